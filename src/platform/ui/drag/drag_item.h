@@ -1,0 +1,101 @@
+// What a drag carries: one or more items, each with text, a file, a picture or raw data. The
+// accessors work on the current item; a receiver starts at the first and goes on with NextItem.
+//
+//     DragItem drag(x, y, 48, 48, icon);
+//     drag.SetText("first");
+//     drag.AddItem(x, y, 48, 48);
+//     drag.SetText("second");
+//     drag.Drag();
+#pragma once
+
+#include "platform/base/ref.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Picture;
+class QMimeData;
+
+class DragItem {
+public:
+    // The `action` of the drag events.
+    enum Types { DragActionDefault = 0, DragActionCopy = 1, DragActionMove = 2, DragActionLink = 3 };
+
+    explicit DragItem(int left = 0, int top = 0, int width = 0, int height = 0, Ref<::Picture> dragPicture = {});
+
+    // Appends an item and makes it the current one.
+    void AddItem(int left = 0, int top = 0, int width = 0, int height = 0);
+    // False, and no move, at the last item.
+    bool NextItem();
+    void FirstItem() { m_current = 0; }
+    int ItemCount() const { return int(m_items.size()); }
+
+    bool TextAvailable() const { return item().text.has_value(); }
+    QString Text() const { return item().text.value_or(QString()); }
+    void SetText(const QString& text) { item().text = text; }
+
+    // A local file or folder, by its native path.
+    bool FolderItemAvailable() const { return !item().path.isEmpty(); }
+    QString FilePath() const { return item().path; }
+    void SetFilePath(const QString& path) { item().path = path; }
+
+    bool PictureAvailable() const { return bool(item().picture); }
+    Ref<::Picture> Picture() const { return item().picture; }
+    void SetPicture(Ref<::Picture> picture) { item().picture = std::move(picture); }
+
+    // Types are MIME types. Private data never leaves this program.
+    bool RawDataAvailable(const QString& type) const;
+    QByteArray RawData(const QString& type) const { return item().rawData.value(type); }
+    void SetRawData(const QString& type, const QByteArray& data) { item().rawData[type] = data; }
+    QByteArray PrivateRawData(const QString& type) const { return item().privateData.value(type); }
+    void SetPrivateRawData(const QString& type, const QByteArray& data) { item().privateData[type] = data; }
+
+    // For a receiver, DropLeft and DropTop are the pointer's place in the receiving control.
+    int DropLeft() const { return item().rectangle.x(); }
+    int DropTop() const { return item().rectangle.y(); }
+    int DropWidth() const { return item().rectangle.width(); }
+    int DropHeight() const { return item().rectangle.height(); }
+    void SetDropLeft(int left) { item().rectangle.moveLeft(left); }
+    void SetDropTop(int top) { item().rectangle.moveTop(top); }
+    void SetDropWidth(int width) { item().rectangle.setWidth(width); }
+    void SetDropHeight(int height) { item().rectangle.setHeight(height); }
+
+    // Travels beside the pointer. Receivers may change it while the drag is over them.
+    Ref<::Picture> DragPicture() const { return m_dragPicture; }
+    void SetDragPicture(Ref<::Picture> picture) { m_dragPicture = std::move(picture); }
+
+    // Runs the drag and returns when it is over and a receiver in this program has handled the drop.
+    // True when somebody took it. Call it while the mouse button is down; it does nothing during another drag.
+    bool Drag();
+    static bool isDragging();
+
+    // For the drag machinery: whether any item has content, the form in which other programs see
+    // and send drags, and the pointer's place for all items.
+    bool hasContent() const;
+    std::unique_ptr<QMimeData> toMimeData() const;
+    static DragItem fromMimeData(const QMimeData& data);
+    void placeAt(QPoint point);
+
+private:
+    struct Item {
+        QRect rectangle;
+        std::optional<QString> text;
+        QString path;
+        Ref<::Picture> picture;
+        QMap<QString, QByteArray> rawData;
+        QMap<QString, QByteArray> privateData;
+    };
+
+    Item& item() { return m_items[m_current]; }
+    const Item& item() const { return m_items[m_current]; }
+
+    std::vector<Item> m_items;
+    size_t m_current = 0;
+    Ref<::Picture> m_dragPicture;
+};

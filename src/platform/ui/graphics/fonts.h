@@ -1,0 +1,16 @@
+// Fonts by the names that layouts and settings store. Sizes are logical pixels, and 0 is the default size.
+#pragma once
+
+#include <QFont>
+#include <QStringList>
+
+namespace Fonts {
+
+// "System" and the empty name are the application's font, "SmallSystem" a smaller one; common
+// families that are not installed get their usual substitute.
+QFont make(const QString& name, double size, bool bold = false, bool italic = false, bool underline = false);
+
+// The installed families, sorted.
+QStringList names();
+
+} // namespace Fonts

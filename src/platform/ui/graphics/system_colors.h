@@ -1,0 +1,23 @@
+// The desktop theme's colours, for code that paints by itself.
+#pragma once
+
+#include <QColor>
+
+namespace SystemColors {
+
+QColor TextColor();
+QColor DisabledTextColor();
+QColor HighlightColor();
+QColor HighlightedTextColor();
+// The background of windows, and that of fields and lists.
+QColor FillColor();
+QColor FieldColor();
+QColor FrameColor();
+QColor DarkTingeColor();
+QColor LightTingeColor();
+bool IsDarkMode();
+
+// Black or white, whichever is legible on `background`.
+QColor textOn(const QColor& background);
+
+} // namespace SystemColors
