@@ -1,0 +1,42 @@
+// Helpers for benchmarks. A benchmark is a GoogleTest case, so that it can use the fixtures of tests/support, and ends
+// in report(). Most figures are ratios to a base measured in the same run, which makes them comparable across machines.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <string>
+
+namespace bench {
+
+// The seconds that the fastest of some runs takes.
+template <class Work>
+double seconds(Work&& work, int runs = 3)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+inline double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(line.find_first_of("0123456789"))) / 1024;
+    return 0;
+}
+
+// Prints the line that tools/bench collects. A value above its limit falls short.
+inline void report(const std::string& name, double value, double limit)
+{
+    std::printf("figure: %s %s %s\n", name.c_str(), QByteArray::number(value, 'f', 2).constData(),
+                QByteArray::number(limit).constData());
+}
+
+} // namespace bench

@@ -1,0 +1,36 @@
+# Language level, warnings, linker and compiler cache.
+
+option(KALVORA_SANITIZE "Build with the Address and Undefined Behaviour sanitizers" OFF)
+option(KALVORA_ALLOW_UNRESOLVED "Link although declared functions have no body yet (never in CI)" OFF)
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+
+# Line tables are enough for stack traces, and halve the time that full debug information takes.
+set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
+add_compile_options(-Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+add_link_options(-fuse-ld=mold)
+
+if(KALVORA_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+if(KALVORA_ALLOW_UNRESOLVED)
+    add_link_options(LINKER:--unresolved-symbols=ignore-all)
+endif()
+
+# The cache is to hit across work trees: paths are made relative, and a precompiled header, which holds absolute paths,
+# counts by the checksum file that kalvora_precompile() writes beside it.
+find_program(CCACHE ccache)
+if(CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=1 CCACHE_PCH_EXTSUM=1
+        CCACHE_DEPEND=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime "${CCACHE}")
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()

@@ -1,0 +1,11 @@
+# The libraries that tools/setup installs. SQLite and SQLCipher are absent on purpose: they export the same symbols, so
+# src/platform/sql loads them at run time.
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network PrintSupport Svg Pdf DBus Test)
+find_package(nlohmann_json REQUIRED)
+find_package(BZip2 REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(Minizip REQUIRED IMPORTED_TARGET minizip zlib)
+pkg_check_modules(Gsf REQUIRED IMPORTED_TARGET libgsf-1)

@@ -1,0 +1,27 @@
+// Conversions between bytes and text.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace encoding {
+
+constexpr int kMimeLineLength = 76;
+
+// With a line length above 0, lines are separated by CR LF.
+QByteArray toBase64(const QByteArray& bytes, int lineLength = 0);
+// Skips line breaks and whatever else is not Base64.
+QByteArray fromBase64(const QByteArray& base64);
+
+// Percent-encodes everything but letters, digits and "-._~".
+QString toUrlComponent(const QString& text);
+QString fromUrlComponent(const QString& component);
+
+// Characters that Mac Roman lacks become "?".
+QByteArray toMacRoman(const QString& text);
+QString fromMacRoman(const QByteArray& bytes);
+
+} // namespace encoding
+
+// A new random GUID in upper case, without braces.
+QString newGuid();

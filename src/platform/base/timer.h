@@ -1,0 +1,49 @@
+// Work that runs later on the main thread. Every call is guarded.
+#pragma once
+
+#include "platform/base/event.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QTimer;
+
+class Timer {
+public:
+    enum class RunModes { Off, Single, Multiple };
+
+    explicit Timer(int period = 1000);
+    ~Timer();
+
+    // Milliseconds.
+    int Period() const { return m_period; }
+    void SetPeriod(int period);
+    RunModes RunMode() const;
+    // Any mode but Off starts the period anew.
+    void SetRunMode(RunModes mode);
+    // Starts the period of a running timer anew.
+    void Reset();
+
+    // A handler may destroy the timer.
+    Event<void()> Action;
+
+private:
+    QPointer<QTimer> m_timer;
+    int m_period;
+};
+
+// The handle of a callLater(). Dropping it does not cancel the call.
+class PendingCall {
+public:
+    bool isPending() const { return m_pending && *m_pending; }
+    void cancel();
+
+private:
+    friend PendingCall callLater(int, std::function<void()>);
+    std::shared_ptr<bool> m_pending;
+};
+
+PendingCall callLater(int milliseconds, std::function<void()> function);
+// Keeps `receiver` alive during the call, and skips the call if it is gone by then.
+PendingCall callLater(int milliseconds, const Object* receiver, std::function<void()> function);

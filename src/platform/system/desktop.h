@@ -1,0 +1,22 @@
+// Handing files and addresses to the user's desktop.
+#pragma once
+
+#include "platform/base/folder_item.h"
+
+#include <functional>
+
+namespace desktop {
+
+// Each answers whether the desktop took the request.
+bool open(const FolderItem& item);
+// Shows the item in the file manager, or else opens its folder.
+bool reveal(const FolderItem& item);
+// Only http, https, mailto and file addresses.
+bool GotoURL(const QString& url);
+// Opens a new message with the file attached in the user's mail program.
+bool composeMail(const QString& subject, const FolderItem& attachment);
+
+// Lets tests see what would be opened, and answer for the desktop. An empty function restores the real one.
+void interceptOpening(std::function<bool(const QString& url)> opener);
+
+} // namespace desktop

@@ -1,0 +1,30 @@
+// Starting other programs, always with an argument list and never through a shell.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace process {
+
+struct Result {
+    // False if the program could not be started, crashed or ran out of time; `error` then says which.
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray output;
+    QString error;
+};
+
+// Waits for the program; a negative time-out is none.
+Result run(const QString& program, const QStringList& arguments, int timeoutMilliseconds = -1);
+
+// Starts a program that outlives this one. Its process id, or 0 on failure.
+qint64 startDetached(const QString& program, const QStringList& arguments = {});
+
+bool isRunning(qint64 processId);
+// This user's processes that run the given executable.
+QList<qint64> running(const QString& executablePath);
+// Asks the process to end.
+bool terminate(qint64 processId);
+
+} // namespace process

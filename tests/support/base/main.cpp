@@ -1,0 +1,40 @@
+// The entry of every test program: nothing that a test does reaches the user's folders or display.
+#include "support/base/paths.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+class FreshHomeForEachTest : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { support::emptyHome(); }
+};
+
+void isolate(const QString& root)
+{
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", "/home"}, {"XDG_RUNTIME_DIR", "/run"}, {"TMPDIR", "/tmp"}};
+    for (const auto& [variable, folder] : folders) {
+        QDir().mkdir(root + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(variable, QFile::encodeName(root + folder));
+    }
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "KALVORA_KEY_FILE",
+                                 "DBUS_SESSION_BUS_ADDRESS", "LANGUAGE"})
+        qunsetenv(variable);
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + "/cache"));
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("KALVORA_TEST_PLATFORM", "offscreen").toUtf8());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QTemporaryDir root(QDir::tempPath() + "/kalvora-test-XXXXXX");
+    if (!root.isValid())
+        return 1;
+    isolate(root.path());
+    testing::InitGoogleMock(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeForEachTest);
+    return RUN_ALL_TESTS();
+}
