@@ -1,0 +1,72 @@
+#include "platform/sql/database.h"
+
+#include "platform/base/exception.h"
+#include "platform/sql/quoting.h"
+
+void Database::admit(const QString& sql)
+{
+    // After some failures, a full disk among them, the engine rolls back by itself. The guard's remaining statements
+    // would then be stored one by one, as half of a change.
+    if (m_openGuards > 0 && !InTransaction())
+        throw DatabaseException("The transaction was rolled back after an earlier error.", 1);
+    if (BeforeStatement)
+        BeforeStatement(sql);
+}
+
+void Database::ExecuteSQL(const QString& sql, const QVariantList& values)
+{
+    SelectSQL(sql, values);
+}
+
+Ref<RowSet> Database::SelectSQL(const QString& sql, const QVariantList& values)
+{
+    admit(sql);
+    return run(sql, values, {});
+}
+
+DatabaseColumn Database::SelectValue(const QString& sql, const QVariantList& values)
+{
+    return SelectSQL(sql, values)->ColumnAt(0);
+}
+
+void Database::ForEachRow(const QString& sql, const QVariantList& values, const RowVisitor& visit)
+{
+    admit(sql);
+    run(sql, values, visit);
+}
+
+void Database::AddRow(const QString& table, const DatabaseRow& row)
+{
+    const auto identifiers = [](QStringList names, QChar separator) {
+        for (QString& name : names)
+            name = sql::identifier(name);
+        return names.join(separator);
+    };
+    const QString insert = "INSERT INTO " + identifiers(table.split(u'.'), u'.');
+    if (row.Values().isEmpty()) {
+        ExecuteSQL(insert + " DEFAULT VALUES");
+        return;
+    }
+    const QString marks = QStringList(row.Values().size(), "?").join(u',');
+    ExecuteSQL(insert + " (" + identifiers(row.ColumnNames(), u',') + ") VALUES (" + marks + u')', row.Values());
+}
+
+void Database::BeginTransaction()
+{
+    if (m_openGuards == 0)
+        ExecuteSQL("BEGIN");
+}
+
+void Database::CommitTransaction()
+{
+    if (m_openGuards == 0)
+        ExecuteSQL("COMMIT");
+}
+
+void Database::RollbackTransaction()
+{
+    if (m_openGuards == 0)
+        run("ROLLBACK", {}, {});
+    else
+        m_rollbackRequested = true;
+}

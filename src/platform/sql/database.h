@@ -1,0 +1,95 @@
+// A connection to a database of any kind. Every failure is a DatabaseException with the engine's number and message.
+// A connection belongs to one thread at a time; a worker opens its own.
+#pragma once
+
+#include "platform/base/ref.h"
+#include "platform/sql/row_set.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class Database;
+
+// A statement that is run many times with different values. It may outlive its connection, and then throws.
+class PreparedSQLStatement {
+public:
+    virtual ~PreparedSQLStatement() = default;
+
+    virtual void ExecuteSQL(const QVariantList& values = {}) = 0;
+    virtual Ref<RowSet> SelectSQL(const QVariantList& values = {}) = 0;
+};
+
+class Database {
+public:
+    using RowVisitor = std::function<void(const RowSet& row)>;
+
+    Database() = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    virtual ~Database() = default;
+
+    // What a server connection needs; a file ignores them.
+    QString Host;
+    int Port = 0;
+    QString DatabaseName;
+    QString UserName;
+    QString Password;
+
+    // Called with each statement before it runs, except those that roll back. If it throws, the statement does not
+    // run: that is how tests count statements and make one fail (tests/support/failing_statement.h).
+    std::function<void(const QString& sql)> BeforeStatement;
+
+    virtual void Connect() = 0;
+    // Rolls back what is not committed. Harmless when not connected.
+    virtual void Close() = 0;
+    virtual bool IsConnected() const = 0;
+
+    // Each of these takes ONE statement, with a value for each `?`: `SelectSQL("... WHERE id = ?", {id})`. Text with a
+    // second statement is refused whole; empty text does nothing. Values are bound as sql::storedForm gives them.
+    void ExecuteSQL(const QString& sql, const QVariantList& values = {});
+    // Never nil.
+    Ref<RowSet> SelectSQL(const QString& sql, const QVariantList& values = {});
+    // The first column of the first row; NULL when there is no row.
+    DatabaseColumn SelectValue(const QString& sql, const QVariantList& values = {});
+    // Hands over the rows as they are read and keeps none. The visitor must not use this connection.
+    void ForEachRow(const QString& sql, const QVariantList& values, const RowVisitor& visit);
+    virtual Ref<PreparedSQLStatement> Prepare(const QString& sql) = 0;
+
+    // `table` may name an attached database, as in "db2.scripts".
+    void AddRow(const QString& table, const DatabaseRow& row);
+    virtual qint64 LastRowID() = 0;
+    // The rows that the last INSERT, UPDATE or DELETE changed, not counting what its triggers did.
+    virtual qint64 ChangedRowCount() = 0;
+
+    // Column "TableName".
+    virtual Ref<RowSet> Tables() = 0;
+    // Columns "ColumnName", "FieldType" (the declared type), "IsPrimary", "NotNull" and "Length" (the n of a type such
+    // as VARCHAR(n), else 0). No rows for a missing table.
+    virtual Ref<RowSet> TableColumns(const QString& table) = 0;
+    // Column "IndexName".
+    virtual Ref<RowSet> TableIndexes(const QString& table) = 0;
+
+    // Prefer the Transaction guard. While a guard is open it alone decides, so that a helper which commits its own work
+    // can be one step of a larger change: Begin and Commit then do nothing, and Rollback makes the guard's commit fail.
+    void BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    virtual bool InTransaction() const = 0;
+
+protected:
+    // Runs one statement. With a visitor, the rows go to it one by one and the result is empty.
+    virtual Ref<RowSet> run(const QString& sql, const QVariantList& values, const RowVisitor& visit) = 0;
+    // Starts a transaction that is going to write.
+    virtual QString beginWritingStatement() const { return "BEGIN"; }
+
+    // To be called before each statement of a caller that does not go through the functions above.
+    void admit(const QString& sql);
+
+private:
+    friend class Transaction;
+
+    int m_openGuards = 0;
+    bool m_rollbackRequested = false;
+};

@@ -1,0 +1,138 @@
+// The result of a query, and the values that go into a new row.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One value of a row, read as whatever the caller needs. NULL reads as "", 0, false and an invalid date.
+class DatabaseColumn {
+public:
+    DatabaseColumn(QString name, QVariant value) : m_name(std::move(name)), m_value(std::move(value)) {}
+
+    const QString& Name() const { return m_name; }
+    bool IsNull() const { return !m_value.isValid(); }
+    // A qint64, double, QString or QByteArray as stored; invalid for NULL. Binding it stores the same value again.
+    const QVariant& Value() const { return m_value; }
+
+    QString StringValue() const;
+    qint64 IntegerValue() const;
+    double DoubleValue() const;
+    // True for a number other than 0 and for the text "true".
+    bool BooleanValue() const;
+    // Invalid unless the value is "YYYY-MM-DD", with or without a time.
+    QDateTime DateTimeValue() const;
+    QByteArray BlobValue() const;
+
+private:
+    QString m_name;
+    QVariant m_value;
+};
+
+// All rows of a query, held in memory, so that it can be counted and rewound and outlives any later statement and the
+// connection itself. It has a current row, at first the first one:
+///
+//     for (const RowSet& row : *rows)          // rewinds, then moves the current row to the end
+//         names << row.Column("Name").StringValue();
+///
+// Keep the Ref in a variable: a range-for does not keep `*db.SelectSQL(...)` alive. For that, see Database::ForEachRow.
+class RowSet {
+public:
+    explicit RowSet(const QStringList& columnNames = {});
+
+    int RowCount() const;
+    bool AfterLastRow() const { return m_row >= RowCount(); }
+    void MoveToFirstRow() { m_row = 0; }
+    void MoveToNextRow();
+    // Gives up the rows at once. Destruction does the same.
+    void Close();
+
+    int ColumnCount() const { return int(m_names.size()); }
+    const QStringList& ColumnNames() const { return m_names; }
+    // Names ignore case; of two equal names the first counts. -1 when there is none.
+    int ColumnIndex(const QString& name) const;
+    bool HasColumn(const QString& name) const { return ColumnIndex(name) >= 0; }
+
+    // Of the current row; NULL when there is no current row. Throws InvalidArgumentException for an unknown name.
+    DatabaseColumn Column(const QString& name) const;
+    // Counts from 0. Throws OutOfBoundsException.
+    DatabaseColumn ColumnAt(int index) const;
+    // ColumnAt(index).StringValue(), for loops over many cells.
+    QString StringAt(int index) const;
+
+    // Filling, for connections: cell after cell, row after row.
+    void appendNull();
+    void appendInteger(qint64 value);
+    void appendDouble(double value);
+    void appendText(const char* utf8, qsizetype size);
+    void appendBlob(const char* bytes, qsizetype size);
+    void appendRow(const QVariantList& values);
+    // Forgets the rows and keeps their memory for the next ones.
+    void clearRows();
+
+    struct End {};
+    struct Cursor {
+        RowSet* rows;
+        RowSet& operator*() const { return *rows; }
+        void operator++() { rows->MoveToNextRow(); }
+        bool operator!=(End) const { return !rows->AfterLastRow(); }
+    };
+    Cursor begin();
+    End end() const { return {}; }
+
+private:
+    enum class Type : quint8 { null, integer, real, text, blob };
+
+    // Texts and blobs lie end to end in one buffer and are decoded when read: a large result costs a handful of
+    // allocations, not one for each cell.
+    struct Cell {
+        qint64 payload; // The integer, the bits of the real, or the offset in m_bytes.
+        quint32 size;
+        Type type;
+    };
+
+    void appendBytes(Type type, const char* bytes, qsizetype size);
+    Cell currentCell(int column) const;
+    QVariant valueOf(const Cell& cell) const;
+
+    QStringList m_names;
+    mutable QHash<QString, int> m_indexByName; // Remembers each spelling that was asked for.
+    std::vector<Cell> m_cells;
+    std::string m_bytes;
+    int m_row = 0;
+};
+
+// Named values for Database::AddRow. Columns that are not set get the table's defaults.
+class DatabaseRow {
+public:
+    DatabaseRow() = default;
+    DatabaseRow(std::initializer_list<std::pair<QString, QVariant>> values);
+
+    // Takes what Database binds. Setting a name again, in any case, replaces its value.
+    void Set(const QString& name, const QVariant& value);
+    // NULL for a name that is not set.
+    DatabaseColumn Column(const QString& name) const;
+
+    const QStringList& ColumnNames() const { return m_names; }
+    const QVariantList& Values() const { return m_values; }
+
+private:
+    QStringList m_names;
+    QVariantList m_values;
+};
+
+namespace sql {
+
+// One of the five things a database stores (invalid, qint64, double, QString, QByteArray) for any value that can be
+// bound: Booleans become 1 and 0, dates their SQL text, an invalid date NULL.
+QVariant storedForm(const QVariant& value);
+
+} // namespace sql

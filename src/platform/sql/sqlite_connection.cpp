@@ -1,0 +1,222 @@
+#include "platform/sql/sqlite_connection.h"
+
+#include "platform/base/exception.h"
+#include "platform/sql/quoting.h"
+#include "platform/sql/sqlite_database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace sql {
+namespace {
+
+constexpr qint64 kSmallestPageSize = 512;
+
+// To the engine a file under another key and a file of another kind look alike. Only a whole number of pages can be
+// a database, which tells most foreign files apart, so that nobody is asked for the password of a letter.
+[[noreturn]] void throwOpenError(const DatabaseException& error, const QString& path)
+{
+    const QFileInfo file(path);
+    if (error.ErrorNumber != SQLITE_NOTADB)
+        throw DatabaseException(QString("%1: %2").arg(file.fileName(), error.Message), error.ErrorNumber);
+    if (file.size() % kSmallestPageSize != 0)
+        throw DatabaseException(file.fileName() + ": the file is not a database, or is incomplete", SQLITE_NOTADB);
+    throw DatabaseException(file.fileName() + ": the encryption key is wrong or missing", SQLiteDatabase::kWrongKey);
+}
+
+// An absolute path can be mistaken neither for ":memory:" nor for a "file:" address.
+QString engineName(const QString& path)
+{
+    return path.isEmpty() ? QString(":memory:") : QFileInfo(path).absoluteFilePath();
+}
+
+// The engine stops reading at a NUL, which would cut off whatever follows, a WHERE clause for instance.
+QByteArray statementText(const QString& sql)
+{
+    if (sql.contains(QChar::Null))
+        throw DatabaseException("The statement contains a NUL character.", SQLITE_ERROR);
+    return sql.toUtf8();
+}
+
+} // namespace
+
+Connection::Connection(const Options& options)
+    : m_engine(options.key.isEmpty() && !options.forceCipherEngine ? Engine::plain() : Engine::cipher()),
+      m_handle(nullptr, m_engine.close_v2)
+{
+    try {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
+        sqlite3* opened = nullptr;
+        const int result = m_engine.open_v2(QFile::encodeName(engineName(options.path)), &opened, flags, nullptr);
+        m_handle.reset(opened);
+        check(result);
+        if (const QByteArray key = options.key.toUtf8(); !key.isEmpty())
+            check(m_engine.key(handle(), key.constData(), int(key.size())));
+        m_engine.busy_timeout(handle(), options.busyTimeoutMs);
+        run("SELECT count(*) FROM sqlite_master");
+        // Otherwise renaming a table to its backup name drags the triggers of other tables along.
+        run("PRAGMA legacy_alter_table=ON");
+    } catch (const DatabaseException& error) {
+        throwOpenError(error, options.path);
+    }
+}
+
+Ref<RowSet> Connection::run(const QString& sql, const QVariantList& values)
+{
+    return Statement(*this, sql).run(values);
+}
+
+void Connection::runScript(const QString& statements)
+{
+    check(m_engine.exec(handle(), statementText(statements), nullptr, nullptr, nullptr));
+}
+
+void Connection::attach(const QString& path, const QString& name, const QString& key)
+{
+    try {
+        // Without KEY an encrypted connection would try its own key on the other file.
+        if (encrypts())
+            run("ATTACH DATABASE ? AS " + identifier(name) + " KEY ?", {engineName(path), key});
+        else
+            run("ATTACH DATABASE ? AS " + identifier(name), {engineName(path)});
+    } catch (const DatabaseException& error) {
+        throwOpenError(error, path);
+    }
+}
+
+void Connection::copyTo(Connection& target)
+{
+    sqlite3_backup* backup = m_engine.backup_init(target.handle(), "main", handle(), "main");
+    if (!backup)
+        target.check(m_engine.errcode(target.handle()));
+    const int stepResult = m_engine.backup_step(backup, -1);
+    target.check(m_engine.backup_finish(backup));
+    if (stepResult != SQLITE_DONE)
+        throw DatabaseException("database is locked", stepResult);
+}
+
+void Connection::check(int code) const
+{
+    if (code != SQLITE_OK)
+        throw DatabaseException(QString::fromUtf8(m_engine.errmsg(handle())), code);
+}
+
+Statement::Statement(Connection& connection, const QString& sql)
+    : m_connection(connection), m_engine(connection.engine()), m_handle(nullptr, m_engine.finalize)
+{
+    const QByteArray text = statementText(sql);
+    sqlite3_stmt* prepared = nullptr;
+    const char* rest = nullptr;
+    m_connection.check(m_engine.prepare_v2(m_connection.handle(), text.constData(), -1, &prepared, &rest));
+    m_handle.reset(prepared);
+    refuseSecondStatement(rest);
+}
+
+// Skips blanks, semicolons and comments by hand: merely preparing the rest would already carry out some pragmas.
+void Statement::refuseSecondStatement(const char* rest) const
+{
+    std::string_view text(rest);
+    const auto skipPast = [&text](std::string_view end) {
+        const auto position = text.find(end, 2);
+        text.remove_prefix(position == text.npos ? text.size() : position + end.size());
+    };
+    while (!text.empty()) {
+        if (text.starts_with("--"))
+            skipPast("\n");
+        else if (text.starts_with("/*"))
+            skipPast("*/");
+        else if (text.front() == ';' || std::isspace(static_cast<unsigned char>(text.front())))
+            text.remove_prefix(1);
+        else
+            throw DatabaseException("Only one statement can be run at a time.", SQLITE_ERROR);
+    }
+}
+
+Ref<RowSet> Statement::run(const QVariantList& values, const Database::RowVisitor& visit)
+{
+    if (!m_handle)
+        return makeRef<RowSet>();
+    const auto rewind = qScopeGuard([this] { m_engine.reset(m_handle.get()); });
+    bind(values);
+    // The first step may compile the statement anew against a changed table, so the names are read after it.
+    bool hasRow = step();
+    auto rows = makeRef<RowSet>(columnNames());
+    for (RowSet& filled = *rows; hasRow; hasRow = step()) {
+        appendCurrentRow(filled);
+        if (visit) {
+            visit(filled);
+            filled.clearRows();
+        }
+    }
+    return rows;
+}
+
+void Statement::bind(const QVariantList& values)
+{
+    const int expected = m_engine.bind_parameter_count(m_handle.get());
+    if (values.size() != expected) {
+        throw DatabaseException(QString("The statement takes %1 values but got %2.").arg(expected).arg(values.size()),
+                                SQLITE_RANGE);
+    }
+    for (int i = 0; i < expected; ++i)
+        m_connection.check(bindOne(i + 1, storedForm(values[i])));
+}
+
+int Statement::bindOne(int position, const QVariant& value)
+{
+    sqlite3_stmt* statement = m_handle.get();
+    switch (value.typeId()) {
+    case QMetaType::LongLong: return m_engine.bind_int64(statement, position, value.toLongLong());
+    case QMetaType::Double: return m_engine.bind_double(statement, position, value.toDouble());
+    case QMetaType::QString: {
+        const QByteArray text = value.toString().toUtf8();
+        return m_engine.bind_text64(statement, position, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return m_engine.bind_blob64(statement, position, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    default: return m_engine.bind_null(statement, position);
+    }
+}
+
+bool Statement::step()
+{
+    const int result = m_engine.step(m_handle.get());
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        m_connection.check(result);
+    return result == SQLITE_ROW;
+}
+
+QStringList Statement::columnNames() const
+{
+    QStringList names;
+    for (int i = 0, count = m_engine.column_count(m_handle.get()); i < count; ++i)
+        names << QString::fromUtf8(m_engine.column_name(m_handle.get(), i));
+    return names;
+}
+
+void Statement::appendCurrentRow(RowSet& rows) const
+{
+    sqlite3_stmt* statement = m_handle.get();
+    for (int i = 0, count = rows.ColumnCount(); i < count; ++i) {
+        switch (m_engine.column_type(statement, i)) {
+        case SQLITE_INTEGER: rows.appendInteger(m_engine.column_int64(statement, i)); break;
+        case SQLITE_FLOAT: rows.appendDouble(m_engine.column_double(statement, i)); break;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(m_engine.column_text(statement, i));
+            rows.appendText(text, m_engine.column_bytes(statement, i));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(m_engine.column_blob(statement, i));
+            rows.appendBlob(bytes, m_engine.column_bytes(statement, i));
+            break;
+        }
+        default: rows.appendNull();
+        }
+    }
+}
+
+} // namespace sql

@@ -1,0 +1,62 @@
+// Owners of an SQLite handle and of a statement, on either engine. For use inside this folder only.
+#pragma once
+
+#include "platform/sql/database.h"
+#include "platform/sql/sqlite_engine.h"
+
+namespace sql {
+
+class Connection {
+public:
+    struct Options {
+        QString path; // Empty for memory.
+        QString key;
+        int busyTimeoutMs = 0;
+        bool create = false;
+        bool forceCipherEngine = false; // For a plain file that has to meet an encrypted one.
+    };
+
+    explicit Connection(const Options& options);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const Engine& engine() const { return m_engine; }
+    sqlite3* handle() const { return m_handle.get(); }
+    bool encrypts() const { return m_engine.key != nullptr; }
+
+    Ref<RowSet> run(const QString& sql, const QVariantList& values = {});
+    void runScript(const QString& statements);
+    void attach(const QString& path, const QString& name, const QString& key);
+    void copyTo(Connection& target);
+
+    // Throws the connection's last error unless `code` is SQLITE_OK.
+    void check(int code) const;
+
+private:
+    const Engine& m_engine;
+    std::unique_ptr<sqlite3, decltype(Engine::close_v2)> m_handle;
+};
+
+// Must not outlive its connection.
+class Statement {
+public:
+    Statement(Connection& connection, const QString& sql);
+
+    Ref<RowSet> run(const QVariantList& values, const Database::RowVisitor& visit = {});
+
+private:
+    using Handle = std::unique_ptr<sqlite3_stmt, decltype(Engine::finalize)>;
+
+    void refuseSecondStatement(const char* rest) const;
+    void bind(const QVariantList& values);
+    int bindOne(int position, const QVariant& value);
+    bool step();
+    QStringList columnNames() const;
+    void appendCurrentRow(RowSet& rows) const;
+
+    Connection& m_connection;
+    const Engine& m_engine;
+    Handle m_handle; // Null for text without a statement.
+};
+
+} // namespace sql

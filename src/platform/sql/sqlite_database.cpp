@@ -1,0 +1,301 @@
+#include "platform/sql/sqlite_database.h"
+
+#include "platform/base/exception.h"
+#include "platform/sql/quoting.h"
+#include "platform/sql/sqlite_connection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+// A new, empty file that takes the place and permissions of its target in one step, or else vanishes.
+class Replacement {
+public:
+    explicit Replacement(const QString& target)
+        : m_aside(FolderItem(QFileInfo::exists(target) ? QFileInfo(target).canonicalFilePath() : target))
+    {
+        QFile file(path());
+        if (!file.open(QIODevice::WriteOnly))
+            throw DatabaseException(target + ": " + file.errorString(), SQLiteDatabase::kCannotOpen);
+        if (QFileInfo::exists(target))
+            file.setPermissions(QFile::permissions(target) | QFile::WriteOwner);
+    }
+
+    QString path() const { return m_aside.file().NativePath(); }
+
+    void commit()
+    {
+        try {
+            m_aside.commit();
+        } catch (const IOException& error) {
+            throw DatabaseException(error.Message, SQLITE_IOERR);
+        }
+    }
+
+private:
+    FileAside m_aside;
+};
+
+// The engine leaves a new file empty until the first write, and an empty file opens under any key.
+void writeHeaderIfEmpty(sql::Connection& connection, const QString& path)
+{
+    if (!path.isEmpty() && QFileInfo(path).size() == 0)
+        connection.run("PRAGMA user_version=0");
+}
+
+void replaceByCopyUnderKey(sql::Connection::Options file, const QString& newKey)
+{
+    Replacement replacement(file.path);
+    file.forceCipherEngine = true;
+    sql::Connection source(file);
+    // A write-ahead log left beside the new file would be replayed into it.
+    source.run("PRAGMA main.journal_mode=DELETE");
+    // Keeps the lock past the commit, so that nobody writes to the old file between the copy and the swap.
+    source.run("PRAGMA main.locking_mode=EXCLUSIVE");
+    source.attach(replacement.path(), "converted", newKey);
+    source.run("BEGIN EXCLUSIVE");
+    source.run("SELECT sqlcipher_export('converted')");
+    for (const QString pragma : {"user_version", "application_id"}) {
+        const QString value = source.run("PRAGMA main." + pragma)->StringAt(0);
+        source.run(QString("PRAGMA converted.%1=%2").arg(pragma, value));
+    }
+    source.run("COMMIT");
+    source.run("DETACH DATABASE converted");
+    replacement.commit();
+}
+
+qint64 declaredLength(const QString& type)
+{
+    static const QRegularExpression length(R"(\(\s*(\d+))");
+    return length.match(type).captured(1).toLongLong();
+}
+
+} // namespace
+
+class SQLiteDatabase::Prepared : public PreparedSQLStatement {
+public:
+    Prepared(SQLiteDatabase& database, const QString& sql)
+        : m_database(database), m_sql(sql), m_connection(database.m_connection), m_statement(database.connection(), sql)
+    {}
+
+    void ExecuteSQL(const QVariantList& values) override { SelectSQL(values); }
+
+    Ref<RowSet> SelectSQL(const QVariantList& values) override
+    {
+        if (m_connection.expired())
+            throw DatabaseException("The connection of this statement is closed.", SQLITE_MISUSE);
+        m_database.admit(m_sql);
+        return m_statement.run(values);
+    }
+
+private:
+    SQLiteDatabase& m_database; // Alive as long as m_connection is.
+    QString m_sql;
+    std::weak_ptr<sql::Connection> m_connection;
+    sql::Statement m_statement;
+};
+
+SQLiteDatabase::SQLiteDatabase() = default;
+
+SQLiteDatabase::~SQLiteDatabase()
+{
+    SQLiteDatabase::Close();
+}
+
+void SQLiteDatabase::Connect()
+{
+    Close();
+    m_connection = std::make_shared<sql::Connection>(sql::Connection::Options{
+        .path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs, .create = !DatabaseFile});
+}
+
+void SQLiteDatabase::CreateDatabase()
+{
+    Close();
+    auto created = std::make_shared<sql::Connection>(
+        sql::Connection::Options{.path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs, .create = true});
+    writeHeaderIfEmpty(*created, path());
+    m_connection = std::move(created);
+}
+
+void SQLiteDatabase::Close()
+{
+    // The engine keeps a handle, and with it the locks of its transaction, until its last statement is gone.
+    if (SQLiteDatabase::InTransaction())
+        m_connection->engine().exec(m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    m_connection.reset();
+}
+
+bool SQLiteDatabase::IsConnected() const
+{
+    return m_connection != nullptr;
+}
+
+sql::Connection& SQLiteDatabase::connection() const
+{
+    if (!m_connection)
+        throw DatabaseException("The database is not connected.", kGeneralError);
+    return *m_connection;
+}
+
+QString SQLiteDatabase::path() const
+{
+    return DatabaseFile.NativePath();
+}
+
+Ref<RowSet> SQLiteDatabase::run(const QString& sql, const QVariantList& values, const RowVisitor& visit)
+{
+    const auto keepOpen = m_connection;
+    return sql::Statement(connection(), sql).run(values, visit);
+}
+
+// A transaction that reads first and writes later fails at once, without waiting, when another one is writing.
+QString SQLiteDatabase::beginWritingStatement() const
+{
+    return "BEGIN IMMEDIATE";
+}
+
+void SQLiteDatabase::ExecuteScript(const QString& statements)
+{
+    admit(statements);
+    connection().runScript(statements);
+}
+
+Ref<PreparedSQLStatement> SQLiteDatabase::Prepare(const QString& sql)
+{
+    return makeRef<Prepared>(*this, sql);
+}
+
+qint64 SQLiteDatabase::LastRowID()
+{
+    return connection().engine().last_insert_rowid(connection().handle());
+}
+
+qint64 SQLiteDatabase::ChangedRowCount()
+{
+    return connection().engine().changes(connection().handle());
+}
+
+bool SQLiteDatabase::InTransaction() const
+{
+    return m_connection && !m_connection->engine().get_autocommit(m_connection->handle());
+}
+
+void SQLiteDatabase::requireNoTransaction(const QString& action) const
+{
+    if (InTransaction())
+        throw DatabaseException(QString("cannot %1 within a transaction").arg(action), kGeneralError);
+}
+
+Ref<RowSet> SQLiteDatabase::Tables()
+{
+    return SelectSQL("SELECT name AS TableName FROM sqlite_master "
+                     "WHERE type='table' AND substr(name, 1, 7) <> 'sqlite_' ORDER BY name");
+}
+
+Ref<RowSet> SQLiteDatabase::tablePragma(const QString& pragma, const QString& table)
+{
+    const auto dot = table.indexOf(u'.');
+    const QString schema = dot < 0 ? QString() : sql::identifier(table.left(dot)) + u'.';
+    return SelectSQL("PRAGMA " + schema + pragma + u'(' + sql::identifier(table.mid(dot + 1)) + u')');
+}
+
+Ref<RowSet> SQLiteDatabase::TableColumns(const QString& table)
+{
+    auto columns = makeRef<RowSet>(QStringList{"ColumnName", "FieldType", "IsPrimary", "NotNull", "Length"});
+    const auto info = tablePragma("table_info", table);
+    for (const RowSet& row : *info) {
+        const QString type = row.Column("type").StringValue();
+        columns->appendRow({row.Column("name").Value(), type, row.Column("pk").BooleanValue(),
+                            row.Column("notnull").BooleanValue(), declaredLength(type)});
+    }
+    return columns;
+}
+
+Ref<RowSet> SQLiteDatabase::TableIndexes(const QString& table)
+{
+    auto indexes = makeRef<RowSet>(QStringList{"IndexName"});
+    const auto list = tablePragma("index_list", table);
+    for (const RowSet& row : *list)
+        indexes->appendRow({row.Column("name").Value()});
+    return indexes;
+}
+
+void SQLiteDatabase::AttachDatabase(const FolderItem& file, const QString& name, const QString& key)
+{
+    requireNoTransaction("attach a database");
+    const QString otherPath = file.NativePath();
+    if (!QFileInfo(otherPath).isFile())
+        throw DatabaseException(otherPath + ": unable to open database file", kCannotOpen);
+    if (key.isEmpty() || connection().encrypts()) {
+        connection().attach(otherPath, name, key);
+        return;
+    }
+    if (!DatabaseFile)
+        throw DatabaseException("An encrypted file cannot be attached to a database in memory.", kGeneralError);
+
+    auto reopened = std::make_shared<sql::Connection>(
+        sql::Connection::Options{.path = path(), .key = {}, .busyTimeoutMs = BusyTimeoutMs, .forceCipherEngine = true});
+    const auto attached = connection().run("PRAGMA database_list");
+    for (const RowSet& row : *attached) {
+        if (row.Column("seq").IntegerValue() > 1) // 0 is the main database, 1 the temporary one.
+            reopened->attach(row.Column("file").StringValue(), row.Column("name").StringValue(), {});
+    }
+    reopened->attach(otherPath, name, key);
+    m_connection = std::move(reopened);
+}
+
+void SQLiteDatabase::DetachDatabase(const QString& name)
+{
+    ExecuteSQL("DETACH DATABASE " + sql::identifier(name));
+}
+
+void SQLiteDatabase::Encrypt(const QString& key)
+{
+    if (!IsConnected() || !DatabaseFile)
+        throw DatabaseException("Only an open database file can be encrypted or decrypted.", kGeneralError);
+    requireNoTransaction("change the encryption");
+    if (key == EncryptionKey)
+        return;
+    if (!QFileInfo(path()).isWritable())
+        throw DatabaseException("attempt to write a readonly database", kReadOnly);
+
+    Close();
+    try {
+        replaceByCopyUnderKey({.path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs}, key);
+    } catch (const DatabaseException&) {
+        Connect();
+        throw;
+    }
+    EncryptionKey = key;
+    Connect();
+}
+
+void SQLiteDatabase::Decrypt()
+{
+    Encrypt({});
+}
+
+void SQLiteDatabase::SaveSnapshot(const FolderItem& target)
+{
+    if (DatabaseFile && QFileInfo(target.NativePath()) == QFileInfo(path()))
+        throw DatabaseException("A database cannot be copied onto itself.", kGeneralError);
+    Replacement replacement(target.NativePath());
+    const auto optionsFor = [this](const QString& file) {
+        return sql::Connection::Options{.path = file,
+                                        .key = EncryptionKey,
+                                        .busyTimeoutMs = BusyTimeoutMs,
+                                        .forceCipherEngine = connection().encrypts()};
+    };
+    {
+        sql::Connection copy(optionsFor(replacement.path()));
+        // A connection cannot be copied from while it is writing; a second one sees what is committed.
+        if (InTransaction() && DatabaseFile)
+            sql::Connection(optionsFor(path())).copyTo(copy);
+        else
+            connection().copyTo(copy);
+    }
+    replacement.commit();
+}

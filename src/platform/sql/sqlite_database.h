@@ -1,0 +1,81 @@
+// A connection to an SQLite file, plain or encrypted, or to a database in memory.
+#pragma once
+
+#include "platform/base/folder_item.h"
+#include "platform/sql/database.h"
+
+#include <memory>
+
+namespace sql {
+class Connection;
+}
+
+class SQLiteDatabase : public Database {
+public:
+    static constexpr int kGeneralError = 1;
+    static constexpr int kBusy = 5;
+    static constexpr int kReadOnly = 8;
+    static constexpr int kCorrupt = 11;
+    static constexpr int kCannotOpen = 14;
+    static constexpr int kConstraint = 19;
+    // From Connect: the file is encrypted and the key is wrong or missing, or it is plain and a key was given.
+    static constexpr int kWrongKey = 21;
+    static constexpr int kNotADatabase = 26;
+
+    SQLiteDatabase();
+    ~SQLiteDatabase() override;
+
+    // Nil for a database in memory.
+    FolderItem DatabaseFile;
+    // Empty for a plain file. Read when connecting; Encrypt and Decrypt keep it up to date.
+    QString EncryptionKey;
+    // How long a statement waits for another connection's lock before it fails with kBusy. Read when connecting.
+    int BusyTimeoutMs = 10'000;
+
+    // Opens an existing file and reads its schema, so that a bad file or key fails here. Creates and changes nothing.
+    void Connect() override;
+    // As Connect, but a missing file is created first.
+    void CreateDatabase();
+    void Close() override;
+    bool IsConnected() const override;
+
+    // Runs statements separated by semicolons, up to the first that fails. Not for text that holds outside values.
+    void ExecuteScript(const QString& statements);
+    Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
+    qint64 LastRowID() override;
+    qint64 ChangedRowCount() override;
+    bool InTransaction() const override;
+
+    // A table may be named with its attached database, as in "db2.scripts".
+    Ref<RowSet> Tables() override;
+    Ref<RowSet> TableColumns(const QString& table) override;
+    Ref<RowSet> TableIndexes(const QString& table) override;
+
+    // Makes the tables of an existing file reachable as `name.table`; not inside a transaction. Throws as Connect does.
+    // To attach an encrypted file to a plain one the connection is opened anew, which drops temporary tables, pragmas
+    // and prepared statements; a database in memory attaches plain files only.
+    void AttachDatabase(const FolderItem& file, const QString& name, const QString& key = {});
+    void DetachDatabase(const QString& name);
+
+    // Rewrites the open file under a new key and connects again; not inside a transaction. The new file replaces the
+    // old one in a single step, once it is complete, so a failure or a crash leaves the old one.
+    void Encrypt(const QString& key);
+    void Decrypt();
+
+    // Writes the last committed state to `target`, under the same key. An existing file is replaced only on success.
+    void SaveSnapshot(const FolderItem& target);
+
+protected:
+    Ref<RowSet> run(const QString& sql, const QVariantList& values, const RowVisitor& visit) override;
+    QString beginWritingStatement() const override;
+
+private:
+    class Prepared;
+
+    sql::Connection& connection() const;
+    QString path() const;
+    void requireNoTransaction(const QString& action) const;
+    Ref<RowSet> tablePragma(const QString& pragma, const QString& table);
+
+    std::shared_ptr<sql::Connection> m_connection;
+};

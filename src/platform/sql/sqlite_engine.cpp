@@ -1,0 +1,52 @@
+#include "platform/sql/sqlite_engine.h"
+
+#include "platform/base/exception.h"
+
+#include <dlfcn.h>
+
+namespace sql {
+namespace {
+
+[[noreturn]] void throwLoadError()
+{
+    throw DatabaseException("The database library could not be loaded: " + QString::fromLocal8Bit(dlerror()),
+                            SQLITE_ERROR);
+}
+
+template <typename Function>
+void resolve(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (!function)
+        throwLoadError();
+}
+
+Engine load(const char* libraryName, bool encrypts)
+{
+    void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throwLoadError();
+    Engine engine;
+#define SQLITE_ENGINE_RESOLVE(name) resolve(library, "sqlite3_" #name, engine.name);
+    SQLITE_ENGINE_FUNCTIONS(SQLITE_ENGINE_RESOLVE)
+#undef SQLITE_ENGINE_RESOLVE
+    if (encrypts)
+        resolve(library, "sqlite3_key", engine.key);
+    return engine;
+}
+
+} // namespace
+
+const Engine& Engine::plain()
+{
+    static const Engine engine = load("libsqlite3.so.0", false);
+    return engine;
+}
+
+const Engine& Engine::cipher()
+{
+    static const Engine engine = load("libsqlcipher.so.0", true);
+    return engine;
+}
+
+} // namespace sql

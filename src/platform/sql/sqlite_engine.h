@@ -1,0 +1,32 @@
+// The two SQLite libraries behind one table of functions. They export the same names, so neither can be linked: each is
+// loaded privately when first needed. For use inside this folder only.
+#pragma once
+
+#include <sqlite3.h>
+
+// clang-format off
+#define SQLITE_ENGINE_FUNCTIONS(F) \
+    F(open_v2) F(close_v2) F(busy_timeout) F(errmsg) F(errcode) F(get_autocommit) F(changes) F(last_insert_rowid) \
+    F(exec) F(prepare_v2) F(step) F(reset) F(finalize) \
+    F(bind_parameter_count) F(bind_null) F(bind_int64) F(bind_double) F(bind_text64) F(bind_blob64) \
+    F(column_count) F(column_name) F(column_type) F(column_int64) F(column_double) F(column_text) F(column_blob) \
+    F(column_bytes) F(backup_init) F(backup_step) F(backup_finish)
+// clang-format on
+
+namespace sql {
+
+struct Engine {
+#define SQLITE_ENGINE_MEMBER(name) decltype(&sqlite3_##name) name = nullptr;
+    SQLITE_ENGINE_FUNCTIONS(SQLITE_ENGINE_MEMBER)
+#undef SQLITE_ENGINE_MEMBER
+
+    // Only the engine that encrypts has it.
+    int (*key)(sqlite3* handle, const void* key, int size) = nullptr;
+
+    // The current SQLite, for plain files and memory. Throws DatabaseException when the library is missing.
+    static const Engine& plain();
+    // SQLCipher, which holds an older SQLite. It also opens plain files.
+    static const Engine& cipher();
+};
+
+} // namespace sql

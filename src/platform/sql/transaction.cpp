@@ -1,0 +1,60 @@
+#include "platform/sql/transaction.h"
+
+#include "platform/base/exception.h"
+#include "platform/sql/database.h"
+
+Transaction::Transaction(Database& database) : m_database(database)
+{
+    if (database.InTransaction())
+        m_savepoint = QString("SAVEPOINT guard_%1").arg(database.m_openGuards);
+    database.ExecuteSQL(m_savepoint.isEmpty() ? database.beginWritingStatement() : m_savepoint);
+    ++database.m_openGuards;
+    m_outerRollbackRequested = std::exchange(database.m_rollbackRequested, false);
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_open)
+        throw DatabaseException("cannot commit - the transaction has already ended", 1);
+    try {
+        if (m_database.m_rollbackRequested)
+            throw DatabaseException("The transaction was rolled back after an earlier error.", 1);
+        m_database.ExecuteSQL(m_savepoint.isEmpty() ? QString("COMMIT") : QString("RELEASE " + m_savepoint));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    finish();
+}
+
+void Transaction::rollback() noexcept
+{
+    if (!m_open)
+        return;
+    finish();
+    if (!m_database.InTransaction())
+        return;
+    try {
+        if (m_savepoint.isEmpty()) {
+            m_database.run("ROLLBACK", {}, {});
+        } else {
+            m_database.run("ROLLBACK TO " + m_savepoint, {}, {});
+            m_database.run("RELEASE " + m_savepoint, {}, {});
+        }
+    } catch (const DatabaseException&) {
+        // What could not be undone here must not be stored by an enclosing guard.
+        m_database.m_rollbackRequested = m_database.m_openGuards > 0;
+    }
+}
+
+void Transaction::finish()
+{
+    m_open = false;
+    --m_database.m_openGuards;
+    m_database.m_rollbackRequested = m_outerRollbackRequested;
+}

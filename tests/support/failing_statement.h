@@ -1,0 +1,37 @@
+// Makes one statement of a connection fail, to see that a change is all or nothing:
+//
+//     for (int n = 1;; ++n) {
+//         FailingStatement failure(database, n);
+//         const bool saved = save();
+//         if (!failure.happened())
+//             break;
+//         EXPECT_FALSE(saved);
+//     }
+#pragma once
+
+#include "platform/base/exception.h"
+#include "platform/sql/database.h"
+
+class FailingStatement {
+public:
+    // Fails the n-th statement from now, counting from 1 and only those that contain `text`. With n = 0 it only counts.
+    FailingStatement(Database& database, int n, const QString& text = {}) : m_database(database), m_failAt(n)
+    {
+        database.BeforeStatement = [this, text](const QString& sql) {
+            constexpr int kInputOutputError = 10;
+            if (sql.contains(text, Qt::CaseInsensitive) && ++m_count == m_failAt)
+                throw DatabaseException("disk I/O error", kInputOutputError);
+        };
+    }
+    FailingStatement(const FailingStatement&) = delete;
+    FailingStatement& operator=(const FailingStatement&) = delete;
+    ~FailingStatement() { m_database.BeforeStatement = nullptr; }
+
+    bool happened() const { return m_failAt > 0 && m_count >= m_failAt; }
+    int statementCount() const { return m_count; }
+
+private:
+    Database& m_database;
+    int m_failAt;
+    int m_count = 0;
+};
