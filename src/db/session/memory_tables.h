@@ -1,0 +1,21 @@
+// The session's memory database imDB::imTempTables. The login calls these in the order in which they stand here, with
+// the schema check after the first pair, and stops at the first false.
+#pragma once
+
+namespace imDB {
+
+// A new memory database with the folder tables and a copy of the layout. This one is for backends with a managed
+// session; it shows nothing and leaves the reason of a failure in imLastErrorMessage.
+bool InitializeSessionMemory();
+// The same for the other backends, whose stored layout is first made and, if empty, filled with the default one.
+// A failure is shown, and the program is asked to quit.
+bool Initialize_TempTables();
+
+// Each of these shows its own failure.
+bool imCreateTemporaryListcolumnsTables();
+// Replaces the memory table listcolumns by the user's columns for the main lists of this database.
+bool imCopyListcolumnsToDBMemory();
+// Makes or refreshes the memory copy of the script menus.
+bool imCreateTemporaryContextMenuTable();
+
+} // namespace imDB

@@ -1,0 +1,89 @@
+// The state of the one database session, filled by the login and read by everything else, on the main thread only.
+// Nearly every file includes this header, so it only declares the classes that it names:
+//   imDBInterface  db/backend.h                 imDBProperties  db/session/connection_properties.h
+//   imPermissions  db/session/permissions.h     quoting, dates  db/session/sql_text.h
+#pragma once
+
+#include "core/modules.h"
+#include "platform/base/event.h"
+#include "platform/base/ref.h"
+
+#include <QString>
+
+class Database;
+class SQLiteDatabase;
+class imDBInterface;
+class imDBProperties;
+class imFolderView;
+class imGlobalPreferences;
+class imLinkListSQL;
+class imPermissions;
+class imSupport;
+class imUI_Link_ToSQL;
+class imUI_ToSQL;
+
+namespace imDB {
+
+extern Ref<imDBInterface> imDatabase;
+extern Ref<imDBProperties> imDBProps;
+// The personal settings, which outlive the session, and those stored in the connected database.
+extern Ref<imSupport> SUPRT;
+extern Ref<imGlobalPreferences> imGlobalPrefs;
+extern Ref<imPermissions> imPermit;
+// The session's memory database: screen_fields, listcolumns, scriptmenu and keyword_adr to keyword_loc, without prefix.
+extern Ref<SQLiteDatabase> imTempTables;
+
+// The controllers. A module that is switched off has no list controller and no folder tree.
+extern PerModule<Ref<imUI_ToSQL>> moduleControllers; // moduleControllers[imModul::address]
+extern PerModule<Ref<imFolderView>> folderViews;
+extern PerModule<Ref<imLinkListSQL>> linkListBuilders;
+extern std::array<Ref<imUI_Link_ToSQL>, kLinkKindCount> linkControllers; // by LinkKind::index
+// The modules may come in either order.
+const Ref<imUI_Link_ToSQL>& linkController(imModul a, imModul b);
+
+// Goes into the column LastEditedBy.
+extern QString imUserLogin;
+extern bool DoSavePassword;
+extern bool imServerIsConnected;
+// True until the schema check finds a table of records or folders that was there before.
+extern bool IsNewDataBase;
+// A database file that the login window opens at once.
+extern QString StartupLoadDBFilePath;
+// Why the last schema, memory or layout operation failed.
+extern QString imLastErrorMessage;
+
+// Set by scripts to veto a change; reset by the operation that ran the script.
+extern bool DataboxAbortInsert;
+extern bool DataboxAbortUpdate;
+extern bool DataboxAbortDelete;
+extern bool RegistrationAbortSave;
+extern bool RegistrationAbortDelete;
+
+// What every stored table's name begins with; "im_" unless another is set. Safe in SQL as it is.
+QString prefix();
+// Only letters, digits and "_", and no digit first. The empty text stands for the default.
+bool isValidPrefix(const QString& prefix);
+// Throws InvalidArgumentException, with a message for the user, for an invalid prefix.
+void SetPrefix(const QString& prefix);
+
+// The backend's connection, for `Transaction transaction(imDB::connection());`.
+Database& connection();
+
+// Tests that the server's name still resolves. If not, ends the session by imQuitIfNotConnected and is false.
+bool imHasNetworkConnection();
+// Closes the backend, tells the user and raises ConnectionLost; once for each session.
+void imQuitIfNotConnected();
+// The login window answers by closing the main window and showing itself. If it throws, the program quits.
+extern Event<void()> ConnectionLost;
+// What the schema check is busy with, for the login's splash screen.
+extern Event<void(const QString& message)> PreparationProgress;
+
+// Closes the backend and puts everything above, except SUPRT and the events, back as it is at program start.
+void resetSession();
+
+// The connection of the personal settings in one line, for the log and for display.
+QString GetDBString();
+// What follows the first "=" of "key=value"; the whole text if there is none.
+QString DBConfigValue(const QString& pair);
+
+} // namespace imDB

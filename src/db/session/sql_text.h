@@ -1,0 +1,34 @@
+// Putting users' texts into SQL, and reading stored dates as comparable text.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+class DatabaseColumn;
+
+namespace imDB {
+
+// The inside of a text literal; the caller adds the quotes.
+QString SafeSQL(const QString& text);
+// The inside of a LIKE pattern literal; "%" and "_" stay wildcards. It is safe only between single quotes.
+QString SafeSQLSearch(const QString& text);
+
+// The search condition for a control type that is not searched as plain text: dates, check boxes, radio buttons and
+// combo boxes with a code table. Empty if the search does not fit the type. `preparedSearch` comes from the backend's
+// PrepareSearch and may have "%" at either end.
+QString imSearchExtraPredicate(const QString& column, const QString& controlType, const QString& columnType,
+                               const QString& codeTable, const QString& preparedSearch);
+// "YYYY-MM-DD" for a day written so or as "DD.MM.YYYY"; else empty.
+QString imSearchCalendarDay(const QString& search);
+
+// "YYYY-MM-DD HH:MM:SS"; empty for NULL or an empty value. Throws InvalidArgumentException for what is no date.
+QString imFieldCalendarText(const DatabaseColumn& column);
+// The same as a literal, or NULL.
+QString imFieldCalendarSQL(const DatabaseColumn& column);
+// As imFieldCalendarText, but what is no date counts as none.
+QString calendarTextOrEmpty(const DatabaseColumn& column);
+
+QString IntJoin(const std::vector<qint64>& values, const QString& separator);
+
+} // namespace imDB

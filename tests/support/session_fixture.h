@@ -1,0 +1,50 @@
+// An open session, without windows, on a fresh database made from the default layout.
+//
+//     class Records : public support::SessionFixture {};
+//     TEST_F(Records, Counts) { execute("INSERT INTO im_addresses (LastName) VALUES (?)", {"Meier"}); ... }
+//
+// A fixture with another base calls support::openSession() in its SetUp and support::closeSession() in its TearDown.
+#pragma once
+
+#include "platform/base/folder_item.h"
+#include "platform/sql/row_set.h"
+
+#include <gtest/gtest.h>
+
+namespace support {
+
+struct SessionOptions {
+    QString fileName = "Courses.kvadb"; // in HOME; made if it is missing
+    QString key;                        // not empty: encrypted
+    QString prefix = "im_";
+};
+
+// Does what the login does between the connection form and the controllers. False if the login would stop.
+bool openSession(const SessionOptions& options = {});
+void closeSession();
+
+// Short ways to look at the connected database, for any fixture to inherit. Failures throw.
+struct SessionQueries {
+    static void execute(const QString& sql, const QVariantList& values = {});
+    // The first value of the first row.
+    static DatabaseColumn value(const QString& sql, const QVariantList& values = {});
+    // count("im_addresses WHERE City = 'Bern'")
+    static qint64 count(const QString& tableAndCondition);
+    // One text for each row, with "|" between the values.
+    static QStringList rows(const QString& sql, const QVariantList& values = {});
+};
+
+class SessionFixture : public testing::Test, public SessionQueries {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Logs off and in again, as a restart does.
+    bool reopen();
+    FolderItem databaseFile() const;
+
+    // To be changed in a subclass's constructor.
+    SessionOptions options;
+};
+
+} // namespace support
