@@ -1,0 +1,33 @@
+// The helper program: it waits in the background for commands of the main program, above all to start it again after
+// it has quit for a restart. It needs no display, and ends on SIGTERM or when its own executable is removed.
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+namespace assist {
+
+class Helper {
+public:
+    explicit Helper(QString executablePath);
+
+    // Serves commands until the helper is told to end; gives the exit code.
+    int run();
+
+private:
+    bool becomeTheOnlyHelper() const;
+    bool isUninstalled();
+    void pollCommandFile();
+    void carryOut(const QByteArray& json);
+    void Restart() const;
+    void waitForMainProgramToExit() const;
+    void logOptional(const QString& line) const;
+
+    QString m_executablePath;
+    QString m_folder;
+    bool m_logging = false;
+    std::chrono::steady_clock::time_point m_lastSelfCheck = std::chrono::steady_clock::now();
+};
+
+} // namespace assist

@@ -1,0 +1,97 @@
+// The application object App(): start-up, documents handed over by the desktop, quitting, and the state of the run.
+// It always exists, so its flags can be used without starting it. Tests start it with support/running_app.h.
+#pragma once
+
+#include "core/app/app_state.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+
+class AppWindows;
+class PrinterSetup;
+enum class imModul;
+
+class KalvoraApp : public AppState {
+public:
+    // Also the name of the data folder.
+    static inline const QString kAppName = QStringLiteral("Kalvora.pro");
+
+    static constexpr int MajorVersion = 1;
+    static constexpr int MinorVersion = 0;
+    static constexpr int NonReleaseVersion = 1;
+    // 0 development, 1 alpha, 2 beta, 3 final.
+    static constexpr int StageCode = 3;
+    static QString Version();
+    static QDateTime BuildDateTime();
+
+    struct Options {
+        QStringList arguments;
+        bool startsHelper = true;
+    };
+
+    explicit KalvoraApp(std::unique_ptr<AppWindows> windows);
+    ~KalvoraApp();
+
+    // The events of a run, in their order. CancelClosing answers true to keep the program running.
+    void Event_Opening(const Options& options);
+    void Event_DocumentCreated();
+    void Event_DocumentOpened(const FolderItem& item);
+    // The launch's own documents have all been delivered.
+    void Event_Launched();
+    bool Event_CancelClosing();
+    void Event_Closing();
+
+    // Shows the main window of an open session, or else the login window.
+    void AppInitGoToLogin();
+    // Attaches the files that wait, if the session is ready for them.
+    void imProcessPendingImports();
+    // Asks for the program to end, unless the link window refuses, and RETURNS.
+    void imQuit();
+
+    // True when a page setup is ready. It is asked for once in a run, unless `force` is set.
+    bool doPageSetup(bool force = false);
+    Ref<PrinterSetup> getPrinter() const { return m_printer; }
+
+    // The module's vMODUL_ switch.
+    bool offersModule(imModul module) const;
+    // The name under which screen texts in the user's language are stored: "ENGLISH", "DEUTSCH" or "FRANÇAIS".
+    QString CurrentLanguage() const;
+    bool imFlatView() const;
+    bool imVibrancyView() const;
+
+    AppWindows& windows() const { return *m_windows; }
+
+private:
+    void loadPersonalSettings();
+    void setStartMode(const QString& mode) const;
+    void AppInit();
+    void imInitializeHelper();
+
+    void importDatabase(const FolderItem& file);
+    enum class Copy { Made, NameTaken, Abandoned };
+    Copy copyIntoDataFolder(const FolderItem& file, const FolderItem& copy);
+    void importLink(const FolderItem& file);
+    void importScript(const FolderItem& file);
+    void doImportFile(const FolderItem& file);
+    bool canImportNow() const;
+    void setLoginExpanded(bool expanded);
+
+    std::unique_ptr<AppWindows> m_windows;
+    Ref<PrinterSetup> m_printer;
+    std::deque<FolderItem> m_pendingImports;
+    bool m_startsHelper = true;
+    bool m_launchedAsRestart = false;
+    bool m_helperInitialized = false;
+    bool m_helperInitializing = false;
+    bool m_openingLogin = false;
+    bool m_processingImports = false;
+};
+
+KalvoraApp& App();
+
+// Replace App() by a new one in its initial state, for the next run in the same process.
+void resetApp(std::unique_ptr<AppWindows> windows);
+void resetApp();

@@ -1,0 +1,26 @@
+// The main program's side of the link to the helper program kalvora.pro.assist, which starts it again on a restart.
+// One helper serves one command folder. Commands go one way only, through an enciphered file in that folder.
+#pragma once
+
+#include "platform/base/folder_item.h"
+
+namespace hlp {
+
+// Makes the private command folder where it is missing. Nil if that fails.
+FolderItem CreateCommFolder();
+
+// Of the helper that serves this user's command folder; -1 when none runs.
+qint64 GetProcessID();
+// Starts a fresh helper in place of a running one, and waits until it is ready.
+bool LaunchHelper();
+// Waits until the helper has gone. True also when none ran.
+bool StopHelper();
+
+// The JSON text of "RESTART", "LOGGING_ON" or "LOGGING_OFF".
+QString commandJSON(const QString& command);
+// Replaces an unread command, except an unread RESTART. A failure is logged.
+bool SendComm(const QString& json);
+// Sends RESTART, which the helper carries out as soon as this process has exited.
+bool requestRestart();
+
+} // namespace hlp

@@ -1,0 +1,121 @@
+// The personal settings of this user on this machine (imDB::SUPRT), kept in the encrypted file "im.support.rsd".
+// Settings are plain members that anybody may change; a change reaches the file with the next Save().
+// Failures are shown to the user here, and reported by a false result.
+#pragma once
+
+#include "platform/base/ref.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+class FolderItem;
+class Setting;
+class SQLiteDatabase;
+
+class imSupport {
+public:
+    // Opens the file, or makes it and the data folder; the latter marks the run as App().IsFirstStart.
+    imSupport();
+    ~imSupport();
+
+    static FolderItem file();
+
+    bool Load();
+    // Writes all settings or none.
+    bool Save();
+    bool DeleteLinkedListSortSettings();
+
+    // The current connection as a text; read such texts with RecentConnection::parse.
+    QString GetDBproperties() const;
+    QString GetDBpropertiesWithoutPassword() const;
+    // Always five connection texts, the most recent first and unused ones empty.
+    QStringList GetPreviousDBConnections() const;
+    // Puts the current connection at the front of these, in memory.
+    void SetPreviousDBConnections();
+    // Forgets the current and the recent connections, in the file too.
+    bool DeleteConnectionHistory();
+
+    // Whether the file has list layouts of the connected database. True when it cannot tell, so that none is replaced.
+    bool HasColumnList() const;
+    bool HasColumnWidths() const;
+
+    // Also holds list layouts, named lists and the link box. Nil if the file could not be opened.
+    Ref<SQLiteDatabase> SupportDB;
+
+    // The last connection. Passwords are plain here and wrapped in the file.
+    QString DBHost;
+    QString DBPort;
+    QString DBDatabaseName;
+    QString DBTablePrefix;
+    QString DBPassword;
+    QString DBType;
+    bool DBSavePassword = true;
+    QString DBDatasource;
+    QString DBEncryption;
+    QString DBFilePath;
+    // The system's user name while none is set.
+    QString DBLogin() const;
+    void SetDBLogin(const QString& login) { m_DBLogin = login; }
+
+    // Whether events are logged, beside errors.
+    bool DoLog() const { return m_DoLog; }
+    void SetDoLog(bool enabled);
+
+    // The three stored arrangements of the main window.
+    QString AspectSettings1;
+    QString AspectSettings2;
+    QString AspectSettings3;
+    // In seconds.
+    QString FadeDuration = "0.5";
+    bool ShowFlat = true;
+    bool osxHasVibrancy = true;
+    bool LockHorizontalSplitter = true;
+    qint64 WindowLinkHeight = 600;
+    qint64 WindowLinkWidth = 1000;
+    bool DoSaveWindowLinkSize = false;
+
+    bool DoAutoShowLinkedFolders = true;
+    bool DoAutoSwitchToLinkedDataPanel = true;
+    bool DoExpandTreeOnLoad = false;
+    bool DoShowKeywordChildren = true;
+    bool ShowRegistration_OnDoubleClick = false;
+    bool DoQuickSort = false;
+    // "BeginsWith", "Contains", "EndsWith" or "IsExactly".
+    QString SearchScope = "Contains";
+    QString MainListSortSettings;
+    QString LinkedListSortSettings;
+
+    bool DoAutoCheckForUpdates = true;
+    bool DoConfirmKeywordLinking = true;
+    bool DoConfirmRecordLinking = true;
+    bool ShowFileBoxWarning = true;
+    QString LabelPrinterSetupString;
+
+    QString MailSenderEmail;
+    QString MailSenderName;
+    QString MailReplyTo;
+    QString MailServer;
+    qint64 MailServerPort = 25;
+    // "none", "tls" or "starttls"; when empty, MailServerSSL and the port decide.
+    QString MailSecurityMode;
+    bool MailServerSSL = false;
+    QString MailUser;
+    QString MailUserPassword;
+    bool MailCopyToSender = true;
+
+private:
+    bool imFolderCheck();
+    bool EnsureSupportTables();
+    std::vector<Setting> settings();
+    void Clear();
+    bool hasRowsOfDatabase(const QString& table, const QString& failureMessage) const;
+
+    QString m_DBLogin;
+    bool m_DoLog = true;
+    std::array<QString, 5> m_connections;
+    QString m_foreignDBPassword;
+    QString m_foreignMailPassword;
+};

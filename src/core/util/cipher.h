@@ -1,0 +1,37 @@
+// The installation key and the wrapping of passwords, link files and helper commands under it.
+#pragma once
+
+#include "platform/base/folder_item.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace im {
+
+// The file named by KALVORA_KEY_FILE, else /etc/kalvora/key where that exists, else the user's own key file.
+FolderItem keyFile();
+// The text of that file. The user's own is made at random on first use. Throws IOException, which names the file.
+QString CryptoKey();
+
+// Its own inverse. Not plain RC4: each output byte takes one more state byte, and the key counts by code points.
+QByteArray RC4(QByteArray data, const QString& key);
+
+// The value, the key and the suffix, enciphered and in Base64 lines.
+QString wrap(const QString& value, const QByteArray& suffix);
+// Nothing if the text was not wrapped under this installation's key with that suffix.
+std::optional<QString> unwrap(const QString& wrapped, const QByteArray& suffix);
+
+// The wrapping of stored passwords and link files.
+QString pwEncrypt(const QString& value);
+// Empty stays empty. Nothing if the text was wrapped under another key or is damaged: the caller then tells the user
+// (foreignKeyMessage) and leaves the stored text alone.
+std::optional<QString> pwTryDecrypt(const QString& wrapped);
+// For readers to whom a password that cannot be unwrapped is as good as none.
+QString pwDecrypt(const QString& wrapped);
+
+// Says that `subject`, such as a file's path, cannot be read with this installation's key.
+QString foreignKeyMessage(const QString& subject);
+
+} // namespace im

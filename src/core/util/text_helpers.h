@@ -1,0 +1,33 @@
+// Small text utilities. The general ones are in platform/base/text.h.
+#pragma once
+
+#include <QString>
+
+namespace im {
+
+// They separate the cells and the rows in the one text that holds a list's contents.
+inline const QString DelimiterField = QStringLiteral("{*FLD*}");
+inline const QString DelimiterRecord = QStringLiteral("{*REC*}");
+
+// The line break and the paragraph break of message texts: one and two carriage returns.
+QString nl1();
+QString nl2();
+
+// The key by which texts are sorted in lists: lower-case ASCII with accents dropped. Compare keys with <.
+QString AsciiSort(const QString& text);
+
+// Whether the first character may be typed into a user or property name; editing keys count.
+bool isAnsiOrLegalCharacter(const QString& text);
+
+bool IsValidEmail(const QString& address);
+
+// Three random paragraphs of filler text.
+QString imBlindText();
+
+// A new GUID: 36 characters, upper case, no braces.
+QString GetGUID();
+
+// The type for an extension with its dot, in any case; "application/octet-stream" for an unknown one.
+QString GetMimeType(const QString& extension);
+
+} // namespace im
