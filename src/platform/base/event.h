@@ -20,6 +20,8 @@ public:
     void disconnectAll();
 
 protected:
+    ~EventBase();
+
     struct Subscription {
         virtual ~Subscription();
         std::shared_ptr<Subscription> next;

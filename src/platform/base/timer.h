@@ -3,8 +3,6 @@
 
 #include "platform/base/event.h"
 
-#include <QPointer>
-
 #include <functional>
 
 class QTimer;
@@ -17,7 +15,7 @@ public:
     ~Timer();
 
     // Milliseconds.
-    int Period() const { return m_period; }
+    int Period() const;
     void SetPeriod(int period);
     RunModes RunMode() const;
     // Any mode but Off starts the period anew.
@@ -29,8 +27,7 @@ public:
     Event<void()> Action;
 
 private:
-    QPointer<QTimer> m_timer;
-    int m_period;
+    std::unique_ptr<QTimer> m_timer;
 };
 
 // The handle of a callLater(). Dropping it does not cancel the call.

@@ -1,0 +1,63 @@
+#include "platform/system/desktop.h"
+
+#include "platform/base/text.h"
+#include "platform/system/process.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QUrlQuery>
+
+namespace desktop {
+
+namespace {
+
+std::function<bool(const QString&)> g_opener;
+
+bool openUrl(const QUrl& url)
+{
+    return g_opener ? g_opener(url.toString(QUrl::FullyEncoded)) : QDesktopServices::openUrl(url);
+}
+
+bool showInFileManager(const FolderItem& item)
+{
+    constexpr int kTimeout = 3000;
+    auto call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                               "org.freedesktop.FileManager1", "ShowItems");
+    call << QStringList{item.URLPath()} << QString();
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, kTimeout).type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace
+
+bool open(const FolderItem& item)
+{
+    return item.Exists() && openUrl(QUrl::fromLocalFile(item.NativePath()));
+}
+
+bool reveal(const FolderItem& item)
+{
+    return item.Exists() && ((!g_opener && showInFileManager(item)) || open(item.Parent()));
+}
+
+bool GotoURL(const QString& url)
+{
+    const QUrl parsed(url.trimmed());
+    return parsed.isValid() && text::isOneOf(parsed.scheme(), {"http", "https", "mailto", "file"}) && openUrl(parsed);
+}
+
+bool composeMail(const QString& subject, const FolderItem& attachment)
+{
+    if (!attachment.Exists())
+        return false;
+    if (g_opener)
+        return g_opener("mailto:?" + QUrlQuery{{"subject", subject}, {"attach", attachment.NativePath()}}.toString());
+    return process::startDetached("xdg-email", {"--utf8", "--subject", subject, "--attach", attachment.NativePath()});
+}
+
+void interceptOpening(std::function<bool(const QString&)> opener)
+{
+    g_opener = std::move(opener);
+}
+
+} // namespace desktop
