@@ -58,6 +58,8 @@ public:
 
     const QString& Name() const { return m_name; }
     void SetName(const QString& name);
+    // The name that users know it by, where that is another: all members of a control set share one Name.
+    virtual QString designedName() const { return m_name; }
     // The place in its control set, -1 outside of one.
     int Index() const { return m_index; }
 
@@ -272,7 +274,7 @@ protected:
     QFont font() const;
     bool isOpen() const { return m_opened && !m_closed; }
 
-    // The `text` of a ControlSpec: the caption or content.
+    // The `text` of a ControlDesign: the caption or content.
     virtual void setInitialText(const QString&) {}
     // Called when the size, the font or isUsable() has changed.
     virtual void sizeChanged() {}
@@ -313,7 +315,7 @@ private:
         bool underline = false;
     };
 
-    virtual void open();
+    virtual void raiseOpening();
     virtual void closeContents();
     virtual void pushFrame();
     void setFrame(const QRect& frame);

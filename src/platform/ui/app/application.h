@@ -1,0 +1,108 @@
+// The application object: start, documents handed to the program, and the end.
+//
+//     int main(int argc, char** argv)
+//     {
+//         const DesktopToolkit toolkit(argc, argv);
+//         return MyApplication().Run();
+//     }
+#pragma once
+
+#include "platform/base/event.h"
+#include "platform/base/folder_item.h"
+#include "platform/base/guard.h"
+#include "platform/ui/graphics/mouse_cursor.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class DesktopMenuBar;
+class DesktopWindow;
+class QApplication;
+class QIcon;
+class SingleInstance;
+
+// Connects to the display. It must exist before any window, picture or timer, and outlive them.
+class DesktopToolkit {
+public:
+    DesktopToolkit(int& argc, char** argv);
+    ~DesktopToolkit();
+
+private:
+    std::unique_ptr<QApplication> m_application;
+};
+
+class DesktopApplication : public Object {
+public:
+    // From now on, exceptions that escape a handler arrive in UnhandledException.
+    DesktopApplication();
+    DesktopApplication(const DesktopApplication&) = delete;
+    ~DesktopApplication() override;
+
+    // The newest application object, or null.
+    static DesktopApplication* current();
+
+    // `id` names the desktop entry and the socket on which a second start finds the first; without one every start is
+    // a program of its own.
+    void setIdentity(const QString& id, const QString& displayName);
+    static void setIcon(const QIcon& icon);
+
+    // Runs the program to its end. If it is running already, hands it the documents of the command line instead.
+    int Run();
+    // What Run() does first, for tests that turn the event loop themselves.
+    void start(const std::vector<FolderItem>& documents = {});
+    // A request, carried out from the event loop: CancelClosing, then each window is asked and closed, then Closing.
+    void Quit(int exitCode = 0);
+    bool hasEnded() const { return m_ended; }
+    // Quits once the last window, hidden ones included, has closed and the handler that closed it has returned.
+    bool AllowAutoQuit = false;
+
+    // Handles the events that are waiting.
+    static void DoEvents();
+    static QStringList CommandLine();
+
+    // From front to back, hidden ones too.
+    static int WindowCount();
+    static Ref<DesktopWindow> WindowAt(int index);
+    // Raises and activates the foremost visible window.
+    static void bringToFront();
+
+    static MouseCursor Cursor() { return Cursors::applicationCursor(); }
+    static void SetMouseCursor(MouseCursor cursor) { Cursors::setApplicationCursor(cursor); }
+    static void ShowTooltip(const QString& text, int screenX, int screenY, bool autoHide = true);
+    static void HideTooltip();
+
+    // Opening comes first; then DocumentOpened for each file of the command line, or else DocumentCreated.
+    Event<void()> Opening;
+    Event<void()> DocumentCreated;
+    // Also for the files of a second start, even while a modal dialog is shown.
+    Event<void(const FolderItem& item)> DocumentOpened;
+    // True keeps the program running.
+    Event<bool()> CancelClosing;
+    Event<void()> Closing;
+    // The program goes on either way; false has the exception printed.
+    Event<bool(const RuntimeException& error)> UnhandledException;
+
+    virtual void onOpening() { Opening(); }
+    virtual void onDocumentCreated() { DocumentCreated(); }
+    virtual void onDocumentOpened(const FolderItem& item) { DocumentOpened(item); }
+    virtual bool onCancelClosing() { return CancelClosing(); }
+    virtual void onClosing() { Closing(); }
+    virtual bool onUnhandledException(const RuntimeException& error) { return UnhandledException(error); }
+
+private:
+    friend class DesktopWindow;
+
+    void openDocuments(const std::vector<FolderItem>& documents);
+    void carryOutQuit(int exitCode);
+    void quitIfNoWindowIsLeft();
+    void report(const RuntimeException& error);
+
+    DesktopApplication* m_previous;
+    UnhandledExceptionHandler m_previousHandler;
+    std::unique_ptr<SingleInstance> m_instance;
+    QString m_id;
+    bool m_quitting = false;
+    bool m_ended = false;
+    bool m_reporting = false;
+};

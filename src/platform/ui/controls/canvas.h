@@ -1,0 +1,41 @@
+// A control that the program paints. What it leaves unpainted shows the controls beneath, yet it takes the mouse in
+// its whole rectangle. A disabled canvas still paints, and lets the mouse through.
+#pragma once
+
+#include "platform/ui/controls/control.h"
+
+class Picture;
+class QPainter;
+
+class DesktopCanvas : public DesktopControl {
+public:
+    DesktopCanvas();
+
+    // Drawn at the top left, before Paint.
+    Ref<Picture> Backdrop() const { return m_backdrop; }
+    void SetBackdrop(const Ref<Picture>& picture);
+    // Whether Tab and an unclaimed click give it the focus. SetFocus works without.
+    bool AllowFocus() const;
+    void SetAllowFocus(bool allow);
+    // For frames and decorations over live controls: the mouse goes to what lies beneath, and only the contextual menu
+    // is still asked of the canvas.
+    void SetPassesMouse(bool passes);
+
+    Event<void(Graphics& g)> Paint;
+    Event<void(int x, int y)> DoublePressed;
+
+    virtual void onPaint(Graphics& g) { Paint(g); }
+    virtual void onDoublePressed(int x, int y) { DoublePressed(x, y); }
+
+protected:
+    void showUsable(bool usable) override;
+    void doubleClicked(int x, int y) override { onDoublePressed(x, y); }
+    MouseRole mouseRole() const override;
+    bool isDisabledBy(const DesktopControl& ancestor) const override;
+
+private:
+    void paint(QPainter& painter);
+
+    Ref<Picture> m_backdrop;
+    bool m_passesMouse = false;
+};

@@ -1,0 +1,90 @@
+// The pop-up menu control and the combo box. MouseDown comes before the list opens and may refill it; true keeps it
+// closed. Both raise MouseDown also while they are disabled, and neither lets the wheel change its value.
+#pragma once
+
+#include "platform/ui/controls/control.h"
+
+#include <QColor>
+#include <QVariant>
+
+class QComboBox;
+
+class DesktopPopupMenu : public DesktopControl {
+public:
+    DesktopPopupMenu();
+
+    // Adding rows selects nothing. In a pop-up menu the row "-" is a separator. Bad indexes throw.
+    void AddRow(const QString& text, const QVariant& tag = {});
+    void AddRowAt(int index, const QString& text, const QVariant& tag = {});
+    void AddAllRows(const QStringList& texts);
+    void RemoveRowAt(int index);
+    void RemoveAllRows();
+    int RowCount() const;
+    int LastAddedRowIndex() const { return m_lastAdded; }
+    QString RowTextAt(int index) const;
+    QVariant RowTagAt(int index) const;
+    void SetRowTagAt(int index, const QVariant& tag);
+    // The first row with that text, ignoring case, or -1.
+    int indexOfRow(const QString& text) const;
+
+    // -1 for none; an index without a row selects none.
+    int SelectedRowIndex() const { return m_selected; }
+    void SetSelectedRowIndex(int index);
+    // Empty when no row is selected.
+    QString SelectedRowText() const;
+
+    // After the user's choice of another row, and after a real change from code.
+    Event<void()> SelectionChanged;
+    virtual void onSelectionChanged() { SelectionChanged(); }
+
+protected:
+    explicit DesktopPopupMenu(bool editable);
+
+    void setInitialText(const QString& text) override;
+    QComboBox* box() const;
+    // Changes the widget without its own ideas about the selection and the text taking effect.
+    void changeRows(const std::function<void()>& change);
+    void noteSelection(int index);
+    virtual void rowChosen() {}
+
+private:
+    int m_selected = -1;
+    int m_lastAdded = -1;
+};
+
+// Can hold a text with no row selected. Adding and removing rows keeps the text.
+class DesktopComboBox : public DesktopPopupMenu {
+public:
+    DesktopComboBox();
+
+    const QString& Text() const { return m_text; }
+    // A text other than the selected row's ends the selection.
+    void SetText(const QString& text);
+    void SelectAll() { edit(EditCommand::SelectAll); }
+    int SelectionLength() const;
+    QString Hint() const;
+    void SetHint(const QString& hint);
+    bool AllowAutoComplete() const;
+    void SetAllowAutoComplete(bool allow);
+    // An invalid colour, the default, is the theme's.
+    QColor BackgroundColor() const { return m_background; }
+    void SetBackgroundColor(const QColor& color);
+    // Scrolls the list so that the row is its first.
+    void scrollToRow(int index);
+
+    Event<void()> TextChanged;
+    virtual void onTextChanged() { TextChanged(); }
+
+    bool canEdit(EditCommand command) const override;
+    void edit(EditCommand command) override;
+
+protected:
+    void rowChosen() override;
+    void showStandardMenu(QPoint screenPoint) override;
+
+private:
+    void noteText(const QString& text);
+
+    QString m_text;
+    QColor m_background;
+};

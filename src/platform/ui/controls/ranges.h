@@ -1,0 +1,82 @@
+// Controls that show or change a number: scroll bar, slider, stepper arrows, progress bar and busy wheel.
+#pragma once
+
+#include "platform/ui/controls/control.h"
+
+class QAbstractSlider;
+
+// Horizontal when it is wider than high.
+class RangeControl : public DesktopControl {
+public:
+    // Cut to the limits. A maximum below the minimum leaves the minimum as it is, and as the only value.
+    int Value() const;
+    void SetValue(int value);
+    int MinimumValue() const { return m_minimum; }
+    void SetMinimumValue(int value);
+    int MaximumValue() const { return m_maximum; }
+    void SetMaximumValue(int value);
+    int LineStep() const;
+    void SetLineStep(int step);
+    int PageStep() const;
+    void SetPageStep(int step);
+    // Whether the value follows a drag, or changes on release.
+    void SetAllowLiveScrolling(bool live);
+
+    // After any real change, also from code or by a new limit.
+    Event<void()> ValueChanged;
+    virtual void onValueChanged() { ValueChanged(); }
+
+protected:
+    explicit RangeControl(QAbstractSlider* slider);
+    void sizeChanged() override;
+
+private:
+    QAbstractSlider* slider() const;
+    void changeSlider(const std::function<void()>& change);
+
+    int m_minimum = 0;
+    int m_maximum = 100;
+};
+
+// Live by default.
+class DesktopScrollbar : public RangeControl {
+public:
+    DesktopScrollbar();
+};
+
+// Reports on release by default.
+class DesktopSlider : public RangeControl {
+public:
+    DesktopSlider();
+};
+
+class DesktopUpDownArrows : public DesktopControl {
+public:
+    DesktopUpDownArrows();
+
+    Event<void()> UpPressed;
+    Event<void()> DownPressed;
+};
+
+class DesktopProgressBar : public DesktopControl {
+public:
+    DesktopProgressBar();
+
+    qint64 Value() const { return m_value; }
+    void SetValue(qint64 value);
+    // 0 shows a busy bar.
+    qint64 MaximumValue() const { return m_maximum; }
+    void SetMaximumValue(qint64 value);
+
+private:
+    void showProgress();
+
+    qint64 m_value = 0;
+    qint64 m_maximum = 100;
+};
+
+// Turns for as long as it is shown.
+class DesktopProgressWheel : public DesktopControl {
+public:
+    DesktopProgressWheel();
+};

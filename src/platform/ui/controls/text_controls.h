@@ -1,0 +1,155 @@
+// The one-line text field and the text area. Both raise MouseDown also while they are disabled.
+#pragma once
+
+#include "platform/ui/controls/control.h"
+
+#include <QColor>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+class DesktopTextControl : public DesktopControl {
+public:
+    // A text reads back exactly as it was set until the user edits it: neither the length limit nor the mask nor the
+    // way that line breaks are shown alters it.
+    const QString& Text() const { return m_text; }
+    void SetText(const QString& text);
+    void AddText(const QString& text);
+
+    // Positions count from 0.
+    virtual int SelectionStart() const = 0;
+    virtual int SelectionLength() const = 0;
+    virtual void select(int start, int length) = 0;
+    void SetSelectionStart(int start) { select(start, 0); }
+    void SetSelectionLength(int length) { select(SelectionStart(), length); }
+    virtual QString SelectedText() const = 0;
+    virtual void SetSelectedText(const QString& text) = 0;
+    void SelectAll() { edit(EditCommand::SelectAll); }
+    void Copy() { edit(EditCommand::Copy); }
+    void Paste() { edit(EditCommand::Paste); }
+
+    bool ReadOnly() const { return m_look.readOnly; }
+    void SetReadOnly(bool readOnly);
+    const QString& Hint() const { return m_look.hint; }
+    void SetHint(const QString& hint);
+    TextAlignments TextAlignment() const { return m_look.alignment; }
+    void SetTextAlignment(TextAlignments alignment);
+    bool HasBorder() const { return m_look.hasBorder; }
+    void SetHasBorder(bool hasBorder);
+    // Invalid colours, the default, are the theme's. On a fixed background the text is by default black or white.
+    QColor TextColor() const { return m_look.textColor; }
+    void SetTextColor(const QColor& color);
+    QColor BackgroundColor() const { return m_look.backgroundColor; }
+    void SetBackgroundColor(const QColor& color);
+
+    // Limits what the user enters; 0 for no limit.
+    int MaximumCharactersAllowed() const { return m_maximumCharacters; }
+    void SetMaximumCharactersAllowed(int count) { m_maximumCharacters = count; }
+    // What the user may enter into a field, place by place: # a digit, ? a letter, A a letter or digit, & or C any
+    // character; anything else, or a character after a backslash, stands for itself and is filled in. Empty for none.
+    const QString& ValidationMask() const { return m_mask; }
+    void SetValidationMask(const QString& mask) { m_mask = mask; }
+    // A number pattern by which a field shows a number while it does not have the focus. Empty for none.
+    const QString& Format() const { return m_look.format; }
+    void SetFormat(const QString& pattern);
+
+    // After the user's edit, and after a real change from code.
+    Event<void()> TextChanged;
+    virtual void onTextChanged() { TextChanged(); }
+
+    bool canEdit(EditCommand command) const override;
+
+protected:
+    struct Look {
+        bool readOnly = false;
+        bool hasBorder = true;
+        QString hint;
+        QString format;
+        TextAlignments alignment = TextAlignments::Default;
+        QColor textColor;
+        QColor backgroundColor;
+    };
+
+    DesktopTextControl(QWidget* widget, bool scrolls);
+
+    void setInitialText(const QString& text) override { SetText(text); }
+    virtual void showText() = 0;
+    virtual void showAppended(const QString&) { showText(); }
+    virtual void showLook(const Look& look) = 0;
+    virtual bool hasHistory(EditCommand undoOrRedo) const = 0;
+    // For the widget's change signal.
+    void noteEdited(const QString& text);
+    bool isShowingText() const { return m_showing; }
+
+private:
+    void applyLook();
+
+    QString m_text;
+    QString m_mask;
+    Look m_look;
+    int m_maximumCharacters = 0;
+    bool m_showing = false;
+};
+
+class DesktopTextField : public DesktopTextControl {
+public:
+    DesktopTextField();
+
+    bool Password() const;
+    void SetPassword(bool password);
+
+    int SelectionStart() const override;
+    int SelectionLength() const override;
+    void select(int start, int length) override;
+    QString SelectedText() const override;
+    void SetSelectedText(const QString& text) override;
+    bool canEdit(EditCommand command) const override;
+    void edit(EditCommand command) override;
+
+protected:
+    void showText() override;
+    void showLook(const Look& look) override;
+    bool hasHistory(EditCommand undoOrRedo) const override;
+    void showStandardMenu(QPoint screenPoint) override;
+
+private:
+    QLineEdit* field() const;
+};
+
+// A line break that the user enters is LF, or CR if the text that was set has its lines broken by CR.
+class DesktopTextArea : public DesktopTextControl {
+public:
+    DesktopTextArea();
+
+    // Whether Tab inserts a tab instead of moving the focus.
+    bool AllowTabs() const;
+    void SetAllowTabs(bool allow);
+    void SetHasVerticalScrollbar(bool has);
+    // With one, lines do not wrap.
+    void SetHasHorizontalScrollbar(bool has);
+    // The wrapped line, from 0, that holds a position. Works also while the area has never been shown.
+    int LineNumber(int position) const;
+    // The first visible line.
+    int VerticalScrollPosition() const;
+    void SetVerticalScrollPosition(int line);
+
+    int SelectionStart() const override;
+    int SelectionLength() const override;
+    void select(int start, int length) override;
+    QString SelectedText() const override;
+    void SetSelectedText(const QString& text) override;
+    void edit(EditCommand command) override;
+
+protected:
+    void showText() override;
+    void showAppended(const QString& text) override;
+    void showLook(const Look& look) override;
+    bool hasHistory(EditCommand undoOrRedo) const override;
+    void showStandardMenu(QPoint screenPoint) override;
+
+private:
+    QPlainTextEdit* area() const;
+    void takeEdit();
+
+    QString m_lineBreak = "\n";
+};

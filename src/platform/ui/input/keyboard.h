@@ -1,0 +1,65 @@
+// The keys of KeyDown and KeyUp, and the state of the modifiers. Command is the Ctrl key, and Option is Alt.
+#pragma once
+
+#include <QChar>
+
+// Compare a key with these, `key == Keys::Return`, or switch over Keys::code(key).
+namespace Keys {
+
+inline constexpr QChar Home{1}, Enter{3}, End{4}, Backspace{8}, Tab{9}, PageUp{11}, PageDown{12}, Return{13};
+inline constexpr QChar Escape{27}, Left{28}, Right{29}, Up{30}, Down{31}, Delete{127};
+
+// The character's number, 0 for an empty text.
+int code(const QString& key);
+bool isReturnOrEnter(const QString& key);
+bool isArrow(const QString& key);
+
+} // namespace Keys
+
+namespace Keyboard {
+
+// As of the event that is being handled.
+bool ShiftKey();
+bool ControlKey();
+bool AltKey();
+inline bool CommandKey()
+{
+    return ControlKey();
+}
+inline bool OptionKey()
+{
+    return AltKey();
+}
+
+// As of now, also during a drag.
+bool AsyncShiftKey();
+bool AsyncControlKey();
+bool AsyncAltKey();
+inline bool AsyncCommandKey()
+{
+    return AsyncControlKey();
+}
+inline bool AsyncOptionKey()
+{
+    return AsyncAltKey();
+}
+
+// Whether a key that was pressed in one of the program's windows is still down.
+bool AsyncKeyDown(Qt::Key key);
+
+// Makes all of the above report `modifiers` for as long as it lives: a drop is handled after its keys were let go.
+class HeldModifiers {
+public:
+    explicit HeldModifiers(Qt::KeyboardModifiers modifiers);
+    HeldModifiers(const HeldModifiers&) = delete;
+    ~HeldModifiers();
+
+private:
+    const HeldModifiers* m_outer;
+    Qt::KeyboardModifiers m_modifiers;
+    friend Qt::KeyboardModifiers modifiers(bool live);
+};
+
+Qt::KeyboardModifiers modifiers(bool live);
+
+} // namespace Keyboard

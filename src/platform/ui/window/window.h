@@ -1,0 +1,189 @@
+// A top-level window. Its geometry is that of the content area, below the menu bar and toolbar, on the screen.
+//
+//     class NameDialog : public DesktopWindow {
+//     public:
+//         NameDialog() : DesktopWindow({.title = "Name", .size = {400, 100}, .type = Types::MovableModal})
+//         {
+//             ok->SetDefault(true);
+//             ok->Pressed.connect([this] { Close(); });
+//         }
+//         Ref<DesktopButton> ok = add<DesktopButton>({"ok", {300, 66, 80, 20}, Lock::RB, "OK"});
+//     };
+//     makeWindow<NameDialog>()->ShowModal();
+//
+// An open window, shown or hidden, lives until it is closed, and stays readable afterwards while it is referenced.
+#pragma once
+
+#include "platform/ui/window/control_host.h"
+
+class DesktopMenuBar;
+class WindowShell;
+
+class DesktopWindow : public ControlHost {
+public:
+    enum class Types {
+        Document,
+        MovableModal, // a dialog; like a sheet it is modal only under ShowModal
+        Sheet,        // a dialog centred over its parent, or the front window
+        Floating,     // a palette that stays above the program's other windows
+        Frameless,
+        Overlay, // frameless, translucent and above all; takes no focus
+    };
+
+    struct Design {
+        QString title = {};
+        QSize size = {600, 400};
+        Types type = Types::Document;
+        bool resizeable = false;
+        QSize minimumSize = {64, 64};
+        QSize maximumSize = {32000, 32000};
+        bool hasCloseButton = true;
+        QString name = {};
+    };
+
+    // Hidden, and centred on the main screen.
+    explicit DesktopWindow(const Design& design);
+    ~DesktopWindow() override;
+
+    // Raises the Opening of the controls and then its own, once. makeWindow() and showing the window do that.
+    void finishOpening();
+
+    // The open windows from front to back, hidden ones too; and the foremost visible one, or nil.
+    static std::vector<Ref<DesktopWindow>> all();
+    static Ref<DesktopWindow> front();
+
+    const QString& Title() const { return m_title; }
+    void SetTitle(const QString& title);
+    // Marks the title, and does nothing else.
+    bool Changed() const { return m_changed; }
+    void SetChanged(bool changed);
+    Types Type() const { return m_design.type; }
+
+    // A size beyond the limits is cut to them.
+    void SetBounds(const QRect& bounds) override;
+    int MinimumWidth() const { return m_design.minimumSize.width(); }
+    int MinimumHeight() const { return m_design.minimumSize.height(); }
+    int MaximumWidth() const { return m_design.maximumSize.width(); }
+    int MaximumHeight() const { return m_design.maximumSize.height(); }
+    void SetMinimumWidth(int width);
+    void SetMinimumHeight(int height);
+    void SetMaximumWidth(int width);
+    void SetMaximumHeight(int height);
+    void SetResizeable(bool resizeable);
+
+    // Brings it to the front and raises Activated. A parent keeps it above itself.
+    void Show(const Ref<DesktopWindow>& parent = {});
+    // Returns once the window is hidden or closed.
+    void ShowModal(const Ref<DesktopWindow>& parent = {});
+    // Show() for a program that will not return to the event loop soon: waits until the window is painted.
+    void showAtOnce();
+    void Hide() { SetVisible(false); }
+    // Takes effect from the event loop, so a window that is hidden again before then never flashes.
+    void SetVisible(bool visible) override;
+    // Asks CancelClosing first, as the close button does.
+    void Close() override;
+    // Closes unless CancelClosing objects, and tells whether the window is closed now.
+    bool tryClose(bool appQuitting);
+    void closeWithoutAsking();
+
+    // The size after Maximize can be read at once, also while the window is hidden.
+    void Minimize();
+    void Maximize();
+    void Restore();
+    bool IsMinimized() const { return m_state & Qt::WindowMinimized; }
+    bool IsZoomed() const { return m_state & Qt::WindowMaximized; }
+    bool FullScreen() const { return m_state & Qt::WindowFullScreen; }
+    void SetFullScreen(bool fullScreen);
+
+    // One bar may be shown by several windows. Without one, the editing keys still work in fields.
+    Ref<DesktopMenuBar> MenuBar() const { return m_menuBar; }
+    void SetMenuBar(const Ref<DesktopMenuBar>& bar);
+
+    Event<void()> Activated;
+    Event<void()> Deactivated;
+    // True keeps the window open, and the program running.
+    Event<bool(bool appQuitting)> CancelClosing;
+    Event<void()> Moved;
+    Event<void()> Minimized;
+    Event<void()> Maximized;
+    Event<void()> Restored;
+    // Before a menu opens or a shortcut fires, after the automatic enabling: the place to enable and rebuild items.
+    Event<void()> MenuBarSelected;
+
+    virtual void onActivated() { Activated(); }
+    virtual void onDeactivated() { Deactivated(); }
+    virtual bool onCancelClosing(bool appQuitting) { return CancelClosing(appQuitting); }
+    virtual void onMoved() { Moved(); }
+    virtual void onMinimized() { Minimized(); }
+    virtual void onMaximized() { Maximized(); }
+    virtual void onRestored() { Restored(); }
+    virtual void onMenuBarSelected() { MenuBarSelected(); }
+
+    // The rest is for the platform layer and the test driver.
+
+    // The top-level widget; widget() is the content area.
+    QWidget* shell() const;
+    static DesktopWindow* containing(const QWidget* widget);
+    // Shows a widget between the menu bar and the content, at the height of its size hint, and takes it over.
+    // Null removes it.
+    void setToolbarWidget(QWidget* toolbar);
+    // The shown controls under a point of the content area, the topmost first and the window itself last.
+    std::vector<Ref<DesktopControl>> controlsAt(QPoint point) const;
+    bool isActiveWindow() const;
+
+private:
+    friend class DesktopControl;
+    friend class ControlHost;
+    friend class WindowShell;
+    friend class KeyRouter;
+
+    void pushFrame() override;
+    void closeContents() override;
+    void present(const Ref<DesktopWindow>& parent, bool modal);
+    void moveToFront();
+    void noteActive(bool active);
+    void noteState(Qt::WindowStates state);
+    void noteFrame(const QRect& frame);
+    void noteFocus(DesktopControl* control);
+    void focusFirstField();
+    bool focusNext(bool forwards);
+
+    Design m_design;
+    WindowShell* m_shell;
+    QString m_title;
+    Ref<DesktopMenuBar> m_menuBar;
+    WeakRef<DesktopControl> m_focus;
+    Qt::WindowStates m_state;
+    QRect m_normalFrame;
+    bool m_changed = false;
+    bool m_placed = false;
+    bool m_wasShown = false;
+    bool m_askingToClose = false;
+};
+
+// Constructs a window and raises the Opening events.
+template <class Window, class... Arguments>
+Ref<Window> makeWindow(Arguments&&... arguments)
+{
+    const auto window = makeRef<Window>(std::forward<Arguments>(arguments)...);
+    window->finishOpening();
+    return window;
+}
+
+// The open window of that class, or nil.
+template <class Window>
+Ref<Window> existingWindow()
+{
+    for (const auto& window : DesktopWindow::all())
+        if (auto match = window.template as<Window>())
+            return match;
+    return {};
+}
+
+// The one shared window of a class: made on first use, and anew after it has been closed.
+template <class Window>
+Ref<Window> implicitInstance()
+{
+    const auto window = existingWindow<Window>();
+    return window ? window : makeWindow<Window>();
+}

@@ -1,0 +1,124 @@
+// Drives windows as a user would, with real mouse and key events, and answers their dialogs.
+//
+//     TEST_F(WindowTest, AsksBeforeDeleting)
+//     {
+//         makeWindow<Editor>()->Show();
+//         type("name", "Meier\t");
+//         answer("Delete");
+//         choose("EditDelete");
+//         EXPECT_THAT(messages(), ElementsAre(HasSubstr("Meier")));
+//     }
+//
+// Dialogs block, so their answers are queued BEFORE the action that opens them. A message with a single button is
+// acknowledged by itself; any other dialog, modal window or pop-up menu without an answer fails the test and is closed.
+// So do an unused answer, a message that the test never looked at, and an exception that escapes a handler.
+#pragma once
+
+#include "platform/ui/window/window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+
+class DialogResponder;
+
+// A control, or its name: the Name or designedName(), else the caption of a button; "box/list" looks inside "box".
+// The front window is searched first, and shown controls win over hidden ones.
+struct Target {
+    Target(const char* name) : name(name) {}
+    Target(QString name) : name(std::move(name)) {}
+    template <class Control>
+    Target(const Ref<Control>& control) : control(control)
+    {}
+
+    QString name;
+    Ref<DesktopControl> control;
+};
+
+class Driver {
+public:
+    Driver();
+    // Closes the windows that are still open, without asking them.
+    ~Driver();
+
+    // Connects to the offscreen display, once for the test program. Every Driver does; a test that has none, but needs
+    // fonts, pictures or timers, calls this.
+    static void startToolkit();
+
+    // Throws if there is no such control.
+    template <class Control = DesktopControl>
+    static Ref<Control> find(const Target& target)
+    {
+        return resolve(target).template cast<Control>();
+    }
+    static bool exists(const QString& name);
+
+    // Points count from the control. Without one, a click goes to the middle, or to the box of a check box. It lands on
+    // whatever is topmost there, and throws if the control is not on the screen.
+    static void click(const Target& target, Qt::KeyboardModifiers modifiers = {});
+    static void click(const Target& target, QPoint point, Qt::KeyboardModifiers modifiers = {});
+    static void doubleClick(const Target& target);
+    static void doubleClick(const Target& target, QPoint point);
+    static void rightClick(const Target& target);
+    static void rightClick(const Target& target, QPoint point);
+    // Presses, moves in steps and releases; `to` counts from where the control was at the press.
+    static void drag(const Target& target, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {});
+    static void mouseDown(const Target& target, QPoint point, Qt::MouseButton button = Qt::LeftButton,
+                          Qt::KeyboardModifiers modifiers = {});
+    static void mouseMove(const Target& target, QPoint point, Qt::KeyboardModifiers modifiers = {});
+    static void mouseUp(const Target& target, QPoint point, Qt::MouseButton button = Qt::LeftButton,
+                        Qt::KeyboardModifiers modifiers = {});
+    // Notches of three lines each, positive downwards.
+    static void wheel(const Target& target, int notches);
+
+    // Types into the front window; "\t", "\n" and "\b" are Tab, Return and Backspace.
+    static void type(const QString& text);
+    // Focuses the control and replaces its text by typing.
+    static void type(const Target& target, const QString& text);
+    // Such as press(Qt::Key_Escape) or press(Qt::Key_S, Qt::ControlModifier).
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    static void keyDown(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    static void keyUp(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    // Opens a pop-up menu control or combo box and picks the row with that text.
+    static void pick(const Target& popup, const QString& rowText);
+
+    // An item of the front window's menu bar, by name or text. choose() throws if it is missing, hidden or disabled.
+    static void choose(const QString& item);
+    static bool canChoose(const QString& item);
+
+    // Answers, used in the order given. The next message gets the button with that caption; empty closes it.
+    void answer(const QString& button);
+    // The next file dialog gets that path; empty cancels.
+    void answerFile(const QString& path);
+    // The next pop-up or contextual menu gets the item with that name or text, at any depth; empty dismisses it.
+    void answerMenu(const QString& item);
+    // Runs while the next modal window (or print or colour dialog) is shown, and must end it.
+    void answerWindow(std::function<void()> operate);
+
+    // The messages shown since the last call: the text, and the explanation on a new line.
+    std::vector<std::string> messages();
+    // The texts of the items of the last pop-up menu; "-" is a separator, and disabled items are in brackets.
+    std::vector<std::string> lastMenu() const;
+    // The exceptions that escaped handlers since the last call, as "Class: message". An application object that is
+    // made after the driver takes them for itself.
+    std::vector<std::string> unhandledExceptions();
+
+    // Handles the events that are waiting. Every action above ends with it.
+    static void settle();
+    static void wait(int milliseconds);
+    static bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+
+    // The picture of a control, or of a window with its bars; saved as well if a path is given.
+    static QImage screenshot(const Target& target, const QString& path = {});
+
+private:
+    static Ref<DesktopControl> resolve(const Target& target);
+
+    std::unique_ptr<DialogResponder> m_responder;
+};
+
+class WindowTest : public testing::Test, public Driver {};
