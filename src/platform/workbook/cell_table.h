@@ -1,0 +1,72 @@
+// The rows, columns and cells of one sheet, and their records.
+#pragma once
+
+#include "platform/workbook/biff.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <variant>
+
+namespace xls {
+
+enum class StringIndex : quint32 {};
+/// Numbers and texts, the bulk of a sheet, are held as values. Any other cell is its record (whose leading row, column
+/// and format are filled in when saving) and the records that go with it.
+using CellContent = std::variant<double, StringIndex, Records>;
+using FormatIndex = std::optional<quint16>;
+
+CellContent blankCell();
+CellContent booleanCell(bool value);
+CellContent formulaCell(const QByteArray& tokens);
+
+class CellTable {
+public:
+    /// Takes the record if it describes a row or cells, or goes with the cell read just before.
+    bool read(const Record& record, qsizetype stringCount);
+    void readColumns(const Record& record);
+    void writeColumns(Writer& out) const;
+    void writeRows(Writer& out) const;
+
+    /// Without a format the cell keeps the one it shows: its own, its row's or its column's.
+    void setCell(int row, int column, CellContent content, FormatIndex format);
+    void setColumn(int column, int width, FormatIndex format, bool hidden);
+    void setRow(int row, int height, FormatIndex format, bool hidden);
+
+    /// Drops the stored formula results, so that no program shows an outdated one. Tells whether there are formulas.
+    bool forgetResults();
+    qint64 textCellCount() const;
+
+private:
+    struct Cell {
+        quint16 column;
+        quint16 format;
+        CellContent content;
+    };
+    struct Row {
+        quint16 height = 255;
+        quint32 options = 0x000F0100; ///< Flags, and the format index from bit 16 on.
+        std::vector<Cell> cells;      ///< Ordered by column.
+    };
+    struct Column {
+        quint16 width, format, options;
+        bool operator==(const Column&) const = default;
+    };
+
+    Cell& cellAt(int row, int column);
+    quint16 inheritedFormat(const Row& row, int column) const;
+    void readRow(const Record& record);
+    void readCell(const Record& record, qsizetype stringCount);
+    void readCellRun(const Record& record);
+    bool readAttachment(const Record& record);
+    void handOverSharedFormula(int row, int column, const Records& formula);
+    void writeDimensions(Writer& out) const;
+    static void writeCell(Writer& out, int row, const Cell& cell);
+
+    std::map<int, Row> m_rows;
+    std::array<std::optional<Column>, kColumnCount> m_columns;
+    std::vector<CellRange> m_arrayFormulas;
+    std::optional<std::pair<int, int>> m_lastFormulaRead;
+};
+
+} // namespace xls

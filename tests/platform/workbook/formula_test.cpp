@@ -1,0 +1,59 @@
+#include "peer.h"
+
+using Formula = WorkbookTest;
+
+TEST_F(Formula, IsReadBackAsItWasMeant)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"=1+2*3.5", "1.0+2.0*3.5"},
+        {"(a1 + $B$2) / C$3 ^ 2", "(A1+$B$2)/C$3^2.0"},
+        {"-A1%<>70000", "-A1%<>70000.0"},
+        {R"(="say ""€"""&IV65536)", R"("say ""€"""&IV65536)"},
+        {"=sum(A1:B5; 2)", "SUM(A1:B5,2.0)"},
+        {"IF(A1>=2,,ROUND(LOG10(B1),2))", "IF(A1>=2.0,,ROUND(LOG10(B1),2.0))"},
+        {"TODAY()-'Anna''s list'!$A$1", "TODAY()-'Anna''s list'!$A$1"},
+        {"COUNT(Data!$B:$B)", "COUNT(Data!$B$1:$B$65536)"},
+    };
+    const auto sheet = book.AddSheet("Data");
+    book.AddSheet("Anna's list");
+    QStringList expected;
+    for (const auto& [written, read] : cases) {
+        EXPECT_TRUE(sheet->WriteFormula(expected.size(), 0, written)) << qPrintable(book.ErrorMessage());
+        expected << read;
+    }
+    EXPECT_EQ(saved("'|'.join(formulas())").split('|'), expected);
+}
+
+TEST_F(Formula, PassesOperandsInTheClassThatTheFunctionWants)
+{
+    const auto sheet = book.AddSheet("Data");
+    for (int row = 0; const char* formula : {"SUM(A1:A2)", "SUM(A1:A2*2)", "SUMPRODUCT(A1:A2*2)", "ABS(A1:A2)"})
+        sheet->WriteFormula(row++, 1, formula);
+    EXPECT_EQ(saved("[hex(data[22]) for data in records(6)]"), "['0x25', '0x45', '0x65', '0x45']");
+}
+
+TEST_F(Formula, AnInvalidOneIsRefusedWithItsReasonAndLeavesTheCell)
+{
+    const std::pair<QString, const char*> cases[] = {
+        {"", "ends too early"},
+        {"SUM(A1", "ends too early"},
+        {"1 2", "\"2\" is not expected"},
+        {"\"open", "is not expected"},
+        {"SUMME(A1)", "SUMME is unknown"},
+        {"ROUND(1)", "does not take 1"},
+        {"A65537", "outside the sheet"},
+        {"IW1", "outside the sheet"},
+        {"Other!A1", "no sheet Other"},
+        {"Total", "Total is unknown"},
+        {"1e999", "out of range"},
+        {QString(100000, '('), "nested too deeply"},
+        {QString("A1+").repeated(500) + "1", "too long"},
+    };
+    const auto sheet = book.AddSheet("Data");
+    sheet->WriteNumber(0, 0, 7);
+    for (const auto& [formula, reason] : cases) {
+        EXPECT_FALSE(sheet->WriteFormula(0, 0, formula));
+        EXPECT_THAT(book.ErrorMessage().toStdString(), testing::HasSubstr(reason));
+    }
+    EXPECT_EQ(saved("value(0, 0)"), "7.0");
+}

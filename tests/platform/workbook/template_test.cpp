@@ -1,0 +1,154 @@
+#include "peer.h"
+
+#include "platform/workbook/compound_file.h"
+#include "platform/workbook/sheet_stream.h"
+
+#include <random>
+
+using Template = WorkbookTest;
+using namespace xls;
+
+TEST_F(Template, UntouchedContentSurvives)
+{
+    const auto sheet = loadTemplate();
+    const auto format = book.AddFormat();
+    format->Font = book.AddFont();
+    format->Font->Name = "Georgia";
+    format->Font->ColorValue = book.PackColor(QColor(9, 8, 7));
+    sheet->WriteString(7, 0, "new", format);
+    sheet->SetPrintArea(0, 9, 0, 3);
+
+    // The records are the page header, the picture and the list of merged cells.
+    const QString untouched = "[sheet.row_slice(row, 0, 4) for row in (0, 1, 2, 3, 5)], formulas(), font(0, 0).bold,"
+                              "book.colour_map[63], sheet.rich_text_runlist_map, sheet.colinfo_map[1].width,"
+                              "book.sheet_names(), book.sheet_by_index(1).row(0)[0],"
+                              "records(0x14), records(0x7F), records(0xE5)";
+    EXPECT_EQ(saved(untouched), peer({"read", templatePath, untouched}));
+    EXPECT_EQ(saved("value(7, 0), font(7, 0).name, book.colour_map[font(7, 0).colour_index]"),
+              "('new', 'Georgia', (9, 8, 7))");
+}
+
+TEST_F(Template, ACellWithoutFormatKeepsThatOfItsPlace)
+{
+    const auto sheet = loadTemplate();
+    sheet->WriteNumber(2, 0, 19.9);
+    sheet->WriteString(2, 5, "column");
+    sheet->WriteString(8, 0, "row");
+    sheet->WriteString(9, 0, "plain red");
+    EXPECT_EQ(saved("book.format_map[xf(2, 0).format_key].format_str, font(2, 5).italic, font(8, 0).height,"
+                    "list(sheet.rich_text_runlist_map)"),
+              R"(('0.00 "EUR"', 1, 400, [(1, 0)]))");
+}
+
+TEST_F(Template, OtherStreamsOfTheFileSurvive)
+{
+    loadTemplate();
+    auto root = readCompoundFile(contentOf(templatePath));
+    root.children.push_back({"Macros", {}, true, {7}, {{"Module", "Sub Main"}}});
+    ASSERT_TRUE(book.LoadFromMemory(writeCompoundFile(root)));
+
+    root = readCompoundFile(book.SaveToMemory());
+    const auto macros = std::ranges::find(root.children, "Macros", &CompoundEntry::name);
+    ASSERT_NE(macros, root.children.end());
+    EXPECT_EQ(macros->classId[0], 7);
+    EXPECT_EQ(macros->children.at(0).content, "Sub Main");
+}
+
+TEST_F(Template, DamageGivesAnErrorAndKeepsTheWorkbook)
+{
+    loadTemplate();
+    const auto file = contentOf(templatePath);
+    auto cutStream = readCompoundFile(file), encrypted = cutStream;
+    cutStream.children[0].content.truncate(3000);
+    encrypted.children[0].content.insert(20, Writer().header(Id::filePassword, 0).bytes);
+    const std::pair<QByteArray, const char*> cases[] = {{"", "not an Excel"},
+                                                        {"PK\3\4 a zipped workbook", "not an Excel"},
+                                                        {file.left(file.size() / 2), "not an Excel"},
+                                                        {writeCompoundFile(cutStream), "damaged"},
+                                                        {writeCompoundFile(encrypted), "password"}};
+    for (const auto& [content, reason] : cases) {
+        EXPECT_FALSE(book.LoadFromMemory(content));
+        EXPECT_THAT(book.ErrorMessage().toStdString(), testing::HasSubstr(reason));
+    }
+    EXPECT_FALSE(book.Load(support::inHome("missing.xls")));
+    EXPECT_EQ(saved("value(3, 0)"), "-7.0");
+}
+
+TEST_F(Template, RandomDamageIsRefusedOrSavedReadably)
+{
+    loadTemplate();
+    const auto file = contentOf(templatePath);
+    std::mt19937 random(1);
+    int refused = 0;
+    for (int round = 0; round < 1000; ++round) {
+        auto damaged = file;
+        for (int i = 0; i < 20; ++i)
+            damaged[random() % damaged.size()] = char(random());
+        if (book.LoadFromMemory(damaged))
+            EXPECT_TRUE(Workbook().LoadFromMemory(book.SaveToMemory())) << "round " << round;
+        else
+            ++refused;
+    }
+    EXPECT_THAT(refused, testing::AllOf(testing::Gt(100), testing::Lt(900)));
+}
+
+// xlwt writes neither shared nor array formulas nor charts, so these sheets are made of records.
+namespace {
+
+Record formulaPointingTo(int row, int firstRow)
+{
+    return {Id::formula, Writer().u16(row).u32(0).f64(99).u16(8).u32(0).u16(5).u8(1).u16(firstRow).u16(0).bytes};
+}
+
+Record overThreeRows(Id id)
+{
+    return {id, Writer().u16(0).u16(2).u16(0).raw("tokens").bytes};
+}
+
+SheetStream sheetOf(Records records)
+{
+    records.insert(records.begin(), beginOfStream(StreamKind::worksheet));
+    records.push_back({Id::endOfStream, {}});
+    return {records, 0};
+}
+
+QByteArray bytesOf(const SheetStream& sheet)
+{
+    Writer out;
+    sheet.write(out);
+    return out.bytes;
+}
+
+} // namespace
+
+TEST(TemplateSheet, OverwritingTheFirstCellOfASharedFormulaKeepsTheOthers)
+{
+    const auto shared = overThreeRows(Id::sharedFormula);
+    auto sheet = sheetOf({formulaPointingTo(0, 0), shared, formulaPointingTo(1, 0), formulaPointingTo(2, 0)});
+    sheet.cells.setCell(0, 0, 5.0, {});
+    EXPECT_TRUE(
+        bytesOf(sheet).contains(Writer().records({formulaPointingTo(1, 1), shared, formulaPointingTo(2, 1)}).bytes));
+}
+
+TEST(TemplateSheet, APartOfAnArrayFormulaIsNotOverwritten)
+{
+    auto sheet = sheetOf({formulaPointingTo(0, 0), overThreeRows(Id::arrayFormula), formulaPointingTo(1, 0)});
+    EXPECT_THROW(sheet.cells.setCell(1, 0, 5.0, {}), Failure);
+}
+
+TEST(TemplateSheet, OutdatedResultsAreDroppedAndChartsAreLeftAlone)
+{
+    const Records chart{beginOfStream(StreamKind(0x20)),
+                        {Id::dimensions, "of the chart"},
+                        {Id::number, Writer().u32(0).u16(0).f64(3).bytes},
+                        {Id::endOfStream, {}}};
+    Records records{formulaPointingTo(0, 0), {Id::formulaText, "outdated"}, {Id::object, {}}};
+    records.insert(records.end(), chart.begin(), chart.end());
+    auto sheet = sheetOf(records);
+    ASSERT_TRUE(bytesOf(sheet).contains("outdated"));
+
+    sheet.requestRecalculation();
+    EXPECT_FALSE(bytesOf(sheet).contains("outdated"));
+    EXPECT_FALSE(bytesOf(sheet).contains(Writer().f64(99).bytes));
+    EXPECT_TRUE(bytesOf(sheet).contains(Writer().records(chart).bytes));
+}
