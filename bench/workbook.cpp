@@ -3,6 +3,8 @@
 #include "platform/workbook/workbook.h"
 #include "support/base/paths.h"
 
+#include <QProcess>
+
 namespace {
 
 constexpr char kWithXlwt[] = R"(

@@ -4,6 +4,8 @@
 #include "platform/workbook/workbook.h"
 #include "support/base/paths.h"
 
+#include <QProcess>
+
 class WorkbookTest : public testing::Test {
 protected:
     static QString peer(const QStringList& arguments)
