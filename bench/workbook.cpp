@@ -1,6 +1,6 @@
 // Writing a list of 60,000 rows and 10 columns, half texts and half numbers, against xlwt doing the same.
-#include "bench/support/figures.h"
 #include "platform/workbook/workbook.h"
+#include "bench/support/figures.h"
 #include "support/base/paths.h"
 
 #include <QProcess>

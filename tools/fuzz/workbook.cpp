@@ -1,6 +1,6 @@
 // libFuzzer target for the workbook reader; see CMakeLists.txt in this folder. Any .xls file makes a good seed.
-#include "platform/workbook/compound_file.h"
 #include "platform/workbook/workbook.h"
+#include "platform/workbook/compound_file.h"
 
 namespace {
 

@@ -13,8 +13,7 @@ void failAsDamaged()
     throw Failure{"The workbook file is damaged."};
 }
 
-Reader::Reader(QByteArrayView data, qsizetype position)
-    : m_rest(data)
+Reader::Reader(QByteArrayView data, qsizetype position) : m_rest(data)
 {
     take(position);
 }

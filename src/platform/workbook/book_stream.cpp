@@ -11,9 +11,8 @@ Records globalsOfEmptyBook()
     constexpr int kUtf16 = 1200, kWidth = 16000, kHeight = 10000, kScrollBarsAndTabs = 0x38, kTabBarShare = 600;
     Writer window;
     window.u32(0).u16(kWidth).u16(kHeight).u16(kScrollBarsAndTabs).u16(0).u16(0).u16(1).u16(kTabBarShare);
-    Records records{beginOfStream(StreamKind::globals),
-                    {Id::codePage, Writer().u16(kUtf16).bytes},
-                    {Id::bookWindow, window.bytes}};
+    Records records{
+        beginOfStream(StreamKind::globals), {Id::codePage, Writer().u16(kUtf16).bytes}, {Id::bookWindow, window.bytes}};
     std::ranges::move(StyleTable::requiredRecords(), std::back_inserter(records));
     return records;
 }

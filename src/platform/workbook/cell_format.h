@@ -1,5 +1,5 @@
-// Fonts and cell formats of a workbook. They are made by Workbook::AddFont and AddFormat and stay live: a change reaches
-// the cells already written, at the next Save. The enumerators have the numbers of the file format.
+// Fonts and cell formats of a workbook. They are made by Workbook::AddFont and AddFormat and stay live: a change
+// reaches the cells already written, at the next Save. The enumerators have the numbers of the file format.
 #pragma once
 
 #include "platform/base/ref.h"

@@ -66,7 +66,8 @@ CellContent booleanCell(bool value)
 
 CellContent formulaCell(const QByteArray& tokens)
 {
-    return cellRecord(Id::formula, emptyResult().u16(kCalculateOnLoad).u32(0).u16(int(tokens.size())).raw(tokens).bytes);
+    return cellRecord(Id::formula,
+                      emptyResult().u16(kCalculateOnLoad).u32(0).u16(int(tokens.size())).raw(tokens).bytes);
 }
 
 CellTable::Cell& CellTable::cellAt(int row, int column)

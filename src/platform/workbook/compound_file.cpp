@@ -86,7 +86,8 @@ bool writeEntry(GsfOutput* output, const CompoundEntry& entry)
 CompoundEntry readCompoundFile(const QByteArray& file)
 {
     initializeLibrary();
-    const Owned<GsfInput> source(gsf_input_memory_new(reinterpret_cast<const guint8*>(file.data()), file.size(), false));
+    const Owned<GsfInput> source(
+        gsf_input_memory_new(reinterpret_cast<const guint8*>(file.data()), file.size(), false));
     const Owned<GsfInfile> root(gsf_infile_msole_new(source.get(), nullptr));
     if (!root)
         throw Failure{"The file is not an Excel 97-2003 workbook (.xls)."};

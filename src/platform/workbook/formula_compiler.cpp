@@ -21,10 +21,12 @@ struct Operator {
     int precedence;
 };
 constexpr Operator kOperators[] = {
-    {u"<=", token::lessOrEqual, 0}, {u">=", token::greaterOrEqual, 0}, {u"<>", token::notEqual, 0},
-    {u"<", token::less, 0},         {u">", token::greater, 0},         {u"=", token::equal, 0},
-    {u"&", token::concatenate, 1},  {u"+", token::add, 2},             {u"-", token::subtract, 2},
-    {u"*", token::multiply, 3},     {u"/", token::divide, 3},          {u"^", token::power, 4},
+    {u"<=", token::lessOrEqual, 0}, {u">=", token::greaterOrEqual, 0},
+    {u"<>", token::notEqual, 0},    {u"<", token::less, 0},
+    {u">", token::greater, 0},      {u"=", token::equal, 0},
+    {u"&", token::concatenate, 1},  {u"+", token::add, 2},
+    {u"-", token::subtract, 2},     {u"*", token::multiply, 3},
+    {u"/", token::divide, 3},       {u"^", token::power, 4},
 };
 
 constexpr std::pair<QStringView, int> kErrorValues[] = {{u"#NULL!", 0x00}, {u"#DIV/0!", 0x07}, {u"#VALUE!", 0x0F},
@@ -39,10 +41,7 @@ struct Corner {
 /// A recursive descent parser that writes the tokens as it goes.
 class Compiler {
 public:
-    Compiler(const QString& text, const FormulaScope& scope)
-        : m_text(text)
-        , m_scope(scope)
-    {}
+    Compiler(const QString& text, const FormulaScope& scope) : m_text(text), m_scope(scope) {}
 
     QByteArray compile()
     {
@@ -311,7 +310,8 @@ private:
 
         const bool variadic = function->minArguments != function->maxArguments;
         const int code = variadic ? token::variadicFunction : token::function;
-        auto& out = function->traits & SheetFunction::returnsReference ? putReference(code) : put(code | m_operandClass);
+        auto& out =
+            function->traits & SheetFunction::returnsReference ? putReference(code) : put(code | m_operandClass);
         if (variadic)
             out.u8(count);
         out.u16(function->code);

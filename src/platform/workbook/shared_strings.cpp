@@ -12,8 +12,7 @@ constexpr int kMaxTextLength = 32767;
 class SpanningReader {
 public:
     explicit SpanningReader(std::span<const Record> records)
-        : m_current(records.front().data)
-        , m_following(records.subspan(1))
+        : m_current(records.front().data), m_following(records.subspan(1))
     {}
 
     bool atEnd() const { return m_current.remaining() == 0 && m_following.empty(); }
@@ -63,9 +62,7 @@ private:
 /// The counterpart of SpanningReader.
 class SpanningWriter {
 public:
-    explicit SpanningWriter(Writer& out)
-        : m_out(out)
-    {}
+    explicit SpanningWriter(Writer& out) : m_out(out) {}
 
     /// The current record, or a new one if fewer than `size` bytes are left in it.
     Writer& withRoomFor(qsizetype size)

@@ -83,9 +83,7 @@ size_t positionIn(const std::vector<Ref<T>>& list, const Ref<T>& wanted)
 
 } // namespace
 
-StyleTable::StyleTable()
-    : m_palette(kStandardPalette)
-{}
+StyleTable::StyleTable() : m_palette(kStandardPalette) {}
 
 Records StyleTable::requiredRecords()
 {

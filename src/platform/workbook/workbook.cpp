@@ -48,8 +48,7 @@ QString legalSheetName(QString wanted, const QStringList& taken)
 
 } // namespace
 
-Workbook::Workbook()
-    : m_document(std::make_shared<Document>())
+Workbook::Workbook() : m_document(std::make_shared<Document>())
 {
     m_document->otherStreams.isFolder = true;
 }

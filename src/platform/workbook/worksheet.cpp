@@ -36,10 +36,7 @@ QString withLineFeeds(QString text)
 
 } // namespace
 
-Worksheet::Worksheet(std::shared_ptr<Document> document, int index)
-    : m_document(std::move(document))
-    , m_index(index)
-{}
+Worksheet::Worksheet(std::shared_ptr<Document> document, int index) : m_document(std::move(document)), m_index(index) {}
 
 template <class MakeContent>
 bool Worksheet::writeCell(qint64 row, qint64 column, const Ref<CellFormat>& format, MakeContent makeContent)
@@ -81,8 +78,9 @@ bool Worksheet::WriteBlank(qint64 row, qint64 column, const Ref<CellFormat>& for
 bool Worksheet::WriteFormula(qint64 row, qint64 column, const QString& formula, const Ref<CellFormat>& format)
 {
     auto& book = m_document->book;
-    return writeCell(row, column, format,
-                     [&] { return formulaCell(compileFormula(formula, {book.names, book.sheetNames, m_index})); });
+    return writeCell(row, column, format, [&] {
+        return formulaCell(compileFormula(formula, {book.names, book.sheetNames, m_index}));
+    });
 }
 
 bool Worksheet::SetCol(qint64 first, qint64 last, double width, const Ref<CellFormat>& format, bool hidden)

@@ -89,8 +89,8 @@ TEST_F(NewWorkbook, KeepsWidthsHeightsAndTheLastPrintArea)
 
 TEST_F(NewWorkbook, SheetNamesAreMadeLegalAndUnique)
 {
-    for (const char* name : {"a/b:[c]?", "'quoted'", " ", "Registrations of the summer courses",
-                             "REGISTRATIONS OF THE SUMMER COURSES"})
+    for (const char* name :
+         {"a/b:[c]?", "'quoted'", " ", "Registrations of the summer courses", "REGISTRATIONS OF THE SUMMER COURSES"})
         book.AddSheet(name);
     EXPECT_EQ(saved("'|'.join(book.sheet_names())"),
               "a_b__c__|_quoted_|Sheet|Registrations of the summer cou|REGISTRATIONS OF THE SUMMER (2)");

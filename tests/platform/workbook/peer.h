@@ -11,7 +11,8 @@ protected:
     static QString peer(const QStringList& arguments)
     {
         QProcess python;
-        python.start("/usr/bin/python3", QStringList(support::inSources("tests/platform/workbook/peer.py")) + arguments);
+        python.start("/usr/bin/python3",
+                     QStringList(support::inSources("tests/platform/workbook/peer.py")) + arguments);
         python.waitForFinished();
         EXPECT_EQ(QString(python.readAllStandardError()), "");
         return python.readAllStandardOutput();
