@@ -1,0 +1,3 @@
+// Prints the addresses that are selected in the list of linked records.
+
+PrintLinkedLabel()
