@@ -1,0 +1,104 @@
+#include "platform/base/compression.h"
+#include "platform/base/exception.h"
+#include "platform/base/guard.h"
+#include "platform/base/streams.h"
+#include "support/base/paths.h"
+
+#include <QProcess>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace testing;
+
+namespace {
+
+class Files : public Test {
+protected:
+    Files() { kept.writeAll("old"); }
+
+    void expectNothingChanged() const
+    {
+        EXPECT_EQ(kept.readAll(), "old");
+        EXPECT_THAT(home.Children(), ElementsAre(kept));
+    }
+
+    const FolderItem home = SpecialFolder::UserHome();
+    const FolderItem kept = home.Child("kept.txt");
+};
+
+TEST_F(Files, ANameCannotLeaveItsFolder)
+{
+    for (const char* name : {"", ".", "..", "../x", "/etc"})
+        EXPECT_THROW(home.Child(name), InvalidArgumentException) << name;
+    EXPECT_THROW(FolderItem().Child("x"), NilObjectException);
+}
+
+TEST_F(Files, AFullDiskLeavesTheOldContent)
+{
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    {
+        const rlimit tiny{100, limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        const ScopeExit restore([&] { setrlimit(RLIMIT_FSIZE, &limit); });
+        // One write fits Qt's buffer and the other does not.
+        for (const int size : {200, 2'000'000})
+            EXPECT_THROW(kept.writeAll(QByteArray(size, 'x')), IOException);
+    }
+    expectNothingChanged();
+}
+
+TEST_F(Files, AbandonedWritesLeaveTheOldContent)
+{
+    OutputStream(kept).WriteLine("new");
+    FileAside(kept).file().writeAll("new");
+    EXPECT_THROW(home.Child("missing").CopyTo(kept), IOException);
+    EXPECT_THROW(zip::write(kept, {{"a", support::inHome("missing")}}), IOException);
+    expectNothingChanged();
+}
+
+TEST_F(Files, RenamingNeverOverwrites)
+{
+    FolderItem other = home.Child("other");
+    other.writeAll("other");
+    EXPECT_THROW(other.SetName("kept.txt"), IOException);
+    other.SetName("third.tar.gz");
+    EXPECT_EQ(other.readAll(), "other");
+    EXPECT_EQ(other.Extension(), "gz");
+    EXPECT_EQ(kept.readAll(), "old");
+}
+
+TEST_F(Files, RemovingAFolderFollowsNoLinks)
+{
+    const FolderItem folder = home.Child("temp");
+    folder.Child("inner").CreateFolder();
+    home.createAliasAt(folder.Child("inner").Child("link"));
+    EXPECT_THROW(folder.Remove(), IOException);
+    folder.RemoveFolderAndContents();
+    expectNothingChanged();
+}
+
+TEST_F(Files, LinesAreReadFromAnyPosition)
+{
+    kept.append("\r\nzwölf\nlast");
+    InputStream input(kept);
+    EXPECT_EQ(input.ReadLine(), "old");
+    const qint64 second = input.BytePosition();
+    input.Read(100);
+    EXPECT_TRUE(input.EndOfFile());
+    input.SetBytePosition(second);
+    EXPECT_EQ(input.ReadLine(), "zwölf");
+}
+
+TEST_F(Files, AnotherProgramReadsOurArchive)
+{
+    const FolderItem archive = home.Child("a.zip");
+    zip::write(archive, {{"Zürich.txt", kept.NativePath()}}, "comment");
+    const QString check =
+        "import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).read('Z\\xfcrich.txt') != b'old')";
+    EXPECT_EQ(QProcess::execute("/usr/bin/python3", {"-c", check, archive.NativePath()}), 0);
+}
+
+} // namespace

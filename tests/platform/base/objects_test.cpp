@@ -1,0 +1,150 @@
+#include "platform/base/guard.h"
+#include "platform/base/thread.h"
+#include "platform/base/timer.h"
+#include "support/base/event_loop.h"
+#include "support/base/paths.h"
+
+using testing::ElementsAre;
+using testing::Test;
+
+namespace {
+
+struct Part : Object {};
+
+struct Whole : Object {
+    explicit Whole(bool fail = false) : self(refTo(this)), helper(makeRef<Part>())
+    {
+        if (fail)
+            throw RuntimeException();
+    }
+    void count() { ++calls; }
+
+    WeakRef<Whole> self;
+    Ref<Part> helper;
+    Part member;
+    int calls = 0;
+};
+
+TEST(Ref, NilAndBadIndexesThrow)
+{
+    EXPECT_THROW(Ref<Whole>()->count(), NilObjectException);
+    const WeakRef<Whole> gone = makeRef<Whole>();
+    EXPECT_THROW(gone->count(), NilObjectException);
+    EXPECT_THROW(Ref<Object>(makeRef<Part>()).cast<Whole>(), IllegalCastException);
+    const std::vector<int> three(3);
+    EXPECT_THROW(at(three, 3), OutOfBoundsException);
+    EXPECT_THROW(at(three, -1), OutOfBoundsException);
+}
+
+TEST(Ref, AnObjectCanReferToItselfWhileItIsConstructed)
+{
+    auto whole = makeRef<Whole>();
+    EXPECT_EQ(whole->self.lock(), whole);
+    EXPECT_THROW(makeRef<Whole>(true), RuntimeException);
+
+    const WeakRef<Whole> weak = whole;
+    const Ref<Part> helper = refTo(whole->helper.get());
+    Ref<Part> member = refTo(&whole->member);
+    whole.reset();
+    EXPECT_TRUE(weak) << "a member keeps the whole alive";
+    member.reset();
+    EXPECT_FALSE(weak) << "an object made by the constructor does not";
+}
+
+TEST(Event, ABooleanEventStopsAtTheFirstTrue)
+{
+    Event<bool(int)> event;
+    EXPECT_FALSE(event(1));
+    std::vector<int> asked;
+    for (const int handler : {1, 2, 3})
+        event.connect([&, handler](int wanted) { return asked.push_back(handler), handler == wanted; });
+    EXPECT_TRUE(event(2));
+    {
+        const Silenced silenced(event);
+        EXPECT_FALSE(event(2));
+    }
+    EXPECT_THAT(asked, ElementsAre(1, 2));
+}
+
+TEST(Event, SurvivesHandlersThatChangeOrDestroyIt)
+{
+    auto event = std::make_unique<Event<void()>>();
+    QString trace;
+    EventBase::Connection second = 0;
+    event->connect([&] { trace += "a", event->disconnect(second); });
+    second = event->connect([&] { trace += "b"; });
+    event->connect([&] { event.reset(), trace += "c"; });
+    event->connect([&] { trace += "d"; });
+    (*event)();
+    EXPECT_EQ(trace, "ac");
+}
+
+TEST(Event, SkipsAReceiverThatIsGone)
+{
+    Event<void()> event;
+    auto whole = makeRef<Whole>();
+    int lambdaCalls = 0;
+    event.connect(whole.get(), &Whole::count);
+    event.connect(whole.get(), [&] { ++lambdaCalls; });
+    event();
+    EXPECT_EQ(whole->calls, 1);
+    whole.reset();
+    event();
+    EXPECT_EQ(lambdaCalls, 1);
+}
+
+class Later : public Test {
+protected:
+    Later()
+    {
+        support::startEventLoop();
+        setUnhandledExceptionHandler([this](const RuntimeException& exception) {
+            EXPECT_TRUE(isMainThread());
+            unhandled << exception.className();
+        });
+    }
+    ~Later() override { setUnhandledExceptionHandler({}); }
+
+    QStringList unhandled;
+};
+
+TEST_F(Later, ATimerGoesOnAfterAnExceptionAndMayDestroyItself)
+{
+    auto timer = std::make_unique<Timer>(1);
+    timer->Action.connect([&] {
+        if (unhandled.size() < 2)
+            throwNilObject();
+        timer.reset();
+    });
+    timer->SetRunMode(Timer::RunModes::Multiple);
+    EXPECT_TRUE(support::eventually([&] { return !timer; }));
+    EXPECT_THAT(unhandled, ElementsAre("NilObjectException", "NilObjectException"));
+}
+
+TEST_F(Later, CancelledAndOrphanedCallsDoNotRun)
+{
+    QString trace;
+    callLater(0, [&] { trace += "cancelled"; }).cancel();
+    callLater(0, makeRef<Part>().get(), [&] { trace += "orphaned"; });
+    const PendingCall call = callLater(5, [&] { trace += "run"; });
+    EXPECT_TRUE(support::eventually([&] { return !call.isPending(); }));
+    EXPECT_EQ(trace, "run");
+}
+
+TEST_F(Later, AWorkerReportsOnTheMainThread)
+{
+    bool reportedOnMain = false;
+    WorkerThread worker;
+    worker.Start([&] {
+        callOnMainThread([&] { reportedOnMain = isMainThread(); });
+        while (!worker.stopRequested())
+            std::this_thread::yield();
+        throw IOException();
+    });
+    EXPECT_TRUE(support::eventually([&] { return reportedOnMain; }));
+    EXPECT_THROW(worker.Start([] {}), UnsupportedOperationException);
+    worker.requestStop();
+    EXPECT_TRUE(support::eventually([&] { return unhandled == QStringList{"IOException"}; }));
+}
+
+} // namespace

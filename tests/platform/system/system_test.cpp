@@ -1,0 +1,125 @@
+#include "platform/system/desktop.h"
+#include "platform/system/host.h"
+#include "platform/system/process.h"
+#include "platform/system/url_connection.h"
+#include "support/base/event_loop.h"
+#include "support/base/paths.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace testing;
+
+namespace {
+
+TEST(Process, ArgumentsReachTheProgramAsTheyAre)
+{
+    EXPECT_EQ(process::run("printf", {"%s|", "a b", "$(date); *"}).output, "a b|$(date); *|");
+    EXPECT_EQ(process::run("false", {}).exitCode, 1);
+    EXPECT_FALSE(process::run("/no/such/program", {}).finished);
+    EXPECT_FALSE(process::run("sleep", {"30"}, 50).finished);
+}
+
+TEST(Process, FindsAndEndsADetachedProgram)
+{
+    support::startEventLoop();
+    const QString sleeper = support::inHome("sleep");
+    QFile::copy("/bin/sleep", sleeper);
+    const qint64 id = process::startDetached(sleeper, {"30"});
+    EXPECT_THAT(process::running(sleeper), ElementsAre(id));
+    EXPECT_TRUE(process::terminate(id));
+    EXPECT_TRUE(support::eventually([&] { return !process::isRunning(id); }));
+}
+
+TEST(Desktop, OpensOnlyKnownKindsOfAddress)
+{
+    QStringList opened;
+    desktop::interceptOpening([&](const QString& url) { return opened << url, true; });
+    for (const char* url : {"https://example.org/a b", "ssh://host", "--help", ""})
+        desktop::GotoURL(url);
+    EXPECT_FALSE(desktop::open(FolderItem(support::inHome("missing"))));
+    desktop::interceptOpening({});
+    EXPECT_THAT(opened, ElementsAre("https://example.org/a%20b"));
+}
+
+TEST(Host, LiteralsAndLocalhostResolve)
+{
+    support::startEventLoop();
+    EXPECT_EQ(host::LookupIPAddress("127.0.0.9"), "127.0.0.9");
+    QString address;
+    host::lookupIPAddressLater("localhost", [&](const QString& found) { address = found; });
+    EXPECT_TRUE(support::eventually([&] { return !address.isEmpty(); }));
+}
+
+// Sends `answer` to every request and hangs up; with an empty answer it stays silent.
+class Http : public Test {
+protected:
+    void SetUp() override
+    {
+        support::startEventLoop();
+        server.emplace().listen(QHostAddress::LocalHost);
+        url = QString("http://127.0.0.1:%1/path").arg(server->serverPort());
+        QObject::connect(&*server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server->nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { serve(*socket); });
+        });
+    }
+
+    void serve(QTcpSocket& socket)
+    {
+        request += socket.readAll();
+        if (answer.isEmpty() || !request.endsWith(endOfRequest))
+            return;
+        socket.write(answer);
+        socket.disconnectFromHost();
+    }
+
+    std::optional<QTcpServer> server;
+    QString url;
+    QByteArray request;
+    QByteArray endOfRequest = "\r\n\r\n";
+    QByteArray answer;
+};
+
+TEST_F(Http, ReturnsTheBodyOfAnyStatus)
+{
+    endOfRequest = "[1]";
+    answer = "HTTP/1.1 404 Not Found\r\nX-Why: gone\r\nContent-Length: 4\r\n\r\nnope";
+    URLConnection connection;
+    connection.SetRequestHeader("X-Token", "t");
+    connection.SetRequestContent("[1]", "application/json");
+    EXPECT_EQ(connection.SendSync("patch", url), "nope");
+    EXPECT_EQ(connection.HTTPStatusCode(), 404);
+    EXPECT_EQ(connection.ResponseHeader("x-why"), "gone");
+    EXPECT_THAT(request.toStdString(), AllOf(StartsWith("PATCH /path"), HasSubstr("X-Token: t")));
+}
+
+TEST_F(Http, RefusesOtherSchemesForgedHeadersAndSilence)
+{
+    URLConnection connection;
+    EXPECT_THROW(connection.SendSync("GET", "file:///etc/passwd"), NetworkException);
+    EXPECT_THROW(connection.SetRequestHeader("A", "b\r\nC: d"), InvalidArgumentException);
+    EXPECT_THROW(connection.SendSync("GET", url, 1), NetworkException);
+}
+
+TEST_F(Http, OnlyACompleteDownloadReplacesTheFile)
+{
+    const std::pair<const char*, const char*> cases[] = {{"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\ncut", "old"},
+                                                         {"HTTP/1.1 500 Oops\r\nContent-Length: 3\r\n\r\nbad", "old"},
+                                                         {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nnew", "new"}};
+    const FolderItem file(support::inHome("download"));
+    file.writeAll("old");
+    for (const auto& [sent, content] : cases) {
+        answer = sent;
+        bool received = false;
+        auto connection = std::make_unique<URLConnection>();
+        connection->Error.connect([&](const RuntimeException&) { connection.reset(); });
+        connection->FileReceived.connect([&](auto&&...) { received = true, connection.reset(); });
+        connection->Send("GET", url, file);
+        ASSERT_TRUE(support::eventually([&] { return !connection; }));
+        EXPECT_EQ(file.readAll(), content);
+        EXPECT_EQ(received, file.readAll() == "new");
+    }
+}
+
+} // namespace
