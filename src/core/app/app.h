@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/app/app_state.h"
+#include "core/modules.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -12,7 +13,6 @@
 
 class AppWindows;
 class PrinterSetup;
-enum class imModul;
 
 class KalvoraApp : public AppState {
 public:
