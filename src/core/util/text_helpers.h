@@ -13,7 +13,8 @@ inline const QString DelimiterRecord = QStringLiteral("{*REC*}");
 QString nl1();
 QString nl2();
 
-// The key by which texts are sorted in lists: lower-case ASCII with accents dropped. Compare keys with <.
+// The key by which texts are sorted in lists: lower case and without accents. Letters of other scripts
+// stay, so that they still sort among themselves. Compare keys with <.
 QString AsciiSort(const QString& text);
 
 // Whether the first character may be typed into a user or property name; editing keys count.

@@ -1,0 +1,141 @@
+#include "core/app/helper_link.h"
+
+#include "core/texts/texts.h"
+#include "core/util/cipher.h"
+#include "core/util/file_helpers.h"
+#include "core/util/logging.h"
+#include "platform/base/exception.h"
+#include "platform/base/json.h"
+#include "platform/system/process.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace hlp {
+namespace {
+
+// What the helper (src/assist) expects.
+constexpr char kHelperName[] = "kalvora.pro.assist";
+constexpr char kFolderName[] = "HelperComm";
+constexpr char kCommandFileName[] = "FromMainAppToAssist.txt";
+constexpr char kHelperLockName[] = "helper.lock";
+constexpr char kRestartLockName[] = "restart.lock";
+constexpr char kCommandSuffix[] = "#kalvora-assist-command#";
+static_assert(sizeof(kCommandSuffix) - 1 == 24);
+
+constexpr int kLongestWaitMs = 5000;
+
+FolderItem inCommFolder(const QString& name)
+{
+    return SpecialFolder::ApplicationData().Child(kFolderName).Child(name);
+}
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(kLongestWaitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+bool restartIsWaiting()
+{
+    try {
+        const FolderItem file = inCommFolder(kCommandFileName);
+        return file.Exists() && im::unwrap(file.readText(), kCommandSuffix) == commandJSON("RESTART");
+    } catch (const IOException&) {
+        return false; // The helper took it this very moment.
+    }
+}
+
+// The kernel gives the lock up when this process exits, which is what the helper waits for.
+bool holdRestartLock()
+{
+    static int descriptor = -1;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = ::open(QFile::encodeName(inCommFolder(kRestartLockName).NativePath()), O_RDWR | O_CREAT | O_CLOEXEC,
+                        S_IRUSR | S_IWUSR);
+    return descriptor >= 0 && ::lockf(descriptor, F_TLOCK, 0) == 0;
+}
+
+} // namespace
+
+FolderItem CreateCommFolder()
+{
+    FolderItem folder;
+    const int error = im::errorNumberOf([&] {
+        folder = SpecialFolder::ApplicationData().Child(kFolderName);
+        folder.CreateFolder();
+        folder.makePrivate();
+    });
+    return error == 0 ? folder : FolderItem();
+}
+
+QString commandJSON(const QString& command)
+{
+    JSONItem json;
+    json.SetValue("COMMAND", command);
+    return json.ToString();
+}
+
+// The helper is known by the lock that it holds, not by its name, which the helpers of other data folders share.
+qint64 GetProcessID()
+{
+    QFile lockFile(inCommFolder(kHelperLockName).NativePath());
+    struct flock holder {};
+    holder.l_type = F_WRLCK;
+    holder.l_whence = SEEK_SET;
+    const bool held = lockFile.open(QIODevice::ReadOnly) && ::fcntl(lockFile.handle(), F_GETLK, &holder) == 0 &&
+                      holder.l_type != F_UNLCK && holder.l_pid > 0;
+    return held ? holder.l_pid : -1;
+}
+
+bool LaunchHelper()
+{
+    const FolderItem program = SpecialFolder::Executable().Parent().Child(kHelperName);
+    const auto isReady = [] { return GetProcessID() > 0; };
+    // A command left from an earlier run, above all a RESTART, is not meant for the new helper.
+    const bool started = StopHelper() && CreateCommFolder() && im::imFileRemove(inCommFolder(kCommandFileName)) == 0 &&
+                         process::startDetached(program.NativePath()) > 0 && waitUntil(isReady);
+    if (started)
+        im::logEvent("[hlp.LaunchHelper] started : " + program.NativePath());
+    else
+        im::logError("[hlp.LaunchHelper] " + arbStrings::Helper_application_could() + " : " + program.NativePath());
+    return started;
+}
+
+bool StopHelper()
+{
+    const qint64 helper = GetProcessID();
+    if (helper <= 0)
+        return true;
+    process::terminate(helper);
+    return waitUntil([&] { return GetProcessID() != helper; });
+}
+
+bool SendComm(const QString& json)
+{
+    if (json.isEmpty() || restartIsWaiting())
+        return true;
+    const auto write = [&] { inCommFolder(kCommandFileName).writeText(im::wrap(json, kCommandSuffix) + '\n'); };
+    if (CreateCommFolder() && im::errorNumberOf(write) == 0)
+        return true;
+    im::logError(QString("[hlp.SendComm] ERROR CREATING File : ") + kCommandFileName);
+    return false;
+}
+
+bool requestRestart()
+{
+    // The user may have stopped the helper, and nobody would read the command.
+    return (GetProcessID() > 0 || LaunchHelper()) && holdRestartLock() && SendComm(commandJSON("RESTART"));
+}
+
+} // namespace hlp

@@ -1,0 +1,144 @@
+#include "core/log/log.h"
+
+#include "core/app/main_windows.h"
+#include "core/log/log_writer.h"
+#include "core/texts/texts.h"
+#include "db/session/session.h"
+#include "platform/base/text.h"
+#include "platform/base/timer.h"
+#include "platform/system/host.h"
+
+namespace imLog {
+namespace {
+
+constexpr int kFlushPeriod = 1000;
+constexpr int kFinalFlushes = 50;
+constexpr qsizetype kLongestSource = 200;
+
+struct State {
+    std::mutex mutex;
+    std::shared_ptr<LogWriter> writer = std::make_shared<LogWriter>();
+    // Of the main thread alone.
+    std::unique_ptr<Timer> timer;
+    bool finished = false;
+};
+
+// Never destroyed, because destructors of other globals may still log.
+State& state()
+{
+    static State* const instance = new State;
+    return *instance;
+}
+
+std::shared_ptr<LogWriter> writer()
+{
+    const std::lock_guard lock(state().mutex);
+    return state().writer;
+}
+
+QString sourceNamedIn(const QString& message)
+{
+    const qsizetype end = message.startsWith('[') ? QStringView(message).left(kLongestSource).indexOf(u']') : -1;
+    return end < 0 ? QString() : message.sliced(1, end - 1);
+}
+
+// Gives the masked message.
+QString record(const QString& message, const QString& level, const QString& source, const QString& category)
+{
+    try {
+        const bool isScriptWarning =
+            text::endsWith(source, "CompilerWarning") || text::contains(message, "Script Warning");
+        imLogEntry entry;
+        entry.Level = isScriptWarning ? LevelName(kWarning) : level;
+        entry.Category = category.isEmpty() ? CategoryFor(message) : category;
+        entry.Source = source.isEmpty() ? sourceNamedIn(message) : source;
+        entry.Message = Sanitize(message);
+        writer()->enqueue(entry);
+        return entry.Message;
+    } catch (const std::exception&) {
+        writer()->setStatus(imStrings::imLogBufferFailed());
+        return imStrings::imLogPrivacyOmitted();
+    }
+}
+
+} // namespace
+
+void Start()
+{
+    State& log = state();
+    if (log.timer)
+        return;
+    if (std::exchange(log.finished, false)) {
+        const std::lock_guard lock(log.mutex);
+        log.writer = std::make_shared<LogWriter>();
+    }
+    writer()->prepareStorage();
+    log.timer = std::make_unique<Timer>(kFlushPeriod);
+    log.timer->Action.connect(&Flush);
+    log.timer->SetRunMode(Timer::RunModes::Multiple);
+}
+
+void Finish()
+{
+    Record("Sitzungsende", LevelName(kInformation), "App.Closing");
+    state().timer.reset();
+    state().finished = true;
+    for (int round = 0; round < kFinalFlushes && writer()->flush(); ++round) {
+    }
+}
+
+void Record(const QString& message, const QString& level, const QString& source, const QString& category)
+{
+    record(message, level, source, category);
+}
+
+void SystemMessage(int level, const QString& message, const QString& source)
+{
+    recordInBothLogs(level, LevelName(level), message, source);
+}
+
+void recordInBothLogs(int systemLevel, const QString& level, const QString& message, const QString& source)
+{
+    const QString masked = record(message, level, source, {});
+    if (systemLevel >= kEmergency && systemLevel <= kDebug)
+        host::systemLog(systemLevel - kEmergency, masked);
+}
+
+QString LevelName(int systemLevel)
+{
+    switch (systemLevel) {
+    case kEmergency:
+    case kAlert:
+    case kCritical: return "Kritisch";
+    case kError: return "Fehler";
+    case kWarning: return "Warnung";
+    default: return "Info";
+    }
+}
+
+void Flush()
+{
+    writer()->flush();
+}
+
+std::vector<FolderItem> Files()
+{
+    return LogWriter::files();
+}
+
+QString SessionID()
+{
+    return writer()->sessionId();
+}
+
+QString Status()
+{
+    return writer()->status();
+}
+
+bool IsAuthorized()
+{
+    return Main::WindowMain && imDB::imServerIsConnected;
+}
+
+} // namespace imLog

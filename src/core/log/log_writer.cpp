@@ -1,0 +1,161 @@
+#include "core/log/log_writer.h"
+
+#include "core/texts/texts.h"
+#include "platform/base/dates.h"
+#include "platform/base/exception.h"
+#include "platform/base/text.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr std::size_t kQueueCapacity = 5000;
+constexpr std::size_t kBatchSize = 100;
+constexpr qint64 kSegmentBytes = 1024 * 1024;
+constexpr qint64 kTotalBytes = 50 * kSegmentBytes;
+constexpr qint64 kRetentionSeconds = 14 * 24 * 60 * 60;
+
+constexpr char kFilePrefix[] = "kalvora-log-";
+constexpr char kFileSuffix[] = ".jsonl";
+
+FolderItem logFolder()
+{
+    return SpecialFolder::ApplicationData().Child("Kalvora Pro Logs");
+}
+
+void ensureFolder()
+{
+    const FolderItem folder = logFolder();
+    if (folder.IsFolder())
+        return;
+    folder.CreateFolder();
+    folder.makePrivate();
+}
+
+QString padded(qint64 number, int digits)
+{
+    return QString::number(number).rightJustified(digits, '0');
+}
+
+} // namespace
+
+// The fixed width of the start time makes file names sort in the order of their runs.
+LogWriter::LogWriter()
+    : m_sessionId(padded(QDateTime::currentSecsSinceEpoch(), 10) + '-' + QString::number(dates::microseconds()))
+{}
+
+std::vector<FolderItem> LogWriter::files()
+{
+    std::vector<FolderItem> items = logFolder().Children();
+    std::erase_if(items, [](const FolderItem& item) {
+        return !text::startsWith(item.Name(), kFilePrefix) || !text::endsWith(item.Name(), kFileSuffix) ||
+               item.IsFolder();
+    });
+    return items;
+}
+
+QString LogWriter::status() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_status;
+}
+
+void LogWriter::setStatus(const QString& status)
+{
+    const std::lock_guard lock(m_mutex);
+    m_status = status;
+}
+
+void LogWriter::enqueue(imLogEntry entry)
+{
+    const std::lock_guard lock(m_mutex);
+    entry.Timestamp = imLog::now();
+    entry.Sequence = ++m_sequence;
+    entry.SessionID = m_sessionId;
+    if (m_pending.size() < kQueueCapacity)
+        m_pending.push_back(std::move(entry));
+    else
+        m_status = imStrings::imLogBufferFull() + QString::number(++m_dropped);
+}
+
+void LogWriter::prepareStorage()
+{
+    try {
+        ensureFolder();
+        prune();
+    } catch (const RuntimeException& error) {
+        setStatus(imStrings::imLogStorageUnavailable() + error.className());
+    }
+}
+
+bool LogWriter::flush()
+{
+    bool wrote = false;
+    try {
+        ensureFolder();
+        std::size_t count = 0;
+        const QByteArray lines = nextBatch(count);
+        if (count > 0) {
+            append(lines);
+            wrote = true;
+            const std::lock_guard lock(m_mutex);
+            m_pending.erase(m_pending.begin(), m_pending.begin() + qsizetype(count));
+        }
+        prune();
+    } catch (const RuntimeException& error) {
+        setStatus(imStrings::imLogWriteFailed() + error.className());
+    }
+    return wrote;
+}
+
+QByteArray LogWriter::nextBatch(std::size_t& count) const
+{
+    std::unique_lock lock(m_mutex);
+    count = std::min(m_pending.size(), kBatchSize);
+    const std::vector<imLogEntry> batch(m_pending.begin(), m_pending.begin() + qsizetype(count));
+    lock.unlock();
+
+    QByteArray lines;
+    for (const imLogEntry& entry : batch)
+        lines += entry.AsJSON().toUtf8() + '\n';
+    return lines;
+}
+
+void LogWriter::append(const QByteArray& lines)
+{
+    const auto lengthOf = [](const FolderItem& file) { return file.Exists() ? file.Length() : 0; };
+    if (lengthOf(segment()) >= kSegmentBytes)
+        ++m_segment;
+
+    const FolderItem file = segment();
+    const qint64 length = lengthOf(file);
+    try {
+        file.append(lines);
+    } catch (const IOException&) {
+        // The whole batch is written again next time; what a full disk took of it would be doubled or half a line.
+        QFile::resize(file.NativePath(), length);
+        throw;
+    }
+}
+
+FolderItem LogWriter::segment() const
+{
+    return logFolder().Child(kFilePrefix + m_sessionId + '-' + padded(m_segment, 6) + kFileSuffix);
+}
+
+void LogWriter::prune() const
+{
+    const std::vector<FolderItem> all = files();
+    qint64 total = 0;
+    for (const FolderItem& file : all)
+        total += file.Length();
+
+    const FolderItem current = segment();
+    const qint64 oldestKept = QDateTime::currentSecsSinceEpoch() - kRetentionSeconds;
+    for (const FolderItem& file : all) {
+        if (file == current || (total <= kTotalBytes && file.ModificationDateTime().toSecsSinceEpoch() >= oldestKept))
+            continue;
+        total -= file.Length();
+        file.Remove();
+    }
+}

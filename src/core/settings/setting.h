@@ -1,0 +1,44 @@
+// One row of a settings table: its key, and the conversions between the stored text and the member that holds it.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class RowSet;
+
+class Setting {
+public:
+    Setting(const char* key, QString& text);
+    Setting(const char* key, qint64& number);
+    // True only for "TRUE". An empty text leaves the default.
+    Setting(const char* key, bool& flag);
+
+    // False only for "FALSE".
+    static Setting trueUnlessFalse(const char* key, bool& flag);
+    // Not written unless above 0.
+    static Setting positive(const char* key, qint64& number);
+    static Setting base64(const char* key, QString& text);
+    // Stored wrapped. A stored text that cannot be unwrapped goes to `foreign` and is written back as it was, until
+    // there is a new password to take its place.
+    static Setting password(const char* key, QString& password, QString& foreign);
+
+    // Takes over the rows (keyname, setting) whose keys are among the settings, ignoring case.
+    static void loadAll(const std::vector<Setting>& settings, RowSet& rows);
+
+    const QString& key() const { return m_key; }
+    // Nothing if no row is to be written.
+    std::optional<QString> storedText() const { return m_write(); }
+
+private:
+    using Reader = std::function<void(const QString& stored)>;
+    using Writer = std::function<std::optional<QString>()>;
+
+    Setting(const char* key, Reader read, Writer write);
+
+    QString m_key;
+    Reader m_read;
+    Writer m_write;
+};

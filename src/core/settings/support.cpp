@@ -1,0 +1,227 @@
+#include "core/settings/support.h"
+
+#include "core/app/helper_link.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/recent_connection.h"
+#include "core/settings/setting.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "db/session/session.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/sql/transaction.h"
+#include "platform/system/host.h"
+
+namespace {
+
+RecentConnection currentConnection(const imSupport& settings)
+{
+    return {settings.DBDatabaseName, settings.DBHost,       settings.DBPort,     settings.DBType,
+            settings.DBTablePrefix,  settings.DBDatasource, settings.DBFilePath, QString()};
+}
+
+} // namespace
+
+imSupport::imSupport()
+{
+    if (imFolderCheck() && EnsureSupportTables())
+        SetDoLog(true);
+    else
+        SupportDB = nullptr;
+}
+
+imSupport::~imSupport() = default;
+
+std::vector<Setting> imSupport::settings()
+{
+    return {
+        Setting::base64("LabelPrinterSetupString", LabelPrinterSetupString),
+        {"DBHost", DBHost},
+        {"DBPort", DBPort},
+        {"DBDatabaseName", DBDatabaseName},
+        {"DBTablePrefix", DBTablePrefix},
+        {"DBLogin", m_DBLogin},
+        Setting::password("DBPassword", DBPassword, m_foreignDBPassword),
+        {"DBType", DBType},
+        {"DBSavePassword", DBSavePassword},
+        {"DBDatasource", DBDatasource},
+        {"DBEncryption", DBEncryption},
+        {"DBFilePath", DBFilePath},
+        {"Connection1", m_connections[0]},
+        {"Connection2", m_connections[1]},
+        {"Connection3", m_connections[2]},
+        {"Connection4", m_connections[3]},
+        {"Connection5", m_connections[4]},
+        {"AspectSettings1", AspectSettings1},
+        {"AspectSettings2", AspectSettings2},
+        {"AspectSettings3", AspectSettings3},
+        {"DoAutoShowLinkedFolders", DoAutoShowLinkedFolders},
+        {"DoLog", m_DoLog},
+        {"DoQuickSort", DoQuickSort},
+        {"DoExpandTreeOnLoad", DoExpandTreeOnLoad},
+        {"FadeDuration", FadeDuration},
+        {"DoAutoCheckForUpdates", DoAutoCheckForUpdates},
+        {"DoAutoSwitchToLinkedDataPanel", DoAutoSwitchToLinkedDataPanel},
+        {"SearchScope", SearchScope},
+        {"LockHorizontalSplitter", LockHorizontalSplitter},
+        {"WindowLinkHeight", WindowLinkHeight},
+        {"WindowLinkWidth", WindowLinkWidth},
+        {"DoSaveWindowLinkSize", DoSaveWindowLinkSize},
+        {"ShowRegistration_OnDoubleClick", ShowRegistration_OnDoubleClick},
+        {"ShowFlat", ShowFlat},
+        {"osxHasVibrancy", osxHasVibrancy},
+        {"ShowFileBoxWarning", ShowFileBoxWarning},
+        {"DoConfirmKeywordLinking", DoConfirmKeywordLinking},
+        {"DoConfirmRecordLinking", DoConfirmRecordLinking},
+        {"DoShowKeywordChildren", DoShowKeywordChildren},
+        {"MainListSortSettings", MainListSortSettings},
+        {"LinkedListSortSettings", LinkedListSortSettings},
+        {"MailSenderEmail", MailSenderEmail},
+        {"MailSenderName", MailSenderName},
+        {"MailReplyTo", MailReplyTo},
+        {"MailServer", MailServer},
+        {"MailServerPort", MailServerPort},
+        {"MailSecurityMode", MailSecurityMode},
+        {"MailServerSSL", MailServerSSL},
+        {"MailUser", MailUser},
+        Setting::password("MailUserPassword", MailUserPassword, m_foreignMailPassword),
+        {"MailCopyToSender", MailCopyToSender},
+    };
+}
+
+bool imSupport::Load()
+{
+    if (!SupportDB)
+        return false;
+    try {
+        const Ref<RowSet> rows = SupportDB->SelectSQL("SELECT keyname, setting FROM settings");
+        Setting::loadAll(settings(), *rows);
+    } catch (const DatabaseException& error) {
+        // Without the file nothing can save the defaults over what could not be read.
+        SupportDB = nullptr;
+        im::imMessageBox(arbStrings::Couldnt_read_table_sett() + ' ' + error.Message + im::nl2() + file().NativePath());
+        return false;
+    }
+    SetDoLog(m_DoLog);
+    // PENDING(state): imUI::SetFadeTransitionDuration(number::val(FadeDuration));
+    return true;
+}
+
+bool imSupport::Save()
+{
+    if (!SupportDB)
+        return false;
+    QString failedStep = arbStrings::Couldnt_clear_local_pre() + ':';
+    try {
+        Transaction transaction(*SupportDB);
+        SupportDB->ExecuteSQL("DELETE FROM settings");
+        const auto insert = SupportDB->Prepare("INSERT INTO settings (keyname, setting) VALUES (?, ?)");
+        for (const Setting& setting : settings()) {
+            failedStep = arbStrings::ARB_Unable_to_write() + ' ' + setting.key() + ' ' +
+                         arbStrings::ARB_settings_to_GeneralPrefe();
+            insert->ExecuteSQL({setting.key(), setting.storedText().value_or(QString())});
+        }
+        transaction.commit();
+    } catch (const RuntimeException& error) {
+        im::imMessageBox(failedStep + ' ' + error.Message + im::nl1() + arbStrings::Settings_not_saved());
+        return false;
+    }
+    hlp::SendComm(hlp::commandJSON(m_DoLog ? "LOGGING_ON" : "LOGGING_OFF"));
+    return true;
+}
+
+bool imSupport::DeleteLinkedListSortSettings()
+{
+    if (!SupportDB)
+        return false;
+    try {
+        SupportDB->ExecuteSQL("UPDATE settings SET setting = '' WHERE keyname LIKE 'LinkedListSortSettings'");
+    } catch (const DatabaseException& error) {
+        im::imMessageBox("The sort settings cannot be reset: " + error.Message);
+        return false;
+    }
+    LinkedListSortSettings.clear();
+    return true;
+}
+
+QString imSupport::DBLogin() const
+{
+    return m_DBLogin.isEmpty() ? host::userName() : m_DBLogin;
+}
+
+void imSupport::SetDoLog(bool enabled)
+{
+    m_DoLog = enabled;
+    im::setLogsEvents(enabled);
+}
+
+QString imSupport::GetDBproperties() const
+{
+    RecentConnection connection = currentConnection(*this);
+    if (!DBPassword.isEmpty())
+        connection.wrappedPassword = im::pwEncrypt(DBPassword);
+    return connection.toText();
+}
+
+QString imSupport::GetDBpropertiesWithoutPassword() const
+{
+    return currentConnection(*this).toText();
+}
+
+QStringList imSupport::GetPreviousDBConnections() const
+{
+    return {m_connections.begin(), m_connections.end()};
+}
+
+void imSupport::SetPreviousDBConnections()
+{
+    const QString current = GetDBproperties();
+    const RecentConnection connection = RecentConnection::parse(current);
+    // The search leaves out the oldest entry, which thereby gives way when no other is the same.
+    const auto replaced = std::find_if(m_connections.begin(), m_connections.end() - 1, [&](const QString& text) {
+        return !text.isEmpty() && RecentConnection::parse(text).isSameAs(connection);
+    });
+    *replaced = current;
+    std::rotate(m_connections.begin(), replaced, replaced + 1);
+}
+
+bool imSupport::DeleteConnectionHistory()
+{
+    try {
+        SupportDB->ExecuteSQL("DELETE FROM settings WHERE keyname LIKE 'Connection%' OR keyname LIKE 'DB%'");
+    } catch (const DatabaseException& error) {
+        im::imMessageBox(arbStrings::ARB_Couldnt_delete_connecti() + ' ' + error.Message + im::nl1() +
+                         arbStrings::ARB_Connection_history_not_c());
+        return false;
+    }
+    Clear();
+    return true;
+}
+
+void imSupport::Clear()
+{
+    for (QString* value : {&DBHost, &DBPort, &DBDatabaseName, &DBFilePath, &DBTablePrefix, &DBPassword, &DBType,
+                           &DBDatasource, &DBEncryption, &m_DBLogin, &m_foreignDBPassword})
+        value->clear();
+    m_connections = {};
+}
+
+bool imSupport::HasColumnList() const
+{
+    return hasRowsOfDatabase("listcolumns", arbStrings::ERROR_Cannot_retrieve_c());
+}
+
+bool imSupport::HasColumnWidths() const
+{
+    return hasRowsOfDatabase("list_columnwidths", arbStrings::ERROR_Cannot_retrieve_l());
+}
+
+bool imSupport::hasRowsOfDatabase(const QString& table, const QString& failureMessage) const
+{
+    try {
+        const QString query = "SELECT count(*) FROM " + table + " WHERE DB_GUID = ?";
+        return SupportDB->SelectValue(query, {imDB::imGlobalPrefs->DB_GUID}).IntegerValue() > 0;
+    } catch (const DatabaseException&) {
+        im::imMessageBox(failureMessage);
+        return true;
+    }
+}

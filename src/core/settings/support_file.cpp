@@ -1,0 +1,124 @@
+// The file of the personal settings: its place, its opening and its tables.
+#include "core/settings/support.h"
+
+#include "core/app/app.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "platform/base/text.h"
+#include "platform/sql/sqlite_database.h"
+
+namespace {
+
+struct Table {
+    const char* name;
+    const char* columns;
+};
+
+constexpr Table kSettingsTable = {"settings", "(keyname text, setting text)"};
+
+// The program can start without these.
+constexpr Table kOtherTables[] = {
+    {"listcolumns", "(id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, ListBoxName text, LinkTableName text, "
+                    "DB_GUID text, GUID text, Modul text, DBTableName text, DBFieldName text, DBFieldType text, "
+                    "Caption text, ControlType text, ColIndex integer, IsLink text, TableAlias text)"},
+    {"list_columnwidths", "(id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE,ListBoxName text, ColumnWidths text, "
+                          "ModulLinkFrom text, ModulLinkTo text, LinkTable text, DB_GUID text)"},
+    {"folders", "(id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, FolderID text, FolderName text, Modul text, "
+                "DB_GUID text)"},
+};
+
+void logTableProblem(const QString& problem)
+{
+    im::logError("[imSupport.EnsureSupportTables] " + problem);
+}
+
+void createIfMissing(Database& database, const Table& table)
+{
+    database.ExecuteSQL(QString("CREATE TABLE IF NOT EXISTS %1 %2").arg(table.name, table.columns));
+}
+
+bool listColumnsAreOutdated(Database& database)
+{
+    const Ref<RowSet> columns = database.TableColumns("listcolumns");
+    for (const RowSet& column : *columns) {
+        if (text::same(column.Column("ColumnName").StringValue(), "DB_GUID"))
+            return false;
+    }
+    return columns->RowCount() > 0;
+}
+
+// Its rows are copies that belong to no known database; the next login fetches that database's defaults.
+void dropOutdatedListColumns(Database& database)
+{
+    try {
+        if (!listColumnsAreOutdated(database))
+            return;
+        const QString statement = "DROP TABLE listcolumns";
+        database.ExecuteSQL(statement);
+        logTableProblem("Field DB_GUID is missing in SupportDB : " + statement);
+    } catch (const DatabaseException& error) {
+        logTableProblem("Couldn't drop table listcolumns in support database : " + error.Message);
+    }
+}
+
+QString explanationOf(const RuntimeException& error)
+{
+    const QString path = imSupport::file().NativePath();
+    const bool unreadable =
+        dynamic_cast<const DatabaseException*>(&error) &&
+        (error.ErrorNumber == SQLiteDatabase::kWrongKey || error.ErrorNumber == SQLiteDatabase::kNotADatabase);
+    return unreadable ? im::foreignKeyMessage(path) : path + im::nl1() + error.Message;
+}
+
+} // namespace
+
+FolderItem imSupport::file()
+{
+    return im::imGetDataFolderItem().Child("im.support.rsd");
+}
+
+bool imSupport::imFolderCheck()
+{
+    const FolderItem folder = file().Parent();
+    const bool existed = file().Exists();
+    try {
+        const auto database = makeRef<SQLiteDatabase>();
+        database->DatabaseFile = file();
+        database->EncryptionKey = im::CryptoKey();
+        if (!folder.Exists()) {
+            folder.CreateFolder();
+            folder.makePrivate();
+            App().IsFirstStart = true;
+        }
+        database->CreateDatabase();
+        SupportDB = database;
+        return true;
+    } catch (const RuntimeException& error) {
+        const QString headline = existed ? imStrings::imMsgPreferencesUnableConnectDatabase()
+                                         : imStrings::imMsgPreferencesUnableCreateDatabase();
+        im::logError("[imSupport.imFolderCheck] " + headline + ": " + error.Message);
+        im::imMessageBox(headline + im::nl2() + explanationOf(error), im::kStopIcon);
+        return false;
+    }
+}
+
+bool imSupport::EnsureSupportTables()
+{
+    try {
+        createIfMissing(*SupportDB, kSettingsTable);
+    } catch (const DatabaseException& error) {
+        im::imMessageBox(arbStrings::Couldnt_create_table_se() + " : " + explanationOf(error));
+        return false;
+    }
+
+    dropOutdatedListColumns(*SupportDB);
+    for (const Table& table : kOtherTables) {
+        try {
+            createIfMissing(*SupportDB, table);
+        } catch (const DatabaseException& error) {
+            logTableProblem(
+                QString("Couldn't create table %1 in support database : %2").arg(table.name, error.Message));
+        }
+    }
+    return true;
+}

@@ -1,0 +1,153 @@
+#include "core/util/file_helpers.h"
+
+#include "core/app/app.h"
+#include "core/settings/global_preferences.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "db/session/session.h"
+#include "platform/system/desktop.h"
+
+#include <QUrl>
+
+#include <cerrno>
+
+namespace im {
+namespace {
+
+bool isRealFolder(const FolderItem& item)
+{
+    return item.IsFolder() && !item.IsAlias();
+}
+
+// Empty if the folder exists afterwards.
+QString whyFolderCannotBeMade(const FolderItem& folder)
+{
+    if (folder.Exists())
+        return folder.IsFolder() ? QString() : imStrings::imFolderPathIsFile();
+    const FolderItem parent = folder.Parent();
+    if (!parent)
+        return imStrings::imFolderParentUnavailable();
+    if (!parent.Exists())
+        return imStrings::imFolderParentMissing();
+    if (!parent.IsFolder())
+        return imStrings::imFolderParentIsFile();
+    const int error = imFileCreateFolder(folder);
+    return folder.IsFolder() ? QString() : imStrings::imFolderCreateFailed().replace("{code}", QString::number(error));
+}
+
+} // namespace
+
+int errorNumberOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+        return 0;
+    } catch (const IOException& error) {
+        return error.ErrorNumber != 0 ? int(error.ErrorNumber) : 1;
+    }
+}
+
+int imFileRemove(const FolderItem& item)
+{
+    return errorNumberOf([&] { item.Remove(); });
+}
+
+int imFileCopy(const FolderItem& item, const FolderItem& destination)
+{
+    return errorNumberOf([&] { item.CopyTo(destination.IsFolder() ? destination.Child(item.Name()) : destination); });
+}
+
+int imFileCreateFolder(const FolderItem& folder)
+{
+    return errorNumberOf([&] { folder.CreateFolder(); });
+}
+
+int imFileOpen(const FolderItem& item)
+{
+    if (!item.Exists())
+        return ENOENT;
+    return desktop::open(item) ? 0 : 1;
+}
+
+int DeleteEntireFolder(const FolderItem& folder, bool continueOnError)
+{
+    if (!folder)
+        return 0;
+    const int error = isRealFolder(folder) ? EmptyEntireFolder(folder, continueOnError) : 0;
+    return error != 0 ? error : imFileRemove(folder);
+}
+
+int EmptyEntireFolder(const FolderItem& folder, bool continueOnError)
+{
+    if (!folder.Exists())
+        return 0;
+    std::vector<FolderItem> children = folder.Children();
+    std::ranges::stable_partition(children, std::not_fn(isRealFolder));
+
+    int firstError = 0;
+    for (const FolderItem& child : children) {
+        const int error = DeleteEntireFolder(child, continueOnError);
+        if (firstError == 0)
+            firstError = error;
+        if (firstError != 0 && !continueOnError)
+            break;
+    }
+    return firstError;
+}
+
+FolderItem imFolderFromPath(const QString& path)
+{
+    return FolderItem(path.startsWith("file:") ? QUrl(path).toLocalFile() : path);
+}
+
+bool BinaryCopyFile(const FolderItem& source, const FolderItem& target)
+{
+    if (!source.Exists())
+        return false;
+    try {
+        source.CopyTo(target);
+        return true;
+    } catch (const IOException& error) {
+        logError("[im.BinaryCopyFile] " + error.Message);
+        msgMain(arbStrings::ERROR_failed_to_create());
+        return false;
+    }
+}
+
+QString GetNewFileName(const FolderItem& folder, const QString& baseName, const QString& extension)
+{
+    QString name = baseName + extension;
+    for (qint64 counter = 1; folder.Child(name).Exists(); ++counter)
+        name = baseName + QString::number(counter) + extension;
+    return name;
+}
+
+FolderItem GetPublicDocumentsFolder()
+{
+    return SpecialFolder::Documents();
+}
+
+FolderItem imGetDataFolderItem()
+{
+    return SpecialFolder::ApplicationData().Child(KalvoraApp::kAppName);
+}
+
+FolderItem imGetDataFolderItem(const QString& name)
+{
+    // The identifier comes from the database, and so perhaps from a stranger.
+    if (!imDB::imGlobalPrefs || !FolderItem::isValidName(imDB::imGlobalPrefs->DB_GUID))
+        return {};
+    return imGetDataFolderItem().Child(imDB::imGlobalPrefs->DB_GUID).Child(name);
+}
+
+bool imEnsureFolder(const FolderItem& folder, QString& message)
+{
+    const QString reason = folder ? whyFolderCannotBeMade(folder) : imStrings::imFolderPathUnavailable();
+    message.clear();
+    if (!reason.isEmpty())
+        message = (folder ? folder.NativePath() : imStrings::imFolderNoPath()) + '\n' + reason;
+    return reason.isEmpty();
+}
+
+} // namespace im
