@@ -29,7 +29,7 @@ class Padding:
         return Rect(self.other, self.top, rect.width - 2 * self.other, rect.height - self.top - self.other)
 
 
-PADDINGS = {"group": Padding(26, 10), "panel": Padding(30, 10)}
+PADDINGS = {"group": Padding(24, 8), "panel": Padding(30, 10)}
 
 
 @dataclass(frozen=True)
@@ -125,7 +125,7 @@ def _cells(row, context):
         if line is row[0] and not spans_row:
             yield label, context.label_width
         elif label and not spans_row:
-            yield label, CHARACTER_WIDTH * len(text) + GAP
+            yield label, CHARACTER_WIDTH * len(text) + 2 * GAP
         yield line, line.options.get("width", kind.width or 0)
 
 

@@ -1,0 +1,146 @@
+#include "core/pictures/pictures.h"
+
+#include "core/pictures/drawing.h"
+#include "platform/base/exception.h"
+#include "platform/base/folder_item.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace pictures {
+namespace {
+
+struct Request {
+    const Recipe* recipe;
+    QSize size;
+};
+
+// "16" is a square, "21x15" is not.
+QSize parseSize(const QString& text)
+{
+    return {text.section('x', 0, 0).toInt(), text.section('x', -1).toInt()};
+}
+
+Recipe parseRecipe(const QString& line)
+{
+    const QStringList cells = line.split('\t');
+    if (cells.size() != 5)
+        throw UnsupportedFormatException("A line of the picture table does not have five columns: " + line);
+    const QStringList icons = cells[3] == "-" ? QStringList() : cells[3].split(' ');
+    return {cells[0], parseSize(cells[1]), cells[2], icons, QColor::fromString(cells[4])};
+}
+
+const std::vector<Recipe>& recipes()
+{
+    static const std::vector<Recipe> table = [] {
+        std::vector<Recipe> result;
+        const QString text = SpecialFolder::Resources().Child("pictures").Child("pictures.tsv").readText();
+        for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith('#'))
+                result.push_back(parseRecipe(line));
+        }
+        return result;
+    }();
+    return table;
+}
+
+const Recipe* findRecipe(const QString& name)
+{
+    const auto found = std::ranges::find(recipes(), name, &Recipe::name);
+    return found == recipes().end() ? nullptr : &*found;
+}
+
+std::optional<Request> resolve(const QString& fileName)
+{
+    const QString name = fileName.section('.', 0, 0);
+    if (const Recipe* recipe = findRecipe(name))
+        return Request{recipe, recipe->size};
+
+    static const QRegularExpression withSize("^(.+?)_?([1-9][0-9]+(?:x[1-9][0-9]+)?)$");
+    const auto match = withSize.match(name);
+    if (const Recipe* recipe = findRecipe(match.captured(1)))
+        return Request{recipe, parseSize(match.captured(2))};
+    return {};
+}
+
+// Lists ask for an icon in every cell they paint, so a name is resolved only once.
+const Request& request(const QString& name)
+{
+    static std::map<QString, Request> known;
+    if (const auto found = known.find(name); found != known.end())
+        return found->second;
+    const auto resolved = resolve(name);
+    if (!resolved)
+        throw KeyNotFoundException("There is no picture named " + name + ".");
+    return known[name] = *resolved;
+}
+
+Ref<Picture> picture(const Recipe* recipe, QSize size)
+{
+    if (size.isEmpty())
+        throw OutOfBoundsException("The picture " + recipe->name + " needs a size of at least 1.");
+
+    static std::map<std::tuple<const Recipe*, int, int, int>, Ref<Picture>> drawn;
+    const int scale = qGuiApp ? int(std::ceil(qGuiApp->devicePixelRatio())) : 1;
+    Ref<Picture>& result = drawn[{recipe, size.width(), size.height(), scale}];
+    if (!result)
+        result = makeRef<Picture>(draw(*recipe, size, scale));
+    return result;
+}
+
+QString moduleIconName(imModul module)
+{
+    return module == imModul::finance ? "ico_money" : "ico_" + moduleInfo(module).word;
+}
+
+} // namespace
+
+Ref<Picture> named(const QString& name)
+{
+    const auto& [recipe, size] = request(name);
+    return picture(recipe, size);
+}
+
+Ref<Picture> named(const QString& name, int size)
+{
+    return named(name, QSize(size, size));
+}
+
+Ref<Picture> named(const QString& name, QSize size)
+{
+    return picture(request(name).recipe, size);
+}
+
+bool exists(const QString& name)
+{
+    return resolve(name).has_value();
+}
+
+QStringList names()
+{
+    QStringList result;
+    for (const Recipe& recipe : recipes())
+        result << recipe.name;
+    return result;
+}
+
+Ref<Picture> moduleIcon(imModul module, int size)
+{
+    return named(moduleIconName(module), size);
+}
+
+Ref<Picture> moduleFolderIcon(imModul module, int size)
+{
+    return named(moduleIconName(module) + "_folder", size);
+}
+
+QColor moduleColor(imModul module)
+{
+    return request(moduleIconName(module)).recipe->color;
+}
+
+} // namespace pictures
