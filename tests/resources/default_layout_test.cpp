@@ -185,12 +185,15 @@ TEST_F(DefaultLayout, EveryScreenIsOnItsPageAndMakesItsTable)
 TEST_F(DefaultLayout, NothingOverlapsOrLeavesItsContainerInTheSmallestWindow)
 {
     constexpr int kDragMargin = 7;
-    constexpr int kTitleHeight = 20;
+    constexpr int kTabBarHeight = 20;
+    constexpr int kTitleHeight = 16;
     for (const Screen& screen : screens()) {
         const auto fields = select("SELECT * FROM screen_fields WHERE Modul = ?", {screen.modul});
         QMap<QString, QRect> areas = {{screen.root, screen.area}};
-        for (const LayoutRow& field : fields)
-            areas[field.name()] = QRect({}, field.rect().size()).adjusted(0, kTitleHeight - 1, 0, 0);
+        for (const LayoutRow& field : fields) {
+            const int top = field.text("ControlType") == "panelbox" ? kTabBarHeight : kTitleHeight;
+            areas[field.name()] = QRect({}, field.rect().size()).adjusted(0, top, 0, 0);
+        }
 
         for (const LayoutRow& field : fields) {
             SCOPED_TRACE(field.name().toStdString());
