@@ -8,6 +8,7 @@
 //     drag.Drag();
 #pragma once
 
+#include "platform/base/folder_item.h"
 #include "platform/base/ref.h"
 
 #include <QByteArray>
@@ -40,10 +41,9 @@ public:
     QString Text() const { return item().text.value_or(QString()); }
     void SetText(const QString& text) { item().text = text; }
 
-    // A local file or folder, by its native path.
     bool FolderItemAvailable() const { return !item().path.isEmpty(); }
-    QString FilePath() const { return item().path; }
-    void SetFilePath(const QString& path) { item().path = path; }
+    ::FolderItem FolderItem() const { return ::FolderItem(item().path); }
+    void SetFolderItem(const ::FolderItem& file) { item().path = file.NativePath(); }
 
     bool PictureAvailable() const { return bool(item().picture); }
     Ref<::Picture> Picture() const { return item().picture; }

@@ -102,6 +102,8 @@ public:
     virtual int LastPage() const { return 1; }
     virtual void NextPage() {}
 
+    // The last opaque colour that FillRectangle put on the centre, or invalid: what text will have to be legible on.
+    QColor backdrop() const { return m_backdrop; }
     // Runs `draw` with a painter that has this context's origin, clip and transparency.
     void withPainter(const std::function<void(QPainter&)>& draw);
 
@@ -129,6 +131,7 @@ private:
     QPainter* m_painter = nullptr;
     QImage* m_image = nullptr;
     QRectF m_area;
+    QColor m_backdrop;
     State m_state;
     std::vector<State> m_savedStates;
 };

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class FolderItem;
 class Graphics;
 
 class Picture {
@@ -30,12 +31,12 @@ public:
     // A transparent buffer with as many pixels as the densest screen needs.
     static Ref<Picture> forScreen(int width, int height);
     // Nil when the file or the bytes hold no picture.
-    static Ref<Picture> Open(const QString& path);
+    static Ref<Picture> Open(const FolderItem& file);
     static Ref<Picture> FromData(const QByteArray& data);
 
     QByteArray ToData(Formats format = Formats::PNG, int quality = kDefaultQuality) const;
     // Replaces the file as a whole; throws IOException.
-    void Save(const QString& path, Formats format, int quality = kDefaultQuality) const;
+    void Save(const FolderItem& file, Formats format, int quality = kDefaultQuality) const;
 
     int Width() const;
     int Height() const;

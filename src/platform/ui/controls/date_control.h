@@ -1,0 +1,58 @@
+// A field for a date, with a calendar to pick from. With EmptyDates it has a check box and may hold no date.
+#pragma once
+
+#include "platform/ui/controls/control.h"
+
+#include <QDateTime>
+
+class DateWidget;
+
+class DesktopDateControl : public DesktopControl {
+public:
+    // Any other number is taken as Automatic, the locale's form.
+    enum class DateFormats { Automatic = 0, MonthDayYear = 1, DayMonthYear = 2, YearMonthDay = 3 };
+
+    DesktopDateControl();
+
+    // The start of the day; invalid when the field is empty. Setting a date ticks Checked, an invalid one clears it.
+    QDateTime DateValue() const;
+    void SetDateValue(const QDateTime& value);
+
+    // The date behind the check box, ticked or not; 0 before any was set. The parts may be set in any order, and
+    // setting them leaves Checked alone.
+    int Day() const { return m_day; }
+    int Month() const { return m_month; }
+    int Year() const { return m_year; }
+    void SetDay(int day);
+    void SetMonth(int month);
+    void SetYear(int year);
+
+    bool EmptyDates() const { return m_emptyDates; }
+    void SetEmptyDates(bool allowed);
+    // Without EmptyDates there is no box, and the field shows its date whatever Checked says.
+    bool Checked() const { return m_checked; }
+    void SetChecked(bool checked);
+    DateFormats DateFormat() const { return m_format; }
+    void SetDateFormat(DateFormats format);
+    // As shown.
+    QString Text() const;
+
+    // DateValue has changed, by the user or from code.
+    Event<void()> ValueChanged;
+    virtual void onValueChanged() { ValueChanged(); }
+
+private:
+    DateWidget& view() const;
+    QDate date() const;
+    void setDate(QDate date);
+    void change(const std::function<void()>& apply);
+    void showState();
+
+    int m_day = 0;
+    int m_month = 0;
+    int m_year = 0;
+    DateFormats m_format = DateFormats::Automatic;
+    bool m_emptyDates = false;
+    bool m_checked = false;
+    bool m_showingState = false;
+};

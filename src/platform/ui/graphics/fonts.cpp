@@ -1,0 +1,52 @@
+#include "platform/ui/graphics/fonts.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+
+namespace {
+
+constexpr int kSmallSystemReduction = 2;
+
+bool isOneOf(const QString& name, const QStringList& names)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+int applicationPixelSize()
+{
+    const QFont font = QGuiApplication::font();
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
+} // namespace
+
+QFont Fonts::make(const QString& name, double size, bool bold, bool italic, bool underline)
+{
+    static const QStringList smallNames{"SmallSystem", "Small System"};
+    static const QStringList sansNames{"Arial", "Helvetica"};
+    static const QStringList fixedNames{"Andale Mono", "Source Code Pro", "Courier", "Courier New", "Monospace"};
+
+    QFont font = QGuiApplication::font();
+    const bool small = isOneOf(name, smallNames);
+    if (isOneOf(name, sansNames))
+        font.setFamilies({name, "Liberation Sans"});
+    else if (isOneOf(name, fixedNames))
+        font.setFamilies({name, "Liberation Mono", QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+    else if (!small && !name.isEmpty() && name.compare(u"System", Qt::CaseInsensitive) != 0)
+        font.setFamilies({name, font.family()});
+
+    const int defaultSize = applicationPixelSize() - (small ? kSmallSystemReduction : 0);
+    font.setPixelSize(size > 0 ? std::max(1, qRound(size)) : defaultSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    return font;
+}
+
+QStringList Fonts::names()
+{
+    auto families = QFontDatabase::families();
+    families.sort(Qt::CaseInsensitive);
+    return families;
+}

@@ -1,0 +1,312 @@
+#include "platform/ui/graphics/graphics.h"
+
+#include "platform/ui/graphics/fonts.h"
+#include "platform/ui/graphics/picture.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Measuring and drawing both go through here, so they agree on line breaks and tabs.
+QStringList paragraphsOf(QString text)
+{
+    text.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n').replace(u'\t', u"    "_qs);
+    return text.split(u'\n');
+}
+
+QStringList wrapped(const QString& paragraph, const QFont& font, double width)
+{
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+
+    QStringList lines;
+    layout.beginLayout();
+    for (auto line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << paragraph.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QPainterPath roundRectangle(const QRectF& rectangle, double arcWidth, double arcHeight)
+{
+    QPainterPath path;
+    if (rectangle.width() > 0 && rectangle.height() > 0)
+        path.addRoundedRect(rectangle, arcWidth / 2, arcHeight / 2);
+    return path;
+}
+
+QPainterPath oval(const QRectF& rectangle)
+{
+    QPainterPath path;
+    if (rectangle.width() > 0 && rectangle.height() > 0)
+        path.addEllipse(rectangle);
+    return path;
+}
+
+} // namespace
+
+Graphics::Graphics(QPainter& painter, QSizeF size) : Graphics(painter, QRectF(QPointF(), size)) {}
+
+Graphics::Graphics(QPainter& painter, const QRectF& area) : m_painter(&painter), m_area(area) {}
+
+Graphics::Graphics(QImage& image) : m_image(&image), m_area(QPointF(), image.deviceIndependentSize()) {}
+
+Graphics::~Graphics() = default;
+
+void Graphics::withPainter(const std::function<void(QPainter&)>& draw)
+{
+    if (m_image) {
+        QPainter painter(m_image);
+        prepare(painter);
+        draw(painter);
+        return;
+    }
+    m_painter->save();
+    const auto restore = qScopeGuard([this] { m_painter->restore(); });
+    m_painter->setClipRect(m_area, m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    m_painter->translate(m_area.topLeft());
+    prepare(*m_painter);
+    draw(*m_painter);
+}
+
+void Graphics::prepare(QPainter& painter) const
+{
+    for (const auto& clip : m_state.clips) {
+        QPainterPath path;
+        path.addPolygon(clip);
+        painter.setClipPath(path, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    painter.setTransform(m_state.transform, true);
+    painter.setOpacity(1 - std::clamp(m_state.transparency, 0.0, 100.0) / 100);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, m_state.antiAliased);
+    painter.setPen(QPen(m_state.color, m_state.penSize, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+}
+
+void Graphics::SaveState()
+{
+    m_savedStates.push_back(m_state);
+}
+
+void Graphics::RestoreState()
+{
+    if (m_savedStates.empty())
+        return;
+    m_state = m_savedStates.back();
+    m_savedStates.pop_back();
+}
+
+void Graphics::Translate(double dx, double dy)
+{
+    m_state.transform.translate(dx, dy);
+}
+
+void Graphics::Rotate(double radians)
+{
+    m_state.transform.rotateRadians(radians);
+}
+
+void Graphics::ClipToRectangle(double x, double y, double width, double height)
+{
+    m_state.clips.push_back(m_state.transform.map(QPolygonF(QRectF(x, y, width, height))));
+}
+
+QRectF Graphics::insidePen(double x, double y, double width, double height) const
+{
+    const double half = m_state.penSize / 2;
+    return QRectF(x, y, width, height).adjusted(half, half, -half, -half);
+}
+
+void Graphics::DrawLine(double x1, double y1, double x2, double y2)
+{
+    const double pen = m_state.penSize;
+    if (x1 == x2 || y1 == y2) {
+        FillRectangle(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + pen, std::abs(y2 - y1) + pen);
+        return;
+    }
+    withPainter([&](QPainter& painter) { painter.drawLine(QLineF(x1, y1, x2, y2).translated(pen / 2, pen / 2)); });
+}
+
+void Graphics::DrawRectangle(double x, double y, double width, double height)
+{
+    const double pen = m_state.penSize;
+    if (width <= 2 * pen || height <= 2 * pen) {
+        FillRectangle(x, y, width, height);
+        return;
+    }
+    QPainterPath frame;
+    frame.addRect(x, y, width, height);
+    frame.addRect(x + pen, y + pen, width - 2 * pen, height - 2 * pen);
+    FillPath(frame);
+}
+
+void Graphics::FillRectangle(double x, double y, double width, double height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const QRectF rectangle(x, y, width, height);
+    withPainter([&](QPainter& painter) { painter.fillRect(rectangle, m_state.color); });
+    if (m_state.color.alpha() == 255 && m_state.transparency == 0 && rectangle.contains(Width() / 2.0, Height() / 2.0))
+        m_backdrop = m_state.color;
+}
+
+void Graphics::DrawRoundRectangle(double x, double y, double width, double height, double arcWidth, double arcHeight)
+{
+    const double pen = m_state.penSize;
+    DrawPath(roundRectangle(insidePen(x, y, width, height), arcWidth - pen, arcHeight - pen));
+}
+
+void Graphics::FillRoundRectangle(double x, double y, double width, double height, double arcWidth, double arcHeight)
+{
+    FillPath(roundRectangle(QRectF(x, y, width, height), arcWidth, arcHeight));
+}
+
+void Graphics::DrawOval(double x, double y, double width, double height)
+{
+    DrawPath(oval(insidePen(x, y, width, height)));
+}
+
+void Graphics::FillOval(double x, double y, double width, double height)
+{
+    FillPath(oval(QRectF(x, y, width, height)));
+}
+
+void Graphics::DrawPath(const QPainterPath& path)
+{
+    if (m_state.penSize > 0)
+        withPainter([&](QPainter& painter) { painter.drawPath(path); });
+}
+
+void Graphics::FillPath(const QPainterPath& path)
+{
+    withPainter([&](QPainter& painter) { painter.fillPath(path, m_state.color); });
+}
+
+void Graphics::ClearRectangle(double x, double y, double width, double height)
+{
+    // On a window this would also wipe out the controls that show through a transparent canvas.
+    if (!m_image)
+        return;
+    withPainter([&](QPainter& painter) {
+        painter.setOpacity(1);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(QRectF(x, y, width, height), Qt::black);
+    });
+}
+
+void Graphics::DrawPicture(const Ref<Picture>& picture, double x, double y)
+{
+    if (picture)
+        DrawPicture(picture, x, y, picture->Width(), picture->Height());
+}
+
+void Graphics::DrawPicture(const Ref<Picture>& picture, double x, double y, double width, double height)
+{
+    if (picture)
+        DrawPicture(picture, x, y, width, height, 0, 0, picture->Width(), picture->Height());
+}
+
+void Graphics::DrawPicture(const Ref<Picture>& picture, double x, double y, double width, double height, double sourceX,
+                           double sourceY, double sourceWidth, double sourceHeight)
+{
+    if (!picture || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+        return;
+    QImage image = picture->image();
+    const double ratio = image.devicePixelRatio();
+    QRectF source(sourceX * ratio, sourceY * ratio, sourceWidth * ratio, sourceHeight * ratio);
+    const QRectF target(x, y, width, height);
+
+    withPainter([&](QPainter& painter) {
+        // The painter samples only four pixels, which makes a much reduced photo grainy.
+        const QSize pixels = painter.deviceTransform().mapRect(target).size().toSize().expandedTo({1, 1});
+        if (m_state.antiAliased && source.width() > 2 * pixels.width() && source.height() > 2 * pixels.height()) {
+            image = image.copy(source.toRect()).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            source = image.rect();
+        }
+        painter.drawImage(target, image, source);
+    });
+}
+
+QFont Graphics::font() const
+{
+    auto font = Fonts::make(m_state.fontName, m_state.fontSize, m_state.bold, m_state.italic, m_state.underline);
+    if (m_state.characterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, font.pixelSize() * m_state.characterSpacing / 100.0);
+    return font;
+}
+
+QStringList Graphics::layOut(const QString& text, double wrapWidth, bool condense) const
+{
+    const auto paragraphs = paragraphsOf(text);
+    if (wrapWidth <= 0)
+        return paragraphs;
+
+    const QFont face = font();
+    const QFontMetricsF metrics(face);
+    QStringList lines;
+    for (const auto& paragraph : paragraphs) {
+        if (metrics.horizontalAdvance(paragraph) <= wrapWidth)
+            lines << paragraph;
+        else if (condense)
+            lines << metrics.elidedText(paragraph, Qt::ElideRight, wrapWidth);
+        else
+            lines << wrapped(paragraph, face, wrapWidth);
+    }
+    return lines;
+}
+
+void Graphics::DrawText(const QString& text, double x, double y, double wrapWidth, bool condense)
+{
+    const auto lines = layOut(text, wrapWidth, condense);
+    const double lineHeight = TextHeight();
+    withPainter([&](QPainter& painter) {
+        painter.setFont(font());
+        for (const auto& line : lines) {
+            painter.drawText(QPointF(x, y), line);
+            y += lineHeight;
+        }
+    });
+}
+
+void Graphics::DrawTextUpwards(const QString& text, double x, double y)
+{
+    SaveState();
+    Translate(x, y);
+    Rotate(-std::numbers::pi / 2);
+    DrawText(text, 0, 0);
+    RestoreState();
+}
+
+double Graphics::TextWidth(const QString& text) const
+{
+    const QFontMetricsF metrics(font());
+    double widest = 0;
+    for (const auto& line : paragraphsOf(text))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+double Graphics::TextHeight() const
+{
+    return std::ceil(QFontMetricsF(font()).height());
+}
+
+double Graphics::TextHeight(const QString& text, double wrapWidth) const
+{
+    return double(layOut(text, wrapWidth, false).size()) * TextHeight();
+}
+
+double Graphics::FontAscent() const
+{
+    return QFontMetricsF(font()).ascent();
+}

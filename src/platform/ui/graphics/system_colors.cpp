@@ -1,0 +1,69 @@
+#include "platform/ui/graphics/system_colors.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace SystemColors {
+
+namespace {
+
+QColor themed(QPalette::ColorRole role, QPalette::ColorGroup group = QPalette::Active)
+{
+    return QGuiApplication::palette().color(group, role);
+}
+
+bool isDark(const QColor& color)
+{
+    constexpr int kMiddleBrightness = 150;
+    return (299 * color.red() + 587 * color.green() + 114 * color.blue()) / 1000 < kMiddleBrightness;
+}
+
+} // namespace
+
+QColor TextColor()
+{
+    return themed(QPalette::WindowText);
+}
+QColor DisabledTextColor()
+{
+    return themed(QPalette::WindowText, QPalette::Disabled);
+}
+QColor HighlightColor()
+{
+    return themed(QPalette::Highlight);
+}
+QColor HighlightedTextColor()
+{
+    return themed(QPalette::HighlightedText);
+}
+QColor FillColor()
+{
+    return themed(QPalette::Window);
+}
+QColor FieldColor()
+{
+    return themed(QPalette::Base);
+}
+QColor FrameColor()
+{
+    return IsDarkMode() ? FillColor().lighter(190) : FillColor().darker(135);
+}
+QColor DarkTingeColor()
+{
+    return themed(QPalette::Dark);
+}
+QColor LightTingeColor()
+{
+    return themed(QPalette::Light);
+}
+bool IsDarkMode()
+{
+    return isDark(FillColor());
+}
+
+QColor textOn(const QColor& background)
+{
+    return isDark(background) ? Qt::white : Qt::black;
+}
+
+} // namespace SystemColors

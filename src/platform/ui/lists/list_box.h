@@ -1,0 +1,281 @@
+// A table of texts with a header, tags, check boxes, in-cell editing, expandable rows, sorting and row drags.
+//
+// Rows and columns count from 0, and a bad index throws OutOfBoundsException. Changing the selection from code raises
+// SelectionChanged; changing a cell from code raises nothing. Any handler may empty and refill the list.
+#pragma once
+
+#include "platform/ui/controls/control.h"
+#include "platform/ui/lists/list_types.h"
+
+#include <QColor>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class ListCellEditor;
+class ListColumns;
+class ListRows;
+class ListView;
+class Picture;
+
+class DesktopListBox : public DesktopControl {
+public:
+    using CellTypes = ListCellType;
+    using Alignments = ListAlignment;
+    using CheckStates = ListCheckState;
+    using SortDirections = ListSortDirection;
+    enum class RowSelectionTypes { Single = 0, Multiple = 1 };
+    enum class GridLines { Default = 0, None = 1, ThinDotted = 2, ThinSolid = 3 };
+    static constexpr int NoSelection = -1;
+    static constexpr int AllRows = -1;
+    static constexpr int AllColumns = -1;
+
+    DesktopListBox();
+    ~DesktopListBox() override;
+
+    // Columns. Changing their number keeps the headers and cells that remain.
+    int ColumnCount() const;
+    void SetColumnCount(int count);
+    // "0,20,15%,*,2*": pixels, a share of the width, shares of the rest. Missing entries are "*", and 0 hides.
+    // The text reads back as it was set until the user drags a divider.
+    QString ColumnWidths() const;
+    void SetColumnWidths(const QString& widths);
+    int ColumnWidthActual(int column) const;
+    QString HeaderAt(int column) const;
+    void SetHeaderAt(int column, const QString& text);
+    QVariant ColumnTagAt(int column) const;
+    void SetColumnTagAt(int column, const QVariant& tag);
+    CellTypes ColumnTypeAt(int column) const;
+    void SetColumnTypeAt(int column, CellTypes type);
+    Alignments ColumnAlignmentAt(int column) const;
+    void SetColumnAlignmentAt(int column, Alignments alignment);
+    int ColumnAlignmentOffsetAt(int column) const;
+    void SetColumnAlignmentOffsetAt(int column, int offset);
+
+    // Rows. Those added inside RowExpanded become the children of the expanded row.
+    int RowCount() const;
+    int LastRowIndex() const { return RowCount() - 1; }
+    int LastAddedRowIndex() const { return m_lastAddedRow; }
+    virtual void AddRow(const QStringList& cells);
+    void AddRow(const QString& text = {}) { AddRow(QStringList(text)); }
+    void AddRow(std::initializer_list<QString> cells) { AddRow(QStringList(cells)); }
+    void AddRowAt(int row, const QString& text, int depth = 0);
+    virtual void RemoveRowAt(int row);
+    virtual void RemoveAllRows();
+    // Replaces all rows: lines are rows, tabs part the cells, and with HasHeader the first line holds the headers.
+    // Set ColumnCount and HasHeader first.
+    void SetInitialValue(const QString& text);
+    void SetRowImageAt(int row, const Ref<Picture>& picture);
+
+    // A tag is a value, or a shared object that rowTag<T>() gives back (nil if it was not stored as a Ref<T>).
+    QVariant RowTagAt(int row) const;
+    void SetRowTagAt(int row, QVariant tag);
+    template <class T>
+    void SetRowTagAt(int row, const Ref<T>& tag)
+    {
+        SetRowTagAt(row, QVariant::fromValue(tag));
+    }
+    template <class T>
+    Ref<T> rowTag(int row) const
+    {
+        return RowTagAt(row).value<Ref<T>>();
+    }
+
+    // Expandable rows are filled by RowExpanded, and lose their children when they collapse.
+    bool AllowExpandableRows = false;
+    void AddExpandableRow(const QString& text);
+    bool RowExpandableAt(int row) const;
+    bool RowExpandedAt(int row) const;
+    void SetRowExpandedAt(int row, bool expanded);
+    int RowDepthAt(int row) const;
+
+    // Cells. AllRows and AllColumns read as lines and tab-separated texts. A row may hold texts beyond ColumnCount,
+    // which are not shown.
+    QString CellTextAt(int row, int column = 0) const;
+    void SetCellTextAt(int row, int column, const QString& text);
+    QVariant CellTagAt(int row, int column) const;
+    void SetCellTagAt(int row, int column, const QVariant& tag);
+    // Default leaves type and alignment to the column; effectiveCellType() says what results.
+    CellTypes CellTypeAt(int row, int column) const;
+    void SetCellTypeAt(int row, int column, CellTypes type);
+    CellTypes effectiveCellType(int row, int column) const;
+    Alignments CellAlignmentAt(int row, int column) const;
+    void SetCellAlignmentAt(int row, int column, Alignments alignment);
+    int CellAlignmentOffsetAt(int row, int column) const;
+    void SetCellAlignmentOffsetAt(int row, int column, int offset);
+    bool CellCheckBoxValueAt(int row, int column) const;
+    void SetCellCheckBoxValueAt(int row, int column, bool checked);
+    CheckStates CellCheckBoxStateAt(int row, int column) const;
+    void SetCellCheckBoxStateAt(int row, int column, CheckStates state);
+    QString CellTooltipAt(int row, int column) const;
+    void SetCellTooltipAt(int row, int column, const QString& text);
+    void SetCellBoldAt(int row, int column, bool bold);
+    // The colour of the cell's grid lines.
+    void SetCellBorderColorAt(int row, int column, const QColor& color);
+    void RefreshCell(int row, int column);
+
+    // Selection. SelectedRowIndex is the lowest selected row; setting it selects that row alone and scrolls to it.
+    RowSelectionTypes RowSelectionType = RowSelectionTypes::Single;
+    bool RequiresSelection = false; // the user cannot select nothing
+    int SelectedRowIndex() const;
+    void SetSelectedRowIndex(int row);
+    int SelectedRowCount() const;
+    // The first cell of the lowest selected row, or empty.
+    QString SelectedRowText() const;
+    // False for a row that does not exist.
+    bool RowSelectedAt(int row) const;
+    void SetRowSelectedAt(int row, bool selected);
+    std::vector<int> selectedRows() const;
+    // Replaces the selection with a single SelectionChanged.
+    void selectRows(const std::vector<int>& rows);
+    void SelectAll();
+
+    // Editing works on any type of cell. Ending it raises CellFocusLost, then CellAction.
+    void EditCellAt(int row, int column);
+    bool isEditing() const;
+    void endEditing();
+    void SetEditorTextColor(const QColor& color);
+
+    // Sorting happens on request only, is stable, and takes tags and selection along.
+    int SortingColumn() const { return m_sortingColumn; }
+    void SetSortingColumn(int column);
+    SortDirections ColumnSortDirectionAt(int column) const;
+    void SetColumnSortDirectionAt(int column, SortDirections direction);
+    // The header with the sort mark, -1 for none. Setting a column raises HeaderPressed, and does not sort.
+    int HeadingIndex() const { return m_headingIndex; }
+    void SetHeadingIndex(int column);
+    // By SortingColumn in its direction.
+    void Sort();
+    // What a click on a header does: marks it (turning the direction if it had the mark), raises HeaderPressed, sorts.
+    void PressHeader(int column);
+
+    // Looks.
+    bool HasHeader() const { return m_hasHeader; }
+    void SetHasHeader(bool hasHeader);
+    // 0 without a header.
+    int HeaderHeight() const;
+    // -1 follows the font; RowHeight is what results.
+    int DefaultRowHeight() const { return m_defaultRowHeight; }
+    void SetDefaultRowHeight(int height);
+    int RowHeight() const;
+    bool HasBorder() const;
+    void SetHasBorder(bool hasBorder);
+    void SetGridLinesHorizontal(GridLines lines);
+    void SetGridLinesVertical(GridLines lines);
+    void SetHasHorizontalScrollbar(bool has);
+    void SetHasVerticalScrollbar(bool has);
+    void SetAllowAutoHideScrollbars(bool allow);
+    bool AllowResizableColumns = false;
+    bool AllowRowDragging = false;
+    bool AllowRowReordering = false;
+
+    // The first row shown, and the pixels scrolled to the left.
+    int ScrollPosition() const;
+    void SetScrollPosition(int row);
+    int ScrollPositionX() const;
+    void SetScrollPositionX(int pixels);
+    void scrollToRow(int row);
+
+    // In the control's coordinates, header included; -1 where there is no row or column.
+    int RowFromXY(int x, int y) const;
+    int ColumnFromXY(int x, int y) const;
+    QRect cellBounds(int row, int column) const;
+    QRect headerBounds(int column) const;
+
+    Event<void()> SelectionChanged;
+    // Comes before the selection changes or a check box toggles; true prevents both. x and y count from the cell.
+    Event<bool(int row, int column, int x, int y)> CellPressed;
+    Event<void()> DoublePressed;
+    // The user has toggled a check box, or editing has ended.
+    Event<void(int row, int column)> CellAction;
+    Event<void(int row, int column)> CellFocusReceived;
+    Event<void(int row, int column)> CellFocusLost;
+    Event<bool(int row, int column, const QString& key)> CellKeyDown;
+    Event<void(int row, int column)> CellTextChanged;
+    // `g` covers the cell. The background is also asked for the empty rows below the last; true leaves out the
+    // highlight. False from PaintCellText has the text drawn in the colour and font left in `g`; y is its base line.
+    Event<bool(Graphics& g, int row, int column)> PaintCellBackground;
+    Event<bool(Graphics& g, int row, int column, int x, int y)> PaintCellText;
+    // True from either keeps the list from sorting.
+    Event<bool(int column)> HeaderPressed;
+    Event<bool(int column)> ColumnSorted;
+    // Set `result` below, at or above 0 for ascending order and answer true; false compares the texts, ignoring case.
+    Event<bool(int row1, int row2, int column, int& result)> RowComparison;
+    // The user has dragged a divider.
+    Event<void()> ColumnsResized;
+    // Fill `drag` and answer true to start it.
+    Event<bool(DragItem& drag, int row)> DragRow;
+    // `newPosition` is where the first of the selected rows will be; false lets the list move them.
+    Event<bool(int newPosition, int parentRow)> DragReorderRows;
+    Event<void(int row)> RowExpanded;
+    Event<void(int row)> RowCollapsed;
+
+    virtual void onSelectionChanged() { SelectionChanged(); }
+    virtual bool onCellPressed(int row, int column, int x, int y) { return CellPressed(row, column, x, y); }
+    virtual void onDoublePressed() { DoublePressed(); }
+    virtual void onCellAction(int row, int column) { CellAction(row, column); }
+    virtual void onCellFocusReceived(int row, int column) { CellFocusReceived(row, column); }
+    virtual void onCellFocusLost(int row, int column) { CellFocusLost(row, column); }
+    virtual bool onCellKeyDown(int row, int column, const QString& key) { return CellKeyDown(row, column, key); }
+    virtual void onCellTextChanged(int row, int column) { CellTextChanged(row, column); }
+    virtual bool onPaintCellBackground(Graphics& g, int row, int column) { return PaintCellBackground(g, row, column); }
+    virtual bool onPaintCellText(Graphics& g, int row, int column, int x, int y)
+    {
+        return PaintCellText(g, row, column, x, y);
+    }
+    virtual bool onHeaderPressed(int column) { return HeaderPressed(column); }
+    virtual bool onColumnSorted(int column) { return ColumnSorted(column); }
+    virtual bool onRowComparison(int row1, int row2, int column, int& result)
+    {
+        return RowComparison(row1, row2, column, result);
+    }
+    virtual void onColumnsResized() { ColumnsResized(); }
+    virtual bool onDragRow(DragItem& drag, int row) { return DragRow(drag, row); }
+    virtual bool onDragReorderRows(int newPosition, int parentRow) { return DragReorderRows(newPosition, parentRow); }
+    virtual void onRowExpanded(int row) { RowExpanded(row); }
+    virtual void onRowCollapsed(int row) { RowCollapsed(row); }
+
+    // Compares two rows for ascending order, as RowComparison does.
+    using RowOrder = std::function<int(int row1, int row2)>;
+    // Asked once for each sort. An override computes one key for each row and returns a function that compares the
+    // keys, which is much faster than RowComparison.
+    virtual RowOrder rowOrder(int column);
+
+    bool canEdit(EditCommand command) const override;
+    void edit(EditCommand command) override;
+
+protected:
+    void setInitialText(const QString& text) override { SetInitialValue(text); }
+    void fontChanged() override;
+    bool takesRawKey(const QKeyEvent& event) const override;
+
+private:
+    friend class ListCellEditor;
+    friend class ListPainter;
+    friend class ListView;
+
+    ListView& view() const;
+    void insertRow(int row, const QStringList& cells, int depth);
+    void removeRows(int first, int count);
+    void moveSelectedRows(int gap);
+    void contentChanged();
+    void selectionChanged();
+    void applyScrollbars();
+
+    std::unique_ptr<ListRows> m_rows;
+    std::unique_ptr<ListColumns> m_columns;
+    int m_lastAddedRow = -1;
+    int m_expandingRow = -1;
+    int m_sortingColumn = -1;
+    int m_headingIndex = -1;
+    int m_defaultRowHeight = -1;
+    int m_fontRowHeight = 0;
+    GridLines m_horizontalLines = GridLines::Default;
+    GridLines m_verticalLines = GridLines::Default;
+    bool m_hasHeader = false;
+    bool m_hasHorizontalScrollbar = false;
+    bool m_hasVerticalScrollbar = true;
+    bool m_autoHideScrollbars = true;
+    bool m_sorting = false;
+};

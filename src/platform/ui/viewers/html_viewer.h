@@ -1,0 +1,29 @@
+// Shows simple HTML from local files. Web and mail links open in the desktop's programs; nothing is fetched.
+#pragma once
+
+#include "platform/ui/controls/control.h"
+
+class FolderItem;
+class QTextBrowser;
+
+class DesktopHTMLViewer : public DesktopControl {
+public:
+    DesktopHTMLViewer();
+
+    // Throws IOException when the file cannot be read.
+    void LoadPage(const FolderItem& file);
+    void LoadPage(const QString& html);
+    // The page without its markup.
+    QString Text() const;
+
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    void GoBack();
+    void GoForward();
+
+    bool canEdit(EditCommand command) const override;
+    void edit(EditCommand command) override;
+
+private:
+    QTextBrowser& browser() const;
+};
