@@ -4,9 +4,21 @@
 #include "platform/base/exception.h"
 #include "platform/base/numbers.h"
 
-#include <bit>
+#include <cstring>
 
 namespace {
+
+constexpr size_t kFirstBlockSize = 1024;
+constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kCellHeaderSize = sizeof(quint8) + sizeof(quint32);
+
+template <class Number>
+Number readNumber(const char* bytes)
+{
+    Number number;
+    std::memcpy(&number, bytes, sizeof number);
+    return number;
+}
 
 int indexOfName(const QStringList& names, const QString& name)
 {
@@ -80,20 +92,29 @@ RowSet::RowSet(const QStringList& columnNames) : m_names(columnNames) {}
 
 int RowSet::RowCount() const
 {
-    return m_names.isEmpty() ? 0 : int(m_cells.size() / m_names.size());
+    return m_names.isEmpty() ? 0 : int(m_cellCount / m_names.size());
+}
+
+void RowSet::MoveToFirstRow()
+{
+    m_row = 0;
+    m_unread = {};
+    m_currentRow.clear();
 }
 
 void RowSet::MoveToNextRow()
 {
-    if (!AfterLastRow())
-        ++m_row;
+    if (AfterLastRow())
+        return;
+    readCurrentRow();
+    m_currentRow.clear();
+    ++m_row;
 }
 
 void RowSet::Close()
 {
     clearRows();
-    m_cells.shrink_to_fit();
-    m_bytes.shrink_to_fit();
+    m_blocks.clear();
 }
 
 RowSet::Cursor RowSet::begin()
@@ -128,7 +149,7 @@ QString RowSet::StringAt(int index) const
 {
     const Cell cell = currentCell(index);
     if (cell.type == Type::text)
-        return QString::fromUtf8(m_bytes.data() + cell.payload, cell.size);
+        return QString::fromUtf8(cell.bytes);
     return DatabaseColumn({}, valueOf(cell)).StringValue();
 }
 
@@ -136,17 +157,31 @@ RowSet::Cell RowSet::currentCell(int column) const
 {
     if (column < 0 || column >= ColumnCount())
         throw OutOfBoundsException(QString("The result has no column %1.").arg(column));
-    const size_t position = size_t(m_row) * m_names.size() + column;
-    return position < m_cells.size() ? m_cells[position] : Cell{0, 0, Type::null};
+    readCurrentRow();
+    return m_currentRow.empty() ? Cell() : m_currentRow[column];
 }
 
-QVariant RowSet::valueOf(const Cell& cell) const
+void RowSet::readCurrentRow() const
+{
+    if (!m_currentRow.empty() || AfterLastRow())
+        return;
+    for (int column = 0; column < ColumnCount(); ++column) {
+        while (m_unread.offset == m_blocks[m_unread.block].used)
+            m_unread = {m_unread.block + 1, 0};
+        const char* cell = m_blocks[m_unread.block].bytes.get() + m_unread.offset;
+        const auto size = readNumber<quint32>(cell + 1);
+        m_currentRow.push_back({Type(*cell), {cell + kCellHeaderSize, size}});
+        m_unread.offset += kCellHeaderSize + size;
+    }
+}
+
+QVariant RowSet::valueOf(const Cell& cell)
 {
     switch (cell.type) {
-    case Type::integer: return cell.payload;
-    case Type::real: return std::bit_cast<double>(cell.payload);
-    case Type::text: return QString::fromUtf8(m_bytes.data() + cell.payload, cell.size);
-    case Type::blob: return QByteArray(m_bytes.data() + cell.payload, cell.size);
+    case Type::integer: return readNumber<qint64>(cell.bytes.data());
+    case Type::real: return readNumber<double>(cell.bytes.data());
+    case Type::text: return QString::fromUtf8(cell.bytes);
+    case Type::blob: return QByteArray(cell.bytes.data(), qsizetype(cell.bytes.size()));
     case Type::null: break;
     }
     return {};
@@ -154,34 +189,45 @@ QVariant RowSet::valueOf(const Cell& cell) const
 
 void RowSet::appendNull()
 {
-    m_cells.push_back({0, 0, Type::null});
+    append(Type::null, nullptr, 0);
 }
 
 void RowSet::appendInteger(qint64 value)
 {
-    m_cells.push_back({value, 0, Type::integer});
+    append(Type::integer, &value, sizeof value);
 }
 
 void RowSet::appendDouble(double value)
 {
-    m_cells.push_back({std::bit_cast<qint64>(value), 0, Type::real});
+    append(Type::real, &value, sizeof value);
 }
 
 void RowSet::appendText(const char* utf8, qsizetype size)
 {
-    appendBytes(Type::text, utf8, size);
+    append(Type::text, utf8, size);
 }
 
 void RowSet::appendBlob(const char* bytes, qsizetype size)
 {
-    appendBytes(Type::blob, bytes, size);
+    append(Type::blob, bytes, size);
 }
 
-void RowSet::appendBytes(Type type, const char* bytes, qsizetype size)
+void RowSet::append(Type type, const void* bytes, size_t size)
 {
-    m_cells.push_back({qint64(m_bytes.size()), quint32(size), type});
+    const size_t needed = kCellHeaderSize + size;
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < needed) {
+        const size_t capacity = std::max(needed, m_blocks.empty() ? kFirstBlockSize : kBlockSize);
+        m_blocks.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
+    }
+    Block& block = m_blocks.back();
+    char* cell = block.bytes.get() + block.used;
+    const auto storedSize = quint32(size);
+    *cell = char(type);
+    std::memcpy(cell + 1, &storedSize, sizeof storedSize);
     if (size > 0)
-        m_bytes.append(bytes, size);
+        std::memcpy(cell + kCellHeaderSize, bytes, size);
+    block.used += needed;
+    ++m_cellCount;
 }
 
 void RowSet::appendRow(const QVariantList& values)
@@ -198,16 +244,19 @@ void RowSet::appendRow(const QVariantList& values)
             appendDouble(value.toDouble());
         } else {
             const QByteArray bytes = value.toByteArray();
-            appendBytes(value.typeId() == QMetaType::QString ? Type::text : Type::blob, bytes, bytes.size());
+            append(value.typeId() == QMetaType::QString ? Type::text : Type::blob, bytes.constData(), bytes.size());
         }
     }
 }
 
 void RowSet::clearRows()
 {
-    m_cells.clear();
-    m_bytes.clear();
-    m_row = 0;
+    if (!m_blocks.empty()) {
+        m_blocks.erase(m_blocks.begin(), m_blocks.end() - 1);
+        m_blocks.back().used = 0;
+    }
+    m_cellCount = 0;
+    MoveToFirstRow();
 }
 
 DatabaseRow::DatabaseRow(std::initializer_list<std::pair<QString, QVariant>> values)

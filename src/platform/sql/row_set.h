@@ -9,7 +9,8 @@
 #include <QVariant>
 
 #include <initializer_list>
-#include <string>
+#include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,7 @@ public:
 
     int RowCount() const;
     bool AfterLastRow() const { return m_row >= RowCount(); }
-    void MoveToFirstRow() { m_row = 0; }
+    void MoveToFirstRow();
     void MoveToNextRow();
     // Gives up the rows at once. Destruction does the same.
     void Close();
@@ -91,22 +92,33 @@ public:
 private:
     enum class Type : quint8 { null, integer, real, text, blob };
 
-    // Texts and blobs lie end to end in one buffer and are decoded when read: a large result costs a handful of
-    // allocations, not one for each cell.
     struct Cell {
-        qint64 payload; // The integer, the bits of the real, or the offset in m_bytes.
-        quint32 size;
-        Type type;
+        Type type = Type::null;
+        std::string_view bytes;
+    };
+    struct Position {
+        size_t block = 0;
+        size_t offset = 0;
     };
 
-    void appendBytes(Type type, const char* bytes, qsizetype size);
+    void append(Type type, const void* bytes, size_t size);
+    void readCurrentRow() const;
     Cell currentCell(int column) const;
-    QVariant valueOf(const Cell& cell) const;
+    static QVariant valueOf(const Cell& cell);
 
     QStringList m_names;
     mutable QHash<QString, int> m_indexByName; // Remembers each spelling that was asked for.
-    std::vector<Cell> m_cells;
-    std::string m_bytes;
+    // Cells lie end to end in blocks, each as its type, its size and its bytes, and are decoded when read. Rows are
+    // only visited in order, so no index is needed, and a large result is never copied while it grows.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        size_t capacity = 0;
+        size_t used = 0;
+    };
+    std::vector<Block> m_blocks;
+    size_t m_cellCount = 0;
+    mutable std::vector<Cell> m_currentRow; // empty until it is asked for
+    mutable Position m_unread;
     int m_row = 0;
 };
 

@@ -201,17 +201,18 @@ void Statement::appendCurrentRow(RowSet& rows) const
 {
     sqlite3_stmt* statement = m_handle.get();
     for (int i = 0, count = rows.ColumnCount(); i < count; ++i) {
-        switch (m_engine.column_type(statement, i)) {
-        case SQLITE_INTEGER: rows.appendInteger(m_engine.column_int64(statement, i)); break;
-        case SQLITE_FLOAT: rows.appendDouble(m_engine.column_double(statement, i)); break;
+        sqlite3_value* value = m_engine.column_value(statement, i);
+        switch (m_engine.value_type(value)) {
+        case SQLITE_INTEGER: rows.appendInteger(m_engine.value_int64(value)); break;
+        case SQLITE_FLOAT: rows.appendDouble(m_engine.value_double(value)); break;
         case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(m_engine.column_text(statement, i));
-            rows.appendText(text, m_engine.column_bytes(statement, i));
+            const auto* text = reinterpret_cast<const char*>(m_engine.value_text(value));
+            rows.appendText(text, m_engine.value_bytes(value));
             break;
         }
         case SQLITE_BLOB: {
-            const auto* bytes = static_cast<const char*>(m_engine.column_blob(statement, i));
-            rows.appendBlob(bytes, m_engine.column_bytes(statement, i));
+            const auto* bytes = static_cast<const char*>(m_engine.value_blob(value));
+            rows.appendBlob(bytes, m_engine.value_bytes(value));
             break;
         }
         default: rows.appendNull();

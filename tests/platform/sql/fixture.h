@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/sql/sqlite_database.h"
+#include "support/base/paths.h"
+
+inline FolderItem fileInHome(const QString& name)
+{
+    return FolderItem(support::inHome(name));
+}
+
+inline Ref<SQLiteDatabase> databaseFor(const FolderItem& file, const QString& key = {})
+{
+    auto database = makeRef<SQLiteDatabase>();
+    database->DatabaseFile = file;
+    database->EncryptionKey = key;
+    database->BusyTimeoutMs = 30;
+    return database;
+}
+
+inline Ref<SQLiteDatabase> connectTo(const FolderItem& file, const QString& key = {})
+{
+    auto database = databaseFor(file, key);
+    database->Connect();
+    return database;
+}
+
+// A new database whose table `people` holds Anna.
+inline Ref<SQLiteDatabase> createPeople(const FolderItem& file, const QString& key = {})
+{
+    auto database = databaseFor(file, key);
+    database->CreateDatabase();
+    database->ExecuteScript("CREATE TABLE people (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(40) NOT NULL);"
+                            "CREATE UNIQUE INDEX people_name ON people (name);"
+                            "INSERT INTO people (name) VALUES ('Anna')");
+    return database;
+}
+
+inline void addPerson(Database& database, const QString& name)
+{
+    database.AddRow("people", {{"name", name}});
+}
+
+inline QString namesIn(Database& database, const QString& table = "people")
+{
+    return database.SelectValue("SELECT group_concat(name) FROM (SELECT name FROM " + table + " ORDER BY id)")
+        .StringValue();
+}
+
+// The number of the DatabaseException that `action` throws, or 0.
+template <class Action>
+qint64 errorOf(Action action)
+{
+    try {
+        action();
+    } catch (const DatabaseException& error) {
+        return error.ErrorNumber;
+    }
+    return 0;
+}
+
+// Runs a suite on a plain and on an encrypted file, that is on both engines.
+class OnBothEngines : public testing::TestWithParam<const char*> {
+protected:
+    const QString key = GetParam();
+    const FolderItem file = fileInHome("people.db");
+    const Ref<SQLiteDatabase> db = createPeople(file, key);
+};
+
+#define ON_BOTH_ENGINES(Suite)                                                                                         \
+    using Suite = OnBothEngines;                                                                                       \
+    INSTANTIATE_TEST_SUITE_P(Sql, Suite, testing::Values("", "gehe'imä"),                                              \
+                             [](const auto& test) { return *test.param ? "Encrypted" : "Plain"; })

@@ -1,0 +1,146 @@
+#include "fixture.h"
+#include "platform/sql/quoting.h"
+
+ON_BOTH_ENGINES(Statements);
+
+TEST_P(Statements, BoundValuesComeBackAsStored)
+{
+    const QByteArray bytes("\0\xff\xfe\0", 4);
+    const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 1));
+    const std::pair<QVariant, QVariant> cases[] = {
+        {QString("O'Neil ; 😀"), QString("O'Neil ; 😀")},
+        {QString(), QString("")},
+        {bytes, bytes},
+        {QByteArray(), QByteArray("")},
+        {true, 1LL},
+        {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()},
+        {0.1, 0.1},
+        {moment, QString("2024-02-29 23:59:01")},
+        {QDateTime(), QVariant()},
+    };
+    for (const auto& [bound, stored] : cases) {
+        const QVariant read = db->SelectValue("SELECT ?", {bound}).Value();
+        EXPECT_TRUE(read == stored && read.typeId() == stored.typeId()) << bound.typeName();
+    }
+}
+
+TEST_P(Statements, ValuesReadAsAnyType)
+{
+    const auto row = db->SelectSQL("SELECT NULL AS n, '1000.7 kg' AS t, 'TRUE' AS b, x'C3A4' AS blob, 1e6 AS d");
+    EXPECT_EQ(row->Column("N").StringValue(), "");
+    EXPECT_FALSE(row->Column("n").BooleanValue());
+    EXPECT_EQ(row->Column("t").IntegerValue(), 1000);
+    EXPECT_EQ(row->Column("t").DoubleValue(), 1000.7);
+    EXPECT_TRUE(row->Column("b").BooleanValue());
+    EXPECT_EQ(row->Column("blob").StringValue(), "ä");
+    EXPECT_EQ(row->StringAt(4), "1000000");
+    EXPECT_THROW(row->Column("missing"), InvalidArgumentException);
+    EXPECT_THROW(row->ColumnAt(5), OutOfBoundsException);
+}
+
+TEST_P(Statements, RowSetsOutliveTheirTableAndConnection)
+{
+    addPerson(*db, "Bert");
+    const auto rows = db->SelectSQL("SELECT name FROM people ORDER BY id");
+    db->ExecuteSQL("DROP TABLE people");
+    db->Close();
+
+    QStringList names;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const RowSet& row : *rows)
+            names << row.StringAt(0);
+    EXPECT_EQ(names.join(','), "Anna,Bert,Anna,Bert");
+    EXPECT_TRUE(rows->ColumnAt(0).IsNull());
+}
+
+TEST_P(Statements, LargeResultsKeepEveryCell)
+{
+    const QString query = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                          "SELECT i, NULL, zeroblob(i * i) FROM n";
+    qint64 expected = 0;
+    const auto check = [&](const RowSet& row) {
+        const qint64 i = expected++ % 400 + 1;
+        ASSERT_EQ(row.ColumnAt(0).IntegerValue(), i);
+        ASSERT_EQ(row.ColumnAt(2).BlobValue().size(), i * i);
+    };
+    const auto rows = db->SelectSQL(query);
+    for (const RowSet& row : *rows)
+        check(row);
+    db->ForEachRow(query, {}, check);
+    EXPECT_EQ(expected, 800);
+}
+
+TEST_P(Statements, TextThatIsNotExactlyOneStatementIsRefusedWhole)
+{
+    for (const QString& text :
+         {QString("DELETE FROM people; DROP TABLE people"), QString("DELETE FROM people; /* x */ PRAGMA query_only=1"),
+          QString("DELETE FROM people") + QChar::Null + " WHERE id=7", QString("DELETE FROM people WHERE ? IS NULL")})
+        EXPECT_THROW(db->ExecuteSQL(text), DatabaseException) << text.toStdString();
+
+    db->ExecuteSQL("");
+    db->ExecuteSQL("INSERT INTO people (name) VALUES ('a;b');; -- done\n /**/ ");
+    EXPECT_EQ(namesIn(*db), "Anna,a;b");
+}
+
+TEST_P(Statements, QuotedTextsAndNamesStayData)
+{
+    const QString nasty = "a`b\"c'); DROP TABLE people; --";
+    db->ExecuteSQL("CREATE TABLE t (" + sql::identifier(nasty) + ", other DEFAULT 5)");
+    db->AddRow("main.t", {{nasty, nasty}});
+    EXPECT_EQ(db->SelectValue("SELECT other FROM t WHERE " + sql::identifier(nasty) + "=" + sql::quote(nasty)).Value(),
+              5);
+    EXPECT_THROW(db->SelectSQL("SELECT " + sql::identifier("misspelt") + " FROM t"), DatabaseException);
+}
+
+TEST_P(Statements, APreparedStatementSurvivesItsFailuresButNotItsConnection)
+{
+    const auto insert = db->Prepare("INSERT INTO people (name) VALUES (?)");
+    EXPECT_EQ(errorOf([&] { insert->ExecuteSQL({"Anna"}); }), SQLiteDatabase::kConstraint);
+    db->BeginTransaction();
+    insert->ExecuteSQL({"Bert"});
+    EXPECT_EQ(db->LastRowID(), 2);
+    EXPECT_EQ(db->ChangedRowCount(), 1);
+
+    db->Close();
+    EXPECT_THROW(insert->ExecuteSQL({"Cora"}), DatabaseException);
+    db->Connect();
+    addPerson(*db, "Dora");
+    EXPECT_EQ(namesIn(*db), "Anna,Dora");
+}
+
+TEST_P(Statements, StreamingHandsOverEachRowAndLetsGoWhenTheVisitorThrows)
+{
+    addPerson(*db, "Bert");
+    QStringList names;
+    db->ForEachRow("SELECT name FROM people WHERE id > ? ORDER BY id", {0},
+                   [&](const RowSet& row) { names << row.Column("NAME").StringValue(); });
+    EXPECT_EQ(names.join(','), "Anna,Bert");
+
+    EXPECT_THROW(db->ForEachRow("SELECT * FROM people", {}, [](const RowSet&) { throw IOException(); }), IOException);
+    EXPECT_NO_THROW(db->ExecuteSQL("DROP TABLE people"));
+}
+
+TEST_P(Statements, DescribeTheSchema)
+{
+    const auto tables = db->Tables();
+    EXPECT_EQ(tables->RowCount(), 1);
+    EXPECT_EQ(tables->Column("TableName").StringValue(), "people");
+    EXPECT_EQ(db->TableIndexes("people")->Column("IndexName").StringValue(), "people_name");
+    EXPECT_EQ(db->TableColumns("missing")->RowCount(), 0);
+
+    const auto columns = db->TableColumns("main.people");
+    EXPECT_TRUE(columns->Column("IsPrimary").BooleanValue());
+    columns->MoveToNextRow();
+    EXPECT_EQ(columns->Column("ColumnName").StringValue(), "name");
+    EXPECT_EQ(columns->Column("Length").IntegerValue(), 40);
+    EXPECT_TRUE(columns->Column("NotNull").BooleanValue());
+}
+
+TEST_P(Statements, RebuildingATableLeavesTheTriggersOfOthersPointingAtIt)
+{
+    db->ExecuteScript("CREATE TABLE log (name);"
+                      "CREATE TRIGGER note AFTER INSERT ON people BEGIN INSERT INTO log VALUES (new.name); END;"
+                      "ALTER TABLE log RENAME TO backup; CREATE TABLE log (name); DROP TABLE backup");
+    addPerson(*db, "Bert");
+    EXPECT_EQ(db->SelectValue("SELECT name FROM log").StringValue(), "Bert");
+}

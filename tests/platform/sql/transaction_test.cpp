@@ -1,0 +1,71 @@
+#include "fixture.h"
+#include "platform/sql/transaction.h"
+#include "support/failing_statement.h"
+
+ON_BOTH_ENGINES(Transactions);
+
+TEST_P(Transactions, AnInnerGuardUndoesOnlyItsOwnWork)
+{
+    Transaction outer(*db);
+    addPerson(*db, "Bert");
+    {
+        Transaction abandoned(*db);
+        addPerson(*db, "Cora");
+    }
+    Transaction kept(*db);
+    addPerson(*db, "Dora");
+    kept.commit();
+    EXPECT_EQ(namesIn(*connectTo(file, key)), "Anna");
+    outer.commit();
+    EXPECT_EQ(namesIn(*connectTo(file, key)), "Anna,Bert,Dora");
+}
+
+TEST_P(Transactions, AChangeIsAllOrNothingWhicheverStatementFails)
+{
+    const auto change = [this] {
+        Transaction outer(*db);
+        addPerson(*db, "Bert");
+        Transaction inner(*db);
+        addPerson(*db, "Cora");
+        inner.commit();
+        outer.commit();
+    };
+    for (int n = 1; n <= 6; ++n) {
+        const FailingStatement failure(*db, n);
+        EXPECT_THROW(change(), DatabaseException);
+        EXPECT_FALSE(db->InTransaction());
+        EXPECT_EQ(namesIn(*db), "Anna") << "statement " << n;
+    }
+    change();
+    EXPECT_EQ(namesIn(*db), "Anna,Bert,Cora");
+}
+
+TEST_P(Transactions, AHelpersOwnCommitOrRollbackCannotSplitAGuardedChange)
+{
+    Transaction guard(*db);
+    db->BeginTransaction();
+    addPerson(*db, "Bert");
+    db->CommitTransaction();
+    db->RollbackTransaction();
+    addPerson(*db, "Cora");
+    EXPECT_THROW(guard.commit(), DatabaseException);
+    EXPECT_EQ(namesIn(*db), "Anna");
+}
+
+TEST_P(Transactions, NothingIsStoredAfterTheEngineRolledBackByItself)
+{
+    {
+        Transaction guard(*db);
+        EXPECT_THROW(db->ExecuteSQL("INSERT OR ROLLBACK INTO people (name) VALUES ('Anna')"), DatabaseException);
+        EXPECT_THROW(addPerson(*db, "Bert"), DatabaseException);
+    }
+    EXPECT_EQ(namesIn(*db), "Anna");
+}
+
+TEST_P(Transactions, ACommitWithoutATransactionGivesTheEnginesOwnError)
+{
+    EXPECT_THAT([this] { db->CommitTransaction(); },
+                testing::Throws<DatabaseException>(testing::AllOf(
+                    testing::Field(&DatabaseException::ErrorNumber, 1),
+                    testing::Field(&DatabaseException::Message, "cannot commit - no transaction is active"))));
+}
