@@ -1,0 +1,73 @@
+#include "controls/helpers/line_drawer.h"
+
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/mouse.h"
+
+namespace {
+
+constexpr int kMargin = 4;
+constexpr double kDotSize = 5, kDotSpacing = 9;
+
+bool dataBoxHasRecords()
+{
+    // PENDING(main-window): return Main::WindowMain && Main::WindowMain->imDataBox1->imHasRecords();
+    return true;
+}
+
+} // namespace
+
+imLineDrawer::imLineDrawer()
+{
+    m_releaseWatcher.Action.connect([this] { hideIfReleased(); });
+}
+
+imUI::imBox imLineDrawer::DragFromBox() const
+{
+    // PENDING(state): name these members of imUI::imBox.
+    switch (StartBox) {
+    case Box::FolderTree: return imUI::imBox(0);
+    case Box::DataBox: return imUI::imBox(2);
+    case Box::LinkedDataBox: return imUI::imBox(3);
+    case Box::LinkBox: return imUI::imBox(4);
+    default: return imUI::imBox(11);
+    }
+}
+
+void imLineDrawer::imDrawLine(int x, int y, bool keepTreeColour)
+{
+    const QPoint start(lastMouseX, lastMouseY);
+    m_end = {x, y};
+    m_color = dotColor(keepTreeColour);
+    const QRect line(std::min(x, lastMouseX), std::min(y, lastMouseY), std::abs(x - lastMouseX), std::abs(y - lastMouseY));
+    SetBounds(m_end == start ? QRect(0, 0, 0, 0) : line.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+    SetVisible(true);
+    Refresh();
+    m_releaseWatcher.SetRunMode(Timer::RunModes::Multiple);
+}
+
+QColor imLineDrawer::dotColor(bool keepTreeColour) const
+{
+    // PENDING(state): imUI::imDotLineDrawerColorTreeBox, imDotLineDrawerColorDataBox, imDotLineDrawerColorInvalidDrop.
+    if (keepTreeColour || (StartBox == Box::FolderTree && DragOverBox == Box::FolderTree))
+        return QColor(0x0080FF);
+    return dataBoxHasRecords() ? QColor(0x00FF00) : QColor(0xFF0000);
+}
+
+void imLineDrawer::onPaint(Graphics& g)
+{
+    const QLineF line = QLineF(QPointF(lastMouseX, lastMouseY), m_end).translated(-Left(), -Top());
+    const double length = line.length();
+    g.SetDrawingColor(m_color);
+    for (double distance = 0; length > 0 && distance <= length; distance += kDotSpacing) {
+        const QPointF centre = line.pointAt(distance / length);
+        g.FillOval(centre.x() - kDotSize / 2, centre.y() - kDotSize / 2, kDotSize, kDotSize);
+    }
+}
+
+void imLineDrawer::hideIfReleased()
+{
+    if (System::MouseDown())
+        return;
+    SetVisible(false);
+    m_releaseWatcher.SetRunMode(Timer::RunModes::Off);
+}

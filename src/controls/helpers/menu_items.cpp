@@ -1,0 +1,36 @@
+#include "controls/helpers/menu_items.h"
+
+#include "core/app/app.h"
+#include "core/app/app_windows.h"
+#include "platform/ui/window/window.h"
+
+WindowMenuItem::WindowMenuItem(const Ref<DesktopWindow>& window)
+    : m_window(window)
+{}
+
+bool WindowMenuItem::IsWindow(const Ref<DesktopWindow>& window) const
+{
+    return m_window.lock() == window;
+}
+
+bool WindowMenuItem::onMenuItemSelected()
+{
+    if (const auto window = m_window.lock())
+        window->Show();
+    return false;
+}
+
+imNamedListMenuItem::imNamedListMenuItem(const QString& listName, std::function<void()> apply)
+    : DesktopMenuItem(listName)
+    , m_apply(std::move(apply))
+{}
+
+bool imNamedListMenuItem::onMenuItemSelected()
+{
+    using Mode = AppWindows::Mode;
+    const auto apply = std::exchange(m_apply, nullptr);
+    const auto mode = App().windows().mode();
+    if (apply && mode != Mode::Layout && mode != Mode::Edit && mode != Mode::Insert)
+        apply();
+    return true;
+}

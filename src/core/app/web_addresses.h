@@ -1,0 +1,22 @@
+// The maker's addresses. They are build settings (-DKALVORA_UPDATE_SERVER=..., see src/CMakeLists.txt) and empty by
+// default; with none, the program contacts nobody.
+#pragma once
+
+#include <QString>
+
+struct WebAddresses {
+    // A host name, with a port if need be. It is always asked over https.
+    QString updateServer;
+    QString homePage;
+    QString support;
+    // The entry in the public register.
+    QString tradeMark;
+};
+
+// Only tests change them.
+WebAddresses& webAddresses();
+
+// Whether it is an http or https address.
+bool isWebAddress(const QString& address);
+// Shows the page in the browser. If the address is empty or no web address, or the browser fails, the user is told.
+void openWebAddress(const QString& address);

@@ -1,0 +1,47 @@
+#include "features/dialogs/state_window.h"
+
+#include "core/app/app.h"
+#include "core/app/app_windows.h"
+#include "features/dialogs/close_button.h"
+#include "platform/base/text.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+bool dataBoxShowsList()
+{
+    // PENDING(main-window): return Main::WindowMain && Main::WindowMain->imDataBox1->imIsListView();
+    return false;
+}
+
+} // namespace
+
+WindowState::WindowState()
+    : DesktopWindow({.title = "View current states", .size = {522, 168}})
+{
+    addCloseButton(*this, {"pbClose", {200, 128, 122, 20}, Lock::LB, "Close"}, ClosingKeys::returnOnly);
+    m_timer.Action.connect([this] { CheckState(); });
+    m_timer.SetRunMode(Timer::RunModes::Multiple);
+}
+
+Ref<DesktopTextField> WindowState::addRow(int top, const QString& caption, const QString& fieldName)
+{
+    add<DesktopLabel>({caption, {20, top, 100, 20}, Lock::LT, caption});
+    return add<DesktopTextField>({fieldName, {168, top - 1, 334, 22}, Lock::LTR});
+}
+
+void WindowState::CheckState()
+{
+    const auto& windows = App().windows();
+    if (!windows.hasMain())
+        return;
+    m_listView->SetText(text::fromBool(dataBoxShowsList()));
+    m_editMode->SetText(text::fromBool(windows.mode() == AppWindows::Mode::Edit));
+    m_insertMode->SetText(text::fromBool(windows.mode() == AppWindows::Mode::Insert));
+}
+
+void WindowState::onClosing()
+{
+    m_timer.SetRunMode(Timer::RunModes::Off);
+    DesktopWindow::onClosing();
+}
