@@ -113,6 +113,6 @@ WindowUpdateLog::WindowUpdateLog()
     const auto viewer = add<DesktopHTMLViewer>({"HTMLViewerUpdateLog", {0, 0, 700, 448}, Lock::All});
     const auto page = SpecialFolder::Resources().Child("UpdateLog").Child("index.htm");
     if (page.Exists())
-        viewer->LoadURL(page.URLPath());
+        viewer->LoadPage(page);
     close->SetFocus();
 }

@@ -1,0 +1,47 @@
+// The search field with which records are added to a list of the link window. Return, Enter and Down search; the
+// magnifier's menu chooses how the text must match.
+#pragma once
+
+#include "core/modules.h"
+#include "platform/ui/window/container.h"
+
+class DesktopListBox;
+class DesktopSearchField;
+class RowSet;
+
+namespace ModSearch {
+enum class SearchResult { BeginsWith, Contains, EndsWith };
+}
+
+class imLinkSearchContainer : public DesktopContainer {
+public:
+    imLinkSearchContainer();
+
+    void FocusSearch();
+    void DoSearch();
+
+    // The list that receives the records found: id in column 0, text in column 2, the module's word as row tag.
+    WeakRef<DesktopListBox> imCurrentListbox;
+    imModul imCurrentModul = imModul::address;
+
+    // Escape, or Cancel in the menu. The link window answers with imLinkSearchCancel.
+    Event<void()> Cancelled;
+    // After every search, whatever it found. The link window answers with markLinkedRows.
+    Event<void()> Searched;
+
+protected:
+    // The columns "id" and "Linkbox" of the module's records that match a LIKE pattern; nil if it has no search field.
+    virtual Ref<RowSet> findRecords(const QString& pattern);
+
+private:
+    void createMenu();
+    bool handleKey(const QString& key);
+    QString pattern() const;
+
+    Ref<DesktopSearchField> m_field;
+    ModSearch::SearchResult m_match = ModSearch::SearchResult::Contains;
+};
+
+// Ticks column 3 of those rows of `listB`, whose records belong to `moduleB`, that are linked to the first selected record
+// of `listA`, and unticks the others. Without a selection nothing changes.
+void markLinkedRows(const DesktopListBox& listA, DesktopListBox& listB, imModul moduleB);

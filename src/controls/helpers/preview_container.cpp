@@ -1,0 +1,70 @@
+#include "controls/helpers/preview_container.h"
+
+#include "core/app/app.h"
+#include "core/app/app_windows.h"
+#include "core/texts/texts.h"
+#include "core/util/date_helpers.h"
+#include "core/util/file_helpers.h"
+#include "platform/ui/dialogs/file_dialogs.h"
+#include "platform/ui/menus/menu_item.h"
+#include "platform/ui/viewers/file_preview.h"
+
+namespace {
+
+void imFileSaveAs(const FolderItem& file)
+{
+    SaveFileDialog dialog;
+    dialog.Title = arbStrings::Save_file();
+    dialog.PromptText = imStringsLogin::dlgFileSaveEnterFilename();
+    dialog.InitialFolder = SpecialFolder::Desktop();
+    dialog.SuggestedFileName = file.Name();
+    const auto copy = dialog.ShowModal();
+    if (copy && im::BinaryCopyFile(file, copy))
+        im::imFileSetDate(copy, file.ModificationDateTime(), false);
+}
+
+} // namespace
+
+imPreviewContainer::imPreviewContainer()
+    : DesktopContainer(200, 100)
+    , m_preview(add<DesktopFilePreview>({"preview", {0, 0, 200, 100}, Lock::All}))
+{}
+
+void imPreviewContainer::SetPreviewFile(const FolderItem& file)
+{
+    m_preview->SetPreviewItem(file);
+}
+
+FolderItem imPreviewContainer::PreviewFile() const
+{
+    return m_preview->PreviewItem();
+}
+
+void imPreviewContainer::RefreshPreview()
+{
+    m_preview->RefreshPreviewItem();
+}
+
+bool imPreviewContainer::onConstructContextualMenu(DesktopMenuItem& base, int x, int y)
+{
+    const auto file = PreviewFile();
+    if (!file.Exists() || App().windows().mode() == AppWindows::Mode::Layout)
+        return DesktopContainer::onConstructContextualMenu(base, x, y);
+
+    const auto offer = [&](const QString& text, const QString& name, std::function<void()> action) {
+        base.addItem(text, name)->MenuItemSelected.connect(this, [action] {
+            action();
+            return true;
+        });
+    };
+    offer(arbStrings::Open_File(), "OpenFiles", [file] { im::imFileOpen(file); });
+    offer(arbStrings::Save_File_As() + "…", "SaveFiles", [file] { imFileSaveAs(file); });
+    offer(arbStrings::Clear_Preview(), "ClearPreview", [this] { ClearPreview(); });
+    return true;
+}
+
+void imPreviewContainer::onClosing()
+{
+    ClearPreview();
+    DesktopContainer::onClosing();
+}

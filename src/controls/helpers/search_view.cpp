@@ -1,0 +1,74 @@
+#include "controls/helpers/search_view.h"
+
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "db/backend.h"
+#include "db/session/session.h"
+#include "platform/sql/row_set.h"
+#include "platform/ui/lists/tree_view.h"
+
+namespace {
+
+Ref<TreeViewNode> makeNode(const QString& name, qint64 id, qint64 parentId, imModul module)
+{
+    // PENDING(links): make an imTreeViewNode, with id, parent_id and pExt (moduleInfo(module).code).
+    const auto node = makeRef<TreeViewNode>(name);
+    node->ItemData = id;
+    return node;
+}
+
+void styleAsTopLevel(TreeViewNode& node)
+{
+    node.SetText(node.Text().toUpper());
+    // PENDING(state): node.SetTextColor(imUI::imTreeViewParentNodeColor); bold as imUI::imTreeViewParentNodeBold.
+    node.SetFontBold(true);
+}
+
+} // namespace
+
+imSearchView::imSearchView(imModul module, const Ref<DesktopTreeView>& tree)
+    : m_module(module)
+    , m_tree(tree)
+{}
+
+void imSearchView::Load_Tree(qint64 folderToReveal)
+{
+    m_tree->RemoveAllNodes();
+    m_nodes.clear();
+    try {
+        // Ordered by depth, every folder comes after its parent.
+        const auto folders =
+            imDB::imDatabase->SelectChecked("SELECT id, parent_id, keyword, depth FROM " + imDB::prefix() + "keyword_" +
+                                            moduleInfo(m_module).code + " ORDER BY depth, parent_id,keyword");
+        for (const auto& folder : *folders)
+            addFolder(folder);
+    } catch (const DatabaseException& error) {
+        im::logError("[imSearchView.Load_TreeRows] " + error.Message);
+        im::imMessageBox(imStrings::imKeywordErrorCreatingFolderView() + " " + error.Message);
+        return;
+    }
+    const auto revealed = Find_Node_inTreeSearch(folderToReveal);
+    if (revealed)
+        m_tree->SetSelectedNode(revealed);
+    else if (imDB::SUPRT->DoExpandTreeOnLoad)
+        m_tree->ExpandAll(true);
+}
+
+void imSearchView::addFolder(const RowSet& folder)
+{
+    const qint64 id = folder.Column("id").IntegerValue(), parentId = folder.Column("parent_id").IntegerValue();
+    const auto node = makeNode(folder.Column("keyword").StringValue(), id, parentId, m_module);
+    if (parentId == 0) {
+        styleAsTopLevel(*node);
+        m_tree->AppendNode(node);
+    } else if (const auto parent = Find_Node_inTreeSearch(parentId)) {
+        parent->AppendNode(node);
+    } else {
+        im::logError(QString("Keyword not added to extende search taglist : %1, ID: %2, child.itemdata: %2")
+                         .arg(node->Text(), QString::number(id)));
+        return;
+    }
+    m_nodes.insert(id, node);
+}
