@@ -38,7 +38,8 @@ void imLineDrawer::imDrawLine(int x, int y, bool keepTreeColour)
     const QPoint start(lastMouseX, lastMouseY);
     m_end = {x, y};
     m_color = dotColor(keepTreeColour);
-    const QRect line(std::min(x, lastMouseX), std::min(y, lastMouseY), std::abs(x - lastMouseX), std::abs(y - lastMouseY));
+    const QRect line(std::min(x, lastMouseX), std::min(y, lastMouseY), std::abs(x - lastMouseX),
+                     std::abs(y - lastMouseY));
     SetBounds(m_end == start ? QRect(0, 0, 0, 0) : line.adjusted(-kMargin, -kMargin, kMargin, kMargin));
     SetVisible(true);
     Refresh();

@@ -1,6 +1,6 @@
-// The dotted line that follows a linking drag across the main window. It lies above the boxes, hidden between drags, and
-// lets mouse and drag events through. Set lastMouseX, lastMouseY and StartBox at the press; then, at each drag-over, set
-// DragOverBox and call imDrawLine.
+// The dotted line that follows a linking drag across the main window. It lies above the boxes, hidden between drags,
+// and lets mouse and drag events through. Set lastMouseX, lastMouseY and StartBox at the press; then, at each
+// drag-over, set DragOverBox and call imDrawLine.
 #pragma once
 
 #include "platform/base/timer.h"
@@ -20,7 +20,8 @@ public:
 
     imLineDrawer();
 
-    // To a point of the window. With `keepTreeColour` the line does not tell whether the data box has records to link to.
+    // To a point of the window. With `keepTreeColour` the line does not tell whether the data box has records to link
+    // to.
     void imDrawLine(int x, int y, bool keepTreeColour);
     // StartBox as the edit state names it.
     imUI::imBox DragFromBox() const;

@@ -74,8 +74,7 @@ void showHits(DesktopListBox& list, RowSet& records, const QString& moduleWord)
 } // namespace
 
 imLinkSearchContainer::imLinkSearchContainer()
-    : DesktopContainer(200, 24)
-    , m_field(add<DesktopSearchField>({"searchField", {0, 0, 200, 24}, Lock::All}))
+    : DesktopContainer(200, 24), m_field(add<DesktopSearchField>({"searchField", {0, 0, 200, 24}, Lock::All}))
 {
     m_field->keepRecentSearches(kRecentSearches, arbStrings::Recent_Searches(), arbStrings::Clear());
     m_field->KeyDown.connect([this](const QString& key) { return handleKey(key); });

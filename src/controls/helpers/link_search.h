@@ -42,6 +42,6 @@ private:
     ModSearch::SearchResult m_match = ModSearch::SearchResult::Contains;
 };
 
-// Ticks column 3 of those rows of `listB`, whose records belong to `moduleB`, that are linked to the first selected record
-// of `listA`, and unticks the others. Without a selection nothing changes.
+// Ticks column 3 of those rows of `listB`, whose records belong to `moduleB`, that are linked to the first selected
+// record of `listA`, and unticks the others. Without a selection nothing changes.
 void markLinkedRows(const DesktopListBox& listA, DesktopListBox& listB, imModul moduleB);

@@ -4,9 +4,7 @@
 #include "core/app/app_windows.h"
 #include "platform/ui/window/window.h"
 
-WindowMenuItem::WindowMenuItem(const Ref<DesktopWindow>& window)
-    : m_window(window)
-{}
+WindowMenuItem::WindowMenuItem(const Ref<DesktopWindow>& window) : m_window(window) {}
 
 bool WindowMenuItem::IsWindow(const Ref<DesktopWindow>& window) const
 {
@@ -21,8 +19,7 @@ bool WindowMenuItem::onMenuItemSelected()
 }
 
 imNamedListMenuItem::imNamedListMenuItem(const QString& listName, std::function<void()> apply)
-    : DesktopMenuItem(listName)
-    , m_apply(std::move(apply))
+    : DesktopMenuItem(listName), m_apply(std::move(apply))
 {}
 
 bool imNamedListMenuItem::onMenuItemSelected()

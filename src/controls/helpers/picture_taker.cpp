@@ -14,7 +14,7 @@ Ref<Picture> takePicture(const QString& prompt)
     const auto file = dialog.ShowModal();
     if (!file)
         return {};
-    const auto picture = Picture::Open(file.NativePath());
+    const auto picture = Picture::Open(file);
     if (!picture)
         im::imMessageBox(imStrings::imPictureUnreadable().replace("{name}", file.Name()));
     return picture;

@@ -4,8 +4,7 @@
 #include "platform/ui/graphics/picture.h"
 
 PoofWindow::PoofWindow(const Ref<Picture>& strip)
-    : DesktopWindow({.size = {kFrameSize, kFrameSize}, .type = Types::Overlay})
-    , m_strip(strip)
+    : DesktopWindow({.size = {kFrameSize, kFrameSize}, .type = Types::Overlay}), m_strip(strip)
 {
     m_timer.Action.connect(this, &PoofWindow::showNextFrame);
 }

@@ -30,14 +30,15 @@ QSize textSize(const QString& text)
 // To the right of its anchor, or to the left where the screen ends, with an arrow that points at it.
 class Bubble : public DesktopWindow {
 public:
-    Bubble(QPoint anchor, const QString& text)
-        : DesktopWindow({.type = Types::Overlay, .minimumSize = {1, 1}})
+    Bubble(QPoint anchor, const QString& text) : DesktopWindow({.type = Types::Overlay, .minimumSize = {1, 1}})
     {
         const QSize content = textSize(text);
         const QSize size = content + QSize(2 * kMargin + kArrowSize, 2 * kMargin);
-        const QRect screen = DesktopDisplay::DisplayAt(std::max(0, im::imScreenFromXY(anchor.x(), anchor.y()))).Available;
+        const QRect screen =
+            DesktopDisplay::DisplayAt(std::max(0, im::imScreenFromXY(anchor.x(), anchor.y()))).Available;
         const bool fitsRight = anchor.x() + size.width() <= screen.right();
-        const int top = std::max(screen.top(), std::min(anchor.y() - size.height() / 2, screen.bottom() - size.height()));
+        const int top =
+            std::max(screen.top(), std::min(anchor.y() - size.height() / 2, screen.bottom() - size.height()));
         SetBounds({QPoint(fitsRight ? anchor.x() : anchor.x() - size.width(), top), size});
 
         m_tip = anchor - Bounds().topLeft();
@@ -67,9 +68,7 @@ private:
 
 } // namespace
 
-imPopOver::imPopOver(const Ref<DesktopWindow>& owner)
-    : m_owner(owner)
-{}
+imPopOver::imPopOver(const Ref<DesktopWindow>& owner) : m_owner(owner) {}
 
 imPopOver::~imPopOver()
 {

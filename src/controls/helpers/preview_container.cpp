@@ -26,8 +26,7 @@ void imFileSaveAs(const FolderItem& file)
 } // namespace
 
 imPreviewContainer::imPreviewContainer()
-    : DesktopContainer(200, 100)
-    , m_preview(add<DesktopFilePreview>({"preview", {0, 0, 200, 100}, Lock::All}))
+    : DesktopContainer(200, 100), m_preview(add<DesktopFilePreview>({"preview", {0, 0, 200, 100}, Lock::All}))
 {}
 
 void imPreviewContainer::SetPreviewFile(const FolderItem& file)

@@ -41,10 +41,7 @@ struct ButtonLook {
 
 class RecordScrollerButton : public DesktopCanvas {
 public:
-    RecordScrollerButton(const ButtonLook& look, const Event<void()>& clicked)
-        : m_look(look)
-        , m_clicked(clicked)
-    {}
+    RecordScrollerButton(const ButtonLook& look, const Event<void()>& clicked) : m_look(look), m_clicked(clicked) {}
 
     bool onMouseDown(int, int) override
     {
@@ -100,8 +97,7 @@ private:
 
 } // namespace
 
-imRecordScroller::imRecordScroller()
-    : DesktopContainer(kDesignWidth, kDesignHeight)
+imRecordScroller::imRecordScroller() : DesktopContainer(kDesignWidth, kDesignHeight)
 {
     const auto button = [this](const char* name, Lock locks, ButtonLook look, const Event<void()>& clicked) {
         return add<RecordScrollerButton>({name, {0, 0, kButtonWidth, kDesignHeight}, locks}, look, clicked);

@@ -28,10 +28,7 @@ void styleAsTopLevel(TreeViewNode& node)
 
 } // namespace
 
-imSearchView::imSearchView(imModul module, const Ref<DesktopTreeView>& tree)
-    : m_module(module)
-    , m_tree(tree)
-{}
+imSearchView::imSearchView(imModul module, const Ref<DesktopTreeView>& tree) : m_module(module), m_tree(tree) {}
 
 void imSearchView::Load_Tree(qint64 folderToReveal)
 {

@@ -13,7 +13,9 @@ namespace {
 QString reportText()
 {
     const QStringList lines{
-        QString("Program: %1 %2, build %3").arg(KalvoraApp::kAppName, KalvoraApp::Version()).arg(KalvoraApp::NonReleaseVersion),
+        QString("Program: %1 %2, build %3")
+            .arg(KalvoraApp::kAppName, KalvoraApp::Version())
+            .arg(KalvoraApp::NonReleaseVersion),
         "System: " + host::systemDescription(),
         "Kernel: " + QSysInfo::kernelVersion() + " " + QSysInfo::currentCpuArchitecture(),
         QString("Qt: ") + qVersion(),

@@ -25,7 +25,8 @@ FolderItem askForTarget(const FolderItem& source)
     dialog.Title = arbStrings::Create_new_Excel_documen();
     dialog.PromptText = imStrings::imLinkedDataBoxExcelNewFilename();
     dialog.InitialFolder = SpecialFolder::Documents();
-    dialog.SuggestedFileName = im::GetNewFileName(im::GetPublicDocumentsFolder(), source.NameWithoutExtension(), ".xls");
+    dialog.SuggestedFileName =
+        im::GetNewFileName(im::GetPublicDocumentsFolder(), source.NameWithoutExtension(), ".xls");
     dialog.Filter = {{"Excel 97-2003", {"xls"}}};
     return dialog.ShowModal();
 }

@@ -21,8 +21,7 @@ QString stageWord()
 
 } // namespace
 
-WindowAboutSheet::WindowAboutSheet()
-    : DesktopWindow({.title = "Kalvora Pro", .size = {500, 300}, .type = Types::Sheet})
+WindowAboutSheet::WindowAboutSheet() : DesktopWindow({.title = "Kalvora Pro", .size = {500, 300}, .type = Types::Sheet})
 {
     const auto version = add<DesktopLabel>({"VersionLabel", {24, 47, 230, 201}, Lock::LT, AboutText()});
     version->SetMultiline(true);

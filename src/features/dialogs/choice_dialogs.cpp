@@ -17,7 +17,8 @@ struct Confirmation {
     QString (*caption)();
 };
 constexpr Confirmation kConfirmations[] = {
-    {"DoConfirmKeywordLinking", &imSupport::DoConfirmKeywordLinking, imStrings::imDialogHideableDoNotAskAgainForKeywords},
+    {"DoConfirmKeywordLinking", &imSupport::DoConfirmKeywordLinking,
+     imStrings::imDialogHideableDoNotAskAgainForKeywords},
     {"DoConfirmRecordLinking", &imSupport::DoConfirmRecordLinking, imStrings::imDialogHideableDoNotAskAgainForRecords},
 };
 
@@ -28,8 +29,7 @@ int fittingWidth(const DesktopButton& button)
 
 } // namespace
 
-ChoiceWindow::ChoiceWindow(const Design& design)
-    : DesktopWindow(design)
+ChoiceWindow::ChoiceWindow(const Design& design) : DesktopWindow(design)
 {
     PushButtonOK = addButton("PushButtonOK", arbStrings::OK(), kOK);
     PushButtonCancel = addButton("PushButtonCancel", arbStrings::Cancel(), kCancel);
@@ -78,8 +78,7 @@ void ChoiceWindow::layOutButtons()
     }
 }
 
-WindowDialog3Buttons::WindowDialog3Buttons()
-    : ChoiceWindow({.size = {472, 120}, .type = Types::MovableModal})
+WindowDialog3Buttons::WindowDialog3Buttons() : ChoiceWindow({.size = {472, 120}, .type = Types::MovableModal})
 {
     Label1->SetMultiline(true);
 }

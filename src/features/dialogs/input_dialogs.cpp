@@ -74,14 +74,12 @@ bool LineInputWindow::accept()
     return true;
 }
 
-WindowInputDialog::WindowInputDialog()
-    : LineInputWindow(Types::MovableModal, {434, 120}, 14, {20, 46})
+WindowInputDialog::WindowInputDialog() : LineInputWindow(Types::MovableModal, {434, 120}, 14, {20, 46})
 {
     addButtons();
 }
 
-WindowInputSheet::WindowInputSheet()
-    : LineInputWindow(Types::Sheet, {434, 152}, 46, {20, 78})
+WindowInputSheet::WindowInputSheet() : LineInputWindow(Types::Sheet, {434, 152}, 46, {20, 78})
 {
     addButtons();
 }
@@ -110,8 +108,7 @@ bool WindowInputSheetWithEncryption::accept()
     return true;
 }
 
-WindowInputTextArea::WindowInputTextArea()
-    : InputWindow({.size = {354, 296}, .type = Types::MovableModal})
+WindowInputTextArea::WindowInputTextArea() : InputWindow({.size = {354, 296}, .type = Types::MovableModal})
 {
     TextArea1 = add<DesktopTextArea>({"TextArea1", {0, 0, 354, 244}});
     addButtons();

@@ -1,4 +1,5 @@
-// Never shown: label printing asks its text area into how many lines a text wraps. Shared: implicitInstance<WindowLabel>().
+// Never shown: label printing asks its text area into how many lines a text wraps. Shared:
+// implicitInstance<WindowLabel>().
 #pragma once
 
 #include "platform/ui/controls/text_controls.h"

@@ -5,8 +5,7 @@
 #include "features/dialogs/setting_check_box.h"
 #include "platform/ui/ui.h"
 
-WindowDialogSheet::WindowDialogSheet()
-    : DesktopWindow({.size = {434, 230}, .type = Types::Sheet})
+WindowDialogSheet::WindowDialogSheet() : DesktopWindow({.size = {434, 230}, .type = Types::Sheet})
 {
     m_message = add<DesktopTextArea>({"TextArea1", {20, 29, 394, 149}, Lock::All});
     m_message->SetReadOnly(true);

@@ -16,9 +16,7 @@ ProgressBarWindow::ProgressBarWindow(int height)
     : DesktopWindow({.title = arbStrings::Progress(), .size = {442, height}, .type = Types::Sheet})
 {}
 
-WindowProgressBar::WindowProgressBar()
-    : ProgressBarWindow(142)
-{}
+WindowProgressBar::WindowProgressBar() : ProgressBarWindow(142) {}
 
 WindowProgressWheel::WindowProgressWheel()
     : DesktopWindow({.title = arbStrings::Progress(), .size = {488, 101}, .type = Types::Sheet})
@@ -27,8 +25,7 @@ WindowProgressWheel::WindowProgressWheel()
 }
 
 WindowProgress::WindowProgress(const Ref<CancellableJob>& job)
-    : DesktopWindow({.title = arbStrings::Progress(), .size = {375, 142}, .type = Types::Sheet})
-    , m_job(job)
+    : DesktopWindow({.title = arbStrings::Progress(), .size = {375, 142}, .type = Types::Sheet}), m_job(job)
 {
     PushButton1 = add<DesktopButton>({"PushButton1", {235, 102, 120, 20}, Lock::RB, arbStrings::Cancel()});
     PushButton1->SetCancel(true);

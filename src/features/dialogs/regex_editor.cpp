@@ -13,8 +13,8 @@ WindowEditRegex::WindowEditRegex(const QString& value)
                    .size = {430, 348},
                    .type = Types::MovableModal,
                    .resizeable = true,
-                   .minimumSize = {300, 320}})
-    , rValue(value)
+                   .minimumSize = {300, 320}}),
+      rValue(value)
 {
     m_pattern->SetHasBorder(false);
     m_pattern->SetAllowFocusRing(false);

@@ -12,8 +12,7 @@ constexpr int kLogoSize = 256, kLightSize = 16;
 const QColor kPlateColor(30, 40, 55, 220);
 } // namespace
 
-WindowSplashScreen::WindowSplashScreen()
-    : DesktopWindow({.size = {kLogoSize, 328}, .type = Types::Overlay})
+WindowSplashScreen::WindowSplashScreen() : DesktopWindow({.size = {kLogoSize, 328}, .type = Types::Overlay})
 {
     const auto status = add<DesktopCanvas>({"cvStatusIndicator", {118, 256, 20, 21}});
     status->SetTooltip(arbStrings::green_when_script_is_ava());
@@ -67,7 +66,9 @@ void WindowSplashScreen::onPaint(Graphics& g)
 
 void WindowSplashScreen::paintStatus(Graphics& g) const
 {
-    const char* light = text::same(m_origin, "windowlogin") ? "ico_green" : text::same(m_origin, "imui") ? "ico_red" : nullptr;
+    const char* light = text::same(m_origin, "windowlogin") ? "ico_green"
+                        : text::same(m_origin, "imui")      ? "ico_red"
+                                                            : nullptr;
     if (light)
         g.DrawPicture(pictures::named(light, kLightSize), (g.Width() - kLightSize) / 2, (g.Height() - kLightSize) / 2);
 }

@@ -16,8 +16,7 @@ bool dataBoxShowsList()
 
 } // namespace
 
-WindowState::WindowState()
-    : DesktopWindow({.title = "View current states", .size = {522, 168}})
+WindowState::WindowState() : DesktopWindow({.title = "View current states", .size = {522, 168}})
 {
     addCloseButton(*this, {"pbClose", {200, 128, 122, 20}, Lock::LB, "Close"}, ClosingKeys::returnOnly);
     m_timer.Action.connect([this] { CheckState(); });

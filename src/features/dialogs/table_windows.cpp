@@ -13,7 +13,8 @@
 
 namespace {
 
-Ref<DesktopListBox> addTable(DesktopWindow& window, const QString& name, const QRect& bounds, const QStringList& headers)
+Ref<DesktopListBox> addTable(DesktopWindow& window, const QString& name, const QRect& bounds,
+                             const QStringList& headers)
 {
     const auto list = window.add<DesktopListBox>({name, bounds, Lock::All});
     list->SetHasHeader(true);

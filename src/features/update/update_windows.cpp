@@ -68,8 +68,7 @@ void WindowDialogAskUpdate::Prompt(const QString& message, const QString& headin
     setCaptions(ok, alternative, cancel);
 }
 
-WindowUpdateProgressBar::WindowUpdateProgressBar()
-    : ProgressBarWindow(167)
+WindowUpdateProgressBar::WindowUpdateProgressBar() : ProgressBarWindow(167)
 {
     add<DesktopButton>({"PushButtonCancel", {302, 129, 120, 20}, Lock::LT, arbStrings::Cancel()})
         ->Pressed.connect([this] { Close(); });
