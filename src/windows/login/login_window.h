@@ -1,0 +1,122 @@
+// The window with which every session begins: the user picks or describes a database, connects to it, and administers
+// databases. It works on settings of its own until it connects, so a session that is still open is not disturbed.
+//
+//     WindowLoginClass::create()->imOpen();
+#pragma once
+
+#include "platform/base/folder_item.h"
+#include "platform/ui/window/window.h"
+
+class DesktopButton;
+class DesktopCanvas;
+class DesktopPagePanel;
+class DesktopTextArea;
+class DesktopTreeView;
+class IDBAdmin;
+class LoginSplash;
+class imConnections;
+class imDBProperties;
+class imListboxConnections;
+class imPassword;
+class imSplitter;
+class imTabBar;
+struct DBA_RowTag;
+
+namespace imDB {
+enum class isType;
+}
+
+class WindowLoginClass : public DesktopWindow {
+public:
+    enum class Tab { Recent, Existing, Details };
+
+    WindowLoginClass();
+    // A new window in Main::WindowLogin, in place of the one that was there. That global is nil again once it closes.
+    static Ref<WindowLoginClass> create();
+
+    // Fills the forms from the last connection, and logs in at once if the user wants that. App()'s flags say how the
+    // window is to open, and whether the main window is closed now.
+    void imOpen();
+    void imDoDBConnect();
+
+    void showTab(Tab tab);
+    // Shows the existing databases of the chosen kind, with the one of that name selected.
+    void showExistingDatabases(const QString& preselect);
+    // Asks for the name of a new local database, makes it and connects to it.
+    void newLocalDatabase();
+    // The same without asking, for the first start.
+    void createFirstDatabase();
+
+    // For the administration objects.
+    void imListExistingDatabaseFiles(const QString& preselect);
+    // Points the form at a local database and describes it. One that is missing leaves the form without a file.
+    void chooseFile(const FolderItem& file);
+    FolderItem dbFile;
+
+    Ref<DesktopCanvas> CanvasLoginBackground;
+    Ref<DesktopPagePanel> PagePanelLogin;
+    Ref<imPassword> imPW;
+    Ref<DesktopPagePanel> PagePanelConnections;
+    Ref<imListboxConnections> imListboxExistingDB;
+    Ref<DesktopTextArea> imTADescription;
+    Ref<imSplitter> imSplitterV;
+    Ref<imConnections> imCONN;
+    Ref<imTabBar> imTabBar1;
+    Ref<DesktopButton> PushButtonConnect;
+    Ref<DesktopButton> PushButtonCancel;
+    Ref<DesktopButton> PushButtonNew;
+    Ref<DesktopButton> PushButtonRename;
+    Ref<DesktopButton> PushButtonImport;
+    Ref<DesktopButton> PushButtonDelete;
+    Ref<DesktopButton> PushButtonEncrypt;
+    Ref<DesktopButton> PushButtonDecrypt;
+    Ref<DesktopTreeView> loginNavigation;
+
+private:
+    void onOpening() override;
+    void onClosing() override;
+    bool onKeyDown(const QString& key) override;
+    void onMenuBarSelected() override;
+
+    // login_window_controls.cpp
+    void addPages();
+    void addDatabaseList();
+    void addTabBar();
+    void addButtons();
+    void addNavigation();
+
+    // login_window_menus.cpp
+    void AddMenuHandlers();
+    void chooseKindFromMenu(imDB::isType kind);
+    void deleteHistory();
+
+    // login_window.cpp
+    void imOpen_WindowLoginInitialize();
+    void fillCredentials();
+    void imClearLoginFields();
+    void navigationChanged();
+    void kindChanged();
+    void imChangeWindowLoginSettingsOnDBTypeChange();
+    bool imConnectionSettingsComplete() const;
+    void updateConnectButton();
+    Tab activeTab() const;
+    void imSetPagePanelFromActiveTab();
+    void imButtonsLoginVisible(bool show);
+
+    // login_window_list.cpp
+    void imListRecentConnections();
+    void imOpen_DBA_Init(const QString& preselect);
+    void listSelectionChanged();
+    void imListRecentChanged(const DBA_RowTag& connection);
+    void refuseSavedKind(const QString& kindName);
+    void administer(void (IDBAdmin::*operation)(WindowLoginClass&));
+    void newDatabase();
+
+    // login_window_connect.cpp
+    bool imDoDBConnectCore();
+    bool LoginToDB(LoginSplash& splash);
+    Ref<imDBProperties> connectionProperties() const;
+    void returnAfterFailure();
+
+    Ref<IDBAdmin> DBA;
+};
