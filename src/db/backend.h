@@ -66,7 +66,7 @@ public:
     // The schema. After a failure imLastMessage() says why.
     virtual bool imCheckTableExisting() = 0;
     virtual bool imCreateTableDbFields() = 0;
-    // Makes the layout table, in the database and in memory, and counts the stored rows; -1 on failure.
+    // Makes the layout table where it is missing and counts its rows; -1 on failure.
     virtual qint64 imCreateScreenFieldsTable_AndGetNumRecs() = 0;
     virtual bool imCreateTables() = 0;
     virtual bool imCreateTriggers() = 0;
@@ -75,9 +75,6 @@ public:
     virtual bool imBackup() = 0;
     // Brings the record tables in line with the stored layout.
     virtual bool imAlterTables() = 0;
-    // Whether the next login could build the tables for the layout as it is stored now. Changes nothing. Called inside
-    // the transaction that writes a layout; a backend with IDBLayoutMigration is never asked.
-    virtual bool canBuildStoredLayout() = 0;
     virtual QString imLastMessage() const = 0;
 
     // Accounts. The operations that return text return the error, or nothing on success.

@@ -14,6 +14,9 @@ QString SafeSQL(const QString& text);
 // The inside of a LIKE pattern literal; "%" and "_" stay wildcards. It is safe only between single quotes.
 QString SafeSQLSearch(const QString& text);
 
+// Letters, digits and "_", and no digit first: a name that cannot change a statement, even unquoted.
+bool isPlainName(const QString& name);
+
 // The search condition for a control type that is not searched as plain text: dates, check boxes, radio buttons and
 // combo boxes with a code table. Empty if the search does not fit the type. `preparedSearch` comes from the backend's
 // PrepareSearch and may have "%" at either end.

@@ -5,6 +5,9 @@
 
 namespace imDB {
 
+// The folder in the data folder that is named by the connected database's GUID. Nil if there can be none.
+FolderItem databaseFolder();
+
 // An attachment as temp/<GUID>/<its name>; an earlier copy is reused. Nil if it is unknown or cannot be written.
 FolderItem imFileLoad(const QString& guid);
 

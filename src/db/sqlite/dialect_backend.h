@@ -54,7 +54,6 @@ public:
     bool imCreateTriggers() override;
     bool imCreateIndexes(bool recreate) override;
     bool imAlterTables() override;
-    bool canBuildStoredLayout() override;
     QString imLastMessage() const override { return m_lastMessage; }
 
 protected:

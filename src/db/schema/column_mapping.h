@@ -1,0 +1,22 @@
+// Which column of a record table fills which column of its successor.
+#pragma once
+
+#include <QStringList>
+
+namespace imDB {
+
+class Schema;
+struct RecordTable;
+
+// Two lists of quoted names, pair by pair.
+struct ColumnMapping {
+    QStringList sources;
+    QStringList targets;
+};
+
+// From the table as it is to the table that the layout describes. Fields are matched by GUID, so a renamed column keeps
+// its data; a field that the catalogue does not know takes over a column of its name. Throws DatabaseException rather
+// than guess.
+ColumnMapping mapColumns(const Schema& schema, const RecordTable& table);
+
+} // namespace imDB

@@ -1,0 +1,36 @@
+// The column that a screen field asks for in the table of its module or kind of link.
+#pragma once
+
+#include <QString>
+
+class RowSet;
+
+namespace imDB {
+
+// An SQL condition on screen_fields: the fields that are entered in the catalogue db_fields.
+inline constexpr char kIsCatalogued[] = "(TRIM(DBFieldName)<>'' OR (ControlType='text' AND Bool3=1))";
+
+struct FieldColumn {
+    // From a row of screen_fields.
+    explicit FieldColumn(const RowSet& row);
+    bool operator==(const FieldColumn&) const = default;
+
+    // id, DateCreated, DateUpdated and LastEditedBy, which every record table has whatever the layout says.
+    bool isStandard() const;
+    // Whether the table has a column for this field's sake.
+    bool isOwnColumn() const { return !name.isEmpty() && !type.isEmpty() && !isStandard(); }
+    // For CREATE TABLE. Throws DatabaseException if the type is anything but the name of a type.
+    QString definition() const;
+
+    QString GUID;
+    QString name;
+    QString type;
+    QString defaultValue;
+    bool isNotNull;
+    bool isUnique;
+    bool isIndexed;
+};
+
+const QStringList& standardColumns();
+
+} // namespace imDB
