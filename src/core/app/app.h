@@ -24,11 +24,14 @@ public:
     static constexpr int NonReleaseVersion = 1;
     // 0 development, 1 alpha, 2 beta, 3 final.
     static constexpr int StageCode = 3;
+    // The looks that depend on the system's version all ask whether this is above 9.
+    static constexpr int OSXVersion = 15;
     static QString Version();
     static QDateTime BuildDateTime();
 
     struct Options {
-        QStringList arguments;
+        QStringList arguments = {};
+        // Without the helper a restart only quits, with IsRestart set.
         bool startsHelper = true;
     };
 
@@ -39,7 +42,7 @@ public:
     void Event_Opening(const Options& options);
     void Event_DocumentCreated();
     void Event_DocumentOpened(const FolderItem& item);
-    // The launch's own documents have all been delivered.
+    // The launch's own documents have all been delivered. Further calls do nothing.
     void Event_Launched();
     bool Event_CancelClosing();
     void Event_Closing();
@@ -50,6 +53,8 @@ public:
     void imProcessPendingImports();
     // Asks for the program to end, unless the link window refuses, and RETURNS.
     void imQuit();
+    // Quits so that the helper starts the program again; callers use im::restart. False if it could not be told.
+    bool requestRestart();
 
     // True when a page setup is ready. It is asked for once in a run, unless `force` is set.
     bool doPageSetup(bool force = false);
@@ -66,7 +71,8 @@ public:
 
 private:
     void loadPersonalSettings();
-    void setStartMode(const QString& mode) const;
+    void setStartMode(const QString& mode);
+    void quitWithoutAsking();
     void AppInit();
     void imInitializeHelper();
 
@@ -78,11 +84,14 @@ private:
     void doImportFile(const FolderItem& file);
     bool canImportNow() const;
     void setLoginExpanded(bool expanded);
+    bool leaveSessionFor(bool& reason);
 
     std::unique_ptr<AppWindows> m_windows;
     Ref<PrinterSetup> m_printer;
     std::deque<FolderItem> m_pendingImports;
-    bool m_startsHelper = true;
+    QString m_startMode = "Undefined";
+    bool m_startsHelper = false;
+    bool m_launched = false;
     bool m_launchedAsRestart = false;
     bool m_helperInitialized = false;
     bool m_helperInitializing = false;

@@ -20,7 +20,8 @@ public:
     virtual bool hasMain() const;
     virtual bool mainIsVisible() const;
     virtual void showMain();
-    virtual void closeMain();
+    // False if the window refuses. True without one.
+    virtual bool closeMain();
     virtual void stopConnectionTimer();
     virtual Mode mode() const;
 

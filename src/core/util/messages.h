@@ -8,6 +8,7 @@
 #include <optional>
 
 class Graphics;
+class MessageDialog;
 class PrinterSetup;
 
 namespace im {
@@ -36,6 +37,8 @@ enum MessageResult { kOk = 1, kCancel, kAbort, kRetry, kIgnore, kYes, kNo };
 int imMessageBox(const QString& text);
 // What follows the first blank line of the text is shown as its explanation.
 int imMessageBox(const QString& text, qint64 flags, const std::optional<QString>& title = std::nullopt);
+// The dialog that this shows.
+MessageDialog imFlagMessageDialog(const QString& text, qint64 flags, const QString& title = {});
 
 // A plain message box from any thread. A worker does not wait for it.
 void msgMain(const QString& text);

@@ -1,0 +1,244 @@
+// The life of a run: start-up, the way to the login window, and the end.
+#include "core/app/app.h"
+
+#include "core/app/app_windows.h"
+#include "core/app/helper_link.h"
+#include "core/log/log.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/texts/translations.h"
+#include "core/util/im.h"
+#include "db/session/session.h"
+#include "platform/base/text.h"
+#include "platform/ui/app/application.h"
+#include "platform/ui/graphics/printer_setup.h"
+
+#include <QLocale>
+
+namespace {
+
+constexpr const char* kFontFiles[] = {
+    "SourceCodePro-ExtraLight.ttf", "SourceCodePro-Light.ttf",   "SourceCodePro-Medium.ttf",
+    "SourceCodePro-Regular.ttf",    "SourceSansPro-Regular.otf", "SourceSansPro-Light.otf",
+    "SourceSansPro-ExtraLight.otf", "SourceSansPro-Bold.otf",    "SourceSansPro-Black.otf"};
+
+// Never destroyed: what it holds must not outlive the toolkit, and the order of globals promises nothing.
+std::unique_ptr<KalvoraApp>& instance()
+{
+    static auto* const app = new std::unique_ptr(std::make_unique<KalvoraApp>(std::make_unique<AppWindows>()));
+    return *app;
+}
+
+} // namespace
+
+KalvoraApp& App()
+{
+    return *instance();
+}
+
+void resetApp(std::unique_ptr<AppWindows> windows)
+{
+    instance() = std::make_unique<KalvoraApp>(std::move(windows));
+}
+
+void resetApp()
+{
+    resetApp(std::make_unique<AppWindows>());
+}
+
+KalvoraApp::KalvoraApp(std::unique_ptr<AppWindows> windows) : m_windows(std::move(windows)) {}
+
+KalvoraApp::~KalvoraApp() = default;
+
+QString KalvoraApp::Version()
+{
+    return QString("%1.%2").arg(MajorVersion).arg(MinorVersion);
+}
+
+QDateTime KalvoraApp::BuildDateTime()
+{
+    return SpecialFolder::Executable().ModificationDateTime();
+}
+
+void KalvoraApp::Event_Opening(const Options& options)
+{
+    translations::load(SpecialFolder::Resources().Child("Languages").NativePath(), QLocale::system().uiLanguages());
+    imLog::Start();
+    imLog::Record("Sitzungsbeginn", "Info", "App.Opening");
+
+    m_startsHelper = options.startsHelper;
+    m_launchedAsRestart = IsRestart = options.arguments.contains("imRESTART", Qt::CaseInsensitive);
+    loadPersonalSettings();
+    m_windows->createSharedParts();
+    for (const char* font : kFontFiles)
+        im::imFontActivate(font);
+}
+
+void KalvoraApp::loadPersonalSettings()
+{
+    imDB::SUPRT = makeRef<imSupport>();
+    if (!imDB::SUPRT->Load()) {
+        im::imMessageBox(imStrings::imError_PrefsNotLoaded());
+        imQuit();
+    }
+}
+
+void KalvoraApp::Event_DocumentCreated()
+{
+    im::logEvent("[App.DocumentCreated] NewDocument");
+    setStartMode("NewDocument");
+    AppInit();
+}
+
+void KalvoraApp::Event_Launched()
+{
+    if (std::exchange(m_launched, true) || imQuitHasBeenCalled)
+        return;
+    if (m_launchedAsRestart)
+        IsRestart = false;
+    // Documents that could not be opened would leave the program running without any window.
+    if (m_startMode != "NewDocument" && !m_windows->hasMain() && !m_windows->hasLogin())
+        AppInit();
+}
+
+void KalvoraApp::setStartMode(const QString& mode)
+{
+    m_startMode = mode;
+    im::logEvent("[App.IsStartMode.Set] Startmode : " + mode);
+}
+
+void KalvoraApp::AppInit()
+{
+    if (imQuitHasBeenCalled)
+        return;
+    imInitializeHelper();
+    // A document that arrives during the helper's failure message leaves the login to the call that shows it.
+    if (!m_helperInitializing)
+        AppInitGoToLogin();
+}
+
+void KalvoraApp::imInitializeHelper()
+{
+    if (!m_startsHelper || std::exchange(m_helperInitialized, true))
+        return;
+    const ScopedValue initializing(m_helperInitializing, true);
+    if (const qint64 oldHelper = hlp::GetProcessID(); oldHelper > 0)
+        im::logEvent("[App.imInitializeHelper] stopping helper : pid=" + QString::number(oldHelper));
+    if (!hlp::LaunchHelper())
+        im::imMessageBox(arbStrings::Helper_service_could_not());
+}
+
+void KalvoraApp::AppInitGoToLogin()
+{
+    if (imSessionReady && m_windows->hasMain() && imDB::imServerIsConnected) {
+        m_windows->showMain();
+        imProcessPendingImports();
+        return;
+    }
+    if (m_openingLogin || imLoginInProgress)
+        return;
+    if (m_windows->hasLogin()) {
+        m_windows->showLogin();
+        return;
+    }
+
+    const ScopedValue opening(m_openingLogin, true);
+    m_windows->createLogin();
+    m_windows->openLogin();
+    if (!imSessionReady && IsFirstStart)
+        m_windows->createFirstDatabase();
+    if (!imSessionReady && !imQuitHasBeenCalled)
+        m_windows->showLogin();
+}
+
+void KalvoraApp::imQuit()
+{
+    if (m_windows->linkMayBeDiscarded())
+        quitWithoutAsking();
+}
+
+bool KalvoraApp::requestRestart()
+{
+    if (m_startsHelper && !hlp::requestRestart())
+        return false;
+    IsRestart = true;
+    m_launchedAsRestart = false;
+    quitWithoutAsking();
+    return true;
+}
+
+void KalvoraApp::quitWithoutAsking()
+{
+    imQuitHasBeenCalled = true;
+    if (DesktopApplication* application = DesktopApplication::current())
+        application->Quit();
+}
+
+bool KalvoraApp::Event_CancelClosing()
+{
+    if (!imQuitHasBeenCalled && !m_windows->linkMayBeDiscarded())
+        return true;
+    m_windows->closeLink();
+    return false;
+}
+
+void KalvoraApp::Event_Closing()
+{
+    im::logEvent("[App.Closing] Now in : App.Close");
+    // Here and not in imQuit, because the program also ends when its last window closes.
+    const bool helperIsToRestartUs = IsRestart && !m_launchedAsRestart;
+    if (m_helperInitialized && !helperIsToRestartUs)
+        hlp::StopHelper();
+    m_windows->closeSharedParts();
+    m_printer = nullptr;
+    for (const char* font : kFontFiles)
+        im::imFontDeActivate(font);
+
+    const QString rule = "[App.Closing] " + QString(36, '*');
+    for (const QString& line : {rule, QString("[App.Closing] ===> NOW CLOSING  :   App.Close <==="), rule})
+        im::logEvent(line);
+    imLog::Finish();
+}
+
+bool KalvoraApp::doPageSetup(bool force)
+{
+    if (m_printer)
+        return !force || m_printer->ShowPageSetupDialog();
+
+    constexpr int kHighestResolution = -1;
+    const auto setup = makeRef<PrinterSetup>();
+    setup->SetMaximumHorizontalResolution(kHighestResolution);
+    setup->SetMaximumVerticalResolution(kHighestResolution);
+    const bool confirmed = setup->ShowPageSetupDialog();
+    if (confirmed || force)
+        m_printer = setup;
+    return confirmed;
+}
+
+bool KalvoraApp::offersModule(imModul module) const
+{
+    switch (module) {
+    case imModul::address: return vMODUL_ADDRESS;
+    case imModul::event: return vMODUL_EVENT;
+    case imModul::info: return vMODUL_INFO;
+    case imModul::item: return vMODUL_ITEM;
+    case imModul::finance: return vMODUL_FINANCE;
+    case imModul::location: return vMODUL_LOCATION;
+    }
+    return false;
+}
+
+QString KalvoraApp::CurrentLanguage() const
+{
+    return imStrings::xLateCurrentLanguage();
+}
+
+bool KalvoraApp::imFlatView() const
+{
+    return !imDB::SUPRT || imDB::SUPRT->ShowFlat;
+}
+
+bool KalvoraApp::imVibrancyView() const
+{
+    return !imDB::SUPRT || imDB::SUPRT->osxHasVibrancy;
+}

@@ -1,0 +1,349 @@
+#include "core/log/log_window.h"
+
+#include "core/app/main_windows.h"
+#include "core/log/log.h"
+#include "core/log/log_texts.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "db/session/session.h"
+#include "platform/base/dates.h"
+#include "platform/ui/dialogs/file_dialogs.h"
+#include "platform/ui/graphics/clipboard.h"
+
+using namespace imStrings;
+
+namespace {
+
+constexpr int kPageSize = 500;
+constexpr int kFontSize = 12;
+
+constexpr int kCurrentSessionRow = 0;
+constexpr int kAllSessionsRow = 1;
+
+QString tagOfSelectedRow(const DesktopPopupMenu& menu)
+{
+    return menu.SelectedRowIndex() < 0 ? QString() : menu.RowTagAt(menu.SelectedRowIndex()).toString();
+}
+
+void fillFilterMenu(DesktopPopupMenu& menu, const QString& all, const QStringList& storedWords)
+{
+    menu.AddRow(all, QString());
+    for (const QString& word : storedWords)
+        menu.AddRow(imLog::displayWord(word), word);
+    menu.SetSelectedRowIndex(0);
+}
+
+double timeIn(const DesktopTextField& field)
+{
+    return double(dates::fromSql(field.Text().trimmed()).toSecsSinceEpoch());
+}
+
+} // namespace
+
+WindowAdminLog::WindowAdminLog()
+    : DesktopWindow({.title = imLogWindowTitle(),
+                     .size = {1120, 760},
+                     .resizeable = true,
+                     .minimumSize = {980, 650},
+                     .name = "WindowAdminLog"})
+{
+    add<DesktopLabel>({"imLbRange", {16, 14, 100, 20}, Lock::LT, imLogRangeLabel()});
+    imPmRange = add<DesktopPopupMenu>({"imPmRange", {116, 12, 190, 24}});
+    add<DesktopLabel>({"imLbFrom", {320, 14, 35, 20}, Lock::LT, imLogFromLabel()});
+    imTfFrom = add<DesktopTextField>({.name = "imTfFrom", .bounds = {355, 12, 205, 24}, .tooltip = imLogDateHint()});
+    add<DesktopLabel>({"imLbTo", {570, 14, 30, 20}, Lock::LT, imLogToLabel()});
+    imTfTo = add<DesktopTextField>({.name = "imTfTo", .bounds = {600, 12, 205, 24}, .tooltip = imLogDateHint()});
+    imCbUntilNow = add<DesktopCheckBox>({"imCbUntilNow", {820, 12, 140, 24}, Lock::LT, imLogUntilNow()});
+    add<DesktopLabel>({"imLbText", {16, 50, 95, 20}, Lock::LT, imLogSearchText()});
+    imTfFilter =
+        add<DesktopTextField>({.name = "imTfFilter", .bounds = {116, 48, 285, 24}, .tooltip = imLogFilterHint()});
+    imPmLevel = add<DesktopPopupMenu>({"imPmLevel", {414, 48, 130, 24}});
+    imPmCategory = add<DesktopPopupMenu>({"imPmCategory", {556, 48, 165, 24}});
+    imPmSession = add<DesktopPopupMenu>({"imPmSession", {733, 48, 370, 24}, Lock::LTR});
+    imBtRefresh = add<DesktopButton>({"imBtRefresh", {16, 86, 135, 28}, Lock::LT, imLogRefresh()});
+    imCbLive = add<DesktopCheckBox>({"imCbLive", {170, 88, 185, 24}, Lock::LT, imLogAutoRefresh()});
+    imPmInterval = add<DesktopPopupMenu>({"imPmInterval", {365, 86, 90, 24}});
+    imCbAutoscroll = add<DesktopCheckBox>({"imCbAutoscroll", {475, 88, 120, 24}, Lock::LT, "Autoscroll"});
+    imBtExport = add<DesktopButton>({"imBtExport", {955, 86, 148, 28}, Lock::TR, imLogExport()});
+    imLbStatus = add<DesktopLabel>({"imLbStatus", {16, 124, 1088, 38}, Lock::LTR});
+    imLsEntries = add<DesktopListBox>({"imLsEntries", {16, 170, 1088, 338}, Lock::All});
+    imBtOlder = add<DesktopButton>({"imBtOlder", {16, 520, 110, 26}, Lock::LB, imLogOlder()});
+    imBtNewer = add<DesktopButton>({"imBtNewer", {138, 520, 110, 26}, Lock::LB, imLogNewer()});
+    imLbPage = add<DesktopLabel>({"imLbPage", {265, 522, 600, 24}, Lock::LRB});
+    imBtCopy = add<DesktopButton>({"imBtCopy", {955, 520, 148, 26}, Lock::RB, imLogCopyDetails()});
+    imTaDetails = add<DesktopTextArea>({"imTaDetails", {16, 558, 1088, 186}, Lock::LRB});
+
+    for (const auto& control : Controls())
+        control->SetFontSize(kFontSize);
+    imLbStatus->SetMultiline(true);
+    imTaDetails->SetReadOnly(true);
+
+    const QStringList headers = {imLogTimestamp(), imLogLevel(), imLogCategory(), imLogSource(), imLogMessage()};
+    imLsEntries->SetColumnCount(int(headers.size()));
+    for (int column = 0; column < headers.size(); ++column)
+        imLsEntries->SetHeaderAt(column, headers[column]);
+    imLsEntries->SetHasHeader(true);
+    imLsEntries->SetColumnWidths("175,75,95,190,*");
+    imLsEntries->SetDefaultRowHeight(24);
+    imLsEntries->SetHasHorizontalScrollbar(true);
+}
+
+void WindowAdminLog::show()
+{
+    if (imLog::IsAuthorized())
+        implicitInstance<WindowAdminLog>()->Show();
+}
+
+void WindowAdminLog::onOpening()
+{
+    m_owner = Main::WindowMain;
+    m_settings = imDB::imDBProps;
+    if (closeUnlessAllowed())
+        return;
+    fillMenus();
+    imCbUntilNow->SetValue(true);
+    imCbAutoscroll->SetValue(true);
+    connectControls();
+    m_timer.SetRunMode(Timer::RunModes::Multiple);
+    BeginQuery(true);
+}
+
+void WindowAdminLog::onClosing()
+{
+    m_timer.SetRunMode(Timer::RunModes::Off);
+    m_reader.reset();
+    m_result = {};
+}
+
+void WindowAdminLog::fillMenus()
+{
+    imPmRange->AddAllRows(
+        {imLogLast15Minutes(), imLogLastHour(), imLogToday(), imLogCurrentSession(), imLogCustomRange()});
+    imPmRange->SetSelectedRowIndex(int(LogQuery::Range::LastHour));
+    fillFilterMenu(*imPmLevel, imLogAllLevels(), {"Info", "Debug", "Warnung", "Fehler", "Kritisch"});
+    fillFilterMenu(*imPmCategory, imLogAllCategories(),
+                   {"SQL", "Dateiimport", "Anmeldung", "Datenbank", "Skripte", "Anwendung"});
+
+    imPmSession->AddRowAt(kCurrentSessionRow, imLogCurrentSession(), imLog::SessionID());
+    imPmSession->AddRowAt(kAllSessionsRow, imLogAllSessions(), QString());
+    imPmSession->SetSelectedRowIndex(kCurrentSessionRow);
+
+    // The tags are seconds.
+    imPmInterval->AddRow(imLogInterval1(), 1);
+    imPmInterval->AddRow(imLogInterval2(), 2);
+    imPmInterval->AddRow(imLogInterval5(), 5);
+    imPmInterval->SetSelectedRowIndex(1);
+}
+
+void WindowAdminLog::connectControls()
+{
+    m_timer.Action.connect(this, &WindowAdminLog::Tick);
+    imPmRange->SelectionChanged.connect(
+        [this] { imTfFrom->SetEnabled(imPmRange->SelectedRowIndex() == int(LogQuery::Range::Custom)); });
+    imCbUntilNow->ValueChanged.connect([this] { imTfTo->SetEnabled(!imCbUntilNow->Value()); });
+    imBtRefresh->Pressed.connect([this] { BeginQuery(true); });
+    imCbAutoscroll->ValueChanged.connect([this] {
+        if (!imCbAutoscroll->Value())
+            return;
+        m_newCount = 0;
+        goToPage(lastPage());
+    });
+    imBtOlder->Pressed.connect([this] { goToPage(m_page - 1); });
+    imBtNewer->Pressed.connect([this] { goToPage(m_page + 1); });
+    imLsEntries->SelectionChanged.connect([this] { showDetails(); });
+    imBtCopy->Pressed.connect([this] { CopyDetails(); });
+    imBtExport->Pressed.connect([this] { ExportText(); });
+}
+
+bool WindowAdminLog::closeUnlessAllowed()
+{
+    const bool allowed =
+        imLog::IsAuthorized() && m_owner.lock() == Main::WindowMain && m_settings.lock() == imDB::imDBProps;
+    if (!allowed)
+        closeWithoutAsking();
+    return !allowed;
+}
+
+LogQuery WindowAdminLog::queryFromControls() const
+{
+    LogQuery query;
+    query.range = LogQuery::Range(imPmRange->SelectedRowIndex());
+    query.untilNow = imCbUntilNow->Value();
+    // A field that does not count is disabled, so a mistake in it could not even be corrected.
+    query.from = query.range == LogQuery::Range::Custom ? timeIn(*imTfFrom) : 0;
+    query.to = query.untilNow ? 0 : timeIn(*imTfTo);
+    query.text = imTfFilter->Text().trimmed();
+    query.level = tagOfSelectedRow(*imPmLevel);
+    query.category = tagOfSelectedRow(*imPmCategory);
+    query.session = tagOfSelectedRow(*imPmSession);
+    return query;
+}
+
+void WindowAdminLog::BeginQuery(bool full)
+{
+    if (closeUnlessAllowed() || m_reader)
+        return;
+    try {
+        m_lastRefresh = imLog::now();
+        LogResult start = full ? LogResult{queryFromControls()} : m_result;
+        start.query.moveTo(m_lastRefresh);
+        if (start.query.to < start.query.from) {
+            imLbStatus->SetText(imLogInvalidRange());
+            return;
+        }
+        showRange(start.query, full);
+        if (full)
+            m_newCount = 0;
+        imLog::Flush();
+        m_reader = std::make_unique<LogReader>(std::move(start), imLog::Files());
+        imBtExport->SetEnabled(false);
+        imLbStatus->SetText(imLogLoading());
+    } catch (const RuntimeException& error) {
+        imLbStatus->SetText(imLogReadInvalid() + error.Message);
+    }
+}
+
+// A live refresh leaves alone the fields in which the user may be typing.
+void WindowAdminLog::showRange(const LogQuery& query, bool full)
+{
+    if (full) {
+        imTfFrom->SetEnabled(query.range == LogQuery::Range::Custom);
+        imTfTo->SetEnabled(!query.untilNow);
+    }
+    for (const auto& [field, time] : {std::pair(imTfFrom, query.from), std::pair(imTfTo, query.to)}) {
+        if (full || !field->Enabled())
+            field->SetText(imLog::localTimeText(time));
+    }
+}
+
+void WindowAdminLog::Tick()
+{
+    if (closeUnlessAllowed())
+        return;
+    if (m_reader)
+        continuePass();
+    else if (imCbLive->Value() && imLog::now() - m_lastRefresh >= tagOfSelectedRow(*imPmInterval).toInt())
+        BeginQuery(false);
+}
+
+void WindowAdminLog::continuePass()
+{
+    try {
+        if (m_reader->ReadBatch())
+            finishPass();
+    } catch (const IOException& error) {
+        m_reader.reset();
+        imLbStatus->SetText(imLogReadIncomplete() + error.Message);
+    }
+}
+
+void WindowAdminLog::finishPass()
+{
+    const qsizetype oldCount = std::ssize(m_result.entries);
+    m_result = std::exchange(m_reader, nullptr)->takeResult();
+    m_newCount += std::max<qsizetype>(0, std::ssize(m_result.entries) - oldCount);
+    for (const QString& session : m_result.sessions) {
+        if (imPmSession->indexOfRow(session) < 0)
+            imPmSession->AddRow(session, session);
+    }
+
+    const bool follows = imCbAutoscroll->Value();
+    if (follows)
+        m_newCount = 0;
+    goToPage(follows ? lastPage() : m_page);
+    imBtExport->SetEnabled(true);
+}
+
+int WindowAdminLog::lastPage() const
+{
+    return std::max(0, int(std::ssize(m_result.entries) - 1) / kPageSize);
+}
+
+void WindowAdminLog::goToPage(int page)
+{
+    m_page = std::clamp(page, 0, lastPage());
+    RenderPage();
+    imBtOlder->SetEnabled(m_page > 0);
+    imBtNewer->SetEnabled(m_page < lastPage());
+    imLbStatus->SetText(statusText());
+
+    const int first = m_page * kPageSize;
+    imLbPage->SetText(imLogEntriesSummary()
+                          .replace("{first}", QString::number(m_result.entries.empty() ? 0 : first + 1))
+                          .replace("{last}", QString::number(first + imLsEntries->RowCount()))
+                          .replace("{total}", QString::number(m_result.entries.size()))
+                          .replace("{count}", QString::number(m_newCount)));
+}
+
+void WindowAdminLog::RenderPage()
+{
+    DesktopListBox& list = *imLsEntries;
+    const int scrollPosition = list.ScrollPosition();
+    const int selectedRow = list.SelectedRowIndex();
+    list.RemoveAllRows();
+
+    const int end = std::min((m_page + 1) * kPageSize, int(m_result.entries.size()));
+    for (int index = m_page * kPageSize; index < end; ++index) {
+        const imLogEntry& entry = m_result.entries[index];
+        list.AddRow({entry.TimeText(), imLog::displayWord(entry.Level), imLog::displayWord(entry.Category),
+                     entry.Source, QString(entry.Message).replace('\r', ' ').replace('\n', ' ')});
+        list.SetRowTagAt(list.LastAddedRowIndex(), index);
+    }
+
+    if (imCbAutoscroll->Value()) {
+        list.SetScrollPosition(std::max(0, list.LastRowIndex()));
+    } else {
+        if (selectedRow < list.RowCount())
+            list.SetSelectedRowIndex(selectedRow);
+        list.SetScrollPosition(scrollPosition);
+    }
+    showDetails();
+}
+
+QString WindowAdminLog::statusText() const
+{
+    QString status = imLogActivityStatus().replace("{state}", im::logsEvents() ? imLogEnabled() : imLogDisabled());
+    if (m_result.firstTime > 0) {
+        status += imLogAvailableRecords() + imLog::localTimeText(m_result.firstTime) + " – " +
+                  imLog::localTimeText(m_result.lastTime);
+    }
+    if (const int unreadable = m_result.badLines + m_result.unfinishedLines; unreadable > 0)
+        status += imLogUnreadableCount() + QString::number(unreadable);
+    if (const QString problem = imLog::Status(); !problem.isEmpty())
+        status += ' ' + problem;
+    return status;
+}
+
+void WindowAdminLog::showDetails()
+{
+    const int row = imLsEntries->SelectedRowIndex();
+    imTaDetails->SetText(row < 0 ? QString()
+                                 : imLog::imDisplayEntry(at(m_result.entries, imLsEntries->RowTagAt(row).toInt())));
+}
+
+void WindowAdminLog::CopyDetails()
+{
+    if (!closeUnlessAllowed())
+        Clipboard().SetText(imTaDetails->Text());
+}
+
+void WindowAdminLog::ExportText()
+{
+    if (closeUnlessAllowed() || m_reader)
+        return;
+    // Live refresh goes on behind the dialog.
+    const LogResult exported = m_result;
+
+    SaveFileDialog dialog;
+    dialog.Title = imLogExportTitle();
+    dialog.SuggestedFileName = imLogExportFilename() + dates::now().toString("yyyy-MM-dd-HH-mm-ss") + ".txt";
+    const FolderItem file = dialog.ShowModal();
+    if (!file || isClosed() || closeUnlessAllowed())
+        return;
+    try {
+        file.writeText(imLog::exportOf(exported));
+        imLbStatus->SetText(imLogExportComplete().replace("{count}", QString::number(exported.entries.size())));
+    } catch (const IOException& error) {
+        imLbStatus->SetText(imLogExportFailed() + error.Message);
+    }
+}

@@ -1,0 +1,74 @@
+// The log viewer: the entries of a time range, filtered and in pages, with live refresh, copy and export.
+// It belongs to the session in which it was opened, and closes itself when that ends.
+#pragma once
+
+#include "core/log/log_reader.h"
+#include "platform/base/timer.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/ui.h"
+
+class WindowMainClass;
+class imDBProperties;
+
+class WindowAdminLog : public DesktopWindow {
+public:
+    WindowAdminLog();
+
+    // Shows the one viewer, or brings it to the front. Does nothing unless imLog::IsAuthorized().
+    static void show();
+
+    void onOpening() override;
+    void onClosing() override;
+
+private:
+    void fillMenus();
+    void connectControls();
+    bool closeUnlessAllowed();
+
+    LogQuery queryFromControls() const;
+    void BeginQuery(bool full);
+    void showRange(const LogQuery& query, bool full);
+    void Tick();
+    void continuePass();
+    void finishPass();
+
+    int lastPage() const;
+    void goToPage(int page);
+    void RenderPage();
+    QString statusText() const;
+    void showDetails();
+    void CopyDetails();
+    void ExportText();
+
+    WeakRef<WindowMainClass> m_owner;
+    WeakRef<imDBProperties> m_settings;
+    Timer m_timer{50};
+    // Set while a pass is running.
+    std::unique_ptr<LogReader> m_reader;
+    // Of the last pass that was completed.
+    LogResult m_result;
+    double m_lastRefresh = 0;
+    qsizetype m_newCount = 0;
+    int m_page = 0;
+
+    Ref<DesktopPopupMenu> imPmRange;
+    Ref<DesktopTextField> imTfFrom;
+    Ref<DesktopTextField> imTfTo;
+    Ref<DesktopCheckBox> imCbUntilNow;
+    Ref<DesktopTextField> imTfFilter;
+    Ref<DesktopPopupMenu> imPmLevel;
+    Ref<DesktopPopupMenu> imPmCategory;
+    Ref<DesktopPopupMenu> imPmSession;
+    Ref<DesktopButton> imBtRefresh;
+    Ref<DesktopCheckBox> imCbLive;
+    Ref<DesktopPopupMenu> imPmInterval;
+    Ref<DesktopCheckBox> imCbAutoscroll;
+    Ref<DesktopButton> imBtExport;
+    Ref<DesktopLabel> imLbStatus;
+    Ref<DesktopListBox> imLsEntries;
+    Ref<DesktopButton> imBtOlder;
+    Ref<DesktopButton> imBtNewer;
+    Ref<DesktopLabel> imLbPage;
+    Ref<DesktopButton> imBtCopy;
+    Ref<DesktopTextArea> imTaDetails;
+};

@@ -1,0 +1,84 @@
+#include "core/util/desktop_helpers.h"
+
+#include "core/util/logging.h"
+#include "platform/base/folder_item.h"
+#include "platform/system/sound.h"
+#include "platform/ui/graphics/fonts.h"
+#include "platform/ui/input/mouse.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+
+#include <map>
+
+namespace im {
+namespace {
+
+// The far edges count as inside, so a point between two displays belongs to the first.
+int displayHolding(QPoint point, QRect DesktopDisplay::*area)
+{
+    for (int index = 0; index < DesktopDisplay::DisplayCount(); ++index) {
+        if ((DesktopDisplay::DisplayAt(index).*area).adjusted(0, 0, 1, 1).contains(point))
+            return index;
+    }
+    return -1;
+}
+
+std::map<QString, int>& activeFontIds()
+{
+    static std::map<QString, int> ids;
+    return ids;
+}
+
+} // namespace
+
+int GetCurrentScreenIndex()
+{
+    return std::max(0, displayHolding(System::mousePosition(), &DesktopDisplay::Available));
+}
+
+int imScreenFromXY(int x, int y)
+{
+    return displayHolding({x, y}, &DesktopDisplay::Bounds);
+}
+
+double imStringWidth(const QString& text, const QString& fontName, double fontSize)
+{
+    return QFontMetricsF(Fonts::make(fontName, fontSize)).horizontalAdvance(text);
+}
+
+void imFontActivate(const QString& fileName)
+{
+    if (!FolderItem::isValidName(fileName) || activeFontIds().contains(fileName))
+        return;
+    const FolderItem file = SpecialFolder::Resources().Child("AppFonts").Child(fileName);
+    if (!file.Exists())
+        return;
+    const int id = QFontDatabase::addApplicationFont(file.NativePath());
+    if (id < 0) {
+        logEvent("[im.imFontActivate] ERROR : Font NOT activated : File is not a font file.");
+        return;
+    }
+    activeFontIds()[fileName] = id;
+    logEvent("[im.imFontActivate] Font activated : " + fileName);
+}
+
+void imFontDeActivate(const QString& fileName)
+{
+    const auto font = activeFontIds().extract(fileName);
+    if (!font)
+        return;
+    if (QFontDatabase::removeApplicationFont(font.mapped()))
+        logEvent("[im.imFontDeActivate] Font deactivated : " + fileName);
+    else
+        logEvent("[im.imFontDeActivate] ERROR : Font NOT deactivated : File not found.");
+}
+
+void poff([[maybe_unused]] int x, [[maybe_unused]] int y)
+{
+    if (const FolderItem trash = SpecialFolder::Resources().Child("trash.aif"); trash.Exists())
+        sound::play(trash);
+    // PENDING(small): a PoofWindow with the five frames of the picture "poof"; StartAt(x, y)
+}
+
+} // namespace im
