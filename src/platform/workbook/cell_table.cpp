@@ -70,11 +70,24 @@ CellContent formulaCell(const QByteArray& tokens)
                       emptyResult().u16(kCalculateOnLoad).u32(0).u16(int(tokens.size())).raw(tokens).bytes);
 }
 
+/// Sheets are mostly filled from top to bottom, with rows of equal length.
+CellTable::Row& CellTable::rowAt(int row)
+{
+    if (m_rows.empty() || row < m_rows.rbegin()->first)
+        return m_rows[row];
+    auto& [lastIndex, last] = *m_rows.rbegin();
+    if (row == lastIndex)
+        return last;
+    auto& added = m_rows.try_emplace(m_rows.end(), row)->second;
+    added.cells.reserve(last.cells.size());
+    return added;
+}
+
 CellTable::Cell& CellTable::cellAt(int row, int column)
 {
     if (column >= kColumnCount)
         failAsDamaged();
-    auto& line = m_rows.try_emplace(m_rows.end(), row)->second;
+    auto& line = rowAt(row);
     auto place = line.cells.end();
     if (!line.cells.empty() && line.cells.back().column >= column) {
         place = std::ranges::lower_bound(line.cells, column, {}, &Cell::column);

@@ -53,6 +53,7 @@ private:
         bool operator==(const Column&) const = default;
     };
 
+    Row& rowAt(int row);
     Cell& cellAt(int row, int column);
     quint16 inheritedFormat(const Row& row, int column) const;
     void readRow(const Record& record);

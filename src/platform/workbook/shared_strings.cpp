@@ -115,17 +115,18 @@ void SharedStrings::read(std::span<const Record> records)
     SpanningReader reader(records);
     reader.current().u32(); // The number of uses is counted anew when saving.
     const quint32 count = reader.current().u32();
-    while (m_entries.size() < count && !reader.atEnd()) {
+    while (m_texts.size() < count && !reader.atEnd()) {
         auto& header = reader.current();
         const int length = header.u16();
         const int flags = header.u8();
         const int runCount = flags & kHasRuns ? header.u16() : 0;
         const quint32 phoneticsSize = flags & kHasPhonetics ? header.u32() : 0;
-        Entry entry{reader.characters(length, flags & kWide), reader.bytes(runCount * kRunSize),
-                    reader.bytes(phoneticsSize)};
-        if (runCount == 0)
-            m_indexOfPlainText.insert(entry.text, quint32(m_entries.size()));
-        m_entries.push_back(std::move(entry));
+        const auto index = quint32(m_texts.size());
+        m_texts.push_back(reader.characters(length, flags & kWide));
+        if (runCount > 0 || phoneticsSize > 0)
+            m_extras.insert(index, {reader.bytes(runCount * kRunSize), reader.bytes(phoneticsSize)});
+        else
+            m_indexOfPlainText.insert(m_texts.back(), index);
     }
 }
 
@@ -134,7 +135,9 @@ void SharedStrings::write(Writer& out, qint64 uses) const
     constexpr int kLongestHeaderAndFirstCharacter = 13;
     SpanningWriter writer(out);
     writer.withRoomFor(8).u32(uses).u32(size());
-    for (const auto& [text, runs, phonetics] : m_entries) {
+    for (quint32 index = 0; index < m_texts.size(); ++index) {
+        const auto& text = m_texts[index];
+        const auto [runs, phonetics] = m_extras.value(index);
         const bool wide = needsWideCharacters(text);
         auto& header = writer.withRoomFor(kLongestHeaderAndFirstCharacter);
         header.u16(int(text.size()));
@@ -157,8 +160,8 @@ quint32 SharedStrings::intern(const QString& text)
     const auto known = m_indexOfPlainText.size();
     auto& index = m_indexOfPlainText[text];
     if (m_indexOfPlainText.size() != known) {
-        index = quint32(m_entries.size());
-        m_entries.push_back({text, {}, {}});
+        index = quint32(m_texts.size());
+        m_texts.push_back(text);
     }
     return index;
 }

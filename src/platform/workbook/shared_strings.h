@@ -18,16 +18,16 @@ public:
 
     /// The index of the text, which is added if it is new.
     quint32 intern(const QString& text);
-    qsizetype size() const { return qsizetype(m_entries.size()); }
+    qsizetype size() const { return qsizetype(m_texts.size()); }
 
 private:
-    struct Entry {
-        QString text;
+    struct Extras {
         QByteArray formattingRuns;
         QByteArray phonetics;
     };
 
-    std::vector<Entry> m_entries;
+    std::vector<QString> m_texts;
+    QHash<quint32, Extras> m_extras; ///< Of the few texts that have any.
     QHash<QString, quint32> m_indexOfPlainText;
 };
 

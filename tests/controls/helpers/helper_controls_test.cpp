@@ -1,0 +1,230 @@
+#include "controls/helpers/color_panel.h"
+#include "controls/helpers/line_drawer.h"
+#include "controls/helpers/link_search.h"
+#include "controls/helpers/menu_items.h"
+#include "controls/helpers/picture_effects.h"
+#include "controls/helpers/poof_window.h"
+#include "controls/helpers/pop_over.h"
+#include "controls/helpers/preview_container.h"
+#include "controls/helpers/record_scroller.h"
+#include "core/app/app.h"
+#include "core/app/app_windows.h"
+#include "core/pictures/pictures.h"
+#include "platform/sql/row_set.h"
+#include "platform/ui/controls/search_field.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/ui.h"
+#include "support/base/paths.h"
+#include "support/driver.h"
+
+using testing::ElementsAre;
+using Mode = AppWindows::Mode;
+
+namespace {
+
+struct WindowsInMode : AppWindows {
+    explicit WindowsInMode(Mode mode) : current(mode) {}
+    Mode mode() const override { return current; }
+    Mode current;
+};
+
+struct SearchOverFixedRecords : imLinkSearchContainer {
+    Ref<RowSet> findRecords(const QString& pattern) override
+    {
+        patterns << pattern;
+        const auto rows = makeRef<RowSet>(QStringList{"id", "Linkbox"});
+        for (const QVariantList& row : {QVariantList{1, "Meier"}, {2, " "}, {3, " Maier "}})
+            rows->appendRow(row);
+        return rows;
+    }
+
+    QStringList patterns;
+};
+
+} // namespace
+
+class Helpers : public WindowTest {
+protected:
+    Helpers()
+    {
+        enter(Mode::Browse);
+        window->Show();
+    }
+
+    static void enter(Mode mode) { resetApp(std::make_unique<WindowsInMode>(mode)); }
+
+    const Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {300, 200}});
+};
+
+TEST_F(Helpers, TheScrollerReportsItsButtonsFromLeftToRight)
+{
+    const auto scroller = window->add<imRecordScroller>({"scroller", {0, 0, 190, 20}});
+    QString clicks;
+    scroller->ButtonClickFirst.connect([&] { clicks += "F"; });
+    scroller->ButtonClickPrevious.connect([&] { clicks += "P"; });
+    scroller->ButtonClickNext.connect([&] { clicks += "N"; });
+    scroller->ButtonClickLast.connect([&] { clicks += "L"; });
+    for (const int x : {10, 40, 95, 150, 180})
+        click(scroller, QPoint(x, 10));
+    EXPECT_EQ(clicks, "FPNL");
+
+    const std::tuple<int, int, QString, bool> positions[] = {
+        {3, 17, "3/17", true}, {1, -1, "3/17", true}, {0, 0, "0/0", false}, {-1, 5, "0/0", true}};
+    for (const auto& [current, total, text, visible] : positions) {
+        scroller->Set(current, total);
+        EXPECT_EQ(scroller->displayText(), text);
+        EXPECT_EQ(scroller->Visible(), visible);
+    }
+}
+
+TEST_F(Helpers, TheDragLineIsDottedLetsClicksThroughAndEndsWithTheDrag)
+{
+    int presses = 0;
+    window->add<DesktopCanvas>({"beneath", {0, 0, 300, 200}})->MouseDown.connect([&](int, int) { return ++presses; });
+    const auto line = window->add<imLineDrawer>({.name = "line", .visible = false});
+    line->lastMouseX = 100;
+    line->lastMouseY = 50;
+    line->imDrawLine(80, 50, true);
+
+    const auto shot = screenshot(window);
+    QList<int> dots;
+    for (int x = 70; x < 110; ++x) {
+        if (shot.pixelColor(x, 50) == QColor(0, 128, 255) && (dots.isEmpty() || x > dots.last() + 5))
+            dots << x;
+    }
+    EXPECT_THAT(dots, ElementsAre(80, 89, 98));
+    click(window, QPoint(91, 50));
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(waitUntil([&] { return !line->Visible(); }));
+}
+
+TEST_F(Helpers, APopOverStandsBesideAVisibleRowUntilItIsClosed)
+{
+    const auto list = window->add<DesktopListBox>({"list", {0, 0, 100, 100}, Lock::LT, QString("row\n").repeated(50)});
+    const auto popOver = imUI::imCurrentPopOver = makeRef<imPopOver>(window);
+    settle();
+    popOver->Show(list, 40, 0, "scrolled away");
+    popOver->Show(list, 0, 1, "no such column");
+    popOver->Show(300, 0, "outside");
+    EXPECT_FALSE(popOver->bubble());
+
+    popOver->Show(list, 2, 0, "Anna Meier\rBern");
+    popOver->Show(list, 1, 0, "second");
+    click(window, QPoint(250, 180));
+    ASSERT_TRUE(popOver->bubble());
+    EXPECT_EQ(find<DesktopLabel>("PopOverText")->Text(), "Anna Meier\nBern");
+    const QPoint anchor = list->originOnScreen() + QPoint(90, list->cellBounds(2, 0).center().y());
+    EXPECT_EQ(popOver->bubble()->Left(), anchor.x());
+    EXPECT_NEAR(popOver->bubble()->Bounds().center().y(), anchor.y(), 1);
+
+    popOver->Close();
+    EXPECT_FALSE(popOver->bubble() || imUI::imCurrentPopOver);
+    popOver->Show(0, 0, "again");
+    window->Close();
+    EXPECT_FALSE(popOver->bubble());
+}
+
+TEST_F(Helpers, ThePreviewMenuSavesACopyAndClearsButNotInLayoutMode)
+{
+    const FolderItem file(support::inHome("note.txt")), copy(support::inHome("copy.txt"));
+    file.writeText("Hello");
+    file.SetModificationDateTime(QDateTime({2020, 1, 2}, {3, 4}));
+    const auto preview = window->add<imPreviewContainer>({"file", {0, 0, 200, 100}});
+    preview->SetPreviewFile(file);
+
+    answerMenu("SaveFiles");
+    answerFile(copy.NativePath());
+    rightClick(preview);
+    EXPECT_EQ(copy.readText(), "Hello");
+    EXPECT_EQ(copy.ModificationDateTime(), file.ModificationDateTime());
+
+    enter(Mode::Layout);
+    rightClick(preview); // The driver fails on a menu that has no answer.
+    enter(Mode::Browse);
+    answerMenu("ClearPreview");
+    rightClick(preview);
+    EXPECT_FALSE(preview->PreviewFile());
+}
+
+TEST_F(Helpers, LinkSearchAddsEachRecordOnceAndMatchesAsTheMenuSays)
+{
+    const auto list = window->add<DesktopListBox>({"list", {0, 30, 300, 100}});
+    list->SetColumnCount(4);
+    list->AddRow({"1", "", "An event with the same id"});
+    list->SetRowTagAt(0, "event");
+    const auto search = window->add<SearchOverFixedRecords>({"search", {0, 0, 200, 24}});
+    search->imCurrentListbox = list;
+    int cancelled = 0;
+    search->Cancelled.connect([&] { ++cancelled; });
+
+    search->FocusSearch();
+    type("ier\n");
+    EXPECT_EQ(list->CellTextAt(DesktopListBox::AllRows, 2), "An event with the same id\nMeier\nMaier");
+    EXPECT_EQ(list->CellTypeAt(2, 3), ListCellType::CheckBox);
+    EXPECT_EQ(list->SelectedRowIndex(), 1);
+    EXPECT_TRUE(list->HasFocus());
+
+    answerMenu("Ends with");
+    find<DesktopSearchField>("searchField")->showSearchMenu();
+    search->FocusSearch();
+    press(Qt::Key_Down);
+    EXPECT_EQ(list->RowCount(), 3);
+
+    search->FocusSearch();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(search->patterns, (QStringList{"%ier%", "%ier"}));
+}
+
+TEST_F(Helpers, APickedColourReachesItsTargetAndDisplayUntilCleared)
+{
+    const auto field = window->add<DesktopTextField>({"colour", {0, 0, 100, 22}});
+    imColorPanel panel;
+    const auto pickColor = [&](const QColor& color) {
+        panel.SetColor(color);
+        panel.ColorChanged();
+    };
+    panel.SetColorObject(field);
+    panel.SetShowColorStringToField(field);
+    pickColor({255, 128, 0});
+    panel.ClearPreview();
+    pickColor(Qt::blue);
+    EXPECT_EQ(field->Text(), "&cFF800000");
+    EXPECT_EQ(field->BackgroundColor(), QColor(255, 128, 0));
+}
+
+TEST_F(Helpers, ANamedListIsAppliedOnceAndNotWhileEditing)
+{
+    for (const auto& [mode, expected] :
+         {std::pair(Mode::Browse, 1), {Mode::Link, 1}, {Mode::Edit, 0}, {Mode::Layout, 0}}) {
+        enter(mode);
+        int applied = 0;
+        imNamedListMenuItem item("Short", [&] { ++applied; });
+        item.onMenuItemSelected();
+        item.onMenuItemSelected();
+        EXPECT_EQ(applied, expected);
+    }
+}
+
+TEST_F(Helpers, ThePuffIsCentredAndClosesItself)
+{
+    const auto puff = makeWindow<PoofWindow>(pictures::named("poof"));
+    puff->StartAt(200, 300);
+    EXPECT_EQ(puff->Bounds(), QRect(136, 236, 128, 128));
+    EXPECT_TRUE(waitUntil([&] { return puff->isClosed(); }));
+}
+
+TEST_F(Helpers, BlurSpreadsAShapeOverAnOpaqueCopy)
+{
+    const auto square = makeRef<Picture>(40, 40);
+    square->Graphics().FillRectangle(15, 15, 10, 10);
+    EXPECT_EQ(PictureEffects::Blur(square, 0), square);
+    EXPECT_EQ(PictureEffects::Blur(square, 0.9)->Pixel(14, 20), QColor(Qt::white));
+
+    const auto blurred = PictureEffects::Blur(square, 2);
+    EXPECT_EQ(blurred->Pixel(0, 0), QColor(Qt::white));
+    EXPECT_LT(blurred->Pixel(13, 20).red(), 240);
+    EXPECT_GT(blurred->Pixel(15, 20).red(), 15);
+    EXPECT_EQ(square->Pixel(13, 20).alpha(), 0);
+}
