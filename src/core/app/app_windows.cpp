@@ -1,5 +1,6 @@
 #include "core/app/app_windows.h"
 
+#include "controls/helpers/color_panel.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "platform/base/not_built_yet.h"
@@ -8,7 +9,7 @@ void AppWindows::createSharedParts()
 {
     // PENDING(widgets): imUI::ico = makeRef<imIcons>(); if that needs making
     // PENDING(scripts): imScripting::imAddUDFs(); if that needs calling
-    // PENDING(small): App().colPanel = makeRef<imColorPanel>();
+    App().colPanel = makeRef<imColorPanel>();
 }
 
 void AppWindows::closeSharedParts()

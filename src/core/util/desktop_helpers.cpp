@@ -1,5 +1,7 @@
 #include "core/util/desktop_helpers.h"
 
+#include "controls/helpers/poof_window.h"
+#include "core/pictures/pictures.h"
 #include "core/util/logging.h"
 #include "platform/base/folder_item.h"
 #include "platform/system/sound.h"
@@ -74,11 +76,11 @@ void imFontDeActivate(const QString& fileName)
         logEvent("[im.imFontDeActivate] ERROR : Font NOT deactivated : File not found.");
 }
 
-void poff([[maybe_unused]] int x, [[maybe_unused]] int y)
+void poff(int x, int y)
 {
     if (const FolderItem trash = SpecialFolder::Resources().Child("trash.aif"); trash.Exists())
         sound::play(trash);
-    // PENDING(small): a PoofWindow with the five frames of the picture "poof"; StartAt(x, y)
+    makeWindow<PoofWindow>(pictures::named("poof"))->StartAt(x, y);
 }
 
 } // namespace im
