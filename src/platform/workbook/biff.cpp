@@ -45,11 +45,12 @@ Writer& Writer::raw(QByteArrayView data)
 
 Writer& Writer::characters(QStringView text, bool wide)
 {
-    if (!wide)
-        return raw(text.toLatin1());
     const auto start = bytes.size();
-    bytes.append(text.size() * 2, '\0');
-    qToLittleEndian<quint16>(text.data(), text.size(), bytes.data() + start);
+    bytes.resize(start + text.size() * (wide ? 2 : 1));
+    if (wide)
+        qToLittleEndian<quint16>(text.data(), text.size(), bytes.data() + start);
+    else
+        std::transform(text.begin(), text.end(), bytes.data() + start, [](QChar c) { return c.toLatin1(); });
     return *this;
 }
 

@@ -121,30 +121,31 @@ private:
 /// Appends values to a byte array.
 class Writer {
 public:
-    Writer& u8(int value) { return write(quint8(value)); }
-    Writer& u16(int value) { return write(quint16(value)); }
-    Writer& u32(qint64 value) { return write(quint32(value)); }
-    Writer& f64(double value) { return write(value); }
+    Writer& u8(int value) { return values(quint8(value)); }
+    Writer& u16(int value) { return values(quint16(value)); }
+    Writer& u32(qint64 value) { return values(quint32(value)); }
+    Writer& f64(double value) { return values(value); }
     Writer& raw(QByteArrayView data);
     Writer& characters(QStringView text, bool wide);
     /// The width flag, then the characters; the caller has written their count.
     Writer& text(QStringView text);
     /// The start of a record whose `size` bytes the caller writes next.
-    Writer& header(Id id, qsizetype size) { return u16(int(id)).u16(int(size)); }
+    Writer& header(Id id, qsizetype size) { return values(quint16(id), quint16(size)); }
     Writer& record(const Record& record) { return header(record.id, record.data.size()).raw(record.data); }
     Writer& records(const Records& records);
 
-    QByteArray bytes;
-
-private:
-    template <class T>
-    Writer& write(T value)
+    /// Several values in one step, each as wide as its type: for the records of which there are very many.
+    template <class... T>
+    Writer& values(T... value)
     {
-        char encoded[sizeof(T)];
-        qToLittleEndian(value, encoded);
-        bytes.append(encoded, sizeof(T));
+        char encoded[(sizeof(T) + ...)];
+        char* next = encoded;
+        ((qToLittleEndian(value, next), next += sizeof(T)), ...);
+        bytes.append(encoded, sizeof(encoded));
         return *this;
     }
+
+    QByteArray bytes;
 };
 
 bool needsWideCharacters(QStringView text);

@@ -123,17 +123,20 @@ QByteArray BookStream::write() const
 {
     if (sheets.empty())
         throw Failure{"A workbook needs at least one sheet."};
-    qint64 textCells = 0;
+    CellCounts counts;
     for (const auto& sheet : sheets)
-        textCells += sheet.cells.textCellCount();
+        sheet.cells.count(counts);
 
+    // Growing the buffer step by step would copy a large workbook several times.
+    constexpr int kUsualBytesPerCell = 40;
     Writer out;
+    out.bytes.reserve(counts.all * kUsualBytesPerCell);
     writeSettings(out);
     const auto positionFields = writeSheetList(out);
     out.records(m_beforeNames);
     names.write(out, int(sheets.size()));
     out.records(m_beforeStrings);
-    strings.write(out, textCells);
+    strings.write(out, counts.texts);
     out.records(m_afterStrings).header(Id::endOfStream, 0);
     for (size_t i = 0; i < sheets.size(); ++i) {
         patch(out.bytes, positionFields[i], Writer().u32(out.bytes.size()));

@@ -263,14 +263,13 @@ bool CellTable::forgetResults()
     return hasFormulas;
 }
 
-qint64 CellTable::textCellCount() const
+void CellTable::count(CellCounts& counts) const
 {
-    qint64 count = 0;
     for (const auto& [index, row] : m_rows) {
+        counts.all += std::ssize(row.cells);
         for (const auto& cell : row.cells)
-            count += std::holds_alternative<StringIndex>(cell.content);
+            counts.texts += std::holds_alternative<StringIndex>(cell.content);
     }
-    return count;
 }
 
 void CellTable::writeColumns(Writer& out) const
@@ -322,7 +321,7 @@ void CellTable::writeRows(Writer& out) const
 void CellTable::writeCell(Writer& out, int row, const Cell& cell)
 {
     const auto start = [&](Id id, qsizetype bodySize) -> Writer& {
-        return out.header(id, kCellHeaderSize + bodySize).u16(row).u16(cell.column).u16(cell.format);
+        return out.header(id, kCellHeaderSize + bodySize).values(quint16(row), cell.column, cell.format);
     };
     if (const auto* number = std::get_if<double>(&cell.content)) {
         start(Id::number, sizeof(double)).f64(*number);

@@ -20,6 +20,11 @@ CellContent blankCell();
 CellContent booleanCell(bool value);
 CellContent formulaCell(const QByteArray& tokens);
 
+struct CellCounts {
+    qint64 all = 0;
+    qint64 texts = 0;
+};
+
 class CellTable {
 public:
     /// Takes the record if it describes a row or cells, or goes with the cell read just before.
@@ -35,7 +40,7 @@ public:
 
     /// Drops the stored formula results, so that no program shows an outdated one. Tells whether there are formulas.
     bool forgetResults();
-    qint64 textCellCount() const;
+    void count(CellCounts& counts) const;
 
 private:
     struct Cell {
