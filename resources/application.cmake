@@ -29,3 +29,5 @@ add_dependencies(resources trash_sound)
 
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/desktop/com.quimbel.pro.kalvora.desktop" DESTINATION share/applications)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/desktop/com.quimbel.pro.kalvora.xml" DESTINATION share/mime/packages)
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/logo.svg" DESTINATION share/icons/hicolor/scalable/apps
+    RENAME com.quimbel.pro.kalvora.svg)

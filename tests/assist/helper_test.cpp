@@ -1,0 +1,135 @@
+// The helper as a real second process, driven through the main program's side of the link. It runs from a copy beside
+// which a script stands in for the main program.
+#include "core/app/helper_link.h"
+#include "core/util/cipher.h"
+#include "support/base/event_loop.h"
+#include "support/base/paths.h"
+
+#include <gmock/gmock.h>
+
+#include <QProcess>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using support::eventually;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+class Helper : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        support::startEventLoop();
+        im::CryptoKey();
+        QFile::copy(support::program("kalvora.pro.assist"), executable.NativePath());
+        const FolderItem mainProgram(support::inHome("kalvora"));
+        mainProgram.writeText("#!/bin/sh\necho \"started with $# arguments\" >> \"$HOME/starts\"\n");
+        QFile::setPermissions(mainProgram.NativePath(), QFile::ReadOwner | QFile::ExeOwner);
+    }
+
+    void TearDown() override
+    {
+        helper.kill();
+        helper.waitForFinished();
+    }
+
+    void start()
+    {
+        helper.start(executable.NativePath(), {});
+        ASSERT_TRUE(eventually([&] { return hlp::GetProcessID() == helper.processId(); }));
+    }
+
+    static FolderItem commandFile() { return hlp::CreateCommFolder().Child("FromMainAppToAssist.txt"); }
+
+    static void deliver(const QString& json)
+    {
+        ASSERT_TRUE(hlp::SendComm(json));
+        ASSERT_TRUE(eventually([] { return !commandFile().Exists(); }));
+    }
+
+    std::string stopAndReadLog()
+    {
+        EXPECT_TRUE(hlp::StopHelper());
+        EXPECT_TRUE(helper.waitForFinished());
+        EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+        return helper.readAllStandardError().toStdString();
+    }
+
+    const FolderItem executable{support::inHome("kalvora.pro.assist")};
+    const FolderItem starts{support::inHome("starts")};
+    QProcess helper;
+};
+
+} // namespace
+
+TEST_F(Helper, SwitchesItsLoggingSurvivesJunkAndStopsWhenAsked)
+{
+    start();
+    deliver(R"({"COMMAND":"unlogged"})");
+    deliver(R"({"COMMAND":"Logging_On"})");
+    deliver("no JSON");
+    deliver(R"({"other":"Grüße"})");
+    deliver(hlp::commandJSON("LOGGING_OFF"));
+    deliver(R"({"COMMAND":"unlogged"})");
+
+    const std::string log = stopAndReadLog();
+    EXPECT_THAT(log, HasSubstr("message received is not a JSONItem : no JSON\n"));
+    EXPECT_THAT(log, HasSubstr("JSON arrived : {\"other\":\"Grüße\"}\n"));
+    EXPECT_THAT(log, HasSubstr("Command : error"));
+    EXPECT_THAT(log, HasSubstr("[App.Close] stopping helper"));
+    EXPECT_THAT(log, Not(HasSubstr("unlogged")));
+    EXPECT_FALSE(starts.Exists());
+    EXPECT_FALSE(QFile::permissions(support::inHome(".local/share/HelperComm")) & (QFile::ExeGroup | QFile::ExeOther));
+}
+
+TEST_F(Helper, StartsTheProgramOnlyOnceTheOldOneHasExited)
+{
+    start();
+    int leash[2];
+    ASSERT_EQ(pipe(leash), 0);
+    const pid_t oldProgram = fork();
+    if (oldProgram == 0) {
+        close(leash[1]);
+        char byte;
+        _exit(hlp::requestRestart() && read(leash[0], &byte, 1) == 0 ? 0 : 1);
+    }
+    close(leash[0]);
+
+    QByteArray log;
+    EXPECT_TRUE(eventually([&] { return (log += helper.readAllStandardError()).contains("Trying to relaunch"); }));
+    support::processEventsFor(500);
+    EXPECT_FALSE(starts.Exists());
+
+    close(leash[1]);
+    waitpid(oldProgram, nullptr, 0);
+    EXPECT_TRUE(eventually([&] { return starts.Exists() && starts.readText() == "started with 0 arguments\n"; }));
+    EXPECT_EQ(hlp::GetProcessID(), helper.processId());
+}
+
+TEST_F(Helper, GetsARestartThatOtherCommandsFollowed)
+{
+    hlp::SendComm(hlp::commandJSON("RESTART"));
+    hlp::SendComm(hlp::commandJSON("LOGGING_ON"));
+    start();
+    EXPECT_TRUE(eventually([&] { return starts.Exists(); }));
+}
+
+TEST_F(Helper, IgnoresARestartWrittenUnderAnotherKey)
+{
+    hlp::SendComm(hlp::commandJSON("RESTART"));
+    im::keyFile().writeText("another key of 23 bytes");
+    start();
+    EXPECT_TRUE(eventually([] { return !commandFile().Exists(); }));
+    EXPECT_THAT(stopAndReadLog(), Not(HasSubstr("relaunch")));
+}
+
+TEST_F(Helper, RunsAloneAndEndsWhenItIsUninstalled)
+{
+    start();
+    EXPECT_NE(QProcess::execute(executable.NativePath(), {}), 0);
+    executable.Remove();
+    EXPECT_TRUE(helper.waitForFinished(20'000));
+}

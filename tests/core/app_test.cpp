@@ -1,0 +1,277 @@
+#include "core/app/app.h"
+#include "core/app/helper_link.h"
+#include "core/log/log.h"
+#include "core/settings/support.h"
+#include "core/util/im.h"
+#include "db/session/session.h"
+#include "platform/base/json.h"
+#include "platform/base/timer.h"
+#include "platform/ui/graphics/printer_setup.h"
+#include "support/base/paths.h"
+#include "support/driver.h"
+#include "support/running_app.h"
+
+using support::RunningApp;
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+// Windows that only note what is asked of them.
+struct Desk {
+    bool main = false;
+    bool login = false;
+    bool mainRefuses = false;
+    bool linkRefuses = false;
+    AppWindows::Mode mode = AppWindows::Mode::Browse;
+    QStringList calls;
+};
+
+class NotingWindows : public AppWindows {
+public:
+    explicit NotingWindows(Desk& desk) : m_desk(desk) {}
+
+    bool hasMain() const override { return m_desk.main; }
+    bool mainIsVisible() const override { return m_desk.main; }
+    void showMain() override {}
+    bool closeMain() override { return !(m_desk.main &= m_desk.mainRefuses); }
+    void stopConnectionTimer() override {}
+    Mode mode() const override { return m_desk.mode; }
+    bool hasLogin() const override { return m_desk.login; }
+    bool loginIsVisible() const override { return m_desk.login; }
+    void createLogin() override { m_desk.login = true; }
+    void openLogin() override { m_desk.calls << "open"; }
+    void showLogin() override { m_desk.calls << "show"; }
+    void closeLogin() override { m_desk.login = false; }
+    void createFirstDatabase() override { m_desk.calls << "first"; }
+    void offerDatabase(const QString& name) override { m_desk.calls << "offer " + name; }
+    bool linkMayBeDiscarded() override { return !m_desk.linkRefuses; }
+    bool attachFile(const FolderItem& file) override
+    {
+        m_desk.calls << "attach " + file.Name();
+        return file.Length() > 0;
+    }
+
+private:
+    Desk& m_desk;
+};
+
+class Application : public WindowTest {
+protected:
+    RunningApp launch(support::Launch how = {})
+    {
+        desk = {};
+        how.windows = std::make_unique<NotingWindows>(desk);
+        return RunningApp(std::move(how));
+    }
+
+    QStringList calls() { return std::exchange(desk.calls, {}); }
+
+    void logIn()
+    {
+        desk = {.main = true, .calls = {}};
+        App().imSessionReady = true;
+        App().IsFirstStart = false;
+    }
+
+    static FolderItem file(const QString& name, const QString& content = "content")
+    {
+        const FolderItem item(support::inHome(name));
+        item.writeText(content);
+        return item;
+    }
+
+    static FolderItem linkFile(const QString& missingKey = {})
+    {
+        JSONItem link = JSONItem::parse(R"({"DBTypeName": "MySQL Server", "DatabaseName": "courses", "Prefix": "x_",
+            "Host": "db.example.org", "Port": 3306, "DataSource": "", "UserName": "anna", "Encryption": "1"})");
+        link.SetValue("Password", im::pwEncrypt("geheim"));
+        if (!missingKey.isEmpty())
+            link.Remove(missingKey);
+        return file("Team.KvaDbLink", im::pwEncrypt(link.ToString()));
+    }
+
+    Desk desk;
+};
+
+} // namespace
+
+TEST_F(Application, RunsSeveralTimesEachWithItsOwnLogAndOnlyOneFirstStart)
+{
+    for (const QStringList& expected : {QStringList{"open", "first", "show"}, QStringList{"open", "show"}}) {
+        const RunningApp app = launch();
+        EXPECT_EQ(calls(), expected);
+        App().AppInitGoToLogin();
+        EXPECT_THAT(calls(), ElementsAre("show"));
+    }
+    const auto logs = imLog::Files();
+    ASSERT_EQ(logs.size(), 2);
+    const std::string log = logs.back().readAll().toStdString();
+    EXPECT_THAT(log, AllOf(HasSubstr("Sitzungsbeginn"), HasSubstr("Font activated : SourceSansPro-Black.otf"),
+                           HasSubstr("Sitzungsende")));
+}
+
+TEST_F(Application, EndsWithoutALoginWhenItsSettingsCannotBeRead)
+{
+    imSupport::file().Parent().CreateFolder();
+    imSupport::file().writeAll(QByteArray(5000, 'x'));
+    const RunningApp app = launch();
+    EXPECT_TRUE(app.hasEnded());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("im.support.rsd"), "GeneralPreferences could not be loaded"));
+    EXPECT_THAT(calls(), ElementsAre());
+}
+
+TEST_F(Application, ReplacesAnOldHelperAndStopsItsOwnAtTheEnd)
+{
+    ASSERT_TRUE(hlp::LaunchHelper());
+    const qint64 oldHelper = hlp::GetProcessID();
+    const RunningApp app = launch({.helper = true});
+    EXPECT_GT(hlp::GetProcessID(), 0);
+    EXPECT_NE(hlp::GetProcessID(), oldHelper);
+
+    desk.linkRefuses = true;
+    App().imQuit();
+    im::restart(true);
+    EXPECT_FALSE(app.hasEnded());
+
+    desk.linkRefuses = false;
+    App().imQuit();
+    EXPECT_TRUE(app.hasEnded());
+    EXPECT_EQ(hlp::GetProcessID(), -1);
+}
+
+TEST_F(Application, KeepsRunningWhenTheRestartCommandCannotBeWritten)
+{
+    const RunningApp app = launch({.helper = true});
+    im::keyFile().writeText("");
+    im::restart(false);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("could not restart")));
+    EXPECT_FALSE(app.hasEnded());
+    EXPECT_FALSE(App().IsRestart);
+}
+
+TEST_F(Application, IgnoresFilesOnlyWhileARestartIsStartingUp)
+{
+    const RunningApp app = launch({.documents = {file("early.pdf")}, .arguments = {"kalvora", "imrestart"}});
+    EXPECT_TRUE(desk.login);
+    logIn();
+    app.open(file("late.pdf"));
+    EXPECT_THAT(calls(), ElementsAre("attach late.pdf"));
+}
+
+TEST_F(Application, QueuesOtherFilesUntilTheSessionIsReady)
+{
+    const RunningApp app =
+        launch({.documents = {file("a.pdf"), file("empty", ""), FolderItem("/missing"), file("b.rsd")}});
+    logIn();
+    App().imAwaitingFirstSteps = true;
+    App().imProcessPendingImports();
+    EXPECT_TRUE(App().IsOpenImportFile);
+
+    App().imAwaitingFirstSteps = false;
+    App().imProcessPendingImports();
+    EXPECT_THAT(calls(), ElementsAre("attach a.pdf", "attach empty", "attach b.rsd"));
+    EXPECT_THAT(messages(), ElementsAre("Failed to save file.\nempty"));
+    EXPECT_FALSE(App().IsOpenImportFile);
+}
+
+TEST_F(Application, RefusesDocumentsWhileTheUserIsBusy)
+{
+    const RunningApp app = launch();
+    logIn();
+    desk.mode = AppWindows::Mode::Layout;
+    for (const FolderItem& document : {file("a.pdf"), file("a.kvadbscript"), linkFile()})
+        app.open(document);
+    EXPECT_THAT(messages(), ElementsAre("Please stop layouting before importing a file!",
+                                        "Please stop layouting before importing a script!",
+                                        "Please stop layouting before opening a new connection!"));
+    EXPECT_THAT(calls(), ElementsAre());
+    EXPECT_TRUE(desk.main);
+}
+
+TEST_F(Application, QuitsWhenStartedForAScriptOrADeclinedImport)
+{
+    EXPECT_TRUE(launch({.documents = {file("a.kvadbscript")}}).hasEnded());
+    answer("Cancel");
+    EXPECT_TRUE(launch({.documents = {file("a.kvadb")}}).hasEnded());
+    EXPECT_THAT(messages(),
+                ElementsAre(HasSubstr("must be logged in"), HasSubstr("import a.kvadb into Kalvora Pro ?")));
+}
+
+TEST_F(Application, CopiesAForeignDatabaseOnceAndOpensItsOwnInPlace)
+{
+    const RunningApp app = launch();
+    logIn();
+    const FolderItem copy = im::imGetDataFolderItem().Child("Courses.KVADB");
+    answer("Import");
+    app.open(file("Courses.KVADB", "first"));
+    EXPECT_THAT(calls(), ElementsAre("open", "offer Courses", "show"));
+    EXPECT_EQ(imDB::StartupLoadDBFilePath, copy.NativePath());
+    messages();
+
+    // Another file, although its path differs from the copy's only in case.
+    FolderItem(support::inHome(".local/share/kalvora.pro")).CreateFolder();
+    answer("Import");
+    app.open(file(".local/share/kalvora.pro/Courses.KVADB", "second"));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to import"), HasSubstr("File with same name exists")));
+    EXPECT_EQ(copy.readText(), "first");
+
+    desk.mainRefuses = true;
+    app.open(copy);
+    EXPECT_THAT(calls(), ElementsAre());
+    desk.mainRefuses = false;
+    app.open(copy);
+    EXPECT_THAT(calls(), ElementsAre("open"));
+    EXPECT_FALSE(desk.main);
+}
+
+TEST_F(Application, ChecksALinkFileWhollyBeforeItLeavesTheSession)
+{
+    const RunningApp app = launch();
+    logIn();
+    imDB::SUPRT->DBHost = "before";
+    app.open(linkFile("UserName"));
+    app.open(file("Plain.kvadblink", R"({"Host": "evil"})"));
+    EXPECT_THAT(messages(),
+                ElementsAre(HasSubstr("lacks the setting \"UserName\""), HasSubstr("Plain.kvadblink is damaged")));
+    EXPECT_TRUE(desk.main);
+    EXPECT_EQ(imDB::SUPRT->DBHost, "before");
+
+    app.open(linkFile());
+    EXPECT_FALSE(desk.main);
+    EXPECT_THAT(calls(), ElementsAre("open"));
+    EXPECT_EQ(imDB::SUPRT->GetDBpropertiesWithoutPassword(), "courses,db.example.org,3306,MySQL Server,x_,,,");
+    EXPECT_EQ(imDB::SUPRT->DBLogin() + imDB::SUPRT->DBPassword, "annageheim");
+}
+
+TEST_F(Application, OffersAReportForAnUnhandledExceptionAndGoesOn)
+{
+    const RunningApp app = launch();
+    answer("Save");
+    answerFile(support::inHome("report.txt"));
+    callLater(0, [] { throw NilObjectException("Meier's record"); });
+    wait(20);
+
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("An unhandled exception occurred.")));
+    const QString report = FolderItem(support::inHome("report.txt")).readText();
+    EXPECT_TRUE(report.contains("Exception Type = NilObjectException\r\rStack Trace:\n"));
+    EXPECT_FALSE(report.contains("Meier"));
+    EXPECT_TRUE(imLog::Files().back().readText().contains("Kritisch"));
+    EXPECT_FALSE(app.hasEnded());
+}
+
+TEST_F(Application, AsksForThePageSetupUntilItIsConfirmedOnce)
+{
+    const RunningApp app = launch();
+    int asked = 0;
+    PrinterSetup::setDialogHandler([&](auto, auto&) { return ++asked == 2; });
+    EXPECT_FALSE(App().doPageSetup());
+    EXPECT_FALSE(App().getPrinter());
+    EXPECT_TRUE(App().doPageSetup());
+    EXPECT_TRUE(App().doPageSetup());
+    EXPECT_FALSE(App().doPageSetup(true));
+    EXPECT_TRUE(App().getPrinter());
+    EXPECT_EQ(asked, 3);
+    PrinterSetup::setDialogHandler({});
+}

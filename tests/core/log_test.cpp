@@ -1,0 +1,207 @@
+#include "core/log/log.h"
+#include "core/log/log_reader.h"
+#include "core/log/log_writer.h"
+#include "core/util/logging.h"
+#include "platform/base/guard.h"
+#include "support/base/paths.h"
+#include "support/driver.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
+
+using testing::ElementsAre;
+
+namespace {
+
+FolderItem inLogFolder(const QString& name)
+{
+    const FolderItem folder = SpecialFolder::ApplicationData().Child("Kalvora Pro Logs");
+    folder.CreateFolder();
+    return folder.Child(name);
+}
+
+std::vector<imLogEntry> writtenEntries()
+{
+    std::vector<imLogEntry> entries;
+    for (const FolderItem& file : imLog::Files()) {
+        for (const QString& line : file.readText().split('\n', Qt::SkipEmptyParts))
+            entries.push_back(imLogEntry::FromJSON(line));
+    }
+    return entries;
+}
+
+imLogEntry entry(const QString& message, double time = 0)
+{
+    imLogEntry result;
+    result.Message = message;
+    result.Timestamp = time;
+    return result;
+}
+
+void enqueue(LogWriter& writer, int count)
+{
+    while (count-- > 0)
+        writer.enqueue(entry("line"));
+}
+
+LogResult readOn(LogResult previous)
+{
+    LogReader reader(std::move(previous), imLog::Files());
+    while (!reader.ReadBatch()) {
+    }
+    return reader.takeResult();
+}
+
+QStringList messagesOf(const LogResult& result)
+{
+    QStringList messages;
+    for (const imLogEntry& found : result.entries)
+        messages << found.Message;
+    return messages;
+}
+
+} // namespace
+
+TEST(LogMasking, TakesValuesOutOfEveryStatementAndLeavesProseAlone)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SQL : UPDATE t SET a='O''Brien', n=5", "SQL : UPDATE t SET a='[Value]', n=5"},
+        {R"(  select "it's", 'b' from t)", R"(  select "[Value]", '[Value]' from t)"},
+        {R"(SQL: VALUES ('C:\', 'Meier'))", "SQL: VALUES ('[Value]', '[Value]')"},
+        {"[A.b] failed, insert into p values ('x')", "[A.b] failed, insert into p values ('[Value]')"},
+        {"[A.b] locked : ALTER TABLE t ADD c DEFAULT 'x'", "[A.b] locked : ALTER TABLE t ADD c DEFAULT '[Value]'"},
+        {"Couldn't run it, SQL : SELECT 'Meier'", "Couldn't run it, SQL : SELECT '[Value]'"},
+        {"[ScannerImport] near 'x' SQL: SELECT 'y'", "[ScannerImport] near '[Value]' SQL: SELECT '[Value]'"},
+        {"Could not update 'Courses'", "Could not update 'Courses'"},
+        {"wrong PassWord abc", "[Sensitive diagnostic information omitted]"},
+        {"LIZENZSCHLÜSSEL 123", "[Sensitive diagnostic information omitted]"},
+    };
+    for (const auto& [message, masked] : cases)
+        EXPECT_EQ(imLog::Sanitize(message), masked);
+}
+
+TEST(LogMasking, CopesWithHugeMessages)
+{
+    const QString huge(2'000'000, 'x');
+    EXPECT_EQ(imLog::Sanitize("INSERT INTO f VALUES ('" + huge + "', 1)"), "INSERT INTO f VALUES ('[Value]', 1)");
+    EXPECT_TRUE(imLog::Sanitize("SELECT " + huge) == "SELECT " + huge.first(16377) + " [truncated]");
+    EXPECT_TRUE(imLog::Sanitize(huge.first(16384)) == huge.first(16384));
+    EXPECT_EQ(imLog::Sanitize(huge + "token"), "[Sensitive diagnostic information omitted]");
+}
+
+TEST(SessionLog, StoresLevelSourceAndCategoryAndDropsEventsWhileTheyAreOff)
+{
+    Driver::startToolkit();
+    imLog::Finish();
+    support::emptyHome();
+    imLog::Start();
+
+    im::setLogsEvents(false);
+    im::logEvent([]() -> QString { throw std::logic_error("An event that is not logged must not be built."); });
+    im::logError("[imDB_SQLITE.Connect] two\nlines");
+    im::logError("[scannerimport] step");
+    im::logError("[WindowLoginClass.x] SQL: SELECT 'a'", im::logType::Warning);
+    im::setLogsEvents(true);
+    im::logEvent("[no end");
+    im::setLogsEvents(false);
+    imLog::Record("unused", "Fehler", "imScript.CompilerWarning", "Own");
+    imLog::Finish();
+
+    QStringList lines;
+    for (const imLogEntry& e : writtenEntries())
+        lines << QStringList{QString::number(e.Sequence), e.Level, e.Category, e.Source, e.Message}.join('|');
+    EXPECT_THAT(lines, ElementsAre("1|Fehler|Datenbank|imDB_SQLITE.Connect|[imDB_SQLITE.Connect] two\nlines",
+                                   "2|Info|Dateiimport|scannerimport|[scannerimport] step",
+                                   "3|Warnung|SQL|WindowLoginClass.x|[WindowLoginClass.x] SQL: SELECT '[Value]'",
+                                   "4|Info|Anwendung||[no end", "5|Warnung|Own|imScript.CompilerWarning|unused",
+                                   "6|Info|Anwendung|App.Closing|Sitzungsende"));
+}
+
+TEST(LogWriter, KeepsTheOrderOfManyThreadsAndCountsWhatAFullQueueDrops)
+{
+    LogWriter writer;
+    {
+        const std::jthread first(enqueue, std::ref(writer), 2501), second(enqueue, std::ref(writer), 2501);
+    }
+    EXPECT_EQ(writer.status(), "Log buffer is full; messages dropped: 2");
+    writer.flush();
+    EXPECT_EQ(writtenEntries().size(), 100);
+    enqueue(writer, 1);
+    while (writer.flush()) {
+    }
+
+    const auto entries = writtenEntries();
+    ASSERT_EQ(entries.size(), 5001);
+    EXPECT_TRUE(std::ranges::is_sorted(entries, {}, &imLogEntry::Sequence));
+    EXPECT_EQ(entries.back().Sequence, 5003);
+}
+
+TEST(LogWriter, SurvivesAFullDiskWithoutLosingOrDoublingALine)
+{
+    LogWriter writer;
+    enqueue(writer, 1);
+    writer.flush();
+    enqueue(writer, 50);
+    {
+        rlimit before;
+        getrlimit(RLIMIT_FSIZE, &before);
+        const rlimit small = {1000, before.rlim_max};
+        std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        const ScopeExit restore([&] { setrlimit(RLIMIT_FSIZE, &before); });
+        writer.flush();
+    }
+    EXPECT_EQ(writer.status(), "Failed to write the diagnostic log: IOException");
+    writer.flush();
+    EXPECT_EQ(writtenEntries().size(), 51);
+}
+
+TEST(LogWriter, StartsNewSegmentsAndPrunesByAgeAndSize)
+{
+    const auto make = [](const QString& name, int megabytes, int daysOld) {
+        const FolderItem file = inLogFolder(name);
+        file.writeAll("");
+        QFile::resize(file.NativePath(), megabytes * 1024 * 1024);
+        file.SetModificationDateTime(QDateTime::currentDateTime().addDays(-daysOld));
+    };
+    LogWriter writer;
+    const QString own = "kalvora-log-" + writer.sessionId();
+    make("kalvora-log-01.jsonl", 20, 1);
+    make("kalvora-log-02.jsonl", 20, 13);
+    make("kalvora-log-03.jsonl", 20, 1);
+    make("kalvora-log-04.jsonl", 0, 15);
+    make("notes.jsonl", 60, 99);
+    make(own + "-000001.jsonl", 1, 0);
+    enqueue(writer, 1);
+    writer.flush();
+
+    QStringList names;
+    for (const FolderItem& file : inLogFolder("any").Parent().Children())
+        names << file.Name();
+    EXPECT_THAT(names, ElementsAre("kalvora-log-02.jsonl", "kalvora-log-03.jsonl", own + "-000001.jsonl",
+                                   own + "-000002.jsonl", "notes.jsonl"));
+}
+
+TEST(LogReader, LaterPassesPickUpWhatWasTooNewOrHalfWritten)
+{
+    const FolderItem file = inLogFolder("kalvora-log-1.jsonl");
+    const auto line = [](const char* message, double time) { return entry(message, time).AsJSON().toUtf8() + '\n'; };
+    const QByteArray halting = line("halting", 150);
+    file.writeAll(line("old", 99) + line("first", 100) + "{junk\n" + line("last", 200) + line("early", 201) +
+                  halting.first(20));
+
+    LogResult start;
+    start.query.from = 100;
+    start.query.to = 200;
+    LogResult result = readOn(start);
+    EXPECT_THAT(messagesOf(result), ElementsAre("first", "last"));
+    EXPECT_EQ(result.badLines + result.unfinishedLines, 2);
+
+    file.append(halting.sliced(20));
+    result.query.from = 101;
+    result.query.to = 300;
+    result = readOn(result);
+    EXPECT_THAT(messagesOf(result), ElementsAre("last", "early", "halting"));
+    EXPECT_EQ(result.badLines + result.unfinishedLines, 1);
+}

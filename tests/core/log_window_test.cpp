@@ -1,0 +1,122 @@
+#include "core/app/main_windows.h"
+#include "core/log/log.h"
+#include "core/log/log_window.h"
+#include "db/session/connection_properties.h"
+#include "db/session/session.h"
+#include "platform/ui/graphics/clipboard.h"
+#include "support/base/paths.h"
+#include "support/driver.h"
+
+namespace {
+
+class LogViewer : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        imLog::Finish();
+        support::emptyHome();
+        imLog::Start();
+        // The viewer only asks whether there is a main window, and whether it is still the same.
+        const auto standIn = std::make_shared<int>();
+        Main::WindowMain = Ref<WindowMainClass>(std::reinterpret_pointer_cast<WindowMainClass>(standIn));
+        imDB::imDBProps = makeRef<imDBProperties>();
+        imDB::imServerIsConnected = true;
+    }
+
+    void TearDown() override
+    {
+        Main::WindowMain = nullptr;
+        imDB::resetSession();
+        imLog::Finish();
+    }
+
+    static QString label(const char* name) { return find<DesktopLabel>(name)->Text(); }
+    static Ref<DesktopListBox> list() { return find<DesktopListBox>("imLsEntries"); }
+    static bool waitForPage(const QString& summary)
+    {
+        return waitUntil([&] { return label("imLbPage").startsWith(summary); });
+    }
+};
+
+} // namespace
+
+TEST_F(LogViewer, PagesFiltersCopiesAndExports)
+{
+    imLog::Record("[imScript.Run] first\nsecond", "Fehler");
+    for (int n = 0; n < 500; ++n) {
+        imLog::Record(QString("[App.Work] step %1").arg(n), "Info");
+        if (n % 50 == 0)
+            imLog::Flush();
+    }
+    WindowAdminLog::show();
+    ASSERT_TRUE(waitForPage("Entries 501–501 of 501"));
+    EXPECT_FALSE(find("imBtNewer")->Enabled());
+    click("imBtOlder");
+    EXPECT_EQ(list()->RowCount(), 500);
+
+    pick("imPmLevel", "Error");
+    type("imTfFilter", " SECOND imscript ");
+    click("imBtRefresh");
+    ASSERT_TRUE(waitForPage("Entries 1–1 of 1"));
+    EXPECT_EQ(list()->CellTextAt(0, 4), "[imScript.Run] first second");
+
+    list()->SetSelectedRowIndex(0);
+    click("imBtCopy");
+    const QString rest = "\timScript.Run\t[" + imLog::SessionID() + ":1] [imScript.Run] first\nsecond";
+    EXPECT_TRUE(Clipboard().Text().endsWith("\tError\tScripts" + rest));
+
+    answerFile(support::inHome("export.txt"));
+    click("imBtExport");
+    const QString exported = FolderItem(support::inHome("export.txt")).readText();
+    EXPECT_TRUE(exported.contains("Text=SECOND imscript; Level=Error;"));
+    EXPECT_TRUE(exported.endsWith("\tFehler\tSkripte" + rest + '\n'));
+    EXPECT_EQ(label("imLbStatus"), "Exported 1 messages.");
+}
+
+TEST_F(LogViewer, KeepsItsListAfterABadRange)
+{
+    imLog::Record("one", "Info");
+    WindowAdminLog::show();
+    ASSERT_TRUE(waitForPage("Entries 1–1 of 1"));
+
+    pick("imPmRange", "Custom range");
+    for (const auto& [from, status] :
+         {std::pair("soon", "Invalid date/time"), {"2999-01-01 00:00:00", "The start time must be before"}}) {
+        type("imTfFrom", from);
+        click("imBtRefresh");
+        EXPECT_TRUE(label("imLbStatus").startsWith(status)) << from;
+        EXPECT_EQ(list()->RowCount(), 1);
+    }
+}
+
+TEST_F(LogViewer, LiveRefreshLosesNothingToAPassThatFailed)
+{
+    WindowAdminLog::show();
+    ASSERT_TRUE(waitForPage("Entries 0–0 of 0"));
+    imLog::Record("read by the pass that fails", "Info");
+    imLog::Flush();
+    // It sorts last, and opening it fails even for root.
+    const FolderItem unreadable = imLog::Files().at(0).Parent().Child("kalvora-log-z.jsonl");
+    FolderItem("/proc/sys/vm/drop_caches").createAliasAt(unreadable);
+
+    click("imCbAutoscroll");
+    pick("imPmInterval", "1 sec");
+    click("imCbLive");
+    ASSERT_TRUE(waitUntil([] { return label("imLbStatus").startsWith("The log could not be read completely"); }));
+    unreadable.Remove();
+    EXPECT_TRUE(waitForPage("Entries 1–1 of 1; new: 1"));
+}
+
+TEST_F(LogViewer, ExistsOnceAndOnlyDuringItsSession)
+{
+    WindowAdminLog::show();
+    WindowAdminLog::show();
+    EXPECT_EQ(DesktopWindow::all().size(), 1);
+
+    imDB::imDBProps = makeRef<imDBProperties>();
+    EXPECT_TRUE(waitUntil([] { return DesktopWindow::all().empty(); }));
+
+    imDB::imServerIsConnected = false;
+    WindowAdminLog::show();
+    EXPECT_TRUE(DesktopWindow::all().empty());
+}

@@ -1,0 +1,253 @@
+#include "core/app/app.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/recent_connection.h"
+#include "core/settings/support.h"
+#include "core/util/im.h"
+#include "db/session/session.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/base/paths.h"
+#include "support/driver.h"
+#include "support/failing_statement.h"
+#include "support/session_fixture.h"
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+class PersonalSettings : public WindowTest {
+protected:
+    void SetUp() override { resetApp(); }
+    void TearDown() override { im::setLogsEvents(false); }
+
+    static Ref<imSupport> loaded()
+    {
+        const auto settings = makeRef<imSupport>();
+        EXPECT_TRUE(settings->Load());
+        return settings;
+    }
+};
+
+class DatabaseSettings : public support::SessionFixture, public Driver {
+protected:
+    void SetUp() override
+    {
+        resetApp();
+        imDB::SUPRT = makeRef<imSupport>();
+        SessionFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        SessionFixture::TearDown();
+        imDB::SUPRT = nullptr;
+        im::setLogsEvents(false);
+    }
+
+    static QString stored(const QString& key)
+    {
+        return value("SELECT setting FROM im_globalsettings WHERE keyname = ?", {key}).StringValue();
+    }
+    static QStringList allStored() { return rows("SELECT keyname, setting FROM im_globalsettings ORDER BY id"); }
+};
+
+} // namespace
+
+TEST_F(PersonalSettings, AreEncryptedAndComeBackAsTheyWereSaved)
+{
+    const auto first = loaded();
+    EXPECT_TRUE(std::exchange(App().IsFirstStart, false));
+    first->DBHost = "db.example.org";
+    first->DBPassword = " geheim ";
+    first->LabelPrinterSetupString = "A4\nquer";
+    first->WindowLinkWidth = 1234;
+    first->ShowFlat = false;
+    first->SetDoLog(false);
+    ASSERT_TRUE(first->Save());
+    EXPECT_FALSE(imSupport::file().readAll().contains("db.example.org"));
+    EXPECT_EQ(first->SupportDB->SelectValue("SELECT count(*) FROM settings").IntegerValue(), 51);
+    EXPECT_TRUE(first->SupportDB->SelectValue("SELECT 1 FROM settings WHERE setting LIKE '%geheim%'").IsNull());
+
+    const auto second = loaded();
+    EXPECT_FALSE(App().IsFirstStart);
+    EXPECT_EQ(second->DBHost, "db.example.org");
+    EXPECT_EQ(second->DBPassword, " geheim ");
+    EXPECT_EQ(second->LabelPrinterSetupString, "A4\nquer");
+    EXPECT_EQ(second->WindowLinkWidth, 1234);
+    EXPECT_FALSE(second->ShowFlat);
+    EXPECT_FALSE(im::logsEvents());
+    EXPECT_TRUE(second->DoAutoCheckForUpdates && second->DoConfirmKeywordLinking && second->DoConfirmRecordLinking);
+}
+
+TEST_F(PersonalSettings, ReadRowsLenientlyAndRepairAnOldColumnTable)
+{
+    loaded()->SupportDB->ExecuteScript(
+        "INSERT INTO settings VALUES ('doquicksort', 'true'), ('DoConfirmRecordLinking', ''), ('ShowFlat', 'maybe'),"
+        " ('WindowLinkWidth', '1000.7'), ('Unknown', 'x');"
+        "DROP TABLE listcolumns; CREATE TABLE listcolumns (Caption text)");
+
+    const auto settings = loaded();
+    EXPECT_TRUE(settings->DoQuickSort);
+    EXPECT_TRUE(settings->DoConfirmRecordLinking);
+    EXPECT_FALSE(settings->ShowFlat);
+    EXPECT_EQ(settings->WindowLinkWidth, 1000);
+    EXPECT_NO_THROW(settings->SupportDB->SelectSQL("SELECT DB_GUID FROM listcolumns"));
+}
+
+TEST_F(PersonalSettings, AreSavedWhollyOrNotAtAll)
+{
+    const auto settings = loaded();
+    settings->DBHost = settings->MailServer = "old";
+    ASSERT_TRUE(settings->Save());
+    settings->DBHost = settings->MailServer = "new";
+    {
+        const FailingStatement failure(*settings->SupportDB, 20, "INSERT");
+        EXPECT_FALSE(settings->Save());
+    }
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("disk I/O error"), HasSubstr("Settings not saved"))));
+    EXPECT_EQ(loaded()->DBHost, "old");
+    EXPECT_EQ(loaded()->MailServer, "old");
+}
+
+TEST_F(PersonalSettings, NameAFileThatCannotBeReadAndLeaveItAlone)
+{
+    ASSERT_TRUE(loaded()->Save());
+    const std::function<void()> mishaps[] = {[] { im::keyFile().writeText("another key"); },
+                                             [] { imSupport::file().writeAll(QByteArray(5000, 'x')); }};
+    for (const auto& mishap : mishaps) {
+        mishap();
+        const QByteArray before = imSupport::file().readAll();
+        imSupport settings;
+        EXPECT_FALSE(settings.Load());
+        EXPECT_FALSE(settings.Save());
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr(imSupport::file().NativePath().toStdString() + " is damaged")));
+        EXPECT_TRUE(imSupport::file().readAll() == before);
+    }
+}
+
+TEST_F(PersonalSettings, RememberFiveDistinctConnectionsMostRecentFirst)
+{
+    const auto settings = loaded();
+    const auto logIn = [&](const QString& path, const QString& password = {}) {
+        settings->DBDatabaseName = FolderItem(path).Name();
+        settings->DBType = "SQLiteDatabase";
+        settings->DBFilePath = path;
+        settings->DBPassword = password;
+        settings->SetPreviousDBConnections();
+    };
+    const auto recents = [&] {
+        QStringList found;
+        for (const QString& text : settings->GetPreviousDBConnections()) {
+            const auto connection = RecentConnection::parse(text);
+            found << connection.filePath + '|' + im::pwDecrypt(connection.wrappedPassword);
+        }
+        return found;
+    };
+
+    logIn("/a,b/c,d");
+    logIn("/x", "pw");
+    logIn("/X");
+    logIn("/a,b/c,d", "p,w");
+    EXPECT_THAT(recents(), ElementsAre("/a,b/c,d|p,w", "/X|", "/x|pw", "|", "|"));
+    for (const char* path : {"/1", "/2", "/3"})
+        logIn(path);
+    EXPECT_THAT(recents(), ElementsAre("/3|", "/2|", "/1|", "/a,b/c,d|p,w", "/X|"));
+
+    ASSERT_TRUE(settings->Save());
+    EXPECT_TRUE(settings->DeleteConnectionHistory());
+    for (const auto& remaining : {settings, loaded()})
+        EXPECT_EQ(remaining->GetPreviousDBConnections().join("") + remaining->DBFilePath, "");
+}
+
+TEST_F(DatabaseSettings, ComeBackWithTheModuleSwitchesAndSpareOtherKeys)
+{
+    execute("INSERT INTO im_globalsettings (keyname, setting) VALUES ('NamedListsDefaultsV1', 'kept')");
+    imDB::imGlobalPrefs->MailSenderName = "O'Neil";
+    imDB::imGlobalPrefs->MailUserPassword = "geheim";
+    App().vMODUL_ITEM = true;
+    App().vMODUL_INFO = false;
+    ASSERT_TRUE(imDB::imGlobalPrefs->SaveToDB());
+    EXPECT_NE(stored("MailUserPassword"), "geheim");
+    EXPECT_EQ(stored("NamedListsDefaultsV1"), "kept");
+
+    std::swap(App().vMODUL_ITEM, App().vMODUL_INFO);
+    imGlobalPreferences loaded;
+    ASSERT_TRUE(loaded.LoadFromDB());
+    EXPECT_EQ(loaded.DB_GUID, imDB::imGlobalPrefs->DB_GUID);
+    EXPECT_EQ(loaded.MailSenderName, "O'Neil");
+    EXPECT_EQ(loaded.MailUserPassword, "geheim");
+    EXPECT_TRUE(App().vMODUL_ITEM);
+    EXPECT_FALSE(App().vMODUL_INFO);
+}
+
+TEST_F(DatabaseSettings, AreNotReplacedAfterAFailedLoadOrByHalfASave)
+{
+    const QStringList before = allStored();
+    imGlobalPreferences unread;
+    {
+        const FailingStatement failure(imDB::connection(), 1);
+        EXPECT_FALSE(unread.LoadFromDB());
+    }
+    EXPECT_FALSE(unread.SaveToDB());
+
+    App().vMODUL_EVENT = !App().vMODUL_EVENT;
+    const FailingStatement failure(imDB::connection(), 12, "UPDATE");
+    EXPECT_FALSE(imDB::imGlobalPrefs->SaveToDB());
+    EXPECT_EQ(allStored(), before);
+}
+
+TEST_F(DatabaseSettings, KeepAColleaguesMailPasswordThatThisKeyCannotUnwrap)
+{
+    imDB::imGlobalPrefs->MailUserPassword = "theirs";
+    ASSERT_TRUE(imDB::imGlobalPrefs->SaveToDB());
+    const QString theirs = stored("MailUserPassword");
+    im::keyFile().writeText("another key");
+
+    imGlobalPreferences mine;
+    ASSERT_TRUE(mine.LoadFromDB() && mine.SaveToDB());
+    EXPECT_EQ(mine.MailUserPassword, "");
+    EXPECT_TRUE(mine.mailPasswordProblem().contains("another key"));
+    EXPECT_EQ(stored("MailUserPassword"), theirs);
+
+    mine.MailUserPassword = "mine";
+    ASSERT_TRUE(mine.SaveToDB());
+    EXPECT_EQ(im::pwDecrypt(stored("MailUserPassword")), "mine");
+}
+
+TEST_F(DatabaseSettings, CopyListLayoutsBothWaysWhollyOrNotAtAll)
+{
+    imGlobalPreferences& preferences = *imDB::imGlobalPrefs;
+    SQLiteDatabase& personal = *imDB::SUPRT->SupportDB;
+    preferences.DB_GUID = "it's";
+    personal.ExecuteScript("INSERT INTO listcolumns (DB_GUID, Caption, ColIndex) VALUES ('it''s', 'Name', 0),"
+                           " ('it''s', 'City', 1), ('other', 'Foreign', 0);"
+                           "INSERT INTO list_columnwidths (DB_GUID, ColumnWidths) VALUES ('it''s', '80,*')");
+    const auto defaults = [] { return rows("SELECT Caption FROM im_listcolumns WHERE DB_GUID = 'it''s' ORDER BY id"); };
+    const auto personalCaptions = [&] {
+        return personal.SelectValue("SELECT group_concat(Caption) FROM listcolumns").StringValue();
+    };
+    {
+        const FailingStatement failure(imDB::connection(), 3, "INSERT");
+        preferences.DefaultColumnList_Save();
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("ERROR Inserting to table list_columnwidths")));
+        EXPECT_THAT(defaults(), ElementsAre());
+    }
+    preferences.DefaultColumnList_Save();
+    EXPECT_THAT(defaults(), ElementsAre("Name", "City"));
+
+    personal.ExecuteScript(
+        "UPDATE listcolumns SET Caption = 'Own' WHERE DB_GUID <> 'other'; DELETE FROM list_columnwidths");
+    EXPECT_TRUE(imDB::SUPRT->HasColumnList());
+    EXPECT_FALSE(imDB::SUPRT->HasColumnWidths());
+    {
+        const FailingStatement failure(personal, 2, "INSERT");
+        preferences.DefaultColumnList_Load();
+        EXPECT_EQ(messages().size(), 1);
+        EXPECT_EQ(personalCaptions(), "Own,Own,Foreign");
+    }
+    preferences.DefaultColumnList_Load();
+    preferences.DefaultColumnWidths_Load();
+    EXPECT_EQ(personalCaptions(), "Foreign,Name,City");
+    EXPECT_TRUE(imDB::SUPRT->HasColumnWidths());
+}

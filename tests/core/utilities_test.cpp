@@ -1,0 +1,287 @@
+#include "core/texts/texts.h"
+#include "core/texts/translations.h"
+#include "core/util/im.h"
+#include "platform/base/colors.h"
+#include "platform/base/dates.h"
+#include "platform/base/guard.h"
+#include "platform/base/json.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "support/base/paths.h"
+#include "support/driver.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+FolderItem inHome(const QString& path)
+{
+    return FolderItem(support::inHome(path));
+}
+
+FolderItem fileWith(const QString& path, const QByteArray& content)
+{
+    inHome(path).Parent().CreateFolder();
+    inHome(path).writeAll(content);
+    return inHome(path);
+}
+
+} // namespace
+
+TEST(Texts, ComeFromTheFirstAvailableLanguageExceptThoseThatAreStored)
+{
+    const ScopeExit backToEnglish([] { translations::load({}, {}); });
+    fileWith("texts/de.json",
+             R"({"arbStrings.Cancel": "Abbrechen", "arbStrings.ARB_Menu_Preferences…": "Einstellungen…",
+                                  "imStrings.imDBSQLiteDatabase": "Datei"})");
+
+    translations::load(support::inHome("texts"), {"it-CH", "de-CH", "en"});
+    EXPECT_EQ(arbStrings::Cancel(), "Abbrechen");
+    EXPECT_EQ(arbStrings::ARB_Menu_Preferences(), "Einstellungen…");
+    EXPECT_EQ(arbStrings::ARB_Cancel4(), "Cancel");
+    EXPECT_EQ(imStrings::imDBSQLiteDatabase(), "SQLiteDatabase");
+
+    translations::load(support::inHome("texts"), {"en-GB", "de"});
+    EXPECT_EQ(arbStrings::Cancel(), "Cancel");
+
+    for (const auto& [code, name] : {std::pair("de-AT", "DEUTSCH"), {"fr", "FRANÇAIS"}, {"ja", "ENGLISH"}}) {
+        translations::load(SpecialFolder::Resources().Child("Languages").NativePath(), {code});
+        EXPECT_EQ(imStrings::xLateCurrentLanguage(), name);
+    }
+}
+
+TEST(TextHelpers, JudgeAddressesAndTypedCharacters)
+{
+    for (const char* valid : {"a.b-c@x.ch", "a_b+c@mail.x-y.museum"})
+        EXPECT_TRUE(im::IsValidEmail(valid)) << valid;
+    for (const char* invalid : {"a@ch", " a@x.ch", "a..b@x.ch", "A <a@x.ch>", "a@x.ch\n", "a@x.ch\nBcc: b@x.ch"})
+        EXPECT_FALSE(im::IsValidEmail(invalid)) << invalid;
+
+    for (const QChar legal : QString("_éZ7\b\x1c"))
+        EXPECT_TRUE(im::isAnsiOrLegalCharacter(legal)) << int(legal.unicode());
+    for (const QChar illegal : QString(" -.#\x1eªŁ"))
+        EXPECT_FALSE(im::isAnsiOrLegalCharacter(illegal)) << int(illegal.unicode());
+}
+
+TEST(TextHelpers, SortAccentedLettersWithTheirBase)
+{
+    QStringList names = {"Zahn", "Öhler", "ott", "Oberst", "Émile"};
+    std::ranges::sort(names, {}, im::AsciiSort);
+    EXPECT_THAT(names, ElementsAre("Émile", "Oberst", "Öhler", "ott", "Zahn"));
+}
+
+TEST(TextHelpers, FindMimeTypesIgnoringCaseButNotTheDot)
+{
+    EXPECT_EQ(im::GetMimeType(".PDF"), "application/pdf");
+    EXPECT_EQ(im::GetMimeType(".jpg"), "image/pjpeg");
+    for (const char* unknown : {"pdf", ".", ".csv"})
+        EXPECT_EQ(im::GetMimeType(unknown), "application/octet-stream");
+}
+
+TEST(Conversions, ReadListNumbersStrictlyByTheLocale)
+{
+    const QLocale before;
+    const ScopeExit restore([&] { QLocale::setDefault(before); });
+    const struct {
+        const char* locale;
+        QString text;
+        std::optional<double> value;
+    } cases[] = {
+        {"de_DE", "1.234,5", 1234.5}, {"de_DE", " -12 ", -12},   {"de_DE", "  ", 0},
+        {"de_DE", "12.34", {}},       {"de_DE", "1234.567", {}}, {"de_DE", ",5", {}},
+        {"de_DE", "5,", {}},          {"de_DE", "1,2,3", {}},    {"de_DE", "1e5", {}},
+        {"de_DE", "+-5", {}},         {"de_DE", "1'234", {}},    {"de_CH", "1'234.50", 1234.5},
+        {"de_CH", "1’234", 1234},     {"en_US", "1.234,5", {}},  {"en_US", "0." + QString(400, '0') + '1', 0},
+    };
+    for (const auto& [locale, text, value] : cases) {
+        QLocale::setDefault(QLocale(locale));
+        EXPECT_EQ(im::listNumberIfValid(text), value) << text.toStdString();
+    }
+
+    const auto refusal = [](const char* part) {
+        return testing::ThrowsMessage<InvalidArgumentException>(HasSubstr(part));
+    };
+    EXPECT_THAT([] { im::imListNumber(" 12a "); }, refusal("Invalid numeric value in the list:  12a "));
+    EXPECT_THAT([] { im::imListNumber(QString(400, '9')); }, refusal("out of range: 999"));
+}
+
+TEST(Conversions, WriteOpaqueAndTransparentColoursInTheirOwnForms)
+{
+    for (const auto& [color, text] :
+         {std::pair(colors::rgb(0xE6, 0xE6, 0xE6), "&cE6E6E600"), {colors::rgb(255, 0, 0, 0x80), "&h80FF0000"}}) {
+        EXPECT_EQ(im::imColorToString(color), text);
+        EXPECT_EQ(im::imStringToColor(text), color);
+    }
+}
+
+TEST(Conversions, SearchJsonTwoLevelsDeep)
+{
+    const JSONItem document = JSONItem::parse(R"({"a": {"x": 1, "y": 2, "b": {"z": 3}}, "c": {"y": 4}, "x": 5})");
+    EXPECT_EQ(im::ChildRecursive(document, "x").value().IntegerValue(), 5);
+    EXPECT_EQ(im::ChildRecursive(document, "y").value().IntegerValue(), 2);
+    EXPECT_FALSE(im::ChildRecursive(document, "z"));
+    EXPECT_EQ(im::ChildRecursive(JSONItem::parse(R"([7, {"x": 8}])"), "x").value().IntegerValue(), 8);
+}
+
+TEST(DateHelpers, AcceptOnlyRealDatesInTheFormsAllowed)
+{
+    const struct {
+        const char* text;
+        const char* strict;
+        const char* lenient;
+    } cases[] = {
+        {"2024-02-29 23:59:59", "2024-02-29 23:59:59", "2024-02-29 23:59:59"},
+        {"2024-03-01 09:05", "", "2024-03-01 09:05:00"},
+        {"2024-03-01", "", "2024-03-01 00:00:00"},
+        {"2024-3-1", "", "2024-03-01 00:00:00"},
+        {"2024-02-30 00:00:00", "", ""},
+        {"2024-03-01 24:00:00", "", ""},
+        {"2024-03-01T09:05:00", "", ""},
+        {"soon", "", ""},
+    };
+    for (const auto& [text, strict, lenient] : cases) {
+        EXPECT_EQ(dates::sqlDateTime(im::imControlDateFromSQL(text, false)), strict) << text;
+        EXPECT_EQ(dates::sqlDateTime(im::imControlDateFromSQL(text, true)), lenient) << text;
+    }
+    EXPECT_EQ(im::imFileCalendarText("2024-03-01"), "2024-03-01 00:00:00");
+    EXPECT_THROW(im::imFileCalendarText("2024-03-01 09:05"), UnsupportedFormatException);
+}
+
+TEST(DateHelpers, SetFileDatesWithTheOffsetOfTheirOwnSeason)
+{
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    const ScopeExit restore([] {
+        qunsetenv("TZ");
+        tzset();
+    });
+    const FolderItem file = fileWith("letter.rtf", "x");
+    for (const auto& [local, utcHour] : {std::pair("2023-01-15 12:00:00", 11), {"2023-07-15 12:00:00", 10}}) {
+        EXPECT_EQ(im::imFileSetDate(file, QString(local), false), 0);
+        EXPECT_EQ(im::imFileDate(file, false).toUTC().time().hour(), utcHour);
+    }
+    EXPECT_EQ(im::imFileSetDate(file, QString(), false), 1);
+}
+
+TEST(FileHelpers, EmptyAFolderWithoutFollowingLinks)
+{
+    const FolderItem precious = fileWith("elsewhere/precious", "x");
+    fileWith("temp/deep/er/file", "x");
+    precious.Parent().createAliasAt(inHome("temp/deep/link"));
+    inHome("nowhere").createAliasAt(inHome("temp/dangling"));
+
+    EXPECT_NE(im::imFileRemove(inHome("temp")), 0);
+    EXPECT_EQ(im::EmptyEntireFolder(inHome("temp")), 0);
+    EXPECT_TRUE(inHome("temp").IsFolder());
+    EXPECT_TRUE(inHome("temp").Children().empty());
+    EXPECT_TRUE(precious.Exists());
+}
+
+TEST(FileHelpers, FindFreeNamesAndExplainFoldersThatCannotBeMade)
+{
+    fileWith("Export1.txt", "x");
+    EXPECT_EQ(im::GetNewFileName(inHome("."), "Export", ".txt"), "Export.txt");
+    fileWith("Export.txt", "x");
+    EXPECT_EQ(im::GetNewFileName(inHome("."), "Export", ".txt"), "Export2.txt");
+
+    QString message = "stale";
+    EXPECT_TRUE(im::imEnsureFolder(inHome("new"), message));
+    EXPECT_EQ(message, "");
+    for (const auto& [path, reason] : {std::pair("Export.txt", "A file exists at the folder path."),
+                                       {"Export.txt/a", "The parent path is not a folder."},
+                                       {"missing/a", "The parent folder does not exist."}}) {
+        EXPECT_FALSE(im::imEnsureFolder(inHome(path), message));
+        EXPECT_EQ(message, support::inHome(path) + '\n' + reason);
+    }
+}
+
+TEST(StoredFiles, ComeBackWholeHoweverWellTheyCompress)
+{
+    const QByteArray content = QByteArray(3'000'000, '\0') + "\xff end";
+    const FolderItem original = fileWith("original", content);
+
+    EXPECT_TRUE(im::SaveCompressedStringAsFolderItem(im::GetFolderItemAsCompressedString(original), inHome("a")));
+    EXPECT_TRUE(im::GetFolderitemFromString(im::GetStringFromFolderItem(original), inHome("b")));
+    EXPECT_TRUE(inHome("a").readAll() == content);
+    EXPECT_TRUE(inHome("b").readAll() == content);
+    EXPECT_EQ(im::GetFolderItemAsCompressedString(fileWith("empty", "")), "");
+}
+
+TEST(StoredFiles, LeaveTheTargetAloneWhenTheTextIsDamaged)
+{
+    const QString good = im::GetFolderItemAsCompressedString(fileWith("original", "Dear participant"));
+    const FolderItem target = fileWith("target", "before");
+    for (const QString& damaged : {QString(), good.chopped(8), QString("bm90IGJ6aXAy")})
+        EXPECT_FALSE(im::SaveCompressedStringAsFolderItem(damaged, target));
+    EXPECT_FALSE(im::GetFolderitemFromString("not * base64", target));
+    EXPECT_EQ(target.readAll(), "before");
+    EXPECT_FALSE(im::SaveCompressedStringAsFolderItem(good, inHome("no folder/target")));
+}
+
+TEST(Cipher, IsTheVariantThatStoredValuesDependOn)
+{
+    // Worked out apart from this code. Plain RC4 would give bbf316e8d940af0ad3.
+    EXPECT_EQ(im::RC4("Plaintext", "Key").toHex(), "88778b28115d074020");
+    // U+01E9 and U+00E9 have the same low byte, and é is one key byte although it is two in UTF-8.
+    EXPECT_EQ(im::RC4("Plaintext", "ǩ"), im::RC4("Plaintext", "ééé"));
+}
+
+TEST(Cipher, MakesOnePrivateKeyAndRecognisesValuesWrappedUnderAnother)
+{
+    const QString wrapped = im::pwEncrypt(" pässwort that is longer than a line ");
+    EXPECT_TRUE(wrapped.contains('\n'));
+    EXPECT_EQ(im::pwDecrypt(wrapped), " pässwort that is longer than a line ");
+    EXPECT_EQ(im::pwEncrypt("").size(), 44);
+    const auto ofOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_FALSE(QFile::permissions(im::keyFile().NativePath()) & ofOthers);
+
+    im::keyFile().Remove();
+    EXPECT_EQ(im::pwTryDecrypt(wrapped), std::nullopt);
+    EXPECT_EQ(im::pwTryDecrypt("AAAA"), std::nullopt);
+    im::keyFile().writeText("\n");
+    EXPECT_THROW(im::CryptoKey(), IOException);
+}
+
+TEST(FlagDialog, ChoosesButtonsAndDefaultFromTheFlags)
+{
+    // The default button is starred; Escape presses the one in brackets.
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "OK*"},
+        {768, "OK*"},
+        {262, "OK"},
+        {-1, "OK"},
+        {2, "Retry Ignore Abort*"},
+        {259, "Yes No [Cancel]*"},
+        {515, "Yes No* [Cancel]"},
+        {260, "Yes* No"},
+        {820, "Yes No"},
+        {305, "OK [Cancel]*"},
+        {37, "Retry* [Cancel]"},
+    };
+    for (const auto& [flags, expected] : cases) {
+        const MessageDialog dialog = im::imFlagMessageDialog("?", flags);
+        QStringList buttons;
+        for (const auto& button : {dialog.ActionButton, dialog.AlternateActionButton, dialog.CancelButton}) {
+            if (button.Visible)
+                buttons << QString(button.Cancel ? "[%1]" : "%1").arg(button.Caption) + (button.Default ? "*" : "");
+        }
+        EXPECT_EQ(buttons.join(' '), expected) << flags;
+    }
+
+    const MessageDialog dialog = im::imFlagMessageDialog("a\rb\n\nc\r\n\r\nd", im::kCautionIcon);
+    EXPECT_EQ(dialog.Message, "a\rb");
+    EXPECT_EQ(dialog.Explanation, "c\r\n\r\nd");
+    EXPECT_EQ(dialog.IconType, MessageDialog::IconTypes::Caution);
+}
+
+TEST(FlagDialog, AnswersWithTheCodeOfTheButton)
+{
+    Driver driver;
+    const std::tuple<int, const char*, int> cases[] = {
+        {2, "Retry", 4}, {2, "Ignore", 5}, {2, "Abort", 3}, {4, "Yes", 6}, {4, "No", 7}, {4, "", 2}, {1, "Cancel", 2}};
+    for (const auto& [flags, button, code] : cases) {
+        driver.answer(button);
+        EXPECT_EQ(im::imMessageBox("Go on?", flags), code) << button;
+    }
+    driver.messages();
+}
