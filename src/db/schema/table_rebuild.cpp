@@ -47,21 +47,26 @@ void TableRebuild::run(const QString& onlyModul)
 {
     log("****** ALTER TABLE START **********************************");
     try {
-        for (const RecordTable& table : tablesOfLayout()) {
-            if (!onlyModul.isEmpty() && !text::same(onlyModul, table.modul))
-                continue;
-            if (m_schema.layoutHasChanged(table.modul))
-                rebuild(table);
-            else
-                log("Modul has no changes : " + table.modul);
-        }
-        forgetModulesWithoutLayout();
+        rebuildChangedTables(onlyModul);
     } catch (const DatabaseException&) {
         logError("****** ALTER TABLE ABORTED **********************************");
         throw;
     }
     dropBackups();
     log("****** ALTER TABLE ENDED WITH SUCCESS *********************");
+}
+
+void TableRebuild::rebuildChangedTables(const QString& onlyModul)
+{
+    for (const RecordTable& table : tablesOfLayout()) {
+        if (!onlyModul.isEmpty() && !text::same(onlyModul, table.modul))
+            continue;
+        if (m_schema.layoutHasChanged(table.modul))
+            rebuild(table);
+        else
+            log("Modul has no changes : " + table.modul);
+    }
+    forgetModulesWithoutLayout();
 }
 
 // Only the known modules and links have tables to rebuild: a layout with the Modul "file" must not reach "files".
@@ -244,7 +249,7 @@ void rehearseStoredLayout(Schema& schema)
     requirePlainNames(schema);
     const Transaction neverCommitted(schema.database());
     schema.createTables();
-    TableRebuild(schema, "imDB.rehearseStoredLayout").run();
+    TableRebuild(schema, "imDB.rehearseStoredLayout").rebuildChangedTables();
     schema.createIndexes();
 }
 

@@ -16,6 +16,8 @@ public:
 
     // All changed tables, or that of one module. Throws DatabaseException.
     void run(const QString& onlyModul = {});
+    // The same, but the backups stay.
+    void rebuildChangedTables(const QString& onlyModul = {});
 
 private:
     struct Trigger {
