@@ -6,6 +6,7 @@
 #include "db/layout/layout_import.h"
 #include "db/layout/layout_store.h"
 #include "db/layout/screen_field_record.h"
+#include "db/sqlite/sqlite_backend.h"
 #include "platform/system/desktop.h"
 #include "support/failing_statement.h"
 
@@ -194,6 +195,35 @@ TEST_F(LayoutFile, AResetAsksFirstAndKeepsTheRecords)
     EXPECT_EQ(count("im_scripts"), defaultScripts);
     EXPECT_THAT(columnsOf("im_addresses"), Not(Contains("Shoe")));
     EXPECT_EQ(count("im_addresses WHERE LastName = 'Meier'"), 1);
+}
+
+TEST_F(LayoutFile, ABackendThatMigratesByItselfGetsTheWholeJob)
+{
+    struct MigratingBackend : imDB_SQLITE, IDBLayoutMigration {
+        bool ImportLayout(const FolderItem& file, bool afterReset, const QString&, const QString&) override
+        {
+            jobs << (afterReset ? QString("reset") : file.Name());
+            recordError(DatabaseException("Other users are logged in."));
+            return false;
+        }
+        QStringList jobs;
+    };
+    const auto backend = makeRef<MigratingBackend>();
+    imDB::imDatabase = backend;
+    file.writeText("checked by the backend");
+
+    answerFile(file.NativePath());
+    answer("Continue");
+    imDB::imImportScreenFieldDefaultsToDB();
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Import layouts?"), "Other users are logged in."));
+    for (const char* button : {"Cancel", "Continue"}) {
+        answer(button);
+        imDB::imImportScreenFieldDefaultsToDBAfterRESET();
+        EXPECT_THAT(messages().front(), StartsWith("Restore default layouts?"));
+    }
+
+    EXPECT_THAT(backend->jobs, ElementsAre("layout.rsd", "reset"));
+    EXPECT_THAT(backups(), IsEmpty());
 }
 
 } // namespace

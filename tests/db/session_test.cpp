@@ -1,6 +1,7 @@
 #include "database_test.h"
 
 #include "core/app/app.h"
+#include "core/app/app_windows.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/util/cipher.h"
@@ -10,7 +11,6 @@
 #include "db/session/sql_text.h"
 #include "db/session/stored_files.h"
 #include "db/sqlite/sqlite_backend.h"
-#include "platform/base/guard.h"
 #include "platform/base/json.h"
 
 using namespace testing;
@@ -59,16 +59,26 @@ TEST_F(Session, EachLevelMeetsItsMinimums)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("No permissions for this database!")));
 }
 
-TEST_F(Session, ALostConnectionIsReportedOnce)
+TEST_F(Session, ALostConnectionLeadsBackToTheLoginOnce)
 {
-    int raised = 0;
-    const auto subscription = imDB::ConnectionLost.connect([&raised] { ++raised; });
-    const ScopeExit unsubscribe([&] { imDB::ConnectionLost.disconnect(subscription); });
+    struct RecordingWindows : AppWindows {
+        void createLogin() override { calls << "create login"; }
+        void openLogin() override {}
+        void showLogin() override { calls << "show login"; }
+        bool closeMain() override
+        {
+            calls << "close main";
+            return true;
+        }
+        QStringList calls;
+    };
+    resetApp(std::make_unique<RecordingWindows>());
 
     imDB::imQuitIfNotConnected();
     imDB::imQuitIfNotConnected();
 
-    EXPECT_EQ(raised, 1);
+    EXPECT_THAT(dynamic_cast<RecordingWindows&>(App().windows()).calls,
+                ElementsAre("create login", "show login", "close main"));
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("connection to the server was lost")));
     EXPECT_FALSE(imDB::imDBProps->myDB->IsConnected());
     EXPECT_TRUE(App().GoToLoginWindow);

@@ -1,6 +1,7 @@
 #include "db/session/session.h"
 
 #include "core/app/app.h"
+#include "core/app/app_windows.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
@@ -35,9 +36,7 @@ bool DataboxAbortDelete = false;
 bool RegistrationAbortSave = false;
 bool RegistrationAbortDelete = false;
 
-// PENDING(login): connect ConnectionLost (stop the main window's TimerConnection, imDataBox imClearFields(3), open a
-// new login window, close the main window) and PreparationProgress (imShowSplashMsg).
-Event<void()> ConnectionLost;
+// PENDING(login): connect this to imShowSplashMsg while the login runs.
 Event<void(const QString& message)> PreparationProgress;
 
 namespace {
@@ -51,7 +50,11 @@ void returnToLogin()
     App().GoToLoginWindow = true;
     App().IsFirstStart = false;
     try {
-        ConnectionLost();
+        AppWindows& windows = App().windows();
+        windows.createLogin();
+        windows.openLogin();
+        windows.showLogin();
+        windows.closeMain();
     } catch (const RuntimeException& error) {
         im::logError("[imDB.imQuitIfNotConnected] " + error.Message);
         App().imQuit();
@@ -100,11 +103,13 @@ bool imHasNetworkConnection()
 
 void imQuitIfNotConnected()
 {
-    // Cleared first: the connection timer goes on firing while the message is shown.
+    // Cleared first: timers go on firing while the message is shown.
     if (!std::exchange(imServerIsConnected, false))
         return;
     if (imDatabase)
         imDatabase->Close();
+    if (App().windows().hasMain())
+        App().windows().stopConnectionTimer();
     im::imMessageBox(arbStrings::The_network_connection_t() + im::nl2() + arbStrings::The_application_will_ter() + " " +
                          im::nl2() + arbStrings::Verify_your_network_conn() + " " + App().kAppName,
                      im::kStopIcon);

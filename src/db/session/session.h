@@ -71,14 +71,12 @@ Database& connection();
 
 // Tests that the server's name still resolves. If not, ends the session by imQuitIfNotConnected and is false.
 bool imHasNetworkConnection();
-// Closes the backend, tells the user and raises ConnectionLost; once for each session.
+// Closes the backend, tells the user and returns to the login window; once for each session.
 void imQuitIfNotConnected();
-// The login window answers by closing the main window and showing itself. If it throws, the program quits.
-extern Event<void()> ConnectionLost;
 // What the schema check is busy with, for the login's splash screen.
 extern Event<void(const QString& message)> PreparationProgress;
 
-// Closes the backend and puts everything above, except SUPRT and the events, back as it is at program start.
+// Closes the backend and puts everything above, except SUPRT and the event, back as it is at program start.
 void resetSession();
 
 // The connection of the personal settings in one line, for the log and for display.
