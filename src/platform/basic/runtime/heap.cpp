@@ -1,0 +1,210 @@
+#include "platform/basic/runtime/heap.h"
+
+#include <limits>
+
+namespace basic {
+namespace {
+
+/// What a cell costs beyond its contents, the allocator's share included.
+constexpr qint64 kCellOverhead = 128;
+
+[[noreturn]] void throwOutOfMemory()
+{
+    throw OutOfMemoryException("The script needs more memory than it may use.");
+}
+
+} // namespace
+
+void Array::releaseContents()
+{
+    if (holdsCells()) {
+        for (const Word item : items)
+            release(item.cell());
+    }
+}
+
+void Instance::releaseContents()
+{
+    for (const Slot& field : fields)
+        release(field.cell);
+}
+
+void Delegate::releaseContents()
+{
+    release(receiver);
+}
+
+Heap::~Heap()
+{
+    while (m_newest)
+        delete std::exchange(m_newest, m_newest->next);
+}
+
+void Heap::ensureRoom(qint64 bytes) const
+{
+    if (bytes > m_bytesLeft)
+        throwOutOfMemory();
+}
+
+void Heap::adopt(Cell& cell, const Type* type, qint64 bytes)
+{
+    cell.type = type;
+    cell.heap = this;
+    cell.bytes = bytes;
+    cell.next = m_newest;
+    if (m_newest)
+        m_newest->previous = &cell;
+    m_newest = &cell;
+    m_bytesLeft -= bytes;
+}
+
+void Heap::charge(Cell& cell, qint64 count, qint64 itemBytes)
+{
+    qint64 bytes = 0;
+    if (__builtin_mul_overflow(count, itemBytes, &bytes) || __builtin_add_overflow(bytes, kCellOverhead, &bytes))
+        throwOutOfMemory();
+    ensureRoom(bytes - cell.bytes);
+    m_bytesLeft -= bytes - std::exchange(cell.bytes, bytes);
+}
+
+Text* Heap::makeText(QString value)
+{
+    ensureRoom(value.size() * qint64(sizeof(QChar)) + kCellOverhead);
+    Text* text = make<Text>(primitive(TypeKind::String));
+    charge(*text, value.size(), sizeof(QChar));
+    text->value = std::move(value);
+    return text;
+}
+
+Array* Heap::makeArray(const Type* type, std::span<const qint64> bounds)
+{
+    Array* array = make<Array>(type);
+    if (type->rank > 1)
+        array->extents.resize(size_t(type->rank));
+    if (!bounds.empty())
+        resize(*array, bounds);
+    return array;
+}
+
+Instance* Heap::makeInstance(const Type* type)
+{
+    Instance* instance = make<Instance>(type);
+    charge(*instance, std::ssize(type->fields), sizeof(Slot));
+    instance->fields.resize(type->fields.size());
+    for (size_t i = 0; i < type->fields.size(); ++i) {
+        const Type::Field& field = type->fields[i];
+        if (field.type->is(TypeKind::Array))
+            instance->fields[i].cell = makeArray(field.type, field.bounds);
+        else if (field.type->is(TypeKind::Structure))
+            instance->fields[i].cell = makeInstance(field.type);
+    }
+    return instance;
+}
+
+Cell* Heap::clone(const Cell* original)
+{
+    if (original && original->type->is(TypeKind::Structure)) {
+        Instance* copy = make<Instance>(original->type);
+        charge(*copy, std::ssize(original->type->fields), sizeof(Slot));
+        for (const Slot& field : static_cast<const Instance*>(original)->fields)
+            copy->fields.push_back({field.word, clone(field.cell)});
+        return copy;
+    }
+    if (original && original->type->is(TypeKind::Array)) {
+        const std::vector<Word>& items = static_cast<const Array*>(original)->items;
+        Array* copy = makeArray(original->type);
+        charge(*copy, std::ssize(items), sizeof(Word));
+        for (const Word item : items)
+            copy->items.push_back(copy->holdsCells() ? Word::of(clone(item.cell())) : item);
+        return copy;
+    }
+    return retain(const_cast<Cell*>(original));
+}
+
+void Heap::resize(Array& array, std::span<const qint64> bounds)
+{
+    std::vector<qint64> extents;
+    qint64 count = 1;
+    for (const qint64 bound : bounds) {
+        if (bound < -1)
+            throw OutOfBoundsException(QString("An array cannot end at index %1.").arg(bound));
+        if (bound == std::numeric_limits<qint64>::max() || __builtin_mul_overflow(count, bound + 1, &count))
+            throwOutOfMemory();
+        extents.push_back(bound + 1);
+    }
+    charge(array, count, sizeof(Word));
+    if (extents.size() > 1) {
+        reshape(array, extents, count);
+    } else {
+        for (size_t i = size_t(count); array.holdsCells() && i < array.items.size(); ++i)
+            release(array.items[i].cell());
+        array.items.resize(size_t(count));
+        if (array.items.size() < array.items.capacity() / 4)
+            array.items.shrink_to_fit();
+    }
+    if (array.type->base->is(TypeKind::Structure)) {
+        for (Word& item : array.items) {
+            if (!item.cell())
+                item = Word::of(makeInstance(array.type->base));
+        }
+    }
+}
+
+void Heap::reshape(Array& array, const std::vector<qint64>& extents, qint64 count)
+{
+    std::vector<Word> items(static_cast<size_t>(count));
+    for (size_t from = 0; count > 0 && from < array.items.size(); ++from) {
+        qint64 rest = qint64(from);
+        qint64 to = 0;
+        qint64 stride = 1;
+        bool fits = true;
+        for (size_t dimension = extents.size(); fits && dimension-- > 0;) {
+            const qint64 index = rest % array.extents[dimension];
+            rest /= array.extents[dimension];
+            fits = index < extents[dimension];
+            to += fits ? index * stride : 0;
+            stride *= extents[dimension];
+        }
+        if (fits)
+            items[size_t(to)] = std::exchange(array.items[from], {});
+    }
+    array.releaseContents();
+    array.items = std::move(items);
+    array.extents = extents;
+}
+
+void Heap::dispose(Cell* cell)
+{
+    if (cell->type->is(TypeKind::Class)) {
+        auto* instance = static_cast<Instance*>(cell);
+        if (instance->weakSelf)
+            *instance->weakSelf = nullptr;
+        if (!cell->type->destructors.empty() && !std::exchange(instance->destructed, true)) {
+            instance->references = 1;
+            m_doomed.push_back(instance);
+            return;
+        }
+    }
+    // A work list in place of recursion: a linked list may be millions of objects long.
+    m_unreferenced.push_back(cell);
+    if (std::exchange(m_disposing, true))
+        return;
+    while (!m_unreferenced.empty()) {
+        Cell* next = m_unreferenced.back();
+        m_unreferenced.pop_back();
+        destroy(next);
+    }
+    m_disposing = false;
+}
+
+void Heap::destroy(Cell* cell)
+{
+    cell->releaseContents();
+    (cell->previous ? cell->previous->next : m_newest) = cell->next;
+    if (cell->next)
+        cell->next->previous = cell->previous;
+    m_bytesLeft += cell->bytes;
+    delete cell;
+}
+
+} // namespace basic

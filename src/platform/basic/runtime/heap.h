@@ -1,0 +1,172 @@
+// The values of a running script. Numbers stand unboxed in slots; everything else is a reference-counted cell.
+#pragma once
+
+#include "platform/base/exception.h"
+#include "platform/basic/runtime/types.h"
+
+#include <bit>
+#include <memory>
+#include <span>
+#include <utility>
+
+namespace basic {
+
+DECLARE_EXCEPTION(OutOfMemoryException);
+DECLARE_EXCEPTION(StackOverflowException);
+DECLARE_EXCEPTION(TypeMismatchException);
+DECLARE_EXCEPTION(DivisionByZeroException);
+
+class Heap;
+struct Cell;
+
+/// Eight bytes whose meaning only the compiler knows.
+struct Word {
+    qint64 integer = 0;
+
+    static Word of(qint64 value) { return {value}; }
+    static Word of(quint64 value) { return {qint64(value)}; }
+    static Word of(bool value) { return {value}; }
+    static Word of(double value) { return {std::bit_cast<qint64>(value)}; }
+    static Word of(void* pointer) { return {std::bit_cast<qint64>(pointer)}; }
+    quint64 natural() const { return quint64(integer); }
+    double real() const { return std::bit_cast<double>(integer); }
+    Cell* cell() const { return std::bit_cast<Cell*>(integer); }
+};
+
+/// A register, a global or a field. `cell` is always null or counted, whatever the slot's type, so that any slot can be
+/// cleared without knowing what it held. A ByRef parameter has the address in `word` and its owner, if any, in `cell`.
+struct Slot {
+    Word word;
+    Cell* cell = nullptr;
+
+    Slot& referent() const { return *std::bit_cast<Slot*>(word.integer); }
+};
+
+struct Cell {
+    virtual ~Cell() = default;
+    virtual void releaseContents() {}
+
+    qint64 references = 1;
+    const Type* type = nullptr;
+    Heap* heap = nullptr;
+    qint64 bytes = 0;
+    Cell* previous = nullptr;
+    Cell* next = nullptr;
+};
+
+/// A String without a cell is empty.
+struct Text final : Cell {
+    QString value;
+};
+
+/// A number, Boolean, Color or enumerator inside a Variant.
+struct Boxed final : Cell {
+    Word value;
+};
+
+struct Array final : Cell {
+    void releaseContents() override;
+    bool holdsCells() const { return type->base->isOnHeap(); }
+
+    std::vector<Word> items;     ///< Row by row.
+    std::vector<qint64> extents; ///< Only with several dimensions.
+};
+
+/// An object of a class, or a structure.
+struct Instance final : Cell {
+    void releaseContents() override;
+
+    std::vector<Slot> fields;
+    std::shared_ptr<Instance*> weakSelf; ///< Made for the first weak delegate; nulled when the object dies.
+    bool destructed = false;
+};
+
+struct Delegate final : Cell {
+    void releaseContents() override;
+    bool hasReceiver() const { return receiver || weakReceiver; }
+    Cell* liveReceiver() const { return weakReceiver ? *weakReceiver : receiver; }
+
+    int function = 0;
+    Cell* receiver = nullptr;
+    std::shared_ptr<Instance*> weakReceiver;
+};
+
+/// Owns every cell of one run, so cycles and whatever an exception left behind are freed with it.
+class Heap {
+public:
+    explicit Heap(qint64 byteLimit) : m_bytesLeft(byteLimit) {}
+    Heap(const Heap&) = delete;
+    ~Heap();
+
+    template <class T>
+    T* make(const Type* type)
+    {
+        ensureRoom(sizeof(T));
+        T* cell = new T;
+        adopt(*cell, type, sizeof(T));
+        return cell;
+    }
+
+    Text* makeText(QString value);
+    Array* makeArray(const Type* type, std::span<const qint64> bounds = {});
+    Instance* makeInstance(const Type* type);
+    /// A copy of a structure, with the structures and arrays in it.
+    Cell* clone(const Cell* original);
+    /// Sets the last index of each dimension, and keeps the elements that still have a place.
+    void resize(Array& array, std::span<const qint64> bounds);
+
+    /// Accounts for a cell's new size before it grows. Throws OutOfMemoryException.
+    void charge(Cell& cell, qint64 count, qint64 itemBytes);
+
+    /// Called when the last reference is gone. An object with a destructor waits until the machine has run that.
+    void dispose(Cell* cell);
+    bool hasDoomed() const { return !m_doomed.empty(); }
+    std::vector<Instance*> takeDoomed() { return std::exchange(m_doomed, {}); }
+
+private:
+    void ensureRoom(qint64 bytes) const;
+    void adopt(Cell& cell, const Type* type, qint64 bytes);
+    void destroy(Cell* cell);
+    void reshape(Array& array, const std::vector<qint64>& extents, qint64 count);
+
+    qint64 m_bytesLeft;
+    Cell* m_newest = nullptr;
+    std::vector<Cell*> m_unreferenced;
+    std::vector<Instance*> m_doomed;
+    bool m_disposing = false;
+};
+
+inline Cell* retain(Cell* cell)
+{
+    if (cell)
+        ++cell->references;
+    return cell;
+}
+
+inline void release(Cell* cell)
+{
+    if (cell && --cell->references == 0)
+        cell->heap->dispose(cell);
+}
+
+/// Stores a reference that is already counted.
+inline void replace(Slot& slot, Cell* owned)
+{
+    release(std::exchange(slot.cell, owned));
+}
+
+template <class T>
+T& dereference(Cell* cell)
+{
+    if (!cell) [[unlikely]]
+        throwNilObject();
+    return *static_cast<T*>(cell);
+}
+
+inline const QString& textOf(const Cell* cell)
+{
+    static const QString kEmpty;
+    return cell ? static_cast<const Text*>(cell)->value : kEmpty;
+}
+
+} // namespace basic

@@ -1,0 +1,74 @@
+#include "platform/basic/script_context.h"
+
+#include "platform/basic/runtime/heap.h"
+
+qint64 ScriptCall::integer(size_t index) const
+{
+    return m_arguments[index].word.integer;
+}
+
+qint64& ScriptCall::integerByRef(size_t index) const
+{
+    return m_arguments[index].referent().word.integer;
+}
+
+double ScriptCall::real(size_t index) const
+{
+    return m_arguments[index].word.real();
+}
+
+const QString& ScriptCall::text(size_t index) const
+{
+    return basic::textOf(m_arguments[index].cell);
+}
+
+QStringList ScriptCall::texts(size_t index) const
+{
+    QStringList texts;
+    for (const basic::Word item : basic::dereference<basic::Array>(m_arguments[index].cell).items)
+        texts.append(basic::textOf(item.cell()));
+    return texts;
+}
+
+void ScriptCall::setResult(qint64 value)
+{
+    m_result.word = basic::Word::of(value);
+}
+
+void ScriptCall::setResult(double value)
+{
+    m_result.word = basic::Word::of(value);
+}
+
+void ScriptCall::setResult(QString value)
+{
+    m_result.cell = value.isEmpty() ? nullptr : m_heap.makeText(std::move(value));
+}
+
+void ScriptCall::setResult(const QStringList& values)
+{
+    const qint64 lastIndex = values.size() - 1;
+    basic::Array* array = m_heap.makeArray(&m_textArray, {&lastIndex, 1});
+    for (qsizetype i = 0; i < values.size(); ++i)
+        array->items[size_t(i)] = basic::Word::of(m_heap.makeText(values[i]));
+    m_result.cell = array;
+}
+
+std::span<const ScriptFunction> ScriptContext::overloads(const std::string& key) const
+{
+    const auto found = m_functions.find(key);
+    return found == m_functions.end() ? std::span<const ScriptFunction>() : found->second;
+}
+
+QStringList ScriptContext::functionNames() const
+{
+    QStringList names;
+    for (const auto& [key, functions] : m_functions)
+        names.append(QString::fromStdString(key));
+    return names;
+}
+
+void ScriptContext::add(const char* name, ScriptFunction function)
+{
+    m_functions[QByteArray(name).toLower().toStdString()].push_back(std::move(function));
+}

@@ -1,0 +1,208 @@
+// What a script can reach of the program: named functions, each bound in one line with its signature deduced.
+//
+//     class Calculator : public ScriptContext {
+//     public:
+//         Calculator()
+//         {
+//             bind("Twice", &Calculator::Twice);                       // a member of this class or of a base
+//             bind("Count", qOverload<qint64>(&Calculator::Count));    // bind a name again for each overload
+//             bind("Open", &m_files, &Files::Open);                    // a member of another object
+//             bind("EOL", [] { return QString("\n"); });               // a lambda or a free function
+//         }
+//     };
+//
+// Parameters and results may be QString, QStringList (an array of String), qint64 or int (Integer), double, bool and
+// ScriptColor. A `qint64&` parameter is ByRef. A RuntimeException thrown by the function can be caught in the script.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+namespace basic {
+class Heap;
+struct Slot;
+struct Type;
+} // namespace basic
+
+/// A script's Color: 0xAARRGGBB, where an alpha of 0 is opaque.
+struct ScriptColor {
+    quint32 value = 0;
+};
+
+/// A parameter that takes any number, Boolean, Color, text or Variant, and receives it as text.
+struct ScriptAnyText {
+    QString text;
+};
+
+enum class ScriptType : quint8 { None, Boolean, Integer, IntegerByRef, Double, String, StringArray, Color, AnyText };
+
+/// The arguments and the result of one call from a script. Only the code that `ScriptContext::bind` generates uses it.
+class ScriptCall {
+public:
+    ScriptCall(basic::Heap& heap, const basic::Type& textArray, basic::Slot* arguments, basic::Slot& result)
+        : m_heap(heap), m_textArray(textArray), m_arguments(arguments), m_result(result)
+    {}
+
+    qint64 integer(size_t index) const;
+    qint64& integerByRef(size_t index) const;
+    double real(size_t index) const;
+    const QString& text(size_t index) const;
+    QStringList texts(size_t index) const;
+
+    void setResult(qint64 value);
+    void setResult(int value) { setResult(qint64(value)); }
+    void setResult(bool value) { setResult(qint64(value)); }
+    void setResult(ScriptColor value) { setResult(qint64(value.value)); }
+    void setResult(double value);
+    void setResult(QString value);
+    void setResult(const QStringList& values);
+
+private:
+    basic::Heap& m_heap;
+    const basic::Type& m_textArray;
+    basic::Slot* m_arguments;
+    basic::Slot& m_result;
+};
+
+struct ScriptFunction {
+    ScriptType result = ScriptType::None;
+    std::span<const ScriptType> parameters;
+    std::function<void(ScriptCall&)> invoke;
+};
+
+namespace basic::binding {
+
+template <class T>
+consteval ScriptType typeOf()
+{
+    using Plain = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<T, qint64&>)
+        return ScriptType::IntegerByRef;
+    else if constexpr (std::is_void_v<T>)
+        return ScriptType::None;
+    else if constexpr (std::is_same_v<Plain, bool>)
+        return ScriptType::Boolean;
+    else if constexpr (std::is_same_v<Plain, qint64> || std::is_same_v<Plain, int>)
+        return ScriptType::Integer;
+    else if constexpr (std::is_same_v<Plain, double>)
+        return ScriptType::Double;
+    else if constexpr (std::is_same_v<Plain, QString>)
+        return ScriptType::String;
+    else if constexpr (std::is_same_v<Plain, QStringList>)
+        return ScriptType::StringArray;
+    else if constexpr (std::is_same_v<Plain, ScriptColor>)
+        return ScriptType::Color;
+    else {
+        static_assert(std::is_same_v<Plain, ScriptAnyText>, "This type cannot cross between C++ and a script");
+        return ScriptType::AnyText;
+    }
+}
+
+template <class T>
+decltype(auto) argument(const ScriptCall& call, size_t index)
+{
+    constexpr ScriptType type = typeOf<T>();
+    if constexpr (type == ScriptType::IntegerByRef)
+        return call.integerByRef(index);
+    else if constexpr (type == ScriptType::Boolean)
+        return call.integer(index) != 0;
+    else if constexpr (std::is_same_v<std::remove_cvref_t<T>, int>)
+        return int(
+            std::clamp<qint64>(call.integer(index), INT_MIN, INT_MAX)); // a huge index must not wrap to a valid one
+    else if constexpr (type == ScriptType::Integer)
+        return call.integer(index);
+    else if constexpr (type == ScriptType::Double)
+        return call.real(index);
+    else if constexpr (type == ScriptType::String)
+        return call.text(index);
+    else if constexpr (type == ScriptType::StringArray)
+        return call.texts(index);
+    else if constexpr (type == ScriptType::Color)
+        return ScriptColor{quint32(call.integer(index))};
+    else
+        return ScriptAnyText{call.text(index)};
+}
+
+template <class Result, class... Parameters>
+struct Signature {
+    static constexpr ScriptType kTypes[] = {typeOf<Parameters>()..., ScriptType::None};
+
+    /// `target` is the object of a member function, and absent for any other callable.
+    template <class Callable, class... Target>
+    static ScriptFunction wrap(Callable callable, Target*... target)
+    {
+        return {typeOf<Result>(), {kTypes, sizeof...(Parameters)}, [callable, target...](ScriptCall& call) {
+                    apply(call, std::index_sequence_for<Parameters...>(), callable, target...);
+                }};
+    }
+
+    template <size_t... Index, class Callable, class... Target>
+    static void apply([[maybe_unused]] ScriptCall& call, std::index_sequence<Index...>, const Callable& callable,
+                      Target*... target)
+    {
+        if constexpr (std::is_void_v<Result>)
+            std::invoke(callable, target..., argument<Parameters>(call, Index)...);
+        else
+            call.setResult(std::invoke(callable, target..., argument<Parameters>(call, Index)...));
+    }
+};
+
+template <class R, class... P>
+Signature<R, P...> signatureOf(R (*)(P...));
+template <class R, class C, class... P>
+Signature<R, P...> signatureOf(R (C::*)(P...));
+template <class R, class C, class... P>
+Signature<R, P...> signatureOf(R (C::*)(P...) const);
+template <class Lambda>
+auto signatureOf(const Lambda&) -> decltype(signatureOf(&Lambda::operator()));
+
+} // namespace basic::binding
+
+class ScriptContext {
+public:
+    ScriptContext() = default;
+    ScriptContext(const ScriptContext&) = delete;
+    ScriptContext& operator=(const ScriptContext&) = delete;
+    virtual ~ScriptContext() = default;
+
+    /// Binds a member function of the class that derives from this context.
+    template <class Member, class Derived>
+    void bind(const char* name, Member Derived::*member)
+    {
+        bind(name, static_cast<Derived*>(this), member);
+    }
+
+    /// Binds a member function of `object`, which must live as long as this context.
+    template <class Object, class Member>
+    void bind(const char* name, Object* object, Member member)
+    {
+        add(name, decltype(basic::binding::signatureOf(member))::wrap(member, object));
+    }
+
+    /// Binds a lambda or a free function.
+    template <class Callable>
+    void bind(const char* name, Callable callable)
+    {
+        add(name, decltype(basic::binding::signatureOf(callable))::wrap(std::move(callable)));
+    }
+
+    /// The overloads bound under a name, which is given in lower case.
+    std::span<const ScriptFunction> overloads(const std::string& key) const;
+
+    /// Every bound name once, in lower case and in no particular order.
+    QStringList functionNames() const;
+
+private:
+    void add(const char* name, ScriptFunction function);
+
+    std::unordered_map<std::string, std::vector<ScriptFunction>> m_functions;
+};
