@@ -16,6 +16,6 @@ Ref<Picture> takePicture(const QString& prompt)
         return {};
     const auto picture = Picture::Open(file);
     if (!picture)
-        im::imMessageBox(imStrings::imPictureUnreadable().replace("{name}", file.Name()));
+        im::imMessageBox(arbStrings::File_cannot_be_opened());
     return picture;
 }

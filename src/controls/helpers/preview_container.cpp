@@ -3,27 +3,10 @@
 #include "core/app/app.h"
 #include "core/app/app_windows.h"
 #include "core/texts/texts.h"
-#include "core/util/date_helpers.h"
 #include "core/util/file_helpers.h"
-#include "platform/ui/dialogs/file_dialogs.h"
+#include "features/attachments/file_store.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/viewers/file_preview.h"
-
-namespace {
-
-void imFileSaveAs(const FolderItem& file)
-{
-    SaveFileDialog dialog;
-    dialog.Title = arbStrings::Save_file();
-    dialog.PromptText = imStringsLogin::dlgFileSaveEnterFilename();
-    dialog.InitialFolder = SpecialFolder::Desktop();
-    dialog.SuggestedFileName = file.Name();
-    const auto copy = dialog.ShowModal();
-    if (copy && im::BinaryCopyFile(file, copy))
-        im::imFileSetDate(copy, file.ModificationDateTime(), false);
-}
-
-} // namespace
 
 imPreviewContainer::imPreviewContainer()
     : DesktopContainer(200, 100), m_preview(add<DesktopFilePreview>({"preview", {0, 0, 200, 100}, Lock::All}))
@@ -57,7 +40,7 @@ bool imPreviewContainer::onConstructContextualMenu(DesktopMenuItem& base, int x,
         });
     };
     offer(arbStrings::Open_File(), "OpenFiles", [file] { im::imFileOpen(file); });
-    offer(arbStrings::Save_File_As() + "…", "SaveFiles", [file] { imFileSaveAs(file); });
+    offer(arbStrings::Save_File_As() + "…", "SaveFiles", [file] { attachments::imFileSaveAs(file); });
     offer(arbStrings::Clear_Preview(), "ClearPreview", [this] { ClearPreview(); });
     return true;
 }

@@ -3,6 +3,7 @@
 #include "controls/helpers/color_panel.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
+#include "features/attachments/file_import.h"
 #include "platform/base/not_built_yet.h"
 
 void AppWindows::createSharedParts()
@@ -111,10 +112,9 @@ void AppWindows::closeLink()
     Main::WindowLink = nullptr;
 }
 
-bool AppWindows::attachFile(const FolderItem&)
+bool AppWindows::attachFile(const FolderItem& file)
 {
-    // PENDING(fields): return imUI::imImportFile(file);
-    return notBuiltYet("attaching files");
+    return imUI::imImportFile(file);
 }
 
 void AppWindows::editNewScript(const QString&)

@@ -118,6 +118,24 @@ QStringList ScreenFieldRecord::columnNames()
     return names;
 }
 
+std::optional<QVariant> ScreenFieldRecord::setColumn(const QString& name, const QString& typed)
+{
+    const auto column =
+        std::ranges::find_if(plainColumns(), [&](const Column& it) { return text::same(it.name, name); });
+    if (column == plainColumns().end())
+        return typed;
+    const auto set = [&]<class Value>(Value Field::*member) -> std::optional<QVariant> {
+        if constexpr (std::is_same_v<Value, bool>)
+            this->*member = text::isOneOf(typed, {"1", "true"});
+        else if (std::is_integral_v<Value> && typed.trimmed().isEmpty())
+            return {};
+        else
+            read(DatabaseColumn(name, typed), this->*member);
+        return this->*member;
+    };
+    return std::visit(set, column->member);
+}
+
 bool ScreenFieldRecord::isTextWithoutColumn() const
 {
     return Bool3 && text::same(ControlType, "text");

@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 class DatabaseRow;
 class RowSet;
@@ -71,6 +74,9 @@ struct ScreenFieldRecord {
     // For AddRow. Without a positive id the database numbers the row.
     DatabaseRow toRow() const;
     static QStringList columnNames();
+    // Sets the member of a column from typed text, and gives the value to store. Nothing, and no change, for a number
+    // column and an empty text. A column without a member gives the text as it is.
+    std::optional<QVariant> setColumn(const QString& name, const QString& typed);
 
     // A text field that the user marked as "No Database Field".
     bool isTextWithoutColumn() const;

@@ -26,7 +26,12 @@ FolderItem writeAttachment(const RowSet& row, const FolderItem& temp)
     const QString content = row.Column("File").StringValue();
     const bool written =
         !content.isEmpty() && im::imFileCreateFolder(file.Parent()) == 0 && im::GetFolderitemFromString(content, file);
-    return written ? file : FolderItem();
+    if (!written)
+        return {};
+    // A copy that is newer than the stored file counts as edited, and is stored again with the record.
+    if (const QDateTime modified = row.Column("FileModified").DateTimeValue(); modified.isValid())
+        im::imFileSetDate(file, modified, false);
+    return file;
 }
 
 // A table of files that has a folder of copies.
@@ -114,7 +119,7 @@ FolderItem imFileLoad(const QString& guid)
     const FolderItem temp = im::imGetDataFolderItem("temp");
     if (guid.isEmpty() || !temp.IsFolder())
         return {};
-    const QString query = "SELECT GUID, FileName, File FROM " + prefix() + "files WHERE GUID = ?";
+    const QString query = "SELECT GUID, FileName, FileModified, File FROM " + prefix() + "files WHERE GUID = ?";
     const auto stored = imDatabase->SelectSQL(query, {guid});
     if (!stored) {
         im::logError("[imDB.imFileLoadRows] " + imDatabase->ErrorMessage() + "\n" + query);

@@ -26,7 +26,7 @@ public:
     using CheckStates = ListCheckState;
     using SortDirections = ListSortDirection;
     enum class RowSelectionTypes { Single = 0, Multiple = 1 };
-    enum class GridLines { Default = 0, None = 1, ThinDotted = 2, ThinSolid = 3 };
+    enum class GridLines { Default = 0, None = 1, ThinDotted = 2, ThinSolid = 3, ThickSolid = 4, DoubleThinSolid = 5 };
     static constexpr int NoSelection = -1;
     static constexpr int AllRows = -1;
     static constexpr int AllColumns = -1;

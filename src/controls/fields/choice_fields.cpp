@@ -1,0 +1,170 @@
+#include "controls/fields/choice_fields.h"
+
+#include "controls/fields/field_menu.h"
+#include "controls/fields/field_scripts.h"
+#include "controls/fields/input_rules.h"
+#include "controls/fields/link_drop_field.h"
+#include "core/util/logging.h"
+#include "db/session/connection_properties.h"
+#include "db/session/session.h"
+#include "model/screens/field.h"
+#include "model/state/edit_state.h"
+#include "model/state/field_look.h"
+#include "platform/base/text.h"
+#include "platform/sql/quoting.h"
+#include "platform/ui/drag/drag_item.h"
+
+template <class Control>
+int ChoiceField<Control>::FindListItem(const QString& sought) const
+{
+    int row = this->RowCount() - 1;
+    while (row >= 0 && !text::same(this->RowTextAt(row), sought))
+        --row;
+    return row;
+}
+
+template <class Control>
+void ChoiceField<Control>::applyLook(const imUI::imField&)
+{
+    this->SetFontSize(imUI::imFontSizeMacFields);
+    this->SetFontName(imUI::imFontFieldsMac);
+}
+
+template <class Control>
+void ChoiceField<Control>::runSelectionScript()
+{
+    if (this->SelectedRowIndex() >= 0 && this->isOnOfferedScreen())
+        this->runScript({.trigger = ScriptTrigger::keyUpOrSelection, .startsEditing = true, .isAutomatic = true});
+}
+
+template class ChoiceField<DesktopPopupMenu>;
+template class ChoiceField<DesktopComboBox>;
+
+void imPopupMenu::SetList(const QString& lines)
+{
+    if (lines.isEmpty())
+        return;
+    const LoadingFields loading;
+    RemoveAllRows();
+    AddAllRows(text::lines(lines));
+    SetSelectedRowIndex(0);
+}
+
+int imPopupMenu::FindListIndex(const QString& sought)
+{
+    int row = 0;
+    while (row < RowCount() && !text::same(RowTextAt(row).trimmed(), sought))
+        ++row;
+    const int found = row < RowCount() ? row : -1;
+    const LoadingFields loading;
+    SetSelectedRowIndex(found);
+    return found;
+}
+
+void imPopupMenu::applyInitialValue(const imUI::imField& field)
+{
+    SetList(field.Text1);
+}
+
+void imPopupMenu::onSelectionChanged()
+{
+    ChoiceField::onSelectionChanged();
+    runSelectionScript();
+}
+
+void imPopupMenu::buildMenu(FieldMenu& menu)
+{
+    if (!HasScript || !imUI::isEditingRecordOrLink())
+        return;
+    menu.addInformation(FieldMenu::conditionFor(SelectedRowText(), imNumbersOnly), "pop_");
+    menu.addScriptItems(FieldMenu::EditItem::setApart, "Pop");
+}
+
+imComboBox::imComboBox()
+{
+    imDBFieldType = "text";
+    SetBackgroundColor(imUI::imTextFieldEnabledColor);
+}
+
+QString imComboBox::listedColumn() const
+{
+    if (imDBTableName.isEmpty() || imDBFieldName.isEmpty())
+        return {};
+    if (text::same(imDBFieldType, "text"))
+        return imDBFieldName;
+    if (!text::same(imDBFieldType, "integer") || imModul.isEmpty())
+        return {};
+    // Any table but the module's own is a code table.
+    const ModuleInfo* module = moduleByWord(imModul);
+    return module && text::same(module->table, imDBTableName) ? QString() : QString("Code");
+}
+
+void imComboBox::FillComboList()
+{
+    const QString column = listedColumn();
+    if (IsFillComboListByScript || column.isEmpty() || !imUI::isEditingRecordOrLink())
+        return;
+    const QString query = QString("SELECT DISTINCT %1 FROM %2 ORDER BY %1")
+                              .arg(sql::identifier(column), sql::identifier(imDB::prefix() + imDBTableName));
+    QStringList values;
+    try {
+        const auto rows = imDB::imDBProps->SelectRows(query);
+        for (const RowSet& row : *rows)
+            if (const QString value = row.StringAt(0).trimmed(); !value.isEmpty())
+                values << value;
+    } catch (const DatabaseException& error) {
+        im::logError("[imComboBox.FillComboList] " + imName + " : Error Filling ComboBox : " + error.Message + " : " +
+                     query);
+        return;
+    }
+    RemoveAllRows();
+    AddAllRows(values);
+}
+
+void imComboBox::scrollToText()
+{
+    const int row = indexOfRow(Text());
+    if (row < 0)
+        return;
+    SetSelectedRowIndex(row);
+    scrollToRow(row);
+}
+
+void imComboBox::applyLook(const imUI::imField& field)
+{
+    ChoiceField::applyLook(field);
+    SetAllowAutoComplete(field.AutoComplete);
+    SetAllowFocusRing(field.UseFocusRing);
+    imNumbersOnly = field.IsNumberField;
+    IsFillComboListByScript = field.Bool1;
+}
+
+bool imComboBox::onMouseDown(int x, int y)
+{
+    FillComboList();
+    return ChoiceField::onMouseDown(x, y);
+}
+
+bool imComboBox::onKeyDown(const QString& key)
+{
+    return imNumbersOnly ? !inputRules::isUnsignedNumber(key) : ChoiceField::onKeyDown(key);
+}
+
+void imComboBox::onSelectionChanged()
+{
+    if (!isOnOfferedScreen())
+        return;
+    runSelectionScript();
+    ChoiceField::onSelectionChanged();
+}
+
+void imComboBox::onDropObject(DragItem& item, int action)
+{
+    if (!imUI::imIsDragFromBox(item.Text()))
+        ChoiceField::onDropObject(item, action);
+}
+
+void imComboBox::buildMenu(FieldMenu& menu)
+{
+    menu.addDataFieldItems(FieldMenu::conditionFor(Text(), imNumbersOnly));
+}

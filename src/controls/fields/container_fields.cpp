@@ -1,0 +1,63 @@
+#include "controls/fields/container_fields.h"
+
+#include "core/modules.h"
+#include "layout_editor/overlay.h"
+#include "model/screens/field.h"
+#include "model/screens/screen_window.h"
+#include "model/state/edit_state.h"
+#include "platform/base/not_built_yet.h"
+#include "platform/base/text.h"
+
+void imGroupBox::applyLook(const imUI::imField& field)
+{
+    SetCaption(field.Caption);
+}
+
+void imGroupBox::onDropObject(DragItem& item, int action)
+{
+    if (!linkDrops::dropped(*this, item, action) && imUI::isLayouting())
+        notBuiltYet("layout editor");
+}
+
+imTabPanel::imTabPanel()
+{
+    SetTabDefinition("Tab 0\nTab 1");
+    AcceptTextDrop();
+}
+
+void imTabPanel::ImSetTabs(const QString& captions)
+{
+    int index = 0;
+    for (const QString& caption : text::split(captions, "*")) {
+        if (index < PanelCount())
+            SetCaptionAt(index, caption);
+        else
+            AddPanel(caption);
+        ++index;
+    }
+}
+
+void imTabPanel::applyLook(const imUI::imField& field)
+{
+    ImSetTabs(field.FieldNames);
+}
+
+void imPagePanel::MarkTopPanelOverlays()
+{
+    const auto window = Window().as<ScreenWindow>();
+    if (!imUI::isLayouting() || !window || window->screenRoot().get() != this)
+        return;
+    // On the main window a module's list page counts as its screen too.
+    const ModuleInfo* module = window->isMain() ? moduleByPage(SelectedPanelIndex()) : nullptr;
+    for (const auto& overlay : window->overlays())
+        overlay->IsOnTopPanel =
+            module ? text::same(overlay->imModul, module->word) : window->pageOf(*overlay) == SelectedPanelIndex();
+    for (const auto& overlay : window->containerOverlays())
+        if (overlay->Parent().get() == this)
+            overlay->IsOnTopPanel = overlay->PanelIndex() == SelectedPanelIndex();
+}
+
+void imContainerControl::applyLook(const imUI::imField& field)
+{
+    SetAllowFocusRing(field.UseFocusRing);
+}

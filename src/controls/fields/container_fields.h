@@ -1,0 +1,44 @@
+// The fields that hold other fields, and the page panel that holds whole screens.
+#pragma once
+
+#include "controls/fields/link_drop_field.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/window/container.h"
+
+class imGroupBox : public LinkDropField<DesktopGroupBox> {
+public:
+    QString controlType() const override { return "groupbox"; }
+    void applyLook(const imUI::imField& field) override;
+    Ref<DesktopControl> childHost() override { return refTo(this); }
+    void onDropObject(DragItem& item, int action) override;
+};
+
+class imTabPanel : public Field<DesktopTabPanel> {
+public:
+    imTabPanel();
+
+    // Captions separated by "*". Tabs are renamed and added, but never removed.
+    void ImSetTabs(const QString& captions);
+
+    QString controlType() const override { return "tabpanel"; }
+    void applyLook(const imUI::imField& field) override;
+    Ref<DesktopControl> childHost() override { return refTo(this); }
+};
+
+class imPagePanel : public DesktopPagePanel {
+public:
+    using DesktopPagePanel::DesktopPagePanel;
+
+    // For the root of a window's screens, in layout mode: sets IsOnTopPanel of the overlays by the page that is shown.
+    void MarkTopPanelOverlays();
+};
+
+// The base of the panel box and the resubmission box. The builder embeds one, binds it, sets its frame and then calls
+// applyLook and applyInitialValue (where a panel box makes its pages); childHost() is a panel box's page panel, and the
+// PanelIndex is the page on which the box itself lies.
+class imContainerControl : public Field<DesktopContainer> {
+public:
+    using Field::Field;
+
+    void applyLook(const imUI::imField& field) override;
+};

@@ -1,0 +1,42 @@
+#include "controls/fields/date_field.h"
+
+#include "controls/fields/field_menu.h"
+#include "core/util/date_helpers.h"
+#include "model/screens/field.h"
+#include "model/state/field_look.h"
+#include "platform/base/dates.h"
+
+QDateTime imDateControl::imLegacyDateFromSQL(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const QDateTime date = im::imControlDateFromSQL(text, true);
+    if (!date.isValid())
+        throw UnsupportedFormatException("Invalid date value: " + text);
+    return date;
+}
+
+void imDateControl::applyLook(const imUI::imField& field)
+{
+    SetDateFormat(DateFormats(field.Value1));
+    SetEmptyDates(field.Bool2);
+    SetFontSize(imUI::imFontSizeMacFields);
+    SetFontName(imUI::imFontFieldsMac);
+}
+
+void imDateControl::applyInitialValue(const imUI::imField& field)
+{
+    SetChecked(field.Bool1);
+    if (EmptyDates())
+        return;
+    constexpr int kYearOfNoDate = 1900;
+    SetDay(1);
+    SetMonth(1);
+    SetYear(kYearOfNoDate);
+}
+
+void imDateControl::buildMenu(FieldMenu& menu)
+{
+    const QDateTime date = DateValue();
+    menu.addDataFieldItems(date.isValid() ? QString(" LIKE '" + dates::sqlDate(date) + "'") : QString(" IS NULL"));
+}

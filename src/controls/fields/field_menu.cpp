@@ -1,0 +1,93 @@
+#include "controls/fields/field_menu.h"
+
+#include "controls/fields/field_control.h"
+#include "controls/fields/field_scripts.h"
+#include "core/texts/texts.h"
+#include "db/session/permissions.h"
+#include "db/session/session.h"
+#include "platform/ui/graphics/clipboard.h"
+#include "platform/ui/input/keyboard.h"
+#include "platform/ui/menus/menu_item.h"
+
+void FieldMenu::add(const QString& name, const QString& text, std::function<void()> action)
+{
+    m_base.addItem(text, name)->MenuItemSelected.connect([action = std::move(action)] {
+        action();
+        return true;
+    });
+}
+
+void FieldMenu::addSeparator()
+{
+    if (m_base.Count() > 0 && !m_base.items().back()->isSeparator())
+        m_base.addSeparator();
+}
+
+void FieldMenu::addEditCommands()
+{
+    DesktopControl& control = m_field.control();
+    const auto addCommand = [&](const QString& name, const QString& text, EditCommand command) {
+        add(name, text, [&control, command] { control.edit(command); });
+        m_base.items().back()->SetEnabled(control.canEdit(command));
+    };
+    addCommand("EditCut", imStrings::imScriptMenuCut(), EditCommand::Cut);
+    addCommand("EditCopy", arbStrings::Copy_2(), EditCommand::Copy);
+    addCommand("EditPaste", arbStrings::Paste_2(), EditCommand::Paste);
+    addCommand("EditClear", arbStrings::Clear(), EditCommand::Clear);
+    addSeparator();
+    addCommand("EditSelectAll", imStrings::imScriptMenuSelectAll(), EditCommand::SelectAll);
+}
+
+bool FieldMenu::wantsInformation()
+{
+    return Keyboard::ControlKey();
+}
+
+void FieldMenu::addCopyItem(const QString& name, const QString& caption, const QString& shown, const QString& copied)
+{
+    add(name, caption + " : " + shown, [copied] { Clipboard().SetText(copied); });
+}
+
+void FieldMenu::addInformation(const QString& condition, const QString& namePrefix)
+{
+    // The statement is only ever copied, for the user to work on.
+    const QString& column = m_field.imDBFieldName;
+    const QString select = "SELECT " + column + " FROM " + imDB::prefix() + m_field.imDBTableName;
+    addSeparator();
+    addCopyItem(namePrefix + "imDBFieldName", arbStrings::Copy_Database_Fieldname(), column, column);
+    addScreenName(namePrefix);
+    addCopyItem(namePrefix + "imDBTableName", arbStrings::Copy_SQL(), select,
+                condition.isEmpty() ? select : QString(select + " WHERE " + column + condition));
+}
+
+void FieldMenu::addScreenName(const QString& namePrefix)
+{
+    addCopyItem(namePrefix + "imName", arbStrings::Copy_Screen_Fieldname(), m_field.imName, m_field.imName);
+}
+
+void FieldMenu::addScriptItems(EditItem editItem, const QString& namePrefix)
+{
+    if (!m_field.HasScript)
+        return;
+    addSeparator();
+    add(namePrefix + "ScriptRun", arbStrings::Run_Script(),
+        [&field = m_field] { field.runScript({.startsEditing = true}); });
+    if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser))
+        return;
+    if (editItem == EditItem::setApart)
+        addSeparator();
+    add(namePrefix + "ScriptEdit", arbStrings::Edit_Script(), [&field = m_field] { field.editScript(); });
+}
+
+void FieldMenu::addDataFieldItems(const QString& condition, EditItem editItem)
+{
+    if (wantsInformation())
+        addInformation(condition);
+    addScriptItems(editItem);
+}
+
+QString FieldMenu::conditionFor(const QString& text, bool isNumber)
+{
+    const QString value = text.trimmed().isEmpty() ? QString("0") : text;
+    return isNumber ? QString(" = " + value) : QString(" LIKE '" + value + "%'");
+}

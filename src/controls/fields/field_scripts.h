@@ -1,0 +1,46 @@
+// How field controls reach the script engine.
+#pragma once
+
+#include <QtGlobal>
+
+#include <optional>
+
+class FieldControl;
+
+// The choices of the script editor for when a script runs; the values are stored.
+enum class ScriptTrigger { keyUpOrSelection = 1, checkBoxCell = 2 };
+
+struct ScriptRun {
+    // If given, the script runs only when its stored imRunOn is this one.
+    std::optional<ScriptTrigger> trigger = {};
+    // Puts the record of the main window into edit mode first.
+    bool startsEditing = false;
+    // Set off by a changed value, which may also come from loading a record.
+    bool isAutomatic = false;
+};
+
+class FieldScripts {
+public:
+    virtual ~FieldScripts() = default;
+
+    // Failures of loading and running are shown by the engine.
+    virtual void run(FieldControl& field, const ScriptRun& run);
+    virtual void edit(FieldControl& field);
+
+    // Tests that only want to see what would run put their own here.
+    static FieldScripts* current;
+};
+
+// While one exists, changed values set off no script. Hold one while a record is loaded into a screen or cleared from
+// it.
+class [[nodiscard]] LoadingFields {
+public:
+    LoadingFields() { ++s_count; }
+    LoadingFields(const LoadingFields&) = delete;
+    ~LoadingFields() { --s_count; }
+
+    static bool isActive() { return s_count > 0; }
+
+private:
+    static inline int s_count = 0;
+};

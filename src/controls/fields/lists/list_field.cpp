@@ -1,0 +1,264 @@
+#include "controls/fields/lists/list_field.h"
+
+#include "controls/fields/field_menu.h"
+#include "controls/fields/field_scripts.h"
+#include "controls/fields/lists/row_tag.h"
+#include "model/screens/field.h"
+#include "model/state/edit_state.h"
+#include "model/state/field_look.h"
+#include "platform/base/text.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/mouse.h"
+#include "platform/ui/window/window.h"
+
+namespace {
+
+struct SelectionColors {
+    QColor top, bottom, rule;
+};
+
+const SelectionColors kActiveSelection{{80, 171, 233}, {0, 117, 215}, {15, 145, 224}};
+const SelectionColors kInactiveSelection{{168, 168, 168}, {121, 121, 121}, {145, 145, 145}};
+
+QColor stripeColor(int row)
+{
+    return row % 2 == 0 ? imUI::imDataBoxListBoxRowColor : imUI::imDataBoxListBoxRowOddColor;
+}
+
+DesktopListBox::GridLines gridLines(qint64 stored)
+{
+    using Lines = DesktopListBox::GridLines;
+    return stored > qint64(Lines::DoubleThinSolid) ? Lines::ThinSolid : Lines(std::max<qint64>(stored, 0));
+}
+
+} // namespace
+
+ListField::ListField()
+{
+    releaseOnClose(imRowsAdded, imRowsCleared);
+}
+
+void ListField::AddRow(const QStringList& cells)
+{
+    DesktopListBox::AddRow(cells);
+    imRowsAdded();
+}
+
+void ListField::RemoveRowAt(int row)
+{
+    DesktopListBox::RemoveRowAt(row);
+    if (RowCount() == 0)
+        imRowsCleared();
+}
+
+void ListField::RemoveAllRows()
+{
+    DesktopListBox::RemoveAllRows();
+    imRowsCleared();
+}
+
+void ListField::DeleteAllRows()
+{
+    SetScrollPosition(0);
+    RemoveAllRows();
+}
+
+void ListField::ImSetColumns(const QString& headers)
+{
+    const QStringList captions = text::split(headers, "*");
+    if (captions.isEmpty())
+        return;
+    SetHasHeader(true);
+    SetColumnCount(int(captions.size()));
+    for (int column = 0; column < captions.size(); ++column)
+        SetHeaderAt(column, captions[column]);
+}
+
+void ListField::imSetColumnBehavior(int column, imListColumnProperties::SortType type)
+{
+    if (column >= 0 && column < ColumnCount())
+        m_columnBehaviors[column] = type;
+}
+
+void ListField::applyColumnSettings(const QString& json)
+{
+    imClearColumnBehaviors();
+    if (json.isEmpty())
+        return;
+    for (int column = 0; column < ColumnCount(); ++column) {
+        const auto settings = imListColumnProperties::ReadColumn(json, column);
+        SetColumnAlignmentAt(column, settings.ColumnAlignment);
+        SetColumnAlignmentOffsetAt(column, settings.ColumnAlignmentOffset);
+        SetColumnTypeAt(column, settings.ColumnType);
+        imSetColumnBehavior(column, settings.ColumnBehavior);
+    }
+}
+
+// A list has no columns of its own in the layout table, so it borrows those that mean nothing to it otherwise.
+void ListField::applyLook(const imUI::imField& field)
+{
+    applyColumns(field);
+    SetColumnWidths(field.Text1);
+    applyColumnSettings(field.Text2);
+    RowSelectionType = field.Value2 == 1 ? RowSelectionTypes::Multiple : RowSelectionTypes::Single;
+    SetGridLinesVertical(gridLines(field.Value3));
+    SetGridLinesHorizontal(gridLines(field.LimitText));
+    AllowResizableColumns = field.Bool1;
+    SetHasHeader(field.Bool2);
+    SetHasBorder(field.Bool3);
+    SetAllowAutoHideScrollbars(field.AutoComplete);
+    AllowRowReordering = field.IsNumberField;
+    imReadOnly = field.ReadOnly;
+    SetAllowFocusRing(field.UseFocusRing);
+    SetFontSize(imUI::imFontSizeMacLists);
+    SetFontName(imUI::imFontListMac);
+}
+
+void ListField::applyInitialValue(const imUI::imField& field)
+{
+    SetInitialValue(field.ListInitialContents());
+}
+
+int ListField::findRow(const QString& value, int column, const QString& tagText) const
+{
+    if (column < 0 || column >= ColumnCount())
+        return NoSelection;
+    for (int row = 0; row < RowCount(); ++row)
+        if (text::same(CellTextAt(row, column), value) &&
+            (tagText.isEmpty() || text::same(RowTagAt(row).toString(), tagText)))
+            return row;
+    return NoSelection;
+}
+
+bool ListField::imSearchList(const QString& value, int column, const QString& tagText)
+{
+    const int row = findRow(value, column, tagText);
+    if (row != NoSelection)
+        SetRowSelectedAt(row, true);
+    return row != NoSelection;
+}
+
+bool ListField::imRemoveFromList(const QString& value, int column, const QString& tagText)
+{
+    // Selecting runs handlers, which may change the rows.
+    const int row = imSearchList(value, column, tagText) ? findRow(value, column, tagText) : NoSelection;
+    if (row != NoSelection)
+        RemoveRowAt(row);
+    return row != NoSelection;
+}
+
+bool ListField::imSearchListRowTagID(const QString& id, const QString& side)
+{
+    for (int row = 0; row < RowCount() && !id.isEmpty(); ++row) {
+        if (const auto tag = rowTag<imRowTag>(row); tag && text::same(tag->ID, id) && text::same(tag->IsLink, side)) {
+            SetRowSelectedAt(row, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ListField::onOpening()
+{
+    imColWidths = ColumnWidths();
+    Field::onOpening();
+}
+
+void ListField::onSelectionChanged()
+{
+    if (!isOnOfferedScreen())
+        return;
+    if (RowCount() > 0 && !IsContextualClick())
+        runScript({.trigger = ScriptTrigger::keyUpOrSelection, .isAutomatic = true});
+    Field::onSelectionChanged();
+}
+
+bool ListField::onHeaderPressed(int column)
+{
+    if (IsSortable)
+        return Field::onHeaderPressed(column);
+    SetHeadingIndex(-1);
+    return true;
+}
+
+DesktopListBox::RowOrder ListField::rowOrder(int column)
+{
+    const auto type = lookup(m_columnBehaviors, column);
+    return type == imListColumnProperties::SortType::Default
+               ? Field::rowOrder(column)
+               : imListColumnProperties::orderByValue(*this, column, type);
+}
+
+void ListField::gradient(Graphics& g) const
+{
+    const SelectionColors& colors = Active() ? kActiveSelection : kInactiveSelection;
+    const int height = g.Height();
+    for (int y = 0; y < height; ++y) {
+        const auto mix = [&](int top, int bottom) { return (bottom * y + top * (height - y)) / height; };
+        g.SetDrawingColor(y == 0 ? colors.rule
+                                 : QColor(mix(colors.top.red(), colors.bottom.red()),
+                                          mix(colors.top.green(), colors.bottom.green()),
+                                          mix(colors.top.blue(), colors.bottom.blue())));
+        g.FillRectangle(0, y, g.Width(), 1);
+    }
+}
+
+bool ListField::onPaintCellBackground(Graphics& g, int row, int column)
+{
+    // The link box has colours of its own.
+    if (imName == "ListboxLinkBox")
+        return Field::onPaintCellBackground(g, row, column);
+    if (RowSelectedAt(row)) {
+        gradient(g);
+    } else {
+        g.SetDrawingColor(stripeColor(row));
+        g.FillRectangle(0, 0, g.Width(), g.Height());
+    }
+    Field::onPaintCellBackground(g, row, column);
+    return true;
+}
+
+void imListbox::applyColumns(const imUI::imField& field)
+{
+    SetColumnCount(field.columnCount(1));
+}
+
+void imListbox::applyLook(const imUI::imField& field)
+{
+    ListField::applyLook(field);
+    IsSortable = field.Text3 == "1";
+}
+
+bool imListbox::onCellPressed(int row, int column, int x, int y)
+{
+    // A check box stays one: as a text cell it would be saved as the empty text.
+    if (!imReadOnly && IsContextualClick() && imUI::isEditingRecordOrLink() &&
+        effectiveCellType(row, column) != CellTypes::CheckBox) {
+        SetCellTypeAt(row, column, CellTypes::TextField);
+        EditCellAt(row, column);
+    }
+    return ListField::onCellPressed(row, column, x, y);
+}
+
+void imListbox::onCellAction(int row, int column)
+{
+    if (row < RowCount() && !IsContextualClick()) {
+        SetSelectedRowIndex(row);
+        if (column < ColumnCount() && ColumnTypeAt(column) == CellTypes::CheckBox)
+            runScript({.trigger = ScriptTrigger::checkBoxCell, .isAutomatic = true});
+    }
+    ListField::onCellAction(row, column);
+}
+
+void imListbox::onCellTextChanged(int row, int column)
+{
+    Window()->SetChanged(true);
+    ListField::onCellTextChanged(row, column);
+}
+
+void imListbox::buildMenu(FieldMenu& menu)
+{
+    if (FieldMenu::wantsInformation() && !imName.isEmpty())
+        menu.addScreenName();
+    menu.addScriptItems(FieldMenu::EditItem::directlyBelow);
+}

@@ -1,0 +1,93 @@
+// ListField is what the program's lists and the file box share: striped rows, sorting by value, and the whole content
+// as one text. imListbox is the list field of designed screens and the class of the module, link and column lists.
+#pragma once
+
+#include "controls/fields/field_control.h"
+#include "controls/fields/lists/list_column_properties.h"
+
+class ListField : public Field<DesktopListBox> {
+public:
+    // The statement that last filled the list, kept for whoever filled it.
+    QString imSQL;
+    // The widths that the list had when it opened.
+    QString imColWidths;
+    bool imReadOnly = true;
+    // With this off, a click on a header does nothing.
+    bool IsSortable = true;
+
+    using DesktopListBox::AddRow;
+    void AddRow(const QStringList& cells) override;
+    void RemoveRowAt(int row) override;
+    void RemoveAllRows() override;
+    // Also scrolls back to the top.
+    virtual void DeleteAllRows();
+
+    // Headers separated by "*", which also decide the number of columns. An empty text changes nothing.
+    void ImSetColumns(const QString& headers);
+    // Ignored for a column that does not exist.
+    void imSetColumnBehavior(int column, imListColumnProperties::SortType type);
+    void imClearColumnBehaviors() { m_columnBehaviors.clear(); }
+    // Alignment, cell type and sorting of every column, from the JSON of imListColumnProperties.
+    void applyColumnSettings(const QString& json);
+
+    // The stored form: cells joined by im::DelimiterField, each row followed by im::DelimiterRecord; a check box is "1"
+    // or "0".
+    QString imListboxContentsRetrieve() const;
+    void imListboxContentsPopulate(const QString& contents);
+    // An array of rows, each an array of texts; "{}" without rows. Reading stops, silently, at what is not of that
+    // form.
+    QString imListboxToJSON() const;
+    void imListboxFromJSON(const QString& json);
+    // Takes either form: JSON if the text begins with "[[".
+    void setContents(const QString& contents);
+    // Asks for a file, writes the headers and rows into it and opens it. A failure is shown and leaves the old file.
+    void imListboxExportTabDelimited() const;
+
+    // Each acts on the first row that matches, ignoring case, and is false if there is none. An empty `tagText` matches
+    // any row tag; the third is for rows with an imRowTag.
+    bool imSearchList(const QString& value, int column, const QString& tagText = {});
+    bool imRemoveFromList(const QString& value, int column, const QString& tagText = {});
+    bool imSearchListRowTagID(const QString& id, const QString& side);
+
+    // The background of a selected row.
+    void gradient(Graphics& g) const;
+
+    // Raised for every row, so handlers must be cheap.
+    Event<void()> imRowsAdded;
+    // The list has become empty, or was emptied again.
+    Event<void()> imRowsCleared;
+
+    void applyLook(const imUI::imField& field) override;
+    void applyInitialValue(const imUI::imField& field) override;
+    void onOpening() override;
+    void onSelectionChanged() override;
+    bool onHeaderPressed(int column) override;
+    RowOrder rowOrder(int column) override;
+    bool onPaintCellBackground(Graphics& g, int row, int column) override;
+
+protected:
+    ListField();
+
+    virtual void applyColumns(const imUI::imField& field) = 0;
+    void addContents(const QString& contents);
+
+private:
+    void addValues(const QStringList& values);
+    QStringList valuesOf(int row) const;
+    int findRow(const QString& value, int column, const QString& tagText) const;
+
+    std::map<int, imListColumnProperties::SortType> m_columnBehaviors;
+};
+
+class imListbox : public ListField {
+public:
+    QString controlType() const override { return "listbox"; }
+    void applyLook(const imUI::imField& field) override;
+    bool onCellPressed(int row, int column, int x, int y) override;
+    void onCellAction(int row, int column) override;
+    void onCellTextChanged(int row, int column) override;
+
+protected:
+    void applyColumns(const imUI::imField& field) override;
+    void buildMenu(FieldMenu& menu) override;
+};

@@ -1,0 +1,124 @@
+// A list's whole content as delimited text, as JSON and as an exported file.
+#include "controls/fields/lists/list_field.h"
+#include "core/texts/texts.h"
+#include "core/util/file_helpers.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "platform/base/json.h"
+#include "platform/base/text.h"
+#include "platform/ui/dialogs/file_dialogs.h"
+
+QStringList ListField::valuesOf(int row) const
+{
+    QStringList values;
+    for (int column = 0; column < ColumnCount(); ++column) {
+        if (effectiveCellType(row, column) == CellTypes::CheckBox)
+            values << (CellCheckBoxStateAt(row, column) == CheckStates::Checked ? "1" : "0");
+        else
+            values << CellTextAt(row, column);
+    }
+    return values;
+}
+
+void ListField::addValues(const QStringList& values)
+{
+    AddRow();
+    const int row = LastAddedRowIndex();
+    for (int column = 0; column < ColumnCount() && column < values.size(); ++column) {
+        if (effectiveCellType(row, column) == CellTypes::CheckBox)
+            SetCellCheckBoxValueAt(row, column, values[column] == "1");
+        else
+            SetCellTextAt(row, column, values[column]);
+    }
+}
+
+QString ListField::imListboxContentsRetrieve() const
+{
+    QString contents;
+    for (int row = 0; row < RowCount(); ++row)
+        contents += valuesOf(row).join(im::DelimiterField) + im::DelimiterRecord;
+    return contents;
+}
+
+void ListField::addContents(const QString& contents)
+{
+    // What follows the last delimiter is no row.
+    const QStringList rows = text::split(contents, im::DelimiterRecord);
+    for (qsizetype row = 0; row + 1 < rows.size(); ++row)
+        addValues(text::split(rows[row], im::DelimiterField));
+}
+
+void ListField::imListboxContentsPopulate(const QString& contents)
+{
+    DeleteAllRows();
+    addContents(contents);
+}
+
+QString ListField::imListboxToJSON() const
+{
+    JSONItem rows;
+    for (int row = 0; row < RowCount(); ++row) {
+        JSONItem cells = JSONItem::array();
+        for (const QString& value : valuesOf(row))
+            cells.Add(value);
+        rows.Add(cells);
+    }
+    return rows.ToString();
+}
+
+void ListField::imListboxFromJSON(const QString& json)
+{
+    DeleteAllRows();
+    try {
+        const JSONItem rows = JSONItem::parse(json);
+        for (const JSONValue& row : rows.values()) {
+            const JSONItem cells = row.item();
+            QStringList values;
+            for (const JSONValue& cell : cells.values())
+                values << cell.StringValue();
+            addValues(values);
+        }
+    } catch (const JSONException&) {
+        // The rows read so far stay.
+    }
+}
+
+void ListField::setContents(const QString& contents)
+{
+    // A delimited text may begin that way too, but ends as JSON never does.
+    if (contents.startsWith("[[") && !contents.endsWith(im::DelimiterRecord))
+        imListboxFromJSON(contents);
+    else
+        imListboxContentsPopulate(contents);
+}
+
+void ListField::imListboxExportTabDelimited() const
+{
+    if (RowCount() == 0)
+        return;
+    QString baseName = !imName.isEmpty() ? imName : imModul.isEmpty() ? QString("list") : QString("list_" + imModul);
+    baseName = baseName.toLower().replace(u'/', u'_');
+
+    SaveFileDialog dialog;
+    dialog.Title = imStrings::imListboxSaveAsTabDelimited();
+    dialog.PromptText = imStrings::imListboxSaveEnterFileName();
+    dialog.InitialFolder = im::GetPublicDocumentsFolder();
+    dialog.SuggestedFileName = im::GetNewFileName(dialog.InitialFolder, baseName, ".txt");
+    const FolderItem target = dialog.ShowModal();
+    if (!target)
+        return;
+
+    QStringList headers;
+    for (int column = 0; column < ColumnCount(); ++column)
+        headers << HeaderAt(column);
+    QString table = headers.join(u'\t') + u'\n';
+    for (int row = 0; row < RowCount(); ++row)
+        table += CellTextAt(row, AllColumns) + u'\n';
+    try {
+        target.writeText(table);
+    } catch (const IOException& error) {
+        im::imMessageBox(arbStrings::Failed_to_save_file() + im::nl2() + error.Message);
+        return;
+    }
+    im::imFileOpen(target);
+}

@@ -1,0 +1,129 @@
+#include "controls/fields/text_fields.h"
+
+#include "controls/fields/field_menu.h"
+#include "controls/fields/field_scripts.h"
+#include "controls/fields/input_rules.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "model/screens/field.h"
+#include "model/state/edit_state.h"
+#include "model/state/field_look.h"
+#include "platform/base/json.h"
+#include "platform/base/regex.h"
+#include "platform/ui/drag/drag_item.h"
+#include "platform/ui/input/mouse.h"
+
+template <class Control>
+void TextInputField<Control>::SetReadOnly(bool readOnly)
+{
+    Control::SetReadOnly(readOnly);
+    this->AllowTabStop = !readOnly;
+}
+
+template <class Control>
+void TextInputField<Control>::applyLook(const imUI::imField& field)
+{
+    this->SetTextAlignment(field.textAlignment());
+    this->SetFormat(field.Format);
+    this->SetValidationMask(field.Mask);
+    this->SetMaximumCharactersAllowed(std::max(field.LimitText, 0));
+    SetReadOnly(field.ReadOnly);
+    this->SetAllowFocusRing(field.UseFocusRing);
+    this->SetBackgroundColor(imUI::imTextFieldEnabledColor);
+    this->SetTextColor(imUI::imTextFieldFontColor);
+    this->SetFontSize(imUI::imFontSizeMacFields);
+    this->SetFontName(imUI::imFontFieldsMac);
+}
+
+template <class Control>
+void TextInputField<Control>::onDropObject(DragItem& item, int action)
+{
+    if (linkDrops::dropped(*this, item, action) || imUI::imIsDragFromBox(item.Text()) || !imUI::isEditingRecord())
+        return;
+    if (item.TextAvailable() && !this->ReadOnly())
+        append(im::nl2(), item.Text());
+    Control::onDropObject(item, action);
+}
+
+template <class Control>
+void TextInputField<Control>::append(const QString& separator, const QString& text)
+{
+    this->SetText(this->Text().trimmed().isEmpty() ? text : QString(this->Text() + separator + text));
+}
+
+template <class Control>
+void TextInputField<Control>::buildMenu(FieldMenu& menu)
+{
+    menu.addEditCommands();
+    if (FieldMenu::wantsInformation() && imUI::isEditingRecord()) {
+        menu.addSeparator();
+        menu.add("MenuGenerateText", arbStrings::Generate_Random_Text(), [this] { append("\n", im::imBlindText()); });
+    }
+    menu.addDataFieldItems(FieldMenu::conditionFor(this->Text(), holdsNumber()), FieldMenu::EditItem::directlyBelow);
+}
+
+template class TextInputField<DesktopTextField>;
+template class TextInputField<DesktopTextArea>;
+
+void imTextField::applyLook(const imUI::imField& field)
+{
+    TextInputField::applyLook(field);
+    SetHint(field.translated("CueText", field.CueText));
+    imNumbersOnly = field.IsNumberField;
+    IsDisplayFieldOnly = field.Bool3;
+    imRegExJSON = field.Text1;
+}
+
+bool imTextField::onKeyDown(const QString& key)
+{
+    return imNumbersOnly ? !inputRules::isDigit(key) : TextInputField::onKeyDown(key);
+}
+
+void imTextField::onKeyUp(const QString& key)
+{
+    if (inputRules::isTextChange(key) && !IsContextualClick())
+        runScript({.trigger = ScriptTrigger::keyUpOrSelection, .isAutomatic = true});
+    TextInputField::onKeyUp(key);
+}
+
+void imTextField::onFocusLost()
+{
+    // The message takes the focus, which must not start a second check.
+    if (!m_checking && !imRegExJSON.isEmpty() && !Text().trimmed().isEmpty()) {
+        const ScopedValue checking(m_checking, true);
+        checkAgainstRule();
+    }
+    TextInputField::onFocusLost();
+}
+
+void imTextField::checkAgainstRule()
+{
+    QString pattern;
+    try {
+        const JSONItem rule = JSONItem::parse(imRegExJSON);
+        pattern = rule.Value("RegExSearchPattern").StringValue();
+        const QString message = rule.Value("RegExFailMessage").StringValue();
+        if (regexFinds(pattern.trimmed(), Text())) {
+            SetTextColor(imUI::imTextFieldFontColor);
+            return;
+        }
+        System::Beep();
+        SetTextColor(Qt::red);
+        im::imMessageBox(message.isEmpty() ? arbStrings::Input_is_not_valid() : message);
+    } catch (const RegExException&) {
+        System::Beep();
+        im::logEvent("[imTextField.FocusLost] ERROR in Regex SearchPattern : " + pattern);
+    } catch (const RuntimeException&) {
+        im::logEvent("[imTextField.FocusLost] Warning: An exception was raised");
+    }
+}
+
+void imTextArea::applyLook(const imUI::imField& field)
+{
+    TextInputField::applyLook(field);
+    if (field.isJustified())
+        SetTextAlignment(TextAlignments::Justified);
+    SetAllowTabs(field.Bool3);
+}

@@ -1,0 +1,42 @@
+// The table `files`, in which every attachment is one row under its GUID, with its content as Base64 text in a blob.
+// A record's own column holds only the list of its files. Reading one back is imDB::imFileLoad.
+#pragma once
+
+#include "platform/base/folder_item.h"
+
+struct imFileboxData {
+    QString GUID;
+    QString FileName;
+    // The screen name of the file box.
+    QString Description;
+    // The source of an import, or a local copy.
+    FolderItem File;
+    qint64 Size = 0;
+    // "YYYY-MM-DD HH:MM:SS"
+    QString FileCreated;
+    QString FileModified;
+    QString LastEditedBy;
+};
+
+namespace attachments {
+
+// A file is held in memory several times over while it is stored, and an engine takes no more than a gigabyte.
+constexpr qint64 kLargestFileSize = 256 * 1024 * 1024;
+
+// A file as it is now, under a new GUID and the connection's user. Its name cannot be mistaken for a list's delimiters.
+imFileboxData describe(const FolderItem& file, const QString& description);
+
+// Adds the row, or replaces the one with that GUID; all or nothing, and part of the caller's transaction if there is
+// one. Throws IOException, with a message for the user, for a file that is unreadable, empty or too large, and
+// DatabaseException.
+void store(const imFileboxData& file);
+// Throws DatabaseException.
+void remove(const QString& guid);
+// Takes that file's folder out of the temporary folder, and leaves the copies of other files alone.
+void removeLocalCopy(const QString& guid);
+
+// Asks where to put a copy, which keeps the modification time. A failure is shown and leaves an existing file as it
+// was.
+void imFileSaveAs(const FolderItem& file);
+
+} // namespace attachments

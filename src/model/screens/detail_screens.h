@@ -1,0 +1,49 @@
+// Turns the rows of the session's layout into the controls of the main window and the link window. An object serves one
+// build: `imUI::imDetailScreens().imCreateDetailScreen();`.
+#pragma once
+
+#include "platform/base/ref.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+
+class DesktopControl;
+class LayoutTree;
+class ScreenWindow;
+
+namespace imUI {
+
+class imField;
+
+class imDetailScreens {
+public:
+    imDetailScreens();
+    ~imDetailScreens();
+
+    // Without a name, the screens of both windows, as far as those exist. A bad row then costs only its own field,
+    // which is moved to the top of its screen or left out, and one message lists all such rows at the end. With
+    // "WindowMain" or "WindowLink", that window alone and strictly: the first problem is thrown.
+    void imCreateDetailScreen(const QString& windowName = {});
+
+    // Strictly applies a field whose control has just been made by ScreenWindow::createField and is its `obj`.
+    // A new field of the layout editor gets a visible, selected overlay.
+    void imSetObjectProperties(const Ref<imField>& field, bool isNewLayoutField);
+
+private:
+    const LayoutTree& tree();
+    void buildFields(const QString& windowName);
+    void buildField(const Ref<imField>& field, bool strict);
+    bool imPrepareLayoutParent(imField& field, bool strict);
+    QString parentProblem(const imField& field);
+    Ref<DesktopControl> imGetParentPanel(const imField& field);
+    void apply(const Ref<imField>& field, bool isNew);
+    void addNotice(const QString& notice);
+
+    std::unique_ptr<LayoutTree> m_tree;
+    QHash<QString, WeakRef<DesktopControl>> m_hosts;
+    QStringList m_notices;
+};
+
+} // namespace imUI

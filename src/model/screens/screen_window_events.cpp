@@ -1,0 +1,149 @@
+// How the fields of a window react together: starting an edit, marking the window, keys and the wheel.
+#include "controls/fields/button_fields.h"
+#include "controls/fields/choice_fields.h"
+#include "controls/fields/date_field.h"
+#include "controls/fields/text_fields.h"
+#include "features/attachments/file_box.h"
+#include "model/screens/screen_window.h"
+#include "model/state/edit_state.h"
+#include "platform/base/text.h"
+#include "platform/ui/input/keyboard.h"
+#include "platform/ui/input/mouse.h"
+
+namespace {
+
+enum Reaction {
+    kEditsOnMain = 1, // a press starts editing
+    kEditsOnLink = 2,
+    kEdits = kEditsOnMain | kEditsOnLink,
+    kFocusesOnPress = 4,
+    kRemembersFocus = 8,  // as the place where editing starts next time
+    kRemembersPress = 16, // for those that a click does not focus
+    kRemembers = kRemembersFocus | kRemembersPress,
+    kSwallowsEscape = 32, // whose release cancels the edit
+};
+
+bool reacts(const FieldControl& field, Reaction reaction)
+{
+    static const QHash<QString, int> reactions{
+        {"text", kEdits | kFocusesOnPress | kRemembersFocus | kSwallowsEscape},
+        {"textarea", kEdits | kFocusesOnPress | kRemembersFocus | kSwallowsEscape},
+        {"combobox", kEdits | kRemembers | kSwallowsEscape},
+        {"popup", kEdits | kRemembers | kSwallowsEscape},
+        {"checkbox", kEdits | kRemembers | kSwallowsEscape},
+        {"radiobutton", kEdits | kRemembers},
+        {"date", kEdits | kRemembers},
+        {"picture", kEditsOnMain | kRemembers},
+        {"listbox", kEditsOnLink | kRemembersFocus},
+        {"scriptbutton", kRemembersFocus},
+        {"filebox", kEdits | kRemembersFocus},
+        {"quicklook", kEdits},
+    };
+    return reactions.value(field.controlType()) & reaction;
+}
+
+void focusFieldAfter(const imTextArea&)
+{
+    // PENDING(state): imUI::imSetNextFocus with the area's TabIndex and WindowName.
+}
+
+} // namespace
+
+// The handlers belong to controls of this window and end with them, so they may refer to both directly.
+void ScreenWindow::connectField(FieldControl& field)
+{
+    connectPresses(field);
+    connectChanges(field);
+    if (auto* area = dynamic_cast<imTextArea*>(&field))
+        area->KeyDown.connect([this, area](const QString& key) { return handleTextAreaKey(*area, key); });
+    if (isMain())
+        connectMainWindowEvents(field);
+}
+
+void ScreenWindow::connectPresses(FieldControl& field)
+{
+    if (!reacts(field, isMain() ? kEditsOnMain : kEditsOnLink))
+        return;
+    field.control().MouseDown.connect([this, &field](int x, int y) {
+        // Looking at an attachment is no edit.
+        const auto* files = dynamic_cast<imFilebox*>(&field);
+        if (isMain() && files && files->RowFromXY(x, y) >= 0)
+            return false;
+        imHandleMouseDown();
+        if (isMain() && reacts(field, kRemembersPress))
+            imStoreLastEditFocusFieldName(field.imName);
+        if (isBeingEdited() && reacts(field, kFocusesOnPress))
+            field.control().SetFocus();
+        return false;
+    });
+}
+
+void ScreenWindow::imHandleMouseDown()
+{
+    if (imUI::isBrowsing() && !IsContextualClick() && !Keyboard::ControlKey())
+        startEditing();
+}
+
+void ScreenWindow::connectChanges(FieldControl& field)
+{
+    const auto note = [this] { noteChange(); };
+    if (auto* input = dynamic_cast<DesktopTextControl*>(&field))
+        input->TextChanged.connect(note);
+    else if (auto* combo = dynamic_cast<imComboBox*>(&field))
+        combo->TextChanged.connect(note);
+    else if (auto* popup = dynamic_cast<imPopupMenu*>(&field))
+        popup->SelectionChanged.connect(note);
+    else if (auto* date = dynamic_cast<imDateControl*>(&field))
+        date->ValueChanged.connect(note);
+    else if (auto* box = dynamic_cast<imCheckBox*>(&field))
+        box->ValueChanged.connect(note);
+    else if (auto* radio = dynamic_cast<imRadioButton*>(&field))
+        radio->ValueChanged.connect(note);
+}
+
+void ScreenWindow::noteChange()
+{
+    if (!isBeingEdited() || Changed())
+        return;
+    SetChanged(true);
+    fieldsBecameChanged();
+}
+
+void ScreenWindow::connectMainWindowEvents(FieldControl& field)
+{
+    DesktopControl& control = field.control();
+    if (reacts(field, kRemembersFocus))
+        control.FocusReceived.connect([this, &field] { imStoreLastEditFocusFieldName(field.imName); });
+    if (reacts(field, kSwallowsEscape))
+        control.KeyDown.connect([](const QString& key) { return key == Keys::Escape; });
+
+    // Other fields do not use the wheel, which then reaches the data box by itself.
+    if (dynamic_cast<imTextArea*>(&field)) {
+        control.MouseWheel.connect(
+            [this](int, int, int deltaX, int deltaY) { return handleTextAreaWheel(deltaX, deltaY); });
+    } else if (dynamic_cast<imListbox*>(&field)) {
+        control.MouseWheel.connect([this](int, int, int deltaX, int deltaY) {
+            scrollScreen(deltaX, deltaY);
+            return false;
+        });
+    }
+}
+
+bool ScreenWindow::handleTextAreaKey(const imTextArea& area, const QString& key) const
+{
+    if (key != Keys::Tab || Keyboard::ShiftKey() || !imUI::isBrowsing())
+        return false;
+    focusFieldAfter(area);
+    return true;
+}
+
+// The screen scrolls in preference to the text, unless Shift is held.
+bool ScreenWindow::handleTextAreaWheel(int deltaX, int deltaY)
+{
+    const Qt::Orientations bars = screenScrollBars();
+    const bool forScreen =
+        bars.testFlag(Qt::Vertical) ? !Keyboard::ShiftKey() : bars.testFlag(Qt::Horizontal) && deltaX != 0;
+    if (forScreen)
+        scrollScreen(deltaX, deltaY);
+    return forScreen;
+}
