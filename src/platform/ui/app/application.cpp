@@ -1,0 +1,185 @@
+#include "platform/ui/app/application.h"
+
+#include "platform/base/timer.h"
+#include "platform/ui/app/single_instance.h"
+#include "platform/ui/app/toolkit.h"
+#include "platform/ui/input/mouse.h"
+#include "platform/ui/window/window.h"
+
+#include <QtWidgets>
+
+namespace {
+
+DesktopApplication* g_current = nullptr;
+bool g_insideDoEvents = false;
+
+// File managers pass paths or file addresses.
+QStringList documentPaths(const QStringList& commandLine)
+{
+    QStringList paths;
+    for (const QString& argument : commandLine.mid(1))
+        if (!argument.isEmpty() && !argument.startsWith('-'))
+            paths << FolderItem(argument.startsWith("file:") ? QUrl(argument).toLocalFile() : argument).NativePath();
+    paths.removeAll(QString());
+    return paths;
+}
+
+std::vector<FolderItem> toItems(const QStringList& paths)
+{
+    return std::vector<FolderItem>(paths.begin(), paths.end());
+}
+
+bool isInsideHandler()
+{
+    return g_insideDoEvents || QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget();
+}
+
+} // namespace
+
+DesktopApplication::DesktopApplication()
+    : m_previous(std::exchange(g_current, this)),
+      m_previousHandler(setUnhandledExceptionHandler([this](const RuntimeException& error) { report(error); }))
+{}
+
+DesktopApplication::~DesktopApplication()
+{
+    if (g_current != this)
+        return;
+    g_current = m_previous;
+    setUnhandledExceptionHandler(std::move(m_previousHandler));
+}
+
+DesktopApplication* DesktopApplication::current()
+{
+    return g_current;
+}
+
+void DesktopApplication::setIdentity(const QString& id, const QString& displayName)
+{
+    m_id = id;
+    QGuiApplication::setDesktopFileName(id);
+    // Qt would add a display name to every window's title.
+    QCoreApplication::setApplicationName(displayName);
+}
+
+void DesktopApplication::setIcon(const QIcon& icon)
+{
+    QApplication::setWindowIcon(icon);
+}
+
+int DesktopApplication::Run()
+{
+    const QStringList paths = documentPaths(CommandLine());
+    if (!m_id.isEmpty()) {
+        m_instance = std::make_unique<SingleInstance>(m_id);
+        const bool isFirst = m_instance->claim([self = weakRefTo(this)](const QStringList& received) {
+            bringToFront();
+            self->openDocuments(toItems(received));
+        });
+        if (!isFirst && m_instance->handOver(paths))
+            return 0;
+    }
+    callLater(0, this, [this, paths] { start(toItems(paths)); });
+    return QApplication::exec();
+}
+
+void DesktopApplication::start(const std::vector<FolderItem>& documents)
+{
+    guarded([this] { onOpening(); });
+    if (documents.empty() && !m_ended)
+        guarded([this] { onDocumentCreated(); });
+    openDocuments(documents);
+}
+
+void DesktopApplication::openDocuments(const std::vector<FolderItem>& documents)
+{
+    for (const FolderItem& document : documents)
+        if (!m_ended)
+            guarded([&] { onDocumentOpened(document); });
+}
+
+void DesktopApplication::Quit(int exitCode)
+{
+    if (!m_quitting)
+        callLater(0, this, [this, exitCode] { carryOutQuit(exitCode); });
+}
+
+void DesktopApplication::carryOutQuit(int exitCode)
+{
+    if (m_quitting || m_ended)
+        return;
+    const ScopedValue quitting(m_quitting, true);
+    if (guarded([this] { return onCancelClosing(); }))
+        return;
+    for (const auto& window : DesktopWindow::all())
+        if (!window->tryClose(true))
+            return;
+    m_ended = true;
+    m_instance.reset();
+    guarded([this] { onClosing(); });
+    // Without a running loop, exit() would make the next one end at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(exitCode);
+}
+
+void DesktopApplication::quitIfNoWindowIsLeft()
+{
+    constexpr int kRecheckMs = 100;
+    if (!AllowAutoQuit || !DesktopWindow::all().empty())
+        return;
+    if (isInsideHandler())
+        callLater(kRecheckMs, this, [this] { quitIfNoWindowIsLeft(); });
+    else
+        carryOutQuit(0);
+}
+
+void DesktopApplication::report(const RuntimeException& error)
+{
+    // The handler may show a message, under which a timer fails again and again.
+    if (!m_reporting) {
+        const ScopedValue reporting(m_reporting, true);
+        if (guarded([&] { return onUnhandledException(error); }))
+            return;
+    }
+    qWarning().noquote() << "Unhandled" << error.className() << error.Message;
+}
+
+void DesktopApplication::DoEvents()
+{
+    if (toolkit::isPainting())
+        return;
+    const ScopedValue inside(g_insideDoEvents, true);
+    QCoreApplication::processEvents();
+}
+
+QStringList DesktopApplication::CommandLine()
+{
+    return QCoreApplication::arguments();
+}
+
+int DesktopApplication::WindowCount()
+{
+    return int(DesktopWindow::all().size());
+}
+
+Ref<DesktopWindow> DesktopApplication::WindowAt(int index)
+{
+    const auto windows = DesktopWindow::all();
+    return at(windows, index);
+}
+
+void DesktopApplication::bringToFront()
+{
+    if (const auto window = DesktopWindow::front())
+        window->Show();
+}
+
+void DesktopApplication::ShowTooltip(const QString& text, int screenX, int screenY, bool autoHide)
+{
+    Tooltips::Show(text, screenX, screenY, autoHide);
+}
+
+void DesktopApplication::HideTooltip()
+{
+    Tooltips::Hide();
+}

@@ -1,0 +1,69 @@
+#include "platform/ui/app/single_instance.h"
+
+#include "platform/base/timer.h"
+
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+constexpr int kPatienceMs = 3000;
+constexpr int kRetryMs = 50;
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& id)
+    : m_socketPath(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + '/' + id + ".socket"),
+      m_lock(m_socketPath + ".lock")
+{
+    m_lock.setStaleLockTime(0); // stale only when its process is gone
+}
+
+bool SingleInstance::claim(std::function<void(const QStringList&)> received)
+{
+    if (!m_lock.tryLock())
+        return false;
+    m_received = std::move(received);
+    QLocalServer::removeServer(m_socketPath);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] {
+        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::readyRead, &m_server, [this, socket] { read(socket); });
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    m_server.listen(m_socketPath);
+    return true;
+}
+
+void SingleInstance::read(QLocalSocket* socket)
+{
+    QDataStream stream(socket);
+    QStringList paths;
+    stream.startTransaction();
+    stream >> paths;
+    // Opening a document may show dialogs or end the program, neither of which belongs inside a socket's signal.
+    if (stream.commitTransaction())
+        callLater(0, [received = m_received, paths] { received(paths); });
+}
+
+bool SingleInstance::handOver(const QStringList& paths) const
+{
+    // The running instance may have taken the lock without listening yet.
+    const QDeadlineTimer deadline(kPatienceMs);
+    QLocalSocket socket;
+    for (socket.connectToServer(m_socketPath); !socket.waitForConnected(kRetryMs);
+         socket.connectToServer(m_socketPath)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kRetryMs);
+    }
+    QDataStream(&socket) << paths;
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(kPatienceMs))
+            return false;
+    return true;
+}

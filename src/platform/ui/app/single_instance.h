@@ -1,0 +1,25 @@
+// Lets a second start of the program hand its documents to the first, over a socket in the user's runtime folder.
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+
+#include <functional>
+
+class SingleInstance {
+public:
+    explicit SingleInstance(const QString& id);
+
+    // Becomes the running instance, unless there is one.
+    bool claim(std::function<void(const QStringList& paths)> received);
+    // False if the running instance cannot be reached.
+    bool handOver(const QStringList& paths) const;
+
+private:
+    void read(QLocalSocket* socket);
+
+    QString m_socketPath;
+    QLockFile m_lock;
+    QLocalServer m_server;
+    std::function<void(const QStringList&)> m_received;
+};

@@ -1,0 +1,73 @@
+// The one style of the program: Fusion, in the desktop's colours, fitted to controls that are 20 to 22 pixels high.
+#include "platform/ui/app/toolkit.h"
+#include "platform/ui/controls/control.h"
+
+#include <QtWidgets>
+
+namespace {
+
+QColor blend(const QColor& color, const QColor& background, float share)
+{
+    const auto mix = [share](float front, float back) { return front * share + back * (1 - share); };
+    return QColor::fromRgbF(mix(color.redF(), background.redF()), mix(color.greenF(), background.greenF()),
+                            mix(color.blueF(), background.blueF()));
+}
+
+bool hidesFocusRing(const QWidget* widget)
+{
+    const DesktopControl* control = DesktopControl::fromWidget(widget);
+    return control && !control->AllowFocusRing();
+}
+
+class Style : public QProxyStyle {
+public:
+    Style() : QProxyStyle("Fusion") {}
+
+    using QProxyStyle::polish;
+
+    // Disabled controls show the data of a record that is not being edited, so they must stay easy to read.
+    void polish(QPalette& palette) override
+    {
+        constexpr float kDisabledContrast = 0.58F;
+        QProxyStyle::polish(palette);
+        const QColor background = palette.color(QPalette::Active, QPalette::Window);
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            const QColor color = palette.color(QPalette::Active, role);
+            palette.setColor(QPalette::Disabled, role, blend(color, background, kDisabledContrast));
+        }
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* result) const override
+    {
+        switch (hint) {
+        case SH_MenuBar_AltKeyNavigation: // Alt is a modifier of clicks and must leave the focus where it is.
+        case SH_ComboBox_Popup:
+        case SH_ComboBox_AllowWheelScrolling:
+        case SH_DialogButtonBox_ButtonsHaveIcons:
+        case SH_EtchDisabledText: return false;
+        case SH_Menu_Scrollable: return true;
+        default: return QProxyStyle::styleHint(hint, option, widget, result);
+        }
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameFocusRect && hidesFocusRing(widget))
+            return;
+        if (element == PE_FrameLineEdit && (option->state & State_HasFocus) && hidesFocusRing(widget)) {
+            QStyleOption unfocused = *option;
+            unfocused.state &= ~State_HasFocus;
+            return QProxyStyle::drawPrimitive(element, &unfocused, painter, widget);
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
+QStyle* toolkit::makeStyle()
+{
+    return new Style;
+}

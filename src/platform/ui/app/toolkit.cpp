@@ -1,0 +1,105 @@
+#include "platform/ui/app/toolkit.h"
+
+#include "platform/ui/app/application.h"
+#include "platform/ui/input/key_router.h"
+#include "platform/ui/input/mouse_router.h"
+
+#include <QtWidgets>
+
+namespace {
+
+bool g_painting = false;
+bool g_handlingMouse = false;
+QPoint g_mousePosition;
+
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const auto pass = [&] { return guarded([&] { return QApplication::notify(receiver, event); }); };
+        if (event->type() == QEvent::Paint) {
+            const ScopedValue painting(g_painting, true);
+            return pass();
+        }
+        if (event->isSinglePointEvent() && receiver->isWindowType()) {
+            g_mousePosition = static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint();
+            const ScopedValue handling(g_handlingMouse, true);
+            return pass();
+        }
+        return pass();
+    }
+};
+
+// Fixed windows and users' screens are laid out in pixels, so the font cannot follow the desktop's.
+QFont applicationFont()
+{
+    constexpr int kPixelSize = 13;
+    QFont font;
+    font.setFamilies({"Liberation Sans", QApplication::font().family()});
+    font.setPixelSize(kPixelSize);
+    return font;
+}
+
+void translateQtDialogs(QApplication& application)
+{
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
+} // namespace
+
+DesktopToolkit::DesktopToolkit(int& argc, char** argv)
+{
+    // Wayland tells a program neither where its windows are nor where the pointer is.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    m_application = std::make_unique<Application>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(toolkit::makeStyle());
+    QApplication::setFont(applicationFont());
+    translateQtDialogs(*m_application);
+    m_application->installEventFilter(new MouseRouter(m_application.get()));
+    m_application->installEventFilter(new KeyRouter(m_application.get()));
+}
+
+DesktopToolkit::~DesktopToolkit()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace toolkit {
+
+bool isPainting()
+{
+    return g_painting;
+}
+
+QPoint lastMousePosition()
+{
+    return g_mousePosition;
+}
+
+void setLastMousePosition(QPoint screenPoint)
+{
+    g_mousePosition = screenPoint;
+}
+
+bool isHandlingMouseEvent()
+{
+    return g_handlingMouse;
+}
+
+void keepUntilIdle(std::shared_ptr<const void> object)
+{
+    struct Keeper : QObject {
+        std::shared_ptr<const void> object;
+    };
+    auto* keeper = new Keeper;
+    keeper->object = std::move(object);
+    keeper->deleteLater();
+}
+
+} // namespace toolkit

@@ -1,0 +1,365 @@
+#include "platform/ui/controls/control.h"
+
+#include "platform/base/text.h"
+#include "platform/ui/app/toolkit.h"
+#include "platform/ui/controls/widget_support.h"
+#include "platform/ui/graphics/fonts.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/mouse.h"
+#include "platform/ui/window/window.h"
+
+#include <QtWidgets>
+
+namespace {
+
+// Never destroyed: controls that a static variable holds outlive every static of this file.
+QHash<const QWidget*, DesktopControl*>& controlsByWidget()
+{
+    static auto* controls = new QHash<const QWidget*, DesktopControl*>;
+    return *controls;
+}
+
+} // namespace
+
+Qt::Alignment toQtAlignment(TextAlignments alignment)
+{
+    switch (alignment) {
+    case TextAlignments::Center: return Qt::AlignHCenter;
+    case TextAlignments::Right: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+    }
+}
+
+DesktopControl::DesktopControl(QWidget* widget, Behaviour behaviour) : m_widget(widget), m_behaviour(behaviour)
+{
+    controlsByWidget().insert(widget, this);
+    widget->resize(0, 0);
+    releaseOnClose(Opening, Closing, MouseDown, MouseDrag, MouseUp, MouseMove, MouseEnter, MouseExit, MouseWheel,
+                   KeyDown, KeyUp, FocusReceived, FocusLost, ConstructContextualMenu, ContextualMenuItemSelected,
+                   DragEnter, DragOver, DragExit, DropObject);
+}
+
+DesktopControl::~DesktopControl()
+{
+    controlsByWidget().remove(m_widget);
+    QObject::disconnect(m_widget, nullptr, &m_signalContext, nullptr);
+    while (!m_children.empty())
+        m_children.back()->detach();
+    detach();
+    if (qApp)
+        m_widget->deleteLater();
+}
+
+DesktopControl* DesktopControl::fromWidget(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (DesktopControl* control = controlsByWidget().value(widget))
+            return control;
+    return nullptr;
+}
+
+void DesktopControl::SetName(const QString& name)
+{
+    m_name = name;
+    m_widget->setObjectName(name);
+}
+
+Ref<ControlHost> DesktopControl::Owner() const
+{
+    return refTo(m_owner);
+}
+
+Ref<DesktopWindow> DesktopControl::Window() const
+{
+    return refTo(DesktopWindow::containing(m_widget));
+}
+
+std::vector<Ref<DesktopControl>> DesktopControl::withAncestors() const
+{
+    std::vector<Ref<DesktopControl>> chain;
+    for (auto* control = const_cast<DesktopControl*>(this); control; control = control->m_parent)
+        if (auto alive = refTo(control))
+            chain.push_back(std::move(alive));
+    // The controls of a toolbar have a window but no parent.
+    if (const auto window = Window(); window && (chain.empty() || chain.back().get() != window.get()))
+        chain.push_back(window);
+    return chain;
+}
+
+void DesktopControl::SetVisible(bool visible)
+{
+    if (std::exchange(m_visible, visible) != visible)
+        updateVisibility();
+}
+
+void DesktopControl::SetPanelIndex(int page)
+{
+    if (std::exchange(m_panelIndex, page) != page)
+        updateVisibility();
+}
+
+bool DesktopControl::isShown() const
+{
+    if (m_closed)
+        return false;
+    if (!m_parent)
+        return m_visible || dynamic_cast<const DesktopWindow*>(this);
+    return m_visible && m_parent->showsChild(*this) && m_parent->isShown();
+}
+
+void DesktopControl::updateVisibility()
+{
+    if (m_closed || deferIfPainting(&DesktopControl::updateVisibility))
+        return;
+    giveUpFocus();
+    if (m_parent)
+        m_widget->setVisible(m_visible && m_parent->showsChild(*this));
+    else if (m_widget->parentWidget() && !dynamic_cast<DesktopWindow*>(this))
+        m_widget->setVisible(m_visible);
+}
+
+void DesktopControl::updateChildVisibility()
+{
+    // Losing the focus runs handlers, which may close children; so that happens before the walk.
+    giveUpFocus();
+    for (size_t index = 0; index < m_children.size(); ++index)
+        m_children[index]->updateVisibility();
+}
+
+void DesktopControl::SetEnabled(bool enabled)
+{
+    if (std::exchange(m_enabled, enabled) == enabled)
+        return;
+    giveUpFocus();
+    updateUsable();
+}
+
+bool DesktopControl::isUsable() const
+{
+    if (!m_enabled || m_closed)
+        return false;
+    for (const DesktopControl* ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
+        if (isDisabledBy(*ancestor))
+            return false;
+    return true;
+}
+
+// Qt would disable all that lies inside a disabled widget, overlays included; so each control is told by itself.
+void DesktopControl::updateUsable()
+{
+    showUsable(isUsable());
+    for (DesktopControl* child : m_children)
+        child->updateUsable();
+}
+
+void DesktopControl::showUsable(bool usable)
+{
+    m_widget->setEnabled(usable);
+}
+
+bool DesktopControl::Active() const
+{
+    const auto window = Window();
+    return window && window->isActiveWindow() && isUsable();
+}
+
+void DesktopControl::SetTooltip(const QString& text)
+{
+    if (std::exchange(m_tooltip, text) == text)
+        return;
+    m_widget->setToolTip(widgets::plainTooltip(text));
+    m_widget->setAccessibleDescription(text);
+    if (m_widget->accessibleName().isEmpty())
+        m_widget->setAccessibleName(text);
+}
+
+void DesktopControl::SetMouseCursor(MouseCursor cursor)
+{
+    if (std::exchange(m_cursor, cursor) == cursor)
+        return;
+    if (cursor == MouseCursor::None)
+        m_widget->unsetCursor();
+    else
+        m_widget->setCursor(Cursors::shape(cursor));
+}
+
+void DesktopControl::SetFontName(const QString& name)
+{
+    if (std::exchange(m_font.name, name) != name)
+        applyFont();
+}
+
+void DesktopControl::SetFontSize(double size)
+{
+    if (std::exchange(m_font.size, size) != size)
+        applyFont();
+}
+
+void DesktopControl::SetBold(bool bold)
+{
+    if (std::exchange(m_font.bold, bold) != bold)
+        applyFont();
+}
+
+void DesktopControl::SetItalic(bool italic)
+{
+    if (std::exchange(m_font.italic, italic) != italic)
+        applyFont();
+}
+
+void DesktopControl::SetUnderline(bool underline)
+{
+    if (std::exchange(m_font.underline, underline) != underline)
+        applyFont();
+}
+
+QFont DesktopControl::font() const
+{
+    return Fonts::make(m_font.name, m_font.size, m_font.bold, m_font.italic, m_font.underline);
+}
+
+void DesktopControl::applyFont()
+{
+    showFont(font());
+    fontChanged();
+}
+
+void DesktopControl::showFont(const QFont& font)
+{
+    m_widget->setFont(font);
+}
+
+void DesktopControl::SetAllowFocusRing(bool allow)
+{
+    if (std::exchange(m_allowFocusRing, allow) != allow)
+        Refresh();
+}
+
+void DesktopControl::SetFocus()
+{
+    const auto window = Window();
+    if (!window || !isShown() || !isUsable() || HasFocus())
+        return;
+    window->moveFocusTo(this == window.get() ? nullptr : this, Qt::OtherFocusReason);
+}
+
+bool DesktopControl::HasFocus() const
+{
+    const DesktopWindow* window = DesktopWindow::containing(m_widget);
+    return window && window->m_focus.lock().get() == this;
+}
+
+// Left to itself, Qt would pass the focus of a control that disappears to the next one, and raise its events.
+void DesktopControl::giveUpFocus()
+{
+    DesktopWindow* window = DesktopWindow::containing(m_widget);
+    const auto holder = window ? window->m_focus.lock() : nullptr;
+    if (holder && !(holder->isShown() && holder->isUsable()))
+        window->moveFocusTo(nullptr, Qt::OtherFocusReason);
+}
+
+int DesktopControl::MouseX() const
+{
+    return System::MouseX() - originOnScreen().x();
+}
+
+int DesktopControl::MouseY() const
+{
+    return System::MouseY() - originOnScreen().y();
+}
+
+void DesktopControl::Refresh(bool immediately)
+{
+    Refresh(m_widget->rect(), immediately);
+}
+
+void DesktopControl::Refresh(const QRect& area, bool immediately)
+{
+    if (m_closed)
+        return;
+    const auto window = immediately && !toolkit::isPainting() ? Window() : nullptr;
+    if (window && window->awaitExposure())
+        m_widget->repaint(area);
+    else
+        m_widget->update(area);
+    // Scrolling widgets paint in a child.
+    if (const auto* scroller = qobject_cast<QAbstractScrollArea*>(m_widget))
+        window ? scroller->viewport()->repaint() : scroller->viewport()->update();
+}
+
+void DesktopControl::DrawInto(Graphics& graphics, int x, int y)
+{
+    const qreal density = m_widget->devicePixelRatio();
+    QImage image(m_widget->size() * density, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.setDevicePixelRatio(density);
+    image.fill(Qt::transparent);
+    m_widget->render(&image, {}, {}, QWidget::DrawChildren);
+    graphics.withPainter([&](QPainter& painter) { painter.drawImage(x, y, image); });
+}
+
+bool DesktopControl::deferIfPainting(void (DesktopControl::*step)())
+{
+    if (toolkit::isPainting())
+        QMetaObject::invokeMethod(
+            &m_signalContext, [this, step] { deliver([&] { (this->*step)(); }); }, Qt::QueuedConnection);
+    return toolkit::isPainting();
+}
+
+bool DesktopControl::usesPressOn(const QWidget*) const
+{
+    return m_behaviour.usesPresses;
+}
+
+void DesktopControl::AddMenuHandler(const QString& itemName, std::function<bool()> handler)
+{
+    m_menuHandlers[text::key(itemName)] = std::move(handler);
+}
+
+bool DesktopControl::hasMenuHandler(const QString& itemName) const
+{
+    return m_menuHandlers.contains(text::key(itemName));
+}
+
+bool DesktopControl::runMenuHandler(const QString& itemName)
+{
+    // A copy, for the handler may close the control.
+    const auto handler = lookup(m_menuHandlers, text::key(itemName));
+    return handler && handler();
+}
+
+void DesktopControl::raiseOpening()
+{
+    if (!std::exchange(m_opened, true))
+        deliver([this] { onOpening(); });
+}
+
+void DesktopControl::Close()
+{
+    if (std::exchange(m_closing, true))
+        return;
+    // Handlers that are running, the control's own among them, go on using it.
+    toolkit::keepUntilIdle(lifetime());
+    deliver([this] { onClosing(); });
+    closeContents();
+    m_closed = true;
+    giveUpFocus();
+    detach();
+    for (EventBase* event : m_releasedOnClose)
+        event->disconnectAll();
+    m_menuHandlers.clear();
+    if (ControlHost* owner = std::exchange(m_owner, nullptr))
+        owner->release(*this);
+}
+
+void DesktopControl::closeContents()
+{
+    while (!m_children.empty()) {
+        DesktopControl* child = m_children.back();
+        if (child->m_closing)
+            child->detach(); // its Closing handler is what closes this control
+        else
+            child->Close();
+    }
+}

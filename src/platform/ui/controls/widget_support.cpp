@@ -1,0 +1,119 @@
+#include "platform/ui/controls/widget_support.h"
+
+#include "platform/base/text.h"
+#include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/window/window.h"
+
+#include <QtWidgets>
+
+void PaintedWidget::paintWith(const DesktopControl& control, std::function<void(QPainter&)> paint)
+{
+    static_cast<PaintedWidget*>(control.widget())->m_paint = std::move(paint);
+}
+
+void PaintedWidget::paintEvent(QPaintEvent*)
+{
+    DesktopControl* control = DesktopControl::fromWidget(this);
+    if (!control || !m_paint)
+        return;
+    QPainter painter(this);
+    control->deliver([&] { m_paint(painter); });
+}
+
+namespace widgets {
+
+QString withLineFeeds(const QString& text)
+{
+    return text::replaceLineEndings(text, "\n");
+}
+
+QString plainTooltip(const QString& text)
+{
+    constexpr int kLongestUnwrapped = 80;
+    if (text.isEmpty())
+        return {};
+    const QString spacing = text.size() > kLongestUnwrapped ? "pre-wrap" : "pre";
+    return "<p style='white-space:" + spacing + "'>" + withLineFeeds(text).toHtmlEscaped() + "</p>";
+}
+
+QString plainCaption(const QString& text)
+{
+    return withLineFeeds(text).replace('&', "&&");
+}
+
+void setFieldColors(QWidget& field, const QColor& background, const QColor& text)
+{
+    QPalette palette;
+    if (background.isValid())
+        palette.setColor(QPalette::Base, background);
+    if (text.isValid() || background.isValid()) {
+        QColor color = text.isValid() ? text : SystemColors::textOn(background);
+        palette.setColor(QPalette::Text, color);
+        color.setAlpha(128);
+        palette.setColor(QPalette::PlaceholderText, color);
+    }
+    field.setPalette(palette);
+}
+
+bool canEdit(const QLineEdit& field, EditCommand command)
+{
+    const bool writable = !field.isReadOnly();
+    const bool copyable = field.hasSelectedText() && field.echoMode() == QLineEdit::Normal;
+    switch (command) {
+    case EditCommand::Undo: return field.isUndoAvailable();
+    case EditCommand::Redo: return field.isRedoAvailable();
+    case EditCommand::Cut: return writable && copyable;
+    case EditCommand::Copy: return copyable;
+    case EditCommand::Paste: return writable;
+    case EditCommand::Clear: return writable && field.hasSelectedText();
+    case EditCommand::SelectAll: return true;
+    }
+    return false;
+}
+
+void edit(QLineEdit& field, EditCommand command)
+{
+    switch (command) {
+    case EditCommand::Undo: return field.undo();
+    case EditCommand::Redo: return field.redo();
+    case EditCommand::Cut: return field.cut();
+    case EditCommand::Copy: return field.copy();
+    case EditCommand::Paste: return field.paste();
+    case EditCommand::Clear: return field.del();
+    case EditCommand::SelectAll: return field.selectAll();
+    }
+}
+
+void keepAbove(QWidget& window, QWidget* beneath)
+{
+    window.createWinId();
+    QWindow* above = window.windowHandle();
+    QWindow* below = beneath ? beneath->windowHandle() : nullptr;
+    if (below == above || (below && above->isAncestorOf(below)))
+        below = nullptr;
+    above->setTransientParent(below);
+}
+
+QWidget* frontWidget()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    const auto window = DesktopWindow::front();
+    return window ? window->shell() : nullptr;
+}
+
+int runDialog(QDialog& dialog)
+{
+    QWidget* front = frontWidget();
+    if (front && front->isVisible() && !front->isMinimized()) {
+        if (!dialog.testAttribute(Qt::WA_Resized))
+            dialog.adjustSize();
+        dialog.move(front->geometry().center() - dialog.rect().center());
+        keepAbove(dialog, front);
+    }
+    Cursors::push(MouseCursor::StandardPointer);
+    const ScopeExit restoreCursor([] { Cursors::pop(); });
+    return dialog.exec();
+}
+
+} // namespace widgets

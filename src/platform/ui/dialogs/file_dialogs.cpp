@@ -1,0 +1,93 @@
+#include "platform/ui/dialogs/file_dialogs.h"
+
+#include "platform/ui/controls/widget_support.h"
+#include "platform/ui/dialogs/message_dialog.h"
+
+#include <QtWidgets>
+
+namespace {
+
+QStringList nameFilters(const std::vector<FileType>& types)
+{
+    QStringList filters;
+    QStringList allPatterns;
+    for (const FileType& type : types) {
+        QStringList patterns;
+        for (const QString& extension : type.Extensions)
+            patterns << "*." + extension.toLower() << "*." + extension.toUpper();
+        if (patterns.isEmpty())
+            patterns << "*";
+        filters << type.Name + " (" + patterns.join(' ') + ')';
+        allPatterns << patterns;
+    }
+    if (filters.size() > 1)
+        filters.prepend("All supported files (" + allPatterns.join(' ') + ')');
+    return filters;
+}
+
+std::vector<FolderItem> ask(const FolderItemDialog& design, QFileDialog::FileMode mode)
+{
+    QFileDialog dialog;
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(mode == QFileDialog::AnyFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setOptions(mode == QFileDialog::Directory ? QFileDialog::ShowDirsOnly : QFileDialog::HideNameFilterDetails);
+    if (const QString title = design.Title.isEmpty() ? design.PromptText : design.Title; !title.isEmpty())
+        dialog.setWindowTitle(title);
+    if (!design.ActionButtonCaption.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, widgets::plainCaption(design.ActionButtonCaption));
+    if (!design.Filter.empty())
+        dialog.setNameFilters(nameFilters(design.Filter));
+    if (design.InitialFolder.Exists())
+        dialog.setDirectory(design.InitialFolder.NativePath());
+    // The name may come from a record, and must not choose the folder.
+    if (!design.SuggestedFileName.isEmpty())
+        dialog.selectFile(QString(design.SuggestedFileName).replace('/', '-'));
+    if (widgets::runDialog(dialog) != QDialog::Accepted)
+        return {};
+    const QStringList paths = dialog.selectedFiles();
+    return std::vector<FolderItem>(paths.begin(), paths.end());
+}
+
+FolderItem firstOf(const std::vector<FolderItem>& items)
+{
+    return items.empty() ? FolderItem() : items.front();
+}
+
+bool mayReplace(const FolderItem& file)
+{
+    constexpr int kYesNoWithCautionAndNoAsDefault = 4 + 48 + 256;
+    const QString question =
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?").arg(file.Name());
+    return MessageBox(question, kYesNoWithCautionAndNoAsDefault) == kAnswerYes;
+}
+
+} // namespace
+
+FolderItem OpenFileDialog::ShowModal() const
+{
+    return firstOf(ask(*this, QFileDialog::ExistingFile));
+}
+
+std::vector<FolderItem> OpenFileDialog::showForSeveral() const
+{
+    return ask(*this, QFileDialog::ExistingFiles);
+}
+
+FolderItem SaveFileDialog::ShowModal() const
+{
+    const QString extension = Filter.empty() ? QString() : Filter.front().Extensions.value(0);
+    for (;;) {
+        const FolderItem chosen = firstOf(ask(*this, QFileDialog::AnyFile));
+        if (!chosen || extension.isEmpty() || !chosen.Extension().isEmpty())
+            return chosen;
+        // The dialog has asked only about the name as it was typed.
+        const FolderItem completed(chosen.NativePath() + '.' + extension);
+        if (!completed.Exists() || mayReplace(completed))
+            return completed;
+    }
+}
+
+FolderItem SelectFolderDialog::ShowModal() const
+{
+    return firstOf(ask(*this, QFileDialog::Directory));
+}

@@ -1,0 +1,181 @@
+#include "platform/ui/input/key_router.h"
+
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/input/keyboard.h"
+#include "platform/ui/input/mouse_router.h"
+#include "platform/ui/menus/menu_dispatch.h"
+
+#include <QtWidgets>
+
+namespace {
+
+struct HeldKey {
+    int qtKey = 0;
+    // Set only if the press has raised KeyDown: a window gets no KeyUp for a key that ended a dialog or a menu.
+    WeakRef<DesktopWindow> window;
+    QString text;
+};
+
+std::map<quint32, HeldKey> g_heldKeys;
+bool g_tabbing = false;
+
+// The key code may change between press and release, when Shift is let go first.
+quint32 identityOf(const QKeyEvent& event)
+{
+    return event.nativeScanCode() ? event.nativeScanCode() : quint32(event.key());
+}
+
+QString textOf(const QKeyEvent& event)
+{
+    static const QHash<int, QChar> namedKeys = {
+        {Qt::Key_Home, Keys::Home},     {Qt::Key_Enter, Keys::Enter},
+        {Qt::Key_End, Keys::End},       {Qt::Key_Backspace, Keys::Backspace},
+        {Qt::Key_Tab, Keys::Tab},       {Qt::Key_Backtab, Keys::Tab},
+        {Qt::Key_PageUp, Keys::PageUp}, {Qt::Key_PageDown, Keys::PageDown},
+        {Qt::Key_Return, Keys::Return}, {Qt::Key_Escape, Keys::Escape},
+        {Qt::Key_Left, Keys::Left},     {Qt::Key_Right, Keys::Right},
+        {Qt::Key_Up, Keys::Up},         {Qt::Key_Down, Keys::Down},
+        {Qt::Key_Delete, Keys::Delete},
+    };
+    if (const auto named = namedKeys.find(event.key()); named != namedKeys.end())
+        return *named;
+    if ((event.modifiers() & Qt::ControlModifier) && event.key() >= Qt::Key_Space && event.key() < Qt::Key_Escape) {
+        const QString letter = QChar(char16_t(event.key()));
+        return event.modifiers() & Qt::ShiftModifier ? letter : letter.toLower();
+    }
+    return event.text();
+}
+
+std::vector<Ref<DesktopControl>> focusChain(DesktopWindow& window)
+{
+    const auto holder = window.Focus();
+    return holder ? holder->withAncestors() : window.withAncestors();
+}
+
+Ref<DesktopButton> findButton(const DesktopControl& parent, bool (DesktopButton::*hasRole)() const)
+{
+    for (DesktopControl* child : parent.children()) {
+        if (!child->isShown() || !child->isUsable())
+            continue;
+        if (auto* button = dynamic_cast<DesktopButton*>(child); button && (button->*hasRole)())
+            return refTo(button);
+        if (auto button = findButton(*child, hasRole))
+            return button;
+    }
+    return {};
+}
+
+void pressButtonFor(const DesktopWindow& window, const QString& key)
+{
+    if (key != Keys::Escape && !Keys::isReturnOrEnter(key))
+        return;
+    if (const auto button = findButton(window, key == Keys::Escape ? &DesktopButton::Cancel : &DesktopButton::Default))
+        button->deliver([&] { button->Press(); });
+}
+
+bool giveToWidget(QWindow& native, QKeyEvent& event, bool isTab)
+{
+    const ScopedValue tabbing(g_tabbing, isTab);
+    static_cast<QObject&>(native).event(&event);
+    return event.isAccepted();
+}
+
+} // namespace
+
+KeyRouter::KeyRouter(QObject* parent) : QObject(parent)
+{
+    connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) { followFocus(now); });
+}
+
+bool KeyRouter::isKeyDown(Qt::Key key)
+{
+    return std::any_of(g_heldKeys.begin(), g_heldKeys.end(), [key](auto& held) { return held.second.qtKey == key; });
+}
+
+bool KeyRouter::isTabbing()
+{
+    return g_tabbing;
+}
+
+void KeyRouter::followFocus(QWidget* widget)
+{
+    DesktopWindow* window = DesktopWindow::containing(widget);
+    DesktopControl* control = DesktopControl::fromWidget(widget);
+    // The menu bar only borrows the focus.
+    if (!window || (!control && widget != window->shell()))
+        return;
+    const ScopedValue tabbing(g_tabbing, false);
+    window->noteFocus(control == window ? nullptr : control);
+}
+
+bool KeyRouter::eventFilter(QObject* receiver, QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationDeactivate && !QApplication::activeWindow())
+        g_heldKeys.clear();
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !receiver->isWindowType())
+        return false;
+    auto& keyEvent = *static_cast<QKeyEvent*>(event);
+    const auto window = QApplication::activePopupWidget() ? nullptr : MouseRouter::windowOf(receiver);
+    if (event->type() == QEvent::KeyRelease) {
+        release(window, keyEvent);
+        return false;
+    }
+    if (!keyEvent.isAutoRepeat())
+        g_heldKeys[identityOf(keyEvent)] = {.qtKey = keyEvent.key()};
+    return window && press(*window, *static_cast<QWindow*>(receiver), keyEvent);
+}
+
+bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
+{
+    if (qobject_cast<QMenuBar*>(window.shell()->focusWidget()))
+        return false;
+    const auto holder = window.Focus();
+    const QString key = textOf(event);
+    if (holder && holder->takesRawKey(event)) {
+        giveToWidget(native, event, key == Keys::Tab);
+        return true;
+    }
+    if (menus::runShortcut(window, event))
+        return true;
+    if (event.key() == Qt::Key_Menu && holder) {
+        const QPoint middle = holder->originInWindow() + QPoint(holder->Width() / 2, holder->Height() / 2);
+        MouseRouter::showContextualMenu(window, holder->withAncestors(), middle);
+        return true;
+    }
+    if (key.isEmpty())
+        return false;
+    if (!event.isAutoRepeat())
+        g_heldKeys[identityOf(event)] = {event.key(), refTo(&window), key};
+    if (!routeKeyDown(window, native, event, key) && !event.isAutoRepeat())
+        pressButtonFor(window, key);
+    return true;
+}
+
+bool KeyRouter::routeKeyDown(DesktopWindow& window, QWindow& native, QKeyEvent& event, const QString& key)
+{
+    const bool withControl = event.modifiers() & Qt::ControlModifier;
+    const bool isTab = key == Keys::Tab;
+    const auto chain = focusChain(window);
+    for (const auto& control : chain) {
+        const bool isFocused = control == chain.front();
+        const bool isShortcut = withControl && key.front().isPrint() && control->m_behaviour.takesText;
+        if (!isShortcut && control->deliver([&] { return control->onKeyDown(key); }))
+            return true;
+        // Every widget takes Tab, so the parents see that one first.
+        if (isFocused && !isTab && !window.isClosed() && giveToWidget(native, event, false))
+            return true;
+    }
+    return isTab && !withControl && !window.isClosed() && giveToWidget(native, event, true);
+}
+
+void KeyRouter::release(const Ref<DesktopWindow>& window, const QKeyEvent& event)
+{
+    const auto found = g_heldKeys.find(identityOf(event));
+    if (event.isAutoRepeat() || found == g_heldKeys.end())
+        return;
+    const HeldKey held = g_heldKeys.extract(found).mapped();
+    if (!window || held.window.lock() != window)
+        return;
+    for (const auto& control : focusChain(*window))
+        control->deliver([&] { control->onKeyUp(held.text); });
+}

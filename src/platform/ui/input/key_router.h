@@ -1,0 +1,25 @@
+// Turns Qt's key events into menu shortcuts, KeyDown and KeyUp, and follows Qt's changes of the focus. A key goes to
+// the menu bar, the focused control, its widget, the parents and the window, and last to the default or cancel button.
+#pragma once
+
+#include "platform/ui/window/window.h"
+
+class QWindow;
+
+class KeyRouter : public QObject {
+public:
+    explicit KeyRouter(QObject* parent);
+
+    static bool isKeyDown(Qt::Key key);
+    // Whether a widget is being given the Tab key.
+    static bool isTabbing();
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+private:
+    static bool press(DesktopWindow& window, QWindow& native, QKeyEvent& event);
+    static void release(const Ref<DesktopWindow>& window, const QKeyEvent& event);
+    static bool routeKeyDown(DesktopWindow& window, QWindow& native, QKeyEvent& event, const QString& key);
+    static void followFocus(QWidget* widget);
+};

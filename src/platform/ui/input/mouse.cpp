@@ -1,0 +1,93 @@
+#include "platform/ui/input/mouse.h"
+
+#include "platform/ui/app/toolkit.h"
+#include "platform/ui/controls/widget_support.h"
+#include "platform/ui/input/mouse_router.h"
+
+#include <QtWidgets>
+
+namespace System {
+
+QPoint mousePosition()
+{
+    const bool canAsk = QGuiApplication::platformName() == "xcb";
+    return canAsk && !toolkit::isHandlingMouseEvent() ? QCursor::pos() : toolkit::lastMousePosition();
+}
+
+int MouseX()
+{
+    return mousePosition().x();
+}
+
+int MouseY()
+{
+    return mousePosition().y();
+}
+
+bool MouseDown()
+{
+    return QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+void noteMousePosition(QPoint screenPoint)
+{
+    toolkit::setLastMousePosition(screenPoint);
+}
+
+int DoubleClickInterval()
+{
+    return QApplication::doubleClickInterval();
+}
+
+void Beep()
+{
+    if (qGuiApp)
+        QApplication::beep();
+}
+
+} // namespace System
+
+bool IsContextualClick()
+{
+    return MouseRouter::isContextualClick();
+}
+
+int DesktopDisplay::DisplayCount()
+{
+    return int(QGuiApplication::screens().size());
+}
+
+DesktopDisplay DesktopDisplay::DisplayAt(int index)
+{
+    const auto screens = QGuiApplication::screens(); // the primary screen comes first
+    const QScreen* screen = at(screens, index);
+    return {screen->geometry(), screen->availableGeometry()};
+}
+
+namespace Tooltips {
+
+namespace {
+
+QString g_text;
+
+} // namespace
+
+void Show(const QString& text, int screenX, int screenY, bool autoHide)
+{
+    g_text = text;
+    QToolTip::showText({screenX, screenY}, widgets::plainTooltip(text), nullptr, {},
+                       autoHide ? -1 : std::numeric_limits<int>::max());
+}
+
+void Hide()
+{
+    g_text.clear();
+    QToolTip::hideText();
+}
+
+QString shown()
+{
+    return QToolTip::isVisible() ? g_text : QString();
+}
+
+} // namespace Tooltips

@@ -1,0 +1,118 @@
+#include "platform/ui/menus/menu_view.h"
+
+#include "platform/ui/controls/widget_support.h"
+#include "platform/ui/graphics/picture.h"
+#include "platform/ui/menus/menu_dispatch.h"
+
+#include <QtWidgets>
+
+namespace {
+
+using Chosen = std::function<void(const Ref<DesktopMenuItem>&)>;
+
+QString captionOf(const DesktopMenuItem& item)
+{
+    QString caption = item.HasAccessKey() ? item.Text() : widgets::plainCaption(item.Text());
+    return caption.replace('\t', ' ').replace('\n', ' ');
+}
+
+void describe(QAction& action, const DesktopMenuItem& item)
+{
+    // The shortcut is only shown here: the key router runs it, after the items have been enabled.
+    const QKeyCombination keys = item.shortcutKeys();
+    const bool hasKeys = keys.key() != Qt::Key_unknown;
+    action.setText(captionOf(item) + (hasKeys ? '\t' + QKeySequence(keys).toString(QKeySequence::NativeText) : ""));
+    action.setObjectName(item.Name());
+    action.setSeparator(item.isSeparator());
+    action.setEnabled(item.Enabled());
+    action.setVisible(item.Visible());
+    action.setCheckable(item.HasCheckMark());
+    action.setChecked(item.HasCheckMark());
+    action.setToolTip(widgets::plainTooltip(item.Tooltip()));
+    if (item.Icon())
+        action.setIcon(QPixmap::fromImage(item.Icon()->image()));
+}
+
+void fill(QMenu& view, const DesktopMenuItem& menu, const Chosen& chosen)
+{
+    qDeleteAll(view.findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    view.clear();
+    view.setToolTipsVisible(true);
+    for (const auto& item : menu.items()) {
+        if (item->Count() > 0) {
+            auto* submenu = new QMenu(&view);
+            fill(*submenu, *item, chosen);
+            describe(*view.addMenu(submenu), *item);
+        } else {
+            QAction* action = view.addAction({});
+            describe(*action, *item);
+            QObject::connect(action, &QAction::triggered, [chosen, item] { chosen(item); });
+        }
+    }
+}
+
+} // namespace
+
+MenuBarView::MenuBarView(const Ref<DesktopMenuBar>& bar, QWidget& shell)
+    : QMenuBar(&shell), m_bar(bar), m_connection(bar->TitlesChanged.connect([this] { showTitles(); }))
+{
+    setNativeMenuBar(false);
+    showTitles();
+}
+
+MenuBarView::~MenuBarView()
+{
+    m_bar->TitlesChanged.disconnect(m_connection);
+}
+
+// Titles change while their menu is opening, so the menus that remain must stay the same objects.
+void MenuBarView::showTitles()
+{
+    std::vector<Title> previous = std::exchange(m_titles, {});
+    for (const auto& item : m_bar->items()) {
+        const auto known = std::find_if(previous.begin(), previous.end(), [&](auto& old) { return old.item == item; });
+        m_titles.push_back({item, known == previous.end() ? makeMenu(item) : std::exchange(known->menu, nullptr)});
+        describe(*m_titles.back().menu->menuAction(), *item);
+    }
+    for (const Title& gone : previous) {
+        if (gone.menu) {
+            removeAction(gone.menu->menuAction());
+            gone.menu->deleteLater();
+        }
+    }
+    for (qsizetype index = 0; index < std::ssize(m_titles); ++index)
+        if (QAction* action = m_titles[index].menu->menuAction(); actions().value(index) != action)
+            insertAction(actions().value(index), action);
+}
+
+QMenu* MenuBarView::makeMenu(const Ref<DesktopMenuItem>& title)
+{
+    auto* menu = new QMenu(this);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, title] {
+        if (DesktopWindow* window = DesktopWindow::containing(this))
+            menus::updateBar(*window);
+        fill(*menu, *title, [this](const Ref<DesktopMenuItem>& item) { choose(item); });
+    });
+    return menu;
+}
+
+// From the event loop, so that the menus have closed and given the focus back.
+void MenuBarView::choose(const Ref<DesktopMenuItem>& item)
+{
+    const auto window = refTo(DesktopWindow::containing(this));
+    QMetaObject::invokeMethod(
+        qApp, [item, window] { menus::carryOut(*item, window); }, Qt::QueuedConnection);
+}
+
+Ref<DesktopMenuItem> menus::askForItem(const DesktopMenuItem& menu, QPoint screenPoint)
+{
+    Ref<DesktopMenuItem> choice;
+    QMenu view;
+    fill(view, menu, [&choice](const Ref<DesktopMenuItem>& item) { choice = item; });
+    if (!view.isEmpty()) {
+        widgets::keepAbove(view, widgets::frontWidget());
+        view.exec(screenPoint);
+    }
+    DesktopControl::suppressContextualMenu();
+    return choice;
+}

@@ -1,0 +1,34 @@
+// Shows menu items with Qt's menus, which are filled each time they open. Not for use outside the platform layer.
+#pragma once
+
+#include "platform/ui/menus/menu_item.h"
+
+#include <QMenuBar>
+
+// One window's view of a bar that several windows may share.
+class MenuBarView : public QMenuBar {
+public:
+    MenuBarView(const Ref<DesktopMenuBar>& bar, QWidget& shell);
+    ~MenuBarView() override;
+
+private:
+    struct Title {
+        Ref<DesktopMenuItem> item;
+        QMenu* menu;
+    };
+
+    void showTitles();
+    QMenu* makeMenu(const Ref<DesktopMenuItem>& title);
+    void choose(const Ref<DesktopMenuItem>& item);
+
+    Ref<DesktopMenuBar> m_bar;
+    EventBase::Connection m_connection;
+    std::vector<Title> m_titles;
+};
+
+namespace menus {
+
+// Shows the items of `menu` and waits. Nothing is carried out; nil if nothing was chosen.
+Ref<DesktopMenuItem> askForItem(const DesktopMenuItem& menu, QPoint screenPoint);
+
+} // namespace menus

@@ -1,0 +1,268 @@
+#include "platform/ui/window/window.h"
+
+#include "platform/base/timer.h"
+#include "platform/ui/app/application.h"
+#include "platform/ui/controls/widget_support.h"
+#include "platform/ui/input/mouse.h"
+#include "platform/ui/menus/menu_item.h"
+#include "platform/ui/window/window_shell.h"
+
+#include <QtWidgets>
+
+namespace {
+
+// From front to back. Never destroyed, since windows cannot be once the toolkit is gone.
+std::vector<Ref<DesktopWindow>>& openWindows()
+{
+    static auto* windows = new std::vector<Ref<DesktopWindow>>;
+    return *windows;
+}
+
+WeakRef<DesktopWindow> g_activeWindow;
+
+QRect centredIn(const QRect& area, QSize size)
+{
+    QRect frame({}, size);
+    frame.moveCenter(area.center());
+    return frame;
+}
+
+} // namespace
+
+DesktopWindow::DesktopWindow(const Design& design) : m_design(design), m_shell(new WindowShell(*this, design))
+{
+    releaseOnClose(Activated, Deactivated, CancelClosing, Moved, Minimized, Maximized, Restored, MenuBarSelected);
+    m_visible = false;
+    widget()->show();
+    SetName(design.name);
+    SetTitle(design.title);
+    setFrame(centredIn(DesktopDisplay::DisplayAt(0).Available, design.size));
+}
+
+DesktopWindow::~DesktopWindow()
+{
+    m_shell->disown();
+    if (!qApp)
+        return;
+    widget()->setParent(nullptr);
+    m_shell->deleteLater();
+}
+
+void DesktopWindow::finishOpening()
+{
+    if (m_opened || m_closing)
+        return;
+    openWindows().push_back(refTo(this));
+    raiseOpening();
+}
+
+std::vector<Ref<DesktopWindow>> DesktopWindow::all()
+{
+    return openWindows();
+}
+
+Ref<DesktopWindow> DesktopWindow::front()
+{
+    for (const auto& window : openWindows())
+        if (window->Visible() && window->Type() != Types::Overlay)
+            return window;
+    return {};
+}
+
+QWidget* DesktopWindow::shell() const
+{
+    return m_shell;
+}
+
+DesktopWindow* DesktopWindow::containing(const QWidget* widget)
+{
+    const auto* shell = widget ? dynamic_cast<const WindowShell*>(widget->window()) : nullptr;
+    return shell ? shell->owner() : nullptr;
+}
+
+void DesktopWindow::SetTitle(const QString& title)
+{
+    m_title = title;
+    // Qt reads "[*]" as a placeholder unless it is doubled.
+    m_shell->setWindowTitle(QString(title).replace("[*]", "[*][*]") + (m_changed ? " *" : ""));
+}
+
+void DesktopWindow::SetChanged(bool changed)
+{
+    m_changed = changed;
+    SetTitle(m_title);
+}
+
+void DesktopWindow::SetMenuBar(const Ref<DesktopMenuBar>& bar)
+{
+    if (std::exchange(m_menuBar, bar) == bar)
+        return;
+    m_shell->setMenuBar(bar);
+    pushFrame();
+}
+
+void DesktopWindow::setToolbarWidget(QWidget* toolbar)
+{
+    m_shell->setToolbar(toolbar);
+    pushFrame();
+}
+
+void DesktopWindow::SetVisible(bool visible)
+{
+    if (m_closed || std::exchange(m_visible, visible) == visible)
+        return;
+    if (visible) {
+        callLater(0, this, [this] {
+            if (m_visible && !m_shell->isVisible())
+                Show();
+        });
+        return;
+    }
+    m_shell->hide();
+    m_shell->setWindowModality(Qt::NonModal);
+    m_shell->endModalLoop();
+    noteActive(false);
+}
+
+void DesktopWindow::Show(const Ref<DesktopWindow>& parent)
+{
+    present(parent, false);
+}
+
+void DesktopWindow::ShowModal(const Ref<DesktopWindow>& parent)
+{
+    const auto alive = refTo(this);
+    present(parent, true);
+    if (m_visible)
+        m_shell->runModalLoop();
+}
+
+void DesktopWindow::showAtOnce()
+{
+    Show();
+    Refresh(true);
+}
+
+void DesktopWindow::present(const Ref<DesktopWindow>& parent, bool modal)
+{
+    const auto alive = refTo(this);
+    finishOpening();
+    if (m_closing)
+        return;
+    if (modal && !m_shell->isModal()) {
+        m_shell->hide(); // Qt reads the modality when it shows a window
+        m_shell->setWindowModality(Qt::ApplicationModal);
+    }
+    if (!m_shell->isVisible())
+        placeOver(parent, modal);
+    m_visible = true;
+    m_shell->setWindowState(m_shell->windowState() & ~Qt::WindowMinimized);
+    m_shell->show();
+    m_shell->raise();
+    moveToFront();
+    if (Type() == Types::Overlay)
+        return;
+    m_shell->activateWindow();
+    if (!std::exchange(m_wasShown, true) && !Focus())
+        focusFirstField();
+    noteActive(true);
+}
+
+void DesktopWindow::placeOver(const Ref<DesktopWindow>& parent, bool modal)
+{
+    const bool standsAlone = !modal && (Type() == Types::Document || Type() == Types::Frameless);
+    QWidget* beneath = parent ? parent->shell() : standsAlone ? nullptr : widgets::frontWidget();
+    if (beneath && (beneath == m_shell || !beneath->isVisible()))
+        beneath = nullptr;
+    if (beneath && (Type() == Types::Sheet || (parent && !m_placed)))
+        setFrame(centredIn(beneath->geometry(), m_frame.size()));
+    widgets::keepAbove(*m_shell, beneath);
+}
+
+bool DesktopWindow::awaitExposure()
+{
+    constexpr int kPatienceMs = 300;
+    constexpr int kStepMs = 2;
+    const auto alive = refTo(this);
+    if (m_visible && !m_shell->isVisible())
+        Show();
+    const auto isExposed = [this] { return m_shell->isVisible() && m_shell->windowHandle()->isExposed(); };
+    // Only the first time: a window on another desktop is never exposed, and must not slow down a progress loop.
+    if (!m_shell->isVisible() || std::exchange(m_awaitedExposure, true))
+        return isExposed();
+    for (const QDeadlineTimer deadline(kPatienceMs); m_visible && !isExposed() && !deadline.hasExpired();) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+        QThread::msleep(kStepMs);
+    }
+    return isExposed();
+}
+
+void DesktopWindow::moveToFront()
+{
+    auto& windows = openWindows();
+    const auto found = std::find(windows.begin(), windows.end(), refTo(this));
+    if (found != windows.end())
+        std::rotate(windows.begin(), found, found + 1);
+}
+
+bool DesktopWindow::isActiveWindow() const
+{
+    return g_activeWindow.lock().get() == this;
+}
+
+void DesktopWindow::noteActive(bool active)
+{
+    if (active == isActiveWindow() || (active && (!m_visible || Type() == Types::Overlay)))
+        return;
+    if (!active) {
+        g_activeWindow.reset();
+        deliver([this] { onDeactivated(); });
+        return;
+    }
+    if (const auto previous = g_activeWindow.lock())
+        previous->noteActive(false);
+    g_activeWindow = refTo(this);
+    moveToFront();
+    deliver([this] { onActivated(); });
+}
+
+void DesktopWindow::Close()
+{
+    tryClose(false);
+}
+
+bool DesktopWindow::tryClose(bool appQuitting)
+{
+    const auto alive = refTo(this);
+    // A CancelClosing handler may close the window itself, and is not asked about that.
+    if (!m_closing && !m_askingToClose) {
+        const ScopedValue asking(m_askingToClose, true);
+        // A handler that fails has not agreed: it may have been about to save something.
+        const bool agreed = deliver([&] { return !onCancelClosing(appQuitting); });
+        if (!agreed)
+            return m_closing;
+    } else if (appQuitting && !m_closing) {
+        return false;
+    }
+    closeWithoutAsking();
+    return true;
+}
+
+void DesktopWindow::closeWithoutAsking()
+{
+    DesktopControl::Close();
+}
+
+void DesktopWindow::closeContents()
+{
+    m_focus.reset();
+    if (isActiveWindow())
+        g_activeWindow.reset();
+    SetVisible(false);
+    std::erase(openWindows(), refTo(this));
+    m_shell->setFocus();
+    ControlHost::closeContents();
+    m_shell->setMenuBar(nullptr);
+    if (DesktopApplication* application = DesktopApplication::current())
+        callLater(0, application, [application] { application->quitIfNoWindowIsLeft(); });
+}

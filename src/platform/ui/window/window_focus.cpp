@@ -1,0 +1,89 @@
+// Which control of a window has the focus. The window keeps track of that itself, because Qt reports changes only
+// while a window is active, and reports every message box as a loss.
+#include "platform/ui/window/window.h"
+#include "platform/ui/window/window_shell.h"
+
+#include <QtWidgets>
+
+namespace {
+
+// Group boxes and panels do not divide the tab order; containers do.
+void collectTabGroup(const DesktopControl& parent, std::vector<DesktopControl*>& group)
+{
+    for (DesktopControl* child : parent.children()) {
+        if (!child->isShown())
+            continue;
+        group.push_back(child);
+        if (!dynamic_cast<ControlHost*>(child))
+            collectTabGroup(*child, group);
+    }
+}
+
+void collectTabOrder(const DesktopControl& host, std::vector<DesktopControl*>& order)
+{
+    std::vector<DesktopControl*> group;
+    collectTabGroup(host, group);
+    std::stable_sort(group.begin(), group.end(), [](auto* a, auto* b) { return a->TabIndex < b->TabIndex; });
+    for (DesktopControl* control : group) {
+        order.push_back(control);
+        if (dynamic_cast<ControlHost*>(control))
+            collectTabOrder(*control, order);
+    }
+}
+
+bool isTabStop(const DesktopControl* control)
+{
+    return control->AllowTabStop && control->isUsable() && (control->widget()->focusPolicy() & Qt::TabFocus);
+}
+
+} // namespace
+
+void DesktopWindow::moveFocusTo(DesktopControl* control, Qt::FocusReason reason)
+{
+    const auto target = refTo(control);
+    const int change = m_focusChanges;
+    (control ? control->widget() : m_shell)->setFocus(reason);
+    // If Qt has reported the change, its handlers have run, and may have moved the focus on.
+    if (change == m_focusChanges)
+        noteFocus(target.get());
+}
+
+void DesktopWindow::noteFocus(DesktopControl* control)
+{
+    const auto previous = m_focus.lock();
+    const auto next = refTo(control);
+    if (previous == next || m_closing)
+        return;
+    const int change = ++m_focusChanges;
+    m_focus = next;
+    const auto alive = refTo(this);
+    if (previous)
+        previous->deliver([&] { previous->onFocusLost(); });
+    if (next && change == m_focusChanges)
+        next->deliver([&] { next->onFocusReceived(); });
+}
+
+void DesktopWindow::focusFirstField()
+{
+    std::vector<DesktopControl*> order;
+    collectTabOrder(*this, order);
+    const auto first = std::find_if(order.begin(), order.end(), [](const DesktopControl* control) {
+        return isTabStop(control) && (control->widget()->focusPolicy() & Qt::ClickFocus);
+    });
+    if (first != order.end())
+        moveFocusTo(*first, Qt::TabFocusReason);
+}
+
+bool DesktopWindow::focusNext(bool forwards)
+{
+    std::vector<DesktopControl*> order;
+    collectTabOrder(*this, order);
+    if (!forwards)
+        std::reverse(order.begin(), order.end());
+    if (const auto holder = std::find(order.begin(), order.end(), m_focus.lock().get()); holder != order.end())
+        std::rotate(order.begin(), holder + 1, order.end());
+    const auto next = std::find_if(order.begin(), order.end(), isTabStop);
+    if (next != order.end())
+        moveFocusTo(*next, forwards ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}

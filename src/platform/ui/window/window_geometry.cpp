@@ -1,0 +1,147 @@
+// A window's place, size, limits and state on the screen.
+#include "platform/ui/window/window.h"
+#include "platform/ui/window/window_shell.h"
+
+#include <QtWidgets>
+
+namespace {
+
+constexpr Qt::WindowStates kFillsScreen = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+} // namespace
+
+void DesktopWindow::SetBounds(const QRect& bounds)
+{
+    QRect frame = bounds;
+    if (m_design.resizeable)
+        frame.setSize(bounds.size().boundedTo(m_design.maximumSize).expandedTo(m_design.minimumSize));
+    if (frame == m_frame)
+        return;
+    const bool moved = frame.topLeft() != m_frame.topLeft();
+    m_placed |= moved;
+    if (m_state & kFillsScreen) {
+        m_normalFrame = {};
+        m_state &= ~kFillsScreen;
+        m_shell->setWindowState(m_state);
+    }
+    setFrame(frame);
+    if (moved && isOpen())
+        deliver([this] { onMoved(); });
+}
+
+void DesktopWindow::pushFrame()
+{
+    if (deferIfPainting(&DesktopControl::pushFrame))
+        return;
+    const QSize size = m_frame.size().expandedTo({1, 1});
+    const QSize minimum = m_design.resizeable ? m_design.minimumSize : size;
+    m_shell->place({m_frame.topLeft(), size}, minimum,
+                   m_design.resizeable ? m_design.maximumSize.expandedTo(minimum) : size);
+}
+
+void DesktopWindow::noteFrame(const QRect& frame)
+{
+    const bool moved = frame.topLeft() != m_frame.topLeft();
+    setFrame(frame);
+    if (moved)
+        deliver([this] { onMoved(); });
+}
+
+void DesktopWindow::applyLimits()
+{
+    SetBounds(m_frame);
+    pushFrame();
+}
+
+void DesktopWindow::SetMinimumWidth(int width)
+{
+    m_design.minimumSize.setWidth(std::max(width, 0));
+    applyLimits();
+}
+
+void DesktopWindow::SetMinimumHeight(int height)
+{
+    m_design.minimumSize.setHeight(std::max(height, 0));
+    applyLimits();
+}
+
+void DesktopWindow::SetMaximumWidth(int width)
+{
+    m_design.maximumSize.setWidth(width);
+    applyLimits();
+}
+
+void DesktopWindow::SetMaximumHeight(int height)
+{
+    m_design.maximumSize.setHeight(height);
+    applyLimits();
+}
+
+void DesktopWindow::SetResizeable(bool resizeable)
+{
+    m_design.resizeable = resizeable;
+    applyLimits();
+}
+
+void DesktopWindow::Minimize()
+{
+    m_shell->setWindowState(m_state | Qt::WindowMinimized);
+}
+
+// The window manager answers later, and for a hidden window not at all, so the size is worked out here.
+void DesktopWindow::Maximize()
+{
+    if (IsZoomed() || !m_design.resizeable)
+        return;
+    const int titleHeight = m_shell->geometry().top() - m_shell->frameGeometry().top();
+    QRect frame = m_shell->screen()->availableGeometry().adjusted(0, titleHeight + m_shell->barsHeight(), 0, 0);
+    frame.setSize(frame.size().boundedTo(m_design.maximumSize).expandedTo(m_design.minimumSize));
+    m_normalFrame = m_frame;
+    setFrame(frame);
+    m_shell->setWindowState(Qt::WindowMaximized);
+}
+
+void DesktopWindow::Restore()
+{
+    m_shell->setWindowState(IsMinimized() ? m_state & ~Qt::WindowMinimized : Qt::WindowNoState);
+}
+
+void DesktopWindow::SetFullScreen(bool fullScreen)
+{
+    m_shell->setWindowState(Qt::WindowStates(m_state).setFlag(Qt::WindowFullScreen, fullScreen));
+}
+
+void DesktopWindow::noteState(Qt::WindowStates state)
+{
+    state &= ~Qt::WindowActive;
+    const Qt::WindowStates previous = std::exchange(m_state, state);
+    if (previous == state)
+        return;
+    if (state == Qt::WindowNoState && m_normalFrame.isValid())
+        setFrame(std::exchange(m_normalFrame, {}));
+    deliver([&] {
+        if (state & Qt::WindowMinimized)
+            onMinimized();
+        else if ((previous & Qt::WindowMinimized) || !(state & kFillsScreen))
+            onRestored();
+        else
+            onMaximized();
+    });
+}
+
+std::vector<Ref<DesktopControl>> DesktopWindow::controlsAt(QPoint point) const
+{
+    std::vector<Ref<DesktopControl>> found;
+    const auto collect = [&found](const auto& self, const DesktopControl& parent, QPoint inside) -> void {
+        for (auto entry = parent.m_children.rbegin(); entry != parent.m_children.rend(); ++entry) {
+            const DesktopControl& child = **entry;
+            if (child.m_visible && child.m_frame.isValid() && child.m_frame.contains(inside) &&
+                parent.showsChild(child))
+                self(self, child, inside - child.m_frame.topLeft());
+        }
+        found.push_back(refTo(const_cast<DesktopControl*>(&parent)));
+    };
+    if (!m_closed && QRect({}, m_frame.size()).contains(point))
+        collect(collect, *this, point);
+    return found;
+}
