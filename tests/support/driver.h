@@ -96,7 +96,7 @@ public:
     void answerFile(const QString& path);
     // The next pop-up or contextual menu gets the item with that name or text, at any depth; empty dismisses it.
     void answerMenu(const QString& item);
-    // Runs while the next modal window (or print or colour dialog) is shown, and must end it.
+    // Runs while the next modal window (or other dialog that has no answer) is shown, and must end it.
     void answerWindow(std::function<void()> operate);
 
     // The messages shown since the last call: the text, and the explanation on a new line.
@@ -115,8 +115,12 @@ public:
     // The picture of a control, or of a window with its bars; saved as well if a path is given.
     static QImage screenshot(const Target& target, const QString& path = {});
 
+    // Gives a top-level widget the keyboard, as the window manager would; there is none offscreen.
+    static void activate(QWidget& window);
+
 private:
     static Ref<DesktopControl> resolve(const Target& target);
+    static void releaseInput();
 
     std::unique_ptr<DialogResponder> m_responder;
 };

@@ -61,7 +61,8 @@ bool SingleInstance::handOver(const QStringList& paths) const
             return false;
         QThread::msleep(kRetryMs);
     }
-    QDataStream(&socket) << paths;
+    QDataStream stream(&socket);
+    stream << paths;
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(kPatienceMs))
             return false;

@@ -280,6 +280,7 @@ protected:
     virtual void sizeChanged() {}
     virtual void fontChanged() {}
     virtual void showUsable(bool usable);
+    virtual void showFont(const QFont& font);
     // Whether a press on `part` of the widget is the widget's own business; by default as Behaviour says.
     virtual bool usesPressOn(const QWidget* part) const;
     // True leaves a key wholly to Qt, without KeyDown and KeyUp: for an editor that is open inside the control.
@@ -318,6 +319,9 @@ private:
     virtual void raiseOpening();
     virtual void closeContents();
     virtual void pushFrame();
+    // Painting code moves and hides controls, which their widgets can follow only afterwards.
+    bool deferIfPainting(void (DesktopControl::*step)());
+    QPoint parentInOwner() const;
     void setFrame(const QRect& frame);
     void followResize(QSize growth);
     void attachTo(DesktopControl* parent);

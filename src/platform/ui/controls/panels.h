@@ -58,6 +58,7 @@ protected:
     void panelRemoved(int index) override { m_captions.removeAt(index); }
     void sizeChanged() override;
     void showUsable(bool usable) override;
+    void showFont(const QFont& font) override;
     bool usesPressOn(const QWidget* part) const override;
     MouseRole mouseRole() const override { return MouseRole::Solid; }
 
@@ -77,7 +78,9 @@ public:
 
 protected:
     void setInitialText(const QString& text) override { SetCaption(text); }
-    void showUsable(bool usable) override;
+    void showUsable(bool) override { Refresh(); }
+    // Set on the widget, the font would spread to the controls inside.
+    void showFont(const QFont&) override { Refresh(); }
 
 private:
     void paint(QPainter& painter);

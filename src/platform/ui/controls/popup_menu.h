@@ -45,6 +45,8 @@ protected:
     // Changes the widget without its own ideas about the selection and the text taking effect.
     void changeRows(const std::function<void()>& change);
     void noteSelection(int index);
+    // Without an event, and without touching the text.
+    void dropSelection();
     virtual void rowChosen() {}
 
 private:

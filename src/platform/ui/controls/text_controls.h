@@ -57,8 +57,6 @@ public:
     Event<void()> TextChanged;
     virtual void onTextChanged() { TextChanged(); }
 
-    bool canEdit(EditCommand command) const override;
-
 protected:
     struct Look {
         bool readOnly = false;
@@ -76,14 +74,11 @@ protected:
     virtual void showText() = 0;
     virtual void showAppended(const QString&) { showText(); }
     virtual void showLook(const Look& look) = 0;
-    virtual bool hasHistory(EditCommand undoOrRedo) const = 0;
     // For the widget's change signal.
     void noteEdited(const QString& text);
     bool isShowingText() const { return m_showing; }
 
 private:
-    void applyLook();
-
     QString m_text;
     QString m_mask;
     Look m_look;
@@ -109,14 +104,13 @@ public:
 protected:
     void showText() override;
     void showLook(const Look& look) override;
-    bool hasHistory(EditCommand undoOrRedo) const override;
     void showStandardMenu(QPoint screenPoint) override;
 
 private:
     QLineEdit* field() const;
 };
 
-// A line break that the user enters is LF, or CR if the text that was set has its lines broken by CR.
+// A line break that the user enters is of the kind found in the text that was set, else LF.
 class DesktopTextArea : public DesktopTextControl {
 public:
     DesktopTextArea();
@@ -138,13 +132,13 @@ public:
     void select(int start, int length) override;
     QString SelectedText() const override;
     void SetSelectedText(const QString& text) override;
+    bool canEdit(EditCommand command) const override;
     void edit(EditCommand command) override;
 
 protected:
     void showText() override;
     void showAppended(const QString& text) override;
     void showLook(const Look& look) override;
-    bool hasHistory(EditCommand undoOrRedo) const override;
     void showStandardMenu(QPoint screenPoint) override;
 
 private:

@@ -98,8 +98,7 @@ MouseRouter::Route MouseRouter::routeAt(const DesktopWindow& window, QPoint poin
         const Role role = control->mouseRole();
         if (role == Role::Solid || role == Role::SeeThrough || (role == Role::MenuOnly && forMenu))
             route.push_back(control);
-        const bool usesPresses = control->m_behaviour.usesPresses;
-        awaited = role == Role::Solid || usesPresses ? control->m_parent : nullptr;
+        awaited = role == Role::Solid ? control->m_parent : nullptr;
     }
     return route;
 }

@@ -118,6 +118,7 @@ void DesktopWindow::SetVisible(bool visible)
         });
         return;
     }
+    m_awaitedExposure = false;
     m_shell->hide();
     m_shell->setWindowModality(Qt::NonModal);
     m_shell->endModalLoop();

@@ -59,7 +59,7 @@ public:
     void SetChanged(bool changed);
     Types Type() const { return m_design.type; }
 
-    // A size beyond the limits is cut to them.
+    // The size of a resizeable window is cut to the limits.
     void SetBounds(const QRect& bounds) override;
     int MinimumWidth() const { return m_design.minimumSize.width(); }
     int MinimumHeight() const { return m_design.minimumSize.height(); }
@@ -140,10 +140,14 @@ private:
     void pushFrame() override;
     void closeContents() override;
     void present(const Ref<DesktopWindow>& parent, bool modal);
+    void placeOver(const Ref<DesktopWindow>& parent, bool modal);
+    bool awaitExposure();
+    void applyLimits();
     void moveToFront();
     void noteActive(bool active);
     void noteState(Qt::WindowStates state);
     void noteFrame(const QRect& frame);
+    void moveFocusTo(DesktopControl* control, Qt::FocusReason reason);
     void noteFocus(DesktopControl* control);
     void focusFirstField();
     bool focusNext(bool forwards);
@@ -155,7 +159,9 @@ private:
     WeakRef<DesktopControl> m_focus;
     Qt::WindowStates m_state;
     QRect m_normalFrame;
+    int m_focusChanges = 0;
     bool m_changed = false;
+    bool m_awaitedExposure = false;
     bool m_placed = false;
     bool m_wasShown = false;
     bool m_askingToClose = false;

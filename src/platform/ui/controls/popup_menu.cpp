@@ -1,0 +1,265 @@
+#include "platform/ui/controls/popup_menu.h"
+
+#include "platform/base/text.h"
+#include "platform/ui/controls/widget_support.h"
+
+#include <QtWidgets>
+
+namespace {
+
+constexpr int kVisibleRows = 25;
+constexpr char kSeparator[] = "-";
+
+class BoxWidget : public QComboBox {
+public:
+    // The list is as wide as its rows need, even under a narrow control.
+    void showPopup() override
+    {
+        constexpr int kWidestList = 700;
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        view()->setMinimumWidth(std::min(view()->sizeHintForColumn(0) + scrollBar, kWidestList));
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
+
+DesktopPopupMenu::DesktopPopupMenu() : DesktopPopupMenu(false) {}
+
+DesktopPopupMenu::DesktopPopupMenu(bool editable)
+    : DesktopControl(new BoxWidget, {.usesPresses = true, .pressesWhenDisabled = true, .takesText = editable})
+{
+    box()->setEditable(editable);
+    box()->setInsertPolicy(QComboBox::NoInsert);
+    box()->setMaxVisibleItems(kVisibleRows);
+    box()->setFocusPolicy(editable ? Qt::StrongFocus : Qt::TabFocus);
+    onSignal(box(), &QComboBox::activated, [this] { noteSelection(box()->currentIndex()); });
+    releaseOnClose(SelectionChanged);
+}
+
+QComboBox* DesktopPopupMenu::box() const
+{
+    return static_cast<QComboBox*>(widget());
+}
+
+void DesktopPopupMenu::setInitialText(const QString& text)
+{
+    AddAllRows(text::lines(text));
+}
+
+void DesktopPopupMenu::changeRows(const std::function<void()>& change)
+{
+    const QSignalBlocker blocker(box());
+    QLineEdit* field = box()->lineEdit();
+    const QString text = box()->currentText();
+    const int cursor = field ? field->cursorPosition() : 0;
+    change();
+    if (box()->currentIndex() != m_selected)
+        box()->setCurrentIndex(m_selected);
+    if (field && field->text() != text) {
+        field->setText(text);
+        field->setCursorPosition(cursor);
+    }
+}
+
+void DesktopPopupMenu::AddRow(const QString& text, const QVariant& tag)
+{
+    AddRowAt(RowCount(), text, tag);
+}
+
+void DesktopPopupMenu::AddRowAt(int index, const QString& text, const QVariant& tag)
+{
+    checkIndex(index, RowCount() + 1);
+    m_lastAdded = index;
+    m_selected += m_selected >= index;
+    changeRows([&] {
+        if (text == kSeparator && !box()->isEditable()) {
+            box()->insertSeparator(index);
+            box()->setItemText(index, text);
+        } else {
+            box()->insertItem(index, text, tag);
+        }
+    });
+}
+
+void DesktopPopupMenu::AddAllRows(const QStringList& texts)
+{
+    for (const QString& text : texts)
+        AddRow(text);
+}
+
+void DesktopPopupMenu::RemoveRowAt(int index)
+{
+    checkIndex(index, RowCount());
+    const bool wasSelected = index == m_selected;
+    m_selected = wasSelected ? -1 : m_selected - (m_selected > index);
+    changeRows([&] { box()->removeItem(index); });
+    if (wasSelected && !isClosed())
+        onSelectionChanged();
+}
+
+void DesktopPopupMenu::RemoveAllRows()
+{
+    const bool hadSelection = std::exchange(m_selected, -1) >= 0;
+    m_lastAdded = -1;
+    changeRows([&] { box()->clear(); });
+    if (hadSelection && !isClosed())
+        onSelectionChanged();
+}
+
+int DesktopPopupMenu::RowCount() const
+{
+    return box()->count();
+}
+
+QString DesktopPopupMenu::RowTextAt(int index) const
+{
+    checkIndex(index, RowCount());
+    return box()->itemText(index);
+}
+
+QVariant DesktopPopupMenu::RowTagAt(int index) const
+{
+    checkIndex(index, RowCount());
+    return box()->itemData(index);
+}
+
+void DesktopPopupMenu::SetRowTagAt(int index, const QVariant& tag)
+{
+    checkIndex(index, RowCount());
+    changeRows([&] { box()->setItemData(index, tag); });
+}
+
+int DesktopPopupMenu::indexOfRow(const QString& text) const
+{
+    for (int index = 0; index < RowCount(); ++index)
+        if (text::same(box()->itemText(index), text))
+            return index;
+    return -1;
+}
+
+QString DesktopPopupMenu::SelectedRowText() const
+{
+    return box()->itemText(m_selected);
+}
+
+void DesktopPopupMenu::SetSelectedRowIndex(int index)
+{
+    noteSelection(index >= 0 && index < RowCount() ? index : -1);
+}
+
+void DesktopPopupMenu::noteSelection(int index)
+{
+    if (std::exchange(m_selected, index) == index)
+        return;
+    changeRows([] {});
+    rowChosen();
+    if (!isClosed())
+        onSelectionChanged();
+}
+
+void DesktopPopupMenu::dropSelection()
+{
+    m_selected = -1;
+    changeRows([] {});
+}
+
+DesktopComboBox::DesktopComboBox() : DesktopPopupMenu(true)
+{
+    box()->setCompleter(nullptr);
+    // Otherwise Qt would look for a row with the typed text at Return, and change the text to that row's.
+    box()->setDuplicatesEnabled(true);
+    box()->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    box()->lineEdit()->setAcceptDrops(false);
+    onSignal(box()->lineEdit(), &QLineEdit::textEdited, [this] { noteText(box()->currentText()); });
+    // Completion changes the text without an edit.
+    onSignal(box()->lineEdit(), &QLineEdit::selectionChanged, [this] {
+        if (AllowAutoComplete() && !box()->signalsBlocked() && box()->currentIndex() == SelectedRowIndex())
+            noteText(box()->currentText());
+    });
+    releaseOnClose(TextChanged);
+}
+
+void DesktopComboBox::SetText(const QString& text)
+{
+    if (box()->currentText() != text) {
+        const QSignalBlocker blocker(box());
+        box()->setEditText(text);
+        if (!HasFocus())
+            box()->lineEdit()->setCursorPosition(0);
+    }
+    noteText(text);
+}
+
+void DesktopComboBox::noteText(const QString& text)
+{
+    if (std::exchange(m_text, text) == text)
+        return;
+    if (text != SelectedRowText())
+        dropSelection();
+    if (!isClosed())
+        onTextChanged();
+}
+
+void DesktopComboBox::rowChosen()
+{
+    SetText(SelectedRowText());
+}
+
+int DesktopComboBox::SelectionLength() const
+{
+    return box()->lineEdit()->selectionLength();
+}
+
+QString DesktopComboBox::Hint() const
+{
+    return box()->lineEdit()->placeholderText();
+}
+
+void DesktopComboBox::SetHint(const QString& hint)
+{
+    box()->lineEdit()->setPlaceholderText(hint);
+}
+
+bool DesktopComboBox::AllowAutoComplete() const
+{
+    return box()->completer() != nullptr;
+}
+
+void DesktopComboBox::SetAllowAutoComplete(bool allow)
+{
+    if (allow == AllowAutoComplete())
+        return;
+    QCompleter* completer = allow ? new QCompleter(box()->model(), box()->lineEdit()) : nullptr;
+    if (completer) {
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    box()->setCompleter(completer);
+}
+
+void DesktopComboBox::SetBackgroundColor(const QColor& color)
+{
+    if (std::exchange(m_background, color) != color)
+        widgets::setFieldColors(*box(), color, {});
+}
+
+void DesktopComboBox::scrollToRow(int index)
+{
+    box()->view()->scrollTo(box()->model()->index(index, 0), QAbstractItemView::PositionAtTop);
+}
+
+bool DesktopComboBox::canEdit(EditCommand command) const
+{
+    return widgets::canEdit(*box()->lineEdit(), command);
+}
+
+void DesktopComboBox::edit(EditCommand command)
+{
+    widgets::edit(*box()->lineEdit(), command);
+}
+
+void DesktopComboBox::showStandardMenu(QPoint screenPoint)
+{
+    widgets::showStandardMenu(*box()->lineEdit(), screenPoint);
+}

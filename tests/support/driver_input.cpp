@@ -1,0 +1,295 @@
+// The driver's mouse and keyboard. Events enter where those of the window system do.
+#include "support/driver.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+Qt::MouseButtons g_buttons;
+int g_timestamp = 0;
+
+QPoint onScreen(const DesktopControl& control, QPoint point)
+{
+    return control.widget()->mapToGlobal(point);
+}
+
+void sendMouse(QWidget& window, QEvent::Type type, QPoint screenPoint, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers)
+{
+    if (type != QEvent::MouseMove)
+        g_buttons.setFlag(button, type == QEvent::MouseButtonPress);
+    qt_handleMouseEvent(window.windowHandle(), window.mapFromGlobal(screenPoint), screenPoint, g_buttons, button, type,
+                        modifiers, ++g_timestamp);
+}
+
+// One use of the mouse on a window, which may close in the course of it.
+class Gesture {
+public:
+    Gesture(const Ref<DesktopControl>& control, Qt::KeyboardModifiers modifiers)
+        : m_window(control->Window()), m_modifiers(modifiers)
+    {}
+
+    void move(QPoint screenPoint) const { send(QEvent::MouseMove, screenPoint, Qt::NoButton); }
+    void press(QPoint screenPoint, Qt::MouseButton button) const { send(QEvent::MouseButtonPress, screenPoint, button); }
+    void release(QPoint screenPoint, Qt::MouseButton button) const
+    {
+        send(QEvent::MouseButtonRelease, screenPoint, button);
+    }
+
+private:
+    void send(QEvent::Type type, QPoint screenPoint, Qt::MouseButton button) const
+    {
+        sendMouse(*m_window->shell(), type, screenPoint, button, m_modifiers);
+        Driver::settle();
+    }
+
+    Ref<DesktopWindow> m_window;
+    Qt::KeyboardModifiers m_modifiers;
+};
+
+QPoint clickPoint(const DesktopControl& control)
+{
+    constexpr int kMiddleOfBox = 7;
+    const QWidget* widget = control.widget();
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
+        return {kMiddleOfBox, widget->height() / 2};
+    return widget->rect().center();
+}
+
+QWidget& keyboardWindow()
+{
+    QWidget* widget = QApplication::activePopupWidget();
+    if (!widget)
+        widget = QApplication::activeModalWidget();
+    if (!widget && !DesktopWindow::front())
+        throw InvalidArgumentException("No window is shown.");
+    return widget ? *widget : *DesktopWindow::front()->shell();
+}
+
+QString textOf(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    static const QHash<int, QString> controls = {{Qt::Key_Tab, "\t"},       {Qt::Key_Return, "\r"},
+                                                 {Qt::Key_Enter, "\r"},     {Qt::Key_Backspace, "\b"},
+                                                 {Qt::Key_Escape, "\x1b"}};
+    if (key >= Qt::Key_Escape || (modifiers & Qt::ControlModifier))
+        return controls.value(key);
+    const QString letter = QChar(char16_t(key));
+    return modifiers & Qt::ShiftModifier ? letter : letter.toLower();
+}
+
+void sendKey(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    // The release of a key that has closed the last window goes nowhere.
+    if (type == QEvent::KeyRelease && !DesktopWindow::front() && !QApplication::activeModalWidget())
+        return;
+    if (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier))
+        key = Qt::Key_Backtab;
+    Driver::activate(keyboardWindow());
+    qt_handleKeyEvent(keyboardWindow().windowHandle(), type, key, modifiers, text);
+    Driver::settle();
+}
+
+// Lets go of the modifiers, which Qt knows only from the last event.
+void releaseModifiers()
+{
+    if (QGuiApplication::keyboardModifiers() == Qt::NoModifier)
+        return;
+    QWindow nowhere;
+    qt_handleKeyEvent(&nowhere, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+}
+
+} // namespace
+
+void Driver::activate(QWidget& window)
+{
+    settle();
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (QApplication::activeWindow() == &window || window.windowType() == Qt::Popup || (modal && modal != &window) ||
+        (window.windowFlags() & Qt::WindowDoesNotAcceptFocus))
+        return;
+    window.activateWindow();
+    settle();
+}
+
+void Driver::releaseInput()
+{
+    QWindow nowhere;
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        if (g_buttons & button) {
+            g_buttons &= ~button;
+            qt_handleMouseEvent(&nowhere, {}, {}, g_buttons, button, QEvent::MouseButtonRelease, {}, ++g_timestamp);
+        }
+    }
+    releaseModifiers();
+}
+
+void Driver::mouseDown(const Target& target, QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    settle();
+    const auto control = resolve(target);
+    if (!control->widget()->isVisible())
+        throw InvalidArgumentException("The control \"" + control->designedName() + "\" is not on the screen.");
+    activate(*control->widget()->window());
+    const Gesture gesture(control, modifiers);
+    const QPoint screenPoint = onScreen(*control, point);
+    // A press that opened the dialog which is now being operated has long been released.
+    if (g_buttons & button)
+        releaseInput();
+    gesture.move(screenPoint);
+    g_timestamp += 2 * QApplication::doubleClickInterval();
+    gesture.press(screenPoint, button);
+}
+
+void Driver::mouseMove(const Target& target, QPoint point, Qt::KeyboardModifiers modifiers)
+{
+    settle();
+    const auto control = resolve(target);
+    Gesture(control, modifiers).move(onScreen(*control, point));
+}
+
+void Driver::mouseUp(const Target& target, QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    const auto control = resolve(target);
+    Gesture(control, modifiers).release(onScreen(*control, point), button);
+    releaseModifiers();
+}
+
+void Driver::click(const Target& target, Qt::KeyboardModifiers modifiers)
+{
+    settle();
+    const auto control = resolve(target);
+    click(control, clickPoint(*control), modifiers);
+}
+
+void Driver::click(const Target& target, QPoint point, Qt::KeyboardModifiers modifiers)
+{
+    drag(target, point, point, modifiers);
+}
+
+void Driver::drag(const Target& target, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers)
+{
+    constexpr int kSteps = 4;
+    settle();
+    const auto control = resolve(target);
+    const Gesture gesture(control, modifiers);
+    const QPoint start = onScreen(*control, from);
+    mouseDown(control, from, Qt::LeftButton, modifiers);
+    for (int step = 1; step <= kSteps && from != to; ++step)
+        gesture.move(start + (to - from) * step / kSteps);
+    gesture.release(start + to - from, Qt::LeftButton);
+    releaseModifiers();
+}
+
+void Driver::doubleClick(const Target& target)
+{
+    doubleClick(target, clickPoint(*resolve(target)));
+}
+
+void Driver::doubleClick(const Target& target, QPoint point)
+{
+    settle();
+    const auto control = resolve(target);
+    const Gesture gesture(control, {});
+    const QPoint screenPoint = onScreen(*control, point);
+    click(control, point);
+    gesture.press(screenPoint, Qt::LeftButton);
+    gesture.release(screenPoint, Qt::LeftButton);
+}
+
+void Driver::rightClick(const Target& target)
+{
+    rightClick(target, clickPoint(*resolve(target)));
+}
+
+void Driver::rightClick(const Target& target, QPoint point)
+{
+    settle();
+    const auto control = resolve(target);
+    const Gesture gesture(control, {});
+    const QPoint screenPoint = onScreen(*control, point);
+    mouseDown(control, point, Qt::RightButton);
+    gesture.release(screenPoint, Qt::RightButton);
+}
+
+void Driver::wheel(const Target& target, int notches)
+{
+    constexpr int kAnglePerNotch = 120;
+    settle();
+    const auto control = resolve(target);
+    const QWidget* window = control->Window()->shell();
+    const QPoint screenPoint = onScreen(*control, control->widget()->rect().center());
+    QWheelEvent event(window->mapFromGlobal(screenPoint), screenPoint, {}, {0, -notches * kAnglePerNotch}, g_buttons,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window->windowHandle(), &event);
+    settle();
+}
+
+void Driver::keyDown(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    settle();
+    sendKey(QEvent::KeyPress, key, modifiers, textOf(key, modifiers));
+}
+
+void Driver::keyUp(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    sendKey(QEvent::KeyRelease, key, modifiers, textOf(key, modifiers));
+}
+
+void Driver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    keyDown(key, modifiers);
+    keyUp(key, modifiers);
+    releaseModifiers();
+}
+
+void Driver::type(const QString& text)
+{
+    static const QHash<char32_t, Qt::Key> controls = {
+        {'\t', Qt::Key_Tab}, {'\n', Qt::Key_Return}, {'\r', Qt::Key_Return}, {'\b', Qt::Key_Backspace}};
+    settle();
+    for (const char32_t character : text.toUcs4()) {
+        if (controls.contains(character)) {
+            press(controls[character]);
+            continue;
+        }
+        for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+            sendKey(type, Qt::Key(QChar::toUpper(character)), {}, QString::fromUcs4(&character, 1));
+    }
+}
+
+void Driver::type(const Target& target, const QString& text)
+{
+    settle();
+    const auto control = resolve(target);
+    activate(*control->Window()->shell());
+    control->SetFocus();
+    if (!control->HasFocus() || !control->widget()->isVisible())
+        throw InvalidArgumentException("The control \"" + control->designedName() + "\" does not take the focus.");
+    control->edit(EditCommand::SelectAll);
+    type(text.isEmpty() ? "\b" : text);
+}
+
+void Driver::pick(const Target& popup, const QString& rowText)
+{
+    constexpr int kMiddleOfArrow = 8;
+    settle();
+    const auto control = resolve(popup);
+    auto* box = qobject_cast<QComboBox*>(control->widget());
+    if (box)
+        click(control, {box->width() - kMiddleOfArrow, box->height() / 2});
+    if (!box || !box->view()->isVisible())
+        throw InvalidArgumentException("The list of \"" + control->designedName() + "\" does not open.");
+    const int row = box->findText(rowText);
+    if (row < 0) {
+        box->hidePopup();
+        throw InvalidArgumentException("There is no row \"" + rowText + "\".");
+    }
+    box->view()->setCurrentIndex(box->model()->index(row, 0));
+    press(Qt::Key_Return);
+}
