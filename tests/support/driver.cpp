@@ -110,7 +110,16 @@ void Driver::startToolkit()
     static char* arguments[] = {name, nullptr};
     static int count = 1;
     // Never destroyed, because static objects of the program would outlive it.
-    [[maybe_unused]] static const auto* toolkit = new DesktopToolkit(count, arguments);
+    static const DesktopToolkit* toolkit = nullptr;
+    if (toolkit)
+        return;
+    toolkit = new DesktopToolkit(count, arguments);
+    static const QtMessageHandler print =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            // The offscreen display says this of every window.
+            if (!message.startsWith("This plugin does not support"))
+                print(type, context, message);
+        });
 }
 
 Ref<DesktopControl> Driver::resolve(const Target& target)

@@ -79,7 +79,7 @@ QKeyCombination DesktopMenuItem::shortcutKeys() const
     const QKeySequence key(rest);
     if (key.isEmpty())
         return Qt::Key_unknown;
-    return {!modifiers && rest.size() == 1 ? Qt::ControlModifier : modifiers, key[0].key()};
+    return QKeyCombination(!modifiers && rest.size() == 1 ? Qt::ControlModifier : modifiers, key[0].key());
 }
 
 Ref<DesktopMenuItem> DesktopMenuItem::AddMenu(const Ref<DesktopMenuItem>& item)

@@ -44,7 +44,7 @@ void fill(QMenu& view, const DesktopMenuItem& menu, const Chosen& chosen)
             fill(*submenu, *item, chosen);
             describe(*view.addMenu(submenu), *item);
         } else {
-            QAction* action = view.addAction({});
+            QAction* action = view.addAction(QString());
             describe(*action, *item);
             QObject::connect(action, &QAction::triggered, [chosen, item] { chosen(item); });
         }

@@ -1,0 +1,150 @@
+#include "blank_window.h"
+
+using Controls = BlankWindow;
+
+TEST_F(Controls, AStoredTextReadsBackWholeWhateverTheRulesForInput)
+{
+    const auto field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
+    const auto area = window->add<DesktopTextArea>({"", {0, 30, 100, 60}});
+    field->SetValidationMask("##");
+    field->SetFormat("0.00");
+    for (const Ref<DesktopTextControl>& control : {Ref<DesktopTextControl>(field), Ref<DesktopTextControl>(area)}) {
+        control->SetMaximumCharactersAllowed(3);
+        listen(control->TextChanged, "changed");
+        for (const QString& text : {QString("a\r\nb\rc\n\td\u00a0"), QString("1.5"), QString(40000, 'x')}) {
+            control->SetText(text);
+            control->SetText(text);
+            control->SetFocus();
+            control->SetTextAlignment(text.size() % 2 ? TextAlignments::Right : TextAlignments::Center);
+            settle();
+            EXPECT_TRUE(control->Text() == text);
+            EXPECT_EQ(log(), Log{"changed"});
+        }
+        control->SetSelectionStart(40000);
+        type("\by");
+        EXPECT_EQ(control->Text().size(), 39999);
+        log();
+    }
+}
+
+TEST_F(Controls, LimitAndMaskRestrictWhatIsTyped)
+{
+    const struct {
+        QString mask;
+        int limit;
+        QString typed, expected;
+    } cases[] = {{"", 3, "abcde", "abc"}, {"##", 0, "1x23", "12"}, {"##.##", 0, "1234", "12.34"},
+                 {"##.##", 0, "12.3", "12.3"}, {"\\A?", 0, "1b", "Ab"}};
+    const auto field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
+    for (const auto& [mask, limit, typed, expected] : cases) {
+        field->SetText("");
+        field->SetValidationMask(mask);
+        field->SetMaximumCharactersAllowed(limit);
+        type(field, typed);
+        EXPECT_EQ(field->Text().toStdString(), expected.toStdString());
+    }
+}
+
+TEST_F(Controls, AnAreaKeepsItsLineBreaksAndCountsWrappedLinesWhileHidden)
+{
+    const auto area = window->add<DesktopTextArea>({.bounds = {0, 0, 100, 60}, .visible = false});
+    area->SetText("one\rmmmmmm mmmmmm\rend");
+    EXPECT_EQ(area->LineNumber(3), 0);
+    EXPECT_EQ(area->LineNumber(4), 1);
+    EXPECT_EQ(area->LineNumber(int(area->Text().size())), 3);
+    area->SetVisible(true);
+    area->SetFocus();
+    type("x\n");
+    EXPECT_EQ(area->Text(), "x\rone\rmmmmmm mmmmmm\rend");
+}
+
+TEST_F(Controls, APopupSelectsNothingByItselfAndMayBeRefilledAsItOpens)
+{
+    const auto popup = window->add<DesktopPopupMenu>({"", {0, 0, 100, 20}, Lock::LT, "old"});
+    popup->SelectionChanged.connect([&] { note(QString::number(popup->SelectedRowIndex())); });
+    EXPECT_EQ(popup->SelectedRowIndex(), -1);
+    popup->SetSelectedRowIndex(0);
+    popup->SetSelectedRowIndex(0);
+    popup->MouseDown.connect([&](int, int) {
+        popup->RemoveAllRows();
+        popup->AddAllRows({"a", "-", "b"});
+        return false;
+    });
+    pick(popup, "b");
+    EXPECT_EQ(log(), (Log{"0", "-1", "2"}));
+    popup->AddRowAt(0, "first");
+    EXPECT_EQ(popup->SelectedRowText(), "b");
+    EXPECT_THROW(popup->RowTextAt(4), OutOfBoundsException);
+}
+
+TEST_F(Controls, AComboBoxKeepsItsTextApartFromItsRows)
+{
+    const auto combo = window->add<DesktopComboBox>({"", {0, 0, 140, 22}});
+    window->add<DesktopTextField>({"", {0, 30, 140, 22}});
+    combo->SetText("free");
+    combo->TextChanged.connect([&] { note(combo->Text()); });
+    listen(combo->SelectionChanged, "selected");
+    combo->AddAllRows({"Berlin", "Bonn"});
+    combo->RemoveAllRows();
+    combo->AddAllRows({"Berlin", "Bonn"});
+    EXPECT_EQ(log(), Log{});
+    pick(combo, "Bonn");
+    EXPECT_EQ(log(), (Log{"Bonn", "selected"}));
+
+    type(combo, "bonn\t");
+    EXPECT_EQ(combo->Text().toStdString(), "bonn");
+    EXPECT_EQ(combo->SelectedRowIndex(), -1);
+    combo->SetAllowAutoComplete(true);
+    type(combo, "Be");
+    EXPECT_EQ(combo->Text().toStdString(), "Berlin");
+    type("ta");
+    EXPECT_EQ(combo->Text().toStdString(), "Beta");
+}
+
+TEST_F(Controls, RadioButtonsReportOnlyClicksAndCheckBoxesEveryChange)
+{
+    const auto one = window->add<DesktopRadioButton>({"", {0, 0, 100, 20}, Lock::LT, "One"});
+    const auto two = window->add<DesktopRadioButton>({"", {0, 30, 100, 20}, Lock::LT, "Two"});
+    const auto box = window->add<DesktopCheckBox>({"", {0, 60, 100, 20}, Lock::LT, "Box"});
+    listen(one->ValueChanged, "one");
+    listen(two->ValueChanged, "two");
+    box->ValueChanged.connect([&] { note(QString::number(int(box->VisualState()))); });
+    one->SetValue(true);
+    click("Two");
+    click("Two");
+    EXPECT_TRUE(one->Value() && two->Value());
+    box->SetValue(false);
+    box->SetVisualState(DesktopCheckBox::VisualStates::Indeterminate);
+    click(box);
+    click(box);
+    EXPECT_EQ(log(), (Log{"two", "2", "1", "0"}));
+
+    one->SetValue(false);
+    makeExclusive({one, two});
+    click(one);
+    EXPECT_FALSE(two->Value());
+}
+
+TEST_F(Controls, ALoweredMaximumMovesTheValueButNotTheMinimum)
+{
+    const auto slider = window->add<DesktopSlider>({"", {0, 0, 200, 20}});
+    slider->SetMinimumValue(1);
+    slider->ValueChanged.connect([&] { note(QString::number(slider->Value())); });
+    slider->SetValue(500);
+    slider->SetMaximumValue(0);
+    slider->SetMaximumValue(10);
+    slider->SetValue(-5);
+    drag(slider, {6, 10}, {199, 10});
+    EXPECT_EQ(log(), (Log{"100", "1", "10"}));
+}
+
+TEST_F(Controls, AProgressBarTakesTheSizeOfALargeFile)
+{
+    const auto bar = window->add<DesktopProgressBar>({"", {0, 0, 200, 20}});
+    bar->SetValue(50);
+    const QImage half = screenshot(bar);
+    bar->SetMaximumValue(8'000'000'000);
+    EXPECT_NE(screenshot(bar), half);
+    bar->SetValue(4'000'000'000);
+    EXPECT_EQ(screenshot(bar), half);
+}

@@ -1,0 +1,124 @@
+#include "blank_window.h"
+
+class Keyboards : public BlankWindow {
+protected:
+    Ref<DesktopTextField> addField(const QString& name, int tabIndex = -1)
+    {
+        const auto field = window->add<DesktopTextField>(
+            {.name = name, .bounds = {0, 25 * window->ControlCount(), 100, 22}, .tabIndex = tabIndex});
+        listen(field->FocusReceived, '+' + name);
+        listen(field->FocusLost, '-' + name);
+        return field;
+    }
+};
+
+TEST_F(Keyboards, KeysAreTextsAndACanvasOutsideTheWindowGetsThemAll)
+{
+    addField("other");
+    const auto canvas = window->add<DesktopCanvas>({"", {-100, -100, 10, 10}});
+    std::vector<int> codes;
+    canvas->KeyDown.connect([&](const QString& key) { return codes.push_back(Keys::code(key)), true; });
+    listen(window->KeyDown, "down");
+    listen(window->KeyUp, "up");
+    canvas->SetFocus();
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Enter,
+                              Qt::Key_Escape, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_A})
+        press(key);
+    EXPECT_EQ(codes, (std::vector<int>{8, 127, 9, 13, 3, 27, 28, 29, 30, 31, 'a'}));
+    EXPECT_EQ(log(), Log(11, "up"));
+}
+
+TEST_F(Keyboards, AFilterSwallowsCharactersButNotShortcuts)
+{
+    const auto field = addField("field");
+    field->KeyDown.connect([](const QString& key) { return key.front().isLetter(); });
+    type(field, "1a2");
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->SelectedText(), "12");
+}
+
+TEST_F(Keyboards, TabFollowsTabIndexAndSkipsWhatCannotBeUsed)
+{
+    const auto last = addField("c", 9);
+    const auto first = addField("a", 1);
+    addField("disabled", 2)->SetEnabled(false);
+    addField("hidden", 3)->SetVisible(false);
+    addField("no stop", 4)->AllowTabStop = false;
+    addField("b", 5);
+    first->SetFocus();
+    type("\t\t\t");
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(log(), (Log{"+a", "-a", "+b", "-b", "+c", "-c", "+a", "-a", "+c"}));
+}
+
+TEST_F(Keyboards, TheFocusIsLostAtOnceAndNeverPassedOn)
+{
+    const auto first = addField("a");
+    const auto second = addField("b");
+    window->Hide();
+    first->SetFocus();
+    first->SetFocus();
+    second->SetFocus();
+    EXPECT_EQ(log(), (Log{"+a", "-a", "+b"}));
+
+    window->Show();
+    MessageBox("not a loss of focus");
+    type("x");
+    EXPECT_EQ(second->Text(), "x");
+    second->SetEnabled(false);
+    settle();
+    EXPECT_EQ(log(), Log{"-b"});
+    EXPECT_FALSE(window->Focus());
+    messages();
+}
+
+TEST_F(Keyboards, AFocusLostHandlerMayAskAndTakeTheFocusBack)
+{
+    const auto first = addField("a");
+    const auto second = addField("b");
+    first->FocusLost.connect([&] {
+        MessageBox("invalid");
+        first->SetFocus();
+    });
+    type(first, "1");
+    click(second);
+    type("2");
+    EXPECT_EQ(messages(), Log{"invalid"});
+    EXPECT_EQ(first->Text(), "12");
+    EXPECT_EQ(window->Focus(), first);
+    window->Close();
+}
+
+TEST_F(Keyboards, ReturnAndEscapeActOnlyOnMarkedButtons)
+{
+    const auto area = window->add<DesktopTextArea>({"", {0, 100, 100, 60}});
+    const auto field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
+    const auto ok = window->add<DesktopButton>({"", {0, 200, 80, 20}});
+    const auto cancel = window->add<DesktopButton>({"", {100, 200, 80, 20}});
+    listen(ok->Pressed, "ok");
+    listen(cancel->Pressed, "cancel");
+    type(field, "\n");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(log(), Log{});
+
+    ok->SetDefault(true);
+    cancel->SetCancel(true);
+    type(field, "\n");
+    type(area, "a\nb");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(log(), (Log{"ok", "cancel"}));
+    EXPECT_EQ(area->Text(), "a\nb");
+}
+
+TEST_F(Keyboards, AWindowGetsNoReleaseOfTheKeyThatClosedADialog)
+{
+    listen(window->KeyUp, "up");
+    answerWindow([] { keyDown(Qt::Key_Escape); });
+    EXPECT_EQ(MessageBox("Sure?", 36), kAnswerNo);
+    keyUp(Qt::Key_Escape);
+    EXPECT_EQ(log(), Log{});
+    press(Qt::Key_Escape);
+    EXPECT_EQ(log(), Log{"up"});
+    messages();
+}

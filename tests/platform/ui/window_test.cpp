@@ -1,0 +1,233 @@
+#include "blank_window.h"
+#include "platform/ui/app/application.h"
+#include "platform/ui/app/single_instance.h"
+#include "platform/ui/dialogs/file_dialogs.h"
+
+#include <gtest/gtest-spi.h>
+
+#include <QApplication>
+#include <QWidget>
+
+using Windows = BlankWindow;
+
+namespace {
+
+struct Prompt : DesktopWindow {
+    Prompt() : DesktopWindow({.title = "Prompt", .size = {200, 80}, .type = Types::Sheet})
+    {
+        ok->SetDefault(true);
+        ok->Pressed.connect([this] {
+            Close();
+            DesktopApplication::DoEvents();
+            result = field->Text();
+        });
+    }
+
+    Ref<DesktopTextField> field = add<DesktopTextField>({"field", {10, 10, 180, 22}});
+    Ref<DesktopButton> ok = add<DesktopButton>({"ok", {110, 50, 80, 20}, Lock::RB, "OK"});
+    QString result;
+};
+
+} // namespace
+
+TEST_F(Windows, ControlsOpenInOrderBeforeTheirHostAndShowActivates)
+{
+    const auto other = makeRef<DesktopWindow>(DesktopWindow::Design{});
+    const auto box = other->add<DesktopContainer>({});
+    listen(other->add<DesktopLabel>({})->Opening, "label");
+    listen(box->add<DesktopLabel>({})->Opening, "inner");
+    listen(box->Opening, "box");
+    listen(other->Opening, "window");
+    listen(other->Activated, "activated");
+    listen(window->Deactivated, "deactivated");
+    other->Show();
+    EXPECT_EQ(log(), (Log{"inner", "box", "label", "window", "deactivated", "activated"}));
+    EXPECT_EQ(DesktopApplication::WindowAt(0), other);
+}
+
+TEST_F(Windows, AModalWindowBlocksOthersAndClosesItselfInsideItsHandler)
+{
+    listen(window->MouseDown, "blocked");
+    const auto prompt = implicitInstance<Prompt>();
+    EXPECT_EQ(implicitInstance<Prompt>(), prompt);
+    answerWindow([&] {
+        click(window, {5, 5});
+        type("Meier\n");
+    });
+    prompt->ShowModal();
+    EXPECT_EQ(prompt->result, "Meier");
+    EXPECT_EQ(log(), Log{});
+    prompt->Close();
+    EXPECT_NE(implicitInstance<Prompt>(), prompt);
+}
+
+TEST_F(Windows, AShownWindowLivesUntilItIsClosedAndNoCycleSurvivesThat)
+{
+    WeakRef<Prompt> weak;
+    QPointer<QWidget> widget;
+    {
+        const auto prompt = makeWindow<Prompt>();
+        prompt->field->TextChanged.connect([prompt] {});
+        prompt->AddMenuHandler("any", [prompt] { return true; });
+        prompt->Show();
+        weak = prompt;
+        widget = prompt->ok->widget();
+    }
+    settle();
+    ASSERT_TRUE(weak);
+    click("OK");
+    settle();
+    EXPECT_FALSE(weak);
+    EXPECT_FALSE(widget);
+}
+
+TEST_F(Windows, TheCloseButtonIsRefusedByAnObjectionOrAFailure)
+{
+    int asked = 0;
+    window->CancelClosing.connect([&](bool) {
+        if (++asked == 2)
+            throw IOException("disk full");
+        return asked == 1;
+    });
+    for (const bool closes : {false, false, true}) {
+        window->shell()->close();
+        settle();
+        EXPECT_EQ(window->isClosed(), closes);
+        EXPECT_EQ(window->shell()->isVisible(), !closes);
+    }
+    EXPECT_EQ(unhandledExceptions(), Log{"IOException: disk full"});
+}
+
+TEST_F(Windows, AHiddenWindowKnowsItsMaximizedSizeAndNeverFlashes)
+{
+    window->Hide();
+    window->Maximize();
+    EXPECT_TRUE(window->IsZoomed());
+    EXPECT_EQ(window->Width(), DesktopDisplay::DisplayAt(0).Available.width());
+    window->Restore();
+    EXPECT_EQ(window->Width(), 400);
+    window->SetMinimumWidth(450);
+    EXPECT_EQ(window->Width(), 450);
+
+    listen(window->Activated, "shown");
+    window->SetVisible(true);
+    window->SetVisible(false);
+    settle();
+    EXPECT_EQ(log(), Log{});
+    window->SetVisible(true);
+    settle();
+    EXPECT_EQ(log(), Log{"shown"});
+}
+
+TEST_F(Windows, QuittingIsARequestThatAnyWindowCanRefuse)
+{
+    DesktopApplication application;
+    listen(application.Opening, "opening");
+    listen(application.DocumentCreated, "created");
+    listen(application.DocumentOpened, "opened");
+    listen(application.CancelClosing, "ask program");
+    listen(application.Closing, "end");
+    listen(window->Closing, "close window");
+    bool objects = true;
+    window->CancelClosing.connect([&](bool quitting) { return quitting && std::exchange(objects, false); });
+    application.start({FolderItem("/a"), FolderItem("/b")});
+    application.Quit();
+    EXPECT_EQ(log(), (Log{"opening", "opened", "opened"}));
+    settle();
+    application.Quit();
+    settle();
+    EXPECT_EQ(log(), (Log{"ask program", "ask program", "close window", "end"}));
+}
+
+TEST_F(Windows, ClosingTheLastWindowQuitsOnlyIfItsHandlerOpensNoOther)
+{
+    DesktopApplication application;
+    application.AllowAutoQuit = true;
+    window->Close();
+    MessageBox("between two windows");
+    const auto next = makeWindow<Prompt>();
+    wait(150);
+    EXPECT_FALSE(application.hasEnded());
+    next->Close();
+    EXPECT_TRUE(waitUntil([&] { return application.hasEnded(); }));
+    messages();
+}
+
+TEST_F(Windows, AnExceptionInAHandlerReachesTheApplicationAndTheProgramGoesOn)
+{
+    DesktopApplication application;
+    application.UnhandledException.connect([&](const RuntimeException& error) { return note(error.className()), true; });
+    const auto button = window->add<DesktopButton>({"", {0, 0, 80, 20}});
+    button->Pressed.connect([] { Ref<Prompt>()->Show(); });
+    click(button);
+    click(button);
+    EXPECT_EQ(log(), Log(2, "NilObjectException"));
+}
+
+TEST_F(Windows, ASecondStartHandsItsDocumentsToTheFirst)
+{
+    QStringList received;
+    auto first = std::make_unique<SingleInstance>("sample");
+    ASSERT_TRUE(first->claim([&](const QStringList& paths) { received = paths; }));
+    SingleInstance second("sample");
+    ASSERT_FALSE(second.claim({}));
+    const QStringList paths = {"/tmp/K\u00fcrse\n2026.db", "/b"};
+    ASSERT_TRUE(second.handOver(paths));
+    EXPECT_TRUE(waitUntil([&] { return received == paths; }));
+    first.reset();
+    EXPECT_TRUE(second.claim([](const QStringList&) {}));
+}
+
+TEST_F(Windows, ADialogMayLackDefaultAndEscapeAndTellsDismissalApart)
+{
+    MessageDialog dialog;
+    dialog.Message = "<b>Save?</b>\rReally";
+    dialog.ActionButton = {"Save & Go", true};
+    dialog.CancelButton = {"Stay", true};
+    answerWindow([] {
+        press(Qt::Key_Return);
+        press(Qt::Key_Escape);
+        QApplication::activeModalWidget()->close();
+    });
+    EXPECT_EQ(dialog.ShowModal(), MessageDialog::Result::Dismissed);
+    EXPECT_EQ(messages(), Log{"<b>Save?</b>\nReally"});
+
+    dialog.CancelButton.Default = true;
+    answerWindow([] { press(Qt::Key_Return); });
+    EXPECT_EQ(dialog.ShowModal(), MessageDialog::Result::Cancel);
+    answer("Save & Go");
+    EXPECT_EQ(dialog.ShowModal(), MessageDialog::Result::Action);
+    answer("Retry");
+    EXPECT_EQ(MessageBox("", 37), 4);
+    answer("");
+    EXPECT_EQ(MessageBox("", 36), kAnswerNo);
+    messages();
+}
+
+TEST_F(Windows, ASaveDialogAsksBeforeItsAddedExtensionReplacesAFile)
+{
+    const FolderItem folder = SpecialFolder::Documents();
+    folder.Child("list.xls").writeText("kept");
+    SaveFileDialog dialog;
+    dialog.Filter = {{"Workbook", {"xls"}}};
+    answerFile(folder.Child("list").NativePath());
+    answer("No");
+    answerFile(folder.Child("other").NativePath());
+    EXPECT_EQ(dialog.ShowModal(), folder.Child("other.xls"));
+    EXPECT_EQ(messages().size(), 1U);
+
+    answerFile(folder.Child("list.xls").NativePath());
+    EXPECT_EQ(OpenFileDialog().ShowModal(), folder.Child("list.xls"));
+    answerFile(folder.NativePath());
+    EXPECT_EQ(SelectFolderDialog().ShowModal(), folder);
+    answerFile("");
+    EXPECT_FALSE(OpenFileDialog().ShowModal());
+}
+
+TEST_F(Windows, TheDriverFailsOnAnUnexpectedDialogInsteadOfHanging)
+{
+    EXPECT_NONFATAL_FAILURE(makeWindow<Prompt>()->ShowModal(), "unexpected modal window");
+    EXPECT_NONFATAL_FAILURE(MessageBox("Delete?", 36), "Delete?");
+    EXPECT_NONFATAL_FAILURE(OpenFileDialog().ShowModal(), "unexpected file dialog");
+    messages();
+}
