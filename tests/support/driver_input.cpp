@@ -36,7 +36,10 @@ public:
     {}
 
     void move(QPoint screenPoint) const { send(QEvent::MouseMove, screenPoint, Qt::NoButton); }
-    void press(QPoint screenPoint, Qt::MouseButton button) const { send(QEvent::MouseButtonPress, screenPoint, button); }
+    void press(QPoint screenPoint, Qt::MouseButton button) const
+    {
+        send(QEvent::MouseButtonPress, screenPoint, button);
+    }
     void release(QPoint screenPoint, Qt::MouseButton button) const
     {
         send(QEvent::MouseButtonRelease, screenPoint, button);
@@ -74,8 +77,10 @@ QWidget& keyboardWindow()
 
 QString textOf(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    static const QHash<int, QString> controls = {{Qt::Key_Tab, "\t"},       {Qt::Key_Return, "\r"},
-                                                 {Qt::Key_Enter, "\r"},     {Qt::Key_Backspace, "\b"},
+    static const QHash<int, QString> controls = {{Qt::Key_Tab, "\t"},
+                                                 {Qt::Key_Return, "\r"},
+                                                 {Qt::Key_Enter, "\r"},
+                                                 {Qt::Key_Backspace, "\b"},
                                                  {Qt::Key_Escape, "\x1b"}};
     if (key >= Qt::Key_Escape || (modifiers & Qt::ControlModifier))
         return controls.value(key);

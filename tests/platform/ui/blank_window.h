@@ -25,5 +25,6 @@ protected:
     }
 
     Log m_log;
-    Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {400, 300}, .resizeable = true});
+    Ref<DesktopWindow> window =
+        makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {400, 300}, .resizeable = true});
 };

@@ -33,8 +33,11 @@ TEST_F(Controls, LimitAndMaskRestrictWhatIsTyped)
         QString mask;
         int limit;
         QString typed, expected;
-    } cases[] = {{"", 3, "abcde", "abc"}, {"##", 0, "1x23", "12"}, {"##.##", 0, "1234", "12.34"},
-                 {"##.##", 0, "12.3", "12.3"}, {"\\A?", 0, "1b", "Ab"}};
+    } cases[] = {{"", 3, "abcde", "abc"},
+                 {"##", 0, "1x23", "12"},
+                 {"##.##", 0, "1234", "12.34"},
+                 {"##.##", 0, "12.3", "12.3"},
+                 {"\\A?", 0, "1b", "Ab"}};
     const auto field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
     for (const auto& [mask, limit, typed, expected] : cases) {
         field->SetText("");

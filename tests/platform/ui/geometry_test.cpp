@@ -54,8 +54,10 @@ TEST_F(Geometry, AnEmbeddedContainerCountsFromTheContainerAroundIt)
 TEST_F(Geometry, LocksFollowAtOnceAndSurviveNegativeSizes)
 {
     window->Hide();
-    const std::pair<Lock, QRect> cases[] = {{Lock::None, {10, 10, 50, 50}}, {Lock::LT, {10, 10, 50, 50}},
-                                            {Lock::RB, {110, 30, 50, 50}},  {Lock::LTR, {10, 10, 150, 50}},
+    const std::pair<Lock, QRect> cases[] = {{Lock::None, {10, 10, 50, 50}},
+                                            {Lock::LT, {10, 10, 50, 50}},
+                                            {Lock::RB, {110, 30, 50, 50}},
+                                            {Lock::LTR, {10, 10, 150, 50}},
                                             {Lock::All, {10, 10, 150, 70}}};
     for (const auto& [locks, expected] : cases)
         window->add<DesktopButton>({"", {10, 10, 50, 50}, locks});

@@ -11,7 +11,10 @@ protected:
 
     Ref<DesktopMenuBar> bar = makeRef<DesktopMenuBar>(std::vector<MenuDesign>{
         {"EditMenu", "&Edit", "", {{"EditCopy", "&Copy", "Cmd+C"}, {"EditPaste", "Paste", "Cmd+V"}, {}}},
-        {"More", "More", "", {{"EditCancel", "Cancel", "Cmd+Cmd+e"}, {"Sub", "Sub", "", {{"Deep", "Deep", "Option+N"}}}}},
+        {"More",
+         "More",
+         "",
+         {{"EditCancel", "Cancel", "Cmd+Cmd+e"}, {"Sub", "Sub", "", {{"Deep", "Deep", "Option+N"}}}}},
     });
     Ref<DesktopTextField> field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
 };

@@ -156,7 +156,8 @@ TEST_F(Windows, ClosingTheLastWindowQuitsOnlyIfItsHandlerOpensNoOther)
 TEST_F(Windows, AnExceptionInAHandlerReachesTheApplicationAndTheProgramGoesOn)
 {
     DesktopApplication application;
-    application.UnhandledException.connect([&](const RuntimeException& error) { return note(error.className()), true; });
+    application.UnhandledException.connect(
+        [&](const RuntimeException& error) { return note(error.className()), true; });
     const auto button = window->add<DesktopButton>({"", {0, 0, 80, 20}});
     button->Pressed.connect([] { Ref<Prompt>()->Show(); });
     click(button);

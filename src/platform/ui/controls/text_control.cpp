@@ -2,7 +2,8 @@
 #include "platform/ui/controls/widget_support.h"
 
 DesktopTextControl::DesktopTextControl(QWidget* widget, bool scrolls)
-    : DesktopControl(widget, {.usesPresses = true, .usesWheel = scrolls, .pressesWhenDisabled = true, .takesText = true})
+    : DesktopControl(widget,
+                     {.usesPresses = true, .usesWheel = scrolls, .pressesWhenDisabled = true, .takesText = true})
 {
     releaseOnClose(TextChanged);
 }

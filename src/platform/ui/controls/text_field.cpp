@@ -47,7 +47,8 @@ public:
 
     State validate(QString& input, int& cursor) const override
     {
-        const auto* control = dynamic_cast<DesktopTextField*>(DesktopControl::fromWidget(qobject_cast<QWidget*>(parent())));
+        const auto* control =
+            dynamic_cast<DesktopTextField*>(DesktopControl::fromWidget(qobject_cast<QWidget*>(parent())));
         if (!control || input == control->Text() || input.size() < control->Text().size())
             return Acceptable;
         if (const int limit = control->MaximumCharactersAllowed(); limit > 0) {

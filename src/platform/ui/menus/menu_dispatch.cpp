@@ -13,12 +13,8 @@ using Controls = std::vector<Ref<DesktopControl>>;
 std::optional<EditCommand> editCommandOf(const QString& itemName)
 {
     static const TextMap<std::optional<EditCommand>> commands = {
-        {"EditUndo", EditCommand::Undo},
-        {"EditRedo", EditCommand::Redo},
-        {"EditCut", EditCommand::Cut},
-        {"EditCopy", EditCommand::Copy},
-        {"EditPaste", EditCommand::Paste},
-        {"EditClear", EditCommand::Clear},
+        {"EditUndo", EditCommand::Undo},           {"EditRedo", EditCommand::Redo},   {"EditCut", EditCommand::Cut},
+        {"EditCopy", EditCommand::Copy},           {"EditPaste", EditCommand::Paste}, {"EditClear", EditCommand::Clear},
         {"EditSelectAll", EditCommand::SelectAll},
     };
     return lookup(commands, itemName);
