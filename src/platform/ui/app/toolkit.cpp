@@ -1,6 +1,7 @@
 #include "platform/ui/app/toolkit.h"
 
 #include "platform/ui/app/application.h"
+#include "platform/ui/drag/drag_session.h"
 #include "platform/ui/input/key_router.h"
 #include "platform/ui/input/mouse_router.h"
 
@@ -63,6 +64,7 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
     translateQtDialogs(*m_application);
     m_application->installEventFilter(new MouseRouter(m_application.get()));
     m_application->installEventFilter(new KeyRouter(m_application.get()));
+    drags::startReceiving();
 }
 
 DesktopToolkit::~DesktopToolkit()

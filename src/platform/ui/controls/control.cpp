@@ -80,9 +80,6 @@ std::vector<Ref<DesktopControl>> DesktopControl::withAncestors() const
     for (auto* control = const_cast<DesktopControl*>(this); control; control = control->m_parent)
         if (auto alive = refTo(control))
             chain.push_back(std::move(alive));
-    // The controls of a toolbar have a window but no parent.
-    if (const auto window = Window(); window && (chain.empty() || chain.back().get() != window.get()))
-        chain.push_back(window);
     return chain;
 }
 

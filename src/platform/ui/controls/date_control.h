@@ -1,4 +1,5 @@
 // A field for a date, with a calendar to pick from. With EmptyDates it has a check box and may hold no date.
+// While what is typed is no date it shows in red, and the value is the one from before the typing.
 #pragma once
 
 #include "platform/ui/controls/control.h"
@@ -20,9 +21,9 @@ public:
 
     // The date behind the check box, ticked or not; 0 before any was set. The parts may be set in any order, and
     // setting them leaves Checked alone.
-    int Day() const { return m_day; }
-    int Month() const { return m_month; }
-    int Year() const { return m_year; }
+    int Day() const { return m_state.day; }
+    int Month() const { return m_state.month; }
+    int Year() const { return m_state.year; }
     void SetDay(int day);
     void SetMonth(int month);
     void SetYear(int year);
@@ -30,7 +31,7 @@ public:
     bool EmptyDates() const { return m_emptyDates; }
     void SetEmptyDates(bool allowed);
     // Without EmptyDates there is no box, and the field shows its date whatever Checked says.
-    bool Checked() const { return m_checked; }
+    bool Checked() const { return m_state.checked; }
     void SetChecked(bool checked);
     DateFormats DateFormat() const { return m_format; }
     void SetDateFormat(DateFormats format);
@@ -41,18 +42,30 @@ public:
     Event<void()> ValueChanged;
     virtual void onValueChanged() { ValueChanged(); }
 
+    // The up and down keys step day, month or year.
+    bool onKeyDown(const QString& key) override;
+    bool canEdit(EditCommand command) const override;
+    void edit(EditCommand command) override;
+
 private:
+    struct State {
+        int day = 0;
+        int month = 0;
+        int year = 0;
+        bool checked = false;
+    };
+
     DateWidget& view() const;
     QDate date() const;
     void setDate(QDate date);
     void change(const std::function<void()>& apply);
     void showState();
+    void takeTypedText();
+    void finishTyping();
+    void step(int count);
 
-    int m_day = 0;
-    int m_month = 0;
-    int m_year = 0;
+    State m_state;
+    State m_stateBeforeTyping;
     DateFormats m_format = DateFormats::Automatic;
     bool m_emptyDates = false;
-    bool m_checked = false;
-    bool m_showingState = false;
 };

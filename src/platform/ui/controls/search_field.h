@@ -1,25 +1,18 @@
-// A one-line field with a magnifier, which may open a menu, and a button that empties it. Also a toolbar item's view.
+// A text field with a magnifier, which may open a menu, and a button that empties it. Also a toolbar item's view.
 #pragma once
 
-#include "platform/ui/controls/control.h"
+#include "platform/ui/controls/text_controls.h"
 
 #include <QStringList>
 
-class QLineEdit;
-
-class DesktopSearchField : public DesktopControl {
+class DesktopSearchField : public DesktopTextField {
 public:
     // 200 by 24 pixels at first.
     DesktopSearchField();
 
-    QString Text() const;
-    void SetText(const QString& text);
-    void SetHint(const QString& hint);
-    void SelectAll();
-
     // The magnifier shows the items of `menu`, which are dispatched like those of any pop-up menu.
     const Ref<DesktopMenuItem>& SearchMenu() const { return m_menu; }
-    void SetSearchMenu(const Ref<DesktopMenuItem>& menu);
+    void SetSearchMenu(const Ref<DesktopMenuItem>& menu) { m_menu = menu; }
     void showSearchMenu();
 
     // Remembers so many confirmed texts and, while there are any, lists them at the end of the menu.
@@ -28,20 +21,13 @@ public:
 
     // Only when the user confirms with Return, picks a recent search, or empties the field with its button or Escape.
     Event<void()> Search;
-    Event<void()> TextChanged;
     virtual void onSearch() { Search(); }
-    virtual void onTextChanged() { TextChanged(); }
 
     bool onKeyDown(const QString& key) override;
-    bool canEdit(EditCommand command) const override;
-    void edit(EditCommand command) override;
-
-protected:
-    void setInitialText(const QString& text) override { SetText(text); }
 
 private:
-    QLineEdit& field() const;
     void search(const QString& text);
+    void remember(const QString& text);
     void addRecents(DesktopMenuItem& menu);
 
     Ref<DesktopMenuItem> m_menu;

@@ -49,6 +49,9 @@ public:
     virtual void onUndocked(bool before) { Undocked(before); }
     virtual void onPaint(Graphics& g) { Paint(g); }
 
+protected:
+    void sizeChanged() override;
+
 private:
     friend class SplitterBar;
 
@@ -57,7 +60,7 @@ private:
         bool before;
     };
 
-    bool isHorizontal() const;
+    bool isHorizontal() const { return m_horizontal; }
     int ownerExtent() const;
     int limit(bool before) const;
     std::optional<bool> dockingSide(int position) const;
@@ -71,5 +74,5 @@ private:
     std::vector<Attachment> m_attachments;
     std::optional<bool> m_dockedBefore;
     std::optional<int> m_openPosition;
-    mutable bool m_horizontal = false;
+    bool m_horizontal = false;
 };

@@ -61,6 +61,14 @@ bool IsDarkMode()
     return isDark(FillColor());
 }
 
+QColor InactiveHighlightColor()
+{
+    const QColor field = FieldColor();
+    const QColor highlight = HighlightColor();
+    return {(2 * field.red() + highlight.red()) / 3, (2 * field.green() + highlight.green()) / 3,
+            (2 * field.blue() + highlight.blue()) / 3};
+}
+
 QColor textOn(const QColor& background)
 {
     return isDark(background) ? Qt::white : Qt::black;

@@ -9,6 +9,8 @@ QColor TextColor();
 QColor DisabledTextColor();
 QColor HighlightColor();
 QColor HighlightedTextColor();
+// The selection of a control that does not have the focus.
+QColor InactiveHighlightColor();
 // The background of windows, and that of fields and lists.
 QColor FillColor();
 QColor FieldColor();

@@ -25,27 +25,6 @@ quint32 identityOf(const QKeyEvent& event)
     return event.nativeScanCode() ? event.nativeScanCode() : quint32(event.key());
 }
 
-QString textOf(const QKeyEvent& event)
-{
-    static const QHash<int, QChar> namedKeys = {
-        {Qt::Key_Home, Keys::Home},     {Qt::Key_Enter, Keys::Enter},
-        {Qt::Key_End, Keys::End},       {Qt::Key_Backspace, Keys::Backspace},
-        {Qt::Key_Tab, Keys::Tab},       {Qt::Key_Backtab, Keys::Tab},
-        {Qt::Key_PageUp, Keys::PageUp}, {Qt::Key_PageDown, Keys::PageDown},
-        {Qt::Key_Return, Keys::Return}, {Qt::Key_Escape, Keys::Escape},
-        {Qt::Key_Left, Keys::Left},     {Qt::Key_Right, Keys::Right},
-        {Qt::Key_Up, Keys::Up},         {Qt::Key_Down, Keys::Down},
-        {Qt::Key_Delete, Keys::Delete},
-    };
-    if (const auto named = namedKeys.find(event.key()); named != namedKeys.end())
-        return *named;
-    if ((event.modifiers() & Qt::ControlModifier) && event.key() >= Qt::Key_Space && event.key() < Qt::Key_Escape) {
-        const QString letter = QChar(char16_t(event.key()));
-        return event.modifiers() & Qt::ShiftModifier ? letter : letter.toLower();
-    }
-    return event.text();
-}
-
 std::vector<Ref<DesktopControl>> focusChain(DesktopWindow& window)
 {
     const auto holder = window.Focus();
@@ -85,6 +64,27 @@ bool giveToWidget(QWindow& native, QKeyEvent& event, bool isTab)
 KeyRouter::KeyRouter(QObject* parent) : QObject(parent)
 {
     connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) { followFocus(now); });
+}
+
+QString KeyRouter::textOf(const QKeyEvent& event)
+{
+    static const QHash<int, QChar> namedKeys = {
+        {Qt::Key_Home, Keys::Home},     {Qt::Key_Enter, Keys::Enter},
+        {Qt::Key_End, Keys::End},       {Qt::Key_Backspace, Keys::Backspace},
+        {Qt::Key_Tab, Keys::Tab},       {Qt::Key_Backtab, Keys::Tab},
+        {Qt::Key_PageUp, Keys::PageUp}, {Qt::Key_PageDown, Keys::PageDown},
+        {Qt::Key_Return, Keys::Return}, {Qt::Key_Escape, Keys::Escape},
+        {Qt::Key_Left, Keys::Left},     {Qt::Key_Right, Keys::Right},
+        {Qt::Key_Up, Keys::Up},         {Qt::Key_Down, Keys::Down},
+        {Qt::Key_Delete, Keys::Delete},
+    };
+    if (const auto named = namedKeys.find(event.key()); named != namedKeys.end())
+        return *named;
+    if ((event.modifiers() & Qt::ControlModifier) && event.key() >= Qt::Key_Space && event.key() < Qt::Key_Escape) {
+        const QString letter = QChar(char16_t(event.key()));
+        return event.modifiers() & Qt::ShiftModifier ? letter : letter.toLower();
+    }
+    return event.text();
 }
 
 bool KeyRouter::isKeyDown(Qt::Key key)

@@ -10,6 +10,8 @@ class KeyRouter : public QObject {
 public:
     explicit KeyRouter(QObject* parent);
 
+    // The key as KeyDown gives it; empty for a modifier.
+    static QString textOf(const QKeyEvent& event);
     static bool isKeyDown(Qt::Key key);
     // Whether a widget is being given the Tab key.
     static bool isTabbing();

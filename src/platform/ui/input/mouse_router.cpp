@@ -30,11 +30,10 @@ bool hearsPresses(const DesktopControl& control)
     return control.isUsable() || control.behaviour().pressesWhenDisabled;
 }
 
-bool isInContentArea(const QObject* receiver)
+bool belongsToControl(const QObject* receiver)
 {
     const auto* widget = qobject_cast<const QWidget*>(receiver);
-    const DesktopWindow* window = DesktopWindow::containing(widget);
-    return window && (widget == window->widget() || window->widget()->isAncestorOf(widget));
+    return widget && DesktopControl::fromWidget(widget) && widget->window()->windowType() != Qt::Popup;
 }
 
 } // namespace
@@ -65,7 +64,7 @@ Ref<DesktopWindow> MouseRouter::windowOf(const QObject* nativeWindow)
 bool MouseRouter::eventFilter(QObject* receiver, QEvent* event)
 {
     if (event->type() == QEvent::ContextMenu)
-        return isInContentArea(receiver);
+        return belongsToControl(receiver);
     if (!receiver->isWindowType())
         return false;
     if (event->type() == QEvent::Leave && !m_captor)
@@ -141,7 +140,7 @@ bool MouseRouter::offerPress(DesktopWindow& window, const Route& route, QWindow&
         // Asked only now, because the handler may have enabled the control.
         if (!control->isUsable() || !control->isShown())
             continue;
-        const QWidget* part = window.widget()->childAt(point);
+        const QWidget* part = window.shell()->childAt(point + window.widget()->pos());
         if (DesktopControl::fromWidget(part) == control.get() && control->usesPressOn(part)) {
             // After a dialog in the handler the button is up, and the widget would wait for its release for ever.
             if (!(QGuiApplication::mouseButtons() & event.button()))

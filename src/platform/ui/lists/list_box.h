@@ -18,6 +18,8 @@ class ListColumns;
 class ListRows;
 class ListView;
 class Picture;
+struct ListCell;
+struct ListRow;
 
 class DesktopListBox : public DesktopControl {
 public:
@@ -90,8 +92,8 @@ public:
     void SetRowExpandedAt(int row, bool expanded);
     int RowDepthAt(int row) const;
 
-    // Cells. AllRows and AllColumns read as lines and tab-separated texts. A row may hold texts beyond ColumnCount,
-    // which are not shown.
+    // Cells. AllRows and AllColumns read as lines and tab-separated texts. Texts that AddRow gave beyond
+    // ColumnCount are kept, but not shown.
     QString CellTextAt(int row, int column = 0) const;
     void SetCellTextAt(int row, int column, const QString& text);
     QVariant CellTagAt(int row, int column) const;
@@ -248,6 +250,7 @@ public:
 protected:
     void setInitialText(const QString& text) override { SetInitialValue(text); }
     void fontChanged() override;
+    void sizeChanged() override { contentChanged(); }
     bool takesRawKey(const QKeyEvent& event) const override;
 
 private:
@@ -261,7 +264,21 @@ private:
     void moveSelectedRows(int gap);
     void contentChanged();
     void selectionChanged();
-    void applyScrollbars();
+    const ListCell& cell(int row, int column) const;
+    ListRow& rowWithCell(int row, int column) const;
+    Alignments effectiveAlignment(int row, int column) const;
+    template <class T>
+    void setInCell(int row, int column, T ListCell::*member, const T& value);
+
+    // Paint handlers set values too, so only a real change may ask for another paint.
+    template <class T>
+    void assign(T& target, const T& value)
+    {
+        if (target == value)
+            return;
+        target = value;
+        contentChanged();
+    }
 
     std::unique_ptr<ListRows> m_rows;
     std::unique_ptr<ListColumns> m_columns;
@@ -278,4 +295,5 @@ private:
     bool m_hasVerticalScrollbar = true;
     bool m_autoHideScrollbars = true;
     bool m_sorting = false;
+    bool m_sortIsVoid = false; // a handler has removed rows in the middle of the sort
 };

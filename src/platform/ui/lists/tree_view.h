@@ -56,8 +56,9 @@ private:
     friend class DesktopTreeView;
 
     DesktopTreeView* tree() const;
-    void repaint() const;
-    void removeChild(const TreeViewNode& child);
+    template <class T>
+    void assign(T& target, const T& value);
+    void removeChild(TreeViewNode& child);
 
     QString m_text;
     QColor m_textColor;
@@ -73,7 +74,7 @@ private:
 class DesktopTreeView : public DesktopControl {
 public:
     enum class Zone { None = 0, Expander = 1, Body = 2 };
-    enum class Measure { VisibleHeight = 1, VisibleWidth = 2, RowHeight = 3, ExpanderWidth = 4 };
+    enum class Measure { VisibleHeight = 1, VisibleWidth = 2, RowHeight = 3, WidthBeforeText = 4 };
     struct Hit {
         Ref<TreeViewNode> node;
         int row = -1;
@@ -157,6 +158,9 @@ public:
     bool onDragOver(int x, int y, DragItem& item, int action) override;
     void onDropObject(DragItem& item, int action) override;
 
+protected:
+    void sizeChanged() override;
+
 private:
     friend class TreeViewNode;
     friend class TreeWidget;
@@ -168,6 +172,7 @@ private:
     TreeWidget& view() const;
     const std::vector<Ref<TreeViewNode>>& rows() const;
     void setColor(QColor& target, const QColor& color);
+    void repaint();
     void structureChanged();
     void select(std::vector<Ref<TreeViewNode>> nodes);
     void deselectHiddenNodes();
@@ -179,4 +184,5 @@ private:
     mutable bool m_rowsAreStale = false;
     Colors m_colors;
     int m_nodeHeight = 18;
+    bool m_drawingLocked = false;
 };

@@ -9,7 +9,6 @@
 
 #include "platform/ui/controls/control.h"
 
-#include <QPointer>
 #include <QStringList>
 
 #include <optional>
@@ -35,6 +34,7 @@ public:
     QString PaletteLabel;
     // How narrow the view may become before items overflow; 0 keeps its width.
     int MinimumWidth = 0;
+    int preferredWidth() const;
     // Off: the item is offered, but not shown until the user asks for it.
     bool InDefaultSet = true;
 
@@ -43,6 +43,7 @@ private:
     QString m_identifier;
     QString m_label;
     Ref<DesktopControl> m_view;
+    int m_firstWidth;
 };
 
 class Toolbar : public Object {
@@ -86,6 +87,7 @@ public:
     } texts;
 
 private:
+    friend class ToolbarCustomizer;
     friend class ToolbarItem;
     friend class ToolbarStrip;
 
@@ -93,8 +95,7 @@ private:
 
     QString m_identifier;
     std::vector<Ref<ToolbarItem>> m_items;
-    WeakRef<DesktopWindow> m_window;
-    QPointer<QObject> m_strip;
+    WeakRef<ToolbarStrip> m_strip;
     std::optional<QStringList> m_arrangement;
     bool m_visible = true;
 };

@@ -104,5 +104,5 @@ private:
 };
 
 // The usual symbols for toolbar buttons, 14 pixels square.
-enum class StandardImage { Add, Remove, Refresh, Stop, IconView, ListView, Search };
+enum class StandardImage { Add, Remove, Refresh, Stop, IconView, ListView, Search, Calendar };
 Ref<Picture> standardImage(StandardImage image);

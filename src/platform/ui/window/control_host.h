@@ -90,6 +90,7 @@ private:
     friend class DesktopContainer;
     friend class DesktopWindow;
     friend class ControlSetBase;
+    friend class ToolbarStrip;
 
     void adopt(const Ref<DesktopControl>& control, const ControlDesign& design, int index = -1);
     void openIfDue(DesktopControl& control);

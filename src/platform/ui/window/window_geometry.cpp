@@ -141,7 +141,11 @@ std::vector<Ref<DesktopControl>> DesktopWindow::controlsAt(QPoint point) const
         }
         found.push_back(refTo(const_cast<DesktopControl*>(&parent)));
     };
-    if (!m_closed && QRect({}, m_frame.size()).contains(point))
+    if (m_closed)
+        return found;
+    if (QRect({}, m_frame.size()).contains(point))
         collect(collect, *this, point);
+    else if (const auto* bar = fromWidget(m_shell->toolbar()); bar && bar->m_visible && bar->m_frame.contains(point))
+        collect(collect, *bar, point - bar->m_frame.topLeft());
     return found;
 }

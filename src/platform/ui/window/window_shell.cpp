@@ -25,6 +25,11 @@ Qt::WindowFlags flagsFor(const DesktopWindow::Design& design)
     return Qt::Window;
 }
 
+int heightOf(const QWidget* bar)
+{
+    return bar && !bar->isHidden() ? std::max(bar->minimumHeight(), bar->sizeHint().height()) : 0;
+}
+
 } // namespace
 
 WindowShell::WindowShell(DesktopWindow& window, const DesktopWindow::Design& design)
@@ -65,9 +70,6 @@ void WindowShell::setToolbar(QWidget* toolbar)
 
 int WindowShell::barsHeight() const
 {
-    const auto heightOf = [](const QWidget* bar) {
-        return bar && !bar->isHidden() ? std::max(0, bar->sizeHint().height()) : 0;
-    };
     return heightOf(m_menuBar) + heightOf(m_toolbar);
 }
 
@@ -88,7 +90,7 @@ void WindowShell::arrange()
     int top = 0;
     for (QWidget* bar : {static_cast<QWidget*>(m_menuBar), m_toolbar.data()}) {
         if (bar && !bar->isHidden()) {
-            bar->setGeometry(0, top, width(), std::max(0, bar->sizeHint().height()));
+            bar->setGeometry(0, top, width(), heightOf(bar));
             top += bar->height();
         }
     }

@@ -19,6 +19,7 @@ public:
 
     void setMenuBar(const Ref<DesktopMenuBar>& bar);
     void setToolbar(QWidget* toolbar);
+    QWidget* toolbar() const { return m_toolbar; }
     int barsHeight() const;
     // Gives the content area that place on the screen, and the limits between which the user may size it.
     void place(const QRect& content, QSize minimum, QSize maximum);

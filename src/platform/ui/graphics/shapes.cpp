@@ -1,0 +1,22 @@
+#include "platform/ui/graphics/shapes.h"
+
+#include "platform/ui/graphics/graphics.h"
+
+#include <numbers>
+
+void shapes::drawChevron(Graphics& g, QPointF centre, Qt::ArrowType direction)
+{
+    const int quarterTurns = direction == Qt::LeftArrow    ? 1
+                             : direction == Qt::UpArrow    ? 2
+                             : direction == Qt::RightArrow ? 3
+                                                           : 0;
+    QPainterPath pointingDown;
+    pointingDown.addPolygon(QPolygonF({{-3, -1.5}, {0, 1.5}, {3, -1.5}}));
+
+    g.SaveState();
+    g.Translate(centre.x(), centre.y());
+    g.Rotate(quarterTurns * std::numbers::pi / 2);
+    g.SetPenSize(1.4);
+    g.DrawPath(pointingDown);
+    g.RestoreState();
+}

@@ -1,0 +1,225 @@
+#include "platform/ui/lists/list_box.h"
+
+#include "platform/ui/lists/list_columns.h"
+#include "platform/ui/lists/list_rows.h"
+#include "platform/ui/lists/list_view.h"
+
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kRowSpacing = 4;
+constexpr int kHeaderSpacing = 3;
+
+} // namespace
+
+DesktopListBox::DesktopListBox()
+    : DesktopControl(new ListView, {.usesPresses = true, .usesWheel = true}), m_rows(std::make_unique<ListRows>()),
+      m_columns(std::make_unique<ListColumns>())
+{
+    releaseOnClose(SelectionChanged, CellPressed, DoublePressed, CellAction, CellFocusReceived, CellFocusLost,
+                   CellKeyDown, CellTextChanged, PaintCellBackground, PaintCellText, HeaderPressed, ColumnSorted,
+                   RowComparison, ColumnsResized, DragRow, DragReorderRows, RowExpanded, RowCollapsed);
+    DesktopListBox::fontChanged();
+}
+
+DesktopListBox::~DesktopListBox() = default;
+
+ListView& DesktopListBox::view() const
+{
+    return static_cast<ListView&>(*widget());
+}
+
+void DesktopListBox::contentChanged()
+{
+    view().invalidate();
+}
+
+void DesktopListBox::fontChanged()
+{
+    m_fontRowHeight = QFontMetrics(font()).height() + kRowSpacing;
+    contentChanged();
+}
+
+int DesktopListBox::ColumnCount() const
+{
+    return m_columns->count();
+}
+
+void DesktopListBox::SetColumnCount(int count)
+{
+    if (count < 0)
+        throwOutOfBounds(count, ColumnCount());
+    if (count < ColumnCount()) {
+        endEditing();
+        m_rows->dropColumnsFrom(count);
+    }
+    m_columns->setCount(count);
+    for (int* column : {&m_sortingColumn, &m_headingIndex})
+        if (*column >= count)
+            *column = -1;
+    contentChanged();
+}
+
+QString DesktopListBox::ColumnWidths() const
+{
+    return m_columns->widthsText();
+}
+
+void DesktopListBox::SetColumnWidths(const QString& widths)
+{
+    if (widths == ColumnWidths())
+        return;
+    m_columns->setWidthsText(widths);
+    contentChanged();
+}
+
+int DesktopListBox::ColumnWidthActual(int column) const
+{
+    return headerBounds(column).width();
+}
+
+QString DesktopListBox::HeaderAt(int column) const
+{
+    return (*m_columns)[column].header;
+}
+QVariant DesktopListBox::ColumnTagAt(int column) const
+{
+    return (*m_columns)[column].tag;
+}
+ListCellType DesktopListBox::ColumnTypeAt(int column) const
+{
+    return (*m_columns)[column].type;
+}
+ListAlignment DesktopListBox::ColumnAlignmentAt(int column) const
+{
+    return (*m_columns)[column].alignment;
+}
+int DesktopListBox::ColumnAlignmentOffsetAt(int column) const
+{
+    return (*m_columns)[column].offset;
+}
+
+void DesktopListBox::SetHeaderAt(int column, const QString& text)
+{
+    assign((*m_columns)[column].header, text);
+}
+void DesktopListBox::SetColumnTagAt(int column, const QVariant& tag)
+{
+    (*m_columns)[column].tag = tag;
+}
+void DesktopListBox::SetColumnTypeAt(int column, CellTypes type)
+{
+    assign((*m_columns)[column].type, type);
+}
+void DesktopListBox::SetColumnAlignmentAt(int column, Alignments alignment)
+{
+    assign((*m_columns)[column].alignment, alignment);
+}
+void DesktopListBox::SetColumnAlignmentOffsetAt(int column, int offset)
+{
+    assign((*m_columns)[column].offset, offset);
+}
+
+void DesktopListBox::SetHasHeader(bool hasHeader)
+{
+    assign(m_hasHeader, hasHeader);
+}
+void DesktopListBox::SetDefaultRowHeight(int height)
+{
+    assign(m_defaultRowHeight, height);
+}
+void DesktopListBox::SetGridLinesHorizontal(GridLines lines)
+{
+    assign(m_horizontalLines, lines);
+}
+void DesktopListBox::SetGridLinesVertical(GridLines lines)
+{
+    assign(m_verticalLines, lines);
+}
+void DesktopListBox::SetHasHorizontalScrollbar(bool has)
+{
+    assign(m_hasHorizontalScrollbar, has);
+}
+void DesktopListBox::SetHasVerticalScrollbar(bool has)
+{
+    assign(m_hasVerticalScrollbar, has);
+}
+void DesktopListBox::SetAllowAutoHideScrollbars(bool allow)
+{
+    assign(m_autoHideScrollbars, allow);
+}
+
+int DesktopListBox::HeaderHeight() const
+{
+    return m_hasHeader ? m_fontRowHeight + kHeaderSpacing : 0;
+}
+
+int DesktopListBox::RowHeight() const
+{
+    return m_defaultRowHeight > 0 ? m_defaultRowHeight : m_fontRowHeight;
+}
+
+bool DesktopListBox::HasBorder() const
+{
+    return view().frameShape() != QFrame::NoFrame;
+}
+
+void DesktopListBox::SetHasBorder(bool hasBorder)
+{
+    view().setFrameShape(hasBorder ? QFrame::StyledPanel : QFrame::NoFrame);
+    contentChanged();
+}
+
+int DesktopListBox::ScrollPosition() const
+{
+    view().layOut();
+    return view().verticalScrollBar()->value();
+}
+
+void DesktopListBox::SetScrollPosition(int row)
+{
+    view().layOut();
+    view().verticalScrollBar()->setValue(row);
+}
+
+int DesktopListBox::ScrollPositionX() const
+{
+    view().layOut();
+    return view().horizontalScrollBar()->value();
+}
+
+void DesktopListBox::SetScrollPositionX(int pixels)
+{
+    view().layOut();
+    view().horizontalScrollBar()->setValue(pixels);
+}
+
+void DesktopListBox::scrollToRow(int row)
+{
+    checkIndex(row, RowCount());
+    SetScrollPosition(std::clamp(ScrollPosition(), row - view().rowsPerPage() + 1, row));
+}
+
+int DesktopListBox::RowFromXY(int x, int y) const
+{
+    const int frame = view().frameWidth();
+    return view().rowAt({x - frame, y - frame});
+}
+
+int DesktopListBox::ColumnFromXY(int x, int y) const
+{
+    return QRect(0, 0, Width(), Height()).contains(x, y) ? view().columnAt(x - view().frameWidth()) : -1;
+}
+
+QRect DesktopListBox::cellBounds(int row, int column) const
+{
+    checkIndex(column, ColumnCount());
+    return view().cellRect(row, column).translated(view().frameWidth(), view().frameWidth());
+}
+
+QRect DesktopListBox::headerBounds(int column) const
+{
+    checkIndex(column, ColumnCount());
+    return view().headerRect(column).translated(view().frameWidth(), view().frameWidth());
+}

@@ -1,0 +1,186 @@
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/list_cell_editor.h"
+#include "platform/ui/lists/list_columns.h"
+#include "platform/ui/lists/list_rows.h"
+#include "platform/ui/lists/list_view.h"
+
+ListRow& DesktopListBox::rowWithCell(int row, int column) const
+{
+    ListRow& data = (*m_rows)[row];
+    checkIndex(column, std::max<qsizetype>(ColumnCount(), data.texts.size()));
+    return data;
+}
+
+const ListCell& DesktopListBox::cell(int row, int column) const
+{
+    return rowWithCell(row, column).cell(column);
+}
+
+template <class T>
+void DesktopListBox::setInCell(int row, int column, T ListCell::*member, const T& value)
+{
+    if (cell(row, column).*member != value)
+        assign((*m_rows)[row].editCell(column).*member, value);
+}
+
+QString DesktopListBox::CellTextAt(int row, int column) const
+{
+    if (row != AllRows && column != AllColumns)
+        return rowWithCell(row, column).texts.value(column);
+    QStringList parts;
+    for (int index = 0; index < (row == AllRows ? RowCount() : ColumnCount()); ++index)
+        parts << (row == AllRows ? CellTextAt(index, column) : CellTextAt(row, index));
+    return parts.join(row == AllRows ? u'\n' : u'\t');
+}
+
+void DesktopListBox::SetCellTextAt(int row, int column, const QString& text)
+{
+    QStringList& texts = rowWithCell(row, column).texts;
+    if (column >= texts.size())
+        texts.resize(ColumnCount());
+    assign(texts[column], text);
+    if (view().editor().isAt(row, column))
+        view().editor().showText(text);
+}
+
+QVariant DesktopListBox::CellTagAt(int row, int column) const
+{
+    return cell(row, column).tag;
+}
+ListCellType DesktopListBox::CellTypeAt(int row, int column) const
+{
+    return cell(row, column).type;
+}
+ListAlignment DesktopListBox::CellAlignmentAt(int row, int column) const
+{
+    return cell(row, column).alignment;
+}
+int DesktopListBox::CellAlignmentOffsetAt(int row, int column) const
+{
+    return cell(row, column).offset;
+}
+ListCheckState DesktopListBox::CellCheckBoxStateAt(int row, int column) const
+{
+    return cell(row, column).checkState;
+}
+QString DesktopListBox::CellTooltipAt(int row, int column) const
+{
+    return cell(row, column).tooltip;
+}
+
+bool DesktopListBox::CellCheckBoxValueAt(int row, int column) const
+{
+    return CellCheckBoxStateAt(row, column) == CheckStates::Checked;
+}
+
+ListCellType DesktopListBox::effectiveCellType(int row, int column) const
+{
+    const auto own = CellTypeAt(row, column);
+    return own != CellTypes::Default ? own : ColumnTypeAt(column);
+}
+
+ListAlignment DesktopListBox::effectiveAlignment(int row, int column) const
+{
+    const auto own = CellAlignmentAt(row, column);
+    return own != Alignments::Default ? own : ColumnAlignmentAt(column);
+}
+
+void DesktopListBox::SetCellTagAt(int row, int column, const QVariant& tag)
+{
+    rowWithCell(row, column).editCell(column).tag = tag;
+}
+void DesktopListBox::SetCellTypeAt(int row, int column, CellTypes type)
+{
+    setInCell(row, column, &ListCell::type, type);
+}
+void DesktopListBox::SetCellAlignmentAt(int row, int column, Alignments alignment)
+{
+    setInCell(row, column, &ListCell::alignment, alignment);
+}
+void DesktopListBox::SetCellAlignmentOffsetAt(int row, int column, int offset)
+{
+    setInCell(row, column, &ListCell::offset, offset);
+}
+void DesktopListBox::SetCellTooltipAt(int row, int column, const QString& text)
+{
+    setInCell(row, column, &ListCell::tooltip, text);
+}
+void DesktopListBox::SetCellBoldAt(int row, int column, bool bold)
+{
+    setInCell(row, column, &ListCell::bold, bold);
+}
+void DesktopListBox::SetCellBorderColorAt(int row, int column, const QColor& color)
+{
+    setInCell(row, column, &ListCell::borderColor, color);
+}
+
+void DesktopListBox::SetCellCheckBoxStateAt(int row, int column, CheckStates state)
+{
+    checkIndex(int(state), int(CheckStates::Indeterminate) + 1);
+    setInCell(row, column, &ListCell::checkState, state);
+}
+
+void DesktopListBox::SetCellCheckBoxValueAt(int row, int column, bool checked)
+{
+    SetCellCheckBoxStateAt(row, column, checked ? CheckStates::Checked : CheckStates::Unchecked);
+}
+
+void DesktopListBox::RefreshCell(int row, int column)
+{
+    if (row == AllRows || column == AllColumns)
+        view().viewport()->update();
+    else
+        view().viewport()->update(view().cellRect(row, column));
+}
+
+void DesktopListBox::EditCellAt(int row, int column)
+{
+    if (isClosed() || view().editor().isAt(row, column))
+        return;
+    endEditing();
+    // A handler of the old editor has moved on to a cell of its own choice.
+    if (isEditing())
+        return;
+    checkIndex(column, ColumnCount());
+    scrollToRow(row);
+    view().editor().open(row, column);
+}
+
+bool DesktopListBox::isEditing() const
+{
+    return view().editor().isOpen();
+}
+
+void DesktopListBox::endEditing()
+{
+    view().editor().close();
+}
+
+void DesktopListBox::SetEditorTextColor(const QColor& color)
+{
+    if (QWidget* field = view().editor().field()) {
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Text, color);
+        field->setPalette(palette);
+    }
+}
+
+bool DesktopListBox::takesRawKey(const QKeyEvent&) const
+{
+    return isEditing();
+}
+
+bool DesktopListBox::canEdit(EditCommand command) const
+{
+    if (isEditing())
+        return view().editor().canEdit(command);
+    return command == EditCommand::SelectAll && RowSelectionType == RowSelectionTypes::Multiple && RowCount() > 0;
+}
+
+void DesktopListBox::edit(EditCommand command)
+{
+    if (isEditing())
+        view().editor().edit(command);
+    else if (command == EditCommand::SelectAll)
+        SelectAll();
+}

@@ -1,0 +1,222 @@
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/list_columns.h"
+#include "platform/ui/lists/list_rows.h"
+#include "platform/ui/lists/list_view.h"
+
+#include <QScrollBar>
+
+#include <numeric>
+
+int DesktopListBox::RowCount() const
+{
+    return m_rows->count();
+}
+
+void DesktopListBox::AddRow(const QStringList& cells)
+{
+    if (m_rows->has(m_expandingRow))
+        insertRow(m_rows->endOfBranch(m_expandingRow), cells, RowDepthAt(m_expandingRow) + 1);
+    else
+        insertRow(RowCount(), cells, 0);
+}
+
+void DesktopListBox::AddRowAt(int row, const QString& text, int depth)
+{
+    insertRow(row, {text}, depth);
+}
+
+void DesktopListBox::AddExpandableRow(const QString& text)
+{
+    AddRow(text);
+    (*m_rows)[m_lastAddedRow].expandable = true;
+}
+
+void DesktopListBox::insertRow(int row, const QStringList& cells, int depth)
+{
+    if (row < RowCount())
+        endEditing();
+    m_rows->insert(row, cells, depth);
+    m_lastAddedRow = row;
+    contentChanged();
+}
+
+void DesktopListBox::RemoveRowAt(int row)
+{
+    endEditing();
+    removeRows(row, m_rows->endOfBranch(row) - row);
+}
+
+void DesktopListBox::RemoveAllRows()
+{
+    endEditing();
+    m_lastAddedRow = -1;
+    view().verticalScrollBar()->setValue(0);
+    removeRows(0, RowCount());
+}
+
+void DesktopListBox::removeRows(int first, int count)
+{
+    if (count == 0)
+        return;
+    if (m_sorting)
+        m_sortIsVoid = true;
+    const int selectedBefore = SelectedRowCount();
+    m_rows->remove(first, count);
+    contentChanged();
+    if (SelectedRowCount() != selectedBefore)
+        selectionChanged();
+}
+
+void DesktopListBox::SetInitialValue(const QString& text)
+{
+    DesktopListBox::RemoveAllRows();
+    if (text.isEmpty())
+        return;
+    QStringList lines = QString(text).replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n').split(u'\n');
+    if (m_hasHeader) {
+        const QStringList headers = lines.takeFirst().split(u'\t');
+        for (int column = 0; column < std::min<qsizetype>(ColumnCount(), headers.size()); ++column)
+            SetHeaderAt(column, headers[column]);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (const auto& line : lines)
+        insertRow(RowCount(), line.split(u'\t'), 0);
+}
+
+void DesktopListBox::SetRowImageAt(int row, const Ref<Picture>& picture)
+{
+    assign((*m_rows)[row].image, picture);
+}
+QVariant DesktopListBox::RowTagAt(int row) const
+{
+    return (*m_rows)[row].tag;
+}
+void DesktopListBox::SetRowTagAt(int row, QVariant tag)
+{
+    (*m_rows)[row].tag = std::move(tag);
+}
+bool DesktopListBox::RowExpandableAt(int row) const
+{
+    return (*m_rows)[row].expandable;
+}
+bool DesktopListBox::RowExpandedAt(int row) const
+{
+    return (*m_rows)[row].expanded;
+}
+int DesktopListBox::RowDepthAt(int row) const
+{
+    return (*m_rows)[row].depth;
+}
+
+void DesktopListBox::SetRowExpandedAt(int row, bool expanded)
+{
+    if (!RowExpandableAt(row) || RowExpandedAt(row) == expanded)
+        return;
+    endEditing();
+    assign((*m_rows)[row].expanded, expanded);
+    if (expanded) {
+        const ScopedValue expanding(m_expandingRow, row);
+        onRowExpanded(row);
+    } else {
+        removeRows(row + 1, m_rows->endOfBranch(row) - row - 1);
+        onRowCollapsed(row);
+    }
+}
+
+// A row takes its children along, and becomes a sibling of the row before which it lands.
+void DesktopListBox::moveSelectedRows(int gap)
+{
+    std::vector<bool> moves(size_t(RowCount()), false);
+    std::vector<int> moving;
+    for (int row : selectedRows())
+        for (int member = row, end = m_rows->endOfBranch(row); member < end && !moves[member]; ++member) {
+            moves[member] = true;
+            moving.push_back(member);
+        }
+    const bool ontoItself = (gap < RowCount() && moves[gap]) || (gap > 0 && moves[gap - 1]);
+    if (moving.empty() || (ontoItself && moving.back() - moving.front() + 1 == std::ssize(moving)))
+        return;
+
+    while (gap < RowCount() && moves[gap])
+        ++gap;
+    const int depth = gap < RowCount() ? RowDepthAt(gap) : 0;
+    const int position = int(std::count(moves.begin(), moves.begin() + gap, false));
+    if (onDragReorderRows(position, m_rows->parentAt(gap, depth)) || RowCount() != std::ssize(moves))
+        return;
+
+    std::vector<int> order;
+    for (int row = 0; row < RowCount(); ++row)
+        if (!moves[row])
+            order.push_back(row);
+    order.insert(order.begin() + position, moving.begin(), moving.end());
+    for (size_t index = 0; index < moving.size();) {
+        const int shift = depth - RowDepthAt(moving[index]);
+        for (const int end = m_rows->endOfBranch(moving[index]); index < moving.size() && moving[index] < end; ++index)
+            (*m_rows)[moving[index]].depth += shift;
+    }
+    m_rows->reorder(order);
+    contentChanged();
+}
+
+int DesktopListBox::SelectedRowIndex() const
+{
+    return m_rows->firstSelected();
+}
+int DesktopListBox::SelectedRowCount() const
+{
+    return m_rows->selectedCount();
+}
+std::vector<int> DesktopListBox::selectedRows() const
+{
+    return m_rows->selected();
+}
+bool DesktopListBox::RowSelectedAt(int row) const
+{
+    return m_rows->has(row) && (*m_rows)[row].selected;
+}
+
+QString DesktopListBox::SelectedRowText() const
+{
+    return SelectedRowCount() > 0 ? CellTextAt(SelectedRowIndex(), 0) : QString();
+}
+
+void DesktopListBox::SetSelectedRowIndex(int row)
+{
+    if (row == NoSelection) {
+        selectRows({});
+        return;
+    }
+    scrollToRow(row);
+    view().setCurrentRow(row);
+    selectRows({row});
+}
+
+void DesktopListBox::SetRowSelectedAt(int row, bool selected)
+{
+    if (selected && RowSelectionType == RowSelectionTypes::Single)
+        selectRows({row});
+    else if (m_rows->setSelected(row, selected))
+        selectionChanged();
+}
+
+void DesktopListBox::selectRows(const std::vector<int>& rows)
+{
+    if (m_rows->selectOnly(rows))
+        selectionChanged();
+}
+
+void DesktopListBox::SelectAll()
+{
+    if (RowSelectionType == RowSelectionTypes::Single)
+        return;
+    std::vector<int> rows(size_t(RowCount()), 0);
+    std::iota(rows.begin(), rows.end(), 0);
+    selectRows(rows);
+}
+
+void DesktopListBox::selectionChanged()
+{
+    view().viewport()->update();
+    onSelectionChanged();
+}

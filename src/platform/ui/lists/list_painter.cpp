@@ -1,0 +1,207 @@
+#include "platform/ui/lists/list_painter.h"
+
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/shapes.h"
+#include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/list_columns.h"
+#include "platform/ui/lists/list_rows.h"
+#include "platform/ui/lists/list_view.h"
+
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+
+constexpr int kPadding = ListView::kPadding;
+constexpr int kSortMarkWidth = 14;
+
+// A cell shows one line, and never more than this of a long note.
+QString firstCharacters(const QString& text)
+{
+    constexpr int kMostCharacters = 500;
+    return text.left(kMostCharacters).replace(u"\r\n"_qs, u" "_qs).replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+int baseLine(const Graphics& g)
+{
+    return qRound((g.Height() - g.TextHeight()) / 2 + g.FontAscent());
+}
+
+double alignedLeft(const Graphics& g, const QString& text, ListAlignment alignment, int left, int offset)
+{
+    const int right = g.Width() - kPadding;
+    switch (alignment) {
+    case ListAlignment::Center: return (left + right - g.TextWidth(text)) / 2 + offset;
+    case ListAlignment::Right: return right - g.TextWidth(text) + offset;
+    case ListAlignment::Decimal: {
+        const double aligned = g.Width() + offset - g.TextWidth(text.left(text.lastIndexOf(QLocale().decimalPoint())));
+        // Whatever the offset, no digit may be cut off while the cell has room for it.
+        return std::min(aligned, g.Width() - 1 - g.TextWidth(text));
+    }
+    default: return left + offset;
+    }
+}
+
+} // namespace
+
+ListPainter::ListPainter(DesktopListBox& box, ListView& view)
+    : m_box(box), m_view(view), m_painter(view.viewport()), m_palette(view.palette())
+{
+    m_palette.setCurrentColorGroup(box.isUsable() ? QPalette::Active : QPalette::Disabled);
+}
+
+void ListPainter::paint(const QRect& dirty)
+{
+    m_painter.fillRect(dirty, m_palette.base());
+    const int firstRow = m_box.ScrollPosition();
+    const int lastRow = firstRow + m_view.rowsPerPage();
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = 0; column < m_box.ColumnCount() && !m_box.isClosed(); ++column)
+            if (const QRect cell = m_view.cellRect(row, column); cell.width() > 0 && cell.intersects(dirty))
+                paintCell(row, column, cell);
+    if (m_box.HasHeader())
+        paintHeader();
+    paintReorderGap();
+}
+
+bool ListPainter::exists(int row, int column) const
+{
+    return row < m_box.RowCount() && column < m_box.ColumnCount() && !m_box.isClosed();
+}
+
+void ListPainter::useListFont(Graphics& g) const
+{
+    g.SetFontName(m_box.FontName());
+    g.SetFontSize(m_box.FontSize());
+    g.SetBold(m_box.Bold());
+    g.SetItalic(m_box.Italic());
+    g.SetUnderline(m_box.Underline());
+}
+
+void ListPainter::paintCell(int row, int column, const QRect& cell)
+{
+    const QColor textColor = paintBackground(row, column, cell);
+    if (exists(row, column))
+        paintContent(row, column, cell, textColor);
+    paintGridLines(row, column, cell);
+}
+
+// Answers the text colour that is legible on the background, be that the theme's or a handler's.
+QColor ListPainter::paintBackground(int row, int column, const QRect& cell)
+{
+    Graphics g(m_painter, QRectF(cell));
+    useListFont(g);
+    if (!m_box.onPaintCellBackground(g, row, column) && m_box.RowSelectedAt(row)) {
+        const bool active = m_box.HasFocus();
+        g.SetTransparency(0);
+        g.SetDrawingColor(active ? m_palette.highlight().color() : SystemColors::InactiveHighlightColor());
+        g.FillRectangle(0, 0, g.Width(), g.Height());
+        if (active)
+            return m_palette.highlightedText().color();
+    }
+    if (!g.backdrop().isValid() || !m_box.isUsable())
+        return m_palette.text().color();
+    return SystemColors::textOn(g.backdrop());
+}
+
+void ListPainter::paintContent(int row, int column, const QRect& cell, const QColor& textColor)
+{
+    const auto parts = m_view.partsOf(row, column, cell.width());
+    Graphics g(m_painter, QRectF(cell));
+    useListFont(g);
+    g.SetDrawingColor(textColor);
+    {
+        const ListRow& data = (*m_box.m_rows)[row];
+        g.SetBold(g.Bold() || data.cell(column).bold);
+        if (!parts.expander.isEmpty())
+            shapes::drawChevron(g, QRectF(parts.expander).center(), data.expanded ? Qt::DownArrow : Qt::RightArrow);
+        g.DrawPicture(data.image, parts.image.x(), parts.image.y(), parts.image.width(), parts.image.height());
+    }
+    if (!parts.checkBox.isEmpty())
+        paintCheckBox(row, column, parts.checkBox.translated(cell.topLeft()));
+    if (!m_box.onPaintCellText(g, row, column, parts.textLeft, baseLine(g)) && exists(row, column))
+        paintText(g, row, column, parts.textLeft);
+}
+
+void ListPainter::paintCheckBox(int row, int column, const QRect& area)
+{
+    static constexpr QStyle::StateFlag kStates[] = {QStyle::State_Off, QStyle::State_On, QStyle::State_NoChange};
+    QStyleOptionButton option;
+    option.rect = area;
+    option.palette = m_palette;
+    option.state = kStates[int(m_box.CellCheckBoxStateAt(row, column))];
+    option.state.setFlag(QStyle::State_Enabled, m_box.isUsable());
+    m_view.style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &m_painter, &m_view);
+}
+
+void ListPainter::paintText(Graphics& g, int row, int column, int left)
+{
+    const QString text = firstCharacters(m_box.CellTextAt(row, column));
+    if (text.isEmpty())
+        return;
+    const int cellOffset = m_box.CellAlignmentOffsetAt(row, column);
+    const int offset = cellOffset != 0 ? cellOffset : m_box.ColumnAlignmentOffsetAt(column);
+    const double x = std::max<double>(left, alignedLeft(g, text, m_box.effectiveAlignment(row, column), left, offset));
+    if (x < g.Width())
+        g.DrawText(text, x, baseLine(g), g.Width() - x, true);
+}
+
+void ListPainter::paintGridLines(int row, int column, const QRect& cell)
+{
+    using GridLines = DesktopListBox::GridLines;
+    const QColor own = exists(row, column) ? (*m_box.m_rows)[row].cell(column).borderColor : QColor();
+    const auto draw = [&](GridLines lines, QPoint from) {
+        if (lines < GridLines::ThinDotted)
+            return;
+        const QColor color = own.isValid() ? own : SystemColors::FrameColor();
+        m_painter.setPen(QPen(color, 1, lines == GridLines::ThinDotted ? Qt::DotLine : Qt::SolidLine));
+        m_painter.drawLine(from, cell.bottomRight());
+    };
+    draw(m_box.m_horizontalLines, cell.bottomLeft());
+    if (column < m_box.ColumnCount() - 1)
+        draw(m_box.m_verticalLines, cell.topRight());
+}
+
+void ListPainter::paintHeader()
+{
+    const QRect header(0, 0, m_view.viewport()->width(), m_box.HeaderHeight());
+    m_painter.fillRect(header, m_palette.window());
+    m_painter.fillRect(header.x(), header.bottom(), header.width(), 1, SystemColors::FrameColor());
+    for (int column = 0; column < m_box.ColumnCount(); ++column)
+        paintHeading(column);
+}
+
+void ListPainter::paintHeading(int column)
+{
+    const QRect area = m_view.headerRect(column);
+    if (area.width() <= 0)
+        return;
+    const ListColumn& data = (*m_box.m_columns)[column];
+    Graphics g(m_painter, QRectF(area));
+    useListFont(g);
+    g.SetDrawingColor(SystemColors::FrameColor());
+    if (area.right() + 1 != m_view.contentSize().width())
+        g.DrawLine(g.Width() - 1, kPadding - 1, g.Width() - 1, g.Height() - kPadding - 1);
+
+    g.SetDrawingColor(m_palette.windowText().color());
+    int room = g.Width() - 2 * kPadding;
+    if (column == m_box.HeadingIndex() && data.direction != ListSortDirection::None) {
+        room -= kSortMarkWidth;
+        shapes::drawChevron(g, QPointF(g.Width() - kSortMarkWidth / 2.0 - 2, g.Height() / 2.0),
+                            data.direction == ListSortDirection::Ascending ? Qt::UpArrow : Qt::DownArrow);
+    }
+    const QString text = firstCharacters(data.header);
+    const double spare = std::max(0.0, room - g.TextWidth(text));
+    const double shift = data.alignment >= ListAlignment::Right    ? spare
+                         : data.alignment == ListAlignment::Center ? spare / 2
+                                                                   : 0;
+    if (room > 0)
+        g.DrawText(text, kPadding + shift, baseLine(g), room, true);
+}
+
+void ListPainter::paintReorderGap()
+{
+    if (const auto gap = m_view.reorderGap())
+        m_painter.fillRect(0, m_view.cellRect(*gap, 0).top() - 1, m_view.viewport()->width(), 2, m_palette.highlight());
+}

@@ -1,0 +1,192 @@
+#include "platform/ui/lists/list_view.h"
+
+#include "platform/ui/controls/widget_support.h"
+#include "platform/ui/graphics/picture.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/list_cell_editor.h"
+#include "platform/ui/lists/list_columns.h"
+#include "platform/ui/lists/list_painter.h"
+#include "platform/ui/lists/list_rows.h"
+
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
+
+ListView::ListView() : m_editor(std::make_unique<ListCellEditor>(*this))
+{
+    constexpr int kSidewaysStep = 20;
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    horizontalScrollBar()->setSingleStep(kSidewaysStep);
+    viewport()->setMouseTracking(true);
+}
+
+ListView::~ListView() = default;
+
+DesktopListBox* ListView::list() const
+{
+    return dynamic_cast<DesktopListBox*>(DesktopControl::fromWidget(this));
+}
+
+void ListView::withList(const std::function<void(DesktopListBox&)>& work)
+{
+    if (auto* box = list())
+        box->deliver([&] { work(*box); });
+}
+
+void ListView::invalidate()
+{
+    if (std::exchange(m_stale, true))
+        return;
+    viewport()->update();
+    QMetaObject::invokeMethod(this, &ListView::layOut, Qt::QueuedConnection);
+}
+
+// Works from the control's numbers, because Qt resizes the parts of a hidden widget only when it is shown.
+void ListView::layOut()
+{
+    auto* box = list();
+    if (!box || !std::exchange(m_stale, false))
+        return;
+
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    const QSize inside = box->Bounds().size() - QSize(2, 2) * frameWidth();
+    bool vertical = false;
+    bool horizontal = false;
+    // Each bar takes room, which may call for the other.
+    for (int pass = 0; pass < 3; ++pass) {
+        m_contentSize = inside - QSize(vertical, horizontal) * barWidth;
+        m_edges = box->m_columns->edges(m_contentSize.width());
+        const bool always = !box->m_autoHideScrollbars;
+        vertical = box->m_hasVerticalScrollbar && (always || box->RowCount() > rowsPerPage());
+        horizontal = box->m_hasHorizontalScrollbar && (always || m_edges.back() > m_contentSize.width());
+    }
+
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setRange(0, std::max(0, box->RowCount() - rowsPerPage()));
+    verticalScrollBar()->setPageStep(rowsPerPage());
+    horizontalScrollBar()->setRange(
+        0, box->m_hasHorizontalScrollbar ? std::max(0, m_edges.back() - m_contentSize.width()) : 0);
+    horizontalScrollBar()->setPageStep(m_contentSize.width());
+    m_editor->place();
+}
+
+QSize ListView::contentSize()
+{
+    layOut();
+    return m_contentSize;
+}
+
+const std::vector<int>& ListView::columnEdges()
+{
+    layOut();
+    return m_edges;
+}
+
+int ListView::rowsPerPage()
+{
+    const auto* box = list();
+    return box ? std::max(1, (contentSize().height() - box->HeaderHeight()) / box->RowHeight()) : 1;
+}
+
+int ListView::rowAt(QPoint point)
+{
+    const auto* box = list();
+    if (!box || point.y() < box->HeaderHeight() || !QRect({}, contentSize()).contains(point))
+        return -1;
+    const int row = verticalScrollBar()->value() + (point.y() - box->HeaderHeight()) / box->RowHeight();
+    return row < box->RowCount() ? row : -1;
+}
+
+int ListView::columnAt(int x)
+{
+    const auto& edges = columnEdges();
+    const auto next = std::ranges::upper_bound(edges, x + horizontalScrollBar()->value());
+    return next == edges.end() ? -1 : int(next - edges.begin()) - 1;
+}
+
+QRect ListView::headerRect(int column)
+{
+    const auto* box = list();
+    const auto& edges = columnEdges();
+    if (!box || column < 0 || column + 1 >= std::ssize(edges))
+        return {};
+    return {edges[column] - horizontalScrollBar()->value(), 0, edges[column + 1] - edges[column], box->HeaderHeight()};
+}
+
+QRect ListView::cellRect(int row, int column)
+{
+    const auto* box = list();
+    if (!box)
+        return {};
+    const QRect header = headerRect(column);
+    const int top = box->HeaderHeight() + (row - verticalScrollBar()->value()) * box->RowHeight();
+    return {header.x(), top, header.width(), box->RowHeight()};
+}
+
+ListView::CellParts ListView::partsOf(int row, int column, int cellWidth) const
+{
+    const auto& box = *list();
+    const ListRow& data = (*box.m_rows)[row];
+    const int height = box.RowHeight();
+    CellParts parts;
+    int x = kPadding;
+    if (column == 0 && (box.AllowExpandableRows || data.expandable || data.depth > 0)) {
+        if (data.expandable)
+            parts.expander = QRect(data.depth * kIndent, 0, kIndent, height);
+        x = (data.depth + 1) * kIndent;
+    }
+    if (box.effectiveCellType(row, column) == ListCellType::CheckBox) {
+        const bool alone = data.texts.value(column).trimmed().isEmpty() && x == kPadding;
+        const bool centred =
+            alone && (box.effectiveAlignment(row, column) == ListAlignment::Center || cellWidth < 2 * kCheckBoxSize);
+        parts.checkBox = QRect(centred ? (cellWidth - kCheckBoxSize) / 2 : x, (height - kCheckBoxSize) / 2,
+                               kCheckBoxSize, kCheckBoxSize);
+        x += kCheckBoxSize + kPadding;
+    }
+    if (column == 0 && data.image) {
+        QSize size(data.image->Width(), data.image->Height());
+        if (size.height() > height)
+            size.scale(size.width(), height, Qt::KeepAspectRatio);
+        parts.image = QRect(QPoint(x, (height - size.height()) / 2), size);
+        x += size.width() + kPadding;
+    }
+    parts.textLeft = x;
+    return parts;
+}
+
+void ListView::paintEvent(QPaintEvent* event)
+{
+    withList([&](DesktopListBox& box) { ListPainter(box, *this).paint(event->rect()); });
+}
+
+void ListView::resizeEvent(QResizeEvent*)
+{
+    invalidate();
+}
+
+void ListView::scrollContentsBy(int, int)
+{
+    m_editor->place();
+    viewport()->update();
+}
+
+bool ListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && showCellTooltip(static_cast<QHelpEvent&>(*event)))
+        return true;
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool ListView::showCellTooltip(const QHelpEvent& event)
+{
+    const int row = rowAt(event.pos());
+    const int column = columnAt(event.x());
+    const QString text = row >= 0 && column >= 0 ? list()->CellTooltipAt(row, column) : QString();
+    if (text.isEmpty())
+        return false;
+    QToolTip::showText(event.globalPos(), widgets::plainTooltip(text), viewport(), cellRect(row, column));
+    return true;
+}

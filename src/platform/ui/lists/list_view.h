@@ -1,0 +1,94 @@
+// The widget of a list box: its geometry, scrolling, mouse and keys. All rows are equally high and only the visible
+// ones are ever looked at, so nothing here depends on their number.
+#pragma once
+
+#include <QAbstractScrollArea>
+
+#include <optional>
+#include <vector>
+
+class DesktopListBox;
+class ListCellEditor;
+class QHelpEvent;
+
+class ListView : public QAbstractScrollArea {
+public:
+    static constexpr int kPadding = 4;
+    static constexpr int kIndent = 16;
+    static constexpr int kCheckBoxSize = 14;
+
+    ListView();
+    ~ListView() override;
+
+    // Null once the control is gone, and then no work is done.
+    DesktopListBox* list() const;
+    void withList(const std::function<void(DesktopListBox&)>& work);
+    ListCellEditor& editor() const { return *m_editor; }
+    // Cheap enough for every added row: the layout is worked out when somebody needs it.
+    void invalidate();
+    void layOut();
+
+    // In the viewport, which holds header and rows.
+    QSize contentSize();
+    const std::vector<int>& columnEdges();
+    int rowsPerPage();
+    int rowAt(QPoint point);
+    int columnAt(int x);
+    QRect cellRect(int row, int column);
+    QRect headerRect(int column);
+
+    // Where things lie in a cell, from its corner. A rectangle is empty if the cell has no such part.
+    struct CellParts {
+        QRect expander;
+        QRect checkBox;
+        QRect image;
+        int textLeft = 0;
+    };
+    CellParts partsOf(int row, int column, int cellWidth) const;
+
+    // The gap between rows to which the user is moving the selected ones.
+    std::optional<int> reorderGap() const { return m_press ? m_press->gap : std::nullopt; }
+    // The row from which the arrow keys and a Shift-click go on.
+    void setCurrentRow(int row) { m_anchorRow = m_currentRow = row; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Press {
+        QPoint point;
+        int row = -1;
+        int column = -1;
+        bool wasSelected = false;
+        std::optional<int> resizedFrom;
+        std::optional<int> gap;
+    };
+
+    bool showCellTooltip(const QHelpEvent& event);
+    int dividerAt(QPoint point);
+
+    bool press(DesktopListBox& box, const QMouseEvent& event);
+    void pressHeader(DesktopListBox& box, const QMouseEvent& event);
+    bool pressCell(DesktopListBox& box, int row, int column, const QMouseEvent& event);
+    void selectByPress(DesktopListBox& box, int row, const QMouseEvent& event);
+    void moveCurrentRow(DesktopListBox& box, int row, bool extend);
+    void dragRows(DesktopListBox& box, QPoint point);
+    void release(DesktopListBox& box, const Press& press, const QMouseEvent& event);
+    bool handleKey(DesktopListBox& box, const QKeyEvent& event);
+
+    std::unique_ptr<ListCellEditor> m_editor;
+    std::vector<int> m_edges;
+    QSize m_contentSize;
+    std::optional<Press> m_press;
+    int m_anchorRow = -1;
+    int m_currentRow = -1;
+    bool m_stale = true;
+};

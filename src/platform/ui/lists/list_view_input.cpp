@@ -1,0 +1,240 @@
+#include "platform/ui/drag/drag_item.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/list_columns.h"
+#include "platform/ui/lists/list_rows.h"
+#include "platform/ui/lists/list_view.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <numeric>
+
+namespace {
+
+constexpr int kDividerReach = 3;
+constexpr auto kSelectionModifiers = Qt::ShiftModifier | Qt::ControlModifier;
+
+bool allowsSeveral(const DesktopListBox& box)
+{
+    return box.RowSelectionType == DesktopListBox::RowSelectionTypes::Multiple;
+}
+
+bool hasCell(const DesktopListBox& box, int row, int column)
+{
+    return row >= 0 && row < box.RowCount() && column >= 0 && column < box.ColumnCount();
+}
+
+} // namespace
+
+int ListView::dividerAt(QPoint point)
+{
+    const auto* box = list();
+    if (!box || !box->AllowResizableColumns || point.y() >= box->HeaderHeight())
+        return -1;
+    for (int column = 0; column < box->ColumnCount(); ++column) {
+        const QRect header = headerRect(column);
+        if (header.width() > 0 && std::abs(header.right() - point.x()) <= kDividerReach)
+            return column;
+    }
+    return -1;
+}
+
+void ListView::mousePressEvent(QMouseEvent* event)
+{
+    withList([&](DesktopListBox& box) { press(box, *event); });
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    withList([&](DesktopListBox& box) {
+        if (press(box, *event) && event->button() == Qt::LeftButton)
+            box.onDoublePressed();
+    });
+}
+
+// True if the press was on a row, and not on its check box or expander.
+bool ListView::press(DesktopListBox& box, const QMouseEvent& event)
+{
+    m_press.reset();
+    box.endEditing();
+    if (event.pos().y() < box.HeaderHeight()) {
+        pressHeader(box, event);
+        return false;
+    }
+
+    const int row = rowAt(event.pos());
+    if (row >= 0)
+        return pressCell(box, row, columnAt(event.pos().x()), event);
+    if (!box.RequiresSelection && event.button() == Qt::LeftButton && !(event.modifiers() & kSelectionModifiers))
+        box.SetSelectedRowIndex(DesktopListBox::NoSelection);
+    return false;
+}
+
+void ListView::pressHeader(DesktopListBox& box, const QMouseEvent& event)
+{
+    if (event.button() != Qt::LeftButton)
+        return;
+    if (const int column = dividerAt(event.pos()); column >= 0)
+        m_press = Press{event.pos(), -1, column, false, headerRect(column).width(), {}};
+    else if (const int pressed = columnAt(event.pos().x()); pressed >= 0)
+        box.PressHeader(pressed);
+}
+
+bool ListView::pressCell(DesktopListBox& box, int row, int column, const QMouseEvent& event)
+{
+    const bool left = event.button() == Qt::LeftButton;
+    if (column >= 0) {
+        const QRect cell = cellRect(row, column);
+        const QPoint point = event.pos() - cell.topLeft();
+        const CellParts parts = partsOf(row, column, cell.width());
+        if (left && parts.expander.contains(point)) {
+            box.SetRowExpandedAt(row, !box.RowExpandedAt(row));
+            return false;
+        }
+        const bool onCheckBox = left && !parts.checkBox.isEmpty() &&
+                                (point.x() < parts.textLeft || box.CellTextAt(row, column).trimmed().isEmpty());
+        if (box.onCellPressed(row, column, point.x(), point.y())) {
+            if (!left)
+                DesktopControl::suppressContextualMenu();
+            return !onCheckBox;
+        }
+        if (box.isClosed() || !hasCell(box, row, column))
+            return false;
+        if (onCheckBox) {
+            box.SetCellCheckBoxValueAt(row, column, !box.CellCheckBoxValueAt(row, column));
+            box.onCellAction(row, column);
+            return false;
+        }
+    }
+    if (left)
+        m_press = Press{event.pos(), row, column, box.RowSelectedAt(row), {}, {}};
+    selectByPress(box, row, event);
+    return true;
+}
+
+void ListView::selectByPress(DesktopListBox& box, int row, const QMouseEvent& event)
+{
+    const bool selected = box.RowSelectedAt(row);
+    const auto modifiers = event.button() == Qt::LeftButton ? event.modifiers() : Qt::NoModifier;
+    if (modifiers & Qt::ControlModifier) {
+        setCurrentRow(row);
+        if (!(selected && box.RequiresSelection && box.SelectedRowCount() == 1))
+            box.SetRowSelectedAt(row, !selected);
+    } else if (modifiers & Qt::ShiftModifier) {
+        moveCurrentRow(box, row, true);
+    } else if (!selected) {
+        // A press on a selected row keeps the others, for a drag or a menu; the release narrows the selection.
+        moveCurrentRow(box, row, false);
+    }
+}
+
+void ListView::moveCurrentRow(DesktopListBox& box, int row, bool extend)
+{
+    if (!box.RowSelectedAt(m_anchorRow))
+        m_anchorRow = box.SelectedRowIndex();
+    if (!extend || !allowsSeveral(box) || m_anchorRow < 0)
+        m_anchorRow = row;
+    m_currentRow = row;
+    std::vector<int> rows(size_t(std::abs(row - m_anchorRow) + 1));
+    std::iota(rows.begin(), rows.end(), std::min(row, m_anchorRow));
+    box.selectRows(rows);
+}
+
+void ListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        m_press.reset();
+        if (dividerAt(event->pos()) >= 0)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+    }
+    if (!m_press)
+        return;
+    withList([&](DesktopListBox& box) {
+        const QPoint moved = event->pos() - m_press->point;
+        if (m_press->resizedFrom) {
+            box.m_columns->resize(m_press->column, *m_press->resizedFrom + moved.x(), contentSize().width());
+            invalidate();
+        } else if (m_press->gap || moved.manhattanLength() >= QApplication::startDragDistance()) {
+            dragRows(box, event->pos());
+        }
+    });
+}
+
+// A list that allows both reorders its rows while the pointer is inside, and starts a real drag when it leaves.
+void ListView::dragRows(DesktopListBox& box, QPoint point)
+{
+    const int row = m_press->row;
+    if (!box.RowSelectedAt(row))
+        return;
+    if (box.AllowRowReordering && (!box.AllowRowDragging || viewport()->rect().contains(point))) {
+        const int slot = qRound(double(point.y() - box.HeaderHeight()) / box.RowHeight());
+        m_press->gap = std::clamp(verticalScrollBar()->value() + slot, 0, box.RowCount());
+        if (slot < 0 || slot > rowsPerPage())
+            box.SetScrollPosition(box.ScrollPosition() + (slot < 0 ? -1 : 1));
+        viewport()->update();
+    } else if (box.AllowRowDragging) {
+        m_press.reset();
+        viewport()->update();
+        DragItem drag(point.x(), point.y(), contentSize().width(), box.RowHeight());
+        if (box.onDragRow(drag, row))
+            drag.Drag();
+    }
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (const auto finished = std::exchange(m_press, std::nullopt))
+        withList([&](DesktopListBox& box) { release(box, *finished, *event); });
+}
+
+void ListView::release(DesktopListBox& box, const Press& press, const QMouseEvent& event)
+{
+    if (press.resizedFrom) {
+        if (headerRect(press.column).width() != *press.resizedFrom)
+            box.onColumnsResized();
+    } else if (press.gap) {
+        viewport()->update();
+        box.moveSelectedRows(std::min(*press.gap, box.RowCount()));
+    } else if (press.wasSelected && !(event.modifiers() & kSelectionModifiers) && rowAt(event.pos()) == press.row) {
+        if (box.SelectedRowCount() > 1)
+            moveCurrentRow(box, press.row, false);
+        else if (hasCell(box, press.row, press.column) && !box.isEditing() &&
+                 box.effectiveCellType(press.row, press.column) >= ListCellType::TextField)
+            box.EditCellAt(press.row, press.column);
+    }
+}
+
+void ListView::keyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
+    withList([&](DesktopListBox& box) { event->setAccepted(box.RowCount() > 0 && handleKey(box, *event)); });
+}
+
+bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
+{
+    const int current = box.RowSelectedAt(m_currentRow) ? m_currentRow : box.SelectedRowIndex();
+    const auto goTo = [&](int row) {
+        row = std::clamp(row, 0, box.LastRowIndex());
+        box.scrollToRow(row);
+        moveCurrentRow(box, row, event.modifiers() & Qt::ShiftModifier);
+        return true;
+    };
+    switch (event.key()) {
+    case Qt::Key_Up: return goTo(current < 0 ? box.LastRowIndex() : current - 1);
+    case Qt::Key_Down: return goTo(current + 1);
+    case Qt::Key_PageUp: return goTo(current - rowsPerPage());
+    case Qt::Key_PageDown: return goTo(current + rowsPerPage());
+    case Qt::Key_Home: return goTo(0);
+    case Qt::Key_End: return goTo(box.LastRowIndex());
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (current < 0 || !box.RowExpandableAt(current))
+            return false;
+        box.SetRowExpandedAt(current, event.key() == Qt::Key_Right);
+        return true;
+    default: return false;
+    }
+}

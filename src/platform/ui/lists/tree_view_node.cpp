@@ -1,0 +1,103 @@
+#include "platform/ui/lists/tree_view.h"
+
+#include <algorithm>
+
+TreeViewNode::TreeViewNode(const QString& text) : m_text(text) {}
+
+TreeViewNode::~TreeViewNode()
+{
+    for (const auto& child : m_children)
+        child->m_parent = nullptr;
+}
+
+DesktopTreeView* TreeViewNode::tree() const
+{
+    const TreeViewNode* top = this;
+    while (top->m_parent)
+        top = top->m_parent;
+    return top->m_tree;
+}
+
+template <class T>
+void TreeViewNode::assign(T& target, const T& value)
+{
+    if (target == value)
+        return;
+    target = value;
+    if (auto* owner = tree())
+        owner->repaint();
+}
+
+void TreeViewNode::SetText(const QString& text)
+{
+    assign(m_text, text);
+}
+void TreeViewNode::SetTextColor(const QColor& color)
+{
+    assign(m_textColor, color);
+}
+void TreeViewNode::SetFontBold(bool bold)
+{
+    assign(m_bold, bold);
+}
+void TreeViewNode::SetIcon(const Ref<Picture>& icon)
+{
+    assign(m_icon, icon);
+}
+
+void TreeViewNode::AppendNode(const Ref<TreeViewNode>& node)
+{
+    for (const TreeViewNode* ancestor = this; ancestor; ancestor = ancestor->m_parent)
+        if (ancestor == &*node)
+            throw InvalidArgumentException("A node cannot be put inside itself.");
+    const Ref<TreeViewNode> child = node;
+    if (child->m_parent)
+        child->m_parent->removeChild(*child);
+    child->m_parent = this;
+    m_children.push_back(child);
+    if (auto* owner = tree())
+        owner->structureChanged();
+}
+
+void TreeViewNode::RemoveNode(int index)
+{
+    removeChild(*Node(index));
+}
+
+void TreeViewNode::removeChild(TreeViewNode& child)
+{
+    child.m_parent = nullptr;
+    std::erase_if(m_children, [&](const auto& each) { return each.get() == &child; });
+    if (auto* owner = tree()) {
+        owner->structureChanged();
+        owner->deselectHiddenNodes();
+    }
+}
+
+Ref<TreeViewNode> TreeViewNode::Node(int index) const
+{
+    return at(m_children, index);
+}
+
+Ref<TreeViewNode> TreeViewNode::ParentNode() const
+{
+    return m_parent && !m_parent->m_tree ? refTo(m_parent) : nullptr;
+}
+
+int TreeViewNode::Depth() const
+{
+    int depth = 1;
+    for (const TreeViewNode* ancestor = m_parent; ancestor && !ancestor->m_tree; ancestor = ancestor->m_parent)
+        ++depth;
+    return depth;
+}
+
+void TreeViewNode::SetExpanded(bool expanded)
+{
+    if (std::exchange(m_expanded, expanded) == expanded)
+        return;
+    if (auto* owner = tree()) {
+        owner->structureChanged();
+        owner->deselectHiddenNodes();
+    }
+}

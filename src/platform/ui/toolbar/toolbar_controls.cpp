@@ -1,0 +1,247 @@
+#include "platform/ui/toolbar/toolbar_controls.h"
+
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/picture.h"
+#include "platform/ui/graphics/shapes.h"
+#include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/mouse.h"
+#include "platform/ui/menus/menu_item.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+constexpr int kHeight = 24;
+// What the rounded ends add to the first and the last segment.
+constexpr int kEndWidth = 3;
+constexpr int kCornerSize = 9;
+constexpr int kMenuMarkWidth = 10;
+
+} // namespace
+
+class SegmentsWidget : public QWidget {
+protected:
+    bool event(QEvent* event) override
+    {
+        if (auto* control = owner(); control && event->type() == QEvent::ToolTip) {
+            const auto& help = static_cast<QHelpEvent&>(*event);
+            if (const int index = segmentAt(help.pos()); index >= 0 && !control->toolTipForSegment(index).isEmpty()) {
+                Tooltips::Show(control->toolTipForSegment(index), help.globalX(), help.globalY());
+                return true;
+            }
+        }
+        return QWidget::event(event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        const auto* control = owner();
+        if (!control)
+            return;
+        QPainter painter(this);
+        Graphics g(painter, QSizeF(size()));
+        for (int index = 0; index < control->segmentCount(); ++index) {
+            paintFace(*control, g, index);
+            paintContent(*control, g, index);
+        }
+        g.SetDrawingColor(SystemColors::FrameColor());
+        g.DrawRoundRectangle(0, 0, width(), height(), kCornerSize, kCornerSize);
+        for (int index = 1; index < control->segmentCount(); ++index) {
+            const int x = control->segmentBounds(index).left() - 1;
+            g.DrawLine(x, 1, x, height() - 2);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || !owner())
+            return;
+        if (owner()->hasMenu())
+            press(segmentAt(event->pos()));
+        else
+            m_held = segmentAt(event->pos());
+        update();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        update();
+        if (const int held = std::exchange(m_held, -1); held == segmentAt(event->pos()))
+            press(held);
+    }
+
+private:
+    SegmentedControl* owner() const { return dynamic_cast<SegmentedControl*>(DesktopControl::fromWidget(this)); }
+
+    int segmentAt(QPoint point) const
+    {
+        for (int index = 0; owner() && index < owner()->segmentCount(); ++index)
+            if (owner()->segmentBounds(index).contains(point))
+                return index;
+        return -1;
+    }
+
+    void press(int index)
+    {
+        if (auto* control = owner(); control && index >= 0)
+            control->deliver([&] { control->pressSegment(index); });
+    }
+
+    void paintFace(const SegmentedControl& control, Graphics& g, int index) const
+    {
+        const QRect bounds = control.segmentBounds(index);
+        const bool down =
+            control.isSelectedForSegment(index) || (index == m_held && control.isEnabledForSegment(index));
+        g.SaveState();
+        g.ClipToRectangle(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+        g.SetDrawingColor(down ? SystemColors::InactiveHighlightColor() : palette().button().color().lighter(106));
+        g.FillRoundRectangle(0, 0, width(), height(), kCornerSize, kCornerSize);
+        g.RestoreState();
+    }
+
+    void paintContent(const SegmentedControl& control, Graphics& g, int index) const
+    {
+        QRect area = control.segmentBounds(index);
+        const bool enabled = control.isUsable() && control.isEnabledForSegment(index);
+        g.SetDrawingColor(palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        if (control.hasMenu()) {
+            area.setWidth(area.width() - kMenuMarkWidth);
+            shapes::drawChevron(g, QPointF(area.right() + 1, height() / 2.0), Qt::DownArrow);
+        }
+        if (const auto image = control.imageForSegment(index)) {
+            g.DrawPicture(makeRef<Picture>(image->tinted(g.DrawingColor())),
+                          area.x() + (area.width() - image->Width()) / 2, (height() - image->Height()) / 2);
+        } else {
+            const QString label = control.labelForSegment(index);
+            g.DrawText(label, area.x() + (area.width() - g.TextWidth(label)) / 2,
+                       (height() - g.TextHeight()) / 2 + g.FontAscent());
+        }
+    }
+
+    int m_held = -1;
+};
+
+SegmentedControl::SegmentedControl(Tracking tracking)
+    : DesktopControl(new SegmentsWidget, {.usesPresses = true}), m_tracking(tracking)
+{
+    releaseOnClose(Action);
+}
+
+int SegmentedControl::addSegment(const Ref<Picture>& image, int width, const QString& tooltip)
+{
+    m_segments.push_back({image, {}, tooltip, segmentCount(), width});
+    fitWidth();
+    return segmentCount() - 1;
+}
+
+QRect SegmentedControl::segmentBounds(int index) const
+{
+    int left = kEndWidth;
+    for (int before = 0; before < index; ++before)
+        left += widthForSegment(before) + 1;
+    const QRect bounds(left, 0, widthForSegment(index), kHeight);
+    return bounds.adjusted(index == 0 ? -kEndWidth : 0, 0, index == segmentCount() - 1 ? kEndWidth : 0, 0);
+}
+
+void SegmentedControl::fitWidth()
+{
+    SetBounds({Left(), Top(), segmentBounds(segmentCount() - 1).right() + 1, kHeight});
+    Refresh();
+}
+
+void SegmentedControl::setImageForSegment(int index, const Ref<Picture>& image)
+{
+    at(m_segments, index).image = image;
+    Refresh();
+}
+
+void SegmentedControl::setLabelForSegment(int index, const QString& label)
+{
+    at(m_segments, index).label = label;
+    Refresh();
+}
+
+void SegmentedControl::setWidthForSegment(int index, int width)
+{
+    at(m_segments, index).width = width;
+    fitWidth();
+}
+
+void SegmentedControl::setEnabledForSegment(int index, bool enabled)
+{
+    at(m_segments, index).enabled = enabled;
+    Refresh();
+}
+
+void SegmentedControl::setSelectedForSegment(int index, bool selected)
+{
+    checkIndex(index, segmentCount());
+    if (selected && m_tracking != Tracking::SelectAny)
+        setSelectedSegment(-1);
+    m_segments[index].selected = selected;
+    if (selected)
+        m_lastSelected = index;
+    Refresh();
+}
+
+int SegmentedControl::selectedSegment() const
+{
+    if (m_pressed >= 0)
+        return m_pressed;
+    if (m_lastSelected >= 0 && isSelectedForSegment(m_lastSelected))
+        return m_lastSelected;
+    const auto found = std::ranges::find_if(m_segments, &Segment::selected);
+    return found == m_segments.end() ? -1 : int(found - m_segments.begin());
+}
+
+void SegmentedControl::setSelectedSegment(int index)
+{
+    if (index != -1) {
+        setSelectedForSegment(index, true);
+        return;
+    }
+    for (auto& segment : m_segments)
+        segment.selected = false;
+    Refresh();
+}
+
+void SegmentedControl::pressSegment(int index)
+{
+    if (!isUsable() || !isEnabledForSegment(index))
+        return;
+    if (m_tracking != Tracking::Momentary)
+        setSelectedForSegment(index, m_tracking == Tracking::SelectOne || !isSelectedForSegment(index));
+    const auto alive = refTo(this);
+    const ScopedValue pressed(m_pressed, index);
+    onAction();
+}
+
+ToolbarButton::ToolbarButton(const Ref<Picture>& image, int width, const QString& tooltip)
+    : SegmentedControl(Tracking::Momentary)
+{
+    addSegment(image, width - 2 * kEndWidth);
+    SetTooltip(tooltip);
+}
+
+ToolbarPopupButton::ToolbarPopupButton(const Ref<Picture>& image, int width, const QString& tooltip)
+    : ToolbarButton(image, width, tooltip)
+{
+    releaseOnClose(EntryChosen);
+}
+
+void ToolbarPopupButton::addEntry(const QString& title, qint64 tag)
+{
+    m_entries.emplace_back(title, tag);
+}
+
+void ToolbarPopupButton::onAction()
+{
+    const auto menu = makeRef<DesktopMenuItem>();
+    for (const auto& [title, tag] : m_entries)
+        menu->addItem(title, {}, tag);
+    const QPoint below = isShown() ? originOnScreen() + QPoint(0, Height()) : System::mousePosition();
+    if (const auto chosen = menu->PopUp(below.x(), below.y()))
+        onEntryChosen(chosen->Tag().toLongLong());
+}

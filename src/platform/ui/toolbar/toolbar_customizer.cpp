@@ -1,0 +1,77 @@
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/toolbar/toolbar.h"
+#include "platform/ui/toolbar/toolbar_strip.h"
+#include "platform/ui/window/window.h"
+
+// Lists every item: those in the bar first, ticked and in their order.
+class ToolbarCustomizer : public DesktopWindow {
+public:
+    explicit ToolbarCustomizer(Toolbar& toolbar)
+        : DesktopWindow(
+              {.title = QString(toolbar.texts.customize).remove(u'…'), .size = {400, 430}, .type = Types::Sheet}),
+          m_toolbar(refTo(&toolbar))
+    {
+        m_list->SetColumnTypeAt(0, ListCellType::CheckBox);
+        m_list->AllowRowReordering = true;
+        m_ok->SetDefault(true);
+        m_cancel->SetCancel(true);
+        m_restore->Pressed.connect([this] { list(m_toolbar->defaultArrangement()); });
+        m_cancel->Pressed.connect([this] { Close(); });
+        m_ok->Pressed.connect([this] {
+            m_toolbar->setArrangement(chosen());
+            Close();
+        });
+        list(toolbar.arrangement());
+    }
+
+private:
+    void list(const QStringList& arrangement)
+    {
+        m_list->RemoveAllRows();
+        m_notOffered.clear();
+        for (const auto& identifier : arrangement) {
+            if (const auto item = m_toolbar->item(identifier))
+                addRow(*item, true);
+            else
+                m_notOffered << identifier;
+        }
+        for (const auto& item : m_toolbar->m_items)
+            if (!arrangement.contains(item->ItemIdentifier()))
+                addRow(*item, false);
+    }
+
+    void addRow(const ToolbarItem& item, bool shown)
+    {
+        m_list->AddRow(item.View() ? item.PaletteLabel : m_toolbar->texts.flexibleSpace);
+        m_list->SetRowTagAt(m_list->LastAddedRowIndex(), item.ItemIdentifier());
+        m_list->SetCellCheckBoxValueAt(m_list->LastAddedRowIndex(), 0, shown);
+    }
+
+    QStringList chosen() const
+    {
+        QStringList identifiers;
+        for (int row = 0; row < m_list->RowCount(); ++row)
+            if (m_list->CellCheckBoxValueAt(row, 0))
+                identifiers << m_list->RowTagAt(row).toString();
+        return identifiers + m_notOffered;
+    }
+
+    Ref<Toolbar> m_toolbar;
+    QStringList m_notOffered; // to this user; they stay for the others
+    Ref<DesktopLabel> m_hint =
+        add<DesktopLabel>({"toolbarHint", {16, 12, 368, 20}, Lock::LTR, m_toolbar->texts.instructions});
+    Ref<DesktopListBox> m_list = add<DesktopListBox>({"toolbarItems", {16, 38, 368, 344}, Lock::All});
+    Ref<DesktopButton> m_restore =
+        add<DesktopButton>({"toolbarRestore", {16, 394, 150, 22}, Lock::LB, m_toolbar->texts.restoreDefaults});
+    Ref<DesktopButton> m_cancel =
+        add<DesktopButton>({"toolbarCancel", {196, 394, 90, 22}, Lock::RB, m_toolbar->texts.cancel});
+    Ref<DesktopButton> m_ok = add<DesktopButton>({"toolbarOk", {294, 394, 90, 22}, Lock::RB, m_toolbar->texts.ok});
+};
+
+void Toolbar::RunCustomizationDialog()
+{
+    if (const auto strip = m_strip.lock(); strip && AllowsUserCustomization)
+        makeWindow<ToolbarCustomizer>(*this)->ShowModal(strip->Window());
+}

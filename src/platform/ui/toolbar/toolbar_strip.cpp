@@ -1,0 +1,158 @@
+#include "platform/ui/toolbar/toolbar_strip.h"
+
+#include "platform/ui/graphics/fonts.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/menus/menu_item.h"
+#include "platform/ui/toolbar/toolbar.h"
+#include "platform/ui/toolbar/toolbar_controls.h"
+
+#include <QFontMetrics>
+
+namespace {
+
+constexpr int kGap = 8;
+constexpr int kViewTop = 5;
+constexpr int kLabelBaseLine = 43;
+constexpr int kLabelSize = 11;
+constexpr int kOverflowWidth = 22;
+
+void addOverflowEntry(DesktopMenuItem& menu, const ToolbarItem& item)
+{
+    const auto segments = item.View().as<SegmentedControl>();
+    const auto entry = menu.addItem(item.Label());
+    entry->SetEnabled(segments && item.Enabled());
+    for (int index = 0; segments && index < segments->segmentCount(); ++index) {
+        const auto choice = segments->segmentCount() == 1 ? entry : entry->addItem(segments->toolTipForSegment(index));
+        choice->SetEnabled(item.Enabled() && segments->isEnabledForSegment(index));
+        choice->SetHasCheckMark(segments->isSelectedForSegment(index));
+        choice->MenuItemSelected.connect([segments, index] {
+            segments->pressSegment(index);
+            return true;
+        });
+    }
+}
+
+} // namespace
+
+ToolbarStrip::ToolbarStrip(Toolbar& toolbar) : DesktopContainer(0, kHeight), m_toolbar(weakRefTo(&toolbar))
+{
+    for (const auto& item : toolbar.m_items) {
+        if (const auto view = item->View()) {
+            view->AllowTabStop = false;
+            adopt(view, {.name = item->ItemIdentifier(),
+                         .bounds = view->Bounds(),
+                         .tooltip = view->Tooltip(),
+                         .enabled = view->Enabled()});
+        }
+    }
+    m_overflowButton =
+        add<ToolbarButton>({"toolbarOverflow", {0, kViewTop, kOverflowWidth, 24}}, nullptr, kOverflowWidth);
+    m_overflowButton->setLabelForSegment(0, "»");
+    m_overflowButton->Action.connect([this] { showOverflowMenu(); });
+}
+
+ToolbarStrip::Cell ToolbarStrip::measure(const Ref<ToolbarItem>& item) const
+{
+    if (!item->View())
+        return {item};
+    const int label = QFontMetrics(Fonts::make({}, kLabelSize)).horizontalAdvance(item->Label()) + 1;
+    const int width = item->preferredWidth();
+    return {item, 0, std::max(label, width), std::max(label, item->MinimumWidth > 0 ? item->MinimumWidth : width)};
+}
+
+// Items that can shrink do so first, then buttons move into the menu from the right, and fields only after them all.
+void ToolbarStrip::fit()
+{
+    const auto spare = [this](int Cell::*width) {
+        int room = Width() - kGap - (m_overflow.empty() ? 0 : kOverflowWidth + kGap);
+        for (const auto& cell : m_cells)
+            room -= cell.item->View() ? cell.*width + kGap : 0;
+        return room;
+    };
+    while (spare(&Cell::narrowest) < 0 && !m_cells.empty()) {
+        const auto button = std::find_if(m_cells.rbegin(), m_cells.rend(), [](const Cell& cell) {
+            return bool(cell.item->View().as<SegmentedControl>());
+        });
+        const auto leaving = button != m_cells.rend() ? std::prev(button.base()) : std::prev(m_cells.end());
+        if (leaving->item->View())
+            m_overflow.insert(m_overflow.begin(), leaving->item);
+        m_cells.erase(leaving);
+    }
+    for (auto& cell : m_cells)
+        cell.width = std::max(cell.narrowest, cell.width + std::min(0, spare(&Cell::width)));
+
+    const int rest = spare(&Cell::width);
+    int left = kGap;
+    for (auto& cell : m_cells) {
+        cell.left = left;
+        left += cell.item->View() ? cell.width + kGap : rest;
+    }
+}
+
+void ToolbarStrip::place(const Cell& cell)
+{
+    const auto view = cell.item->View();
+    const int width = std::min(cell.item->preferredWidth(), cell.width);
+    view->SetBounds({cell.left + (cell.width - width) / 2, kViewTop, width, view->Height()});
+}
+
+void ToolbarStrip::layOut()
+{
+    const auto toolbar = m_toolbar.lock();
+    if (!toolbar || !m_overflowButton)
+        return;
+    m_cells.clear();
+    m_overflow.clear();
+    for (const auto& identifier : toolbar->arrangement())
+        if (const auto item = toolbar->item(identifier))
+            m_cells.push_back(measure(item));
+    fit();
+
+    for (const auto& item : toolbar->m_items) {
+        const auto cell = std::ranges::find_if(m_cells, [&](const Cell& each) { return each.item == item; });
+        if (!item->View())
+            continue;
+        if (cell != m_cells.end())
+            place(*cell);
+        item->View()->SetVisible(cell != m_cells.end());
+    }
+    m_overflowButton->SetLeft(Width() - kGap - kOverflowWidth);
+    m_overflowButton->SetVisible(!m_overflow.empty());
+    Refresh();
+}
+
+void ToolbarStrip::onPaint(Graphics& g)
+{
+    g.SetDrawingColor(SystemColors::FrameColor());
+    g.DrawLine(0, kHeight - 1, Width(), kHeight - 1);
+    g.SetFontSize(kLabelSize);
+    for (const auto& cell : m_cells) {
+        if (!cell.item->View())
+            continue;
+        g.SetDrawingColor(cell.item->Enabled() ? SystemColors::TextColor() : SystemColors::DisabledTextColor());
+        g.DrawText(cell.item->Label(), cell.left + (cell.width - g.TextWidth(cell.item->Label())) / 2, kLabelBaseLine);
+    }
+}
+
+bool ToolbarStrip::onConstructContextualMenu(DesktopMenuItem& base, int, int)
+{
+    if (const auto toolbar = m_toolbar.lock()) {
+        const auto entry = base.addItem(toolbar->texts.customize);
+        entry->SetEnabled(toolbar->AllowsUserCustomization);
+        entry->MenuItemSelected.connect([toolbar] {
+            toolbar->RunCustomizationDialog();
+            return true;
+        });
+    }
+    return true;
+}
+
+void ToolbarStrip::showOverflowMenu()
+{
+    const auto menu = makeRef<DesktopMenuItem>();
+    for (const auto& item : m_overflow)
+        addOverflowEntry(*menu, *item);
+    const QPoint below = m_overflowButton->originOnScreen() + QPoint(0, m_overflowButton->Height());
+    menu->PopUp(below.x(), below.y());
+}

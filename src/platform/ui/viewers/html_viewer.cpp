@@ -1,0 +1,80 @@
+#include "platform/ui/viewers/html_viewer.h"
+
+#include "platform/base/folder_item.h"
+#include "platform/system/desktop.h"
+
+#include <QTextBrowser>
+
+DesktopHTMLViewer::DesktopHTMLViewer() : DesktopControl(new QTextBrowser, {.usesPresses = true, .usesWheel = true})
+{
+    // Pages choose their colours for white paper, whatever the theme.
+    QPalette paper = browser().palette();
+    paper.setColor(QPalette::Base, Qt::white);
+    paper.setColor(QPalette::Text, Qt::black);
+    browser().setPalette(paper);
+    browser().document()->setDefaultStyleSheet("a { color: #0b57d0; }");
+
+    browser().setOpenLinks(false);
+    QObject::connect(&browser(), &QTextBrowser::anchorClicked, signalContext(), [this](const QUrl& url) {
+        deliver([&] {
+            if (url.isRelative() || url.isLocalFile())
+                browser().setSource(url);
+            else if (QStringList{"http", "https", "mailto"}.contains(url.scheme()))
+                desktop::GotoURL(url.toString());
+        });
+    });
+}
+
+QTextBrowser& DesktopHTMLViewer::browser() const
+{
+    return static_cast<QTextBrowser&>(*widget());
+}
+
+void DesktopHTMLViewer::LoadPage(const FolderItem& file)
+{
+    // The browser would show a blank page and say nothing.
+    file.readAll();
+    const QUrl url = QUrl::fromLocalFile(file.NativePath());
+    if (url == browser().source())
+        browser().reload();
+    else
+        browser().setSource(url, QTextDocument::HtmlResource);
+}
+
+void DesktopHTMLViewer::LoadPage(const QString& html)
+{
+    browser().setHtml(html);
+}
+QString DesktopHTMLViewer::Text() const
+{
+    return browser().toPlainText();
+}
+bool DesktopHTMLViewer::CanGoBack() const
+{
+    return browser().isBackwardAvailable();
+}
+bool DesktopHTMLViewer::CanGoForward() const
+{
+    return browser().isForwardAvailable();
+}
+void DesktopHTMLViewer::GoBack()
+{
+    browser().backward();
+}
+void DesktopHTMLViewer::GoForward()
+{
+    browser().forward();
+}
+
+bool DesktopHTMLViewer::canEdit(EditCommand command) const
+{
+    return command == EditCommand::SelectAll || (command == EditCommand::Copy && browser().textCursor().hasSelection());
+}
+
+void DesktopHTMLViewer::edit(EditCommand command)
+{
+    if (command == EditCommand::SelectAll)
+        browser().selectAll();
+    else if (command == EditCommand::Copy)
+        browser().copy();
+}

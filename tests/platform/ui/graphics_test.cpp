@@ -1,0 +1,171 @@
+#include "platform/base/folder_item.h"
+#include "platform/ui/graphics/clipboard.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/picture.h"
+#include "platform/ui/graphics/printer_setup.h"
+#include "support/driver_lists.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPrinter>
+
+using testing::ElementsAre;
+
+namespace {
+
+using Drawing = WindowTest;
+using Printing = WindowTest;
+
+QRect inkBounds(const Ref<Picture>& picture)
+{
+    QRect bounds;
+    for (int y = 0; y < picture->Height(); ++y)
+        for (int x = 0; x < picture->Width(); ++x)
+            if (picture->Pixel(x, y).alpha() > 0)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+void fill(const Ref<Picture>& picture, const QColor& color)
+{
+    picture->Graphics().SetDrawingColor(color);
+    picture->Graphics().FillRectangle(0, 0, picture->Width(), picture->Height());
+}
+
+TEST_F(Drawing, ShapesCoverExactlyThePixelsGiven)
+{
+    const std::vector<std::pair<std::function<void(Graphics&)>, QRect>> cases{
+        {[](Graphics& g) { g.DrawLine(8, 3, 2, 3); }, {2, 3, 7, 1}},
+        {[](Graphics& g) { g.DrawRectangle(2, 3, 10, 8); }, {2, 3, 10, 8}},
+        {[](Graphics& g) { g.SetPenSize(3), g.DrawOval(2, 3, 12, 12); }, {2, 3, 12, 12}},
+        {[](Graphics& g) { g.DrawRoundRectangle(2, 3, 14, 10, 6, 6); }, {2, 3, 14, 10}},
+        {[](Graphics& g) { g.FillRectangle(8, 8, -4, 4); }, {}},
+        {[](Graphics& g) { g.ClipToRectangle(4, 4, 3, 3), g.FillRectangle(0, 0, 20, 20); }, {4, 4, 3, 3}},
+        {[](Graphics& g) { g.FillRectangle(0, 0, 20, 20), g.ClearRectangle(0, 0, 20, 15); }, {0, 15, 20, 5}},
+    };
+    for (const auto& [draw, expected] : cases) {
+        const auto picture = makeRef<Picture>(20, 20);
+        draw(picture->Graphics());
+        EXPECT_EQ(inkBounds(picture), expected) << expected.width() << "x" << expected.height();
+    }
+}
+
+TEST_F(Drawing, TextStandsOnItsBaseLineAndIsAsWideAsMeasured)
+{
+    const auto picture = makeRef<Picture>(200, 60);
+    Graphics& g = picture->Graphics();
+    g.SetFontSize(20);
+    g.DrawText("H\tH", 10, 40);
+    EXPECT_EQ(inkBounds(picture).bottom(), 39);
+    EXPECT_NEAR(inkBounds(picture).right(), 10 + g.TextWidth("H\tH"), 4);
+    EXPECT_EQ(g.TextHeight("one two\rthree", g.TextWidth("three") + 2), 3 * g.TextHeight());
+    EXPECT_EQ(g.TextHeight("12", g.TextWidth("12")), g.TextHeight());
+}
+
+TEST_F(Drawing, AMaskIsOpaqueWhereBlackAndHoldsForLaterDrawing)
+{
+    const auto picture = makeRef<Picture>(3, 1, 32);
+    const auto mask = picture->CopyMask();
+    EXPECT_EQ(mask->Pixel(0, 0), QColor(Qt::black));
+    mask->SetPixel(1, 0, QColor(127, 127, 127));
+    mask->SetPixel(2, 0, Qt::white);
+    picture->ApplyMask(mask);
+    fill(picture, Qt::red);
+
+    const auto stored = Picture::FromData(picture->ToData());
+    EXPECT_EQ(stored->Pixel(0, 0), QColor(Qt::red));
+    EXPECT_NEAR(stored->Pixel(1, 0).alpha(), 128, 1);
+    EXPECT_EQ(stored->Pixel(2, 0).alpha(), 0);
+    EXPECT_NEAR(picture->CopyMask()->Pixel(1, 0).red(), 127, 1);
+}
+
+TEST_F(Drawing, TransparencyBlendsUntilTheStateIsRestored)
+{
+    const auto picture = makeRef<Picture>(2, 1, 32);
+    Graphics& g = picture->Graphics();
+    g.SaveState();
+    g.SetTransparency(75);
+    g.FillRectangle(0, 0, 1, 1);
+    g.RestoreState();
+    g.FillRectangle(1, 0, 1, 1);
+    EXPECT_NEAR(picture->Pixel(0, 0).red(), 191, 2);
+    EXPECT_EQ(picture->Pixel(1, 0), QColor(Qt::black));
+}
+
+TEST_F(Drawing, PicturesRefuseNonsenseAndSaveClearPartsAsWhiteInJpeg)
+{
+    EXPECT_THROW(Picture(0, 5), OutOfBoundsException);
+    EXPECT_THROW(Picture(5, 5).Pixel(5, 0), OutOfBoundsException);
+    EXPECT_FALSE(Picture::FromData("not a picture"));
+
+    const auto file = FolderItem::TemporaryFile();
+    Picture(8, 8).Save(file, Picture::Formats::JPEG);
+    EXPECT_GT(Picture::Open(file)->Pixel(4, 4).lightness(), 250);
+    EXPECT_THROW(Picture(8, 8).Save(file.Child("inside a file"), Picture::Formats::PNG), IOException);
+}
+
+TEST_F(Drawing, PoppingTooManyCursorsLeavesTheApplicationsOwn)
+{
+    {
+        const WaitCursor waiting;
+        Cursors::push(MouseCursor::DragLink);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::DragLinkCursor);
+        Cursors::pop();
+        Cursors::pop();
+        Cursors::Show();
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Drawing, OneClipboardObjectOffersItsFormsTogether)
+{
+    Clipboard clipboard;
+    clipboard.SetText("a\rb");
+    clipboard.SetRawData("text/rtf", QByteArray("\xff\0x", 3));
+    EXPECT_EQ(Clipboard().Text(), "a\nb");
+    EXPECT_EQ(Clipboard().RawData("text/rtf"), QByteArray("\xff\0x", 3));
+
+    Clipboard().SetPicture(makeRef<Picture>(4, 3));
+    EXPECT_FALSE(Clipboard().TextAvailable());
+    EXPECT_EQ(Clipboard().Picture()->Width(), 4);
+}
+
+TEST_F(Printing, PrintsPagesInDotsOfTheCappedResolution)
+{
+    PrintToFile printer;
+    PrinterSetup setup;
+    const int widthInPoints = setup.PageWidth();
+    setup.SetMaximumHorizontalResolution(300);
+    EXPECT_NEAR(setup.PageWidth(), widthInPoints * 300 / 72.0, 4);
+    {
+        const auto g = setup.ShowPrinterDialog();
+        g->SetFontSize(50);
+        g->DrawText("Meier", g->Width() - g->TextWidth("Meier"), g->Height() - 20);
+        g->NextPage();
+        g->DrawText("Huber", 0, 100);
+    }
+    EXPECT_THAT(printer.pages(), ElementsAre("Meier", "Huber"));
+
+    printer.accepts = false;
+    EXPECT_FALSE(setup.ShowPrinterDialog());
+}
+
+TEST_F(Printing, SettingsSurviveAsTextAndJunkChangesNothing)
+{
+    const ScopeExit restore([] { PrinterSetup::setDialogHandler({}); });
+    PrinterSetup::setDialogHandler([](PrinterSetup::Dialog, QPrinter& printer) {
+        return printer.setPageLayout(QPageLayout(QPageSize(QSize(102, 252)), QPageLayout::Landscape, {5, 6, 7, 8}));
+    });
+    PrinterSetup label;
+    ASSERT_TRUE(label.ShowPageSetupDialog());
+
+    PrinterSetup restored;
+    restored.SetSettings(label.Settings());
+    restored.SetSettings("<plist>");
+    EXPECT_EQ(QRect(restored.PageLeft(), restored.PageTop(), restored.PageWidth(), restored.PageHeight()),
+              QRect(-5, -6, 252, 102));
+    EXPECT_EQ(restored.Width(), 240);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "platform/system/desktop.h"
+#include "platform/ui/controls/canvas.h"
+#include "platform/ui/controls/date_control.h"
+#include "platform/ui/controls/search_field.h"
+#include "platform/ui/controls/window_splitter.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/picture.h"
+#include "platform/ui/graphics/printer_setup.h"
+#include "platform/ui/menus/menu_item.h"
+#include "platform/ui/viewers/file_preview.h"
+#include "platform/ui/viewers/html_viewer.h"
+#include "support/driver_lists.h"
+
+#include <QTemporaryDir>
+
+using testing::ElementsAre;
+
+namespace {
+
+class OnAWindow : public WindowTest {
+protected:
+    OnAWindow() { window->Show(); }
+
+    FolderItem write(const QString& name, const QByteArray& content)
+    {
+        const auto file = FolderItem(folder.filePath(name));
+        file.writeAll(content);
+        return file;
+    }
+
+    Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {400, 300}});
+    QTemporaryDir folder;
+    std::vector<std::string> events;
+};
+
+class Splitter : public OnAWindow {
+protected:
+    Splitter()
+    {
+        splitter->AddControl(left, true);
+        splitter->AddControl(right, false);
+        splitter->DockBefore = true;
+        splitter->MinAfterArea = 100;
+        splitter->DoubleClickAction = DesktopWindowSplitter::DoubleClickActions::DockBefore;
+        splitter->Docked.connect([this](bool) { events.push_back("docked"); });
+        splitter->Undocked.connect([this](bool) { events.push_back("undocked"); });
+        splitter->MouseUp.connect([this](int, int) { events.push_back("up"); });
+        settle();
+    }
+
+    void dragBy(int pixels) { drag(splitter, {3, 50}, {3 + pixels, 50}); }
+
+    Ref<DesktopCanvas> left = window->add<DesktopCanvas>({"left", {0, 0, 150, 300}});
+    Ref<DesktopCanvas> right = window->add<DesktopCanvas>({"right", {156, 0, 244, 300}});
+    Ref<DesktopWindowSplitter> splitter = window->add<DesktopWindowSplitter>({"splitter", {150, 0, 6, 300}});
+};
+
+TEST_F(Splitter, ResizesItsNeighboursWithinTheMinimumAreas)
+{
+    int moved = 0;
+    splitter->SplitterMoved.connect([&](int deltaX, int) { moved += deltaX; });
+    dragBy(220);
+    EXPECT_EQ(left->Width(), 294);
+    EXPECT_EQ(right->Bounds(), QRect(300, 0, 100, 300));
+    splitter->SetPosition(200);
+    splitter->SetLeft(100);
+    EXPECT_EQ(left->Width(), 200);
+    EXPECT_EQ(moved, 144);
+}
+
+TEST_F(Splitter, DocksNearTheEdgeAndReopensWhereItWas)
+{
+    dragBy(30);
+    dragBy(-160);
+    EXPECT_EQ(left->Width(), 0);
+    splitter->Dock(true);
+    splitter->Undock();
+    EXPECT_EQ(splitter->Position(), 180);
+    EXPECT_THAT(events, ElementsAre("up", "docked", "up", "undocked"));
+
+    doubleClick(splitter);
+    ASSERT_TRUE(splitter->IsDocked());
+    splitter->SetPosition(260);
+    splitter->Undock();
+    EXPECT_EQ(right->Left(), 266);
+}
+
+class DateField : public OnAWindow {
+protected:
+    DateField() { field->SetDateFormat(DesktopDateControl::DateFormats::DayMonthYear); }
+
+    Ref<DesktopDateControl> field = window->add<DesktopDateControl>({"date", {10, 10, 130, 22}});
+};
+
+TEST_F(DateField, TakesItsPartsInAnyOrder)
+{
+    field->SetDateValue(QDate(2024, 2, 29).startOfDay());
+    field->SetDay(31);
+    field->SetYear(1900);
+    field->SetMonth(1);
+    EXPECT_EQ(field->Text(), "31.01.1900");
+}
+
+TEST_F(DateField, IsEmptyUntilTickedOrTypedInto)
+{
+    int changes = 0;
+    field->ValueChanged.connect([&] { ++changes; });
+    field->SetEmptyDates(true);
+    field->SetDateValue(QDate(2020, 5, 17).startOfDay());
+    field->SetDateValue({});
+    EXPECT_FALSE(field->Checked());
+    EXPECT_EQ(field->Text(), "");
+    click(field, {7, 11});
+    EXPECT_EQ(field->Text(), "17.05.2020");
+    EXPECT_EQ(changes, 3);
+
+    type(field, "\b");
+    EXPECT_FALSE(field->Checked());
+    type("24.12.1969");
+    EXPECT_TRUE(field->Checked());
+    press(Qt::Key_Home);
+    press(Qt::Key_Up);
+    EXPECT_EQ(field->Text(), "25.12.1969");
+}
+
+TEST_F(DateField, HoldsWhatIsTypedAtOnceAndKeepsTheOldDateForNonsense)
+{
+    const QDate old(2023, 2, 10);
+    const std::vector<std::pair<const char*, QDate>> cases{
+        {"31.03.2024", {2024, 3, 31}},
+        {"29.2.24", {2024, 2, 29}},
+        {"1/5/75", {1975, 5, 1}},
+        {"24121969", {1969, 12, 24}},
+        {"30.02.2024", old},
+        {"24.12.196", old},
+        {"soon", old},
+        {"\b", old},
+    };
+    for (const auto& [text, expected] : cases) {
+        field->SetDateValue(old.startOfDay());
+        type(field, text);
+        EXPECT_EQ(field->DateValue().date(), expected) << text;
+        press(Qt::Key_Return);
+        EXPECT_EQ(field->Text(), expected.toString("dd.MM.yyyy"));
+    }
+}
+
+TEST_F(OnAWindow, TheSearchFieldSearchesOnlyWhenConfirmedOrCancelledAndOffersRecents)
+{
+    const auto field = window->add<DesktopSearchField>({"search", {10, 10, 200, 24}});
+    field->Search.connect([&] { events.push_back(field->Text().toStdString()); });
+    field->keepRecentSearches(2, "Recent", "Clear");
+    field->SetSearchMenu(makeRef<DesktopMenuItem>());
+    field->SearchMenu()->addItem("Contains");
+    for (const char* text : {"a\n", "b\n", "c\n", "unconfirmed"})
+        type(field, text);
+    press(Qt::Key_Escape);
+    answerMenu("b");
+    click(field, {12, 12});
+    EXPECT_THAT(lastMenu(), ElementsAre("Contains", "Clear", "-", "[Recent]", "c", "b"));
+    EXPECT_THAT(events, ElementsAre("a", "b", "c", "", "b"));
+    EXPECT_EQ(field->SearchMenu()->Count(), 1);
+}
+
+TEST_F(OnAWindow, TheHtmlViewerFollowsLocalLinksAndHandsOnWebLinks)
+{
+    const ScopeExit restore([] { desktop::interceptOpening({}); });
+    desktop::interceptOpening([&](const QString& url) { return events.push_back(url.toStdString()), true; });
+    const auto viewer = window->add<DesktopHTMLViewer>({"help", {0, 0, 400, 300}});
+    write("second.htm", "<a href='https://example.org/'>Elsewhere</a>");
+    viewer->LoadPage(write("index.htm", "<a href='second.htm'>Onwards</a>"));
+    click(viewer, {20, 12});
+    click(viewer, {20, 12});
+    EXPECT_EQ(viewer->Text(), "Elsewhere");
+    EXPECT_THAT(events, ElementsAre("https://example.org/"));
+    viewer->GoBack();
+    EXPECT_EQ(viewer->Text(), "Onwards");
+    EXPECT_THROW(viewer->LoadPage(FolderItem(folder.filePath("missing.htm"))), IOException);
+}
+
+TEST_F(OnAWindow, ThePreviewShowsWhatItCanAndNamesTheRest)
+{
+    using Kinds = DesktopFilePreview::Kinds;
+    const auto paintRed = [](Graphics& g) {
+        g.SetDrawingColor(Qt::red);
+        g.FillRectangle(0, 0, g.Width(), g.Height());
+    };
+    Picture photo(900, 900);
+    paintRed(photo.Graphics());
+    PrintToFile printer;
+    paintRed(*PrinterSetup().ShowPrinterDialog());
+
+    const auto preview = window->add<DesktopFilePreview>({"preview", {0, 0, 200, 200}});
+    const std::vector<std::pair<FolderItem, Kinds>> cases{
+        {write("photo.jpg", photo.ToData()), Kinds::Picture},
+        {write("letter.pdf", FolderItem(printer.path()).readAll()), Kinds::PDF},
+        {write("broken.pdf", "%PDF-1.4 and no more"), Kinds::Other},
+        {write("notes.txt", "Gr\xfc\xdf Gott"), Kinds::Text},
+        {FolderItem(folder.filePath("missing")), Kinds::Other},
+        {{}, Kinds::Nothing},
+    };
+    for (const auto& [file, kind] : cases) {
+        preview->SetPreviewItem(file);
+        const QImage shot = screenshot(preview);
+        EXPECT_EQ(preview->kind(), kind) << file.NativePath().toStdString();
+        EXPECT_EQ(shot.pixelColor(shot.rect().center()) == Qt::red, kind == Kinds::Picture || kind == Kinds::PDF);
+    }
+}
+
+} // namespace

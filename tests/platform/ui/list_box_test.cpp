@@ -1,0 +1,283 @@
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/keyboard.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/menus/menu_item.h"
+#include "support/driver_lists.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+class ListBox : public WindowTest {
+protected:
+    ListBox()
+    {
+        list->SetHasBorder(false);
+        list->SetColumnCount(2);
+        list->SetHasHeader(true);
+        list->SetInitialValue("Name\tTown\nmeier\tBern\nAbel\tGraz\nZorn\tbern\nHuber\tWien");
+        list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+        list->SelectionChanged.connect([this] { note("selected", list->SelectedRowIndex()); });
+        list->CellAction.connect([this](int row, int) { note("action", row); });
+        window->Show();
+        settle();
+    }
+
+    void note(const std::string& what, int number) { events.push_back(what + " " + std::to_string(number)); }
+    std::vector<std::string> takeEvents() { return std::exchange(events, {}); }
+    std::vector<std::string> names() { return lists::column(list); }
+
+    Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {420, 300}});
+    Ref<DesktopListBox> list = window->add<DesktopListBox>({"list", {10, 10, 400, 200}});
+    std::vector<std::string> events;
+};
+
+TEST_F(ListBox, ReadsColumnWidthsAsText)
+{
+    list->SetColumnCount(4);
+    const std::vector<std::pair<QString, std::vector<int>>> cases{
+        {"0,20,*,20", {0, 20, 360, 20}},     {"20%, 30%,*", {80, 120, 100, 100}},    {"", {100, 100, 100, 100}},
+        {"40,2*,*,0,99", {40, 240, 120, 0}}, {"-5,x,nan,100", {100, 100, 100, 100}}, {"500,*,0,0", {500, 24, 0, 0}},
+    };
+    for (const auto& [text, expected] : cases) {
+        list->SetColumnWidths(text);
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(list->ColumnWidthActual(column), expected[column]) << text.toStdString();
+        EXPECT_EQ(list->ColumnWidths(), text);
+    }
+    EXPECT_EQ(list->HeaderAt(1), "Town");
+}
+
+TEST_F(ListBox, ADraggedDividerShowsInTheWidthsAndSortsNothing)
+{
+    list->AllowResizableColumns = true;
+    list->SetColumnCount(3);
+    list->SetColumnWidths("25%,0,*");
+    list->ColumnsResized.connect([this] { note("resized", 0); });
+    lists::dragDivider(list, 0, 30);
+    EXPECT_EQ(list->ColumnWidths(), "130,0,*");
+    EXPECT_THAT(takeEvents(), ElementsAre("resized 0"));
+    EXPECT_EQ(list->HeadingIndex(), -1);
+}
+
+TEST_F(ListBox, BadIndexesThrow)
+{
+    EXPECT_THROW(list->CellTextAt(4, 0), OutOfBoundsException);
+    EXPECT_THROW(list->SetCellTagAt(0, 2, 1), OutOfBoundsException);
+    EXPECT_THROW(list->RowTagAt(-1), OutOfBoundsException);
+    EXPECT_THROW(list->SetSelectedRowIndex(4), OutOfBoundsException);
+    EXPECT_THROW(list->RemoveRowAt(4), OutOfBoundsException);
+    EXPECT_FALSE(list->RowSelectedAt(4));
+    EXPECT_EQ(list->CellTextAt(1, DesktopListBox::AllColumns), "Abel\tGraz");
+}
+
+TEST_F(ListBox, RowsThatShareCellAttributesStillChangeAlone)
+{
+    for (const QVariant& tag : {QVariant(1), QVariant(1), QVariant(true), QVariant(1)}) {
+        list->AddRow("more");
+        list->SetCellTagAt(list->LastAddedRowIndex(), 1, tag);
+    }
+    list->SetCellCheckBoxValueAt(5, 1, true);
+    EXPECT_FALSE(list->CellCheckBoxValueAt(4, 1));
+    EXPECT_EQ(list->CellTagAt(6, 1).typeId(), QMetaType::Bool);
+    EXPECT_FALSE(list->CellTagAt(5, 0).isValid());
+}
+
+TEST_F(ListBox, SelectionFromCodeRaisesOnlyOnARealChange)
+{
+    list->SetSelectedRowIndex(2);
+    list->SetSelectedRowIndex(2);
+    list->SetRowSelectedAt(1, true);
+    list->RemoveRowAt(0);
+    EXPECT_THAT(list->selectedRows(), ElementsAre(0, 1));
+    list->RemoveAllRows();
+    list->RemoveAllRows();
+    EXPECT_THAT(takeEvents(), ElementsAre("selected 2", "selected 1", "selected -1"));
+}
+
+TEST_F(ListBox, SelectsWithMouseAndKeys)
+{
+    lists::clickCell(list, 1);
+    lists::clickCell(list, 3, 0, Qt::ShiftModifier);
+    lists::clickCell(list, 2, 0, Qt::ControlModifier);
+    lists::rightClickCell(list, 3);
+    EXPECT_THAT(list->selectedRows(), ElementsAre(1, 3));
+    lists::clickCell(list, 3);
+    press(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_THAT(list->selectedRows(), ElementsAre(2, 3));
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list->SelectedRowCount(), 4);
+    click(list, {50, 190});
+    EXPECT_EQ(list->SelectedRowCount(), 0);
+
+    for (int row = 0; row < 100; ++row)
+        list->AddRow("more");
+    press(Qt::Key_End);
+    EXPECT_EQ(list->RowFromXY(5, list->cellBounds(103, 0).bottom()), 103);
+}
+
+TEST_F(ListBox, CellPressedComesFirstAndMayRefuseOrEmptyTheList)
+{
+    list->SetColumnTypeAt(1, ListCellType::CheckBox);
+    list->DoublePressed.connect([this] { note("double", list->SelectedRowIndex()); });
+    list->CellPressed.connect([this](int row, int, int, int) {
+        note("pressed", list->CellCheckBoxValueAt(row, 1));
+        if (row == 3)
+            list->RemoveAllRows();
+        return row == 2;
+    });
+    lists::clickCheckBox(list, 0, 1);
+    EXPECT_TRUE(list->CellCheckBoxValueAt(0, 1));
+    lists::clickCheckBox(list, 2, 1);
+    EXPECT_FALSE(list->CellCheckBoxValueAt(2, 1));
+    EXPECT_THAT(takeEvents(), ElementsAre("pressed 0", "action 0", "pressed 0"));
+
+    lists::doubleClickCell(list, 1);
+    lists::clickCheckBox(list, 3, 1);
+    EXPECT_THAT(takeEvents(),
+                ElementsAre("pressed 0", "selected 1", "pressed 0", "double 1", "pressed 0", "selected -1"));
+}
+
+TEST_F(ListBox, ARightClickSelectsBeforeTheMenuUnlessCellPressedTakesIt)
+{
+    list->ConstructContextualMenu.connect(
+        [this](DesktopMenuItem& base, int, int) { return bool(base.addItem(list->SelectedRowText())); });
+    list->CellPressed.connect([](int row, int, int, int) { return row == 0; });
+    lists::rightClickCell(list, 0);
+    answerMenu("");
+    lists::rightClickCell(list, 1);
+    EXPECT_THAT(lastMenu(), ElementsAre("Abel"));
+}
+
+TEST_F(ListBox, EditsACellThatCellPressedOpens)
+{
+    list->CellPressed.connect([this](int row, int column, int, int) { return list->EditCellAt(row, column), false; });
+    list->CellFocusReceived.connect([this](int row, int) { note("focus", row); });
+    list->CellFocusLost.connect([this](int row, int) { note("lost", row); });
+    list->CellTextChanged.connect(
+        [this](int row, int column) { note("length", int(list->CellTextAt(row, column).size())); });
+    list->CellKeyDown.connect([](int, int, const QString& key) { return key == "x"; });
+    window->KeyDown.connect([this](const QString& key) { return note("window", Keys::code(key)), false; });
+
+    lists::clickCell(list, 1);
+    type("axb\n");
+    EXPECT_EQ(list->CellTextAt(1, 0), "ab");
+    EXPECT_THAT(takeEvents(), ElementsAre("focus 1", "selected 1", "length 1", "length 2", "lost 1", "action 1"));
+
+    lists::clickCell(list, 2);
+    type("oops");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(list->CellTextAt(2, 0), "Zorn");
+    EXPECT_TRUE(list->HasFocus());
+}
+
+TEST_F(ListBox, AnUntouchedEditorKeepsTheTextAndEndsOnceWhenRowsGo)
+{
+    const QString awkward = "a\tb\r\nc\rd";
+    for (const auto type : {ListCellType::TextField, ListCellType::TextArea}) {
+        list->SetCellTextAt(0, 0, awkward);
+        list->SetCellTypeAt(0, 0, type);
+        list->EditCellAt(0, 0);
+        press(Qt::Key_Return);
+        EXPECT_EQ(list->CellTextAt(0, 0), awkward);
+    }
+    takeEvents();
+    list->CellAction.connect([this](int, int) { list->RemoveAllRows(); });
+    list->EditCellAt(3, 0);
+    list->RemoveAllRows();
+    settle();
+    EXPECT_THAT(takeEvents(), ElementsAre("action 3"));
+}
+
+TEST_F(ListBox, SortsStablyIgnoringCaseWithTagsAndSelection)
+{
+    const auto tag = makeRef<QString>("Zorn's");
+    list->SetRowTagAt(2, tag);
+    list->SetSelectedRowIndex(2);
+    lists::clickHeader(list, 1);
+    EXPECT_THAT(names(), ElementsAre("meier", "Zorn", "Abel", "Huber"));
+    lists::clickHeader(list, 1);
+    EXPECT_THAT(names(), ElementsAre("Huber", "Abel", "meier", "Zorn"));
+    EXPECT_EQ(list->rowTag<QString>(list->SelectedRowIndex()), tag);
+
+    list->HeaderPressed.connect([](int) { return true; });
+    lists::clickHeader(list, 0);
+    EXPECT_EQ(list->HeadingIndex(), 0);
+    EXPECT_EQ(names().front(), "Huber");
+}
+
+TEST_F(ListBox, RowComparisonReadsRowsAtTheirOldPlacesAndMayEmptyTheList)
+{
+    bool empties = false;
+    list->RowComparison.connect([&](int row1, int row2, int, int& result) {
+        result = int(list->CellTextAt(row1).size() - list->CellTextAt(row2).size());
+        if (empties)
+            list->RemoveAllRows();
+        return !empties;
+    });
+    list->SetSortingColumn(0);
+    list->Sort();
+    EXPECT_THAT(names(), ElementsAre("Abel", "Zorn", "meier", "Huber"));
+    empties = true;
+    list->Sort();
+    EXPECT_EQ(list->RowCount(), 0);
+}
+
+TEST_F(ListBox, RowsAddedWhileExpandingAreChildrenAndStayWithTheirParent)
+{
+    list->RemoveAllRows();
+    list->AddExpandableRow("y");
+    list->AddRow("b");
+    list->RowExpanded.connect([this](int) { list->AddRow("z"), list->AddRow("a"); });
+    lists::clickExpander(list, 0);
+    EXPECT_THAT(names(), ElementsAre("y", "z", "a", "b"));
+    lists::clickHeader(list, 0);
+    EXPECT_THAT(names(), ElementsAre("b", "y", "a", "z"));
+    lists::clickExpander(list, 1);
+    EXPECT_THAT(names(), ElementsAre("b", "y"));
+}
+
+TEST_F(ListBox, ReordersRowsUnlessTheHandlerDoes)
+{
+    bool handles = false;
+    list->AllowRowReordering = true;
+    list->SetRowTagAt(0, "tag");
+    list->DragReorderRows.connect([&](int position, int) { return note("to", position), handles; });
+    lists::reorderRow(list, 0, 3);
+    EXPECT_THAT(names(), ElementsAre("Abel", "Zorn", "meier", "Huber"));
+    EXPECT_EQ(list->RowTagAt(2), "tag");
+    handles = true;
+    lists::reorderRow(list, 2, 0);
+    EXPECT_EQ(names().front(), "Abel");
+    EXPECT_THAT(takeEvents(), ElementsAre("selected 0", "to 2", "to 0"));
+}
+
+TEST_F(ListBox, HandlersPaintCellsAndTheEmptyRowsBelow)
+{
+    list->PaintCellBackground.connect([](Graphics& g, int row, int column) {
+        g.SetDrawingColor(row == 6 && column == 1 ? Qt::red : Qt::white);
+        g.FillRectangle(-50, -50, 999, 999);
+        return row == 1;
+    });
+    list->selectRows({0, 1});
+    const QImage shot = screenshot(list);
+    const auto colorAt = [&](int row, int column) {
+        return shot.pixelColor((list->cellBounds(row, column).bottomRight() - QPoint(2, 2)) * shot.devicePixelRatio());
+    };
+    EXPECT_EQ(colorAt(6, 1), QColor(Qt::red));
+    EXPECT_EQ(colorAt(6, 0), QColor(Qt::white));
+    EXPECT_NE(colorAt(0, 0), QColor(Qt::white));
+    EXPECT_EQ(colorAt(1, 0), QColor(Qt::white));
+}
+
+TEST_F(ListBox, SurvivesBeingClosedByItsOwnHandlers)
+{
+    list->CellPressed.connect([this](int, int, int, int) { return window->Close(), false; });
+    lists::clickCell(list, 0);
+    EXPECT_TRUE(list->isClosed());
+    list->AddRow("late");
+    list->SetSelectedRowIndex(4);
+    EXPECT_EQ(list->SelectedRowText(), "late");
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "platform/ui/controls/search_field.h"
+#include "platform/ui/toolbar/toolbar.h"
+#include "platform/ui/toolbar/toolbar_controls.h"
+#include "support/driver_lists.h"
+
+#include <QWidget>
+
+using testing::ElementsAre;
+
+namespace {
+
+class MainToolbar : public WindowTest {
+protected:
+    MainToolbar()
+    {
+        for (const char* tip : {"Tags", "Linked tags", "Linked data"})
+            panes->addSegment(standardImage(StandardImage::ListView), 32, tip);
+        panes->Action.connect([this] { pressed.push_back(panes->selectedSegment()); });
+        options->addEntry("Preferences", 1);
+        options->addSeparator();
+        options->addEntry("Export", 8);
+
+        toolbar->addItem("options", "Action", options);
+        toolbar->addItem("log", "Log", makeRef<ToolbarButton>(standardImage(StandardImage::Refresh)))->InDefaultSet =
+            false;
+        toolbar->addItem("panes", "Panel View", panes);
+        toolbar->addFlexibleSpace();
+        toolbar->addItem("search", "Search", search)->MinimumWidth = 140;
+        toolbar->attachTo(window);
+        window->Show();
+        settle();
+    }
+    ~MainToolbar() override { toolbar->setArrangement(toolbar->defaultArrangement()); }
+
+    Ref<DesktopWindow> window =
+        makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {600, 200}, .resizeable = true});
+    Ref<Toolbar> toolbar = makeRef<Toolbar>("test");
+    Ref<SegmentedControl> panes = makeRef<SegmentedControl>(SegmentedControl::Tracking::SelectAny);
+    Ref<ToolbarPopupButton> options = makeRef<ToolbarPopupButton>(standardImage(StandardImage::Add));
+    Ref<DesktopSearchField> search = makeRef<DesktopSearchField>();
+    std::vector<int> pressed;
+};
+
+TEST_F(MainToolbar, LiesAboveTheContentAndItsControlsWork)
+{
+    EXPECT_EQ(window->widget()->size(), QSize(600, 200));
+    EXPECT_EQ(search->originOnScreen(), search->widget()->mapToGlobal(QPoint()));
+    EXPECT_EQ(search->Bounds().right(), 591);
+    click("search");
+    type("Meier");
+    EXPECT_EQ(search->Text(), "Meier");
+
+    qint64 chosen = 0;
+    options->EntryChosen.connect([&](qint64 tag) { chosen = tag; });
+    answerMenu("Export");
+    click("options");
+    EXPECT_EQ(chosen, 8);
+
+    toolbar->SetVisible(false);
+    settle();
+    EXPECT_EQ(window->widget()->size(), QSize(600, 200));
+    EXPECT_FALSE(toolbar->isItemVisible("search"));
+}
+
+TEST_F(MainToolbar, SegmentsAddUpAndReportThePressedOneEvenWhenItGoesOff)
+{
+    panes->setSelectedSegment(0);
+    panes->setSelectedSegment(2);
+    panes->setEnabledForSegment(1, false);
+    toolbars::clickSegment("panes", 0);
+    toolbars::clickSegment("panes", 1);
+    toolbar->item("panes")->SetEnabled(false);
+    toolbars::clickSegment("panes", 2);
+    EXPECT_THAT(pressed, ElementsAre(0));
+    EXPECT_FALSE(panes->isSelectedForSegment(0));
+    EXPECT_TRUE(panes->isSelectedForSegment(2));
+}
+
+TEST_F(MainToolbar, ANarrowWindowShrinksTheSearchFieldAndThenMovesButtonsIntoAMenu)
+{
+    window->SetWidth(340);
+    EXPECT_LT(search->Width(), 200);
+    EXPECT_TRUE(toolbar->isItemVisible("panes"));
+    window->SetWidth(260);
+    settle();
+    EXPECT_FALSE(toolbar->isItemVisible("panes"));
+    EXPECT_TRUE(toolbar->isItemVisible("search"));
+    answerMenu("Linked tags");
+    click("toolbarOverflow");
+    EXPECT_THAT(pressed, ElementsAre(1));
+}
+
+TEST_F(MainToolbar, TheUsersArrangementIsStoredAndKeepsItemsThatOnlyOthersSee)
+{
+    toolbar->setArrangement({"options", "panes", "layout"});
+    answerMenu("Customize Toolbar…");
+    answerWindow([] {
+        lists::clickCheckBox("toolbarItems", lists::rowWith("toolbarItems", "Action"), 0);
+        lists::clickCheckBox("toolbarItems", lists::rowWith("toolbarItems", "Log"), 0);
+        lists::reorderRow("toolbarItems", lists::rowWith("toolbarItems", "Log"), 0);
+        click("OK");
+    });
+    rightClick("toolbar", {400, 20});
+    EXPECT_FALSE(toolbar->isItemVisible("options"));
+    EXPECT_LT(find("log")->Left(), panes->Left());
+    EXPECT_EQ(Toolbar("test").arrangement(), QStringList({"log", "panes", "layout"}));
+
+    toolbar->AllowsUserCustomization = false;
+    answerMenu("");
+    rightClick("toolbar", {400, 20});
+    EXPECT_THAT(lastMenu(), ElementsAre("[Customize Toolbar…]"));
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "platform/ui/controls/canvas.h"
+#include "platform/ui/drag/drag_item.h"
+#include "platform/ui/graphics/picture.h"
+#include "platform/ui/input/keyboard.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/tree_view.h"
+#include "support/driver_lists.h"
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+class Tree : public WindowTest {
+protected:
+    Tree()
+    {
+        clients->AppendNode(swiss);
+        swiss->AppendNode(makeRef<TreeViewNode>("Bern"));
+        tree->AppendNode(clients);
+        tree->AppendNode(makeRef<TreeViewNode>("Staff"));
+        tree->SelectionChanged.connect([this] { note("selected " + QString::number(tree->SelectedIndex())); });
+        window->Show();
+        settle();
+    }
+
+    void note(const QString& what) { events.push_back(what.toStdString()); }
+
+    Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {420, 300}});
+    Ref<DesktopTreeView> tree = window->add<DesktopTreeView>({"tree", {10, 10, 180, 120}});
+    Ref<TreeViewNode> clients = makeRef<TreeViewNode>("Clients");
+    Ref<TreeViewNode> swiss = makeRef<TreeViewNode>("Swiss");
+    std::vector<std::string> events;
+};
+
+TEST_F(Tree, UnfoldsByMouseAndKeysAndFoldingDeselects)
+{
+    trees::clickExpander(tree, "Clients");
+    trees::clickNode(tree, "Swiss");
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    EXPECT_THAT(trees::rows(tree), ElementsAre("Clients", "  Swiss", "    Bern", "Staff"));
+    clients->SetExpanded(false);
+    EXPECT_THAT(events, ElementsAre("selected 1", "selected 2", "selected -1"));
+}
+
+TEST_F(Tree, AClickSelectsThenReportsTheNodeThenTheRelease)
+{
+    tree->NodeMouseDown.connect([this](const auto& node, int, int) { note("down " + node->Text()); });
+    tree->MouseUp.connect([this](int x, int y) { note("up " + QString::number(int(tree->NodeFromPoint(x, y).zone))); });
+    trees::clickNode(tree, "Staff");
+    trees::clickExpander(tree, "Clients");
+    EXPECT_THAT(events, ElementsAre("selected 1", "down Staff", "up 2", "up 1"));
+}
+
+TEST_F(Tree, NodesOutliveARebuildFromInsideAnEvent)
+{
+    tree->SelectionChanged.connect([this] { tree->RemoveAllNodes(); });
+    tree->SetSelectedNode(swiss);
+    EXPECT_THAT(events, ElementsAre("selected 1", "selected -1"));
+    EXPECT_EQ(swiss->Depth(), 2);
+    EXPECT_FALSE(swiss->Selected());
+    EXPECT_THROW(swiss->AppendNode(clients), InvalidArgumentException);
+}
+
+TEST_F(Tree, ScrollsInPixelsRightAfterNodesWereAdded)
+{
+    for (int index = 0; index < 50; ++index)
+        tree->AppendNode(makeRef<TreeViewNode>(QString::number(index)));
+    tree->SetVerticalScrollbarValue(10 * tree->GetMeasure(DesktopTreeView::Measure::RowHeight));
+    EXPECT_EQ(tree->NodeFromPoint(40, 3).node->Text(), "8");
+}
+
+class Drags : public Tree {
+protected:
+    Drags()
+    {
+        list->SetInitialValue("Meier\nAbel\nZorn");
+        list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+        list->AllowRowDragging = true;
+        list->DragRow.connect([this](DragItem& drag, int) {
+            for (int row : list->selectedRows()) {
+                if (drag.hasContent())
+                    drag.AddItem();
+                drag.SetText(list->CellTextAt(row));
+            }
+            drag.SetDragPicture(icon);
+            return true;
+        });
+        tree->AcceptTextDrop();
+        tree->DragExit.connect([this](DragItem&, int) { note("exit"); });
+        tree->DropOnNode.connect([this](const auto& node, DragItem& drag) {
+            do
+                note(drag.Text() + drag.FolderItem().NativePath() + " on " + (node ? node->Text() : "nothing"));
+            while (drag.NextItem());
+        });
+        settle();
+    }
+
+    Ref<DesktopListBox> list = window->add<DesktopListBox>({"list", {220, 10, 180, 120}});
+    Ref<Picture> icon = makeRef<Picture>(8, 8);
+};
+
+TEST_F(Drags, CarriesAllSelectedRowsThroughAnOverlayAndDropsAfterTheDragHasEnded)
+{
+    window->add<DesktopCanvas>({"overlay", {0, 0, 200, 200}});
+    tree->DragEnter.connect([this](DragItem& drag, int) {
+        EXPECT_EQ(drag.DragPicture(), icon);
+        return !drag.NextItem();
+    });
+    tree->DragOverNode.connect(
+        [this](const auto& node, int, DragItem& drag) { note(drag.Text() + " over " + node->Text()); });
+    tree->DropObject.connect([](DragItem&, int) {
+        EXPECT_FALSE(DragItem::isDragging());
+        EXPECT_TRUE(Keyboard::AsyncShiftKey());
+    });
+    list->selectRows({0, 2});
+    EXPECT_TRUE(drags::dragAndDrop(lists::cell(list, 2), trees::node(tree, "Staff"), Qt::ShiftModifier));
+    EXPECT_THAT(events, Contains("Meier over Staff"));
+    EXPECT_THAT(std::vector(events.end() - 2, events.end()), ElementsAre("Meier on Staff", "Zorn on Staff"));
+    EXPECT_EQ(list->SelectedRowCount(), 2);
+}
+
+TEST_F(Drags, TrueRefusesAndAnExitAlwaysFollows)
+{
+    bool refusesEntry = true;
+    tree->DragEnter.connect([&](DragItem&, int) { return Cursors::push(MouseCursor::NotAllowed), refusesEntry; });
+    tree->DragOver.connect([](int, int y, DragItem&, int) { return y < 18; });
+    EXPECT_FALSE(drags::dragAndDrop(lists::cell(list, 0), trees::node(tree, "Staff")));
+    refusesEntry = false;
+    EXPECT_FALSE(drags::dragAndDrop(lists::cell(list, 0), trees::node(tree, "Clients")));
+    drags::dragAndCancel(lists::cell(list, 0), {trees::node(tree, "Staff"), Spot(list)});
+    EXPECT_THAT(events, ElementsAre("exit", "exit", "exit"));
+    EXPECT_EQ(Cursors::pushed(), MouseCursor::None);
+}
+
+TEST_F(Drags, FilesFromOutsideAreNoTextAndNeedAControlThatAcceptsThem)
+{
+    EXPECT_FALSE(drags::dropFiles(Spot(tree), {"/a b", "/c"}));
+    tree->AcceptFileDrop();
+    EXPECT_TRUE(drags::dropFiles(Spot(tree), {"/a b", "/c"}));
+    EXPECT_TRUE(drags::dropText(trees::node(tree, "Staff"), "note"));
+    tree->SetEnabled(false);
+    EXPECT_FALSE(drags::dropText(Spot(tree), "late"));
+    EXPECT_THAT(events, ElementsAre("/a b on nothing", "/c on nothing", "note on Staff"));
+}
+
+TEST_F(Drags, ANodeLeavesAsAFileOnlyIfTheHandlerFillsTheDrag)
+{
+    tree->BeginDragNode.connect([](const auto&, int row, DragItem& drag) {
+        if (row == 1)
+            drag.SetFolderItem(FolderItem("/tmp/ü #1.txt"));
+    });
+    EXPECT_THAT(drags::dragFilesOut(trees::node(tree, "Clients")), IsEmpty());
+    EXPECT_THAT(drags::dragFilesOut(trees::node(tree, "Staff")), ElementsAre("/tmp/ü #1.txt"));
+}
+
+} // namespace

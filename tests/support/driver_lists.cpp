@@ -1,0 +1,334 @@
+#include "support/driver_lists.h"
+
+#include "platform/base/folder_item.h"
+#include "platform/ui/drag/drag_session.h"
+#include "platform/ui/graphics/printer_setup.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/list_view.h"
+#include "platform/ui/lists/tree_view.h"
+#include "platform/ui/toolbar/toolbar_controls.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPrinter>
+#include <QWindow>
+
+Spot::Spot(const Target& target) : control(Driver::find(target)), point(control->Width() / 2, control->Height() / 2) {}
+
+Spot::Spot(const Target& target, QPoint point) : control(Driver::find(target)), point(point) {}
+
+namespace lists {
+
+namespace {
+
+Ref<DesktopListBox> boxOf(const Target& list)
+{
+    return Driver::find<DesktopListBox>(list);
+}
+
+int firstVisibleColumn(const DesktopListBox& box)
+{
+    int column = 0;
+    while (box.ColumnWidthActual(column) == 0)
+        ++column;
+    return column;
+}
+
+void clickPart(const Target& list, int row, int column, QRect ListView::CellParts::*part)
+{
+    const auto box = boxOf(list);
+    box->scrollToRow(row);
+    const QRect bounds = box->cellBounds(row, column);
+    const QRect area = static_cast<ListView*>(box->widget())->partsOf(row, column, bounds.width()).*part;
+    if (area.isEmpty())
+        throw InvalidArgumentException("The cell has no such part.");
+    Driver::click(box, bounds.topLeft() + area.center());
+}
+
+} // namespace
+
+Spot cell(const Target& list, int row, int column)
+{
+    const auto box = boxOf(list);
+    box->scrollToRow(row);
+    const QRect bounds = box->cellBounds(row, column < 0 ? firstVisibleColumn(*box) : column);
+    return {box, (bounds & QRect(0, 0, box->Width(), box->Height())).center()};
+}
+
+void clickCell(const Target& list, int row, int column, Qt::KeyboardModifiers modifiers)
+{
+    Driver::click(list, cell(list, row, column).point, modifiers);
+}
+
+void doubleClickCell(const Target& list, int row, int column)
+{
+    Driver::doubleClick(list, cell(list, row, column).point);
+}
+void rightClickCell(const Target& list, int row, int column)
+{
+    Driver::rightClick(list, cell(list, row, column).point);
+}
+void clickCheckBox(const Target& list, int row, int column)
+{
+    clickPart(list, row, column, &ListView::CellParts::checkBox);
+}
+void clickExpander(const Target& list, int row)
+{
+    clickPart(list, row, 0, &ListView::CellParts::expander);
+}
+void clickHeader(const Target& list, int column)
+{
+    Driver::click(list, boxOf(list)->headerBounds(column).center());
+}
+
+void dragDivider(const Target& list, int column, int pixels)
+{
+    const QRect header = boxOf(list)->headerBounds(column);
+    const QPoint divider(header.right(), header.center().y());
+    Driver::drag(list, divider, divider + QPoint(pixels, 0));
+}
+
+void reorderRow(const Target& list, int row, int beforeRow)
+{
+    const QPoint from = cell(list, row).point;
+    Driver::drag(list, from, {from.x(), boxOf(list)->cellBounds(beforeRow, 0).top()});
+}
+
+std::vector<std::string> column(const Target& list, int column)
+{
+    const auto box = boxOf(list);
+    std::vector<std::string> texts;
+    for (int row = 0; row < box->RowCount(); ++row)
+        texts.push_back(box->CellTextAt(row, column).toStdString());
+    return texts;
+}
+
+int rowWith(const Target& list, const QString& text)
+{
+    const auto box = boxOf(list);
+    for (int row = 0; row < box->RowCount(); ++row)
+        if (box->CellTextAt(row, DesktopListBox::AllColumns).split(u'\t').contains(text))
+            return row;
+    throw InvalidArgumentException("The list has no cell \"" + text + "\".");
+}
+
+} // namespace lists
+
+namespace trees {
+
+namespace {
+
+int revealedRow(DesktopTreeView& tree, const QString& text)
+{
+    for (const auto& node : tree.NodesOnScreen()) {
+        if (node->Text() == text) {
+            tree.scrollToRow(tree.rowOf(node));
+            return tree.rowOf(node);
+        }
+    }
+    throw InvalidArgumentException("The tree shows no node \"" + text + "\".");
+}
+
+} // namespace
+
+Spot node(const Target& target, const QString& text)
+{
+    const auto tree = Driver::find<DesktopTreeView>(target);
+    const int row = revealedRow(*tree, text);
+    return {tree, tree->expanderBounds(row).center() + QPoint(20, 0)};
+}
+
+void clickNode(const Target& tree, const QString& text)
+{
+    Driver::click(tree, node(tree, text).point);
+}
+
+void clickExpander(const Target& target, const QString& text)
+{
+    const auto tree = Driver::find<DesktopTreeView>(target);
+    Driver::click(tree, tree->expanderBounds(revealedRow(*tree, text)).center());
+}
+
+std::vector<std::string> rows(const Target& tree)
+{
+    std::vector<std::string> texts;
+    for (const auto& node : Driver::find<DesktopTreeView>(tree)->NodesOnScreen())
+        texts.push_back(std::string(size_t(2 * (node->Depth() - 1)), ' ') + node->Text().toStdString());
+    return texts;
+}
+
+} // namespace trees
+
+void toolbars::clickSegment(const Target& control, int segment)
+{
+    Driver::click(control, Driver::find<SegmentedControl>(control)->segmentBounds(segment).center());
+}
+
+namespace drags {
+
+namespace {
+
+// Sends a window what the desktop sends it during a drag.
+class DesktopDrag {
+public:
+    DesktopDrag(const QMimeData& data, Qt::KeyboardModifiers modifiers) : m_data(data), m_modifiers(modifiers) {}
+
+    void moveTo(const Spot& spot)
+    {
+        QWidget* shell = spot.control->Window()->shell();
+        m_point = spot.control->widget()->mapTo(shell, spot.point);
+        if (m_window != shell->windowHandle()) {
+            leave();
+            m_window = shell->windowHandle();
+            send<QDragEnterEvent>();
+        }
+        m_welcome = send<QDragMoveEvent>();
+    }
+
+    bool drop()
+    {
+        if (m_welcome)
+            return send<QDropEvent>();
+        leave();
+        return false;
+    }
+
+    void leave()
+    {
+        QDragLeaveEvent event;
+        if (m_window)
+            QApplication::sendEvent(m_window, &event);
+    }
+
+private:
+    template <class QtEvent>
+    bool send()
+    {
+        QtEvent event(m_point, Qt::CopyAction | Qt::LinkAction, &m_data, Qt::LeftButton, m_modifiers);
+        QApplication::sendEvent(m_window, &event);
+        return event.isAccepted();
+    }
+
+    const QMimeData& m_data;
+    Qt::KeyboardModifiers m_modifiers;
+    QWindow* m_window = nullptr;
+    QPoint m_point;
+    bool m_welcome = false;
+};
+
+// A list that also reorders its rows starts the drag only when the pointer leaves it, hence the last, long move.
+void startDrag(const Spot& from, const std::function<bool(const QMimeData&)>& carry)
+{
+    bool started = false;
+    setTransport([&](const QMimeData& data) { return !std::exchange(started, true) && carry(data); });
+    const ScopeExit restore([] { setTransport({}); });
+
+    Driver::mouseDown(from.control, from.point);
+    QPoint point = from.point;
+    for (const int step : {2 * QApplication::startDragDistance(), from.control->Width()}) {
+        if (!started) {
+            point.rx() += step;
+            Driver::mouseMove(from.control, point);
+        }
+    }
+    if (!from.control->isClosed())
+        Driver::mouseUp(from.control, point);
+}
+
+bool dropData(const Spot& to, const QMimeData& data)
+{
+    DesktopDrag drag(data, {});
+    drag.moveTo(to);
+    const bool taken = drag.drop();
+    Driver::wait(1);
+    return taken;
+}
+
+} // namespace
+
+bool dragAndDrop(const Spot& from, const Spot& to, Qt::KeyboardModifiers modifiers,
+                 const std::function<void()>& whileOver)
+{
+    bool taken = false;
+    startDrag(from, [&](const QMimeData& data) {
+        DesktopDrag drag(data, modifiers);
+        drag.moveTo(to);
+        if (whileOver) {
+            whileOver();
+            drag.moveTo(to);
+        }
+        return taken = drag.drop();
+    });
+    return taken;
+}
+
+void dragAndCancel(const Spot& from, const std::vector<Spot>& way)
+{
+    startDrag(from, [&](const QMimeData& data) {
+        DesktopDrag drag(data, {});
+        for (const auto& spot : way)
+            drag.moveTo(spot);
+        drag.leave();
+        return false;
+    });
+}
+
+QStringList dragFilesOut(const Spot& from)
+{
+    QStringList paths;
+    startDrag(from, [&](const QMimeData& data) {
+        for (const QUrl& url : data.urls())
+            paths << url.toLocalFile();
+        return true;
+    });
+    return paths;
+}
+
+bool dropFiles(const Spot& to, const QStringList& paths)
+{
+    QList<QUrl> urls;
+    for (const auto& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    QMimeData data;
+    data.setUrls(urls);
+    data.setText(QUrl::toStringList(urls).join(u'\n'));
+    return dropData(to, data);
+}
+
+bool dropText(const Spot& to, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    return dropData(to, data);
+}
+
+} // namespace drags
+
+PrintToFile::PrintToFile() : m_path(FolderItem::TemporaryFile().NativePath())
+{
+    PrinterSetup::setDialogHandler([this](PrinterSetup::Dialog, QPrinter& printer) {
+        ++dialogsShown;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_path);
+        return accepts;
+    });
+}
+
+PrintToFile::~PrintToFile()
+{
+    PrinterSetup::setDialogHandler({});
+    QFile::remove(m_path);
+}
+
+std::vector<std::string> PrintToFile::pages() const
+{
+    QPdfDocument document(nullptr);
+    document.load(m_path);
+    std::vector<std::string> texts;
+    for (int page = 0; page < document.pageCount(); ++page)
+        texts.push_back(document.getAllText(page).text().remove(u'\r').toStdString());
+    return texts;
+}
