@@ -118,8 +118,12 @@ void Driver::activate(QWidget& window)
     if (QApplication::activeWindow() == &window || window.windowType() == Qt::Popup || (modal && modal != &window) ||
         (window.windowFlags() & Qt::WindowDoesNotAcceptFocus))
         return;
+    // A real window manager takes its time.
+    constexpr int kPatienceMs = 500;
+    const QPointer<QWidget> awaited(&window);
     window.activateWindow();
     settle();
+    waitUntil([&] { return !awaited || !awaited->isVisible() || awaited->isActiveWindow(); }, kPatienceMs);
 }
 
 void Driver::releaseInput()

@@ -1,11 +1,14 @@
 #include "blank_window.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/app/single_instance.h"
+#include "platform/ui/dialogs/color_panel.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 
 #include <gtest/gtest-spi.h>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QTest>
 #include <QWidget>
 
 using Windows = BlankWindow;
@@ -223,6 +226,24 @@ TEST_F(Windows, ASaveDialogAsksBeforeItsAddedExtensionReplacesAFile)
     EXPECT_EQ(SelectFolderDialog().ShowModal(), folder);
     answerFile("");
     EXPECT_FALSE(OpenFileDialog().ShowModal());
+}
+
+TEST_F(Windows, TheColorPanelTakesInputOverAModalWindowAndReportsOnlyTheUsersChanges)
+{
+    ColorPanel panel;
+    listen(panel.ColorChanged, "changed");
+    answerWindow([&] {
+        panel.Show();
+        panel.SetColor(Qt::red);
+        EXPECT_EQ(log(), Log{});
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QColorDialog*>(widget))
+                QTest::mouseClick(widget->windowHandle(), Qt::LeftButton, {}, {widget->width() * 2 / 3, 100});
+        click("OK");
+    });
+    makeWindow<Prompt>()->ShowModal();
+    EXPECT_THAT(log(), testing::Contains("changed"));
+    EXPECT_NE(panel.Color(), Qt::red);
 }
 
 TEST_F(Windows, TheDriverFailsOnAnUnexpectedDialogInsteadOfHanging)

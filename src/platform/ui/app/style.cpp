@@ -1,6 +1,7 @@
 // The one style of the program: Fusion, in the desktop's colours, fitted to controls that are 20 to 22 pixels high.
 #include "platform/ui/app/toolkit.h"
 #include "platform/ui/controls/control.h"
+#include "platform/ui/graphics/system_colors.h"
 
 #include <QtWidgets>
 
@@ -61,7 +62,22 @@ public:
             unfocused.state &= ~State_HasFocus;
             return QProxyStyle::drawPrimitive(element, &unfocused, painter, widget);
         }
+        if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && SystemColors::IsDarkMode())
+            return drawLightlyOutlined(element, option, painter, widget);
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    // Fusion outlines an indicator in a darker shade of the window, which cannot be seen on a dark one.
+    void drawLightlyOutlined(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const
+    {
+        constexpr float kOutlineContrast = 0.5F;
+        QStyleOptionButton indicator;
+        static_cast<QStyleOption&>(indicator) = *option;
+        indicator.palette.setColor(QPalette::Window,
+                                   blend(SystemColors::TextColor(), SystemColors::FillColor(), kOutlineContrast));
+        QProxyStyle::drawPrimitive(element, &indicator, painter, widget);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/dialogs/message_dialog.h"
 
 #include "platform/ui/controls/widget_support.h"
+#include "platform/ui/graphics/fonts.h"
 
 #include <QtWidgets>
 
@@ -10,6 +11,25 @@ constexpr int kTextWidth = 400;
 constexpr int kTallestText = 420;
 constexpr int kIconSize = 40;
 constexpr int kMargin = 18;
+
+QPixmap drawIcon(MessageDialog::IconTypes type, qreal density)
+{
+    constexpr std::pair<QRgb, char> kIcons[] = {{0x3584e4, 'i'}, {0xe5940a, '!'}, {0xd8343c, '!'}, {0x3584e4, '?'}};
+    const auto [color, glyph] = at(kIcons, int(type));
+    const QRect area(0, 0, kIconSize, kIconSize);
+    QPixmap icon(area.size() * density);
+    icon.setDevicePixelRatio(density);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(color));
+    painter.drawEllipse(area);
+    painter.setPen(Qt::white);
+    painter.setFont(Fonts::make("System", kIconSize * 0.65, true));
+    painter.drawText(area, Qt::AlignCenter, QChar(glyph));
+    return icon;
+}
 
 // QMessageBox cannot do without a default and an Escape button, and guesses whether a text is markup.
 class MessageWindow : public QDialog {
@@ -63,12 +83,10 @@ private:
 
     void addIcon(MessageDialog::IconTypes type)
     {
-        constexpr QStyle::StandardPixmap kIcons[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
-                                                     QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion};
-        if (int(type) < 0 || int(type) >= std::ssize(kIcons))
+        if (type == MessageDialog::IconTypes::None)
             return;
         auto* icon = new QLabel;
-        icon->setPixmap(style()->standardIcon(kIcons[int(type)]).pixmap(kIconSize));
+        icon->setPixmap(drawIcon(type, devicePixelRatio()));
         m_layout.addWidget(icon, 0, 0, Qt::AlignTop);
     }
 
