@@ -1,6 +1,7 @@
 # Language level, warnings, linker and compiler cache.
 
 option(KALVORA_SANITIZE "Build with the Address and Undefined Behaviour sanitizers" OFF)
+option(KALVORA_FUZZ "Instrument the code for libFuzzer and build the fuzz targets" OFF)
 option(KALVORA_ALLOW_UNRESOLVED "Link although declared functions have no body yet (never in CI)" OFF)
 
 set(CMAKE_CXX_STANDARD 20)
@@ -19,6 +20,9 @@ add_link_options(-fuse-ld=mold)
 if(KALVORA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+endif()
+if(KALVORA_FUZZ)
+    add_compile_options(-O1 -fsanitize=fuzzer-no-link)
 endif()
 if(KALVORA_ALLOW_UNRESOLVED)
     add_link_options(LINKER:--unresolved-symbols=ignore-all)

@@ -281,6 +281,7 @@ ast::Block Parser::withExceptionBlocks(ast::Block body)
         return body;
     ast::Block guarded;
     Statement& statement = add(guarded, Statement::Try);
+    statement.coversBody = true;
     statement.body = std::move(body);
     parseHandlers(statement, "exception", "sub");
     return guarded;

@@ -18,7 +18,7 @@ void Parser::parseScript()
         recovering([&] {
             if (atDeclaration())
                 parseDeclaration(m_script.declarations, false);
-            else if (at("exception"))
+            else if (at("exception") && (m_script.main.empty() || !m_script.main.front()->coversBody))
                 m_script.main = withExceptionBlocks(m_script.main);
             else
                 parseStatement(m_script.main);

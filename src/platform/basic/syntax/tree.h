@@ -130,6 +130,7 @@ struct Statement {
 
     Kind kind = Invoke;
     bool countsDown = false;
+    bool coversBody = false; ///< A Try that stands for the Exception blocks at the end of a body.
     ScriptLocation where;
     Name name = nullptr;
     const Expression* target = nullptr;

@@ -1,0 +1,162 @@
+#include "platform/basic/script_engine.h"
+#include "support/base/paths.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Host : public ScriptContext {
+public:
+    Host()
+    {
+        bind("Count", qOverload<qint64>(&Host::Count));
+        bind("Count", qOverload<const QString&>(&Host::Count));
+        bind("Note", &Host::Note);
+        bind("Note", [this](const QString& text, bool twice) { return twice ? text + text + notes.join("") : text; });
+        bind("Reversed", &Host::Reversed);
+        bind("Advance", &Host::Advance);
+        bind("Row", [](int index) { return index; });
+        bind("Len", [](const QString&) { return 99; });
+        bind("Save", [] { throw DatabaseException("locked", 5); });
+    }
+
+    QString Count(qint64 handle) const { return "handle " + QString::number(handle); }
+    QString Count(const QString& name) const { return "name " + name; }
+    void Note(QString text) { notes.append(text); }
+    QStringList Reversed(const QStringList& texts) { return {texts.rbegin(), texts.rend()}; }
+    double Advance(double by, qint64& row) { return by * double(++row); }
+
+    QStringList notes;
+};
+
+class Engine : public testing::Test {
+protected:
+    Engine()
+    {
+        engine.Context = host;
+        engine.Print.connect([this](const QString& text) { printed.append(text); });
+        engine.RuntimeError.connect([this](const RuntimeException& e) {
+            failures.append(QString("%1 %2 %3").arg(e.className(), e.Message).arg(e.ErrorNumber));
+        });
+        engine.CompilerError.connect([this](const ScriptLocation& at, qint64 number, const QVariantMap&) {
+            failures.append(
+                QString("%1 at %2:%3-%4:%5").arg(number).arg(at.Line).arg(at.Column).arg(at.EndLine).arg(at.EndColumn));
+            return stopAtFirstError;
+        });
+    }
+
+    bool run(const QString& source)
+    {
+        engine.Source = source;
+        return engine.Run();
+    }
+
+    Ref<Host> host = makeRef<Host>();
+    ScriptEngine engine;
+    QStringList printed;
+    QStringList failures;
+    bool stopAtFirstError = false;
+};
+
+TEST_F(Engine, CallsBoundFunctionsByNameAndArguments)
+{
+    engine.Input.connect([](const QString& prompt) { return prompt + "!"; });
+    EXPECT_TRUE(run(R"script(
+        Print count(3) + ", " + COUNT("list")
+        Note "a"
+        Print Note("b", True)
+        Print Join(Reversed(Array("x", "", "z")), "-") + Str(Reversed(Split("")).LastIndex)
+        Dim position As Integer = 1
+        Print Str(Advance(4, position)) + " " + Str(position)
+        Print Row(4294967297)
+        Print Len("the context wins")
+        Print Input("asked")
+    )script"));
+    EXPECT_THAT(printed, ElementsAre("handle 3, name list", "bba", "z--x-1", "8 2", "2147483647", "99", "asked!"));
+}
+
+TEST_F(Engine, HostExceptionsCanBeCaughtAndOtherwiseEndTheRun)
+{
+    EXPECT_FALSE(run("Try\nSave\nCatch e As DatabaseException\nPrint e.Message + Str(e.ErrorNumber)\nEnd Try\n"
+                     "Save\nPrint 1"));
+    EXPECT_THAT(printed, ElementsAre("locked5"));
+    EXPECT_THAT(failures, ElementsAre("DatabaseException locked 5"));
+}
+
+TEST_F(Engine, ReportsErrorsInOrderWithTheirPlaceUntilToldToStop)
+{
+    const QString source = "Sub S\r\n  Note _\r 1\nEnd Sub\rPrint missing";
+    EXPECT_FALSE(run(source));
+    EXPECT_THAT(failures, ElementsAre("9 at 2:3-3:3", "11 at 5:7-5:14"));
+
+    failures.clear();
+    stopAtFirstError = true;
+    EXPECT_FALSE(run(source));
+    EXPECT_THAT(failures, ElementsAre("9 at 2:3-3:3"));
+}
+
+TEST_F(Engine, PrecompileRunsNothingAndEveryRunStartsAfresh)
+{
+    engine.Source = "Static n As Integer\nn = n + 1\nNote Str(n)";
+    EXPECT_TRUE(engine.Precompile());
+    EXPECT_THAT(host->notes, IsEmpty());
+    engine.Run();
+    engine.Run();
+    EXPECT_THAT(host->notes, ElementsAre("1", "1"));
+
+    const auto other = makeRef<Host>();
+    engine.Context = other;
+    engine.Run();
+    EXPECT_THAT(other->notes, ElementsAre("1"));
+    EXPECT_TRUE(run(" \r ' nothing to do"));
+    EXPECT_EQ(other->notes.size(), 1);
+}
+
+TEST_F(Engine, RunsOtherEnginesButNotItselfAndNotWithoutEnd)
+{
+    host->bind("Again", [this] { engine.Run(); });
+    host->bind("Nested", [this](const QString& source) {
+        ScriptEngine inner;
+        inner.Context = host;
+        inner.Source = source;
+        QString failure;
+        inner.RuntimeError.connect([&](const RuntimeException& e) { failure = e.Message; });
+        if (!inner.Run())
+            throw RuntimeException(failure);
+    });
+    host->bind("Endless", [] { return QString("Nested Endless"); });
+    EXPECT_FALSE(run(R"script(
+        Dim kept As String = "outer"
+        Nested "Dim kept As String = ""inner"" : Note kept"
+        Note kept
+        Try
+            Again
+        Catch e As ScriptAlreadyRunningException
+            Note "refused"
+        End Try
+        Nested Endless
+    )script"));
+    EXPECT_THAT(host->notes, ElementsAre("inner", "outer", "refused"));
+    EXPECT_THAT(failures, ElementsAre("RuntimeException Scripts run each other too deeply. 0"));
+}
+
+TEST_F(Engine, LimitsStopWhatGrowsOrRunsWithoutEnd)
+{
+    engine.limits = {.bytes = 1 << 20, .steps = 1'000'000};
+    for (const char* source :
+         {"Dim s As String = \"x\"\nDo\ns = s + s\nLoop", "Dim a() As Object\nDo\na.Add New RuntimeException\nLoop"}) {
+        failures.clear();
+        EXPECT_FALSE(run(source));
+        EXPECT_THAT(failures.value(0).toStdString(), testing::StartsWith("OutOfMemoryException")) << source;
+    }
+    EXPECT_TRUE(run("For i As Integer = 1 To 50000\nDim garbage(100) As String\ngarbage(0) = Str(i)\nNext"));
+
+    failures.clear();
+    EXPECT_FALSE(run("Do\nTry\nDo\nLoop\nCatch\nEnd Try\nLoop"));
+    EXPECT_THAT(failures, ElementsAre("RuntimeException The script ran for too long. 0"));
+}
+
+} // namespace
