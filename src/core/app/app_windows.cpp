@@ -8,7 +8,6 @@
 
 void AppWindows::createSharedParts()
 {
-    // PENDING(widgets): imUI::ico = makeRef<imIcons>(); if that needs making
     // PENDING(scripts): imScripting::imAddUDFs(); if that needs calling
     App().colPanel = makeRef<imColorPanel>();
 }

@@ -1,5 +1,7 @@
 #include "model/screens/screen_window.h"
 
+#include "controls/containers/panel_box.h"
+#include "controls/containers/resubmit.h"
 #include "controls/fields/button_fields.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/container_fields.h"
@@ -57,7 +59,8 @@ constexpr ControlType kControlTypes[] = {
     {"roundrectangle", "imRoundRectangle1", create<imRoundRectangle>},
     {"groupbox", "imGroupBox1", create<imGroupBox>},
     {"tabpanel", "imTabPanel1", create<imTabPanel>},
-    // PENDING(widgets): {"panelbox", "imPanelBox", create<imPanelBox>}, {"resubmit", "imResubmit", create<imResubmit>},
+    {"panelbox", "imPanelBox", create<imPanelBox>},
+    {"resubmit", "imResubmit", create<imResubmit>},
 };
 
 Ref<ScreenWindow> ifOpen(const WeakRef<ScreenWindow>& window)

@@ -5,7 +5,18 @@
 
 namespace imUI {
 
-enum class imBox { treeBox1 = 0, treeBox2 = 1, dataBox = 2, linkedDataBox = 3, linkBox = 4 };
+// The boxes of the main window, and the bars that can hold script menus as the boxes can.
+enum class imBox {
+    treeBox1 = 0,
+    treeBox2 = 1,
+    dataBox = 2,
+    linkedDataBox = 3,
+    linkBox = 4,
+    menuBarMain = 5,
+    menuBarLink = 7,
+    toolBarMainPrint = 9,
+    toolBarMainScripts = 10,
+};
 
 // PENDING(state): the predicates, and what each switch does to the trees, the toolbar and the record browser. The
 // switches must keep working without a main window, which is how the tests of the field controls use them.

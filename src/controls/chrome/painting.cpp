@@ -1,0 +1,69 @@
+#include "controls/chrome/painting.h"
+
+#include "core/app/app.h"
+#include "model/state/ui_constants.h"
+#include "platform/ui/graphics/graphics.h"
+
+#include <QPainter>
+
+namespace imUI {
+
+namespace {
+
+QRect whole(const Graphics& g)
+{
+    return {0, 0, g.Width(), g.Height()};
+}
+
+void fill(Graphics& g, const QRect& area, const QBrush& brush)
+{
+    g.withPainter([&](QPainter& painter) { painter.fillRect(area, brush); });
+}
+
+} // namespace
+
+void fillGradient(Graphics& g, const QRect& area, const QColor& top, const QColor& bottom)
+{
+    QLinearGradient gradient(0, area.top(), 0, area.top() + area.height());
+    gradient.setStops({{0, top}, {1, bottom}});
+    fill(g, area, gradient);
+}
+
+void BoxTitleBar(Graphics& g, const QRect& area)
+{
+    if (App().imFlatView())
+        fill(g, area, imTabBarBackColor);
+    else
+        fillGradient(g, area, BoxBarEndColor, BoxBarStartColor);
+}
+
+void BoxTitleBarInverse(Graphics& g, const QRect& area)
+{
+    if (App().imFlatView())
+        fill(g, area, imTabBarBackColorInverse);
+    else
+        fillGradient(g, area, BoxBarStartColor, BoxBarEndColor);
+}
+
+void imGradient(Graphics& g, bool active)
+{
+    if (active)
+        fillGradient(g, whole(g), {80, 171, 233}, {0, 117, 215});
+    else
+        fillGradient(g, whole(g), {168, 168, 168}, {121, 121, 121});
+    fill(g, {0, 0, g.Width(), 1}, active ? QColor(15, 145, 224) : QColor(145, 145, 145));
+}
+
+void fillAlternatingRow(Graphics& g, int row)
+{
+    fill(g, whole(g), row % 2 == 0 ? imDataBoxListBoxRowColor : imDataBoxListBoxRowOddColor);
+}
+
+void dim(Graphics& g)
+{
+    QColor veil = imColorDisabledFront;
+    veil.setAlpha(255 - qGray(imColorDisabledMask.rgb()));
+    fill(g, whole(g), veil);
+}
+
+} // namespace imUI

@@ -1,0 +1,25 @@
+// The fills that the program's self-drawn widgets share.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+
+class Graphics;
+
+namespace imUI {
+
+void fillGradient(Graphics& g, const QRect& area, const QColor& top, const QColor& bottom);
+
+// The grey ground of title and tab bars, flat or as a gradient. The inverse marks the active tab.
+void BoxTitleBar(Graphics& g, const QRect& area);
+void BoxTitleBarInverse(Graphics& g, const QRect& area);
+
+// The ground of a selected row: blue, or grey in a list that is not active.
+void imGradient(Graphics& g, bool active = true);
+// The ground of any other row.
+void fillAlternatingRow(Graphics& g, int row);
+
+// Darkens all that has been painted, for a widget that is disabled.
+void dim(Graphics& g);
+
+} // namespace imUI

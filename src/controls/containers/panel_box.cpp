@@ -1,0 +1,133 @@
+#include "controls/containers/panel_box.h"
+
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/field_menu.h"
+#include "db/session/field_translations.h"
+#include "db/session/session.h"
+#include "layout_editor/overlay.h"
+#include "model/screens/field.h"
+#include "model/screens/screen_window.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/base/not_built_yet.h"
+#include "platform/base/text.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/graphics/graphics.h"
+
+imPanelBox::imPanelBox() : imContainerControl(406, 293)
+{
+    imTabBar1 = add<imTabBar>({"imTabBar1", {0, 0, 406, imUI::imTabBarHeight}, Lock::LTR});
+    PagePanel1 =
+        add<imPagePanel>({"PagePanel1", {0, imUI::imTabBarHeight, 406, 293 - imUI::imTabBarHeight}, Lock::All});
+    imTabBar1->myPagePanel = PagePanel1;
+    imTabBar1->Clicked.connect([this](int, int, const QString& caption, int index) {
+        SetPanelTab(index);
+        imPanelBoxTabClicked(caption);
+    });
+    PagePanel1->PanelChanged.connect([this] {
+        if (imUI::isLayouting())
+            MarkTopPanelOverlays();
+        Change();
+    });
+    AcceptTextDrop();
+    releaseOnClose(Change, imPanelBoxTabClicked);
+}
+
+void imPanelBox::applyLook(const imUI::imField& field)
+{
+    imContainerControl::applyLook(field);
+    UpdatePages(imDB::imJSONValue(field.JSON, "FieldNames", field.FieldNames));
+}
+
+int imPanelBox::GetMaxUsedPanelIndex() const
+{
+    // A damaged layout must not make millions of pages.
+    constexpr int kMostPages = 100;
+    const QString sql = "SELECT MAX(PagePanelIdx) FROM screen_fields WHERE ParentName = ? AND PagePanelIdx < ?";
+    return imDB::imTempTables ? int(imDB::imTempTables->SelectValue(sql, {imName, kMostPages}).IntegerValue()) : 0;
+}
+
+void imPanelBox::UpdatePages(const QString& names)
+{
+    QStringList captions = names.split('*');
+    captions.resize(std::max(int(captions.size()), GetMaxUsedPanelIndex() + 1));
+    const int count = int(captions.size());
+
+    while (PagePanel1->PanelCount() > count)
+        PagePanel1->RemovePanelAt(PagePanel1->PanelCount() - 1);
+    while (PagePanel1->PanelCount() < count)
+        PagePanel1->AddPanel();
+    imTabBar1->imTabs = captions;
+    imTabBar1->fitTabWidth();
+    SetPanelTab(std::clamp(imTabBar1->imTabsActiveIndex, 0, count - 1));
+}
+
+QString imPanelBox::TabNames() const
+{
+    return imTabBar1->imTabs.join('*');
+}
+
+void imPanelBox::SetPanelTab(int index)
+{
+    imTabBar1->imSetPage(index);
+}
+
+QString imPanelBox::GetPanelName() const
+{
+    return imTabBar1->imGetActiveTabTitle();
+}
+
+void imPanelBox::MarkTopPanelOverlays()
+{
+    const auto window = screenWindow();
+    if (!window)
+        return;
+    window->screenRoot()->MarkTopPanelOverlays();
+    for (const auto& overlay : window->overlays(imModul))
+        if (text::same(overlay->ParentName, imName))
+            overlay->IsOnTopPanel = overlay->PanelIndex() == PagePanel1->SelectedPanelIndex();
+}
+
+void imPanelBox::buildMenu(FieldMenu& menu)
+{
+    if (FieldMenu::wantsInformation())
+        menu.addScreenName();
+    menu.addScriptItems(FieldMenu::EditItem::setApart);
+}
+
+void imPanelBox::onPaint(Graphics& g)
+{
+    imContainerControl::onPaint(g);
+    g.SetDrawingColor(imUI::imDimmerColor);
+    g.SetTransparency(90);
+    g.FillRectangle(0, 0, Width(), Height());
+    g.SetDrawingColor(QColor(0x333333));
+    g.SetTransparency(60);
+    g.DrawRectangle(0, 0, Width(), Height());
+}
+
+bool imPanelBox::onDragEnter(DragItem& item, int action)
+{
+    return linkDrops::areForWindow(*this) ? linkDrops::refuses(*this, item, action)
+                                          : imContainerControl::onDragEnter(item, action);
+}
+
+bool imPanelBox::onDragOver(int x, int y, DragItem& item, int action)
+{
+    linkDrops::moved(*this, item);
+    return imContainerControl::onDragOver(x, y, item, action);
+}
+
+void imPanelBox::onDragExit(DragItem& item, int action)
+{
+    linkDrops::left(*this, item, action);
+    imContainerControl::onDragExit(item, action);
+}
+
+void imPanelBox::onDropObject(DragItem& item, int action)
+{
+    if (imUI::isLayouting())
+        notBuiltYet("layout editor");
+    else if (!linkDrops::dropped(*this, item, action))
+        imContainerControl::onDropObject(item, action);
+}

@@ -1,0 +1,131 @@
+#include "controls/containers/tab_bar.h"
+
+#include "controls/chrome/painting.h"
+#include "core/app/app.h"
+#include "core/pictures/pictures.h"
+#include "core/util/desktop_helpers.h"
+#include "model/state/ui_constants.h"
+#include "platform/base/text.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/mouse.h"
+
+namespace {
+
+constexpr int kMarkSize = 16;
+constexpr QPoint kMarkOffset(5, 2);
+
+Ref<Picture> pictureOf(imTabBar::Mark mark)
+{
+    constexpr const char* kNames[] = {nullptr, "ico_grey", "ico_yellow", "ico_green"};
+    return mark == imTabBar::Mark::none ? nullptr : pictures::named(kNames[int(mark)], kMarkSize);
+}
+
+// White stands out on the dark gradient, but not on the light grey of the flat look.
+QColor inactiveCaptionColor()
+{
+    return App().imFlatView() ? QColor(0x4C4C4C) : QColor(Qt::white);
+}
+
+} // namespace
+
+imTabBar::imTabBar()
+{
+    releaseOnClose(Clicked, ClickedNoTab);
+}
+
+void imTabBar::onOpening()
+{
+    SetHeight(imUI::imTabBarHeight);
+    DesktopCanvas::onOpening();
+}
+
+void imTabBar::fitTabWidth(int padding)
+{
+    double widest = 0;
+    for (const QString& caption : imTabs)
+        widest = std::max(widest, im::imStringWidth(caption, "System", imTabBarCaptionTextSize));
+    imTabWidth = int(widest) + padding;
+    Refresh();
+}
+
+void imTabBar::imSetTab(int index)
+{
+    if (std::exchange(imTabsActiveIndex, index) != index)
+        Refresh();
+}
+
+void imTabBar::imSetPage(int index)
+{
+    if (index < 0 || index >= imTabs.size())
+        return;
+    imSetTab(index);
+    if (const auto pages = myPagePanel.lock())
+        pages->SetSelectedPanelIndex(index);
+}
+
+int imTabBar::imGetTabIndex(const QString& caption) const
+{
+    return int(std::ranges::find_if(imTabs, [&](const QString& tab) { return text::same(tab, caption); }) -
+               imTabs.begin());
+}
+
+QRect imTabBar::tabBounds(int index) const
+{
+    return {imTabLeft + index * imTabWidth, 0, imTabWidth, Height()};
+}
+
+int imTabBar::tabAt(int x, int y) const
+{
+    for (int index = 0; index < imTabs.size(); ++index)
+        if (tabBounds(index).contains(x, y))
+            return index;
+    return -1;
+}
+
+void imTabBar::imTabBarClick(int x, int y)
+{
+    const int index = tabAt(x, y);
+    if (index < 0)
+        return;
+    if (!IsContextualClick())
+        imSetPage(index);
+    Clicked(x, y, imTabs.value(index), index);
+}
+
+bool imTabBar::onMouseDown(int x, int y)
+{
+    if (tabAt(x, y) < 0)
+        ClickedNoTab(x, y);
+    else
+        imTabBarClick(x, y);
+    return !IsContextualClick();
+}
+
+void imTabBar::onPaint(Graphics& g)
+{
+    imUI::BoxTitleBar(g, {0, 0, Width(), Height()});
+    g.SetFontSize(imTabBarCaptionTextSize);
+    for (int index = 0; index < imTabs.size(); ++index)
+        paintTab(g, index);
+    DesktopCanvas::onPaint(g);
+}
+
+void imTabBar::paintTab(Graphics& g, int index) const
+{
+    const bool isActive = index == imTabsActiveIndex;
+    QRect tab = tabBounds(index);
+    const QRect separator(tab.left() + tab.width(), 0, 1, tab.height());
+    imUI::BoxTitleBarInverse(g, isActive ? tab.united(separator) : separator);
+
+    if (const auto light = index < std::ssize(imTabsMarked) ? pictureOf(imTabsMarked[index]) : nullptr) {
+        g.DrawPicture(light, tab.left() + kMarkOffset.x(), kMarkOffset.y());
+        tab.setLeft(tab.left() + kMarkOffset.x() + kMarkSize);
+    }
+
+    const QColor inactive = imTabBarFontsColorInactive.isValid() ? imTabBarFontsColorInactive : inactiveCaptionColor();
+    g.SetDrawingColor(isActive ? imTabBarFontsColor : inactive);
+    const double margin = std::max((tab.width() - g.TextWidth(imTabs[index])) / 2, 0.0);
+    const double baseLine = (Height() - g.TextHeight()) / 2 + g.FontAscent();
+    g.DrawText(imTabs[index], tab.left() + int(margin), int(baseLine), tab.width(), true);
+}

@@ -1,0 +1,56 @@
+// The program's own row of tabs, all of one width. It can switch a page panel along with its active tab.
+#pragma once
+
+#include "platform/ui/controls/canvas.h"
+
+#include <QColor>
+#include <QStringList>
+
+class DesktopPagePanel;
+
+class imTabBar : public DesktopCanvas {
+public:
+    // The light at the left of a tab.
+    enum class Mark { none, grey, yellow, green };
+
+    imTabBar();
+
+    // Changing these does not repaint.
+    QStringList imTabs;
+    // By tab; a tab without an entry has no light.
+    std::vector<Mark> imTabsMarked;
+    int imTabsActiveIndex = 0;
+    int imTabLeft = 0;
+    int imTabWidth = 50;
+    int imTabBarCaptionTextSize = 10;
+    QColor imTabBarFontsColor = Qt::black;
+    // By default whatever is legible on the bar.
+    QColor imTabBarFontsColorInactive;
+    WeakRef<DesktopPagePanel> myPagePanel;
+
+    // Makes the tabs as wide as the longest caption needs.
+    void fitTabWidth(int padding = 16);
+    // Lights the tab; imSetPage also shows its page, and ignores an index without a tab.
+    void imSetTab(int index);
+    void imSetPage(int index);
+    // The number of tabs if no caption matches.
+    int imGetTabIndex(const QString& caption) const;
+    // Empty if no tab is active.
+    QString imGetActiveTabTitle() const { return imTabs.value(imTabsActiveIndex); }
+    QRect tabBounds(int index) const;
+    // Acts as a plain click at that point would.
+    void imTabBarClick(int x, int y);
+
+    // A plain click has made the tab the active one; a contextual click leaves that as it was, and goes on to the
+    // contextual menu.
+    Event<void(int x, int y, const QString& caption, int index)> Clicked;
+    Event<void(int x, int y)> ClickedNoTab;
+
+    void onOpening() override;
+    void onPaint(Graphics& g) override;
+    bool onMouseDown(int x, int y) override;
+
+private:
+    int tabAt(int x, int y) const;
+    void paintTab(Graphics& g, int index) const;
+};
