@@ -79,6 +79,14 @@ bool isOpenableFile(const FolderItem& item)
     return true;
 }
 
+void traceLocations(const FolderItem& file, const FolderItem& dataFolder)
+{
+    im::logEvent("[App.importDatabase] Item Name : " + file.Name());
+    im::logEvent("[App.importDatabase] Item NativePath : " + file.NativePath());
+    im::logEvent("[App.importDatabase] Item.Parent.NativePath : " + file.Parent().NativePath());
+    im::logEvent("[App.importDatabase] imGetDataFolderItem.NativePath : " + dataFolder.NativePath());
+}
+
 bool isSameFile(const FolderItem& a, const FolderItem& b)
 {
     return QFileInfo(a.NativePath()).canonicalFilePath() == QFileInfo(b.NativePath()).canonicalFilePath();
@@ -105,7 +113,8 @@ void reportNotAttached(const FolderItem& file)
 
 void KalvoraApp::Event_DocumentOpened(const FolderItem& item)
 {
-    if (!isOpenableFile(item) || imQuitHasBeenCalled)
+    // Without settings the start-up has failed, even if its message is still being shown.
+    if (!isOpenableFile(item) || imQuitHasBeenCalled || !imDB::SUPRT)
         return;
     im::logEvent("[App.DocumentOpened] OpenDocument");
     setStartMode("OpenDocument");
@@ -144,6 +153,7 @@ void KalvoraApp::importDatabase(const FolderItem& file)
     im::logEvent("[App.importDatabase] Now in : App.OpenDocument");
 
     const FolderItem inDataFolder = im::imGetDataFolderItem().Child(file.Name());
+    traceLocations(file, inDataFolder.Parent());
     bool imported = false;
     if (IsRestart) {
         ForceShowLoginExpanded = GoToLoginWindow = true;

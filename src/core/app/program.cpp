@@ -2,12 +2,15 @@
 
 #include "core/app/error_report.h"
 #include "core/util/logging.h"
+#include "core/util/messages.h"
 #include "db/session/session.h"
+#include "platform/base/not_built_yet.h"
 #include "platform/base/timer.h"
 
 Program::Program(KalvoraApp::Options options) : m_options(std::move(options))
 {
     AllowAutoQuit = true;
+    setNotBuiltYetHandler(im::msgMain);
 }
 
 Program::~Program()
