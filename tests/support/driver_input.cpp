@@ -148,7 +148,7 @@ void Driver::mouseDown(const Target& target, QPoint point, Qt::MouseButton butto
     const Gesture gesture(control, modifiers);
     const QPoint screenPoint = onScreen(*control, point);
     // A press that opened the dialog which is now being operated has long been released.
-    if (g_buttons & button)
+    if (g_buttons & (button | Qt::RightButton))
         releaseInput();
     gesture.move(screenPoint);
     g_timestamp += 2 * QApplication::doubleClickInterval();

@@ -4,6 +4,8 @@
 #include "platform/ui/lists/list_rows.h"
 #include "platform/ui/lists/list_view.h"
 
+#include <QKeyEvent>
+
 ListRow& DesktopListBox::rowWithCell(int row, int column) const
 {
     ListRow& data = (*m_rows)[row];
@@ -165,9 +167,9 @@ void DesktopListBox::SetEditorTextColor(const QColor& color)
     }
 }
 
-bool DesktopListBox::takesRawKey(const QKeyEvent&) const
+bool DesktopListBox::takesRawKey(const QKeyEvent& event) const
 {
-    return isEditing();
+    return isEditing() && !(event.modifiers() & Qt::ControlModifier);
 }
 
 bool DesktopListBox::canEdit(EditCommand command) const

@@ -215,6 +215,10 @@ void ListView::keyPressEvent(QKeyEvent* event)
 
 bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
 {
+    if (event.matches(QKeySequence::SelectAll)) {
+        box.SelectAll();
+        return true;
+    }
     const int current = box.RowSelectedAt(m_currentRow) ? m_currentRow : box.SelectedRowIndex();
     const auto goTo = [&](int row) {
         row = std::clamp(row, 0, box.LastRowIndex());

@@ -1,8 +1,10 @@
 #include "platform/ui/toolbar/toolbar_strip.h"
 
+#include "platform/ui/controls/text_controls.h"
 #include "platform/ui/graphics/fonts.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/mouse.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/toolbar/toolbar.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
@@ -135,8 +137,18 @@ void ToolbarStrip::onPaint(Graphics& g)
     }
 }
 
-bool ToolbarStrip::onConstructContextualMenu(DesktopMenuItem& base, int, int)
+// A press beside the items is none of the window's business.
+bool ToolbarStrip::onMouseDown(int, int)
 {
+    return !IsContextualClick();
+}
+
+bool ToolbarStrip::onConstructContextualMenu(DesktopMenuItem& base, int x, int y)
+{
+    // A field keeps its editing menu.
+    for (const auto& field : controlsOf<DesktopTextControl>())
+        if (field->Visible() && field->Bounds().contains(x, y))
+            return false;
     if (const auto toolbar = m_toolbar.lock()) {
         const auto entry = base.addItem(toolbar->texts.customize);
         entry->SetEnabled(toolbar->AllowsUserCustomization);

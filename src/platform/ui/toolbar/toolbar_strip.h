@@ -18,6 +18,7 @@ public:
 
     void onPaint(Graphics& g) override;
     void onResized() override { layOut(); }
+    bool onMouseDown(int x, int y) override;
     bool onConstructContextualMenu(DesktopMenuItem& base, int x, int y) override;
 
 private:
