@@ -23,12 +23,12 @@ void FieldMenu::addSeparator()
         m_base.addSeparator();
 }
 
-void FieldMenu::addEditCommands()
+void FieldMenu::addEditCommands(bool hasText)
 {
     DesktopControl& control = m_field.control();
     const auto addCommand = [&](const QString& name, const QString& text, EditCommand command) {
         add(name, text, [&control, command] { control.edit(command); });
-        m_base.items().back()->SetEnabled(control.canEdit(command));
+        m_base.items().back()->SetEnabled(command == EditCommand::SelectAll ? hasText : control.canEdit(command));
     };
     addCommand("EditCut", imStrings::imScriptMenuCut(), EditCommand::Cut);
     addCommand("EditCopy", arbStrings::Copy_2(), EditCommand::Copy);

@@ -19,7 +19,7 @@ public:
     void addSeparator();
 
     // Cut, Copy, Paste, Clear and Select All, for a control that takes text.
-    void addEditCommands();
+    void addEditCommands(bool hasText);
     // Whether the user holds the key that asks for the names which writers of scripts and SQL need.
     static bool wantsInformation();
     // Items that copy the column's name, the screen name and a SELECT; `condition`, such as " = 3", gives it a WHERE.

@@ -56,7 +56,7 @@ void TextInputField<Control>::append(const QString& separator, const QString& te
 template <class Control>
 void TextInputField<Control>::buildMenu(FieldMenu& menu)
 {
-    menu.addEditCommands();
+    menu.addEditCommands(!this->Text().trimmed().isEmpty());
     if (FieldMenu::wantsInformation() && imUI::isEditingRecord()) {
         menu.addSeparator();
         menu.add("MenuGenerateText", arbStrings::Generate_Random_Text(), [this] { append("\n", im::imBlindText()); });

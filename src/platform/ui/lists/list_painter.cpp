@@ -151,16 +151,19 @@ void ListPainter::paintGridLines(int row, int column, const QRect& cell)
 {
     using GridLines = DesktopListBox::GridLines;
     const QColor own = exists(row, column) ? (*m_box.m_rows)[row].cell(column).borderColor : QColor();
-    const auto draw = [&](GridLines lines, QPoint from) {
+    const auto draw = [&](GridLines lines, QPoint from, QPoint inwards) {
         if (lines < GridLines::ThinDotted)
             return;
         const QColor color = own.isValid() ? own : SystemColors::FrameColor();
         m_painter.setPen(QPen(color, 1, lines == GridLines::ThinDotted ? Qt::DotLine : Qt::SolidLine));
-        m_painter.drawLine(from, cell.bottomRight());
+        const QLine edge(from, cell.bottomRight());
+        m_painter.drawLine(edge);
+        if (lines > GridLines::ThinSolid)
+            m_painter.drawLine(edge.translated(lines == GridLines::ThickSolid ? inwards : 2 * inwards));
     };
-    draw(m_box.m_horizontalLines, cell.bottomLeft());
+    draw(m_box.m_horizontalLines, cell.bottomLeft(), {0, -1});
     if (column < m_box.ColumnCount() - 1)
-        draw(m_box.m_verticalLines, cell.topRight());
+        draw(m_box.m_verticalLines, cell.topRight(), {-1, 0});
 }
 
 void ListPainter::paintHeader()

@@ -1,0 +1,41 @@
+#include "bench/support/figures.h"
+#include "db/session/session.h"
+#include "model/screens/detail_screens.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/screen_fixture.h"
+
+class Screens : public support::ScreenFixture {
+protected:
+    // Group boxes of nine fields each, all on one screen.
+    double secondsToBuild(int fieldCount)
+    {
+        const char* const types[] = {"text", "caption",  "text",     "caption", "checkbox",
+                                     "date", "combobox", "textarea", "listbox"};
+        imDB::imTempTables->ExecuteSQL("DELETE FROM screen_fields");
+        for (int group = 0; group < fieldCount / 10; ++group) {
+            const QString groupName = QString("imGB_%1").arg(group);
+            addField("groupbox", groupName, {10, 30, 400, 300});
+            for (int i = 0; i < 9; ++i)
+                addField(types[i], groupName + QString("_%1").arg(i), {10, 20 + 25 * i, 200, 22},
+                         {{"ParentName", groupName}});
+        }
+
+        double best = std::numeric_limits<double>::max();
+        for (int run = 0; run < 5; ++run) {
+            mainWindow->Close();
+            settle();
+            mainWindow = makeWindow<support::BareScreenWindow>(ScreenWindow::Kind::main);
+            best = std::min(best, bench::seconds([] { imUI::imDetailScreens().imCreateDetailScreen(); }, 1));
+            EXPECT_EQ(std::ssize(mainWindow->fields()), fieldCount);
+        }
+        return best;
+    }
+};
+
+TEST_F(Screens, BuildingGrowsLinearly)
+{
+    const double few = secondsToBuild(200);
+    const double many = secondsToBuild(2000);
+    RecordProperty("milliseconds", int(many * 1000));
+    bench::report("screens-2000-vs-200-fields", many / few, 12);
+}

@@ -1,0 +1,189 @@
+#include "controls/fields/button_fields.h"
+#include "controls/fields/choice_fields.h"
+#include "controls/fields/date_field.h"
+#include "controls/fields/text_fields.h"
+#include "model/state/edit_state.h"
+#include "platform/ui/drag/drag_item.h"
+#include "platform/ui/graphics/clipboard.h"
+#include "support/screen_fixture.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Fields : public support::ScreenFixture {
+protected:
+    static QRect line(int number) { return {20, 10 + 30 * number, 200, 22}; }
+};
+
+TEST_F(Fields, AClickStartsEditingAndTheFirstChangeMarksTheWindow)
+{
+    addField("text", "First", line(1));
+    addField("text", "Name", line(2));
+    build();
+    find<imTextField>("Name")->SetText("loaded");
+    click("Name", Qt::ControlModifier);
+    EXPECT_TRUE(imUI::isBrowsing());
+
+    click("Name");
+    EXPECT_TRUE(imUI::isEditingRecord());
+    EXPECT_EQ(mainWindow->lastFocusField, "Name");
+    EXPECT_FALSE(mainWindow->Changed());
+    type("x");
+    EXPECT_TRUE(mainWindow->Changed());
+}
+
+TEST_F(Fields, NumberFieldsTakeOnlyDigitsAndTheLocalesSeparator)
+{
+    addField("text", "Text", line(1), {{"NumberField", true}});
+    addField("combobox", "Combo", line(2), {{"NumberField", true}});
+    build();
+    startEditing();
+    for (const auto& [locale, number] : {std::pair{QLocale(QLocale::German), "1,9"}, {QLocale::c(), "1.9"}}) {
+        QLocale::setDefault(locale);
+        type("Text", "1-a:;,.9");
+        type("Combo", "1-a:;,.9");
+        EXPECT_EQ(find<imTextField>("Text")->Text(), QString(number).insert(1, '-'));
+        EXPECT_EQ(find<imComboBox>("Combo")->Text(), number);
+    }
+}
+
+TEST_F(Fields, ATextThatBreaksItsRuleTurnsRedUntilItIsMended)
+{
+    addField("text", "Zip", line(1), {{"Text1", R"({"RegExSearchPattern":" ^ch-\\d+$ ","RegExFailMessage":""})"}});
+    addField("text", "BadRule", line(2), {{"Text1", R"({"RegExSearchPattern":"(","RegExFailMessage":"no"})"}});
+    build();
+    startEditing();
+    type("Zip", "x\t");
+    EXPECT_THAT(messages(), ElementsAre("Input is not valid!"));
+    EXPECT_EQ(find<imTextField>("Zip")->TextColor(), Qt::red);
+
+    type("BadRule", "x");
+    type("Zip", "CH-8000\t");
+    EXPECT_EQ(find<imTextField>("Zip")->TextColor(), Qt::black);
+}
+
+TEST_F(Fields, DroppedTextIsAppendedOnlyWhileEditingAndNeverIfItStandsForRecords)
+{
+    addField("textarea", "Notes", {20, 40, 200, 80});
+    build();
+    const auto dropText = [](const QString& text) {
+        DragItem item;
+        item.SetText(text);
+        drop("Notes", item);
+    };
+    dropText("browsing");
+    startEditing();
+    for (const char* text : {"one", "7#EVT#Course", "£loc£", "two {adr#"})
+        dropText(text);
+    EXPECT_EQ(find<imTextArea>("Notes")->Text(), "one\r\rtwo {adr#");
+}
+
+TEST_F(Fields, RadioButtonsGroupByParentAndScreenAndOnlyOnAClick)
+{
+    addField("radiobutton", "A", line(1), {{"DefaultValue", "1"}});
+    addField("radiobutton", "B", line(2));
+    addField("radiobutton", "OfEvent", line(1), {{"DefaultValue", "1"}, {"Modul", "event"}, {"PagePanelIdx", 4}});
+    build();
+    const auto states = [] {
+        QString on;
+        for (const char* name : {"A", "B", "OfEvent"})
+            on += find<imRadioButton>(name)->Value() ? '1' : '0';
+        return on;
+    };
+    click("B");
+    EXPECT_EQ(states(), "011");
+    find<imRadioButton>("A")->SetValue(true);
+    EXPECT_EQ(states(), "111");
+}
+
+TEST_F(Fields, TheUsersActionsRunScriptsAndLoadingDoesNot)
+{
+    const DatabaseRow scripted{{"HasScript", true}, {"Text1", ""}};
+    addField("text", "Text", line(1), scripted);
+    addField("checkbox", "Check", line(2), scripted);
+    addField("popup", "Popup", line(3), {{"HasScript", true}, {"Text1", "Mr\n Mrs \nMrs"}});
+    addField("caption", "Link", line(4), scripted);
+    addField("scriptbutton", "Run", line(5), {{"HasScript", true}, {"Bool3", true}});
+    addField("scriptbutton", "Idle", line(6), {{"HasScript", false}});
+    build();
+    const auto popup = find<imPopupMenu>("Popup");
+    find<imCheckBox>("Check")->SetValue(true);
+    EXPECT_EQ(popup->FindListIndex("mrs"), 1);
+    EXPECT_EQ(popup->FindListIndex("Dr"), -1);
+    startEditing();
+    {
+        const LoadingFields loading;
+        find<imCheckBox>("Check")->SetValue(false);
+        popup->SetSelectedRowIndex(0);
+    }
+    EXPECT_THAT(scripts.take(), IsEmpty());
+
+    click("Text");
+    type("a");
+    press(Qt::Key_Left);
+    click("Check");
+    pick("Popup", "Mrs");
+    for (const char* name : {"Link", "Run", "Idle"})
+        click(name);
+    EXPECT_THAT(scripts.take(), ElementsAre("Text on 1", "Check", "Popup on 1 editing", "Link editing", "Run editing"));
+}
+
+TEST_F(Fields, AComboBoxOffersTheValuesInUseAndKeepsItsText)
+{
+    execute("CREATE TABLE im_towns (`Order` TEXT, Code TEXT)");
+    execute("INSERT INTO im_towns VALUES ('Zug', 'b'), (' Bern ', 'a'), ('Zug', NULL), ('  ', 'a')");
+    addField("combobox", "Town", line(1),
+             {{"DBTableName", "towns"}, {"DBFieldName", "Order"}, {"DBFieldType", "text"}});
+    build();
+    const auto combo = find<imComboBox>("Town");
+    const auto offered = [&] {
+        combo->FillComboList();
+        QStringList rows;
+        for (int row = 0; row < combo->RowCount(); ++row)
+            rows << combo->RowTextAt(row);
+        return rows.join(',');
+    };
+    combo->SetText("Chur");
+    EXPECT_EQ(offered(), "");
+    startEditing();
+    EXPECT_EQ(offered(), "Bern,Zug");
+    combo->imDBFieldType = "integer";
+    EXPECT_EQ(offered(), "a,b");
+    combo->imDBTableName = "missing";
+    EXPECT_EQ(offered(), "a,b");
+    EXPECT_EQ(combo->Text(), "Chur");
+}
+
+TEST_F(Fields, TheMenuOffersScriptsAndWithControlTheFieldsNames)
+{
+    const DatabaseRow bound{{"HasScript", true}, {"DBTableName", "addresses"}, {"DBFieldName", "News"}};
+    addField("checkbox", "Check", line(1), bound);
+    addField("text", "Text", line(2), bound);
+    addField("groupbox", "imGB_Box", {20, 120, 200, 80}, bound);
+    addField("scriptbutton", "Button", {250, 40, 100, 22}, bound);
+    build();
+
+    chooseFromMenu("Check", "imDBTableName", Qt::ControlModifier);
+    EXPECT_THAT(lastMenu(),
+                ElementsAre("Copy Database Fieldname : News", "Copy Screen Fieldname : Check",
+                            "Copy SQL : SELECT News FROM im_addresses", "-", "Run Script", "-", "Edit Script"));
+    EXPECT_EQ(Clipboard().Text(), "SELECT News FROM im_addresses WHERE News = False");
+
+    chooseFromMenu("Text", "MenuScriptEdit");
+    EXPECT_THAT(lastMenu(), ElementsAre("[Cut]", "[Copy]", "Paste", "[Clear]", "-", "[Select All]", "-", "Run Script",
+                                        "Edit Script"));
+    chooseFromMenu("imGB_Box", "MenuScriptRun");
+    EXPECT_THAT(scripts.take(), ElementsAre("edit Text", "imGB_Box editing"));
+
+    imUI::imState->SetIsLayoutMode(true);
+    rightClick("Check");
+    chooseFromMenu("Button", "imName");
+    EXPECT_THAT(lastMenu(), ElementsAre("Copy Screen Fieldname : Button"));
+}
+
+TEST(StoredDates, AreReadInTheirShortFormsAndRefusedIfTheDayDoesNotExist)
+{
+    EXPECT_FALSE(imDateControl::imLegacyDateFromSQL("").isValid());
+    EXPECT_EQ(imDateControl::imLegacyDateFromSQL("2024-05-01"), QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+    EXPECT_THROW(imDateControl::imLegacyDateFromSQL("2024-02-30 00:00:00"), UnsupportedFormatException);
+}

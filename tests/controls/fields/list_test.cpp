@@ -1,0 +1,106 @@
+#include "controls/fields/lists/list_field.h"
+#include "platform/system/desktop.h"
+#include "support/base/paths.h"
+#include "support/screen_fixture.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+// A list with a column of texts and one of check boxes.
+class ListFields : public support::ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        addField("listbox", "Guests", {20, 40, 300, 200},
+                 {{"Value1", 2},
+                  {"Bool2", true},
+                  {"Text3", "1"},
+                  {"HasScript", true},
+                  {"DefaultValue", "Name\tPaid"},
+                  {"Text2", R"({"Columns":{"Column0":{"ColumnType":7},"Column1":{"ColumnType":"2"}}})"}});
+        build();
+        list = find<imListbox>("Guests");
+    }
+
+    Ref<imListbox> list;
+};
+
+TEST_F(ListFields, ContentsAreReadFromBothStoredForms)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Anna{*FLD*}1{*REC*}Bert{*FLD*}true{*FLD*}extra{*REC*}", R"([["Anna","1"],["Bert","0"]])"},
+        {"x{*REC*}{*REC*}unfinished", R"([["x","0"],["","0"]])"},
+        {"[[Anna]]{*REC*}", R"([["[[Anna]]","0"]])"},
+        {R"([["Anna",1],[7],"no row",["Cora"]])", R"([["Anna","1"],["7","0"]])"},
+        {"[[broken", "{}"},
+        {"", "{}"},
+    };
+    for (const auto& [stored, json] : cases) {
+        list->setContents(stored);
+        EXPECT_EQ(list->imListboxToJSON(), json) << stored;
+        list->imListboxContentsPopulate(list->imListboxContentsRetrieve());
+        EXPECT_EQ(list->imListboxToJSON(), json) << stored;
+    }
+}
+
+TEST_F(ListFields, ColumnsSortByTheirValuesWithTheRestLast)
+{
+    using Type = imListColumnProperties::SortType;
+    const std::tuple<Type, const char*, const char*> cases[] = {
+        {Type::Number, "12,abc,3,", "3,12,,abc"},
+        {Type::Date, "2024-02-30,2024-03-01 08:00,2024-03-01", "2024-03-01,2024-03-01 08:00,2024-02-30"},
+        {Type::Boolean, "yes,TRUE,0", "0,TRUE,yes"},
+        {Type::Default, "b,12,3,A", "12,3,A,b"},
+    };
+    for (const auto& [type, cells, sorted] : cases) {
+        list->DeleteAllRows();
+        for (const QString& cell : QString(cells).split(','))
+            list->AddRow(cell);
+        list->imSetColumnBehavior(0, type);
+        list->SetHeadingIndex(-1);
+        list->SetColumnSortDirectionAt(0, ListSortDirection::Ascending);
+        click(list, list->headerBounds(0).center());
+        EXPECT_EQ(list->CellTextAt(DesktopListBox::AllRows, 0).split('\n').join(','), sorted);
+    }
+
+    list->IsSortable = false;
+    click(list, list->headerBounds(0).center());
+    EXPECT_EQ(list->CellTextAt(0), "12");
+    EXPECT_EQ(list->HeadingIndex(), -1);
+}
+
+TEST_F(ListFields, SelectingAndTickingHaveTheirOwnTriggers)
+{
+    list->setContents(R"([["Anna","0"],["Bert","0"]])");
+    click(list, list->cellBounds(1, 0).center());
+    EXPECT_THAT(scripts.take(), ElementsAre("Guests on 1"));
+    click(list, list->cellBounds(1, 1).topLeft() + QPoint(10, 8));
+    EXPECT_THAT(scripts.take(), ElementsAre("Guests on 2"));
+
+    // Such a list is only being filled.
+    list->WindowName = "WindowLink";
+    EXPECT_TRUE(list->imRemoveFromList("ANNA", 0));
+    EXPECT_THAT(scripts.take(), IsEmpty());
+    EXPECT_EQ(list->imListboxToJSON(), R"([["Bert","1"]])");
+}
+
+TEST_F(ListFields, AnExportReplacesItsTargetOrSaysWhyNot)
+{
+    QStringList opened;
+    desktop::interceptOpening([&](const QString& url) { return (opened << url).size() > 0; });
+    const ScopeExit restore([] { desktop::interceptOpening({}); });
+    list->AddRow({"Änna", "x"});
+    const FolderItem target(support::inHome("guests.txt"));
+    target.writeText("older");
+
+    answerFile(target.NativePath());
+    list->imListboxExportTabDelimited();
+    EXPECT_EQ(target.readText(), "Name\tPaid\nÄnna\tx\n");
+
+    answerFile(support::inHome("missing/guests.txt"));
+    list->imListboxExportTabDelimited();
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Failed to save file.")));
+    EXPECT_THAT(opened, ElementsAre(target.URLPath()));
+}
