@@ -1,0 +1,66 @@
+// What the boxes of the main window share. A box arranges its controls and looks after its own display; what a click, a
+// key or a drag in one of its lists or trees means is for the owner to say, who connects to their events directly.
+//
+// A box keeps no contextual menu: a menu lives for one click only.
+#pragma once
+
+#include "core/modules.h"
+#include "platform/ui/window/container.h"
+
+#include <optional>
+
+class DesktopCanvas;
+class DesktopListBox;
+class imTabBar;
+
+class Box : public DesktopContainer {
+public:
+    // Also the height of a tab bar.
+    static constexpr int imTitleBarHeight = 20;
+
+    // A disabled box lies under a dark veil and takes no input.
+    void imSetEnabled(bool enabled);
+
+protected:
+    using DesktopContainer::DesktopContainer;
+
+    QRect barBounds() const { return {0, 0, Width(), imTitleBarHeight}; }
+    QRect contentBounds() const { return {0, imTitleBarHeight, Width(), Height() - imTitleBarHeight}; }
+
+private:
+    Ref<DesktopCanvas> imCanvasDimm;
+};
+
+// A box with one tab and one list for each module. The active module is that of the active tab.
+class ModuleTabBox : public Box {
+public:
+    // Makes a tab for each module that is available, and activates the first. The box does it when it opens.
+    void fillTabs();
+    // Nothing for a module without a tab, and for an index without one.
+    std::optional<int> tabOf(imModul module) const;
+    std::optional<imModul> moduleOfTab(int index) const;
+
+    imModul imGetActiveModul() const;
+    // "adr", "address" and "addresses".
+    const QString& imGetActiveModulAlias() const { return moduleInfo(imGetActiveModul()).code; }
+    const QString& imGetActiveModulName() const { return moduleInfo(imGetActiveModul()).word; }
+    const QString& imGetActiveTableName() const { return moduleInfo(imGetActiveModul()).table; }
+
+    Ref<imTabBar> imTabBar1;
+
+    // A plain press on a tab, which is the active one by then.
+    Event<void(int index)> TabClick;
+    // Anywhere on the tab bar; the active tab stays.
+    Event<void(int x, int y)> TabClickedContextual;
+    // The list's MouseDown reaches no other handler then.
+    Event<void(int x, int y, imModul module)> imListBoxHeaderContextualClick;
+
+    void onOpening() override;
+
+protected:
+    using Box::Box;
+
+    virtual QString tabCaption(imModul module) const = 0;
+    void addTabBar();
+    void setUpList(DesktopListBox& list, imModul module);
+};

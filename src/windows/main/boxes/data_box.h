@@ -1,0 +1,123 @@
+// The central box of the main window. For the active module it shows the list of records or the designed detail screen,
+// which it scrolls when the box is too small for it.
+//
+// The owner connects to `lists[module]` (SelectionChanged, MouseDown, MouseUp, KeyDown, CellPressed, HeaderPressed,
+// DragRow, the drag events, ColumnsResized, imRowsAdded, imRowsCleared) and to the drag events of PagePanelTop. Key
+// releases in the lists, the tab bar and the fields arrive at the box's own KeyUp. The record browser, the rulers, the
+// guides and the delimiters work without the owner.
+#pragma once
+
+#include "windows/main/boxes/box.h"
+
+#include <memory>
+
+class DetailScroller;
+class LayoutGuides;
+class MinimumAreaLines;
+class imCanvasDrag;
+class imCanvasShadow;
+class imListbox;
+class imPagePanel;
+class imRecordScroller;
+class imScript;
+
+namespace imUI {
+class imField;
+}
+
+class imDataBox : public ModuleTabBox {
+public:
+    enum class Step { first, previous, next, last };
+
+    imDataBox();
+    ~imDataBox() override;
+
+    // Shows the module's tab and page. Ignored for a module without a tab.
+    void imSetActiveModul(imModul module);
+    Ref<imListbox> imGetActiveListbox() const { return lists[imGetActiveModul()]; }
+    int imGetActivePanelValue() const;
+    bool imHasRecords() const;
+    bool imSelectedRecordAvailable() const;
+    qint64 imGetCurrentID() const { return currentIds[imGetActiveModul()]; }
+    // Of the detail screen's Linkbox field; empty if it has none.
+    QString imGetCurrentLinkText() const;
+
+    // Only says which view is shown; the page is chosen by imUI::imSetDataBoxView and the controllers.
+    bool imIsListView() const { return m_isListView; }
+    void SetimIsListView(bool isListView);
+
+    // Empties and disables the fields of a detail screen, or those of all screens and the six lists too. Both do
+    // nothing unless the user is browsing.
+    void imClearFields(imModul module);
+    void imClearAllFields();
+
+    // In the detail view, unless a record or the layout is being edited: moves the selection and loads that record.
+    void imRecordScrollerClicked(Step step);
+    // Shows the position of the selected row in the record browser, or hides that where stepping is not possible.
+    void updateRecordBrowser();
+    // The keys of the detail view: Escape, Tab and the arrows.
+    void imKeyPressed(const QString& key);
+
+    // The fields whose extent decides how large a detail screen is.
+    void imResetDetailWidths();
+    void imRegisterDetailWidthField(const Ref<imUI::imField>& field);
+    // Lays out page panel, scroll bars and shadows. The box does it itself when its size or page changes.
+    void imHandleScrollBars();
+    Qt::Orientations visibleScrollBars() const;
+    void imMouseWheel(int deltaX, int deltaY);
+    // Shows the shadows (in layout mode, the rulers) or hides them, as view and mode demand; and repaints them.
+    void imPaintShadow();
+    void imRefreshShadow();
+
+    // For layout mode.
+    LayoutGuides& guides() { return *m_guides; }
+    MinimumAreaLines& minimumArea() { return *m_minimumArea; }
+    void imLayoutLoadGuides();
+
+    Ref<imPagePanel> PagePanelTop;
+    PerModule<Ref<imListbox>> lists;
+    Ref<imRecordScroller> imRecordBrowser;
+
+    // The record that is open in each module's detail screen, or -1.
+    PerModule<qint64> currentIds;
+    // The record for which the linked views were last brought in step.
+    QString LastSelectedID;
+    // Whether the drag that is over the box may be dropped there.
+    bool imIsValidDrag = true;
+
+    Ref<imScript> imDataBoxInsertScript;
+    Ref<imScript> imDataBoxUpdateScript;
+    Ref<imScript> imDataBoxDeleteScript;
+
+    // On a selected row, whose id is the current one by then.
+    Event<void()> imListBoxDoubleClick;
+    // A press on the free area of a detail screen while neither a record nor the layout is being edited.
+    Event<void()> imDataboxDetailNormalViewMouseDown;
+
+    void onOpening() override;
+    void onResized() override;
+    void onPaint(Graphics& g) override;
+    bool onMouseWheel(int x, int y, int deltaX, int deltaY) override;
+
+protected:
+    QString tabCaption(imModul module) const override;
+
+private:
+    void addDragCanvas();
+    void addPages();
+    void addList(const ModuleInfo& info);
+    void addRecordBrowser();
+    void addShadows();
+    void pageChanged();
+    bool canStep() const;
+    bool rememberSelectedRecord(imModul module);
+    void dragCurrentRecord(int x, int y);
+
+    Ref<imCanvasDrag> imCvDrag;
+    // By imCanvasShadow::Side.
+    std::array<Ref<imCanvasShadow>, 4> m_shadows;
+    std::unique_ptr<DetailScroller> m_scroller;
+    std::unique_ptr<MinimumAreaLines> m_minimumArea;
+    std::unique_ptr<LayoutGuides> m_guides;
+    bool m_isListView = true;
+};

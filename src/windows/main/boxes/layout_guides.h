@@ -1,0 +1,36 @@
+// The lines that the user pulls out of the rulers in layout mode, to line fields up by eye. They are dragged with the
+// mouse and deleted by their contextual menu. Any window or container with rulers can have a set.
+#pragma once
+
+#include "platform/base/ref.h"
+
+#include <QRect>
+
+#include <functional>
+#include <vector>
+
+class ControlHost;
+class LayoutGuide;
+class imCanvasShadow;
+
+class LayoutGuides {
+public:
+    // `area` gives the part of `host` that the rulers frame.
+    LayoutGuides(ControlHost& host, std::function<QRect()> area);
+
+    void addRuler(imCanvasShadow& ruler);
+
+    // Positions in the host, separated by commas. Loading adds to the guides that are there; while the rulers are
+    // switched off they stay hidden.
+    void load(const QString& horizontal, const QString& vertical);
+    QString positions(Qt::Orientation orientation) const;
+    void removeAll();
+
+private:
+    Ref<LayoutGuide> add(Qt::Orientation orientation, int position);
+
+    ControlHost& m_host;
+    std::function<QRect()> m_area;
+    int m_rulerThickness = 0;
+    WeakRef<LayoutGuide> m_pulled;
+};

@@ -1,0 +1,44 @@
+// The box in which the user collects records and folders of any module, to drag them onto others or to open them. It
+// paints its rows and explains them on hovering, but adds and removes none.
+//
+// The owner connects to ListboxLinkBox (CellPressed, DoublePressed, MouseDown, MouseUp, DragRow, DragOver, DropObject).
+#pragma once
+
+#include "windows/main/boxes/box.h"
+
+class imBoxBar;
+class imListbox;
+
+class imLinkBox : public Box {
+public:
+    static constexpr int kIdColumn = 0;
+    static constexpr int kIconColumn = 1;
+    static constexpr int kTextColumn = 2;
+    // A check box: the item is kept for the next session.
+    static constexpr int kKeepColumn = 3;
+
+    // What a row stands for. Its tag is a text: the module's word ("address"), or "folder_" and its code.
+    struct Item {
+        imModul module;
+        bool isFolder;
+        QString id;
+    };
+
+    imLinkBox();
+
+    // Nothing for a row that does not exist or has another tag.
+    std::optional<Item> itemAt(int row) const;
+    // Opens the first selected row: a record in the data box's list or detail view, a folder in the tree box. An item
+    // of a module that is not available is ignored.
+    void imLoadRecord(bool showDetail);
+
+    Ref<imListbox> ListboxLinkBox;
+    Ref<imBoxBar> imBoxBar1;
+
+private:
+    void addList();
+    void addTitleBar();
+    bool paintCell(Graphics& g, int row, int column) const;
+    QString hoverText(int row, int column) const;
+    void showHoverText(int x, int y) const;
+};

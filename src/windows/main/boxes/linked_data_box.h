@@ -1,0 +1,42 @@
+// The box under the data box that lists, module by module, the records linked to the selected one. It fills nothing
+// itself.
+//
+// The owner connects to `lists[module]` (MouseDown, MouseUp, CellPressed, DoublePressed, HeaderPressed, DragRow, the
+// drag events, ColumnsResized, imRowsAdded, imRowsCleared) and to the Search of SearchControl1. Keys pressed anywhere
+// in the box arrive at its own KeyDown. When TabClick is raised, the tab's list is shown already.
+#pragma once
+
+#include "windows/main/boxes/box.h"
+
+class DesktopPagePanel;
+class DesktopSearchField;
+class imListboxLinkData;
+
+namespace imUI {
+class imLinkedListSort;
+}
+
+class imLinkedDataBox : public ModuleTabBox {
+public:
+    imLinkedDataBox();
+
+    // Shows the module's tab and list, and raises nothing. Ignored for a module without a tab.
+    void imSetActiveModul(imModul module);
+    Ref<imListboxLinkData> imGetActiveListbox() const { return lists[imGetActiveModul()]; }
+    void imClearListboxes();
+
+    // Puts the sort in the place of the one for the same two modules and database, and stores them all in the personal
+    // settings. A sort without a field key is ignored.
+    void imLinkedListSortSave(const Ref<imUI::imLinkedListSort>& sort);
+
+    Ref<DesktopPagePanel> PagePanelBottom;
+    PerModule<Ref<imListboxLinkData>> lists;
+    Ref<DesktopSearchField> SearchControl1;
+
+    std::vector<Ref<imUI::imLinkedListSort>> imLinkedListSort;
+    // Whether the drag that is over the box may be dropped there.
+    bool imIsValidDrag = false;
+
+protected:
+    QString tabCaption(imModul module) const override;
+};

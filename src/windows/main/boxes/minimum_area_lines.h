@@ -1,0 +1,40 @@
+// The two lines with which the user sets the data box's minimum size in layout mode.
+#pragma once
+
+#include "platform/base/event.h"
+
+#include <QSize>
+
+class Box;
+class DesktopCanvas;
+class Graphics;
+
+class MinimumAreaLines {
+public:
+    explicit MinimumAreaLines(Box& box);
+
+    // The height counts from the top of the box, tab bar included.
+    int BoxMinWidth() const;
+    int BoxMinHeight() const;
+    void setMinimum(QSize size);
+
+    // On for the time of layout mode. The lines can then be dragged, but are drawn only with ShowDelimiter.
+    void setActive(bool active);
+    bool ShowDelimiter() const { return m_drawn; }
+    void SetShowDelimiter(bool show);
+
+    // For the undo history: a drag is one step, and none may begin or go on while the history is busy.
+    Event<bool()> IsHistoryBusy;
+    Event<void()> DragBegan;
+    Event<void()> DragEnded;
+
+private:
+    Ref<DesktopCanvas> addLine(const QString& name, Qt::Orientation orientation, const QString& tooltip);
+    void paint(Graphics& g, Qt::Orientation orientation) const;
+    void repaint();
+
+    Box& m_box;
+    Ref<DesktopCanvas> imLineVertical;
+    Ref<DesktopCanvas> imLineHorizontal;
+    bool m_drawn = false;
+};

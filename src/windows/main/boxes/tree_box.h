@@ -1,0 +1,81 @@
+// A box with a title bar and one folder tree for each module, of which it shows one. In layout mode it shows a list of
+// the screen editor instead. The box sets its own caption, icon, colours and fonts.
+//
+// The owner connects to `trees[module]` (MouseDown, MouseUp, NodeDoubleClick, BeginDragNode, DragEnter, DragOver,
+// DragOverNode, DragExit, DropOnNode) and to the Clicked of TreeViewsTitleBar.
+#pragma once
+
+#include "platform/base/timer.h"
+#include "windows/main/boxes/box.h"
+
+class imBoxBar;
+class imTreeView;
+class imTreeViewNode;
+
+class imTreeBox : public Box {
+public:
+    // All folders of a module, or those of the records that are selected in the data box.
+    enum class Role { folders, linkedFolders };
+
+    // Empty texts without a selection. A folder without a parent has the ParentID "0".
+    struct SelectedFolder {
+        QString ID = {};
+        QString Name = {};
+        QString ParentID = "0";
+        QString ParentName = {};
+    };
+
+    explicit imTreeBox(Role role);
+
+    // Shows the module's tree as it is, in place of any other tree or list.
+    void imShowModul(imModul module);
+    // The module whose tree is shown, or was before layout mode.
+    imModul shownModule() const { return imLastVisibleModule; }
+    // Nil in layout mode.
+    Ref<imTreeView> imGetActiveTreeView() const;
+    bool imCurrentTreeViewHasSelection() const;
+    SelectedFolder selectedFolder(imModul module) const;
+    // Lists the records of the module's selected folder in the data box, and shows their number beside the folder.
+    void imLoadRecords(imModul module);
+
+    // The first box shows the toolbox and the second the emptied property list; afterwards each shows a tree again.
+    void enterLayoutMode();
+    void leaveLayoutMode();
+    // After the colours of imUI have changed.
+    void applyColors();
+
+    // For the owner's DragOverNode. A folder on which the drag then rests opens or closes; the drop target is framed.
+    // The box forgets both when the drag leaves or is dropped, and when the folder leaves its tree.
+    void hoverOver(const Ref<imTreeViewNode>& node);
+    void markDropTarget(const Ref<imTreeViewNode>& node);
+
+    Ref<imBoxBar> TreeViewsTitleBar;
+    PerModule<Ref<imTreeView>> trees;
+    Ref<DesktopListBox> imListboxImControls;
+    Ref<DesktopListBox> imSettingsListbox1;
+
+    // Over the tree, unless a record or the layout is being edited. The folder under the pointer is selected by then.
+    Event<bool(DesktopMenuItem& base, imModul module)> imConstructContextualMenu;
+    Event<bool(DesktopMenuItem& item, imModul module)> imContextualMenuAction;
+
+private:
+    void addTitleBar();
+    void addTree(imModul module);
+    void addToolbox();
+    void addPropertyList();
+    void addFrame();
+    void repaintFrameWithFocusOf(DesktopControl& control);
+    void showOnly(const DesktopControl& content);
+    void setTitle(const QString& caption, const Ref<Picture>& icon, bool opensMenu);
+    bool buildFolderMenu(DesktopMenuItem& base, int x, int y);
+    void toggleHoveredFolder();
+    void forgetDrag();
+
+    const Role m_role;
+    imModul imLastVisibleModule = imModul::address;
+    Ref<DesktopCanvas> imFrameCanvas1;
+    WeakRef<imTreeViewNode> imCurrentHoverNode;
+    WeakRef<imTreeViewNode> imCurrentDragOverNode;
+    Timer NodeTimer{750};
+    int imToolTipCounter = 0;
+};
