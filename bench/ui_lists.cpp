@@ -9,6 +9,8 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kRows = 100'000;
@@ -26,6 +28,13 @@ QStringList cellsOf(int row)
     for (int column = 0; column < kColumns; ++column)
         cells << u"Cell text "_qs + QString::number(row * kColumns + column);
     return cells;
+}
+
+// The resident size would hide a leak in memory that an earlier benchmark has freed.
+double allocatedMegabytes()
+{
+    const auto heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
 }
 
 struct BareModel : QAbstractTableModel {
@@ -67,6 +76,7 @@ TEST_F(Lists, Filling)
         bench::report("list_fill_megabytes", bench::residentMegabytes() - before, 120);
         list->Close();
     }
+    settle();
 
     const double bare = bench::seconds([] {
         BareModel model;
@@ -77,7 +87,11 @@ TEST_F(Lists, Filling)
         view.resize(kSize);
         view.grab();
     });
-    bench::report("list_fill_to_bare_table", bench::seconds([&] { filledList(kRows)->Close(); }) / bare, 2);
+    const double ours = bench::seconds([&] {
+        filledList(kRows)->Close();
+        settle();
+    });
+    bench::report("list_fill_to_bare_table", ours / bare, 2);
 }
 
 TEST_F(Lists, ScrollingAndSelecting)
@@ -114,10 +128,10 @@ TEST_F(Lists, MakingAndClosingControls)
     // The first rounds fill Qt's caches.
     for (int round = 0; round < 5; ++round)
         makeAndClose();
-    const double before = bench::residentMegabytes();
+    const double before = allocatedMegabytes();
     for (int round = 0; round < 100; ++round)
         makeAndClose();
-    bench::report("controls_growth_megabytes", bench::residentMegabytes() - before, 2);
+    bench::report("controls_growth_megabytes", allocatedMegabytes() - before, 2);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/ui/lists/list_columns.h"
 #include "platform/ui/lists/list_rows.h"
 #include "platform/ui/lists/list_view.h"
+#include "platform/ui/lists/row_keys.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -220,25 +221,14 @@ bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
         return true;
     }
     const int current = box.RowSelectedAt(m_currentRow) ? m_currentRow : box.SelectedRowIndex();
-    const auto goTo = [&](int row) {
-        row = std::clamp(row, 0, box.LastRowIndex());
-        box.scrollToRow(row);
-        moveCurrentRow(box, row, event.modifiers() & Qt::ShiftModifier);
+    if (const auto row = rowForKey(event.key(), current, box.RowCount(), rowsPerPage())) {
+        box.scrollToRow(*row);
+        moveCurrentRow(box, *row, event.modifiers() & Qt::ShiftModifier);
         return true;
-    };
-    switch (event.key()) {
-    case Qt::Key_Up: return goTo(current < 0 ? box.LastRowIndex() : current - 1);
-    case Qt::Key_Down: return goTo(current + 1);
-    case Qt::Key_PageUp: return goTo(current - rowsPerPage());
-    case Qt::Key_PageDown: return goTo(current + rowsPerPage());
-    case Qt::Key_Home: return goTo(0);
-    case Qt::Key_End: return goTo(box.LastRowIndex());
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        if (current < 0 || !box.RowExpandableAt(current))
-            return false;
-        box.SetRowExpandedAt(current, event.key() == Qt::Key_Right);
-        return true;
-    default: return false;
     }
+    const bool sideways = event.key() == Qt::Key_Left || event.key() == Qt::Key_Right;
+    if (!sideways || current < 0 || !box.RowExpandableAt(current))
+        return false;
+    box.SetRowExpandedAt(current, event.key() == Qt::Key_Right);
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/shapes.h"
 #include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/lists/row_keys.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -207,33 +208,21 @@ void TreeWidget::keyPressEvent(QKeyEvent* event)
 
 bool TreeWidget::handleKey(DesktopTreeView& control, int key)
 {
-    const int current = control.SelectedIndex();
-    const int last = int(control.rows().size()) - 1;
     const int page = contentSize().height() / control.NodeHeight();
+    auto row = rowForKey(key, control.SelectedIndex(), int(control.rows().size()), page);
     const auto node = control.SelectedNode();
-    const auto goTo = [&](int row) {
-        row = std::clamp(row, 0, last);
-        control.scrollToRow(row);
-        control.SetSelectedIndex(row);
-        return true;
-    };
-    switch (key) {
-    case Qt::Key_Up: return goTo(current < 0 ? last : current - 1);
-    case Qt::Key_Down: return goTo(current + 1);
-    case Qt::Key_PageUp: return goTo(current - page);
-    case Qt::Key_PageDown: return goTo(current + page);
-    case Qt::Key_Home: return goTo(0);
-    case Qt::Key_End: return goTo(last);
-    case Qt::Key_Left:
-        if (node && node->HasExpander() && node->Expanded())
-            node->SetExpanded(false);
-        else if (node && node->ParentNode())
-            goTo(control.rowOf(node->ParentNode()));
-        return true;
-    case Qt::Key_Right:
-        if (node && node->HasExpander())
-            node->SetExpanded(true);
-        return true;
-    default: return false;
+    if (node && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+        const bool unfolds = key == Qt::Key_Right;
+        if (node->HasExpander() && node->Expanded() != unfolds) {
+            node->SetExpanded(unfolds);
+            return true;
+        }
+        if (!unfolds && node->ParentNode())
+            row = control.rowOf(node->ParentNode());
     }
+    if (row) {
+        control.scrollToRow(*row);
+        control.SetSelectedIndex(*row);
+    }
+    return row.has_value();
 }

@@ -2,6 +2,8 @@
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 
+#include <numbers>
+
 namespace {
 
 constexpr int kSize = 14;
@@ -30,8 +32,10 @@ Ref<Picture> standardImage(StandardImage image)
     case StandardImage::Remove: g.FillRectangle(1, 6, 12, 2); break;
     case StandardImage::Refresh: drawRefresh(g); break;
     case StandardImage::Stop:
-        g.DrawLine(2, 2, 10.4, 10.4);
-        g.DrawLine(2, 10.4, 10.4, 2);
+        g.Translate(7, 7);
+        g.Rotate(std::numbers::pi / 4);
+        g.FillRectangle(-6, -0.8, 12, 1.6);
+        g.FillRectangle(-0.8, -6, 1.6, 12);
         break;
     case StandardImage::IconView:
         g.SetPenSize(1);
