@@ -1,7 +1,6 @@
 #include "controls/helpers/menu_items.h"
 
-#include "core/app/app.h"
-#include "core/app/app_windows.h"
+#include "model/state/edit_state.h"
 #include "platform/ui/window/window.h"
 
 WindowMenuItem::WindowMenuItem(const Ref<DesktopWindow>& window) : m_window(window) {}
@@ -24,10 +23,8 @@ imNamedListMenuItem::imNamedListMenuItem(const QString& listName, std::function<
 
 bool imNamedListMenuItem::onMenuItemSelected()
 {
-    using Mode = AppWindows::Mode;
     const auto apply = std::exchange(m_apply, nullptr);
-    const auto mode = App().windows().mode();
-    if (apply && mode != Mode::Layout && mode != Mode::Edit && mode != Mode::Insert)
+    if (apply && !imUI::isLayouting() && !imUI::isEditingRecord())
         apply();
     return true;
 }

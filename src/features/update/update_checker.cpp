@@ -69,8 +69,8 @@ imUpdateChecker::imUpdateChecker()
     m_connection.ContentReceived.connect([this](const QString&, int status, const QByteArray& content) {
         continueWith([this, status, content] { evaluate(status, QString::fromUtf8(content)); });
     });
-    m_connection.FileReceived.connect([this](const QString&, int status, const FolderItem& file) {
-        continueWith([this, status, file] { checkDownload(status, file); });
+    m_connection.FileReceived.connect([this](const QString&, int, const FolderItem& file) {
+        continueWith([this, file] { checkDownload(file); });
     });
     m_connection.ReceivingProgressed.connect([this](qint64 received, qint64 total) {
         if (m_progress)
@@ -78,7 +78,10 @@ imUpdateChecker::imUpdateChecker()
     });
     m_connection.Error.connect([this](const RuntimeException& error) {
         im::logError("[imUpdateChecker.Error] " + error.Message);
-        continueWith([this, message = communicationError(error)] { imFail(message); });
+        const int status = m_connection.HTTPStatusCode();
+        const bool downloadRefused = m_progress && status >= 400;
+        const auto message = downloadRefused ? withStatus(imStrings::imUpdateDownloadHTTP(), status) : communicationError(error);
+        continueWith([this, message] { imFail(message); });
     });
 }
 
@@ -190,10 +193,8 @@ void imUpdateChecker::download()
     m_connection.Send("GET", m_newest.downloadUrl, folder.Child(packageFileName(m_newest.downloadUrl)));
 }
 
-void imUpdateChecker::checkDownload(int status, const FolderItem& package)
+void imUpdateChecker::checkDownload(const FolderItem& package)
 {
-    if (!isSuccess(status))
-        return imFail(withStatus(imStrings::imUpdateDownloadHTTP(), status));
     if (!isInstallerPackage(package)) {
         im::imFileRemove(package);
         return imFail(imStrings::imUpdateNoUsableFile());

@@ -37,7 +37,7 @@ private:
     void askUpgrade();
     QString announcement() const;
     void download();
-    void checkDownload(int status, const FolderItem& package);
+    void checkDownload(const FolderItem& package);
     void offerInstallation(const FolderItem& package);
     void install(const FolderItem& package);
     void closeProgress();

@@ -8,6 +8,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 
 class HttpsServer {
 public:
@@ -15,8 +16,8 @@ public:
         QByteArray body;
         int status = 200;
         QByteArray headers;
-        qsizetype missingBytes = 0; // announced, but never sent
-        bool hangs = false;         // the connection stays open
+        qsizetype missingBytes = 0; // announced, but not sent
+        bool trickles = false; // the missing bytes follow very slowly
     };
 
     HttpsServer()
@@ -66,8 +67,18 @@ private:
         socket.write("HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nConnection: close\r\n" +
                      reply.headers + "Content-Length: " + QByteArray::number(reply.body.size() + reply.missingBytes) +
                      "\r\n\r\n" + reply.body);
-        if (!reply.hangs)
+        if (reply.trickles)
+            trickle(socket);
+        else
             socket.disconnectFromHost();
+    }
+
+    static void trickle(QTcpSocket& socket)
+    {
+        QTimer::singleShot(50, &socket, [&socket] {
+            if (socket.state() == QAbstractSocket::ConnectedState && socket.write("x") == 1)
+                trickle(socket);
+        });
     }
 
     QSslServer m_server;

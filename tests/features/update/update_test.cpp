@@ -1,7 +1,6 @@
 #include "https_server.h"
 
 #include "core/app/app.h"
-#include "core/app/app_windows.h"
 #include "core/app/web_addresses.h"
 #include "core/settings/support.h"
 #include "db/session/session.h"
@@ -47,7 +46,7 @@ protected:
         desktop::interceptOpening([this](const QString& url) { return opened << url, desktopWorks; });
         server.setTrusted(true);
         announce(KalvoraApp::NonReleaseVersion + 1);
-        server.package = {"!<arch>\ndebian-binary" + QByteArray(300000, 'x')};
+        server.package = {"!<arch>\ndebian-binary" + QByteArray(299000, 'x')};
     }
 
     ~Update() override
@@ -181,7 +180,7 @@ TEST_F(Update, ABadDownloadIsReportedAndLeavesNothing)
 TEST_F(Update, ADownloadShowsItsProgressAndCanBeCancelled)
 {
     server.package.missingBytes = 1000;
-    server.package.hangs = true;
+    server.package.trickles = true;
     acceptOffer();
     const auto checker = start();
     ASSERT_TRUE(waitUntil([] {
