@@ -1,5 +1,6 @@
 #include "controls/helpers/line_drawer.h"
 
+#include "model/state/edit_state.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"
 
@@ -23,13 +24,12 @@ imLineDrawer::imLineDrawer()
 
 imUI::imBox imLineDrawer::DragFromBox() const
 {
-    // PENDING(state): name these members of imUI::imBox.
     switch (StartBox) {
-    case Box::FolderTree: return imUI::imBox(0);
-    case Box::DataBox: return imUI::imBox(2);
-    case Box::LinkedDataBox: return imUI::imBox(3);
-    case Box::LinkBox: return imUI::imBox(4);
-    default: return imUI::imBox(11);
+    case Box::FolderTree: return imUI::imBox::treeBox1;
+    case Box::DataBox: return imUI::imBox::dataBox;
+    case Box::LinkedDataBox: return imUI::imBox::linkedDataBox;
+    case Box::LinkBox: return imUI::imBox::linkBox;
+    default: return imUI::imBox::noBox;
     }
 }
 

@@ -1,10 +1,9 @@
 #include "controls/helpers/preview_container.h"
 
-#include "core/app/app.h"
-#include "core/app/app_windows.h"
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
 #include "features/attachments/file_store.h"
+#include "model/state/edit_state.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/viewers/file_preview.h"
 
@@ -30,7 +29,7 @@ void imPreviewContainer::RefreshPreview()
 bool imPreviewContainer::onConstructContextualMenu(DesktopMenuItem& base, int x, int y)
 {
     const auto file = PreviewFile();
-    if (!file.Exists() || App().windows().mode() == AppWindows::Mode::Layout)
+    if (!file.Exists() || imUI::isLayouting())
         return DesktopContainer::onConstructContextualMenu(base, x, y);
 
     const auto offer = [&](const QString& text, const QString& name, std::function<void()> action) {

@@ -1,6 +1,7 @@
 #include "controls/helpers/record_scroller.h"
 
 #include "core/app/app.h"
+#include "model/state/field_look.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/graphics/graphics.h"
 
@@ -13,12 +14,6 @@ QColor flatColor(bool pressed)
 {
     // PENDING(state): return pressed ? imUI::imTabBarBackColorInverse : imUI::imTabBarBackColor;
     return pressed ? QColor(0xFFFFFF) : QColor(0xCECECE);
-}
-
-QColor displayTextColor()
-{
-    // PENDING(state): return imUI::imTextFieldFontColor;
-    return Qt::black;
 }
 
 // Fills a column of the full height: flat, or from light to dark and the other way round while pressed.
@@ -150,7 +145,7 @@ void imRecordScroller::paintDisplay(Graphics& g) const
     g.DrawLine(1, bottom, right, bottom);
     g.DrawLine(right, 2, right, bottom);
 
-    g.SetDrawingColor(displayTextColor());
+    g.SetDrawingColor(imUI::imTextFieldFontColor);
     g.SetFontName("Small System");
     g.SetFontSize(11);
     g.DrawText(m_text, (g.Width() - g.TextWidth(m_text)) / 2, g.Height() - 6);

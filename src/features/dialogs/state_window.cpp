@@ -1,8 +1,8 @@
 #include "features/dialogs/state_window.h"
 
-#include "core/app/app.h"
-#include "core/app/app_windows.h"
+#include "core/app/main_windows.h"
 #include "features/dialogs/close_button.h"
+#include "model/state/edit_state.h"
 #include "platform/base/text.h"
 #include "platform/ui/ui.h"
 
@@ -31,12 +31,11 @@ Ref<DesktopTextField> WindowState::addRow(int top, const QString& caption, const
 
 void WindowState::CheckState()
 {
-    const auto& windows = App().windows();
-    if (!windows.hasMain())
+    if (!Main::WindowMain)
         return;
     m_listView->SetText(text::fromBool(dataBoxShowsList()));
-    m_editMode->SetText(text::fromBool(windows.mode() == AppWindows::Mode::Edit));
-    m_insertMode->SetText(text::fromBool(windows.mode() == AppWindows::Mode::Insert));
+    m_editMode->SetText(text::fromBool(imUI::imState->IsEditMode()));
+    m_insertMode->SetText(text::fromBool(imUI::imState->IsInsertMode()));
 }
 
 void WindowState::onClosing()

@@ -1,5 +1,6 @@
 #include "features/dialogs/table_windows.h"
 
+#include "controls/fields/lists/list_field.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
@@ -9,14 +10,13 @@
 #include "platform/sql/row_set.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/text_controls.h"
-#include "platform/ui/lists/list_box.h"
 
 namespace {
 
 Ref<DesktopListBox> addTable(DesktopWindow& window, const QString& name, const QRect& bounds,
                              const QStringList& headers)
 {
-    const auto list = window.add<DesktopListBox>({name, bounds, Lock::All});
+    const auto list = window.add<imListbox>({name, bounds, Lock::All});
     list->SetHasHeader(true);
     list->SetGridLinesVertical(DesktopListBox::GridLines::ThinDotted);
     list->SetColumnCount(std::max(1, int(headers.size())));

@@ -7,9 +7,8 @@
 #include "controls/helpers/pop_over.h"
 #include "controls/helpers/preview_container.h"
 #include "controls/helpers/record_scroller.h"
-#include "core/app/app.h"
-#include "core/app/app_windows.h"
 #include "core/pictures/pictures.h"
+#include "model/state/edit_state.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/controls/search_field.h"
 #include "platform/ui/graphics/graphics.h"
@@ -19,15 +18,10 @@
 #include "support/driver.h"
 
 using testing::ElementsAre;
-using Mode = AppWindows::Mode;
 
 namespace {
 
-struct WindowsInMode : AppWindows {
-    explicit WindowsInMode(Mode mode) : current(mode) {}
-    Mode mode() const override { return current; }
-    Mode current;
-};
+enum class Mode { Browse, Link, Edit, Layout };
 
 struct SearchOverFixedRecords : imLinkSearchContainer {
     Ref<RowSet> findRecords(const QString& pattern) override
@@ -52,7 +46,18 @@ protected:
         window->Show();
     }
 
-    static void enter(Mode mode) { resetApp(std::make_unique<WindowsInMode>(mode)); }
+    ~Helpers() override { imUI::imState.reset(); }
+
+    static void enter(Mode mode)
+    {
+        imUI::imState = makeRef<imUI::imEditState>();
+        if (mode == Mode::Link)
+            imUI::imState->SetLinkMode(true);
+        if (mode == Mode::Edit)
+            imUI::imState->SetEditMode(imUI::imBox::dataBox, true);
+        if (mode == Mode::Layout)
+            imUI::imState->SetIsLayoutMode(true);
+    }
 
     const Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {300, 200}});
 };

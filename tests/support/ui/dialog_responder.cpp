@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -143,6 +144,8 @@ void DialogResponder::answerFileDialog(QFileDialog& dialog)
         ADD_FAILURE() << "An unexpected file dialog: " << dialog.windowTitle().toStdString();
     if (path && !path->isEmpty()) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        // A suggested name that exists is selected in the list, and would win over the name typed.
+        dialog.findChild<QListView*>("listView")->clearSelection();
         dialog.findChild<QLineEdit*>("fileNameEdit")->setText(*path);
         static_cast<QDialog&>(dialog).accept();
         if (dialog.isVisible())

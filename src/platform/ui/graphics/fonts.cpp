@@ -25,12 +25,15 @@ QFont Fonts::make(const QString& name, double size, bool bold, bool italic, bool
 {
     static const QStringList smallNames{"SmallSystem", "Small System"};
     static const QStringList sansNames{"Arial", "Helvetica"};
+    static const QStringList serifNames{"Times", "Times New Roman"};
     static const QStringList fixedNames{"Andale Mono", "Source Code Pro", "Courier", "Courier New", "Monospace"};
 
     QFont font = QGuiApplication::font();
     const bool small = isOneOf(name, smallNames);
     if (isOneOf(name, sansNames))
         font.setFamilies({name, "Liberation Sans"});
+    else if (isOneOf(name, serifNames))
+        font.setFamilies({name, "Liberation Serif"});
     else if (isOneOf(name, fixedNames))
         font.setFamilies({name, "Liberation Mono", QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
     else if (!small && !name.isEmpty() && name.compare(u"System", Qt::CaseInsensitive) != 0)
