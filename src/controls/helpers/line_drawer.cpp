@@ -1,6 +1,7 @@
 #include "controls/helpers/line_drawer.h"
 
 #include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"
 
@@ -48,10 +49,9 @@ void imLineDrawer::imDrawLine(int x, int y, bool keepTreeColour)
 
 QColor imLineDrawer::dotColor(bool keepTreeColour) const
 {
-    // PENDING(state): imUI::imDotLineDrawerColorTreeBox, imDotLineDrawerColorDataBox, imDotLineDrawerColorInvalidDrop.
     if (keepTreeColour || (StartBox == Box::FolderTree && DragOverBox == Box::FolderTree))
-        return QColor(0x0080FF);
-    return dataBoxHasRecords() ? QColor(0x00FF00) : QColor(0xFF0000);
+        return imUI::imDotLineDrawerColorTreeBox;
+    return dataBoxHasRecords() ? imUI::imDotLineDrawerColorDataBox : imUI::imDotLineDrawerColorInvalidDrop;
 }
 
 void imLineDrawer::onPaint(Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "core/app/app.h"
 #include "model/state/field_look.h"
+#include "model/state/ui_constants.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/graphics/graphics.h"
 
@@ -12,8 +13,7 @@ constexpr int kLightGrey = 0xD9, kDarkGrey = 0x82;
 
 QColor flatColor(bool pressed)
 {
-    // PENDING(state): return pressed ? imUI::imTabBarBackColorInverse : imUI::imTabBarBackColor;
-    return pressed ? QColor(0xFFFFFF) : QColor(0xCECECE);
+    return pressed ? imUI::imTabBarBackColorInverse : imUI::imTabBarBackColor;
 }
 
 // Fills a column of the full height: flat, or from light to dark and the other way round while pressed.

@@ -6,6 +6,7 @@
 #include "core/util/messages.h"
 #include "db/backend.h"
 #include "db/session/session.h"
+#include "model/state/ui_constants.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/lists/tree_view.h"
 
@@ -22,8 +23,8 @@ Ref<TreeViewNode> makeNode(const QString& name, qint64 id, qint64 parentId, imMo
 void styleAsTopLevel(TreeViewNode& node)
 {
     node.SetText(node.Text().toUpper());
-    // PENDING(state): node.SetTextColor(imUI::imTreeViewParentNodeColor); bold as imUI::imTreeViewParentNodeBold.
-    node.SetFontBold(true);
+    node.SetTextColor(imUI::imTreeViewParentNodeColor);
+    node.SetFontBold(imUI::imTreeViewParentNodeBold);
 }
 
 } // namespace

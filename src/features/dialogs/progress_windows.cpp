@@ -1,13 +1,14 @@
 #include "features/dialogs/progress_windows.h"
 
 #include "core/texts/texts.h"
+#include "model/screens/screen_window.h"
 
 namespace {
 
 bool linkWindowIsVisible()
 {
-    // PENDING(main-window): return Main::WindowMain && Main::WindowMain->imWindowLinkIsVisible;
-    return false;
+    const auto main = ScreenWindow::main();
+    return main && main->imWindowLinkIsVisible;
 }
 
 } // namespace

@@ -69,9 +69,8 @@ imUpdateChecker::imUpdateChecker()
     m_connection.ContentReceived.connect([this](const QString&, int status, const QByteArray& content) {
         continueWith([this, status, content] { evaluate(status, QString::fromUtf8(content)); });
     });
-    m_connection.FileReceived.connect([this](const QString&, int, const FolderItem& file) {
-        continueWith([this, file] { checkDownload(file); });
-    });
+    m_connection.FileReceived.connect(
+        [this](const QString&, int, const FolderItem& file) { continueWith([this, file] { checkDownload(file); }); });
     m_connection.ReceivingProgressed.connect([this](qint64 received, qint64 total) {
         if (m_progress)
             m_progress->noteProgress(received, total);
@@ -80,7 +79,8 @@ imUpdateChecker::imUpdateChecker()
         im::logError("[imUpdateChecker.Error] " + error.Message);
         const int status = m_connection.HTTPStatusCode();
         const bool downloadRefused = m_progress && status >= 400;
-        const auto message = downloadRefused ? withStatus(imStrings::imUpdateDownloadHTTP(), status) : communicationError(error);
+        const auto message =
+            downloadRefused ? withStatus(imStrings::imUpdateDownloadHTTP(), status) : communicationError(error);
         continueWith([this, message] { imFail(message); });
     });
 }

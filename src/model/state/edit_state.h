@@ -16,6 +16,7 @@ enum class imBox {
     menuBarLink = 7,
     toolBarMainPrint = 9,
     toolBarMainScripts = 10,
+    noBox = 11,
 };
 
 // PENDING(state): the predicates, and what each switch does to the trees, the toolbar and the record browser. The

@@ -17,7 +17,7 @@ public:
         int status = 200;
         QByteArray headers;
         qsizetype missingBytes = 0; // announced, but not sent
-        bool trickles = false; // the missing bytes follow very slowly
+        bool trickles = false;      // the missing bytes follow very slowly
     };
 
     HttpsServer()
