@@ -28,6 +28,12 @@ void isolate(const QString& root)
 
 } // namespace
 
+// Fontconfig never frees a part of its configuration.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv)
 {
     const QTemporaryDir root(QDir::tempPath() + "/kalvora-test-XXXXXX");
