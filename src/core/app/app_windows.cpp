@@ -5,6 +5,7 @@
 #include "core/app/main_windows.h"
 #include "features/attachments/file_import.h"
 #include "platform/base/not_built_yet.h"
+#include "windows/login/login_window.h"
 
 void AppWindows::createSharedParts()
 {
@@ -61,42 +62,41 @@ bool AppWindows::hasLogin() const
 
 bool AppWindows::loginIsVisible() const
 {
-    // PENDING(login): return Main::WindowLogin && Main::WindowLogin->IsVisible;
-    return hasLogin();
+    return Main::WindowLogin && Main::WindowLogin->Visible();
 }
 
 void AppWindows::createLogin()
 {
-    // PENDING(login): replace both lines: make a WindowLoginClass Main::WindowLogin, and close the one it replaces
-    notBuiltYet("login");
-    App().imQuit();
+    WindowLoginClass::create();
 }
 
 void AppWindows::openLogin()
 {
-    // PENDING(login): Main::WindowLogin->imOpen();
+    Main::WindowLogin->imOpen();
 }
 
 void AppWindows::showLogin()
 {
-    // PENDING(login): if there is a Main::WindowLogin: Show(); IsVisible = true;
+    if (Main::WindowLogin)
+        Main::WindowLogin->Show();
 }
 
 void AppWindows::closeLogin()
 {
-    // PENDING(login): close Main::WindowLogin, without quitting the program
-    Main::WindowLogin = nullptr;
+    if (const auto window = Main::WindowLogin)
+        window->Close();
 }
 
 void AppWindows::createFirstDatabase()
 {
-    // PENDING(login): imOpen_DBA_Init(""); if it made a DBA: DBA->imDatabaseNew(login, false); select the tab
-    // imStrings::imLoginTabBarExisting() and its page; if dbFile.Exists(): imDoDBConnect();
+    if (const auto window = Main::WindowLogin)
+        window->createFirstDatabase();
 }
 
-void AppWindows::offerDatabase(const QString&)
+void AppWindows::offerDatabase(const QString& name)
 {
-    // PENDING(login): select the tab imStrings::imLoginTabBarExisting() and its page; imOpen_DBA_Init(name);
+    if (Main::WindowLogin)
+        Main::WindowLogin->showExistingDatabases(name);
 }
 
 bool AppWindows::linkMayBeDiscarded()

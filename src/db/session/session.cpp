@@ -36,7 +36,6 @@ bool DataboxAbortDelete = false;
 bool RegistrationAbortSave = false;
 bool RegistrationAbortDelete = false;
 
-// PENDING(login): connect this to imShowSplashMsg while the login runs.
 Event<void(const QString& message)> PreparationProgress;
 
 namespace {

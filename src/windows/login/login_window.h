@@ -13,7 +13,6 @@ class DesktopPagePanel;
 class DesktopTextArea;
 class DesktopTreeView;
 class IDBAdmin;
-class LoginSplash;
 class imConnections;
 class imDBProperties;
 class imListboxConnections;
@@ -34,8 +33,12 @@ public:
     // A new window in Main::WindowLogin, in place of the one that was there. That global is nil again once it closes.
     static Ref<WindowLoginClass> create();
 
-    // Fills the forms from the last connection, and logs in at once if the user wants that. App()'s flags say how the
-    // window is to open, and whether the main window is closed now.
+    // The main window's commands. Its session goes on until the new database has a name; it ends before another one is
+    // chosen. Either way the user is asked about an unsaved edit, and may stay.
+    static void openForNewDatabase();
+    static void openForAnotherDatabase();
+
+    // Fills the forms from the last connection, and logs in at once if the user wants that and App()'s flags allow it.
     void imOpen();
     void imDoDBConnect();
 
@@ -108,15 +111,15 @@ private:
     void imOpen_DBA_Init(const QString& preselect);
     void listSelectionChanged();
     void imListRecentChanged(const DBA_RowTag& connection);
-    void refuseSavedKind(const QString& kindName);
     void administer(void (IDBAdmin::*operation)(WindowLoginClass&));
     void newDatabase();
 
     // login_window_connect.cpp
     bool imDoDBConnectCore();
-    bool LoginToDB(LoginSplash& splash);
     Ref<imDBProperties> connectionProperties() const;
     void returnAfterFailure();
 
+    // Of the kind whose databases were listed last; nil if that kind has none.
     Ref<IDBAdmin> DBA;
+    bool m_listsRecent = false;
 };

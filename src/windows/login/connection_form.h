@@ -1,0 +1,52 @@
+// The login window's details of a connection: the kind of database, its name or file, table prefix, host and port.
+#pragma once
+
+#include "db/session/connection_properties.h"
+#include "platform/ui/window/container.h"
+
+#include <optional>
+
+class DesktopLabel;
+class DesktopPopupMenu;
+class DesktopTextField;
+
+class imConnections : public DesktopContainer {
+public:
+    imConnections();
+
+    // Nothing while a stored connection names a kind that this version does not offer.
+    std::optional<imDB::isType> kind() const;
+    bool isLocal() const { return kind() == imDB::isType::SQLite; }
+    void selectKind(imDB::isType kind);
+    // By the name under which kinds are stored. An unknown one selects none and gives false.
+    bool selectKind(const QString& name);
+
+    // Whether the fields hold all that the kind needs.
+    bool isComplete() const;
+    // As typed, made to end in "_".
+    QString prefix() const;
+    void showFile(const FolderItem& file);
+    void clear();
+
+    Ref<DesktopPopupMenu> imPM_DBType;
+    Ref<DesktopTextField> imTF_DatabaseName;
+    Ref<DesktopTextField> imTF_Prefix;
+    Ref<DesktopTextField> imTF_Host;
+    Ref<DesktopTextField> imTF_Port;
+    Ref<DesktopLabel> imST_dbPathName;
+
+    Event<void()> imDBTypeChanged;
+    Event<void()> TextChange;
+
+private:
+    void onPaint(Graphics& g) override;
+    void addControls();
+    void describeFields();
+    void layOutForKind();
+    bool refusesPrefixKey(const QString& key);
+    bool hasValidMySQLPort() const;
+
+    Ref<DesktopLabel> LabelDB;
+    Ref<DesktopLabel> LabelHost;
+    Ref<DesktopLabel> LabelPort;
+};

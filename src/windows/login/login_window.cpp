@@ -1,0 +1,246 @@
+// Opening the login window, and keeping its navigation, tabs, forms and buttons in step.
+#include "windows/login/login_window.h"
+
+#include "controls/containers/tab_bar.h"
+#include "core/app/app.h"
+#include "core/app/main_windows.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "db/session/session.h"
+#include "model/state/ui_constants.h"
+#include "platform/base/numbers.h"
+#include "platform/ui/lists/tree_view.h"
+#include "platform/ui/ui.h"
+#include "windows/login/connection_form.h"
+#include "windows/login/credentials_form.h"
+#include "windows/login/database_list.h"
+#include "windows/login/session/session_start.h"
+
+using imDB::isType;
+
+namespace {
+
+// The rows of the navigation tree, and the pages that they and the tabs show.
+enum NavigationRow { kLocalRow, kServerRow, kIntroductionRow };
+enum LoginPage { kConnectPage, kIntroductionPage };
+enum ConnectionsPage { kListPage, kDetailsPage };
+
+} // namespace
+
+WindowLoginClass::WindowLoginClass()
+    : DesktopWindow({.title = KalvoraApp::kAppName + " - Login",
+                     .size = {800, 450},
+                     .resizeable = true,
+                     .minimumSize = {800, 450},
+                     .hasCloseButton = false,
+                     .name = "WindowLogin"})
+{
+    SetBackgroundColor(imUI::imWindowLoginBackgroundColor);
+    addNavigation();
+    addPages();
+    addDatabaseList();
+    addTabBar();
+    addButtons();
+    AddMenuHandlers();
+}
+
+Ref<WindowLoginClass> WindowLoginClass::create()
+{
+    if (const auto previous = Main::WindowLogin)
+        previous->Close();
+    return Main::WindowLogin = makeWindow<WindowLoginClass>();
+}
+
+void WindowLoginClass::openForNewDatabase()
+{
+    const auto window = create();
+    {
+        const ScopedValue isNew(App().IsFileNew, true);
+        const ScopedValue staysOpen(App().ForceShowLoginExpanded, true);
+        window->imOpen();
+    }
+    window->Show();
+    window->newLocalDatabase();
+    // The user has backed out, and the old session is still there.
+    if (App().imSessionReady)
+        window->Close();
+}
+
+void WindowLoginClass::openForAnotherDatabase()
+{
+    if (!login::endSession())
+        return;
+    const ScopedValue staysOpen(App().ForceShowLoginExpanded, true);
+    const auto window = create();
+    window->imOpen();
+    window->Show();
+}
+
+void WindowLoginClass::onOpening()
+{
+    kindChanged();
+    loginNavigation->SetFocus();
+}
+
+void WindowLoginClass::onClosing()
+{
+    if (Main::WindowLogin.get() == this)
+        Main::WindowLogin = nullptr;
+}
+
+void WindowLoginClass::imOpen()
+{
+    const auto alive = refTo(this);
+    im::logEvent("[WindowLoginClass.imOpen] Now in : WindowLogin.Open");
+    const bool wasAskedFor = App().IsFileNew || App().IsFileOpen || App().ForceShowLoginExpanded;
+    SetVisible(wasAskedFor || !imDB::SUPRT->DBSavePassword);
+
+    const bool hasLastConnection = !imDB::SUPRT->DBType.isEmpty() || !imDB::StartupLoadDBFilePath.isEmpty();
+    imOpen_WindowLoginInitialize();
+    if (isClosed())
+        return;
+    if (App().IsFileNew || !hasLastConnection) {
+        imCONN->selectKind(isType::SQLite);
+        chooseFile({});
+    }
+    if (App().IsOpenExistingDBByDoubleClick || App().IsOpenExistingConnectionByDoubleClick)
+        Show();
+}
+
+void WindowLoginClass::imOpen_WindowLoginInitialize()
+{
+    imClearLoginFields();
+    im::logEvent("[WindowLoginClass.imOpen_WindowLoginInitialize] imOpen_WindowLoginInitialize, File : " +
+                 imDB::StartupLoadDBFilePath);
+
+    const imSupport& last = *imDB::SUPRT;
+    const bool isHandedOver = !imDB::StartupLoadDBFilePath.isEmpty();
+    if (isHandedOver)
+        imCONN->selectKind(isType::SQLite);
+    else if (!last.DBType.isEmpty())
+        imCONN->selectKind(last.DBType);
+    if (const FolderItem file(isHandedOver ? imDB::StartupLoadDBFilePath : last.DBFilePath); file.Exists())
+        chooseFile(file);
+    imCONN->imTF_Host->SetText(last.DBHost);
+    imCONN->imTF_Port->SetText(number::val(last.DBPort) > 0 ? last.DBPort : QString());
+    imCONN->imTF_DatabaseName->SetText(last.DBDatabaseName);
+    imCONN->imTF_Prefix->SetText(last.DBTablePrefix);
+    fillCredentials();
+    updateConnectButton();
+
+    const bool suppressed = App().ForceShowLoginExpanded || Keyboard::AsyncOptionKey() || Keyboard::OptionKey();
+    if (last.DBSavePassword && imConnectionSettingsComplete() && !suppressed)
+        imDoDBConnect();
+    else
+        imPW->imTF_UserName->SetFocus();
+}
+
+void WindowLoginClass::fillCredentials()
+{
+    const imSupport& last = *imDB::SUPRT;
+    imPW->CheckBoxSavePassword->SetValue(last.DBSavePassword);
+    if (imDB::StartupLoadDBFilePath.isEmpty()) {
+        imPW->imTF_Password->SetText(last.DBPassword);
+        return;
+    }
+    // A file that was handed over gets the key and prefix that were saved with it, never those of another database.
+    imCONN->imTF_Prefix->SetText({});
+    imListboxExistingDB->imSearchList([this](const DBA_RowTag& row) { return FolderItem(row.DBFilePath) == dbFile; });
+}
+
+void WindowLoginClass::imClearLoginFields()
+{
+    imCONN->clear();
+    imPW->imTF_UserName->SetText(imDB::SUPRT->DBLogin());
+    imPW->imTF_Password->SetText({});
+    chooseFile({});
+}
+
+// The tree and the kind pop-up follow each other. Neither raises its event when it agrees already, which ends the
+// round.
+void WindowLoginClass::navigationChanged()
+{
+    const int row = loginNavigation->SelectedIndex();
+    if (row < 0)
+        return;
+    PagePanelLogin->SetSelectedPanelIndex(row == kIntroductionRow ? kIntroductionPage : kConnectPage);
+    if (row == kIntroductionRow)
+        return;
+    if (row == kLocalRow)
+        imCONN->selectKind(isType::SQLite);
+    else if (imCONN->kind() != isType::MySQL)
+        imCONN->selectKind(isType::CubeSQL);
+    imSetPagePanelFromActiveTab();
+}
+
+void WindowLoginClass::kindChanged()
+{
+    if (imCONN->kind()) {
+        loginNavigation->SetSelectedIndex(imCONN->isLocal() ? kLocalRow : kServerRow);
+        imChangeWindowLoginSettingsOnDBTypeChange();
+    }
+    updateConnectButton();
+}
+
+void WindowLoginClass::imChangeWindowLoginSettingsOnDBTypeChange()
+{
+    imPW->setSecretCaption(imCONN->isLocal() ? imStrings::imWindowLoginEncryptKey() : arbStrings::ARB_Password());
+    imButtonsLoginVisible(activeTab() != Tab::Recent);
+}
+
+bool WindowLoginClass::imConnectionSettingsComplete() const
+{
+    return imCONN->isComplete() && !imPW->imTF_UserName->Text().trimmed().isEmpty();
+}
+
+void WindowLoginClass::updateConnectButton()
+{
+    PushButtonConnect->SetEnabled(imConnectionSettingsComplete());
+}
+
+WindowLoginClass::Tab WindowLoginClass::activeTab() const
+{
+    return Tab(imTabBar1->imTabsActiveIndex);
+}
+
+void WindowLoginClass::showTab(Tab tab)
+{
+    imTabBar1->imSetTab(int(tab));
+    imSetPagePanelFromActiveTab();
+}
+
+void WindowLoginClass::imSetPagePanelFromActiveTab()
+{
+    const Tab tab = activeTab();
+    if (tab == Tab::Recent && !m_listsRecent)
+        imListRecentConnections();
+    else if (tab == Tab::Existing)
+        imOpen_DBA_Init(imCONN->isLocal() && dbFile ? dbFile.Name() : imCONN->imTF_DatabaseName->Text().trimmed());
+    PagePanelConnections->SetSelectedPanelIndex(tab == Tab::Details ? kDetailsPage : kListPage);
+    imButtonsLoginVisible(tab != Tab::Recent);
+}
+
+void WindowLoginClass::imButtonsLoginVisible(bool show)
+{
+    PushButtonNew->SetVisible(show);
+    for (const auto& button : {PushButtonImport, PushButtonRename, PushButtonDelete})
+        button->SetVisible(show && imCONN->kind() != isType::MySQL);
+    for (const auto& button : {PushButtonEncrypt, PushButtonDecrypt})
+        button->SetVisible(show && imCONN->kind() == isType::CubeSQL);
+}
+
+bool WindowLoginClass::onKeyDown(const QString& key)
+{
+    // The window manager keeps Alt+Tab for itself, so Ctrl steps through the tabs as well.
+    const bool stepsTabs = key == Keys::Tab && (Keyboard::OptionKey() || Keyboard::ControlKey());
+    if (Keys::isReturnOrEnter(key) && PushButtonConnect->Enabled())
+        imDoDBConnect();
+    else if (key == Keys::Escape)
+        App().imQuit();
+    else if (stepsTabs)
+        showTab(activeTab() == Tab::Details ? Tab::Recent : Tab(int(activeTab()) + 1));
+    else
+        return false;
+    return true;
+}

@@ -1,0 +1,85 @@
+// The way from the filled-in forms to an open session, and back to the login window if that fails.
+#include "windows/login/login_window.h"
+
+#include "core/app/app.h"
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
+#include "db/session/session.h"
+#include "platform/base/numbers.h"
+#include "platform/system/host.h"
+#include "platform/ui/ui.h"
+#include "windows/login/connection_form.h"
+#include "windows/login/credentials_form.h"
+#include "windows/login/session/login_splash.h"
+#include "windows/login/session/session_preparation.h"
+#include "windows/login/session/session_start.h"
+
+void WindowLoginClass::imDoDBConnect()
+{
+    // Every dialog of a login lets further clicks and keys arrive.
+    if (App().imLoginInProgress)
+        return;
+    if (!imCONN->kind()) {
+        im::imMessageBox(imStrings::imLoginDisabledType());
+        return;
+    }
+    const auto alive = refTo(this);
+    {
+        const ScopedValue inProgress(App().imLoginInProgress, true);
+        if (!login::endSession() || !imDoDBConnectCore())
+            return;
+        Close();
+        login::greetUser();
+    }
+    App().imProcessPendingImports();
+}
+
+bool WindowLoginClass::imDoDBConnectCore()
+{
+    Hide();
+    try {
+        const WaitCursor waiting;
+        LoginSplash splash;
+        imDB::DoSavePassword = imPW->CheckBoxSavePassword->Value();
+        login::openDatabase(connectionProperties(), imCONN->prefix(), splash);
+        login::openWindows(splash);
+        return true;
+    } catch (const LoginFailure& failure) {
+        returnAfterFailure();
+        if (!failure.Message.isEmpty())
+            im::imMessageBox(failure.Message);
+        return false;
+    } catch (...) {
+        returnAfterFailure();
+        throw;
+    }
+}
+
+Ref<imDBProperties> WindowLoginClass::connectionProperties() const
+{
+    constexpr int kServerEncryption = 256;
+    const QString userName = imPW->imTF_UserName->Text().trimmed();
+    const auto properties = makeRef<imDBProperties>();
+    properties->DatabaseType = *imCONN->kind();
+    properties->DBTypeName = imCONN->imPM_DBType->SelectedRowText();
+    properties->UserName = userName.isEmpty() ? host::userName() : userName;
+    properties->Password = imPW->imTF_Password->Text();
+    properties->Encryption = kServerEncryption;
+    if (imCONN->isLocal()) {
+        properties->DatabaseName = imCONN->imST_dbPathName->Text();
+        properties->imDBFile = dbFile;
+        properties->EncryptionKey = properties->Password.trimmed();
+    } else {
+        properties->DatabaseName = imCONN->imTF_DatabaseName->Text();
+        properties->Host = imCONN->imTF_Host->Text();
+        properties->Port = int(number::toInteger(imCONN->imTF_Port->Text()));
+    }
+    return properties;
+}
+
+void WindowLoginClass::returnAfterFailure()
+{
+    login::abandonSession();
+    if (!App().imQuitHasBeenCalled)
+        Show();
+}

@@ -1,0 +1,172 @@
+// The login window's list of recent connections and existing databases, and the buttons that act on it.
+#include "windows/login/login_window.h"
+
+#include "controls/containers/tab_bar.h"
+#include "core/settings/recent_connection.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "db/session/session.h"
+#include "platform/base/dates.h"
+#include "platform/base/not_built_yet.h"
+#include "platform/base/numbers.h"
+#include "platform/base/text.h"
+#include "platform/ui/ui.h"
+#include "windows/login/admin/sqlite_admin.h"
+#include "windows/login/connection_form.h"
+#include "windows/login/credentials_form.h"
+#include "windows/login/database_list.h"
+
+namespace {
+
+bool isLocalKind(const QString& kindName)
+{
+    return text::same(kindName, imStrings::imDBSQLiteDatabase());
+}
+
+QString describeFile(const FolderItem& file)
+{
+    QStringList lines;
+    if (file.Exists())
+        lines = {arbStrings::Created() + " " + dates::sqlDateTime(file.CreationDateTime()),
+                 "Modified : " + dates::sqlDateTime(file.ModificationDateTime()),
+                 "Size     : " + number::format(double(file.Length()), "#,##0") + " " + arbStrings::Bytes(), ""};
+    return (lines << "Location : " << file.NativePath()).join(im::nl1());
+}
+
+QString describeServer(const RecentConnection& connection)
+{
+    return QStringList{"Database : " + connection.databaseName, "Host     : " + connection.host,
+                       "Port     : " + connection.port, "Type     : " + connection.typeName,
+                       "Prefix   : " + connection.prefix}
+        .join(im::nl1());
+}
+
+void addRecent(imListboxConnections& list, const RecentConnection& connection)
+{
+    DBA_RowTag tag{.DBDatabaseName = connection.databaseName,
+                   .DBHost = connection.host,
+                   .DBPort = connection.port,
+                   .DBPrefix = connection.prefix,
+                   .DBType = connection.typeName,
+                   .DBPassword = im::pwDecrypt(connection.wrappedPassword)};
+    if (isLocalKind(connection.typeName)) {
+        tag.DBFilePath = connection.filePath;
+        if (const FolderItem file(connection.filePath); file.Exists())
+            list.addDatabase({imStrings::imLoginRecentLocal(), file.Name(), " "}, tag);
+    } else if (text::same(connection.typeName, "ODBC")) {
+        list.addDatabase({"ODBC", connection.databaseName, connection.dataSource}, tag);
+    } else {
+        tag.msg = describeServer(connection);
+        list.addDatabase({imStrings::imLoginRecentServer(), connection.databaseName, connection.host}, tag);
+    }
+}
+
+} // namespace
+
+void WindowLoginClass::imListRecentConnections()
+{
+    m_listsRecent = true;
+    imListboxExistingDB->startOver({"Type", "Name", "URL"}, "20%,30%,*");
+    imTADescription->SetText({});
+    for (const QString& entry : imDB::SUPRT->GetPreviousDBConnections())
+        if (!entry.trimmed().isEmpty())
+            addRecent(*imListboxExistingDB, RecentConnection::parse(entry));
+}
+
+void WindowLoginClass::imOpen_DBA_Init(const QString& preselect)
+{
+    DBA = imCONN->isLocal() ? makeRef<imDBA_SQLITE>() : nullptr;
+    imListExistingDatabaseFiles(preselect);
+}
+
+void WindowLoginClass::imListExistingDatabaseFiles(const QString& preselect)
+{
+    m_listsRecent = false;
+    imListboxExistingDB->startOver({}, "*");
+    imTADescription->SetText(DBA ? "" : "This version cannot list the databases of a server yet.");
+    if (DBA)
+        DBA->imListExistingDatabases(preselect, *imListboxExistingDB);
+}
+
+void WindowLoginClass::showExistingDatabases(const QString& preselect)
+{
+    showTab(Tab::Existing);
+    imListExistingDatabaseFiles(preselect);
+}
+
+void WindowLoginClass::chooseFile(const FolderItem& file)
+{
+    dbFile = file.Exists() ? file : FolderItem();
+    imCONN->showFile(dbFile);
+    imTADescription->SetText(file ? describeFile(file) : QString());
+    updateConnectButton();
+}
+
+void WindowLoginClass::listSelectionChanged()
+{
+    const auto database = imListboxExistingDB->selectedDatabase();
+    if (!database)
+        imTADescription->SetText({});
+    else if (m_listsRecent)
+        imListRecentChanged(*database);
+    else
+        DBA->imListChanged(*this, *database);
+
+    const bool canAdminister = database && !m_listsRecent && imConnectionSettingsComplete();
+    PushButtonRename->SetEnabled(canAdminister);
+    PushButtonDelete->SetEnabled(canAdminister);
+}
+
+void WindowLoginClass::imListRecentChanged(const DBA_RowTag& connection)
+{
+    if (!connection.DBType.trimmed().isEmpty() && !imCONN->selectKind(connection.DBType)) {
+        imTADescription->SetText(imStrings::imLoginSavedTypeDisabled().replace("{type}", connection.DBType.trimmed()));
+        return;
+    }
+    if (isLocalKind(connection.DBType)) {
+        chooseFile(FolderItem(connection.DBFilePath));
+    } else {
+        imTADescription->SetText(connection.msg);
+        imCONN->imTF_DatabaseName->SetText(connection.DBDatabaseName);
+        imCONN->imTF_Host->SetText(connection.DBHost);
+        imCONN->imTF_Port->SetText(connection.DBPort);
+    }
+    imCONN->imTF_Prefix->SetText(connection.DBPrefix);
+    imPW->imTF_Password->SetText(connection.DBPassword);
+}
+
+void WindowLoginClass::administer(void (IDBAdmin::*operation)(WindowLoginClass&))
+{
+    if (activeTab() != Tab::Existing)
+        showTab(Tab::Existing);
+    if (const auto admin = DBA)
+        (*admin.*operation)(*this);
+    else
+        notBuiltYet("server databases");
+}
+
+void WindowLoginClass::newDatabase()
+{
+    const auto alive = refTo(this);
+    showTab(Tab::Existing);
+    if (const auto admin = DBA)
+        admin->imDatabaseNew(*this, true);
+    else
+        notBuiltYet("server databases");
+}
+
+void WindowLoginClass::newLocalDatabase()
+{
+    imCONN->selectKind(imDB::isType::SQLite);
+    newDatabase();
+}
+
+void WindowLoginClass::createFirstDatabase()
+{
+    imCONN->selectKind(imDB::isType::SQLite);
+    showTab(Tab::Existing);
+    DBA->imDatabaseNew(*this, false);
+    if (dbFile)
+        imDoDBConnect();
+}

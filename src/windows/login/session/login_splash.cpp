@@ -1,0 +1,41 @@
+#include "windows/login/session/login_splash.h"
+
+#include "core/log/log.h"
+#include "db/session/session.h"
+#include "features/dialogs/splash_screen.h"
+
+#include <thread>
+
+LoginSplash::LoginSplash()
+    : m_progress(imDB::PreparationProgress.connect([this](const QString& message) { imShowSplashMsg(message); }))
+{}
+
+LoginSplash::~LoginSplash()
+{
+    imDB::PreparationProgress.disconnect(m_progress);
+    if (winSplash)
+        winSplash->Close();
+}
+
+void LoginSplash::imShowSplash(bool show)
+{
+    if (show) {
+        imLog::SystemMessage(imLog::kNotice, "[WindowLoginClass.imShowSplash] WindowLogin.winSplash.Show ");
+        if (!winSplash)
+            winSplash = makeWindow<WindowSplashScreen>();
+        winSplash->SetIsOrigin("windowlogin");
+        winSplash->showAtOnce();
+    } else if (winSplash && winSplash->Visible()) {
+        imLog::SystemMessage(imLog::kNotice, "[WindowLoginClass.imShowSplash] WindowLogin.winSplash.Close ");
+        winSplash->Hide();
+    }
+}
+
+void LoginSplash::imShowSplashMsg(const QString& message)
+{
+    if (!winSplash)
+        return;
+    std::this_thread::sleep_until(m_read);
+    winSplash->SetimMessage(message);
+    m_read = std::chrono::steady_clock::now() + readingTime;
+}

@@ -1,0 +1,27 @@
+// The splash window of one login, which says what the login is busy with and goes when the login ends, however it ends.
+#pragma once
+
+#include "platform/base/event.h"
+
+#include <chrono>
+
+class WindowSplashScreen;
+
+class LoginSplash {
+public:
+    // How long each text stays at least. The login's own work counts towards it.
+    static inline std::chrono::milliseconds readingTime{100};
+
+    // Also shows the texts of the schema check.
+    LoginSplash();
+    LoginSplash(const LoginSplash&) = delete;
+    ~LoginSplash();
+
+    void imShowSplash(bool show);
+    void imShowSplashMsg(const QString& message);
+
+private:
+    Ref<WindowSplashScreen> winSplash;
+    EventBase::Connection m_progress;
+    std::chrono::steady_clock::time_point m_read;
+};

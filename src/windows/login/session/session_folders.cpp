@@ -1,0 +1,65 @@
+#include "windows/login/session/session_folders.h"
+
+#include "core/app/app.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "windows/login/session/session_preparation.h"
+
+namespace login {
+
+namespace {
+
+constexpr std::pair<const char*, FolderItem AppState::*> kSubFolders[] = {{"scripts", &AppState::vFolderScript},
+                                                                          {"templates", &AppState::vFolderTemplate},
+                                                                          {"download", &AppState::vFolderDownload},
+                                                                          {"backup", &AppState::vFolderBackup},
+                                                                          {"temp", &AppState::vFolderTemp}};
+
+[[noreturn]] void imAbortFolderLogin(const QString& problem)
+{
+    throw LoginFailure(imStrings::imLoginFolderAbort() + "\n" + problem);
+}
+
+FolderItem required(const FolderItem& folder)
+{
+    if (QString problem; !im::imEnsureFolder(folder, problem))
+        imAbortFolderLogin(problem);
+    return folder;
+}
+
+// The identifier comes from the database, which may be anybody's.
+bool canNameFolder(const QString& identifier)
+{
+    return FolderItem::isValidName(identifier) && identifier == identifier.trimmed() && !identifier.contains('\\') &&
+           !identifier.contains(':');
+}
+
+} // namespace
+
+void imCreateDataFolders()
+{
+    required(im::imGetDataFolderItem());
+    if (QString problem; !im::imEnsureFolder(SpecialFolder::Documents().Child("Kalvora Pro"), problem)) {
+        im::logError(imStrings::imLoginAdditionalFolderLog() + problem);
+        im::imMessageBox(imStrings::imLoginDocumentsFolderFailed() + "\n" + problem);
+    }
+}
+
+void imCreateApplicationDataFolders(const QString& identifier)
+{
+    if (!canNameFolder(identifier))
+        imAbortFolderLogin(imStrings::imLoginInvalidFolderIdentifier());
+    App().vFolderData = required(im::imGetDataFolderItem());
+    const FolderItem own = required(App().vFolderData.Child(identifier));
+    for (const auto& [name, member] : kSubFolders)
+        App().*member = required(own.Child(name));
+}
+
+void imClearLoginFolders()
+{
+    App().vFolderData = {};
+    for (const auto& [name, member] : kSubFolders)
+        App().*member = {};
+}
+
+} // namespace login

@@ -1,0 +1,228 @@
+#include "windows/login/session/session_preparation.h"
+
+#include "core/app/app.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "db/schema/schema_check.h"
+#include "db/session/connection_properties.h"
+#include "db/session/memory_tables.h"
+#include "db/session/session.h"
+#include "db/session/stored_files.h"
+#include "db/sqlite/sqlite_backend.h"
+#include "model/state/ui_constants.h"
+#include "platform/base/not_built_yet.h"
+#include "platform/base/text.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "windows/login/session/login_splash.h"
+#include "windows/login/session/session_folders.h"
+
+namespace login {
+
+namespace {
+
+// For the steps that tell the user themselves why they failed.
+void require(bool succeeded)
+{
+    if (!succeeded)
+        throw LoginFailure();
+}
+
+void logError(const QString& message)
+{
+    im::logError("[WindowLoginClass.LoginToDB] " + message);
+}
+
+Ref<imDBInterface> makeBackend(imDB::isType kind)
+{
+    if (kind != imDB::isType::SQLite)
+        require(notBuiltYet("server databases"));
+    return makeRef<imDB_SQLITE>();
+}
+
+QString connectionFailure(const imDBProperties& properties)
+{
+    const QString opening = imStrings::imError_CouldNotConnectToDatabase() + ": " + properties.DatabaseName + im::nl2();
+    if (imDB::imDatabase->ErrorCode() == SQLiteDatabase::kWrongKey)
+        return opening + (properties.EncryptionKey.isEmpty() ? arbStrings::The_database_seems_to_be()
+                                                             : arbStrings::Please_verify_your_encry());
+    return opening + imDB::imDatabase->ErrorMessage().toUpper() + im::nl2() + imStringsLogin::msgErrorCode() + " " +
+           QString::number(imDB::imDatabase->ErrorCode());
+}
+
+void connect(const imDBProperties& properties, const QString& prefix)
+{
+    try {
+        imDB::SetPrefix(prefix);
+    } catch (const InvalidArgumentException& error) {
+        throw LoginFailure(error.Message);
+    }
+    imDB::imDBProps = makeRef<imDBProperties>();
+    imDB::imDatabase = makeBackend(properties.DatabaseType);
+    *imDB::imDBProps = properties;
+    if (!imDB::imDatabase->Connect())
+        throw LoginFailure(connectionFailure(properties));
+    imDB::imServerIsConnected = true;
+    imDB::imUserLogin = properties.UserName;
+}
+
+void noteConnection(imSupport& settings, const imDBProperties& properties)
+{
+    settings.DBHost = properties.Host;
+    settings.DBPort = QString::number(properties.Port);
+    settings.DBDatabaseName = properties.DatabaseName;
+    settings.SetDBLogin(properties.UserName);
+    settings.DBType = properties.DBTypeName;
+    settings.DBDatasource = properties.DataSource;
+    settings.DBEncryption = QString::number(properties.Encryption);
+    settings.DBTablePrefix = imDB::prefix();
+    settings.DBFilePath = properties.imDBFile.NativePath();
+    settings.DBPassword = imDB::DoSavePassword ? properties.Password : QString();
+    settings.DBSavePassword = imDB::DoSavePassword;
+}
+
+void saveConnection(imSupport& settings, LoginSplash& splash)
+{
+    settings.SetPreviousDBConnections();
+    if (settings.Save())
+        return;
+    splash.imShowSplash(false);
+    im::imMessageBox(imStrings::imError_PrefsNotSaved());
+    splash.imShowSplash(true);
+}
+
+TextSet tableCatalogue()
+{
+    try {
+        TextSet tables;
+        for (const auto rows = imDB::imDatabase->TablesChecked(); !rows->AfterLastRow(); rows->MoveToNextRow())
+            tables.insert(rows->Column("TableName").StringValue());
+        return tables;
+    } catch (const DatabaseException& error) {
+        logError("Tabellenkatalog: " + error.Message);
+        throw LoginFailure(imStrings::imLoginTablesCheckFailed() + "\n" + error.Message);
+    }
+}
+
+void confirmNewTables(LoginSplash& splash)
+{
+    splash.imShowSplash(false);
+    MessageDialog dialog;
+    dialog.IconType = MessageDialog::IconTypes::Caution;
+    dialog.Message = arbStrings::Do_you_want_to_create_ne();
+    dialog.Explanation =
+        arbStrings::Tables_with_prefix() + " '" + imDB::prefix() + "' " + arbStrings::do_not_exist_in_the_data();
+    dialog.ActionButton.Caption = arbStrings::Create_tables();
+    dialog.CancelButton.Visible = true;
+    require(dialog.ShowModal() == MessageDialog::Result::Action);
+    splash.imShowSplash(true);
+}
+
+void loadDatabaseSettings(bool areStored)
+{
+    App().vMODUL_EVENT = App().vMODUL_INFO = App().vMODUL_FINANCE = true;
+    App().vMODUL_ITEM = App().vMODUL_LOCATION = false;
+
+    const auto settings = imDB::imGlobalPrefs = makeRef<imGlobalPreferences>();
+    // Going on would store a new identifier and the defaults over what could not be read.
+    if (areStored && !settings->LoadFromDB())
+        throw LoginFailure(imStrings::imLoginIdentifierLoadFailed() + "\n" + imDB::imDatabase->ErrorMessage());
+    const auto storedOr = [](qint64 stored, int fallback) { return stored > 0 ? int(stored) : fallback; };
+    imUI::imDataBoxMinWidth = storedOr(settings->DataBoxMinWidth, imUI::kDefaultDataBoxMinimum.width());
+    imUI::imDataBoxMinHeight = storedOr(settings->DataBoxMinHeight, imUI::kDefaultDataBoxMinimum.height());
+    if (settings->DB_GUID.isEmpty()) {
+        settings->DB_GUID = imDB::prefix() + im::GetGUID();
+        im::logEvent("[WindowLoginClass.LoginToDB] Generating new GUID for Database, DB_GUID = " + settings->DB_GUID);
+    }
+}
+
+void enlargePageCache()
+{
+    const QString sql = "PRAGMA cache_size = 20000;";
+    imDB::imDatabase->ExecuteSQL(sql);
+    if (imDB::imDatabase->Error())
+        logError("imDatabase.ErrorMessage: " + imDB::imDatabase->ErrorMessage() + ", SQL : " + sql);
+}
+
+// A layout import for one module leaves that module's name for the next login.
+void imPendingModuleRows()
+{
+    const QString sql = "SELECT Modul FROM " + imDB::prefix() + "modul_info";
+    const auto rows = imDB::imDatabase->SelectSQL(sql);
+    if (!rows)
+        im::logError("[WindowLoginClass.imPendingModuleRows] Checking modul_info table for waiting imports failed : " +
+                     imDB::imDatabase->ErrorMessage() + ", " + sql);
+    else if (!rows->AfterLastRow())
+        App().import_modul_name = rows->Column("Modul").StringValue();
+}
+
+void loadPermissions()
+{
+    const auto permit = imDB::imPermit = makeRef<imPermissions>();
+    require(permit->hasRights());
+    imUI::imIsEnabled = {
+        {true, permit->mod_event, permit->mod_info, permit->mod_item, permit->mod_finance, permit->mod_location}};
+    imUI::imIsEnabledModifyLayout = permit->modify_layout;
+}
+
+void prepareTables(LoginSplash& splash)
+{
+    splash.imShowSplashMsg(arbStrings::Initializing());
+    require(imDB::Initialize_TempTables());
+    if (imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
+        require(imDB::CreateDBObjectsIfNotExisting());
+    imDB::imGlobalPrefs->SaveToDB();
+    require(imDB::imCreateTemporaryListcolumnsTables());
+    imDB::imCopyListcolumnsToDBMemory();
+    require(imDB::imCreateTemporaryContextMenuTable());
+}
+
+void prepareFiles(LoginSplash& splash)
+{
+    splash.imShowSplashMsg(arbStrings::Templates_and_Scripts());
+    im::imFileRemove(App().vFolderDownload.Child("KalvoraProBeta.pkg"));
+    imDB::imCopyTemplatesToDataFolder();
+    imDB::imCopyScriptsToDataFolder();
+    imDB::imWriteLocalInfoText();
+}
+
+void prepareSession(LoginSplash& splash)
+{
+    const TextSet tables = tableCatalogue();
+    if (!tables.empty() && !imDB::imDatabase->imCheckTableExisting())
+        confirmNewTables(splash);
+    loadDatabaseSettings(tables.contains(imDB::prefix() + "globalsettings"));
+    imCreateApplicationDataFolders(imDB::imGlobalPrefs->DB_GUID);
+    if (imDB::imDBProps->DatabaseType == imDB::isType::SQLite)
+        enlargePageCache();
+    if (tables.contains(imDB::prefix() + "modul_info"))
+        imPendingModuleRows();
+    loadPermissions();
+    prepareTables(splash);
+    prepareFiles(splash);
+}
+
+} // namespace
+
+void openDatabase(const Ref<imDBProperties>& properties, const QString& prefix, LoginSplash& splash)
+{
+    imCreateDataFolders();
+    splash.imShowSplash(true);
+    splash.imShowSplashMsg(arbStrings::Connecting() + "…");
+    connect(*properties, prefix);
+
+    imSupport& settings = *imDB::SUPRT;
+    const imSupport before = settings;
+    try {
+        noteConnection(settings, *properties);
+        prepareSession(splash);
+    } catch (...) {
+        settings = before;
+        throw;
+    }
+    saveConnection(settings, splash);
+}
+
+} // namespace login

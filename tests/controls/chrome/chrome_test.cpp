@@ -1,0 +1,101 @@
+#include "controls/chrome/box_bar.h"
+#include "controls/chrome/drawn_toolbar.h"
+#include "controls/chrome/script_menus.h"
+#include "db/session/session.h"
+#include "db/sqlite/sqlite_backend.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/text_controls.h"
+#include "support/base/paths.h"
+#include "support/driver.h"
+#include "support/session_fixture.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+class Chrome : public WindowTest {
+protected:
+    void SetUp() override { window->Show(); }
+
+    Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {700, 200}});
+};
+
+TEST_F(Chrome, ATitleBarReportsPlainClicksOnItsCaptionOnly)
+{
+    const auto bar = window->add<imBoxBar>({"bar", {0, 0, 300, 20}});
+    bar->BoxBarCaption = "ADDRESS FOLDERS";
+    bar->Refresh(true);
+    int clicks = 0;
+    bar->Clicked.connect([&](int, int) { ++clicks; });
+    click(bar, {5, 10});
+    rightClick(bar);
+    EXPECT_EQ(clicks, 0);
+    click(bar);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Chrome, TheDrawnToolbarRelaysItsHeightAndItsInput)
+{
+    const auto bar = window->add<imDrawnToolbar>({.name = "bar", .bounds = {0, 0, 700, 30}, .visible = false});
+    QStringList heard;
+    bar->imBarHeightChanged.connect([&](int height) { heard << QString("height %1").arg(height); });
+    bar->ButtonPressed.connect([&](imDrawnToolbar::Button button) { heard << QString("button %1").arg(int(button)); });
+    bar->imClicked.connect(
+        [&](imDrawnToolbar::SearchElement element) { heard << QString("element %1").arg(int(element)); });
+    bar->SearchRequested.connect([&](const QString& text) { heard << text; });
+
+    bar->SetBarHeight(38);
+    bar->SetBarHeight(38);
+    bar->SetVisible(true);
+    click(bar, bar->bounds(imDrawnToolbar::Button::print).center());
+    click(bar, bar->bounds(imDrawnToolbar::SearchElement::ClearButton).center());
+    type(bar->TextField1, "Meier\n");
+    EXPECT_THAT(heard, ElementsAre("height 38", "button 4", "element 2", "Meier"));
+}
+
+class ScriptMenus : public support::SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        imDB::imTempTables->ExecuteScript(R"(
+            DELETE FROM scriptmenu;
+            INSERT INTO scriptmenu (id, parentId, IsMenuFolder, MenuIndex, MenuName, BoxName, Modul, IsGlobalMenu, PermissionLevel)
+            VALUES (1, 0, 0, 2, 'Everywhere', 'MenuBarMain', 'event',   1, 3),
+                   (2, 0, 0, 1, 'Admins',     'MenuBarMain', 'address', 0, 0),
+                   (3, 0, 1, 9, 'Folder',     'MenuBarMain', 'address', 0, 2),
+                   (4, 3, 0, 1, 'Inside',     'MenuBarMain', 'address', 0, 2),
+                   (5, 0, 0, 1, 'Events',     'MenuBarMain', 'event',   0, 2),
+                   (6, 0, 0, 1, 'Other box',  'LinkBox',     'address', 1, 2))");
+    }
+
+    static QStringList menuFor(imPermissions::level level)
+    {
+        struct Backend : imDB_SQLITE {
+            imPermissions::level imPermissionLevel() override { return level; }
+            imPermissions::level level;
+        };
+        const auto backend = makeRef<Backend>();
+        backend->level = level;
+        imDB::imDatabase = backend;
+        imDB::imPermit = makeRef<imPermissions>();
+
+        DesktopMenuItem menu;
+        imPopUp::imContextMenuScripts(menu, {imUI::imBox::menuBarMain, imModul::address}, false);
+        QStringList texts;
+        for (const auto& item : menu.items())
+            texts << item->Text() + (item->Count() ? "/" + item->MenuAt(0)->Text() : "");
+        return texts;
+    }
+};
+
+TEST_F(ScriptMenus, FoldersComeFirstAndEachLevelSeesItsOwn)
+{
+    using enum imPermissions::level;
+    EXPECT_THAT(menuFor(admin), ElementsAre("Context Menu Editor", "-", "Folder/Inside", "Admins", "Everywhere"));
+    EXPECT_THAT(menuFor(dbadmin), ElementsAre("Context Menu Editor", "-", "Folder/Inside", "Everywhere"));
+    EXPECT_THAT(menuFor(user), ElementsAre("-", "Folder/Inside", "Everywhere"));
+    EXPECT_THAT(menuFor(guest), ElementsAre("-", "Everywhere"));
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "controls/containers/box_buttons.h"
+#include "controls/containers/link_list.h"
+#include "controls/containers/panel_box.h"
+#include "controls/containers/resubmit.h"
+#include "controls/containers/splitter.h"
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/lists/list_field.h"
+#include "db/session/session.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/date_control.h"
+#include "platform/ui/ui.h"
+#include "support/base/paths.h"
+#include "support/driver.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+class Containers : public WindowTest {
+protected:
+    void SetUp() override { window->Show(); }
+    void TearDown() override { imDB::resetSession(); }
+
+    Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {600, 400}});
+};
+
+TEST_F(Containers, AContextualClickOnATabDoesNotSwitchIt)
+{
+    const auto bar = window->add<imTabBar>({"bar", {0, 0, 300, 20}});
+    const auto pages = window->add<DesktopPagePanel>({"pages", {0, 20, 300, 100}}, 3);
+    bar->imTabs = {"One", "Two", "Three"};
+    bar->myPagePanel = pages;
+    QStringList clicked;
+    bar->Clicked.connect([&](int, int, const QString& caption, int) { clicked << caption; });
+
+    click(bar, bar->tabBounds(1).center());
+    rightClick(bar, bar->tabBounds(2).center());
+    click(bar, {290, 10});
+    EXPECT_THAT(clicked, ElementsAre("Two", "Three"));
+    EXPECT_EQ(bar->imGetActiveTabTitle(), "Two");
+    EXPECT_EQ(pages->SelectedPanelIndex(), 1);
+    EXPECT_EQ(bar->imGetTabIndex("four"), 3);
+}
+
+TEST_F(Containers, APanelBoxKeepsPagesWithFieldsAndItsTabOnItsPage)
+{
+    imDB::imTempTables = makeRef<SQLiteDatabase>();
+    imDB::imTempTables->Connect();
+    imDB::imTempTables->ExecuteScript("CREATE TABLE screen_fields (ParentName, PagePanelIdx);"
+                                      "INSERT INTO screen_fields VALUES ('box_1', 1), ('boxA1', 7)");
+    const auto box = window->add<imPanelBox>({"box", {0, 0, 400, 200}});
+    box->imName = "box_1";
+    box->UpdatePages("Person*Notes*Files*More");
+
+    rightClick(box->imTabBar1, box->imTabBar1->tabBounds(3).center());
+    EXPECT_EQ(box->GetPanelName(), "More");
+    EXPECT_EQ(box->PagePanel1->SelectedPanelIndex(), 3);
+
+    box->UpdatePages("Only");
+    EXPECT_EQ(box->TabNames(), "Only*");
+    EXPECT_EQ(box->PagePanel1->PanelCount(), 2);
+    EXPECT_EQ(box->imTabBar1->imTabsActiveIndex, 1);
+    EXPECT_EQ(box->PagePanel1->SelectedPanelIndex(), 1);
+}
+
+class Splitter : public Containers {
+protected:
+    void SetUp() override
+    {
+        Containers::SetUp();
+        bar->AddControl(above, true);
+        bar->AddControl(below, false);
+        bar->AddControlNoResize(rider);
+        bar->MinBeforeArea = 20;
+    }
+
+    Ref<DesktopCanvas> above = window->add<DesktopCanvas>({"above", {0, 0, 600, 200}});
+    Ref<DesktopCanvas> below = window->add<DesktopCanvas>({"below", {0, 210, 600, 190}});
+    Ref<DesktopCanvas> rider = window->add<DesktopCanvas>({"rider", {0, 220, 50, 20}});
+    Ref<imSplitter> bar = window->add<imSplitter>({"bar", {0, 200, 600, 10}});
+};
+
+TEST_F(Splitter, TakesItsNeighboursAlong)
+{
+    drag(bar, {300, 5}, {340, 55});
+    EXPECT_EQ(bar->Bounds(), QRect(0, 250, 600, 10));
+    EXPECT_EQ(above->Bounds(), QRect(0, 0, 600, 250));
+    EXPECT_EQ(below->Bounds(), QRect(0, 260, 600, 140));
+    EXPECT_EQ(rider->Bounds(), QRect(0, 270, 50, 20));
+}
+
+TEST_F(Splitter, DocksNearAnEdgeAndOpensAgain)
+{
+    drag(bar, {300, 5}, {300, -195});
+    EXPECT_TRUE(bar->IsDocked());
+    EXPECT_EQ(above->Height(), 20);
+    doubleClick(bar);
+    EXPECT_FALSE(bar->IsDocked());
+    EXPECT_EQ(bar->Top(), 170);
+
+    bar->Dock(false);
+    EXPECT_EQ(bar->Top(), 390);
+    bar->Undock();
+    EXPECT_EQ(bar->Top(), 170);
+}
+
+TEST_F(Splitter, OnlyADragFollowsTheMouse)
+{
+    click(bar);
+    mouseMove(below, {300, 100});
+    bar->MoveSplitter(30, 0);
+    EXPECT_EQ(bar->Top(), 200);
+}
+
+TEST_F(Containers, TheLinkListsButtonsFollowTheListThatIsShown)
+{
+    const auto links = window->add<imLinkList>({"links", {0, 0, 300, 300}});
+    int removals = 0;
+    links->imButtonMinusClicked.connect([&] { ++removals; });
+    links->ppLists->SetSelectedPanelIndex(3);
+    EXPECT_EQ(links->imGetModul(), imModul::item);
+
+    links->imListboxLinks[1]->AddRow({"1", "", "Hidden", ""});
+    click("btnMinus");
+    EXPECT_EQ(removals, 0);
+    links->imGetVisibleListbox()->AddRow({"2", "", "Shown", ""});
+    click("btnMinus");
+    drag("btnMinus", {5, 5}, {5, -60});
+    EXPECT_EQ(removals, 1) << "letting go beside a button is no click";
+
+    links->imGetVisibleListbox()->SetFocus();
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(links->imGetVisibleListbox()->RowCount(), 0);
+    EXPECT_EQ(links->imListboxLinks[1]->RowCount(), 1);
+    EXPECT_FALSE(find("btnMinus")->Enabled());
+}
+
+TEST_F(Containers, TickingAnEmptyFollowUpDateProposesNextWeek)
+{
+    window->add<imResubmit>({"resubmit", {0, 0, 245, 155}});
+    const auto date = find<DesktopDateControl>("imDC_p05_MailDate");
+    date->SetChecked(true);
+    EXPECT_EQ(date->DateValue().date(), QDate::currentDate().addDays(7));
+}
+
+} // namespace

@@ -1,0 +1,291 @@
+#include "core/app/app.h"
+#include "core/app/main_windows.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "db/session/connection_properties.h"
+#include "db/session/session.h"
+#include "features/dialogs/first_steps.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/ui.h"
+#include "support/program_fixture.h"
+#include "windows/login/connection_form.h"
+#include "windows/login/database_list.h"
+#include "windows/login/login_window.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+using Tab = WindowLoginClass::Tab;
+
+class Login : public ProgramRunner {
+protected:
+    // After the first start, the user has chosen to open another database.
+    void SetUp() override
+    {
+        start();
+        ASSERT_TRUE(App().imSessionReady);
+        existingWindow<WindowFirstSteps>()->Close();
+        logOff();
+    }
+
+    static void logOff()
+    {
+        WindowLoginClass::openForAnotherDatabase();
+        settle();
+    }
+
+    static QString openFileName() { return App().imSessionReady ? imDB::imDBProps->imDBFile.Name() : QString(); }
+
+    static QStringList listed(int column = 0)
+    {
+        QStringList names;
+        const auto list = find<DesktopListBox>("imListboxExistingDB");
+        for (int row = 0; row < list->RowCount(); ++row)
+            names << list->CellTextAt(row, column);
+        return names;
+    }
+
+    static void select(const QString& name, int column = 0)
+    {
+        const auto list = find<DesktopListBox>("imListboxExistingDB");
+        click(list, list->cellBounds(int(listed(column).indexOf(name)), 0).center());
+    }
+
+    static void selectExisting(const QString& name)
+    {
+        Main::WindowLogin->showTab(Tab::Existing);
+        select(name);
+    }
+
+    void create(const QString& name, const QString& key = {})
+    {
+        Main::WindowLogin->showTab(Tab::Existing);
+        answerWindow([=] {
+            type("tfEncryption", key);
+            type("TextField1", name);
+            click("PushButtonOK");
+        });
+        click("PushButtonNew");
+    }
+
+    void rename(const QString& name)
+    {
+        answerWindow([=] {
+            type("TextField1", name);
+            click("PushButtonOK");
+        });
+        click("PushButtonRename");
+    }
+
+    static void changeFile(const QString& name, const QString& sql)
+    {
+        SQLiteDatabase database;
+        database.DatabaseFile = dataFolder().Child(name);
+        database.CreateDatabase();
+        database.ExecuteScript(sql);
+    }
+};
+
+TEST_F(ProgramRunner, TheFirstStartNeedsNoClickAndLaterStartsLogInByThemselves)
+{
+    start();
+    EXPECT_TRUE(App().imSessionReady);
+    EXPECT_FALSE(Main::WindowLogin);
+    EXPECT_TRUE(existingWindow<WindowFirstSteps>());
+    EXPECT_EQ(imDB::imDBProps->imDBFile, dataFolder().Child("database.kvadb"));
+    EXPECT_TRUE(FolderItem(support::inHome("Documents/Kalvora Pro")).IsFolder());
+    const QString identifier = imDB::imGlobalPrefs->DB_GUID;
+
+    restart();
+    EXPECT_TRUE(App().imSessionReady);
+    EXPECT_FALSE(existingWindow<WindowFirstSteps>());
+    EXPECT_EQ(imDB::imGlobalPrefs->DB_GUID, identifier);
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+TEST_F(Login, ANewDatabaseOpensAtOnceAndKeepsNothingOfTheLast)
+{
+    create("Course");
+    EXPECT_EQ(openFileName(), "Course.kvadb");
+    execute("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
+    const FolderItem temp = App().vFolderTemp;
+    const WeakRef<SQLiteDatabase> memory = imDB::imTempTables;
+
+    logOff();
+    create("Course");
+    EXPECT_EQ(openFileName(), "Course1.kvadb");
+    EXPECT_EQ(count("im_addresses"), 0);
+    EXPECT_NE(App().vFolderTemp, temp);
+    EXPECT_FALSE(memory);
+}
+
+TEST_F(Login, AnEncryptedDatabaseOpensOnlyWithItsKey)
+{
+    create("Secret", "sésame");
+    restart();
+    EXPECT_EQ(openFileName(), "Secret.kvadb") << "the saved key logs in";
+    logOff();
+
+    type("imTF_Password", "\b");
+    click("PushButtonConnect");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("seems to be encrypted")));
+    type("imTF_Password", "wrong\n");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("verify your encryption key")));
+    EXPECT_EQ(imDB::SUPRT->DBPassword, "sésame");
+    type("imTF_Password", " sésame \n");
+    EXPECT_EQ(openFileName(), "Secret.kvadb");
+}
+
+TEST_F(Login, WhatCannotBeOpenedStaysAsItIsAndLeavesAWindowThatWorks)
+{
+    const QByteArray sound = dataFolder().Child("database.kvadb").readAll();
+    dataFolder().Child("cut.kvadb").writeAll(sound.left(sound.size() / 3));
+    dataFolder().Child("text.kvadb").writeAll(QByteArray(4096, 'x'));
+    dataFolder().Child("settings.kvadb").writeAll(sound);
+    changeFile("settings.kvadb", "DROP TABLE im_globalsettings; CREATE TABLE im_globalsettings (other)");
+    changeFile("foreign.db", "CREATE TABLE notes (text)");
+
+    const std::pair<QString, const char*> cases[] = {{"cut.kvadb", "Could not connect"},
+                                                     {"text.kvadb", "Could not connect"},
+                                                     {"settings.kvadb", "could not be loaded"},
+                                                     {"foreign.db", "create new tables"}};
+    for (const auto& [name, message] : cases) {
+        const FolderItem file = dataFolder().Child(name);
+        const QByteArray before = file.readAll();
+        selectExisting(file.NameWithoutExtension());
+        if (name == "foreign.db")
+            answer("Cancel");
+        click("PushButtonConnect");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr(message)));
+        EXPECT_TRUE(file.readAll() == before) << qPrintable(name);
+        EXPECT_EQ(imDB::SUPRT->DBDatabaseName, "database.kvadb");
+    }
+    selectExisting("database");
+    click("PushButtonConnect");
+    EXPECT_EQ(openFileName(), "database.kvadb");
+}
+
+TEST_F(Login, AnIdentifierOrFolderThatCannotBeUsedEndsTheLogin)
+{
+    dataFolder().Child("blocked").writeAll("a file, where the folder should be");
+    const std::pair<QString, const char*> cases[] = {{"../up", "Invalid database identifier"},
+                                                     {"blocked", "A file exists at the folder path"}};
+    for (const auto& [identifier, message] : cases) {
+        changeFile("database.kvadb",
+                   "UPDATE im_globalsettings SET setting = '" + identifier + "' WHERE keyname = 'DB_GUID'");
+        click("PushButtonConnect");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr(message)));
+        EXPECT_FALSE(App().vFolderData);
+        EXPECT_FALSE(imDB::imDatabase);
+    }
+}
+
+TEST_F(Login, AFileThatHasGoneIsNeverTakenForAnother)
+{
+    create("With_comma");
+    logOff();
+    selectExisting("with_comma");
+    rename("a, b");
+    click("PushButtonConnect");
+    logOff();
+    ASSERT_THAT(listed(1), ElementsAre("a, b.kvadb", "database.kvadb"));
+
+    select("database.kvadb", 1);
+    dataFolder().Child("a, b.kvadb").Remove();
+    select("a, b.kvadb", 1);
+    EXPECT_FALSE(find("PushButtonConnect")->Enabled());
+    EXPECT_FALSE(Main::WindowLogin->dbFile);
+
+    changeFile("gone.kvadb", "CREATE TABLE t (a)");
+    selectExisting("database");
+    dataFolder().Child("gone.kvadb").Remove();
+    select("gone");
+    for (const char* button : {"PushButtonConnect", "PushButtonRename", "PushButtonDelete"})
+        EXPECT_FALSE(find(button)->Enabled()) << button;
+}
+
+TEST_F(Login, RenamingNeverOverwritesOrLeavesTheFolder)
+{
+    changeFile("other.kvadb", "CREATE TABLE t (a)");
+    selectExisting("other");
+    for (const char* name : {"database", "a/b", "im.support.rsd"}) {
+        rename(name);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("could not be renamed"))) << name;
+    }
+    rename("Archive.DB");
+    EXPECT_THAT(listed(), ElementsAre("archive", "database"));
+    EXPECT_EQ(Main::WindowLogin->dbFile.Name(), "Archive.DB");
+}
+
+TEST_F(Login, ImportsCopiesAndDeletesOnlyAfterAsking)
+{
+    const FolderItem outside(support::inHome("database.kvadb"));
+    dataFolder().Child("database.kvadb").CopyTo(outside);
+    Main::WindowLogin->showTab(Tab::Existing);
+    answerFile(outside.NativePath());
+    click("PushButtonImport");
+    EXPECT_EQ(Main::WindowLogin->dbFile.Name(), "database1.kvadb");
+
+    answer("Cancel");
+    click("PushButtonDelete");
+    EXPECT_THAT(listed(), ElementsAre("database", "database1"));
+    answer("Delete");
+    click("PushButtonDelete");
+    EXPECT_THAT(messages(), testing::Each(HasSubstr("'database1.kvadb' will be deleted")));
+    EXPECT_THAT(listed(), ElementsAre("database"));
+    EXPECT_TRUE(outside.Exists());
+}
+
+TEST_F(Login, TreeKindAndButtonsFollowEachOther)
+{
+    const auto form = Main::WindowLogin->imCONN;
+    Main::WindowLogin->showTab(Tab::Details);
+    click("loginNavigation", {50, 60});
+    EXPECT_EQ(form->kind(), imDB::isType::CubeSQL);
+    EXPECT_TRUE(find("PushButtonEncrypt")->Visible());
+
+    pick("imPM_DBType", "MySQL Server");
+    EXPECT_FALSE(find("PushButtonDelete")->Visible());
+    type("imTF_Host", "db");
+    type("imTF_DatabaseName", "courses");
+    type("imTF_Port", "65x536");
+    EXPECT_FALSE(find("PushButtonConnect")->Enabled());
+    type("imTF_Port", "3306");
+    EXPECT_TRUE(find("PushButtonConnect")->Enabled());
+
+    type("imTF_Prefix", "ab-;cdefghijK");
+    press(Qt::Key_Left);
+    EXPECT_EQ(form->imTF_Prefix->Text(), "abcdefghiK");
+
+    pick("imPM_DBType", "SQLiteDatabase");
+    EXPECT_TRUE(find<DesktopTextField>("imTF_Password")->Password());
+    EXPECT_FALSE(form->imTF_Host->Visible());
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(app->hasEnded());
+}
+
+TEST_F(Login, BackingOutOfANewDatabaseLeavesTheSessionSound)
+{
+    click("PushButtonConnect");
+    answerWindow([] { click("PushButtonCancel"); });
+    WindowLoginClass::openForNewDatabase();
+    EXPECT_FALSE(Main::WindowLogin);
+    EXPECT_EQ(openFileName(), "database.kvadb");
+    EXPECT_EQ(count("im_addresses"), 0);
+}
+
+TEST_F(Login, AFileFromTheDesktopIsOpenedWithoutTheKeyOfAnother)
+{
+    create("Secret", "key");
+    app->open(dataFolder().Child("database.kvadb"));
+    settle();
+    EXPECT_EQ(openFileName(), "database.kvadb");
+    app->open(dataFolder().Child("Secret.kvadb"));
+    settle();
+    EXPECT_EQ(openFileName(), "Secret.kvadb");
+}
+
+} // namespace
