@@ -41,8 +41,9 @@ protected:
         if (child == 0) {
             // With so small a cache, unfinished work is in the file when the process dies.
             execute("PRAGMA cache_size=1");
-            imDB::connection().BeforeStatement = [&n](const QString&) {
-                if (--n == 0)
+            imDB::connection().BeforeStatement = [&n](const QString& sql) {
+                // Dying before a read leaves the same file as dying before the next write.
+                if (!sql.startsWith("SELECT") && !sql.startsWith("PRAGMA") && --n == 0)
                     raise(SIGKILL);
             };
             _exit(change() ? 0 : 1);
@@ -63,7 +64,7 @@ protected:
             ASSERT_FALSE(s_reportedSuccess) << "statement " << n;
             ASSERT_TRUE(stateOfDatabase() == before) << "statement " << n;
         }
-        EXPECT_GT(n, 50);
+        EXPECT_GT(n, 25);
         EXPECT_TRUE(s_reportedSuccess);
         ASSERT_TRUE(reopen());
         expectNewTables();
@@ -133,7 +134,7 @@ protected:
             ASSERT_TRUE(imDB::CreateDBObjectsIfNotExisting());
             expectNewTables();
         }
-        EXPECT_GT(n, 50);
+        EXPECT_GT(n, 25);
     }
 
 private:

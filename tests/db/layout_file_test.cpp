@@ -7,6 +7,7 @@
 #include "db/layout/layout_store.h"
 #include "db/layout/screen_field_record.h"
 #include "db/sqlite/sqlite_backend.h"
+#include "features/dialogs/progress_windows.h"
 #include "platform/system/desktop.h"
 #include "support/failing_statement.h"
 
@@ -55,6 +56,24 @@ TEST_F(LayoutFile, ColumnsWithOtherNamesReachTheirMembersAndComeBack)
     EXPECT_TRUE(field.Enabled && field.IsNumberField && !field.Visible);
     EXPECT_EQ(field.imModul, "event");
     EXPECT_THAT(field.toRow().ColumnNames(), UnorderedElementsAreArray(row->ColumnNames()));
+}
+
+TEST_F(LayoutFile, SavingShowsItsProgressUntilItEndsEitherWay)
+{
+    makeWindow<WindowProgressWheel>()->Show();
+    QString counter;
+    imDB::connection().BeforeStatement = [&counter](const QString& sql) {
+        if (!sql.startsWith("INSERT"))
+            return;
+        counter = find<DesktopLabel>("LabelCounter")->Text();
+        throw DatabaseException("database or disk is full");
+    };
+
+    EXPECT_FALSE(imDB::imCopyScreenFieldFromMemoryToDB());
+
+    EXPECT_EQ(counter, "1 of " + QString::number(count("im_screen_fields")));
+    EXPECT_FALSE(exists("LabelCounter"));
+    imDB::connection().BeforeStatement = nullptr;
 }
 
 TEST_F(LayoutFile, CarriesALayoutToAnotherDatabase)

@@ -92,6 +92,17 @@ TEST_P(Schema, AnOlderDatabaseGetsWhatItLacks)
     EXPECT_EQ(count("sqlite_master WHERE name IN ('im_trg_files_insert', 'im_idx_KEYADRLANG')"), 2);
 }
 
+TEST_P(Schema, ALayoutFromBeforeTheTranslationsGetsTheirColumn)
+{
+    QStringList columns = columnsOf("im_screen_fields");
+    columns.removeAll("JSON");
+    execute("ALTER TABLE im_screen_fields RENAME TO current");
+    execute("CREATE TABLE im_screen_fields AS SELECT " + columns.join(u',') + " FROM current");
+
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(count("im_screen_fields WHERE JSON IS NULL"), count("current"));
+}
+
 TEST_P(Schema, TwoPrefixesShareAFileWithoutMeeting)
 {
     execute("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
