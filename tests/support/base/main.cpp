@@ -28,10 +28,10 @@ void isolate(const QString& root)
 
 } // namespace
 
-// Fontconfig never frees a part of its configuration.
+// Fontconfig never frees a part of its configuration, nor the PDF reader a part of its caches.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libQt6Pdf.so\n";
 }
 
 int main(int argc, char** argv)

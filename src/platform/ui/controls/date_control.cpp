@@ -2,7 +2,6 @@
 
 #include "platform/base/dates.h"
 #include "platform/ui/controls/widget_support.h"
-#include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
@@ -86,7 +85,7 @@ public:
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRaise(true);
         button->setIconSize({14, 14});
-        button->setIcon(QPixmap::fromImage(standardImage(StandardImage::Calendar)->tinted(SystemColors::TextColor())));
+        button->setIcon(standardIcon(StandardImage::Calendar, SystemColors::TextColor()));
     }
 
     void arrange()

@@ -1,6 +1,5 @@
 #include "platform/ui/controls/search_field.h"
 
-#include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/menus/menu_item.h"
@@ -9,23 +8,15 @@
 #include <QAction>
 #include <QLineEdit>
 
-namespace {
-
-QIcon iconOf(StandardImage image)
-{
-    return QPixmap::fromImage(standardImage(image)->tinted(SystemColors::DisabledTextColor()));
-}
-
-} // namespace
-
 DesktopSearchField::DesktopSearchField()
 {
     releaseOnClose(Search);
     SetBounds({0, 0, 200, 24});
 
     auto* line = static_cast<QLineEdit*>(widget());
-    QAction* magnifier = line->addAction(iconOf(StandardImage::Search), QLineEdit::LeadingPosition);
-    QAction* clear = line->addAction(iconOf(StandardImage::Stop), QLineEdit::TrailingPosition);
+    const QColor grey = SystemColors::DisabledTextColor();
+    QAction* magnifier = line->addAction(standardIcon(StandardImage::Search, grey), QLineEdit::LeadingPosition);
+    QAction* clear = line->addAction(standardIcon(StandardImage::Stop, grey), QLineEdit::TrailingPosition);
     clear->setVisible(false);
     onSignal(magnifier, &QAction::triggered, [this] { showSearchMenu(); });
     onSignal(clear, &QAction::triggered, [this] { search({}); });

@@ -2,6 +2,9 @@
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 
+#include <QIcon>
+#include <QPixmapCache>
+
 #include <numbers>
 
 namespace {
@@ -59,4 +62,16 @@ Ref<Picture> standardImage(StandardImage image)
         break;
     }
     return picture;
+}
+
+// Shared, because the style caches its renderings of every pixmap that it meets.
+QIcon standardIcon(StandardImage image, const QColor& color)
+{
+    const QString key = QString("standard-%1-%2").arg(int(image)).arg(color.rgba());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap::fromImage(standardImage(image)->tinted(color));
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }

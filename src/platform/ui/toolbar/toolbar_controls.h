@@ -9,6 +9,7 @@
 #include <vector>
 
 class Picture;
+class QIcon;
 
 // A row of joined buttons, 24 pixels high and as wide as its segments.
 class SegmentedControl : public DesktopControl {
@@ -106,3 +107,5 @@ private:
 // The usual symbols for toolbar buttons, 14 pixels square.
 enum class StandardImage { Add, Remove, Refresh, Stop, IconView, ListView, Search, Calendar };
 Ref<Picture> standardImage(StandardImage image);
+// For the widgets of the platform layer.
+QIcon standardIcon(StandardImage image, const QColor& color);
