@@ -1,0 +1,95 @@
+// The commands of the main window, shared by its menus, its toolbar, its keys, the link window and scripts. Each tests
+// for itself whether it applies, and does nothing, silently, if it does not. They keep no state, so they can be called
+// through WindowMainClass::imAction or without an object. All need the main window.
+#pragma once
+
+#include "core/modules.h"
+#include "platform/base/ref.h"
+
+class imMenuToolbarActions : public Object {
+public:
+    // The edit cycle of the data box. Modify and Save both store what is being edited, and else begin to edit.
+    static void imEditInsert();
+    static void imEditModify();
+    static void imEditSave();
+    static void imEditCancel();
+    static void imEditDelete();
+    static void imEditDuplicate();
+
+    // Links. The first two open the link window.
+    static void imEditRegister();
+    static void imEditShowRegistrations();
+    // A new record that is linked to the selected ones. If its edit is cancelled, the user is offered to delete it.
+    static void imLinkAddInfoToRecord();
+    static void imLinkAddFinanceToRecord();
+    // The selected folder if its tree has the focus, else the selected records.
+    static void imLinkAddItemToLinkbox();
+
+    // What is shown.
+    static void imViewModul(imModul module);
+    // Also turns the folder tree and the linked views to the module.
+    static void switchWindowToModule(imModul module);
+    static void imSwitchDetailAndListView();
+    // 0 to 2.
+    static void imAspectSettingsLoad(int arrangement);
+    // These two open a menu at the pointer.
+    static void imViewSelectListColumns();
+    static void imViewSelectLinkedListColumns();
+    static void imEditClearResults();
+    static void imEditClearResultsActiveBoxOnly(bool focusSearchField);
+
+    // The database as a whole.
+    static void imFileNew();
+    static void imFileOpen();
+    static void imFileCreateAlias();
+    static void imFileShowDatabaseServerInfo();
+    static void imFileDownloadDatabase();
+    static void imFileSendDatabaseByEmail();
+
+    // For the selected addresses of the data box, or of the linked-data box.
+    static void imFileSendEmail(bool fromLinkedDataBox);
+    static void imFilePrintLabel(bool fromLinkedDataBox);
+    static void imFilePrintOneLabel(const QString& label);
+    // False if the user cancels.
+    static bool imFilePrintLabelSetup();
+
+    // Layout mode: for the link window's screen while that window is shown, else for the data box's.
+    static void imModifyLayout();
+    static void imModifyLayoutLink();
+    // Also closes the link window, in layout mode or not.
+    static void imModifyLayoutCancel();
+    static void imModifyLayoutSave();
+    static void imModifyLayoutSelect(const QString& controlName);
+    static void imModifyLayoutSelectAll();
+    static void imModifyLayoutClearSelection();
+    static void imModifyLayoutDeleteSelected();
+    static bool imModifyLayoutHasSelectedControl();
+
+    // Administration.
+    enum class Folder { data, backup, downloads, scripts, templates };
+    static void imAdminUnveilFolder(Folder folder);
+    static void imAdminExportScreenSettingsDatabase();
+    static void imAdminImportScreenSettingsDatabase();
+    static void imAdminImportScreenSettingsDatabaseRESET();
+    static void imAdminShowDelimiter(bool show);
+
+    // Other windows.
+    static constexpr int kUserPreferences = 1;
+    static constexpr int kAdminPreferences = 2;
+    // Shows the preferences at that page, or closes them if they are shown.
+    static void imEditOptions(int page);
+    static void imScriptsManageScript();
+    static void imScriptsManageTemplates();
+    static void imScriptsManageProperties();
+    static void showScriptHelp();
+    static void imWindowTranslatorOpen();
+    static void imWindowScriptsCloseAll();
+    static void imWindowRecordSetViewerCloseAll();
+    static void imWindowTranslatorCloseAll();
+
+    // Help.
+    static void imHelpUpdateLog();
+    static void checkForUpdates();
+    static void showHomePage();
+    static void showAbout();
+};

@@ -1,0 +1,10 @@
+// The program's four menu bars. Each is built on the first request, in the language of that moment, and shared by all
+// windows that show it. A bar only holds items: a window answers them by name and enables them in MenuBarSelected.
+#pragma once
+
+#include "platform/ui/menus/menu_item.h"
+
+Ref<DesktopMenuBar> MenuBarMain();
+Ref<DesktopMenuBar> MenuBarLink();
+Ref<DesktopMenuBar> MenuBarScript();
+Ref<DesktopMenuBar> MenuBarLogin();

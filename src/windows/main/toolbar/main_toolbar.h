@@ -1,0 +1,49 @@
+// The toolbar of the main window. Its items stay valid when the user takes them out of the bar; they are found by
+// item(identifier): "open", "options", "print", "log", "scripts", "display", "view", "viewswitcher", "editor",
+// "layout" (administrators only), "link", "linkbox", "addinfo", "addfinance" and "searchfield".
+//
+//     OSXMainToolbar = makeRef<MainToolbar>();
+//     OSXMainToolbar->attachTo(window);
+#pragma once
+
+#include "platform/ui/toolbar/toolbar.h"
+
+class SegmentedControl;
+class ToolbarSearchField;
+
+class MainToolbar : public Toolbar {
+public:
+    // For the user who is logged in. Main::WindowMain must hold the window by now.
+    MainToolbar();
+
+    // False if the field is disabled or not in sight.
+    bool FocusSearchField();
+    void clearSearchText();
+    // After the data box has turned to another module: the search item's label and its menu.
+    void showActiveModule();
+    // After a splitter has been docked or undocked. A selected segment of BtDisplay stands for a closed pane.
+    void showClosedPanes();
+
+    Ref<SegmentedControl> BtDisplay;
+    Ref<SegmentedControl> BtViewSwitcher;
+    Ref<SegmentedControl> BtEditor;
+    Ref<ToolbarSearchField> SearchField;
+
+    enum EditorSegment { kInsert, kDelete, kModifyOrCancel, kSave, kClear };
+
+private:
+    void addOptions();
+    void addViewControls();
+    void addEditor();
+    void addSearchField();
+};
+
+// Both do nothing while there is no toolbar.
+namespace imUI {
+
+// Brings every item into line with the edit state, the user's level, the active list and the panes.
+void imSetOSXToolbar();
+// Makes the view switcher show whether the data box is in list or detail view.
+void imSetDetailAndListButton();
+
+} // namespace imUI
