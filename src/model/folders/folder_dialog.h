@@ -1,0 +1,46 @@
+// The dialog that adds, renames or deletes a folder of the tree that the main window shows:
+// makeRef<WindowKeyword>(WindowKeyword::Page::add)->ShowModal().
+#pragma once
+
+#include "core/modules.h"
+#include "platform/ui/window/window.h"
+
+class DesktopButton;
+class DesktopCheckBox;
+class DesktopLabel;
+class DesktopPagePanel;
+class DesktopTextField;
+class imTreeViewNode;
+
+class WindowKeyword : public DesktopWindow {
+public:
+    // The confirmation follows `remove` for a folder that holds records.
+    enum class Page { remove = 0, confirmation = 1, add = 2, rename = 3 };
+
+    explicit WindowKeyword(Page page);
+
+private:
+    void addRemovePages();
+    void addAddPage();
+    void addRenamePage();
+    void addButtons();
+    void prepare(Page page);
+    QString folderName() const;
+    void accept();
+    void confirmOrDelete();
+    void DoAddKeyword();
+    void DoRenameKeyword();
+    void DoDeleteKeyword();
+    qint64 NumLinkedRecords() const;
+
+    const imModul m_module;
+    // Nil without a selection.
+    const Ref<imTreeViewNode> m_folder;
+
+    Ref<DesktopPagePanel> imPagePanel1;
+    Ref<DesktopLabel> imLabel3;
+    Ref<DesktopTextField> imTextFieldFolderNew;
+    Ref<DesktopCheckBox> imCheckBoxAsChild;
+    Ref<DesktopTextField> imTextFieldFolderRename;
+    Ref<DesktopButton> imPushButtonOK;
+};

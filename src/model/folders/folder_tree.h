@@ -1,0 +1,47 @@
+// The control that shows folders, and its nodes. It raises the platform's own events; every node in it is an
+// imTreeViewNode.
+#pragma once
+
+#include "platform/ui/lists/tree_view.h"
+
+class imTreeViewNode : public TreeViewNode {
+public:
+    // ItemData holds the id too.
+    imTreeViewNode(qint64 id, qint64 parentId, const QString& name);
+
+    const qint64 id;
+    // 0 at the top level.
+    const qint64 parent_id;
+    // As it is stored; the text of a top-level node is in upper case.
+    const QString name;
+    // False in the second tree for a folder that is only there because one below it holds the records.
+    bool imIsAttributedKey = true;
+    // After changing these two, refresh the tree. A negative count shows no badge.
+    qint64 imKeywordsCount = -1;
+    bool imDrawFrame = false;
+
+    // Its own id and, if the user wants folders to include their sub-folders, those of all below it; joined by ",".
+    QString GetChildrenIDs() const;
+
+    void onDrawForeground(Graphics& g, int x, DesktopTreeView& tree) override;
+};
+
+class imTreeView : public DesktopTreeView {
+public:
+    // Nil if there is none.
+    Ref<imTreeViewNode> selectedFolder() const { return SelectedNode().as<imTreeViewNode>(); }
+    Ref<imTreeViewNode> findFolder(qint64 id) const;
+    // Each before those below it.
+    std::vector<Ref<imTreeViewNode>> allFolders() const;
+
+    // Folds everything but the way to the node. Does nothing for nil.
+    void imRevealNode(const Ref<TreeViewNode>& node, bool select);
+
+    // Folds the folder that the drag has left, unless it has gone on to one inside.
+    void onDragOverNode(const Ref<TreeViewNode>& node, int row, DragItem& drag) override;
+    void onDropOnNode(const Ref<TreeViewNode>& node, DragItem& drag) override;
+    void onDragExit(DragItem& drag, int action) override;
+
+private:
+    WeakRef<TreeViewNode> imLastDragOverNode;
+};

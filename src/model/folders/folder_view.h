@@ -1,0 +1,43 @@
+// The folders of one module (imDB::folderViews): changing them, and showing them in the main window's two trees.
+// Every operation shows its own failure. A change reloads no tree.
+#pragma once
+
+#include "core/modules.h"
+#include "platform/base/ref.h"
+
+#include <QStringList>
+
+class imTreeView;
+
+class imFolderView {
+public:
+    static constexpr qint64 kTopLevel = 0;
+    static constexpr qint64 kNoFolder = -1;
+
+    // Needs the main window.
+    explicit imFolderView(imModul module);
+
+    // Shows all folders in the first tree, and selects one.
+    void Load_Tree(qint64 folderID = kNoFolder);
+    // Shows the folders of the records (ids joined by ","), with those above them, in the second tree. Without
+    // `folderID`, the one that is selected in the first tree is selected there too.
+    void Load_Tree_for_ID(const QString& recordIDs, const QString& folderID = {});
+
+    // The new id, or kNoFolder.
+    qint64 KeywordInsertNew(qint64 parentID, const QString& name);
+    bool KeywordRename(qint64 folderID, const QString& name);
+    // Moved `alone`, it leaves its sub-folders in its old place. Moved into its own branch, it leaves that part there.
+    bool KeywordMove(qint64 folderID, qint64 newParentID, bool alone);
+    // Its sub-folders take its place; its records stay.
+    bool KeywordDelete(qint64 folderID);
+    // Breaks every circle of parents by putting one of its folders at the top level. The number of circles.
+    qint64 KeywordTableIntegrityCheck();
+
+    // The records in exactly that folder. A failure is only logged.
+    QStringList imGetAssignedRecordsIDArray(const QString& folderID) const;
+
+private:
+    const imModul m_module;
+    WeakRef<imTreeView> pTreeView1;
+    WeakRef<imTreeView> pTreeView2;
+};

@@ -1,0 +1,20 @@
+// Long database work in the background, with a progress window that can cancel it. Both calls return at once, and the
+// job shows its own result.
+#pragma once
+
+#include "core/modules.h"
+
+#include <QStringList>
+
+class FolderItem;
+
+namespace imProgress {
+
+// Files records into a folder, all or none; a cancel keeps those filed so far. Jobs that are started while another
+// runs wait for their turn. The folder trees are brought up to date at the end.
+void RunTagging(imModul module, const QStringList& IDs, const QString& folderID, const QString& folderName);
+
+// Copies the session's server database into a new file, and never overwrites one.
+void RunDownload(const FolderItem& downloadFile, bool showDownloadFolder);
+
+} // namespace imProgress

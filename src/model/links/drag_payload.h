@@ -1,0 +1,45 @@
+// What a drag between the boxes of the main window carries: the one writer and the one parser of it.
+//
+// Each dragged row or node is one item of the drag, with a text in one of four forms:
+//
+//     address}{17}{Anna Miller}{#adr#     a record of the data box or the linked-data box
+//     17}{Anna Miller}{£adr£              a record of the link box
+//     5}{Members}{$adr$                   a folder of the link box
+//     5{adr}Members                       a folder of the folder tree
+//
+// Names are not escaped. The forms are told apart by their two ends alone, so a name may hold anything.
+#pragma once
+
+#include "core/modules.h"
+
+#include <optional>
+#include <vector>
+
+class DragItem;
+
+namespace dragPayload {
+
+enum class Kind { listRecord, linkBoxRecord, linkBoxFolder, treeFolder };
+
+struct Item {
+    Kind kind;
+    imModul module;
+    // Only digits.
+    QString id;
+    QString text;
+
+    bool isFolder() const { return kind == Kind::linkBoxFolder || kind == Kind::treeFolder; }
+    bool isFromLinkBox() const { return kind == Kind::linkBoxRecord || kind == Kind::linkBoxFolder; }
+    bool operator==(const Item&) const = default;
+};
+
+QString format(const Item& item);
+// Nothing for a text that has none of the four forms.
+std::optional<Item> parse(const QString& text);
+
+// Fills a new drag with the items and gives it their icon. False without items, which is the answer for DragRow.
+bool write(DragItem& drag, const std::vector<Item>& items);
+// All items that write() has put there, in order. Text from another program gives none, whatever it looks like.
+std::vector<Item> read(const DragItem& drag);
+
+} // namespace dragPayload

@@ -1,0 +1,109 @@
+// Links between records, as the windows use them. Ids are decimal texts, and several of them are joined by ",".
+// The names of link kinds and tables are in core/modules.h: linkKind(a, b).
+#pragma once
+
+#include "core/modules.h"
+
+#include <QStringList>
+
+class DesktopListBox;
+class DragItem;
+class imListbox;
+class imListboxLinkData;
+class imTreeView;
+class imTreeViewNode;
+
+namespace imUI {
+enum class imBox;
+}
+
+// A dropped record, for the controller of the module that it was dropped on.
+struct imLinkDragItemProperties {
+    imModul modulFrom;
+    QString vID;
+};
+
+namespace imLink {
+
+// The records to which a new record is to be linked.
+struct RecordInfo {
+    imModul modul = imModul::address;
+    QStringList arrRecIDs = {};
+};
+
+// Link rows. The modules may come in either order; each id belongs to the module in its place.
+
+// With the values that the link window's screen shows. The id of the new row; empty after a failure, which is shown.
+QString imLinkRecordInsert(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID);
+// Empty if the records are not linked.
+QString imLinkTableGetID(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID);
+// 1 if the row was deleted, 0 if not, -1 if the user cancelled or the id is empty.
+int imLinkRecordDelete(imModul fromModul, imModul toModul, const QString& linkID, bool ask);
+// Also true if that cannot be found out. Links to modules that are switched off do not count.
+bool imHasLinkedRecords(imModul module, const QString& id);
+
+// Drags. The drops do nothing for a guest, and answer whether they were taken.
+
+bool imDragIsLinking(const DragItem& drag);
+// True refuses. Shows the answer by the cursor, until imDragExit.
+bool imDragEnterValidate(const DragItem& drag, imModul module, imUI::imBox target, bool targetHasContent);
+void imDragExit();
+// Onto the data box or one of its detail screens.
+bool imDoDropLink(const DragItem& drag);
+bool imDoDropToLinkedDataBox(const DragItem& drag, imModul module);
+// Moves a dragged folder, or files dragged records. `target` is null for the free area, which is the top level.
+bool imDoDropToTreeViewBox1(const DragItem& drag, imTreeViewNode* target, imModul module, bool withoutChildren);
+// Collects what is dragged, except the link box's own rows. This stores nothing, so guests may do it too.
+void imDoDropToLinkBox(const DragItem& drag);
+
+// The views that follow the data box's selection.
+
+// With `maySwitch` the linked-data box may go to the first tab that has records.
+void imSyncLinkedData(imModul module, bool maySwitch);
+// Without `ids`, for the selected records.
+void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids);
+// Without `folderID`, the folder that is selected in the first tree is revealed.
+void imSyncLinkedFolders(imModul module, const QString& folderID);
+// Fills the linked-data box's active list, which must be that of `linked`. The number of rows.
+int imLinkedDataboxFillList(imModul main, imModul linked, const QString& ids);
+// Marks the tabs that have linked records. True if it switched to another tab.
+bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool maySwitch);
+// Opens the list's selected records in the data box.
+void imLoadLinkedRecordsToDataBox(imModul module, const imListboxLinkData& list);
+
+// A new record, linked to those chosen in the data box and opened for editing.
+void imDataboxAddNewFinanceToRecords();
+void imDataboxAddNewInfoToRecords();
+
+// Folders.
+
+// Takes the folder that is selected in the second tree off the selected records.
+void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module);
+// Reloads the first tree and the list of records, if the folder is the selected one.
+void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID);
+// Counts the records of the folder anew, and of those above it if they include their sub-folders.
+void imRefreshKeywordCounters(imModul module, const QString& folderID);
+
+// The link box and the lists of the link window: id, icon, text and tick, with a text as row tag.
+
+// The tag of a folder's row; that of a record's is its module's word.
+QString folderRowTag(imModul module);
+// Selects the row with that id and tag if there is one, else adds it.
+void collectRow(imListbox& list, const QString& id, const QString& text, const QString& tag, bool ticked = false);
+// The data box's open record or selected rows; the linked-data box's selected rows.
+void imLinkListA_AddRows(imListbox& target);
+void imLinkListA_AddRowsFromLinkedDataBox(imListbox& target);
+// The records of the link box or of the linked-data box, as the link window says.
+void imLinkListB_AddRows();
+// The records that are linked to the one selected in list A. Nothing without a link window.
+void imLinkListB_AddRows_Registrations();
+
+// The ticked rows of the link box are kept in the personal settings, for each database.
+void imLinkBox_ItemSave(const QString& id, const QString& name, const QString& tag);
+void imLinkBox_ItemRemove(const QString& id, const QString& tag);
+void imLinkBox_ItemRemoveAll();
+void imLinkBox_ItemsRestore();
+// The folder that is selected in the first tree.
+void imLinkBox_AddFolder();
+
+} // namespace imLink

@@ -1,0 +1,35 @@
+// The controller of one kind of link: its rows, their screen in the link window, and the lists of linked records.
+// Reach it by imDB::linkController(a, b). Where two ids are given, the first belongs to the kind's first module.
+#pragma once
+
+#include "model/links/link_sql.h"
+
+class imUI_Link_ToSQL {
+public:
+    explicit imUI_Link_ToSQL(const LinkKind& kind) : kind(kind), msql(kind) {}
+
+    // These three show their failures. The new row's id, or the empty text.
+    QString DoLinkInsert(const QString& idFrom, const QString& idTo);
+    bool DoLinkUpdate(const QString& linkID);
+    // 1 if the row was deleted, 0 if not, -1 if the user cancelled.
+    int DoLinkDelete(const QString& linkID, bool ask);
+
+    // Empty if the records are not linked. Within one module, either direction counts.
+    QString GetLinkID(const QString& idFrom, const QString& idTo) const { return msql.GetLinkID(idFrom, idTo); }
+    // 1 if any of the records of `side` has a link of this kind, else 0; negative if that cannot be told.
+    int HasRegistrations(const QString& ids, imModul side) const;
+
+    // Shows the link on the link window's screen, which the caller has cleared. Its id; -1 if there is no such link,
+    // 0 after a failure.
+    qint64 FillDetail(const QString& idFrom, const QString& idTo);
+    // What is linked to the records of `side`, in the linked-data box or in the link window's list B. The row count.
+    int FillListbox(const QString& ids, imModul side);
+    int FillListB(const QString& ids, imModul side);
+
+    void SetFirstFocus() const;
+    // To the first later field that can take it; the order does not wrap around.
+    void SetNextFocus(qint64 tabOrder) const;
+
+    const LinkKind& kind;
+    imLinkSQL msql;
+};
