@@ -21,11 +21,14 @@ public:
     // A disabled box lies under a dark veil and takes no input.
     void imSetEnabled(bool enabled);
 
+    QRect barBounds() const { return {0, 0, Width(), imTitleBarHeight}; }
+    QRect contentBounds() const { return {0, imTitleBarHeight, Width(), Height() - imTitleBarHeight}; }
+
 protected:
     using DesktopContainer::DesktopContainer;
 
-    QRect barBounds() const { return {0, 0, Width(), imTitleBarHeight}; }
-    QRect contentBounds() const { return {0, imTitleBarHeight, Width(), Height() - imTitleBarHeight}; }
+    // The font of the program's lists, and no focus ring.
+    static void setListLook(DesktopControl& list);
 
 private:
     Ref<DesktopCanvas> imCanvasDimm;
@@ -61,6 +64,10 @@ protected:
     using Box::Box;
 
     virtual QString tabCaption(imModul module) const = 0;
-    void addTabBar();
+    void addTabBar(int tabWidth);
     void setUpList(DesktopListBox& list, imModul module);
+
+private:
+    // By tab. Captions would not do: two of them may be translated alike.
+    QList<imModul> m_tabModules;
 };

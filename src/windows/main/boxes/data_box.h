@@ -4,7 +4,7 @@
 // The owner connects to `lists[module]` (SelectionChanged, MouseDown, MouseUp, KeyDown, CellPressed, HeaderPressed,
 // DragRow, the drag events, ColumnsResized, imRowsAdded, imRowsCleared) and to the drag events of PagePanelTop. Key
 // releases in the lists, the tab bar and the fields arrive at the box's own KeyUp. The record browser, the rulers, the
-// guides and the delimiters work without the owner.
+// guides and the delimiters work without the owner, and the box sets its own tabs, fonts and background.
 #pragma once
 
 #include "windows/main/boxes/box.h"
@@ -108,6 +108,8 @@ private:
     void addList(const ModuleInfo& info);
     void addRecordBrowser();
     void addShadows();
+    void paintBackground(Graphics& g) const;
+    void paintGrid(Graphics& g) const;
     void pageChanged();
     bool canStep() const;
     bool rememberSelectedRecord(imModul module);

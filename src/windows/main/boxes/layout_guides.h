@@ -10,14 +10,16 @@
 #include <vector>
 
 class ControlHost;
-class LayoutGuide;
+class DesktopMenuItem;
 class imCanvasShadow;
+class imLineCanvas;
 
 class LayoutGuides {
 public:
     // `area` gives the part of `host` that the rulers frame.
     LayoutGuides(ControlHost& host, std::function<QRect()> area);
 
+    // Call it before the ruler opens.
     void addRuler(imCanvasShadow& ruler);
 
     // Positions in the host, separated by commas. Loading adds to the guides that are there; while the rulers are
@@ -27,10 +29,13 @@ public:
     void removeAll();
 
 private:
-    Ref<LayoutGuide> add(Qt::Orientation orientation, int position);
+    Ref<imLineCanvas> add(Qt::Orientation orientation, int position);
+    void pullFrom(const imCanvasShadow& ruler, QPoint point);
+    bool carryOut(const DesktopMenuItem& item, imLineCanvas& guide);
 
     ControlHost& m_host;
     std::function<QRect()> m_area;
     int m_rulerThickness = 0;
-    WeakRef<LayoutGuide> m_pulled;
+    std::vector<Ref<imLineCanvas>> m_guides;
+    WeakRef<imLineCanvas> m_pulled;
 };

@@ -6,8 +6,8 @@
 #include <QSize>
 
 class Box;
-class DesktopCanvas;
 class Graphics;
+class imLineCanvas;
 
 class MinimumAreaLines {
 public:
@@ -29,12 +29,12 @@ public:
     Event<void()> DragEnded;
 
 private:
-    Ref<DesktopCanvas> addLine(const QString& name, Qt::Orientation orientation, const QString& tooltip);
+    Ref<imLineCanvas> addLine(const QString& name, Qt::Orientation orientation, const QString& tooltip);
     void paint(Graphics& g, Qt::Orientation orientation) const;
     void repaint();
 
     Box& m_box;
-    Ref<DesktopCanvas> imLineVertical;
-    Ref<DesktopCanvas> imLineHorizontal;
+    Ref<imLineCanvas> imLineVertical;
+    Ref<imLineCanvas> imLineHorizontal;
     bool m_drawn = false;
 };

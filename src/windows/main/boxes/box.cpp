@@ -1,0 +1,103 @@
+#include "windows/main/boxes/box.h"
+
+#include "controls/containers/tab_bar.h"
+#include "model/state/ui_constants.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/mouse.h"
+#include "platform/ui/lists/list_box.h"
+
+void Box::imSetEnabled(bool enabled)
+{
+    // Made on demand, so that it lies above every other control.
+    if (!imCanvasDimm && !enabled) {
+        imCanvasDimm = add<DesktopCanvas>({"imCanvasDimm", {0, 0, Width(), Height()}, Lock::All});
+        imCanvasDimm->Paint.connect([](Graphics& g) {
+            g.SetDrawingColor(imUI::imDimmerColor);
+            g.SetTransparency(imUI::imDimmerTransparency);
+            g.FillRectangle(0, 0, g.Width(), g.Height());
+        });
+    }
+    if (imCanvasDimm)
+        imCanvasDimm->SetVisible(!enabled);
+    SetEnabled(enabled);
+}
+
+void Box::setListLook(DesktopControl& list)
+{
+    list.SetFontName(imUI::imFontListMac);
+    list.SetFontSize(imUI::imFontSizeMacLists);
+    list.SetAllowFocusRing(false);
+}
+
+void ModuleTabBox::addTabBar(int tabWidth)
+{
+    releaseOnClose(TabClick, TabClickedContextual, imListBoxHeaderContextualClick);
+    imTabBar1 = add<imTabBar>({"imTabBar1", barBounds(), Lock::LTR});
+    imTabBar1->imTabWidth = tabWidth;
+    imTabBar1->imTabBarFontsColor = SystemColors::TextColor();
+    imTabBar1->Clicked.connect([this](int x, int y, const QString&, int index) {
+        if (IsContextualClick())
+            TabClickedContextual(x, y);
+        else
+            TabClick(index);
+    });
+    imTabBar1->ClickedNoTab.connect([this](int x, int y) {
+        if (IsContextualClick())
+            TabClickedContextual(x, y);
+    });
+}
+
+void ModuleTabBox::setUpList(DesktopListBox& list, imModul module)
+{
+    setListLook(list);
+    list.SetHasBorder(false);
+    list.SetHasHeader(true);
+    list.SetGridLinesHorizontal(DesktopListBox::GridLines::None);
+    list.SetGridLinesVertical(DesktopListBox::GridLines::ThinDotted);
+    list.RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    list.AllowRowDragging = true;
+    list.AcceptTextDrop();
+    list.MouseDown.connect([this, &list, module](int x, int y) {
+        if (!IsContextualClick() || y >= list.HeaderHeight())
+            return false;
+        imListBoxHeaderContextualClick(x, y, module);
+        return true;
+    });
+}
+
+void ModuleTabBox::onOpening()
+{
+    fillTabs();
+    Box::onOpening();
+}
+
+void ModuleTabBox::fillTabs()
+{
+    m_tabModules.clear();
+    imTabBar1->imTabs.clear();
+    for (const ModuleInfo& info : modules()) {
+        if (!imUI::isAvailable(info.module))
+            continue;
+        m_tabModules.append(info.module);
+        imTabBar1->imTabs.append(tabCaption(info.module));
+    }
+    imTabBar1->imTabsActiveIndex = 0;
+    imTabBar1->Refresh();
+}
+
+std::optional<int> ModuleTabBox::tabOf(imModul module) const
+{
+    const int index = int(m_tabModules.indexOf(module));
+    return index < 0 ? std::nullopt : std::optional(index);
+}
+
+std::optional<imModul> ModuleTabBox::moduleOfTab(int index) const
+{
+    return index < 0 || index >= m_tabModules.size() ? std::nullopt : std::optional(m_tabModules[index]);
+}
+
+imModul ModuleTabBox::imGetActiveModul() const
+{
+    return moduleOfTab(imTabBar1->imTabsActiveIndex).value_or(imModul::address);
+}
