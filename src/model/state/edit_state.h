@@ -1,4 +1,5 @@
 // Which of its four modes the user interface is in. With none of them on, the user is browsing.
+// What a mode does to the fields and boxes is in control_enabling.h.
 #pragma once
 
 #include "platform/base/ref.h"
@@ -19,8 +20,8 @@ enum class imBox {
     noBox = 11,
 };
 
-// PENDING(state): the predicates, and what each switch does to the trees, the toolbar and the record browser. The
-// switches must keep working without a main window, which is how the tests of the field controls use them.
+// The switches do not keep the modes apart: ask a predicate first. Without a main window every predicate is false and
+// a switch only stores its flag.
 class imEditState {
 public:
     bool IsEditMode() const { return m_editMode; }
@@ -29,12 +30,27 @@ public:
     bool IsLinkMode() const { return m_linkMode; }
     imBox ActiveBox() const { return m_activeBox; }
 
+    // The main window is free for an ordinary command: no mode is on and the link window is hidden.
+    bool MainActionOK() const;
+    // What is being edited may be saved or cancelled.
+    bool LayoutFinishOK() const;
+    bool DataFinishOK() const;
+    // Editing may start or finish.
+    bool DataEditActionOK() const;
+    // The mode may start. Never for a guest, and only in the data box.
+    bool EditingOK(imBox box) const;
+    bool InsertingOK(imBox box) const;
+    bool LinkingOK() const;
+
+    // These also bring the folder trees, the toolbar and the record browser in line.
     void SetEditMode(imBox box, bool on);
     void SetInsertMode(imBox box, bool on);
     void SetLinkMode(bool on);
     void SetIsLayoutMode(bool on);
 
 private:
+    bool isAnyModeOn() const { return m_editMode || m_insertMode || m_layoutMode || m_linkMode; }
+
     imBox m_activeBox = imBox::treeBox1;
     bool m_editMode = false;
     bool m_insertMode = false;
@@ -52,5 +68,8 @@ bool isEditingRecord();
 bool isEditingLink();
 bool isEditingRecordOrLink();
 bool isLayouting();
+
+// For the toolbar's editor segments: 0 insert, 1 delete, 2 modify or cancel, 3 save.
+bool imDataToolbarActionEnabled(int segment);
 
 } // namespace imUI

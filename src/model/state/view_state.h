@@ -1,0 +1,48 @@
+// What the main window shows: which module, its list or one record, and where the boxes lie. All of these need the main
+// window. Its toolbar is brought up to date by windows/main/toolbar/main_toolbar.h.
+#pragma once
+
+#include <QString>
+
+namespace imUI {
+
+// Shows the page and the folder trees of the module on that tab of the data box, which must be the active tab already.
+// An index without a tab shows the addresses, and activates their tab.
+void imSetDataBoxView(int tabIndex);
+// From the list to the selected record, or back. Whether that is allowed is for the caller to say.
+void imSwitchDetailAndListView();
+
+// These load the first selected record into its detail screen, and leave only that one selected. Without a selection
+// the screen is emptied. The first is for the list page that is shown, the second for the active tab.
+void imLoadDetailRecord();
+void imLoadDetailAfterTabSwitch();
+// Takes the first row if none is selected. Gives the record's id, empty if the list is.
+QString imLoadDetailRecordAfterAspectSettingsSwitch();
+
+// Empties the fields, lists, linked folders and linked lists of all modules.
+void imClearData(bool refreshToolbar);
+
+// Places boxes and splitters, by the window's size and the splitters' positions.
+void imPositionControls();
+
+enum class imRepositionedControl { SplitVerticalLeft, SplitVerticalTopRight, SplitHorizontRight, Window };
+// Moves the splitters around the data box until it has its minimum size again.
+void imLockDatabox(imRepositionedControl moved);
+
+// The panes around the data box, in the order of the toolbar's segments.
+enum class Pane { tags, linkedTags, linkedData };
+// Whether the pane is wide or high enough to be of use.
+bool isPaneOpen(Pane pane);
+// Hides the pane with that number if it is open, else shows it.
+void imSetPanel(int pane);
+
+// A box that is lower than this is hidden.
+int imBoxMinimumVisibleHeight();
+// The room above the boxes. A new height lays the window out again.
+int imToolbarHeight();
+void SetimToolbarHeight(int height);
+
+// Applies imColorSchemeIdx to the drawn toolbar and the splitters.
+void imToolbarColorChange();
+
+} // namespace imUI
