@@ -98,6 +98,8 @@ public:
     void SetCellTextAt(int row, int column, const QString& text);
     QVariant CellTagAt(int row, int column) const;
     void SetCellTagAt(int row, int column, const QVariant& tag);
+    // The tag of all cells of the column that have none of their own.
+    void setCellTagsOfColumn(int column, const QVariant& tag);
     // Default leaves type and alignment to the column; effectiveCellType() says what results.
     CellTypes CellTypeAt(int row, int column) const;
     void SetCellTypeAt(int row, int column, CellTypes type);

@@ -47,7 +47,12 @@ void DesktopListBox::SetCellTextAt(int row, int column, const QString& text)
 
 QVariant DesktopListBox::CellTagAt(int row, int column) const
 {
-    return cell(row, column).tag;
+    const QVariant& own = cell(row, column).tag;
+    return own.isValid() || column >= ColumnCount() ? own : (*m_columns)[column].cellTag;
+}
+void DesktopListBox::setCellTagsOfColumn(int column, const QVariant& tag)
+{
+    (*m_columns)[column].cellTag = tag;
 }
 ListCellType DesktopListBox::CellTypeAt(int row, int column) const
 {

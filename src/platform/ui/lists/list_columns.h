@@ -11,6 +11,7 @@
 struct ListColumn {
     QString header;
     QVariant tag;
+    QVariant cellTag;
     int offset = 0;
     ListCellType type = ListCellType::Default;
     ListAlignment alignment = ListAlignment::Default;

@@ -1,0 +1,51 @@
+// The sort of one linked list, for one database and one pair of modules. The linked-data box holds them all, and the
+// personal settings store them.
+#pragma once
+
+#include "core/modules.h"
+#include "platform/base/ref.h"
+
+#include <QStringList>
+
+#include <vector>
+
+class DesktopListBox;
+
+namespace imUI {
+
+class imLinkedListSort {
+public:
+    // Without a field key the column is found by its title, and without a GUID the database by ServerDatabase.
+    QString fieldKey;
+    QString databaseGUID;
+    QString id;
+    QString linkedListboxName;
+    QString linkedModul;
+    qint64 linkedSortColumn = 0;
+    QString linkedSortColumnTitle;
+    QString mainModul;
+    QString ServerDatabase;
+    // "ascending", "descending" or "none".
+    QString sortDirection;
+
+    // Takes the list's sort of that column; nothing for a column without a field key.
+    void imGetSortSettings(imModul module, const DesktopListBox& list, int column);
+    // Whether this is a sort for the database and the two modules of `current`.
+    bool hasContextOf(const imLinkedListSort& current) const;
+
+    // All that a press on a header of a linked list does: sorts, toggles the direction and stores. Always true.
+    static bool headerPressed(imModul module, DesktopListBox& list, int column);
+    // To the active linked list, after a fill or a change of tab.
+    static void imApplySort();
+    static void imLoadSortSettings();
+    // For all databases. False, after a message, if the stored sorts could not be deleted.
+    static bool imClearSortSettings();
+    static QString imGetJson(const std::vector<Ref<imLinkedListSort>>& sorts);
+    // What names each column of a list for the active modules of the two boxes.
+    static QStringList imFieldKeys(const DesktopListBox& list);
+
+private:
+    int columnIn(const DesktopListBox& list, const QStringList& keys) const;
+};
+
+} // namespace imUI

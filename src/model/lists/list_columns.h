@@ -1,0 +1,42 @@
+// How the columns of the module lists and the linked lists are set up and filled.
+#pragma once
+
+#include <QStringList>
+
+class DesktopListBox;
+class RowSet;
+
+namespace lists {
+
+struct Column {
+    // In the user's language.
+    QString header;
+    // DBFieldType and SortType of the column's field, in any case.
+    QString fieldType;
+    QString sortType = {};
+};
+
+// Sets the header, the alignment and the sort type as the column's tag. The field type becomes the tag of all the
+// column's cells, which is where the export looks for it.
+void setUpColumn(DesktopListBox& list, int index, const Column& column);
+
+// Turns the values of one column of a query into cell texts: amounts with two decimals, truth values as yes and no.
+class CellFormatter {
+public:
+    explicit CellFormatter(const QString& fieldType);
+    QString operator()(const RowSet& row, int column) const;
+
+private:
+    enum class Kind { text, amount, truth };
+
+    Kind m_kind;
+    QString m_yes;
+    QString m_no;
+};
+
+// The widths that the user gave a list, else the database's default, else "*". `table` is a module's table, or a link
+// table with the words of the data box's and the list's module. A failure is shown.
+QString storedColumnWidths(const QString& listName, const QString& table, const QString& modulFrom = {},
+                           const QString& modulTo = {});
+
+} // namespace lists

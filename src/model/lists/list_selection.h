@@ -1,0 +1,29 @@
+// The ids in the row tags of a list. `id` chooses the member: &imRowTag::ID_TO gives the records of a linked list.
+#pragma once
+
+#include "controls/fields/lists/row_tag.h"
+
+#include <QStringList>
+
+class DesktopListBox;
+
+namespace lists {
+
+using IdMember = QString imRowTag::*;
+
+// All three in the order of the rows.
+QStringList allIds(const DesktopListBox& list, IdMember id = &imRowTag::ID);
+QStringList selectedIds(const DesktopListBox& list, IdMember id = &imRowTag::ID);
+QStringList selectedOrAllIds(const DesktopListBox& list, IdMember id = &imRowTag::ID);
+// Selects exactly the rows with these IDs, with a single SelectionChanged.
+void selectIds(DesktopListBox& list, const QStringList& ids);
+
+} // namespace lists
+
+namespace imUI {
+
+// The selected addresses of the data box and of the linked-data box; empty if there are none.
+QStringList arSelectedAddressIDs();
+QStringList arSelectedLinkedAddressIDs();
+
+} // namespace imUI

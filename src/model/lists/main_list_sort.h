@@ -1,0 +1,29 @@
+// The sort of the module lists, which the personal settings keep for each database and module. It names a field and
+// not a column, so it survives a change of the columns.
+#pragma once
+
+#include "core/modules.h"
+#include "platform/base/text.h"
+
+#include <QStringList>
+
+class imListbox;
+
+namespace imUI {
+
+class imMainListSort {
+public:
+    // The DBFieldName of each column, at every fill.
+    void SetFields(const imListbox& list, const QStringList& fields);
+    // Sorts by the column, the other way round if it is sorted by it already, and stores that. Always true: the list
+    // must not sort by itself.
+    bool HeaderPressed(imListbox& list, imModul module, int column);
+    // After a fill.
+    void Apply(imListbox& list, imModul module) const;
+
+private:
+    // By the list's name.
+    TextMap<QStringList> mFields;
+};
+
+} // namespace imUI

@@ -1,0 +1,71 @@
+// Carries values between one designed screen and a row of its table, for records and links alike. A controller keeps
+// one for the session.
+//
+// A control cannot show everything that a column may hold (a pop-up value that is no longer offered, a malformed
+// date). Such a column is left alone on saving unless the user has changed its field.
+#pragma once
+
+#include "model/records/record_fields.h"
+#include "platform/base/ref.h"
+#include "platform/base/text.h"
+
+#include <QStringList>
+
+#include <optional>
+
+class RowSet;
+class ScreenWindow;
+
+class DetailForm {
+public:
+    // Further columns of a new row, such as the two records of a link.
+    using Keys = std::vector<std::pair<QString, qint64>>;
+
+    // kMainWindowName, "address", "addresses"; or kLinkWindowName, "link_adr_evt", "link_adr_evt".
+    DetailForm(QString windowName, QString modul, QString table);
+
+    // The statement for all that load() reads. Throws DatabaseException.
+    QString selectStatement(qint64 id) const;
+
+    // Shows the current row, and sets off no script. A field that cannot be set is logged and emptied. False if the
+    // screen has no fields. Throws DatabaseException if the layout cannot be read.
+    bool load(const RowSet& row);
+    // As load(), for a new record: the attachments are stored again under new GUIDs, and the user is told of those that
+    // could not be.
+    bool loadCopy(const RowSet& row);
+    // In place of a row that could not be read: empties the fields, in any mode.
+    void loadNothing();
+    // For a screen that has been emptied for a new row.
+    void forgetRow() { m_kept.clear(); }
+
+    // Each writes the editable fields, new codes and changed attachments in one transaction. After a failure nothing is
+    // written and the screen is as it was. They throw DatabaseException, also for a row that no longer exists, and
+    // InvalidArgumentException for input that cannot be stored; the message is for the user.
+    qint64 insert(const Keys& keys = {});
+    void update(qint64 id);
+    // On cancelling: deletes the files that were attached during the edit.
+    void discardNewFiles() const;
+
+private:
+    struct KeptValue {
+        QString shown;
+        // What a copy gets; nothing if the column was not read.
+        std::optional<QString> stored;
+    };
+    struct Changes;
+
+    Ref<ScreenWindow> window() const;
+    bool fill(const RowSet& row, bool asCopy);
+    void fillField(const RecordField& field, const RowSet& row);
+    void emptyField(const RecordField& field, std::optional<QString> stored);
+    Changes collect(bool isNew) const;
+    std::optional<QString> literal(const RecordField& field, bool isNew, Changes& changes) const;
+    void accept(const Changes& changes);
+
+    QString m_windowName;
+    QString m_modul;
+    QString m_table;
+    // By screen name.
+    TextMap<KeptValue> m_kept;
+    bool m_isCopy = false;
+};

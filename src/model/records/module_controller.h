@@ -1,0 +1,95 @@
+// Joins one module's list and detail screen in the main window to its table. The login makes one for each available
+// module: imDB::moduleControllers[module]. Ids are decimal texts, several joined by commas.
+#pragma once
+
+#include "core/modules.h"
+#include "platform/base/ref.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class RowSet;
+class imListbox;
+class imListboxLinkData;
+class imSQL;
+struct imLinkDragItemProperties;
+namespace imLink {
+struct RecordInfo;
+}
+
+class imUI_ToSQL {
+public:
+    explicit imUI_ToSQL(imModul module);
+
+    const imModul pMod;
+    const Ref<imSQL> msql;
+    // The screen name of the field in which editing starts; empty for the first in tab order.
+    QString FirstFocusField;
+
+    // The record on the detail screen, which the data box keeps; below 1 for none.
+    qint64 curID() const;
+    void SetcurID(qint64 id);
+    Ref<imListbox> pListBox() const;
+    // Whichever list the linked-data box shows.
+    Ref<imListboxLinkData> pLinkedListBox() const;
+
+    // The list. A failure is shown and leaves it empty. FillListbox gives the number of records in the folders, or -1
+    // after a failure.
+    qint64 FillListbox(const QString& folderIds);
+    void FillListboxForID(const QString& ids);
+    // `pattern` has its wildcards already.
+    void FillListboxWithSearchResult(const QString& pattern);
+    void FillListboxRefresh();
+    // The same records and selection with the columns that are chosen now.
+    void ReloadListColumns();
+
+    // The detail screen.
+    void FillDetail(const QString& id);
+    void DoListEdit();
+    void DoPrepareEdit();
+    void DoPrepareInsert();
+    void DuplicateRecord(const QString& id);
+    void SetFirstFocus();
+    void SetNextFocus(qint64 tabPosition);
+
+    // True if the save was CANCELLED: the mode stays on, and the user has been told why.
+    bool DoDetailInsert();
+    bool DoDetailUpdate();
+    // The id of a new, empty record, which becomes the current one; 0 after a failure, which is shown.
+    qint64 DoInsertBlankRecord();
+    // Both ask first, and give the number of records that were deleted.
+    qint64 DoDetailDelete();
+    qint64 DoListDelete();
+
+    // Links and folders. These act on the current record in the detail view, else on the selected rows, or on all rows
+    // if none is selected. Linking gives the number of new links, or -1 if nothing was attempted.
+    qint64 DoDragDropLinking(const std::vector<imLinkDragItemProperties>& items);
+    qint64 DoDragDropLinkingToLinkedDatabox(const std::vector<imLinkDragItemProperties>& items);
+    imLink::RecordInfo DoAddNewInfoToRecords() const;
+    void DoFolderAddTo(const QString& folderID, const QString& folderName);
+    void DoLinkedDatabox_FolderAddTo(const QString& folderID, const QString& folderName);
+    void DoAddRecordsToFolder(const QString& folderID, const QString& folderName, const QStringList& ids);
+    // Selected rows only.
+    void DoFolderDeleteFrom(const QString& folderID, const QString& folderName);
+
+private:
+    const ModuleInfo& info() const { return moduleInfo(pMod); }
+    QStringList targetRecords() const;
+
+    qint64 fillList(const std::function<QString()>& makeStatement);
+    void FillListRows(imListbox& list, const QString& statement);
+
+    void showDetailPage();
+    void rememberVersion(const RowSet& record);
+    QString conflictWarning(qint64 id) const;
+    void showSavedRecord(qint64 id);
+    void endEditing();
+    std::optional<qint64> deleteRecords(const QStringList& ids);
+    void startTagging(const QString& folderID, const QString& folderName, const QStringList& ids, bool areLinked);
+
+    // DateUpdated of the record as it was loaded, by which a change by another user is noticed.
+    QString lastEditedSQLDateTime;
+};

@@ -1,0 +1,50 @@
+// What the session's layout says about the fields of one screen. `modul` is a value of the layout's column Modul: a
+// module's word ("address") or a link table ("link_adr_evt"). Tables are named without the connection's prefix.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+class ScreenWindow;
+
+struct RecordField {
+    // The table of the field's column; of a code combo box, its code table.
+    QString DBTableName;
+    QString DBFieldName;
+    QString DBFieldType;
+    QString ScreenFieldName;
+    QString SortType;
+    QString ControlType;
+    QString Caption;
+    QString JSON;
+    bool Editable = false;
+    bool IsSearchField = false;
+    int ListColumnIdx = 0;
+
+    // A combo box whose column holds the id of a row of a code table.
+    bool holdsCode() const;
+    // id, DateCreated, DateUpdated or LastEditedBy, which no screen writes.
+    bool isStandardColumn() const;
+};
+
+namespace records {
+
+// All but the captions, by control type. Throws DatabaseException.
+std::vector<RecordField> screenFields(const QString& modul);
+// The columns of a module's list in their order: the user's choice, or else the layout's. Throws DatabaseException.
+std::vector<RecordField> listFields(const QString& modul);
+
+// A column or table of the layout as part of a statement: as it is if that is harmless, else quoted.
+QString sqlName(const QString& name);
+// The condition, without "WHERE", that one of the search fields matches a text from the backend's PrepareSearch.
+QString searchCondition(const std::vector<RecordField>& fields, const QString& preparedSearch);
+
+// The screen names of the visible and editable fields of a table in tab order; empty if there is none, or after a
+// failure, which is logged.
+QString firstFocusField(const QString& table);
+QString nextFocusField(const QString& table, qint64 tabPosition);
+// Does nothing for an unknown name and for the kinds of field that take no focus.
+void focusField(const ScreenWindow& window, const QString& screenName);
+
+} // namespace records

@@ -1,0 +1,27 @@
+// The attachments of a record or link, which its file-box column lists by GUID.
+#pragma once
+
+#include "features/attachments/file_store.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace records {
+
+// Deletes the attachments of the rows of a table (without prefix) that meet an SQL condition, such as "id = 7". To be
+// called in the transaction that then deletes the rows. Throws DatabaseException.
+void deleteAttachments(const QString& table, const QString& condition);
+
+// Stores again the files whose working copies were edited, and gives the list with their new sizes, dates and users.
+// One that cannot be stored keeps its entry, so that the next save tries again, and is added to `problems`.
+QString storeEditedFiles(const QString& fileList, const QString& screenName, QStringList& problems);
+
+struct CopiedFiles {
+    QString fileList;
+    std::vector<imFileboxData> files;
+};
+// Stores each file of a list, in either of its forms, under a new GUID. What cannot be copied is added to `problems`.
+CopiedFiles copyFiles(const QString& fileList, const QString& screenName, QStringList& problems);
+
+} // namespace records

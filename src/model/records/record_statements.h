@@ -1,0 +1,23 @@
+// Small services that the statements for records and for links share. Tables are named without the prefix.
+#pragma once
+
+#include <QString>
+
+class DatabaseException;
+
+namespace records {
+
+// The Code of a row of a code table; empty if there is none. Throws DatabaseException.
+QString codeText(const QString& codeTable, const QString& id);
+// The id of a code, which is added if the table lacks it. Throws DatabaseException.
+qint64 codeId(const QString& codeTable, const QString& code);
+
+// Whether the text is decimal ids joined by commas, and so may stand in an IN list.
+bool isIdList(const QString& ids);
+
+// Logs `source` + ", SQL : " + the statement as an event, without the middle of a very long one.
+void logStatement(const QString& source, const QString& statement);
+// Logs a failed query for a list or a screen, shows it, and gives imDB::imHasNetworkConnection().
+bool reportSearchError(const DatabaseException& error);
+
+} // namespace records
