@@ -108,6 +108,7 @@ private:
     void addList(const ModuleInfo& info);
     void addRecordBrowser();
     void addShadows();
+    void addMenuHandlers();
     void paintBackground(Graphics& g) const;
     void paintGrid(Graphics& g) const;
     void pageChanged();

@@ -1,0 +1,196 @@
+#include "windows/main/boxes/link_box.h"
+
+#include "controls/chrome/box_bar.h"
+#include "controls/containers/window_splitter.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/fields/lists/row_tag.h"
+#include "controls/helpers/line_drawer.h"
+#include "core/pictures/pictures.h"
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
+#include "db/session/session.h"
+#include "model/folders/folder_view.h"
+#include "model/links/link.h"
+#include "model/records/module_controller.h"
+#include "model/screens/field.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/base/numbers.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/keyboard.h"
+#include "platform/ui/input/mouse.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace {
+
+constexpr int kIconSize = 16;
+
+void pointLineAtPointer()
+{
+    const auto window = Main::WindowMain;
+    if (imUI::isEditingRecord() || imUI::isLayouting() || !window)
+        return;
+    window->imLine->DragOverBox = imLineDrawer::Box::LinkBox;
+    window->imLine->imDrawLine(window->MouseX(), window->MouseY(), true);
+}
+
+void openFolder(const imLinkBox::Item& folder)
+{
+    const auto window = Main::WindowMain;
+    window->imDataBox1->imSetActiveModul(folder.module);
+    imDB::folderViews[folder.module]->Load_Tree(number::toInteger(folder.id));
+    window->imTreeViewBox1->imLoadRecords(folder.module);
+}
+
+void openRecord(const imLinkBox::Item& record, bool showDetail)
+{
+    const WaitCursor wait;
+    const auto window = Main::WindowMain;
+    imDataBox& dataBox = *window->imDataBox1;
+    dataBox.SetimIsListView(!showDetail);
+    imUI::imSetDetailAndListButton();
+    dataBox.imSetActiveModul(record.module);
+
+    const auto controller = imDB::moduleControllers[record.module];
+    controller->FillListboxForID(record.id);
+    if (imListbox& list = *dataBox.lists[record.module]; list.RowCount() > 0) {
+        list.SetSelectedRowIndex(0);
+        const QString id = list.rowTag<imRowTag>(0)->ID;
+        dataBox.currentIds[record.module] = number::toInteger(id);
+        if (showDetail)
+            controller->FillDetail(id);
+        if (dataBox.LastSelectedID != id && !window->SplitVerticalTopRight->IsDocked())
+            imDB::folderViews[record.module]->Load_Tree_for_ID(id);
+    }
+    window->cvCatchKey->SetFocus();
+}
+
+} // namespace
+
+imLinkBox::imLinkBox() : Box(225, 189)
+{
+    addList();
+    addTitleBar();
+}
+
+void imLinkBox::addList()
+{
+    ListboxLinkBox = add<imListbox>({"ListboxLinkBox", contentBounds(), Lock::All});
+    imListbox& list = *ListboxLinkBox;
+    list.imName = list.Name();
+    list.ParentName = "imLinkBox1";
+    list.WindowName = kMainWindowName;
+    list.GUID = "C807BE92-5EE1-4585-919D-41F542A0182F";
+    setListLook(list);
+    list.SetColumnCount(4);
+    list.SetColumnWidths("0,20,*,20");
+    list.SetDefaultRowHeight(kIconSize + 2);
+    list.SetHasBorder(false);
+    list.SetGridLinesHorizontal(DesktopListBox::GridLines::None);
+    list.SetGridLinesVertical(DesktopListBox::GridLines::ThinDotted);
+    list.RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    list.AllowRowDragging = true;
+    list.AcceptTextDrop();
+
+    list.PaintCellBackground.connect([this](Graphics& g, int row, int column) { return paintCell(g, row, column); });
+    list.MouseMove.connect([this](int x, int y) { showHoverText(x, y); });
+    list.MouseExit.connect([] { im::ToolTipHide(); });
+    list.CellPressed.connect([](int, int, int, int) {
+        im::ToolTipHide();
+        return false;
+    });
+
+    const auto wouldCollect = [](DragItem& drag) { return imUI::isBrowsing() && imLink::imDragIsLinking(drag); };
+    list.DragEnter.connect([wouldCollect](DragItem& drag, int) {
+        if (wouldCollect(drag))
+            Cursors::push(MouseCursor::DragCopy);
+        return false;
+    });
+    list.DragExit.connect([wouldCollect](DragItem& drag, int) {
+        if (wouldCollect(drag))
+            Cursors::pop();
+    });
+}
+
+void imLinkBox::addTitleBar()
+{
+    imBoxBar1 = add<imBoxBar>({"imBoxBar1", barBounds(), Lock::LTR});
+    imBoxBar1->BoxBarCaption = imStrings::imLinkBoxTitle();
+    imBoxBar1->BoxBarColorFonts = SystemColors::TextColor();
+    // Only so that the link line follows a drag across the bar; nothing can be dropped there.
+    imBoxBar1->AcceptTextDrop();
+    imBoxBar1->DragOver.connect([](int, int, DragItem&, int) {
+        pointLineAtPointer();
+        return true;
+    });
+}
+
+std::optional<imLinkBox::Item> imLinkBox::itemAt(int row) const
+{
+    if (row < 0 || row >= ListboxLinkBox->RowCount())
+        return std::nullopt;
+    const QString folderPrefix = "folder_";
+    const QString tag = ListboxLinkBox->RowTagAt(row).toString();
+    const bool isFolder = tag.startsWith(folderPrefix, Qt::CaseInsensitive);
+    const ModuleInfo* info = isFolder ? moduleByCode(tag.mid(folderPrefix.size())) : moduleByWord(tag);
+    if (!info)
+        return std::nullopt;
+    return Item{info->module, isFolder, ListboxLinkBox->CellTextAt(row, kIdColumn)};
+}
+
+void imLinkBox::imLoadRecord(bool showDetail)
+{
+    const auto item = itemAt(ListboxLinkBox->SelectedRowIndex());
+    // A stored item can outlast the user's right to its module.
+    if (!item || item->id.trimmed().isEmpty() || !imUI::isAvailable(item->module))
+        return;
+    if (item->isFolder)
+        openFolder(*item);
+    else
+        openRecord(*item, showDetail);
+}
+
+bool imLinkBox::paintCell(Graphics& g, int row, int column) const
+{
+    const QColor stripe = row % 2 == 0 ? imUI::imLinkBoxListBoxRowEvenColor : imUI::imLinkBoxListBoxRowColor;
+    g.SetDrawingColor(ListboxLinkBox->RowSelectedAt(row) ? SystemColors::HighlightColor() : stripe);
+    g.FillRectangle(0, 0, g.Width(), g.Height());
+
+    if (const auto item = column == kIconColumn ? itemAt(row) : std::nullopt) {
+        const auto icon = item->isFolder ? pictures::moduleFolderIcon(item->module, kIconSize)
+                                         : pictures::moduleIcon(item->module, kIconSize);
+        g.DrawPicture(icon, (g.Width() - kIconSize) / 2, (g.Height() - kIconSize) / 2);
+    }
+    return true;
+}
+
+QString imLinkBox::hoverText(int row, int column) const
+{
+    const auto item = itemAt(row);
+    if (!item)
+        return {};
+    switch (column) {
+    case kIconColumn: return item->isFolder ? QString() : arbStrings::Show_registrations();
+    case kTextColumn:
+        if (item->isFolder)
+            return arbStrings::Double_click_to_show_lis();
+        return Keyboard::OptionKey() ? arbStrings::Click_to_open_in_registr() : arbStrings::Double_click_for_details();
+    case kKeepColumn: return arbStrings::Check_to_keep_in_Linkbox();
+    default: return {};
+    }
+}
+
+void imLinkBox::showHoverText(int x, int y) const
+{
+    if (!imUI::isBrowsing())
+        return;
+    const QString text = hoverText(ListboxLinkBox->RowFromXY(x, y), ListboxLinkBox->ColumnFromXY(x, y));
+    if (text.isEmpty())
+        im::ToolTipHide();
+    else
+        im::ToolTipShow(text, System::MouseX(), System::MouseY() + 15);
+}

@@ -1,0 +1,70 @@
+#include "windows/main/boxes/linked_data_box.h"
+
+#include "controls/containers/tab_bar.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "db/session/session.h"
+#include "model/links/linked_data_list.h"
+#include "model/lists/linked_list_sort.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/controls/search_field.h"
+
+namespace {
+
+constexpr int kTabWidth = 160;
+constexpr int kSearchWidth = 120;
+
+} // namespace
+
+imLinkedDataBox::imLinkedDataBox() : ModuleTabBox(483, 235)
+{
+    addTabBar(kTabWidth);
+    PagePanelBottom = add<DesktopPagePanel>({"PagePanelBottom", contentBounds(), Lock::All}, kModuleCount);
+    for (const ModuleInfo& info : modules()) {
+        lists[info.module] =
+            add<imListboxLinkData>({info.listBox, contentBounds(), Lock::All, {}, PagePanelBottom, info.index});
+        setUpList(*lists[info.module], info.module);
+    }
+    SearchControl1 = add<DesktopSearchField>(
+        {"SearchControl1", {Width() - kSearchWidth, 0, kSearchWidth, imTitleBarHeight}, Lock::TR});
+    SearchControl1->SetAllowFocusRing(false);
+
+    TabClick.connect([this](int) { imSetActiveModul(imGetActiveModul()); });
+}
+
+QString imLinkedDataBox::tabCaption(imModul module) const
+{
+    using namespace imStrings;
+    constexpr PerModule<QString (*)()> kCaptions{{imLinkedDataBoxTab01, imLinkedDataBoxTab02, imLinkedDataBoxTab03,
+                                                  imLinkedDataBoxTab04, imLinkedDataBoxTab05, imLinkedDataBoxTab06}};
+    return kCaptions[module]();
+}
+
+void imLinkedDataBox::imSetActiveModul(imModul module)
+{
+    const auto tab = tabOf(module);
+    if (!tab)
+        return;
+    imTabBar1->imSetTab(*tab);
+    PagePanelBottom->SetSelectedPanelIndex(moduleInfo(module).index);
+}
+
+void imLinkedDataBox::imClearListboxes()
+{
+    for (const auto& list : lists)
+        list->DeleteAllRows();
+}
+
+void imLinkedDataBox::imLinkedListSortSave(const Ref<imUI::imLinkedListSort>& sort)
+{
+    if (sort->fieldKey.isEmpty())
+        return;
+    const auto old =
+        std::ranges::find_if(imLinkedListSort, [&](const auto& stored) { return stored->hasContextOf(*sort); });
+    if (old == imLinkedListSort.end())
+        imLinkedListSort.push_back(sort);
+    else
+        *old = sort;
+    imDB::SUPRT->LinkedListSortSettings = imUI::imLinkedListSort::imGetJson(imLinkedListSort);
+    imDB::SUPRT->Save();
+}

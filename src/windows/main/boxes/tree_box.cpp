@@ -1,0 +1,202 @@
+#include "windows/main/boxes/tree_box.h"
+
+#include "controls/chrome/box_bar.h"
+#include "core/pictures/pictures.h"
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
+#include "model/folders/folder_tree.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/mouse.h"
+#include "platform/ui/lists/list_box.h"
+
+namespace {
+
+constexpr int kIconSize = 16;
+
+constexpr PerModule<const char*> kTreeNames{
+    {"TreeViewAddresses", "TreeViewEvents", "TreeViewInfo", "TreeViewItems", "TreeViewFinances", "TreeViewLocations"}};
+
+constexpr PerModule<QString (*)()> kTitles{
+    {imStrings::imTreeViewAddressFolderTitle, imStrings::imTreeViewEventFolderTitle,
+     imStrings::imTreeViewInfostFolderTitle, imStrings::imTreeViewItemsFolderTitle,
+     imStrings::imTreeViewFinancesFolderTitle, imStrings::imTreeViewLocationsFolderTitle}};
+
+void showToolboxHint(int belowPointer)
+{
+    im::ToolTipShow(arbStrings::Drag_controls_to_the_des_2(), System::MouseX() - 80, System::MouseY() + belowPointer);
+}
+
+} // namespace
+
+imTreeBox::imTreeBox(Role role) : Box(228, 310), m_role(role)
+{
+    releaseOnClose(imConstructContextualMenu, imContextualMenuAction);
+    addTitleBar();
+    for (const ModuleInfo& info : modules())
+        addTree(info.module);
+    addToolbox();
+    addPropertyList();
+    addFrame();
+    NodeTimer.Action.connect([this] { toggleHoveredFolder(); });
+    applyColors();
+    imShowModul(imModul::address);
+}
+
+void imTreeBox::addTitleBar()
+{
+    TreeViewsTitleBar = add<imBoxBar>({"TreeViewsTitleBar", barBounds(), Lock::LTR});
+    TreeViewsTitleBar->BoxBarColorFonts = SystemColors::TextColor();
+    TreeViewsTitleBar->MouseEnter.connect([] {
+        if (imUI::isLayouting())
+            showToolboxHint(20);
+    });
+    TreeViewsTitleBar->MouseExit.connect([] {
+        if (imUI::isLayouting())
+            im::ToolTipHide();
+    });
+}
+
+void imTreeBox::addTree(imModul module)
+{
+    const auto tree = add<imTreeView>({kTreeNames[module], contentBounds(), Lock::All});
+    trees[module] = tree;
+    setListLook(*tree);
+    tree->SetHasBorder(false);
+    tree->SetNodeTextColor(QColor(0x5D5D5D));
+    tree->SetSelectionColor(QColor(0x316AC5));
+    tree->SetInactiveSelectionColor(QColor(0xCCCCCC));
+    tree->AcceptTextDrop();
+    tree->DragExit.connect([this](DragItem&, int) { forgetDrag(); });
+    tree->DropObject.connect([this](DragItem&, int) { forgetDrag(); });
+    repaintFrameWithFocusOf(*tree);
+}
+
+void imTreeBox::addToolbox()
+{
+    imListboxImControls = add<DesktopListBox>({"imListboxImControls", contentBounds(), Lock::All});
+    DesktopListBox& toolbox = *imListboxImControls;
+    toolbox.SetTooltip(arbStrings::Drag_controls_to_the_Des());
+    toolbox.SetColumnCount(2);
+    toolbox.SetColumnWidths("25,*");
+    toolbox.SetHasBorder(false);
+    toolbox.SetAllowFocusRing(false);
+    toolbox.AllowRowDragging = true;
+    toolbox.MouseEnter.connect([this] {
+        constexpr int kTimesShown = 3;
+        if (imToolTipCounter >= kTimesShown)
+            return im::ToolTipHide();
+        ++imToolTipCounter;
+        showToolboxHint(-30);
+    });
+    toolbox.MouseExit.connect([] { im::ToolTipHide(); });
+    repaintFrameWithFocusOf(toolbox);
+}
+
+void imTreeBox::addPropertyList()
+{
+    imSettingsListbox1 = add<DesktopListBox>({"imSettingsListbox1", contentBounds(), Lock::All});
+    DesktopListBox& properties = *imSettingsListbox1;
+    properties.SetColumnCount(3);
+    properties.SetColumnWidths("40%,*,20");
+    properties.SetHasHeader(true);
+    properties.SetInitialValue(arbStrings::Property_Value());
+    properties.SetHasBorder(false);
+    properties.SetAllowFocusRing(false);
+    properties.AllowResizableColumns = true;
+    repaintFrameWithFocusOf(properties);
+}
+
+void imTreeBox::addFrame()
+{
+    imFrameCanvas1 = add<DesktopCanvas>({"imFrameCanvas1", contentBounds(), Lock::All});
+    imFrameCanvas1->SetPassesMouse(true);
+    imFrameCanvas1->Paint.connect([this](Graphics& g) {
+        if (Focus() || imUI::isEditingRecord())
+            return;
+        g.SetDrawingColor(imUI::imTreeViewBackColor);
+        g.DrawRectangle(0, 0, g.Width(), g.Height());
+    });
+    imFrameCanvas1->ConstructContextualMenu.connect(
+        [this](DesktopMenuItem& base, int x, int y) { return buildFolderMenu(base, x, y); });
+    imFrameCanvas1->ContextualMenuItemSelected.connect(
+        [this](DesktopMenuItem& item) { return imGetActiveTreeView() && imContextualMenuAction(item, shownModule()); });
+}
+
+void imTreeBox::repaintFrameWithFocusOf(DesktopControl& control)
+{
+    const auto repaint = [this] { imFrameCanvas1->Refresh(); };
+    control.FocusReceived.connect(repaint);
+    control.FocusLost.connect(repaint);
+}
+
+void imTreeBox::applyColors()
+{
+    using namespace imUI;
+    const bool linked = m_role == Role::linkedFolders;
+    SetBackgroundColor(linked ? imTreeViewLinkedFoldersBackColor : imTreeViewBackColor);
+    for (const auto& tree : trees) {
+        tree->SetBackColor(BackgroundColor());
+        tree->SetNodeEvenColor(linked ? imTreeViewLinkedFoldersNodeEvenColor : imTreeViewNodeEvenColor);
+        tree->SetNodeOddColor(linked ? imTreeViewLinkedFoldersNodeOddColor : imTreeViewNodeOddColor);
+    }
+}
+
+void imTreeBox::imShowModul(imModul module)
+{
+    imLastVisibleModule = module;
+    const bool isChosenByUser = m_role == Role::folders;
+    setTitle(isChosenByUser ? kTitles[module]() : imStrings::imTreeViewLinkedFoldersTitle(),
+             pictures::moduleIcon(module, kIconSize), isChosenByUser);
+    showOnly(*trees[module]);
+}
+
+void imTreeBox::enterLayoutMode()
+{
+    const bool showsToolbox = m_role == Role::folders;
+    setTitle(showsToolbox ? imStrings::imTreeViewModifyLayout() : imStrings::imTreeViewModifyLayoutProperties(),
+             pictures::named("ico_Layout"), false);
+    imSettingsListbox1->RemoveAllRows();
+    showOnly(showsToolbox ? *imListboxImControls : *imSettingsListbox1);
+}
+
+void imTreeBox::leaveLayoutMode()
+{
+    imShowModul(m_role == Role::folders ? imModul::address : imLastVisibleModule);
+}
+
+void imTreeBox::showOnly(const DesktopControl& content)
+{
+    const auto show = [&](DesktopControl& control) { control.SetVisible(&control == &content); };
+    for (const auto& tree : trees)
+        show(*tree);
+    show(*imListboxImControls);
+    show(*imSettingsListbox1);
+}
+
+void imTreeBox::setTitle(const QString& caption, const Ref<Picture>& icon, bool opensMenu)
+{
+    TreeViewsTitleBar->BoxBarCaption = caption;
+    TreeViewsTitleBar->BoxBarIconPic = icon;
+    TreeViewsTitleBar->hasDropDownTriangle = opensMenu;
+    TreeViewsTitleBar->Refresh();
+}
+
+Ref<imTreeView> imTreeBox::imGetActiveTreeView() const
+{
+    const auto& tree = trees[imLastVisibleModule];
+    return tree->Visible() ? tree : nullptr;
+}
+
+bool imTreeBox::buildFolderMenu(DesktopMenuItem& base, int x, int y)
+{
+    const auto tree = imGetActiveTreeView();
+    if (!tree || imUI::isLayouting() || imUI::isEditingRecord())
+        return false;
+    // The frame covers the tree exactly.
+    if (const auto hit = tree->NodeFromPoint(x, y); hit.node)
+        tree->AddToSelection(hit.row);
+    return imConstructContextualMenu(base, shownModule());
+}
