@@ -28,8 +28,8 @@ void DesktopCanvas::SetAllowFocus(bool allow)
 
 void DesktopCanvas::SetPassesMouse(bool passes)
 {
-    m_passesMouse = passes;
-    showUsable(isUsable());
+    if (std::exchange(m_passesMouse, passes) != passes)
+        showUsable(isUsable());
 }
 
 void DesktopCanvas::showUsable(bool usable)

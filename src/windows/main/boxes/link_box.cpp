@@ -65,6 +65,9 @@ void openRecord(const imLinkBox::Item& record, bool showDetail)
             controller->FillDetail(id);
         if (dataBox.LastSelectedID != id && !window->SplitVerticalTopRight->IsDocked())
             imDB::folderViews[record.module]->Load_Tree_for_ID(id);
+    } else {
+        // The record has been deleted; the one shown before must not pass for it.
+        dataBox.imClearFields(record.module);
     }
     window->cvCatchKey->SetFocus();
 }

@@ -1,0 +1,202 @@
+// The data box alone in a window: scrolling, shadows, guides and delimiters.
+#include "controls/fields/container_fields.h"
+#include "controls/fields/lists/list_field.h"
+#include "model/screens/field.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/ui/controls/canvas.h"
+#include "platform/ui/controls/ranges.h"
+#include "support/driver.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/layout_guides.h"
+#include "windows/main/boxes/minimum_area_lines.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+// The box leaves 500 by 300 to its pages.
+class DetailArea : public WindowTest {
+protected:
+    DetailArea()
+    {
+        imUI::imState = makeRef<imUI::imEditState>();
+        window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {900, 600}});
+        box = window->add<imDataBox>({"box", {30, 40, 500, 320}});
+        window->Show();
+        box->SetimIsListView(false);
+        box->PagePanelTop->SetSelectedPanelIndex(moduleInfo(imModul::address).detailPage);
+        settle();
+    }
+
+    ~DetailArea() override
+    {
+        imUI::imState = nullptr;
+        imUI::imLayoutShowRuler = true;
+    }
+
+    // A field that, with the margin, makes its screen that large.
+    Ref<imUI::imField> placeField(const QString& name, QSize screen, const QString& modul = "address")
+    {
+        const auto field = makeRef<imUI::imField>();
+        field->ScreenFieldName = name;
+        field->imModul = modul;
+        field->Visible = true;
+        field->x = 0;
+        field->y = 20;
+        field->Width = screen.width() - 10;
+        field->Height = screen.height() - 10;
+        box->imRegisterDetailWidthField(field);
+        box->imHandleScrollBars();
+        return field;
+    }
+
+    QPoint scrollRange() const
+    {
+        return {find<DesktopScrollbar>("ScrollBarH")->MaximumValue(),
+                find<DesktopScrollbar>("ScrollBarV")->MaximumValue()};
+    }
+
+    void startLayoutMode()
+    {
+        imUI::imState->SetIsLayoutMode(true);
+        box->Refresh();
+        settle();
+    }
+
+    Ref<DesktopWindow> window;
+    Ref<imDataBox> box;
+};
+
+TEST_F(DetailArea, ShowsOnlyTheScrollBarsThatTheScreenNeeds)
+{
+    const struct {
+        QSize screen;
+        Qt::Orientations bars;
+        QPoint range;
+    } cases[] = {
+        {{500, 300}, {}, {0, 0}},
+        {{484, 310}, Qt::Vertical, {0, 10}},
+        {{501, 284}, Qt::Horizontal, {1, 0}},
+        {{490, 310}, Qt::Vertical | Qt::Horizontal, {6, 26}},
+        {{510, 290}, Qt::Vertical | Qt::Horizontal, {26, 6}},
+    };
+    placeField("other screen", {2000, 2000}, "event");
+    placeField("hidden", {2000, 2000})->Visible = false;
+    int round = 0;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(round);
+        placeField(++round % 2 ? "field" : "FIELD", each.screen);
+        EXPECT_EQ(box->visibleScrollBars(), each.bars);
+        EXPECT_EQ(scrollRange(), each.range);
+    }
+}
+
+TEST_F(DetailArea, MovesThePageAndBringsItBackWhenThereIsRoom)
+{
+    placeField("field", {400, 400});
+    wheel(box, 2);
+    EXPECT_EQ(box->PagePanelTop->Top(), 20 - 18);
+    wheel(box, 50);
+    EXPECT_EQ(box->PagePanelTop->Top(), 20 - 100);
+
+    box->SetHeight(380);
+    EXPECT_EQ(box->PagePanelTop->Top(), 20 - 40);
+
+    box->PagePanelTop->SetSelectedPanelIndex(moduleInfo(imModul::item).listPage);
+    EXPECT_FALSE(box->visibleScrollBars());
+    EXPECT_EQ(box->lists[imModul::item]->Bounds(), QRect(0, 20, 500, 360));
+}
+
+TEST_F(DetailArea, FramesWhatTheBarsLeaveButNotWhileEditingOrListing)
+{
+    const auto right = find("imCvShadowRight"), bottom = find("imCvShadowBottom");
+    placeField("field", {900, 900});
+    EXPECT_TRUE(right->Visible());
+    EXPECT_EQ(right->Bounds().bottomRight(), QPoint(483, 303));
+    EXPECT_EQ(bottom->Bounds().bottomRight(), QPoint(483, 303));
+
+    imUI::imState->SetEditMode(imUI::imBox::dataBox, true);
+    box->Refresh();
+    settle();
+    EXPECT_FALSE(right->Visible());
+
+    imUI::imState->SetEditMode(imUI::imBox::dataBox, false);
+    box->SetimIsListView(true);
+    EXPECT_FALSE(right->Visible());
+}
+
+TEST_F(DetailArea, PullsGuidesFromTheRulersInLayoutModeOnly)
+{
+    drag("imCvShadowTop", {100, 2}, {100, 80});
+    EXPECT_EQ(box->guides().positions(Qt::Horizontal), "");
+
+    startLayoutMode();
+    drag("imCvShadowTop", {100, 2}, {100, 80});
+    drag("imCvShadowBottom", {100, 0}, {100, 200 - find("imCvShadowBottom")->Top()});
+    drag("imCvShadowLeft", {2, 130}, {150, 130});
+    EXPECT_EQ(box->guides().positions(Qt::Horizontal), "100,200");
+    EXPECT_EQ(box->guides().positions(Qt::Vertical), "150");
+
+    const auto guide = find("imGuideV");
+    mouseDown(guide, {1, 5});
+    mouseMove(box, {11, 50});
+    mouseMove(box, {10, 50});
+    mouseUp(box, {10, 50});
+    EXPECT_EQ(box->guides().positions(Qt::Vertical), "11");
+}
+
+TEST_F(DetailArea, KeepsStoredGuidesAndDeletesThemByTheirMenu)
+{
+    startLayoutMode();
+    box->guides().load("100,,250.9,-5", "60,90");
+    EXPECT_EQ(box->guides().positions(Qt::Horizontal), "100,0,250,-5");
+
+    answerMenu("Delete Guideline");
+    rightClick(box, {61, 150});
+    EXPECT_EQ(box->guides().positions(Qt::Vertical), "90");
+    EXPECT_EQ(box->guides().positions(Qt::Horizontal), "100,0,250,-5");
+
+    answerMenu("Delete all Guidelines");
+    rightClick(box, {91, 150});
+    EXPECT_FALSE(exists("imGuideH") || exists("imGuideV"));
+
+    imUI::imLayoutShowRuler = false;
+    box->guides().load("", "70");
+    EXPECT_FALSE(find("imGuideV")->Visible());
+    EXPECT_EQ(box->guides().positions(Qt::Vertical), "70");
+}
+
+TEST_F(DetailArea, DragsADelimiterAsOneStepAndThenComesToRest)
+{
+    MinimumAreaLines& lines = box->minimumArea();
+    std::vector<std::string> history;
+    bool busy = true;
+    lines.IsHistoryBusy.connect([&] { return busy; });
+    lines.DragBegan.connect([&] { history.push_back("began"); });
+    lines.DragEnded.connect([&] { history.push_back("ended"); });
+    startLayoutMode();
+    lines.setMinimum({300, 200});
+    lines.setActive(true);
+    lines.SetShowDelimiter(true);
+
+    drag("imLineVertical", {1, 50}, {40, 50});
+    EXPECT_EQ(lines.BoxMinWidth(), 300);
+
+    busy = false;
+    drag("imLineHorizontal", {50, 1}, {50, 60});
+    EXPECT_EQ(lines.BoxMinHeight(), 260);
+    EXPECT_THAT(history, ElementsAre("began", "ended"));
+    const QImage picture = screenshot(box);
+    EXPECT_EQ(picture.pixelColor(301, 250), imUI::imLineCanvasColor);
+    EXPECT_NE(picture.pixelColor(301, 270), imUI::imLineCanvasColor);
+
+    int paints = 0;
+    const auto counting = box->Paint.connect([&](Graphics&) { ++paints; });
+    box->Refresh();
+    wait(100);
+    box->Paint.disconnect(counting);
+    EXPECT_EQ(paints, 1);
+}
+
+} // namespace
