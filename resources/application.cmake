@@ -1,4 +1,4 @@
-# What the application object loads (translations, fonts, the trash sound) and what declares it to the desktop.
+# What the application object loads (translations and fonts) and what declares it to the desktop.
 
 file(GLOB languages CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/languages/*.json")
 foreach(language IN LISTS languages)
@@ -17,15 +17,6 @@ kalvora_font(LiberationMono-Regular.ttf
     SourceCodePro-ExtraLight.ttf SourceCodePro-Light.ttf SourceCodePro-Medium.ttf SourceCodePro-Regular.ttf)
 kalvora_font(LiberationSans-Regular.ttf SourceSansPro-ExtraLight.otf SourceSansPro-Light.otf SourceSansPro-Regular.otf)
 kalvora_font(LiberationSans-Bold.ttf SourceSansPro-Bold.otf SourceSansPro-Black.otf)
-
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_custom_command(
-    OUTPUT "${RESOURCES_DIR}/trash.aif"
-    COMMAND Python3::Interpreter -B "${PROJECT_SOURCE_DIR}/tools/make_trash_sound.py" "${RESOURCES_DIR}/trash.aif"
-    DEPENDS "${PROJECT_SOURCE_DIR}/tools/make_trash_sound.py"
-    VERBATIM)
-add_custom_target(trash_sound DEPENDS "${RESOURCES_DIR}/trash.aif")
-add_dependencies(resources trash_sound)
 
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/desktop/com.quimbel.pro.kalvora.desktop" DESTINATION share/applications)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/desktop/com.quimbel.pro.kalvora.xml" DESTINATION share/mime/packages)

@@ -1,7 +1,5 @@
 # screenfields.rsd, the default layout, from its description in layout/.
 
-find_package(Python3 3.11 REQUIRED COMPONENTS Interpreter)
-
 file(GLOB_RECURSE layout_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/layout/*" "${PROJECT_SOURCE_DIR}/tools/layout/*")
 add_custom_command(
     OUTPUT "${RESOURCES_DIR}/screenfields.rsd"

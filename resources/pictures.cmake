@@ -1,6 +1,5 @@
 # pictures/ with the picture table, the logo and the icons that the table names; and trash.aif.
 
-find_package(Python3 3.11 REQUIRED COMPONENTS Interpreter)
 find_path(BOOTSTRAP_ICONS_DIR person-fill.svg PATHS /usr/share/bootstrap-icons/svg REQUIRED)
 
 set(picture_table "${CMAKE_CURRENT_LIST_DIR}/pictures.tsv")

@@ -1,4 +1,4 @@
-// libFuzzer target for the workbook reader; see CMakeLists.txt in this folder. Any .xls file makes a good seed.
+// libFuzzer target for the workbook reader (tools/build fuzz fuzz-workbook). Any .xls file makes a good seed.
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/compound_file.h"
 

@@ -1,6 +1,6 @@
 // The libFuzzer target of the script language: compiles any text and runs, within small limits, what compiles.
 //
-//     cmake --preset fuzz && cmake --build build/fuzz --target fuzz-script && mkdir -p build/fuzz/corpus
+//     tools/build fuzz fuzz-script && mkdir -p build/fuzz/corpus
 //     build/fuzz/bin/fuzz-script -max_total_time=600 build/fuzz/corpus tests/platform/basic/scripts
 #include "platform/basic/script_engine.h"
 

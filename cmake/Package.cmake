@@ -1,0 +1,22 @@
+# The installation and its Debian package: tools/package. Programs and resources keep the shape that they have in the
+# build folder, in a folder of their own.
+
+set(home lib/kalvora)
+install(TARGETS kalvora kalvora.pro.assist RUNTIME DESTINATION ${home}/bin)
+install(DIRECTORY "${PROJECT_BINARY_DIR}/Resources" DESTINATION ${home})
+file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/links")
+file(CREATE_LINK ../${home}/bin/kalvora "${PROJECT_BINARY_DIR}/links/kalvora" SYMBOLIC)
+install(FILES "${PROJECT_BINARY_DIR}/links/kalvora" DESTINATION bin)
+install(FILES README.md DESTINATION share/doc/kalvora)
+install(DIRECTORY docs DESTINATION share/doc/kalvora)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_CONTACT "The Kalvora Pro maintainers")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION database)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What is loaded at run time, and so is not found among the linked libraries.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsqlite3-0, libsqlcipher0, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-liberation, fonts-noto-color-emoji, xdg-utils")
+include(CPack)
