@@ -1,0 +1,70 @@
+// One stored script: that of a field, of a script menu entry or of a built-in event. It reads its row anew whenever it
+// is asked to, runs the source against a new context of its window, and turns every failure into one text.
+#pragma once
+
+#include "platform/base/event.h"
+
+#include <QString>
+
+class FieldControl;
+class RuntimeException;
+struct CompilerMessage;
+
+// A script as the script manager shows it.
+struct imScriptProperties {
+    QString GUID;
+    // The field, the menu entry or the built-in event that owns the script.
+    QString ControlName;
+    QString ControlType;
+    QString ScriptName;
+    QString Description;
+    QString ScriptCode;
+    // "WindowMain" or "WindowLink".
+    QString RunWindowName;
+    // 0 for "on user demand", otherwise a ScriptTrigger.
+    qint64 RunOn = 0;
+    QString DateUpdated;
+    QString LastEditedBy;
+};
+
+class imScript {
+public:
+    // Stands for no stored script: for ExecuteSource and RunNested.
+    imScript();
+    explicit imScript(const FieldControl& field);
+    // A built-in event: "DataBoxInsert", "DataBoxUpdate", "DataBoxDelete", "RegistrationSave", "RegistrationEdit",
+    // "RegistrationDelete" or "ApplicationStartup". Each has its own window; `windowName` counts only for other names.
+    imScript(const QString& eventName, const QString& windowName);
+    static imScript ofMenuEntry(const QString& guid, const QString& name);
+
+    // Shows a failure, and leaves the source empty then.
+    void ImLoadScript();
+    // Runs what was loaded and shows a failure. With `autoEdit`, a script of the main window first puts the record into
+    // edit mode, does not run if that is refused, and cancels that edit if it fails.
+    void ImRunScript(bool autoEdit);
+    // Loads and runs. Gives the failure text, which vetoes the event, or nothing; shows nothing itself.
+    QString RunStoredScript();
+    // Gives the failure text, or nothing. A run that fails leaves the session's abort flags as it found them.
+    QString ExecuteSource(const QString& source, bool linkContext, const QString& ownerName, bool precompileOnly);
+    // Runs another stored script from within a script, and throws its failure text.
+    void RunNested(const QString& guid, bool linkContext);
+    // Opens the script manager on this script.
+    void imEditScript();
+
+    static QString FailureText(const RuntimeException& exception);
+
+    const imScriptProperties& properties() const { return m_properties; }
+    QString imControlType() const { return m_properties.ControlType; }
+    QString imScriptCode() const { return m_properties.ScriptCode; }
+    qint64 imRunOn() const { return m_properties.RunOn; }
+
+    // For an editor that lists the compiler's errors and warnings (compiler_messages.h). It answers true if it shows
+    // the message; ExecuteSource then looks for further errors and gives no failure text for them.
+    Event<bool(const CompilerMessage& message)> MessageReported;
+
+private:
+    void LoadSource();
+    bool belongsToLinkWindow() const;
+
+    imScriptProperties m_properties;
+};
