@@ -46,7 +46,7 @@ public:
     void closeLogin() override { m_desk.login = false; }
     void createFirstDatabase() override { m_desk.calls << "first"; }
     void offerDatabase(const QString& name) override { m_desk.calls << "offer " + name; }
-    bool linkMayBeDiscarded() override { return !m_desk.linkRefuses; }
+    bool editsMayBeDiscarded() override { return !m_desk.linkRefuses; }
     bool attachFile(const FolderItem& file) override
     {
         m_desk.calls << "attach " + file.Name();

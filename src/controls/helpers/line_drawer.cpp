@@ -4,6 +4,8 @@
 #include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/main_window.h"
 
 namespace {
 
@@ -12,8 +14,7 @@ constexpr double kDotSize = 5, kDotSpacing = 9;
 
 bool dataBoxHasRecords()
 {
-    // PENDING(main-window): return Main::WindowMain && Main::WindowMain->imDataBox1->imHasRecords();
-    return true;
+    return Main::WindowMain && Main::WindowMain->imDataBox1->imHasRecords();
 }
 
 } // namespace

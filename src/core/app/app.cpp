@@ -153,7 +153,7 @@ void KalvoraApp::AppInitGoToLogin()
 
 void KalvoraApp::imQuit()
 {
-    if (m_windows->linkMayBeDiscarded())
+    if (m_windows->editsMayBeDiscarded())
         quitWithoutAsking();
 }
 
@@ -176,7 +176,7 @@ void KalvoraApp::quitWithoutAsking()
 
 bool KalvoraApp::Event_CancelClosing()
 {
-    if (!imQuitHasBeenCalled && !m_windows->linkMayBeDiscarded())
+    if (!imQuitHasBeenCalled && !m_windows->editsMayBeDiscarded())
         return true;
     m_windows->closeLink();
     return false;

@@ -146,7 +146,7 @@ void KalvoraApp::setLoginExpanded(bool expanded)
 // The program works only on the databases in its data folder; any other is copied there first.
 void KalvoraApp::importDatabase(const FolderItem& file)
 {
-    if (!m_windows->linkMayBeDiscarded())
+    if (!m_windows->editsMayBeDiscarded())
         return;
     if (m_windows->loginIsVisible())
         m_windows->closeLogin();

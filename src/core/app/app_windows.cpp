@@ -6,6 +6,7 @@
 #include "features/attachments/file_import.h"
 #include "platform/base/not_built_yet.h"
 #include "windows/login/login_window.h"
+#include "windows/main/main_window.h"
 
 void AppWindows::createSharedParts()
 {
@@ -28,25 +29,25 @@ bool AppWindows::hasMain() const
 
 bool AppWindows::mainIsVisible() const
 {
-    // PENDING(main-window): return Main::WindowMain && Main::WindowMain->Visible();
-    return hasMain();
+    return Main::WindowMain && Main::WindowMain->Visible();
 }
 
 void AppWindows::showMain()
 {
-    // PENDING(main-window): Main::WindowMain->Show();
+    Main::WindowMain->Show();
 }
 
 bool AppWindows::closeMain()
 {
-    // PENDING(main-window): if (const auto window = Main::WindowMain; window && !window->tryClose(false)) return false;
+    if (const auto window = Main::WindowMain; window && !window->tryClose(false))
+        return false;
     Main::WindowMain = nullptr;
     return true;
 }
 
 void AppWindows::stopConnectionTimer()
 {
-    // PENDING(main-window): Main::WindowMain->TimerConnection.SetRunMode(Timer::RunModes::Off);
+    Main::WindowMain->TimerConnection.SetRunMode(Timer::RunModes::Off);
 }
 
 AppWindows::Mode AppWindows::mode() const
@@ -99,10 +100,9 @@ void AppWindows::offerDatabase(const QString& name)
         Main::WindowLogin->showExistingDatabases(name);
 }
 
-bool AppWindows::linkMayBeDiscarded()
+bool AppWindows::editsMayBeDiscarded()
 {
-    // PENDING(link-window): return !Main::WindowLink || Main::WindowLink->imLinkRequestDiscard();
-    return true;
+    return !Main::WindowMain || Main::WindowMain->isClosed() || Main::WindowMain->requestDiscard();
 }
 
 void AppWindows::closeLink()

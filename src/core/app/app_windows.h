@@ -37,8 +37,8 @@ public:
     // Shows the list of existing databases with this one chosen.
     virtual void offerDatabase(const QString& name);
 
-    // May ask the user. True without a link window.
-    virtual bool linkMayBeDiscarded();
+    // Asks the user about a record or link that is being edited. True if none is any more.
+    virtual bool editsMayBeDiscarded();
     virtual void closeLink();
 
     // To the record that is shown.

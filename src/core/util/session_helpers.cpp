@@ -18,7 +18,7 @@ namespace im {
 
 void restart(bool ask)
 {
-    if (!App().windows().linkMayBeDiscarded())
+    if (!App().windows().editsMayBeDiscarded())
         return;
     App().IsFirstStart = false;
     if (ask && imMessageBox(App().kAppName + ' ' + arbStrings::will_restart_now(), kOkOnly) != kOk)

@@ -5,13 +5,14 @@
 #include "model/state/edit_state.h"
 #include "platform/base/text.h"
 #include "platform/ui/ui.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/main_window.h"
 
 namespace {
 
 bool dataBoxShowsList()
 {
-    // PENDING(main-window): return Main::WindowMain && Main::WindowMain->imDataBox1->imIsListView();
-    return false;
+    return Main::WindowMain && Main::WindowMain->imDataBox1->imIsListView();
 }
 
 } // namespace

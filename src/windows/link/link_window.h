@@ -73,4 +73,7 @@ public:
     void startEditing() override;
     void startEditingForImport() override;
     void fieldsBecameChanged() override { imLinkSetButtons(); }
+
+private:
+    std::unique_ptr<LayoutGuides> m_guides;
 };

@@ -40,7 +40,7 @@ public:
     // Sets the window up for the session, and shows it.
     void imMainOpen();
 
-    // Asks the user about a record, link or layout that is being edited, and cancels that if they agree. True if
+    // Asks the user about a record or link that is being edited, and cancels that if they agree. True if
     // nothing is being edited afterwards. Closing the window does it; so must whatever else ends the session.
     bool requestDiscard();
 

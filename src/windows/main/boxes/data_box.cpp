@@ -16,6 +16,7 @@
 #include "windows/main/boxes/detail_scroller.h"
 #include "windows/main/boxes/layout_guides.h"
 #include "windows/main/boxes/minimum_area_lines.h"
+#include "windows/main/boxes/module_list.h"
 #include "windows/main/commands/actions.h"
 
 namespace {
@@ -84,7 +85,7 @@ void imDataBox::addPages()
 void imDataBox::addList(const ModuleInfo& info)
 {
     const imModul module = info.module;
-    const auto list = add<imListbox>({info.listBox, contentBounds(), Lock::All, {}, PagePanelTop, info.listPage});
+    const auto list = add<ModuleList>({info.listBox, contentBounds(), Lock::All, {}, PagePanelTop, info.listPage});
     lists[module] = list;
     setUpList(*list, module);
     list->AllowResizableColumns = true;

@@ -1,0 +1,73 @@
+#include "windows/main/boxes/module_list.h"
+
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/conversions.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "db/session/session.h"
+#include "platform/base/text.h"
+#include "platform/base/timer.h"
+
+namespace {
+
+using RowOrder = DesktopListBox::RowOrder;
+
+RowOrder textOrder(const DesktopListBox& list, int column)
+{
+    std::vector<QString> keys;
+    keys.reserve(list.RowCount());
+    for (int row = 0; row < list.RowCount(); ++row)
+        keys.push_back(im::AsciiSort(list.CellTextAt(row, column)));
+    return [keys = std::move(keys)](int first, int second) { return keys[first].compare(keys[second]); };
+}
+
+// Once in a run, and only when the sort is over: a message box lets other events change the list.
+void warnOfInvalidNumber(const QString& cell)
+{
+    static bool warned = false;
+    if (std::exchange(warned, true))
+        return;
+    try {
+        im::imListNumber(cell);
+    } catch (const InvalidArgumentException& error) {
+        callLater(0,
+                  [reason = error.Message] { im::imMessageBox(reason + "\n" + imStrings::imListInvalidNumberSort()); });
+    }
+}
+
+RowOrder numberOrder(const DesktopListBox& list, int column)
+{
+    struct Key {
+        std::optional<double> value;
+        QString invalidText;
+    };
+    std::vector<Key> keys;
+    keys.reserve(list.RowCount());
+    for (int row = 0; row < list.RowCount(); ++row) {
+        const QString cell = list.CellTextAt(row, column);
+        const auto value = im::listNumberIfValid(cell);
+        keys.push_back({value, value ? QString() : cell});
+        if (!value)
+            warnOfInvalidNumber(cell);
+    }
+    return [keys = std::move(keys)](int first, int second) {
+        const Key& a = keys[first];
+        const Key& b = keys[second];
+        if (a.value && b.value)
+            return int(*a.value > *b.value) - int(*a.value < *b.value);
+        return a.value ? -1 : b.value ? 1 : a.invalidText.compare(b.invalidText);
+    };
+}
+
+} // namespace
+
+RowOrder ModuleList::rowOrder(int column)
+{
+    const QString type = ColumnTagAt(column).toString();
+    if (text::same(type, "NUMBER"))
+        return numberOrder(*this, column);
+    if (text::same(type, "TEXT") && !imDB::SUPRT->DoQuickSort)
+        return textOrder(*this, column);
+    return imListbox::rowOrder(column);
+}

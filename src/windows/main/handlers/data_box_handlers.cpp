@@ -1,0 +1,95 @@
+// Keeps the rest of the window in step with the data box's tab, selection and open record.
+#include "controls/containers/window_splitter.h"
+#include "controls/fields/container_fields.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/fields/lists/row_tag.h"
+#include "db/session/session.h"
+#include "model/folders/folder_view.h"
+#include "model/links/link.h"
+#include "model/lists/main_list_sort.h"
+#include "model/records/module_controller.h"
+#include "model/state/edit_state.h"
+#include "model/state/view_state.h"
+#include "platform/ui/controls/canvas.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/handlers/column_widths.h"
+#include "windows/main/handlers/handlers.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace mainWindow {
+
+namespace {
+
+// Empty without a selection.
+QString selectedId(const imDataBox& box)
+{
+    const auto list = box.imGetActiveListbox();
+    const auto tag = list->SelectedRowCount() > 0 ? list->rowTag<imRowTag>(list->SelectedRowIndex()) : nullptr;
+    return tag ? tag->ID : QString();
+}
+
+void bringDetailScreenInStep(imDataBox& box)
+{
+    const QString id = selectedId(box);
+    if (id.isEmpty())
+        box.imClearFields(box.imGetActiveModul());
+    else if (id != QString::number(box.imGetCurrentID()))
+        imUI::imLoadDetailAfterTabSwitch();
+}
+
+void showTab(WindowMainClass& window, int tab)
+{
+    imDataBox& box = *window.imDataBox1;
+    box.LastSelectedID.clear();
+    window.imLinkedDataBox1->imClearListboxes();
+    imUI::imSetDataBoxView(tab);
+    imUI::imSetOSXToolbar();
+    window.OSXMainToolbar->clearSearchText();
+    if (!imUI::isEditingRecord() && !imUI::isLayouting()) {
+        imLink::imSyncLinkedData(box.imGetActiveModul(), true);
+        if (!box.imIsListView())
+            bringDetailScreenInStep(box);
+    }
+    box.updateRecordBrowser();
+}
+
+void connectList(WindowMainClass& window, imListbox& list, imModul module)
+{
+    list.SelectionChanged.connect([module] { imLink::imSyncLinkedData(module, true); });
+    list.HeaderPressed.connect([&window, &list, module](int column) {
+        return window.isSettingSortHeading() || window.imGetMainListSort()->HeaderPressed(list, module, column);
+    });
+    list.ColumnsResized.connect([&list, module] { storeColumnWidths(list, moduleInfo(module).table); });
+}
+
+} // namespace
+
+void openSelectedRecord(WindowMainClass& window)
+{
+    imDataBox& box = *window.imDataBox1;
+    const QString id = selectedId(box);
+    if (id.isEmpty() || !imDB::imServerIsConnected || !imDB::imHasNetworkConnection())
+        return;
+    const imModul module = box.imGetActiveModul();
+    box.SetimIsListView(false);
+    imUI::imSetDetailAndListButton();
+    imDB::moduleControllers[module]->FillDetail(id);
+    box.PagePanelTop->SetSelectedPanelIndex(moduleInfo(module).detailPage);
+    if (box.LastSelectedID != id && !window.SplitVerticalTopRight->IsDocked())
+        imDB::folderViews[module]->Load_Tree_for_ID(id);
+    box.updateRecordBrowser();
+    window.cvCatchKey->SetFocus();
+}
+
+void connectDataBox(WindowMainClass& window)
+{
+    imDataBox& box = *window.imDataBox1;
+    box.TabClick.connect([&window](int tab) { showTab(window, tab); });
+    box.imListBoxDoubleClick.connect([&window] { openSelectedRecord(window); });
+    for (const ModuleInfo& info : modules())
+        connectList(window, *box.lists[info.module], info.module);
+}
+
+} // namespace mainWindow

@@ -1,0 +1,108 @@
+// The contextual menus of the data box: that of its lists, and that of the box itself, above all of a detail screen.
+#include "controls/chrome/script_menus.h"
+#include "controls/fields/lists/list_field.h"
+#include "core/texts/texts.h"
+#include "db/session/permissions.h"
+#include "model/lists/named_lists.h"
+#include "model/state/ui_constants.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/handlers/handlers.h"
+#include "windows/main/handlers/menu_building.h"
+#include "windows/main/main_window.h"
+
+namespace mainWindow {
+
+namespace {
+
+void addAddressItems(WindowMainClass& window, DesktopMenuItem& menu, const QString& namePrefix)
+{
+    if (window.imDataBox1->imGetActiveModul() != imModul::address || !window.imDataBox1->imSelectedRecordAvailable())
+        return;
+    addAction(menu, imStrings::imPopUpDataBoxAddressesText3(), namePrefix + "PrintLabel",
+              [&window] { window.imAction->imFilePrintLabel(false); });
+    addAction(menu, imStrings::imPopUpDataBoxAddressesText7(), namePrefix + "SendEmail",
+              [&window] { window.imAction->imFileSendEmail(false); });
+}
+
+void addEditorAndScripts(WindowMainClass& window, DesktopMenuItem& menu, const QString& namePrefix)
+{
+    if (imUI::imIsEnabledModifyLayout && imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin)) {
+        startGroup(menu);
+        addAction(menu, imStrings::imPopUpDataBoxEditLayout(), namePrefix + "ModifyScreenLayout",
+                  [&window] { window.imAction->imModifyLayout(); });
+    }
+    const imModul module = window.imDataBox1->imGetActiveModul();
+    imPopUp::imContextMenuScripts(menu, {imUI::imBox::dataBox, module, moduleInfo(module).listBox}, false);
+}
+
+void buildListMenu(WindowMainClass& window, DesktopMenuItem& menu)
+{
+    if (window.imDataBox1->imHasRecords()) {
+        menu.addItem(imStrings::imMenuMainEditShowRegistrations(), "ListboxDataBoxShowRegistrations");
+        menu.addItem(imStrings::imLinkedDataBoxExcelSaveAs(), "ListboxDataBoxExcelExport");
+        menu.addItem(imStrings::imListboxSaveAsTabDelimited(), "ListboxDataBoxTabDelimitedExport");
+        startGroup(menu);
+        addAddressItems(window, menu, "Listbox");
+        menu.addItem(imStrings::imLinkedDataBoxCopyToLinkbox(), "ListboxLinkBoxListAdd");
+    }
+    startGroup(menu);
+    menu.addItem(imStrings::imLinkedDataBoxSelectListColumns(), "ListboxDataBoxColumnSelect");
+    imUI::imNamedLists(false).AppendMenu(menu);
+    addEditorAndScripts(window, menu, "Listbox");
+}
+
+void buildBoxMenu(WindowMainClass& window, DesktopMenuItem& menu)
+{
+    const imDataBox& box = *window.imDataBox1;
+    addAddressItems(window, menu, {});
+    if (!box.imIsListView()) {
+        menu.addItem(arbStrings::Add() + " " + box.imGetActiveModulName() + " " + arbStrings::to_Linkbox(),
+                     "LinkBoxListAdd")
+            ->SetEnabled(box.imGetCurrentID() >= 1);
+    }
+    addEditorAndScripts(window, menu, {});
+}
+
+void buildLayoutMenu(WindowMainClass& window, DesktopMenuItem& menu)
+{
+    using namespace imStrings;
+    const auto addSwitch = [&](bool& shown, const QString& name, const QString& hideText, const QString& showText) {
+        addAction(menu, shown ? hideText : showText, name, [&window, &shown] {
+            shown = !shown;
+            window.Refresh();
+        });
+    };
+    addSwitch(imUI::imLayoutShowGridlines, "ModifyScreenLayoutShowGrid", imPopUpDataBoxLayoutHideGrid(),
+              imPopUpDataBoxLayoutShowGrid());
+    addSwitch(imUI::imLayoutShowRuler, "ModifyScreenLayoutShowRuler", imPopUpDataBoxLayoutHideRuler(),
+              imPopUpDataBoxLayoutShowRuler());
+}
+
+} // namespace
+
+void connectDataBoxMenus(WindowMainClass& window)
+{
+    imDataBox& box = *window.imDataBox1;
+    for (const auto& list : box.lists)
+        setCellMenu(window, *list, [&window](DesktopMenuItem& menu) { buildListMenu(window, menu); });
+
+    box.ConstructContextualMenu.connect([&window, &box](DesktopMenuItem& menu, int, int) {
+        if (imUI::isLayouting() && imUI::imIsEnabledModifyLayout && !window.imWindowLinkIsVisible)
+            buildLayoutMenu(window, menu);
+        else if (offersMenus(window) && box.imHasRecords())
+            buildBoxMenu(window, menu);
+        else if (offersMenus(window) && box.imIsListView())
+            buildListMenu(window, menu);
+        return menu.Count() > 0;
+    });
+
+    box.TabClickedContextual.connect([&window, &box](int, int) {
+        if (box.imIsListView())
+            window.imAction->imViewSelectListColumns();
+    });
+    box.imListBoxHeaderContextualClick.connect(
+        [&window](int, int, imModul) { window.imAction->imViewSelectListColumns(); });
+}
+
+} // namespace mainWindow

@@ -1,0 +1,38 @@
+#include "windows/main/handlers/drag_line.h"
+
+#include "model/links/link.h"
+#include "model/state/edit_state.h"
+#include "windows/main/main_window.h"
+
+namespace mainWindow {
+
+void startDragLinesIn(WindowMainClass& window, DesktopControl& control, imLineDrawer::Box box)
+{
+    control.MouseDown.connect([&window, box](int, int) {
+        startDragLine(window, box);
+        return false;
+    });
+    control.MouseUp.connect([&window](int, int) { hideDragLine(window); });
+}
+
+void startDragLine(WindowMainClass& window, imLineDrawer::Box box)
+{
+    window.imLine->lastMouseX = window.MouseX();
+    window.imLine->lastMouseY = window.MouseY();
+    window.imLine->StartBox = box;
+}
+
+void drawDragLine(WindowMainClass& window, DragItem& drag, imLineDrawer::Box over)
+{
+    if (!imUI::isBrowsing() || !imLink::imDragIsLinking(drag))
+        return;
+    window.imLine->DragOverBox = over;
+    window.imLine->imDrawLine(window.MouseX(), window.MouseY(), over == imLineDrawer::Box::LinkBox);
+}
+
+void hideDragLine(WindowMainClass& window)
+{
+    window.imLine->SetVisible(false);
+}
+
+} // namespace mainWindow

@@ -1,0 +1,17 @@
+// The dotted line that follows a linking drag from the press to the pointer.
+#pragma once
+
+#include "controls/helpers/line_drawer.h"
+
+class WindowMainClass;
+
+namespace mainWindow {
+
+// Makes every press on the control the start of a line, and every release its end.
+void startDragLinesIn(WindowMainClass& window, DesktopControl& control, imLineDrawer::Box box);
+void startDragLine(WindowMainClass& window, imLineDrawer::Box box);
+// Nothing for a drag that carries neither records nor a folder.
+void drawDragLine(WindowMainClass& window, DragItem& drag, imLineDrawer::Box over);
+void hideDragLine(WindowMainClass& window);
+
+} // namespace mainWindow

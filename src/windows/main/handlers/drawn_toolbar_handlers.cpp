@@ -1,0 +1,101 @@
+// The commands of the toolbar that the program draws itself, for whenever that is shown in place of the real one.
+#include "controls/chrome/drawn_toolbar.h"
+#include "controls/chrome/pop_ups.h"
+#include "controls/fields/lists/list_field.h"
+#include "db/session/session.h"
+#include "model/folders/folder_tree.h"
+#include "model/records/module_controller.h"
+#include "model/state/edit_state.h"
+#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/input/keyboard.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/handlers/handlers.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace mainWindow {
+
+namespace {
+
+using Button = imDrawnToolbar::Button;
+using Element = imDrawnToolbar::SearchElement;
+
+template <class Part>
+QPoint pointBelow(const imDrawnToolbar& bar, Part part)
+{
+    return bar.originOnScreen() + bar.bounds(part).bottomLeft() + QPoint(-2, 4);
+}
+
+void runButton(WindowMainClass& window, Button button)
+{
+    const QPoint below = pointBelow(*window.imDrawnToolbar1, button);
+    if (button == Button::registration)
+        window.imAction->imEditRegister();
+    else if (button == Button::action)
+        imPopUp::imPopupAction(below);
+    else if (button == Button::print)
+        imPopUp::imPopupPrint(below, window.imDataBox1->imGetActiveModul());
+    else if (button == Button::details || button == Button::list)
+        window.imAction->imSwitchDetailAndListView();
+    else if (button >= Button::view1)
+        window.imAction->imAspectSettingsLoad(int(button) - int(Button::view1));
+}
+
+void enterList(imListbox& list)
+{
+    list.SetFocus();
+    if (list.RowCount() > 0)
+        list.SetSelectedRowIndex(0);
+}
+
+void search(imDataBox& box, imModul module, const QString& beginning)
+{
+    if (!imUI::isBrowsing())
+        return;
+    box.SetimIsListView(true);
+    imUI::imSetDetailAndListButton();
+    box.imSetActiveModul(module);
+    imDB::moduleControllers[module]->FillListboxWithSearchResult(beginning + "%");
+    enterList(*box.lists[module]);
+}
+
+void runSearchElement(WindowMainClass& window, Element element)
+{
+    imDrawnToolbar& bar = *window.imDrawnToolbar1;
+    const imModul scope = bar.imSearchScope();
+    if (element == Element::SearchIcon) {
+        bar.SetimSearchScope(nextAvailableModule(scope));
+    } else if (element == Element::SearchMenu) {
+        imPopUp::imPopupSearch(pointBelow(bar, element));
+    } else if (imUI::isBrowsing()) {
+        bar.TextField1->SetText({});
+        window.imDataBox1->imClearFields(scope);
+        window.imDataBox1->lists[scope]->DeleteAllRows();
+        window.imTreeViewBox2->trees[scope]->RemoveAllNodes();
+    }
+}
+
+} // namespace
+
+void connectDrawnToolbar(WindowMainClass& window)
+{
+    imDrawnToolbar& bar = *window.imDrawnToolbar1;
+    imDataBox& box = *window.imDataBox1;
+    bar.ButtonPressed.connect([&window](Button button) { runButton(window, button); });
+    bar.imClicked.connect([&window](Element element) { runSearchElement(window, element); });
+    bar.SearchRequested.connect([&bar, &box](const QString& text) { search(box, bar.imSearchScope(), text); });
+    bar.TextField1->KeyUp.connect([&box](const QString& key) {
+        if (key == Keys::Down)
+            enterList(*box.imGetActiveListbox());
+    });
+    for (const ModuleInfo& info : modules()) {
+        window.AddMenuHandler("Search" + imPopUp::menuSuffix(info.module), [&bar, module = info.module] {
+            bar.SetimSearchScope(module);
+            return true;
+        });
+    }
+}
+
+} // namespace mainWindow

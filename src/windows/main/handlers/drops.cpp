@@ -1,0 +1,141 @@
+// Records and folders dropped on the boxes. What a drop means, and who may make it, is for the link layer to say. While
+// anything is being edited it is not asked, and drops do nothing.
+#include "windows/main/handlers/drops.h"
+
+#include "controls/fields/container_fields.h"
+#include "model/folders/folder_tree.h"
+#include "model/links/link.h"
+#include "model/links/linked_data_list.h"
+#include "model/state/edit_state.h"
+#include "platform/ui/input/keyboard.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/handlers/drag_line.h"
+#include "windows/main/handlers/handlers.h"
+#include "windows/main/main_window.h"
+
+namespace mainWindow {
+
+namespace {
+
+using imUI::imBox;
+using Target = imLineDrawer::Box;
+
+bool refuses(const DragItem& drag, imModul module, imBox box, bool hasContent)
+{
+    return imUI::isBrowsing() && imLink::imDragEnterValidate(drag, module, box, hasContent);
+}
+
+// Whether the drop is to be carried out.
+bool endDrag(WindowMainClass& window)
+{
+    hideDragLine(window);
+    imLink::imDragExit();
+    return imUI::isBrowsing();
+}
+
+void followDrags(WindowMainClass& window, DesktopControl& control, Target target)
+{
+    control.DragOver.connect([&window, target](int, int, DragItem& drag, int) {
+        drawDragLine(window, drag, target);
+        return false;
+    });
+    control.DragExit.connect([](DragItem&, int) { imLink::imDragExit(); });
+}
+
+void takeDataBoxDrops(WindowMainClass& window, DesktopControl& control)
+{
+    followDrags(window, control, Target::DataBox);
+    control.DragEnter.connect([&window](DragItem& drag, int) { return dataBoxRefuses(window, drag); });
+    control.DropObject.connect([&window](DragItem& drag, int) { dropOnDataBox(window, drag); });
+}
+
+void takeLinkedDataDrops(WindowMainClass& window, imModul module)
+{
+    imListboxLinkData& list = *window.imLinkedDataBox1->lists[module];
+    followDrags(window, list, Target::LinkedDataBox);
+    list.DragEnter.connect([&list, module](DragItem& drag, int) {
+        return refuses(drag, module, imBox::linkedDataBox, list.RowCount() > 0);
+    });
+    list.DropObject.connect([&window, module](DragItem& drag, int) {
+        if (endDrag(window))
+            imLink::imDoDropToLinkedDataBox(drag, module);
+    });
+}
+
+void hoverOverFolder(imTreeBox& box, const Ref<imTreeViewNode>& folder)
+{
+    if (Keyboard::AsyncShiftKey())
+        folder->SetExpanded(false);
+    else if (Keyboard::AsyncControlKey())
+        folder->SetExpanded(true);
+    box.hoverOver(folder);
+    if (imUI::isBrowsing())
+        box.markDropTarget(folder);
+}
+
+void takeFolderDrops(WindowMainClass& window, imModul module)
+{
+    imTreeBox& box = *window.imTreeViewBox1;
+    imTreeView& tree = *box.trees[module];
+    followDrags(window, tree, Target::FolderTree);
+    tree.DragEnter.connect([&tree, module](DragItem& drag, int) {
+        return refuses(drag, module, imBox::treeBox1, tree.RootNodeCount() > 0);
+    });
+    tree.DragOverNode.connect([&box](const Ref<TreeViewNode>& node, int, DragItem&) {
+        if (const auto folder = node.as<imTreeViewNode>())
+            hoverOverFolder(box, folder);
+    });
+    tree.DropOnNode.connect([&window, module](const Ref<TreeViewNode>& node, DragItem& drag) {
+        if (endDrag(window))
+            imLink::imDoDropToTreeViewBox1(drag, node.as<imTreeViewNode>().get(), module, Keyboard::ShiftKey());
+    });
+}
+
+void refuseLinkedFolderDrops(WindowMainClass& window, imModul module)
+{
+    imTreeView& tree = *window.imTreeViewBox2->trees[module];
+    followDrags(window, tree, Target::LinkedFolders);
+    tree.DragEnter.connect([&tree, module](DragItem& drag, int) {
+        return refuses(drag, module, imBox::treeBox2, tree.RootNodeCount() > 0);
+    });
+}
+
+void takeLinkBoxDrops(WindowMainClass& window)
+{
+    imListbox& list = *window.imLinkBox1->ListboxLinkBox;
+    followDrags(window, list, Target::LinkBox);
+    list.DropObject.connect([&window](DragItem& drag, int) {
+        if (endDrag(window))
+            imLink::imDoDropToLinkBox(drag);
+    });
+}
+
+} // namespace
+
+bool dataBoxRefuses(const WindowMainClass& window, const DragItem& drag)
+{
+    const imDataBox& box = *window.imDataBox1;
+    return refuses(drag, box.imGetActiveModul(), imBox::dataBox, box.imHasRecords());
+}
+
+bool dropOnDataBox(WindowMainClass& window, const DragItem& drag)
+{
+    return endDrag(window) && window.imDataBox1->imHasRecords() && imLink::imDoDropLink(drag);
+}
+
+void connectDrops(WindowMainClass& window)
+{
+    takeDataBoxDrops(window, *window.imDataBox1->PagePanelTop);
+    takeLinkBoxDrops(window);
+    for (const ModuleInfo& info : modules()) {
+        takeDataBoxDrops(window, *window.imDataBox1->lists[info.module]);
+        takeLinkedDataDrops(window, info.module);
+        takeFolderDrops(window, info.module);
+        refuseLinkedFolderDrops(window, info.module);
+    }
+}
+
+} // namespace mainWindow

@@ -1,0 +1,150 @@
+// Clicks in the two folder trees, and their contextual menus.
+#include "controls/chrome/box_bar.h"
+#include "controls/chrome/pop_ups.h"
+#include "controls/chrome/script_menus.h"
+#include "controls/containers/window_splitter.h"
+#include "controls/fields/lists/list_field.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "db/session/permissions.h"
+#include "db/session/session.h"
+#include "model/folders/folder_dialog.h"
+#include "model/folders/folder_tree.h"
+#include "model/folders/folder_view.h"
+#include "model/links/link.h"
+#include "platform/ui/input/keyboard.h"
+#include "platform/ui/input/mouse.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/handlers/handlers.h"
+#include "windows/main/handlers/menu_building.h"
+#include "windows/main/main_window.h"
+
+namespace mainWindow {
+
+namespace {
+
+// How far the pointer may move between the press and the release of a click.
+constexpr int kClickTolerance = 4;
+
+bool mayChangeFolders()
+{
+    return imDB::imUserMeetsMinimumPermission(imPermissions::level::user);
+}
+
+void addDialogItem(DesktopMenuItem& menu, const QString& text, const QString& name, WindowKeyword::Page page)
+{
+    addAction(menu, text + " …", name, [page] { makeWindow<WindowKeyword>(page)->ShowModal(Main::WindowMain); });
+}
+
+void addFoldingItems(DesktopMenuItem& menu, imTreeView& tree)
+{
+    const bool hasFolders = tree.RootNodeCount() > 0;
+    addAction(menu, arbStrings::ARB_Expand_All(), "MenuExpandAll", [&tree] {
+        tree.ExpandAll(true);
+    })->SetEnabled(hasFolders);
+    addAction(menu, arbStrings::ARB_Collapse_All2(), "MenuCollapseAll", [&tree] {
+        tree.ExpandAll(false);
+    })->SetEnabled(hasFolders);
+}
+
+void buildFolderMenu(DesktopMenuItem& menu, imTreeView& tree, imModul module)
+{
+    const bool hasSelection = bool(tree.SelectedNode());
+    if (mayChangeFolders()) {
+        addDialogItem(menu, arbStrings::New_(), "MenuKeywordAdd", WindowKeyword::Page::add);
+        if (hasSelection) {
+            addDialogItem(menu, arbStrings::Rename(), "MenuKeywordRename", WindowKeyword::Page::rename);
+            addDialogItem(menu, arbStrings::Delete(), "MenuKeywordDelete", WindowKeyword::Page::remove);
+        }
+    }
+    startGroup(menu);
+    addAction(menu, imStrings::imMenuContextTreeView1ShowChildren(), "MenuShowChildren", [] {
+        imDB::SUPRT->DoShowKeywordChildren = !imDB::SUPRT->DoShowKeywordChildren;
+        imDB::SUPRT->Save();
+    })->SetHasCheckMark(imDB::SUPRT->DoShowKeywordChildren);
+    addFoldingItems(menu, tree);
+    addAction(menu, arbStrings::ARB_Refresh(), "MenuRefresh", [module] {
+        imDB::folderViews[module]->Load_Tree();
+    })->SetEnabled(tree.RootNodeCount() > 0);
+    startGroup(menu);
+    addAction(menu, arbStrings::Copy_to_Linkbox(), "MenuCopyToLinkbox", imLink::imLinkBox_AddFolder)
+        ->SetEnabled(hasSelection);
+    imPopUp::imContextMenuScripts(menu, {imUI::imBox::treeBox1, module, tree.Name()}, true);
+}
+
+void buildLinkedFolderMenu(const imDataBox& dataBox, DesktopMenuItem& menu, imTreeView& tree, imModul module)
+{
+    addFoldingItems(menu, tree);
+    if (!dataBox.imIsListView()) {
+        addAction(menu, arbStrings::ARB_Refresh(), "MenuRefresh", [&dataBox, module] {
+            imDB::folderViews[module]->Load_Tree_for_ID(QString::number(dataBox.imGetCurrentID()));
+        });
+    }
+    const auto folder = tree.selectedFolder();
+    if (folder && folder->imIsAttributedKey && dataBox.imSelectedRecordAvailable() && mayChangeFolders()) {
+        startGroup(menu);
+        addAction(menu, imStrings::imMenuUnlinkFolders(), "MenuUnlinkFolder",
+                  [&tree, module] { imLink::imTreeViewBox2_UnlinkFolder(tree, module); });
+    }
+    imPopUp::imContextMenuScripts(menu, {imUI::imBox::treeBox2, module, tree.Name()}, true);
+}
+
+// On the release and not with the selection, so that a folder can be dragged onto the records that are listed.
+void listRecordsOnClick(imTreeBox& box, imModul module)
+{
+    imTreeView& tree = *box.trees[module];
+    const auto press = std::make_shared<std::optional<QPoint>>();
+    tree.MouseDown.connect([press](int x, int y) {
+        *press = IsContextualClick() ? std::nullopt : std::optional(QPoint(x, y));
+        return false;
+    });
+    tree.MouseUp.connect([&box, module, press](int x, int y) {
+        const auto start = std::exchange(*press, std::nullopt);
+        if (start && std::abs(x - start->x()) <= kClickTolerance && std::abs(y - start->y()) <= kClickTolerance)
+            box.imLoadRecords(module);
+    });
+    tree.KeyUp.connect([&box, module](const QString& key) {
+        if (Keys::isReturnOrEnter(key))
+            box.imLoadRecords(module);
+    });
+}
+
+void listRecordsOfLinkedFolder(WindowMainClass& window, const TreeViewNode& folder, imModul module)
+{
+    if (!imUI::isBrowsing())
+        return;
+    imDB::folderViews[module]->Load_Tree(folder.ItemData.toLongLong());
+    window.imTreeViewBox1->imLoadRecords(module);
+}
+
+} // namespace
+
+void connectFolderTrees(WindowMainClass& window)
+{
+    imTreeBox& folders = *window.imTreeViewBox1;
+    imTreeBox& linked = *window.imTreeViewBox2;
+    for (const ModuleInfo& info : modules()) {
+        listRecordsOnClick(folders, info.module);
+        linked.trees[info.module]->NodeDoubleClick.connect(
+            [&window, module = info.module](const Ref<TreeViewNode>& node, int, int) {
+                listRecordsOfLinkedFolder(window, *node, module);
+            });
+    }
+    folders.TreeViewsTitleBar->Clicked.connect([&folders](int left, int bottom) {
+        imPopUp::imPopupModul(folders.originOnScreen() + QPoint(left - 3, bottom + 5));
+    });
+
+    folders.imConstructContextualMenu.connect([&window, &folders](DesktopMenuItem& menu, imModul module) {
+        if (offersMenus(window))
+            buildFolderMenu(menu, *folders.trees[module], module);
+        return menu.Count() > 0;
+    });
+    linked.imConstructContextualMenu.connect([&window, &linked](DesktopMenuItem& menu, imModul module) {
+        if (offersMenus(window))
+            buildLinkedFolderMenu(*window.imDataBox1, menu, *linked.trees[module], module);
+        return menu.Count() > 0;
+    });
+}
+
+} // namespace mainWindow

@@ -1,0 +1,105 @@
+// The keyboard outside the menus. Commands run when a key is released, so that holding it does not repeat them.
+#include "controls/fields/lists/list_field.h"
+#include "model/links/linked_data_list.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/ui/controls/canvas.h"
+#include "platform/ui/input/keyboard.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/handlers/handlers.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace mainWindow {
+
+namespace {
+
+bool isModuleKey(const QString& key)
+{
+    return key == Keys::Tab && (Keyboard::ControlKey() || Keyboard::AltKey());
+}
+
+void handleBrowsingKey(WindowMainClass& window, const QString& key)
+{
+    imDataBox& box = *window.imDataBox1;
+    if (key == "+")
+        window.imAction->imEditInsert();
+    else if (!box.imIsListView())
+        box.imKeyPressed(key);
+    else if (Keys::isReturnOrEnter(key) || key == " ")
+        openSelectedRecord(window);
+    box.updateRecordBrowser();
+}
+
+void imHandleKeyUp(WindowMainClass& window, const QString& key)
+{
+    if (imUI::isEditingRecord()) {
+        if (key == Keys::Escape)
+            window.imAction->imEditCancel();
+    } else if (!imUI::isLayouting() && !isModuleKey(key)) {
+        handleBrowsingKey(window, key);
+    }
+}
+
+void connectKeyCatcher(WindowMainClass& window)
+{
+    window.cvCatchKey->KeyDown.connect([&box = *window.imDataBox1](const QString& key) {
+        if (box.imIsListView() || imUI::isEditingRecord() || imUI::isLayouting() || isModuleKey(key))
+            return false;
+        box.imKeyPressed(key);
+        return true;
+    });
+    window.cvCatchKey->KeyUp.connect([&window](const QString& key) {
+        if (key == "+" || imUI::isEditingRecord())
+            imHandleKeyUp(window, key);
+    });
+}
+
+// As a click on it would, so that the other boxes follow.
+template <class TabBox>
+void showNextTab(TabBox& box)
+{
+    const imModul next = nextAvailableModule(box.imGetActiveModul());
+    if (next == box.imGetActiveModul())
+        return;
+    box.imSetActiveModul(next);
+    box.TabClick(box.tabOf(next).value());
+}
+
+// The desktop takes Alt+Tab for itself, so Ctrl+Shift+Tab stands for it.
+void switchModule(WindowMainClass& window)
+{
+    if (Keyboard::ControlKey() && !Keyboard::ShiftKey())
+        showNextTab(*window.imDataBox1);
+    if (Keyboard::AltKey() || Keyboard::ShiftKey()) {
+        showNextTab(*window.imLinkedDataBox1);
+        window.imLinkedDataBox1->imGetActiveListbox()->SetFocus();
+        window.OSXMainToolbar->FocusSearchField();
+    }
+}
+
+} // namespace
+
+imModul nextAvailableModule(imModul module)
+{
+    do
+        module = modules()[(moduleInfo(module).index + 1) % kModuleCount].module;
+    while (!imUI::isAvailable(module));
+    return module;
+}
+
+void connectKeys(WindowMainClass& window)
+{
+    for (const auto& list : window.imDataBox1->lists)
+        list->KeyDown.connect([](const QString& key) { return Keys::isReturnOrEnter(key) || key == Keys::Escape; });
+    window.imDataBox1->KeyUp.connect([&window](const QString& key) { imHandleKeyUp(window, key); });
+    connectKeyCatcher(window);
+    window.KeyUp.connect([&window](const QString& key) {
+        if (isModuleKey(key) && !imUI::isEditingRecord() && !imUI::isLayouting())
+            switchModule(window);
+    });
+}
+
+} // namespace mainWindow

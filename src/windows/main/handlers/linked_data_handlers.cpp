@@ -1,0 +1,142 @@
+// The linked-data box: refilling it, opening its records and registrations, and its contextual menus.
+#include "controls/chrome/script_menus.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "db/session/permissions.h"
+#include "db/session/session.h"
+#include "model/links/link.h"
+#include "model/links/linked_data_list.h"
+#include "model/lists/linked_list_sort.h"
+#include "model/lists/named_lists.h"
+#include "platform/ui/controls/search_field.h"
+#include "platform/ui/input/keyboard.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/handlers/column_widths.h"
+#include "windows/main/handlers/handlers.h"
+#include "windows/main/handlers/menu_building.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace mainWindow {
+
+namespace {
+
+void refill(WindowMainClass& window)
+{
+    window.imLinkedDataBox1->imClearListboxes();
+    imUI::imSetOSXToolbar();
+    imLink::imSyncLinkedData(window.imDataBox1->imGetActiveModul(), false);
+}
+
+void openSelectedRows(const imListboxLinkData& list, imModul module)
+{
+    if (list.SelectedRowCount() == 0 || !Main::WindowLink->imLinkRequestDiscard() || !imUI::isBrowsing())
+        return;
+    if (imDB::SUPRT->ShowRegistration_OnDoubleClick)
+        Main::WindowLink->Show(module, true);
+    else
+        imLink::imLoadLinkedRecordsToDataBox(module, list);
+}
+
+void addColumnItems(DesktopMenuItem& menu, const QString& text)
+{
+    menu.addItem(text, "ListboxLinkedDataBoxColumnSelect");
+    imUI::imNamedLists(true).AppendMenu(menu);
+}
+
+void addScripts(const WindowMainClass& window, DesktopMenuItem& menu)
+{
+    imPopUp::imContextMenuScripts(menu,
+                                  {.box = imUI::imBox::linkedDataBox,
+                                   .module = window.imDataBox1->imGetActiveModul(),
+                                   .linkedModule = window.imLinkedDataBox1->imGetActiveModul()},
+                                  true);
+}
+
+void addSelectionItems(DesktopMenuItem& menu, imModul module)
+{
+    using namespace imStrings;
+    if (module == imModul::address) {
+        startGroup(menu);
+        menu.addItem(imPopUpDataBoxAddressesText7(), "ListboxSendEmailFromLinkedDataBox");
+        menu.addItem(imPopUpDataBoxAddressesText3(), "ListboxPrintLabelFromLinkedDataBox");
+    }
+    if (imDB::imUserMeetsMinimumPermission(imPermissions::level::user)) {
+        startGroup(menu);
+        menu.addItem(imLinkedDataBoxDeleteRegistration(), "Listbox_DeleteRegistration_FromLinkedDataBox");
+    }
+    startGroup(menu);
+    menu.addItem(imLinkedDataBoxShowRegistration(), "Listbox_ShowRegistration_FromLinkedDataBox");
+    menu.addItem(imLinkedDataBoxShowRecordDetails(), "ListboxDataBoxListAdd_FromLinkedDataBox");
+    menu.addItem(imLinkedDataBoxCopyToLinkbox(), "ListboxLinkBoxListAdd_FromLinkedDataBox");
+    startGroup(menu);
+    menu.addItem(imLinkedDataBoxShowRegistrationOnDoubleClick(), "Listbox_ShowRegistration_OnDoubleClick")
+        ->SetHasCheckMark(imDB::SUPRT->ShowRegistration_OnDoubleClick);
+}
+
+void buildListMenu(const WindowMainClass& window, DesktopMenuItem& menu)
+{
+    const auto list = window.imLinkedDataBox1->imGetActiveListbox();
+    if (list->RowCount() > 0) {
+        menu.addItem(imStrings::imLinkedDataBoxExcelSaveAs(), "ListboxLinkedDataBoxExcelExport");
+        menu.addItem(imStrings::imListboxSaveAsTabDelimited(), "ListboxLinkedDataBoxTabDelimitedExport");
+    }
+    if (list->SelectedRowCount() > 0)
+        addSelectionItems(menu, window.imLinkedDataBox1->imGetActiveModul());
+    startGroup(menu);
+    addColumnItems(menu, imStrings::imLinkedDataBoxSelectListColumns());
+    addScripts(window, menu);
+}
+
+void buildBoxMenu(const WindowMainClass& window, DesktopMenuItem& menu)
+{
+    addColumnItems(menu, arbStrings::Select_List_Columns());
+    addAction(menu, "Reset Sorting", "ListboxLinkedDataBoxClearSorting", imUI::imLinkedListSort::imClearSortSettings);
+    addScripts(window, menu);
+}
+
+void connectList(WindowMainClass& window, imListboxLinkData& list, imModul module)
+{
+    list.DoublePressed.connect([&list, module] { openSelectedRows(list, module); });
+    list.KeyUp.connect([&list, module](const QString& key) {
+        if (Keys::isReturnOrEnter(key))
+            openSelectedRows(list, module);
+    });
+    list.HeaderPressed.connect([&window, &list, module](int column) {
+        return window.isSettingSortHeading() || imUI::imLinkedListSort::headerPressed(module, list, column);
+    });
+    list.ColumnsResized.connect([&window, &list, module] {
+        const imModul main = window.imDataBox1->imGetActiveModul();
+        storeColumnWidths(list, linkKind(main, module).table, moduleInfo(main).word, moduleInfo(module).word);
+    });
+    setCellMenu(window, list, [&window](DesktopMenuItem& menu) { buildListMenu(window, menu); });
+}
+
+} // namespace
+
+void connectLinkedDataBox(WindowMainClass& window)
+{
+    imLinkedDataBox& box = *window.imLinkedDataBox1;
+    for (const ModuleInfo& info : modules())
+        connectList(window, *box.lists[info.module], info.module);
+
+    box.TabClick.connect([&window](int) {
+        refill(window);
+        imUI::imLinkedListSort::imApplySort();
+    });
+    box.SearchControl1->Search.connect([&window] { refill(window); });
+
+    box.ConstructContextualMenu.connect([&window](DesktopMenuItem& menu, int, int) {
+        if (offersMenus(window))
+            buildBoxMenu(window, menu);
+        return menu.Count() > 0;
+    });
+    box.TabClickedContextual.connect([&window](int, int) { window.imAction->imViewSelectLinkedListColumns(); });
+    box.imListBoxHeaderContextualClick.connect(
+        [&window](int, int, imModul) { window.imAction->imViewSelectLinkedListColumns(); });
+}
+
+} // namespace mainWindow

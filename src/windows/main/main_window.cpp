@@ -1,0 +1,137 @@
+// The main window's controls, and the small services that it offers.
+#include "windows/main/main_window.h"
+
+#include "controls/chrome/drawn_toolbar.h"
+#include "controls/containers/status_bar.h"
+#include "controls/containers/window_splitter.h"
+#include "controls/helpers/line_drawer.h"
+#include "core/app/app.h"
+#include "core/util/desktop_helpers.h"
+#include "features/dialogs/state_window.h"
+#include "model/lists/main_list_sort.h"
+#include "model/state/ui_constants.h"
+#include "model/state/view_state.h"
+#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/keyboard.h"
+#include "platform/ui/input/mouse.h"
+#include "platform/ui/lists/list_box.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/handlers/handlers.h"
+#include "windows/main/menus/main_menus.h"
+
+namespace {
+
+constexpr int kDesktopPanelHeight = 25;
+
+// The geometry is only a start: the stored arrangement places everything when the window opens.
+void addBoxes(WindowMainClass& w)
+{
+    using Role = imTreeBox::Role;
+    w.imDrawnToolbar1 = w.add<imDrawnToolbar>({.name = "imDrawnToolbar1",
+                                               .bounds = {0, 0, 1111, 30},
+                                               .locks = Lock::LTR,
+                                               .visible = false,
+                                               .enabled = false});
+    w.imTreeViewBox1 = w.add<imTreeBox>({"imTreeViewBox1", {0, 30, 170, 367}, Lock::LTB}, Role::folders);
+    w.imDataBox1 = w.add<imDataBox>({"imDataBox1", {182, 30, 759, 438}, Lock::All});
+    w.imTreeViewBox2 = w.add<imTreeBox>({"imTreeViewBox2", {959, 30, 152, 438}, Lock::TRB}, Role::linkedFolders);
+    w.imLinkBox1 = w.add<imLinkBox>({"imLinkBox1", {0, 409, 170, 232}, Lock::LB});
+    w.imLinkedDataBox1 = w.add<imLinkedDataBox>({"imLinkedDataBox1", {182, 498, 923, 147}, Lock::LRB});
+    w.imStatusBar1 = w.add<imStatusBar>({"imStatusBar1", {0, 645, 1111, 20}, Lock::LRB});
+
+    w.SplitHorizontLeft = w.add<imWindowSplitter>({"SplitHorizontLeft", {0, 400, 170, 6}, Lock::LB});
+    w.SplitVerticalLeft = w.add<imWindowSplitter>({"SplitVerticalLeft", {170, 30, 6, 611}, Lock::LTB});
+    w.SplitHorizontRight = w.add<imWindowSplitter>({"SplitHorizontRight", {182, 480, 929, 6}, Lock::LRB});
+    w.SplitVerticalTopRight = w.add<imWindowSplitter>({"SplitVerticalTopRight", {951, 30, 6, 438}, Lock::TRB});
+}
+
+void addUtilityControls(WindowMainClass& w)
+{
+    w.cvCatchKey = w.add<DesktopCanvas>({"cvCatchKey", {-71, -93, 35, 22}});
+    w.cvCatchKey->SetAllowFocus(true);
+    w.cvCatchKey->SetAllowFocusRing(false);
+    w.TextAreaForNumlines =
+        w.add<DesktopTextArea>({.name = "TextAreaForNumlines", .bounds = {20, -231, 400, 74}, .visible = false});
+    w.imLine = w.add<imLineDrawer>({.name = "imLineDrawer1", .visible = false});
+}
+
+void paintDimmer(Graphics& g)
+{
+    g.SetDrawingColor(imUI::imDimmerColor);
+    g.SetTransparency(imUI::imDimmerTransparency);
+    g.FillRectangle(0, 0, g.Width(), g.Height());
+}
+
+void paintBackground(Graphics& g)
+{
+    const int top = imUI::imToolbarHeight();
+    g.SetDrawingColor(imUI::imWindowMainBackgroundColor);
+    g.FillRectangle(0, top, g.Width(), g.Height() - top - imUI::imStatusBarHeight);
+}
+
+bool showStateWindowOnModifiedClick(int, int)
+{
+    if (Keyboard::ControlKey() || Keyboard::AltKey())
+        makeWindow<WindowState>()->Show();
+    return false;
+}
+
+} // namespace
+
+WindowMainClass::WindowMainClass()
+    : ScreenWindow(Kind::main, {.title = "Kalvora Pro",
+                                .size = {1111, 665},
+                                .resizeable = true,
+                                .minimumSize = {700, 500},
+                                .name = "WindowMain"})
+{
+    addBoxes(*this);
+    addUtilityControls(*this);
+    imCanvasDimm = add<DesktopCanvas>({.name = "imCanvasDimm", .locks = Lock::All, .visible = false});
+    imCanvasDimm->Paint.connect(paintDimmer);
+    Paint.connect(paintBackground);
+    imStatusBar1->MouseDown.connect(showStateWindowOnModifiedClick);
+
+    using namespace mainWindow;
+    for (const auto connect :
+         {connectDataBox, connectDataBoxMenus, connectLinkedDataBox, connectLinkBox, connectFolderTrees, connectDrags,
+          connectDrops, connectKeys, connectSplitters, connectDrawnToolbar})
+        connect(*this);
+
+    imAction = makeRef<imMenuToolbarActions>();
+    installMainMenus(*this);
+}
+
+WindowMainClass::~WindowMainClass() = default;
+
+void WindowMainClass::imWindowMainDimmer(bool on)
+{
+    if (App().imQuitHasBeenCalled)
+        return;
+    imCanvasDimm->SetBounds({0, imUI::imToolbarHeight(), Width(), Height()});
+    imCanvasDimm->SetVisible(on);
+}
+
+void WindowMainClass::imSetListSortHeading(const Ref<DesktopListBox>& list, int column)
+{
+    const ScopedValue changing(mListSortHeadingChange, true);
+    if (list)
+        list->SetHeadingIndex(column);
+}
+
+Ref<imUI::imMainListSort> WindowMainClass::imGetMainListSort()
+{
+    if (!mMainListSort)
+        mMainListSort = makeRef<imUI::imMainListSort>();
+    return mMainListSort;
+}
+
+void WindowMainClass::imMaximize()
+{
+    SetBounds(DesktopDisplay::DisplayAt(im::GetCurrentScreenIndex()).Available.adjusted(0, kDesktopPanelHeight, 0, 0));
+}

@@ -1,0 +1,83 @@
+// Closing the main window ends the session, and with it the program unless another session is to follow.
+#include "controls/helpers/color_panel.h"
+#include "core/app/app.h"
+#include "core/app/app_windows.h"
+#include "core/log/log_window.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "db/backend.h"
+#include "db/session/session.h"
+#include "model/state/edit_state.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "windows/link/link_window.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+
+namespace {
+
+bool userAgreesToDiscard()
+{
+    MessageDialog dialog;
+    dialog.Message = "Discard changes to this record?";
+    dialog.Explanation = imStrings::imLinkDiscardExplanation();
+    dialog.ActionButton.Caption = arbStrings::Discard();
+    dialog.CancelButton.Caption = imStrings::imLinkContinueEditing();
+    dialog.CancelButton.Visible = dialog.CancelButton.Default = true;
+    dialog.ActionButton.Default = false;
+    return dialog.ShowModal() == MessageDialog::Result::Action;
+}
+
+void endSession(imMenuToolbarActions& actions)
+{
+    im::logEvent("[WindowMainClass.CancelClosing] App.imQuitHasBeenCalled = False");
+    actions.imWindowScriptsCloseAll();
+    actions.imWindowRecordSetViewerCloseAll();
+    imDB::imServerIsConnected = false;
+    if (imDB::imDatabase)
+        imDB::imDatabase->Close();
+
+    KalvoraApp& app = App();
+    const bool opensDocument = app.IsOpenExistingDBByDoubleClick || app.IsOpenExistingConnectionByDoubleClick;
+    if (!opensDocument)
+        app.windows().closeLink();
+    if (!opensDocument && !app.IsFileNew && !std::exchange(app.GoToLoginWindow, false))
+        app.imQuit();
+}
+
+} // namespace
+
+bool WindowMainClass::requestDiscard()
+{
+    if (Main::WindowLink && !Main::WindowLink->imLinkRequestDiscard())
+        return false;
+    // Without a connection nothing can be saved or cleaned up any more.
+    if (!imUI::isEditingRecord() || !imDB::imServerIsConnected)
+        return true;
+    // A restart cannot be called off at this point.
+    if (!App().imQuitHasBeenCalled && !userAgreesToDiscard())
+        return false;
+    imAction->imEditCancel();
+    return !imUI::isEditingRecord();
+}
+
+bool WindowMainClass::onCancelClosing(bool)
+{
+    if (!requestDiscard())
+        return true;
+    if (!App().imQuitHasBeenCalled)
+        endSession(*imAction);
+    return false;
+}
+
+void WindowMainClass::onClosing()
+{
+    TimerConnection.SetRunMode(Timer::RunModes::Off);
+    while (const auto log = existingWindow<WindowAdminLog>())
+        log->closeWithoutAsking();
+    im::logEvent("[WindowMainClass.Closing] ");
+    if (const auto panel = App().colPanel) {
+        panel->ClearPreview();
+        panel->Hide();
+    }
+    ScreenWindow::onClosing();
+}

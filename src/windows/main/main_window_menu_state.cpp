@@ -1,0 +1,54 @@
+// How the modes of the main window limit its menu bar.
+#include "core/app/app.h"
+#include "db/session/permissions.h"
+#include "model/state/edit_state.h"
+#include "platform/ui/menus/menu_item.h"
+#include "windows/main/main_window.h"
+
+namespace {
+
+using Names = std::initializer_list<const char*>;
+
+void enable(const DesktopMenuBar& bar, Names names, bool enabled)
+{
+    for (const char* name : names)
+        bar.find(name)->SetEnabled(enabled);
+}
+
+void offer(const DesktopMenuBar& bar, Names names, bool offered)
+{
+    enable(bar, names, offered);
+    for (const char* name : names)
+        bar.find(name)->SetVisible(offered);
+}
+
+} // namespace
+
+void WindowMainClass::imShowLinkMenusWhileLayouting(bool show)
+{
+    offer(*MenuBar(), {"FileMenu", "WindowMenu", "ScriptMenu"}, show);
+    offer(*MenuBar(), {"EditMenu"}, true);
+}
+
+void WindowMainClass::imShowMenusWhileLayouting(bool show)
+{
+    imShowLinkMenusWhileLayouting(show);
+    offer(*MenuBar(), {"WebMenu"}, show && App().vHasWeb);
+    enable(*MenuBar(), {"ViewSelectLinkedListColumns", "ViewSelectListColumns"}, show);
+}
+
+void WindowMainClass::imApplyMainDataMenuState()
+{
+    const DesktopMenuBar& bar = *MenuBar();
+    const imUI::imEditState& state = *imUI::imState;
+    enable(bar, {"EditInsertNew"}, state.InsertingOK(imUI::imBox::dataBox));
+    enable(bar, {"EditModify", "EditDelete", "EditDuplicateRecord"}, state.EditingOK(imUI::imBox::dataBox));
+    enable(bar, {"EditSave", "EditCancel"},
+           state.DataFinishOK() && imDB::imUserMeetsMinimumPermission(imPermissions::level::user));
+    if (!state.MainActionOK()) {
+        enable(bar,
+               {"EditRegister", "EditShowRegistrations", "EditFind", "EditSearchExtended", "EditClearResults",
+                "ViewModul", "ViewSelectLinkedListColumns", "ViewSelectListColumns"},
+               false);
+    }
+}

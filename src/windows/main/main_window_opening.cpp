@@ -1,0 +1,135 @@
+// Turns the bare main window into that of the session which has just been connected.
+#include "controls/containers/status_bar.h"
+#include "core/app/app.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/util/file_helpers.h"
+#include "core/util/logging.h"
+#include "db/session/connection_properties.h"
+#include "db/session/memory_tables.h"
+#include "db/session/permissions.h"
+#include "db/session/session.h"
+#include "features/update/update_checker.h"
+#include "model/links/link.h"
+#include "model/lists/linked_list_sort.h"
+#include "model/screens/detail_screens.h"
+#include "model/state/aspect_settings.h"
+#include "model/state/ui_constants.h"
+#include "model/state/view_state.h"
+#include "platform/system/host.h"
+#include "platform/ui/menus/menu_item.h"
+#include "script/script.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace {
+
+constexpr int kUpdateCheckDelayMs = 2500;
+
+bool isLocalDatabase()
+{
+    return imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
+}
+
+void setMinimumSize(WindowMainClass& window)
+{
+    using namespace imUI;
+    window.SetMinimumWidth(2 * imSplitterWidth + imDataBoxMinWidth);
+    window.SetMinimumHeight(imToolbarHeight() + imSplitterHeight + imDataBoxMinHeight + imStatusBarHeight);
+    imWindowMainMinWidth = window.MinimumWidth();
+    imWindowMainMinHeight = window.MinimumHeight();
+}
+
+// The menu bar outlives the session, so nothing of the previous user's may stay.
+void offerMenus(WindowMainClass& window)
+{
+    const auto admin = window.MenuBar()->find("AdminMenu");
+    admin->SetVisible(imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin));
+    admin->SetEnabled(admin->Visible());
+    window.imShowMenusWhileLayouting(true);
+}
+
+// The name is looked up in the background, one look-up at a time, so that a slow resolver does not freeze the window.
+void watchServer(WindowMainClass& window)
+{
+    window.TimerConnection.Action.connect([weak = weakRefTo(&window), busy = std::make_shared<bool>(false)] {
+        if (std::exchange(*busy, true))
+            return;
+        host::lookupIPAddressLater(imDB::SUPRT->DBHost, [weak, busy](const QString& address) {
+            *busy = false;
+            const auto window = weak.lock();
+            if (address.isEmpty() && window && window->TimerConnection.RunMode() != Timer::RunModes::Off)
+                imDB::imQuitIfNotConnected();
+        });
+    });
+    window.TimerConnection.SetRunMode(Timer::RunModes::Multiple);
+}
+
+void scheduleUpdateCheck(WindowMainClass& window)
+{
+    callLater(kUpdateCheckDelayMs, &window, [&window] {
+        if (window.isClosed() || std::exchange(window.imAutomaticUpdateCheckIsDone, true))
+            return;
+        const auto checker = makeRef<imUpdateChecker>();
+        checker->TimerPeriod = 0;
+        checker->Run();
+    });
+}
+
+// A user who is new to the database starts with its default columns.
+void adoptDefaultColumns()
+{
+    if (!imDB::SUPRT->HasColumnWidths())
+        imDB::imGlobalPrefs->DefaultColumnWidths_Load();
+    if (!imDB::SUPRT->HasColumnList()) {
+        imDB::imGlobalPrefs->DefaultColumnList_Load();
+        imDB::imCopyListcolumnsToDBMemory();
+    }
+}
+
+QString connectionText()
+{
+    const imSupport& settings = *imDB::SUPRT;
+    const QString server = isLocalDatabase() ? QString() : settings.DBHost + ":";
+    return settings.DBType + " [" + server + settings.DBDatabaseName + "]";
+}
+
+void emptyTemporaryFolder()
+{
+    if (const FolderItem& folder = App().vFolderTemp; folder && folder.Exists())
+        im::EmptyEntireFolder(folder, true);
+}
+
+} // namespace
+
+void WindowMainClass::imMainOpen()
+{
+    imUI::imAspectSettings1 = makeRef<imUI::imAspectSettings>();
+    OSXMainToolbar = makeRef<MainToolbar>();
+    OSXMainToolbar->attachTo(refTo(this));
+    imUI::imToolbarColorChange();
+    imUI::imDetailScreens().imCreateDetailScreen();
+    setMinimumSize(*this);
+    offerMenus(*this);
+
+    imDB::imServerIsConnected = true;
+    if (!isLocalDatabase())
+        watchServer(*this);
+    if (imDB::SUPRT->DoAutoCheckForUpdates)
+        scheduleUpdateCheck(*this);
+
+    imUI::imSetOSXToolbar();
+    imUI::imClearData(false);
+    imLink::imLinkBox_ItemsRestore();
+    adoptDefaultColumns();
+    App().IsFileNew = App().IsFileOpen = false;
+    imStatusBar1->SetText1(connectionText());
+    imAction->imAspectSettingsLoad(0);
+
+    emptyTemporaryFolder();
+    im::logEvent("[WindowMainClass.imMainOpen] CURRENT LANGUAGE : " + App().CurrentLanguage());
+    imStartupScript = makeRef<imScript>("ApplicationStartup", "WindowMain");
+    OSXMainToolbar->FocusSearchField();
+    imUI::imLinkedListSort::imLoadSortSettings();
+}

@@ -1,0 +1,83 @@
+// What the designed detail screens ask of the main window.
+#include "controls/fields/container_fields.h"
+#include "db/session/session.h"
+#include "model/links/link.h"
+#include "model/records/module_controller.h"
+#include "model/state/control_enabling.h"
+#include "model/state/ui_constants.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/handlers/drag_line.h"
+#include "windows/main/handlers/drops.h"
+#include "windows/main/main_window.h"
+
+Ref<imPagePanel> WindowMainClass::screenRoot() const
+{
+    return imDataBox1->PagePanelTop;
+}
+
+void WindowMainClass::startEditing()
+{
+    const int page = screenRoot()->SelectedPanelIndex();
+    if (const ModuleInfo* shown = moduleByPage(page); shown && shown->detailPage == page)
+        imUI::imSwitchDataBoxToEditmode(shown->module);
+}
+
+void WindowMainClass::startEditingForImport()
+{
+    if (!imUI::isAvailable(imModul::info))
+        return;
+    imAction->imViewModul(imModul::info);
+    imAction->imEditInsert();
+}
+
+void WindowMainClass::screensWillBeBuilt()
+{
+    imDataBox1->imResetDetailWidths();
+}
+
+void WindowMainClass::fieldWasPlaced(const Ref<imUI::imField>& field)
+{
+    imDataBox1->imRegisterDetailWidthField(field);
+}
+
+void WindowMainClass::screensWereBuilt()
+{
+    imDataBox1->imHandleScrollBars();
+}
+
+void WindowMainClass::imStoreLastEditFocusFieldName(const QString& name)
+{
+    if (const auto controller = imDB::moduleControllers[imDataBox1->imGetActiveModul()]; controller && !name.isEmpty())
+        controller->FirstFocusField = name;
+}
+
+Qt::Orientations WindowMainClass::screenScrollBars() const
+{
+    return imDataBox1->visibleScrollBars();
+}
+
+void WindowMainClass::scrollScreen(int deltaX, int deltaY)
+{
+    imDataBox1->imMouseWheel(deltaX, deltaY);
+}
+
+bool WindowMainClass::refusesLinkDrag(DragItem& drag, int)
+{
+    return mainWindow::dataBoxRefuses(*this, drag);
+}
+
+void WindowMainClass::linkDragMoved(DragItem& drag)
+{
+    mainWindow::drawDragLine(*this, drag, imLineDrawer::Box::DataBox);
+}
+
+void WindowMainClass::linkDragLeft(DragItem&, int)
+{
+    imLink::imDragExit();
+}
+
+bool WindowMainClass::dropLink(DragItem& drag, int)
+{
+    return mainWindow::dropOnDataBox(*this, drag);
+}
