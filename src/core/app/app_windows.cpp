@@ -4,6 +4,7 @@
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "features/attachments/file_import.h"
+#include "model/state/edit_state.h"
 #include "platform/base/not_built_yet.h"
 #include "windows/login/login_window.h"
 #include "windows/main/main_window.h"
@@ -52,8 +53,13 @@ void AppWindows::stopConnectionTimer()
 
 AppWindows::Mode AppWindows::mode() const
 {
-    // PENDING(state): the first of imUI::imState's IsEditMode, IsLinkMode, IsInsertMode, IsLayoutMode that holds
-    return Mode::Browse;
+    if (imUI::isBrowsing())
+        return Mode::Browse;
+    if (imUI::imState->IsEditMode())
+        return Mode::Edit;
+    if (imUI::imState->IsLinkMode())
+        return Mode::Link;
+    return imUI::imState->IsInsertMode() ? Mode::Insert : Mode::Layout;
 }
 
 bool AppWindows::hasLogin() const

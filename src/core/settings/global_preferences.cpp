@@ -5,6 +5,7 @@
 #include "core/util/im.h"
 #include "db/backend.h"
 #include "db/session/session.h"
+#include "model/state/ui_constants.h"
 #include "platform/sql/transaction.h"
 
 namespace {
@@ -78,7 +79,8 @@ bool imGlobalPreferences::SaveToDB()
         im::logError("[imGlobalPreferences.SaveToDB] global settings not saved, because they could not be loaded");
         return false;
     }
-    // PENDING(state): DataBoxMinHeight = imUI::imDataBoxMinHeight; DataBoxMinWidth = imUI::imDataBoxMinWidth;
+    DataBoxMinHeight = imUI::imDataBoxMinHeight;
+    DataBoxMinWidth = imUI::imDataBoxMinWidth;
     if (DB_GUID.isEmpty())
         DB_GUID = im::GetGUID();
 

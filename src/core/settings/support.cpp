@@ -102,7 +102,6 @@ bool imSupport::Load()
         return false;
     }
     SetDoLog(m_DoLog);
-    // PENDING(state): imUI::SetFadeTransitionDuration(number::val(FadeDuration));
     return true;
 }
 

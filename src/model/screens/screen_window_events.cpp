@@ -5,7 +5,7 @@
 #include "controls/fields/text_fields.h"
 #include "features/attachments/file_box.h"
 #include "model/screens/screen_window.h"
-#include "model/state/edit_state.h"
+#include "model/state/control_enabling.h"
 #include "platform/base/text.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
@@ -40,11 +40,6 @@ bool reacts(const FieldControl& field, Reaction reaction)
         {"quicklook", kEdits},
     };
     return reactions.value(field.controlType()) & reaction;
-}
-
-void focusFieldAfter(const imTextArea&)
-{
-    // PENDING(state): imUI::imSetNextFocus with the area's TabIndex and WindowName.
 }
 
 } // namespace
@@ -133,7 +128,7 @@ bool ScreenWindow::handleTextAreaKey(const imTextArea& area, const QString& key)
 {
     if (key != Keys::Tab || Keyboard::ShiftKey() || !imUI::isBrowsing())
         return false;
-    focusFieldAfter(area);
+    imUI::imSetNextFocus(area.TabIndex, *this);
     return true;
 }
 

@@ -4,9 +4,12 @@
 
 #include "platform/base/ref.h"
 
+#include <QRect>
 #include <QString>
 
-#include <array>
+#include <vector>
+
+class DesktopControl;
 
 namespace imUI {
 
@@ -15,9 +18,6 @@ public:
     // Slots 1 to 3 are the user's and last from run to run. Layout mode uses the temporary one, which does not.
     static constexpr int kUserSlotCount = 3;
     static constexpr int kTemporarySlot = 4;
-
-    // Takes the user's slots from the personal settings.
-    imAspectSettings();
 
     // Applies the slot and shows the main window. A window that fills the screen only leaves that mode.
     void Load(int slot);
@@ -28,11 +28,6 @@ public:
     // An empty user slot reads as its default, and a number without a slot as the empty text.
     QString settings(int slot) const;
     void setSettings(int slot, const QString& text);
-    // The temporary slot with a label for each field.
-    QString GetSettings() const;
-
-    // Fields that the text lacks stay as they are.
-    void Set(const QString& text);
 
     // The link window's arrangement, for the time of layout mode.
     void SaveWindowLink();
@@ -42,8 +37,8 @@ public:
     int imViewIndex = 1;
 
 private:
-    std::array<QString, kTemporarySlot> m_slots;
-    QString settings_WindowLink;
+    QString settings_temporary;
+    std::vector<std::pair<WeakRef<DesktopControl>, QRect>> m_linkWindowBounds;
 };
 
 // Made when the main window opens.

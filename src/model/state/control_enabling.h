@@ -5,6 +5,8 @@
 #include "core/modules.h"
 #include "model/state/edit_state.h"
 
+class ScreenWindow;
+
 namespace imUI {
 
 // These start the mode and show it, or do nothing if the edit state refuses. To end it, reset the edit state, then the
@@ -23,7 +25,7 @@ void imDisableOtherBoxesWhileEditOrInsert(imBox box, bool enabled);
 void imSetControlsEnabled(imModul module);
 inline PerModule<bool> imCtrlsEnabled{};
 
-// Tab in a text area: moves the focus on from that tab position, in "WindowMain" or "WindowLink".
-void imSetNextFocus(const QString& tabPosition, const QString& windowName);
+// Tab in a text area: moves the focus on from that tab position, on the screen that the window shows.
+void imSetNextFocus(int tabPosition, const ScreenWindow& window);
 
 } // namespace imUI

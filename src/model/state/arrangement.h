@@ -1,0 +1,41 @@
+// One arrangement of the main window, and the text in which it is stored: 48 fields, each followed by a comma.
+//
+//     0-3    the window: left, top, width, height     42-44  the data box: page, tab, "True" for the list view
+//     4, 5   heights of toolbar and status bar        45     colour scheme
+//     6-41   five boxes and four splitters            46, 47 the linked-data box: page, tab
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+struct Arrangement {
+    // The main window as it is now.
+    static Arrangement current();
+    // Fits the frame to a screen and scales the splitters' positions with it. The boxes are laid out from those, and
+    // the pages follow from the tabs, so that no stored text can leave the window at odds with itself.
+    void apply() const;
+
+    // Takes over the fields that the text has. One without its comma does not count, and one without a number is 0.
+    void read(const QString& text);
+    QString text() const;
+
+    // Kept apart from QRect, so that each number can be a field.
+    struct Place {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    Place window;
+    int toolbarHeight = 0;
+    int statusBarHeight = 0;
+    Place treeBox1, splitHorizontLeft, linkBox, splitVerticalLeft;
+    Place dataBox, splitVerticalTopRight, treeBox2, splitHorizontRight, linkedDataBox;
+    int dataPage = 0;
+    int dataTab = 0;
+    bool isListView = false;
+    int colorScheme = 0;
+    int linkedDataPage = 0;
+    int linkedDataTab = 0;
+};

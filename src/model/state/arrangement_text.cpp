@@ -1,0 +1,57 @@
+// The stored form of an arrangement. The order of the fields must never change.
+#include "model/state/arrangement.h"
+
+#include "platform/base/numbers.h"
+#include "platform/base/text.h"
+
+#include <limits>
+
+namespace {
+
+// Null stands for isListView, the one field that is no number.
+std::vector<int*> fieldsOf(Arrangement& a)
+{
+    std::vector<int*> fields = {&a.window.left,   &a.window.top,    &a.window.width,
+                                &a.window.height, &a.toolbarHeight, &a.statusBarHeight};
+    for (Arrangement::Place* place : {&a.treeBox1, &a.splitHorizontLeft, &a.linkBox, &a.splitVerticalLeft, &a.dataBox,
+                                      &a.splitVerticalTopRight, &a.treeBox2, &a.splitHorizontRight, &a.linkedDataBox}) {
+        if (place == &a.splitVerticalLeft)
+            fields.insert(fields.end(), {&place->left, &place->top, &place->height, &place->width});
+        else
+            fields.insert(fields.end(), {&place->top, &place->left, &place->width, &place->height});
+    }
+    fields.insert(fields.end(),
+                  {&a.dataPage, &a.dataTab, nullptr, &a.colorScheme, &a.linkedDataPage, &a.linkedDataTab});
+    return fields;
+}
+
+// The bounds lie beyond any screen, and keep sums from overflowing.
+int boundedNumber(const QString& text)
+{
+    using Limits = std::numeric_limits<qint16>;
+    return int(std::clamp<qint64>(number::toInteger(text), Limits::min(), Limits::max()));
+}
+
+} // namespace
+
+void Arrangement::read(const QString& text)
+{
+    const std::vector<int*> fields = fieldsOf(*this);
+    const QStringList values = text.split(',');
+    const auto count = std::min<qsizetype>(values.size() - 1, std::ssize(fields));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (fields[i])
+            *fields[i] = boundedNumber(values[i]);
+        else
+            isListView = text::same(values[i], "True");
+    }
+}
+
+QString Arrangement::text() const
+{
+    Arrangement copy = *this;
+    QString text;
+    for (const int* field : fieldsOf(copy))
+        text += (field ? QString::number(*field) : QString(isListView ? "True" : "False")) + ',';
+    return text;
+}
