@@ -9,6 +9,16 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { support::emptyHome(); }
 };
 
+// Qt's own offscreen display is smaller than the main window.
+QString offscreenDisplay(const QString& root)
+{
+    QFile file(root + "/display.json");
+    file.open(QFile::WriteOnly);
+    file.write(R"({"screens": [{"name": "offscreen", "width": 1920, "height": 1200, "logicalDpi": 96,
+                                "logicalBaseDpi": 96, "dpr": 1}]})");
+    return "offscreen:configfile=" + file.fileName();
+}
+
 void isolate(const QString& root)
 {
     const std::pair<const char*, const char*> folders[] = {
@@ -22,7 +32,7 @@ void isolate(const QString& root)
         qunsetenv(variable);
     qputenv("XDG_CACHE_HOME", QFile::encodeName(root + "/cache"));
     qputenv("LC_ALL", "C.UTF-8");
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("KALVORA_TEST_PLATFORM", "offscreen").toUtf8());
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("KALVORA_TEST_PLATFORM", offscreenDisplay(root)).toUtf8());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
