@@ -8,6 +8,7 @@
 #include "core/util/messages.h"
 #include "features/update/update_windows.h"
 #include "platform/ui/dialogs/message_dialog.h"
+#include "windows/main/commands/actions.h"
 
 namespace {
 
@@ -52,8 +53,9 @@ bool isInstallerPackage(const FolderItem& file)
 
 void closeToolWindows()
 {
-    // PENDING(commands): if (Main::WindowMain) call imWindowScriptsCloseAll(), imWindowRecordSetViewerCloseAll() and
-    // imWindowTranslatorCloseAll() of Main::WindowMain->imAction.
+    imMenuToolbarActions::imWindowScriptsCloseAll();
+    imMenuToolbarActions::imWindowRecordSetViewerCloseAll();
+    imMenuToolbarActions::imWindowTranslatorCloseAll();
 }
 
 void logAnswer(const QString& answer)

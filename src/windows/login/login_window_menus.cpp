@@ -3,8 +3,8 @@
 #include "core/settings/support.h"
 #include "db/session/session.h"
 #include "features/dialogs/about_sheet.h"
-#include "platform/ui/menus/menu_item.h"
 #include "windows/login/connection_form.h"
+#include "windows/main/menus/menu_bars.h"
 
 using imDB::isType;
 
@@ -21,7 +21,7 @@ void WindowLoginClass::AddMenuHandlers()
         {"FileOpenDetails", [this] { showTab(Tab::Details); }},
         {"FileHistoryClear", [this] { deleteHistory(); }},
     };
-    // PENDING(commands): SetMenuBar(the shared MenuBarLogin);
+    SetMenuBar(MenuBarLogin());
     for (const auto& [name, command] : commands)
         AddMenuHandler(name, [command = command] {
             command();

@@ -6,6 +6,10 @@
 #include "core/modules.h"
 #include "platform/base/ref.h"
 
+#include <vector>
+
+class DesktopWindow;
+
 class imMenuToolbarActions : public Object {
 public:
     // The edit cycle of the data box. Modify and Save both store what is being edited, and else begin to edit.
@@ -78,11 +82,17 @@ public:
     static constexpr int kAdminPreferences = 2;
     // Shows the preferences at that page, or closes them if they are shown.
     static void imEditOptions(int page);
+    // The next four are for superusers and above.
+    static bool mayManageScripts();
     static void imScriptsManageScript();
     static void imScriptsManageTemplates();
     static void imScriptsManageProperties();
     static void showScriptHelp();
     static void imWindowTranslatorOpen();
+    // Script managers and translators are known by these window names.
+    static constexpr char kScriptWindowName[] = "WindowScript";
+    static constexpr char kTranslatorWindowName[] = "WindowTranslator";
+    static std::vector<Ref<DesktopWindow>> scriptWindows();
     static void imWindowScriptsCloseAll();
     static void imWindowRecordSetViewerCloseAll();
     static void imWindowTranslatorCloseAll();

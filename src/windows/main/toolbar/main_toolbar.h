@@ -35,6 +35,7 @@ private:
     void addOptions();
     void addViewControls();
     void addEditor();
+    void addLinkButtons();
     void addSearchField();
 };
 

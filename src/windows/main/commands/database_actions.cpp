@@ -1,0 +1,134 @@
+// The commands that concern the database as a whole, and its folders.
+#include "windows/main/commands/actions.h"
+
+#include "core/app/app.h"
+#include "core/texts/texts.h"
+#include "core/util/file_helpers.h"
+#include "db/session/connection_properties.h"
+#include "db/session/permissions.h"
+#include "db/session/session.h"
+#include "features/dialogs/progress_windows.h"
+#include "platform/base/compression.h"
+#include "platform/base/not_built_yet.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/system/desktop.h"
+#include "platform/ui/dialogs/file_dialogs.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "windows/login/login_window.h"
+
+namespace {
+
+constexpr char kDownload[] = "the download of a server's database";
+
+bool mayCopyDatabase()
+{
+    return imDB::imUserMeetsMinimumPermission(imPermissions::level::user);
+}
+
+void reportFailure(const QString& reason)
+{
+    MessageBox(arbStrings::Failed() + " " + reason);
+}
+
+// The file of an open database need not be consistent, so a snapshot is packed under the file's name.
+FolderItem packLocalDatabase()
+{
+    const auto wheel = implicitInstance<WindowProgressWheel>();
+    const ScopeExit closeWheel([&] { wheel->Close(); });
+    wheel->LabelMessage->SetText(arbStrings::Compressing_downloaded_d() + " ...");
+    wheel->showAtOnce();
+
+    const QString name = imDB::imDBProps->imDBFile.Name();
+    const FolderItem folder = App().vFolderDownload;
+    const FolderItem archive = folder.Child(name + ".zip");
+    const FileAside snapshot(folder.Child(name));
+    dynamic_cast<SQLiteDatabase&>(imDB::connection()).SaveSnapshot(snapshot.file());
+    zip::write(archive, {{name, snapshot.file().NativePath(), "comment1"}}, "global comment");
+    return archive;
+}
+
+void mailLocalDatabase()
+{
+    try {
+        const FolderItem archive = packLocalDatabase();
+        if (!desktop::composeMail(archive.Name(), archive))
+            MessageBox(imStrings::imMailProgramFailed() + "\r\r" + archive.NativePath());
+    } catch (const RuntimeException& error) {
+        reportFailure(error.Message);
+    }
+}
+
+void openFolder(const FolderItem& folder, const QString& messageIfMissing)
+{
+    if (folder.Exists())
+        im::imFileOpen(folder);
+    else
+        MessageBox(messageIfMissing);
+}
+
+void openFolderOfDatabase(const QString& name, const QString& messageIfMissing)
+{
+    openFolder(im::imGetDataFolderItem(name), messageIfMissing + name);
+}
+
+} // namespace
+
+void imMenuToolbarActions::imFileNew()
+{
+    WindowLoginClass::openForNewDatabase();
+}
+
+void imMenuToolbarActions::imFileOpen()
+{
+    WindowLoginClass::openForAnotherDatabase();
+}
+
+void imMenuToolbarActions::imFileCreateAlias()
+{
+    const auto connection = imDB::imDBProps;
+    const bool isLocal = connection->DatabaseType == imDB::isType::SQLite;
+    const FolderItem source = isLocal ? connection->imDBFile : connection->SaveAsLinkFile();
+    if (!source.Exists())
+        return;
+    SaveFileDialog dialog;
+    dialog.InitialFolder = SpecialFolder::Desktop();
+    dialog.PromptText = arbStrings::Create_Shortcut();
+    dialog.SuggestedFileName = source.NameWithoutExtension() + " alias";
+    dialog.Title = source.Name();
+    try {
+        if (const FolderItem alias = dialog.ShowModal())
+            source.createAliasAt(alias);
+    } catch (const IOException& error) {
+        reportFailure(error.Message);
+    }
+}
+
+void imMenuToolbarActions::imFileDownloadDatabase()
+{
+    if (mayCopyDatabase())
+        notBuiltYet(kDownload);
+}
+
+void imMenuToolbarActions::imFileSendDatabaseByEmail()
+{
+    if (!mayCopyDatabase())
+        return;
+    if (imDB::imDBProps->DatabaseType == imDB::isType::SQLite)
+        mailLocalDatabase();
+    else if (imDB::imDBProps->DatabaseType == imDB::isType::CubeSQL)
+        notBuiltYet(kDownload);
+}
+
+void imMenuToolbarActions::imAdminUnveilFolder(Folder folder)
+{
+    switch (folder) {
+    case Folder::data:
+        return openFolder(im::imGetDataFolderItem(), arbStrings::Data_Folder_does_not_exi() + App().kAppName);
+    case Folder::backup: return openFolderOfDatabase("backup", arbStrings::Backup_Folder_does_not_e());
+    case Folder::scripts: return openFolderOfDatabase("scripts", arbStrings::Script_Folder_does_not_e() + " : ");
+    case Folder::templates: return openFolderOfDatabase("templates", arbStrings::Template_Folder_does_not_3() + " : ");
+    case Folder::downloads:
+        if (App().vFolderDownload)
+            im::imFileOpen(App().vFolderDownload);
+    }
+}

@@ -1,0 +1,262 @@
+// The commands that make, change, delete and link records.
+#include "windows/main/commands/actions.h"
+
+#include "controls/fields/container_fields.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/fields/lists/row_tag.h"
+#include "controls/fields/text_fields.h"
+#include "core/settings/global_preferences.h"
+#include "core/util/desktop_helpers.h"
+#include "db/session/permissions.h"
+#include "db/session/session.h"
+#include "model/folders/folder_tree.h"
+#include "model/links/link.h"
+#include "model/records/module_controller.h"
+#include "model/records/module_sql.h"
+#include "model/screens/field.h"
+#include "model/state/control_enabling.h"
+#include "model/state/ui_constants.h"
+#include "model/state/view_state.h"
+#include "platform/base/text.h"
+#include "platform/ui/controls/canvas.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+
+namespace {
+
+using imUI::imBox;
+using imUI::imState;
+using Main::WindowMain;
+
+// What the data box shows.
+struct Page {
+    imModul module;
+    bool isDetail;
+    Ref<imUI_ToSQL> controller;
+};
+
+Page shownPage()
+{
+    const int index = WindowMain->imDataBox1->PagePanelTop->SelectedPanelIndex();
+    const ModuleInfo* info = moduleByPage(index);
+    if (!info)
+        throwOutOfBounds(index, 2 * kModuleCount);
+    return {info->module, index == info->detailPage, imDB::moduleControllers[info->module]};
+}
+
+// Add Info and Add Invoice store an empty record before its edit begins. It is noted here until that edit ends.
+struct AddedRecord {
+    WeakRef<imUI_ToSQL> controller;
+    qint64 id = 0;
+} g_addedRecord;
+
+void addLinkedRecord(void (*add)())
+{
+    if (!imState->MainActionOK())
+        return;
+    add();
+    if (const auto controller = shownPage().controller; imState->IsEditMode())
+        g_addedRecord = {controller, controller->curID()};
+}
+
+template <class Control>
+bool anyHoldsText(imModul module)
+{
+    return std::ranges::any_of(WindowMain->fieldsOf<Control>(moduleInfo(module).word), [](const auto& control) {
+        const auto& field = control->FldProperties;
+        return !field->SysRequired && !field->IsNumberField && !text::same(control->Text(), field->DefaultValue) &&
+               !control->Text().trimmed().isEmpty();
+    });
+}
+
+// A script or another user may have filled the record meanwhile.
+bool isAddedAndStillEmpty(const Page& page)
+{
+    return g_addedRecord.controller.lock() == page.controller && g_addedRecord.id == page.controller->curID() &&
+           !anyHoldsText<imTextField>(page.module) && !anyHoldsText<imTextArea>(page.module);
+}
+
+void deleteFrom(const Page& page)
+{
+    const qint64 deleted = page.isDetail ? page.controller->DoDetailDelete() : page.controller->DoListDelete();
+    if (page.isDetail)
+        WindowMain->cvCatchKey->SetFocus();
+    else
+        page.controller->pListBox()->SetFocus();
+    if (deleted > 0) {
+        const auto box = WindowMain->imDataBox1;
+        im::poff(WindowMain->Left() + box->Left() + box->Width() / 2,
+                 WindowMain->Top() + box->Top() + box->Height() / 2);
+    }
+}
+
+// False if the record was not stored. The user knows why, and goes on editing.
+bool store(const Page& page)
+{
+    if (imState->IsEditMode() ? page.controller->DoDetailUpdate() : page.controller->DoDetailInsert())
+        return false;
+    g_addedRecord = {};
+    return true;
+}
+
+void beginEdit(const Page& page)
+{
+    if (page.isDetail)
+        imUI::imSwitchDataBoxToEditmode(page.module);
+    else
+        page.controller->DoListEdit();
+}
+
+enum class Outcome { nothing, editing, stored };
+
+Outcome beginOrFinishEdit()
+{
+    if (!imState->DataEditActionOK() || !imDB::imUserMeetsMinimumPermission(imPermissions::level::user))
+        return Outcome::nothing;
+    const bool wasEditing = imUI::isEditingRecord();
+    try {
+        if (!wasEditing)
+            beginEdit(shownPage());
+        else if (!store(shownPage()))
+            return Outcome::nothing;
+    } catch (const RuntimeException& error) {
+        MessageBox(error.Message);
+        return Outcome::nothing;
+    }
+    WindowMain->SetChanged(false);
+    return wasEditing ? Outcome::stored : Outcome::editing;
+}
+
+void leaveEditing(const Page& page)
+{
+    if (imState->IsEditMode())
+        imState->SetEditMode(imBox::dataBox, false);
+    else
+        imState->SetInsertMode(imBox::dataBox, false);
+    imUI::imDisableOtherBoxesWhileEditOrInsert(imBox::dataBox, true);
+    page.controller->msql->Delete_NewlyAddedFiles_WhenCanceling();
+    imUI::imSetEditingColor(page.module, false);
+}
+
+void cancelEdit(const Page& page)
+{
+    const ScopeExit forgetAddedRecord([] { g_addedRecord = {}; });
+    leaveEditing(page);
+    page.controller->FillDetail(QString::number(page.controller->curID()));
+    if (!isAddedAndStillEmpty(page))
+        return;
+    // It is linked to the records that it was added to.
+    const ScopedValue mayDeleteLinked(imDB::imGlobalPrefs->AllowDeleteRecord, true);
+    deleteFrom(page);
+}
+
+void cancelInsert(const Page& page)
+{
+    leaveEditing(page);
+    WindowMain->imDataBox1->imClearFields(page.module);
+    // The original of a duplicate is still selected. Modify must not find it under an empty screen, and store that.
+    if (WindowMain->imDataBox1->imSelectedRecordAvailable())
+        imUI::imLoadDetailAfterTabSwitch();
+}
+
+imModul linkPartnerOf(imModul module)
+{
+    const bool prefersEvents = module == imModul::address || module == imModul::finance;
+    return prefersEvents && imUI::isAvailable(imModul::event) ? imModul::event : imModul::address;
+}
+
+} // namespace
+
+void imMenuToolbarActions::imEditInsert()
+{
+    if (!imState->InsertingOK(imBox::dataBox))
+        return;
+    imEditClearResultsActiveBoxOnly(false);
+    const auto controller = shownPage().controller;
+    controller->DoPrepareInsert();
+    controller->FirstFocusField.clear();
+    controller->SetFirstFocus();
+}
+
+void imMenuToolbarActions::imEditModify()
+{
+    if (beginOrFinishEdit() == Outcome::editing)
+        shownPage().controller->SetFirstFocus();
+}
+
+void imMenuToolbarActions::imEditSave()
+{
+    if (beginOrFinishEdit() != Outcome::nothing)
+        WindowMain->cvCatchKey->SetFocus();
+}
+
+void imMenuToolbarActions::imEditCancel()
+{
+    if (!WindowMain)
+        return;
+    if (!WindowMain->imWindowLinkIsVisible) {
+        if (imState->IsEditMode())
+            cancelEdit(shownPage());
+        else if (imState->IsInsertMode())
+            cancelInsert(shownPage());
+        WindowMain->SetChanged(false);
+    }
+    WindowMain->cvCatchKey->SetFocus();
+}
+
+void imMenuToolbarActions::imEditDelete()
+{
+    if (imState->EditingOK(imBox::dataBox))
+        deleteFrom(shownPage());
+}
+
+void imMenuToolbarActions::imEditDuplicate()
+{
+    if (!imState->EditingOK(imBox::dataBox))
+        return;
+    const auto list = WindowMain->imDataBox1->imGetActiveListbox();
+    const auto tag = list->rowTag<imRowTag>(list->SelectedRowIndex());
+    if (tag && !tag->ID.trimmed().isEmpty())
+        shownPage().controller->DuplicateRecord(tag->ID);
+}
+
+void imMenuToolbarActions::imEditRegister()
+{
+    if (!imState->MainActionOK())
+        return;
+    Main::WindowLink->Show(linkPartnerOf(WindowMain->imDataBox1->imGetActiveModul()), false);
+}
+
+void imMenuToolbarActions::imEditShowRegistrations()
+{
+    if (!imState->MainActionOK() || !WindowMain->imDataBox1->imHasRecords())
+        return;
+    if (!WindowMain->imDataBox1->imSelectedRecordAvailable())
+        WindowMain->imDataBox1->imGetActiveListbox()->SetSelectedRowIndex(0);
+    imEditRegister();
+    if (WindowMain->imWindowLinkIsVisible)
+        imLink::imLinkListB_AddRows_Registrations();
+}
+
+void imMenuToolbarActions::imLinkAddInfoToRecord()
+{
+    addLinkedRecord(imLink::imDataboxAddNewInfoToRecords);
+}
+
+void imMenuToolbarActions::imLinkAddFinanceToRecord()
+{
+    addLinkedRecord(imLink::imDataboxAddNewFinanceToRecords);
+}
+
+void imMenuToolbarActions::imLinkAddItemToLinkbox()
+{
+    const auto tree = WindowMain->imTreeViewBox1->imGetActiveTreeView();
+    if (tree && tree->HasFocus())
+        imLink::imLinkBox_AddFolder();
+    else
+        imLink::imLinkListA_AddRows(*WindowMain->imLinkBox1->ListboxLinkBox);
+}

@@ -1,0 +1,89 @@
+#include "windows/main/commands/list_actions.h"
+
+#include "controls/fields/lists/list_field.h"
+#include "core/texts/texts.h"
+#include "core/util/desktop_helpers.h"
+#include "db/session/permissions.h"
+#include "model/links/link.h"
+#include "model/links/linked_data_list.h"
+#include "model/lists/list_selection.h"
+#include "model/state/edit_state.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+
+namespace {
+
+using Main::WindowMain;
+
+bool confirmDeletingLinks(qsizetype count)
+{
+    MessageDialog dialog;
+    dialog.IconType = MessageDialog::IconTypes::Question;
+    dialog.ActionButton.Caption = arbStrings::Delete();
+    dialog.CancelButton.Visible = true;
+    dialog.Message = arbStrings::Do_you_want_to_delete_re();
+    dialog.Explanation = arbStrings::The_number_of_links_to_b() + " " + QString::number(count);
+    return dialog.ShowModal() == MessageDialog::Result::Action;
+}
+
+bool deleteLink(imModul from, imModul to, const QString& fromId, const QString& toId)
+{
+    const QString linkId = imLink::imLinkTableGetID(from, to, fromId, toId);
+    return imLink::imLinkRecordDelete(from, to, linkId, false) > 0;
+}
+
+} // namespace
+
+void listActions::removeSelectedFromLinkBox()
+{
+    const auto list = WindowMain->imLinkBox1->ListboxLinkBox;
+    for (int row = list->RowCount() - 1; row >= 0; --row)
+        if (list->RowSelectedAt(row))
+            list->RemoveRowAt(row);
+}
+
+void listActions::clearLinkBox()
+{
+    WindowMain->imLinkBox1->ListboxLinkBox->DeleteAllRows();
+    imLink::imLinkBox_ItemRemoveAll();
+}
+
+void listActions::openRegistrationsFromLinkBox()
+{
+    if (!imUI::imState->MainActionOK())
+        return;
+    WindowMain->imLinkBox1->imLoadRecord(false);
+    imMenuToolbarActions::imEditShowRegistrations();
+}
+
+void listActions::deleteSelectedLinks()
+{
+    if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::user))
+        return;
+    const auto box = WindowMain->imLinkedDataBox1;
+    const QStringList fromIds = lists::selectedIds(*box->imGetActiveListbox(), &imRowTag::ID_FROM);
+    const QStringList toIds = lists::selectedIds(*box->imGetActiveListbox(), &imRowTag::ID_TO);
+    const imModul from = WindowMain->imDataBox1->imGetActiveModul();
+    const imModul to = box->imGetActiveModul();
+    if (toIds.isEmpty() || !confirmDeletingLinks(toIds.size()))
+        return;
+
+    bool anyDeleted = false;
+    for (qsizetype index = 0; index < toIds.size(); ++index)
+        anyDeleted |= deleteLink(from, to, at(fromIds, index), toIds[index]);
+    if (!anyDeleted)
+        return;
+    im::poff(WindowMain->Left() + box->Left() + box->Width() / 3, WindowMain->Top() + box->Top() + box->Height() / 3);
+    imLink::imSyncLinkedData(from, false);
+}
+
+void listActions::showSelectedLinks()
+{
+    if (imUI::imState->MainActionOK())
+        Main::WindowLink->Show(WindowMain->imLinkedDataBox1->imGetActiveModul(), true);
+}

@@ -1,0 +1,136 @@
+// The commands that change what the main window shows, and no record.
+#include "windows/main/commands/actions.h"
+
+#include "controls/chrome/script_menus.h"
+#include "controls/fields/lists/list_field.h"
+#include "core/app/app.h"
+#include "core/texts/texts.h"
+#include "core/util/file_helpers.h"
+#include "model/folders/folder_tree.h"
+#include "model/links/link.h"
+#include "model/lists/named_lists.h"
+#include "model/state/aspect_settings.h"
+#include "model/state/view_state.h"
+#include "platform/ui/controls/search_field.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace {
+
+using imUI::imBox;
+using Main::WindowMain;
+
+void clearModule(imModul module)
+{
+    const auto box = WindowMain->imDataBox1;
+    box->currentIds[module] = -1;
+    box->imClearFields(module);
+    box->lists[module]->DeleteAllRows();
+    WindowMain->imTreeViewBox2->trees[module]->RemoveAllNodes();
+}
+
+void clearSearchAndLinkedData()
+{
+    WindowMain->OSXMainToolbar->clearSearchText();
+    WindowMain->imDataBox1->LastSelectedID.clear();
+    WindowMain->imLinkedDataBox1->imClearListboxes();
+    WindowMain->imLinkedDataBox1->SearchControl1->SetText({});
+    imUI::imSetOSXToolbar();
+}
+
+void showColumnMenu(imBox box, const QString& itemName)
+{
+    if (imUI::isLayouting() || imUI::isEditingRecord())
+        return;
+    const auto dataBox = WindowMain->imDataBox1;
+    const auto menu = makeRef<DesktopMenuItem>();
+    menu->addItem(imStrings::imLinkedDataBoxSelectListColumns(), itemName);
+    imUI::imNamedLists(box == imBox::linkedDataBox).AppendMenu(*menu);
+    const ScriptMenuPlace place = {.box = box,
+                                   .module = dataBox->imGetActiveModul(),
+                                   .listName = dataBox->imGetActiveListbox()->Name(),
+                                   .linkedModule = WindowMain->imLinkedDataBox1->imGetActiveModul()};
+    imPopUp::imContextMenuScripts(*menu, place, true);
+    menu->PopUp();
+}
+
+} // namespace
+
+void imMenuToolbarActions::imViewModul(imModul module)
+{
+    // Save stores the module that is shown.
+    if (imUI::isEditingRecord())
+        return;
+    WindowMain->imDataBox1->imSetActiveModul(module);
+    WindowMain->imDataBox1->updateRecordBrowser();
+    WindowMain->OSXMainToolbar->clearSearchText();
+    imUI::imSetOSXToolbar();
+}
+
+void imMenuToolbarActions::switchWindowToModule(imModul module)
+{
+    if (!imUI::imState->MainActionOK())
+        return;
+    WindowMain->imTreeViewBox1->imShowModul(module);
+    WindowMain->imDataBox1->LastSelectedID.clear();
+    WindowMain->imLinkedDataBox1->imClearListboxes();
+    imViewModul(module);
+    imLink::imSyncLinkedData(module, true);
+}
+
+void imMenuToolbarActions::imSwitchDetailAndListView()
+{
+    imUI::imSwitchDetailAndListView();
+    WindowMain->imDataBox1->Refresh();
+}
+
+void imMenuToolbarActions::imAspectSettingsLoad(int arrangement)
+{
+    // An arrangement also chooses the module and the view.
+    if (imUI::isEditingRecord())
+        return;
+    const auto window = WindowMain;
+    const auto box = window->imDataBox1;
+    window->SetVisible(false);
+    const ScopeExit showAgain([&] { window->SetVisible(true); });
+    window->imLinkedDataBox1->imClearListboxes();
+    if (arrangement >= 0 && arrangement < imUI::imAspectSettings::kUserSlotCount)
+        imUI::imAspectSettings1->Load(arrangement + 1);
+    const QString id = box->imIsListView() ? QString() : imUI::imLoadDetailRecordAfterAspectSettingsSwitch();
+    imLink::imSyncLinkedDataAfterSwitchingView(box->imGetActiveModul(), id);
+}
+
+void imMenuToolbarActions::imViewSelectListColumns()
+{
+    showColumnMenu(imBox::dataBox, "ListboxDataBoxColumnSelect");
+}
+
+void imMenuToolbarActions::imViewSelectLinkedListColumns()
+{
+    showColumnMenu(imBox::linkedDataBox, "ListboxLinkedDataBoxColumnSelect");
+}
+
+void imMenuToolbarActions::imEditClearResults()
+{
+    if (!imUI::isBrowsing())
+        return;
+    for (const ModuleInfo& info : modules())
+        clearModule(info.module);
+    clearSearchAndLinkedData();
+    if (App().vFolderTemp.Exists())
+        im::EmptyEntireFolder(App().vFolderTemp, true);
+    WindowMain->OSXMainToolbar->FocusSearchField();
+}
+
+void imMenuToolbarActions::imEditClearResultsActiveBoxOnly(bool focusSearchField)
+{
+    if (!imUI::isBrowsing())
+        return;
+    clearModule(WindowMain->imDataBox1->imGetActiveModul());
+    clearSearchAndLinkedData();
+    if (focusSearchField)
+        WindowMain->OSXMainToolbar->FocusSearchField();
+}

@@ -1,0 +1,116 @@
+// The commands that open and close the program's other windows.
+#include "windows/main/commands/actions.h"
+
+#include "core/app/web_addresses.h"
+#include "db/session/permissions.h"
+#include "features/dialogs/about_sheet.h"
+#include "features/dialogs/table_windows.h"
+#include "features/update/update_checker.h"
+#include "features/update/update_windows.h"
+#include "platform/base/not_built_yet.h"
+#include "windows/main/main_window.h"
+
+namespace {
+
+void openScriptManager(const QString& page)
+{
+    if (imMenuToolbarActions::mayManageScripts())
+        notBuiltYet(page);
+}
+
+std::vector<Ref<DesktopWindow>> windowsNamed(const QString& name)
+{
+    auto windows = DesktopWindow::all();
+    std::erase_if(windows, [&](const auto& window) { return window->Name() != name; });
+    return windows;
+}
+
+} // namespace
+
+void imMenuToolbarActions::imEditOptions(int page)
+{
+    if (page != kAdminPreferences || imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
+        notBuiltYet("the preferences");
+}
+
+bool imMenuToolbarActions::mayManageScripts()
+{
+    return imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser);
+}
+
+void imMenuToolbarActions::imScriptsManageScript()
+{
+    openScriptManager("the script manager");
+}
+
+void imMenuToolbarActions::imScriptsManageTemplates()
+{
+    openScriptManager("the template manager");
+}
+
+void imMenuToolbarActions::imScriptsManageProperties()
+{
+    openScriptManager("the properties manager");
+}
+
+void imMenuToolbarActions::showScriptHelp()
+{
+    openScriptManager("the help of the script manager");
+}
+
+void imMenuToolbarActions::imWindowTranslatorOpen()
+{
+    notBuiltYet("the translator");
+}
+
+std::vector<Ref<DesktopWindow>> imMenuToolbarActions::scriptWindows()
+{
+    return windowsNamed(kScriptWindowName);
+}
+
+void imMenuToolbarActions::imWindowScriptsCloseAll()
+{
+    for (const auto& window : scriptWindows())
+        window->Close();
+}
+
+void imMenuToolbarActions::imWindowTranslatorCloseAll()
+{
+    for (const auto& window : windowsNamed(kTranslatorWindowName))
+        window->Close();
+}
+
+void imMenuToolbarActions::imWindowRecordSetViewerCloseAll()
+{
+    for (const auto& window : DesktopWindow::all())
+        if (window.as<WindowRecordsetViewer>())
+            window->Close();
+}
+
+void imMenuToolbarActions::imFileShowDatabaseServerInfo()
+{
+    implicitInstance<WindowInfo>()->ShowModal();
+}
+
+void imMenuToolbarActions::imHelpUpdateLog()
+{
+    makeWindow<WindowUpdateLog>()->Show();
+}
+
+void imMenuToolbarActions::checkForUpdates()
+{
+    Main::WindowMain->imAutomaticUpdateCheckIsDone = true;
+    const auto checker = makeRef<imUpdateChecker>();
+    checker->AutomaticCheck = false;
+    checker->Run();
+}
+
+void imMenuToolbarActions::showHomePage()
+{
+    openWebAddress(webAddresses().homePage);
+}
+
+void imMenuToolbarActions::showAbout()
+{
+    makeWindow<WindowAboutSheet>()->ShowModal();
+}

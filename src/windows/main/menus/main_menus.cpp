@@ -1,0 +1,224 @@
+#include "windows/main/menus/main_menus.h"
+
+#include "controls/chrome/pop_ups.h"
+#include "controls/fields/lists/list_field.h"
+#include "core/log/log_window.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "db/layout/layout_commands.h"
+#include "db/session/session.h"
+#include "features/dialogs/first_steps.h"
+#include "features/list_columns/column_windows.h"
+#include "model/links/link.h"
+#include "model/links/linked_data_list.h"
+#include "model/lists/list_export.h"
+#include "model/lists/named_lists.h"
+#include "model/state/aspect_settings.h"
+#include "platform/base/not_built_yet.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/minimum_area_lines.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/commands/list_actions.h"
+#include "windows/main/main_window.h"
+#include "windows/main/menus/menu_bars.h"
+#include "windows/main/menus/menu_enabling.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace {
+
+using Actions = imMenuToolbarActions;
+using Folder = Actions::Folder;
+using Main::WindowMain;
+
+struct Binding {
+    const char* itemName;
+    void (*command)();
+};
+
+void resetArrangements()
+{
+    imUI::imAspectSettings1->resetUserSlots();
+    Actions::imAspectSettingsLoad(0);
+}
+
+void toggleDelimiters()
+{
+    Actions::imAdminShowDelimiter(!WindowMain->imDataBox1->minimumArea().ShowDelimiter());
+}
+
+void toggleRegistrationOnDoubleClick()
+{
+    imDB::SUPRT->ShowRegistration_OnDoubleClick = !imDB::SUPRT->ShowRegistration_OnDoubleClick;
+    imDB::SUPRT->Save();
+}
+
+void closeScriptWindows()
+{
+    Actions::imWindowScriptsCloseAll();
+    Actions::imWindowRecordSetViewerCloseAll();
+}
+
+template <class Box>
+void exportToWorkbook(const Ref<Box>& box)
+{
+    imUI::imListboxExportToExcelSheet(box->imGetActiveListbox(), box->imGetActiveTableName());
+}
+
+void collectSelectedRecords()
+{
+    imLink::imLinkListA_AddRows(*WindowMain->imLinkBox1->ListboxLinkBox);
+}
+
+void collectLinkedRecords()
+{
+    imLink::imLinkListA_AddRowsFromLinkedDataBox(*WindowMain->imLinkBox1->ListboxLinkBox);
+}
+
+void openLinkedRecords()
+{
+    const auto box = WindowMain->imLinkedDataBox1;
+    imLink::imLoadLinkedRecordsToDataBox(box->imGetActiveModul(), *box->imGetActiveListbox());
+}
+
+// The editing items are left to the control that has the focus.
+constexpr Binding kMenuBarBindings[] = {
+    {"FileNew", Actions::imFileNew},
+    {"FileOpen", Actions::imFileOpen},
+    {"FileCreateAlias", Actions::imFileCreateAlias},
+    {"FilePrintLabelSetup", [] { Actions::imFilePrintLabelSetup(); }},
+    {"FilePrintLabel", [] { Actions::imFilePrintLabel(false); }},
+    {"FileSendEmail", [] { Actions::imFileSendEmail(false); }},
+
+    {"EditRegister", Actions::imEditRegister},
+    {"EditShowRegistrations", Actions::imEditShowRegistrations},
+    {"EditInsertNew", Actions::imEditInsert},
+    {"EditModify", Actions::imEditModify},
+    {"EditDelete", Actions::imEditDelete},
+    {"EditSave", Actions::imEditSave},
+    {"EditCancel", Actions::imEditCancel},
+    {"EditDuplicateRecord", Actions::imEditDuplicate},
+    {"EditFind", [] { WindowMain->OSXMainToolbar->FocusSearchField(); }},
+    {"EditClearResults", Actions::imEditClearResults},
+    {"EditOptions", [] { Actions::imEditOptions(Actions::kUserPreferences); }},
+
+    {"imMiLog", WindowAdminLog::show},
+    {"ViewSelectListColumns", showMainListColumns},
+    {"ViewSelectLinkedListColumns", showLinkedListColumns},
+
+    {"ScriptManageScripts", Actions::imScriptsManageScript},
+    {"ScriptManageTemplates", Actions::imScriptsManageTemplates},
+    {"ScriptManageProperties", Actions::imScriptsManageProperties},
+
+    {"WebBookings", [] { notBuiltYet("web bookings"); }},
+
+    {"AdminModifyScreenLayoutEdit", Actions::imModifyLayout},
+    {"AdminModifyScreenLayoutCancel", Actions::imModifyLayoutCancel},
+    {"AdminModifyScreenLayoutSave", Actions::imModifyLayoutSave},
+    {"AdminModifyScreenLayoutLinkEdit", Actions::imModifyLayoutLink},
+    {"AdminSelectAllControls", Actions::imModifyLayoutSelectAll},
+    {"AdminDeleteSelected", Actions::imModifyLayoutDeleteSelected},
+    {"AdminShowVisibleArea", toggleDelimiters},
+    {"AdminTranslateCustomTexts", Actions::imWindowTranslatorOpen},
+    {"AdminScreenFieldsRESET", Actions::imAdminImportScreenSettingsDatabaseRESET},
+    {"AdminScreenFieldsExport", Actions::imAdminExportScreenSettingsDatabase},
+    {"AdminScreenFieldsImport", Actions::imAdminImportScreenSettingsDatabase},
+    {"AdminUnveilDataFolder", [] { Actions::imAdminUnveilFolder(Folder::data); }},
+    {"AdminUnveilBackupFolder", [] { Actions::imAdminUnveilFolder(Folder::backup); }},
+    {"AdminUnveilDownloadsFolder", [] { Actions::imAdminUnveilFolder(Folder::downloads); }},
+    {"AdminUnveilScriptsFolder", [] { Actions::imAdminUnveilFolder(Folder::scripts); }},
+    {"AdminUnveilTemplatesFolder", [] { Actions::imAdminUnveilFolder(Folder::templates); }},
+    {"AdminEnableModules", [] { Actions::imEditOptions(Actions::kAdminPreferences); }},
+    {"AdminSaveListcolumns", [] { imDB::imGlobalPrefs->DefaultColumnList_Save(); }},
+    {"AdminSaveLists", [] { imUI::imNamedLists(false).PublishDefaults(); }},
+
+    {"ViewMinimize", [] { WindowMain->Minimize(); }},
+    {"ViewSettingsReset", resetArrangements},
+    {"ViewWindowCloseAll", closeScriptWindows},
+
+    {"HelpFirstSteps", [] { implicitInstance<WindowFirstSteps>()->Show(); }},
+    {"HelpScripting", Actions::showScriptHelp},
+    {"HelpHomepage", Actions::showHomePage},
+    {"HelpCheckforUpdates", Actions::checkForUpdates},
+    {"HelpUpdateLog", Actions::imHelpUpdateLog},
+    {"HelpAboutkalvoraPro", Actions::showAbout},
+};
+
+constexpr Binding kPopUpBindings[] = {
+    // The toolbars.
+    {"ActionPreferences", [] { Actions::imEditOptions(Actions::kUserPreferences); }},
+    {"ToolbarScriptManager", Actions::imScriptsManageScript},
+    {"ToolbarScriptHelp", Actions::showScriptHelp},
+
+    // The link box.
+    {"LinkBoxListAdd", collectSelectedRecords},
+    {"LinkBoxListRemove", listActions::removeSelectedFromLinkBox},
+    {"LinkBoxListClear", listActions::clearLinkBox},
+    {"LinkBoxOpenRegistration", listActions::openRegistrationsFromLinkBox},
+
+    // The data box's lists.
+    {"ListboxDataBoxColumnSelect", showMainListColumns},
+    {"ListboxDataBoxExcelExport", [] { exportToWorkbook(WindowMain->imDataBox1); }},
+    {"ListboxDataBoxTabDelimitedExport",
+     [] { WindowMain->imDataBox1->imGetActiveListbox()->imListboxExportTabDelimited(); }},
+    {"ListboxDataBoxShowRegistrations", Actions::imEditShowRegistrations},
+    {"ListboxLinkBoxListAdd", collectSelectedRecords},
+    {"ListboxModifyScreenLayout", Actions::imModifyLayout},
+    {"ListboxPrintLabel", [] { Actions::imFilePrintLabel(false); }},
+    {"ListboxSendEmail", [] { Actions::imFileSendEmail(false); }},
+
+    // The linked-data box's lists.
+    {"ListboxLinkedDataBoxColumnSelect", showLinkedListColumns},
+    {"ListboxLinkedDataBoxExcelExport", [] { exportToWorkbook(WindowMain->imLinkedDataBox1); }},
+    {"ListboxLinkedDataBoxTabDelimitedExport",
+     [] { WindowMain->imLinkedDataBox1->imGetActiveListbox()->imListboxExportTabDelimited(); }},
+    {"ListboxDataBoxListAdd_FromLinkedDataBox", openLinkedRecords},
+    {"ListboxLinkBoxListAdd_FromLinkedDataBox", collectLinkedRecords},
+    {"ListboxPrintLabelFromLinkedDataBox", [] { Actions::imFilePrintLabel(true); }},
+    {"ListboxSendEmailFromLinkedDataBox", [] { Actions::imFileSendEmail(true); }},
+    {"Listbox_DeleteRegistration_FromLinkedDataBox", listActions::deleteSelectedLinks},
+    {"Listbox_ShowRegistration_FromLinkedDataBox", listActions::showSelectedLinks},
+    {"Listbox_ShowRegistration_OnDoubleClick", toggleRegistrationOnDoubleClick},
+};
+
+void bindItem(WindowMainClass& window, const QString& itemName, const std::function<void()>& command)
+{
+    window.AddMenuHandler(itemName, [command] {
+        command();
+        return true;
+    });
+}
+
+void bindModuleItems(WindowMainClass& window, imModul module)
+{
+    const QString plural = imPopUp::menuSuffix(module);
+    bindItem(window, "ViewModul" + plural, [module] { Actions::imViewModul(module); });
+    bindItem(window, "Modul" + plural, [module] { Actions::switchWindowToModule(module); });
+    bindItem(window, exportItemName(module), [module] { imDB::imExportScreenSettingsDatabaseForModul(module); });
+}
+
+void bindArrangementItems(WindowMainClass& window, int slot)
+{
+    const QString number = QString::number(slot);
+    for (const char* prefix : {"MainViewSettingsSave", "ActionViewSettingsSave"})
+        bindItem(window, prefix + number, [slot] { imUI::imAspectSettings1->Save(slot); });
+    bindItem(window, "ViewRestore" + number, [slot] { Actions::imAspectSettingsLoad(slot - 1); });
+}
+
+} // namespace
+
+void installMainMenus(WindowMainClass& window)
+{
+    for (const Binding& binding : kMenuBarBindings)
+        bindItem(window, binding.itemName, binding.command);
+    for (const Binding& binding : kPopUpBindings)
+        bindItem(window, binding.itemName, binding.command);
+    for (const ModuleInfo& info : modules())
+        bindModuleItems(window, info.module);
+    for (int slot = 1; slot <= imUI::imAspectSettings::kUserSlotCount; ++slot)
+        bindArrangementItems(window, slot);
+
+    window.SetMenuBar(MenuBarMain());
+    window.MenuBarSelected.connect([&window] { enableMainMenus(window); });
+}

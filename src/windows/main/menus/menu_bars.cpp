@@ -1,0 +1,401 @@
+#include "windows/main/menus/menu_bars.h"
+
+#include "core/texts/texts.h"
+
+namespace {
+
+using Items = std::vector<MenuDesign>;
+using namespace imStrings;
+
+const MenuDesign kSeparator;
+
+MenuDesign menu(const QString& name, const QString& text, Items items)
+{
+    return {name, text, {}, std::move(items)};
+}
+
+Items joined(std::initializer_list<Items> groups)
+{
+    Items all;
+    for (const Items& group : groups)
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
+
+// What several bars share.
+
+MenuDesign quitItem()
+{
+    return {.name = "FileQuit", .text = "Quit", .shortcut = "Cmd+Q", .quits = true};
+}
+
+MenuDesign aboutItem(const QString& name = "HelpAboutkalvoraPro")
+{
+    return {name, arbStrings::ARB_Menu_About()};
+}
+
+Items databaseItems()
+{
+    return {{"FileNew", imMenuMainFileNew(), "Cmd+N"}, {"FileOpen", imMenuMainFileOpen(), "Cmd+O"}, kSeparator};
+}
+
+Items undoItems()
+{
+    return {
+        {"EditUndo", arbStrings::ARB_Undo(), "Cmd+Z"}, {"EditRedo", arbStrings::ARB_Redo(), "Cmd+Shift+Z"}, kSeparator};
+}
+
+Items clipboardItems()
+{
+    return {
+        {"EditCut", arbStrings::ARB_Menu_Cut(), "Cmd+X"},
+        {"EditCopy", arbStrings::ARB_Menu_Copy_2(), "Cmd+C"},
+        {"EditPaste", arbStrings::ARB_Paste(), "Cmd+V"},
+        {"EditSelectAll", arbStrings::ARB_Select_All(), "Cmd+A"},
+        {"EditClear", arbStrings::Clear()},
+        kSeparator,
+    };
+}
+
+MenuDesign moduleMenu()
+{
+    return menu("ViewModul", imMenuMainViewModul(),
+                {
+                    {"ViewModulAddresses", imPopUpModulAddressesText(), "Cmd+1"},
+                    {"ViewModulEvents", imPopUpModulEventsText(), "Cmd+2"},
+                    {"ViewModulInfos", imPopUpModulInfosText(), "Cmd+3"},
+                    {"ViewModulItems", imPopUpModulItemsText(), "Cmd+4"},
+                    {"ViewModulFinances", imPopUpModulFinancesText(), "Cmd+5"},
+                    {"ViewModulLocations", imPopUpModulLocationsText(), "Cmd+6"},
+                });
+}
+
+// The user's own scripts are appended to these three items.
+MenuDesign scriptMenu()
+{
+    return menu("ScriptMenu", arbStrings::ARB_Menu_Script(),
+                {
+                    {"ScriptManageScripts", arbStrings::ARB_Menu_Manage_Scripts()},
+                    {"ScriptManageTemplates", imScriptTemplateManager()},
+                    {"ScriptManageProperties", imScriptPropertiesManager()},
+                });
+}
+
+Items layoutModeItems()
+{
+    return {
+        {"AdminModifyScreenLayoutEdit", imMenuMainAdminModifyScreenLayout()},
+        {"AdminModifyScreenLayoutCancel", imMenuMainAdminModifyScreenLayoutCancel()},
+        {"AdminModifyScreenLayoutSave", imMenuMainAdminModifyScreenLayoutSave()},
+    };
+}
+
+Items layoutSelectionItems()
+{
+    return {
+        kSeparator,
+        {"AdminSelectAllControls", imMenuMainAdminSelectAllControls()},
+        {"AdminDeleteSelected", imMenuMainAdminClearControls()},
+    };
+}
+
+MenuDesign saveArrangementMenu()
+{
+    return menu("MainViewViewSettings", imPopupActionViewSettingsText(),
+                {
+                    {"MainViewSettingsSave1", imPopupActionViewSettingsSave1Text()},
+                    {"MainViewSettingsSave2", imPopupActionViewSettingsSave2Text()},
+                    {"MainViewSettingsSave3", imPopupActionViewSettingsSave3Text()},
+                });
+}
+
+Items scriptWindowItems()
+{
+    return {{"ViewScriptWindows", imMenuMainViewScriptWindows()},
+            {"ViewWindowCloseAll", imMenuMainViewWindowsCloseAll()}};
+}
+
+// The main window's bar.
+
+Items mainFileItems()
+{
+    return joined({databaseItems(),
+                   {
+                       {"FileCreateAlias", imMenuMainFileCreateAlias()},
+                       kSeparator,
+                       {"FilePrintLabelSetup", imMenuMainFilePrintLabelSetup(), "Cmd+Shift+P"},
+                       {"FilePrintLabel", imMenuMainFilePrintLabel(), "Cmd+P"},
+                       {"FileSendEmail", imMenuMainFileSendEmail()},
+                       quitItem(),
+                   }});
+}
+
+Items mainEditItems()
+{
+    const Items registrations = {
+        {"EditRegister", imMenuMainFileRegister(), "Cmd+R"},
+        {"EditShowRegistrations", imMenuMainEditShowRegistrations(), "Cmd+L"},
+        kSeparator,
+    };
+    const Items records = {
+        {"EditInsertNew", imMenuMainEditInsertNew(), "Cmd+I"},
+        {"EditModify", imMenuMainEditModify(), "Cmd+M"},
+        {"EditDelete", imMenuMainEditDelete(), "Cmd+D"},
+        {"EditSave", imMenuMainEditSave(), "Cmd+S"},
+        {"EditCancel", imMenuMainEditCancel(), "Cmd+E"},
+        kSeparator,
+        {"EditDuplicateRecord", imMenuMainEditDuplicate()},
+        kSeparator,
+        {"EditFind", imMenuMainEditFind(), "Cmd+F"},
+        {"EditSearchExtended", imMenuMainEditSearchExtended()},
+        {"EditClearResults", imMenuMainEditClearResult(), "Cmd+Y"},
+        {"EditOptions", arbStrings::ARB_Menu_Preferences(), "Cmd+,"},
+    };
+    return joined({registrations, undoItems(), clipboardItems(), records});
+}
+
+Items mainViewItems()
+{
+    return {
+        {"imMiLog", imLogTitle()},
+        moduleMenu(),
+        kSeparator,
+        {"ViewSelectListColumns", imMenuMainViewSelectListColumns()},
+        {"ViewSelectLinkedListColumns", imMenuMainViewSelectLinkedListColumns()},
+    };
+}
+
+Items layoutFileItems(const QString& prefix)
+{
+    return {
+        {prefix + "Address", im01_MODUL_ADR()}, {prefix + "Event", im02_MODUL_EVT()},
+        {prefix + "Info", im03_MODUL_INF()},    {prefix + "Item", im04_MODUL_ITM()},
+        {prefix + "Finance", im05_MODUL_FIN()}, {prefix + "Location", im06_MODUL_LOC()},
+    };
+}
+
+Items folderItems()
+{
+    return {
+        {"AdminUnveilDataFolder", imMenuMainAdminShowFolderData()},
+        kSeparator,
+        {"AdminUnveilBackupFolder", imMenuMainAdminShowFolderBackups()},
+        {"AdminUnveilDownloadsFolder", imMenuMainAdminShowFolderDownload()},
+        {"AdminUnveilScriptsFolder", imMenuMainAdminShowFolderScripts()},
+        {"AdminUnveilTemplatesFolder", imMenuMainAdminShowFolderTemplate()},
+    };
+}
+
+Items mainAdminItems()
+{
+    const MenuDesign linkLayout = {"AdminModifyScreenLayoutLinkEdit", imMenuMainAdminModifyScreenLayoutLinkEdit()};
+    const Items others = {
+        {"AdminShowVisibleArea", imMenuMainAdminMinVisibleAreaShow()},
+        kSeparator,
+        {"AdminTranslateCustomTexts", xLateMenuTranslator()},
+        kSeparator,
+        {"AdminScreenFieldsRESET", imMenuMainAdminImportScreenDatabaseRESET()},
+        {"AdminScreenFieldsExport", imMenuMainAdminExportScreenDatabase()},
+        {"AdminScreenFieldsImport", imMenuMainAdminImportScreenDatabase()},
+        menu("AdminScreenFieldsExportModul", imMenuMainAdminExportModul(), layoutFileItems("ExportModul")),
+        menu("AdminScreenFieldsImportModul", imMenuMainAdminImportModul(), layoutFileItems("ImportModul")),
+        kSeparator,
+        menu("AdminShowFolder", imMenuMainAdminShowFolder(), folderItems()),
+        kSeparator,
+        {"AdminEnableModules", imMenuMainAdminEnableModules()},
+        {"AdminSaveListcolumns", imMenuMainAdminSaveDefaultColumnLists()},
+        {"AdminSaveLists", imNamedListsPublish()},
+    };
+    return joined({layoutModeItems(), Items{linkLayout}, layoutSelectionItems(), others});
+}
+
+Items mainWindowItems()
+{
+    const Items arrangements = {
+        {"ViewMinimize", imMenuMainViewMinimize()},
+        kSeparator,
+        saveArrangementMenu(),
+        menu("ViewSettingsRestore", imPopupActionViewSettingsRestore(),
+             {
+                 {"ViewRestore1", imMenuMainViewRestoreView1()},
+                 {"ViewRestore2", imMenuMainViewRestoreView2()},
+                 {"ViewRestore3", imMenuMainViewRestoreView3()},
+             }),
+        {"ViewSettingsReset", imPopupActionViewReset()},
+        kSeparator,
+    };
+    return joined({arrangements, scriptWindowItems()});
+}
+
+Items mainHelpItems()
+{
+    return {
+        {"HelpFirstSteps", imMenuMainHelpFirstSteps()},
+        {"HelpScripting", "Scripts"},
+        kSeparator,
+        {"HelpHomepage", arbStrings::ARB_Menu_Homepage()},
+        kSeparator,
+        {"HelpCheckforUpdates", arbStrings::ARB_Menu_Check_for_Updates()},
+        {"HelpUpdateLog", imMenuMainHelpUpdateLog()},
+        kSeparator,
+        aboutItem(),
+    };
+}
+
+Ref<DesktopMenuBar> buildMainBar()
+{
+    const auto bar = makeRef<DesktopMenuBar>(Items{
+        menu("FileMenu", arbStrings::ARB_File(), mainFileItems()),
+        menu("EditMenu", arbStrings::ARB_Edit(), mainEditItems()),
+        menu("ViewMenu", imMenuMainView(), mainViewItems()),
+        scriptMenu(),
+        menu("WebMenu", imMenuMainWeb(), {{"WebBookings", imMenuMainWebBookings(), "Cmd+B"}}),
+        menu("AdminMenu", imMenuMainAdmin(), mainAdminItems()),
+        menu("WindowMenu", imMenuMainWindow(), mainWindowItems()),
+        menu("HelpMenu", arbStrings::ARB_Menu_Help(), mainHelpItems()),
+    });
+    bar->find("AdminScreenFieldsRESET")->SetTooltip(imMenuMainAdminImportScreenDatabaseRESETToolTip());
+    bar->find("AdminScreenFieldsExport")->SetTooltip(imMenuMainAdminExportScreenDatabaseToolTip());
+    bar->find("AdminScreenFieldsImport")->SetTooltip(imMenuMainAdminImportScreenDatabaseToolTip());
+    // Nothing answers its items, but a submenu would be enabled all the same.
+    bar->find("AdminScreenFieldsImportModul")->SetAutoEnabled(false);
+    return bar;
+}
+
+// The other bars.
+
+Ref<DesktopMenuBar> buildLinkBar()
+{
+    const Items records = {
+        {"EditInsertNew", imMenuMainEditInsertNew(), "Option+N"},
+        {"EditModify", imMenuMainEditModify(), "Option+M"},
+        {"EditDelete", imMenuMainEditDelete(), "Option+D"},
+        {"EditSave", imMenuMainEditSave(), "Cmd+S"},
+        {"EditCancel", imMenuMainEditCancel(), "Cmd+Option+C"},
+        kSeparator,
+        {"EditFind", imMenuMainEditFind(), "Cmd+F"},
+        {"EditClearResults", imMenuMainEditClearResult(), "Cmd+Option+L"},
+    };
+    const Items layoutFile = {kSeparator, {"AdminScreenFieldsExport", imMenuMainAdminExportScreenDatabase()}};
+    const Items views = {moduleMenu(), saveArrangementMenu(), kSeparator};
+    const Items help = {
+        {"HelpHomepage", arbStrings::ARB_Menu_Homepage()},
+        {"HelpCheckforUpdates", arbStrings::ARB_Menu_Check_for_Updates()},
+        kSeparator,
+        aboutItem(),
+    };
+    return makeRef<DesktopMenuBar>(Items{
+        menu("FileMenu", arbStrings::ARB_File(), joined({databaseItems(), Items{quitItem()}})),
+        menu("EditMenu", arbStrings::ARB_Edit(), joined({undoItems(), clipboardItems(), records})),
+        scriptMenu(),
+        menu("AdminMenu", imMenuMainAdmin(), joined({layoutModeItems(), layoutSelectionItems(), layoutFile})),
+        menu("WindowMenu", imMenuMainWindow(), joined({views, scriptWindowItems()})),
+        menu("HelpMenu", arbStrings::ARB_Menu_Help(), help),
+    });
+}
+
+Ref<DesktopMenuBar> buildScriptBar()
+{
+    const Items file = {
+        {"FileNew", imMenuScriptFileNew(), "Cmd+N"},
+        {"FileSave", imMenuScriptFileSave(), "Cmd+S"},
+        {"ScriptFilePrint", imMenuScriptFilePrint(), "Cmd+P"},
+        {"FileExport", imMenuScriptFileExport()},
+        kSeparator,
+        {"FileClose", imMenuScriptFileClose(), "Cmd+W"},
+    };
+    const Items edit = {
+        {"EditCut", arbStrings::ARB_Menu_Cut(), "Cmd+X"},
+        {"EditCopy", arbStrings::ARB_Menu_Copy(), "Cmd+C"},
+        {"EditPaste", arbStrings::ARB_Paste(), "Cmd+V"},
+        {"EditClear", "&Clear"},
+        kSeparator,
+        {"EditFindReplace", arbStrings::Find_and_Replace(), "Cmd+F"},
+        kSeparator,
+        {"EditSelectAll", arbStrings::ARB_Select_All(), "Cmd+A"},
+        {"EditDeselectAll", arbStrings::ARB_Menu_Deselect_All(), "Cmd+Shift+A"},
+        kSeparator,
+        {"EditRefresh", arbStrings::ARB_Menu_Refresh(), "Cmd+R"},
+    };
+    return makeRef<DesktopMenuBar>(Items{
+        menu("FileMenu", arbStrings::ARB_File(), file),
+        menu("EditMenu", arbStrings::ARB_Edit(), joined({undoItems(), edit})),
+        scriptMenu(),
+        menu("WindowMenu", imMenuMainWindow(), scriptWindowItems()),
+    });
+}
+
+Items databaseKindItems()
+{
+    const QString prefix = "FileChooseDatabaseType";
+    return {
+        {prefix + "SQLiteDatabase", imDBSQLiteDatabase()},
+        kSeparator,
+        {prefix + "CubeSQLServer", imDBCubeSQLServer()},
+        {prefix + "MySQLServer", imDBMySQLCommunityServer()},
+        {prefix + "ODBCMSSQLServer", imDBODBC()},
+        {prefix + "MSSQLServer", imDBMSSQLServer()},
+        {prefix + "PostgreSQL", imDBPostgreSQL()},
+        {prefix + "Oracle", imDBOracle()},
+        {prefix + "DB2", imDBDB2()},
+    };
+}
+
+Ref<DesktopMenuBar> buildLoginBar()
+{
+    const Items file = {
+        {"FileNew", imMenuMainFileNew()},
+        menu("FileChooseDatabaseType", imMenuLoginFileChooseDatabaseType(), databaseKindItems()),
+        kSeparator,
+        {"FileOpenRecent", imMenuLoginFileOpenRecent()},
+        {"FileOpenExisting", imMenuLoginFileOpenExisting()},
+        {"FileOpenDetails", imMenuLoginFileOpenDetails()},
+        kSeparator,
+        {"FileHistoryClear", imMenuLoginFileOpenHistoryClear()},
+        quitItem(),
+    };
+    const Items edit = {
+        {"EditUndo", arbStrings::Undo(), "Cmd+Z"},
+        kSeparator,
+        {"EditCut", arbStrings::Cut(), "Cmd+X"},
+        {"EditCopy", arbStrings::Copy(), "Cmd+C"},
+        {"EditPaste", arbStrings::Paste(), "Cmd+V"},
+        {"EditClear", "&Clear"},
+        kSeparator,
+        {"EditSelectAll", arbStrings::Select_All(), "Cmd+A"},
+    };
+    return makeRef<DesktopMenuBar>(Items{
+        menu("FileMenu", arbStrings::File(), file),
+        menu("EditMenu", arbStrings::Edit(), edit),
+        menu("Help", arbStrings::ARB_Menu_Help(), Items{aboutItem("About")}),
+    });
+}
+
+template <Ref<DesktopMenuBar> (*build)()>
+Ref<DesktopMenuBar> shared()
+{
+    static const Ref<DesktopMenuBar> bar = build();
+    return bar;
+}
+
+} // namespace
+
+Ref<DesktopMenuBar> MenuBarMain()
+{
+    return shared<buildMainBar>();
+}
+
+Ref<DesktopMenuBar> MenuBarLink()
+{
+    return shared<buildLinkBar>();
+}
+
+Ref<DesktopMenuBar> MenuBarScript()
+{
+    return shared<buildScriptBar>();
+}
+
+Ref<DesktopMenuBar> MenuBarLogin()
+{
+    return shared<buildLoginBar>();
+}

@@ -1,0 +1,103 @@
+#include "windows/main/menus/menu_enabling.h"
+
+#include "controls/chrome/pop_ups.h"
+#include "controls/chrome/script_menus.h"
+#include "controls/helpers/menu_items.h"
+#include "db/session/permissions.h"
+#include "model/state/ui_constants.h"
+#include "platform/base/text.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+#include "windows/main/menus/main_menus.h"
+
+namespace {
+
+using Actions = imMenuToolbarActions;
+using enum imPermissions::level;
+using imDB::imUserMeetsMinimumPermission;
+
+// An item that several rules name must meet them all.
+struct Rule {
+    bool isMet;
+    std::vector<const char*> items;
+};
+
+std::vector<Rule> rulesFor(const imDataBox& box)
+{
+    const bool isEditing = imUI::isEditingRecord();
+    const bool isLayouting = imUI::isLayouting();
+    const bool hasSelection = box.imSelectedRecordAvailable();
+    const bool hasAddresses = hasSelection && box.imGetActiveModul() == imModul::address;
+    return {
+        {imUserMeetsMinimumPermission(user), {"EditRegister", "EditShowRegistrations"}},
+        {Actions::mayManageScripts(), {"HelpScripting"}},
+        {box.imHasRecords(), {"EditShowRegistrations"}},
+        {hasSelection, {"EditClearResults"}},
+        {hasAddresses, {"FileSendEmail", "FilePrintLabel"}},
+        {box.imIsListView(), {"AdminSaveListcolumns"}},
+
+        {imUI::imIsEnabledModifyLayout, {"AdminModifyScreenLayoutEdit", "AdminModifyScreenLayoutLinkEdit"}},
+        {Actions::imModifyLayoutHasSelectedControl(), {"AdminDeleteSelected"}},
+        {isLayouting,
+         {"AdminModifyScreenLayoutCancel", "AdminModifyScreenLayoutSave", "AdminSelectAllControls",
+          "AdminShowVisibleArea"}},
+        {!isLayouting && !isEditing,
+         {"AdminModifyScreenLayoutEdit", "AdminModifyScreenLayoutLinkEdit", "AdminTranslateCustomTexts",
+          "AdminSaveListcolumns", "AdminSaveLists"}},
+
+        {!isEditing,
+         {"FileNew", "FileOpen", "WebBookings", "AdminScreenFieldsRESET", "AdminScreenFieldsExport",
+          "AdminScreenFieldsImport", "AdminShowFolder", "AdminEnableModules", "MainViewViewSettings",
+          "ViewSettingsRestore", "ViewSettingsReset", "HelpCheckforUpdates"}},
+    };
+}
+
+void updateModuleItems(const DesktopMenuItem& bar)
+{
+    const bool mayExport = imUserMeetsMinimumPermission(dbadmin) && !imUI::isEditingRecord();
+    for (const ModuleInfo& info : modules()) {
+        const bool isAvailable = imUI::isAvailable(info.module);
+        bar.find("ViewModul" + imPopUp::menuSuffix(info.module))->SetVisible(isAvailable);
+        bar.find(exportItemName(info.module))->SetEnabled(mayExport && isAvailable);
+    }
+}
+
+void listUserScripts(DesktopMenuItem& bar, imModul module)
+{
+    imPopUp::imMenuScript_DynamicMenusRemove(bar);
+    imPopUp::imContextMenuScripts(*bar.Child("ScriptMenu"), {imUI::imBox::menuBarMain, module}, false);
+}
+
+} // namespace
+
+QString exportItemName(imModul module)
+{
+    return "ExportModul" + text::titlecase(moduleInfo(module).word);
+}
+
+void updateScriptItems(DesktopMenuItem& menuBar)
+{
+    for (const char* name : {"ScriptManageScripts", "ScriptManageTemplates", "ScriptManageProperties"})
+        menuBar.find(name)->SetEnabled(Actions::mayManageScripts());
+    const auto windows = menuBar.find("ViewScriptWindows");
+    windows->removeAll();
+    for (const auto& window : Actions::scriptWindows())
+        windows->AddMenu(makeRef<WindowMenuItem>(window))->SetText(window->Title());
+    windows->SetEnabled(windows->Count() > 0);
+    menuBar.find("ViewWindowCloseAll")->SetEnabled(windows->Count() > 0);
+}
+
+void enableMainMenus(WindowMainClass& window)
+{
+    DesktopMenuItem& bar = *window.MenuBar();
+    for (const Rule& rule : rulesFor(*window.imDataBox1))
+        if (!rule.isMet)
+            for (const char* name : rule.items)
+                bar.find(name)->SetEnabled(false);
+    bar.find("AdminSaveLists")->SetVisible(imUserMeetsMinimumPermission(dbadmin));
+    updateModuleItems(bar);
+    updateScriptItems(bar);
+    listUserScripts(bar, window.imDataBox1->imGetActiveModul());
+    window.imApplyMainDataMenuState();
+}

@@ -1,0 +1,12 @@
+// Which items of the main menu bar can be chosen. It runs before a menu opens and before a shortcut fires, when every
+// item that has a handler has just been enabled.
+#pragma once
+
+#include "core/modules.h"
+
+class WindowMainClass;
+
+void enableMainMenus(WindowMainClass& window);
+
+// "ExportModulAddress" to "ExportModulLocation".
+QString exportItemName(imModul module);

@@ -1,0 +1,234 @@
+#include "windows/main/toolbar/main_toolbar.h"
+
+#include "controls/chrome/pop_ups.h"
+#include "core/log/log_window.h"
+#include "core/pictures/pictures.h"
+#include "core/texts/texts.h"
+#include "db/session/connection_properties.h"
+#include "db/session/permissions.h"
+#include "db/session/session.h"
+#include "model/state/edit_state.h"
+#include "model/state/view_state.h"
+#include "platform/ui/toolbar/toolbar_controls.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/search_field.h"
+
+namespace {
+
+using Actions = imMenuToolbarActions;
+using Tracking = SegmentedControl::Tracking;
+using enum imPermissions::level;
+using imDB::imUserMeetsMinimumPermission;
+using pictures::named;
+
+constexpr int kButtonWidth = 40;
+constexpr int kSegmentWidth = 32;
+constexpr int kNarrowSegmentWidth = 26;
+constexpr int kSearchFieldMinimumWidth = 140;
+
+Ref<ToolbarButton> button(const Ref<Picture>& image, const QString& tooltip, void (*command)())
+{
+    const auto control = makeRef<ToolbarButton>(image, kButtonWidth, tooltip);
+    control->Action.connect(command);
+    return control;
+}
+
+// It opens one of the menus of imPopUp below itself.
+Ref<ToolbarButton> menuButton(const Ref<Picture>& image, const QString& tooltip, void (*popUp)(QPoint, imModul))
+{
+    const auto control = makeRef<ToolbarButton>(image, kButtonWidth, tooltip);
+    control->Action.connect([self = control.get(), popUp] {
+        popUp(self->originOnScreen() + QPoint(0, self->Height()), Main::WindowMain->imDataBox1->imGetActiveModul());
+    });
+    return control;
+}
+
+struct Segment {
+    Ref<Picture> image;
+    QString tooltip;
+};
+
+Ref<SegmentedControl> segments(Tracking tracking, int width, const std::vector<Segment>& segments,
+                               void (*pressed)(int segment))
+{
+    const auto control = makeRef<SegmentedControl>(tracking);
+    for (const Segment& segment : segments)
+        control->addSegment(segment.image, width, segment.tooltip);
+    control->Action.connect([self = control.get(), pressed] { pressed(self->selectedSegment()); });
+    return control;
+}
+
+void modifyOrCancel()
+{
+    if (imUI::isEditingRecord())
+        Actions::imEditCancel();
+    else if (imUI::isLayouting())
+        Actions::imModifyLayoutCancel();
+    else
+        Actions::imEditModify();
+}
+
+void saveWhatIsEdited()
+{
+    if (imUI::isLayouting())
+        Actions::imModifyLayoutSave();
+    else if (imUI::isEditingRecord())
+        Actions::imEditSave();
+}
+
+void pressEditor(int segment)
+{
+    constexpr std::array commands = {Actions::imEditInsert, Actions::imEditDelete, modifyOrCancel, saveWhatIsEdited,
+                                     Actions::imEditClearResults};
+    at(commands, segment)();
+    imUI::imSetOSXToolbar();
+}
+
+struct Option {
+    QString title = "-";
+    void (*command)() = nullptr;
+};
+
+std::vector<Option> optionsOfSession()
+{
+    const imDB::isType kind = imDB::imDBProps->DatabaseType;
+    const bool mayDownload = kind == imDB::isType::CubeSQL && imUserMeetsMinimumPermission(superuser);
+    std::vector<Option> options = {
+        {arbStrings::ARB_Menu_Preferences(), [] { Actions::imEditOptions(Actions::kUserPreferences); }},
+        {},
+    };
+    if (imUserMeetsMinimumPermission(dbadmin)) {
+        options.push_back(
+            {imStrings::imMenuMainAdminExportScreenDatabase(), Actions::imAdminExportScreenSettingsDatabase});
+        options.push_back(
+            {imStrings::imMenuMainAdminImportScreenDatabase(), Actions::imAdminImportScreenSettingsDatabase});
+        options.emplace_back();
+    }
+    if (mayDownload) {
+        options.push_back({imStrings::imMenuMainFileShowDatabaseInfo(), Actions::imFileShowDatabaseServerInfo});
+        options.emplace_back();
+        options.push_back({imStrings::imMenuMainFileDownloadDatabase(), Actions::imFileDownloadDatabase});
+    }
+    if (mayDownload || kind == imDB::isType::SQLite)
+        options.push_back({imStrings::imMenuMainFileSendDatabaseByEmail(), Actions::imFileSendDatabaseByEmail});
+    return options;
+}
+
+} // namespace
+
+MainToolbar::MainToolbar() : Toolbar("my_app_mainToolbar")
+{
+    addItem("open", arbStrings::Open(), button(named("ButtonOpen"), arbStrings::Open_Database(), Actions::imFileOpen));
+    addOptions();
+    addItem("print", arbStrings::Print(),
+            menuButton(named("ButtonPrintPopup"), arbStrings::Print_and_create_templat(), imPopUp::imPopupPrint));
+    addItem("log", imStrings::imLogToolbarLabel(),
+            button(standardImage(StandardImage::ListView), imStrings::imLogTitle(), WindowAdminLog::show))
+        ->InDefaultSet = false;
+    addItem("scripts", arbStrings::Script(),
+            menuButton(named("ButtonScripts", 18), arbStrings::Create_and_run_scripts(), imPopUp::imPopupScripts))
+        ->PaletteLabel = arbStrings::Script_2();
+    addViewControls();
+    addEditor();
+    if (imUserMeetsMinimumPermission(dbadmin))
+        addItem("layout", arbStrings::Layout_Editor(),
+                button(named("ButtonModifyLayout"), arbStrings::Modify_Input_Dialogs_And(), Actions::imModifyLayout));
+    addLinkButtons();
+    addFlexibleSpace();
+    addSearchField();
+}
+
+void MainToolbar::addOptions()
+{
+    const auto popup = makeRef<ToolbarPopupButton>(named("ButtonAction"), kButtonWidth, arbStrings::Set_Preferences());
+    const std::vector<Option> options = optionsOfSession();
+    for (qint64 index = 0; index < std::ssize(options); ++index)
+        popup->addEntry(options[index].title, index);
+    popup->EntryChosen.connect([options](qint64 index) { at(options, index).command(); });
+    addItem("options", imStrings::imToolbarAction(), popup);
+}
+
+void MainToolbar::addViewControls()
+{
+    const std::vector<Segment> panes = {
+        {named("ButtonFolders"), imStrings::imMenuMainViewPanelFolders()},
+        {named("ButtonLinkedFolders"), imStrings::imMenuMainViewPanelLinkedFolders()},
+        {named("ButtonLinkedData"), imStrings::imMenuMainViewPanelLinkedData()},
+    };
+    BtDisplay = segments(Tracking::SelectAny, kSegmentWidth, panes, [](int pane) { imUI::imSetPanel(pane); });
+    addItem("display", arbStrings::Panel_View(), BtDisplay);
+
+    const std::vector<Segment> arrangements = {
+        {named("ButtonView1"), imStrings::imMenuMainViewRestoreView1()},
+        {named("ButtonView2"), imStrings::imMenuMainViewRestoreView2()},
+        {named("ButtonView3"), imStrings::imMenuMainViewRestoreView3()},
+    };
+    addItem("view", arbStrings::View_Selection(),
+            segments(Tracking::Momentary, kNarrowSegmentWidth, arrangements, Actions::imAspectSettingsLoad));
+
+    const std::vector<Segment> views = {
+        {standardImage(StandardImage::IconView), imStrings::imMenuMainViewDetail()},
+        {standardImage(StandardImage::ListView), imStrings::imMenuMainViewList()},
+    };
+    // Either segment turns to the other view.
+    BtViewSwitcher = segments(Tracking::SelectOne, kNarrowSegmentWidth, views, [](int) {
+        Actions::imSwitchDetailAndListView();
+        imUI::imSetDetailAndListButton();
+    });
+    BtViewSwitcher->setSelectedSegment(0);
+    addItem("viewswitcher", arbStrings::Detail_List(), BtViewSwitcher)->PaletteLabel = arbStrings::Switch_View();
+}
+
+void MainToolbar::addEditor()
+{
+    const std::vector<Segment> commands = {
+        {standardImage(StandardImage::Add), arbStrings::Insert_New()},
+        {standardImage(StandardImage::Remove), arbStrings::Delete()},
+        {named("ButtonEdit"), arbStrings::Modify()},
+        {named("ButtonSave"), arbStrings::Save()},
+        {standardImage(StandardImage::Refresh), arbStrings::Clear()},
+    };
+    BtEditor = segments(Tracking::Momentary, kSegmentWidth, commands, pressEditor);
+    addItem("editor", arbStrings::Insert_Delete_Modify_Sav(), BtEditor)->PaletteLabel = arbStrings::Data_Editor();
+}
+
+void MainToolbar::addLinkButtons()
+{
+    addItem("link", arbStrings::Link(),
+            button(named("ButtonLink"), arbStrings::Register_Relationships(), Actions::imEditRegister));
+    addItem(
+        "linkbox", arbStrings::Linkbox(),
+        button(named("ButtonAddToLinkbox"), arbStrings::Add_Selected_Record_s_T(), Actions::imLinkAddItemToLinkbox));
+    addItem("addinfo", imStrings::imToolbarAddInfoBtn(),
+            button(named("ButtonAddInfo"), imStrings::imToolbarAddInfo(), Actions::imLinkAddInfoToRecord));
+    addItem("addfinance", imStrings::imToolbarAddFinanceBtn(),
+            button(named("ButtonAddFinance"), imStrings::imToolbarAddFinance(), Actions::imLinkAddFinanceToRecord));
+}
+
+void MainToolbar::addSearchField()
+{
+    SearchField = makeRef<ToolbarSearchField>();
+    addItem("searchfield", arbStrings::Search_2(), SearchField)->MinimumWidth = kSearchFieldMinimumWidth;
+    showActiveModule();
+}
+
+bool MainToolbar::FocusSearchField()
+{
+    if (!Visible() || !item("searchfield")->Enabled() || !isItemVisible("searchfield"))
+        return false;
+    SearchField->SetFocus();
+    return true;
+}
+
+void MainToolbar::clearSearchText()
+{
+    SearchField->SetText({});
+}
+
+void MainToolbar::showActiveModule()
+{
+    item("searchfield")->SetLabel(arbStrings::Search() + " " + Main::WindowMain->imDataBox1->imGetActiveModulName());
+    SearchField->imCreateSearchMenu();
+}

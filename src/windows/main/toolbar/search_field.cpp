@@ -1,0 +1,141 @@
+#include "windows/main/toolbar/search_field.h"
+
+#include "controls/fields/lists/list_field.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "db/session/session.h"
+#include "model/records/module_controller.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/base/text.h"
+#include "platform/ui/graphics/mouse_cursor.h"
+#include "platform/ui/input/keyboard.h"
+#include "platform/ui/menus/menu_item.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace {
+
+struct MatchMode {
+    const char* storedName;
+    QString (*caption)();
+    // The pattern is the user's text between these. Wildcards in the text stay wildcards.
+    const char* before;
+    const char* after;
+};
+
+constexpr MatchMode kMatchModes[] = {
+    {"BeginsWith", imStrings::im_Search_BeginsWith, "", "%"},
+    {"Contains", imStrings::im_Search_Contains, "%", "%"},
+    {"EndsWith", imStrings::im_Search_EndsWith, "%", ""},
+    {"IsExactly", imStrings::im_Search_IsExactly, "", ""},
+};
+constexpr int kDefaultMatchMode = 1;
+
+constexpr PerModule<QString (*)()> kModuleCaptions{{
+    imStrings::im_SearchScope_MODUL_ADR,
+    imStrings::im_SearchScope_MODUL_EVT,
+    imStrings::im_SearchScope_MODUL_INF,
+    imStrings::im_SearchScope_MODUL_ITM,
+    imStrings::im_SearchScope_MODUL_FIN,
+    imStrings::im_SearchScope_MODUL_LOC,
+}};
+
+int storedMatchMode()
+{
+    for (int mode = 0; mode < std::ssize(kMatchModes); ++mode)
+        if (text::same(imDB::SUPRT->SearchScope, kMatchModes[mode].storedName))
+            return mode;
+    return kDefaultMatchMode;
+}
+
+void addModules(DesktopMenuItem& menu)
+{
+    for (const ModuleInfo& info : modules()) {
+        if (!imUI::isAvailable(info.module))
+            continue;
+        const auto item = menu.addItem(kModuleCaptions[info.module]());
+        item->SetHasCheckMark(info.module == Main::WindowMain->imDataBox1->imGetActiveModul());
+        item->MenuItemSelected.connect([module = info.module] {
+            imMenuToolbarActions::imViewModul(module);
+            return true;
+        });
+    }
+}
+
+void listMatches(imDataBox& box, const QString& pattern)
+{
+    const imModul module = box.imGetActiveModul();
+    box.imSetActiveModul(module);
+    {
+        const WaitCursor waiting;
+        imDB::moduleControllers[module]->FillListboxWithSearchResult(pattern);
+    }
+    const auto list = box.lists[module];
+    list->SetFocus();
+    if (list->RowCount() > 0)
+        list->SetSelectedRowIndex(0);
+}
+
+} // namespace
+
+ToolbarSearchField::ToolbarSearchField() : m_matchMode(storedMatchMode()) {}
+
+void ToolbarSearchField::imCreateSearchMenu()
+{
+    const auto menu = makeRef<DesktopMenuItem>(arbStrings::Search_Menu());
+    addMatchModes(*menu);
+    menu->addSeparator();
+    addModules(*menu->addItem(imStrings::im_SearchScope()));
+    SetSearchMenu(menu);
+}
+
+void ToolbarSearchField::addMatchModes(DesktopMenuItem& menu)
+{
+    for (int mode = 0; mode < std::ssize(kMatchModes); ++mode) {
+        const auto item = menu.addItem(kMatchModes[mode].caption());
+        item->SetHasCheckMark(mode == m_matchMode);
+        item->MenuItemSelected.connect(this, [this, mode] {
+            m_matchMode = mode;
+            imCreateSearchMenu();
+            return true;
+        });
+    }
+}
+
+bool ToolbarSearchField::onKeyDown(const QString& key)
+{
+    if (!Keys::isReturnOrEnter(key) && key != Keys::Down)
+        return DesktopSearchField::onKeyDown(key);
+    m_pressedKey = key;
+    return true;
+}
+
+void ToolbarSearchField::onKeyUp(const QString& key)
+{
+    if (key != m_pressedKey)
+        return;
+    m_pressedKey.clear();
+    DoSearch();
+}
+
+void ToolbarSearchField::DoSearch()
+{
+    // A search would replace the list under an open edit.
+    if (!imUI::imState->MainActionOK())
+        return;
+    const auto box = Main::WindowMain->imDataBox1;
+    box->SetimIsListView(true);
+    imUI::imSetDetailAndListButton();
+
+    const MatchMode& mode = kMatchModes[m_matchMode];
+    if (imDB::SUPRT->SearchScope != mode.storedName) {
+        imDB::SUPRT->SearchScope = mode.storedName;
+        imDB::SUPRT->Save();
+    }
+    if (imUI::isAvailable(box->imGetActiveModul()))
+        listMatches(*box, mode.before + Text() + mode.after);
+    imUI::imSetOSXToolbar();
+}

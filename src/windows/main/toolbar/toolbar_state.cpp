@@ -1,0 +1,76 @@
+#include "windows/main/toolbar/main_toolbar.h"
+
+#include "controls/containers/window_splitter.h"
+#include "core/pictures/pictures.h"
+#include "core/texts/texts.h"
+#include "db/session/permissions.h"
+#include "model/state/control_enabling.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/ui/toolbar/toolbar_controls.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/main_window.h"
+
+namespace {
+
+Ref<MainToolbar> toolbarOfMainWindow()
+{
+    return Main::WindowMain ? Main::WindowMain->OSXMainToolbar : nullptr;
+}
+
+void enableItems(MainToolbar& toolbar, bool browsing, bool hasRows)
+{
+    for (const char* name : {"options", "print", "display", "view", "viewswitcher", "link", "searchfield"})
+        toolbar.item(name)->SetEnabled(browsing);
+    if (const auto layout = toolbar.item("layout"))
+        layout->SetEnabled(browsing);
+
+    const bool mayLink = browsing && hasRows && imDB::imUserMeetsMinimumPermission(imPermissions::level::user);
+    toolbar.item("linkbox")->SetEnabled(mayLink);
+    toolbar.item("addinfo")->SetEnabled(mayLink);
+    toolbar.item("addfinance")->SetEnabled(mayLink && imUI::isAvailable(imModul::finance));
+}
+
+void updateEditor(MainToolbar& toolbar, bool browsing, bool hasRows)
+{
+    SegmentedControl& editor = *toolbar.BtEditor;
+    toolbar.item("editor")->SetLabel(browsing ? arbStrings::Data_Editor() : arbStrings::Insert_Delete_Cancel_Sav());
+    editor.setImageForSegment(MainToolbar::kModifyOrCancel,
+                              browsing ? pictures::named("ButtonEdit") : standardImage(StandardImage::Stop));
+    editor.setToolTipForSegment(MainToolbar::kModifyOrCancel, browsing ? arbStrings::Modify() : arbStrings::Cancel());
+    for (int segment = MainToolbar::kInsert; segment <= MainToolbar::kSave; ++segment)
+        editor.setEnabledForSegment(segment, imUI::imDataToolbarActionEnabled(segment));
+    editor.setEnabledForSegment(MainToolbar::kClear, browsing && hasRows);
+}
+
+} // namespace
+
+// A pane counts as closed as soon as its splitter is near enough to the edge to dock there.
+void MainToolbar::showClosedPanes()
+{
+    const WindowMainClass& window = *Main::WindowMain;
+    const imWindowSplitter& left = *window.SplitVerticalLeft;
+    const imWindowSplitter& right = *window.SplitVerticalTopRight;
+    const int lowestTop = window.Height() - imUI::imSplitterHeight - imUI::imStatusBarHeight;
+    BtDisplay->setSelectedForSegment(0, left.Left() <= left.DockBeforeSize);
+    BtDisplay->setSelectedForSegment(1, right.Left() >= window.Width() - right.DockBeforeSize);
+    BtDisplay->setSelectedForSegment(2, window.SplitHorizontRight->Top() >= lowestTop);
+}
+
+void imUI::imSetOSXToolbar()
+{
+    const auto toolbar = toolbarOfMainWindow();
+    if (!toolbar)
+        return;
+    const bool browsing = imState->MainActionOK();
+    const bool hasRows = Main::WindowMain->imDataBox1->imHasRecords();
+    enableItems(*toolbar, browsing, hasRows);
+    updateEditor(*toolbar, browsing, hasRows);
+    toolbar->showClosedPanes();
+}
+
+void imUI::imSetDetailAndListButton()
+{
+    if (const auto toolbar = toolbarOfMainWindow())
+        toolbar->BtViewSwitcher->setSelectedSegment(Main::WindowMain->imDataBox1->imIsListView() ? 1 : 0);
+}
