@@ -3,6 +3,7 @@
 #include "core/app/app.h"
 #include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/picture.h"
 
 #include <QPainter>
 
@@ -57,6 +58,23 @@ void imGradient(Graphics& g, bool active)
 void fillAlternatingRow(Graphics& g, int row)
 {
     fill(g, whole(g), row % 2 == 0 ? imDataBoxListBoxRowColor : imDataBoxListBoxRowOddColor);
+}
+
+void fillTiled(Graphics& g, const Ref<Picture>& tile)
+{
+    for (int x = 0; x < g.Width(); x += tile->Width())
+        for (int y = 0; y < g.Height(); y += tile->Height())
+            g.DrawPicture(tile, x, y);
+}
+
+void drawLayoutGrid(Graphics& g, const QColor& color)
+{
+    constexpr int kStep = 10;
+    g.SetDrawingColor(color);
+    for (int x = kStep; x <= g.Width() - kStep; x += kStep)
+        g.DrawLine(x, 0, x, g.Height());
+    for (int y = kStep; y <= g.Height() - kStep; y += kStep)
+        g.DrawLine(0, y, g.Width(), y);
 }
 
 void dim(Graphics& g)

@@ -1,10 +1,13 @@
 // The fills that the program's self-drawn widgets share.
 #pragma once
 
+#include "platform/base/ref.h"
+
 #include <QColor>
 #include <QRect>
 
 class Graphics;
+class Picture;
 
 namespace imUI {
 
@@ -18,6 +21,10 @@ void BoxTitleBarInverse(Graphics& g, const QRect& area);
 void imGradient(Graphics& g, bool active = true);
 // The ground of any other row.
 void fillAlternatingRow(Graphics& g, int row);
+
+// The grounds of the designed screens, over all of `g`.
+void fillTiled(Graphics& g, const Ref<Picture>& tile);
+void drawLayoutGrid(Graphics& g, const QColor& color);
 
 // Darkens all that has been painted, for a widget that is disabled.
 void dim(Graphics& g);

@@ -102,6 +102,12 @@ void imLinkList::imSetSearchScope(const Ref<imListbox>& list, ::imModul module)
     updateButtons(*list);
 }
 
+void imLinkList::buildMenu(FieldMenu& menu)
+{
+    if (hasScriptMenu)
+        Field::buildMenu(menu);
+}
+
 bool imLinkList::onKeyDown(const QString& key)
 {
     // Emptying the list would drop the link that is being edited without a question.

@@ -26,6 +26,8 @@ public:
 
     // The module of the page that is shown, unless this is set: for a list that shows any module on its first page.
     std::optional<::imModul> fixedModule;
+    // Whether the contextual menu runs and edits the list's script.
+    bool hasScriptMenu = true;
     ::imModul imGetModul() const;
     Ref<imListbox> imGetVisibleListbox() const;
     // Points the search field at a list and sets the buttons by its rows. It shows neither the page nor the field.
@@ -47,6 +49,9 @@ public:
 
     bool onKeyDown(const QString& key) override;
     void onPaint(Graphics& g) override;
+
+protected:
+    void buildMenu(FieldMenu& menu) override;
 
 private:
     void addList(int page);

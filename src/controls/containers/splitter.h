@@ -28,6 +28,8 @@ public:
 
     // By the distance along its axis, as far as the minimum areas allow. Moving undocks it.
     void MoveSplitter(int dx, int dy);
+    // For an owner that has changed its size: makes room for the minimum areas again.
+    void keepWithinLimits() { moveTo(position()); }
     bool IsDocked() const { return m_dockedBefore.has_value(); }
     void Dock(bool before);
     void Undock();

@@ -155,8 +155,6 @@ void imLinkSearchContainer::DoSearch()
     }
     if (records)
         showHits(*imCurrentListbox.lock(), *records, moduleInfo(imCurrentModul).word);
-    // PENDING(link-window): for both link lists, connect Cancelled to imLinkSearchCancel, and Searched to
-    // markLinkedRows with the visible lists of imLinkListA and imLinkListB.
     Searched();
 }
 

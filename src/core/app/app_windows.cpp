@@ -6,6 +6,7 @@
 #include "features/attachments/file_import.h"
 #include "model/state/edit_state.h"
 #include "platform/base/not_built_yet.h"
+#include "windows/link/link_window.h"
 #include "windows/login/login_window.h"
 #include "windows/main/main_window.h"
 
@@ -113,7 +114,8 @@ bool AppWindows::editsMayBeDiscarded()
 
 void AppWindows::closeLink()
 {
-    // PENDING(link-window): if (const auto window = Main::WindowLink) window->closeWithoutAsking();
+    if (const auto window = Main::WindowLink)
+        window->closeWithoutAsking();
     Main::WindowLink = nullptr;
 }
 

@@ -6,17 +6,14 @@
 #include "core/app/main_windows.h"
 #include "core/modules.h"
 #include "model/screens/screen_window.h"
+#include "windows/link/link_selection.h"
 
-#include <memory>
 #include <optional>
 
 class DesktopButton;
-class DesktopCanvas;
 class DesktopLabel;
-class LayoutGuides;
-class imCanvasShadow;
+class LinkBackdrop;
 class imLinkList;
-class imScript;
 class imSplitter;
 class imTabBar;
 
@@ -50,7 +47,6 @@ public:
     // Layout mode.
     void imLinkRefreshLayoutIndicator();
     void imLayoutLoadGuides();
-    LayoutGuides& guides() const { return *m_guides; }
 
     // The modules of lists A and B.
     imModul imLinkFrom = imModul::address;
@@ -61,9 +57,9 @@ public:
 
     Ref<imTabBar> imLinkTabBar;
     Ref<DesktopLabel> imLabelLinkTitle;
-    // One page for each kind of link, and the backdrop behind it.
+    // One page for each kind of link, and the backdrop behind it, which has the rulers and guides.
     Ref<imPagePanel> imPagePanelLink;
-    Ref<DesktopCanvas> CanvasBorder;
+    Ref<LinkBackdrop> CanvasBorder;
     Ref<imSplitter> imSplitterLinkVertical;
     Ref<imSplitter> imSplitterLinkHorizontal;
     Ref<imLinkList> imLinkListA;
@@ -74,6 +70,82 @@ public:
     void startEditingForImport() override;
     void fieldsBecameChanged() override { imLinkSetButtons(); }
 
+    bool onCancelClosing(bool appQuitting) override;
+    void onClosing() override;
+    void onResized() override;
+    bool onMouseDown(int x, int y) override;
+    bool onKeyDown(const QString& key) override;
+    void onKeyUp(const QString& key) override;
+    void onMenuBarSelected() override;
+    bool onConstructContextualMenu(DesktopMenuItem& base, int x, int y) override;
+
 private:
-    std::unique_ptr<LayoutGuides> m_guides;
+    // The window itself.
+    void addDetailArea();
+    void addTabBar();
+    void tabClicked(int index);
+    void imLinkShowPanel();
+    QString imLinkShowTitle() const;
+    void restoreSize();
+    void storeSize() const;
+    void keepSplittersInside();
+    void releaseMainWindow();
+    void closePressed();
+
+    // The lists.
+    void addLists();
+    void connectList(imLinkList& list);
+    void connectListbox(imLinkList& list, imListbox& listbox);
+    void fillLists();
+    void imLinkListB_Switch();
+    std::optional<RecordPair> selectedPair() const;
+    void selectionChanged(imLinkList& list, imListbox& listbox);
+    void showSelectedPair();
+    void tickLinkedRows();
+    void imLinkSearchOpen();
+    void plusPressed(imLinkList& list);
+    void showListActions(imLinkList& list, QPoint at);
+    void clearList(imLinkList& list);
+    void showRegistrations();
+    void openInMainWindow(const imListbox& listbox);
+
+    // The edit cycle.
+    void imLinkFillDetail(const RecordPair& pair);
+    void beginEdit();
+    void saveEdit();
+    bool imLinkSaveNewOrExistingRegistration(const RecordPair& pair);
+    void endEdit();
+    void showMode();
+    void imLinkDiscardRegistration();
+    bool imLinkBeforeSelectionChange(imListbox& listbox);
+    void imLinkRestoreSelection();
+    void deletePressed();
+    void tickSelectedRow(bool linked);
+    bool isBusy() const { return mLinkDiscardBusy || mLinkRestoringSelection; }
+
+    // Buttons and menus.
+    void addButtons();
+    void setButtonsForLayouting();
+    void placeButtons();
+    void addMenuHandlers();
+    void enableLayoutItems(const DesktopMenuItem& bar) const;
+
+    Ref<DesktopButton> imLinkPushButtonCancel;
+    Ref<DesktopButton> imLinkPushbuttonDelete;
+    Ref<DesktopButton> imLinkPushButtonEditSave;
+    Ref<DesktopButton> imLinkPushButtonClose;
+
+    // By tab.
+    QList<imModul> m_tabModules;
+    // The pair whose link, or lack of one, the fields show.
+    std::optional<RecordPair> m_shownPair;
+    // As they were when the edit began.
+    SavedSelection m_selectionA;
+    SavedSelection m_selectionB;
+    // The question is open.
+    bool mLinkDiscardBusy = false;
+    // The window itself is selecting rows.
+    bool mLinkRestoringSelection = false;
+    bool m_closingSearch = false;
+    bool m_escapeIsDown = false;
 };

@@ -5,6 +5,7 @@
 #include "controls/fields/lists/list_field.h"
 #include "controls/helpers/line_drawer.h"
 #include "controls/helpers/record_scroller.h"
+#include "core/texts/module_texts.h"
 #include "core/texts/texts.h"
 #include "model/screens/field.h"
 #include "model/state/edit_state.h"
@@ -145,10 +146,7 @@ void imDataBox::onOpening()
 
 QString imDataBox::tabCaption(imModul module) const
 {
-    using namespace imStrings;
-    constexpr PerModule<QString (*)()> kCaptions{
-        {imDataBoxTab01, imDataBoxTab02, imDataBoxTab03, imDataBoxTab04, imDataBoxTab05, imDataBoxTab06}};
-    return kCaptions[module]();
+    return moduleTexts::plural(module);
 }
 
 void imDataBox::imSetActiveModul(imModul module)

@@ -110,7 +110,6 @@ private:
     void addShadows();
     void addMenuHandlers();
     void paintBackground(Graphics& g) const;
-    void paintGrid(Graphics& g) const;
     void pageChanged();
     bool canStep() const;
     bool rememberSelectedRecord(imModul module);

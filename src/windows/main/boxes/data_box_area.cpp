@@ -2,6 +2,7 @@
 #include "windows/main/boxes/data_box.h"
 
 #include "controls/chrome/canvas_shadow.h"
+#include "controls/chrome/painting.h"
 #include "core/app/app.h"
 #include "core/pictures/pictures.h"
 #include "core/settings/global_preferences.h"
@@ -117,7 +118,7 @@ void imDataBox::onPaint(Graphics& g)
     paintBackground(g);
     ModuleTabBox::onPaint(g);
     if (showsGrid())
-        paintGrid(g);
+        imUI::drawLayoutGrid(g, {230, 230, 230});
     // Whoever changes the mode only asks for a repaint.
     imPaintShadow();
 }
@@ -129,18 +130,5 @@ void imDataBox::paintBackground(Graphics& g) const
         g.FillRectangle(0, 0, Width(), Height());
         return;
     }
-    const auto tile = pictures::named("bg04");
-    for (int x = 0; x < Width(); x += tile->Width())
-        for (int y = 0; y < Height(); y += tile->Height())
-            g.DrawPicture(tile, x, y);
-}
-
-void imDataBox::paintGrid(Graphics& g) const
-{
-    constexpr int kStep = 10;
-    g.SetDrawingColor({230, 230, 230});
-    for (int x = kStep; x <= Width() - kStep; x += kStep)
-        g.DrawLine(x, 0, x, Height());
-    for (int y = kStep; y <= Height() - kStep; y += kStep)
-        g.DrawLine(0, y, Width(), y);
+    imUI::fillTiled(g, pictures::named("bg04"));
 }

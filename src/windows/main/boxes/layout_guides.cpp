@@ -21,6 +21,11 @@ Qt::Orientation orientationOf(const imCanvasShadow& ruler)
     return ruler.Placement == above || ruler.Placement == below ? Qt::Horizontal : Qt::Vertical;
 }
 
+int across(Qt::Orientation orientation, QPoint point)
+{
+    return orientation == Qt::Horizontal ? point.y() : point.x();
+}
+
 QPoint inOwner(const DesktopControl& control, int x, int y)
 {
     return control.Bounds().topLeft() + QPoint(x, y);
@@ -58,7 +63,7 @@ void LayoutGuides::addRuler(imCanvasShadow& ruler)
 void LayoutGuides::pullFrom(const imCanvasShadow& ruler, QPoint point)
 {
     const Qt::Orientation orientation = orientationOf(ruler);
-    m_pulled = add(orientation, orientation == Qt::Horizontal ? point.y() : point.x());
+    m_pulled = add(orientation, across(orientation, point));
 }
 
 Ref<imLineCanvas> LayoutGuides::add(Qt::Orientation orientation, int position)
@@ -68,7 +73,7 @@ Ref<imLineCanvas> LayoutGuides::add(Qt::Orientation orientation, int position)
     m_guides.push_back(added);
 
     imLineCanvas& guide = *added;
-    guide.place(m_area() - QMargins(m_rulerThickness, m_rulerThickness, m_rulerThickness, m_rulerThickness), position);
+    guide.place(span(), position);
     guide.Paint.connect([&guide](Graphics& g) { guide.drawLine(g, 0, guide.length(), imUI::imLayoutGuidesColor); });
     guide.MouseDown.connect([](int, int) { return !IsContextualClick(); });
     guide.MouseDrag.connect([this, &guide](int x, int y) { guide.dragTo(inOwner(guide, x, y), m_area()); });
@@ -78,6 +83,17 @@ Ref<imLineCanvas> LayoutGuides::add(Qt::Orientation orientation, int position)
     });
     guide.ContextualMenuItemSelected.connect([this, &guide](DesktopMenuItem& item) { return carryOut(item, guide); });
     return added;
+}
+
+QRect LayoutGuides::span() const
+{
+    return m_area() - QMargins(m_rulerThickness, m_rulerThickness, m_rulerThickness, m_rulerThickness);
+}
+
+void LayoutGuides::followArea()
+{
+    for (const auto& guide : m_guides)
+        guide->place(span(), guide->position());
 }
 
 bool LayoutGuides::carryOut(const DesktopMenuItem& item, imLineCanvas& guide)
@@ -94,26 +110,27 @@ bool LayoutGuides::carryOut(const DesktopMenuItem& item, imLineCanvas& guide)
     return false;
 }
 
-void LayoutGuides::load(const QString& horizontal, const QString& vertical)
+void LayoutGuides::load(const QString& horizontal, const QString& vertical, QPoint origin)
 {
-    const auto addAll = [this](Qt::Orientation orientation, const QString& positions) {
+    const auto addAll = [this, origin](Qt::Orientation orientation, const QString& positions) {
         // Far beyond any screen, and small enough for the sums of geometry.
         constexpr qint64 kFarthest = 1'000'000;
         if (positions.isEmpty())
             return;
         for (const QString& position : positions.split(','))
-            add(orientation, int(std::clamp(number::toInteger(position), -kFarthest, kFarthest)));
+            add(orientation,
+                across(orientation, origin) + int(std::clamp(number::toInteger(position), -kFarthest, kFarthest)));
     };
     addAll(Qt::Horizontal, horizontal);
     addAll(Qt::Vertical, vertical);
 }
 
-QString LayoutGuides::positions(Qt::Orientation orientation) const
+QString LayoutGuides::positions(Qt::Orientation orientation, QPoint origin) const
 {
     QStringList found;
     for (const auto& guide : m_guides)
         if (guide->orientation == orientation)
-            found.append(QString::number(guide->position()));
+            found.append(QString::number(guide->position() - across(orientation, origin)));
     return found.join(',');
 }
 

@@ -22,14 +22,17 @@ public:
     // Call it before the ruler opens.
     void addRuler(imCanvasShadow& ruler);
 
-    // Positions in the host, separated by commas. Loading adds to the guides that are there; while the rulers are
-    // switched off they stay hidden.
-    void load(const QString& horizontal, const QString& vertical);
-    QString positions(Qt::Orientation orientation) const;
+    // Positions from `origin`, a point of the host, separated by commas. Loading adds to the guides that are there;
+    // while the rulers are switched off they stay hidden.
+    void load(const QString& horizontal, const QString& vertical, QPoint origin = {});
+    QString positions(Qt::Orientation orientation, QPoint origin = {}) const;
+    // Stretches the guides over an area that has changed otherwise than with its host.
+    void followArea();
     void removeAll();
 
 private:
     Ref<imLineCanvas> add(Qt::Orientation orientation, int position);
+    QRect span() const;
     void pullFrom(const imCanvasShadow& ruler, QPoint point);
     bool carryOut(const DesktopMenuItem& item, imLineCanvas& guide);
 

@@ -1,0 +1,37 @@
+#include "windows/link/address_pop_over.h"
+
+#include "controls/containers/link_list.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/helpers/pop_over.h"
+#include "platform/base/numbers.h"
+#include "platform/ui/window/window.h"
+
+namespace {
+
+QString describeAddress(qint64 id)
+{
+    const QString feeFolder = "Mitgliederbeitrag " + QString::number(QDate::currentDate().year());
+    // PENDING(scripts): the link context's GetText("imTA_adr_Label", id) and GetTag(feeFolder, id).
+    QStringList paragraphs;
+    paragraphs.removeAll(QString());
+    return paragraphs.join("\n\n");
+}
+
+} // namespace
+
+void showAddressPopOver(const Ref<imListbox>& list, int row, int column)
+{
+    imCloseCurrentPopOver();
+    const qint64 id = number::toInteger(list->CellTextAt(row, imLinkList::kIdColumn));
+    const QString description = id > 0 ? describeAddress(id) : QString();
+    if (description.isEmpty())
+        return;
+    imUI::imCurrentPopOver = makeRef<imPopOver>(list->Window());
+    imUI::imCurrentPopOver->Show(list, row, column, description);
+}
+
+void imCloseCurrentPopOver()
+{
+    if (const auto popOver = std::exchange(imUI::imCurrentPopOver, nullptr))
+        popOver->Close();
+}

@@ -1,0 +1,81 @@
+#include "windows/link/link_backdrop.h"
+
+#include "controls/chrome/canvas_shadow.h"
+#include "controls/chrome/painting.h"
+#include "core/pictures/pictures.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/window/control_host.h"
+#include "windows/main/boxes/layout_guides.h"
+
+using Side = imCanvasShadow::Side;
+
+LinkBackdrop::LinkBackdrop() = default;
+LinkBackdrop::~LinkBackdrop() = default;
+
+void LinkBackdrop::addRulers()
+{
+    m_guides = std::make_unique<LayoutGuides>(*Owner(), [this] { return Bounds(); });
+    const std::pair<Side, const char*> rulers[] = {{Side::above, "imCvShadowTop"},
+                                                   {Side::below, "imCvShadowBottom"},
+                                                   {Side::left, "imCvShadowLeft"},
+                                                   {Side::right, "imCvShadowRight"}};
+    for (const auto& [side, name] : rulers) {
+        m_rulers.push_back(Owner()->add<imCanvasShadow>({.name = name, .parent = refTo(this)}, side));
+        m_guides->addRuler(*m_rulers.back());
+    }
+}
+
+void LinkBackdrop::loadGuides(const QString& horizontal, const QString& vertical)
+{
+    removeGuides();
+    m_guides->load(horizontal, vertical, Bounds().topLeft());
+}
+
+QString LinkBackdrop::guidePositions(Qt::Orientation orientation) const
+{
+    return m_guides->positions(orientation, Bounds().topLeft());
+}
+
+void LinkBackdrop::removeGuides()
+{
+    m_guides->removeAll();
+}
+
+void LinkBackdrop::sizeChanged()
+{
+    DesktopCanvas::sizeChanged();
+    if (isOpen())
+        placeRulers();
+}
+
+void LinkBackdrop::placeRulers()
+{
+    for (const auto& ruler : m_rulers) {
+        QRect strip = Bounds();
+        switch (ruler->Placement) {
+        case Side::above: strip.setHeight(ruler->Height()); break;
+        case Side::below: strip.setTop(Top() + Height() - ruler->Height()); break;
+        case Side::left: strip.setWidth(ruler->Width()); break;
+        case Side::right: strip.setLeft(Left() + Width() - ruler->Width()); break;
+        }
+        ruler->SetBounds(strip);
+        ruler->SetVisible(!imUI::isEditingLink());
+    }
+    m_guides->followArea();
+}
+
+void LinkBackdrop::onPaint(Graphics& g)
+{
+    if (imUI::isEditingLink()) {
+        g.SetDrawingColor(imUI::imWindowLinkingBackgroundColor);
+        g.FillRectangle(0, 0, Width(), Height());
+    } else {
+        imUI::fillTiled(g, pictures::named("bg03"));
+    }
+    if (imUI::isLayouting() && imUI::imLayoutShowGridlines)
+        imUI::drawLayoutGrid(g, QColor(0xCCCCCC));
+    // Whoever changes the mode only asks for a repaint.
+    placeRulers();
+}

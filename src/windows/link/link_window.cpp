@@ -1,0 +1,311 @@
+// The link window's frame: its controls, showing and hiding, the tab bar, and the input that no control takes.
+#include "windows/link/link_window.h"
+
+#include "controls/containers/link_list.h"
+#include "controls/containers/splitter.h"
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/container_fields.h"
+#include "controls/fields/lists/list_field.h"
+#include "core/app/app.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/texts/module_texts.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "db/session/session.h"
+#include "features/dialogs/progress_windows.h"
+#include "model/links/link.h"
+#include "model/screens/field.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/base/text.h"
+#include "platform/ui/ui.h"
+#include "windows/link/address_pop_over.h"
+#include "windows/link/link_backdrop.h"
+#include "windows/link/link_list_guids.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+#include "windows/main/menus/menu_bars.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace {
+
+constexpr QRect kDetailArea(20, 60, 500, 430);
+// What the window's minimum width keeps free beside the designed screens.
+constexpr int kRoomForLists = 210;
+// Stored while the user does not want the size remembered.
+constexpr QSize kUnrememberedSize(900, 500);
+
+void closeProgressWindows()
+{
+    for (const auto& window : DesktopWindow::all())
+        if (window.as<WindowProgress>())
+            window->Close();
+}
+
+void logQuitState(const QString& event)
+{
+    im::logEvent("[WindowLinkClass." + event +
+                 "] App.imQuitHasBeenCalled = " + text::fromBool(App().imQuitHasBeenCalled));
+}
+
+} // namespace
+
+WindowLinkClass::WindowLinkClass()
+    : ScreenWindow(Kind::link, {.size = {1000, 563},
+                                .type = Types::Sheet,
+                                .resizeable = true,
+                                .minimumSize = {100, 100},
+                                .name = kLinkWindowName})
+{
+    SetBackgroundColor(QColor(0xDADADA));
+    addTabBar();
+    addDetailArea();
+    addLists();
+    addButtons();
+    SetMenuBar(MenuBarLink());
+    addMenuHandlers();
+}
+
+WindowLinkClass::~WindowLinkClass() = default;
+
+void WindowLinkClass::addTabBar()
+{
+    imLinkTabBar = add<imTabBar>({"imLinkTabBar", {0, 0, Width(), imUI::imTabBarHeight}, Lock::LTR});
+    imLinkTabBar->imTabWidth = 100;
+    for (const ModuleInfo& info : modules()) {
+        if (imUI::isAvailable(info.module)) {
+            m_tabModules << info.module;
+            imLinkTabBar->imTabs << moduleTexts::plural(info.module);
+        }
+    }
+    imLinkTabBar->Clicked.connect([this](int, int, const QString&, int index) { tabClicked(index); });
+}
+
+void WindowLinkClass::addDetailArea()
+{
+    imLabelLinkTitle = add<DesktopLabel>({"imLabelLinkTitle", {22, 32, 958, 20}, Lock::LTR});
+    imLabelLinkTitle->SetFontName(imUI::imFontCaptionMac);
+    imLabelLinkTitle->SetFontSize(imUI::imFontSizeMacCaptions);
+    imLabelLinkTitle->SetTextColor(imUI::imTextFieldFontColor);
+
+    CanvasBorder = add<LinkBackdrop>({"CanvasBorder", kDetailArea, Lock::LTB});
+    CanvasBorder->addRulers();
+    imPagePanelLink = add<imPagePanel>({"imPagePanelLink", kDetailArea, Lock::LTB}, kLinkKindCount);
+    imPagePanelLink->AcceptTextDrop();
+    imPagePanelLink->DropObject.connect([](DragItem& drag, int) {
+        if (!imUI::isLayouting())
+            imLink::imDoDropLink(drag);
+    });
+
+    imSplitterLinkVertical = add<imSplitter>({"imSplitterLinkVertical", {520, 60, 10, 430}, Lock::LTB});
+    imSplitterLinkVertical->MinBeforeArea = 100;
+    imSplitterLinkVertical->MinAfterArea = 170;
+    imSplitterLinkVertical->AddControl(CanvasBorder, true);
+    imSplitterLinkVertical->AddControl(imPagePanelLink, true);
+}
+
+void WindowLinkClass::Show(imModul module, bool fromLinkedDataBox)
+{
+    const auto main = Main::WindowMain;
+    if (!imLinkRequestDiscard() || !main)
+        return;
+    main->imWindowMainDimmer(true);
+    main->OSXMainToolbar->AllowsUserCustomization = false;
+    restoreSize();
+
+    imUseLinkedDataBoxToFillLinkListB = fromLinkedDataBox;
+    imLinkFrom = main->imDataBox1->imGetActiveModul();
+    imLinkTo = module;
+    imLinkClearFields();
+    imLinkShowPanel();
+    fillLists();
+
+    main->imWindowLinkIsVisible = true;
+    tickLinkedRows();
+    showSelectedPair();
+    onMenuBarSelected();
+    DesktopWindow::Show(main);
+    imLinkSearchCancel();
+    if (imLinkListB->imGetVisibleListbox()->RowCount() > 0)
+        imLinkListB->imGetVisibleListbox()->SetFocus();
+    imLinkSearchOpen();
+}
+
+void WindowLinkClass::restoreSize()
+{
+    SetMinimumWidth(std::max(MinimumWidth(), imUI::imWindowLinkMinWidth));
+    SetMinimumHeight(std::max(MinimumHeight(), imUI::imWindowLinkMinHeight));
+    imSplitterLinkVertical->MinBeforeArea =
+        std::max(imSplitterLinkVertical->MinBeforeArea, MinimumWidth() - kRoomForLists);
+
+    const imSupport& settings = *imDB::SUPRT;
+    const auto cut = [](qint64 stored, int maximum) { return int(std::clamp<qint64>(stored, 0, maximum)); };
+    const QSize size =
+        settings.DoSaveWindowLinkSize
+            ? QSize(cut(settings.WindowLinkWidth, MaximumWidth()), cut(settings.WindowLinkHeight, MaximumHeight()))
+            : QSize(Main::WindowMain->Width(), std::max(Height(), Main::WindowMain->Height()));
+    SetBounds({Bounds().topLeft(), size});
+    keepSplittersInside();
+}
+
+void WindowLinkClass::onResized()
+{
+    if (isOpen())
+        keepSplittersInside();
+    ScreenWindow::onResized();
+}
+
+// Not on each resize, which comes for every step of the pointer.
+void WindowLinkClass::storeSize() const
+{
+    imSupport& settings = *imDB::SUPRT;
+    const QSize size = settings.DoSaveWindowLinkSize ? Bounds().size() : kUnrememberedSize;
+    if (settings.WindowLinkWidth == size.width() && settings.WindowLinkHeight == size.height())
+        return;
+    settings.WindowLinkWidth = size.width();
+    settings.WindowLinkHeight = size.height();
+    settings.Save();
+}
+
+void WindowLinkClass::keepSplittersInside()
+{
+    imSplitterLinkHorizontal->keepWithinLimits();
+    imSplitterLinkVertical->keepWithinLimits();
+}
+
+void WindowLinkClass::tabClicked(int index)
+{
+    if (imLinkRequestDiscard()) {
+        imLinkSearchCancel();
+        imLinkTo = m_tabModules.value(index, imModul::address);
+        imLinkShowPanel();
+        tickLinkedRows();
+        showSelectedPair();
+        imLinkSearchOpen();
+    }
+}
+
+void WindowLinkClass::imLinkShowPanel()
+{
+    const int page = linkKind(imLinkFrom, imLinkTo).index;
+    imLinkRefreshLayoutIndicator();
+    imLinkTabBar->imSetTab(int(m_tabModules.indexOf(imLinkTo)));
+    imPagePanelLink->SetSelectedPanelIndex(page);
+    imLinkListB_Switch();
+    imLinkListA->GUID = kLinkListGuids[page].listA;
+    imLinkListB->GUID = kLinkListGuids[page].listB;
+    if (imUI::isLayouting())
+        imPagePanelLink->MarkTopPanelOverlays();
+}
+
+const LinkKind& WindowLinkClass::imLinkGetActiveModul() const
+{
+    return linkKinds().at(std::max(imPagePanelLink->SelectedPanelIndex(), 0));
+}
+
+QString WindowLinkClass::imLinkShowTitle() const
+{
+    const QString title = imStrings::imLink_Registration() + " : " + moduleTexts::singular(imLinkFrom) + " " +
+                          imStrings::imLink_with() + " " + moduleTexts::plural(imLinkTo);
+    if (!imUI::isLayouting())
+        return title;
+    return title + " | " + (Changed() ? imStrings::imLinkLayoutModified() : imStrings::imLinkLayoutOriginal());
+}
+
+void WindowLinkClass::imLinkRefreshLayoutIndicator()
+{
+    imLabelLinkTitle->SetText(imLinkShowTitle());
+    SetTitle(imLinkShowTitle());
+}
+
+void WindowLinkClass::imLayoutLoadGuides()
+{
+    if (imUI::isLayouting())
+        CanvasBorder->loadGuides(imDB::imGlobalPrefs->LayoutGuidesWindowLinkHorizontal,
+                                 imDB::imGlobalPrefs->LayoutGuidesWindowLinkVertical);
+}
+
+void WindowLinkClass::imLinkHide()
+{
+    if (!imLinkRequestDiscard())
+        return;
+    // That command comes back here once it has ended layout mode.
+    if (imUI::isLayouting())
+        return imMenuToolbarActions::imModifyLayoutCancel();
+    imLinkSearchCancel();
+    CanvasBorder->removeGuides();
+    releaseMainWindow();
+    Hide();
+    imLinkClearFields();
+    for (const auto& list : {imLinkListA, imLinkListB})
+        list->imGetVisibleListbox()->DeleteAllRows();
+    SetChanged(false);
+}
+
+void WindowLinkClass::releaseMainWindow()
+{
+    imCloseCurrentPopOver();
+    const auto main = Main::WindowMain;
+    if (!main || !std::exchange(main->imWindowLinkIsVisible, false))
+        return;
+    storeSize();
+    main->imWindowMainDimmer(false);
+    main->OSXMainToolbar->AllowsUserCustomization = true;
+}
+
+void WindowLinkClass::closePressed()
+{
+    if (!imLinkRequestDiscard())
+        return;
+    closeProgressWindows();
+    imLinkHide();
+}
+
+bool WindowLinkClass::onCancelClosing(bool appQuitting)
+{
+    // The session needs the window's fields to link records at all, so the close box only hides it.
+    if (!appQuitting && Visible()) {
+        closePressed();
+        return true;
+    }
+    if (!imLinkRequestDiscard())
+        return true;
+    logQuitState("CancelClosing");
+    return ScreenWindow::onCancelClosing(appQuitting);
+}
+
+void WindowLinkClass::onClosing()
+{
+    releaseMainWindow();
+    logQuitState("Closing");
+    ScreenWindow::onClosing();
+}
+
+bool WindowLinkClass::onMouseDown(int x, int y)
+{
+    if (imUI::isEditingLink())
+        imLinkSearchCancel();
+    else if (imUI::isBrowsing() && !IsContextualClick() && imPagePanelLink->Bounds().contains(x, y))
+        startEditing();
+    return ScreenWindow::onMouseDown(x, y);
+}
+
+// The release of an Escape that has closed a search field or a question also arrives here, and must do no more.
+bool WindowLinkClass::onKeyDown(const QString& key)
+{
+    m_escapeIsDown = key == Keys::Escape;
+    return ScreenWindow::onKeyDown(key);
+}
+
+void WindowLinkClass::onKeyUp(const QString& key)
+{
+    ScreenWindow::onKeyUp(key);
+    if (key != Keys::Escape || !std::exchange(m_escapeIsDown, false) || imUI::isLayouting())
+        return;
+    if (imUI::isEditingLink())
+        imLinkRequestDiscard();
+    else
+        closePressed();
+}

@@ -1,0 +1,116 @@
+// The four buttons under the link window's detail area. In layout mode they act on the layout.
+#include "controls/containers/link_list.h"
+#include "controls/fields/button_fields.h"
+#include "controls/fields/lists/list_field.h"
+#include "core/texts/texts.h"
+#include "model/screens/field.h"
+#include "model/state/edit_state.h"
+#include "platform/ui/input/keyboard.h"
+#include "windows/link/link_window.h"
+#include "windows/main/commands/actions.h"
+
+namespace {
+
+constexpr QRect buttonAt(int left)
+{
+    return {left, 521, 120, 24};
+}
+
+void set(DesktopButton& button, const QString& caption, bool enabled)
+{
+    button.SetCaption(caption);
+    button.SetEnabled(enabled);
+}
+
+void pressOnReturn(DesktopButton& button)
+{
+    button.KeyDown.connect([&button](const QString& key) {
+        if (Keys::isReturnOrEnter(key))
+            button.Press();
+        return Keys::isReturnOrEnter(key);
+    });
+}
+
+bool selectedRowIsUnticked(const imListbox& list)
+{
+    return list.SelectedRowCount() > 0 && !list.CellCheckBoxValueAt(list.SelectedRowIndex(), imLinkList::kTickColumn);
+}
+
+} // namespace
+
+void WindowLinkClass::addButtons()
+{
+    const auto addDisabled = [this](const QString& name, int left, const QString& caption) {
+        return add<DesktopButton>(
+            {.name = name, .bounds = buttonAt(left), .locks = Lock::LB, .text = caption, .enabled = false});
+    };
+    imLinkPushButtonCancel = addDisabled("imLinkPushButtonCancel", 22, arbStrings::Cancel());
+    imLinkPushbuttonDelete = addDisabled("imLinkPushbuttonDelete", 152, arbStrings::Delete());
+    imLinkPushButtonEditSave = addDisabled("imLinkPushButtonEditSave", 284, arbStrings::Edit_2());
+
+    const auto close = add<imPushButton>({"imLinkPushButtonClose", buttonAt(860), Lock::RB, arbStrings::Close()});
+    close->GUID = "7F95F941-4FDD-4DA9-9E46-446447CF6AD4";
+    close->HasScript = true;
+    close->imName = close->Name();
+    close->imModul = close->ParentName = close->WindowName = kLinkWindowName;
+    imLinkPushButtonClose = close;
+
+    imLinkPushButtonCancel->Pressed.connect([this] {
+        if (imUI::isLayouting())
+            imMenuToolbarActions::imModifyLayoutCancel();
+        else
+            imLinkRequestDiscard();
+    });
+    imLinkPushbuttonDelete->Pressed.connect([this] { deletePressed(); });
+    imLinkPushButtonEditSave->Pressed.connect([this] {
+        if (imUI::isLayouting())
+            imMenuToolbarActions::imModifyLayoutSave();
+        else
+            imLinkDoEdit();
+    });
+    imLinkPushButtonClose->Pressed.connect([this] { closePressed(); });
+    for (const auto& button : {imLinkPushButtonCancel, imLinkPushButtonEditSave, imLinkPushButtonClose})
+        pressOnReturn(*button);
+}
+
+void WindowLinkClass::imLinkSetButtons()
+{
+    placeButtons();
+    if (imUI::isLayouting())
+        return setButtonsForLayouting();
+
+    const bool editing = imUI::isEditingLink();
+    const bool mayLink = imUI::imState && imUI::imState->LinkingOK();
+    imLinkPushButtonClose->SetCaption(imStrings::imLinkButtonClose());
+    set(*imLinkPushButtonCancel, imStrings::imLinkButtonCancel(), editing);
+    imLinkPushbuttonDelete->SetEnabled(mayLink && CurrentRegistrationID > 0);
+    if (editing)
+        return set(*imLinkPushButtonEditSave, imStrings::imLinkButtonSave(), true);
+    const bool addsNew =
+        mayLink && CurrentRegistrationID == 0 && selectedRowIsUnticked(*imLinkListB->imGetVisibleListbox());
+    set(*imLinkPushButtonEditSave, addsNew ? imStrings::imLinkButtonAddNew() : imStrings::imLinkButtonEdit(),
+        mayLink && imLinkListsHaveSelectedRecords());
+}
+
+void WindowLinkClass::setButtonsForLayouting()
+{
+    set(*imLinkPushButtonCancel, Changed() ? imStrings::imLinkDiscardChanges() : imStrings::imLinkCancelLayout(), true);
+    imLinkPushbuttonDelete->SetEnabled(false);
+    set(*imLinkPushButtonEditSave, imStrings::imLinkSaveLayout(), Changed());
+    imLinkPushButtonClose->SetCaption(Changed() ? imStrings::imLinkDiscardClose() : imStrings::imLinkButtonClose());
+}
+
+// The captions of layout mode are longer.
+void WindowLinkClass::placeButtons()
+{
+    const bool wide = imUI::isLayouting();
+    const int left = imLinkPushButtonCancel->Left();
+    imLinkPushButtonCancel->SetWidth(wide ? 180 : 120);
+    imLinkPushbuttonDelete->SetLeft(left + (wide ? 190 : 130));
+    imLinkPushButtonEditSave->SetLeft(left + (wide ? 320 : 262));
+    imLinkPushButtonEditSave->SetWidth(wide ? 160 : 120);
+
+    QRect close = imLinkPushButtonClose->Bounds();
+    close.setLeft(close.left() + close.width() - (wide ? 300 : 120));
+    imLinkPushButtonClose->SetBounds(close);
+}

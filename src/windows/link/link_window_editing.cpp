@@ -1,0 +1,273 @@
+// The link of the selected pair: showing, editing, saving, discarding and deleting it.
+#include "controls/containers/link_list.h"
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/container_fields.h"
+#include "controls/fields/lists/list_field.h"
+#include "core/texts/texts.h"
+#include "core/util/desktop_helpers.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "db/session/session.h"
+#include "model/links/link.h"
+#include "model/links/link_controller.h"
+#include "model/screens/field.h"
+#include "model/screens/screen_clearing.h"
+#include "model/state/control_enabling.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "script/script.h"
+#include "windows/link/link_backdrop.h"
+#include "windows/link/link_window.h"
+
+namespace {
+
+// False if the event script fails, which is shown.
+bool runEventScript(const QString& name)
+{
+    const QString failure = imScript(name, kLinkWindowName).RunStoredScript();
+    if (!failure.isEmpty())
+        im::imMessageBox(failure);
+    return failure.isEmpty();
+}
+
+bool scriptAllows(const QString& name, bool& abortFlag)
+{
+    const bool succeeded = runEventScript(name);
+    const bool aborted = std::exchange(abortFlag, false);
+    return succeeded && !aborted;
+}
+
+bool userDiscardsEdit()
+{
+    MessageDialog dialog;
+    dialog.IconType = MessageDialog::IconTypes::Caution;
+    dialog.Message = imStrings::imLinkDiscardPrompt();
+    dialog.Explanation = imStrings::imLinkDiscardExplanation();
+    dialog.ActionButton = {.Caption = arbStrings::Discard(), .Visible = true};
+    dialog.CancelButton = {
+        .Caption = imStrings::imLinkContinueEditing(), .Visible = true, .Default = true, .Cancel = true};
+    return dialog.ShowModal() == MessageDialog::Result::Action;
+}
+
+// Else tells the user what is missing.
+bool checkComplete(const RecordPair& pair, const QString& headline)
+{
+    if (!pair.isComplete())
+        im::imMessageBox(headline + im::nl2() + pair.describeWhatIsMissing());
+    return pair.isComplete();
+}
+
+imUI_Link_ToSQL& controllerOf(const RecordPair& pair)
+{
+    return *imDB::linkController(pair.from.info->module, pair.to.info->module);
+}
+
+qint64 loadLink(const RecordPair& pair)
+{
+    imUI_Link_ToSQL& controller = controllerOf(pair);
+    const bool isReversed = pair.from.info->module != controller.kind.first;
+    const qint64 id =
+        isReversed ? controller.FillDetail(pair.to.id, pair.from.id) : controller.FillDetail(pair.from.id, pair.to.id);
+    im::logEvent([&] {
+        return QString("[WindowLinkClass.imLinkFillDetail] imLinkCurrentRecordID=%1, FromModul=%2, ToModul=%3, "
+                       "FromID=%4, ToID=%5, Panel=%6")
+            .arg(QString::number(id), pair.from.info->word, pair.to.info->word, pair.from.id, pair.to.id,
+                 QString::number(controller.kind.index));
+    });
+    return id;
+}
+
+bool imLinkRecordUpdate(const RecordPair& pair, const QString& linkId)
+{
+    const bool updated = controllerOf(pair).DoLinkUpdate(linkId);
+    im::logEvent(QString("[WindowLinkClass.imLinkRecordUpdate] Record was UPDATED = %1, FromModul=%2, ToModul=%3, "
+                         "Record ID : %4")
+                     .arg(updated ? "TRUE" : "FALSE", pair.from.info->word, pair.to.info->word, linkId));
+    return updated;
+}
+
+// The script comes first: afterwards there would be nothing left for it to refuse.
+bool deleteLink(const RecordPair& pair)
+{
+    if (!checkComplete(pair, arbStrings::ERROR_record_cannot_be()))
+        return false;
+    const QString id = pair.linkId();
+    if (id.isEmpty()) {
+        im::imMessageBox(arbStrings::Could_not_delete_current() + im::nl2() + arbStrings::Record_ID_of_registratio());
+        return false;
+    }
+    if (!scriptAllows("RegistrationDelete", imDB::RegistrationAbortDelete))
+        return false;
+    const int deleted = imLink::imLinkRecordDelete(pair.from.info->module, pair.to.info->module, id, true);
+    if (deleted == 0)
+        im::imMessageBox(arbStrings::Could_not_delete_current());
+    return deleted > 0;
+}
+
+} // namespace
+
+void WindowLinkClass::imLinkClearFields()
+{
+    CurrentRegistrationID = 0;
+    m_shownPair.reset();
+    clearScreen(*this);
+    for (const auto& list : fieldsOf<ListField>())
+        list->SetEnabled(false);
+}
+
+void WindowLinkClass::imLinkFillDetail(const RecordPair& pair)
+{
+    imLinkClearFields();
+    if (!pair.isComplete())
+        return;
+    const qint64 id = loadLink(pair);
+    CurrentRegistrationID = std::max<qint64>(id, 0);
+    // 0 is a failure, where -1 says that there is no link.
+    if (id != 0)
+        m_shownPair = pair;
+}
+
+void WindowLinkClass::startEditing()
+{
+    if (CurrentRegistrationID > 0)
+        beginEdit();
+}
+
+void WindowLinkClass::startEditingForImport()
+{
+    beginEdit();
+}
+
+void WindowLinkClass::imLinkDoEdit()
+{
+    if (imUI::isEditingLink())
+        saveEdit();
+    else
+        beginEdit();
+}
+
+void WindowLinkClass::beginEdit()
+{
+    const auto pair = selectedPair();
+    if (!pair || !imUI::imState->LinkingOK() || !checkComplete(*pair, arbStrings::ERROR()))
+        return;
+    // Saving fields that do not show the pair's link would overwrite it with nothing.
+    if (m_shownPair != pair)
+        imLinkFillDetail(*pair);
+    if (m_shownPair != pair || !runEventScript("RegistrationEdit"))
+        return;
+
+    imLinkSearchCancel();
+    m_selectionA = SavedSelection(imLinkListA->imGetVisibleListbox());
+    m_selectionB = SavedSelection(imLinkListB->imGetVisibleListbox());
+    imUI::imState->SetLinkMode(true);
+    showMode();
+    controllerOf(*pair).SetFirstFocus();
+}
+
+void WindowLinkClass::saveEdit()
+{
+    if (!scriptAllows("RegistrationSave", imDB::RegistrationAbortSave))
+        return;
+    imLinkSearchCancel();
+    const RecordPair pair = selectedPair().value_or(RecordPair());
+    if (!imLinkSaveNewOrExistingRegistration(pair))
+        return;
+    tickSelectedRow(true);
+    endEdit();
+}
+
+bool WindowLinkClass::imLinkSaveNewOrExistingRegistration(const RecordPair& pair)
+{
+    if (!checkComplete(pair, arbStrings::ERROR_record_was_not_s()))
+        return false;
+    const QString id = pair.linkId();
+    const bool saved = id.isEmpty() ? !imLink::imLinkRecordInsert(pair.from.info->module, pair.to.info->module,
+                                                                  pair.from.id, pair.to.id)
+                                           .isEmpty()
+                                    : imLinkRecordUpdate(pair, id);
+    if (!saved)
+        im::imMessageBox(id.isEmpty() ? arbStrings::Insert_failed_Could_not() : arbStrings::Update_failed_Could_not());
+    return saved;
+}
+
+// Leaves the fields showing what is stored.
+void WindowLinkClass::endEdit()
+{
+    imUI::imState->SetLinkMode(false);
+    imLinkFillDetail(selectedPair().value_or(RecordPair()));
+    SetChanged(false);
+    showMode();
+    imLinkListB->imGetVisibleListbox()->SetFocus();
+}
+
+void WindowLinkClass::showMode()
+{
+    const bool editing = imUI::isEditingLink();
+    im::logEvent(QString("[WindowLinkClass.imLinkDoEdit] imState.IsLinkMode=") + (editing ? "TRUE" : "FALSE"));
+    imUI::imSetEditingLinkColor(imLinkGetActiveModul(), editing);
+    imLinkSetButtons();
+    CanvasBorder->Refresh();
+}
+
+void WindowLinkClass::tickSelectedRow(bool linked)
+{
+    const auto list = imLinkListB->imGetVisibleListbox();
+    if (list->SelectedRowCount() > 0)
+        list->SetCellCheckBoxValueAt(list->SelectedRowIndex(), imLinkList::kTickColumn, linked);
+}
+
+bool WindowLinkClass::imLinkRequestDiscard()
+{
+    if (isBusy())
+        return false;
+    if (!imUI::isEditingLink())
+        return true;
+    const ScopedValue asking(mLinkDiscardBusy, true);
+    const bool discards = userDiscardsEdit();
+    imLinkRestoreSelection();
+    if (discards)
+        imLinkDiscardRegistration();
+    return discards;
+}
+
+void WindowLinkClass::imLinkRestoreSelection()
+{
+    const ScopedValue restoring(mLinkRestoringSelection, true);
+    m_selectionA.restore();
+    m_selectionB.restore();
+    imLinkTabBar->imSetTab(int(m_tabModules.indexOf(imLinkTo)));
+}
+
+void WindowLinkClass::imLinkDiscardRegistration()
+{
+    imDB::linkControllers[imLinkGetActiveModul().index]->msql.Delete_NewlyAddedFiles_WhenCanceling();
+    imLinkSearchCancel();
+    endEdit();
+}
+
+bool WindowLinkClass::imLinkBeforeSelectionChange(imListbox& listbox)
+{
+    if (!imUI::isEditingLink())
+        return !isBusy();
+    const SavedSelection wanted(refTo(&listbox));
+    if (!imLinkRequestDiscard())
+        return false;
+    const ScopedValue restoring(mLinkRestoringSelection, true);
+    wanted.restore();
+    return true;
+}
+
+void WindowLinkClass::deletePressed()
+{
+    imLinkSearchCancel();
+    const auto pair = selectedPair();
+    if (!pair || !imUI::imState->LinkingOK() || !deleteLink(*pair))
+        return;
+    imLinkFillDetail(*pair);
+    const QPoint centre =
+        imPagePanelLink->originOnScreen() + QPoint(imPagePanelLink->Width() / 2, imPagePanelLink->Height() / 2);
+    im::poff(centre.x(), centre.y());
+    tickSelectedRow(false);
+    imLinkSetButtons();
+}

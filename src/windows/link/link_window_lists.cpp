@@ -1,0 +1,309 @@
+// Lists A and B of the link window: filling them, their selection, search fields and buttons.
+#include "controls/containers/box_buttons.h"
+#include "controls/containers/link_list.h"
+#include "controls/containers/splitter.h"
+#include "controls/containers/window_splitter.h"
+#include "controls/fields/field_scripts.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/helpers/link_search.h"
+#include "core/pictures/pictures.h"
+#include "core/texts/module_texts.h"
+#include "core/texts/texts.h"
+#include "db/session/session.h"
+#include "model/folders/folder_view.h"
+#include "model/links/link.h"
+#include "model/records/module_controller.h"
+#include "model/screens/field.h"
+#include "model/state/edit_state.h"
+#include "model/state/field_look.h"
+#include "platform/base/numbers.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/ui.h"
+#include "windows/link/address_pop_over.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace {
+
+void paintModuleIcon(const imListbox& list, Graphics& g, int row)
+{
+    constexpr int kIconSize = 16;
+    const int size = g.Height() - 2;
+    if (const ModuleInfo* info = moduleByWord(list.RowTagAt(row).toString()))
+        g.DrawPicture(pictures::moduleIcon(info->module, kIconSize), (g.Width() - size) / 2, 1, size, size);
+}
+
+bool isEmpty(const imLinkList& list)
+{
+    return list.imGetVisibleListbox()->RowCount() == 0;
+}
+
+void showSearchField(imLinkList& list)
+{
+    list.searchfield->SetVisible(true);
+    list.imLinkButtons->SetVisible(false);
+    list.searchfield->FocusSearch();
+}
+
+void selectFirstRow(imListbox& list)
+{
+    if (list.RowCount() > 0)
+        list.SetSelectedRowIndex(0);
+}
+
+void showInDataBox(WindowMainClass& main, imModul module, const QString& id)
+{
+    imDataBox& box = *main.imDataBox1;
+    box.SetimIsListView(false);
+    imUI::imSetDetailAndListButton();
+    box.imSetActiveModul(module);
+
+    const auto controller = imDB::moduleControllers[module];
+    controller->FillListboxForID(id);
+    if (box.lists[module]->RowCount() == 0)
+        return;
+    box.lists[module]->SetSelectedRowIndex(0);
+    box.currentIds[module] = number::toInteger(id);
+    controller->FillDetail(id);
+    if (box.LastSelectedID != id && !main.SplitVerticalTopRight->IsDocked())
+        imDB::folderViews[module]->Load_Tree_for_ID(id);
+}
+
+} // namespace
+
+void WindowLinkClass::addLists()
+{
+    imLinkListA = add<imLinkList>({"imLinkListA", {530, 60, 450, 147}, Lock::LTR});
+    imSplitterLinkHorizontal = add<imSplitter>({"imSplitterLinkHorizontal", {530, 207, 450, 10}, Lock::LTR});
+    imLinkListB = add<imLinkList>({"imLinkListB", {530, 217, 450, 273}, Lock::All});
+
+    imSplitterLinkHorizontal->MinBeforeArea = 150;
+    imSplitterLinkHorizontal->MinAfterArea = 200;
+    imSplitterLinkHorizontal->DockBeforeSize = imSplitterLinkHorizontal->DockAfterSize = 60;
+    imSplitterLinkHorizontal->AddControl(imLinkListA, true);
+    imSplitterLinkHorizontal->AddControl(imLinkListB, false);
+    imSplitterLinkVertical->AddControl(imLinkListA, false);
+    imSplitterLinkVertical->AddControl(imLinkListB, false);
+    imSplitterLinkVertical->AddControl(imSplitterLinkHorizontal, false);
+
+    connectList(*imLinkListA);
+    connectList(*imLinkListB);
+
+    // List A shows any module on its first page, and has no ticks.
+    imLinkListA->hasScriptMenu = false;
+    imLinkListA->imGetVisibleListbox()->SetColumnCount(imLinkList::kTickColumn);
+    imLinkListA->MouseDown.connect([this](int, int) {
+        imLinkSearchCancel();
+        return false;
+    });
+    for (const auto& listbox : imLinkListB->imListboxLinks) {
+        listbox->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+        listbox->FocusReceived.connect([this] {
+            if (!m_closingSearch && isEmpty(*imLinkListB))
+                showSearchField(*imLinkListB);
+        });
+    }
+}
+
+void WindowLinkClass::connectList(imLinkList& list)
+{
+    list.imName = list.Name();
+    list.ParentName = list.WindowName = kLinkWindowName;
+    list.HasScript = true;
+
+    list.imButtonPlusClicked.connect([this, &list] { plusPressed(list); });
+    list.imButtonMinusClicked.connect([this, &list] {
+        if (!imLinkRequestDiscard())
+            return;
+        imLinkClearFields();
+        removeSelectedRows(*list.imGetVisibleListbox());
+        imLinkSetButtons();
+    });
+    list.imButtonActionClicked.connect([this, &list](QPoint at) { showListActions(list, at); });
+    list.searchfield->Cancelled.connect([this] { imLinkSearchCancel(); });
+    list.searchfield->Searched.connect([this] {
+        tickLinkedRows();
+        imLinkSetButtons();
+    });
+    for (const auto& listbox : list.imListboxLinks)
+        connectListbox(list, *listbox);
+}
+
+void WindowLinkClass::connectListbox(imLinkList& list, imListbox& listbox)
+{
+    listbox.RequiresSelection = true;
+    listbox.SetFontName(imUI::imFontListMac);
+    listbox.SetFontSize(imUI::imFontSizeMacLists);
+
+    listbox.SelectionChanged.connect([this, &list, &listbox] { selectionChanged(list, listbox); });
+    listbox.DoublePressed.connect([this, &listbox] { openInMainWindow(listbox); });
+    listbox.imRowsAdded.connect([this] { imLinkSearchCancel(); });
+    listbox.MouseExit.connect(imCloseCurrentPopOver);
+    listbox.PaintCellBackground.connect([&listbox](Graphics& g, int row, int column) {
+        if (row < listbox.RowCount() && column == imLinkList::kIconColumn)
+            paintModuleIcon(listbox, g, row);
+        return true;
+    });
+    listbox.CellPressed.connect([&list, &listbox](int row, int column, int, int) {
+        if (list.imGetModul() == imModul::address && (Keyboard::OptionKey() || column == imLinkList::kIconColumn))
+            showAddressPopOver(refTo(&listbox), row, column);
+        return false;
+    });
+    // Not on the container, which also hears what is typed into its search field.
+    listbox.KeyDown.connect([this, &list, &listbox](const QString& key) {
+        if (key == "+") {
+            plusPressed(list);
+        } else if (key == "-" && imLinkRequestDiscard()) {
+            removeSelectedRows(listbox);
+            imLinkSetButtons();
+        }
+        return key == "+" || key == "-";
+    });
+}
+
+void WindowLinkClass::fillLists()
+{
+    const ScopedValue filling(mLinkRestoringSelection, true);
+    const auto listA = imLinkListA->imGetVisibleListbox();
+    imLinkListA->fixedModule = imLinkFrom;
+    imLinkListA->imLabelHeader->SetText("FROM DATABOX : " + moduleTexts::singular(imLinkFrom));
+    imLinkListA->imSetSearchScope(listA, imLinkFrom);
+    listA->DeleteAllRows();
+    imLink::imLinkListA_AddRows(*listA);
+    selectFirstRow(*listA);
+
+    for (const auto& listbox : imLinkListB->imListboxLinks)
+        listbox->DeleteAllRows();
+    imLink::imLinkListB_AddRows();
+    for (const auto& listbox : imLinkListB->imListboxLinks)
+        selectFirstRow(*listbox);
+}
+
+void WindowLinkClass::imLinkListB_Switch()
+{
+    imLinkListB->imLabelHeader->SetText("FROM LINKBOX : " + moduleTexts::plural(imLinkTo));
+    imLinkListB->ppLists->SetSelectedPanelIndex(moduleInfo(imLinkTo).index);
+    imLinkListB->imSetSearchScope(imLinkListB->imGetVisibleListbox(), imLinkTo);
+}
+
+bool WindowLinkClass::imLinkListsHaveSelectedRecords() const
+{
+    return imLinkListA->imGetVisibleListbox()->SelectedRowCount() > 0 &&
+           imLinkListB->imGetVisibleListbox()->SelectedRowCount() > 0;
+}
+
+std::optional<RecordPair> WindowLinkClass::selectedPair() const
+{
+    if (!imLinkListsHaveSelectedRecords())
+        return std::nullopt;
+    return RecordPair{ListedRecord::selectedIn(*imLinkListA->imGetVisibleListbox()),
+                      ListedRecord::selectedIn(*imLinkListB->imGetVisibleListbox())};
+}
+
+void WindowLinkClass::selectionChanged(imLinkList& list, imListbox& listbox)
+{
+    if (!imLinkBeforeSelectionChange(listbox) || !Main::WindowMain || !Main::WindowMain->imWindowLinkIsVisible)
+        return;
+    imLinkSearchCancel();
+    if (&list == imLinkListA.get() && imLinkListB->imGetVisibleListbox()->SelectedRowCount() == 1)
+        tickLinkedRows();
+    showSelectedPair();
+
+    const bool runsScript = &list == imLinkListA.get() ? imLinkListsHaveSelectedRecords()
+                                                       : imLinkListA->imGetVisibleListbox()->SelectedRowCount() > 0;
+    if (runsScript && listbox.RowCount() > 0 && !IsContextualClick())
+        list.runScript({.trigger = ScriptTrigger::keyUpOrSelection});
+}
+
+void WindowLinkClass::showSelectedPair()
+{
+    const auto pair = selectedPair();
+    if (pair && imLinkListB->imGetVisibleListbox()->SelectedRowCount() == 1)
+        imLinkFillDetail(*pair);
+    else
+        imLinkClearFields();
+    imLinkSetButtons();
+}
+
+void WindowLinkClass::tickLinkedRows()
+{
+    markLinkedRows(*imLinkListA->imGetVisibleListbox(), *imLinkListB->imGetVisibleListbox(), imLinkTo);
+}
+
+void WindowLinkClass::imLinkSearchOpen()
+{
+    if (imUI::isLayouting())
+        return;
+    if (isEmpty(*imLinkListA))
+        showSearchField(*imLinkListA);
+    else if (isEmpty(*imLinkListB))
+        showSearchField(*imLinkListB);
+}
+
+void WindowLinkClass::imLinkSearchCancel()
+{
+    // An empty list B would answer the focus by opening its search field again.
+    const ScopedValue closing(m_closingSearch, true);
+    for (const auto& list : {imLinkListB, imLinkListA}) {
+        if (!list->searchfield->Visible())
+            continue;
+        list->searchfield->SetVisible(false);
+        list->imLinkButtons->SetVisible(true);
+        list->imGetVisibleListbox()->SetFocus();
+    }
+}
+
+void WindowLinkClass::plusPressed(imLinkList& list)
+{
+    if (!imLinkRequestDiscard())
+        return;
+    imLinkSearchCancel();
+    showSearchField(list);
+}
+
+void WindowLinkClass::showListActions(imLinkList& list, QPoint at)
+{
+    if (isEmpty(list))
+        return;
+    const bool isListA = &list == imLinkListA.get();
+    const auto menu = makeRef<DesktopMenuItem>();
+    menu->addItem(imStrings::imLinkListButtonClear(), isListA ? "LinkListA_Clear" : "LinkListB_Clear");
+    if (isListA && list.imGetVisibleListbox()->SelectedRowCount() > 0)
+        menu->addItem(imStrings::imLinkListButtonShowRegistrations(), "LinkListA_ShowRegistrations");
+    menu->PopUp(at.x(), at.y());
+}
+
+void WindowLinkClass::clearList(imLinkList& list)
+{
+    if (!imLinkRequestDiscard())
+        return;
+    list.imGetVisibleListbox()->DeleteAllRows();
+    const auto listB = imLinkListB->imGetVisibleListbox();
+    for (int row = 0; row < listB->RowCount(); ++row)
+        listB->SetCellCheckBoxValueAt(row, imLinkList::kTickColumn, false);
+    showSelectedPair();
+}
+
+void WindowLinkClass::showRegistrations()
+{
+    if (!imLinkRequestDiscard())
+        return;
+    imLinkListB->imGetVisibleListbox()->DeleteAllRows();
+    imLink::imLinkListB_AddRows_Registrations();
+    showSelectedPair();
+}
+
+void WindowLinkClass::openInMainWindow(const imListbox& listbox)
+{
+    if (imUI::isEditingLink() || listbox.SelectedRowCount() == 0)
+        return;
+    const auto record = ListedRecord::selectedIn(listbox);
+    if (!record.isComplete())
+        return;
+    const WaitCursor wait;
+    showInDataBox(*Main::WindowMain, record.info->module, record.id);
+    Main::WindowMain->cvCatchKey->SetFocus();
+    imLinkHide();
+}

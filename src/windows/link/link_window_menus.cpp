@@ -1,0 +1,105 @@
+// The link window's menu bar, the commands of its lists' menus, and its contextual menu in layout mode.
+#include "controls/chrome/pop_ups.h"
+#include "controls/chrome/script_menus.h"
+#include "controls/containers/link_list.h"
+#include "core/texts/texts.h"
+#include "db/session/permissions.h"
+#include "model/state/ui_constants.h"
+#include "windows/link/link_backdrop.h"
+#include "windows/link/link_window.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/menus/main_menus.h"
+
+using Actions = imMenuToolbarActions;
+
+void WindowLinkClass::addMenuHandlers()
+{
+    const auto toggle = [this](bool& shown) {
+        shown = !shown;
+        CanvasBorder->Refresh();
+    };
+    const std::pair<const char*, std::function<void()>> handlers[] = {
+        {"ScriptManageScripts", Actions::imScriptsManageScript},
+        {"ScriptManageTemplates", Actions::imScriptsManageTemplates},
+        {"ScriptManageProperties", Actions::imScriptsManageProperties},
+        {"AdminModifyScreenLayoutEdit", Actions::imModifyLayout},
+        {"AdminModifyScreenLayoutCancel", Actions::imModifyLayoutCancel},
+        {"AdminModifyScreenLayoutSave", Actions::imModifyLayoutSave},
+        {"AdminSelectAllControls", Actions::imModifyLayoutSelectAll},
+        {"AdminScreenFieldsExport", Actions::imAdminExportScreenSettingsDatabase},
+        {"ViewWindowCloseAll", Actions::imWindowScriptsCloseAll},
+        {"HelpHomepage", Actions::showHomePage},
+        {"HelpCheckforUpdates", Actions::checkForUpdates},
+        {"HelpAboutkalvoraPro", Actions::showAbout},
+
+        {"LinkListA_Clear", [this] { clearList(*imLinkListA); }},
+        {"LinkListA_ShowRegistrations", [this] { showRegistrations(); }},
+        {"LinkListB_Clear", [this] { clearList(*imLinkListB); }},
+
+        {"ModifyScreenLayoutSave", Actions::imModifyLayoutSave},
+        {"ModifyScreenLayoutCancel", Actions::imModifyLayoutCancel},
+        {"ModifyScreenLayoutShowGrid", [toggle] { toggle(imUI::imLayoutShowGridlines); }},
+        {"ModifyScreenLayoutShowRuler", [toggle] { toggle(imUI::imLayoutShowRuler); }},
+        {"ModifyScreenLayoutSelectAll", Actions::imModifyLayoutSelectAll},
+        {"ModifyScreenLayoutDeleteSelected", Actions::imModifyLayoutDeleteSelected},
+        {"ModifyScreenLayoutClearSelection", Actions::imModifyLayoutClearSelection},
+    };
+    for (const auto& handler : handlers) {
+        AddMenuHandler(handler.first, [run = handler.second] {
+            run();
+            return true;
+        });
+    }
+    ContextualMenuItemSelected.connect([](DesktopMenuItem& item) {
+        if (item.Name() == "ModifyScreenLayoutSelectOne")
+            Actions::imModifyLayoutSelect(item.Text());
+        return true;
+    });
+}
+
+void WindowLinkClass::onMenuBarSelected()
+{
+    DesktopMenuItem& bar = *MenuBar();
+    // The shortcuts of a hidden menu are dead too.
+    bar.Child("AdminMenu")->SetVisible(imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin));
+    bar.find("AdminScreenFieldsExport")->SetTooltip(imStrings::imMenuMainAdminExportScreenDatabaseToolTip());
+    enableLayoutItems(bar);
+
+    updateScriptItems(bar);
+    imPopUp::imMenuScript_DynamicMenusRemove(bar);
+    imPopUp::imContextMenuScripts(*bar.Child("ScriptMenu"),
+                                  {.box = imUI::imBox::menuBarLink, .module = imLinkFrom, .linkedModule = imLinkTo},
+                                  false);
+    ScreenWindow::onMenuBarSelected();
+}
+
+void WindowLinkClass::enableLayoutItems(const DesktopMenuItem& bar) const
+{
+    const bool layouting = imUI::isLayouting();
+    bar.find("AdminModifyScreenLayoutEdit")->SetEnabled(!layouting && imUI::imIsEnabledModifyLayout);
+    for (const char* name : {"AdminModifyScreenLayoutCancel", "AdminModifyScreenLayoutSave", "AdminSelectAllControls"})
+        bar.find(name)->SetEnabled(layouting);
+}
+
+bool WindowLinkClass::onConstructContextualMenu(DesktopMenuItem& base, int x, int y)
+{
+    using namespace imStrings;
+    if (!imUI::isLayouting() || imUI::isEditingLink() || !imUI::imIsEnabledModifyLayout)
+        return ScreenWindow::onConstructContextualMenu(base, x, y);
+
+    base.addItem(imPopUpDataBoxSaveLayout(), "ModifyScreenLayoutSave");
+    base.addItem(imPopUpDataBoxCancelLayout(), "ModifyScreenLayoutCancel");
+    base.addItem(imUI::imLayoutShowGridlines ? imPopUpDataBoxLayoutHideGrid() : imPopUpDataBoxLayoutShowGrid(),
+                 "ModifyScreenLayoutShowGrid");
+    base.addItem(imUI::imLayoutShowRuler ? imPopUpDataBoxLayoutHideRuler() : imPopUpDataBoxLayoutShowRuler(),
+                 "ModifyScreenLayoutShowRuler");
+    base.addSeparator();
+    base.addItem(imMenuMainAdminSelectAllControls(), "ModifyScreenLayoutSelectAll");
+    imPopUp::imPopupSelectOverlay(*base.addItem(imMenuMainAdminSelectOneControl(), "ModifyScreenLayoutSelectOne"),
+                                  *this, imLinkGetActiveModulName());
+    if (Actions::imModifyLayoutHasSelectedControl()) {
+        base.addItem(imMenuMainAdminClearControls(), "ModifyScreenLayoutDeleteSelected");
+        base.addItem(imMenuMainAdminClearSelection(), "ModifyScreenLayoutClearSelection");
+    }
+    return true;
+}
