@@ -8,6 +8,7 @@
 #include "core/texts/texts.h"
 #include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/lists/tree_view.h"
 #include "platform/ui/ui.h"
 #include "windows/login/admin/database_admin.h"
@@ -37,10 +38,12 @@ void WindowLoginClass::addPages()
 {
     CanvasLoginBackground = add<DesktopCanvas>({"CanvasLoginBackground", {200, 0, 600, 450}, Lock::All});
     CanvasLoginBackground->Paint.connect([](Graphics& g) {
-        g.SetDrawingColor(Qt::white);
+        g.SetDrawingColor(SystemColors::FieldColor());
         g.FillRectangle(0, 0, g.Width(), g.Height());
         g.SetTransparency(95);
-        g.DrawPicture(pictures::named("kalvora1024NoShade"), 0, 0);
+        constexpr int kLogoSize = 400;
+        g.DrawPicture(pictures::named("kalvora1024NoShade", kLogoSize), (g.Width() - kLogoSize) / 2,
+                      (g.Height() - kLogoSize) / 2);
     });
     PagePanelLogin =
         add<DesktopPagePanel>({"PagePanelLogin", {200, 0, 600, 450}, Lock::All, {}, CanvasLoginBackground}, 2);
