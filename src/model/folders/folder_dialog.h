@@ -1,5 +1,5 @@
 // The dialog that adds, renames or deletes a folder of the tree that the main window shows:
-// makeRef<WindowKeyword>(WindowKeyword::Page::add)->ShowModal().
+// makeWindow<WindowKeyword>(WindowKeyword::Page::add)->ShowModal().
 #pragma once
 
 #include "core/modules.h"
@@ -20,6 +20,8 @@ public:
     explicit WindowKeyword(Page page);
 
 private:
+    Ref<DesktopLabel> addLabel(Page page, const QString& name, const QRect& bounds, const QString& text);
+    Ref<DesktopTextField> addNameField(Page page, const QString& name, int top);
     void addRemovePages();
     void addAddPage();
     void addRenamePage();

@@ -20,10 +20,14 @@ public:
     qint64 imKeywordsCount = -1;
     bool imDrawFrame = false;
 
+    void styleAsTopLevel();
     // Its own id and, if the user wants folders to include their sub-folders, those of all below it; joined by ",".
     QString GetChildrenIDs() const;
 
     void onDrawForeground(Graphics& g, int x, DesktopTreeView& tree) override;
+
+private:
+    void drawBadge(Graphics& g, int textLeft) const;
 };
 
 class imTreeView : public DesktopTreeView {

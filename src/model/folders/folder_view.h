@@ -22,6 +22,8 @@ public:
     // Shows the folders of the records (ids joined by ","), with those above them, in the second tree. Without
     // `folderID`, the one that is selected in the first tree is selected there too.
     void Load_Tree_for_ID(const QString& recordIDs, const QString& folderID = {});
+    // The records that the second tree was last loaded for.
+    const QString& shownRecordIDs() const { return m_shownRecordIDs; }
 
     // The new id, or kNoFolder.
     qint64 KeywordInsertNew(qint64 parentID, const QString& name);
@@ -40,4 +42,5 @@ private:
     const imModul m_module;
     WeakRef<imTreeView> pTreeView1;
     WeakRef<imTreeView> pTreeView2;
+    QString m_shownRecordIDs;
 };

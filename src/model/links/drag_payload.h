@@ -41,5 +41,7 @@ std::optional<Item> parse(const QString& text);
 bool write(DragItem& drag, const std::vector<Item>& items);
 // All items that write() has put there, in order. Text from another program gives none, whatever it looks like.
 std::vector<Item> read(const DragItem& drag);
+// Only the current one, which for a receiver is the first.
+std::optional<Item> readCurrent(const DragItem& drag);
 
 } // namespace dragPayload

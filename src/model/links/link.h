@@ -42,7 +42,7 @@ int imLinkRecordDelete(imModul fromModul, imModul toModul, const QString& linkID
 // Also true if that cannot be found out. Links to modules that are switched off do not count.
 bool imHasLinkedRecords(imModul module, const QString& id);
 
-// Drags. The drops do nothing for a guest, and answer whether they were taken.
+// Drags. The drops do nothing for a guest or during an edit, and answer whether they were taken.
 
 bool imDragIsLinking(const DragItem& drag);
 // True refuses. Shows the answer by the cursor, until imDragExit.
@@ -83,6 +83,8 @@ void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module);
 void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID);
 // Counts the records of the folder anew, and of those above it if they include their sub-folders.
 void imRefreshKeywordCounters(imModul module, const QString& folderID);
+// The counters and the second tree, once a filing job has committed.
+void refreshAfterFiling(imModul module, const QString& folderID);
 
 // The link box and the lists of the link window: id, icon, text and tick, with a text as row tag.
 

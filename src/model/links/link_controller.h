@@ -15,7 +15,7 @@ public:
     int DoLinkDelete(const QString& linkID, bool ask);
 
     // Empty if the records are not linked. Within one module, either direction counts.
-    QString GetLinkID(const QString& idFrom, const QString& idTo) const { return msql.GetLinkID(idFrom, idTo); }
+    QString GetLinkID(const QString& idFrom, const QString& idTo) const;
     // 1 if any of the records of `side` has a link of this kind, else 0; negative if that cannot be told.
     int HasRegistrations(const QString& ids, imModul side) const;
 
@@ -23,8 +23,8 @@ public:
     // 0 after a failure.
     qint64 FillDetail(const QString& idFrom, const QString& idTo);
     // What is linked to the records of `side`, in the linked-data box or in the link window's list B. The row count.
-    int FillListbox(const QString& ids, imModul side);
-    int FillListB(const QString& ids, imModul side);
+    int FillListbox(const QString& ids, imModul side) const;
+    int FillListB(const QString& ids, imModul side) const;
 
     void SetFirstFocus() const;
     // To the first later field that can take it; the order does not wrap around.
@@ -32,4 +32,7 @@ public:
 
     const LinkKind& kind;
     imLinkSQL msql;
+
+private:
+    void reportFailedSave(const QString& source, const DatabaseException& error) const;
 };

@@ -3,27 +3,28 @@
 #pragma once
 
 #include "core/modules.h"
-#include "platform/base/ref.h"
-
-class RowSet;
+#include "model/records/detail_form.h"
 
 class imLinkSQL {
 public:
-    explicit imLinkSQL(const LinkKind& kind) : m_kind(kind) {}
+    explicit imLinkSQL(const LinkKind& kind);
 
-    // Each is one transaction, and throws a RuntimeException with a message for the user if nothing was changed.
-    qint64 Insert(qint64 idFrom, qint64 idTo) const;
-    void Update(qint64 linkID) const;
+    // Each is one transaction. They throw DatabaseException, and InvalidArgumentException for input that cannot be
+    // stored; then nothing has changed.
+    qint64 Insert(qint64 idFrom, qint64 idTo);
+    void Update(qint64 linkID) { m_form.update(linkID); }
     void Delete(qint64 linkID) const;
 
     // Removes the files that the screen's file boxes have stored during an edit that is now cancelled.
-    void Delete_NewlyAddedFiles_WhenCanceling() const;
+    void Delete_NewlyAddedFiles_WhenCanceling() const { m_form.discardNewFiles(); }
 
-    // Shows a failure, and is then empty.
-    QString GetLinkID(const QString& idFrom, const QString& idTo) const;
-    // At most one row, the one that GetLinkID names. Throws DatabaseException.
-    Ref<RowSet> SelectDetailRows(qint64 idFrom, qint64 idTo) const;
+    // The id of the row that joins the records, or 0. Within one module either direction counts, and of several rows
+    // always the oldest. Throws DatabaseException.
+    qint64 GetLinkID(qint64 idFrom, qint64 idTo) const;
+    // Shows that row on the screen, and gives its id or 0. Throws DatabaseException.
+    qint64 load(qint64 idFrom, qint64 idTo);
 
 private:
     const LinkKind& m_kind;
+    DetailForm m_form;
 };

@@ -1,0 +1,19 @@
+#include "model/links/link_list_sql.h"
+
+#include "db/backend.h"
+#include "db/session/session.h"
+#include "model/records/record_fields.h"
+#include "model/records/record_statements.h"
+
+Ref<RowSet> imLinkListSQL::SelectListRows_Searchbox(const QString& pattern) const
+{
+    if (pattern.isEmpty())
+        return {};
+    imDBInterface& database = *imDB::imDatabase;
+    const QString condition =
+        records::searchCondition(records::screenFields(m_module.word), database.PrepareSearch(pattern));
+    const QString statement =
+        "SELECT id,Linkbox FROM " + imDB::prefix() + m_module.table + " WHERE " + condition + database.LinkOrder();
+    records::logStatement("[imLinkListSQL.SelectListRows_Searchbox] Modul: " + m_module.word, statement);
+    return database.SelectChecked(statement);
+}

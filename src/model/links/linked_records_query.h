@@ -1,0 +1,59 @@
+// The statements that find what one kind of link joins to given records. They hold no parameters, because a list keeps
+// its statement for scripts.
+#pragma once
+
+#include "core/modules.h"
+
+#include <vector>
+
+// One of the columns that the user has chosen for a list of linked records.
+struct LinkedListColumn {
+    // A module's code, or "lnk" for a field of the link itself.
+    QString TableAlias;
+    // "From" for a field of the given record, "To" for one of the listed record.
+    QString IsLink;
+    QString DBFieldName;
+    QString DBFieldType;
+    // In the user's language.
+    QString Caption;
+};
+
+// From the personal settings. A failure is shown, and gives none.
+std::vector<LinkedListColumn> chosenLinkedListColumns(const LinkKind& kind, const QString& listName);
+
+class LinkedRecordsQuery {
+public:
+    // The first columns of listRows(). The chosen ones follow.
+    enum Column { kListedID, kListedText, kLinkID, kGivenID, kFirstChosen };
+
+    // `ids` are records of `given`. Throws DatabaseException if they are no ids.
+    LinkedRecordsQuery(const LinkKind& kind, imModul given, const QString& ids);
+
+    const ModuleInfo& listedModule() const { return m_listed; }
+
+    // At most one row.
+    QString anyLink() const;
+    // One row for each link and given record. With a `search`, only those that have it in one of the columns.
+    QString listRows(const std::vector<LinkedListColumn>& columns, const QString& search) const;
+    // The id and text of each linked record, once.
+    QString distinctRecords() const;
+
+private:
+    // Within one module a link may be stored either way round, and there are two of these.
+    struct Direction {
+        QString givenColumn;
+        QString listedColumn;
+    };
+
+    QString aliasOf(const ModuleInfo& module, const QString& suffix) const;
+    QString expressionOf(const LinkedListColumn& column) const;
+    QString select(const QString& items, const QString& filter, const QString& combiner) const;
+
+    const LinkKind& m_kind;
+    const ModuleInfo& m_given;
+    const ModuleInfo& m_listed;
+    const QString m_givenAlias;
+    const QString m_listedAlias;
+    const QString m_ids;
+    std::vector<Direction> m_directions;
+};
