@@ -1,9 +1,8 @@
 #include "controls/fields/link_drop_field.h"
 
-#include "core/modules.h"
+#include "model/links/drag_payload.h"
 #include "model/screens/screen_window.h"
 #include "model/state/edit_state.h"
-#include "platform/base/text.h"
 
 namespace linkDrops {
 namespace {
@@ -48,9 +47,5 @@ bool dropped(FieldControl& field, DragItem& item, int action)
 
 bool imUI::imIsDragFromBox(const QString& dragText)
 {
-    for (const ModuleInfo& module : modules())
-        for (const QString marker : {"{%1}", "$%1$", "£%1£", "#%1#"})
-            if (text::contains(dragText, marker.arg(module.code)))
-                return true;
-    return false;
+    return dragPayload::parse(dragText).has_value();
 }

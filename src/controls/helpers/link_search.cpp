@@ -3,7 +3,10 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
-#include "platform/base/not_built_yet.h"
+#include "db/session/session.h"
+#include "model/links/collected_rows.h"
+#include "model/links/link.h"
+#include "model/links/link_list_sql.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/controls/search_field.h"
@@ -15,14 +18,8 @@ using ModSearch::SearchResult;
 
 namespace {
 
-constexpr int kIdColumn = 0, kTextColumn = 2, kLinkedColumn = 3;
+constexpr int kIdColumn = 0, kLinkedColumn = 3;
 constexpr int kRecentSearches = 10;
-
-bool areLinked(const QString& moduleA, const QString& moduleB, const QString& idA, const QString& idB)
-{
-    // PENDING(links): return !imLink::imLinkTableGetID(moduleA, moduleB, idA, idB).isEmpty();
-    return false;
-}
 
 QHash<QString, int> rowsById(const DesktopListBox& list, const QString& moduleWord)
 {
@@ -32,18 +29,6 @@ QHash<QString, int> rowsById(const DesktopListBox& list, const QString& moduleWo
             rows.insert(list.CellTextAt(row, kIdColumn), row);
     }
     return rows;
-}
-
-void appendRecord(DesktopListBox& list, const QString& id, const QString& text, const QString& moduleWord)
-{
-    list.AddRow(id);
-    const int row = list.LastAddedRowIndex();
-    list.SetCellTextAt(row, kTextColumn, text);
-    list.SetRowTagAt(row, moduleWord);
-    if (list.ColumnCount() > kLinkedColumn) {
-        list.SetCellTypeAt(row, kLinkedColumn, ListCellType::CheckBox);
-        list.SetCellAlignmentAt(row, kLinkedColumn, ListAlignment::Center);
-    }
 }
 
 // Records that the list holds already are selected; the others are appended.
@@ -61,7 +46,7 @@ void showHits(DesktopListBox& list, RowSet& records, const QString& moduleWord)
         if (known.contains(id))
             list.SetRowSelectedAt(known[id], true);
         else
-            appendRecord(list, id, text, moduleWord);
+            appendCollectedRow(list, {id, text, moduleWord});
     }
     if (hasHits)
         list.SetFocus();
@@ -137,9 +122,7 @@ QString imLinkSearchContainer::pattern() const
 
 Ref<RowSet> imLinkSearchContainer::findRecords(const QString& pattern)
 {
-    // PENDING(links): return imDB::linkListBuilders[imCurrentModul]->SelectListRows_Searchbox(pattern);
-    notBuiltYet("link search");
-    return {};
+    return imDB::linkListBuilders[imCurrentModul]->SelectListRows_Searchbox(pattern);
 }
 
 void imLinkSearchContainer::DoSearch()
@@ -164,9 +147,10 @@ void markLinkedRows(const DesktopListBox& listA, DesktopListBox& listB, imModul 
     if (selected == DesktopListBox::NoSelection)
         return;
     const auto idA = listA.CellTextAt(selected, kIdColumn).trimmed();
-    const auto moduleA = listA.RowTagAt(selected).toString();
+    const ModuleInfo* moduleA = moduleByWord(listA.RowTagAt(selected).toString());
     for (int row = 0; row < listB.RowCount(); ++row) {
         const auto idB = listB.CellTextAt(row, kIdColumn).trimmed();
-        listB.SetCellCheckBoxValueAt(row, kLinkedColumn, areLinked(moduleA, moduleInfo(moduleB).word, idA, idB));
+        const bool linked = moduleA && !imLink::imLinkTableGetID(moduleA->module, moduleB, idA, idB).isEmpty();
+        listB.SetCellCheckBoxValueAt(row, kLinkedColumn, linked);
     }
 }

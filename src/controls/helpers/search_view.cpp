@@ -6,28 +6,8 @@
 #include "core/util/messages.h"
 #include "db/backend.h"
 #include "db/session/session.h"
-#include "model/state/ui_constants.h"
+#include "model/folders/folder_tree.h"
 #include "platform/sql/row_set.h"
-#include "platform/ui/lists/tree_view.h"
-
-namespace {
-
-Ref<TreeViewNode> makeNode(const QString& name, qint64 id, qint64 parentId, imModul module)
-{
-    // PENDING(links): make an imTreeViewNode, with id, parent_id and pExt (moduleInfo(module).code).
-    const auto node = makeRef<TreeViewNode>(name);
-    node->ItemData = id;
-    return node;
-}
-
-void styleAsTopLevel(TreeViewNode& node)
-{
-    node.SetText(node.Text().toUpper());
-    node.SetTextColor(imUI::imTreeViewParentNodeColor);
-    node.SetFontBold(imUI::imTreeViewParentNodeBold);
-}
-
-} // namespace
 
 imSearchView::imSearchView(imModul module, const Ref<DesktopTreeView>& tree) : m_module(module), m_tree(tree) {}
 
@@ -57,9 +37,9 @@ void imSearchView::Load_Tree(qint64 folderToReveal)
 void imSearchView::addFolder(const RowSet& folder)
 {
     const qint64 id = folder.Column("id").IntegerValue(), parentId = folder.Column("parent_id").IntegerValue();
-    const auto node = makeNode(folder.Column("keyword").StringValue(), id, parentId, m_module);
+    const auto node = makeRef<imTreeViewNode>(id, parentId, folder.Column("keyword").StringValue());
     if (parentId == 0) {
-        styleAsTopLevel(*node);
+        node->styleAsTopLevel();
         m_tree->AppendNode(node);
     } else if (const auto parent = Find_Node_inTreeSearch(parentId)) {
         parent->AppendNode(node);

@@ -22,10 +22,6 @@ void createMemoryDatabase()
 {
     imTempTables = makeRef<SQLiteDatabase>();
     imTempTables->Connect();
-    for (const ModuleInfo& module : modules()) {
-        imTempTables->ExecuteSQL("CREATE TABLE keyword_" + module.code +
-                                 " (id integer, parent_id integer, depth integer)");
-    }
     imTempTables->ExecuteSQL("CREATE TABLE " + GetScreenFieldsDefinition());
 }
 

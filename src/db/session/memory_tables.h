@@ -4,7 +4,7 @@
 
 namespace imDB {
 
-// A new memory database with the folder tables and a copy of the layout. This one is for backends with a managed
+// A new memory database with a copy of the layout. This one is for backends with a managed
 // session; it shows nothing and leaves the reason of a failure in imLastErrorMessage.
 bool InitializeSessionMemory();
 // The same for the other backends, whose stored layout is first made and, if empty, filled with the default one.

@@ -30,7 +30,7 @@ extern Ref<imDBProperties> imDBProps;
 extern Ref<imSupport> SUPRT;
 extern Ref<imGlobalPreferences> imGlobalPrefs;
 extern Ref<imPermissions> imPermit;
-// The session's memory database: screen_fields, listcolumns, scriptmenu and keyword_adr to keyword_loc, without prefix.
+// The session's memory database: screen_fields, listcolumns and scriptmenu, without prefix.
 extern Ref<SQLiteDatabase> imTempTables;
 
 // The controllers. A module that is switched off has no list controller and no folder tree.

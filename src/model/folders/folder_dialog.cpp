@@ -76,8 +76,12 @@ void WindowKeyword::addAddPage()
     addLabel(Page::add, "imLabelFolderNew", {20, 72, 100, 20}, arbStrings::ARB_New_folder());
     imTextFieldFolderNew = addNameField(Page::add, "imTextFieldFolderNew", 70);
 
-    imCheckBoxAsChild = add<DesktopCheckBox>({"imCheckBoxAsChild", {132, 104, 305, 20}, Lock::LT,
-                                              arbStrings::ARB_Add_as_child(), imPagePanel1, int(Page::add)});
+    imCheckBoxAsChild = add<DesktopCheckBox>({"imCheckBoxAsChild",
+                                              {132, 104, 305, 20},
+                                              Lock::LT,
+                                              arbStrings::ARB_Add_as_child(),
+                                              imPagePanel1,
+                                              int(Page::add)});
     imCheckBoxAsChild->ValueChanged.connect(
         [this, parentName] { parentName->SetText(imCheckBoxAsChild->Value() ? folderName() : QString()); });
     imCheckBoxAsChild->SetEnabled(bool(m_folder));
@@ -121,17 +125,10 @@ QString WindowKeyword::folderName() const
 void WindowKeyword::accept()
 {
     switch (Page(imPagePanel1->SelectedPanelIndex())) {
-    case Page::remove:
-        return confirmOrDelete();
-    case Page::confirmation:
-        DoDeleteKeyword();
-        break;
-    case Page::add:
-        DoAddKeyword();
-        break;
-    case Page::rename:
-        DoRenameKeyword();
-        break;
+    case Page::remove: return confirmOrDelete();
+    case Page::confirmation: DoDeleteKeyword(); break;
+    case Page::add: DoAddKeyword(); break;
+    case Page::rename: DoRenameKeyword(); break;
     }
     Close();
 }

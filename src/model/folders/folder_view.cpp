@@ -74,9 +74,9 @@ void storeDepths(imModul module, const FolderTable& table, const imTreeView& tre
 
 QSet<qint64> foldersOfRecords(imModul module, const QString& idList)
 {
-    const auto rows =
-        imDB::imDatabase->SelectChecked(QString("SELECT DISTINCT key_id FROM %1 WHERE %2_id IN (%3)")
-                                            .arg(FolderTable::assignmentsName(module), moduleInfo(module).code, idList));
+    const auto rows = imDB::imDatabase->SelectChecked(
+        QString("SELECT DISTINCT key_id FROM %1 WHERE %2_id IN (%3)")
+            .arg(FolderTable::assignmentsName(module), moduleInfo(module).code, idList));
     QSet<qint64> folders;
     for (const RowSet& row : *rows)
         folders.insert(row.ColumnAt(0).IntegerValue());
@@ -162,10 +162,10 @@ QStringList imFolderView::imGetAssignedRecordsIDArray(const QString& folderID) c
 {
     QStringList ids;
     try {
-        const auto rows = imDB::imDatabase->SelectChecked(
-            QString("SELECT DISTINCT %1_id FROM %2 WHERE key_id = ?")
-                .arg(moduleInfo(m_module).code, FolderTable::assignmentsName(m_module)),
-            {number::toInteger(folderID)});
+        const auto rows =
+            imDB::imDatabase->SelectChecked(QString("SELECT DISTINCT %1_id FROM %2 WHERE key_id = ?")
+                                                .arg(moduleInfo(m_module).code, FolderTable::assignmentsName(m_module)),
+                                            {number::toInteger(folderID)});
         for (const RowSet& row : *rows)
             ids << row.StringAt(0);
     } catch (const DatabaseException& error) {

@@ -162,8 +162,8 @@ qint64 imFolderView::KeywordTableIntegrityCheck()
         return repairs;
     }
     const QString table = "keyword_" + moduleInfo(m_module).code;
-    imLog::SystemMessage(imLog::kNotice,
-                         repairs == 0 ? "No circular references found in table " + table + ". OK!"
-                                      : "Circular references fixed in table " + table + ": " + QString::number(repairs));
+    imLog::SystemMessage(imLog::kNotice, repairs == 0 ? "No circular references found in table " + table + ". OK!"
+                                                      : "Circular references fixed in table " + table + ": " +
+                                                            QString::number(repairs));
     return repairs;
 }

@@ -20,14 +20,10 @@ struct Form {
 Form formOf(Kind kind, const ModuleInfo& module)
 {
     switch (kind) {
-    case Kind::listRecord:
-        return {module.word + kSeparator, kSeparator, kSeparator + "#" + module.code + "#"};
-    case Kind::linkBoxRecord:
-        return {{}, kSeparator, kSeparator + "£" + module.code + "£"};
-    case Kind::linkBoxFolder:
-        return {{}, kSeparator, kSeparator + "$" + module.code + "$"};
-    case Kind::treeFolder:
-        break;
+    case Kind::listRecord: return {module.word + kSeparator, kSeparator, kSeparator + "#" + module.code + "#"};
+    case Kind::linkBoxRecord: return {{}, kSeparator, kSeparator + "£" + module.code + "£"};
+    case Kind::linkBoxFolder: return {{}, kSeparator, kSeparator + "$" + module.code + "$"};
+    case Kind::treeFolder: break;
     }
     return {{}, "{" + module.code + "}", {}};
 }

@@ -1,5 +1,4 @@
 // What may be dropped on which box of the main window, and what a drop does there.
-#include "controls/helpers/line_drawer.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
 #include "db/session/permissions.h"
@@ -12,7 +11,6 @@
 #include "model/state/edit_state.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/main/boxes/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 
@@ -31,21 +29,16 @@ bool mayChangeLinks()
 bool fits(const Item& item, imBox target, imModul module)
 {
     switch (target) {
-    case imBox::treeBox1:
-        return item.module == module && item.kind != Kind::linkBoxFolder;
+    case imBox::treeBox1: return item.module == module && item.kind != Kind::linkBoxFolder;
     case imBox::dataBox:
-    case imBox::linkedDataBox:
-        return item.isFolder() ? item.module == module : item.kind == Kind::linkBoxRecord;
-    default:
-        return false;
+    case imBox::linkedDataBox: return item.isFolder() ? item.module == module : item.kind == Kind::linkBoxRecord;
+    default: return false;
     }
 }
 
-// Ends the line, and gives those of the dragged items that the target takes.
+// Those of the dragged items that the target takes.
 std::vector<Item> takeDrop(const DragItem& drag, imBox target, imModul module)
 {
-    if (const auto line = Main::WindowMain->imLine)
-        line->SetVisible(false);
     auto items = mayChangeLinks() ? dragPayload::read(drag) : std::vector<Item>();
     std::erase_if(items, [&](const Item& item) { return !fits(item, target, module); });
     return items;
@@ -133,10 +126,6 @@ bool imDragEnterValidate(const DragItem& drag, imModul module, imBox target, boo
         return true;
     const bool accepted = targetHasContent && mayChangeLinks() &&
                           std::ranges::any_of(items, [&](const Item& item) { return fits(item, target, module); });
-    if (accepted && target == imBox::dataBox)
-        Main::WindowMain->imDataBox1->imIsValidDrag = true;
-    if (accepted && target == imBox::linkedDataBox)
-        Main::WindowMain->imLinkedDataBox1->imIsValidDrag = true;
     Cursors::push(accepted ? MouseCursor::DragLink : MouseCursor::NotAllowed);
     return !accepted;
 }

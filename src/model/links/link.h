@@ -6,7 +6,6 @@
 
 #include <QStringList>
 
-class DesktopListBox;
 class DragItem;
 class imListbox;
 class imListboxLinkData;
@@ -86,12 +85,10 @@ void imRefreshKeywordCounters(imModul module, const QString& folderID);
 // The counters and the second tree, once a filing job has committed.
 void refreshAfterFiling(imModul module, const QString& folderID);
 
-// The link box and the lists of the link window: id, icon, text and tick, with a text as row tag.
+// The link box and the lists of the link window, whose rows are described in collected_rows.h.
 
 // The tag of a folder's row; that of a record's is its module's word.
 QString folderRowTag(imModul module);
-// Selects the row with that id and tag if there is one, else adds it.
-void collectRow(imListbox& list, const QString& id, const QString& text, const QString& tag, bool ticked = false);
 // The data box's open record or selected rows; the linked-data box's selected rows.
 void imLinkListA_AddRows(imListbox& target);
 void imLinkListA_AddRowsFromLinkedDataBox(imListbox& target);

@@ -1,9 +1,9 @@
 // Link rows by their two modules, in whichever order those come.
+#include "core/app/app.h"
 #include "core/util/logging.h"
 #include "db/session/session.h"
 #include "model/links/link.h"
 #include "model/links/link_controller.h"
-#include "model/state/ui_constants.h"
 
 namespace imLink {
 namespace {
@@ -54,7 +54,7 @@ int imLinkRecordDelete(imModul fromModul, imModul toModul, const QString& linkID
 bool imHasLinkedRecords(imModul module, const QString& id)
 {
     return std::ranges::any_of(modules(), [&](const ModuleInfo& other) {
-        return imUI::isSwitchedOn(other.module) &&
+        return App().offersModule(other.module) &&
                imDB::linkController(module, other.module)->HasRegistrations(id, module) != 0;
     });
 }

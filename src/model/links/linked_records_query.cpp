@@ -36,8 +36,8 @@ std::vector<LinkedListColumn> chosenLinkedListColumns(const LinkKind& kind, cons
         for (const RowSet& row : *rows)
             columns.push_back(readColumn(row));
     } catch (const DatabaseException& error) {
-        im::imMessageBox(arbStrings::Couldnt_retrieve_listco() + im::nl2() + error.Message + im::nl1() + "SQL: " +
-                         query);
+        im::imMessageBox(arbStrings::Couldnt_retrieve_listco() + im::nl2() + error.Message + im::nl1() +
+                         "SQL: " + query);
     }
     return columns;
 }

@@ -141,7 +141,7 @@ bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool ma
     box.imTabBar1->imTabsMarked.clear();
     for (int tab = 0; const auto module = box.moduleOfTab(tab); ++tab) {
         const bool hasRecords = imDB::linkController(main, *module)->HasRegistrations(ids, main) == 1;
-        box.imTabBar1->imTabsMarked.push_back(hasRecords ? imTabBar::Mark::MARK : imTabBar::Mark::none);
+        box.imTabBar1->imTabsMarked.push_back(hasRecords ? imTabBar::Mark::green : imTabBar::Mark::grey);
         if (hasRecords && !firstWithRecords)
             firstWithRecords = module;
     }

@@ -82,8 +82,6 @@ public:
     PerModule<qint64> currentIds;
     // The record for which the linked views were last brought in step.
     QString LastSelectedID;
-    // Whether the drag that is over the box may be dropped there.
-    bool imIsValidDrag = true;
 
     Ref<imScript> imDataBoxInsertScript;
     Ref<imScript> imDataBoxUpdateScript;

@@ -34,8 +34,6 @@ public:
     Ref<DesktopSearchField> SearchControl1;
 
     std::vector<Ref<imUI::imLinkedListSort>> imLinkedListSort;
-    // Whether the drag that is over the box may be dropped there.
-    bool imIsValidDrag = false;
 
 protected:
     QString tabCaption(imModul module) const override;
