@@ -1,0 +1,18 @@
+// What the column windows read: the fields that can become columns, and the columns that a list has now. They write
+// through imUI::imNamedLists.
+#pragma once
+
+#include "controls/fields/lists/row_tag.h"
+
+#include <vector>
+
+namespace listColumns {
+
+// The fields of a module ("address") or a link table in the session's layout, by column name. A failure is logged.
+std::vector<imRowTag> offeredFields(const QString& modul, const QString& side = {});
+
+// From the personal settings, in their order. A failure is shown.
+std::vector<imRowTag> storedColumns(imModul module);
+std::vector<imRowTag> storedLinkedColumns(imModul dataBoxModule, imModul listedModule);
+
+} // namespace listColumns
