@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class DesktopListBox;
@@ -48,6 +49,7 @@ public:
     static bool Confirm(const QString& message);
 
 private:
+    static bool attempt(const std::function<void()>& work);
     bool Ready() const;
     std::optional<JSONItem> Lists() const;
     bool WriteSet(const JSONItem& set) const;

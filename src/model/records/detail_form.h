@@ -57,7 +57,7 @@ private:
     Ref<ScreenWindow> window() const;
     bool fill(const RowSet& row, bool asCopy);
     void fillField(const RecordField& field, const RowSet& row);
-    void emptyField(const RecordField& field, std::optional<QString> stored);
+    void emptyField(const RecordField& field);
     Changes collect(bool isNew) const;
     std::optional<QString> literal(const RecordField& field, bool isNew, Changes& changes) const;
     void accept(const Changes& changes);

@@ -15,6 +15,7 @@ class RowSet;
 class imListbox;
 class imListboxLinkData;
 class imSQL;
+struct ListQuery;
 struct imLinkDragItemProperties;
 namespace imLink {
 struct RecordInfo;
@@ -79,17 +80,18 @@ private:
     const ModuleInfo& info() const { return moduleInfo(pMod); }
     QStringList targetRecords() const;
 
-    qint64 fillList(const std::function<QString()>& makeStatement);
-    void FillListRows(imListbox& list, const QString& statement);
+    qint64 fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery);
+    void FillListRows(imListbox& list);
 
+    Ref<RowSet> readRecord(const QString& id);
     void showDetailPage();
-    void rememberVersion(const RowSet& record);
     QString conflictWarning(qint64 id) const;
     void showSavedRecord(qint64 id);
     void endEditing();
-    std::optional<qint64> deleteRecords(const QStringList& ids);
-    void startTagging(const QString& folderID, const QString& folderName, const QStringList& ids, bool areLinked);
+    qint64 deleteRecords(const QStringList& ids);
 
+    // ListQuery::source of the statement that the list keeps.
+    QString m_listSource;
     // DateUpdated of the record as it was loaded, by which a change by another user is noticed.
     QString lastEditedSQLDateTime;
 };

@@ -10,23 +10,29 @@
 
 class RowSet;
 
+struct ListQuery {
+    // With all columns under their captions, as the list keeps it and scripts see it.
+    QString statement;
+    // From "FROM" on, for the same records with just the columns that are shown. The others may hold pictures.
+    QString source;
+};
+
 class imSQL {
 public:
     struct Deletion {
         qint64 deleted = 0;
         // Records that have links, in a database that does not allow deleting those.
         qint64 refused = 0;
+        // The database's reason, if some could not be deleted.
+        QString error = {};
     };
 
     explicit imSQL(imModul module);
 
-    // The whole statements of the module's list, as the list keeps them and scripts see them. Empty if there is nothing
-    // to ask for. All of these throw DatabaseException.
-    QString DoSQL_SelectList_ID(const QString& ids) const;
-    QString DoSQL_SelectList_Keyword(const QString& folderIds) const;
-    QString DoSQL_SelectList_Searchbox(const QString& preparedSearch) const;
-    // One of those statements with only id, Linkbox and then `columns`, since the rest may hold pictures.
-    QString narrowed(const QString& listStatement, const QStringList& columns) const;
+    // Nothing if there is nothing to ask for. These throw DatabaseException.
+    std::optional<ListQuery> DoSQL_SelectList_ID(const QString& ids) const;
+    std::optional<ListQuery> DoSQL_SelectList_Keyword(const QString& folderIds) const;
+    std::optional<ListQuery> DoSQL_SelectList_Searchbox(const QString& preparedSearch) const;
 
     // Nil for what is no id. Throws DatabaseException.
     Ref<RowSet> SelectDetailRows(const QString& id) const;
@@ -35,7 +41,7 @@ public:
     void Delete_NewlyAddedFiles_WhenCanceling() const { m_form.discardNewFiles(); }
     // A record with nothing but its editor. Throws DatabaseException.
     qint64 InsertBlank() const;
-    // The records with their links and files, in one transaction. Throws DatabaseException, and has deleted nothing.
+    // The records with their links and files, in one transaction. Each is deleted whole or not at all.
     Deletion Delete(const QStringList& ids) const;
 
     // All or none. Throws DatabaseException.
@@ -46,9 +52,10 @@ public:
 private:
     QString table() const;
     QString folderTable() const;
-    QString listColumns() const;
     QString sortClause() const;
-    QStringList withoutLinks(const QStringList& ids) const;
+    QString sortClauseBesideCaptions(const std::vector<RecordField>& fields, const QString& tableName) const;
+    ListQuery listWhere(const std::vector<RecordField>& fields, const QString& condition) const;
+    bool tryDeleting(const QStringList& ids, Deletion& result) const;
     void deleteRows(const QString& ids) const;
 
     const ModuleInfo& m_info;

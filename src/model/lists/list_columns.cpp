@@ -1,0 +1,81 @@
+#include "model/lists/list_columns.h"
+
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "db/session/session.h"
+#include "platform/base/numbers.h"
+#include "platform/base/text.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/lists/list_box.h"
+
+namespace lists {
+namespace {
+
+// Nothing if the table has no row for the list.
+std::optional<QString> readWidths(Database& database, const QString& table, const QVariantList& key,
+                                  const QString& failureMessage)
+{
+    const QString query = "SELECT ColumnWidths FROM " + table +
+                          " WHERE ListBoxName = ? AND LinkTable = ? AND COALESCE(ModulLinkFrom, '') = COALESCE(?, '')"
+                          " AND COALESCE(ModulLinkTo, '') = COALESCE(?, '') AND DB_GUID = ?";
+    try {
+        const auto rows = database.SelectSQL(query, key);
+        return rows->RowCount() > 0 ? std::optional(rows->StringAt(0)) : std::nullopt;
+    } catch (const DatabaseException& error) {
+        im::msgMain(failureMessage + " " + im::nl2() + error.Message + im::nl1() + "SQL: " + query);
+        return QString();
+    }
+}
+
+} // namespace
+
+void setUpColumn(DesktopListBox& list, int index, const Column& column)
+{
+    constexpr int kRoomForDecimals = -17;
+    const bool isAmount = text::same(column.fieldType, "double");
+    const bool isNumber = text::same(column.sortType, "number");
+    list.SetHeaderAt(index, column.header.isEmpty() ? QString(" ") : column.header);
+    list.SetColumnTagAt(index, column.sortType.toUpper());
+    list.setCellTagsOfColumn(index, column.fieldType.toUpper());
+    list.SetColumnAlignmentAt(index, isAmount   ? ListAlignment::Decimal
+                                     : isNumber ? ListAlignment::Right
+                                                : ListAlignment::Default);
+    list.SetColumnAlignmentOffsetAt(index, isAmount ? kRoomForDecimals : 0);
+}
+
+CellFormatter::CellFormatter(const QString& fieldType)
+    : m_kind(text::same(fieldType, "double")    ? Kind::amount
+             : text::same(fieldType, "boolean") ? Kind::truth
+                                                : Kind::text),
+      m_yes(imStrings::imBOOL_YES()), m_no(imStrings::imBOOL_NO())
+{}
+
+QString CellFormatter::operator()(const RowSet& row, int column) const
+{
+    switch (m_kind) {
+    case Kind::amount: return number::format(row.ColumnAt(column).DoubleValue(), u"-#,###,###0.00"_qs);
+    case Kind::truth: return row.ColumnAt(column).BooleanValue() ? m_yes : m_no;
+    case Kind::text: break;
+    }
+    return row.StringAt(column);
+}
+
+QString storedColumnWidths(const QString& listName, const QString& table, const QString& modulFrom,
+                           const QString& modulTo)
+{
+    const QVariantList key{listName, table, modulFrom, modulTo, imDB::imGlobalPrefs->DB_GUID};
+    auto widths = readWidths(*imDB::SUPRT->SupportDB, "list_columnwidths", key, arbStrings::Couldnt_retrieve_Column());
+    if (!widths) {
+        im::logEvent("[imUI_ToSQL.RetrieveColumnWidths] Fallback: No userdefined columnwidths. Using defaults from "
+                     "database.");
+        widths = readWidths(imDB::connection(), imDB::prefix() + "list_columnwidths", key,
+                            arbStrings::Couldnt_retrieve_defaul());
+    }
+    return widths && !widths->isEmpty() ? *widths : QString("*");
+}
+
+} // namespace lists

@@ -1,0 +1,92 @@
+#include "model/lists/list_export.h"
+
+#include "core/texts/texts.h"
+#include "core/util/conversions.h"
+#include "core/util/file_helpers.h"
+#include "core/util/text_helpers.h"
+#include "platform/base/text.h"
+#include "platform/ui/dialogs/file_dialogs.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "platform/ui/graphics/mouse_cursor.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/workbook/workbook.h"
+
+namespace imUI {
+namespace {
+
+constexpr int kHeaderRow = 2;
+constexpr int kFirstDataRow = 3;
+constexpr int kMostRows = 65536 - kFirstDataRow;
+constexpr int kMostColumns = 256;
+
+FolderItem askForFile(const QString& title)
+{
+    SaveFileDialog dialog;
+    dialog.Title = imStrings::imLinkedDataBoxExcelSaveAs();
+    dialog.PromptText = imStrings::imLinkedDataBoxExcelNewFilename();
+    dialog.InitialFolder = SpecialFolder::Documents();
+    dialog.SuggestedFileName =
+        im::GetNewFileName(dialog.InitialFolder, "list_" + QString(title).replace(u'/', u'_'), ".xls");
+    dialog.Filter = {{"Excel 97-2003", {"xls"}}};
+    return dialog.ShowModal();
+}
+
+// Throws InvalidArgumentException for a cell that should be a number and is none, and IOException.
+void writeWorkbook(const DesktopListBox& list, const QString& title, const FolderItem& file)
+{
+    constexpr int kTwoDecimalsRedIfNegative = 40;
+    constexpr double kPixelsPerCharacter = 8;
+    Workbook book;
+    const auto require = [&](bool done) {
+        if (!done)
+            throw IOException(book.ErrorMessage());
+    };
+    const auto amount = book.AddFormat();
+    amount->NumFormat = kTwoDecimalsRedIfNegative;
+    amount->AlignH = CellFormat::Horizontal::right;
+
+    const auto sheet = book.AddSheet(title);
+    require(sheet && sheet->WriteString(0, 0, title.toUpper()));
+    for (int column = 0; column < list.ColumnCount(); ++column) {
+        require(sheet->SetCol(column, column, list.ColumnWidthActual(column) / kPixelsPerCharacter));
+        require(sheet->WriteString(kHeaderRow, column, list.HeaderAt(column)));
+    }
+    for (int row = 0; row < list.RowCount(); ++row) {
+        for (int column = 0; column < list.ColumnCount(); ++column) {
+            const QString cell = list.CellTextAt(row, column);
+            const QString type = list.CellTagAt(row, column).toString();
+            const bool isAmount = text::same(type, u"double"_qs);
+            if (isAmount || text::same(type, u"integer"_qs))
+                require(sheet->WriteNumber(kFirstDataRow + row, column, im::imListNumber(cell),
+                                           isAmount ? amount : nullptr));
+            else
+                require(sheet->WriteString(kFirstDataRow + row, column, cell));
+        }
+    }
+    require(book.Save(file.NativePath()));
+}
+
+} // namespace
+
+void imListboxExportToExcelSheet(const Ref<DesktopListBox>& list, const QString& title)
+{
+    if (!list || list->RowCount() == 0)
+        return;
+    const QString cancelled = im::nl1() + imStrings::imListExcelExportCanceled();
+    if (list->RowCount() > kMostRows || list->ColumnCount() > kMostColumns)
+        return MessageBox(imStrings::imListExcelTooLarge().arg(kMostRows).arg(kMostColumns) + cancelled);
+    const FolderItem file = askForFile(title);
+    if (!file)
+        return;
+    try {
+        const WaitCursor waiting;
+        writeWorkbook(*list, title, file);
+    } catch (const InvalidArgumentException& error) {
+        return MessageBox(error.Message + cancelled);
+    } catch (const IOException& error) {
+        return MessageBox(arbStrings::Failed_to_create_file() + im::nl2() + error.Message);
+    }
+    im::imFileOpen(file);
+}
+
+} // namespace imUI

@@ -1,0 +1,139 @@
+// From a row to the screen.
+#include "model/records/detail_form.h"
+
+#include "controls/fields/field_scripts.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "db/session/session.h"
+#include "features/attachments/file_box.h"
+#include "features/attachments/preview_field.h"
+#include "model/records/field_values.h"
+#include "model/records/record_files.h"
+#include "model/screens/screen_window.h"
+#include "platform/sql/row_set.h"
+
+namespace {
+
+void clearPreviews(const ScreenWindow& window, const QString& modul)
+{
+    for (const auto& preview : window.fieldsOf<imQuicklook>(modul))
+        preview->ClearPreview();
+}
+
+void showCopies(imFilebox& box, const QString& fileList, QStringList& problems)
+{
+    box.DeleteAllRows();
+    records::CopiedFiles copies = records::copyFiles(fileList, box.imName, problems);
+    box.imFiles = std::move(copies.files);
+    box.imListboxContentsDuplicate(copies.fileList);
+}
+
+void logFieldFailure(const RecordField& field, const RuntimeException& error)
+{
+    im::logError("[imUI_ToSQL.FillDetailRows] ERROR: Value not assigned to Screenfield " + field.ScreenFieldName +
+                 " : " + error.className() + " : " + error.Message);
+}
+
+} // namespace
+
+DetailForm::DetailForm(QString windowName, QString modul, QString table)
+    : m_windowName(std::move(windowName)), m_modul(std::move(modul)), m_table(std::move(table))
+{}
+
+Ref<ScreenWindow> DetailForm::window() const
+{
+    return ScreenWindow::named(m_windowName);
+}
+
+QString DetailForm::selectStatement(qint64 id) const
+{
+    QString statement = "SELECT id, ";
+    for (const RecordField& field : records::screenFields(m_modul)) {
+        if (records::holdsValue(field) && !field.isStandardColumn())
+            statement += records::sqlName(field.DBFieldName) + ",";
+    }
+    return statement + "DateCreated, DateUpdated, LastEditedBy FROM " + imDB::prefix() + m_table +
+           " WHERE id=" + QString::number(id);
+}
+
+bool DetailForm::load(const RowSet& row)
+{
+    return fill(row, false);
+}
+
+bool DetailForm::loadCopy(const RowSet& row)
+{
+    return fill(row, true);
+}
+
+bool DetailForm::fill(const RowSet& row, bool asCopy)
+{
+    const auto fields = records::screenFields(m_modul);
+    forgetRow();
+    m_isCopy = asCopy;
+    QStringList problems;
+    {
+        const LoadingFields loading;
+        clearPreviews(*window(), m_modul);
+        for (const RecordField& field : fields) {
+            if (!records::holdsValue(field))
+                continue;
+            try {
+                if (asCopy && text::same(field.ControlType, "filebox"))
+                    showCopies(*window()->imFB(field.ScreenFieldName), row.Column(field.DBFieldName).StringValue(),
+                               problems);
+                else
+                    fillField(field, row);
+            } catch (const RuntimeException& error) {
+                logFieldFailure(field, error);
+                emptyField(field);
+            }
+        }
+    }
+    if (!problems.isEmpty())
+        im::msgMain(imStrings::imRecordFilesNotCopied() + im::nl2() + problems.join(im::nl1()));
+    return !fields.empty();
+}
+
+void DetailForm::fillField(const RecordField& field, const RowSet& row)
+{
+    const DatabaseColumn value = row.Column(field.DBFieldName);
+    records::showValue(*window(), field, value);
+    if (text::isOneOf(field.ControlType, {"picture", "filebox", "checkbox", "radiobutton"}))
+        return;
+    // A number column may hold what is no number, which must not stand in the way of saving the other fields.
+    const QString stored = value.StringValue();
+    const QString shown = records::shownValue(*window(), field);
+    if (!stored.isEmpty() && (shown != stored || text::same(field.ControlType, "number"))) {
+        const bool isBinary = value.Value().typeId() == QMetaType::QByteArray;
+        m_kept[field.ScreenFieldName] = {shown, isBinary ? std::nullopt : std::optional(stored)};
+    }
+}
+
+void DetailForm::emptyField(const RecordField& field)
+{
+    if (!window()->find(field.ScreenFieldName))
+        return;
+    records::showValue(*window(), field, DatabaseColumn(field.DBFieldName, {}));
+    m_kept[field.ScreenFieldName] = {records::shownValue(*window(), field), std::nullopt};
+}
+
+void DetailForm::loadNothing()
+{
+    const LoadingFields loading;
+    forgetRow();
+    m_isCopy = false;
+    clearPreviews(*window(), m_modul);
+    for (const RecordField& field : records::screenFields(m_modul)) {
+        if (records::holdsValue(field))
+            emptyField(field);
+    }
+}
+
+void DetailForm::discardNewFiles() const
+{
+    for (const auto& box : window()->fieldsOf<imFilebox>(m_modul))
+        box->discardChanges();
+}

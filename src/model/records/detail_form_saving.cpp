@@ -1,0 +1,167 @@
+// From the screen to a row.
+#include "controls/fields/picture/picture_field.h"
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "db/backend.h"
+#include "db/session/session.h"
+#include "features/attachments/file_box.h"
+#include "model/records/detail_form.h"
+#include "model/records/field_values.h"
+#include "model/records/record_files.h"
+#include "model/records/record_statements.h"
+#include "model/screens/screen_window.h"
+#include "platform/sql/quoting.h"
+#include "platform/sql/transaction.h"
+
+struct DetailForm::Changes {
+    // Pair by pair.
+    QStringList columns;
+    QStringList literals;
+    // What is to be told of the save once it has been committed.
+    std::vector<Ref<imCanvas>> pictures;
+    std::vector<Ref<imFilebox>> fileBoxes;
+    QStringList fileProblems;
+
+    // Of two fields for one column the later counts.
+    void set(const QString& column, const QString& literal)
+    {
+        const QString name = records::sqlName(column);
+        const auto known = std::ranges::find_if(columns, [&](const QString& other) { return text::same(other, name); });
+        if (known != columns.end()) {
+            literals[known - columns.begin()] = literal;
+        } else {
+            columns << name;
+            literals << literal;
+        }
+    }
+};
+
+namespace {
+
+qint64 runInsert(const QString& statement, const QString& table)
+{
+    imDBInterface& database = *imDB::imDatabase;
+    const auto writer = imDB::imDatabase.as<IDBRecordWriter>();
+    if (!writer)
+        database.ExecuteChecked(statement);
+    const qint64 id = writer ? writer->InsertChecked(statement, table) : database.LastInsertID(table);
+    if (id < 1)
+        throw DatabaseException(database.ErrorMessage());
+    return id;
+}
+
+void runUpdate(const QString& statement, const QString& table, qint64 id)
+{
+    imDBInterface& database = *imDB::imDatabase;
+    if (const auto writer = imDB::imDatabase.as<IDBRecordWriter>()) {
+        if (!writer->UpdateRecord(statement, table, QString::number(id)))
+            throw DatabaseException(database.ErrorMessage());
+        return;
+    }
+    database.ExecuteChecked(statement);
+    if (database.connection().ChangedRowCount() == 0)
+        throw DatabaseException(imStrings::imDBUIRecordMissing());
+}
+
+// Nothing leaves the column of a new row to its default.
+std::optional<QString> literalOfText(const RecordField& field, const QString& shown, bool isNew)
+{
+    const imDBInterface& database = *imDB::imDatabase;
+    const auto is = [&](const char* controlType) { return text::same(field.ControlType, controlType); };
+    if (shown.contains(QChar::Null))
+        throw InvalidArgumentException(imStrings::imRecordInvalidText().arg(field.DBFieldName));
+    if (is("number"))
+        return records::numberLiteral(field, shown);
+    if (is("checkbox") || is("radiobutton"))
+        return shown;
+    if (is("text"))
+        return database.EditLiteral(shown, field.DBFieldType, false);
+    if (is("date") && shown.isEmpty())
+        return isNew ? std::nullopt : std::optional(database.EditLiteral({}, "date", false));
+    if (!field.holdsCode())
+        return sql::quote(shown);
+    if (const QString code = shown.trimmed(); !code.isEmpty())
+        return QString::number(records::codeId(field.DBTableName, code));
+    return isNew ? std::nullopt : std::optional<QString>("NULL");
+}
+
+} // namespace
+
+std::optional<QString> DetailForm::literal(const RecordField& field, bool isNew, Changes& changes) const
+{
+    if (const auto picture =
+            text::same(field.ControlType, "picture") ? window()->imCV(field.ScreenFieldName) : nullptr) {
+        if (isNew ? !picture->Photo : !picture->ContentsChanged)
+            return std::nullopt;
+        changes.pictures.push_back(picture);
+        return sql::quote(records::shownValue(*window(), field));
+    }
+
+    const QString shown = records::shownValue(*window(), field);
+    const auto kept = m_kept.find(field.ScreenFieldName);
+    if (kept != m_kept.end() && kept->second.shown == shown && (!isNew || m_isCopy)) {
+        const auto& stored = kept->second.stored;
+        return isNew && stored ? std::optional(sql::quote(*stored)) : std::nullopt;
+    }
+
+    if (!text::same(field.ControlType, "filebox"))
+        return literalOfText(field, shown, isNew);
+    const auto box = changes.fileBoxes.emplace_back(window()->imFB(field.ScreenFieldName));
+    box->deleteRemovedFiles();
+    return sql::quote(records::storeEditedFiles(shown, field.ScreenFieldName, changes.fileProblems));
+}
+
+DetailForm::Changes DetailForm::collect(bool isNew) const
+{
+    Changes changes;
+    for (const RecordField& field : records::screenFields(m_modul)) {
+        if (!field.Editable || !records::holdsValue(field) || field.isStandardColumn())
+            continue;
+        if (const auto value = literal(field, isNew, changes))
+            changes.set(field.DBFieldName, *value);
+    }
+    changes.set("LastEditedBy", sql::quote(imDB::imUserLogin));
+    return changes;
+}
+
+void DetailForm::accept(const Changes& changes)
+{
+    for (const auto& picture : changes.pictures)
+        picture->ContentsChanged = false;
+    for (const auto& box : changes.fileBoxes)
+        box->acceptChanges();
+    if (!changes.fileProblems.isEmpty())
+        im::msgMain(imStrings::imRecordFilesNotStored() + im::nl2() + changes.fileProblems.join(im::nl1()));
+}
+
+qint64 DetailForm::insert(const Keys& keys)
+{
+    Transaction transaction(imDB::connection());
+    Changes changes = collect(true);
+    for (const auto& [column, id] : keys)
+        changes.set(column, QString::number(id));
+    const QString table = imDB::prefix() + m_table;
+    const QString statement =
+        "INSERT INTO " + table + " (" + changes.columns.join(u',') + ") VALUES(" + changes.literals.join(u',') + ")";
+    records::logStatement("[imSQL.Insert] " + m_modul, statement);
+    const qint64 id = runInsert(statement, table);
+    transaction.commit();
+    accept(changes);
+    return id;
+}
+
+void DetailForm::update(qint64 id)
+{
+    Transaction transaction(imDB::connection());
+    const Changes changes = collect(false);
+    QStringList assignments;
+    for (qsizetype index = 0; index < changes.columns.size(); ++index)
+        assignments << changes.columns[index] + "=" + changes.literals[index];
+    const QString statement =
+        "UPDATE " + imDB::prefix() + m_table + " SET " + assignments.join(u',') + " WHERE id=" + QString::number(id);
+    records::logStatement("[imSQL.Update] " + m_modul, statement);
+    runUpdate(statement, m_table, id);
+    transaction.commit();
+    accept(changes);
+}

@@ -1,0 +1,167 @@
+#include "model/records/field_values.h"
+
+#include "controls/fields/button_fields.h"
+#include "controls/fields/choice_fields.h"
+#include "controls/fields/date_field.h"
+#include "controls/fields/picture/picture_field.h"
+#include "controls/fields/text_fields.h"
+#include "core/texts/texts.h"
+#include "features/attachments/file_box.h"
+#include "model/records/record_fields.h"
+#include "model/records/record_statements.h"
+#include "model/screens/screen_window.h"
+#include "platform/base/dates.h"
+#include "platform/base/encoding.h"
+#include "platform/base/numbers.h"
+#include "platform/base/text.h"
+#include "platform/sql/row_set.h"
+
+namespace records {
+namespace {
+
+void show(imTextField& control, const RecordField& field, const DatabaseColumn& value)
+{
+    const bool isShown = text::same(field.ControlType, "number") ||
+                         text::isOneOf(field.DBFieldType, {"text", "timestamp", "date", "double", "integer"});
+    control.SetText(isShown ? value.StringValue() : QString());
+}
+
+void show(imTextArea& control, const RecordField&, const DatabaseColumn& value)
+{
+    control.SetText(value.StringValue());
+}
+
+void show(imDateControl& control, const RecordField&, const DatabaseColumn& value)
+{
+    static const QDateTime kNoDate = QDate(1900, 1, 1).startOfDay();
+    const QDateTime date = imDateControl::imLegacyDateFromSQL(value.StringValue());
+    control.SetDateValue(date.isValid() || control.EmptyDates() ? date : kNoDate);
+}
+
+void show(imCanvas& control, const RecordField&, const DatabaseColumn& value)
+{
+    control.LoadPicture(encoding::fromBase64(value.BlobValue()));
+}
+
+template <class Button>
+    requires std::is_same_v<Button, imCheckBox> || std::is_same_v<Button, imRadioButton>
+void show(Button& control, const RecordField&, const DatabaseColumn& value)
+{
+    control.SetValue(value.BooleanValue());
+}
+
+void show(imComboBox& control, const RecordField& field, const DatabaseColumn& value)
+{
+    const QString stored = value.StringValue();
+    control.SetText(field.holdsCode() ? codeText(field.DBTableName, stored.trimmed()) : stored);
+}
+
+void show(imPopupMenu& control, const RecordField&, const DatabaseColumn& value)
+{
+    control.FindListIndex(value.StringValue());
+}
+
+void show(ListField& control, const RecordField&, const DatabaseColumn& value)
+{
+    control.setContents(value.StringValue().trimmed());
+}
+
+template <class Control>
+QString shown(Control& control)
+{
+    if constexpr (std::is_same_v<Control, imDateControl>) {
+        return dates::sqlDate(control.DateValue());
+    } else if constexpr (std::is_same_v<Control, imCanvas>) {
+        return control.Photo ? control.GetPictureString() : QString();
+    } else if constexpr (std::is_same_v<Control, imCheckBox> || std::is_same_v<Control, imRadioButton>) {
+        return control.Value() ? "1" : "0";
+    } else if constexpr (std::is_same_v<Control, imPopupMenu>) {
+        return control.SelectedRowText();
+    } else if constexpr (std::is_base_of_v<ListField, Control>) {
+        control.endEditing();
+        return control.imListboxContentsRetrieve();
+    } else {
+        return control.Text();
+    }
+}
+
+template <class Control>
+Ref<Control> controlOf(const ScreenWindow& window, const RecordField& field)
+{
+    const auto control = window.find<Control>(field.ScreenFieldName);
+    if (!control)
+        throw NilObjectException("No such screen field: " + field.ScreenFieldName);
+    return control;
+}
+
+struct Access {
+    void (*show)(const ScreenWindow&, const RecordField&, const DatabaseColumn&);
+    QString (*shown)(const ScreenWindow&, const RecordField&);
+};
+
+template <class Control>
+Access accessTo()
+{
+    return {
+        [](const ScreenWindow& window, const RecordField& field, const DatabaseColumn& value) {
+            show(*controlOf<Control>(window, field), field, value);
+        },
+        [](const ScreenWindow& window, const RecordField& field) { return shown(*controlOf<Control>(window, field)); },
+    };
+}
+
+const TextMap<Access>& accessByControlType()
+{
+    static const TextMap<Access> table{
+        {"text", accessTo<imTextField>()},          {"number", accessTo<imTextField>()},
+        {"textarea", accessTo<imTextArea>()},       {"date", accessTo<imDateControl>()},
+        {"picture", accessTo<imCanvas>()},          {"checkbox", accessTo<imCheckBox>()},
+        {"radiobutton", accessTo<imRadioButton>()}, {"combobox", accessTo<imComboBox>()},
+        {"popup", accessTo<imPopupMenu>()},         {"listbox", accessTo<imListbox>()},
+        {"filebox", accessTo<imFilebox>()},
+    };
+    return table;
+}
+
+} // namespace
+
+bool holdsValue(const RecordField& field)
+{
+    if (field.DBFieldName.isEmpty() || field.ScreenFieldName.isEmpty())
+        return false;
+    if (text::same(field.ControlType, "combobox"))
+        return text::isOneOf(field.DBFieldType, {"text", "integer"});
+    return accessByControlType().contains(field.ControlType);
+}
+
+void showValue(const ScreenWindow& window, const RecordField& field, const DatabaseColumn& value)
+{
+    accessByControlType().at(field.ControlType).show(window, field, value);
+}
+
+QString shownValue(const ScreenWindow& window, const RecordField& field)
+{
+    return accessByControlType().at(field.ControlType).shown(window, field);
+}
+
+QString numberLiteral(const RecordField& field, const QString& typed)
+{
+    const QString digits = typed.trimmed();
+    if (digits.isEmpty())
+        return "0";
+    // Beyond 15 digits a double would change a whole number.
+    bool isWhole = false;
+    if (const qint64 whole = digits.toLongLong(&isWhole); isWhole)
+        return QString::number(whole);
+    // Stored numbers are shown with a point, so that reading comes first even where a point groups digits.
+    auto value = number::parse(digits, QLocale::c());
+    if (!value)
+        value = number::parse(digits);
+    if (!value) {
+        const QString name = field.Caption.isEmpty() ? field.DBFieldName : field.Caption;
+        throw InvalidArgumentException(imStrings::imRecordInvalidNumber().arg(name, typed));
+    }
+    return number::str(*value);
+}
+
+} // namespace records

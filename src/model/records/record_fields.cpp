@@ -1,0 +1,125 @@
+#include "model/records/record_fields.h"
+
+#include "controls/fields/field_control.h"
+#include "core/util/logging.h"
+#include "db/backend.h"
+#include "db/schema/field_column.h"
+#include "db/session/session.h"
+#include "db/session/sql_text.h"
+#include "model/screens/screen_window.h"
+#include "platform/base/numbers.h"
+#include "platform/base/text.h"
+#include "platform/sql/quoting.h"
+#include "platform/sql/sqlite_database.h"
+
+bool RecordField::holdsCode() const
+{
+    return text::same(ControlType, "combobox") && text::same(DBFieldType, "integer");
+}
+
+bool RecordField::isStandardColumn() const
+{
+    return text::isOneOf(DBFieldName, imDB::standardColumns());
+}
+
+namespace records {
+namespace {
+
+// `rest` follows "FROM screen_fields a".
+std::vector<RecordField> readFields(const QString& columnIndex, const QString& rest, const QString& modul)
+{
+    const QString query = "SELECT a.DBTableName, a.DBFieldName, a.DBFieldType, a.ScreenFieldName, a.SortType, "
+                          "a.ControlType, a.Caption, a.JSON, a.Editable, a.IsSearchField, " +
+                          columnIndex + " FROM screen_fields a" + rest;
+    std::vector<RecordField> fields;
+    imDB::imTempTables->ForEachRow(query, {modul}, [&](const RowSet& row) {
+        fields.push_back({row.StringAt(0), row.StringAt(1).trimmed(), row.StringAt(2), row.StringAt(3), row.StringAt(4),
+                          row.StringAt(5), row.StringAt(6), row.StringAt(7), row.ColumnAt(8).BooleanValue(),
+                          row.ColumnAt(9).BooleanValue(), int(row.ColumnAt(10).IntegerValue())});
+    });
+    return fields;
+}
+
+const QString kOfScreen = QStringLiteral(" WHERE a.Modul = ? COLLATE NOCASE AND a.ControlType NOT LIKE 'caption'");
+
+// Empty if the search does not fit the field.
+QString searchTerm(const RecordField& field, const QString& search)
+{
+    const QString column = sqlName(field.DBFieldName);
+    const bool isTextCombo = text::same(field.ControlType, "combobox") && text::same(field.DBFieldType, "text");
+    if (isTextCombo || text::isOneOf(field.ControlType, {"text", "textarea", "popup", "filebox"}))
+        return imDB::imDatabase->SearchPredicate(column, search);
+    if (text::same(field.ControlType, "number")) {
+        const double value = number::val(QString(search).remove(u'%'));
+        return value > 0 && std::isfinite(value) ? QString(column + "=" + number::str(value)) : QString();
+    }
+    return imDB::imSearchExtraPredicate(column, field.ControlType, field.DBFieldType, field.DBTableName, search);
+}
+
+QString fieldAfter(const QString& table, qint64 tabPosition, const QString& logSource)
+{
+    const QString query = "SELECT ScreenFieldName FROM screen_fields WHERE DBTableName = ? AND Visible = 1 AND "
+                          "Editable = 1 AND TabOrder > ? ORDER BY TabOrder, id LIMIT 1";
+    try {
+        return imDB::imTempTables->SelectValue(query, {table, tabPosition}).StringValue().trimmed();
+    } catch (const DatabaseException& error) {
+        im::logError(logSource + " " + error.Message + " : SQL = " + query);
+        return {};
+    }
+}
+
+} // namespace
+
+std::vector<RecordField> screenFields(const QString& modul)
+{
+    return readFields("a.ListColumnIdx", kOfScreen + " ORDER BY a.ControlType", modul);
+}
+
+std::vector<RecordField> listFields(const QString& modul)
+{
+    const QString chosenCount = "SELECT count(1) FROM listcolumns WHERE Modul LIKE ?";
+    if (imDB::imTempTables->SelectValue(chosenCount, {modul}).IntegerValue() == 0)
+        return readFields("a.ListColumnIdx", kOfScreen + " AND a.IsListField = 1 ORDER BY a.ListColumnIdx", modul);
+    return readFields("b.ColIndex",
+                      " JOIN listcolumns b ON a.GUID = b.GUID" + kOfScreen +
+                          " AND (b.LinkTableName IS NULL OR b.LinkTableName = '') ORDER BY b.ColIndex",
+                      modul);
+}
+
+QString sqlName(const QString& name)
+{
+    return imDB::isPlainName(name) ? name : sql::identifier(name);
+}
+
+QString searchCondition(const std::vector<RecordField>& fields, const QString& preparedSearch)
+{
+    QStringList terms;
+    for (const RecordField& field : fields) {
+        if (field.IsSearchField && !field.DBFieldName.isEmpty())
+            terms << searchTerm(field, preparedSearch);
+    }
+    terms.removeAll(QString());
+    return terms.isEmpty() ? QString("0=1") : terms.join(" OR ");
+}
+
+QString firstFocusField(const QString& table)
+{
+    return fieldAfter(table, std::numeric_limits<qint64>::min(), "[imSQL.GetFirstFocusFieldName]");
+}
+
+QString nextFocusField(const QString& table, qint64 tabPosition)
+{
+    return fieldAfter(table, tabPosition, "[imSQL.GetNextFocusFieldName]");
+}
+
+void focusField(const ScreenWindow& window, const QString& screenName)
+{
+    static const QStringList focusable{"imTF", "imTA", "imCO", "imPO", "imLB", "imCV",
+                                       "imDC", "imCB", "imRB", "imSB", "imST"};
+    if (!text::isOneOf(screenName.left(4), focusable))
+        return;
+    if (const auto field = window.find(screenName))
+        field->control().SetFocus();
+}
+
+} // namespace records

@@ -1,0 +1,143 @@
+#include "model/records/record_files.h"
+
+#include "core/util/file_helpers.h"
+#include "core/util/logging.h"
+#include "core/util/text_helpers.h"
+#include "db/backend.h"
+#include "db/session/session.h"
+#include "db/session/stored_files.h"
+#include "model/records/record_fields.h"
+#include "platform/base/dates.h"
+#include "platform/base/json.h"
+#include "platform/base/text.h"
+#include "platform/sql/sqlite_database.h"
+
+namespace records {
+namespace {
+
+// The cells of one file in a list; there may be more or fewer than these.
+using Entry = QStringList;
+enum Cell { kGuid, kName, kSize, kModified, kUser, kCellCount };
+
+QList<Entry> jsonEntries(const QString& json)
+{
+    QList<Entry> entries;
+    try {
+        const JSONItem rows = JSONItem::parse(json);
+        for (const JSONValue& row : rows.values()) {
+            const JSONItem cells = row.item();
+            Entry& entry = entries.emplace_back();
+            for (const JSONValue& cell : cells.values())
+                entry << cell.StringValue();
+        }
+    } catch (const JSONException&) {
+        // A file box shows the same entries: those before the damage.
+    }
+    return entries;
+}
+
+QList<Entry> entriesOf(const QString& fileList)
+{
+    const QString list = fileList.trimmed();
+    if (list.startsWith("[[") && !list.endsWith(im::DelimiterRecord))
+        return jsonEntries(list);
+    QList<Entry> entries;
+    for (const QString& piece : text::split(list, im::DelimiterRecord)) {
+        if (!piece.isEmpty())
+            entries << text::split(piece, im::DelimiterField);
+    }
+    return entries;
+}
+
+QString listOf(const QList<Entry>& entries)
+{
+    QString list;
+    for (const Entry& entry : entries)
+        list += entry.join(im::DelimiterField) + im::DelimiterRecord;
+    return list;
+}
+
+Entry entryFor(const imFileboxData& file)
+{
+    return {file.GUID, file.FileName, QString::number(file.Size), file.FileModified, file.LastEditedBy};
+}
+
+// Nil unless the entry has a working copy that is newer than the stored file.
+FolderItem editedCopy(const Entry& entry)
+{
+    const FolderItem temp = im::imGetDataFolderItem("temp");
+    if (!temp || !FolderItem::isValidName(entry.value(kGuid)) || !FolderItem::isValidName(entry.value(kName)))
+        return {};
+    const FolderItem copy = temp.Child(entry[kGuid]).Child(entry[kName]);
+    const QDateTime stored = dates::parseSql(entry.value(kModified));
+    return stored.isValid() && copy.Exists() && copy.ModificationDateTime() > stored ? copy : FolderItem();
+}
+
+bool tryStoring(const imFileboxData& file, const QString& logText, QStringList& problems)
+{
+    try {
+        attachments::store(file);
+        return true;
+    } catch (const RuntimeException& error) {
+        im::logError(logText + error.Message);
+        problems << file.FileName + ": " + error.Message;
+        return false;
+    }
+}
+
+} // namespace
+
+void deleteAttachments(const QString& table, const QString& condition)
+{
+    const auto columns =
+        imDB::imTempTables->SelectSQL("SELECT DISTINCT DBFieldName FROM screen_fields WHERE "
+                                      "ControlType = 'filebox' AND DBFieldName <> '' AND DBTableName = ?",
+                                      {table});
+    for (const RowSet& column : *columns) {
+        const auto lists = imDB::imDatabase->SelectChecked("SELECT " + sqlName(column.StringAt(0)) + " FROM " +
+                                                           sqlName(imDB::prefix() + table) + " WHERE " + condition);
+        for (const RowSet& list : *lists) {
+            for (const Entry& entry : entriesOf(list.StringAt(0))) {
+                if (!entry.value(kGuid).isEmpty())
+                    attachments::remove(entry[kGuid]);
+            }
+        }
+    }
+}
+
+QString storeEditedFiles(const QString& fileList, const QString& screenName, QStringList& problems)
+{
+    QList<Entry> entries = entriesOf(fileList);
+    bool changed = false;
+    for (Entry& entry : entries) {
+        const FolderItem copy = editedCopy(entry);
+        if (!copy)
+            continue;
+        imFileboxData file = attachments::describe(copy, screenName);
+        file.GUID = entry[kGuid];
+        if (tryStoring(file, "[imSQL.DoFileboxFileSaveRows] ERROR : Couldn't update file to database! ", problems)) {
+            entry = entryFor(file) + entry.mid(kCellCount);
+            changed = true;
+        }
+    }
+    return changed ? listOf(entries) : fileList;
+}
+
+CopiedFiles copyFiles(const QString& fileList, const QString& screenName, QStringList& problems)
+{
+    const QString logText = "[imUI_ToSQL.DuplicateFileSaveRows] ERROR : Couldn't save duplicated file to database! ";
+    CopiedFiles copies;
+    for (const Entry& entry : entriesOf(fileList)) {
+        const FolderItem source = imDB::imFileLoad(entry.value(kGuid));
+        if (!source) {
+            im::logError("[imUI_ToSQL.DuplicateRecordRows] ERROR: Filebox files not duplicated : " + screenName);
+            problems << entry.value(kName);
+        } else if (const auto file = attachments::describe(source, screenName); tryStoring(file, logText, problems)) {
+            copies.files.push_back(file);
+            copies.fileList += listOf({entryFor(file)});
+        }
+    }
+    return copies;
+}
+
+} // namespace records
