@@ -63,8 +63,10 @@ public:
     Event<bool(const CompilerMessage& message)> MessageReported;
 
 private:
+    explicit imScript(imScriptProperties properties);
+
     void LoadSource();
-    bool belongsToLinkWindow() const;
+    QString runInEditMode();
 
     imScriptProperties m_properties;
 };

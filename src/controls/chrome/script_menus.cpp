@@ -7,19 +7,20 @@
 #include "model/screens/screen_window.h"
 #include "platform/base/not_built_yet.h"
 #include "platform/sql/sqlite_database.h"
+#include "script/script.h"
 
 using imUI::imBox;
 
-imScriptMenuItem::imScriptMenuItem(const QString& caption, QString guid, imBox box)
+imScriptMenuItem::imScriptMenuItem(const QString& caption, QString guid)
     // A lone hyphen would make the item a separator.
-    : DesktopMenuItem(caption == kSeparator ? "–" : caption), GUID(std::move(guid)), box(box)
+    : DesktopMenuItem(caption == kSeparator ? "–" : caption), GUID(std::move(guid))
 {}
 
 bool imScriptMenuItem::onMenuItemSelected()
 {
-    // PENDING(scripts): run the stored script with this GUID as a script menu entry does (link context for
-    // menuBarLink).
-    notBuiltYet("scripts");
+    auto script = imScript::ofMenuEntry(GUID, Text());
+    script.ImLoadScript();
+    script.ImRunScript(false);
     return true;
 }
 
@@ -83,7 +84,7 @@ Selection rowsInFolder(const ScriptMenuPlace& place, qint64 folderId)
     return selection;
 }
 
-std::vector<Entry> visibleEntries(const Selection& selection, imBox box)
+std::vector<Entry> visibleEntries(const Selection& selection)
 {
     const QString sql = "SELECT * FROM scriptmenu WHERE " + selection.condition + " ORDER BY IsMenuFolder, MenuIndex";
     std::vector<Entry> entries;
@@ -93,8 +94,8 @@ std::vector<Entry> visibleEntries(const Selection& selection, imBox box)
             const auto level = imPermissions::imGetlevelFromInteger(rows->Column("PermissionLevel").IntegerValue());
             if (!imDB::imUserMeetsMinimumPermission(level))
                 continue;
-            const auto item = makeRef<imScriptMenuItem>(rows->Column("MenuName").StringValue(),
-                                                        rows->Column("GUID").StringValue(), box);
+            const auto item =
+                makeRef<imScriptMenuItem>(rows->Column("MenuName").StringValue(), rows->Column("GUID").StringValue());
             item->SetTooltip(rows->Column("Description").StringValue());
             entries.push_back({rows->Column("id").IntegerValue(), rows->Column("parentId").IntegerValue(),
                                rows->Column("IsMenuFolder").BooleanValue(), item});
@@ -109,7 +110,7 @@ std::vector<Entry> visibleEntries(const Selection& selection, imBox box)
 // Folders are one level deep, and one without an entry has nothing to run.
 void imContextMenuSubMenusAppend(const Entry& folder, const ScriptMenuPlace& place)
 {
-    for (const Entry& entry : visibleEntries(rowsInFolder(place, folder.id), place.box))
+    for (const Entry& entry : visibleEntries(rowsInFolder(place, folder.id)))
         if (!entry.isFolder)
             folder.item->AddMenu(entry.item);
     folder.item->SetEnabled(folder.item->Count() > 0);
@@ -117,7 +118,7 @@ void imContextMenuSubMenusAppend(const Entry& folder, const ScriptMenuPlace& pla
 
 std::vector<Ref<DesktopMenuItem>> foldersAndEntries(const ScriptMenuPlace& place)
 {
-    const auto entries = visibleEntries(rowsOf(place), place.box);
+    const auto entries = visibleEntries(rowsOf(place));
     std::vector<Ref<DesktopMenuItem>> items;
     for (const Entry& entry : entries) {
         if (entry.isFolder) {

@@ -17,15 +17,14 @@ struct ScriptMenuPlace {
     imModul linkedModule = imModul::address;
 };
 
-// Runs a stored script when it is chosen.
+// Runs a stored script when it is chosen: as a script of the main window, wherever the menu is.
 class imScriptMenuItem : public DesktopMenuItem {
 public:
-    imScriptMenuItem(const QString& caption, QString guid, imUI::imBox box);
+    imScriptMenuItem(const QString& caption, QString guid);
 
     bool onMenuItemSelected() override;
 
     const QString GUID;
-    const imUI::imBox box;
 };
 
 namespace imPopUp {

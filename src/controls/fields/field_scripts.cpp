@@ -1,7 +1,7 @@
 #include "controls/fields/field_scripts.h"
 
 #include "controls/fields/field_control.h"
-#include "platform/base/not_built_yet.h"
+#include "script/script.h"
 
 namespace {
 
@@ -11,16 +11,15 @@ FieldScripts engine;
 
 FieldScripts* FieldScripts::current = &engine;
 
-void FieldScripts::run(FieldControl&, const ScriptRun& run)
+void FieldScripts::run(FieldControl& field, const ScriptRun& run)
 {
-    // PENDING(scripts): a new imScript for the field (GUID, controlType(), imName, WindowName); ImLoadScript; then,
-    // unless run.trigger is given and differs from its imRunOn, ImRunScript(run.startsEditing).
-    if (!run.isAutomatic)
-        notBuiltYet("scripts");
+    imScript script(field);
+    script.ImLoadScript();
+    if (!run.trigger || qint64(*run.trigger) == script.imRunOn())
+        script.ImRunScript(run.startsEditing);
 }
 
-void FieldScripts::edit(FieldControl&)
+void FieldScripts::edit(FieldControl& field)
 {
-    // PENDING(scripts): a new imScript for the field; imEditScript.
-    notBuiltYet("scripts");
+    imScript{field}.imEditScript();
 }

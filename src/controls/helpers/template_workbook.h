@@ -18,6 +18,8 @@ public:
     // What the script has added; its handles are the indexes.
     std::vector<Ref<WorkbookFont>> fonts;
     std::vector<Ref<CellFormat>> formats;
+    // Why the first of the cells that were refused since the last save could not be written.
+    QString refusal;
 
 private:
     FolderItem m_file;

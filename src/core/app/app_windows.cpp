@@ -12,7 +12,6 @@
 
 void AppWindows::createSharedParts()
 {
-    // PENDING(scripts): imScripting::imAddUDFs(); if that needs calling
     App().colPanel = makeRef<imColorPanel>();
 }
 

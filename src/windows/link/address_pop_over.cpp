@@ -5,14 +5,16 @@
 #include "controls/helpers/pop_over.h"
 #include "platform/base/numbers.h"
 #include "platform/ui/window/window.h"
+#include "script/functions/topics.h"
 
 namespace {
 
 QString describeAddress(qint64 id)
 {
     const QString feeFolder = "Mitgliederbeitrag " + QString::number(QDate::currentDate().year());
-    // PENDING(scripts): the link context's GetText("imTA_adr_Label", id) and GetTag(feeFolder, id).
-    QStringList paragraphs;
+    script::WindowContext context(script::Window::link, {});
+    QStringList paragraphs = {script::storedText({context, "GetText"}, "imTA_adr_Label", id),
+                              script::folderOfAddress({context, "GetTag"}, feeFolder, id)};
     paragraphs.removeAll(QString());
     return paragraphs.join("\n\n");
 }

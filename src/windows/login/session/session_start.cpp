@@ -12,8 +12,10 @@
 #include "model/state/edit_state.h"
 #include "model/state/ui_constants.h"
 #include "platform/ui/input/keyboard.h"
+#include "script/script.h"
 #include "windows/login/session/login_splash.h"
 #include "windows/login/session/session_folders.h"
+#include "windows/main/main_window.h"
 
 namespace login {
 
@@ -102,8 +104,8 @@ void greetUser()
         App().imAwaitingFirstSteps = true;
         implicitInstance<WindowFirstSteps>()->Show();
     } else if (!App().IsOpenImportFile) {
-        // PENDING(scripts): run the built-in script ApplicationStartup, and show a non-empty result with
-        // im::imMessageBox.
+        if (const QString failure = Main::WindowMain->imStartupScript->RunStoredScript(); !failure.isEmpty())
+            im::imMessageBox(failure);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
+#include "script/script.h"
 #include "windows/main/boxes/detail_scroller.h"
 #include "windows/main/boxes/layout_guides.h"
 #include "windows/main/boxes/minimum_area_lines.h"
@@ -138,8 +139,9 @@ void imDataBox::addMenuHandlers()
 void imDataBox::onOpening()
 {
     m_minimumArea->setMinimum({imUI::imDataBoxMinWidth, imUI::imDataBoxMinHeight});
-    // PENDING(scripts): imDataBoxInsertScript = makeRef<imScript>("DataBoxInsert", kMainWindowName); likewise
-    // imDataBoxUpdateScript with "DataBoxUpdate" and imDataBoxDeleteScript with "DataBoxDelete".
+    imDataBoxInsertScript = makeRef<imScript>("DataBoxInsert", kMainWindowName);
+    imDataBoxUpdateScript = makeRef<imScript>("DataBoxUpdate", kMainWindowName);
+    imDataBoxDeleteScript = makeRef<imScript>("DataBoxDelete", kMainWindowName);
     imHandleScrollBars();
     ModuleTabBox::onOpening();
 }

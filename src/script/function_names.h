@@ -1,0 +1,16 @@
+// The names of the program's script functions, of both windows, for the code editor to colour and to complete.
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+
+namespace imScripting {
+
+inline const QColor udfColor(255, 102, 255);
+
+// CountUDF and RunTemplateC can be called, but are not advertised here.
+const QStringList& UDF();
+// Whole names only, in any case.
+bool isUDF_KEYWORD(const QString& word);
+
+} // namespace imScripting
