@@ -1,12 +1,12 @@
 #include "windows/main/toolbar/main_toolbar.h"
 
-#include "controls/containers/window_splitter.h"
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
 #include "db/session/permissions.h"
 #include "model/state/control_enabling.h"
 #include "model/state/edit_state.h"
 #include "model/state/ui_constants.h"
+#include "model/state/view_state.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "windows/main/boxes/data_box.h"
 #include "windows/main/main_window.h"
@@ -45,16 +45,11 @@ void updateEditor(MainToolbar& toolbar, bool browsing, bool hasRows)
 
 } // namespace
 
-// A pane counts as closed as soon as its splitter is near enough to the edge to dock there.
 void MainToolbar::showClosedPanes()
 {
-    const WindowMainClass& window = *Main::WindowMain;
-    const imWindowSplitter& left = *window.SplitVerticalLeft;
-    const imWindowSplitter& right = *window.SplitVerticalTopRight;
-    const int lowestTop = window.Height() - imUI::imSplitterHeight - imUI::imStatusBarHeight;
-    BtDisplay->setSelectedForSegment(0, left.Left() <= left.DockBeforeSize);
-    BtDisplay->setSelectedForSegment(1, right.Left() >= window.Width() - right.DockBeforeSize);
-    BtDisplay->setSelectedForSegment(2, window.SplitHorizontRight->Top() >= lowestTop);
+    using enum imUI::Pane;
+    for (const imUI::Pane pane : {tags, linkedTags, linkedData})
+        BtDisplay->setSelectedForSegment(int(pane), !imUI::isPaneOpen(pane));
 }
 
 void imUI::imSetOSXToolbar()
