@@ -8,14 +8,20 @@
 #include "core/util/im.h"
 #include "db/session/session.h"
 #include "features/dialogs/first_steps.h"
-#include "model/screens/screen_window.h"
+#include "model/folders/folder_view.h"
+#include "model/links/link_controller.h"
+#include "model/links/link_list_sql.h"
+#include "model/records/module_controller.h"
+#include "model/state/aspect_settings.h"
 #include "model/state/edit_state.h"
 #include "model/state/ui_constants.h"
 #include "platform/ui/input/keyboard.h"
 #include "script/script.h"
+#include "windows/link/link_window.h"
 #include "windows/login/session/login_splash.h"
 #include "windows/login/session/session_folders.h"
 #include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
 
 namespace login {
 
@@ -33,10 +39,13 @@ std::vector<imModul> availableModules()
 void createControllers()
 {
     imUI::imState = makeRef<imUI::imEditState>();
-    // PENDING(records): for (const imModul module : availableModules()) imDB::moduleControllers[module] =
-    // makeRef<imUI_ToSQL>(module); PENDING(link-window): Main::WindowLink = makeWindow<WindowLinkClass>();
-    // PENDING(links): one imDB::linkControllers entry for each of linkKinds(), one imDB::linkListBuilders entry for
-    // each of modules().
+    for (const imModul module : availableModules())
+        imDB::moduleControllers[module] = makeRef<imUI_ToSQL>(module);
+    Main::WindowLink = makeWindow<WindowLinkClass>();
+    for (const LinkKind& kind : linkKinds())
+        imDB::linkControllers[kind.index] = makeRef<imUI_Link_ToSQL>(kind);
+    for (const ModuleInfo& info : modules())
+        imDB::linkListBuilders[info.module] = makeRef<imLinkListSQL>(info.module);
 }
 
 QString repairedCyclesText(imModul module)
@@ -58,8 +67,7 @@ void offerToRepairFolderCycles()
     imLog::SystemMessage(imLog::kNotice, heading + "[START]");
     imLog::SystemMessage(imLog::kNotice, imDB::GetDBString());
     for (const imModul module : availableModules()) {
-        // PENDING(links): const qint64 repaired = imDB::folderViews[module]->KeywordTableIntegrityCheck();
-        const qint64 repaired = 0;
+        const qint64 repaired = imDB::folderViews[module]->KeywordTableIntegrityCheck();
         if (repaired > 0)
             im::imMessageBox(repairedCyclesText(module) + " " + QString::number(repaired));
     }
@@ -69,19 +77,21 @@ void offerToRepairFolderCycles()
 void loadFolderTrees(LoginSplash& splash)
 {
     splash.imShowSplashMsg(arbStrings::Retrieving_Tags());
-    // PENDING(links): for (const imModul module : availableModules()) imDB::folderViews[module] =
-    // makeRef<imFolderView>(module);
+    for (const imModul module : availableModules())
+        imDB::folderViews[module] = makeRef<imFolderView>(module);
     if (Keyboard::AsyncShiftKey() || Keyboard::ShiftKey()) {
         splash.imShowSplash(false);
         offerToRepairFolderCycles();
     }
-    // PENDING(links): for (const imModul module : availableModules()) imDB::folderViews[module]->Load_Tree(-1);
+    for (const imModul module : availableModules())
+        imDB::folderViews[module]->Load_Tree(-1);
 }
 
 void showMainWindow()
 {
-    // PENDING(state): imUI::imAspectSettings1->Load(1), which shows the main window; imUI::imSetDetailAndListButton();
-    // PENDING(commands): focus the search field of the main window's toolbar.
+    imUI::imAspectSettings1->Load(1);
+    imUI::imSetDetailAndListButton();
+    Main::WindowMain->OSXMainToolbar->FocusSearchField();
 }
 
 } // namespace
@@ -89,7 +99,8 @@ void showMainWindow()
 void openWindows(LoginSplash& splash)
 {
     createControllers();
-    // PENDING(main-window): Main::WindowMain = makeWindow<WindowMainClass>(); Main::WindowMain->imMainOpen();
+    Main::WindowMain = makeWindow<WindowMainClass>();
+    Main::WindowMain->imMainOpen();
     loadFolderTrees(splash);
     splash.imShowSplash(false);
     showMainWindow();

@@ -1,0 +1,159 @@
+#include "controls/helpers/record_scroller.h"
+#include "core/app/app.h"
+#include "core/settings/support.h"
+#include "db/session/session.h"
+#include "main_window_fixture.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/sql/sqlite_database.h"
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+namespace {
+
+class Browsing : public MainWindowTest {};
+
+TEST_F(Browsing, AddsSavesAndFindsAnAddressByKeyboard)
+{
+    list()->SetFocus();
+    type("+");
+    ASSERT_TRUE(imUI::imState->IsInsertMode());
+    type("imTF_adr_FirstName", "Dora");
+    type("imTF_adr_LastName", "Keller");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_EQ(count("im_addresses WHERE LastName = 'Keller' AND FirstName = 'Dora'"), 1);
+
+    search("kell");
+    EXPECT_TRUE(dataBox().imIsListView());
+    ASSERT_EQ(list()->RowCount(), 1);
+    EXPECT_EQ(lists::rowWith(list(), "Dora"), 0);
+}
+
+TEST_F(Browsing, OpensTheSelectedRecordAndStepsThroughTheList)
+{
+    lists::clickHeader(list(), columnWith("Meier"));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        select("Meier");
+        press(key);
+        ASSERT_FALSE(dataBox().imIsListView());
+        EXPECT_EQ(shownLastName(), "Meier");
+        EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "2/3");
+        press(Qt::Key_Down);
+        EXPECT_EQ(shownLastName(), "zeller");
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(dataBox().imIsListView());
+        EXPECT_FALSE(dataBox().imRecordBrowser->Visible());
+    }
+}
+
+TEST_F(Browsing, OpensNothingWithoutASelection)
+{
+    list()->SetSelectedRowIndex(DesktopListBox::NoSelection);
+    list()->SetFocus();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(dataBox().imIsListView());
+    EXPECT_TRUE(list()->isShown());
+}
+
+TEST_F(Browsing, AClickInAFieldEditsAndEscapeCancels)
+{
+    open("Meier");
+    click("imTF_adr_LastName");
+    ASSERT_TRUE(imUI::imState->IsEditMode());
+    type("x");
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::address);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_FALSE(dataBox().imIsListView());
+    EXPECT_EQ(shownLastName(), "Meier");
+}
+
+TEST_F(Browsing, ControlTabSkipsModulesThatTheUserMayNotUse)
+{
+    const ScopedValue noInfos(imUI::imIsEnabled[imModul::info], false);
+    const ScopedValue noFinances(App().vMODUL_FINANCE, false);
+    for (const imModul next : {imModul::event, imModul::item, imModul::location, imModul::address}) {
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(dataBox().imGetActiveModul(), next);
+    }
+    press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::address);
+    EXPECT_EQ(window().imLinkedDataBox1->imGetActiveModul(), imModul::event);
+}
+
+TEST_F(Browsing, ATabInTheDetailViewShowsThatModulesSelectedRecord)
+{
+    clickTab(dataBox(), imModul::event);
+    search("%");
+    open("Yoga");
+    clickTab(dataBox(), imModul::address);
+    ASSERT_FALSE(dataBox().imIsListView());
+    EXPECT_EQ(lists::rowWith(list(), shownLastName()), list()->SelectedRowIndex());
+    clickTab(dataBox(), imModul::event);
+    EXPECT_EQ(dataBox().imGetCurrentID(), 2);
+}
+
+TEST_F(Browsing, SortsTextsWithoutRegardToCaseAndAccents)
+{
+    const int column = columnWith("Meier");
+    lists::clickHeader(list(), column);
+    EXPECT_THAT(lists::column(list(), column), ElementsAre("Ähler", "Meier", "zeller"));
+    lists::clickHeader(list(), column);
+    EXPECT_THAT(lists::column(list(), column), ElementsAre("zeller", "Meier", "Ähler"));
+}
+
+TEST_F(Browsing, SortsInvalidNumbersLastAndSaysSoOnceAfterwards)
+{
+    const int column = columnWith("Meier");
+    list()->SetColumnTagAt(column, "NUMBER");
+    int row = 0;
+    for (const char* cell : {"12", "abc", "3"})
+        list()->SetCellTextAt(row++, column, cell);
+
+    lists::clickHeader(list(), column);
+    wait(10);
+    EXPECT_THAT(lists::column(list(), column), ElementsAre("3", "12", "abc"));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("abc")));
+    lists::clickHeader(list(), column);
+    wait(10);
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+TEST_F(Browsing, KeepsColumnWidthsInOneRowAndOverARestart)
+{
+    const int column = columnWith("Meier");
+    lists::dragDivider(list(), column, 30);
+    lists::dragDivider(list(), column, 20);
+    const int width = list()->ColumnWidthActual(column);
+    restart();
+    search("%");
+    EXPECT_EQ(list()->ColumnWidthActual(column), width);
+    const auto stored = imDB::SUPRT->SupportDB->SelectSQL("SELECT count(*) FROM list_columnwidths WHERE "
+                                                          "LinkTable = 'addresses'");
+    EXPECT_EQ(stored->ColumnAt(0).IntegerValue(), 1);
+}
+
+TEST_F(Browsing, TheListMenuLeavesTheSelectionAndOpensByKeyToo)
+{
+    select("Meier");
+    answerMenu("ListboxLinkBoxListAdd");
+    lists::rightClickCell(list(), lists::rowWith(list(), "zeller"));
+    EXPECT_THAT(lastMenu(), Contains("Send Email"));
+    EXPECT_THAT(lists::column(linkBox(), imLinkBox::kTextColumn), ElementsAre("Anna Meier"));
+
+    clickTab(dataBox(), imModul::event);
+    search("yoga");
+    list()->SetFocus();
+    answerMenu("ListboxLinkBoxListAdd");
+    press(Qt::Key_Menu);
+    EXPECT_THAT(lastMenu(), Not(Contains("Send Email")));
+    EXPECT_THAT(lists::column(linkBox(), imLinkBox::kTextColumn), ElementsAre("Anna Meier", "Yoga"));
+}
+
+} // namespace

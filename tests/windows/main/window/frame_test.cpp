@@ -1,0 +1,103 @@
+#include "controls/containers/window_splitter.h"
+#include "core/app/app.h"
+#include "db/session/session.h"
+#include "main_window_fixture.h"
+#include "model/state/edit_state.h"
+#include "model/state/view_state.h"
+#include "platform/ui/menus/menu_item.h"
+#include "platform/ui/toolbar/toolbar_controls.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+class Frame : public MainWindowTest {
+protected:
+    static void dragTo(const Ref<imWindowSplitter>& splitter, int top)
+    {
+        drag(splitter, {20, 0}, {20, top - splitter->Top()});
+    }
+};
+
+TEST_F(Frame, ClosingOrQuittingDuringAnEditAsksFirst)
+{
+    open("Meier");
+    choose("EditModify");
+    type("imTF_adr_LastName", "Changed");
+    const std::function<void()> waysOut[] = {[] { window().Close(); }, [] { App().imQuit(); },
+                                             [] { press(Qt::Key_Q, Qt::ControlModifier); }};
+    for (const auto& leave : waysOut) {
+        answer("Continue Editing");
+        leave();
+        wait(10);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Discard changes")));
+        ASSERT_FALSE(app->hasEnded());
+        ASSERT_TRUE(Main::WindowLink && imDB::imServerIsConnected && imUI::imState->IsEditMode());
+        EXPECT_EQ(shownLastName(), "Changed");
+    }
+
+    answer("Discard");
+    window().Close();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Discard changes")));
+    EXPECT_TRUE(waitUntil([&] { return app->hasEnded(); }));
+    restart();
+    EXPECT_EQ(count("im_addresses WHERE LastName = 'Meier'"), 1);
+}
+
+TEST_F(Frame, TheLeftSplitterSnapsToTheRightOneWithinThirtyPoints)
+{
+    const auto left = window().SplitHorizontLeft;
+    const int right = window().SplitHorizontRight->Top();
+    dragTo(left, right - 31);
+    EXPECT_EQ(left->Top(), right - 31);
+    dragTo(left, right + 30);
+    EXPECT_EQ(left->Top(), right);
+    EXPECT_EQ(window().imLinkBox1->Top(), window().imLinkedDataBox1->Top());
+}
+
+TEST_F(Frame, ADockedBoxStaysHiddenThroughResizesAndComesBack)
+{
+    window().SplitHorizontLeft->Dock(false);
+    for (int step = 0; step < 3; ++step) {
+        window().SplitVerticalLeft->SetPosition(window().SplitVerticalLeft->Position() - 5);
+        EXPECT_FALSE(window().imLinkBox1->Visible());
+    }
+    window().SplitHorizontLeft->Undock();
+    EXPECT_TRUE(window().imLinkBox1->Visible());
+}
+
+TEST_F(Frame, DockedAtTheTopTheLowerBoxTakesTheWindowsGrowth)
+{
+    window().SplitHorizontLeft->Dock(true);
+    const int height = window().imLinkBox1->Height();
+    window().SetHeight(window().Height() + 40);
+    EXPECT_EQ(window().imLinkBox1->Height(), height + 40);
+
+    window().SplitHorizontLeft->Undock();
+    const int undocked = window().imLinkBox1->Height();
+    window().SetHeight(window().Height() - 20);
+    EXPECT_EQ(window().imLinkBox1->Height(), undocked);
+}
+
+TEST_F(Frame, TheToolbarShowsWhichPanesAreClosed)
+{
+    const SegmentedControl& display = *window().OSXMainToolbar->BtDisplay;
+    doubleClick(window().SplitVerticalLeft);
+    doubleClick(window().SplitHorizontRight);
+    EXPECT_TRUE(display.isSelectedForSegment(0) && !display.isSelectedForSegment(1) && display.isSelectedForSegment(2));
+    doubleClick(window().SplitHorizontRight);
+    EXPECT_TRUE(display.isSelectedForSegment(0) && !display.isSelectedForSegment(2));
+}
+
+TEST_F(Frame, LayoutModeGivesBackOnlyTheMenusThatWereThere)
+{
+    const auto isShown = [](const char* menu) { return window().MenuBar()->find(menu)->Visible(); };
+    window().imShowMenusWhileLayouting(false);
+    EXPECT_TRUE(!isShown("FileMenu") && isShown("EditMenu"));
+    window().imShowMenusWhileLayouting(true);
+    EXPECT_TRUE(isShown("FileMenu") && !isShown("WebMenu"));
+}
+
+} // namespace

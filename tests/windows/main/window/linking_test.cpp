@@ -1,0 +1,126 @@
+#include "controls/helpers/line_drawer.h"
+#include "main_window_fixture.h"
+#include "model/state/edit_state.h"
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Not;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+class Linking : public MainWindowTest {
+protected:
+    static std::vector<std::string> collected() { return lists::column(linkBox(), imLinkBox::kTextColumn); }
+    static Spot collectedRow(int row) { return lists::cell(linkBox(), row, imLinkBox::kTextColumn); }
+
+    static void collect(const QString& text)
+    {
+        select(text);
+        drags::dragAndDrop(row(text), Target(linkBox()));
+    }
+};
+
+TEST_F(Linking, CollectsEachRecordAndFolderOnceWhateverItsText)
+{
+    collect("Meier");
+    select("Ähler", Qt::ControlModifier);
+    drags::dragAndDrop(row("Ähler"), Target(linkBox()), {}, [] { EXPECT_TRUE(window().imLine->Visible()); });
+    EXPECT_FALSE(window().imLine->Visible());
+    drags::dragAndDrop(trees::node(folders(), "STAFF"), Target(linkBox()));
+    drags::dropText(Target(linkBox()), "address}{3}{From outside}{#adr#");
+    EXPECT_THAT(collected(), ElementsAre("Anna Meier", "Ben }{ {evt} Ähler", "STAFF"));
+    EXPECT_EQ(list()->RowCount(), 3) << "dragging a folder must not list its records";
+}
+
+TEST_F(Linking, LinksACollectedRecordToTheSelectedOneAndOpensItFromThere)
+{
+    collect("Meier");
+    clickTab(dataBox(), imModul::event);
+    search("%");
+    select("Yoga");
+    drags::dragAndDrop(collectedRow(0), row("Yoga"));
+    messages();
+    EXPECT_THAT(rows("SELECT id_adr, id_evt FROM im_link_adr_evt"), ElementsAre("1|2"));
+
+    ASSERT_EQ(linkedList()->RowCount(), 1);
+    select("Pottery");
+    EXPECT_EQ(linkedList()->RowCount(), 0);
+    select("Yoga");
+    lists::doubleClickCell(linkedList(), 0);
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::address);
+    EXPECT_EQ(list()->RowCount(), 1);
+    EXPECT_EQ(lists::rowWith(list(), "Meier"), 0);
+}
+
+TEST_F(Linking, DragsTheLinkedRecordAndNotTheLink)
+{
+    execute("INSERT INTO im_link_adr_evt (id, id_adr, id_evt) VALUES (7, 3, 2)");
+    select("Meier");
+    select("zeller");
+    clickTab(*window().imLinkedDataBox1, imModul::event);
+    lists::clickCell(linkedList(), 0);
+    drags::dragAndDrop(lists::cell(linkedList(), 0), Target(linkBox()));
+    EXPECT_THAT(lists::column(linkBox(), imLinkBox::kIdColumn), ElementsAre("2"));
+}
+
+TEST_F(Linking, FilesRecordsIntoAFolderListsThemAndTakesThemOut)
+{
+    select("Meier");
+    select("zeller", Qt::ControlModifier);
+    drags::dragAndDrop(row("zeller"), trees::node(folders(), "STAFF"));
+    messages();
+    EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr"), UnorderedElementsAre("1|2", "3|2"));
+
+    trees::clickNode(folders(), "MEMBERS");
+    EXPECT_EQ(list()->RowCount(), 0);
+    trees::clickNode(folders(), "STAFF");
+    ASSERT_EQ(list()->RowCount(), 2);
+
+    select("Meier");
+    const Spot assigned = trees::node(window().imTreeViewBox2->imGetActiveTreeView(), "STAFF");
+    answerMenu("MenuUnlinkFolder");
+    answer("Continue");
+    rightClick(assigned.control, assigned.point);
+    messages();
+    EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr"), ElementsAre("3|2"));
+}
+
+TEST_F(Linking, MovesAFolderIntoAnother)
+{
+    answer("Yes");
+    drags::dragAndDrop(trees::node(folders(), "STAFF"), trees::node(folders(), "MEMBERS"));
+    messages();
+    EXPECT_EQ(count("im_keyword_adr WHERE id = 2 AND parent_id = 1"), 1);
+}
+
+TEST_F(Linking, KeepsOnlyTickedRowsAndAContextualClickChangesNoTick)
+{
+    collect("Meier");
+    collect("zeller");
+    lists::clickCheckBox(linkBox(), 1, imLinkBox::kKeepColumn);
+    for (const int row : {0, 1}) {
+        answerMenu("");
+        lists::rightClickCell(linkBox(), row, imLinkBox::kKeepColumn);
+    }
+    EXPECT_THAT(lastMenu(), Contains("Clear List"));
+    restart();
+    EXPECT_THAT(collected(), ElementsAre("Cleo Zeller"));
+
+    lists::doubleClickCell(linkBox(), 0, imLinkBox::kTextColumn);
+    EXPECT_EQ(shownLastName(), "zeller");
+    lists::clickCheckBox(linkBox(), 0, imLinkBox::kKeepColumn);
+    restart();
+    EXPECT_THAT(collected(), IsEmpty());
+}
+
+TEST_F(Linking, TheIconOfACollectedRecordOpensItsRegistrations)
+{
+    collect("Meier");
+    lists::clickCell(linkBox(), 0, imLinkBox::kIconColumn);
+    EXPECT_TRUE(window().imWindowLinkIsVisible);
+    EXPECT_TRUE(window().ControlByName("imCanvasDimm")->Visible());
+}
+
+} // namespace
