@@ -68,7 +68,7 @@ void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)
 void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)
 {
     imTreeBox& box = *Main::WindowMain->imTreeViewBox1;
-    if (folderID.isEmpty() || box.selectedFolder(module).ID != folderID)
+    if (folderID.isEmpty() || box.selectedFolderID(module) != folderID)
         return;
     imDB::folderViews[module]->Load_Tree(folderID.toLongLong());
     box.imLoadRecords(module);

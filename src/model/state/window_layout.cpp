@@ -136,7 +136,7 @@ void toggleLinkedTags()
     // The tree is not kept up to date while it is docked.
     if (wasDocked) {
         const imModul module = window().imDataBox1->imGetActiveModul();
-        imLink::imSyncLinkedFolders(module, window().imTreeViewBox1->selectedFolder(module).ID);
+        imLink::imSyncLinkedFolders(module, window().imTreeViewBox1->selectedFolderID(module));
     }
 }
 

@@ -160,12 +160,16 @@ void imLinkBox::imLoadRecord(bool showDetail)
 bool imLinkBox::paintCell(Graphics& g, int row, int column) const
 {
     const QColor stripe = row % 2 == 0 ? imUI::imLinkBoxListBoxRowEvenColor : imUI::imLinkBoxListBoxRowColor;
-    g.SetDrawingColor(ListboxLinkBox->RowSelectedAt(row) ? SystemColors::HighlightColor() : stripe);
+    const bool isSelected = ListboxLinkBox->RowSelectedAt(row);
+    g.SetDrawingColor(isSelected ? SystemColors::HighlightColor() : stripe);
     g.FillRectangle(0, 0, g.Width(), g.Height());
 
     if (const auto item = column == kIconColumn ? itemAt(row) : std::nullopt) {
-        const auto icon = item->isFolder ? pictures::moduleFolderIcon(item->module, kIconSize)
-                                         : pictures::moduleIcon(item->module, kIconSize);
+        auto icon = item->isFolder ? pictures::moduleFolderIcon(item->module, kIconSize)
+                                   : pictures::moduleIcon(item->module, kIconSize);
+        // A module's colour may be that of the selection.
+        if (isSelected)
+            icon = makeRef<Picture>(icon->tinted(SystemColors::HighlightedTextColor()));
         g.DrawPicture(icon, (g.Width() - kIconSize) / 2, (g.Height() - kIconSize) / 2);
     }
     return true;

@@ -30,6 +30,14 @@ imLinkedDataBox::imLinkedDataBox() : ModuleTabBox(483, 235)
     SearchControl1->SetAllowFocusRing(false);
 
     TabClick.connect([this](int) { imSetActiveModul(imGetActiveModul()); });
+
+    // In a narrow box the last tab would lie out of reach under the search field.
+    const auto fitTabs = [this] {
+        const int tabs = std::max(int(imTabBar1->imTabs.size()), 1);
+        imTabBar1->imTabWidth = std::clamp((Width() - kSearchWidth) / tabs, 1, kTabWidth);
+    };
+    Opening.connect(fitTabs);
+    Resized.connect(fitTabs);
 }
 
 QString imLinkedDataBox::tabCaption(imModul module) const

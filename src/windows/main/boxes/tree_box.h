@@ -17,14 +17,6 @@ public:
     // All folders of a module, or those of the records that are selected in the data box.
     enum class Role { folders, linkedFolders };
 
-    // Empty texts without a selection. A folder without a parent has the ParentID "0".
-    struct SelectedFolder {
-        QString ID = {};
-        QString Name = {};
-        QString ParentID = "0";
-        QString ParentName = {};
-    };
-
     explicit imTreeBox(Role role);
 
     // Shows the module's tree as it is, in place of any other tree or list.
@@ -34,7 +26,8 @@ public:
     // Nil in layout mode.
     Ref<imTreeView> imGetActiveTreeView() const;
     bool imCurrentTreeViewHasSelection() const;
-    SelectedFolder selectedFolder(imModul module) const;
+    // Empty without a selection.
+    QString selectedFolderID(imModul module) const;
     // Lists the records of the module's selected folder in the data box, and shows their number beside the folder.
     void imLoadRecords(imModul module);
 

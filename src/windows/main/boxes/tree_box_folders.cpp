@@ -16,18 +16,10 @@ bool imTreeBox::imCurrentTreeViewHasSelection() const
     return tree && tree->SelectedNode();
 }
 
-imTreeBox::SelectedFolder imTreeBox::selectedFolder(imModul module) const
+QString imTreeBox::selectedFolderID(imModul module) const
 {
-    const auto node = trees[module]->SelectedNode();
-    if (!node)
-        return {};
-    SelectedFolder folder{node->ItemData.toString(), node->Text()};
-    if (const auto parent = node->ParentNode()) {
-        folder.ParentName = parent->Text();
-        if (const QString id = parent->ItemData.toString(); !id.isEmpty())
-            folder.ParentID = id;
-    }
-    return folder;
+    const auto folder = trees[module]->selectedFolder();
+    return folder ? QString::number(folder->id) : QString();
 }
 
 void imTreeBox::imLoadRecords(imModul module)

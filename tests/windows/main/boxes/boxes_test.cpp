@@ -1,0 +1,296 @@
+// The boxes in the running program.
+#include "controls/chrome/box_bar.h"
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/fields/text_fields.h"
+#include "controls/helpers/record_scroller.h"
+#include "core/settings/support.h"
+#include "db/session/session.h"
+#include "model/folders/folder_tree.h"
+#include "model/folders/folder_view.h"
+#include "model/links/collected_rows.h"
+#include "model/links/linked_data_list.h"
+#include "model/lists/linked_list_sort.h"
+#include "model/records/module_controller.h"
+#include "model/state/control_enabling.h"
+#include "model/state/ui_constants.h"
+#include "platform/ui/input/mouse.h"
+#include "support/driver_lists.h"
+#include "support/program_fixture.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+constexpr imModul kAddress = imModul::address;
+
+// Three addresses, listed in the order of their ids.
+class Boxes : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        for (const char* name : {"Adler", "Brandt", "Conrad"})
+            execute("INSERT INTO im_addresses (LastName, Linkbox) VALUES (?, ?)", {name, name});
+        data().SetimIsListView(true);
+        data().imSetActiveModul(kAddress);
+        imDB::moduleControllers[kAddress]->FillListboxForID("1,2,3");
+        settle();
+    }
+
+    static imDataBox& data() { return *Main::WindowMain->imDataBox1; }
+    static imLinkedDataBox& linked() { return *Main::WindowMain->imLinkedDataBox1; }
+    static imTreeBox& folders() { return *Main::WindowMain->imTreeViewBox1; }
+    static imLinkBox& linkBox() { return *Main::WindowMain->imLinkBox1; }
+    static Ref<imListbox> addresses() { return data().lists[kAddress]; }
+    static QString shownName() { return Main::WindowMain->imTF("imTF_adr_LastName")->Text(); }
+
+    static void clickTab(const ModuleTabBox& box, int index)
+    {
+        click(box.imTabBar1, box.imTabBar1->tabBounds(index).center());
+    }
+
+    static void forbid(imModul module)
+    {
+        imUI::imIsEnabled[module] = false;
+        data().fillTabs();
+        linked().fillTabs();
+    }
+
+    // "Clubs" with "Choir" inside, which holds the second address.
+    static qint64 makeFolders()
+    {
+        imFolderView& view = *imDB::folderViews[kAddress];
+        const qint64 choir = view.KeywordInsertNew(view.KeywordInsertNew(imFolderView::kTopLevel, "Clubs"), "Choir");
+        execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (2, ?)", {choir});
+        view.Load_Tree();
+        return choir;
+    }
+};
+
+TEST_F(Boxes, TellTabsFromModulesAndIgnoreAModuleWithoutATab)
+{
+    forbid(imModul::event);
+    clickTab(data(), 2);
+    clickTab(linked(), 2);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(data().imGetActiveTableName(), "items");
+        EXPECT_TRUE(data().lists[imModul::item]->isShown());
+        EXPECT_EQ(linked().imGetActiveModulAlias(), "itm");
+        EXPECT_TRUE(linked().lists[imModul::item]->isShown());
+        data().imSetActiveModul(imModul::event);
+        linked().imSetActiveModul(imModul::event);
+    }
+}
+
+TEST_F(Boxes, KeepTheLastLinkedTabInReachWhenNarrow)
+{
+    linked().SetWidth(800);
+    clickTab(linked(), 5);
+    EXPECT_EQ(linked().imGetActiveModul(), imModul::location);
+}
+
+TEST_F(Boxes, OpenTheRowThatIsDoubleClickedAndNothingElse)
+{
+    doubleClick(addresses(), {50, addresses()->Height() - 40});
+    EXPECT_TRUE(data().imIsListView());
+    EXPECT_EQ(data().imGetCurrentID(), -1);
+
+    lists::doubleClickCell(addresses(), 1);
+    EXPECT_FALSE(data().imIsListView());
+    EXPECT_EQ(data().imGetCurrentID(), 2);
+    EXPECT_EQ(data().imGetCurrentLinkText(), "Brandt");
+}
+
+TEST_F(Boxes, StepThroughTheRecordsWithoutWrapping)
+{
+    lists::doubleClickCell(addresses(), 1);
+    const std::pair<Qt::Key, const char*> steps[] = {
+        {Qt::Key_Down, "Conrad"}, {Qt::Key_Right, "Conrad"}, {Qt::Key_Left, "Brandt"},
+        {Qt::Key_Up, "Adler"},    {Qt::Key_Up, "Adler"},
+    };
+    for (const auto& [key, name] : steps) {
+        press(key);
+        EXPECT_EQ(shownName(), name);
+    }
+
+    click(data().imRecordBrowser, {data().imRecordBrowser->Width() - 5, 10});
+    EXPECT_EQ(shownName(), "Conrad");
+    EXPECT_EQ(data().imGetCurrentID(), 3);
+    EXPECT_EQ(data().imRecordBrowser->displayText(), "3/3");
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(addresses()->isShown());
+}
+
+TEST_F(Boxes, NeitherClearNorLeaveARecordThatIsBeingEdited)
+{
+    lists::doubleClickCell(addresses(), 0);
+    const QImage undimmed = screenshot(refTo(&linkBox()));
+    imUI::imSwitchDataBoxToEditmode(kAddress);
+    data().imClearAllFields();
+    data().imRecordScrollerClicked(imDataBox::Step::last);
+    EXPECT_EQ(shownName(), "Adler");
+    EXPECT_EQ(data().imGetCurrentID(), 1);
+    EXPECT_FALSE(linkBox().ListboxLinkBox->isUsable());
+    EXPECT_LT(screenshot(refTo(&linkBox())).pixelColor(50, 60).value(), undimmed.pixelColor(50, 60).value() - 50);
+}
+
+TEST_F(Boxes, ClearOneScreenOrEverything)
+{
+    lists::doubleClickCell(addresses(), 0);
+    data().imClearFields(imModul::event);
+    EXPECT_EQ(shownName(), "Adler");
+
+    data().imClearFields(kAddress);
+    EXPECT_EQ(shownName(), "");
+    EXPECT_FALSE(Main::WindowMain->imTF("imTF_adr_LastName")->Enabled());
+    EXPECT_EQ(data().imGetCurrentID(), -1);
+    EXPECT_TRUE(data().imHasRecords());
+
+    data().imClearAllFields();
+    EXPECT_FALSE(data().imHasRecords());
+}
+
+TEST_F(Boxes, DragTheOpenRecordIntoTheLinkBox)
+{
+    lists::doubleClickCell(addresses(), 1);
+    EXPECT_TRUE(drags::dragAndDrop({refTo(&data()), {3, 23}}, Spot(linkBox().ListboxLinkBox), {},
+                                   [] { EXPECT_EQ(Cursors::pushed(), MouseCursor::DragCopy); }));
+    EXPECT_THAT(lists::column(linkBox().ListboxLinkBox, imLinkBox::kTextColumn), ElementsAre("Brandt"));
+}
+
+TEST_F(Boxes, ListTheRecordsOfAClickedFolder)
+{
+    const auto tree = folders().trees[kAddress];
+    const qint64 choir = makeFolders();
+    tree->ExpandAll(true);
+    lists::doubleClickCell(addresses(), 0);
+
+    trees::clickNode(tree, "Choir");
+    EXPECT_TRUE(addresses()->isShown());
+    EXPECT_EQ(addresses()->RowCount(), 1);
+    EXPECT_EQ(tree->findFolder(choir)->imKeywordsCount, 1);
+    EXPECT_EQ(Cursors::applicationCursor(), MouseCursor::None);
+}
+
+TEST_F(Boxes, OpenAFolderUnderARestingDragButNotAfterIt)
+{
+    const auto tree = folders().trees[kAddress];
+    const auto clubs = tree->findFolder(makeFolders())->ParentNode();
+    tree->ExpandAll(false);
+    const Spot folder = trees::node(tree, clubs->Text());
+    lists::clickCell(addresses(), 0);
+
+    drags::dragAndCancel(lists::cell(addresses(), 0), {folder});
+    wait(900);
+    EXPECT_FALSE(clubs->Expanded());
+
+    imDB::SUPRT->DoConfirmKeywordLinking = false;
+    drags::dragAndDrop(lists::cell(addresses(), 0), folder, {},
+                       [&] { EXPECT_TRUE(waitUntil([&] { return clubs->Expanded(); })); });
+    EXPECT_FALSE(clubs.as<imTreeViewNode>()->imDrawFrame);
+}
+
+TEST_F(Boxes, SelectTheFolderUnderAContextualClick)
+{
+    const auto tree = folders().trees[kAddress];
+    const qint64 choir = makeFolders();
+    tree->ExpandAll(true);
+    answerMenu("");
+    rightClick(tree, trees::node(tree, "Choir").point);
+    EXPECT_EQ(tree->selectedFolder()->id, choir);
+    EXPECT_FALSE(lastMenu().empty());
+}
+
+TEST_F(Boxes, ShowTheirTreesAgainAfterLayoutMode)
+{
+    imTreeBox& second = *Main::WindowMain->imTreeViewBox2;
+    clickTab(data(), 1);
+    second.enterLayoutMode();
+    EXPECT_TRUE(second.imSettingsListbox1->Visible());
+    EXPECT_FALSE(second.imGetActiveTreeView());
+
+    second.leaveLayoutMode();
+    EXPECT_FALSE(second.imSettingsListbox1->Visible());
+    EXPECT_EQ(second.imGetActiveTreeView(), second.trees[imModul::event]);
+    EXPECT_EQ(second.TreeViewsTitleBar->BoxBarCaption, "LINKED TAGS");
+}
+
+TEST_F(Boxes, OpenWhatTheLinkBoxHoldsUnlessItsModuleIsForbidden)
+{
+    const auto list = linkBox().ListboxLinkBox;
+    execute("INSERT INTO im_events (Linkbox) VALUES ('Concert')");
+    appendCollectedRow(*list, {"3", "Conrad", "address"});
+    appendCollectedRow(*list, {QString::number(makeFolders()), "Choir", "folder_adr"});
+    appendCollectedRow(*list, {"1", "Concert", "event"});
+    appendCollectedRow(*list, {"99", "Deleted", "address"});
+    forbid(imModul::event);
+
+    lists::doubleClickCell(list, 0, imLinkBox::kTextColumn);
+    EXPECT_FALSE(data().imIsListView());
+    EXPECT_EQ(shownName(), "Conrad");
+
+    lists::doubleClickCell(list, 1, imLinkBox::kTextColumn);
+    EXPECT_TRUE(addresses()->isShown());
+    EXPECT_EQ(lists::rowWith(addresses(), "Brandt"), 0);
+
+    lists::doubleClickCell(list, 2, imLinkBox::kTextColumn);
+    EXPECT_TRUE(addresses()->isShown());
+    EXPECT_EQ(data().lists[imModul::event]->RowCount(), 0);
+
+    lists::doubleClickCell(list, 3, imLinkBox::kTextColumn);
+    EXPECT_FALSE(data().imHasRecords());
+    EXPECT_EQ(shownName(), "");
+}
+
+TEST_F(Boxes, ExplainTheCellsOfTheLinkBox)
+{
+    const auto list = linkBox().ListboxLinkBox;
+    appendCollectedRow(*list, {"3", "Conrad", "address"});
+    appendCollectedRow(*list, {"1", "Choir", "folder_adr"});
+    const struct {
+        int row, column;
+        Qt::KeyboardModifiers keys;
+        const char* text;
+    } cases[] = {
+        {0, 1, {}, "Show registrations"},        {1, 1, {}, ""},
+        {0, 2, {}, "Double-click for details"},  {0, 2, Qt::AltModifier, "Click to open in registration window"},
+        {1, 2, {}, "Double-click to show list"}, {1, 3, {}, "Check to keep in Linkbox"},
+    };
+    int jitter = 0;
+    for (const auto& each : cases) {
+        mouseMove(list, lists::cell(list, each.row, each.column).point + QPoint(++jitter % 2, 0), each.keys);
+        EXPECT_EQ(Tooltips::shown(), each.text);
+    }
+}
+
+TEST_F(Boxes, StoreOneSortForEachPairOfModulesAndDatabase)
+{
+    const auto save = [](const char* fieldKey, const char* linkedModul, const char* database) {
+        const auto sort = makeRef<imUI::imLinkedListSort>();
+        sort->fieldKey = fieldKey;
+        sort->mainModul = "address";
+        sort->linkedModul = linkedModul;
+        sort->databaseGUID = database;
+        linked().imLinkedListSortSave(sort);
+    };
+    save("replaced", "event", "A");
+    save("second", "event", "B");
+    save("third", "item", "A");
+    save("first", "event", "A");
+    save("", "event", "A");
+
+    restart();
+    QStringList keys;
+    for (const auto& sort : linked().imLinkedListSort)
+        keys.append(sort->fieldKey);
+    EXPECT_EQ(keys.join(' '), "first second third");
+}
+
+} // namespace
