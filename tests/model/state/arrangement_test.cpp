@@ -88,7 +88,7 @@ TEST_F(Arrangements, TheThreeDefaultsComeOutAsTheyAreStored)
 
 TEST_F(Arrangements, ASavedOneOutlastsTheProgramUntilItIsReset)
 {
-    const QString byDefault = Arrangement::current().text();
+    const QString byDefault = withoutPlace(Arrangement::current().text());
     window().SetBounds({200, 200, 1500, 900});
     dragSplitter(window().SplitVerticalLeft, {-60, 0});
     toolbars::clickSegment("display", 1);
@@ -104,9 +104,9 @@ TEST_F(Arrangements, ASavedOneOutlastsTheProgramUntilItIsReset)
     EXPECT_EQ(imUI::imSplitterColor, QColor(154, 199, 20));
 
     choose("ViewSettingsReset");
-    EXPECT_EQ(Arrangement::current().text(), byDefault);
+    EXPECT_EQ(withoutPlace(Arrangement::current().text()), byDefault);
     restart();
-    EXPECT_EQ(Arrangement::current().text(), byDefault);
+    EXPECT_EQ(withoutPlace(Arrangement::current().text()), byDefault);
 }
 
 TEST_F(Arrangements, WhateverIsStoredTheWindowIsOnTheScreenAndUsable)

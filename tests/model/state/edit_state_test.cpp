@@ -1,6 +1,8 @@
 #include "model/state/control_enabling.h"
 
+#include "controls/containers/panel_box.h"
 #include "controls/containers/tab_bar.h"
+#include "controls/fields/text_fields.h"
 #include "controls/helpers/record_scroller.h"
 #include "main_window_fixture.h"
 #include "windows/main/boxes/tree_box.h"
@@ -74,14 +76,13 @@ TEST_F(EditState, EditingShutsOffEverythingButTheRecord)
     EXPECT_TRUE(window().imTreeViewBox1->Enabled());
 }
 
-TEST_F(EditState, TabLeavesATextAreaWithoutBeingTyped)
+TEST_F(EditState, TabInATextAreaGoesOnToTheNextField)
 {
     toolbars::clickSegment("editor", 0);
-    const auto area = find("imTA_adr_Label");
-    area->SetFocus();
-    ASSERT_TRUE(area->HasFocus());
-    press(Qt::Key_Tab);
-    EXPECT_FALSE(area->HasFocus());
+    ScreenWindow::main()->fieldsOf<imPanelBox>("address").at(0)->SetPanelTab(1);
+    type("imTA_adr_Notes", "Call back	");
+    EXPECT_EQ(find<imTextArea>("imTA_adr_Notes")->Text(), "Call back");
+    EXPECT_TRUE(find("imTA_adr_Label")->HasFocus());
 }
 
 } // namespace
