@@ -99,15 +99,19 @@ bool imDB_SQLITE::AddKeywordBatch(const QString& moduleCode, const QString& fold
     requireId(folderId);
     requireId(recordId);
 
-    m_batchConnection->ExecuteSQL(QString("INSERT INTO %1 (%2_id,key_id) SELECT %3,%4 "
-                                          "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2_id=%3 AND key_id=%4)")
-                                      .arg(m_batchPrefix + "key_" + module->code, module->code, recordId, folderId));
+    Ref<PreparedSQLStatement>& insert = m_batchInserts[module->module];
+    if (!insert)
+        insert = m_batchConnection->Prepare(QString("INSERT INTO %1 (%2_id,key_id) SELECT ?1,?2 "
+                                                    "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2_id=?1 AND key_id=?2)")
+                                                .arg(m_batchPrefix + "key_" + module->code, module->code));
+    insert->ExecuteSQL({recordId.toLongLong(), folderId.toLongLong()});
     return m_batchConnection->ChangedRowCount() > 0;
 }
 
 void imDB_SQLITE::FinishKeywordBatch(bool commit)
 {
     const std::lock_guard lock(m_batchMutex);
+    m_batchInserts = {};
     // Closing the connection rolls back what is not committed.
     const Ref<Database> database = std::exchange(m_batchConnection, nullptr);
     if (database && commit)

@@ -1,6 +1,7 @@
 // The backend for a local database file, plain or encrypted.
 #pragma once
 
+#include "core/modules.h"
 #include "db/sqlite/dialect_backend.h"
 
 #include <mutex>
@@ -37,5 +38,6 @@ public:
 private:
     std::mutex m_batchMutex;
     Ref<Database> m_batchConnection;
+    PerModule<Ref<PreparedSQLStatement>> m_batchInserts;
     QString m_batchPrefix;
 };

@@ -50,7 +50,7 @@ void BackgroundJob::stopWorker()
 
 void BackgroundJob::tick()
 {
-    if (!m_window || m_window->isClosed())
+    if (m_timer.RunMode() == Timer::RunModes::Off || !m_window || m_window->isClosed())
         return m_timer.SetRunMode(Timer::RunModes::Off);
     startWorkerIfDue();
     if (m_completed)
@@ -67,8 +67,15 @@ void BackgroundJob::startWorkerIfDue()
     m_started = true;
     if (!isStillWanted())
         m_cancelled = true;
-    m_thread.Start([this] {
-        const ScopeExit publish([this] { m_completed = true; });
+    m_thread.Start([this, self = weakRefTo(this)] {
+        const ScopeExit publish([&] {
+            m_completed = true;
+            // A short job need not wait for the timer.
+            postToMainThread([self] {
+                if (const auto job = self.lock())
+                    job->tick();
+            });
+        });
         work();
     });
 }

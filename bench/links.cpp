@@ -1,0 +1,87 @@
+#include "bench/support/figures.h"
+#include "model/folders/progress.h"
+#include "model/links/link.h"
+#include "platform/sql/database.h"
+#include "platform/sql/transaction.h"
+#include "support/linking_fixture.h"
+
+class Links : public LinkingTest {
+protected:
+    // The values may use `i`, which runs from `first` to `last`.
+    static void insertSeries(const QString& into, const QString& values, int first, int last)
+    {
+        execute("WITH RECURSIVE series(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM series WHERE i < ?) INSERT INTO " +
+                    into + " SELECT " + values + " FROM series",
+                {first, last});
+    }
+
+    static double secondsToShowLinks()
+    {
+        return bench::seconds(
+            [] {
+                for (int time = 0; time < 20; ++time)
+                    imLink::imSyncLinkedData(imModul::address, true);
+            },
+            15);
+    }
+};
+
+TEST_F(Links, ShowingOneRecordsLinksDoesNotDependOnTheOthers)
+{
+    // Each address has twenty of the events.
+    const auto addLinks = [](int first, int last) {
+        insertSeries("im_addresses (Linkbox)", "'Person ' || i", first / 20, last / 20);
+        insertSeries("im_link_adr_evt (id_adr, id_evt)", "i / 20 + 1, i % 1000 + 1", first, last);
+    };
+    insertSeries("im_events (Title, Linkbox)", "'Course ' || i, 'Course ' || i", 1, 1000);
+    addLinks(0, 999);
+    list(imModul::address, "1");
+    lists::clickCell(records(), 0);
+
+    const double few = secondsToShowLinks();
+    addLinks(1000, 499999);
+    const double many = secondsToShowLinks();
+    EXPECT_EQ(linked(imModul::event)->RowCount(), 20);
+    RecordProperty("microseconds", int(many / 20 * 1e6));
+    bench::report("linked-records-500000-vs-1000-links", many / few, 1.5);
+}
+
+TEST_F(Links, FilingCostsLittleMoreThanItsInserts)
+{
+    constexpr int kRecords = 10000;
+    insertSeries("im_addresses (Linkbox)", "'Person ' || i", 1, kRecords);
+    addFolders("(1, 0, 'Members')");
+    QStringList ids;
+    for (int id = 1; id <= kRecords; ++id)
+        ids << QString::number(id);
+
+    const auto insertBare = [] {
+        Transaction transaction(imDB::connection());
+        const auto insert = imDB::connection().Prepare("INSERT INTO im_key_adr (adr_id, key_id) VALUES (?, 1)");
+        for (int id = 1; id <= kRecords; ++id)
+            insert->ExecuteSQL({id});
+        transaction.commit();
+    };
+    // From the call until the window says so.
+    const auto file = [&] {
+        imProgress::RunTagging(imModul::address, ids, "1", "Members");
+        const auto window = existingWindow<WindowProgress>();
+        while (window->PushButton1->Caption() != "Done")
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    const auto fastest = [&](const std::function<void()>& work) {
+        double best = std::numeric_limits<double>::max();
+        for (int run = 0; run < 5; ++run) {
+            execute("DELETE FROM im_key_adr");
+            best = std::min(best, bench::seconds(work, 1));
+            finishJobs();
+            EXPECT_EQ(count("im_key_adr"), kRecords);
+        }
+        return best;
+    };
+
+    const double bare = fastest(insertBare);
+    const double filing = fastest(file);
+    RecordProperty("milliseconds", int(filing * 1000));
+    bench::report("filing-10000-vs-bare-inserts", filing / bare, 3);
+}

@@ -1,0 +1,103 @@
+#include "db/session/session.h"
+#include "db/sqlite/sqlite_backend.h"
+#include "features/dialogs/progress_windows.h"
+#include "model/folders/progress.h"
+#include "support/driver.h"
+#include "support/session_fixture.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+// Sends "one" and "two", and runs `betweenChunks` on the worker.
+class Server : public imDB_SQLITE, public IDBDatabaseDownload {
+public:
+    qint64 BeginDatabaseDownload() override
+    {
+        isOpen = true;
+        m_sent = 0;
+        return 6;
+    }
+    QByteArray ReadDatabaseDownloadChunk(bool& finished) override
+    {
+        if (m_sent == 1 && betweenChunks)
+            betweenChunks();
+        finished = m_sent == 2;
+        return QByteArrayList{"one", "two"}.value(m_sent++);
+    }
+    void CloseDatabaseDownload() override { isOpen = false; }
+
+    std::function<void()> betweenChunks;
+    std::atomic<bool> isOpen = false;
+
+private:
+    int m_sent = 0;
+};
+
+} // namespace
+
+class Download : public support::SessionFixture, public Driver {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        folder.CreateFolder();
+        imDB::imDatabase = server = makeRef<Server>();
+    }
+
+    QString run(const std::function<void(WindowProgress&)>& meanwhile = {})
+    {
+        imProgress::RunDownload(file, false);
+        const auto window = existingWindow<WindowProgress>();
+        if (meanwhile)
+            meanwhile(*window);
+        EXPECT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }));
+        EXPECT_FALSE(server->isOpen);
+        window->Close();
+        return window->lblText->Text();
+    }
+
+    const FolderItem folder = SpecialFolder::UserHome().Child("download");
+    const FolderItem file = folder.Child("Courses.kvadb");
+    Ref<Server> server;
+};
+
+TEST_F(Download, GivesTheFileItsNameOnlyWhenItIsComplete)
+{
+    server->betweenChunks = [&] { EXPECT_FALSE(file.Exists()); };
+    EXPECT_EQ(run(), "Download is complete!");
+    EXPECT_EQ(file.readAll(), "onetwo");
+    EXPECT_EQ(folder.Children().size(), 1);
+}
+
+TEST_F(Download, NeverOverwrites)
+{
+    server->betweenChunks = [&] { file.writeAll("theirs"); };
+    run();
+    run();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("was created during the download"), HasSubstr("already exists")));
+    EXPECT_EQ(file.readAll(), "theirs");
+    EXPECT_EQ(folder.Children().size(), 1);
+}
+
+TEST_F(Download, LeavesNothingAfterAFailureOrACancel)
+{
+    server->betweenChunks = [] { throw DatabaseException("The line is dead."); };
+    run();
+    EXPECT_THAT(messages(), ElementsAre("Download failed: The line is dead."));
+
+    std::atomic<bool> receiving = false, cancelled = false;
+    server->betweenChunks = [&] {
+        receiving = true;
+        cancelled.wait(false);
+    };
+    const auto cancel = [&](WindowProgress& window) {
+        EXPECT_TRUE(waitUntil([&] { return receiving.load(); }));
+        window.Close();
+        cancelled = true;
+        cancelled.notify_one();
+    };
+    EXPECT_EQ(run(cancel), "Download canceled.");
+    EXPECT_TRUE(folder.Children().empty());
+}

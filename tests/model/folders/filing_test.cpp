@@ -1,0 +1,100 @@
+#include "db/session/connection_properties.h"
+#include "model/folders/progress.h"
+#include "model/links/collected_rows.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/sql/transaction.h"
+#include "support/linking_fixture.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+class Filing : public LinkingTest {
+protected:
+    void SetUp() override
+    {
+        LinkingTest::SetUp();
+        addRecords(imModul::address, {"Arnold", "Brunner", "Zeller"});
+        addFolders("(1, 0, 'Members'), (2, 1, 'Active'), (3, 0, 'Board')");
+        list(imModul::address, "1,2,3");
+    }
+
+    static QStringList filed() { return rows("SELECT key_id, adr_id FROM im_key_adr ORDER BY 1, 2"); }
+    static QStringList manyIds()
+    {
+        QStringList ids;
+        for (int id = 1; id <= 500000; ++id)
+            ids << QString::number(id);
+        return ids;
+    }
+};
+
+TEST_F(Filing, DroppedRecordsAreFiledCountedAndShownAndCanBeTakenOutAgain)
+{
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (3, 1)");
+    records()->selectRows({0, 1});
+    ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 0), trees::node(folderTree(), "Active")));
+    EXPECT_THAT(finishJobs(), ElementsAre("2 processed · 1 newly tagged: Active"));
+    EXPECT_EQ(filed(), QStringList({"1|3", "2|1", "2|2"}));
+    EXPECT_EQ(folderTree()->findFolder(2)->imKeywordsCount, 2);
+    EXPECT_EQ(folderTree()->findFolder(1)->imKeywordsCount, 3);
+    EXPECT_EQ(folderTree()->findFolder(3)->imKeywordsCount, -1);
+
+    ASSERT_TRUE(drags::dragAndDrop(trees::node(folderTree(), "BOARD"), lists::cell(records(), 0)));
+    finishJobs();
+    EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD", "MEMBERS"));
+    screenshot(Main::WindowMain, qEnvironmentVariable("SHOT") + "main.png");
+
+    linkedFolderTree()->ExpandAll(true);
+    answerMenu("MenuUnlinkFolder");
+    answer("Remove");
+    rightClick(linkedFolderTree(), trees::node(linkedFolderTree(), "Active").point);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Active")));
+    EXPECT_EQ(filed(), QStringList({"1|3", "3|1", "3|2"}));
+    EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD"));
+}
+
+TEST_F(Filing, SeveralFoldersOfOneDropTakeTheirTurns)
+{
+    collectRows(*linkBox(), {{"2", "Active", "folder_adr"}, {"3", "Board", "folder_adr"}});
+    linkBox()->SelectAll();
+    ASSERT_TRUE(drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), lists::cell(records(), 0)));
+    EXPECT_THAT(finishJobs(), testing::SizeIs(2));
+    EXPECT_EQ(count("im_key_adr"), 6);
+}
+
+TEST_F(Filing, ACancelKeepsWhatWasFiled)
+{
+    imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+    const auto window = existingWindow<WindowProgress>();
+    ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+    click(window->PushButton1);
+    EXPECT_FALSE(window->isClosed());
+
+    const auto results = finishJobs();
+    const qint64 kept = count("im_key_adr");
+    EXPECT_THAT(results, ElementsAre(StartsWith("Canceled: " + std::to_string(kept) + " processed")));
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 500000);
+}
+
+TEST_F(Filing, AFailureFilesNothing)
+{
+    imProgress::RunTagging(imModul::address, {"1", "2", "3 OR 1"}, "3", "Board");
+    finishJobs();
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Tag assignment did not complete")));
+    EXPECT_THAT(filed(), IsEmpty());
+}
+
+TEST_F(Filing, WaitsForALockedDatabaseWithoutFreezingTheWindow)
+{
+    SQLiteDatabase otherUser;
+    otherUser.DatabaseFile = imDB::imDBProps->imDBFile;
+    otherUser.Connect();
+    Transaction lock(otherUser);
+
+    imProgress::RunTagging(imModul::address, {"1"}, "3", "Board");
+    callLater(300, [&] { lock.rollback(); });
+    EXPECT_THAT(finishJobs(), ElementsAre("1 processed · 1 newly tagged: Board"));
+}

@@ -1,0 +1,158 @@
+#include "model/links/link.h"
+#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/drag/drag_item.h"
+#include "support/failing_statement.h"
+#include "support/linking_fixture.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Folders : public LinkingTest {
+protected:
+    void SetUp() override
+    {
+        LinkingTest::SetUp();
+        addFolders("(1, 0, 'Members'), (2, 0, 'Board'), (3, 1, 'Active'), (4, 3, 'Youth')");
+    }
+
+    static imFolderView& folders() { return *imDB::folderViews[imModul::address]; }
+    static QString parents() { return rows("SELECT parent_id FROM im_keyword_adr ORDER BY id").join(' '); }
+
+    void openDialog(const QString& folder, const QString& item, std::function<void()> operate)
+    {
+        answerMenu(item);
+        answerWindow(std::move(operate));
+        rightClick(folderTree(), trees::node(folderTree(), folder).point);
+    }
+};
+
+TEST_F(Folders, TheDialogAddsRenamesAndDeletes)
+{
+    openDialog("Youth", "MenuKeywordAdd", [] {
+        type("imTextFieldFolderNew", "  ");
+        EXPECT_FALSE(find("imPushButtonOK")->Enabled());
+        type("imTextFieldFolderNew", "O'Neil");
+        screenshot(DesktopWindow::front(), qEnvironmentVariable("SHOT") + "add.png");
+        click("Add");
+    });
+    EXPECT_EQ(rows("SELECT parent_id, keyword, depth FROM im_keyword_adr WHERE id = 5"), QStringList{"4|O'Neil|4"});
+    EXPECT_EQ(folderTree()->selectedFolder()->id, 5);
+
+    openDialog("MEMBERS", "MenuKeywordRename", [] {
+        EXPECT_EQ(find<DesktopTextField>("imTextFieldFolderRename")->SelectedText(), "Members");
+        type("Club");
+        click("Rename");
+    });
+    EXPECT_EQ(value("SELECT keyword FROM im_keyword_adr WHERE id = 1").StringValue(), "Club");
+
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (8, 1), (9, 1), (9, 2)");
+    imLink::imLinkBox_AddFolder();
+    openDialog("CLUB", "MenuKeywordDelete", [] {
+        click("Delete");
+        EXPECT_THAT(find<DesktopLabel>("imLabel3")->Text().toStdString(), testing::EndsWith(" 2"));
+        EXPECT_EQ(count("im_keyword_adr"), 5);
+        screenshot(DesktopWindow::front(), qEnvironmentVariable("SHOT") + "del.png");
+        click("Delete");
+    });
+    EXPECT_THAT(trees::rows(folderTree()), ElementsAre("ACTIVE", "BOARD"));
+    EXPECT_EQ(rows("SELECT key_id FROM im_key_adr"), QStringList{"2"});
+    EXPECT_EQ(linkBox()->RowCount(), 0);
+}
+
+TEST_F(Folders, AFolderWhoseRecordsCannotBeCountedIsKept)
+{
+    openDialog("BOARD", "MenuKeywordDelete", [] {
+        const FailingStatement failure(imDB::connection(), 1, "count(");
+        click("Delete");
+    });
+    EXPECT_THAT(messages(), ElementsAre("disk I/O error"));
+    EXPECT_EQ(count("im_keyword_adr"), 4);
+}
+
+TEST_F(Folders, DraggingMovesAFolderWithoutEverClosingACircle)
+{
+    struct Case {
+        const char *dragged, *target;
+        Qt::KeyboardModifiers keys;
+        const char *answer, *parents;
+    };
+    for (const Case& move : {Case{"Active", "BOARD", {}, "Yes", "0 0 2 3"},
+                             Case{"Active", "BOARD", {}, "No", "0 0 1 3"},
+                             Case{"Active", "BOARD", Qt::ShiftModifier, "Yes", "0 0 2 1"},
+                             Case{"MEMBERS", "Youth", {}, "Yes", "4 0 0 3"},
+                             Case{"Youth", nullptr, {}, "Yes", "0 0 1 0"}}) {
+        execute("DELETE FROM im_keyword_adr");
+        addFolders("(1, 0, 'Members'), (2, 0, 'Board'), (3, 1, 'Active'), (4, 3, 'Youth')");
+        answer(move.answer);
+        drags::dragAndDrop(trees::node(folderTree(), move.dragged),
+                           move.target ? trees::node(folderTree(), move.target) : Spot(folderTree()), move.keys);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr(move.dragged)));
+        EXPECT_EQ(parents(), move.parents);
+    }
+}
+
+TEST_F(Folders, AChangeThatFailsAnywhereChangesNothing)
+{
+    const std::function<bool()> changes[] = {
+        [] { return folders().KeywordMove(1, 4, false); },
+        [] { return folders().KeywordRename(2, "Chair"); },
+        [] { return folders().KeywordInsertNew(2, "Guests") > 0; },
+        [] { return folders().KeywordDelete(3); },
+    };
+    for (const auto& change : changes) {
+        const QStringList before = rows("SELECT * FROM im_keyword_adr");
+        for (int statement = 1;; ++statement) {
+            std::optional<FailingStatement> failure(std::in_place, imDB::connection(), statement);
+            const bool done = change();
+            const bool failed = failure->happened();
+            failure.reset();
+            EXPECT_EQ(done, !failed);
+            EXPECT_EQ(rows("SELECT * FROM im_keyword_adr") == before, failed);
+            if (!failed)
+                break;
+            EXPECT_THAT(messages(), ElementsAre("disk I/O error"));
+        }
+    }
+}
+
+TEST_F(Folders, CirclesHangNothingAndAreRepaired)
+{
+    addFolders("(12, 15, 'a'), (15, 20, 'b'), (20, 12, 'c'), (21, 21, 'd'), (22, 99, 'orphan')");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 12), (1, 2)");
+    EXPECT_EQ(folderTree()->allFolders().size(), 4);
+    folders().Load_Tree_for_ID("1");
+    EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD"));
+    EXPECT_FALSE(folders().KeywordMove(2, 15, false));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("cannot be moved")));
+
+    EXPECT_EQ(folders().KeywordTableIntegrityCheck(), 2);
+    EXPECT_EQ(folders().KeywordTableIntegrityCheck(), 0);
+    folders().Load_Tree();
+    EXPECT_EQ(folderTree()->allFolders().size(), 8);
+}
+
+TEST_F(Folders, TheSecondTreeShowsARecordsFoldersUnderTheirParents)
+{
+    // A folder that another user has just added has no depth yet.
+    execute("INSERT INTO im_keyword_adr (id, parent_id, keyword) VALUES (5, 3, 'New')");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (7, 5), (7, 2), (8, 4)");
+    folders().Load_Tree_for_ID("7", "5");
+
+    EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD", "MEMBERS", "  Active", "    New"));
+    EXPECT_EQ(linkedFolderTree()->selectedFolder()->id, 5);
+    for (const auto& folder : linkedFolderTree()->allFolders()) {
+        EXPECT_EQ(folder->imIsAttributedKey, folder->id == 2 || folder->id == 5);
+        EXPECT_EQ(folder->TextColor() == Qt::red, !folder->imIsAttributedKey);
+    }
+}
+
+TEST_F(Folders, ADragFoldsWhatItLeavesButNotTheWayToWhereItIs)
+{
+    const auto tree = folderTree();
+    DragItem drag;
+    for (const qint64 id : {1, 3, 4, 3})
+        tree->onDragOverNode(tree->findFolder(id), tree->rowOf(tree->findFolder(id)), drag);
+    EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active", "    Youth"));
+    tree->onDragOverNode(tree->findFolder(2), 0, drag);
+    EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active"));
+}

@@ -1,0 +1,114 @@
+#include "controls/fields/text_fields.h"
+#include "features/attachments/file_box.h"
+#include "model/links/link.h"
+#include "model/links/link_controller.h"
+#include "model/screens/field.h"
+#include "support/failing_statement.h"
+#include "support/linking_fixture.h"
+#include "windows/link/link_window.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class LinkRecords : public LinkingTest {
+protected:
+    static imUI_Link_ToSQL& registrations() { return *imDB::linkController(imModul::address, imModul::event); }
+
+    template <class Control>
+    static Ref<Control> field(const QString& screen, const QString& column)
+    {
+        for (const auto& control : Main::WindowLink->fieldsOf<Control>(screen))
+            if (control->imDBFieldName == column)
+                return control;
+        return {};
+    }
+};
+
+TEST_F(LinkRecords, AreSavedFromTheScreenAndShownAgain)
+{
+    const auto fee = field<imTextField>("link_adr_evt", "Fee");
+    const auto notes = field<imTextArea>("link_adr_evt", "Notes");
+    fee->SetText("120.5");
+    notes->SetText("O'Neil's guest");
+    const QString id = imLink::imLinkRecordInsert(imModul::event, imModul::address, "7", "3");
+    EXPECT_EQ(rows("SELECT id, id_adr, id_evt, typeof(Fee), Fee, Notes FROM im_link_adr_evt"),
+              QStringList{id + "|3|7|real|120.5|O'Neil's guest"});
+
+    Main::WindowLink->imLinkClearFields();
+    EXPECT_EQ(registrations().FillDetail("7", "3"), -1);
+    EXPECT_EQ(registrations().FillDetail("3", "7"), id.toLongLong());
+    EXPECT_EQ(notes->Text(), "O'Neil's guest");
+    fee->SetText("99");
+    EXPECT_TRUE(registrations().DoLinkUpdate(id));
+    EXPECT_EQ(count("im_link_adr_evt WHERE Fee = 99 AND id_adr = 3"), 1);
+}
+
+TEST_F(LinkRecords, WhatWasNotSavedIsReported)
+{
+    for (const QString id : {"", "0", "abc", "1 OR 1", "404"}) {
+        EXPECT_FALSE(registrations().DoLinkUpdate(id)) << qPrintable(id);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("ERROR in : link_adr_evt")));
+    }
+    EXPECT_EQ(registrations().DoLinkInsert("1", "2; --"), "");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("link_adr_evt"), HasSubstr("Cannot display new record")));
+    EXPECT_EQ(count("im_link_adr_evt"), 0);
+}
+
+TEST_F(LinkRecords, APairStoredBothWaysShowsTheRowThatIsSavedTo)
+{
+    execute("INSERT INTO im_link_adr_adr (id, id_adr_from, id_adr_to, Notes) VALUES (5, 2, 1, 'a'), (6, 1, 2, 'b')");
+    imUI_Link_ToSQL& partners = *imDB::linkController(imModul::address, imModul::address);
+    for (const auto& [from, to] : {std::pair("1", "2"), std::pair("2", "1")}) {
+        EXPECT_EQ(partners.GetLinkID(from, to), "5");
+        EXPECT_EQ(partners.FillDetail(from, to), 5);
+        EXPECT_EQ(field<imTextArea>("link_adr_adr", "Notes")->Text(), "a");
+    }
+}
+
+TEST_F(LinkRecords, AreDeletedTogetherWithTheirFilesOrNotAtAll)
+{
+    execute("UPDATE im_screen_fields SET ControlType = 'filebox' WHERE Modul = 'link_adr_evt' AND DBFieldName = 'Notes'");
+    restart();
+    const FolderItem letter = SpecialFolder::UserHome().Child("letter.txt");
+    letter.writeText("Dear Anna");
+    ASSERT_TRUE(field<imFilebox>("link_adr_evt", "Notes")->imFileImportedSaveToDB(letter));
+    const QString id = registrations().DoLinkInsert("1", "2");
+    execute("INSERT INTO im_files (GUID, FileName) VALUES ('other', 'other.txt')");
+
+    answer("Cancel");
+    EXPECT_EQ(registrations().DoLinkDelete(id, true), -1);
+    EXPECT_THAT(messages(), ElementsAre("Do you want to delete this record?"));
+
+    for (int statement = 1;; ++statement) {
+        std::optional<FailingStatement> failure(std::in_place, imDB::connection(), statement);
+        const int result = registrations().DoLinkDelete(id, false);
+        if (!failure->happened())
+            break;
+        failure.reset();
+        EXPECT_EQ(result, 0);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("disk I/O error")));
+        ASSERT_EQ(count("im_files") + count("im_link_adr_evt"), 3);
+    }
+    EXPECT_EQ(count("im_link_adr_evt"), 0);
+    EXPECT_EQ(rows("SELECT FileName FROM im_files"), QStringList{"other.txt"});
+}
+
+TEST_F(LinkRecords, TheFocusPassesOverFieldsThatCannotTakeIt)
+{
+    addRecords(imModul::address, {"Meier"});
+    addRecords(imModul::event, {"Yoga"});
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    list(imModul::address, "1");
+    lists::clickCell(records(), 0);
+    Main::WindowLink->Show(imModul::event, true);
+    settle();
+    Main::WindowLink->imLinkDoEdit();
+    EXPECT_TRUE(field<FieldControl>("link_adr_evt", "RegistrationDate")->control().HasFocus());
+
+    const auto notes = field<imTextArea>("link_adr_evt", "Notes");
+    field<imTextField>("link_adr_evt", "AmountPaid")->SetEnabled(false);
+    registrations().SetNextFocus(field<imTextField>("link_adr_evt", "Fee")->FldProperties->TabIndex);
+    EXPECT_TRUE(notes->HasFocus());
+    registrations().SetNextFocus(notes->FldProperties->TabIndex);
+    EXPECT_TRUE(notes->HasFocus());
+}

@@ -1,0 +1,100 @@
+#include "controls/containers/tab_bar.h"
+#include "core/app/app.h"
+#include "model/links/link.h"
+#include "model/links/link_list_sql.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/search_field.h"
+#include "support/failing_statement.h"
+#include "support/linking_fixture.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class LinkedLists : public LinkingTest {
+protected:
+    void SetUp() override
+    {
+        LinkingTest::SetUp();
+        addRecords(imModul::address, {"Arnold", "Brunner", "O'Neil", "Zeller"});
+        addRecords(imModul::event, {"Yoga", "Tango"});
+        list(imModul::address, "1,2,3,4");
+    }
+    static void select(const QString& name) { lists::clickCell(records(), lists::rowWith(records(), name)); }
+};
+
+TEST_F(LinkedLists, FollowTheSelection)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt, Fee) VALUES (1, 1, -1234567.891), (1, 2, 0.5), (2, 1, 3)");
+    const auto events = linked(imModul::event);
+    const auto& marks = Main::WindowMain->imLinkedDataBox1->imTabBar1->imTabsMarked;
+
+    select("Arnold");
+    EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Yoga"));
+    EXPECT_EQ(events->CellTextAt(1, 4), QLocale().toString(-1234567.89, 'f', 2));
+    EXPECT_EQ(events->HeaderAt(4), "Fee due");
+    EXPECT_EQ(std::ranges::count(marks, imTabBar::Mark::green), 1);
+    EXPECT_EQ(marks.at(1), imTabBar::Mark::green);
+
+    select("Brunner");
+    EXPECT_THAT(lists::column(events), ElementsAre("Yoga"));
+    select("Zeller");
+    EXPECT_THAT(lists::column(events), IsEmpty());
+    EXPECT_EQ(std::ranges::count(marks, imTabBar::Mark::green), 0);
+}
+
+TEST_F(LinkedLists, ReadBothDirectionsWithinAModuleAndFilterByAnyText)
+{
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (2, 4), (3, 2), (1, 4)");
+    select("Brunner");
+    EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("O'Neil", "Zeller"));
+
+    type(Main::WindowMain->imLinkedDataBox1->SearchControl1, "o'n\n");
+    EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("O'Neil"));
+}
+
+TEST_F(LinkedLists, AStoredColumnNameCannotChangeTheStatement)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    imDB::SUPRT->SupportDB->ExecuteSQL(
+        "UPDATE listcolumns SET DBFieldName = 'Title || (SELECT max(LastName) FROM im_addresses)' "
+        "WHERE DBFieldName = 'Title' AND LinkTableName = 'link_adr_evt'");
+    select("Arnold");
+    EXPECT_THAT(lists::column(linked(imModul::event)), IsEmpty());
+}
+
+TEST_F(LinkedLists, TheLinkedFoldersAreNotThoseOfAnotherModulesRecordWithTheSameId)
+{
+    execute("INSERT INTO im_keyword_evt (id, parent_id, keyword) VALUES (1, 0, 'Spring')");
+    execute("INSERT INTO im_key_evt (evt_id, key_id) VALUES (1, 1)");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    select("Arnold");
+
+    lists::doubleClickCell(linked(imModul::event), 0);
+    EXPECT_EQ(Main::WindowMain->imDataBox1->imGetActiveModul(), imModul::event);
+    EXPECT_FALSE(Main::WindowMain->imDataBox1->imIsListView());
+    EXPECT_EQ(Main::WindowMain->imDataBox1->imGetCurrentID(), 1);
+    EXPECT_THAT(trees::rows(linkedFolderTree(imModul::event)), ElementsAre("SPRING"));
+    EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("Arnold"));
+}
+
+TEST_F(LinkedLists, ARecordCountsAsLinkedUnlessItSurelyIsNot)
+{
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (1, 2)");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (3, 1)");
+    for (const QString id : {"1", "2", "3", "", "4) AND (0"})
+        EXPECT_TRUE(imLink::imHasLinkedRecords(imModul::address, id)) << qPrintable(id);
+    EXPECT_FALSE(imLink::imHasLinkedRecords(imModul::address, "4"));
+    {
+        const FailingStatement failure(imDB::connection(), 1, "link_adr_loc");
+        EXPECT_TRUE(imLink::imHasLinkedRecords(imModul::address, "4"));
+    }
+    const ScopedValue eventsOff(App().vMODUL_EVENT, false);
+    EXPECT_FALSE(imLink::imHasLinkedRecords(imModul::address, "3"));
+}
+
+TEST_F(LinkedLists, TheLinkWindowsSearchLooksIntoTheSearchFields)
+{
+    const auto found = imDB::linkListBuilders[imModul::address]->SelectListRows_Searchbox("O'%");
+    ASSERT_EQ(found->RowCount(), 1);
+    EXPECT_EQ(found->Column("id").IntegerValue(), 3);
+}

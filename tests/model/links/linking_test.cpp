@@ -1,0 +1,124 @@
+#include "db/backend.h"
+#include "db/session/permissions.h"
+#include "model/links/collected_rows.h"
+#include "model/links/link.h"
+#include "model/state/edit_state.h"
+#include "support/linking_fixture.h"
+#include "windows/link/link_window.h"
+
+#include "controls/fields/text_fields.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class Linking : public LinkingTest {
+protected:
+    static void collect(const QString& id, const QString& text, const QString& tag)
+    {
+        collectRows(*linkBox(), {{id, text, tag}});
+    }
+    static Spot collected(int row) { return lists::cell(linkBox(), row, imLinkBox::kTextColumn); }
+};
+
+TEST_F(Linking, LinksAndUnlinksRecordsOfAnyTwoModules)
+{
+    for (const ModuleInfo& info : modules())
+        addRecords(info.module, {"One", "Two"});
+
+    for (const ModuleInfo& target : modules()) {
+        for (const ModuleInfo& dragged : modules()) {
+            SCOPED_TRACE(qPrintable(dragged.word + " onto " + target.word));
+            const LinkKind& kind = linkKind(dragged.module, target.module);
+            list(target.module, "1");
+            lists::clickCell(records(target.module), 0);
+            linkBox()->DeleteAllRows();
+            collect("2", "Fin}{adr", dragged.word);
+
+            ASSERT_TRUE(drags::dragAndDrop(collected(0), lists::cell(records(target.module), 0)));
+            EXPECT_THAT(messages(), ElementsAre("New Registrations: 1"));
+            EXPECT_EQ(rows("SELECT " + kind.firstColumn + ", " + kind.secondColumn + " FROM im_" + kind.table),
+                      QStringList{kind.first == dragged.module ? "2|1" : "1|2"});
+            EXPECT_EQ(Main::WindowMain->imLinkedDataBox1->imGetActiveModul(), dragged.module);
+            EXPECT_EQ(linked(dragged.module)->imGetAllRecordIDs(), "2");
+
+            const QString link = imLink::imLinkTableGetID(target.module, dragged.module, "1", "2");
+            EXPECT_EQ(imLink::imLinkRecordDelete(target.module, dragged.module, link, false), 1);
+            EXPECT_EQ(count("im_" + kind.table), 0);
+        }
+    }
+}
+
+TEST_F(Linking, ADropOnTheLinkedListLinksTheListedRecordsAndKeepsTheDataBoxsFolders)
+{
+    addRecords(imModul::address, {"Meier"});
+    addRecords(imModul::event, {"Yoga", "Tango"});
+    addRecords(imModul::location, {"Hall"});
+    addFolders("(1, 0, 'Members')");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 1)");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (1, 2)");
+    list(imModul::address, "1");
+    lists::clickCell(records(), 0);
+    collect("1", "Hall", "location");
+
+    ASSERT_TRUE(drags::dragAndDrop(collected(0), lists::cell(linked(imModul::event), 0)));
+    EXPECT_THAT(messages(), ElementsAre("New Registrations: 2"));
+    EXPECT_EQ(rows("SELECT id_evt, id_loc FROM im_link_evt_loc ORDER BY 1"), QStringList({"1|1", "2|1"}));
+    EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("MEMBERS"));
+}
+
+TEST_F(Linking, RefusesForeignTextWrongModulesAndRowsOfTheLists)
+{
+    addRecords(imModul::address, {"Meier", "Huber"});
+    addFolders("(1, 0, 'Members')");
+    list(imModul::address, "1,2");
+    collect("1", "Spring", "folder_evt");
+    collect("1", "Members", "folder_adr");
+
+    for (const QString text : {"2}{Huber}{£adr£", "1{adr}Members", "1); DROP TABLE im_addresses; --}{x}{£adr£"}) {
+        EXPECT_FALSE(drags::dropText(lists::cell(records(), 0), text));
+        EXPECT_FALSE(drags::dropText(trees::node(folderTree(), "MEMBERS"), text));
+    }
+    EXPECT_FALSE(drags::dragAndDrop(collected(0), lists::cell(records(), 0)));
+    EXPECT_FALSE(drags::dragAndDrop(collected(1), trees::node(folderTree(), "MEMBERS")));
+    EXPECT_FALSE(drags::dragAndDrop(lists::cell(records(), 0), lists::cell(records(), 1)));
+    EXPECT_THAT(finishJobs(), IsEmpty());
+    EXPECT_EQ(count("im_link_adr_adr") + count("im_key_adr"), 0);
+}
+
+TEST_F(Linking, TheLinkBoxKeepsTickedItemsThatStillExist)
+{
+    addRecords(imModul::address, {"O'Neil", "Gone", "Unticked"});
+    addFolders("(1, 0, 'Members')");
+    list(imModul::address, "1,2,3");
+    for (const QString name : {"O'Neil", "Gone", "Unticked", "O'Neil"})
+        drags::dragAndDrop(lists::cell(records(), lists::rowWith(records(), name)), Spot(linkBox()));
+    drags::dragAndDrop(trees::node(folderTree(), "MEMBERS"), Spot(linkBox()));
+    ASSERT_THAT(lists::column(linkBox(), 2), ElementsAre("O'Neil", "Gone", "Unticked", "MEMBERS"));
+
+    for (const int row : {0, 1, 3})
+        lists::clickCheckBox(linkBox(), row, imLinkBox::kKeepColumn);
+    execute("DELETE FROM im_addresses WHERE id = 2");
+    restart();
+    EXPECT_THAT(lists::column(linkBox(), 2), ElementsAre("O'Neil", "MEMBERS"));
+    EXPECT_TRUE(linkBox()->CellCheckBoxValueAt(1, imLinkBox::kKeepColumn));
+
+    imLink::imLinkBox_ItemRemove("1", "address");
+    restart();
+    EXPECT_THAT(lists::column(linkBox(), 2), ElementsAre("MEMBERS"));
+}
+
+TEST_F(Linking, ANewInvoiceIsLinkedToTheChosenRecordsAndInheritsNothing)
+{
+    addRecords(imModul::address, {"Meier", "Huber", "Zeller"});
+    list(imModul::address, "1,2,3");
+    records()->selectRows({lists::rowWith(records(), "Meier"), lists::rowWith(records(), "Zeller")});
+    Main::WindowLink->fieldsOf<imTextArea>("link_adr_fin").at(0)->SetText("Of another link");
+
+    imLink::imDataboxAddNewFinanceToRecords();
+    EXPECT_EQ(rows("SELECT id_adr, id_fin, Notes FROM im_link_adr_fin ORDER BY 1"), QStringList({"1|1|", "3|1|"}));
+    EXPECT_TRUE(imUI::imState->IsEditMode());
+    EXPECT_EQ(Main::WindowMain->imDataBox1->imGetActiveModul(), imModul::finance);
+    EXPECT_EQ(Main::WindowMain->imDataBox1->imGetCurrentID(), 1);
+    EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("Meier", "Zeller"));
+}

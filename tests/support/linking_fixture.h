@@ -1,0 +1,80 @@
+// The whole program with short ways to its boxes, for tests of links and folders. It asks nothing before linking or
+// filing.
+#pragma once
+
+#include "core/settings/support.h"
+#include "db/session/session.h"
+#include "features/dialogs/progress_windows.h"
+#include "model/folders/folder_tree.h"
+#include "model/folders/folder_view.h"
+#include "model/links/linked_data_list.h"
+#include "model/records/module_controller.h"
+#include "support/driver_lists.h"
+#include "support/program_fixture.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+
+class LinkingTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        imDB::SUPRT->DoConfirmRecordLinking = imDB::SUPRT->DoConfirmKeywordLinking = false;
+    }
+
+    static Ref<imListbox> records(imModul module = imModul::address)
+    {
+        return Main::WindowMain->imDataBox1->lists[module];
+    }
+    static Ref<imListboxLinkData> linked(imModul module) { return Main::WindowMain->imLinkedDataBox1->lists[module]; }
+    static Ref<imListbox> linkBox() { return Main::WindowMain->imLinkBox1->ListboxLinkBox; }
+    static Ref<imTreeView> folderTree() { return Main::WindowMain->imTreeViewBox1->trees[imModul::address]; }
+    static Ref<imTreeView> linkedFolderTree(imModul module = imModul::address)
+    {
+        return Main::WindowMain->imTreeViewBox2->trees[module];
+    }
+
+    // With the ids 1, 2 and so on. The name is also in the first column of the module's linked list, except for
+    // infos, items and finances.
+    static void addRecords(imModul module, const QStringList& names)
+    {
+        const PerModule<QString> column{{"LastName", "Title", "Subject", "ItemName", "EntryText", "LocationName"}};
+        for (const QString& name : names)
+            execute("INSERT INTO im_" + moduleInfo(module).table + " (" + column[module] + ", Linkbox) VALUES (?, ?)",
+                    {name, name});
+    }
+
+    // Of addresses: "(id, parent, 'name'), ...".
+    static void addFolders(const QString& values)
+    {
+        execute("INSERT INTO im_keyword_adr (id, parent_id, keyword) VALUES " + values);
+        imDB::folderViews[imModul::address]->Load_Tree();
+        folderTree()->ExpandAll(true);
+    }
+
+    static void list(imModul module, const QString& ids)
+    {
+        imMenuToolbarActions::switchWindowToModule(module);
+        imDB::moduleControllers[module]->FillListboxForID(ids);
+        records(module)->SetSelectedRowIndex(DesktopListBox::NoSelection);
+        settle();
+    }
+
+    // Waits for all background jobs, closes their windows and gives their last words.
+    static std::vector<std::string> finishJobs()
+    {
+        std::vector<std::string> results;
+        while (const auto window = existingWindow<WindowProgress>()) {
+            EXPECT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }, 20000));
+            results.push_back(window->lblText->Text().toStdString());
+            window->closeWithoutAsking();
+        }
+        Main::WindowMain->Show();
+        settle();
+        return results;
+    }
+};
