@@ -59,6 +59,8 @@ protected:
     static void list(imModul module, const QString& ids)
     {
         imMenuToolbarActions::switchWindowToModule(module);
+        if (!Main::WindowMain->imDataBox1->imIsListView())
+            imMenuToolbarActions::imSwitchDetailAndListView();
         imDB::moduleControllers[module]->FillListboxForID(ids);
         records(module)->SetSelectedRowIndex(DesktopListBox::NoSelection);
         settle();

@@ -1,12 +1,11 @@
-#include "db/backend.h"
+#include "controls/fields/text_fields.h"
 #include "db/session/permissions.h"
+#include "db/sqlite/sqlite_backend.h"
 #include "model/links/collected_rows.h"
 #include "model/links/link.h"
 #include "model/state/edit_state.h"
 #include "support/linking_fixture.h"
 #include "windows/link/link_window.h"
-
-#include "controls/fields/text_fields.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -84,6 +83,24 @@ TEST_F(Linking, RefusesForeignTextWrongModulesAndRowsOfTheLists)
     EXPECT_FALSE(drags::dragAndDrop(lists::cell(records(), 0), lists::cell(records(), 1)));
     EXPECT_THAT(finishJobs(), IsEmpty());
     EXPECT_EQ(count("im_link_adr_adr") + count("im_key_adr"), 0);
+}
+
+TEST_F(Linking, AGuestsDropsChangeNothing)
+{
+    struct GuestsBackend : imDB_SQLITE {
+        imPermissions::level imPermissionLevel() override { return imPermissions::level::guest; }
+    };
+    addRecords(imModul::address, {"Meier", "Huber"});
+    addFolders("(1, 0, 'Members'), (2, 0, 'Board')");
+    list(imModul::address, "1");
+    collect("2", "Huber", "address");
+    imDB::imDatabase = makeRef<GuestsBackend>();
+    imDB::imPermit = makeRef<imPermissions>();
+
+    EXPECT_FALSE(drags::dragAndDrop(collected(0), lists::cell(records(), 0)));
+    EXPECT_FALSE(drags::dragAndDrop(collected(0), trees::node(folderTree(), "MEMBERS")));
+    EXPECT_FALSE(drags::dragAndDrop(trees::node(folderTree(), "BOARD"), trees::node(folderTree(), "MEMBERS")));
+    EXPECT_EQ(count("im_link_adr_adr") + count("im_key_adr") + count("im_keyword_adr WHERE parent_id > 0"), 0);
 }
 
 TEST_F(Linking, TheLinkBoxKeepsTickedItemsThatStillExist)
