@@ -38,8 +38,7 @@ protected:
         return Main::WindowMain->imTreeViewBox2->trees[module];
     }
 
-    // With the ids 1, 2 and so on. The name is also in the first column of the module's linked list, except for
-    // infos, items and finances.
+    // With the ids 1, 2 and so on. The name is also the record's link text.
     static void addRecords(imModul module, const QStringList& names)
     {
         const PerModule<QString> column{{"LastName", "Title", "Subject", "ItemName", "EntryText", "LocationName"}};

@@ -44,11 +44,10 @@ TEST_F(Filing, DroppedRecordsAreFiledCountedAndShownAndCanBeTakenOutAgain)
     ASSERT_TRUE(drags::dragAndDrop(trees::node(folderTree(), "BOARD"), lists::cell(records(), 0)));
     finishJobs();
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD", "MEMBERS"));
-    screenshot(Main::WindowMain, qEnvironmentVariable("SHOT") + "main.png");
 
     linkedFolderTree()->ExpandAll(true);
     answerMenu("MenuUnlinkFolder");
-    answer("Remove");
+    answer("Continue");
     rightClick(linkedFolderTree(), trees::node(linkedFolderTree(), "Active").point);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Active")));
     EXPECT_EQ(filed(), QStringList({"1|3", "3|1", "3|2"}));

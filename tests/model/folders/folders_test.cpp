@@ -32,7 +32,6 @@ TEST_F(Folders, TheDialogAddsRenamesAndDeletes)
         type("imTextFieldFolderNew", "  ");
         EXPECT_FALSE(find("imPushButtonOK")->Enabled());
         type("imTextFieldFolderNew", "O'Neil");
-        screenshot(DesktopWindow::front(), qEnvironmentVariable("SHOT") + "add.png");
         click("Add");
     });
     EXPECT_EQ(rows("SELECT parent_id, keyword, depth FROM im_keyword_adr WHERE id = 5"), QStringList{"4|O'Neil|4"});
@@ -51,7 +50,6 @@ TEST_F(Folders, TheDialogAddsRenamesAndDeletes)
         click("Delete");
         EXPECT_THAT(find<DesktopLabel>("imLabel3")->Text().toStdString(), testing::EndsWith(" 2"));
         EXPECT_EQ(count("im_keyword_adr"), 5);
-        screenshot(DesktopWindow::front(), qEnvironmentVariable("SHOT") + "del.png");
         click("Delete");
     });
     EXPECT_THAT(trees::rows(folderTree()), ElementsAre("ACTIVE", "BOARD"));
@@ -76,11 +74,10 @@ TEST_F(Folders, DraggingMovesAFolderWithoutEverClosingACircle)
         Qt::KeyboardModifiers keys;
         const char *answer, *parents;
     };
-    for (const Case& move : {Case{"Active", "BOARD", {}, "Yes", "0 0 2 3"},
-                             Case{"Active", "BOARD", {}, "No", "0 0 1 3"},
-                             Case{"Active", "BOARD", Qt::ShiftModifier, "Yes", "0 0 2 1"},
-                             Case{"MEMBERS", "Youth", {}, "Yes", "4 0 0 3"},
-                             Case{"Youth", nullptr, {}, "Yes", "0 0 1 0"}}) {
+    for (const Case& move :
+         {Case{"Active", "BOARD", {}, "Yes", "0 0 2 3"}, Case{"Active", "BOARD", {}, "No", "0 0 1 3"},
+          Case{"Active", "BOARD", Qt::ShiftModifier, "Yes", "0 0 2 1"}, Case{"MEMBERS", "Youth", {}, "Yes", "4 0 0 3"},
+          Case{"Youth", nullptr, {}, "Yes", "0 0 1 0"}}) {
         execute("DELETE FROM im_keyword_adr");
         addFolders("(1, 0, 'Members'), (2, 0, 'Board'), (3, 1, 'Active'), (4, 3, 'Youth')");
         answer(move.answer);

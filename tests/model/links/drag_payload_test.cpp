@@ -31,9 +31,9 @@ TEST(DragPayload, IsNotMisledByAnyName)
 
 TEST(DragPayload, RefusesWhatIsMalformed)
 {
-    for (const QString text : {"", "{adr}Members", "1 OR 1=1{adr}x", "1) --}{x}{£adr£", "5£adr£", "5}{£adr£",
-                               "-5}{x}{$adr$", "0{adr}x", "99999999999999999999{adr}x", "event}{5}{x}{#adr#",
-                               "5}{x}{£xyz£", "see #adr# here"})
+    for (const QString text :
+         {"", "{adr}Members", "1 OR 1=1{adr}x", "1) --}{x}{£adr£", "5£adr£", "5}{£adr£", "-5}{x}{$adr$", "0{adr}x",
+          "99999999999999999999{adr}x", "event}{5}{x}{#adr#", "5}{x}{£xyz£", "see #adr# here"})
         EXPECT_EQ(dragPayload::parse(text), std::nullopt) << qPrintable(text);
 }
 

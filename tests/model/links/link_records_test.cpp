@@ -67,7 +67,8 @@ TEST_F(LinkRecords, APairStoredBothWaysShowsTheRowThatIsSavedTo)
 
 TEST_F(LinkRecords, AreDeletedTogetherWithTheirFilesOrNotAtAll)
 {
-    execute("UPDATE im_screen_fields SET ControlType = 'filebox' WHERE Modul = 'link_adr_evt' AND DBFieldName = 'Notes'");
+    execute(
+        "UPDATE im_screen_fields SET ControlType = 'filebox' WHERE Modul = 'link_adr_evt' AND DBFieldName = 'Notes'");
     restart();
     const FolderItem letter = SpecialFolder::UserHome().Child("letter.txt");
     letter.writeText("Dear Anna");
