@@ -5,6 +5,8 @@
 #include "platform/sql/transaction.h"
 #include "support/linking_fixture.h"
 
+#include <QCoreApplication>
+
 class Links : public LinkingTest {
 protected:
     // The values may use `i`, which runs from `first` to `last`.
