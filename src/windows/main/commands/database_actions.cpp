@@ -2,12 +2,15 @@
 #include "windows/main/commands/actions.h"
 
 #include "core/app/app.h"
+#include "core/settings/support.h"
 #include "core/texts/texts.h"
+#include "core/util/date_helpers.h"
 #include "core/util/file_helpers.h"
 #include "db/session/connection_properties.h"
 #include "db/session/permissions.h"
 #include "db/session/session.h"
 #include "features/dialogs/progress_windows.h"
+#include "model/folders/progress.h"
 #include "platform/base/compression.h"
 #include "platform/base/not_built_yet.h"
 #include "platform/sql/sqlite_database.h"
@@ -17,8 +20,6 @@
 #include "windows/login/login_window.h"
 
 namespace {
-
-constexpr char kDownload[] = "the download of a server's database";
 
 bool mayCopyDatabase()
 {
@@ -105,8 +106,11 @@ void imMenuToolbarActions::imFileCreateAlias()
 
 void imMenuToolbarActions::imFileDownloadDatabase()
 {
-    if (mayCopyDatabase())
-        notBuiltYet(kDownload);
+    if (!mayCopyDatabase())
+        return;
+    // The server's name for the database must not choose the folder.
+    const QString name = QString(imDB::SUPRT->DBDatabaseName).replace('/', '_');
+    imProgress::RunDownload(App().vFolderDownload.Child(name + "-" + im::DateTimeString() + ".kvadb"), true);
 }
 
 void imMenuToolbarActions::imFileSendDatabaseByEmail()
@@ -116,7 +120,7 @@ void imMenuToolbarActions::imFileSendDatabaseByEmail()
     if (imDB::imDBProps->DatabaseType == imDB::isType::SQLite)
         mailLocalDatabase();
     else if (imDB::imDBProps->DatabaseType == imDB::isType::CubeSQL)
-        notBuiltYet(kDownload);
+        notBuiltYet("sending the database of a server");
 }
 
 void imMenuToolbarActions::imAdminUnveilFolder(Folder folder)

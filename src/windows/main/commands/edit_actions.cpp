@@ -56,7 +56,7 @@ struct AddedRecord {
 
 void addLinkedRecord(void (*add)())
 {
-    if (!imState->MainActionOK())
+    if (!imState->InsertingOK(imBox::dataBox))
         return;
     add();
     if (const auto controller = shownPage().controller; imState->IsEditMode())

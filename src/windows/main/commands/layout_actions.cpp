@@ -16,7 +16,7 @@ namespace {
 
 using Main::WindowMain;
 
-constexpr char kLayoutEditor[] = "the layout editor";
+constexpr char kLayoutEditor[] = "layout editor";
 
 bool isAdministrator()
 {

@@ -30,7 +30,7 @@ std::vector<Ref<DesktopWindow>> windowsNamed(const QString& name)
 void imMenuToolbarActions::imEditOptions(int page)
 {
     if (page != kAdminPreferences || imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
-        notBuiltYet("the preferences");
+        notBuiltYet("preferences");
 }
 
 bool imMenuToolbarActions::mayManageScripts()
@@ -40,27 +40,27 @@ bool imMenuToolbarActions::mayManageScripts()
 
 void imMenuToolbarActions::imScriptsManageScript()
 {
-    openScriptManager("the script manager");
+    openScriptManager("script manager");
 }
 
 void imMenuToolbarActions::imScriptsManageTemplates()
 {
-    openScriptManager("the template manager");
+    openScriptManager("template manager");
 }
 
 void imMenuToolbarActions::imScriptsManageProperties()
 {
-    openScriptManager("the properties manager");
+    openScriptManager("properties manager");
 }
 
 void imMenuToolbarActions::showScriptHelp()
 {
-    openScriptManager("the help of the script manager");
+    openScriptManager("script help");
 }
 
 void imMenuToolbarActions::imWindowTranslatorOpen()
 {
-    notBuiltYet("the translator");
+    notBuiltYet("translator");
 }
 
 std::vector<Ref<DesktopWindow>> imMenuToolbarActions::scriptWindows()

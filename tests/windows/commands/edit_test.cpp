@@ -1,0 +1,163 @@
+#include "command_fixture.h"
+
+#include "core/settings/global_preferences.h"
+#include "model/links/linked_data_list.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/commands/actions.h"
+
+namespace {
+
+class EditCommands : public CommandTest {
+protected:
+    void linkToEvents(const QStringList& titles)
+    {
+        for (const QString& title : titles)
+            execute("INSERT INTO im_events (Linkbox) VALUES (?)", {title});
+        execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT 1, id FROM im_events");
+    }
+};
+
+TEST_F(EditCommands, AddChangeAndDeleteARecordByKeyboard)
+{
+    command(Qt::Key_I);
+    type("imTF_adr_LastName", "Zaugg");
+    command(Qt::Key_S);
+    EXPECT_EQ(storedNames().last(), "Zaugg");
+    EXPECT_FALSE(Main::WindowMain->Changed());
+
+    command(Qt::Key_M);
+    type("imTF_adr_LastName", "Zwahlen");
+    command(Qt::Key_S);
+    EXPECT_THAT(storedNames(), ElementsAre("Meier", "Meierhofer", "Obermeier", "Zwahlen"));
+    EXPECT_TRUE(imUI::isBrowsing());
+
+    answer("Cancel");
+    command(Qt::Key_D);
+    EXPECT_EQ(count("im_addresses"), 4);
+    answer("Delete");
+    command(Qt::Key_D);
+    EXPECT_THAT(storedNames(), ElementsAre("Meier", "Meierhofer", "Obermeier"));
+    EXPECT_THAT(messages(), testing::Each(HasSubstr("delete this record")));
+}
+
+TEST_F(EditCommands, CancellingShowsTheStoredRecordAgain)
+{
+    search("Obermeier");
+    command(Qt::Key_M);
+    type("imTF_adr_LastName", "Mistake");
+    command(Qt::Key_E);
+    EXPECT_EQ(lastName(), "Obermeier");
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_FALSE(Main::WindowMain->Changed());
+    EXPECT_EQ(count("im_addresses WHERE LastName = 'Mistake'"), 0);
+}
+
+TEST_F(EditCommands, NothingLeadsAwayFromAnOpenEdit)
+{
+    search("Obermeier");
+    command(Qt::Key_M);
+    type("imTF_adr_LastName", "Edited");
+    for (const Qt::Key key : {Qt::Key_2, Qt::Key_Y, Qt::Key_I, Qt::Key_R, Qt::Key_L, Qt::Key_O, Qt::Key_N})
+        command(key);
+    imMenuToolbarActions::imViewModul(imModul::event);
+    imMenuToolbarActions::imAspectSettingsLoad(1);
+    imMenuToolbarActions::imLinkAddInfoToRecord();
+    command(Qt::Key_S);
+    EXPECT_THAT(storedNames(), ElementsAre("Meier", "Meierhofer", "Edited"));
+    EXPECT_EQ(count("im_events") + count("im_infos"), 0);
+}
+
+TEST_F(EditCommands, ADuplicateIsStoredBesideItsOriginalAndACancelledOneLeavesThatAlone)
+{
+    search("Obermeier");
+    choose("EditDuplicateRecord");
+    command(Qt::Key_E);
+    command(Qt::Key_M);
+    command(Qt::Key_S);
+    EXPECT_THAT(storedNames(), ElementsAre("Meier", "Meierhofer", "Obermeier"));
+
+    search("Obermeier");
+    choose("EditDuplicateRecord");
+    command(Qt::Key_S);
+    EXPECT_THAT(storedNames(), ElementsAre("Meier", "Meierhofer", "Obermeier", "Obermeier"));
+    EXPECT_THAT(messages(), testing::Each(HasSubstr("duplicated record")));
+}
+
+TEST_F(EditCommands, OnlyAnInfoThatWasJustAddedIsOfferedForDeletionOnCancel)
+{
+    search("Obermeier");
+    click("addinfo");
+    ASSERT_EQ(count("im_link_adr_inf"), 1);
+    answer("Delete");
+    command(Qt::Key_E);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("delete this record")));
+    EXPECT_EQ(count("im_infos") + count("im_link_adr_inf"), 0);
+    EXPECT_FALSE(imDB::imGlobalPrefs->AllowDeleteRecord);
+
+    command(Qt::Key_1);
+    search("Obermeier");
+    click("addinfo");
+    command(Qt::Key_S);
+    command(Qt::Key_M);
+    ASSERT_TRUE(imUI::isEditingRecord());
+    command(Qt::Key_E);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(count("im_infos"), 1);
+}
+
+TEST_F(EditCommands, TheLinkWindowShutsTheRecordCommandsOff)
+{
+    linkToEvents({"Yoga"});
+    search("meier");
+    command(Qt::Key_L);
+    ASSERT_TRUE(Main::WindowLink->Visible());
+    EXPECT_EQ(Main::WindowLink->imLinkTo, imModul::event);
+    EXPECT_FALSE(toolbar()->AllowsUserCustomization);
+    imMenuToolbarActions::imEditInsert();
+    imMenuToolbarActions::imEditModify();
+    imMenuToolbarActions::imEditDelete();
+    EXPECT_FALSE(imUI::isEditingRecord());
+
+    imMenuToolbarActions::imModifyLayoutCancel();
+    EXPECT_FALSE(Main::WindowLink->Visible());
+    EXPECT_TRUE(toolbar()->AllowsUserCustomization);
+    EXPECT_TRUE(toolbar()->item("link")->Enabled());
+}
+
+TEST_F(EditCommands, DeletingRegistrationsRemovesTheSelectedLinksAndNoRecord)
+{
+    linkToEvents({"Yoga", "Tango", "Chess"});
+    search("meier");
+    const auto linked = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
+    ASSERT_EQ(linked->RowCount(), 3);
+    lists::clickCell(linked, 0);
+    lists::clickCell(linked, 2, -1, Qt::ControlModifier);
+    for (const auto& [button, remaining] : {std::pair{"Cancel", 3}, {"Delete", 1}}) {
+        answerMenu("Listbox_DeleteRegistration_FromLinkedDataBox");
+        answer(button);
+        lists::rightClickCell(linked, 2);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("to be deleted is: 2")));
+        EXPECT_EQ(count("im_link_adr_evt"), remaining);
+        EXPECT_EQ(linked->RowCount(), remaining);
+    }
+    EXPECT_EQ(count("im_events"), 3);
+}
+
+TEST_F(EditCommands, TheLinkBoxCollectsAndGivesUpRecords)
+{
+    selectAllAddresses();
+    click("linkbox");
+    click("linkbox");
+    const auto collected = Main::WindowMain->imLinkBox1->ListboxLinkBox;
+    ASSERT_EQ(collected->RowCount(), 3);
+
+    lists::clickCell(collected, 0, imLinkBox::kTextColumn);
+    lists::clickCell(collected, 2, imLinkBox::kTextColumn, Qt::ControlModifier);
+    answerMenu("LinkBoxListRemove");
+    lists::rightClickCell(collected, 2, imLinkBox::kTextColumn);
+    EXPECT_THAT(lists::column(collected, imLinkBox::kTextColumn), ElementsAre("Meierhofer"));
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// What leaves the program: labels, mail, a copy of the database and a link to it.
+#include "command_fixture.h"
+
+#include "core/app/app.h"
+#include "db/session/connection_properties.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/system/desktop.h"
+#include "platform/system/process.h"
+
+#include <QFileInfo>
+#include <QUrlQuery>
+
+namespace {
+
+class Output : public CommandTest {
+protected:
+    Output()
+    {
+        desktop::interceptOpening([this](const QString& url) {
+            opened << url;
+            return desktopAccepts;
+        });
+    }
+    ~Output() override { desktop::interceptOpening({}); }
+
+    void sendDatabase()
+    {
+        answerMenu("Send Database by Email…");
+        click("options");
+    }
+
+    QStringList opened;
+    bool desktopAccepts = true;
+};
+
+TEST_F(Output, EachLabelHasAPageAndABlankOneHasNone)
+{
+    execute("UPDATE im_addresses SET Label = ' ' WHERE LastName = 'Obermeier'");
+    selectAllAddresses();
+    PrintToFile printer;
+    printer.accepts = false;
+    command(Qt::Key_P);
+    EXPECT_THAT(messages(), ElementsAre("Print Label Setup failed! Cannot print labels."));
+
+    printer.accepts = true;
+    command(Qt::Key_P);
+    EXPECT_THAT(printer.pages(), ElementsAre(testing::MatchesRegex("Meier\\s+Bern\\s*"), HasSubstr("Meierhofer")));
+
+    restart();
+    search("Meierhofer");
+    printer.dialogsShown = 0;
+    command(Qt::Key_P);
+    EXPECT_EQ(printer.dialogsShown, 1) << "the page setup is stored";
+}
+
+TEST_F(Output, AStoredAddressCannotAddFieldsToTheMail)
+{
+    execute("UPDATE im_addresses SET EmailAddress = '' WHERE LastName = 'Meierhofer'");
+    execute("UPDATE im_addresses SET EmailAddress = 'a@b.c&body=x' WHERE LastName = 'Obermeier'");
+    selectAllAddresses();
+    choose("FileSendEmail");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_THAT(QUrlQuery(QUrl(opened.first())).queryItems(QUrl::FullyDecoded),
+                ElementsAre(testing::Pair("bcc", "meier@example.org,a@b.c&body=x")));
+}
+
+TEST_F(Output, TheMailedArchiveHoldsTheDatabaseUnderItsName)
+{
+    sendDatabase();
+    const QString name = imDB::imDBProps->imDBFile.Name();
+    const FolderItem archive = App().vFolderDownload.Child(name + ".zip");
+    EXPECT_THAT(App().vFolderDownload.Children(), ElementsAre(archive));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().endsWith(archive.NativePath()));
+
+    const FolderItem unpacked(support::inHome("unpacked"));
+    process::run("/usr/bin/python3", {"-m", "zipfile", "-e", archive.NativePath(), unpacked.NativePath()});
+    SQLiteDatabase copy;
+    copy.DatabaseFile = unpacked.Child(name);
+    copy.Connect();
+    EXPECT_EQ(copy.SelectSQL("SELECT id FROM im_addresses")->RowCount(), 3);
+}
+
+TEST_F(Output, AFailureToPackOrToMailIsReported)
+{
+    desktopAccepts = false;
+    sendDatabase();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("mail program could not be opened")));
+
+    App().vFolderDownload.RemoveFolderAndContents();
+    sendDatabase();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Failed:")));
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(Output, AnAliasLeadsToTheDatabaseAndNeverReplacesIt)
+{
+    const QString database = imDB::imDBProps->imDBFile.NativePath();
+    answerFile(support::inHome("Courses alias"));
+    choose("FileCreateAlias");
+    EXPECT_EQ(QFileInfo(support::inHome("Courses alias")).symLinkTarget(), database);
+
+    answerFile(database);
+    choose("FileCreateAlias");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Failed:")));
+    EXPECT_FALSE(FolderItem(database).IsAlias());
+}
+
+TEST_F(Output, AFolderIsOpenedOrSaidToBeMissing)
+{
+    choose("AdminUnveilBackupFolder");
+    EXPECT_THAT(opened, ElementsAre(App().vFolderBackup.URLPath()));
+
+    App().vFolderScript.RemoveFolderAndContents();
+    choose("AdminUnveilScriptsFolder");
+    EXPECT_THAT(messages(), ElementsAre("Script Folder does not exist yet : scripts"));
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "command_fixture.h"
+
+#include "platform/ui/controls/canvas.h"
+#include "platform/ui/toolbar/toolbar_controls.h"
+
+namespace {
+
+class ToolbarTest : public CommandTest {
+protected:
+    // "Y" for each enabled segment of the editor, a blank, and the same for four of the other items.
+    static std::string enabled()
+    {
+        std::string state;
+        for (int segment = 0; segment < toolbar()->BtEditor->segmentCount(); ++segment)
+            state += toolbar()->BtEditor->isEnabledForSegment(segment) ? 'Y' : '-';
+        state += ' ';
+        for (const char* name : {"open", "searchfield", "linkbox", "addfinance"})
+            state += toolbar()->item(name)->Enabled() ? 'Y' : '-';
+        return state;
+    }
+
+    void chooseInSearchMenu(const QString& item)
+    {
+        answerMenu(item);
+        click("searchfield", {12, 12});
+    }
+};
+
+TEST_F(ToolbarTest, FollowsTheListTheEditStateAndTheLevel)
+{
+    EXPECT_EQ(enabled(), "Y---- YY--");
+    search("meier");
+    EXPECT_EQ(enabled(), "YYY-Y YYYY");
+
+    toolbars::clickSegment("editor", MainToolbar::kModifyOrCancel);
+    EXPECT_EQ(enabled(), "--YY- Y---");
+    EXPECT_EQ(toolbar()->BtEditor->toolTipForSegment(MainToolbar::kModifyOrCancel), "Cancel");
+    type("imTF_adr_LastName", "Dropped");
+    toolbars::clickSegment("editor", MainToolbar::kModifyOrCancel);
+    EXPECT_EQ(enabled(), "YYY-Y YYYY");
+
+    toolbars::clickSegment("editor", MainToolbar::kModifyOrCancel);
+    type("imTF_adr_LastName", "Kept");
+    toolbars::clickSegment("editor", MainToolbar::kSave);
+    EXPECT_THAT(storedNames(), ElementsAre("Kept", "Meierhofer", "Obermeier"));
+
+    become(Level::guest);
+    EXPECT_EQ(enabled(), "----Y YY--");
+}
+
+TEST_F(ToolbarTest, SearchesInTheChosenWayWhichIsRememberedFromTheNextSearchOn)
+{
+    EXPECT_EQ(Main::WindowMain->Focus(), find("searchfield"));
+    type("meier");
+    EXPECT_EQ(list()->RowCount(), 0);
+    press(Qt::Key_Down);
+    EXPECT_EQ(list()->RowCount(), 3);
+    EXPECT_EQ(list()->SelectedRowIndex(), 0);
+
+    for (const auto& [mode, found] : {std::pair{"Begins with", 2}, {"Ends with", 2}, {"Is Exactly", 1}}) {
+        chooseInSearchMenu(mode);
+        search("meier");
+        EXPECT_EQ(list()->RowCount(), found) << mode;
+        EXPECT_TRUE(box()->imIsListView());
+    }
+    chooseInSearchMenu("Contains");
+    restart();
+    search("meier");
+    EXPECT_EQ(list()->RowCount(), 1);
+
+    chooseInSearchMenu("Events");
+    EXPECT_EQ(box()->imGetActiveModul(), imModul::event);
+}
+
+TEST_F(ToolbarTest, AReturnThatWasPressedElsewhereSearchesNothing)
+{
+    Main::WindowMain->cvCatchKey->SetFocus();
+    keyDown(Qt::Key_Return);
+    ASSERT_TRUE(toolbar()->FocusSearchField());
+    keyUp(Qt::Key_Return);
+    EXPECT_EQ(list()->RowCount(), 0);
+}
+
+TEST_F(ToolbarTest, MarksTheClosedPanesAndTheView)
+{
+    for (int pane = 0; pane < 3; ++pane) {
+        const bool wasClosed = toolbar()->BtDisplay->isSelectedForSegment(pane);
+        const QSize before(box()->Width(), box()->Height());
+        toolbars::clickSegment("display", pane);
+        imUI::imSetOSXToolbar();
+        EXPECT_NE(toolbar()->BtDisplay->isSelectedForSegment(pane), wasClosed) << pane;
+        EXPECT_EQ(box()->Width() + box()->Height() > before.width() + before.height(), !wasClosed) << pane;
+    }
+
+    search("meier");
+    EXPECT_EQ(toolbar()->BtViewSwitcher->selectedSegment(), 1);
+    toolbars::clickSegment("viewswitcher", 1);
+    EXPECT_EQ(toolbar()->BtViewSwitcher->selectedSegment(), 0);
+    EXPECT_EQ(lastName(), "Meier");
+}
+
+TEST_F(ToolbarTest, OffersAdministrationOnlyToAdministrators)
+{
+    answerMenu("");
+    click("options");
+    EXPECT_THAT(lastMenu(), ElementsAre("Preferences…", "-", "Export Configuration …", "Import Configuration …", "-",
+                                        "Send Database by Email…"));
+    EXPECT_TRUE(toolbar()->isItemVisible("layout"));
+    EXPECT_FALSE(toolbar()->isItemVisible("log"));
+
+    become(Level::superuser);
+    const auto restricted = makeRef<MainToolbar>();
+    EXPECT_FALSE(restricted->item("layout"));
+    answerMenu("");
+    restricted->item("options")->View().cast<ToolbarButton>()->Press();
+    EXPECT_THAT(lastMenu(), ElementsAre("Preferences…", "-", "Send Database by Email…"));
+}
+
+} // namespace
