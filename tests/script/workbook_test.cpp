@@ -1,0 +1,117 @@
+#include "core/app/app.h"
+#include "platform/system/desktop.h"
+#include "platform/system/process.h"
+#include "platform/workbook/workbook.h"
+#include "script_runs.h"
+#include "support/driver.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class ScriptWorkbooks : public support::SessionFixture, public Driver {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        Workbook book;
+        book.AddSheet("Guests")->WriteString(0, 0, "Heading");
+        ASSERT_TRUE(book.Save(App().vFolderTemplate.Child("List.xls").NativePath()));
+    }
+
+    // The values of Python expressions over the saved `book`, its `sheet`, and the format `xf` of the cell A2.
+    QString readBack(const QString& expressions) const
+    {
+        const QString program = "import sys, xlrd\n"
+                                "book = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                                "sheet = book.sheet_by_index(0)\n"
+                                "xf = book.xf_list[sheet.cell_xf_index(1, 0)]\n"
+                                "font = book.font_list[xf.font_index]\n"
+                                "print(" +
+                                expressions + ", end='')";
+        const auto result = process::run("/usr/bin/python3", {"-c", program, target});
+        return QString::fromUtf8(result.output) + result.error;
+    }
+
+    const QString target = support::inHome("Result.xls");
+};
+
+TEST_F(ScriptWorkbooks, CellsAndFormatsReachTheFile)
+{
+    QString opened;
+    desktop::interceptOpening([&](const QString& url) { return !(opened = url).isEmpty(); });
+    answerFile(target);
+    EXPECT_EQ(printed(R"-(
+        Dim book As Integer = XLCreateFromTemplate("List.xls")
+        Dim font As Integer = XLAddFont(book, "Courier", 14)
+        Dim look As Integer = XLAddFormat(book)
+        XLWriteNumber(book, 1, 0, 2.5, look)
+        XLWriteString(book, 1, 1, "Zürich", 99)
+        XLWriteBoolean(book, 1, 2, 1)
+        XLWriteBoolean(book, 1, 3, 2)
+        XLFontSetColor(book, font, "&cFF0000")
+        XLFormatSetFont(book, look, font)
+        XLFormatSetAlign(book, look, "alignh", "AlignHRight")
+        XLFormatSetAlign(book, look, "ALIGNH", "ALIGNVTOP")
+        XLFormatSetAlign(book, look, "ALIGNV", "ALIGNVCENTER")
+        XLFormatSetNumFormat(book, look, "NumFormatNumberSepD2")
+        XLFormatSetBorderLeft(book, look, "thin")
+        XLFormatSetBorderRight(book, look, "THIN ")
+        XLFormatSetBorderTop(book, look, "DOUBLE")
+        XLFormatSetBorderBottom(book, look, "SLANTDASHDOT")
+        XLFormatSetFillPattern(book, look, "gray6p25")
+        XLFormatSetPatternColor(book, look, "ForegroundColor", "&h00123456")
+        XLSetColWidth(book, 2, 3, 20)
+        XLSetRowHeight(book, look, 4, 30)
+        XLSetPrintArea(book, 0, 9, 0, 2)
+        XLSave(book)
+        XL(book, "Launch"))-"),
+              "");
+    desktop::interceptOpening({});
+    EXPECT_EQ(opened, FolderItem(target).URLPath());
+    EXPECT_EQ(readBack("sheet.cell_value(0, 0), sheet.row_values(1)"), "Heading [2.5, 'Zürich', 1, 0]");
+    EXPECT_EQ(readBack("font.name, font.height, book.colour_map[font.colour_index]"), "Courier 280 (255, 0, 0)");
+    EXPECT_EQ(readBack("xf.alignment.hor_align, xf.alignment.vert_align, xf.format_key, xf.border.left_line_style,"
+                       "xf.border.right_line_style, xf.border.top_line_style, xf.border.bottom_line_style,"
+                       "xf.background.fill_pattern, book.colour_map[xf.background.pattern_colour_index]"),
+              "3 1 4 1 0 6 13 18 (18, 52, 86)");
+    EXPECT_EQ(
+        readBack(
+            "sheet.colinfo_map[3].width // 256, sheet.rowinfo_map[4].height, book.name_obj_list[0].area2d(False)[1:]"),
+        "20 600 (0, 10, 0, 3)");
+}
+
+TEST_F(ScriptWorkbooks, BadHandlesAreSilentExceptWhereTheyThrow)
+{
+    const QString failedAndMade = "Print XLCreateFromTemplate(\"\") + XLCreateFromTemplate(\"Missing.xls\")\n"
+                                  "Print XLCreateFromTemplate(\"List.xls\")\n";
+    const std::pair<const char*, const char*> cases[] = {
+        {"XLSave(0)\nXLSave(2)\nXL(-1, \"launch\")\nXLWriteBlank(0, 0, 0)\nXLSetPrintArea(0, 0, 1, 0, 1)", ""},
+        {"XLFormatSetFont(1, 0, 0)\nXLFontSetColor(1, 0, \"x\")\nXLSetColWidth(1, 0, 0, 0, 9)", ""},
+        {"Print XLAddFont(7, \"\", 10)", "|-1"},
+        {"Print XLAddFont(2, \"Arial\", 10)", "|!OutOfBoundsException"},
+        {"Print XLAddFormat(0)", "|!NilObjectException"},
+        {"XLSetRowHeight(1, 0, 0, 9)", "|!OutOfBoundsException"},
+        {"XL(0, \"launch\")", "|!NilObjectException"},
+        {"XLFontSetColor(1, XLAddFont(1, \"Arial\", 9), \"reddish\")", "|!InvalidArgumentException"},
+    };
+    for (const auto& [source, end] : cases) {
+        FolderItem(target).Remove();
+        answerFile(target);
+        EXPECT_EQ(printed(failedAndMade + source), QString("-2|1") + end) << source;
+    }
+}
+
+TEST_F(ScriptWorkbooks, SavingTellsAboutCellsThatWereRefused)
+{
+    answerFile(target);
+    EXPECT_EQ(printed(R"(
+        Dim book As Integer = XLCreateFromTemplate("List.xls")
+        XLWriteString(book, 65536, 0, "beyond")
+        XLWriteString(book, 1, 0, "within")
+        XLSave(book)
+        XLSave(book))",
+                      Window::link),
+              "");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Row 65536, column 0")));
+    EXPECT_EQ(readBack("sheet.cell_value(1, 0)"), "within");
+}
