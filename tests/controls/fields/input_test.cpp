@@ -73,7 +73,7 @@ TEST_F(Fields, DroppedTextIsAppendedOnlyWhileEditingAndNeverIfItStandsForRecords
     };
     dropText("browsing");
     startEditing();
-    for (const char* text : {"one", "7#EVT#Course", "£loc£", "two {adr#"})
+    for (const char* text : {"one", "event}{7}{Course}{#evt#", "3}{Hall}{£loc£", "two {adr#"})
         dropText(text);
     EXPECT_EQ(find<imTextArea>("Notes")->Text(), "one\r\rtwo {adr#");
 }
