@@ -111,7 +111,11 @@ bool imLinkSearchContainer::handleKey(const QString& key)
 
 void imLinkSearchContainer::FocusSearch()
 {
+    if (m_field->HasFocus())
+        return;
     m_field->SetFocus();
+    // Typing replaces the last search.
+    m_field->edit(EditCommand::SelectAll);
 }
 
 QString imLinkSearchContainer::pattern() const

@@ -20,13 +20,8 @@
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 
-#include <bitset>
-
 namespace imUI {
 namespace {
-
-// Enabling happens once, so that it does not undo what a script has disabled since.
-std::bitset<kLinkKindCount> enabledLinkScreens;
 
 template <class... Controls>
 bool isOneOf(const FieldControl& field)
@@ -66,9 +61,6 @@ void colorFields(const ScreenWindow& window, bool editing)
 
 void imSetControlsLinkEnabled(const ScreenWindow& window, const LinkKind& kind)
 {
-    if (enabledLinkScreens.test(kind.index))
-        return;
-    enabledLinkScreens.set(kind.index);
     for (const auto& field : window.fields())
         if ((isInput(*field) || isOneOf<imCanvas, ListField>(*field)) && window.pageOf(field->control()) == kind.index)
             enableIfEditable(*field);
@@ -77,7 +69,6 @@ void imSetControlsLinkEnabled(const ScreenWindow& window, const LinkKind& kind)
 // Picture fields stay enabled: a picture that is dropped on one starts the editing.
 void imSetControlsLinkDisabled(const ScreenWindow& window)
 {
-    enabledLinkScreens.reset();
     for (const auto& field : window.fields())
         if (isInput(*field) || isOneOf<ListField>(*field))
             field->control().SetEnabled(false);

@@ -94,6 +94,7 @@ void WindowLinkClass::addLists()
     // List A shows any module on its first page, and has no ticks.
     imLinkListA->hasScriptMenu = false;
     imLinkListA->imGetVisibleListbox()->SetColumnCount(imLinkList::kTickColumn);
+    imLinkListA->imGetVisibleListbox()->GUID = "068978B8-B92F-412C-81FF-C9202EA4C3C8";
     imLinkListA->MouseDown.connect([this](int, int) {
         imLinkSearchCancel();
         return false;

@@ -1,0 +1,205 @@
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/lists/list_field.h"
+#include "db/session/session.h"
+#include "features/list_columns/column_windows.h"
+#include "features/list_columns/search_window.h"
+#include "model/links/linked_data_list.h"
+#include "model/records/module_controller.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "support/driver_lists.h"
+#include "support/program_fixture.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/main_window.h"
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr char kOffered[] = "imListboxAllFields";
+constexpr char kChosen[] = "imListboxSelectedColumns";
+
+class ColumnWindows : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
+        execute("INSERT INTO im_addresses (id, LastName, City) VALUES (101, 'Meier', 'Bern'), (102, 'Roth', 'Chur')");
+        execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to, Notes) VALUES (101, 102, 'cousins')");
+        imDB::moduleControllers[imModul::address]->FillListboxForID("101");
+        addresses()->SetSelectedRowIndex(0);
+    }
+
+    static Ref<imListbox> addresses() { return Main::WindowMain->imDataBox1->lists[imModul::address]; }
+
+    static void openMain()
+    {
+        showMainListColumns();
+        settle();
+    }
+
+    static void openLinked(imModul module)
+    {
+        Main::WindowMain->imLinkedDataBox1->imSetActiveModul(module);
+        showLinkedListColumns();
+        settle();
+    }
+
+    static void removeAllColumns()
+    {
+        find<DesktopListBox>(kChosen)->SelectAll();
+        click("imBevelButtonToLeft");
+    }
+
+    static void addField(const QString& column)
+    {
+        lists::clickCell(kOffered, lists::rowWith(kOffered, column));
+        click("imBevelButtonToRight");
+    }
+
+    static void dragField(const QString& column)
+    {
+        const int row = lists::rowWith(kOffered, column);
+        lists::clickCell(kOffered, row);
+        drags::dragAndDrop(lists::cell(kOffered, row), Spot(kChosen));
+    }
+
+    static void toggleBranch(const QString& heading)
+    {
+        lists::doubleClickCell(kOffered, lists::rowWith(kOffered, heading));
+    }
+
+    static void setCaption(const QString& column, const QString& caption)
+    {
+        imDB::imTempTables->ExecuteSQL(
+            "UPDATE screen_fields SET Caption = ? WHERE Modul = 'address' AND DBFieldName = ?", {caption, column});
+    }
+
+    // "Header=cell" for the visible columns of the first row.
+    static QStringList shown(const DesktopListBox& list)
+    {
+        QStringList cells;
+        for (int column = 0; column < list.ColumnCount() && list.RowCount() > 0; ++column)
+            if (list.ColumnWidthActual(column) > 0)
+                cells << list.HeaderAt(column) + "=" + list.CellTextAt(0, column);
+        return cells;
+    }
+};
+
+TEST_F(ColumnWindows, ChosenColumnsAreShownInTheirOrderAndKept)
+{
+    openMain();
+    EXPECT_TRUE(std::ranges::is_sorted(lists::column(kOffered)));
+    removeAllColumns();
+    click("PushButtonSave");
+    EXPECT_THAT(messages(), ElementsAre("Select at least one column."));
+
+    addField("LastName");
+    dragField("City");
+    dragField("LastName");
+    lists::reorderRow(kChosen, 1, 0);
+    click("PushButtonSave");
+    EXPECT_FALSE(exists(kChosen));
+    EXPECT_THAT(shown(*addresses()), ElementsAre("City=Bern", "Last name=Meier"));
+
+    restart();
+    openMain();
+    removeAllColumns();
+    press(Qt::Key_Escape);
+    openMain();
+    EXPECT_THAT(lists::column(kChosen), ElementsAre("City", "Last name"));
+}
+
+TEST_F(ColumnWindows, ADragCarriesAnyCaptionIntact)
+{
+    setCaption("City", "TABLE");
+    setCaption("FirstName", "");
+    setCaption("LastName", "%100%% %25%");
+    openLinked(imModul::address);
+    removeAllColumns();
+    for (const char* column : {"City", "FirstName", "LastName"})
+        dragField(column);
+    EXPECT_THAT(lists::column(kChosen), ElementsAre("TABLE", "FirstName", "%100%% %25%"));
+    EXPECT_THAT(lists::column(kChosen, 1), testing::Each("To"));
+
+    drags::dropText(Spot(kChosen), "plain");
+    drags::dropText(Spot(kChosen), "too%%short");
+    EXPECT_THAT(messages(), ElementsAre("Not a valid text to drop!"));
+    EXPECT_EQ(find<DesktopListBox>(kChosen)->RowCount(), 3);
+}
+
+TEST_F(ColumnWindows, ALinkedListTakesAFieldOnceFromEachSideUnderItsOwnCaption)
+{
+    openLinked(imModul::address);
+    removeAllColumns();
+    addField("ADDRESSES (To)");
+    EXPECT_THAT(lists::column(kChosen), IsEmpty());
+
+    addField("City");
+    toggleBranch("ADDRESSES (To)");
+    toggleBranch("LINK_ADR_ADR");
+    addField("Notes");
+    toggleBranch("ADDRESSES (From)");
+    addField("City");
+    addField("City");
+    EXPECT_THAT(lists::column(kChosen, 1), ElementsAre("To", "", "From"));
+
+    lists::rightClickCell(kChosen, 2, 0);
+    press(Qt::Key_A, Qt::ControlModifier);
+    type("Home");
+    click("PushButtonSave");
+    EXPECT_THAT(shown(*Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()),
+                ElementsAre("City=Chur", "Notes=cousins", "Home=Bern"));
+
+    openLinked(imModul::address);
+    EXPECT_THAT(lists::column(kChosen), ElementsAre("City", "Notes", "Home"));
+    click("PushButtonCancel");
+    openLinked(imModul::event);
+    EXPECT_THAT(lists::column(kChosen), testing::Not(Contains("Home")));
+}
+
+TEST_F(ColumnWindows, NamedListsOutliveTheWindowAndApplyNothingByThemselves)
+{
+    const QStringList before = shown(*addresses());
+    openMain();
+    removeAllColumns();
+    addField("City");
+    type("imTfListName", " Places ");
+    click("imPbSaveList");
+    EXPECT_EQ(find<DesktopPopupMenu>("imPmSavedLists")->SelectedRowText(), "Places");
+    click("PushButtonCancel");
+
+    openMain();
+    EXPECT_FALSE(find("imPbDeleteList")->Enabled());
+    pick("imPmSavedLists", "Places");
+    EXPECT_THAT(lists::column(kChosen), ElementsAre("City"));
+    EXPECT_EQ(shown(*addresses()), before);
+
+    answer("OK");
+    click("imPbDeleteList");
+    EXPECT_THAT(messages(), ElementsAre("Delete List Places?"));
+    EXPECT_EQ(find<DesktopPopupMenu>("imPmSavedLists")->RowCount(), 0);
+    EXPECT_THAT(lists::column(kChosen), ElementsAre("City"));
+}
+
+TEST_F(ColumnWindows, TheExtendedSearchKeepsItsCriteriaUntilTheModuleChanges)
+{
+    showExtendedSearch();
+    settle();
+    const auto tabs = DesktopWindow::front()->ControlByName("imTabBar1").cast<imTabBar>();
+    click(tabs, tabs->tabBounds(1).center());
+    addField("City");
+    showExtendedSearch();
+    EXPECT_THAT(lists::column("imListboxSelected"), ElementsAre("City"));
+
+    Main::WindowMain->imDataBox1->imSetActiveModul(imModul::event);
+    showExtendedSearch();
+    settle();
+    EXPECT_TRUE(tabs->isClosed());
+    EXPECT_EQ(DesktopWindow::front()->Title(), "Extended Search : EVENT");
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "link_fixture.h"
+
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/container_fields.h"
+#include "controls/helpers/poof_window.h"
+#include "db/session/session.h"
+#include "features/attachments/file_box.h"
+#include "model/state/edit_state.h"
+#include "script/script.h"
+#include "support/failing_statement.h"
+
+using imUI::imBoxButton;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+class LinkEditing : public LinkWindowTest {
+protected:
+    static void setEventScript(const QString& event, const QString& source)
+    {
+        const QString guid = imScript(event, "WindowLink").properties().GUID;
+        execute("DELETE FROM im_scripts WHERE GUID = ?", {guid});
+        execute("INSERT INTO im_scripts (GUID, ScriptCode, WindowName) VALUES (?, ?, 'WindowLink')", {guid, source});
+    }
+};
+
+TEST_F(LinkEditing, RegistersAPersonForAnEvent)
+{
+    open();
+    lists::clickCell(listB(), 1, imLinkList::kTextColumn);
+    EXPECT_EQ(notes(), "");
+    EXPECT_EQ(buttons(), "[Cancel] [Delete] Add New");
+
+    click(kEditSave);
+    EXPECT_EQ(buttons(), "Cancel [Delete] Save");
+    type(kNotes, "brings a boat");
+    type("imTF_lnk_p01_Fee", "120");
+    EXPECT_TRUE(window().Changed());
+    click(kEditSave);
+
+    EXPECT_THAT(registrations(), ElementsAre("101|201|pays later", "101|202|brings a boat"));
+    EXPECT_EQ(value("SELECT Fee FROM im_link_adr_evt WHERE id_evt = 202").DoubleValue(), 120);
+    EXPECT_THAT(tickedRows(), ElementsAre(0, 1));
+    EXPECT_EQ(buttons(), "[Cancel] Delete Edit");
+    EXPECT_FALSE(window().Changed());
+    EXPECT_FALSE(find(kNotes)->Enabled());
+}
+
+TEST_F(LinkEditing, ReadsAndWritesAPairThatIsListedTheOtherWayRound)
+{
+    open(imModul::event);
+    EXPECT_EQ(notes(), "pays later");
+    click(kEditSave);
+    type(kNotes, "has paid");
+    click(kEditSave);
+
+    lists::clickCell(listB(), 1, imLinkList::kTextColumn);
+    click(kEditSave);
+    type(kNotes, "new");
+    click(kEditSave);
+    EXPECT_THAT(registrations(), ElementsAre("101|201|has paid", "102|201|new"));
+}
+
+TEST_F(LinkEditing, AClickOnTheScreenEditsOnlyALinkThatExists)
+{
+    open();
+    lists::clickCell(listB(), 1, imLinkList::kTextColumn);
+    click(kNotes);
+    EXPECT_FALSE(imUI::isEditingLink());
+
+    lists::clickCell(listB(), 0, imLinkList::kTextColumn);
+    click(window().imPagePanelLink, {window().imPagePanelLink->Width() - 8, 8});
+    EXPECT_TRUE(imUI::isEditingLink());
+    click(kEditSave);
+    click(kNotes);
+    EXPECT_TRUE(imUI::isEditingLink());
+    EXPECT_TRUE(find(kNotes)->HasFocus());
+}
+
+TEST_F(LinkEditing, NeverSavesEmptyFieldsOverALinkThatWasNotShown)
+{
+    open();
+    lists::clickCell(listB(), 1, imLinkList::kTextColumn, Qt::ShiftModifier);
+    ASSERT_EQ(notes(), "");
+    click(kEditSave);
+    click(kEditSave);
+    EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
+}
+
+TEST_F(LinkEditing, AFailedSaveKeepsTheInput)
+{
+    openAndEdit();
+    {
+        const FailingStatement failure(imDB::connection(), 1, "UPDATE ");
+        click(kEditSave);
+    }
+    EXPECT_THAT(messages(), testing::Contains(HasSubstr("Update failed")));
+    EXPECT_EQ(buttons(), "Cancel [Delete] Save");
+    EXPECT_EQ(notes(), "has paid");
+
+    click(kEditSave);
+    EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
+}
+
+TEST_F(LinkEditing, EveryWayOutOfAnEditAsksAndCanBeCalledOff)
+{
+    const auto listAction = [this](const Ref<imLinkList>& list, const char* item) {
+        answerMenu(item);
+        clickListButton(list, imBoxButton::Action);
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Cancel", [] { click(kCancel); }},
+        {"Escape", [] { press(Qt::Key_Escape); }},
+        {"Close", [] { click("imLinkPushButtonClose"); }},
+        {"close box", [] { window().Close(); }},
+        {"row of A", [] { lists::clickCell(listA(), 1, imLinkList::kTextColumn); }},
+        {"row of B", [] { lists::clickCell(listB(), 2, imLinkList::kTextColumn); }},
+        {"tab", [] { clickTab(imModul::item); }},
+        {"plus", [] { clickListButton(window().imLinkListA, imBoxButton::Plus); }},
+        {"minus", [] { clickListButton(window().imLinkListB, imBoxButton::Minus); }},
+        {"Clear List A", [&] { listAction(window().imLinkListA, "Clear List"); }},
+        {"Clear List B", [&] { listAction(window().imLinkListB, "Clear List"); }},
+        {"Show Registrations", [&] { listAction(window().imLinkListA, "Show Registrations"); }},
+    };
+    openAndEdit();
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        answer("Continue Editing");
+        leave();
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Discard changes to this link?")));
+        ASSERT_TRUE(imUI::isEditingLink() && window().Visible());
+        EXPECT_EQ(notes(), "has paid");
+        EXPECT_THAT(listA()->selectedRows(), ElementsAre(0));
+        EXPECT_THAT(listB()->selectedRows(), ElementsAre(0));
+        EXPECT_EQ(window().imLinkTabBar->imGetActiveTabTitle(), "EVENTS");
+    }
+}
+
+TEST_F(LinkEditing, DiscardingShowsWhatIsStoredAndThenFollowsTheClick)
+{
+    openAndEdit();
+    answer("Discard");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(notes(), "pays later");
+    EXPECT_TRUE(window().Visible());
+    EXPECT_FALSE(window().Changed());
+
+    click(kEditSave);
+    type(kNotes, "has paid");
+    answer("Discard");
+    lists::clickCell(listB(), 2, imLinkList::kTextColumn);
+    EXPECT_THAT(listB()->selectedRows(), ElementsAre(2));
+    EXPECT_EQ(buttons(), "[Cancel] [Delete] Add New");
+    EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
+    EXPECT_EQ(messages().size(), 2);
+}
+
+TEST_F(LinkEditing, ClearingAListLeavesNoFileOfTheDiscardedEditBehind)
+{
+    const auto files = window().createField("filebox").cast<imFilebox>();
+    files->imModul = "link_adr_evt";
+    files->SetColumnCount(5);
+    openAndEdit();
+    ASSERT_TRUE(files->imFileImportedSaveToDB(FolderItem(support::inSources("CMakeLists.txt"))));
+    ASSERT_EQ(count("im_files"), 1);
+
+    answerMenu("Clear List");
+    answer("Discard");
+    clickListButton(window().imLinkListB, imBoxButton::Action);
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_THAT(names(listB()), IsEmpty());
+    EXPECT_EQ(count("im_files"), 0);
+}
+
+TEST_F(LinkEditing, OnlyARealDeletionUnticksTheRowAndPuffs)
+{
+    open();
+    answer("Cancel");
+    click(kDelete);
+    EXPECT_THAT(tickedRows(), ElementsAre(0));
+    EXPECT_FALSE(existingWindow<PoofWindow>());
+
+    answer("Delete");
+    click(kDelete);
+    EXPECT_TRUE(existingWindow<PoofWindow>());
+    EXPECT_THAT(registrations(), IsEmpty());
+    EXPECT_THAT(tickedRows(), IsEmpty());
+    EXPECT_EQ(notes(), "");
+    EXPECT_EQ(buttons(), "[Cancel] [Delete] Add New");
+    EXPECT_EQ(messages().size(), 2);
+}
+
+TEST_F(LinkEditing, EventScriptsCanRefuseEachStep)
+{
+    open();
+    setEventScript("RegistrationDelete", "AbortDelete(1)");
+    click(kDelete);
+    EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
+    EXPECT_FALSE(imDB::RegistrationAbortDelete);
+
+    setEventScript("RegistrationEdit", "NoSuchFunction");
+    click(kEditSave);
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_FALSE(imUI::isEditingLink());
+
+    setEventScript("RegistrationEdit", "");
+    setEventScript("RegistrationSave", R"(If GetText("imTA_lnk_p01_Notes") = "no" Then AbortSave(1))");
+    click(kEditSave);
+    type(kNotes, "no");
+    click(kEditSave);
+    EXPECT_TRUE(imUI::isEditingLink());
+    EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
+
+    type(kNotes, "yes");
+    click(kEditSave);
+    EXPECT_THAT(registrations(), ElementsAre("101|201|yes"));
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "link_fixture.h"
+
+#include "controls/containers/splitter.h"
+#include "controls/fields/container_fields.h"
+#include "controls/helpers/link_search.h"
+#include "controls/helpers/pop_over.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "db/session/session.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/ui/controls/label.h"
+#include "windows/link/link_backdrop.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/main_window.h"
+
+using imUI::imBoxButton;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr int kText = imLinkList::kTextColumn;
+
+TEST_F(LinkWindowTest, OpensOnTheLinkOfTheFirstPair)
+{
+    open();
+    EXPECT_EQ(window().imLabelLinkTitle->Text(), "REGISTRATION : ADDRESS WITH EVENTS");
+    EXPECT_THAT(names(listA()), ElementsAre("Meier", "Roth-Vogel"));
+    EXPECT_THAT(names(listB()), ElementsAre("Pottery", "Sailing", "Yoga"));
+    EXPECT_THAT(tickedRows(), ElementsAre(0));
+    EXPECT_EQ(notes(), "pays later");
+    EXPECT_EQ(buttons(), "[Cancel] Delete Edit");
+
+    lists::clickCell(listA(), 1, kText);
+    EXPECT_THAT(tickedRows(), IsEmpty());
+    EXPECT_EQ(notes(), "");
+}
+
+TEST_F(LinkWindowTest, EachTabShowsItsKindOfLink)
+{
+    open(imModul::event);
+    QStringList tables;
+    for (const ModuleInfo& info : modules()) {
+        clickTab(info.module);
+        tables << window().imLinkGetActiveModulName();
+        EXPECT_EQ(window().imLinkListB->imGetModul(), info.module);
+    }
+    EXPECT_THAT(tables, ElementsAre("link_adr_evt", "link_evt_evt", "link_evt_inf", "link_evt_itm", "link_evt_fin",
+                                    "link_evt_loc"));
+    EXPECT_EQ(window().imLinkListB->GUID, "D686D0E6-93A4-4998-AD73-262E16C9D54D");
+    EXPECT_EQ(buttons(), "[Cancel] [Delete] [Edit]");
+
+    clickTab(imModul::address);
+    EXPECT_EQ(notes(), "pays later");
+}
+
+TEST_F(LinkWindowTest, AnEmptyListOffersASearchThatEscapeClosesWithoutClosingTheWindow)
+{
+    open();
+    clickTab(imModul::address);
+    const auto search = window().imLinkListB->searchfield;
+    ASSERT_TRUE(search->Visible());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(search->Visible());
+    ASSERT_TRUE(window().Visible());
+
+    type("+Meier\n");
+    // The hyphen belongs to the search, and removes no row.
+    type("+Roth-V\n");
+    EXPECT_THAT(names(listB()), ElementsAre("Meier", "Roth-Vogel"));
+    EXPECT_FALSE(search->Visible());
+}
+
+TEST_F(LinkWindowTest, ListCommandsChangeOnlyTheLists)
+{
+    open();
+    lists::clickCell(listB(), 1, kText);
+    lists::clickCell(listB(), 2, kText, Qt::ShiftModifier);
+    type("-");
+    EXPECT_THAT(names(listB()), ElementsAre("Pottery"));
+    EXPECT_EQ(notes(), "pays later");
+    clickListButton(window().imLinkListB, imBoxButton::Minus);
+    EXPECT_EQ(buttons(), "[Cancel] [Delete] [Edit]");
+
+    answerMenu("Show Registrations");
+    clickListButton(window().imLinkListA, imBoxButton::Action);
+    EXPECT_THAT(names(listB()), ElementsAre("Pottery"));
+    EXPECT_THAT(tickedRows(), ElementsAre(0));
+
+    answerMenu("Clear List");
+    clickListButton(window().imLinkListA, imBoxButton::Action);
+    EXPECT_THAT(names(listA()), IsEmpty());
+    EXPECT_THAT(tickedRows(), IsEmpty());
+    EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
+}
+
+TEST_F(LinkWindowTest, ADoubleClickOpensTheRecordInTheMainWindow)
+{
+    open();
+    lists::doubleClickCell(listB(), 1, kText);
+    EXPECT_FALSE(window().Visible());
+    EXPECT_EQ(Main::WindowMain->imDataBox1->imGetCurrentID(), 202);
+    EXPECT_TRUE(find("imTF_evt_Title")->isShown());
+    EXPECT_EQ(find<imTextField>("imTF_evt_Title")->Text(), "Sailing");
+}
+
+TEST_F(LinkWindowTest, TheIconOfAnAddressShowsItsLabel)
+{
+    open();
+    lists::clickCell(listA(), 0, imLinkList::kIconColumn);
+    ASSERT_TRUE(imUI::imCurrentPopOver);
+    EXPECT_TRUE(imUI::imCurrentPopOver->bubble());
+    // This one has no label.
+    lists::clickCell(listA(), 1, imLinkList::kIconColumn);
+    EXPECT_FALSE(imUI::imCurrentPopOver);
+}
+
+TEST_F(LinkWindowTest, EveryWayOfClosingOnlyHidesItAndFreesTheMainWindow)
+{
+    const std::function<void()> ways[] = {[] { click("imLinkPushButtonClose"); }, [] { press(Qt::Key_Escape); },
+                                          [] { window().Close(); }};
+    for (const auto& close : ways) {
+        ASSERT_NO_FATAL_FAILURE(open());
+        EXPECT_FALSE(imUI::imState->MainActionOK());
+        close();
+        EXPECT_FALSE(window().Visible() || window().isClosed());
+        EXPECT_TRUE(imUI::imState->MainActionOK());
+        // Links made by dragging take their values from these fields.
+        EXPECT_EQ(notes(), "");
+    }
+}
+
+TEST_F(LinkWindowTest, KeepsItsSizeIfWantedAndRoomForScreenAndLists)
+{
+    imDB::SUPRT->DoSaveWindowLinkSize = true;
+    open();
+    drag(window().imSplitterLinkVertical, {5, 50}, {900, 50});
+    window().SetBounds({0, 0, 10, 10});
+    EXPECT_EQ(window().Width(), imUI::imWindowLinkMinWidth);
+    EXPECT_GE(window().imLinkListB->Width(), 140);
+    EXPECT_EQ(window().CanvasBorder->Bounds(), window().imPagePanelLink->Bounds());
+    EXPECT_TRUE(window().imPagePanelLink->Bounds().contains(find(kNotes)->Bounds()));
+
+    window().SetBounds({0, 0, 1111, 666});
+    click("imLinkPushButtonClose");
+    restart();
+    open();
+    EXPECT_EQ(window().Bounds().size(), QSize(1111, 666));
+}
+
+TEST_F(LinkWindowTest, InLayoutModeGuidesCountFromTheScreen)
+{
+    open();
+    imUI::imState->SetIsLayoutMode(true);
+    imDB::imGlobalPrefs->LayoutGuidesWindowLinkHorizontal = "12,40.9";
+    window().imLayoutLoadGuides();
+    const auto backdrop = window().CanvasBorder;
+    EXPECT_EQ(window().ControlByName("imGuideH")->Top(), backdrop->Top() + 12);
+
+    drag("imCvShadowLeft", {2, 100}, {80, 100});
+    EXPECT_EQ(backdrop->guidePositions(Qt::Vertical), "80");
+    answerMenu("Delete Guideline");
+    rightClick(window().ControlByName("imGuideH"), {3, 1});
+    EXPECT_THAT(lastMenu(), testing::Contains("Show Gridlines"));
+    EXPECT_EQ(backdrop->guidePositions(Qt::Horizontal), "40");
+    imUI::imState->SetIsLayoutMode(false);
+}
+
+} // namespace
