@@ -18,6 +18,8 @@
 #include "script/script.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_window.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/main_window.h"
 
 namespace {
 
@@ -104,6 +106,13 @@ bool deleteLink(const RecordPair& pair)
     return deleted > 0;
 }
 
+void refreshLinkedDataBox()
+{
+    imDataBox& box = *Main::WindowMain->imDataBox1;
+    box.LastSelectedID.clear();
+    imLink::imSyncLinkedData(box.imGetActiveModul(), false);
+}
+
 } // namespace
 
 void WindowLinkClass::imLinkClearFields()
@@ -175,6 +184,7 @@ void WindowLinkClass::saveEdit()
         return;
     tickSelectedRow(true);
     endEdit();
+    refreshLinkedDataBox();
 }
 
 bool WindowLinkClass::imLinkSaveNewOrExistingRegistration(const RecordPair& pair)
@@ -270,4 +280,5 @@ void WindowLinkClass::deletePressed()
     im::poff(centre.x(), centre.y());
     tickSelectedRow(false);
     imLinkSetButtons();
+    refreshLinkedDataBox();
 }

@@ -5,9 +5,12 @@
 #include "controls/helpers/poof_window.h"
 #include "db/session/session.h"
 #include "features/attachments/file_box.h"
+#include "model/links/linked_data_list.h"
 #include "model/state/edit_state.h"
 #include "script/script.h"
 #include "support/failing_statement.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/main_window.h"
 
 using imUI::imBoxButton;
 using testing::ElementsAre;
@@ -46,6 +49,22 @@ TEST_F(LinkEditing, RegistersAPersonForAnEvent)
     EXPECT_EQ(buttons(), "[Cancel] Delete Edit");
     EXPECT_FALSE(window().Changed());
     EXPECT_FALSE(find(kNotes)->Enabled());
+}
+
+TEST_F(LinkEditing, TheLinkedListOfTheMainWindowFollowsWhatIsSavedAndDeleted)
+{
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::event);
+    open();
+    const auto linkedEvents = Main::WindowMain->imLinkedDataBox1->lists[imModul::event];
+    lists::clickCell(listB(), 1, imLinkList::kTextColumn);
+    click(kEditSave);
+    click(kEditSave);
+    EXPECT_EQ(linkedEvents->RowCount(), 2);
+
+    answer("Delete");
+    click(kDelete);
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(linkedEvents->RowCount(), 1);
 }
 
 TEST_F(LinkEditing, ReadsAndWritesAPairThatIsListedTheOtherWayRound)
