@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# From the start of the process to the main window on an existing database, less the time for which the splash must
+# stay readable, against a Qt program that shows one empty window. The argument is the program.
+source "$(dirname "$0")/../tests/real_program/desktop.sh"
+
+# The splash shows eight texts, and each but the last stays for a tenth of a second.
+splash_milliseconds=700
+
+# best_of_five PROGRAM TITLE: the milliseconds until the program's window of that title is in front.
+best_of_five() {
+    local best=999999 began took
+    for _ in 1 2 3 4 5; do
+        began=$(date +%s%3N)
+        "$1" >>"$scratch/output" 2>&1 &
+        running=$!
+        until in_front "$2" 2>/dev/null; do
+            kill -0 "$running" || fail "$1 has ended"
+        done
+        took=$(($(date +%s%3N) - began))
+        ((took < best)) && best=$took
+        if [[ $2 == Empty ]]; then kill "$running" && wait "$running" || true; else quit; fi
+    done
+    echo $best
+}
+
+start
+eventually "the first steps are shown" in_front 'First Steps'
+xdotool key Return
+eventually "the main window is in front" in_front 'Kalvora Pro.*'
+quit
+
+base=$(best_of_five "$(dirname "$program")/empty-window" Empty)
+whole=$(best_of_five "$program" 'Kalvora Pro.*')
+echo "An empty window takes $base ms and the main window $whole ms."
+awk "BEGIN { printf \"figure: start_up_vs_empty_window %.2f 3\n\", ($whole - $splash_milliseconds) / $base }"

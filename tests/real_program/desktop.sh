@@ -1,0 +1,68 @@
+# Sourced by scripts that drive the built program from outside. It gives them a display with a window manager and an
+# empty HOME, and takes both away again. The script's first argument is the program.
+set -euo pipefail
+
+program=$(realpath "${1:?the path of the program is missing}")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-test-XXXXXX")
+export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME KALVORA_KEY_FILE DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
+database=$HOME/.local/share/Kalvora.pro/database.kvadb
+
+# The helpers that were started from our HOME.
+helpers() {
+    local id
+    for id in $(pgrep -f kalvora.pro.assist); do
+        if grep -qzx "HOME=$HOME" "/proc/$id/environ" 2>/dev/null; then echo "$id"; fi
+    done
+}
+
+clean_up() {
+    kill $(jobs -p) $(helpers) 2>/dev/null || true
+    wait
+    rm -rf "$scratch"
+}
+trap clean_up EXIT
+
+windows() {
+    xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null || true
+}
+
+fail() {
+    printf 'FAILED: %s\nWindows: %s\n' "$1" "$(windows)" >&2
+    cat "$scratch/output" >&2
+    exit 1
+}
+
+# eventually WHAT COMMAND...: waits until the command succeeds.
+eventually() {
+    local what=$1 deadline=$((SECONDS + 60))
+    shift
+    until "$@" 2>/dev/null; do
+        ((SECONDS < deadline)) || fail "timed out waiting until $what"
+        sleep 0.05
+    done
+}
+
+in_front() { [[ $(xdotool getactivewindow getwindowname) =~ ^$1$ ]]; }
+query() { sqlite3 -cmd '.timeout 10000' "$database" "$1"; }
+answers() { [[ $(query "$1") == "$2" ]]; }
+has_ended() { ! kill -0 "$running"; }
+
+start() {
+    "$program" "$@" >>"$scratch/output" 2>&1 &
+    running=$!
+}
+
+quit() {
+    xdotool key ctrl+q
+    eventually "the program has ended" has_ended
+    wait "$running" || fail "the program ended with status $?"
+}
+
+touch "$scratch/output"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -noreset 3>"$scratch/display" 2>/dev/null &
+eventually "the display is up" test -s "$scratch/display"
+export DISPLAY=:$(<"$scratch/display")
+openbox --startup "touch $scratch/managed" >/dev/null 2>&1 &
+eventually "the window manager is up" test -e "$scratch/managed"
