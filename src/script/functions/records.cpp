@@ -74,7 +74,7 @@ qint64 selectedInLinkWindow(const Call& call, const QString& word)
     if (!module)
         return -1;
     if (!Main::WindowLink) {
-        call.reportMissing("Link window", module->word, "Modul :");
+        call.reportMissing("Link window", module->word, "Nodul :");
         return 0;
     }
     for (const auto& side : {Main::WindowLink->imLinkListA, Main::WindowLink->imLinkListB}) {
