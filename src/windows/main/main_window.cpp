@@ -6,7 +6,6 @@
 #include "controls/containers/window_splitter.h"
 #include "controls/helpers/line_drawer.h"
 #include "core/app/app.h"
-#include "core/util/desktop_helpers.h"
 #include "features/dialogs/state_window.h"
 #include "model/lists/main_list_sort.h"
 #include "model/state/ui_constants.h"
@@ -14,7 +13,6 @@
 #include "platform/ui/controls/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/keyboard.h"
-#include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
 #include "windows/main/boxes/data_box.h"
 #include "windows/main/boxes/link_box.h"
@@ -25,8 +23,6 @@
 #include "windows/main/menus/main_menus.h"
 
 namespace {
-
-constexpr int kDesktopPanelHeight = 25;
 
 // The geometry is only a start: the stored arrangement places everything when the window opens.
 void addBoxes(WindowMainClass& w)
@@ -129,9 +125,4 @@ Ref<imUI::imMainListSort> WindowMainClass::imGetMainListSort()
     if (!mMainListSort)
         mMainListSort = makeRef<imUI::imMainListSort>();
     return mMainListSort;
-}
-
-void WindowMainClass::imMaximize()
-{
-    SetBounds(DesktopDisplay::DisplayAt(im::GetCurrentScreenIndex()).Available.adjusted(0, kDesktopPanelHeight, 0, 0));
 }

@@ -57,9 +57,6 @@ public:
     bool isSettingSortHeading() const { return mListSortHeadingChange; }
     Ref<imUI::imMainListSort> imGetMainListSort();
 
-    // Fills the screen that the pointer is on.
-    void imMaximize();
-
     Ref<imDataBox> imDataBox1;
     // All folders of the module, and those of the selected records.
     Ref<imTreeBox> imTreeViewBox1;

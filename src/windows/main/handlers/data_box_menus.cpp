@@ -15,22 +15,19 @@ namespace mainWindow {
 
 namespace {
 
-void addAddressItems(WindowMainClass& window, DesktopMenuItem& menu, const QString& namePrefix)
+void addAddressItems(WindowMainClass& window, DesktopMenuItem& menu)
 {
     if (window.imDataBox1->imGetActiveModul() != imModul::address || !window.imDataBox1->imSelectedRecordAvailable())
         return;
-    addAction(menu, imStrings::imPopUpDataBoxAddressesText3(), namePrefix + "PrintLabel",
-              [&window] { window.imAction->imFilePrintLabel(false); });
-    addAction(menu, imStrings::imPopUpDataBoxAddressesText7(), namePrefix + "SendEmail",
-              [&window] { window.imAction->imFileSendEmail(false); });
+    menu.addItem(imStrings::imPopUpDataBoxAddressesText3(), "ListboxPrintLabel");
+    menu.addItem(imStrings::imPopUpDataBoxAddressesText7(), "ListboxSendEmail");
 }
 
-void addEditorAndScripts(WindowMainClass& window, DesktopMenuItem& menu, const QString& namePrefix)
+void addEditorAndScripts(WindowMainClass& window, DesktopMenuItem& menu)
 {
     if (imUI::imIsEnabledModifyLayout && imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin)) {
         startGroup(menu);
-        addAction(menu, imStrings::imPopUpDataBoxEditLayout(), namePrefix + "ModifyScreenLayout",
-                  [&window] { window.imAction->imModifyLayout(); });
+        menu.addItem(imStrings::imPopUpDataBoxEditLayout(), "ListboxModifyScreenLayout");
     }
     const imModul module = window.imDataBox1->imGetActiveModul();
     imPopUp::imContextMenuScripts(menu, {imUI::imBox::dataBox, module, moduleInfo(module).listBox}, false);
@@ -43,25 +40,25 @@ void buildListMenu(WindowMainClass& window, DesktopMenuItem& menu)
         menu.addItem(imStrings::imLinkedDataBoxExcelSaveAs(), "ListboxDataBoxExcelExport");
         menu.addItem(imStrings::imListboxSaveAsTabDelimited(), "ListboxDataBoxTabDelimitedExport");
         startGroup(menu);
-        addAddressItems(window, menu, "Listbox");
+        addAddressItems(window, menu);
         menu.addItem(imStrings::imLinkedDataBoxCopyToLinkbox(), "ListboxLinkBoxListAdd");
     }
     startGroup(menu);
     menu.addItem(imStrings::imLinkedDataBoxSelectListColumns(), "ListboxDataBoxColumnSelect");
     imUI::imNamedLists(false).AppendMenu(menu);
-    addEditorAndScripts(window, menu, "Listbox");
+    addEditorAndScripts(window, menu);
 }
 
 void buildBoxMenu(WindowMainClass& window, DesktopMenuItem& menu)
 {
     const imDataBox& box = *window.imDataBox1;
-    addAddressItems(window, menu, {});
+    addAddressItems(window, menu);
     if (!box.imIsListView()) {
         menu.addItem(arbStrings::Add() + " " + box.imGetActiveModulName() + " " + arbStrings::to_Linkbox(),
                      "LinkBoxListAdd")
             ->SetEnabled(box.imGetCurrentID() >= 1);
     }
-    addEditorAndScripts(window, menu, {});
+    addEditorAndScripts(window, menu);
 }
 
 void buildLayoutMenu(WindowMainClass& window, DesktopMenuItem& menu)

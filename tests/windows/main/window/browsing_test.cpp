@@ -67,11 +67,22 @@ TEST_F(Browsing, AClickInAFieldEditsAndEscapeCancels)
     ASSERT_TRUE(imUI::imState->IsEditMode());
     type("x");
     press(Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::address);
+    clickTab(dataBox(), imModul::event);
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::address) << "Save would store the wrong module";
     press(Qt::Key_Escape);
     EXPECT_TRUE(imUI::isBrowsing());
     EXPECT_FALSE(dataBox().imIsListView());
     EXPECT_EQ(shownLastName(), "Meier");
+}
+
+TEST_F(Browsing, TabWalksThroughTheFieldsOfAnOpenRecordWithoutEditing)
+{
+    open("Meier");
+    press(Qt::Key_Tab);
+    const auto first = window().Focus();
+    press(Qt::Key_Tab);
+    EXPECT_NE(window().Focus(), first);
+    EXPECT_TRUE(imUI::isBrowsing());
 }
 
 TEST_F(Browsing, ControlTabSkipsModulesThatTheUserMayNotUse)

@@ -1,12 +1,14 @@
 #include "controls/containers/window_splitter.h"
 #include "core/app/app.h"
 #include "db/session/session.h"
+#include "features/attachments/file_import.h"
 #include "main_window_fixture.h"
 #include "model/state/edit_state.h"
-#include "model/state/view_state.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "windows/main/toolbar/main_toolbar.h"
+
+#include <QFile>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -44,6 +46,24 @@ TEST_F(Frame, ClosingOrQuittingDuringAnEditAsksFirst)
     EXPECT_TRUE(waitUntil([&] { return app->hasEnded(); }));
     restart();
     EXPECT_EQ(count("im_addresses WHERE LastName = 'Meier'"), 1);
+}
+
+TEST_F(Frame, ClosingTakesBackTheFilesOfADiscardedRecord)
+{
+    const FolderItem scan = dataFolder().Child("scan.txt");
+    QFile file(scan.NativePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("A scanned letter") > 0);
+    file.close();
+    ASSERT_TRUE(imUI::imImportFile(scan));
+    ASSERT_TRUE(imUI::imState->IsInsertMode() && dataBox().imGetActiveModul() == imModul::info);
+    ASSERT_EQ(count("im_files"), 1);
+
+    answer("Discard");
+    window().Close();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Discard changes")));
+    EXPECT_TRUE(waitUntil([&] { return app->hasEnded(); }));
+    restart();
+    EXPECT_EQ(count("im_files") + count("im_infos"), 0);
 }
 
 TEST_F(Frame, TheLeftSplitterSnapsToTheRightOneWithinThirtyPoints)

@@ -1,11 +1,10 @@
 #include "controls/helpers/line_drawer.h"
 #include "main_window_fixture.h"
-#include "model/state/edit_state.h"
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
-using testing::Not;
 using testing::UnorderedElementsAre;
 
 namespace {
@@ -41,7 +40,7 @@ TEST_F(Linking, LinksACollectedRecordToTheSelectedOneAndOpensItFromThere)
     search("%");
     select("Yoga");
     drags::dragAndDrop(collectedRow(0), row("Yoga"));
-    messages();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("1")));
     EXPECT_THAT(rows("SELECT id_adr, id_evt FROM im_link_adr_evt"), ElementsAre("1|2"));
 
     ASSERT_EQ(linkedList()->RowCount(), 1);
@@ -70,7 +69,8 @@ TEST_F(Linking, FilesRecordsIntoAFolderListsThemAndTakesThemOut)
     select("Meier");
     select("zeller", Qt::ControlModifier);
     drags::dragAndDrop(row("zeller"), trees::node(folders(), "STAFF"));
-    messages();
+    ASSERT_TRUE(waitUntil([] { return exists("Done"); }));
+    click("Done");
     EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr"), UnorderedElementsAre("1|2", "3|2"));
 
     trees::clickNode(folders(), "MEMBERS");
@@ -83,7 +83,8 @@ TEST_F(Linking, FilesRecordsIntoAFolderListsThemAndTakesThemOut)
     answerMenu("MenuUnlinkFolder");
     answer("Continue");
     rightClick(assigned.control, assigned.point);
-    messages();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("STAFF")));
+    waitUntil([] { return count("im_key_adr") < 2; });
     EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr"), ElementsAre("3|2"));
 }
 
@@ -91,7 +92,7 @@ TEST_F(Linking, MovesAFolderIntoAnother)
 {
     answer("Yes");
     drags::dragAndDrop(trees::node(folders(), "STAFF"), trees::node(folders(), "MEMBERS"));
-    messages();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("STAFF")));
     EXPECT_EQ(count("im_keyword_adr WHERE id = 2 AND parent_id = 1"), 1);
 }
 
