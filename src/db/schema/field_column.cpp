@@ -45,8 +45,12 @@ FieldColumn::FieldColumn(const RowSet& row)
       type(row.Column("DBFieldType").StringValue().trimmed()), isNotNull(row.Column("IsNotNull").BooleanValue()),
       isUnique(row.Column("IsUnique").BooleanValue()), isIndexed(row.Column("IsIndexed").BooleanValue())
 {
+    const QString controlType = row.Column("ControlType").StringValue();
+    // A combo box offers the distinct values of its column whenever a record is edited.
+    if (text::same(controlType, "combobox") && text::same(type, "text"))
+        isIndexed = true;
     // What lists keep there is their initial content on the screen.
-    if (!text::isOneOf(row.Column("ControlType").StringValue(), {"listbox", "filebox"}))
+    if (!text::isOneOf(controlType, {"listbox", "filebox"}))
         defaultValue = row.Column("DefaultValue").StringValue();
 }
 

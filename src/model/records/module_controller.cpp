@@ -87,15 +87,6 @@ void imUI_ToSQL::DoListEdit()
     showDetailPage();
 }
 
-void imUI_ToSQL::DoPrepareEdit()
-{
-    if (!imUI::imState->EditingOK(imUI::imBox::dataBox))
-        return;
-    Main::WindowMain->imDataBox1->imClearFields(pMod);
-    imUI::imSwitchDataBoxToEditmode(pMod);
-    showDetailPage();
-}
-
 void imUI_ToSQL::DoPrepareInsert()
 {
     if (!imUI::imState->InsertingOK(imUI::imBox::dataBox))

@@ -50,7 +50,6 @@ public:
     // The detail screen.
     void FillDetail(const QString& id);
     void DoListEdit();
-    void DoPrepareEdit();
     void DoPrepareInsert();
     void DuplicateRecord(const QString& id);
     void SetFirstFocus();

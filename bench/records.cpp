@@ -1,0 +1,120 @@
+#include "bench/support/figures.h"
+#include "controls/fields/text_fields.h"
+#include "db/session/connection_properties.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/sql/sqlite_engine.h"
+#include "support/records_fixture.h"
+
+namespace {
+
+constexpr int kManyRecords = 100'000;
+const QString kShownColumns = "id,Linkbox,LastName,FirstName,Organisation,City,EmailAddress,Phone,Street,Postcode";
+
+} // namespace
+
+class Records : public RecordsTest {
+protected:
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        listAll();
+        imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = 6 + (DBFieldName = "
+                                       "'Postcode') WHERE Modul = 'address' AND DBFieldName IN ('Street', 'Postcode')");
+    }
+
+    static void addRecords(int number, int pictureBytes = 0)
+    {
+        execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO im_addresses (LastName, FirstName, Organisation, City, EmailAddress, Phone, Street, "
+            "Postcode, Linkbox, Country, Occupation, Photo) SELECT 'Name' || (i * 7919 % 50021), 'First' || (i % 977), "
+            "'Society ' || (i % 311), 'Town' || (i * 31 % 4001), 'person' || i || '@example.org', '044 ' || i, "
+            "'Long Street ' || (i % 200), 1000 + i % 9000, 'Name, First ' || i, 'Country' || (i % 20), "
+            "'Trade' || (i % 60), hex(zeroblob(? / 2)) FROM n",
+            {number, pictureBytes});
+        execute("INSERT OR IGNORE INTO im_key_adr (adr_id, key_id) SELECT id, 50 FROM im_addresses");
+    }
+
+    // Steps through the rows with the engine's own interface, on a connection of its own.
+    static double secondsToStep(const QString& query)
+    {
+        const auto& engine = sql::Engine::plain();
+        sqlite3* database = nullptr;
+        engine.open_v2(imDB::imDBProps->imDBFile.NativePath().toUtf8(), &database, SQLITE_OPEN_READONLY, nullptr);
+        const QString sameCache = "PRAGMA cache_size = " + value("PRAGMA cache_size").StringValue();
+        engine.exec(database, sameCache.toUtf8(), nullptr, nullptr, nullptr);
+        const double seconds = bench::seconds([&] {
+            sqlite3_stmt* statement = nullptr;
+            ASSERT_EQ(engine.prepare_v2(database, query.toUtf8(), -1, &statement, nullptr), SQLITE_OK);
+            while (engine.step(statement) == SQLITE_ROW) {
+                for (int column = 0; column < engine.column_count(statement); ++column)
+                    engine.value_text(engine.column_value(statement, column));
+            }
+            engine.finalize(statement);
+        });
+        engine.close_v2(database);
+        return seconds;
+    }
+
+    static double secondsOfBase()
+    {
+        return secondsToStep("SELECT " + kShownColumns + " FROM im_addresses ORDER BY LastName, FirstName");
+    }
+
+    template <class Command>
+    double secondsUntilPainted(Command command)
+    {
+        return bench::seconds([&] {
+            command();
+            list()->Refresh(true);
+            settle();
+        });
+    }
+
+    double secondsToOpenAndSave()
+    {
+        int run = 0;
+        const auto openAndSave = [&] {
+            edit(500);
+            find<imTextField>("imTF_adr_City")->SetText(QString::number(++run));
+            save();
+        };
+        return bench::seconds(openAndSave, 15);
+    }
+};
+
+TEST_F(Records, ListSortAndSearch)
+{
+    addRecords(kManyRecords);
+    const double base = secondsOfBase();
+    bench::report("records-list-vs-base", secondsUntilPainted([&] { controller().FillListbox("50"); }) / base, 6);
+    ASSERT_EQ(list()->RowCount(), kManyRecords);
+    ASSERT_EQ(list()->ColumnCount(), 8);
+    bench::report("records-list-megabytes", bench::residentMegabytes(), 300);
+    bench::report("records-sort-vs-base", secondsUntilPainted([&] { list()->PressHeader(3); }) / base, 6);
+
+    const double search = secondsUntilPainted([&] { controller().FillListboxWithSearchResult("%Name123%"); });
+    ASSERT_GT(list()->RowCount(), 100);
+    const QString source = list()->imSQL.mid(list()->imSQL.indexOf(" FROM "));
+    bench::report("records-search-vs-query", search / secondsToStep("SELECT " + kShownColumns + source), 2);
+}
+
+TEST_F(Records, PicturesCostTheListNoMoreThanTheEngine)
+{
+    addRecords(10'000, 50'000);
+    const double base = secondsOfBase();
+    bench::report("records-list-with-pictures-vs-base",
+                  secondsUntilPainted([&] { controller().FillListbox("50"); }) / base, 6);
+}
+
+TEST_F(Records, OpeningAndSavingDoNotGrow)
+{
+    addRecords(1000);
+    const double few = secondsToOpenAndSave();
+    addRecords(kManyRecords - 1000);
+    const double many = secondsToOpenAndSave();
+    RecordProperty("milliseconds", QString("%1 against %2").arg(many * 1000).arg(few * 1000).toStdString());
+    bench::report("records-open-and-save-100000-vs-1000", many / few, 1.5);
+    EXPECT_EQ(value("SELECT City FROM im_addresses WHERE id = 500").StringValue(), "15");
+}

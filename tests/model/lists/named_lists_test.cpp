@@ -1,0 +1,117 @@
+#include "core/settings/support.h"
+#include "model/lists/list_selection.h"
+#include "model/lists/named_list_store.h"
+#include "model/lists/named_lists.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/menus/menu_item.h"
+#include "support/failing_statement.h"
+#include "support/records_fixture.h"
+
+using imUI::imNamedLists;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class NamedLists : public RecordsTest {
+protected:
+    static JSONItem columnsOf(const QStringList& screenNames)
+    {
+        JSONItem columns = JSONItem::array();
+        for (const QString& name : screenNames) {
+            const auto row = imDB::imTempTables->SelectSQL(
+                "SELECT *, '' IsLink FROM screen_fields WHERE ScreenFieldName = ?", {name});
+            JSONItem column;
+            for (const QString& member : namedLists::columnMembers())
+                column.SetValue(member, row->Column(member).StringValue());
+            columns.Add(column);
+        }
+        return columns;
+    }
+
+    static JSONItem cityAndName() { return columnsOf({"imTF_adr_City", "imTF_adr_LastName"}); }
+    static Database& personal() { return *imDB::SUPRT->SupportDB; }
+};
+
+TEST_F(NamedLists, ChoosingOneChangesTheColumnsAndKeepsRecordsAndSelection)
+{
+    execute("INSERT INTO im_addresses (LastName, City) VALUES ('A', 'Zug'), ('B', 'Bern'), ('C', 'Chur')");
+    controller().FillListboxForID("1,2");
+    list()->SetSelectedRowIndex(1);
+    ASSERT_TRUE(imNamedLists(false).SaveList(" Towns ", cityAndName()));
+
+    const auto menu = makeRef<DesktopMenuItem>();
+    imNamedLists(false).AppendMenu(*menu);
+    answerMenu("Towns");
+    menu->PopUp();
+    EXPECT_EQ(list()->ColumnCount(), 2);
+    EXPECT_THAT(column(), ElementsAre("Zug", "Bern"));
+    EXPECT_THAT(lists::selectedIds(*list()), ElementsAre("2"));
+    EXPECT_EQ(list()->ColumnWidths(), "*,*");
+
+    personal().ExecuteSQL("UPDATE list_columnwidths SET ColumnWidths = '70,*'");
+    EXPECT_TRUE(imNamedLists(false).Apply(cityAndName()));
+    EXPECT_EQ(list()->ColumnWidths(), "70,*");
+}
+
+TEST_F(NamedLists, AFailedApplicationChangesNothing)
+{
+    const QString stored =
+        "SELECT (SELECT count(*) FROM listcolumns) || group_concat(ColumnWidths) FROM list_columnwidths";
+    const QString before = personal().SelectValue(stored).StringValue();
+    const FailingStatement failure(personal(), 2, "ColIndex");
+    EXPECT_FALSE(imNamedLists(false).Apply(cityAndName()));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("operation failed")));
+    EXPECT_EQ(personal().SelectValue(stored).StringValue(), before);
+}
+
+TEST_F(NamedLists, RefusesColumnsThatDoNotFit)
+{
+    JSONItem removedField = cityAndName();
+    removedField.ChildAt(0).SetValue("GUID", "gone");
+    JSONItem withSide = cityAndName();
+    withSide.ChildAt(0).SetValue("IsLink", "From");
+    for (const JSONItem& columns : {removedField, withSide, columnsOf({"imTF_adr_City", "imTF_adr_City"}),
+                                    columnsOf({"imCV_adr_Photo"}), columnsOf({"imTF_fin_Amount"})}) {
+        EXPECT_FALSE(imNamedLists(false).SaveList("Bad", columns));
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("missing or duplicate")));
+    }
+}
+
+TEST_F(NamedLists, OwnListsHideThePublishedOnesUntilTheyAreRestored)
+{
+    const imNamedLists named(false);
+    // Long enough to be stored in parts, and with characters that a cut could split.
+    const QString longName = QString("😀").repeated(5000);
+    named.SaveList("Towns", cityAndName());
+    named.SaveList(longName, cityAndName());
+    answer("OK");
+    named.SaveList("TOWNS", columnsOf({"imTF_adr_City"}));
+    answer("OK");
+    named.PublishDefaults();
+    EXPECT_THAT(messages(),
+                ElementsAre("Replace list TOWNS?", HasSubstr("Replace the"), HasSubstr("saved as defaults")));
+    EXPECT_EQ(count("im_globalsettings WHERE keyname LIKE 'NamedListsDefaultsV1Part%'"), 2);
+
+    answer("OK");
+    EXPECT_TRUE(named.DeleteList("towns"));
+    EXPECT_THAT(named.Names(), ElementsAre(longName));
+    answer("OK");
+    EXPECT_TRUE(named.RestoreDefaults());
+    EXPECT_EQ(messages().size(), 2);
+    EXPECT_THAT(named.Names(), ElementsAre("TOWNS", longName));
+    EXPECT_EQ(named.Columns(" towns")->Count(), 1);
+
+    execute("DELETE FROM im_globalsettings WHERE keyname = 'NamedListsDefaultsV1Part1'");
+    EXPECT_THAT(named.Names(), IsEmpty());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("operation failed")));
+}
+
+TEST_F(NamedLists, AnObjectOfAnotherModuleDoesNothing)
+{
+    const imNamedLists named(false);
+    named.SaveList("Towns", cityAndName());
+    showModule(imModul::event);
+    EXPECT_THAT(named.Names(), IsEmpty());
+    EXPECT_FALSE(named.Apply(cityAndName()));
+    EXPECT_THAT(imNamedLists(false).Names(), IsEmpty());
+}

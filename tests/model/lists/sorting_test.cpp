@@ -1,0 +1,74 @@
+#include "core/settings/support.h"
+#include "model/links/link.h"
+#include "model/links/linked_data_list.h"
+#include "model/lists/linked_list_sort.h"
+#include "model/lists/list_selection.h"
+#include "support/records_fixture.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/main_window.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Sorting : public RecordsTest {
+protected:
+    static constexpr int kCity = 3;
+
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        execute("INSERT INTO im_addresses (LastName, City) VALUES ('A', 'Zug'), ('B', 'Ägeri'), ('C', 'bern')");
+    }
+
+    Ref<imListboxLinkData> linkedAddresses()
+    {
+        showModule(imModul::event);
+        Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+        imLink::imLinkedDataboxFillList(imModul::event, imModul::address, "1");
+        return controller().pLinkedListBox();
+    }
+};
+
+TEST_F(Sorting, AHeaderSortsTurnsAndIsRememberedAcrossARestart)
+{
+    listAll();
+    lists::clickHeader(list(), kCity);
+    EXPECT_THAT(column(kCity), ElementsAre("Ägeri", "bern", "Zug"));
+    lists::clickHeader(list(), kCity);
+    EXPECT_THAT(column(kCity), ElementsAre("Zug", "bern", "Ägeri"));
+
+    restart();
+    listAll();
+    EXPECT_THAT(column(kCity), ElementsAre("Zug", "bern", "Ägeri"));
+    EXPECT_EQ(list()->HeadingIndex(), kCity);
+}
+
+TEST_F(Sorting, DamagedSettingsCountAsNone)
+{
+    for (const char* stored : {"[]", "{", "[1]", "[[]]"}) {
+        imDB::SUPRT->MainListSortSettings = imDB::SUPRT->LinkedListSortSettings = stored;
+        listAll();
+        EXPECT_EQ(list()->HeadingIndex(), -1) << stored;
+        imUI::imLinkedListSort::imLoadSortSettings();
+        EXPECT_THAT(Main::WindowMain->imLinkedDataBox1->imLinkedListSort, IsEmpty()) << stored;
+    }
+}
+
+TEST_F(Sorting, ALinkedListKeepsItsSortUntilItIsReset)
+{
+    execute("INSERT INTO im_events (Title) VALUES ('Course')");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (2, 1), (1, 1), (3, 1)");
+    const auto order = [&] { return lists::allIds(*linkedAddresses(), &imRowTag::ID_TO); };
+    const auto linked = linkedAddresses();
+    const int names = int(imUI::imLinkedListSort::imFieldKeys(*linked).indexOf(QRegularExpression(".*:LastName:.*")));
+    ASSERT_GE(names, 0);
+    linked->PressHeader(names);
+    linked->PressHeader(names);
+
+    restart();
+    EXPECT_THAT(order(), ElementsAre("3", "2", "1"));
+    EXPECT_EQ(Main::WindowMain->imLinkedDataBox1->imLinkedListSort.size(), 1);
+    EXPECT_TRUE(imUI::imLinkedListSort::imClearSortSettings());
+    EXPECT_EQ(linkedAddresses()->HeadingIndex(), -1);
+    EXPECT_EQ(imDB::SUPRT->LinkedListSortSettings, "");
+}

@@ -1,0 +1,97 @@
+#include "core/util/file_helpers.h"
+#include "features/attachments/file_box.h"
+#include "model/records/module_sql.h"
+#include "model/records/record_files.h"
+#include "platform/base/dates.h"
+#include "support/failing_statement.h"
+#include "support/records_fixture.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class Attachments : public RecordsTest {
+protected:
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        addAddresses({"Meier"});
+        const FolderItem file = SpecialFolder::UserHome().Child("letter.txt");
+        file.writeText("first");
+        edit(1);
+        box()->imFileImportedSaveToDB(file);
+        save();
+    }
+
+    static Ref<imFilebox> box() { return find<imFilebox>("imFB_adr_Attachments"); }
+
+    static void editWorkingCopy(const QString& content)
+    {
+        const FolderItem copy = box()->imResolveFile(0);
+        copy.writeText(content);
+        copy.SetModificationDateTime(dates::fromSql("2040-01-02 03:04:05"));
+    }
+
+    static QByteArray storedContent() { return QByteArray::fromBase64(value("SELECT File FROM im_files").BlobValue()); }
+};
+
+TEST_F(Attachments, AnEditedCopyIsStoredWithTheRecordOrElseReported)
+{
+    const QString entry = value("SELECT Attachments FROM im_addresses").StringValue();
+    edit(1);
+    editWorkingCopy("");
+    save();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("letter.txt")));
+    EXPECT_EQ(value("SELECT Attachments FROM im_addresses").StringValue(), entry);
+    EXPECT_EQ(storedContent(), "first");
+
+    edit(1);
+    editWorkingCopy("second");
+    save();
+    EXPECT_EQ(storedContent(), "second");
+    EXPECT_EQ(count("im_files"), 1);
+    EXPECT_EQ(box()->CellTextAt(0, 3), "2040-01-02 03:04:05");
+}
+
+TEST_F(Attachments, AListCannotNameAFileOutsideTheTemporaryFolder)
+{
+    im::imGetDataFolderItem("temp").Parent().Child("secret").writeText("secret");
+    const QString list = "..{*FLD*}secret{*FLD*}1{*FLD*}2000-01-01 00:00:00{*FLD*}x{*REC*}";
+    QStringList problems;
+    EXPECT_EQ(records::storeEditedFiles(list, "box", problems), list);
+    EXPECT_THAT(records::copyFiles(list, "box", problems).files, IsEmpty());
+    EXPECT_EQ(count("im_files"), 1);
+}
+
+TEST_F(Attachments, ADuplicateGetsFilesOfItsOwnWhichACancelRemoves)
+{
+    const QString guid = value("SELECT GUID FROM im_files").StringValue();
+    execute("UPDATE im_addresses SET Attachments = ?",
+            {QString(R"([["%1","letter.txt"],["GONE","lost.pdf"]])").arg(guid)});
+    controller().DuplicateRecord("1");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("lost.pdf"), "This is a duplicated record!"));
+    EXPECT_EQ(count("im_files"), 2);
+    controller().msql->Delete_NewlyAddedFiles_WhenCanceling();
+    EXPECT_THAT(rows("SELECT GUID FROM im_files"), ElementsAre(guid));
+}
+
+TEST_F(Attachments, ASavedDuplicateSurvivesTheDeletionOfItsSource)
+{
+    controller().DuplicateRecord("1");
+    EXPECT_THAT(messages(), ElementsAre("This is a duplicated record!"));
+    save();
+    EXPECT_EQ(controller().msql->Delete({"1"}).deleted, 1);
+    EXPECT_THAT(
+        rows("SELECT a.id, LastName, FileName FROM im_addresses a, im_files f WHERE instr(Attachments, f.GUID)"),
+        ElementsAre("2|Meier|letter.txt"));
+    EXPECT_EQ(count("im_files"), 1);
+}
+
+TEST_F(Attachments, ADeletionThatFailsHalfwayLeavesTheFiles)
+{
+    const FailingStatement failure(imDB::connection(), 1, "DELETE FROM im_link_adr_loc");
+    answer("Delete");
+    EXPECT_EQ(controller().DoDetailDelete(), 0);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("delete this record"), HasSubstr("disk I/O error")));
+    EXPECT_EQ(count("im_files") + count("im_addresses"), 2);
+}

@@ -1,0 +1,91 @@
+#include "core/texts/texts.h"
+#include "model/lists/list_selection.h"
+#include "model/records/module_sql.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/failing_statement.h"
+#include "support/records_fixture.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Listing : public RecordsTest {
+protected:
+    static void changeField(const QString& name, const QString& assignments)
+    {
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET " + assignments + " WHERE ScreenFieldName = ?",
+                                       {name});
+        imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    }
+};
+
+TEST_F(Listing, EveryModuleListsItsFoldersAndFindsItsRecords)
+{
+    for (const ModuleInfo& info : modules()) {
+        SCOPED_TRACE(info.word.toStdString());
+        showModule(info.module);
+        execute("INSERT INTO im_" + info.table + " (Linkbox) VALUES ('first'), ('second'), ('third')");
+        execute(
+            QString("INSERT INTO im_key_%1 (%1_id, key_id) VALUES (1, 50), (1, 51), (2, 51), (3, 52)").arg(info.code));
+
+        EXPECT_EQ(controller().FillListbox("50,51"), 2);
+        EXPECT_EQ(controller().msql->CountKeywordRecords("50,51"), 2);
+        EXPECT_EQ(rows(list()->imSQL).size(), 2);
+        controller().FillListboxWithSearchResult("%hir%");
+        EXPECT_THAT(lists::selectedIds(*list()), ElementsAre("3"));
+        EXPECT_EQ(list()->rowTag<imRowTag>(0)->LinkText, "third");
+    }
+}
+
+TEST_F(Listing, SearchesEachKindOfFieldInItsOwnWay)
+{
+    showModule(imModul::finance);
+    changeField("imTF_fin_Amount", "IsSearchField = 1");
+    execute("INSERT INTO im_finances (EntryText, Amount, EntryDate) VALUES "
+            "('O''Neil', -1234.567, '2031-05-06'), ('Rent', 77.5, '2031-06-06')");
+    const std::pair<const char*, QStringList> cases[] = {
+        {"%o'n%", {"1"}}, {"%77.5%", {"2"}}, {"%06.05.2031%", {"1"}}, {"%' OR '1'='1", {}}, {"", {}}};
+    for (const auto& [pattern, ids] : cases) {
+        controller().FillListboxWithSearchResult(pattern);
+        EXPECT_EQ(lists::allIds(*list()), ids) << pattern;
+    }
+    listAll();
+    EXPECT_THAT(column(4), ElementsAre("-1,234.57", "77.50"));
+    EXPECT_EQ(list()->CellTagAt(1, 4), "DOUBLE");
+}
+
+TEST_F(Listing, CaptionsChangeNeitherCellsNorOrder)
+{
+    execute(
+        "INSERT INTO im_addresses (LastName, City, WantsNewsletter) VALUES ('B', 'Aarau', 1), ('A', 'Zug', 'TRUE'), "
+        "('C', 'Bern', 0)");
+    changeField("imTF_adr_City", "Caption = 'LastName'");
+    changeField("imTF_adr_Organisation", "Caption = 'LastName'");
+    changeField("imCB_adr_WantsNewsletter", "IsListField = 1, ListColumnIdx = 6");
+    listAll();
+    EXPECT_THAT(column(3), ElementsAre("Zug", "Aarau", "Bern"));
+    EXPECT_THAT(column(6), ElementsAre(imStrings::imBOOL_YES().toStdString(), imStrings::imBOOL_YES().toStdString(),
+                                       imStrings::imBOOL_NO().toStdString()));
+    EXPECT_THAT(rows("SELECT id FROM (" + list()->imSQL + ")"), ElementsAre("2", "1", "3"));
+}
+
+TEST_F(Listing, AFailedQueryLeavesAnEmptyListInSight)
+{
+    addAddresses({"Meier"});
+    listAll();
+    const FailingStatement failure(imDB::connection(), 1, "FROM im_addresses");
+    EXPECT_EQ(controller().FillListbox("1"), -1);
+    EXPECT_THAT(messages(), ElementsAre("Error searching database: disk I/O error"));
+    EXPECT_TRUE(list()->Visible());
+    EXPECT_THAT(column(), IsEmpty());
+    EXPECT_EQ(list()->imSQL, "");
+}
+
+TEST_F(Listing, TakesNothingButIdsForIds)
+{
+    addAddresses({"Meier"});
+    for (const char* ids : {"0) OR (1=1", "1,", "1,,2", "1, 2"}) {
+        controller().FillListboxForID(ids);
+        EXPECT_THAT(column(), IsEmpty()) << ids;
+        EXPECT_EQ(controller().msql->CountKeywordRecords(ids), -1) << ids;
+    }
+}

@@ -1,0 +1,182 @@
+#include "controls/fields/choice_fields.h"
+#include "controls/fields/date_field.h"
+#include "controls/fields/picture/picture_field.h"
+#include "controls/fields/text_fields.h"
+#include "model/state/edit_state.h"
+#include "platform/base/guard.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/graphics/picture.h"
+#include "support/failing_statement.h"
+#include "support/records_fixture.h"
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Saving : public RecordsTest {
+protected:
+    void addEntries()
+    {
+        execute("INSERT INTO im_finances (EntryText, Amount, Linkbox) VALUES ('Fee', 1, 'Fee'), ('Rent', 2, 'Rent')");
+        showModule(imModul::finance);
+    }
+
+    // As when pasting, which no key filter sees.
+    static void put(const char* field, const QString& text) { find<imTextField>(field)->SetText(text); }
+};
+
+TEST_F(Saving, InsertsWhatWasTypedAndListsTheNewRecord)
+{
+    addAddresses({"Other"});
+    imMenuToolbarActions::imEditInsert();
+    type("imTF_adr_LastName", "O'Neil -- 100% Ωμέγα");
+    find<imTextArea>("imTA_adr_Notes")->SetText("one\ntwo'); DROP TABLE im_addresses; 東京");
+    find<imComboBox>("imCO_adr_ReferralSource")->SetText(" Grandma's tip ");
+    save();
+
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_EQ(controller().curID(), 2);
+    EXPECT_THAT(column(), ElementsAre("O'Neil -- 100% Ωμέγα"));
+    EXPECT_THAT(
+        rows("SELECT Notes, Code FROM im_addresses a, im_code_adr_referralsource c WHERE ReferralSource = c.id"),
+        ElementsAre("one\ntwo'); DROP TABLE im_addresses; 東京|Grandma's tip"));
+    EXPECT_EQ(find<imComboBox>("imCO_adr_ReferralSource")->Text(), "Grandma's tip");
+
+    edit(2);
+    find<imComboBox>("imCO_adr_ReferralSource")->SetText("");
+    save();
+    EXPECT_EQ(count("im_addresses WHERE ReferralSource IS NOT NULL"), 0);
+}
+
+TEST_F(Saving, RefusesWhatIsNoNumberAndKeepsItOnScreen)
+{
+    addEntries();
+    edit(1);
+    for (const char* typed : {"5--3", "12,5", "1 WHERE 1=1", "nan"}) {
+        put("imTF_fin_Amount", typed);
+        save();
+        EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(typed), HasSubstr("Amount"))));
+        EXPECT_TRUE(imUI::imState->IsEditMode());
+        EXPECT_EQ(find<imTextField>("imTF_fin_Amount")->Text(), typed);
+    }
+    EXPECT_EQ(value("SELECT sum(Amount) FROM im_finances").DoubleValue(), 3);
+}
+
+TEST_F(Saving, ReadsNumbersWithAPointOrTheLocalesSeparator)
+{
+    addEntries();
+    const ScopeExit restore([before = QLocale()] { QLocale::setDefault(before); });
+    QLocale::setDefault(QLocale(QLocale::German));
+    const std::pair<const char*, double> cases[] = {{"12,5", 12.5}, {"1.234", 1.234}, {"-1.234,5", -1234.5}, {"", 0}};
+    for (const auto& [typed, stored] : cases) {
+        edit(1);
+        put("imTF_fin_Amount", typed);
+        save();
+        EXPECT_EQ(value("SELECT Amount FROM im_finances WHERE id = 1").DoubleValue(), stored) << typed;
+    }
+    EXPECT_EQ(value("SELECT Amount FROM im_finances WHERE id = 2").DoubleValue(), 2);
+}
+
+TEST_F(Saving, LeavesAloneWhatTheScreenCannotShow)
+{
+    addEntries();
+    execute("UPDATE im_finances SET DueDate = '2031-05-06' WHERE id = 1");
+    execute("UPDATE im_finances SET DueDate = 'soon', EntryKind = 'Barter', Amount = 'a lot' WHERE id = 2");
+    controller().FillDetail("1");
+    edit(2);
+    EXPECT_FALSE(find<imDateControl>("imDC_fin_DueDate")->DateValue().isValid());
+    put("imTF_fin_EntryText", "Lease");
+    save();
+    const QString query = "SELECT EntryText, DueDate, EntryKind, Amount FROM im_finances WHERE id = 2";
+    EXPECT_THAT(rows(query), ElementsAre("Lease|soon|Barter|a lot"));
+
+    edit(2);
+    find<imPopupMenu>("imPO_fin_EntryKind")->FindListIndex("Invoice");
+    save();
+    EXPECT_THAT(rows(query), ElementsAre("Lease|soon|Invoice|a lot"));
+}
+
+TEST_F(Saving, ShowsNothingOfThePreviousRecordForOneThatCannotBeRead)
+{
+    addAddresses({"Meier"});
+    const auto name = find<imTextField>("imTF_adr_LastName");
+    controller().FillDetail("1");
+    ASSERT_EQ(name->Text(), "Meier");
+    controller().FillDetail("7");
+    EXPECT_EQ(name->Text(), "");
+
+    controller().FillDetail("1");
+    const FailingStatement failure(imDB::connection(), 1, "FROM im_addresses");
+    controller().FillDetail("1");
+    EXPECT_THAT(messages(), ElementsAre("Error searching database: disk I/O error"));
+    EXPECT_EQ(name->Text(), "");
+}
+
+TEST_F(Saving, ASaveThatFailsWritesNothingAndCanBeRepeated)
+{
+    addAddresses({"Meier"});
+    edit(1);
+    find<imCanvas>("imCV_adr_Photo")->DropPicture(makeRef<Picture>(8, 8));
+    find<imComboBox>("imCO_adr_ReferralSource")->SetText("Carrier pigeon");
+    for (const char* failing : {"INSERT INTO im_code_adr", "UPDATE im_addresses"}) {
+        const FailingStatement failure(imDB::connection(), 1, failing);
+        save();
+        EXPECT_THAT(messages(), ElementsAre("Save failed. disk I/O error"));
+        EXPECT_EQ(count("im_code_adr_referralsource WHERE Code = 'Carrier pigeon'"), 0);
+    }
+    save();
+    EXPECT_EQ(count("im_addresses WHERE length(Photo) > 20 AND ReferralSource > 0"), 1);
+}
+
+TEST_F(Saving, DoesNotOverwriteAnotherUsersChange)
+{
+    addAddresses({"Meier"});
+    edit(1);
+    put("imTF_adr_LastName", "Mine");
+    execute("DROP TRIGGER im_trg_addresses_update");
+    execute("UPDATE im_addresses SET LastName = 'Theirs', LastEditedBy = 'anna', DateUpdated = '2040-01-02 03:04:05'");
+    save();
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("anna"), HasSubstr("2040-01-02 03:04:05"))));
+    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Theirs");
+    EXPECT_TRUE(imUI::isBrowsing());
+}
+
+TEST_F(Saving, SaysSoWhenTheRecordWasDeletedMeanwhile)
+{
+    addAddresses({"Meier"});
+    edit(1);
+    execute("DELETE FROM im_addresses");
+    save();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The record no longer exists.")));
+    EXPECT_TRUE(imUI::imState->IsEditMode());
+}
+
+TEST_F(Saving, AScriptsVetoHoldsForOneSave)
+{
+    addAddresses({"Meier"});
+    edit(1);
+    put("imTF_adr_City", "Bern");
+    imDB::DataboxAbortUpdate = true;
+    save();
+    EXPECT_EQ(count("im_addresses WHERE City = 'Bern'"), 0);
+    save();
+    EXPECT_EQ(count("im_addresses WHERE City = 'Bern'"), 1);
+}
+
+TEST_F(Saving, TheTabOrderPassesOverFieldsThatCannotBeEdited)
+{
+    const auto place = [](const char* name, int position, bool editable) {
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET TabOrder = ?, Editable = ? WHERE ScreenFieldName = ?",
+                                       {position, editable, name});
+    };
+    place("imTF_adr_Street", -30, false);
+    place("imTF_adr_City", -20, true);
+    place("imTF_adr_Postcode", -10, true);
+    imMenuToolbarActions::imEditInsert();
+    settle();
+    type("Bern");
+    controller().SetNextFocus(-20);
+    type("3000");
+    save();
+    EXPECT_THAT(rows("SELECT City, Postcode FROM im_addresses"), ElementsAre("Bern|3000"));
+}

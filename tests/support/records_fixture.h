@@ -1,0 +1,56 @@
+// The whole program, with short ways to list, open and save records.
+#pragma once
+
+#include "controls/fields/lists/list_field.h"
+#include "db/session/session.h"
+#include "model/records/module_controller.h"
+#include "support/driver_lists.h"
+#include "support/program_fixture.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+
+#include <gmock/gmock.h>
+
+class RecordsTest : public ProgramTest {
+protected:
+    imUI_ToSQL& controller() const { return *imDB::moduleControllers[module]; }
+    Ref<imListbox> list() const { return controller().pListBox(); }
+    std::vector<std::string> column(int index = 0) const { return lists::column(list(), index); }
+
+    void showModule(imModul shown)
+    {
+        module = shown;
+        imMenuToolbarActions::imViewModul(module);
+        settle();
+    }
+
+    // With the ids 1, 2, 3 and so on.
+    static void addAddresses(const QStringList& lastNames)
+    {
+        for (const QString& name : lastNames)
+            execute("INSERT INTO im_addresses (LastName, Linkbox) VALUES (?, ?)", {name, name});
+    }
+
+    void listAll() const
+    {
+        if (!Main::WindowMain->imDataBox1->imIsListView())
+            imMenuToolbarActions::imSwitchDetailAndListView();
+        controller().FillListboxWithSearchResult("%");
+    }
+
+    void edit(qint64 id) const
+    {
+        controller().FillListboxForID(QString::number(id));
+        controller().DoListEdit();
+        settle();
+    }
+
+    static void save()
+    {
+        imMenuToolbarActions::imEditSave();
+        settle();
+    }
+
+    imModul module = imModul::address;
+};
