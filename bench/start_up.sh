@@ -11,25 +11,21 @@ best_of_five() {
     local best=999999 began took
     for _ in 1 2 3 4 5; do
         began=$(date +%s%3N)
-        "$1" >>"$scratch/output" 2>&1 &
-        running=$!
+        launch "$1"
         until in_front "$2" 2>/dev/null; do
             kill -0 "$running" || fail "$1 has ended"
         done
         took=$(($(date +%s%3N) - began))
         ((took < best)) && best=$took
-        if [[ $2 == Empty ]]; then kill "$running" && wait "$running" || true; else quit; fi
+        if [[ $2 == Empty ]]; then kill "$running" && wait "$running" || true; else await "$2" && quit; fi
     done
     echo $best
 }
 
-start
-eventually "the first steps are shown" in_front 'First Steps'
-xdotool key Return
-eventually "the main window is in front" in_front 'Kalvora Pro.*'
+first_start
 quit
 
 base=$(best_of_five "$(dirname "$program")/empty-window" Empty)
-whole=$(best_of_five "$program" 'Kalvora Pro.*')
+whole=$(best_of_five "$program" "$main_window")
 echo "An empty window takes $base ms and the main window $whole ms."
 awk "BEGIN { printf \"figure: start_up_vs_empty_window %.2f 3\n\", ($whole - $splash_milliseconds) / $base }"

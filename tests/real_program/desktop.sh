@@ -8,6 +8,8 @@ export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run LC_ALL=C.UTF-8 QT_QPA_PLA
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME KALVORA_KEY_FILE DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
 database=$HOME/.local/share/Kalvora.pro/database.kvadb
+logs="$HOME/.local/share/Kalvora Pro Logs"
+main_window='Kalvora Pro.*'
 
 # The helpers that were started from our HOME.
 helpers() {
@@ -49,9 +51,28 @@ query() { sqlite3 -cmd '.timeout 10000' "$database" "$1"; }
 answers() { [[ $(query "$1") == "$2" ]]; }
 has_ended() { ! kill -0 "$running"; }
 
-start() {
-    "$program" "$@" >>"$scratch/output" 2>&1 &
+# The log is written from the event loop, so this entry appears only once the login is over and input is taken.
+logins() { cat "$logs"/*.jsonl 2>/dev/null | grep -c 'winSplash.Close' || true; }
+has_logged_in() { (($(logins) > logins_before)); }
+
+# launch [PROGRAM]
+launch() {
+    logins_before=$(logins)
+    "${1:-$program}" >>"$scratch/output" 2>&1 &
     running=$!
+}
+
+# await TITLE: until the program has logged in and shows that window.
+await() {
+    eventually "the program has logged in" has_logged_in
+    eventually "the window $1 is in front" in_front "$1"
+}
+
+first_start() {
+    launch
+    await 'First Steps'
+    xdotool key Return
+    await "$main_window"
 }
 
 quit() {

@@ -2,13 +2,8 @@
 # The built program, from outside: the first start, a new address, and finding it again after a restart.
 source "$(dirname "$0")/desktop.sh"
 
-main_window='Kalvora Pro.*'
-
-start
-eventually "the first steps are shown" in_front 'First Steps'
+first_start
 [[ -n $(helpers) ]] || fail "the helper program is not running"
-xdotool key Return
-eventually "the main window is in front" in_front "$main_window"
 
 xdotool key ctrl+i
 xdotool type $'Ms\t\tAnna\tMeier'
@@ -16,8 +11,8 @@ xdotool key ctrl+s
 eventually "the address is stored" answers "SELECT FirstName, Linkbox FROM im_addresses" 'Anna|Meier, Anna'
 quit
 
-start
-eventually "the main window is in front" in_front "$main_window"
+launch
+await "$main_window"
 xdotool key ctrl+f
 xdotool type meier
 xdotool key Return
@@ -31,7 +26,5 @@ eventually "the found address is changed" answers "SELECT Salutation, LastName F
 quit
 
 [[ -z $(helpers) ]] || fail "the helper program was left behind"
-logs=("$HOME/.local/share/Kalvora Pro Logs"/*.jsonl)
-grep -q '"level":"Info"' "${logs[@]}" || fail "nothing was logged"
-! grep -E '"level":"(Fehler|Kritisch)"' "${logs[@]}" || fail "the log has errors"
+! grep -E '"level":"(Fehler|Kritisch)"' "$logs"/*.jsonl || fail "the log has errors"
 echo "The main road is open."
