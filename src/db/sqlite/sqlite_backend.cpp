@@ -54,11 +54,24 @@ bool imDB_SQLITE::Connect()
     imDB::imDBProps->myDB.reset();
     try {
         imDB::imDBProps->myDB = openFileOfSession();
+        setClosed(false);
         return true;
     } catch (const DatabaseException& error) {
         recordError(error);
         return false;
     }
+}
+
+void imDB_SQLITE::Close()
+{
+    setClosed(true);
+    SQLiteDialectBackend::Close();
+}
+
+void imDB_SQLITE::setClosed(bool closed)
+{
+    const std::lock_guard lock(m_batchMutex);
+    m_isClosed = closed;
 }
 
 bool imDB_SQLITE::imBackup()
@@ -81,7 +94,11 @@ void imDB_SQLITE::BeginKeywordBatch()
     const std::lock_guard lock(m_batchMutex);
     if (m_batchConnection)
         throw DatabaseException(imStrings::imDBUITagBatchAlreadyRunning());
+    if (m_isClosed)
+        throw DatabaseException(imStrings::imDBUITagBatchNotActive());
     const auto database = openFileOfSession();
+    // Writing pages out before the commit would lock the main thread's readers out for the rest of the batch.
+    database->ExecuteSQL("PRAGMA cache_spill = OFF");
     // Waits for the write lock now. A transaction that has read first cannot wait for it, and would fail.
     database->ExecuteSQL("BEGIN IMMEDIATE");
     m_batchConnection = database;

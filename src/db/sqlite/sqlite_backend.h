@@ -13,6 +13,7 @@ public:
 
     // Never creates the file. A wrong or missing key gives the error code 21.
     bool Connect() override;
+    void Close() override;
     void SetAutoCommit(bool) override {}
     // Copies the file into the database's backup folder.
     bool imBackup() override;
@@ -36,7 +37,11 @@ public:
     void FinishKeywordBatch(bool commit) override;
 
 private:
+    void setClosed(bool closed);
+
     std::mutex m_batchMutex;
+    // A batch begins on a worker, which must not read the settings of a session that is ending.
+    bool m_isClosed = false;
     Ref<Database> m_batchConnection;
     PerModule<Ref<PreparedSQLStatement>> m_batchInserts;
     QString m_batchPrefix;

@@ -28,6 +28,7 @@ WindowProgressWheel::WindowProgressWheel()
 WindowProgress::WindowProgress(const Ref<CancellableJob>& job)
     : DesktopWindow({.title = arbStrings::Progress(), .size = {375, 142}, .type = Types::Sheet}), m_job(job)
 {
+    lblText->SetMultiline(true);
     PushButton1 = add<DesktopButton>({"PushButton1", {235, 102, 120, 20}, Lock::RB, arbStrings::Cancel()});
     PushButton1->SetCancel(true);
     PushButton1->Pressed.connect([this] { Close(); });

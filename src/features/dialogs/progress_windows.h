@@ -51,9 +51,9 @@ public:
     explicit WindowProgress(const Ref<CancellableJob>& job = {});
 
     Ref<DesktopButton> PushButton1;
-    Ref<DesktopProgressBar> ProgressBar1 = add<DesktopProgressBar>({"ProgressBar1", {20, 78, 335, 12}, Lock::LRB});
-    Ref<DesktopLabel> lblCounter = add<DesktopLabel>({"lblCounter", {20, 102, 209, 20}, Lock::LRB});
-    Ref<DesktopLabel> lblText = add<DesktopLabel>({"lblText", {20, 46, 335, 20}, Lock::LRB});
+    Ref<DesktopProgressBar> ProgressBar1 = add<DesktopProgressBar>({"ProgressBar1", {20, 56, 335, 12}, Lock::LRB});
+    Ref<DesktopLabel> lblCounter = add<DesktopLabel>({"lblCounter", {20, 74, 335, 20}, Lock::LRB});
+    Ref<DesktopLabel> lblText = add<DesktopLabel>({"lblText", {20, 14, 335, 36}, Lock::LRB});
     // Off until a finished job starts it; then it closes the window, unless the link window is shown.
     Timer Timer1{5000};
 

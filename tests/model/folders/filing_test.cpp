@@ -68,6 +68,7 @@ TEST_F(Filing, ACancelKeepsWhatWasFiled)
     imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
     const auto window = existingWindow<WindowProgress>();
     ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+    EXPECT_EQ(count("im_addresses"), 3);
     click(window->PushButton1);
     EXPECT_FALSE(window->isClosed());
 
