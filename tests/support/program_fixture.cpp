@@ -6,6 +6,8 @@
 #include "db/session/session.h"
 #include "windows/login/session/login_splash.h"
 
+#include <filesystem>
+
 ProgramRunner::ProgramRunner()
 {
     LoginSplash::readingTime = {};
@@ -35,10 +37,21 @@ FolderItem ProgramRunner::dataFolder()
 
 void ProgramTest::SetUp()
 {
+    constexpr auto kEverything =
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing;
+    // A first start takes longer than most tests, so its outcome is made once and copied.
+    const auto home = QDir::home().filesystemAbsolutePath();
+    const auto kept = QDir::temp().filesystemAbsolutePath() / "home after the first start";
+    if (std::filesystem::exists(kept)) {
+        std::filesystem::copy(kept, home, kEverything);
+    } else {
+        start();
+        ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
+        App().vMODUL_ITEM = App().vMODUL_LOCATION = true;
+        ASSERT_TRUE(imDB::imGlobalPrefs->SaveToDB());
+        stop();
+        std::filesystem::copy(home, kept, kEverything);
+    }
     start();
-    ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
-    App().vMODUL_ITEM = App().vMODUL_LOCATION = true;
-    ASSERT_TRUE(imDB::imGlobalPrefs->SaveToDB());
-    restart();
     ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
 }
