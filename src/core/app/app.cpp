@@ -237,8 +237,3 @@ bool KalvoraApp::imFlatView() const
 {
     return !imDB::SUPRT || imDB::SUPRT->ShowFlat;
 }
-
-bool KalvoraApp::imVibrancyView() const
-{
-    return !imDB::SUPRT || imDB::SUPRT->osxHasVibrancy;
-}

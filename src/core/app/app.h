@@ -65,7 +65,6 @@ public:
     // The name under which screen texts in the user's language are stored: "ENGLISH", "DEUTSCH" or "FRANÇAIS".
     QString CurrentLanguage() const;
     bool imFlatView() const;
-    bool imVibrancyView() const;
 
     AppWindows& windows() const { return *m_windows; }
 

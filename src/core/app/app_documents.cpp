@@ -5,6 +5,7 @@
 #include "core/app/link_file.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
+#include "core/util/database_files.h"
 #include "core/util/im.h"
 #include "db/session/permissions.h"
 #include "db/session/session.h"
@@ -92,6 +93,17 @@ bool isSameFile(const FolderItem& a, const FolderItem& b)
     return QFileInfo(a.NativePath()).canonicalFilePath() == QFileInfo(b.NativePath()).canonicalFilePath();
 }
 
+// An alias on the desktop has a name of its own, without an extension, and stands for the file that it points to.
+// The data folder is searched first, because its databases may themselves be aliases of files that lie elsewhere.
+FolderItem withAliasesFollowed(const FolderItem& file)
+{
+    if (!file.IsAlias())
+        return file;
+    const auto known = im::imGetDataFolderItem().Children();
+    const auto same = std::ranges::find_if(known, [&](const FolderItem& other) { return isSameFile(file, other); });
+    return same != known.end() ? *same : FolderItem(QFileInfo(file.NativePath()).canonicalFilePath());
+}
+
 bool userWantsImportOf(const FolderItem& file)
 {
     MessageDialog dialog;
@@ -119,19 +131,20 @@ void KalvoraApp::Event_DocumentOpened(const FolderItem& item)
     im::logEvent("[App.DocumentOpened] OpenDocument");
     setStartMode("OpenDocument");
 
-    const QString extension = item.Extension().toLower();
+    const FolderItem document = withAliasesFollowed(item);
+    const QString extension = document.Extension().toLower();
     if (extension == "kvadbscript") {
-        importScript(item);
+        importScript(document);
         if (!m_windows->mainIsVisible() && !m_windows->hasLogin())
             imQuit();
     } else if (extension == "kvadblink") {
         imInitializeHelper();
         setStartMode("OpenDocument_ImportLink");
-        importLink(item);
+        importLink(document);
     } else if (extension == "kvadb") {
         imInitializeHelper();
         setStartMode("OpenDocument_ImportDatabase");
-        importDatabase(item);
+        importDatabase(document);
     } else {
         setStartMode("OpenDocument_ImportFile");
         doImportFile(item);
@@ -192,8 +205,11 @@ KalvoraApp::Copy KalvoraApp::copyIntoDataFolder(const FolderItem& file, const Fo
         im::imMessageBox(arbStrings::Cannot_import_database());
         return Copy::NameTaken;
     }
-    if (!im::BinaryCopyFile(file, copy)) {
-        im::imMessageBox(arbStrings::ERROR_Could_not_import());
+    try {
+        databaseFiles::copy(file, copy);
+    } catch (const IOException& error) {
+        im::logError("[App.importDatabase] " + error.Message);
+        im::imMessageBox(arbStrings::ERROR_Could_not_import() + im::nl2() + error.Message);
         return Copy::Abandoned;
     }
     imDB::StartupLoadDBFilePath = copy.NativePath();

@@ -30,7 +30,8 @@ struct AppState {
     // While set, layout changes touch only the tables of this module.
     QString import_modul_name;
 
-    // The connected database's own folder and its sub-folders; nil without a session.
+    // The program's data folder, and the sub-folders of the connected database's own folder in it; nil without a
+    // session.
     FolderItem vFolderData;
     FolderItem vFolderScript;
     FolderItem vFolderTemplate;

@@ -1,7 +1,5 @@
-// Restarting the program, and checks that come before working on the database or a control.
+// Restarting the program, and the check that comes before working on the database.
 #pragma once
-
-class DesktopControl;
 
 namespace im {
 
@@ -11,8 +9,5 @@ void restart(bool ask);
 
 // True for a local database, else whether the server's host name resolves. No server is contacted.
 bool CheckServerConnection();
-
-// Whether a control holds no text, row, panel or node. False for nil and for kinds that hold nothing.
-bool imEmpty(const DesktopControl* control);
 
 } // namespace im

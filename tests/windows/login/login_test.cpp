@@ -288,4 +288,39 @@ TEST_F(Login, AFileFromTheDesktopIsOpenedWithoutTheKeyOfAnother)
     EXPECT_EQ(openFileName(), "Secret.kvadb");
 }
 
+TEST_F(Login, AnAliasOpensTheDatabaseThatItStandsFor)
+{
+    const FolderItem elsewhere(support::inHome("shared.kvadb"));
+    dataFolder().Child("database.kvadb").CopyTo(elsewhere);
+    elsewhere.createAliasAt(dataFolder().Child("team.kvadb"));
+    for (const QString name : {"database.kvadb", "team.kvadb"}) {
+        const FolderItem alias(support::inHome(name + " alias"));
+        dataFolder().Child(name).createAliasAt(alias);
+        app->open(alias);
+        EXPECT_EQ(openFileName(), name);
+    }
+}
+
+TEST_F(Login, ADatabaseThatCrashedIsImportedAndRenamedWithItsJournal)
+{
+    // With so small a cache, half of the change is in the file and only the journal can take it back.
+    const FolderItem crashed(support::inHome("crashed.kvadb"));
+    SQLiteDatabase database;
+    database.DatabaseFile = dataFolder().Child("database.kvadb");
+    database.CreateDatabase();
+    database.ExecuteScript("INSERT INTO im_addresses (LastName) VALUES ('Meier'); PRAGMA cache_size = 1; BEGIN;"
+                           "UPDATE im_addresses SET LastName = 'half'; CREATE TABLE t AS SELECT zeroblob(9000000)");
+    for (const QString suffix : {"", "-journal"})
+        dataFolder().Child("database.kvadb" + suffix).CopyTo(FolderItem(crashed.NativePath() + suffix));
+    ASSERT_TRUE(crashed.readAll().contains("half"));
+
+    answer("Import");
+    app->open(crashed);
+    messages();
+    rename("rescued");
+    click("PushButtonConnect");
+    ASSERT_EQ(openFileName(), "rescued.kvadb");
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Meier"));
+}
+
 } // namespace

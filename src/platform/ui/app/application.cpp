@@ -11,7 +11,9 @@
 namespace {
 
 DesktopApplication* g_current = nullptr;
-bool g_insideDoEvents = false;
+bool g_insideProcessEvents = false;
+
+constexpr int kRecheckMs = 100;
 
 // File managers pass paths or file addresses.
 QStringList documentPaths(const QStringList& commandLine)
@@ -31,10 +33,16 @@ std::vector<FolderItem> toItems(const QStringList& paths)
 
 bool isInsideHandler()
 {
-    return g_insideDoEvents || QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget();
+    return g_insideProcessEvents || QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget();
 }
 
 } // namespace
+
+void toolkit::processEvents(QEventLoop::ProcessEventsFlags flags)
+{
+    const ScopedValue inside(g_insideProcessEvents, true);
+    QCoreApplication::processEvents(flags);
+}
 
 DesktopApplication::DesktopApplication()
     : m_previous(std::exchange(g_current, this)),
@@ -74,7 +82,8 @@ int DesktopApplication::Run()
         m_instance = std::make_unique<SingleInstance>(m_id);
         const bool isFirst = m_instance->claim([self = weakRefTo(this)](const QStringList& received) {
             bringToFront();
-            self->openDocuments(toItems(received));
+            self->m_handedOver << received;
+            self->openHandedOverDocuments();
         });
         if (!isFirst && m_instance->handOver(paths))
             return 0;
@@ -96,6 +105,17 @@ void DesktopApplication::openDocuments(const std::vector<FolderItem>& documents)
     for (const FolderItem& document : documents)
         if (!m_ended)
             guarded([&] { onDocumentOpened(document); });
+}
+
+// A document may replace what a waiting handler works on, and its question would then be answered for another thing.
+void DesktopApplication::openHandedOverDocuments()
+{
+    if (m_handedOver.isEmpty())
+        return;
+    if (isInsideHandler())
+        callLater(kRecheckMs, this, [this] { openHandedOverDocuments(); });
+    else
+        openDocuments(toItems(std::exchange(m_handedOver, {})));
 }
 
 void DesktopApplication::Quit(int exitCode)
@@ -124,7 +144,6 @@ void DesktopApplication::carryOutQuit(int exitCode)
 
 void DesktopApplication::quitIfNoWindowIsLeft()
 {
-    constexpr int kRecheckMs = 100;
     if (!AllowAutoQuit || !DesktopWindow::all().empty())
         return;
     if (isInsideHandler())
@@ -146,10 +165,8 @@ void DesktopApplication::report(const RuntimeException& error)
 
 void DesktopApplication::DoEvents()
 {
-    if (toolkit::isPainting())
-        return;
-    const ScopedValue inside(g_insideDoEvents, true);
-    QCoreApplication::processEvents();
+    if (!toolkit::isPainting())
+        toolkit::processEvents(QEventLoop::AllEvents);
 }
 
 QStringList DesktopApplication::CommandLine()

@@ -75,7 +75,7 @@ public:
     // Opening comes first; then DocumentOpened for each file of the command line, or else DocumentCreated.
     Event<void()> Opening;
     Event<void()> DocumentCreated;
-    // Also for the files of a second start, even while a modal dialog is shown.
+    // Also for the files of a second start, which wait while a dialog is shown or a handler is running.
     Event<void(const FolderItem& item)> DocumentOpened;
     // True keeps the program running.
     Event<bool()> CancelClosing;
@@ -94,6 +94,7 @@ private:
     friend class DesktopWindow;
 
     void openDocuments(const std::vector<FolderItem>& documents);
+    void openHandedOverDocuments();
     void carryOutQuit(int exitCode);
     void quitIfNoWindowIsLeft();
     void report(const RuntimeException& error);
@@ -102,6 +103,7 @@ private:
     UnhandledExceptionHandler m_previousHandler;
     std::unique_ptr<SingleInstance> m_instance;
     QString m_id;
+    QStringList m_handedOver;
     bool m_quitting = false;
     bool m_ended = false;
     bool m_reporting = false;

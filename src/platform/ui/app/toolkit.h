@@ -1,6 +1,7 @@
 // What the layer knows from seeing every event pass. Not for use outside the platform layer.
 #pragma once
 
+#include <QEventLoop>
 #include <QPoint>
 
 #include <memory>
@@ -19,6 +20,9 @@ bool isHandlingMouseEvent();
 
 // Keeps an object alive until the handler that is running has returned to its event loop.
 void keepUntilIdle(std::shared_ptr<const void> object);
+
+// Handles waiting events from within a handler. What must not happen beneath a handler waits meanwhile.
+void processEvents(QEventLoop::ProcessEventsFlags flags);
 
 QStyle* makeStyle();
 

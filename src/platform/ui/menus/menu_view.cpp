@@ -21,7 +21,9 @@ void describe(QAction& action, const DesktopMenuItem& item)
     // The shortcut is only shown here: the key router runs it, after the items have been enabled.
     const QKeyCombination keys = item.shortcutKeys();
     const bool hasKeys = keys.key() != Qt::Key_unknown;
-    action.setText(captionOf(item) + (hasKeys ? '\t' + QKeySequence(keys).toString(QKeySequence::NativeText) : ""));
+    // A separator with a text would be drawn as the heading of a section, without its line.
+    if (!item.isSeparator())
+        action.setText(captionOf(item) + (hasKeys ? '\t' + QKeySequence(keys).toString(QKeySequence::NativeText) : ""));
     action.setObjectName(item.Name());
     action.setSeparator(item.isSeparator());
     action.setEnabled(item.Enabled());

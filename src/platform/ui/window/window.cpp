@@ -2,6 +2,7 @@
 
 #include "platform/base/timer.h"
 #include "platform/ui/app/application.h"
+#include "platform/ui/app/toolkit.h"
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/menus/menu_item.h"
@@ -192,7 +193,7 @@ bool DesktopWindow::awaitExposure()
     if (!m_shell->isVisible() || std::exchange(m_awaitedExposure, true))
         return isExposed();
     for (const QDeadlineTimer deadline(kPatienceMs); m_visible && !isExposed() && !deadline.hasExpired();) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+        toolkit::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
         QThread::msleep(kStepMs);
     }
     return isExposed();

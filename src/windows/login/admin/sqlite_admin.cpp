@@ -2,6 +2,7 @@
 
 #include "core/app/file_types.h"
 #include "core/texts/texts.h"
+#include "core/util/database_files.h"
 #include "core/util/im.h"
 #include "db/session/connection_properties.h"
 #include "db/session/session.h"
@@ -25,12 +26,6 @@ bool hasDatabaseExtension(const QString& fileName)
 bool isProgramFile(const QString& fileName)
 {
     return text::isOneOf(fileName, {"im.support.rsd", "screenfields_defaults.rsd"});
-}
-
-// After a crash the journal holds what SQLite needs to make the database whole again, so the two never part.
-FolderItem journalOf(const FolderItem& file)
-{
-    return FolderItem(file.NativePath() + "-journal");
 }
 
 void report(const QString& failure, const QString& reason)
@@ -62,29 +57,18 @@ FolderItem createFile(const QString& name, const QString& key)
     return database.DatabaseFile;
 }
 
-FolderItem renameFile(FolderItem file, const QString& name)
+FolderItem renameFile(const FolderItem& file, const QString& name)
 {
     if (isProgramFile(name))
         throw InvalidArgumentException(QString("The name \"%1\" is reserved.").arg(name));
-    FolderItem journal = journalOf(file);
-    file.SetName(name);
-    if (journal.Exists())
-        journal.MoveTo(journalOf(file));
-    return file;
+    return databaseFiles::rename(file, name);
 }
 
 FolderItem importFile(const FolderItem& source)
 {
     const QString extension = hasDatabaseExtension(source.Name()) ? source.Extension() : "kvadb";
     const FolderItem copy = freeFile(source.NameWithoutExtension(), "." + extension);
-    source.CopyTo(copy);
-    try {
-        if (journalOf(source).Exists())
-            journalOf(source).CopyTo(journalOf(copy));
-    } catch (const IOException&) {
-        copy.Remove();
-        throw;
-    }
+    databaseFiles::copy(source, copy);
     return copy;
 }
 
@@ -188,8 +172,7 @@ void imDBA_SQLITE::imDatabaseDelete(WindowLoginClass& window)
     if (!file || refuseWhileOpen(file) || !confirmDeleting(file))
         return;
     try {
-        file.Remove();
-        journalOf(file).Remove();
+        databaseFiles::remove(file);
         window.chooseFile({});
     } catch (const IOException& error) {
         report("The database could not be deleted.", error.Message);
