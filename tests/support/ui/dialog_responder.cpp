@@ -86,13 +86,18 @@ DialogResponder::~DialogResponder()
         ADD_FAILURE() << "An exception escaped a handler: " << exception;
 }
 
+bool DialogResponder::awaitsAnswer(const QObject& receiver, const QEvent& event)
+{
+    if (event.type() != QEvent::Show || event.spontaneous() || !receiver.isWidgetType())
+        return false;
+    const auto& widget = static_cast<const QWidget&>(receiver);
+    return widget.isWindow() && (widget.isModal() || isPopUpMenu(widget));
+}
+
 bool DialogResponder::eventFilter(QObject* receiver, QEvent* event)
 {
-    if (event->type() != QEvent::Show || event->spontaneous() || !receiver->isWidgetType())
-        return false;
-    auto* widget = static_cast<QWidget*>(receiver);
-    if (widget->isWindow() && (widget->isModal() || isPopUpMenu(*widget)))
-        QTimer::singleShot(0, this, [this, shown = QPointer(widget)] {
+    if (awaitsAnswer(*receiver, *event))
+        QTimer::singleShot(0, this, [this, shown = QPointer(static_cast<QWidget*>(receiver))] {
             if (shown && shown->isVisible())
                 respond(*shown);
         });
@@ -111,13 +116,18 @@ void DialogResponder::respond(QWidget& widget)
         operateWindow(widget);
 }
 
-void DialogResponder::answerMessage(QDialog& dialog)
+QString DialogResponder::textOfMessage(const QDialog& dialog)
 {
     QStringList texts;
     for (const char* part : {"message", "explanation"})
         if (const auto* label = dialog.findChild<QLabel*>(part))
             texts << label->text();
-    const std::string text = texts.join('\n').toStdString();
+    return texts.join('\n');
+}
+
+void DialogResponder::answerMessage(QDialog& dialog)
+{
+    const std::string text = textOfMessage(dialog).toStdString();
     messages.push_back(text);
 
     const auto offered = dialog.findChildren<QPushButton*>();
@@ -137,17 +147,22 @@ void DialogResponder::answerMessage(QDialog& dialog)
     dialog.close();
 }
 
+void DialogResponder::enterPath(QFileDialog& dialog, const QString& path)
+{
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A suggested name that exists is selected in the list, and would win over the name typed.
+    dialog.findChild<QListView*>("listView")->clearSelection();
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText(path);
+    static_cast<QDialog&>(dialog).accept();
+}
+
 void DialogResponder::answerFileDialog(QFileDialog& dialog)
 {
     const auto path = next(files);
     if (!path)
         ADD_FAILURE() << "An unexpected file dialog: " << dialog.windowTitle().toStdString();
     if (path && !path->isEmpty()) {
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        // A suggested name that exists is selected in the list, and would win over the name typed.
-        dialog.findChild<QListView*>("listView")->clearSelection();
-        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(*path);
-        static_cast<QDialog&>(dialog).accept();
+        enterPath(dialog, *path);
         if (dialog.isVisible())
             ADD_FAILURE() << "The file dialog does not take " << path->toStdString();
     }

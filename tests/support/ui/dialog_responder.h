@@ -22,6 +22,12 @@ public:
     // Fails the test for what it has left unused or unseen.
     ~DialogResponder() override;
 
+    // Whether the event is the showing of a dialog, modal window or pop-up menu.
+    static bool awaitsAnswer(const QObject& receiver, const QEvent& event);
+    // The text, and the explanation on a new line.
+    static QString textOfMessage(const QDialog& dialog);
+    // The dialog stays open if it does not take the path.
+    static void enterPath(QFileDialog& dialog, const QString& path);
     // Chooses the item with that name or text in an open menu or its submenus; false if none can be chosen.
     static bool chooseIn(QMenu& menu, const QString& item);
 

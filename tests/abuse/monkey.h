@@ -1,0 +1,66 @@
+// A user who has no idea what he is doing: he clicks, types, drags and chooses at random, and answers every dialog at
+// random. He takes the place of the Driver object, prints each action before he does it, and touches no file outside
+// HOME.
+#pragma once
+
+#include "abuse/dice.h"
+#include "support/driver_lists.h"
+
+#include <QObject>
+
+class QDialog;
+class QFileDialog;
+class QMenu;
+
+class Monkey : public QObject {
+public:
+    Monkey();
+    ~Monkey() override;
+
+    // One action, and all the dialogs that it leads to.
+    void act();
+    // Those in modal windows included; answers to messages, menus and file dialogs do not count.
+    int actionsDone() const { return m_actionsDone; }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+private:
+    using Window = Ref<DesktopWindow>;
+
+    static void say(const QString& line);
+    Window someWindow();
+    Spot someSpot(const Window& window, int percentInLists);
+    QPoint somePointIn(const Ref<DesktopControl>& control);
+    Qt::KeyboardModifiers someModifiers();
+    QString someText();
+    QString someFile();
+
+    // The actions; false if the window offers nothing of the kind.
+    bool click(const Window& window);
+    bool doubleClick(const Window& window);
+    bool rightClick(const Window& window);
+    bool turnWheel(const Window& window);
+    bool dragMouse(const Window& window);
+    bool dragAndDrop(const Window& window);
+    bool dropFromOutside(const Window& window);
+    bool pressKey(const Window& window);
+    bool pressShortcut(const Window& window);
+    bool typeText(const Window& window);
+    bool search(const Window& window);
+    bool chooseCommand(const Window& window);
+    bool resize(const Window& window);
+    bool close(const Window& window);
+    bool pause(const Window& window);
+
+    void respond(QWidget& widget);
+    void answerMessage(QDialog& dialog);
+    void answerFileDialog(QFileDialog& dialog);
+    void answerMenu(QMenu& menu);
+    void operateModalWindow(const Window& window);
+    void leavePopUps();
+
+    Dice m_dice;
+    QStringList m_files;
+    int m_actionsDone = 0;
+};

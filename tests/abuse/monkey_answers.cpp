@@ -1,0 +1,163 @@
+#include "abuse/monkey.h"
+
+#include "core/texts/texts.h"
+#include "support/base/paths.h"
+#include "support/ui/dialog_responder.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString writeFile(const QString& name, const QByteArray& content)
+{
+    QFile file(support::inHome(name));
+    EXPECT_TRUE(file.open(QFile::WriteOnly));
+    file.write(content);
+    return file.fileName();
+}
+
+QStringList makeFiles()
+{
+    QImage photo(320, 200, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    EXPECT_TRUE(photo.save(support::inHome("photo.png")));
+    return {support::inHome("photo.png"),
+            writeFile("letter's ü.txt", "Dear Anna\n"),
+            writeFile("empty", {}),
+            writeFile("broken.jpg", "\xff\xd8\xff no picture"),
+            writeFile("broken.pdf", "%PDF-1.4 no document"),
+            writeFile("broken.kvadb", "SQLite format 3, or so it says")};
+}
+
+void addChoices(const QMenu& menu, QStringList& choices)
+{
+    for (const QAction* action : menu.actions()) {
+        if (!action->isVisible() || !action->isEnabled() || action->isSeparator())
+            continue;
+        if (action->menu())
+            addChoices(*action->menu(), choices);
+        else
+            choices << (action->objectName().isEmpty() ? action->iconText() : action->objectName());
+    }
+}
+
+} // namespace
+
+Monkey::Monkey() : m_files(makeFiles())
+{
+    Driver::startToolkit();
+    qApp->installEventFilter(this);
+}
+
+Monkey::~Monkey()
+{
+    say(QString("actions: %1").arg(m_actionsDone));
+}
+
+// Also what the program has exported, which it may so be asked to import.
+QString Monkey::someFile()
+{
+    return m_dice.among(m_files);
+}
+
+bool Monkey::eventFilter(QObject* receiver, QEvent* event)
+{
+    if (DialogResponder::awaitsAnswer(*receiver, *event))
+        QTimer::singleShot(0, this, [this, shown = QPointer(static_cast<QWidget*>(receiver))] {
+            if (shown && shown->isVisible())
+                respond(*shown);
+        });
+    return false;
+}
+
+void Monkey::respond(QWidget& widget)
+{
+    if (auto* menu = qobject_cast<QMenu*>(&widget))
+        answerMenu(*menu);
+    else if (auto* fileDialog = qobject_cast<QFileDialog*>(&widget))
+        answerFileDialog(*fileDialog);
+    else if (widget.objectName() == "messageDialog")
+        answerMessage(static_cast<QDialog&>(widget));
+    else if (DesktopWindow* window = DesktopWindow::containing(&widget); window && window->shell() == &widget)
+        operateModalWindow(refTo(window));
+    else
+        widget.close();
+}
+
+void Monkey::answerMessage(QDialog& dialog)
+{
+    const QString text = DialogResponder::textOfMessage(dialog);
+    EXPECT_FALSE(text.startsWith(arbStrings::An_unhandled_exception_o())) << "An exception escaped during the start.";
+    const auto buttons = dialog.findChildren<QPushButton*>();
+    QPushButton* button = m_dice.percent(5) ? nullptr : m_dice.among(buttons);
+    say("message [" + (button ? button->accessibleName() : "closed") + "] " + text);
+    if (button)
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        dialog.close();
+}
+
+void Monkey::answerFileDialog(QFileDialog& dialog)
+{
+    QString path = someFile();
+    if (dialog.fileMode() == QFileDialog::Directory) {
+        path = QDir::homePath();
+    } else if (dialog.acceptMode() == QFileDialog::AcceptSave) {
+        const QString suggested = QFileInfo(dialog.selectedFiles().value(0)).fileName();
+        path = support::inHome(QString("saved %1 %2").arg(m_dice.below(3)).arg(suggested));
+        m_files << path;
+    }
+    const bool isPossible = dialog.acceptMode() == QFileDialog::AcceptSave || QFileInfo::exists(path);
+    if (isPossible && m_dice.percent(85)) {
+        say("file " + path);
+        DialogResponder::enterPath(dialog, path);
+    }
+    if (dialog.isVisible())
+        dialog.reject();
+}
+
+void Monkey::answerMenu(QMenu& menu)
+{
+    QStringList choices;
+    addChoices(menu, choices);
+    const QString choice = choices.isEmpty() || m_dice.percent(10) ? QString() : m_dice.among(choices);
+    say("menu " + choice);
+    if (choice.isEmpty() || !DialogResponder::chooseIn(menu, choice))
+        menu.close();
+}
+
+void Monkey::operateModalWindow(const Window& window)
+{
+    constexpr int kPatience = 500;
+    say("window " + window->Title());
+    const auto isShown = [&] { return !window->isClosed() && window->Visible(); };
+    for (int tries = 0; isShown() && tries < kPatience; ++tries) {
+        if (m_dice.percent(5))
+            close(window);
+        else
+            act();
+    }
+    if (isShown()) {
+        ADD_FAILURE() << "There is no way out of the window \"" << window->Title().toStdString() << '"';
+        window->closeWithoutAsking();
+    }
+}
+
+// The list of a pop-up control and a menu of the bar stay open without blocking the action that opened them.
+void Monkey::leavePopUps()
+{
+    if (!QApplication::activePopupWidget())
+        return;
+    for (int rows = m_dice.below(4); rows > 0 && QApplication::activePopupWidget(); --rows)
+        Driver::press(Qt::Key_Down);
+    if (QApplication::activePopupWidget())
+        Driver::press(m_dice.percent(80) ? Qt::Key_Return : Qt::Key_Escape);
+    while (QWidget* popUp = QApplication::activePopupWidget())
+        popUp->close();
+}

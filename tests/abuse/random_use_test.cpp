@@ -1,0 +1,98 @@
+#include "abuse/monkey.h"
+
+#include "core/app/app.h"
+#include "core/app/web_addresses.h"
+#include "core/settings/global_preferences.h"
+#include "db/session/session.h"
+#include "platform/system/desktop.h"
+#include "support/program_fixture.h"
+#include "windows/login/session/login_splash.h"
+
+namespace {
+
+class RandomUse : public testing::Test, public support::SessionQueries {
+protected:
+    void SetUp() override
+    {
+        LoginSplash::readingTime = {};
+        const Driver driver;
+        const support::RunningApp app;
+        ASSERT_TRUE(App().imSessionReady);
+        App().vMODUL_ITEM = App().vMODUL_LOCATION = true;
+        ASSERT_TRUE(imDB::imGlobalPrefs->SaveToDB());
+        for (const ModuleInfo& module : modules())
+            addRecordsAndFolders(module);
+        for (const LinkKind& kind : linkKinds())
+            execute(QString("INSERT INTO im_%1 (%2, %3) VALUES (1, 2), (1, 3), (2, 4), (5, 1), (6, 3)")
+                        .arg(kind.table, kind.firstColumn, kind.secondColumn));
+    }
+
+    static void addRecordsAndFolders(const ModuleInfo& module)
+    {
+        const PerModule<QString> nameColumn{{"LastName", "Title", "Subject", "ItemName", "EntryText", "LocationName"}};
+        for (const char* name : {"Meier", "Ähler", "O'Neill", "zeller", "}{ {evt} 100%", "", "Keller", "Weber"})
+            execute(
+                QString("INSERT INTO im_%1 (%2, Linkbox) VALUES (?, ?)").arg(module.table, nameColumn[module.module]),
+                {name, name});
+        execute("INSERT INTO im_keyword_" + module.code +
+                " (id, parent_id, keyword) VALUES (101, 0, 'MEMBERS'), (102, 101, 'Board'), (103, 102, 'It''s deep'), "
+                "(104, 0, 'STAFF')");
+        execute(QString("INSERT INTO im_key_%1 (key_id, %1_id) VALUES (101, 1), (101, 2), (102, 2), (102, 3), "
+                        "(103, 4), (104, 1), (104, 5), (104, 6)")
+                    .arg(module.code));
+    }
+};
+
+// While it lives, nothing is opened on the desktop, played, printed or fetched.
+class Seclusion {
+public:
+    Seclusion()
+    {
+        desktop::interceptOpening([](const QString&) { return true; });
+        qputenv("PATH", QFile::encodeName(support::inHome("no programs")));
+    }
+    ~Seclusion()
+    {
+        desktop::interceptOpening({});
+        qputenv("PATH", m_path);
+    }
+
+private:
+    QByteArray m_path = qgetenv("PATH");
+    ScopedValue<WebAddresses> m_addresses{webAddresses(), {}};
+    PrintToFile m_printer;
+};
+
+void failOn(const RuntimeException& error)
+{
+    ADD_FAILURE() << "Unhandled " << qUtf8Printable(error.className() + ": " + error.Message + '\n')
+                  << qUtf8Printable(error.Stack().join('\n'));
+}
+
+// Until the program ends, or the monkey has been at the login window for so long that he will hardly get back in.
+void useOnce(Monkey& monkey, int actions)
+{
+    constexpr int kTriesToLogIn = 60;
+    const support::RunningApp app;
+    // The program puts its predecessor's handler back when it ends.
+    setUnhandledExceptionHandler(failOn);
+    int triesLeft = kTriesToLogIn;
+    while (monkey.actionsDone() < actions && triesLeft > 0 && !app.hasEnded()) {
+        monkey.act();
+        triesLeft = App().imSessionReady ? kTriesToLogIn : triesLeft - 1;
+    }
+}
+
+TEST_F(RandomUse, NeitherCrashesNorLetsAnExceptionEscape)
+{
+    const int actions = setting("ABUSE_ACTIONS", 400);
+    const Seclusion seclusion;
+    Monkey monkey;
+    while (monkey.actionsDone() < actions && !HasFailure()) {
+        const int before = monkey.actionsDone();
+        useOnce(monkey, actions);
+        ASSERT_GT(monkey.actionsDone(), before) << "The program cannot be used after its start.";
+    }
+}
+
+} // namespace
