@@ -33,7 +33,21 @@ void DatabaseTest::applyLayout()
     ASSERT_TRUE(reopen()) << imDB::imLastErrorMessage.toStdString();
 }
 
-void DatabaseTest::useSmallLayout()
+void OnSmallLayout::SetUp()
+{
+    // Making the file takes longer than most tests on it, so it is made once for each engine.
+    static std::map<QString, QByteArray> filesByKey;
+    QByteArray& content = filesByKey[options.key];
+    if (!content.isEmpty())
+        databaseFile().writeAll(content);
+    ASSERT_NO_FATAL_FAILURE(OnBothEngines::SetUp());
+    if (!content.isEmpty())
+        return;
+    ASSERT_NO_FATAL_FAILURE(useSmallLayout());
+    content = databaseFile().readAll();
+}
+
+void OnSmallLayout::useSmallLayout()
 {
     imDB::imTempTables->ExecuteSQL("DELETE FROM screen_fields");
     addField("address", "Name", "text", "IsIndexed = 1");

@@ -17,8 +17,6 @@ protected:
     static void removeField(const QString& guid);
     // Saves the layout and logs in again, which rebuilds the tables.
     void applyLayout();
-    // Leaves a few fields of addresses and events, some rows in both, and one script.
-    void useSmallLayout();
 
     static QStringList columnsOf(const QString& table);
     // Definition, indexes, triggers, rows and id counter of a table, whatever their order in the file.
@@ -32,6 +30,15 @@ protected:
 class OnBothEngines : public DatabaseTest, public testing::WithParamInterface<const char*> {
 protected:
     OnBothEngines() { options.key = GetParam(); }
+};
+
+// Starts with a few fields of addresses and events, some rows in both, and one script.
+class OnSmallLayout : public OnBothEngines {
+protected:
+    void SetUp() override;
+
+private:
+    void useSmallLayout();
 };
 
 #define RUN_ON_BOTH_ENGINES(Suite)                                                                                     \

@@ -5,8 +5,9 @@
 #include "db/layout/layout_file.h"
 #include "db/layout/layout_import.h"
 #include "db/layout/layout_store.h"
-#include "db/schema/schema_check.h"
 #include "support/failing_statement.h"
+
+#include <QFile>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -16,56 +17,95 @@ using namespace testing;
 
 namespace {
 
-class Interruption : public OnBothEngines {
-protected:
-    using Change = std::function<bool()>;
-    // Whether the change was stopped at its n-th statement; it may have fewer.
-    using Interrupter = bool (*)(const Change& change, int n);
+using Change = std::function<bool()>;
 
-    void SetUp() override
-    {
-        OnBothEngines::SetUp();
-        useSmallLayout();
+// A database file and its journal, as they are on the disk at one moment.
+struct DiskState {
+    QByteArray database;
+    QByteArray journal;
+};
+
+void beforeEachWrite(const std::function<void()>& action)
+{
+    // With so small a cache, unfinished work is in the file when the process dies.
+    imDB::connection().ExecuteSQL("PRAGMA cache_size=1");
+    imDB::connection().BeforeStatement = [action](const QString& sql) {
+        // Dying before a read leaves the same file as dying before the next write.
+        if (!sql.startsWith("SELECT") && !sql.startsWith("PRAGMA"))
+            action();
+    };
+}
+
+void killBeforeWrite(const Change& change, int n)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        beforeEachWrite([&n] {
+            if (--n == 0)
+                raise(SIGKILL);
+        });
+        change();
+        _exit(0);
     }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
 
-    static bool failAt(const Change& change, int n)
+class Interruption : public OnSmallLayout {
+protected:
+    enum Cause { Error, Death };
+
+    // Whether the change was stopped at its n-th statement; it may have fewer.
+    bool interrupt(Cause cause, const Change& change, int n)
     {
+        if (cause == Death)
+            return dieAt(change, n);
         const FailingStatement failure(imDB::connection(), n);
-        s_reportedSuccess = change();
+        m_reportedSuccess = change();
         return failure.happened();
     }
 
-    static bool killAt(const Change& change, int n)
+    // A process that dies leaves the files as they are at that moment. Forking is slow, so only some processes are
+    // really killed; for the other statements, the files come from one run that was watched.
+    bool dieAt(const Change& change, int n)
     {
-        const pid_t child = fork();
-        if (child == 0) {
-            // With so small a cache, unfinished work is in the file when the process dies.
-            execute("PRAGMA cache_size=1");
-            imDB::connection().BeforeStatement = [&n](const QString& sql) {
-                // Dying before a read leaves the same file as dying before the next write.
-                if (!sql.startsWith("SELECT") && !sql.startsWith("PRAGMA") && --n == 0)
-                    raise(SIGKILL);
-            };
-            _exit(change() ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        s_reportedSuccess = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        return killed;
+        constexpr int kRealKillInterval = 10;
+        if (m_statesBeforeWrites.empty())
+            watch(change);
+        const bool isReached = n <= std::ssize(m_statesBeforeWrites);
+        m_reportedSuccess = !isReached && change();
+        if (isReached && n % kRealKillInterval == 0)
+            killBeforeWrite(change, n);
+        else if (isReached)
+            putOnDisk(m_statesBeforeWrites[n - 1]);
+        return isReached;
     }
 
-    void expectAllOrNothing(Interrupter interrupt, const Change& change)
+    void watch(const Change& change)
+    {
+        const DiskState start = diskState();
+        beforeEachWrite([this] { m_statesBeforeWrites.push_back(diskState()); });
+        EXPECT_TRUE(change());
+        imDB::connection().BeforeStatement = nullptr;
+        putOnDisk(start);
+    }
+
+    void expectAllOrNothing(Cause cause, const Change& change)
     {
         const QStringList before = stateOfDatabase();
         ASSERT_EQ(before[0], "ok");
+        QByteArray examined = settledFile();
         int n = 1;
-        for (; interrupt(change, n); ++n) {
-            ASSERT_FALSE(s_reportedSuccess) << "statement " << n;
-            ASSERT_TRUE(stateOfDatabase() == before) << "statement " << n;
+        for (; interrupt(cause, change, n); ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_FALSE(m_reportedSuccess);
+            // The same bytes hold the same tables. Other bytes may too: a roll-back does not restore unused pages.
+            if (const QByteArray file = settledFile(); file != std::exchange(examined, file))
+                ASSERT_TRUE(stateOfDatabase() == before);
         }
         EXPECT_GT(n, 25);
-        EXPECT_TRUE(s_reportedSuccess);
+        EXPECT_TRUE(m_reportedSuccess);
         ASSERT_TRUE(reopen());
         expectNewTables();
     }
@@ -87,13 +127,13 @@ protected:
         EXPECT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
     }
 
-    void interruptSave(Interrupter interrupt)
+    void interruptSave(Cause cause)
     {
         editLayout();
-        expectAllOrNothing(interrupt, imDB::imCopyScreenFieldFromMemoryToDB);
+        expectAllOrNothing(cause, imDB::imCopyScreenFieldFromMemoryToDB);
     }
 
-    void interruptImport(Interrupter interrupt)
+    void interruptImport(Cause cause)
     {
         editLayout();
         execute("INSERT INTO im_templates (DotName, DotFile) VALUES ('Letter.rtf', 'QUJD')");
@@ -101,7 +141,7 @@ protected:
         imDB::writeLayoutFile(file);
         execute("UPDATE im_templates SET DotName = 'Orphan.rtf'");
         const auto source = openFile(file);
-        expectAllOrNothing(interrupt, [&source] {
+        expectAllOrNothing(cause, [&source] {
             try {
                 imDB::importLayout(*source);
                 return true;
@@ -113,7 +153,7 @@ protected:
     }
 
     // Each table is wholly old or wholly new, and the next login finishes the work.
-    void interruptRebuild(Interrupter interrupt)
+    void interruptRebuild(Cause cause)
     {
         editLayout();
         ASSERT_TRUE(imDB::imCopyScreenFieldFromMemoryToDB());
@@ -123,61 +163,92 @@ protected:
         ASSERT_TRUE(rebuild());
         const QStringList newAddresses = stateOf("im_addresses"), newEvents = stateOf("im_events");
 
+        std::set<QStringList> outcomes;
         int n = 0;
         for (bool interrupted = true; interrupted && !HasFailure();) {
             SCOPED_TRACE(++n);
-            restore(saved);
-            interrupted = interrupt(rebuild, n);
+            putOnDisk({saved, {}});
+            interrupted = interrupt(cause, rebuild, n);
+            if (settledFile() == saved && !m_reportedSuccess && !outcomes.empty())
+                continue;
             const QStringList addresses = stateOf("im_addresses"), events = stateOf("im_events");
-            EXPECT_TRUE(addresses == newAddresses || (addresses == oldAddresses && !s_reportedSuccess));
-            EXPECT_TRUE(events == newEvents || (events == oldEvents && !s_reportedSuccess));
-            ASSERT_TRUE(imDB::CreateDBObjectsIfNotExisting());
-            expectNewTables();
+            EXPECT_TRUE(addresses == newAddresses || (addresses == oldAddresses && !m_reportedSuccess));
+            EXPECT_TRUE(events == newEvents || (events == oldEvents && !m_reportedSuccess));
+            EXPECT_EQ(value("PRAGMA integrity_check").StringValue(), "ok");
+
+            const QStringList outcome = addresses + events + stateOf("im_db_fields") + stateOf("im_scripts") +
+                                        rows("SELECT type FROM sqlite_master");
+            if (outcomes.insert(outcome).second) {
+                ASSERT_TRUE(reopen());
+                expectNewTables();
+            }
         }
+        EXPECT_GE(outcomes.size(), 3) << "no table, one table and both tables rebuilt";
         EXPECT_GT(n, 25);
     }
 
 private:
-    void restore(const QByteArray& content) const
+    // Reading makes the engine undo what a killed process has left half done, as opening the file does.
+    QByteArray settledFile() const
     {
-        databaseFile().writeAll(content);
-        ASSERT_TRUE(imDB::imDatabase->Connect());
-        execute("PRAGMA synchronous=OFF");
+        EXPECT_FALSE(imDB::connection().InTransaction());
+        count("sqlite_master");
+        return databaseFile().readAll();
     }
 
-    static inline bool s_reportedSuccess = false;
+    FolderItem journalFile() const { return FolderItem(databaseFile().NativePath() + "-journal"); }
+
+    DiskState diskState() const
+    {
+        return {databaseFile().readAll(), journalFile().Exists() ? journalFile().readAll() : QByteArray()};
+    }
+
+    // In place, under the open connection: connecting to an encrypted file is slow by design.
+    void putOnDisk(const DiskState& state) const
+    {
+        for (const auto& [item, content] :
+             {std::pair(databaseFile(), state.database), std::pair(journalFile(), state.journal)}) {
+            QFile file(item.NativePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(content), content.size());
+        }
+        settledFile();
+    }
+
+    std::vector<DiskState> m_statesBeforeWrites;
+    bool m_reportedSuccess = false;
     QStringList m_addresses;
 };
 RUN_ON_BOTH_ENGINES(Interruption);
 
 TEST_P(Interruption, FailedSave)
 {
-    interruptSave(failAt);
+    interruptSave(Error);
 }
 
 TEST_P(Interruption, KilledSave)
 {
-    interruptSave(killAt);
+    interruptSave(Death);
 }
 
 TEST_P(Interruption, FailedImport)
 {
-    interruptImport(failAt);
+    interruptImport(Error);
 }
 
 TEST_P(Interruption, KilledImport)
 {
-    interruptImport(killAt);
+    interruptImport(Death);
 }
 
 TEST_P(Interruption, FailedRebuild)
 {
-    interruptRebuild(failAt);
+    interruptRebuild(Error);
 }
 
 TEST_P(Interruption, KilledRebuild)
 {
-    interruptRebuild(killAt);
+    interruptRebuild(Death);
 }
 
 } // namespace

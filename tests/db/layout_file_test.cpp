@@ -146,6 +146,8 @@ TEST_F(LayoutFile, AnIncompleteOrHostileFileChangesNothing)
         {"DROP TABLE scripts; CREATE VIEW scripts AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i FROM n) "
          "SELECT i FROM n",
          false, "import section: scripts"},
+        {"DELETE FROM screen_fields WHERE Modul = 'link_adr_evt' AND DBFieldName = 'id_evt'", true,
+         "link_adr_evt lacks the column id_evt"},
         {"INSERT INTO templates (DotName) VALUES ('../../.profile')", true, "Invalid filename"},
         {"INSERT INTO screen_fields (Modul, DBFieldName, DBFieldType) VALUES ('script', 'a', 'text')", true,
          "unknown module"},

@@ -8,14 +8,8 @@ using namespace testing;
 
 namespace {
 
-class Rebuild : public OnBothEngines {
+class Rebuild : public OnSmallLayout {
 protected:
-    void SetUp() override
-    {
-        OnBothEngines::SetUp();
-        useSmallLayout();
-    }
-
     static QStringList indexesOfAddresses()
     {
         return rows("SELECT name, sql LIKE 'CREATE UNIQUE%' FROM sqlite_master "
@@ -94,6 +88,16 @@ TEST_P(Rebuild, FieldIndexesFollowTheLayout)
     applyLayout();
     EXPECT_THAT(indexesOfAddresses(), ElementsAre("im_idx_addresses_Town|0"));
     EXPECT_NO_THROW(execute("UPDATE im_addresses SET Town = 'Bern'"));
+}
+
+TEST_P(Rebuild, FollowsAnEditMadeByAClockThatIsBehind)
+{
+    execute("UPDATE im_db_fields SET LastUpdated = '2999-01-01 00:00:00'");
+    editField("Topic", "DefaultValue = 'Open'");
+    applyLayout();
+
+    execute("INSERT INTO im_events DEFAULT VALUES");
+    EXPECT_EQ(count("im_events WHERE Topic = 'Open'"), 1);
 }
 
 TEST_P(Rebuild, KeepsWhatWasAddedByHand)

@@ -107,9 +107,10 @@ TEST_P(Schema, TwoPrefixesShareAFileWithoutMeeting)
 {
     execute("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
     options.prefix = "club_";
+    answer("Create tables");
     ASSERT_TRUE(reopen());
 
-    EXPECT_TRUE(imDB::IsNewDataBase);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("'club_'")));
     EXPECT_EQ(count("club_addresses"), 0);
     EXPECT_EQ(count("club_scripts"), count("im_scripts"));
     EXPECT_EQ(count("im_addresses"), 1);

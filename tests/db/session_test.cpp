@@ -84,6 +84,17 @@ TEST_F(Session, ALostConnectionLeadsBackToTheLoginOnce)
     EXPECT_TRUE(App().GoToLoginWindow);
 }
 
+TEST_F(Session, AServerThatCannotBeFoundEndsTheSession)
+{
+    imDB::SUPRT->DBHost.clear();
+    EXPECT_TRUE(imDB::imHasNetworkConnection()) << "a local file needs no server";
+
+    imDB::imDatabase.reset();
+    EXPECT_FALSE(imDB::imHasNetworkConnection());
+    EXPECT_FALSE(imDB::imServerIsConnected);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("connection to the server was lost")));
+}
+
 TEST_F(Session, ASearchFindsTextsThatLookLikeSql)
 {
     const QStringList names{"Smith and Sons", "select a=b|c", "x' OR '1'='1"};
@@ -115,10 +126,10 @@ TEST_F(Session, DatesSwitchesAndCodesAreSearchedInTheirOwnWay)
         EXPECT_EQ(imDB::imSearchExtraPredicate("c", control, type, table, search), expected) << search;
 }
 
-TEST_F(Session, StoredDatesBecomeFullLiterals)
+TEST_F(Session, StoredDatesBecomeFullTexts)
 {
-    EXPECT_EQ(imDB::imFieldCalendarSQL(value("SELECT NULL")), "NULL");
-    EXPECT_EQ(imDB::imFieldCalendarSQL(value("SELECT '2024-05-17'")), "'2024-05-17 00:00:00'");
+    EXPECT_EQ(imDB::imFieldCalendarText(value("SELECT NULL")), "");
+    EXPECT_EQ(imDB::imFieldCalendarText(value("SELECT '2024-05-17'")), "2024-05-17 00:00:00");
     EXPECT_THROW(imDB::imFieldCalendarText(value("SELECT '2024-02-30'")), InvalidArgumentException);
 }
 

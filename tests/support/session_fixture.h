@@ -19,7 +19,8 @@ struct SessionOptions {
     QString prefix = "im_";
 };
 
-// Does what the login does between the connection form and the controllers. False if the login would stop.
+// Runs the login's steps between the connection form and the controllers, and switches all six modules on. False if the
+// login stops.
 bool openSession(const SessionOptions& options = {});
 void closeSession();
 

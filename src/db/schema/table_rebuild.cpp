@@ -1,5 +1,6 @@
 #include "db/schema/table_rebuild.h"
 
+#include "core/modules.h"
 #include "core/texts/texts.h"
 #include "core/util/date_helpers.h"
 #include "core/util/logging.h"
@@ -33,6 +34,21 @@ void requirePlainNames(const Schema& schema)
                                                 "digits and \"_\", and no digit first.")
                                             .arg(field.StringAt(0), name));
             }
+        }
+    }
+}
+
+// Without the two ids, every link of the table would be left pointing nowhere.
+void requireLinkEnds(const Schema& schema, const RecordTable& table, const ColumnMapping& mapping)
+{
+    const LinkKind* kind = linkKindByTable(table.name);
+    if (!kind)
+        return;
+    const TextSet existing = schema.columnsOf(table.name);
+    for (const QString& column : {kind->firstColumn, kind->secondColumn}) {
+        if (existing.contains(column) && !mapping.targets.contains(sql::identifier(column), Qt::CaseInsensitive)) {
+            throw DatabaseException(
+                QString("The layout of %1 lacks the column %2, which holds its links.").arg(table.modul, column));
         }
     }
 }
@@ -92,6 +108,7 @@ void TableRebuild::rebuild(const RecordTable& table)
         explained(imStrings::imDBUISchemaBeginFailed(), [this] { return Transaction(m_schema.database()); });
 
     const ColumnMapping mapping = mapColumns(m_schema, table);
+    requireLinkEnds(m_schema, table, mapping);
     const auto indexes = detachIndexes(table);
     const auto triggers = detachTriggers(table);
     const QString backup = renameToBackup(table);

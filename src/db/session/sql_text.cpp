@@ -85,18 +85,4 @@ QString imFieldCalendarText(const DatabaseColumn& column)
     return stored.isEmpty() ? QString() : dates::sqlDateTime(dates::fromSql(stored));
 }
 
-QString imFieldCalendarSQL(const DatabaseColumn& column)
-{
-    const QString dateTime = imFieldCalendarText(column);
-    return dateTime.isEmpty() ? QString("NULL") : sql::quote(dateTime);
-}
-
-QString IntJoin(const std::vector<qint64>& values, const QString& separator)
-{
-    QStringList texts;
-    for (const qint64 value : values)
-        texts << QString::number(value);
-    return texts.join(separator);
-}
-
 } // namespace imDB

@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include <vector>
-
 class DatabaseColumn;
 
 namespace imDB {
@@ -27,11 +25,7 @@ QString imSearchCalendarDay(const QString& search);
 
 // "YYYY-MM-DD HH:MM:SS"; empty for NULL or an empty value. Throws InvalidArgumentException for what is no date.
 QString imFieldCalendarText(const DatabaseColumn& column);
-// The same as a literal, or NULL.
-QString imFieldCalendarSQL(const DatabaseColumn& column);
 // As imFieldCalendarText, but what is no date counts as none.
 QString calendarTextOrEmpty(const DatabaseColumn& column);
-
-QString IntJoin(const std::vector<qint64>& values, const QString& separator);
 
 } // namespace imDB

@@ -52,22 +52,6 @@ QString connectionFailure(const imDBProperties& properties)
            QString::number(imDB::imDatabase->ErrorCode());
 }
 
-void connect(const imDBProperties& properties, const QString& prefix)
-{
-    try {
-        imDB::SetPrefix(prefix);
-    } catch (const InvalidArgumentException& error) {
-        throw LoginFailure(error.Message);
-    }
-    imDB::imDBProps = makeRef<imDBProperties>();
-    imDB::imDatabase = makeBackend(properties.DatabaseType);
-    *imDB::imDBProps = properties;
-    if (!imDB::imDatabase->Connect())
-        throw LoginFailure(connectionFailure(properties));
-    imDB::imServerIsConnected = true;
-    imDB::imUserLogin = properties.UserName;
-}
-
 void noteConnection(imSupport& settings, const imDBProperties& properties)
 {
     settings.DBHost = properties.Host;
@@ -188,7 +172,7 @@ void prepareFiles(LoginSplash& splash)
     imDB::imWriteLocalInfoText();
 }
 
-void prepareSession(LoginSplash& splash)
+void prepareDatabase(LoginSplash& splash)
 {
     const TextSet tables = tableCatalogue();
     if (!tables.empty() && !imDB::imDatabase->imCheckTableExisting())
@@ -206,23 +190,43 @@ void prepareSession(LoginSplash& splash)
 
 } // namespace
 
+void connect(const imDBProperties& properties, const QString& prefix)
+{
+    try {
+        imDB::SetPrefix(prefix);
+    } catch (const InvalidArgumentException& error) {
+        throw LoginFailure(error.Message);
+    }
+    imDB::imDBProps = makeRef<imDBProperties>();
+    imDB::imDatabase = makeBackend(properties.DatabaseType);
+    *imDB::imDBProps = properties;
+    if (!imDB::imDatabase->Connect())
+        throw LoginFailure(connectionFailure(properties));
+    imDB::imServerIsConnected = true;
+    imDB::imUserLogin = properties.UserName;
+}
+
+void prepareSession(LoginSplash& splash)
+{
+    imSupport& settings = *imDB::SUPRT;
+    const imSupport before = settings;
+    try {
+        noteConnection(settings, *imDB::imDBProps);
+        prepareDatabase(splash);
+    } catch (...) {
+        settings = before;
+        throw;
+    }
+}
+
 void openDatabase(const Ref<imDBProperties>& properties, const QString& prefix, LoginSplash& splash)
 {
     imCreateDataFolders();
     splash.imShowSplash(true);
     splash.imShowSplashMsg(arbStrings::Connecting() + "…");
     connect(*properties, prefix);
-
-    imSupport& settings = *imDB::SUPRT;
-    const imSupport before = settings;
-    try {
-        noteConnection(settings, *properties);
-        prepareSession(splash);
-    } catch (...) {
-        settings = before;
-        throw;
-    }
-    saveConnection(settings, splash);
+    prepareSession(splash);
+    saveConnection(*imDB::SUPRT, splash);
 }
 
 } // namespace login

@@ -16,4 +16,8 @@ namespace login {
 // connection become the last one of the personal settings. Throws LoginFailure.
 void openDatabase(const Ref<imDBProperties>& properties, const QString& prefix, LoginSplash& splash);
 
+// Its two main steps, which neither bring up the splash window nor save the personal settings.
+void connect(const imDBProperties& properties, const QString& prefix);
+void prepareSession(LoginSplash& splash);
+
 } // namespace login
