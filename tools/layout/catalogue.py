@@ -1,5 +1,6 @@
 """What the program expects of a layout: its screens, and the stored settings of each kind of field."""
 
+import json
 import uuid
 from dataclasses import dataclass, field
 from itertools import combinations_with_replacement
@@ -81,12 +82,15 @@ class Kind:
 
 
 _NUMBER = {"SortType": "number", "LeftAlign": 2}
+_PICTURE = {"HelpTag": "Drop a picture. While editing, drag it into place and zoom with the wheel."}
 _FILE_COLUMNS = ["GUID", "Name", "Size", "Modified", "By"]
 _FILE_BOX = {
     "FieldNames": "*".join(_FILE_COLUMNS),
     "DefaultValue": "\t".join(_FILE_COLUMNS),
     "Value1": len(_FILE_COLUMNS),
-    "Text1": "0,190,70,130,*",  # column widths
+    "Text1": "0,*,80,140,100",  # column widths
+    # The size stands on the right and is sorted as a number.
+    "Text2": json.dumps({"Columns": {"Column2": {"Caption": "Size", "ColumnAlignment": 3, "ColumnBehavior": 2}}}),
     "Value2": 1,  # several rows can be selected
     "Value3": 2,  # dotted lines between the columns
     "Bool1": 1,  # resizable columns
@@ -95,7 +99,7 @@ _FILE_BOX = {
     "AutoComplete": 1,  # scroll bars only when needed
     "ReadOnly": 1,
     "HasScript": 1,
-    "HelpTag": "Drop files here",
+    "HelpTag": "Drop files here while editing",
 }
 
 KINDS = {
@@ -103,16 +107,17 @@ KINDS = {
     "textarea": Kind("imTA_", "textarea", "text", height=44),
     "integer": Kind("imTF_", "text", "integer", _NUMBER | {"NumberField": 1}),
     # A "number" control is checked as a number when it is stored. NumberField would refuse the minus sign.
-    "amount": Kind("imTF_", "number", "double", _NUMBER),
+    "decimal": Kind("imTF_", "number", "double", _NUMBER),
+    "amount": Kind("imTF_", "number", "double", _NUMBER | {"Format": "-#,##0.00"}),
     "timestamp": Kind("imTF_", "text", "timestamp", {"SortType": "date"}),
     # Bool2 lets the date stay empty.
-    "date": Kind("imDC_", "date", "date", {"SortType": "date", "Bool2": 1}, width=150, height=23),
+    "date": Kind("imDC_", "date", "date", {"SortType": "date", "Bool2": 1}, width=150),
     "combobox": Kind("imCO_", "combobox", "text", {"AutoComplete": 1}),
     "code": Kind("imCO_", "combobox", "integer", {"AutoComplete": 1}),
     "popup": Kind("imPO_", "popup", "text", {"AutoComplete": 1}),
     "checkbox": Kind("imCB_", "checkbox", "boolean", has_label=False),
     "radiobutton": Kind("imRB_", "radiobutton", "boolean", has_label=False),
-    "picture": Kind("imCV_", "picture", "blob", {"HelpTag": "Drop a picture"}, height=120),
+    "picture": Kind("imCV_", "picture", "blob", _PICTURE, height=120),
     "filebox": Kind("imFB_", "filebox", "text", _FILE_BOX, height=80),
     "button": Kind("imSB_", "scriptbutton", settings={"HasScript": 1, "Bool3": 1}, has_label=False),
     "separator": Kind("imSE_", "separator", settings={"Priority": 0, "UseFocusRing": 0}, height=4, has_label=False),

@@ -119,7 +119,7 @@ def _cells(row, context):
     """The labels and controls of a row, each with its fixed width or 0. None only keeps the label column free."""
     for line in row:
         kind = KINDS[line.word]
-        text = line.options.get("label", line.caption) if kind.has_label else ""
+        text = line.options.get("label", line.caption if kind.has_label else "")
         label = Line(line.place, "label", [line.name, text]) if text else None
         spans_row = "wide" in line.options or line.word in ("group", "panel", "separator")
         if line is row[0] and not spans_row:

@@ -8,7 +8,7 @@ from geometry import Rect, arrange
 
 # Within the smallest windows and clear of the rulers. In the main window y counts from the top of the module tabs,
 # in the link window from the top of the window.
-AREAS = {Module: Rect(16, 36, 758, 388), Link: Rect(16, 76, 468, 334)}
+AREAS = {Module: Rect(16, 36, 758, 388), Link: Rect(16, 76, 468, 386)}
 
 GROUP_PRIORITY_IN_PANEL = -99
 INDEXED_TEXT_LENGTH = 255

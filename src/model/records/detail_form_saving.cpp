@@ -118,6 +118,9 @@ DetailForm::Changes DetailForm::collect(bool isNew) const
     for (const RecordField& field : records::screenFields(m_modul)) {
         if (!field.Editable || !records::holdsValue(field) || field.isStandardColumn())
             continue;
+        // A bad row of the layout has no control. Its column stays as it is.
+        if (!window()->find(field.ScreenFieldName))
+            continue;
         if (const auto value = literal(field, isNew, changes))
             changes.set(field.DBFieldName, *value);
     }

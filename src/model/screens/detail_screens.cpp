@@ -127,6 +127,8 @@ void imDetailScreens::buildFields(const QString& windowName)
 
 void imDetailScreens::buildField(const Ref<imField>& field, bool strict)
 {
+    if (const QString problem = boundsProblem(*field); !problem.isEmpty())
+        throw OutOfBoundsException(problem);
     if (!imPrepareLayoutParent(*field, strict))
         return;
     // Held here because a container has no owner until it is embedded.

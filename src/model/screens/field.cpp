@@ -84,6 +84,10 @@ bool imField::UpdateScreenFields(const QString& column, const QString& value, bo
 
     ScreenFieldRecord changed = *this;
     const auto stored = changed.setColumn(column, value);
+    if (const QString problem = boundsProblem(changed); !problem.isEmpty()) {
+        im::imMessageBox("Position unchanged. " + problem);
+        return false;
+    }
     if (!stored || column.isEmpty() || GUID.isEmpty() || !storeColumn(column, *stored))
         return false;
     ScreenFieldRecord::operator=(changed);

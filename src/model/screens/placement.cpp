@@ -27,6 +27,15 @@ QPoint storedOrigin(const imField& field, const DesktopControl& host, const Scre
 
 } // namespace
 
+QString boundsProblem(const ScreenFieldRecord& field)
+{
+    constexpr int kFarthest = 10'000;
+    const auto [least, most] = std::minmax({field.x, field.y, field.Width, field.Height});
+    return least < -kFarthest || most > kFarthest
+               ? QString("Position or size is beyond %1 logical units.").arg(kFarthest)
+               : QString();
+}
+
 void placeControl(const imField& field)
 {
     const auto placed = field.obj.lock();

@@ -1,3 +1,4 @@
+#include "controls/containers/panel_box.h"
 #include "core/util/file_helpers.h"
 #include "features/attachments/file_box.h"
 #include "model/records/module_sql.h"
@@ -51,6 +52,26 @@ TEST_F(Attachments, AnEditedCopyIsStoredWithTheRecordOrElseReported)
     EXPECT_EQ(storedContent(), "second");
     EXPECT_EQ(count("im_files"), 1);
     EXPECT_EQ(box()->CellTextAt(0, 3), "2040-01-02 03:04:05");
+}
+
+TEST_F(Attachments, ARemovedFileGoesWithTheSaveAndComesBackWithACancel)
+{
+    const auto removeFile = [this] {
+        edit(1);
+        find<imPanelBox>("imPanelBox_adr_Pages")->SetPanelTab(2);
+        box()->SetSelectedRowIndex(0);
+        answerMenu("DeleteFiles");
+        answer("Delete");
+        rightClick(box(), box()->cellBounds(0, 1).center());
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("remove the selected file")));
+    };
+    removeFile();
+    press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(box()->imResolveFile(0).readText(), "first");
+
+    removeFile();
+    save();
+    EXPECT_EQ(count("im_files") + count("im_addresses WHERE Attachments <> ''"), 0);
 }
 
 TEST_F(Attachments, AListCannotNameAFileOutsideTheTemporaryFolder)

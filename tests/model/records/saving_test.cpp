@@ -1,3 +1,4 @@
+#include "controls/fields/button_fields.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/date_field.h"
 #include "controls/fields/picture/picture_field.h"
@@ -46,6 +47,33 @@ TEST_F(Saving, InsertsWhatWasTypedAndListsTheNewRecord)
     find<imComboBox>("imCO_adr_ReferralSource")->SetText("");
     save();
     EXPECT_EQ(count("im_addresses WHERE ReferralSource IS NOT NULL"), 0);
+}
+
+TEST_F(Saving, TheDefaultScriptsMakeTheNameAndTheLabel)
+{
+    imMenuToolbarActions::imEditInsert();
+    type("imTF_adr_FirstName", "Anna\tMeier\t\tMill Lane 3\t\t3011\tBern");
+    save();
+    EXPECT_THAT(rows("SELECT Linkbox, Label FROM im_addresses"),
+                ElementsAre("Meier, Anna|Anna Meier\nMill Lane 3\n3011 Bern"));
+
+    edit(1);
+    type("imTF_adr_LastName", "Abt");
+    find<imCheckBox>("imCB_adr_HasOwnLabel")->SetValue(true);
+    save();
+    EXPECT_THAT(rows("SELECT Linkbox, Label FROM im_addresses"),
+                ElementsAre("Abt, Anna|Anna Meier\nMill Lane 3\n3011 Bern"));
+}
+
+TEST_F(Saving, AFieldThatCouldNotBeBuiltKeepsItsValueAndDoesNotBlockTheOthers)
+{
+    execute("INSERT INTO im_addresses (LastName, Phone, Attachments) VALUES ('Meier', '123', 'list')");
+    find("imTF_adr_Phone")->Close();
+    find("imFB_adr_Attachments")->Close();
+    edit(1);
+    type("imTF_adr_LastName", "Abt");
+    save();
+    EXPECT_THAT(rows("SELECT LastName, Phone, Attachments FROM im_addresses"), ElementsAre("Abt|123|list"));
 }
 
 TEST_F(Saving, RefusesWhatIsNoNumberAndKeepsItOnScreen)

@@ -170,15 +170,17 @@ TEST_F(Screens, ABadRowCostsOnlyItsOwnField)
     addField("text", "NoSuchPage", {20, 70, 50, 20}, {{"ParentName", "imGB_Box"}, {"PagePanelIdx", 12}});
     addField("groupbox", "imGB_Loop", {20, 70, 50, 20}, {{"ParentName", "imGB_Loop"}});
     addField("text", "Homeless", {20, 70, 50, 20}, {{"ParentName", "Gone"}, {"Modul", "event"}});
+    addLinkField("text", "FarAway", {1'000'000'000, 70, 50, 20});
     build();
 
-    EXPECT_THAT(messages(),
-                ElementsAre(AllOf(StartsWith("Layout issues:"), HasSubstr("/Unknown: Unknown control type: slider"),
-                                  HasSubstr("WindowMain/address/Failing: NilObjectException"),
-                                  HasSubstr("WrongCase: Parent control is missing or ambiguous: imgb_box Using the"),
-                                  HasSubstr("UnderText: Parent control is not a container: Good"),
-                                  HasSubstr("NoSuchPage: Panel index is outside"), HasSubstr("imGB_Loop: Cycle"),
-                                  HasSubstr("Gone Field creation was aborted"))));
+    EXPECT_THAT(messages(), ElementsAre(AllOf(
+                                StartsWith("Layout issues:"), HasSubstr("/Unknown: Unknown control type: slider"),
+                                HasSubstr("WindowMain/address/Failing: NilObjectException"),
+                                HasSubstr("WrongCase: Parent control is missing or ambiguous: imgb_box Using the"),
+                                HasSubstr("UnderText: Parent control is not a container: Good"),
+                                HasSubstr("NoSuchPage: Panel index is outside"), HasSubstr("imGB_Loop: Cycle"),
+                                HasSubstr("Gone Field creation was aborted"), HasSubstr("FarAway: Position or size"))));
+    EXPECT_LT(imUI::imWindowLinkMinWidth, 2000);
     QStringList built;
     for (const auto& field : mainWindow->fields())
         if (field->control().isShown())
@@ -302,6 +304,7 @@ TEST_F(Screens, ARefusedChangeLeavesRowFieldAndControlAsTheyWere)
         {"X", "94", "7 to 93 logical units."},
         {"X", "5.5", "Enter a whole number."},
         {"Y", "7", "too large"},
+        {"Width", "99999", "Position or size is beyond"},
         {"Height", "50", "Cannot save new settings value for field : Height"},
     };
     for (const auto& [column, value, message] : cases) {

@@ -75,11 +75,18 @@ public:
     QString format;
 
 private:
+    // A stored number has a decimal point, also where the locale groups digits with a point.
+    std::optional<double> numberShown() const
+    {
+        const auto stored = number::parse(text(), QLocale::c());
+        return stored ? stored : number::parse(text());
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
-        constexpr int kTextInset = 3;
+        constexpr int kTextInset = 4;
         const bool formats = !format.isEmpty() && !hasFocus() && echoMode() == Normal;
-        const auto value = formats ? number::parseTyped(text()) : std::nullopt;
+        const auto value = formats ? numberShown() : std::nullopt;
         if (!value)
             return QLineEdit::paintEvent(event);
         QStylePainter painter(this);
