@@ -26,8 +26,9 @@ clean_up() {
 }
 trap clean_up EXIT
 
+# By class, because a search by name misses message boxes, which have no title of their own.
 windows() {
-    xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null || true
+    xdotool search --onlyvisible --class 'Kalvora Pro' getwindowname %@ 2>/dev/null || true
 }
 
 fail() {

@@ -1,30 +1,52 @@
 #!/usr/bin/env bash
-# The built program, from outside: a restart through the helper, and a database that a second start hands over.
+# The built program, from outside: a database that a second start hands over, and a restart through the helper.
 source "$(dirname "$0")/desktop.sh"
 
-main_window='Kalvora Pro.*'
 other=$(dirname "$database")/other.kvadb
-lock=$XDG_RUNTIME_DIR/com.quimbel.pro.kalvora.socket.lock
+instance_lock=$XDG_RUNTIME_DIR/com.quimbel.pro.kalvora.socket.lock
 
-has_open() { readlink "/proc/$running/fd/"* | grep -qxF "$1"; }
-shows_windows() { [[ $(windows | wc -l) == "$1" ]]; }
-runs_anew() { [[ $(head -n 1 "$lock") =~ ^[0-9]+$ && $(head -n 1 "$lock") != "$running" ]]; }
+# The program that the helper starts is no job of this shell.
+instance() { head -n 1 "$instance_lock"; }
+trap 'kill $(instance 2>/dev/null) 2>/dev/null || true; clean_up' EXIT
 
-ask_to_reset_the_layout() {
-    xdotool key alt+f Right Right Right Right r Return
-    eventually "the question is shown" shows_windows 2
+has_open() { [[ $(readlink "/proc/$(instance)/fd/"*) == *"$1"* ]]; }
+all_has_ended() { [[ ! -e $instance_lock && -z $(helpers) ]]; }
+
+# A message has the title of the main window.
+is_not_in_front() { [[ $(xdotool getactivewindow || echo "$1") != "$1" ]]; }
+
+ends_when_its_messages_are_confirmed() {
+    has_ended && return
+    xdotool key Return sleep 0.3
+    return 1
 }
 
-start
-eventually "the first steps are shown" in_front 'First Steps'
-xdotool key Return
-eventually "the main window is in front" in_front "$main_window"
+ask_to_reset_the_layout() {
+    local main
+    main=$(xdotool getactivewindow)
+    xdotool key alt+f Right Right Right Right Down Down Down Return
+    eventually "the question is shown" is_not_in_front "$main"
+}
+
+first_start
 cp "$database" "$other"
 
 # The answer must not reach another database than the one that the question was about.
 ask_to_reset_the_layout
+logins_before=$(logins)
 "$program" "$other"
-sleep 2
+sleep 1.5
 has_open "$database" || fail "the database was switched beneath a question"
-xdotool key alt+n
-eventually "the other database is open" has_open "$other"
+xdotool key Tab Return
+await "$main_window"
+has_open "$other" || fail "the database of the second start is not open"
+
+ask_to_reset_the_layout
+logins_before=$(logins)
+xdotool key Tab Tab Return
+eventually "the first run has ended" ends_when_its_messages_are_confirmed
+await "$main_window"
+has_open "$other" || fail "the restart has not returned to the database"
+xdotool key ctrl+q
+eventually "the program and its helper have ended" all_has_ended
+echo "A second start and a restart work."

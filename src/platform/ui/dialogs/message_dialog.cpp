@@ -31,6 +31,13 @@ QPixmap drawIcon(MessageDialog::IconTypes type, qreal density)
     return icon;
 }
 
+bool anyWindowStaysOnTop()
+{
+    return std::ranges::any_of(QApplication::topLevelWidgets(), [](const QWidget* window) {
+        return window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
 // QMessageBox cannot do without a default and an Escape button, and guesses whether a text is markup.
 class MessageWindow : public QDialog {
 public:
@@ -38,6 +45,8 @@ public:
     {
         setObjectName("messageDialog");
         setWindowTitle(dialog.Title);
+        // A splash window would otherwise cover the message.
+        setWindowFlag(Qt::WindowStaysOnTopHint, anyWindowStaysOnTop());
         m_layout.setSizeConstraint(QLayout::SetFixedSize);
         m_layout.setContentsMargins(kMargin, kMargin, kMargin, kMargin);
         m_layout.setSpacing(kMargin);
