@@ -18,5 +18,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What is loaded at run time, and so is not found among the linked libraries.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsqlite3-0, libsqlcipher0, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-liberation, fonts-noto-color-emoji, xdg-utils")
+    "libsqlite3-0, libsqlcipher0, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-liberation, fonts-noto-color-emoji, xdg-utils, ca-certificates")
 include(CPack)

@@ -98,6 +98,8 @@ std::optional<QString> DetailForm::literal(const RecordField& field, bool isNew,
         return sql::quote(records::shownValue(*window(), field));
     }
 
+    if (text::same(field.ControlType, "date"))
+        records::refuseInvalidDate(*window(), field);
     const QString shown = records::shownValue(*window(), field);
     const auto kept = m_kept.find(field.ScreenFieldName);
     if (kept != m_kept.end() && kept->second.shown == shown && (!isNew || m_isCopy)) {

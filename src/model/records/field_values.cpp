@@ -123,6 +123,11 @@ const TextMap<Access>& accessByControlType()
     return table;
 }
 
+QString nameForUser(const RecordField& field)
+{
+    return field.Caption.isEmpty() ? field.DBFieldName : field.Caption;
+}
+
 } // namespace
 
 bool holdsValue(const RecordField& field)
@@ -144,6 +149,13 @@ QString shownValue(const ScreenWindow& window, const RecordField& field)
     return accessByControlType().at(field.ControlType).shown(window, field);
 }
 
+void refuseInvalidDate(const ScreenWindow& window, const RecordField& field)
+{
+    const auto control = controlOf<imDateControl>(window, field);
+    if (control->hasInvalidText())
+        throw InvalidArgumentException(imStrings::imRecordInvalidDate().arg(nameForUser(field), control->Text()));
+}
+
 QString numberLiteral(const RecordField& field, const QString& typed)
 {
     const QString digits = typed.trimmed();
@@ -157,10 +169,8 @@ QString numberLiteral(const RecordField& field, const QString& typed)
     auto value = number::parse(digits, QLocale::c());
     if (!value)
         value = number::parse(digits);
-    if (!value) {
-        const QString name = field.Caption.isEmpty() ? field.DBFieldName : field.Caption;
-        throw InvalidArgumentException(imStrings::imRecordInvalidNumber().arg(name, typed));
-    }
+    if (!value)
+        throw InvalidArgumentException(imStrings::imRecordInvalidNumber().arg(nameForUser(field), typed));
     return number::str(*value);
 }
 

@@ -18,6 +18,8 @@ void showValue(const ScreenWindow& window, const RecordField& field, const Datab
 // A check box gives "1" or "0", a code combo box its code, and a date "YYYY-MM-DD" or nothing.
 QString shownValue(const ScreenWindow& window, const RecordField& field);
 
+// Throws InvalidArgumentException, for the user, if what was typed into a date field is no date.
+void refuseInvalidDate(const ScreenWindow& window, const RecordField& field);
 // What was typed into a number field, as a number for SQL. Throws InvalidArgumentException, for the user.
 QString numberLiteral(const RecordField& field, const QString& typed);
 

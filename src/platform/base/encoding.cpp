@@ -34,11 +34,6 @@ QString toUrlComponent(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-QString fromUrlComponent(const QString& component)
-{
-    return QUrl::fromPercentEncoding(component.toUtf8());
-}
-
 QByteArray toMacRoman(const QString& text)
 {
     QByteArray bytes;
@@ -51,14 +46,6 @@ QByteArray toMacRoman(const QString& text)
             bytes += '?';
     }
     return bytes;
-}
-
-QString fromMacRoman(const QByteArray& bytes)
-{
-    QString text;
-    for (const uchar byte : bytes)
-        text += byte < 128 ? QChar(byte) : kMacRomanUpperHalf[byte - 128];
-    return text;
 }
 
 } // namespace encoding

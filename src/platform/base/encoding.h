@@ -15,11 +15,9 @@ QByteArray fromBase64(const QByteArray& base64);
 
 // Percent-encodes everything but letters, digits and "-._~".
 QString toUrlComponent(const QString& text);
-QString fromUrlComponent(const QString& component);
 
 // Characters that Mac Roman lacks become "?".
 QByteArray toMacRoman(const QString& text);
-QString fromMacRoman(const QByteArray& bytes);
 
 } // namespace encoding
 

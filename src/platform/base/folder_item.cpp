@@ -54,7 +54,7 @@ FolderItem::FolderItem(const QString& path)
 
 FolderItem FolderItem::TemporaryFile()
 {
-    QTemporaryFile file(QDir::tempPath() + "/kalvora-XXXXXX");
+    QTemporaryFile file;
     file.setAutoRemove(false);
     if (!file.open())
         fail("make a file in", QDir::tempPath());

@@ -32,11 +32,6 @@ QString userName()
     return account ? QString::fromLocal8Bit(account->pw_name) : qEnvironmentVariable("USER");
 }
 
-QString name()
-{
-    return QSysInfo::machineHostName();
-}
-
 QString systemDescription()
 {
     return QSysInfo::prettyProductName();

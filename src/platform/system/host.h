@@ -9,7 +9,6 @@ namespace host {
 
 // The account's short name.
 QString userName();
-QString name();
 // Such as "Debian GNU/Linux 12 (bookworm)".
 QString systemDescription();
 

@@ -1,10 +1,8 @@
 #include "platform/system/process.h"
 
-#include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
-#include <unistd.h>
 
 namespace process {
 
@@ -34,25 +32,6 @@ qint64 startDetached(const QString& program, const QStringList& arguments)
     process.setStandardErrorFile(QProcess::nullDevice());
     qint64 processId = 0;
     return process.startDetached(&processId) ? processId : 0;
-}
-
-bool isRunning(qint64 processId)
-{
-    // A process that has ended but was not yet collected has no executable.
-    return !QFile::symLinkTarget(QString("/proc/%1/exe").arg(processId)).isEmpty();
-}
-
-QList<qint64> running(const QString& executablePath)
-{
-    const QString wanted = QFileInfo(executablePath).canonicalFilePath();
-    QList<qint64> found;
-    for (const QFileInfo& entry : QDir("/proc").entryInfoList({"[0-9]*"}, QDir::Dirs)) {
-        const QString executable = QFile::symLinkTarget(entry.filePath() + "/exe");
-        const bool matches = executable == wanted || executable == wanted + " (deleted)";
-        if (!wanted.isEmpty() && matches && entry.ownerId() == ::getuid())
-            found << entry.fileName().toLongLong();
-    }
-    return found;
 }
 
 bool terminate(qint64 processId)

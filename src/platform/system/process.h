@@ -21,9 +21,6 @@ Result run(const QString& program, const QStringList& arguments, int timeoutMill
 // Starts a program that outlives this one. Its process id, or 0 on failure.
 qint64 startDetached(const QString& program, const QStringList& arguments = {});
 
-bool isRunning(qint64 processId);
-// This user's processes that run the given executable.
-QList<qint64> running(const QString& executablePath);
 // Asks the process to end.
 bool terminate(qint64 processId);
 

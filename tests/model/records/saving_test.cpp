@@ -90,6 +90,16 @@ TEST_F(Saving, RefusesWhatIsNoNumberAndKeepsItOnScreen)
     EXPECT_EQ(value("SELECT sum(Amount) FROM im_finances").DoubleValue(), 3);
 }
 
+TEST_F(Saving, RefusesWhatIsNoDateInPlaceOfKeepingTheOldOne)
+{
+    addEntries();
+    edit(1);
+    type("imDC_fin_DueDate", "30/30/2024");
+    save();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("does not hold a date: 30/30/2024")));
+    EXPECT_TRUE(imUI::imState->IsEditMode());
+}
+
 TEST_F(Saving, ReadsNumbersWithAPointOrTheLocalesSeparator)
 {
     addEntries();

@@ -114,6 +114,18 @@ TEST_P(Files, EncryptingAndDecryptingKeepEverything)
     EXPECT_EQ(file.Parent().Children().size(), 1U);
 }
 
+TEST(Encrypting, ASchemaTooNewForTheCipherEngineIsRefusedAndStaysUsable)
+{
+    const FolderItem file = fileInHome("people.db");
+    const auto db = createPeople(file);
+    db->ExecuteSQL("CREATE TABLE sums (a, b GENERATED ALWAYS AS (a + 1))");
+    const QByteArray before = file.readAll();
+    EXPECT_NE(errorOf([&] { db->Encrypt("key"); }), 0);
+    EXPECT_TRUE(file.readAll() == before);
+    EXPECT_EQ(namesIn(*db), "Anna");
+    EXPECT_EQ(file.Parent().Children().size(), 1U);
+}
+
 TEST_P(Files, ACrashOrAFullDiskWhileEncryptingLeavesTheOldFile)
 {
     addBallast(*db);

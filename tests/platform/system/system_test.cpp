@@ -5,6 +5,9 @@
 #include "support/base/event_loop.h"
 #include "support/base/paths.h"
 
+#include <QNetworkReply>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -20,15 +23,14 @@ TEST(Process, ArgumentsReachTheProgramAsTheyAre)
     EXPECT_FALSE(process::run("sleep", {"30"}, 50).finished);
 }
 
-TEST(Process, FindsAndEndsADetachedProgram)
+TEST(Process, StartsAndEndsADetachedProgram)
 {
     support::startEventLoop();
-    const QString sleeper = support::inHome("sleep");
-    QFile::copy("/bin/sleep", sleeper);
-    const qint64 id = process::startDetached(sleeper, {"30"});
-    EXPECT_THAT(process::running(sleeper), ElementsAre(id));
+    const qint64 id = process::startDetached("sleep", {"30"});
+    const auto isRunning = [id] { return QFile::exists(QString("/proc/%1/exe").arg(id)); };
+    EXPECT_TRUE(isRunning());
     EXPECT_TRUE(process::terminate(id));
-    EXPECT_TRUE(support::eventually([&] { return !process::isRunning(id); }));
+    EXPECT_TRUE(support::eventually([&] { return !isRunning(); }));
 }
 
 TEST(Desktop, OpensOnlyKnownKindsOfAddress)
@@ -100,6 +102,27 @@ TEST_F(Http, RefusesOtherSchemesForgedHeadersAndSilence)
     EXPECT_THROW(connection.SendSync("GET", "file:///etc/passwd"), NetworkException);
     EXPECT_THROW(connection.SetRequestHeader("A", "b\r\nC: d"), InvalidArgumentException);
     EXPECT_THROW(connection.SendSync("GET", url, 1), NetworkException);
+}
+
+TEST(Https, RefusesAServerThatSignedItsOwnCertificate)
+{
+    support::startEventLoop();
+    const QByteArray pem = process::run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "-",
+                                                    "-subj", "/CN=localhost"})
+                               .output;
+    QSslConfiguration identity = QSslConfiguration::defaultConfiguration();
+    identity.setLocalCertificate(QSslCertificate(pem));
+    identity.setPrivateKey(QSslKey(pem, QSsl::Rsa));
+    QSslServer server;
+    server.setSslConfiguration(identity);
+    ASSERT_TRUE(server.listen());
+    try {
+        URLConnection().SendSync("GET", QString("https://localhost:%1/").arg(server.serverPort()), 10);
+        FAIL();
+    } catch (const NetworkException& error) {
+        EXPECT_EQ(error.ErrorNumber, QNetworkReply::SslHandshakeFailedError);
+        EXPECT_THAT(error.Message.toStdString(), HasSubstr("certificate"));
+    }
 }
 
 TEST_F(Http, OnlyACompleteDownloadReplacesTheFile)

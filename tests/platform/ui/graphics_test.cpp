@@ -1,4 +1,5 @@
 #include "platform/base/folder_item.h"
+#include "platform/ui/app/toolkit.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
@@ -8,6 +9,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QStyle>
 
 using testing::ElementsAre;
 
@@ -102,6 +104,18 @@ TEST_F(Drawing, PicturesRefuseNonsenseAndSaveClearPartsAsWhiteInJpeg)
     Picture(8, 8).Save(file, Picture::Formats::JPEG);
     EXPECT_GT(Picture::Open(file)->Pixel(4, 4).lightness(), 250);
     EXPECT_THROW(Picture(8, 8).Save(file.Child("inside a file"), Picture::Formats::PNG), IOException);
+}
+
+TEST_F(Drawing, ADarkDesktopKeepsOnlyItsHighlightSoThatTextShowsOnFixedColors)
+{
+    QPalette palette(QColor(0x31363B), QColor(0x2A2E32));
+    palette.setColor(QPalette::Highlight, Qt::magenta);
+    std::unique_ptr<QStyle>(toolkit::makeStyle())->polish(palette);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        EXPECT_LT(palette.color(role).lightness(), 60) << role;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        EXPECT_GT(palette.color(role).lightness(), 200) << role;
+    EXPECT_EQ(palette.color(QPalette::Highlight), QColor(Qt::magenta));
 }
 
 TEST_F(Drawing, PoppingTooManyCursorsLeavesTheApplicationsOwn)

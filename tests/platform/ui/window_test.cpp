@@ -222,8 +222,6 @@ TEST_F(Windows, ASaveDialogAsksBeforeItsAddedExtensionReplacesAFile)
 
     answerFile(folder.Child("list.xls").NativePath());
     EXPECT_EQ(OpenFileDialog().ShowModal(), folder.Child("list.xls"));
-    answerFile(folder.NativePath());
-    EXPECT_EQ(SelectFolderDialog().ShowModal(), folder);
     answerFile("");
     EXPECT_FALSE(OpenFileDialog().ShowModal());
 }

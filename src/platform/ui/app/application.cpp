@@ -3,7 +3,6 @@
 #include "platform/base/timer.h"
 #include "platform/ui/app/single_instance.h"
 #include "platform/ui/app/toolkit.h"
-#include "platform/ui/input/mouse.h"
 #include "platform/ui/window/window.h"
 
 #include <QtWidgets>
@@ -189,14 +188,4 @@ void DesktopApplication::bringToFront()
 {
     if (const auto window = DesktopWindow::front())
         window->Show();
-}
-
-void DesktopApplication::ShowTooltip(const QString& text, int screenX, int screenY, bool autoHide)
-{
-    Tooltips::Show(text, screenX, screenY, autoHide);
-}
-
-void DesktopApplication::HideTooltip()
-{
-    Tooltips::Hide();
 }

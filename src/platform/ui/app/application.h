@@ -69,8 +69,6 @@ public:
 
     static MouseCursor Cursor() { return Cursors::applicationCursor(); }
     static void SetMouseCursor(MouseCursor cursor) { Cursors::setApplicationCursor(cursor); }
-    static void ShowTooltip(const QString& text, int screenX, int screenY, bool autoHide = true);
-    static void HideTooltip();
 
     // Opening comes first; then DocumentOpened for each file of the command line, or else DocumentCreated.
     Event<void()> Opening;

@@ -1,4 +1,5 @@
-// The one style of the program: Fusion, in the desktop's colours, fitted to controls that are 20 to 22 pixels high.
+// The one style of the program: Fusion, in the desktop's colours if they are light, fitted to controls that are 20 to
+// 22 pixels high.
 #include "platform/ui/app/toolkit.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/graphics/system_colors.h"
@@ -14,6 +15,19 @@ QColor blend(const QColor& color, const QColor& background, float share)
                             mix(color.blueF(), background.blueF()));
 }
 
+// Users design their screens, lists and tab bars in fixed light colours, on which a dark theme's text would vanish.
+QPalette lightPalette(const QPalette& desktop)
+{
+    const QColor window(0xEFEFEF);
+    QPalette palette(window, window);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::Base, window);
+    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(role, desktop.color(QPalette::Active, role));
+    return palette;
+}
+
 bool hidesFocusRing(const QWidget* widget)
 {
     const DesktopControl* control = DesktopControl::fromWidget(widget);
@@ -26,11 +40,13 @@ public:
 
     using QProxyStyle::polish;
 
-    // Disabled controls show the data of a record that is not being edited, so they must stay easy to read.
     void polish(QPalette& palette) override
     {
         constexpr float kDisabledContrast = 0.58F;
         QProxyStyle::polish(palette);
+        if (SystemColors::isDark(palette.color(QPalette::Active, QPalette::Window)))
+            palette = lightPalette(palette);
+        // Disabled controls show the data of a record that is not being edited, so they must stay easy to read.
         const QColor background = palette.color(QPalette::Active, QPalette::Window);
         for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
             const QColor color = palette.color(QPalette::Active, role);
@@ -62,22 +78,7 @@ public:
             unfocused.state &= ~State_HasFocus;
             return QProxyStyle::drawPrimitive(element, &unfocused, painter, widget);
         }
-        if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && SystemColors::IsDarkMode())
-            return drawLightlyOutlined(element, option, painter, widget);
         QProxyStyle::drawPrimitive(element, option, painter, widget);
-    }
-
-private:
-    // Fusion outlines an indicator in a darker shade of the window, which cannot be seen on a dark one.
-    void drawLightlyOutlined(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                             const QWidget* widget) const
-    {
-        constexpr float kOutlineContrast = 0.5F;
-        QStyleOptionButton indicator;
-        static_cast<QStyleOption&>(indicator) = *option;
-        indicator.palette.setColor(QPalette::Window,
-                                   blend(SystemColors::TextColor(), SystemColors::FillColor(), kOutlineContrast));
-        QProxyStyle::drawPrimitive(element, &indicator, painter, widget);
     }
 };
 

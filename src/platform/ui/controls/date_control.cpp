@@ -254,9 +254,17 @@ void DesktopDateControl::takeTypedText()
         onValueChanged();
 }
 
+bool DesktopDateControl::hasInvalidText() const
+{
+    const QString pattern = patternOf(m_format);
+    // Some locales write dates in a form that cannot be typed.
+    const bool isTyped = Text() != DateValue().date().toString(pattern);
+    return isTyped && !Text().trimmed().isEmpty() && !parse(Text(), orderOfParts(pattern)).isValid();
+}
+
 void DesktopDateControl::finishTyping()
 {
-    if (!Text().trimmed().isEmpty() && !parse(Text(), orderOfParts(patternOf(m_format))).isValid())
+    if (hasInvalidText())
         System::Beep();
     showState();
 }

@@ -37,6 +37,8 @@ public:
     void SetDateFormat(DateFormats format);
     // As shown.
     QString Text() const;
+    // Whether the user has typed something that is no date, and that DateValue therefore does not hold.
+    bool hasInvalidText() const;
 
     // DateValue has changed, by the user or from code.
     Event<void()> ValueChanged;

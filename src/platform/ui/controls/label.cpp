@@ -54,13 +54,3 @@ void DesktopLabel::SetMultiline(bool multiline)
     labelOf(*this)->setWordWrap(multiline);
     SetTextAlignment(m_alignment);
 }
-
-void DesktopLabel::SetSelectable(bool selectable)
-{
-    labelOf(*this)->setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
-}
-
-bool DesktopLabel::usesPressOn(const QWidget*) const
-{
-    return labelOf(*this)->textInteractionFlags() & Qt::TextSelectableByMouse;
-}

@@ -19,11 +19,9 @@ public:
     // Wraps at the right edge and starts at the top; a single line is centred vertically.
     bool Multiline() const;
     void SetMultiline(bool multiline);
-    void SetSelectable(bool selectable);
 
 protected:
     void setInitialText(const QString& text) override { SetText(text); }
-    bool usesPressOn(const QWidget* part) const override;
 
 private:
     QString m_text;

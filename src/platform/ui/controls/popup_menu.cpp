@@ -124,12 +124,6 @@ QVariant DesktopPopupMenu::RowTagAt(int index) const
     return box()->itemData(index);
 }
 
-void DesktopPopupMenu::SetRowTagAt(int index, const QVariant& tag)
-{
-    checkIndex(index, RowCount());
-    changeRows([&] { box()->setItemData(index, tag); });
-}
-
 int DesktopPopupMenu::indexOfRow(const QString& text) const
 {
     for (int index = 0; index < RowCount(); ++index)
@@ -204,21 +198,6 @@ void DesktopComboBox::noteText(const QString& text)
 void DesktopComboBox::rowChosen()
 {
     SetText(SelectedRowText());
-}
-
-int DesktopComboBox::SelectionLength() const
-{
-    return box()->lineEdit()->selectionLength();
-}
-
-QString DesktopComboBox::Hint() const
-{
-    return box()->lineEdit()->placeholderText();
-}
-
-void DesktopComboBox::SetHint(const QString& hint)
-{
-    box()->lineEdit()->setPlaceholderText(hint);
 }
 
 bool DesktopComboBox::AllowAutoComplete() const

@@ -23,7 +23,6 @@ public:
     int LastAddedRowIndex() const { return m_lastAdded; }
     QString RowTextAt(int index) const;
     QVariant RowTagAt(int index) const;
-    void SetRowTagAt(int index, const QVariant& tag);
     // The first row with that text, ignoring case, or -1.
     int indexOfRow(const QString& text) const;
 
@@ -63,9 +62,6 @@ public:
     // A text other than the selected row's ends the selection.
     void SetText(const QString& text);
     void SelectAll() { edit(EditCommand::SelectAll); }
-    int SelectionLength() const;
-    QString Hint() const;
-    void SetHint(const QString& hint);
     bool AllowAutoComplete() const;
     void SetAllowAutoComplete(bool allow);
     // An invalid colour, the default, is the theme's.

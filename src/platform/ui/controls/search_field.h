@@ -17,7 +17,6 @@ public:
 
     // Remembers so many confirmed texts and, while there are any, lists them at the end of the menu.
     void keepRecentSearches(int maximum, const QString& title, const QString& clearText);
-    const QStringList& RecentSearches() const { return m_recents; }
 
     // Only when the user confirms with Return, picks a recent search, or empties the field with its button or Escape.
     Event<void()> Search;

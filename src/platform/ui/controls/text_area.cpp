@@ -71,11 +71,6 @@ void DesktopTextArea::SetHasVerticalScrollbar(bool has)
     area()->setVerticalScrollBarPolicy(has ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-void DesktopTextArea::SetHasHorizontalScrollbar(bool has)
-{
-    area()->setLineWrapMode(has ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-}
-
 // The widget wraps only what it shows, so the text is laid out here.
 int DesktopTextArea::LineNumber(int position) const
 {
@@ -92,16 +87,6 @@ int DesktopTextArea::LineNumber(int position) const
     }
     layout.endLayout();
     return std::max(number, 0);
-}
-
-int DesktopTextArea::VerticalScrollPosition() const
-{
-    return area()->verticalScrollBar()->value();
-}
-
-void DesktopTextArea::SetVerticalScrollPosition(int line)
-{
-    area()->verticalScrollBar()->setValue(line);
 }
 
 int DesktopTextArea::SelectionStart() const
@@ -165,14 +150,6 @@ void DesktopTextArea::showText()
 {
     m_lineBreak = lineBreakOf(Text());
     area()->setPlainText(Text());
-}
-
-void DesktopTextArea::showAppended(const QString& text)
-{
-    QTextCursor cursor(area()->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-    area()->document()->clearUndoRedoStacks();
 }
 
 void DesktopTextArea::showLook(const Look& look)

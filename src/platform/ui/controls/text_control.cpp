@@ -21,19 +21,6 @@ void DesktopTextControl::SetText(const QString& text)
         onTextChanged();
 }
 
-void DesktopTextControl::AddText(const QString& text)
-{
-    if (text.isEmpty())
-        return;
-    m_text += text;
-    {
-        const ScopedValue showing(m_showing, true);
-        showAppended(text);
-    }
-    if (!isClosed())
-        onTextChanged();
-}
-
 void DesktopTextControl::noteEdited(const QString& text)
 {
     if (m_showing || text == m_text)

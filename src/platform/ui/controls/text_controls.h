@@ -14,7 +14,6 @@ public:
     // way that line breaks are shown alters it.
     const QString& Text() const { return m_text; }
     void SetText(const QString& text);
-    void AddText(const QString& text);
 
     // Positions count from 0.
     virtual int SelectionStart() const = 0;
@@ -72,7 +71,6 @@ protected:
 
     void setInitialText(const QString& text) override { SetText(text); }
     virtual void showText() = 0;
-    virtual void showAppended(const QString&) { showText(); }
     virtual void showLook(const Look& look) = 0;
     // For the widget's change signal.
     void noteEdited(const QString& text);
@@ -119,13 +117,8 @@ public:
     bool AllowTabs() const;
     void SetAllowTabs(bool allow);
     void SetHasVerticalScrollbar(bool has);
-    // With one, lines do not wrap.
-    void SetHasHorizontalScrollbar(bool has);
     // The wrapped line, from 0, that holds a position. Works also while the area has never been shown.
     int LineNumber(int position) const;
-    // The first visible line.
-    int VerticalScrollPosition() const;
-    void SetVerticalScrollPosition(int line);
 
     int SelectionStart() const override;
     int SelectionLength() const override;
@@ -137,7 +130,6 @@ public:
 
 protected:
     void showText() override;
-    void showAppended(const QString& text) override;
     void showLook(const Look& look) override;
     void showStandardMenu(QPoint screenPoint) override;
 

@@ -25,12 +25,12 @@ QStringList nameFilters(const std::vector<FileType>& types)
     return filters;
 }
 
-std::vector<FolderItem> ask(const FolderItemDialog& design, QFileDialog::FileMode mode)
+FolderItem ask(const FolderItemDialog& design, QFileDialog::FileMode mode)
 {
     QFileDialog dialog;
     dialog.setFileMode(mode);
     dialog.setAcceptMode(mode == QFileDialog::AnyFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setOptions(mode == QFileDialog::Directory ? QFileDialog::ShowDirsOnly : QFileDialog::HideNameFilterDetails);
+    dialog.setOptions(QFileDialog::HideNameFilterDetails);
     if (const QString title = design.Title.isEmpty() ? design.PromptText : design.Title; !title.isEmpty())
         dialog.setWindowTitle(title);
     if (!design.ActionButtonCaption.isEmpty())
@@ -44,13 +44,7 @@ std::vector<FolderItem> ask(const FolderItemDialog& design, QFileDialog::FileMod
         dialog.selectFile(QString(design.SuggestedFileName).replace('/', '-'));
     if (widgets::runDialog(dialog) != QDialog::Accepted)
         return {};
-    const QStringList paths = dialog.selectedFiles();
-    return std::vector<FolderItem>(paths.begin(), paths.end());
-}
-
-FolderItem firstOf(const std::vector<FolderItem>& items)
-{
-    return items.empty() ? FolderItem() : items.front();
+    return FolderItem(dialog.selectedFiles().value(0));
 }
 
 bool mayReplace(const FolderItem& file)
@@ -65,19 +59,14 @@ bool mayReplace(const FolderItem& file)
 
 FolderItem OpenFileDialog::ShowModal() const
 {
-    return firstOf(ask(*this, QFileDialog::ExistingFile));
-}
-
-std::vector<FolderItem> OpenFileDialog::showForSeveral() const
-{
-    return ask(*this, QFileDialog::ExistingFiles);
+    return ask(*this, QFileDialog::ExistingFile);
 }
 
 FolderItem SaveFileDialog::ShowModal() const
 {
     const QString extension = Filter.empty() ? QString() : Filter.front().Extensions.value(0);
     for (;;) {
-        const FolderItem chosen = firstOf(ask(*this, QFileDialog::AnyFile));
+        const FolderItem chosen = ask(*this, QFileDialog::AnyFile);
         if (!chosen || extension.isEmpty() || !chosen.Extension().isEmpty())
             return chosen;
         // The dialog has asked only about the name as it was typed.
@@ -85,9 +74,4 @@ FolderItem SaveFileDialog::ShowModal() const
         if (!completed.Exists() || mayReplace(completed))
             return completed;
     }
-}
-
-FolderItem SelectFolderDialog::ShowModal() const
-{
-    return firstOf(ask(*this, QFileDialog::Directory));
 }

@@ -1,4 +1,4 @@
-// Modal dialogs that ask for a file or a folder. Each gives nil when the user cancels.
+// Modal dialogs that ask for a file. Each gives nil when the user cancels.
 #pragma once
 
 #include "platform/base/folder_item.h"
@@ -26,16 +26,10 @@ public:
 class OpenFileDialog : public FolderItemDialog {
 public:
     FolderItem ShowModal() const;
-    std::vector<FolderItem> showForSeveral() const;
 };
 
 // Adds the first extension of the filter to a name without one, and asks before an existing file is chosen.
 class SaveFileDialog : public FolderItemDialog {
-public:
-    FolderItem ShowModal() const;
-};
-
-class SelectFolderDialog : public FolderItemDialog {
 public:
     FolderItem ShowModal() const;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/drag/drag_item.h"
 
+#include "platform/base/text.h"
 #include "platform/ui/graphics/picture.h"
 
 #include <QMimeData>
@@ -70,7 +71,7 @@ std::unique_ptr<QMimeData> DragItem::toMimeData() const
     QList<QUrl> files;
     for (const auto& each : m_items) {
         if (each.text)
-            texts << QString(*each.text).replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
+            texts << text::replaceLineEndings(*each.text, "\n");
         if (!each.path.isEmpty())
             files << QUrl::fromLocalFile(each.path);
         if (each.picture && !data->hasImage())

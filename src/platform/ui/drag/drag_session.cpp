@@ -6,6 +6,7 @@
 #include "platform/ui/drag/drag_picture_window.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
+#include "platform/ui/input/mouse_router.h"
 #include "platform/ui/window/window.h"
 
 #include <QApplication>
@@ -42,14 +43,6 @@ bool accepts(const DesktopControl& control, DragItem& drag)
     return false;
 }
 
-DesktopWindow* windowOf(const QObject* handle)
-{
-    for (const auto& window : DesktopWindow::all())
-        if (window->shell()->windowHandle() == handle)
-            return window.get();
-    return nullptr;
-}
-
 class DropReceiver : public QObject {
 public:
     using QObject::QObject;
@@ -59,7 +52,7 @@ protected:
     {
         if (event->type() < QEvent::DragEnter || event->type() > QEvent::Drop || !watched->isWindowType())
             return false;
-        const auto window = refTo(windowOf(watched));
+        const auto window = MouseRouter::windowOf(watched);
         if (!window)
             return false;
         if (event->type() == QEvent::DragLeave)

@@ -1,5 +1,6 @@
 #include "platform/ui/graphics/clipboard.h"
 
+#include "platform/base/text.h"
 #include "platform/ui/graphics/picture.h"
 
 #include <QClipboard>
@@ -29,7 +30,7 @@ QString Clipboard::Text() const
 
 void Clipboard::SetText(const QString& text)
 {
-    m_text = QString(text).replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
+    m_text = text::replaceLineEndings(text, "\n");
     publish();
 }
 

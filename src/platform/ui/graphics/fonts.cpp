@@ -1,5 +1,7 @@
 #include "platform/ui/graphics/fonts.h"
 
+#include "platform/base/text.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -7,11 +9,6 @@
 namespace {
 
 constexpr int kSmallSystemReduction = 2;
-
-bool isOneOf(const QString& name, const QStringList& names)
-{
-    return names.contains(name, Qt::CaseInsensitive);
-}
 
 int applicationPixelSize()
 {
@@ -29,14 +26,14 @@ QFont Fonts::make(const QString& name, double size, bool bold, bool italic, bool
     static const QStringList fixedNames{"Andale Mono", "Source Code Pro", "Courier", "Courier New", "Monospace"};
 
     QFont font = QGuiApplication::font();
-    const bool small = isOneOf(name, smallNames);
-    if (isOneOf(name, sansNames))
+    const bool small = text::isOneOf(name, smallNames);
+    if (text::isOneOf(name, sansNames))
         font.setFamilies({name, "Liberation Sans"});
-    else if (isOneOf(name, serifNames))
+    else if (text::isOneOf(name, serifNames))
         font.setFamilies({name, "Liberation Serif"});
-    else if (isOneOf(name, fixedNames))
+    else if (text::isOneOf(name, fixedNames))
         font.setFamilies({name, "Liberation Mono", QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-    else if (!small && !name.isEmpty() && name.compare(u"System", Qt::CaseInsensitive) != 0)
+    else if (!small && !name.isEmpty() && !text::same(name, "System"))
         font.setFamilies({name, font.family()});
 
     const int defaultSize = applicationPixelSize() - (small ? kSmallSystemReduction : 0);
@@ -45,11 +42,4 @@ QFont Fonts::make(const QString& name, double size, bool bold, bool italic, bool
     font.setItalic(italic);
     font.setUnderline(underline);
     return font;
-}
-
-QStringList Fonts::names()
-{
-    auto families = QFontDatabase::families();
-    families.sort(Qt::CaseInsensitive);
-    return families;
 }

@@ -10,7 +10,4 @@ namespace Fonts {
 // families that are not installed get their usual substitute.
 QFont make(const QString& name, double size, bool bold = false, bool italic = false, bool underline = false);
 
-// The installed families, sorted.
-QStringList names();
-
 } // namespace Fonts

@@ -1,5 +1,6 @@
 #include "platform/ui/graphics/graphics.h"
 
+#include "platform/base/text.h"
 #include "platform/ui/graphics/fonts.h"
 #include "platform/ui/graphics/picture.h"
 
@@ -14,10 +15,9 @@
 namespace {
 
 // Measuring and drawing both go through here, so they agree on line breaks and tabs.
-QStringList paragraphsOf(QString text)
+QStringList paragraphsOf(const QString& text)
 {
-    text.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n').replace(u'\t', u"    "_qs);
-    return text.split(u'\n');
+    return text::replaceLineEndings(text, "\n").replace(u'\t', u"    "_qs).split(u'\n');
 }
 
 QStringList wrapped(const QString& paragraph, const QFont& font, double width)

@@ -53,16 +53,6 @@ Ref<Picture> read(QImageReader& reader)
     return makeRef<Picture>(image);
 }
 
-const char* formatName(Picture::Formats format)
-{
-    switch (format) {
-    case Picture::Formats::JPEG: return "JPEG";
-    case Picture::Formats::TIFF: return "TIFF";
-    case Picture::Formats::PNG: break;
-    }
-    return "PNG";
-}
-
 } // namespace
 
 Picture::Picture(int width, int height) : m_image(blankImage(width, height, Qt::transparent)) {}
@@ -100,9 +90,10 @@ QByteArray Picture::ToData(Formats format, int quality) const
 {
     // JPEG knows no transparency, and would show it as black.
     const bool jpeg = format == Formats::JPEG;
+    const char* name = jpeg ? "JPEG" : "PNG";
     QBuffer buffer;
-    if (!(jpeg ? onWhite(image()) : image()).save(&buffer, formatName(format), jpeg ? quality : -1))
-        throw UnsupportedFormatException(QString("The picture cannot be written as %1.").arg(formatName(format)));
+    if (!(jpeg ? onWhite(image()) : image()).save(&buffer, name, jpeg ? quality : -1))
+        throw UnsupportedFormatException(QString("The picture cannot be written as %1.").arg(name));
     return buffer.data();
 }
 

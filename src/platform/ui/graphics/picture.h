@@ -15,7 +15,7 @@ class Graphics;
 
 class Picture {
 public:
-    enum class Formats { PNG, JPEG, TIFF };
+    enum class Formats { PNG, JPEG };
     static constexpr int kDefaultQuality = 85;
 
     // Transparent. A size below 1 throws OutOfBoundsException.

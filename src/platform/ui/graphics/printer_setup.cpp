@@ -1,6 +1,7 @@
 #include "platform/ui/graphics/printer_setup.h"
 
 #include "platform/base/exception.h"
+#include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/graphics.h"
 
 #include <QApplication>
@@ -125,9 +126,9 @@ bool PrinterSetup::ask(Dialog dialog)
 {
     if (dialogHandler)
         return dialogHandler(dialog, *m_printer);
-    if (dialog == Dialog::PageSetup)
-        return QPageSetupDialog(m_printer.get()).exec() == QDialog::Accepted;
-    return QPrintDialog(m_printer.get()).exec() == QDialog::Accepted;
+    const auto accepted = [](QDialog&& window) { return widgets::runDialog(window) == QDialog::Accepted; };
+    return dialog == Dialog::PageSetup ? accepted(QPageSetupDialog(m_printer.get()))
+                                       : accepted(QPrintDialog(m_printer.get()));
 }
 
 bool PrinterSetup::ShowPageSetupDialog()

@@ -21,8 +21,6 @@ public:
     void SetSettings(const QString& settings);
 
     // Dots per inch that drawing may use at most: 72 at first, -1 for all that the printer has.
-    int MaximumHorizontalResolution() const { return m_maximumResolution; }
-    int MaximumVerticalResolution() const { return m_maximumResolution; }
     void SetMaximumHorizontalResolution(int dotsPerInch) { m_maximumResolution = dotsPerInch; }
     void SetMaximumVerticalResolution(int dotsPerInch) { m_maximumResolution = dotsPerInch; }
     int HorizontalResolution() const;

@@ -12,13 +12,13 @@ QColor themed(QPalette::ColorRole role, QPalette::ColorGroup group = QPalette::A
     return QGuiApplication::palette().color(group, role);
 }
 
+} // namespace
+
 bool isDark(const QColor& color)
 {
     constexpr int kMiddleBrightness = 150;
     return (299 * color.red() + 587 * color.green() + 114 * color.blue()) / 1000 < kMiddleBrightness;
 }
-
-} // namespace
 
 QColor TextColor()
 {
@@ -46,7 +46,7 @@ QColor FieldColor()
 }
 QColor FrameColor()
 {
-    return IsDarkMode() ? FillColor().lighter(190) : FillColor().darker(135);
+    return FillColor().darker(135);
 }
 QColor DarkTingeColor()
 {
@@ -55,10 +55,6 @@ QColor DarkTingeColor()
 QColor LightTingeColor()
 {
     return themed(QPalette::Light);
-}
-bool IsDarkMode()
-{
-    return isDark(FillColor());
 }
 
 QColor InactiveHighlightColor()

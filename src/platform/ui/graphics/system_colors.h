@@ -1,4 +1,4 @@
-// The desktop theme's colours, for code that paints by itself.
+// The desktop theme's colours, for code that paints by itself. They are always light: see app/style.cpp.
 #pragma once
 
 #include <QColor>
@@ -17,8 +17,8 @@ QColor FieldColor();
 QColor FrameColor();
 QColor DarkTingeColor();
 QColor LightTingeColor();
-bool IsDarkMode();
 
+bool isDark(const QColor& color);
 // Black or white, whichever is legible on `background`.
 QColor textOn(const QColor& background);
 

@@ -17,11 +17,6 @@ bool isReturnOrEnter(const QString& key)
     return key == Return || key == Enter;
 }
 
-bool isArrow(const QString& key)
-{
-    return key == Left || key == Right || key == Up || key == Down;
-}
-
 } // namespace Keys
 
 namespace Keyboard {

@@ -12,7 +12,6 @@ inline constexpr QChar Escape{27}, Left{28}, Right{29}, Up{30}, Down{31}, Delete
 // The character's number, 0 for an empty text.
 int code(const QString& key);
 bool isReturnOrEnter(const QString& key);
-bool isArrow(const QString& key);
 
 } // namespace Keys
 

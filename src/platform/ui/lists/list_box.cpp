@@ -183,18 +183,6 @@ void DesktopListBox::SetScrollPosition(int row)
     view().verticalScrollBar()->setValue(row);
 }
 
-int DesktopListBox::ScrollPositionX() const
-{
-    view().layOut();
-    return view().horizontalScrollBar()->value();
-}
-
-void DesktopListBox::SetScrollPositionX(int pixels)
-{
-    view().layOut();
-    view().horizontalScrollBar()->setValue(pixels);
-}
-
 void DesktopListBox::scrollToRow(int row)
 {
     checkIndex(row, RowCount());

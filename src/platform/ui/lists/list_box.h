@@ -114,7 +114,6 @@ public:
     void SetCellCheckBoxStateAt(int row, int column, CheckStates state);
     QString CellTooltipAt(int row, int column) const;
     void SetCellTooltipAt(int row, int column, const QString& text);
-    void SetCellBoldAt(int row, int column, bool bold);
     // The colour of the cell's grid lines.
     void SetCellBorderColorAt(int row, int column, const QColor& color);
     void RefreshCell(int row, int column);
@@ -174,11 +173,9 @@ public:
     bool AllowRowDragging = false;
     bool AllowRowReordering = false;
 
-    // The first row shown, and the pixels scrolled to the left.
+    // The first row shown.
     int ScrollPosition() const;
     void SetScrollPosition(int row);
-    int ScrollPositionX() const;
-    void SetScrollPositionX(int pixels);
     void scrollToRow(int row);
 
     // In the control's coordinates, header included; -1 where there is no row or column.

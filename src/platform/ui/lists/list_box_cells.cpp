@@ -112,10 +112,6 @@ void DesktopListBox::SetCellTooltipAt(int row, int column, const QString& text)
 {
     setInCell(row, column, &ListCell::tooltip, text);
 }
-void DesktopListBox::SetCellBoldAt(int row, int column, bool bold)
-{
-    setInCell(row, column, &ListCell::bold, bold);
-}
 void DesktopListBox::SetCellBorderColorAt(int row, int column, const QColor& color)
 {
     setInCell(row, column, &ListCell::borderColor, color);

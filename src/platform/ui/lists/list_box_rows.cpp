@@ -1,3 +1,4 @@
+#include "platform/base/text.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/list_columns.h"
 #include "platform/ui/lists/list_rows.h"
@@ -72,7 +73,7 @@ void DesktopListBox::SetInitialValue(const QString& text)
     DesktopListBox::RemoveAllRows();
     if (text.isEmpty())
         return;
-    QStringList lines = QString(text).replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n').split(u'\n');
+    QStringList lines = text::lines(text);
     if (m_hasHeader) {
         const QStringList headers = lines.takeFirst().split(u'\t');
         for (int column = 0; column < std::min<qsizetype>(ColumnCount(), headers.size()); ++column)

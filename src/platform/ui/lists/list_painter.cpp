@@ -1,5 +1,6 @@
 #include "platform/ui/lists/list_painter.h"
 
+#include "platform/base/text.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/shapes.h"
 #include "platform/ui/graphics/system_colors.h"
@@ -20,7 +21,7 @@ constexpr int kSortMarkWidth = 14;
 QString firstCharacters(const QString& text)
 {
     constexpr int kMostCharacters = 500;
-    return text.left(kMostCharacters).replace(u"\r\n"_qs, u" "_qs).replace(u'\r', u' ').replace(u'\n', u' ');
+    return text::replaceLineEndings(text.left(kMostCharacters), " ");
 }
 
 int baseLine(const Graphics& g)
@@ -113,7 +114,6 @@ void ListPainter::paintContent(int row, int column, const QRect& cell, const QCo
     g.SetDrawingColor(textColor);
     {
         const ListRow& data = (*m_box.m_rows)[row];
-        g.SetBold(g.Bold() || data.cell(column).bold);
         if (!parts.expander.isEmpty())
             shapes::drawChevron(g, QRectF(parts.expander).center(), data.expanded ? Qt::DownArrow : Qt::RightArrow);
         g.DrawPicture(data.image, parts.image.x(), parts.image.y(), parts.image.width(), parts.image.height());

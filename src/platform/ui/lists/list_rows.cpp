@@ -6,8 +6,8 @@ bool ListCell::operator==(const ListCell& other) const
 {
     // Variants of different types, such as 1 and true, would otherwise be equal.
     return offset == other.offset && type == other.type && alignment == other.alignment &&
-           checkState == other.checkState && bold == other.bold && borderColor == other.borderColor &&
-           tooltip == other.tooltip && tag.metaType() == other.tag.metaType() && tag == other.tag;
+           checkState == other.checkState && borderColor == other.borderColor && tooltip == other.tooltip &&
+           tag.metaType() == other.tag.metaType() && tag == other.tag;
 }
 
 const ListCell& ListRow::cell(int column) const

@@ -22,7 +22,6 @@ struct ListCell {
     ListCellType type = ListCellType::Default;
     ListAlignment alignment = ListAlignment::Default;
     ListCheckState checkState = ListCheckState::Unchecked;
-    bool bold = false;
 
     bool operator==(const ListCell& other) const;
 };

@@ -89,13 +89,6 @@ void DesktopTreeView::ExpandAll(bool expanded)
     expandBranch(*m_root, expanded);
 }
 
-void DesktopTreeView::RemoveNode(const Ref<TreeViewNode>& node)
-{
-    const Ref<TreeViewNode> removed = node;
-    if (removed->tree() == this)
-        removed->m_parent->removeChild(*removed);
-}
-
 void DesktopTreeView::RemoveAllNodes()
 {
     for (const auto& node : std::exchange(m_root->m_children, {}))

@@ -12,7 +12,6 @@
 #include <vector>
 
 class DesktopTreeView;
-class Picture;
 class TreeWidget;
 
 // Made with makeRef. A node stays valid after it has left its tree.
@@ -30,12 +29,9 @@ public:
     bool HasTextColor() const { return m_textColor.isValid(); }
     bool FontBold() const { return m_bold; }
     void SetFontBold(bool bold);
-    const Ref<Picture>& Icon() const { return m_icon; }
-    void SetIcon(const Ref<Picture>& icon);
 
     // Takes the node away from where it was.
     void AppendNode(const Ref<TreeViewNode>& node);
-    void RemoveNode(int index);
     int NodeCount() const { return int(m_children.size()); }
     Ref<TreeViewNode> Node(int index) const;
     // Nil at the top level, where Depth is 1.
@@ -62,7 +58,6 @@ private:
 
     QString m_text;
     QColor m_textColor;
-    Ref<Picture> m_icon;
     std::vector<Ref<TreeViewNode>> m_children;
     TreeViewNode* m_parent = nullptr;
     DesktopTreeView* m_tree = nullptr; // set on a tree's hidden root only
@@ -85,7 +80,6 @@ public:
     ~DesktopTreeView() override;
 
     void AppendNode(const Ref<TreeViewNode>& node);
-    void RemoveNode(const Ref<TreeViewNode>& node);
     void RemoveAllNodes();
     int RootNodeCount() const;
     Ref<TreeViewNode> RootNodes(int index) const;

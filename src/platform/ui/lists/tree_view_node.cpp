@@ -40,10 +40,6 @@ void TreeViewNode::SetFontBold(bool bold)
 {
     assign(m_bold, bold);
 }
-void TreeViewNode::SetIcon(const Ref<Picture>& icon)
-{
-    assign(m_icon, icon);
-}
 
 void TreeViewNode::AppendNode(const Ref<TreeViewNode>& node)
 {
@@ -57,11 +53,6 @@ void TreeViewNode::AppendNode(const Ref<TreeViewNode>& node)
     m_children.push_back(child);
     if (auto* owner = tree())
         owner->structureChanged();
-}
-
-void TreeViewNode::RemoveNode(int index)
-{
-    removeChild(*Node(index));
 }
 
 void TreeViewNode::removeChild(TreeViewNode& child)

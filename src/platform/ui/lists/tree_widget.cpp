@@ -2,7 +2,6 @@
 
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/graphics.h"
-#include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/shapes.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/lists/row_keys.h"
@@ -123,13 +122,7 @@ void TreeWidget::paintRow(DesktopTreeView& control, QPainter& painter, int row)
     if (node->HasExpander())
         shapes::drawChevron(g, QPointF(left - kIndent / 2.0, g.Height() / 2.0),
                             node->Expanded() ? Qt::DownArrow : Qt::RightArrow);
-    int x = left + kTextGap;
-    if (const auto icon = node->Icon()) {
-        const QSize size =
-            QSize(icon->Width(), icon->Height()).scaled(icon->Width(), g.Height() - 2, Qt::KeepAspectRatio);
-        g.DrawPicture(icon, left, (g.Height() - size.height()) / 2, size.width(), size.height());
-        x += size.width() + kTextGap;
-    }
+    const int x = left + kTextGap;
     g.SetBold(node->FontBold());
     if (x < g.Width())
         g.DrawText(node->Text().simplified(), x, qRound((g.Height() - g.TextHeight()) / 2 + g.FontAscent()),

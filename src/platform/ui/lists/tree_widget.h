@@ -12,7 +12,7 @@ public:
 
     TreeWidget();
 
-    // Where a node's icon, or else its text, begins.
+    // Where a node's content begins.
     static int contentLeft(const TreeViewNode& node) { return kTextGap + node.Depth() * kIndent; }
 
     void invalidate();

@@ -12,6 +12,9 @@ using Chosen = std::function<void(const Ref<DesktopMenuItem>&)>;
 
 QString captionOf(const DesktopMenuItem& item)
 {
+    // Qt shows the text of a separator as a heading.
+    if (item.isSeparator())
+        return {};
     QString caption = item.HasAccessKey() ? item.Text() : widgets::plainCaption(item.Text());
     return caption.replace('\t', ' ').replace('\n', ' ');
 }

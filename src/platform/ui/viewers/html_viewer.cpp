@@ -7,13 +7,6 @@
 
 DesktopHTMLViewer::DesktopHTMLViewer() : DesktopControl(new QTextBrowser, {.usesPresses = true, .usesWheel = true})
 {
-    // Pages choose their colours for white paper, whatever the theme.
-    QPalette paper = browser().palette();
-    paper.setColor(QPalette::Base, Qt::white);
-    paper.setColor(QPalette::Text, Qt::black);
-    browser().setPalette(paper);
-    browser().document()->setDefaultStyleSheet("a { color: #0b57d0; }");
-
     browser().setOpenLinks(false);
     QObject::connect(&browser(), &QTextBrowser::anchorClicked, signalContext(), [this](const QUrl& url) {
         deliver([&] {
@@ -41,21 +34,9 @@ void DesktopHTMLViewer::LoadPage(const FolderItem& file)
         browser().setSource(url, QTextDocument::HtmlResource);
 }
 
-void DesktopHTMLViewer::LoadPage(const QString& html)
-{
-    browser().setHtml(html);
-}
 QString DesktopHTMLViewer::Text() const
 {
     return browser().toPlainText();
-}
-bool DesktopHTMLViewer::CanGoBack() const
-{
-    return browser().isBackwardAvailable();
-}
-bool DesktopHTMLViewer::CanGoForward() const
-{
-    return browser().isForwardAvailable();
 }
 void DesktopHTMLViewer::GoBack()
 {

@@ -12,12 +12,9 @@ public:
 
     // Throws IOException when the file cannot be read.
     void LoadPage(const FolderItem& file);
-    void LoadPage(const QString& html);
     // The page without its markup.
     QString Text() const;
 
-    bool CanGoBack() const;
-    bool CanGoForward() const;
     void GoBack();
     void GoForward();
 

@@ -69,7 +69,6 @@ public:
     void SetMinimumHeight(int height);
     void SetMaximumWidth(int width);
     void SetMaximumHeight(int height);
-    void SetResizeable(bool resizeable);
 
     // Brings it to the front and raises Activated. A parent keeps it above itself.
     void Show(const Ref<DesktopWindow>& parent = {});

@@ -77,12 +77,6 @@ void DesktopWindow::SetMaximumHeight(int height)
     applyLimits();
 }
 
-void DesktopWindow::SetResizeable(bool resizeable)
-{
-    m_design.resizeable = resizeable;
-    applyLimits();
-}
-
 void DesktopWindow::Minimize()
 {
     m_shell->setWindowState(m_state | Qt::WindowMinimized);
