@@ -74,6 +74,11 @@ imScriptProperties ofEvent(const QString& eventName, const QString& windowName)
     return ownedBy({}, {}, {}, windowName);
 }
 
+QString failureHeading()
+{
+    return imStrings::imScriptError() + "\n";
+}
+
 // What a failed run must not leave behind: a veto that it has set on its way, or a wait cursor.
 class SessionSnapshot {
 public:
@@ -124,9 +129,20 @@ protected:
         m_script.MessageReported({false, imScripting::WarningCodeToString(number), location, details});
     }
 
-    void onRuntimeError(const RuntimeException& exception) override { fail(imScript::FailureText(exception)); }
+    // The failure of a nested script has told its own line already.
+    void onRuntimeError(const RuntimeException& exception, int line) override
+    {
+        const bool isNested = exception.Message.startsWith(failureHeading());
+        fail(imScript::FailureText(exception) + (line > 0 && !isNested ? placeOf(line) : QString()));
+    }
 
 private:
+    QString placeOf(int line) const
+    {
+        const QString& name = m_script.properties().ScriptName;
+        return "\nLine " + QString::number(line) + (name.isEmpty() ? QString() : QString(" of \"" + name + "\""));
+    }
+
     const imScript& m_script;
 };
 
@@ -156,7 +172,7 @@ imScript imScript::ofMenuEntry(const QString& guid, const QString& name)
 
 QString imScript::FailureText(const RuntimeException& exception)
 {
-    const QString prefix = imStrings::imScriptError() + "\n";
+    const QString prefix = failureHeading();
     if (exception.Message.isEmpty())
         return prefix + exception.className() + " (" + QString::number(exception.ErrorNumber) + ")";
     // The failure of a nested script has the prefix already.
@@ -221,9 +237,10 @@ QString imScript::RunStoredScript()
     }
     if (m_properties.ScriptCode.isEmpty())
         return {};
-    // On an object of its own: the script may close the window that owns this one.
-    return imScript().ExecuteSource(m_properties.ScriptCode, text::same(m_properties.RunWindowName, kLinkWindow),
-                                    m_properties.ControlName, false);
+    // On a copy: the script may close the window that owns this object.
+    return imScript(m_properties)
+        .ExecuteSource(m_properties.ScriptCode, text::same(m_properties.RunWindowName, kLinkWindow),
+                       m_properties.ControlName, false);
 }
 
 void imScript::ImRunScript(bool autoEdit)

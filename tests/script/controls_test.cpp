@@ -215,3 +215,16 @@ TEST_F(ScriptControls, AFieldRunsItsScriptOnlyOnTheStoredTrigger)
     type(field, "b");
     EXPECT_EQ(find<imTextArea>("Notes")->Text(), "B");
 }
+
+TEST_F(ScriptControls, AComboBoxsOwnScriptReadsItsTagWithoutStartingItselfAgain)
+{
+    FieldScripts engine;
+    const ScopedValue<FieldScripts*> real(FieldScripts::current, &engine);
+    const auto box = find<imComboBox>("Combo");
+    box->AddRow("Half", "50");
+    box->HasScript = true;
+    startEditing();
+    storeScript(box->GUID, R"(SetText("Notes", GetText("Notes") + ComboBoxGetRowTag("Combo")))", 1);
+    box->SetSelectedRowIndex(box->RowCount() - 1);
+    EXPECT_EQ(find<imTextArea>("Notes")->Text(), "50");
+}

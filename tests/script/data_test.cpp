@@ -1,4 +1,6 @@
 #include "core/app/app.h"
+#include "db/session/session.h"
+#include "platform/sql/sqlite_database.h"
 #include "script/letter_template.h"
 #include "script_runs.h"
 #include "support/driver.h"
@@ -79,6 +81,18 @@ TEST_F(ScriptData, StoredValuesAndFoldersAreReadByRecord)
               "Meier||Friends'");
     EXPECT_EQ(script::letterValue("imTF_adr_LastName", 7), " Meier ");
     EXPECT_EQ(script::letterValue("imTF_adr_Nothing", 7), "");
+}
+
+TEST_F(ScriptData, AComboBoxThatStoresAnIdGivesTheTextOfItsCodeTable)
+{
+    execute("CREATE TABLE im_grades (id INTEGER, Code TEXT)");
+    execute("INSERT INTO im_grades VALUES (4, 'Gold')");
+    execute("ALTER TABLE im_addresses ADD COLUMN Grade INTEGER");
+    execute("INSERT INTO im_addresses (id, Grade) VALUES (7, 4), (8, 5)");
+    imDB::imTempTables->ExecuteSQL(
+        "UPDATE screen_fields SET ControlType = 'ComboBox', DBFieldType = 'Integer', DBTableName = 'grades', "
+        "DBFieldName = 'Grade' WHERE ScreenFieldName = 'imTF_adr_LastName'");
+    EXPECT_EQ(printed("Print GetText(\"imTF_adr_LastName\", 7)\nPrint GetText(\"imTF_adr_LastName\", 8)"), "Gold|");
 }
 
 TEST(LetterTemplates, ValuesAreEscapedAndEverythingElseIsCopied)

@@ -36,10 +36,10 @@ TEST_F(Scripts, EveryFailureBecomesOneText)
     const std::pair<QString, QString> cases[] = {
         {"Print Input(\"?\") + imNameOwner", ""},
         {"Dim a As Integer\na = b\na = c", "Undefined identifier. (2)"},
-        {kRaise, kPrefix + "Broken"},
-        {"Raise New NilObjectException", kPrefix + "NilObjectException (0)"},
-        {R"(RunScript("raises"))", kPrefix + "Broken"},
-        {R"(RunScript("miscompiles"))", kPrefix + "Undefined identifier. (2)"},
+        {kRaise, kPrefix + "Broken\nLine 3"},
+        {"Raise New NilObjectException", kPrefix + "NilObjectException (0)\nLine 1"},
+        {R"(RunScript("raises"))", kPrefix + "Broken\nLine 3 of \"raises\""},
+        {R"(RunScript("miscompiles"))", kPrefix + "Undefined identifier. (2)\nLine 1"},
         {"RunScript(\"blank\")\nRunScript(\"\")\nRunScript(\"no' such\")", ""},
         {"Try\nRunScript(\"raises\")\nCatch e As RuntimeException\nEnd Try", ""},
         {R"(RunScript("itself"))", kPrefix + "Scripts run each other too deeply."},
@@ -102,7 +102,7 @@ TEST_F(Scripts, AnEditorGetsAllMessagesInPlaceOfTheFailureText)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_THAT(rows[0].toStdString(), testing::MatchesRegex("warning .* Unknown pragma name."));
     EXPECT_THAT(messages(), IsEmpty());
-    EXPECT_EQ(script.ExecuteSource(kRaise, false, {}, false), kPrefix + "Broken");
+    EXPECT_EQ(script.ExecuteSource(kRaise, false, {}, false), kPrefix + "Broken\nLine 3");
 }
 
 TEST_F(Scripts, TheDefaultLayoutsScriptsCompile)

@@ -112,6 +112,31 @@ TEST_F(ProgramScripts, AVetoOrAFailureKeepsTheRecordUnsavedAndOnScreen)
     EXPECT_EQ(count("im_addresses WHERE LastName = 'Maier'"), 1);
 }
 
+TEST_F(ProgramScripts, InsertingAndDeletingAreStoppedByAVetoOrARuntimeError)
+{
+    const QString insert = "C05B0C75-E449-4752-AB16-65693A6A00A1";
+    const QString remove = "E8AC18FC-3956-42B8-AF94-86CF7FA5B10E";
+    const QString fails = "\nPrint GetText(\"imTA_lnk_p01_Notes\")";
+    open(imModul::finance, "301");
+    for (const QString& source : {QString("AbortDelete(1)"), fails}) {
+        storeScript(remove, source);
+        Actions::imEditDelete();
+    }
+    Actions::imEditInsert();
+    type("imTF_fin_EntryText", "New");
+    for (const QString& source : {QString("AbortInsert(1)"), fails}) {
+        storeScript(insert, source);
+        save();
+    }
+    EXPECT_THAT(rows("SELECT EntryText FROM im_finances"), ElementsAre("Fee"));
+    const auto told = HasSubstr("Not found : imTA_lnk_p01_Notes\nLine 2 of");
+    EXPECT_THAT(messages(), ElementsAre(told, told));
+
+    storeScript(insert, "");
+    save();
+    EXPECT_THAT(rows("SELECT EntryText FROM im_finances ORDER BY id"), ElementsAre("Fee", "New"));
+}
+
 TEST_F(ProgramScripts, AButtonStartsEditingAndItsFailureCancelsThatEdit)
 {
     const auto button = find("imSB_fin_NextNumber");

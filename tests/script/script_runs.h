@@ -18,7 +18,7 @@ inline QString printed(const QString& source, Window window = Window::main)
     engine.Context = makeRef<script::WindowContext>(window, "Test");
     engine.Source = source;
     engine.Print.connect([&](const QString& text) { lines << text; });
-    engine.RuntimeError.connect([&](const RuntimeException& error) { lines << "!" + error.className(); });
+    engine.RuntimeError.connect([&](const RuntimeException& error, int) { lines << "!" + error.className(); });
     engine.CompilerError.connect([&](const ScriptLocation& location, qint64 number, const QVariantMap&) {
         lines << QString("!%1 (%2)").arg(imScripting::ErrorCodeToString(number)).arg(location.Line);
         return true;

@@ -33,8 +33,9 @@ void connectToTerminal(ScriptEngine& engine)
     engine.CompilerWarning.connect([](const ScriptLocation& location, qint64 number, const QVariantMap& details) {
         report("warning", location, number, details);
     });
-    engine.RuntimeError.connect([](const RuntimeException& exception) {
-        std::cerr << exception.className().toStdString() << ": " << exception.Message.toStdString() << '\n';
+    engine.RuntimeError.connect([](const RuntimeException& exception, int line) {
+        std::cerr << "line " << line << ": " << exception.className().toStdString() << ": "
+                  << exception.Message.toStdString() << '\n';
     });
 }
 

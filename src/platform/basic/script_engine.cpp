@@ -59,10 +59,12 @@ bool ScriptEngine::Run()
             throw basic::StackOverflowException("Scripts run each other too deeply.");
         basic::Machine(*program, limits.bytes, limits.steps).run();
         return true;
+    } catch (const basic::UncaughtException& exception) {
+        onRuntimeError(exception, exception.line);
     } catch (const RuntimeException& exception) {
-        onRuntimeError(exception);
-        return false;
+        onRuntimeError(exception, 0);
     }
+    return false;
 }
 
 bool ScriptEngine::onCompilerError(const ScriptLocation& location, qint64 number, const QVariantMap& details)
@@ -75,9 +77,9 @@ void ScriptEngine::onCompilerWarning(const ScriptLocation& location, qint64 numb
     CompilerWarning(location, number, details);
 }
 
-void ScriptEngine::onRuntimeError(const RuntimeException& exception)
+void ScriptEngine::onRuntimeError(const RuntimeException& exception, int line)
 {
-    RuntimeError(exception);
+    RuntimeError(exception, line);
 }
 
 void ScriptEngine::onPrint(const QString& text)

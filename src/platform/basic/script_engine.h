@@ -45,15 +45,16 @@ public:
     /// name what it is about. Answer true to hear of no more.
     Event<bool(const ScriptLocation& location, qint64 number, const QVariantMap& details)> CompilerError;
     Event<void(const ScriptLocation& location, qint64 number, const QVariantMap& details)> CompilerWarning;
-    /// The exception that ended the script. Its className() is that of the script's class.
-    Event<void(const RuntimeException& exception)> RuntimeError;
+    /// The exception that ended the script. Its className() is that of the script's class. `line` is where it was
+    /// first raised, or 0 if the failure belongs to the run as a whole.
+    Event<void(const RuntimeException& exception, int line)> RuntimeError;
     Event<void(const QString& text)> Print;
     Event<QString(const QString& prompt)> Input;
 
 protected:
     virtual bool onCompilerError(const ScriptLocation& location, qint64 number, const QVariantMap& details);
     virtual void onCompilerWarning(const ScriptLocation& location, qint64 number, const QVariantMap& details);
-    virtual void onRuntimeError(const RuntimeException& exception);
+    virtual void onRuntimeError(const RuntimeException& exception, int line);
     virtual void onPrint(const QString& text);
     virtual QString onInput(const QString& prompt);
 

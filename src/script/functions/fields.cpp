@@ -105,18 +105,23 @@ struct ValueAccess {
     void (*set)(const Call& call, const QString& name, const QString& value);
 };
 
+// A wrong name ends a script of the main window, while one of the link window is told and goes on.
 template <class Control>
-constexpr ValueAccess kAccess = {[](const Call& call, const QString& name) {
-                                     // A wrong name ends a script of the main window, while one of the link window is
-                                     // told and goes on.
-                                     const auto control = call.isMain()
-                                                              ? requireField<Control>(call, name)
-                                                              : findFieldOrReport<Control>(call, "Name", name);
-                                     return control ? read(*control) : QString();
-                                 },
-                                 [](const Call& call, const QString& name, const QString& value) {
-                                     write(*requireField<Control>(call, name), value);
-                                 }};
+QString readByName(const Call& call, const QString& name)
+{
+    const auto control =
+        call.isMain() ? requireField<Control>(call, name) : findFieldOrReport<Control>(call, "Name", name);
+    return control ? read(*control) : QString();
+}
+
+template <class Control>
+void writeByName(const Call& call, const QString& name, const QString& value)
+{
+    write(*requireField<Control>(call, name), value);
+}
+
+template <class Control>
+constexpr ValueAccess kAccess = {readByName<Control>, writeByName<Control>};
 
 // Null for a field without a value, such as a picture or a button.
 const ValueAccess* accessTo(const Call& call, const QString& name)

@@ -168,7 +168,7 @@ struct CellWriter {
     static void formatted(const Call& call, qint64 book, qint64 row, qint64 column, Value... value, qint64 format)
     {
         const auto workbook = workbookWithFile(call, book);
-        if (!workbook || row < 0 || column < 0)
+        if (!workbook)
             return;
         // Scripts get no result here, so saving tells the user about what is missing.
         const bool isWritten =

@@ -38,7 +38,7 @@ protected:
     {
         engine.Context = host;
         engine.Print.connect([this](const QString& text) { printed.append(text); });
-        engine.RuntimeError.connect([this](const RuntimeException& e) {
+        engine.RuntimeError.connect([this](const RuntimeException& e, int) {
             failures.append(QString("%1 %2 %3").arg(e.className(), e.Message).arg(e.ErrorNumber));
         });
         engine.CompilerError.connect([this](const ScriptLocation& at, qint64 number, const QVariantMap&) {
@@ -123,7 +123,7 @@ TEST_F(Engine, RunsOtherEnginesButNotItselfAndNotWithoutEnd)
         inner.Context = host;
         inner.Source = source;
         QString failure;
-        inner.RuntimeError.connect([&](const RuntimeException& e) { failure = e.Message; });
+        inner.RuntimeError.connect([&](const RuntimeException& e, int) { failure = e.Message; });
         if (!inner.Run())
             throw RuntimeException(failure);
     });
@@ -160,3 +160,27 @@ TEST_F(Engine, LimitsStopWhatGrowsOrRunsWithoutEnd)
 }
 
 } // namespace
+
+TEST_F(Engine, ARuntimeErrorTellsTheLineInWhichItWasFirstRaised)
+{
+    const std::pair<QString, int> cases[] = {
+        {"Print 1\n\nPrint 1 \\ zero", 4},
+        {"Sub Inner()\nPrint 1 \\ zero\nEnd Sub\nInner", 3},
+        {"Function One() As Integer\nReturn 1\nEnd Function\nPrint One \\ zero", 5},
+        {"If zero = 1 Then\nElseIf 1 \\ zero = 1 Then\nEnd If", 3},
+        {"Select Case zero\nCase 1\nCase 1 \\ zero\nEnd Select", 4},
+        {"Do\nPrint 1\nLoop Until 1 \\ zero = 1", 4},
+        {"zero = 1\nWhile 1 \\ zero = 1\nzero = 0\nWend", 3},
+        {"Class Box\nDim part As Integer = 1 \\ zero\nEnd Class\nDim box1 As New Box", 3},
+        {"Try\nPrint 1 \\ zero\nCatch e As IOException\nEnd Try", 3},
+        {"Try\nPrint 1 \\ zero\nFinally\nTry\nRaise New IOException\nCatch\nEnd Try\nEnd Try", 3},
+        {"Try\nPrint 1 \\ zero\nCatch\nRaise New IOException\nEnd Try", 5},
+        {"Sub Endlessly()\nEndlessly\nEnd Sub\nEndlessly", 3},
+    };
+    int failedLine = 0;
+    engine.RuntimeError.connect([&](const RuntimeException&, int line) { failedLine = line; });
+    for (const auto& [source, line] : cases) {
+        run("Dim zero As Integer\n" + source);
+        EXPECT_EQ(std::exchange(failedLine, 0), line) << source.toStdString();
+    }
+}

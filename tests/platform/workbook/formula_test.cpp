@@ -1,5 +1,9 @@
 #include "peer.h"
 
+#include "platform/workbook/book_stream.h"
+#include "platform/workbook/compound_file.h"
+#include "platform/workbook/formula_tokens.h"
+
 using Formula = WorkbookTest;
 
 TEST_F(Formula, IsReadBackAsItWasMeant)
@@ -30,6 +34,24 @@ TEST_F(Formula, PassesOperandsInTheClassThatTheFunctionWants)
     for (int row = 0; const char* formula : {"SUM(A1:A2)", "SUM(A1:A2*2)", "SUMPRODUCT(A1:A2*2)", "ABS(A1:A2)"})
         sheet->WriteFormula(row++, 1, formula);
     EXPECT_EQ(saved("[hex(data[22]) for data in records(6)]"), "['0x25', '0x45', '0x65', '0x45']");
+}
+
+TEST_F(Formula, FindsTheDefinedNamesOfATemplate)
+{
+    // xlwt defines no names, so two are put in by hand.
+    book.AddSheet("Data");
+    auto file = xls::readCompoundFile(book.SaveToMemory());
+    xls::BookStream stream(file.children[0].content);
+    for (const QString name : {"Net", "Tax"}) {
+        xls::Writer record;
+        record.u16(0).u8(0).u8(int(name.size())).u16(3).u32(0).u32(0).text(name).u8(xls::token::integer).u16(7);
+        stream.names.read({{xls::Id::name, record.bytes}});
+    }
+    file.children[0].content = stream.write();
+    ASSERT_TRUE(book.LoadFromMemory(xls::writeCompoundFile(file)));
+
+    EXPECT_TRUE(book.GetSheet(0)->WriteFormula(0, 0, "tax*SUM(NET)"));
+    EXPECT_EQ(saved("formulas()"), "['Tax*SUM(Net)']");
 }
 
 TEST_F(Formula, AnInvalidOneIsRefusedWithItsReasonAndLeavesTheCell)

@@ -121,6 +121,7 @@ void Checker::setFirstValues(const Scope* instanceScope)
         if (!first.source->value || (isField ? first.scope : nullptr) != instanceScope)
             continue;
         const QScopedValueRollback scope(m_scope, first.scope);
+        const QScopedValueRollback line(m_line, first.source->name->where.Line);
         const Node* place =
             isField ? m_make.field(m_make.read(m_body.self), first.variable) : m_make.read(first.variable);
         attempt([&] {

@@ -269,6 +269,7 @@ private:
     int m_declarationDepth = 0;
     int m_expressionDepth = 0;
     Body m_body;
+    int m_line = 0; ///< Of the statement that is being checked.
 };
 
 } // namespace basic

@@ -16,7 +16,7 @@ void Checker::checkIf(const ast::Statement& statement)
         const Node* test = nullptr;
         if (branch.condition)
             attempt([&] { test = condition(*branch.condition); });
-        result.arms.push_back({test, block(branch.body)});
+        result.arms.push_back({test, block(branch.body), branch.condition ? branch.condition->where.Line : 0});
     }
 }
 
@@ -30,7 +30,11 @@ void Checker::checkSelect(const ast::Statement& statement)
             Nodes tests;
             for (const ast::CaseTest& test : branch.tests)
                 attempt([&] { tests.push_back(caseTest(subject, test)); });
-            choice.arms.push_back({tests.empty() ? nullptr : m_make.logic(Node::Or, tests), block(branch.body)});
+            if (tests.empty())
+                choice.arms.push_back({nullptr, block(branch.body)});
+            else
+                choice.arms.push_back(
+                    {m_make.logic(Node::Or, tests), block(branch.body), branch.tests.front().value->where.Line});
         }
         m_body.exitables.pop_back();
     });
@@ -72,8 +76,10 @@ void Checker::checkLoop(const ast::Statement& statement)
             checkStatements(statement.body);
         });
         m_body.exitables.pop_back();
-        if (statement.kind == Syntax::Do && statement.limit)
+        if (statement.kind == Syntax::Do && statement.limit) {
             loop.until = condition(*statement.limit);
+            loop.untilLine = statement.limit->where.Line;
+        }
         m_body.blocks.back()->children.push_back(&loop);
     });
     m_body.blocks.back()->children.push_back(whole);

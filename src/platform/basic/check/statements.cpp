@@ -11,7 +11,7 @@ namespace basic {
 
 Statement& Checker::newStatement(Statement::Kind kind)
 {
-    return m_script.statementPool.emplace_back(Statement{kind});
+    return m_script.statementPool.emplace_back(Statement{kind, m_line});
 }
 
 Statement& Checker::add(Statement::Kind kind, const Node* value)
@@ -46,6 +46,7 @@ void Checker::checkStatements(const ast::Block& statements)
 void Checker::checkStatement(const ast::Statement& statement)
 {
     using Syntax = ast::Statement;
+    const QScopedValueRollback line(m_line, statement.where.Line);
     switch (statement.kind) {
     case Syntax::Dim:
     case Syntax::Static:

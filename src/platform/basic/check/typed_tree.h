@@ -77,9 +77,12 @@ struct Statement {
     struct Arm {
         const Node* condition; ///< Null for Else.
         const Statement* body;
+        int line = 0; ///< Of the condition, if it has one of its own.
     };
 
     Kind kind = Block;
+    int line = 0; ///< 0 for what stands in no line of the script.
+    int untilLine = 0;
     const Node* value = nullptr;
     const Node* until = nullptr;
     const Node* step = nullptr;

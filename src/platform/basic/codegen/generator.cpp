@@ -1,5 +1,7 @@
 #include "platform/basic/codegen/generator.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace basic {
@@ -23,6 +25,12 @@ Function Generator::generate()
         m_registers[argument] = allocate(argument->byRef || argument->type->isOnHeap());
     block(*m_procedure.body);
     return std::move(m_function);
+}
+
+void Generator::put(Op op, int a, int b, int c, int d)
+{
+    m_function.code.push_back({op, a, b, c, d});
+    m_function.lines.push_back(m_line);
 }
 
 void Generator::jump(Op op, Label& target, int a, int b)
@@ -77,6 +85,7 @@ Generator::Range Generator::releaseFrom(int first)
 
 void Generator::statement(const Statement& statement)
 {
+    const QScopedValueRollback line(m_line, statement.line);
     int top = m_top;
     switch (statement.kind) {
     case Statement::Evaluate: discard(*statement.value); break;
@@ -122,13 +131,20 @@ void Generator::block(const Statement& block)
     releaseFrom(top);
 }
 
+/// For a condition that stands below the first line of its statement; 0 for one that does not.
+void Generator::branchInLine(int line, const Node& condition, bool when, Label& target)
+{
+    const QScopedValueRollback own(m_line, line > 0 ? line : m_line);
+    branch(condition, when, target);
+}
+
 void Generator::choice(const Statement& statement)
 {
     Label end;
     for (const Statement::Arm& arm : statement.arms) {
         Label otherwise;
         if (arm.condition)
-            branch(*arm.condition, false, otherwise);
+            branchInLine(arm.line, *arm.condition, false, otherwise);
         const Range temporaries = releaseFrom(m_top);
         block(*arm.body);
         if (&arm != &statement.arms.back())
@@ -156,7 +172,7 @@ void Generator::loop(const Statement& statement)
 
     place(labels.next);
     if (statement.until)
-        branch(*statement.until, true, labels.exit);
+        branchInLine(statement.untilLine, *statement.until, true, labels.exit);
     const Range exitTemporaries = releaseFrom(m_top);
     if (statement.step)
         discard(*statement.step);

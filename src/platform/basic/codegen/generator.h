@@ -44,7 +44,7 @@ private:
 
     // Registers, instructions and statements: generator.cpp
     int here() const { return int(m_function.code.size()); }
-    void put(Op op, int a = 0, int b = 0, int c = 0, int d = 0) { m_function.code.push_back({op, a, b, c, d}); }
+    void put(Op op, int a = 0, int b = 0, int c = 0, int d = 0);
     void jump(Op op, Label& target, int a = 0, int b = 0);
     void place(Label& label);
     int allocate(bool holdsCell);
@@ -54,6 +54,7 @@ private:
 
     void statement(const Statement& statement);
     void block(const Statement& block);
+    void branchInLine(int line, const Node& condition, bool when, Label& target);
     void choice(const Statement& statement);
     void loop(const Statement& statement);
     void guarded(const Statement& statement);
@@ -83,6 +84,7 @@ private:
     const bool m_isMain;
     Function m_function;
     int m_top = 0;
+    int m_line = 0;
     std::vector<bool> m_holdsCell;
     std::unordered_map<const Variable*, int> m_registers;
     std::unordered_map<const Statement*, Labels> m_labels;

@@ -79,6 +79,7 @@ struct Instance final : Cell {
     std::vector<Slot> fields;
     std::shared_ptr<Instance*> weakSelf; ///< Made for the first weak delegate; nulled when the object dies.
     bool destructed = false;
+    int raisedInLine = 0; ///< Of an exception: where it was first raised, however often it is passed on.
 };
 
 struct Delegate final : Cell {

@@ -54,9 +54,9 @@ void Machine::run()
         throw RuntimeException("The script ran for too long.");
     }
     if (failure) {
-        const std::vector<Slot>& fields = static_cast<Instance*>(failure)->fields;
-        throw UncaughtException(failure->type->name, textOf(fields[Program::kMessageField].cell),
-                                fields[Program::kErrorNumberField].word.integer);
+        const Instance& exception = *static_cast<Instance*>(failure);
+        throw UncaughtException(exception.type->name, textOf(exception.fields[Program::kMessageField].cell),
+                                exception.fields[Program::kErrorNumberField].word.integer, exception.raisedInLine);
     }
 }
 
@@ -85,9 +85,23 @@ void Machine::execute(int function, Slot* registers, int argumentCount)
         } catch (...) {
             exception = currentException();
         }
+        if (int& line = static_cast<Instance*>(exception)->raisedInLine; line == 0)
+            line = currentLine();
         if (!unwind(exception, entry))
             throw Raised{exception};
     }
+}
+
+/// That of the innermost call which stands in a line of the script, or 0.
+int Machine::currentLine() const
+{
+    for (const Frame* frame = m_frame; frame != m_frames.get(); --frame) {
+        const std::vector<int>& lines = frame->function->lines;
+        const auto position = size_t(frame->next - 1 - frame->function->code.data());
+        if (position < lines.size() && lines[position] > 0)
+            return lines[position];
+    }
+    return 0;
 }
 
 /// The script's object for the C++ exception that is being handled. Lets through what no script may catch.
@@ -100,10 +114,16 @@ Cell* Machine::currentException()
     } catch (const RuntimeException& exception) {
         return makeException(exception.className(), exception.Message, exception.ErrorNumber);
     } catch (const std::bad_alloc&) {
-        return retain(m_outOfMemory);
+        return outOfMemory();
     } catch (const std::exception& exception) {
         return makeException({}, QString::fromUtf8(exception.what()), 0);
     }
+}
+
+Cell* Machine::outOfMemory()
+{
+    static_cast<Instance*>(m_outOfMemory)->raisedInLine = 0;
+    return retain(m_outOfMemory);
 }
 
 Cell* Machine::makeException(const QString& className, const QString& message, qint64 errorNumber)
@@ -117,7 +137,7 @@ Cell* Machine::makeException(const QString& className, const QString& message, q
     } catch (const OutOfMemoryException&) {
         if (!m_outOfMemory)
             throw;
-        return retain(m_outOfMemory);
+        return outOfMemory();
     }
 }
 

@@ -11,11 +11,13 @@ namespace basic {
 /// How a run ends that the script did not bring to a good end.
 class UncaughtException : public RuntimeException {
 public:
-    UncaughtException(QString className, QString message, qint64 errorNumber)
-        : RuntimeException(std::move(message), errorNumber), m_className(std::move(className))
+    UncaughtException(QString className, QString message, qint64 errorNumber, int line)
+        : RuntimeException(std::move(message), errorNumber), line(line), m_className(std::move(className))
     {}
 
     QString className() const override { return m_className; }
+
+    int line;
 
 private:
     QString m_className;
@@ -50,7 +52,9 @@ private:
 
     void execute(int function, Slot* registers, int argumentCount);
     void interpret();
+    int currentLine() const;
     Cell* currentException();
+    Cell* outOfMemory();
     Cell* makeException(const QString& className, const QString& message, qint64 errorNumber);
     bool unwind(Cell* exception, const Frame* entry);
     void destroyGlobals();

@@ -97,6 +97,7 @@ struct Function {
     /// The registers to release on leaving; an empty range if they never hold a cell.
     int ownedBegin = 0;
     int ownedEnd = 0;
+    std::vector<int> lines{}; ///< The source line of each instruction; 0 where it has none.
 };
 
 /// What an intrinsic works on: an operation of the language that is too rare or too large for an instruction.
