@@ -98,7 +98,6 @@ _FILE_BOX = {
     "Bool3": 1,  # border
     "AutoComplete": 1,  # scroll bars only when needed
     "ReadOnly": 1,
-    "HasScript": 1,
     "HelpTag": "Drop files here while editing",
 }
 

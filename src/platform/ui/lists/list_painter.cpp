@@ -37,8 +37,8 @@ double alignedLeft(const Graphics& g, const QString& text, ListAlignment alignme
     case ListAlignment::Right: return right - g.TextWidth(text) + offset;
     case ListAlignment::Decimal: {
         const double aligned = g.Width() + offset - g.TextWidth(text.left(text.lastIndexOf(QLocale().decimalPoint())));
-        // Whatever the offset, no digit may be cut off while the cell has room for it.
-        return std::min(aligned, g.Width() - 1 - g.TextWidth(text));
+        // Whatever the offset, the last digit ends no further right than a right-aligned heading.
+        return std::min(aligned, right - g.TextWidth(text));
     }
     default: return left + offset;
     }
