@@ -8,8 +8,11 @@
 
 namespace {
 
+// Blocks grow fast, because the allocator keeps large ones for the next query but returns a heap of small ones to the
+// system, and fresh pages can cost more than the query itself.
 constexpr size_t kFirstBlockSize = 1024;
-constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kBlockGrowth = 4;
+constexpr size_t kLargestBlockSize = 16 * 1024 * 1024;
 constexpr size_t kCellHeaderSize = sizeof(quint8) + sizeof(quint32);
 
 template <class Number>
@@ -216,7 +219,8 @@ void RowSet::append(Type type, const void* bytes, size_t size)
 {
     const size_t needed = kCellHeaderSize + size;
     if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < needed) {
-        const size_t capacity = std::max(needed, m_blocks.empty() ? kFirstBlockSize : kBlockSize);
+        const size_t grown = m_blocks.empty() ? kFirstBlockSize : kBlockGrowth * m_blocks.back().capacity;
+        const size_t capacity = std::max(needed, std::min(grown, kLargestBlockSize));
         m_blocks.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
     }
     Block& block = m_blocks.back();

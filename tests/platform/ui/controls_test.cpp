@@ -141,6 +141,27 @@ TEST_F(Controls, ALoweredMaximumMovesTheValueButNotTheMinimum)
     EXPECT_EQ(log(), (Log{"100", "1", "10"}));
 }
 
+TEST_F(Controls, ArrowsTellTheirHalvesApartAndABevelButtonsMenuReplacesItsPress)
+{
+    const auto arrows = window->add<DesktopUpDownArrows>({"", {0, 0, 13, 23}});
+    listen(arrows->UpPressed, "up");
+    listen(arrows->DownPressed, "down");
+    click(arrows, {6, 18});
+    click(arrows, {6, 4});
+    EXPECT_EQ(log(), (Log{"down", "up"}));
+
+    const auto button = window->add<DesktopBevelButton>({"", {30, 0, 80, 22}});
+    listen(button->Pressed, "pressed");
+    QVariant chosen;
+    button->MenuSelected.connect([&](DesktopMenuItem& item) { chosen = item.Tag(); });
+    button->SetMenu(makeRef<DesktopMenuItem>());
+    button->Menu()->addItem("German", {}, "de");
+    answerMenu("German");
+    click(button);
+    EXPECT_EQ(chosen.toString(), "de");
+    EXPECT_EQ(log(), Log{});
+}
+
 TEST_F(Controls, AProgressBarTakesTheSizeOfALargeFile)
 {
     const auto bar = window->add<DesktopProgressBar>({"", {0, 0, 200, 20}});
