@@ -4,7 +4,9 @@
 #include "core/settings/global_preferences.h"
 #include "core/util/file_helpers.h"
 #include "db/session/session.h"
+#include "db/sqlite/sqlite_backend.h"
 #include "windows/login/session/login_splash.h"
+#include "windows/main/toolbar/main_toolbar.h"
 
 #include <filesystem>
 
@@ -54,4 +56,20 @@ void ProgramTest::SetUp()
     }
     start();
     ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
+}
+
+// A local database has no accounts, so the level comes from a backend that is there only to be asked.
+void ProgramTest::become(Level level)
+{
+    struct Backend : imDB_SQLITE {
+        Level granted = Level::none;
+        Level imPermissionLevel() override { return granted; }
+    };
+    const auto backend = makeRef<Backend>();
+    backend->granted = level;
+    {
+        const ScopedValue<Ref<imDBInterface>> asked(imDB::imDatabase, backend);
+        imDB::imPermit = makeRef<imPermissions>();
+    }
+    imUI::imSetOSXToolbar();
 }

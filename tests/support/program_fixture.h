@@ -9,6 +9,7 @@
 //     }
 #pragma once
 
+#include "db/session/permissions.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/running_app.h"
@@ -32,5 +33,10 @@ protected:
 
 class ProgramTest : public ProgramRunner {
 protected:
+    using Level = imPermissions::level;
+
     void SetUp() override;
+
+    // Gives the user that level for the rest of the session.
+    static void become(Level level);
 };

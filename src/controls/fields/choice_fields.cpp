@@ -147,7 +147,7 @@ bool imComboBox::onMouseDown(int x, int y)
 
 bool imComboBox::onKeyDown(const QString& key)
 {
-    return imNumbersOnly ? !inputRules::isUnsignedNumber(key) : ChoiceField::onKeyDown(key);
+    return (imNumbersOnly && !inputRules::isUnsignedNumber(key)) || ChoiceField::onKeyDown(key);
 }
 
 void imComboBox::onSelectionChanged()

@@ -78,7 +78,7 @@ void imTextField::applyLook(const imUI::imField& field)
 
 bool imTextField::onKeyDown(const QString& key)
 {
-    return imNumbersOnly ? !inputRules::isDigit(key) : TextInputField::onKeyDown(key);
+    return (imNumbersOnly && !inputRules::isDigit(key)) || TextInputField::onKeyDown(key);
 }
 
 void imTextField::onKeyUp(const QString& key)

@@ -21,18 +21,19 @@ enum Reaction {
     kRemembersPress = 16, // for those that a click does not focus
     kRemembers = kRemembersFocus | kRemembersPress,
     kSwallowsEscape = 32, // whose release cancels the edit
+    kTakesTyping = 64,
 };
 
 bool reacts(const FieldControl& field, Reaction reaction)
 {
     static const QHash<QString, int> reactions{
-        {"text", kEdits | kFocusesOnPress | kRemembersFocus | kSwallowsEscape},
-        {"textarea", kEdits | kFocusesOnPress | kRemembersFocus | kSwallowsEscape},
-        {"combobox", kEdits | kRemembers | kSwallowsEscape},
-        {"popup", kEdits | kRemembers | kSwallowsEscape},
-        {"checkbox", kEdits | kRemembers | kSwallowsEscape},
-        {"radiobutton", kEdits | kRemembers},
-        {"date", kEdits | kRemembers},
+        {"text", kEdits | kTakesTyping | kFocusesOnPress | kRemembersFocus | kSwallowsEscape},
+        {"textarea", kEdits | kTakesTyping | kFocusesOnPress | kRemembersFocus | kSwallowsEscape},
+        {"combobox", kEdits | kTakesTyping | kRemembers | kSwallowsEscape},
+        {"popup", kEdits | kTakesTyping | kRemembers | kSwallowsEscape},
+        {"checkbox", kEdits | kTakesTyping | kRemembers | kSwallowsEscape},
+        {"radiobutton", kEdits | kTakesTyping | kRemembers},
+        {"date", kEdits | kTakesTyping | kRemembers},
         {"picture", kEditsOnMain | kRemembers},
         {"listbox", kEditsOnLink | kRemembersFocus},
         {"scriptbutton", kRemembersFocus},
@@ -40,6 +41,18 @@ bool reacts(const FieldControl& field, Reaction reaction)
         {"quicklook", kEdits},
     };
     return reactions.value(field.controlType()) & reaction;
+}
+
+// Typing starts the edit as a press does, or else changes nothing: what is typed while browsing would never be stored.
+bool refusesKey(ScreenWindow& window, const QString& key)
+{
+    const bool changesValue = key.front().isPrint() || key == Keys::Backspace || key == Keys::Delete;
+    if (!changesValue || !imUI::isBrowsing() || Keyboard::ControlKey() || Keyboard::AltKey())
+        return false;
+    // The release of "+" starts a new record.
+    if (key != "+")
+        window.startEditing();
+    return imUI::isBrowsing();
 }
 
 } // namespace
@@ -111,6 +124,8 @@ void ScreenWindow::connectMainWindowEvents(FieldControl& field)
         control.FocusReceived.connect([this, &field] { imStoreLastEditFocusFieldName(field.imName); });
     if (reacts(field, kSwallowsEscape))
         control.KeyDown.connect([](const QString& key) { return key == Keys::Escape; });
+    if (reacts(field, kTakesTyping))
+        control.KeyDown.connect([this](const QString& key) { return refusesKey(*this, key); });
 
     // Other fields do not use the wheel, which then reaches the data box by itself.
     if (dynamic_cast<imTextArea*>(&field)) {

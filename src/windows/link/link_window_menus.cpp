@@ -8,7 +8,7 @@
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_window.h"
 #include "windows/main/commands/actions.h"
-#include "windows/main/menus/main_menus.h"
+#include "windows/main/menus/menu_enabling.h"
 
 using Actions = imMenuToolbarActions;
 

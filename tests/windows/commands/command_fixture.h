@@ -4,7 +4,6 @@
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/text_fields.h"
 #include "db/session/session.h"
-#include "db/sqlite/sqlite_backend.h"
 #include "model/state/edit_state.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
@@ -18,8 +17,6 @@ using testing::IsEmpty;
 
 class CommandTest : public ProgramTest {
 protected:
-    using Level = imPermissions::level;
-
     void SetUp() override
     {
         ProgramTest::SetUp();
@@ -40,21 +37,5 @@ protected:
     {
         search("meier");
         command(Qt::Key_A);
-    }
-
-    // A local database has no accounts, so the level comes from a backend that is there only to be asked.
-    static void become(Level level)
-    {
-        struct Backend : imDB_SQLITE {
-            Level granted = Level::none;
-            Level imPermissionLevel() override { return granted; }
-        };
-        const auto backend = makeRef<Backend>();
-        backend->granted = level;
-        {
-            const ScopedValue<Ref<imDBInterface>> asked(imDB::imDatabase, backend);
-            imDB::imPermit = makeRef<imPermissions>();
-        }
-        imUI::imSetOSXToolbar();
     }
 };

@@ -2,10 +2,12 @@
 
 #include "core/settings/global_preferences.h"
 #include "model/links/linked_data_list.h"
+#include "platform/ui/input/keyboard.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/commands/actions.h"
+#include "windows/main/toolbar/search_field.h"
 
 namespace {
 
@@ -64,6 +66,10 @@ TEST_F(EditCommands, NothingLeadsAwayFromAnOpenEdit)
     imMenuToolbarActions::imViewModul(imModul::event);
     imMenuToolbarActions::imAspectSettingsLoad(1);
     imMenuToolbarActions::imLinkAddInfoToRecord();
+    toolbar()->SearchField->SetText("Meierhofer");
+    toolbar()->SearchField->onKeyDown(Keys::Return);
+    toolbar()->SearchField->onKeyUp(Keys::Return);
+    EXPECT_FALSE(box()->imIsListView());
     command(Qt::Key_S);
     EXPECT_THAT(storedNames(), ElementsAre("Meier", "Meierhofer", "Edited"));
     EXPECT_EQ(count("im_events") + count("im_infos"), 0);

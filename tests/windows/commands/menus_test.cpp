@@ -2,6 +2,7 @@
 
 #include "core/app/app.h"
 #include "core/log/log_window.h"
+#include "model/state/aspect_settings.h"
 #include "platform/base/text.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/menus/menu_bars.h"
@@ -140,6 +141,10 @@ TEST_F(Menus, ArrangementsAreSavedRestoredAndReset)
     choose("ViewSettingsReset");
     toolbars::clickSegment("view", 1);
     EXPECT_NE(box()->imGetActiveModul(), imModul::info);
+
+    const ScopedValue<Ref<imUI::imAspectSettings>> loadingFails(imUI::imAspectSettings1, nullptr);
+    EXPECT_THROW(imMenuToolbarActions::imAspectSettingsLoad(0), NilObjectException);
+    EXPECT_TRUE(Main::WindowMain->Visible());
 }
 
 TEST_F(Menus, TheLayoutIsExportedAndTheLogOpens)

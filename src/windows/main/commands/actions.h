@@ -31,8 +31,10 @@ public:
 
     // What is shown.
     static void imViewModul(imModul module);
-    // Also turns the folder tree and the linked views to the module.
+    // Also shows the module's folder tree afresh.
     static void switchWindowToModule(imModul module);
+    // After the data box has turned to another tab: its detail screen, the linked views and the toolbar follow.
+    static void followActiveModule();
     static void imSwitchDetailAndListView();
     // 0 to 2.
     static void imAspectSettingsLoad(int arrangement);

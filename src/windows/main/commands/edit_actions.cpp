@@ -159,8 +159,10 @@ void cancelInsert(const Page& page)
     leaveEditing(page);
     WindowMain->imDataBox1->imClearFields(page.module);
     // The original of a duplicate is still selected. Modify must not find it under an empty screen, and store that.
-    if (WindowMain->imDataBox1->imSelectedRecordAvailable())
-        imUI::imLoadDetailAfterTabSwitch();
+    if (!WindowMain->imDataBox1->imSelectedRecordAvailable())
+        return;
+    imUI::imLoadDetailAfterTabSwitch();
+    imLink::imSyncLinkedData(page.module, false);
 }
 
 imModul linkPartnerOf(imModul module)

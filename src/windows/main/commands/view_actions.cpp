@@ -11,12 +11,12 @@
 #include "model/lists/named_lists.h"
 #include "model/state/aspect_settings.h"
 #include "model/state/view_state.h"
-#include "platform/ui/controls/search_field.h"
 #include "windows/main/boxes/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/main/toolbar/search_field.h"
 
 namespace {
 
@@ -41,6 +41,22 @@ void clearSearchAndLinkedData()
     imUI::imSetOSXToolbar();
 }
 
+// Save stores the module that is shown, and the link window works on its records.
+bool mayChangeModule()
+{
+    return !imUI::isEditingRecord() && !WindowMain->imWindowLinkIsVisible;
+}
+
+// The screen may still show what was open before the module's list was last filled.
+void showSelectedRecord()
+{
+    const auto toolbar = WindowMain->OSXMainToolbar;
+    const bool isAboutToSearch = toolbar->SearchField->HasFocus();
+    imUI::imLoadDetailAfterTabSwitch();
+    if (isAboutToSearch && WindowMain)
+        toolbar->FocusSearchField();
+}
+
 void showColumnMenu(imBox box, const QString& itemName)
 {
     if (imUI::isLayouting() || imUI::isEditingRecord())
@@ -61,13 +77,10 @@ void showColumnMenu(imBox box, const QString& itemName)
 
 void imMenuToolbarActions::imViewModul(imModul module)
 {
-    // Save stores the module that is shown.
-    if (imUI::isEditingRecord())
+    if (!mayChangeModule())
         return;
     WindowMain->imDataBox1->imSetActiveModul(module);
-    WindowMain->imDataBox1->updateRecordBrowser();
-    WindowMain->OSXMainToolbar->clearSearchText();
-    imUI::imSetOSXToolbar();
+    followActiveModule();
 }
 
 void imMenuToolbarActions::switchWindowToModule(imModul module)
@@ -75,10 +88,22 @@ void imMenuToolbarActions::switchWindowToModule(imModul module)
     if (!imUI::imState->MainActionOK())
         return;
     WindowMain->imTreeViewBox1->imShowModul(module);
-    WindowMain->imDataBox1->LastSelectedID.clear();
-    WindowMain->imLinkedDataBox1->imClearListboxes();
     imViewModul(module);
-    imLink::imSyncLinkedData(module, true);
+}
+
+void imMenuToolbarActions::followActiveModule()
+{
+    const auto box = WindowMain->imDataBox1;
+    box->LastSelectedID.clear();
+    WindowMain->imLinkedDataBox1->imClearListboxes();
+    WindowMain->OSXMainToolbar->clearSearchText();
+    imUI::imSetOSXToolbar();
+    box->updateRecordBrowser();
+    if (!imUI::isBrowsing())
+        return;
+    if (!box->imIsListView())
+        showSelectedRecord();
+    imLink::imSyncLinkedData(box->imGetActiveModul(), true);
 }
 
 void imMenuToolbarActions::imSwitchDetailAndListView()
@@ -90,7 +115,7 @@ void imMenuToolbarActions::imSwitchDetailAndListView()
 void imMenuToolbarActions::imAspectSettingsLoad(int arrangement)
 {
     // An arrangement also chooses the module and the view.
-    if (imUI::isEditingRecord())
+    if (!mayChangeModule())
         return;
     const auto window = WindowMain;
     const auto box = window->imDataBox1;

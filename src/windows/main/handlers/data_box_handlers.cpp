@@ -8,11 +8,10 @@
 #include "model/links/link.h"
 #include "model/lists/main_list_sort.h"
 #include "model/records/module_controller.h"
-#include "model/state/edit_state.h"
 #include "model/state/view_state.h"
 #include "platform/ui/controls/canvas.h"
 #include "windows/main/boxes/data_box.h"
-#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/commands/actions.h"
 #include "windows/main/handlers/column_widths.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
@@ -28,31 +27,6 @@ QString selectedId(const imDataBox& box)
     const auto list = box.imGetActiveListbox();
     const auto tag = list->SelectedRowCount() > 0 ? list->rowTag<imRowTag>(list->SelectedRowIndex()) : nullptr;
     return tag ? tag->ID : QString();
-}
-
-void bringDetailScreenInStep(imDataBox& box)
-{
-    const QString id = selectedId(box);
-    if (id.isEmpty())
-        box.imClearFields(box.imGetActiveModul());
-    else if (id != QString::number(box.imGetCurrentID()))
-        imUI::imLoadDetailAfterTabSwitch();
-}
-
-void showTab(WindowMainClass& window, int tab)
-{
-    imDataBox& box = *window.imDataBox1;
-    box.LastSelectedID.clear();
-    window.imLinkedDataBox1->imClearListboxes();
-    imUI::imSetDataBoxView(tab);
-    imUI::imSetOSXToolbar();
-    window.OSXMainToolbar->clearSearchText();
-    if (!imUI::isEditingRecord() && !imUI::isLayouting()) {
-        imLink::imSyncLinkedData(box.imGetActiveModul(), true);
-        if (!box.imIsListView())
-            bringDetailScreenInStep(box);
-    }
-    box.updateRecordBrowser();
 }
 
 void connectList(WindowMainClass& window, imListbox& list, imModul module)
@@ -75,6 +49,7 @@ void openSelectedRecord(WindowMainClass& window)
     const imModul module = box.imGetActiveModul();
     box.SetimIsListView(false);
     imUI::imSetDetailAndListButton();
+    box.currentIds[module] = id.toLongLong();
     imDB::moduleControllers[module]->FillDetail(id);
     box.PagePanelTop->SetSelectedPanelIndex(moduleInfo(module).detailPage);
     if (box.LastSelectedID != id && !window.SplitVerticalTopRight->IsDocked())
@@ -86,7 +61,10 @@ void openSelectedRecord(WindowMainClass& window)
 void connectDataBox(WindowMainClass& window)
 {
     imDataBox& box = *window.imDataBox1;
-    box.TabClick.connect([&window](int tab) { showTab(window, tab); });
+    box.TabClick.connect([&window](int tab) {
+        imUI::imSetDataBoxView(tab);
+        window.imAction->followActiveModule();
+    });
     box.imListBoxDoubleClick.connect([&window] { openSelectedRecord(window); });
     for (const ModuleInfo& info : modules())
         connectList(window, *box.lists[info.module], info.module);

@@ -38,7 +38,7 @@ void imHandleKeyUp(WindowMainClass& window, const QString& key)
     if (imUI::isEditingRecord()) {
         if (key == Keys::Escape)
             window.imAction->imEditCancel();
-    } else if (!imUI::isLayouting() && !isModuleKey(key)) {
+    } else if (imUI::imState->MainActionOK() && !isModuleKey(key)) {
         handleBrowsingKey(window, key);
     }
 }
@@ -46,7 +46,7 @@ void imHandleKeyUp(WindowMainClass& window, const QString& key)
 void connectKeyCatcher(WindowMainClass& window)
 {
     window.cvCatchKey->KeyDown.connect([&box = *window.imDataBox1](const QString& key) {
-        if (box.imIsListView() || imUI::isEditingRecord() || imUI::isLayouting() || isModuleKey(key))
+        if (box.imIsListView() || !imUI::imState->MainActionOK() || isModuleKey(key))
             return false;
         box.imKeyPressed(key);
         return true;
@@ -97,7 +97,7 @@ void connectKeys(WindowMainClass& window)
     window.imDataBox1->KeyUp.connect([&window](const QString& key) { imHandleKeyUp(window, key); });
     connectKeyCatcher(window);
     window.KeyUp.connect([&window](const QString& key) {
-        if (isModuleKey(key) && !imUI::isEditingRecord() && !imUI::isLayouting())
+        if (isModuleKey(key) && imUI::imState->MainActionOK())
             switchModule(window);
     });
 }

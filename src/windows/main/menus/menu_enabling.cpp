@@ -9,7 +9,6 @@
 #include "windows/main/boxes/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
-#include "windows/main/menus/main_menus.h"
 
 namespace {
 
@@ -23,8 +22,9 @@ struct Rule {
     std::vector<const char*> items;
 };
 
-std::vector<Rule> rulesFor(const imDataBox& box)
+std::vector<Rule> rulesFor(const WindowMainClass& window)
 {
+    const imDataBox& box = *window.imDataBox1;
     const bool isEditing = imUI::isEditingRecord();
     const bool isLayouting = imUI::isLayouting();
     const bool hasSelection = box.imSelectedRecordAvailable();
@@ -49,7 +49,8 @@ std::vector<Rule> rulesFor(const imDataBox& box)
         {!isEditing,
          {"FileNew", "FileOpen", "WebBookings", "AdminScreenFieldsRESET", "AdminScreenFieldsExport",
           "AdminScreenFieldsImport", "AdminShowFolder", "AdminEnableModules", "MainViewViewSettings",
-          "ViewSettingsRestore", "ViewSettingsReset", "HelpCheckforUpdates"}},
+          "HelpCheckforUpdates"}},
+        {!isEditing && !window.imWindowLinkIsVisible, {"ViewSettingsRestore", "ViewSettingsReset"}},
     };
 }
 
@@ -91,7 +92,7 @@ void updateScriptItems(DesktopMenuItem& menuBar)
 void enableMainMenus(WindowMainClass& window)
 {
     DesktopMenuItem& bar = *window.MenuBar();
-    for (const Rule& rule : rulesFor(*window.imDataBox1))
+    for (const Rule& rule : rulesFor(window))
         if (!rule.isMet)
             for (const char* name : rule.items)
                 bar.find(name)->SetEnabled(false);

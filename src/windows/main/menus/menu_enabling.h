@@ -4,9 +4,14 @@
 
 #include "core/modules.h"
 
+class DesktopMenuItem;
 class WindowMainClass;
 
 void enableMainMenus(WindowMainClass& window);
+
+// For each bar that has these menus, when it is about to be used: lists the open script windows, and enables the
+// script managers for those who may use them.
+void updateScriptItems(DesktopMenuItem& menuBar);
 
 // "ExportModulAddress" to "ExportModulLocation".
 QString exportItemName(imModul module);

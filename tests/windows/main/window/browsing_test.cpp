@@ -75,7 +75,7 @@ TEST_F(Browsing, AClickInAFieldEditsAndEscapeCancels)
     EXPECT_EQ(shownLastName(), "Meier");
 }
 
-TEST_F(Browsing, TabWalksThroughTheFieldsOfAnOpenRecordWithoutEditing)
+TEST_F(Browsing, TabWalksThroughTheFieldsOfAnOpenRecordAndTypingEdits)
 {
     open("Meier");
     press(Qt::Key_Tab);
@@ -83,6 +83,10 @@ TEST_F(Browsing, TabWalksThroughTheFieldsOfAnOpenRecordWithoutEditing)
     press(Qt::Key_Tab);
     EXPECT_NE(window().Focus(), first);
     EXPECT_TRUE(imUI::isBrowsing());
+
+    type("imTF_adr_LastName", "Typed");
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(count("im_addresses WHERE id = 1 AND LastName = 'Typed'"), 1);
 }
 
 TEST_F(Browsing, ControlTabSkipsModulesThatTheUserMayNotUse)

@@ -1,5 +1,7 @@
+#include "controls/chrome/drawn_toolbar.h"
 #include "controls/containers/window_splitter.h"
 #include "core/app/app.h"
+#include "core/util/session_helpers.h"
 #include "db/session/session.h"
 #include "features/attachments/file_import.h"
 #include "main_window_fixture.h"
@@ -28,8 +30,8 @@ TEST_F(Frame, ClosingOrQuittingDuringAnEditAsksFirst)
     open("Meier");
     choose("EditModify");
     type("imTF_adr_LastName", "Changed");
-    const std::function<void()> waysOut[] = {[] { window().Close(); }, [] { App().imQuit(); },
-                                             [] { press(Qt::Key_Q, Qt::ControlModifier); }};
+    const std::function<void()> waysOut[] = {[] { window().Close(); }, [] { App().imQuit(); }, [] { click("open"); },
+                                             [] { im::restart(false); }, [] { press(Qt::Key_Q, Qt::ControlModifier); }};
     for (const auto& leave : waysOut) {
         answer("Continue Editing");
         leave();
@@ -101,6 +103,26 @@ TEST_F(Frame, DockedAtTheTopTheLowerBoxTakesTheWindowsGrowth)
     EXPECT_EQ(window().imLinkBox1->Height(), undocked);
 }
 
+TEST_F(Frame, MovedAndDockedSplittersOfTheFirstViewAreThereAfterARestart)
+{
+    const auto state = [] {
+        return std::tuple(window().SplitVerticalLeft->Left(), window().SplitHorizontLeft->Top(),
+                          window().SplitHorizontRight->IsDocked(), window().SplitVerticalTopRight->IsDocked());
+    };
+    const auto initial = state();
+    drag(window().SplitVerticalLeft, {0, 50}, {-60, 50});
+    dragTo(window().SplitHorizontLeft, 300);
+    doubleClick(window().SplitHorizontRight);
+    const auto arranged = state();
+    ASSERT_NE(arranged, initial);
+    choose("MainViewSettingsSave1");
+    restart();
+    EXPECT_EQ(state(), arranged);
+
+    doubleClick(window().SplitHorizontRight);
+    EXPECT_TRUE(window().imLinkedDataBox1->Visible());
+}
+
 TEST_F(Frame, TheToolbarShowsWhichPanesAreClosed)
 {
     const SegmentedControl& display = *window().OSXMainToolbar->BtDisplay;
@@ -109,6 +131,18 @@ TEST_F(Frame, TheToolbarShowsWhichPanesAreClosed)
     EXPECT_TRUE(display.isSelectedForSegment(0) && !display.isSelectedForSegment(1) && display.isSelectedForSegment(2));
     doubleClick(window().SplitHorizontRight);
     EXPECT_TRUE(display.isSelectedForSegment(0) && !display.isSelectedForSegment(2));
+}
+
+TEST_F(Frame, TheDrawnToolbarSearchesForBeginningsInItsOwnScope)
+{
+    const auto bar = window().imDrawnToolbar1;
+    bar->imClicked(imDrawnToolbar::SearchElement::SearchIcon);
+    bar->SearchRequested("oga");
+    EXPECT_EQ(list()->RowCount(), 0);
+    bar->SearchRequested("Yo");
+    bar->ButtonPressed(imDrawnToolbar::Button::details);
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::event);
+    EXPECT_EQ(dataBox().imGetCurrentID(), 2);
 }
 
 TEST_F(Frame, LayoutModeGivesBackOnlyTheMenusThatWereThere)

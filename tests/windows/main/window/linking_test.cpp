@@ -96,6 +96,21 @@ TEST_F(Linking, MovesAFolderIntoAnother)
     EXPECT_EQ(count("im_keyword_adr WHERE id = 2 AND parent_id = 1"), 1);
 }
 
+TEST_F(Linking, AFolderOnWhichADragRestsIsFramedAndOpens)
+{
+    execute("UPDATE im_keyword_adr SET parent_id = 1 WHERE id = 2");
+    restart();
+    search("Meier");
+    folders()->ExpandAll(false);
+    const auto members = folders()->RootNodes(0).cast<imTreeViewNode>();
+    drags::dragAndDrop(row("Meier"), trees::node(folders(), "MEMBERS"), {}, [&] {
+        EXPECT_TRUE(members->imDrawFrame);
+        EXPECT_TRUE(waitUntil([&] { return members->Expanded(); }));
+    });
+    EXPECT_FALSE(members->imDrawFrame);
+    EXPECT_TRUE(waitUntil([] { return count("im_key_adr") == 1; }));
+}
+
 TEST_F(Linking, KeepsOnlyTickedRowsAndAContextualClickChangesNoTick)
 {
     collect("Meier");
@@ -114,6 +129,26 @@ TEST_F(Linking, KeepsOnlyTickedRowsAndAContextualClickChangesNoTick)
     lists::clickCheckBox(linkBox(), 0, imLinkBox::kKeepColumn);
     restart();
     EXPECT_THAT(collected(), IsEmpty());
+}
+
+TEST_F(Linking, ADropOnAnOpenRecordLinksAndLeavesTheFieldAlone)
+{
+    collect("zeller");
+    open("Meier");
+    drags::dragAndDrop(collectedRow(0), Target("imTF_adr_LastName"));
+    EXPECT_THAT(messages(), ElementsAre("New Registrations: 1"));
+    EXPECT_EQ(count("im_link_adr_adr"), 1);
+    EXPECT_EQ(shownLastName(), "Meier");
+}
+
+TEST_F(Linking, ADoubleClickOnALinkedFolderListsAllItsRecords)
+{
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (3, 2)");
+    search("zeller");
+    const Spot assigned = trees::node(window().imTreeViewBox2->imGetActiveTreeView(), "STAFF");
+    doubleClick(assigned.control, assigned.point);
+    EXPECT_EQ(list()->RowCount(), 2);
+    EXPECT_EQ(window().imTreeViewBox1->selectedFolderID(imModul::address), "2");
 }
 
 TEST_F(Linking, TheIconOfACollectedRecordOpensItsRegistrations)

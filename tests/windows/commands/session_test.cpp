@@ -1,0 +1,73 @@
+// The commands that replace the session or its layout.
+#include "command_fixture.h"
+
+#include "core/app/app.h"
+#include "windows/login/login_window.h"
+
+using testing::Contains;
+
+namespace {
+
+class SessionCommands : public CommandTest {
+protected:
+    static void setCaption(const QString& caption)
+    {
+        execute("UPDATE im_screen_fields SET Caption = ? WHERE ScreenFieldName = 'imTF_adr_LastName'", {caption});
+    }
+    static QString caption()
+    {
+        return rows("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = 'imTF_adr_LastName'").join("");
+    }
+};
+
+TEST_F(SessionCommands, TheLayoutIsResetAndImportedAgainAndTheRecordsStay)
+{
+    const QString byDefault = caption();
+    const QString file = support::inHome("layout.rsd");
+    setCaption("Surname");
+    restart();
+    answerFile(file);
+    choose("AdminScreenFieldsExport");
+
+    answer("No");
+    choose("AdminScreenFieldsRESET");
+    EXPECT_EQ(caption(), "Surname");
+    answer("Yes");
+    choose("AdminScreenFieldsRESET");
+    EXPECT_THAT(messages(), Contains(HasSubstr("will restart now")));
+    restart();
+    EXPECT_EQ(caption(), byDefault);
+
+    answerFile(file);
+    answer("Import");
+    choose("AdminScreenFieldsImport");
+    EXPECT_THAT(messages(), Contains(HasSubstr("will restart now")));
+    restart();
+    EXPECT_EQ(caption(), "Surname");
+    search("meier");
+    EXPECT_EQ(list()->RowCount(), 3);
+}
+
+TEST_F(SessionCommands, OpenLeadsToTheLoginAndTheNextSessionHasItsMenus)
+{
+    command(Qt::Key_O);
+    ASSERT_FALSE(Main::WindowMain || app->hasEnded());
+    ASSERT_EQ(DesktopWindow::front().get(), Main::WindowLogin.get());
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }));
+    EXPECT_EQ(list()->RowCount(), 0) << "the login's Return must not search";
+    EXPECT_TRUE(canChoose("AdminScreenFieldsExport"));
+    search("meier");
+    EXPECT_EQ(list()->RowCount(), 3);
+}
+
+TEST_F(SessionCommands, NewAsksForANameAndBackingOutLeavesTheWindowWorking)
+{
+    answerWindow([] { click("PushButtonCancel"); });
+    command(Qt::Key_N);
+    EXPECT_FALSE(Main::WindowLogin);
+    search("meier");
+    EXPECT_EQ(list()->RowCount(), 3);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// The contextual menus, widths and sorting of the data box's and the linked-data box's lists.
+#include "main_window_fixture.h"
+#include "platform/system/desktop.h"
+#include "platform/ui/controls/search_field.h"
+#include "windows/link/link_window.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+// Meier is selected, with two linked events.
+class ListMenus : public MainWindowTest {
+protected:
+    ListMenus()
+    {
+        desktop::interceptOpening([this](const QString& url) {
+            opened << url;
+            return true;
+        });
+    }
+    ~ListMenus() override { desktop::interceptOpening({}); }
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (1, 2)");
+        search("Meier");
+        ASSERT_EQ(linkedList()->RowCount(), 2);
+    }
+
+    void chooseOn(const Ref<imListbox>& target, const QString& item)
+    {
+        answerMenu(item);
+        lists::rightClickCell(target, 0);
+    }
+
+    static int titleColumn()
+    {
+        int column = 0;
+        while (linkedList()->CellTextAt(lists::rowWith(linkedList(), "Yoga"), column) != "Yoga")
+            ++column;
+        return column;
+    }
+
+    QStringList opened;
+};
+
+TEST_F(ListMenus, EachListIsExportedAsTextAndAsWorkbook)
+{
+    const std::tuple<Ref<imListbox>, QString, QString> exports[] = {
+        {list(), "ListboxDataBox", "Meier"},
+        {linkedList(), "ListboxLinkedDataBox", "Yoga"},
+    };
+    for (const auto& [target, prefix, cell] : exports) {
+        const FolderItem text(support::inHome(prefix + ".txt"));
+        answerFile(text.NativePath());
+        chooseOn(target, prefix + "TabDelimitedExport");
+        EXPECT_TRUE(text.readText().contains(cell));
+
+        const FolderItem workbook(support::inHome(prefix + ".xls"));
+        answerFile(workbook.NativePath());
+        chooseOn(target, prefix + "ExcelExport");
+        EXPECT_GT(workbook.Length(), 0);
+    }
+}
+
+TEST_F(ListMenus, AHeadersMenuLeadsToTheColumnsOfItsList)
+{
+    const std::pair<Ref<imListbox>, QString> headers[] = {{list(), "WindowMainColumns"},
+                                                          {linkedList(), "WindowLinkedColumns"}};
+    for (const auto& [target, windowName] : headers) {
+        answerMenu("Select List Columns");
+        rightClick(target, {30, 5});
+        ASSERT_EQ(DesktopWindow::front()->Name(), windowName);
+        DesktopWindow::front()->Close();
+        settle();
+    }
+}
+
+TEST_F(ListMenus, ALinkedRowIsCollectedShownOrOpened)
+{
+    lists::clickCell(linkedList(), lists::rowWith(linkedList(), "Yoga"));
+    chooseOn(linkedList(), "Copy To Linkbox");
+    EXPECT_THAT(lists::column(linkBox(), imLinkBox::kTextColumn), ElementsAre("Yoga"));
+
+    chooseOn(linkedList(), "Show Registration On DoubleClick");
+    lists::doubleClickCell(linkedList(), lists::rowWith(linkedList(), "Yoga"));
+    ASSERT_TRUE(Main::WindowLink->Visible());
+    EXPECT_EQ(Main::WindowLink->imLinkTo, imModul::event);
+    Main::WindowLink->imLinkHide();
+    settle();
+
+    lists::clickCell(linkedList(), lists::rowWith(linkedList(), "Yoga"));
+    chooseOn(linkedList(), "Show Record Details");
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::event);
+    EXPECT_EQ(dataBox().imGetCurrentID(), 2);
+}
+
+TEST_F(ListMenus, LinkedAddressesAreMailed)
+{
+    execute("UPDATE im_addresses SET EmailAddress = LastName || '@example.org'");
+    clickTab(dataBox(), imModul::event);
+    search("Yoga");
+    lists::clickCell(linkedList(), 0);
+    chooseOn(linkedList(), "Send Email");
+    EXPECT_THAT(opened, ElementsAre("mailto:?bcc=Meier@example.org"));
+}
+
+TEST_F(ListMenus, TheLinkedListIsFilteredAndKeepsItsSortAndWidthsOverARestart)
+{
+    const int column = titleColumn();
+    lists::clickHeader(linkedList(), column);
+    lists::clickHeader(linkedList(), column);
+    lists::dragDivider(linkedList(), column, 40);
+    const int width = linkedList()->ColumnWidthActual(column);
+    restart();
+    search("Meier");
+    EXPECT_THAT(lists::column(linkedList(), column), ElementsAre("Yoga", "Pottery"));
+    EXPECT_EQ(linkedList()->ColumnWidthActual(column), width);
+
+    type(window().imLinkedDataBox1->SearchControl1, "pot\n");
+    EXPECT_THAT(lists::column(linkedList(), column), ElementsAre("Pottery"));
+}
+
+} // namespace
