@@ -47,11 +47,16 @@ private:
     bool pressKey(const Window& window);
     bool pressShortcut(const Window& window);
     bool typeText(const Window& window);
-    bool search(const Window& window);
     bool chooseCommand(const Window& window);
     bool resize(const Window& window);
     bool close(const Window& window);
     bool pause(const Window& window);
+
+    // Chance alone would seldom fill the lists or get as far as a link, so now and then he has a purpose.
+    bool runErrand(const Window& window);
+    bool listRecords();
+    void carryRows();
+    void workOnLinks();
 
     void respond(QWidget& widget);
     void answerMessage(QDialog& dialog);

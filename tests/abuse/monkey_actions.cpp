@@ -1,6 +1,6 @@
 #include "abuse/monkey.h"
 
-#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
 #include "platform/ui/menus/menu_dispatch.h"
@@ -12,21 +12,37 @@ namespace {
 
 using Controls = std::vector<Ref<DesktopControl>>;
 
+// What its parents do not cut off.
+QRect shownPartOf(const QWidget& widget)
+{
+    QRect area = widget.isVisible() ? widget.rect() : QRect();
+    for (const QWidget* parent = widget.parentWidget(); parent;
+         parent = parent->isWindow() ? nullptr : parent->parentWidget())
+        area &= QRect(widget.mapFrom(parent, QPoint()), parent->size());
+    return area;
+}
+
 Controls controlsOnScreen(const DesktopWindow& window)
 {
     Controls controls;
     for (const QWidget* widget : window.shell()->findChildren<QWidget*>()) {
         DesktopControl* control = DesktopControl::fromWidget(widget);
         if (control && control->widget() == widget && widget->window() == window.shell() &&
-            !widget->visibleRegion().isEmpty())
+            !shownPartOf(*widget).isEmpty())
             controls.push_back(refTo(control));
     }
     return controls;
 }
 
-bool hasRows(const Ref<DesktopControl>& control)
+bool isListOrTree(const Ref<DesktopControl>& control)
 {
     return control.as<DesktopListBox>() || control.as<DesktopTreeView>();
+}
+
+bool isFilledList(const Ref<DesktopControl>& control)
+{
+    const auto list = control.as<DesktopListBox>();
+    return list && list->RowCount() > 0;
 }
 
 void addCommands(const DesktopMenuItem& menu, QStringList& commands)
@@ -64,11 +80,10 @@ void Monkey::act()
 {
     using Action = bool (Monkey::*)(const Window&);
     static constexpr std::pair<Action, int> kPercentages[] = {
-        {&Monkey::click, 28},          {&Monkey::doubleClick, 6}, {&Monkey::rightClick, 9},
-        {&Monkey::turnWheel, 1},       {&Monkey::dragMouse, 4},   {&Monkey::dragAndDrop, 8},
-        {&Monkey::dropFromOutside, 2}, {&Monkey::pressKey, 10},   {&Monkey::pressShortcut, 9},
-        {&Monkey::typeText, 7},        {&Monkey::search, 3},      {&Monkey::chooseCommand, 9},
-        {&Monkey::resize, 1},          {&Monkey::close, 2},       {&Monkey::pause, 1},
+        {&Monkey::click, 22},    {&Monkey::doubleClick, 6},   {&Monkey::rightClick, 10},     {&Monkey::turnWheel, 1},
+        {&Monkey::dragMouse, 4}, {&Monkey::dragAndDrop, 9},   {&Monkey::dropFromOutside, 2}, {&Monkey::pressKey, 9},
+        {&Monkey::typeText, 7},  {&Monkey::pressShortcut, 8}, {&Monkey::chooseCommand, 7},   {&Monkey::resize, 1},
+        {&Monkey::close, 3},     {&Monkey::pause, 1},         {&Monkey::runErrand, 10},
     };
     const Window window = someWindow();
     if (!window)
@@ -110,11 +125,14 @@ Monkey::Window Monkey::someWindow()
 Spot Monkey::someSpot(const Window& window, int percentInLists)
 {
     Controls controls = controlsOnScreen(*window);
-    const bool wantsRows = m_dice.percent(percentInLists) && std::ranges::any_of(controls, hasRows);
-    if (wantsRows)
-        std::erase_if(controls, std::not_fn(hasRows));
-    else if (m_dice.percent(80))
-        std::erase_if(controls, [](auto& control) { return !control->isUsable(); });
+    const auto prefer = [&](int percent, auto isWanted) {
+        if (m_dice.percent(percent) && std::ranges::any_of(controls, isWanted))
+            std::erase_if(controls, std::not_fn(isWanted));
+    };
+    prefer(90, [](auto& control) { return control->isUsable(); });
+    prefer(percentInLists * 2 / 3, isFilledList);
+    prefer(percentInLists * 2 / 3, isListOrTree);
+    prefer(60, [](auto& control) { return control->children().empty() && !control.template as<DesktopLabel>(); });
     const Ref<DesktopControl> control = controls.empty() ? Ref<DesktopControl>(window) : m_dice.among(controls);
     return {control, somePointIn(control)};
 }
@@ -122,15 +140,15 @@ Spot Monkey::someSpot(const Window& window, int percentInLists)
 // In a list mostly where its rows are.
 QPoint Monkey::somePointIn(const Ref<DesktopControl>& control)
 {
-    QRect area = control->widget()->rect();
+    QRect area = shownPartOf(*control->widget());
     int lastRowEnd = area.bottom();
-    if (const auto list = control.as<DesktopListBox>(); list && list->RowCount() > 0)
+    if (const auto list = control.as<DesktopListBox>(); isFilledList(control))
         lastRowEnd = list->cellBounds(list->LastRowIndex(), 0).bottom();
     if (const auto tree = control.as<DesktopTreeView>(); tree && !tree->NodesOnScreen().empty())
         lastRowEnd = tree->rowBounds(int(tree->NodesOnScreen().size()) - 1).bottom();
     if (m_dice.percent(90))
         area.setBottom(std::min(area.bottom(), lastRowEnd));
-    return {m_dice.below(area.width()), m_dice.below(area.height())};
+    return area.topLeft() + QPoint(m_dice.below(area.width()), m_dice.below(area.height()));
 }
 
 Qt::KeyboardModifiers Monkey::someModifiers()
@@ -198,7 +216,7 @@ bool Monkey::dragMouse(const Window& window)
 bool Monkey::dragAndDrop(const Window& window)
 {
     const Spot from = someSpot(window, 90);
-    const Spot to = someSpot(window, 90);
+    const Spot to = someSpot(window, 60);
     say("drag " + describe(from) + " to " + describe(to));
     if (m_dice.percent(10))
         drags::dragAndCancel(from, {to});
@@ -248,18 +266,6 @@ bool Monkey::typeText(const Window&)
     const QString text = someText() + m_dice.among(QStringList{"", "", "\t", "\n"});
     say("type " + text);
     Driver::type(text);
-    return true;
-}
-
-// Chance alone would seldom fill the lists.
-bool Monkey::search(const Window&)
-{
-    if (!Driver::canChoose("EditFind"))
-        return false;
-    say("search");
-    Driver::choose("EditFind");
-    Driver::press(Qt::Key_A, Qt::ControlModifier);
-    Driver::type(m_dice.among(QStringList{"%\n", "%\n", "e\n", "Meier\n"}));
     return true;
 }
 

@@ -78,7 +78,8 @@ void buildLinkedFolderMenu(const imDataBox& dataBox, DesktopMenuItem& menu, imTr
     addFoldingItems(menu, tree);
     if (!dataBox.imIsListView()) {
         addAction(menu, arbStrings::ARB_Refresh(), "MenuRefresh", [&dataBox, module] {
-            imDB::folderViews[module]->Load_Tree_for_ID(QString::number(dataBox.imGetCurrentID()));
+            const qint64 id = dataBox.imGetCurrentID();
+            imDB::folderViews[module]->Load_Tree_for_ID(id > 0 ? QString::number(id) : QString());
         });
     }
     const auto folder = tree.selectedFolder();

@@ -88,6 +88,15 @@ TEST_F(Linking, FilesRecordsIntoAFolderListsThemAndTakesThemOut)
     EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr"), ElementsAre("3|2"));
 }
 
+TEST_F(Linking, RefreshesTheAssignedFoldersWithoutARecord)
+{
+    restart();
+    ASSERT_FALSE(dataBox().imIsListView());
+    answerMenu("MenuRefresh");
+    rightClick(window().imTreeViewBox2->imGetActiveTreeView());
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
 TEST_F(Linking, MovesAFolderIntoAnother)
 {
     answer("Yes");

@@ -1,0 +1,108 @@
+#include "abuse/monkey.h"
+
+#include "controls/containers/link_list.h"
+#include "controls/fields/lists/list_field.h"
+#include "core/app/app.h"
+#include "model/folders/folder_tree.h"
+#include "model/links/linked_data_list.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+
+#include <QApplication>
+
+namespace {
+
+Ref<imListbox> records()
+{
+    return Main::WindowMain->imDataBox1->imGetActiveListbox();
+}
+
+bool chooseIfOffered(const QString& command)
+{
+    const bool isOffered = Driver::canChoose(command);
+    if (isOffered)
+        Driver::choose(command);
+    return isOffered;
+}
+
+} // namespace
+
+bool Monkey::runErrand(const Window& window)
+{
+    if (!App().imSessionReady || QApplication::activeModalWidget())
+        return false;
+    if (window.get() == Main::WindowLink.get() && m_dice.percent(70)) {
+        workOnLinks();
+        return true;
+    }
+    if (window.get() != Main::WindowMain.get())
+        return close(window);
+    if (const QString end = m_dice.percent(70) ? "EditSave" : "EditCancel"; Driver::canChoose("EditCancel")) {
+        say("errand: " + end);
+        return chooseIfOffered(end);
+    }
+    if (m_dice.percent(30)) {
+        const QString arrangement = m_dice.percent(70) ? "ViewRestore1" : "ViewRestore3";
+        say("errand: " + arrangement);
+        chooseIfOffered(arrangement);
+    }
+    if (!listRecords())
+        return true;
+    for (int drags = m_dice.below(3); drags > 0 && App().imSessionReady; --drags)
+        carryRows();
+    if (m_dice.percent(20))
+        chooseIfOffered(m_dice.percent(50) ? "EditRegister" : "EditShowRegistrations");
+    return true;
+}
+
+// Of some module, and selects a few of them.
+bool Monkey::listRecords()
+{
+    const int module = m_dice.between(1, kModuleCount);
+    say(QString("errand: list the records of module %1").arg(module));
+    Driver::press(Qt::Key(Qt::Key_0 + module), Qt::ControlModifier);
+    if (!chooseIfOffered("EditFind"))
+        return false;
+    Driver::press(Qt::Key_A, Qt::ControlModifier);
+    Driver::type("%\n");
+    if (records()->RowCount() == 0 || !records()->isShown())
+        return false;
+    lists::clickCell(records(), m_dice.below(records()->RowCount()));
+    if (m_dice.percent(40))
+        lists::clickCell(records(), m_dice.below(records()->RowCount()), -1, Qt::ShiftModifier);
+    return true;
+}
+
+// Between the lists and trees whose drags mean something.
+void Monkey::carryRows()
+{
+    const WindowMainClass& main = *Main::WindowMain;
+    const Ref<DesktopControl> linkBox = main.imLinkBox1->ListboxLinkBox;
+    const Ref<DesktopControl> linked = main.imLinkedDataBox1->imGetActiveListbox();
+    const Ref<DesktopControl> folders = main.imTreeViewBox1->imGetActiveTreeView();
+    const Ref<DesktopControl> list = records();
+    const std::pair<Ref<DesktopControl>, Ref<DesktopControl>> ways[] = {
+        {list, linkBox},    {list, linkBox},    {list, folders},   {folders, list},
+        {linkBox, list},    {linkBox, linked},  {linked, linkBox}, {linked, folders},
+        {linkBox, folders}, {folders, linkBox}, {list, linked}};
+    const auto [from, to] = m_dice.among(ways);
+    if (!from->isShown() || !to->isShown())
+        return;
+    say("errand: drag from " + from->designedName() + " to " + to->designedName());
+    drags::dragAndDrop({from, somePointIn(from)}, {to, somePointIn(to)}, someModifiers());
+}
+
+// Ticks a row, and turns the edit cycle on by a step.
+void Monkey::workOnLinks()
+{
+    say("errand: work on links");
+    const auto list = Main::WindowLink->imLinkListB->imGetVisibleListbox();
+    if (list->RowCount() > 0 && list->isUsable())
+        lists::clickCell(list, m_dice.below(list->RowCount()), m_dice.percent(70) ? imLinkList::kTickColumn : -1);
+    if (Main::WindowLink->Visible())
+        chooseIfOffered(m_dice.among(QStringList{"EditSave", "EditSave", "EditModify", "EditDelete"}));
+}
