@@ -112,9 +112,11 @@ TEST_F(ScriptWorkbooks, SavingTellsAboutCellsThatWereRefused)
         XLWriteString(book, 65536, 0, "beyond")
         XLWriteString(book, 1, 0, "within")
         XLSave(book)
+        XLSave(book)
+        XLWriteNumber(book, 0, -1, 7)
         XLSave(book))",
                       Window::link),
               "");
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Row 65536, column 0")));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Row 65536, column 0"), HasSubstr("Row 0, column -1")));
     EXPECT_EQ(readBack("sheet.cell_value(1, 0)"), "within");
 }

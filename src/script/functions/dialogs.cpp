@@ -58,7 +58,7 @@ void setProgress(const Call& call, qint64 handle, qint64 value)
     if (!window)
         return;
     DesktopApplication::DoEvents();
-    // The script, or the user just now, may have closed it.
+    // The script, the user or an event just handled may have closed it.
     if (window->isClosed())
         return;
     window->ProgressBar1->SetValue(value);

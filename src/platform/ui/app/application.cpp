@@ -162,10 +162,11 @@ void DesktopApplication::report(const RuntimeException& error)
     qWarning().noquote() << "Unhandled" << error.className() << error.Message;
 }
 
+// Clicks and keys wait until the caller is done: a second click on Save, handled beneath the first, would store twice.
 void DesktopApplication::DoEvents()
 {
     if (!toolkit::isPainting())
-        toolkit::processEvents(QEventLoop::AllEvents);
+        toolkit::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QStringList DesktopApplication::CommandLine()

@@ -57,7 +57,7 @@ public:
     // Quits once the last window, hidden ones included, has closed and the handler that closed it has returned.
     bool AllowAutoQuit = false;
 
-    // Handles the events that are waiting.
+    // Handles the events that are waiting, except the user's input.
     static void DoEvents();
     static QStringList CommandLine();
 
