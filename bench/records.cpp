@@ -1,6 +1,8 @@
 #include "bench/support/figures.h"
 #include "controls/fields/text_fields.h"
+#include "core/settings/global_preferences.h"
 #include "db/session/connection_properties.h"
+#include "model/records/module_sql.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/sqlite_engine.h"
 #include "support/records_fixture.h"
@@ -106,6 +108,25 @@ TEST_F(Records, PicturesCostTheListNoMoreThanTheEngine)
     const double base = secondsOfBase();
     bench::report("records-list-with-pictures-vs-base",
                   secondsUntilPainted([&] { controller().FillListbox("50"); }) / base, 6);
+}
+
+TEST_F(Records, DeletingManyDoesNotScanTheLinksForEach)
+{
+    constexpr int kDeleted = 2000;
+    imDB::imGlobalPrefs->AllowDeleteRecord = false;
+    addRecords(kManyRecords);
+    const auto secondsToDeleteFrom = [&](int first) {
+        QStringList ids;
+        for (int id = first; id < first + kDeleted; ++id)
+            ids << QString::number(id);
+        return bench::seconds([&] { EXPECT_EQ(controller().msql->Delete(ids).deleted, kDeleted); }, 1);
+    };
+    const double withoutLinks = secondsToDeleteFrom(1);
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 1 FROM im_addresses WHERE id > 10000");
+    const double withLinks = secondsToDeleteFrom(1 + kDeleted);
+    RecordProperty("milliseconds",
+                   QString("%1 against %2").arg(withLinks * 1000).arg(withoutLinks * 1000).toStdString());
+    bench::report("records-delete-90000-links-vs-none", withLinks / withoutLinks, 2);
 }
 
 TEST_F(Records, OpeningAndSavingDoNotGrow)

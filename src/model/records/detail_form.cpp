@@ -12,6 +12,7 @@
 #include "model/records/field_values.h"
 #include "model/records/record_files.h"
 #include "model/screens/screen_window.h"
+#include "platform/base/encoding.h"
 #include "platform/sql/row_set.h"
 
 namespace {
@@ -101,13 +102,21 @@ void DetailForm::fillField(const RecordField& field, const RowSet& row)
 {
     const DatabaseColumn value = row.Column(field.DBFieldName);
     records::showValue(*window(), field, value);
-    if (text::isOneOf(field.ControlType, {"picture", "filebox", "checkbox", "radiobutton"}))
+    if (text::isOneOf(field.ControlType, {"checkbox", "radiobutton"}))
         return;
+    if (text::same(field.ControlType, "picture")) {
+        // The field would give only the part that fits its frame.
+        if (const QByteArray bytes = m_isCopy ? encoding::fromBase64(value.BlobValue()) : QByteArray();
+            !bytes.isEmpty())
+            m_kept[field.ScreenFieldName] = {{}, QString::fromLatin1(encoding::toBase64(bytes))};
+        return;
+    }
     // A number column may hold what is no number, which must not stand in the way of saving the other fields.
     const QString stored = value.StringValue();
     const QString shown = records::shownValue(*window(), field);
     if (!stored.isEmpty() && (shown != stored || text::same(field.ControlType, "number"))) {
-        const bool isBinary = value.Value().typeId() == QMetaType::QByteArray;
+        const bool isBinary =
+            value.Value().typeId() == QMetaType::QByteArray && !text::same(field.ControlType, "filebox");
         m_kept[field.ScreenFieldName] = {shown, isBinary ? std::nullopt : std::optional(stored)};
     }
 }

@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class RowSet;
@@ -42,7 +43,8 @@ public:
     // written and the screen is as it was. They throw DatabaseException, also for a row that no longer exists, and
     // InvalidArgumentException for input that cannot be stored; the message is for the user.
     qint64 insert(const Keys& keys = {});
-    void update(qint64 id);
+    // `mayWrite` is asked once nobody else can write any more. If it says no, nothing is written.
+    void update(qint64 id, const std::function<bool()>& mayWrite = {});
     // On cancelling: deletes the files that were attached during the edit.
     void discardNewFiles() const;
 
@@ -60,6 +62,9 @@ private:
     void emptyField(const RecordField& field);
     Changes collect(bool isNew) const;
     std::optional<QString> literal(const RecordField& field, bool isNew, Changes& changes) const;
+    const KeptValue* keptFor(const RecordField& field, const QString& shown, bool isNew) const;
+    std::optional<QString> pictureLiteral(const RecordField& field, bool isNew, Changes& changes) const;
+    std::optional<QString> fileListLiteral(const RecordField& field, bool isNew, Changes& changes) const;
     void accept(const Changes& changes);
 
     QString m_windowName;

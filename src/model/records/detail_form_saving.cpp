@@ -88,30 +88,51 @@ std::optional<QString> literalOfText(const RecordField& field, const QString& sh
 
 } // namespace
 
+// Null unless the field still shows what it made of a value that it could not show as it is.
+const DetailForm::KeptValue* DetailForm::keptFor(const RecordField& field, const QString& shown, bool isNew) const
+{
+    const auto kept = m_kept.find(field.ScreenFieldName);
+    return kept != m_kept.end() && kept->second.shown == shown && (!isNew || m_isCopy) ? &kept->second : nullptr;
+}
+
+std::optional<QString> DetailForm::pictureLiteral(const RecordField& field, bool isNew, Changes& changes) const
+{
+    const auto picture = window()->imCV(field.ScreenFieldName);
+    if (!picture->ContentsChanged) {
+        const KeptValue* kept = isNew ? keptFor(field, {}, isNew) : nullptr;
+        if (kept && kept->stored)
+            return sql::quote(*kept->stored);
+    }
+    if (isNew ? !picture->Photo : !picture->ContentsChanged)
+        return std::nullopt;
+    changes.pictures.push_back(picture);
+    return sql::quote(records::shownValue(*window(), field));
+}
+
+// The files may have been edited even if the list has not.
+std::optional<QString> DetailForm::fileListLiteral(const RecordField& field, bool isNew, Changes& changes) const
+{
+    const QString shown = records::shownValue(*window(), field);
+    const KeptValue* kept = keptFor(field, shown, isNew);
+    const std::optional<QString> list = kept ? kept->stored : shown;
+    if (!list)
+        return std::nullopt;
+    changes.fileBoxes.emplace_back(window()->imFB(field.ScreenFieldName))->deleteRemovedFiles();
+    return sql::quote(records::storeEditedFiles(*list, field.ScreenFieldName, changes.fileProblems));
+}
+
 std::optional<QString> DetailForm::literal(const RecordField& field, bool isNew, Changes& changes) const
 {
-    if (const auto picture =
-            text::same(field.ControlType, "picture") ? window()->imCV(field.ScreenFieldName) : nullptr) {
-        if (isNew ? !picture->Photo : !picture->ContentsChanged)
-            return std::nullopt;
-        changes.pictures.push_back(picture);
-        return sql::quote(records::shownValue(*window(), field));
-    }
-
+    if (text::same(field.ControlType, "picture"))
+        return pictureLiteral(field, isNew, changes);
+    if (text::same(field.ControlType, "filebox"))
+        return fileListLiteral(field, isNew, changes);
     if (text::same(field.ControlType, "date"))
         records::refuseInvalidDate(*window(), field);
     const QString shown = records::shownValue(*window(), field);
-    const auto kept = m_kept.find(field.ScreenFieldName);
-    if (kept != m_kept.end() && kept->second.shown == shown && (!isNew || m_isCopy)) {
-        const auto& stored = kept->second.stored;
-        return isNew && stored ? std::optional(sql::quote(*stored)) : std::nullopt;
-    }
-
-    if (!text::same(field.ControlType, "filebox"))
-        return literalOfText(field, shown, isNew);
-    const auto box = changes.fileBoxes.emplace_back(window()->imFB(field.ScreenFieldName));
-    box->deleteRemovedFiles();
-    return sql::quote(records::storeEditedFiles(shown, field.ScreenFieldName, changes.fileProblems));
+    if (const KeptValue* kept = keptFor(field, shown, isNew))
+        return isNew && kept->stored ? std::optional(sql::quote(*kept->stored)) : std::nullopt;
+    return literalOfText(field, shown, isNew);
 }
 
 DetailForm::Changes DetailForm::collect(bool isNew) const
@@ -136,6 +157,8 @@ void DetailForm::accept(const Changes& changes)
         picture->ContentsChanged = false;
     for (const auto& box : changes.fileBoxes)
         box->acceptChanges();
+    // What is still new is in a box that was not written, so no row lists it.
+    discardNewFiles();
     if (!changes.fileProblems.isEmpty())
         im::msgMain(imStrings::imRecordFilesNotStored() + im::nl2() + changes.fileProblems.join(im::nl1()));
 }
@@ -156,9 +179,11 @@ qint64 DetailForm::insert(const Keys& keys)
     return id;
 }
 
-void DetailForm::update(qint64 id)
+void DetailForm::update(qint64 id, const std::function<bool()>& mayWrite)
 {
     Transaction transaction(imDB::connection());
+    if (mayWrite && !mayWrite())
+        return;
     const Changes changes = collect(false);
     QStringList assignments;
     for (qsizetype index = 0; index < changes.columns.size(); ++index)

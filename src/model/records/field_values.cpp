@@ -6,6 +6,7 @@
 #include "controls/fields/picture/picture_field.h"
 #include "controls/fields/text_fields.h"
 #include "core/texts/texts.h"
+#include "core/util/text_helpers.h"
 #include "features/attachments/file_box.h"
 #include "model/records/record_fields.h"
 #include "model/records/record_statements.h"
@@ -66,6 +67,19 @@ void show(ListField& control, const RecordField&, const DatabaseColumn& value)
     control.setContents(value.StringValue().trimmed());
 }
 
+// The delimited form has no way to quote a delimiter in a cell.
+QString contentsOf(const ListField& list)
+{
+    for (int row = 0; row < list.RowCount(); ++row) {
+        for (int column = 0; column < list.ColumnCount(); ++column) {
+            const QString cell = list.CellTextAt(row, column);
+            if (text::contains(cell, im::DelimiterField) || text::contains(cell, im::DelimiterRecord))
+                return list.imListboxToJSON();
+        }
+    }
+    return list.imListboxContentsRetrieve();
+}
+
 template <class Control>
 QString shown(Control& control)
 {
@@ -79,7 +93,7 @@ QString shown(Control& control)
         return control.SelectedRowText();
     } else if constexpr (std::is_base_of_v<ListField, Control>) {
         control.endEditing();
-        return control.imListboxContentsRetrieve();
+        return contentsOf(control);
     } else {
         return control.Text();
     }

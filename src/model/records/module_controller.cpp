@@ -57,15 +57,23 @@ void imUI_ToSQL::FillDetail(const QString& id)
     // A lost connection ends the session, and with it the controller, while the failure is reported.
     const auto sql = msql;
     const auto window = Main::WindowMain;
-    lastEditedSQLDateTime.clear();
+    SetcurID(number::toInteger(id));
+    m_shownID = 0;
     const auto record = readRecord(id);
     if (Main::WindowMain != window)
         return;
     if (!record || record->RowCount() == 0)
         return sql->form().loadNothing();
+    m_shownID = number::toInteger(id);
     lastEditedSQLDateTime = record->Column("DateUpdated").StringValue();
     if (sql->form().load(*record))
         imUI::imSetControlsEnabled(pMod);
+}
+
+void imUI_ToSQL::forgetShownRecord()
+{
+    m_shownID = 0;
+    msql->form().forgetRow();
 }
 
 void imUI_ToSQL::showDetailPage()
@@ -82,7 +90,6 @@ void imUI_ToSQL::DoListEdit()
         return;
     const QString id = pListBox()->rowTag<imRowTag>(pListBox()->SelectedRowIndex())->ID;
     imUI::imSwitchDataBoxToEditmode(pMod);
-    SetcurID(number::toInteger(id));
     FillDetail(id);
     showDetailPage();
 }
@@ -92,7 +99,6 @@ void imUI_ToSQL::DoPrepareInsert()
     if (!imUI::imState->InsertingOK(imUI::imBox::dataBox))
         return;
     Main::WindowMain->imDataBox1->imClearFields(pMod);
-    msql->form().forgetRow();
     imUI::imSwitchDataBoxToInsertMode(pMod);
     showDetailPage();
 }

@@ -30,7 +30,7 @@ public:
     // The screen name of the field in which editing starts; empty for the first in tab order.
     QString FirstFocusField;
 
-    // The record on the detail screen, which the data box keeps; below 1 for none.
+    // The current record, which the data box keeps; below 1 for none. It need not have been loaded.
     qint64 curID() const;
     void SetcurID(qint64 id);
     Ref<imListbox> pListBox() const;
@@ -47,8 +47,12 @@ public:
     // The same records and selection with the columns that are chosen now.
     void ReloadListColumns();
 
-    // The detail screen.
+    // The detail screen. FillDetail also makes the record the current one.
     void FillDetail(const QString& id);
+    // The record whose values the screen holds, and the only one that saving or deleting there can touch; 0 for none.
+    qint64 shownID() const { return m_shownID; }
+    // For whoever empties the fields.
+    void forgetShownRecord();
     void DoListEdit();
     void DoPrepareInsert();
     void DuplicateRecord(const QString& id);
@@ -91,6 +95,7 @@ private:
 
     // ListQuery::source of the statement that the list keeps.
     QString m_listSource;
+    qint64 m_shownID = 0;
     // DateUpdated of the record as it was loaded, by which a change by another user is noticed.
     QString lastEditedSQLDateTime;
 };

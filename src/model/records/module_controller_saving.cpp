@@ -13,7 +13,6 @@
 #include "model/records/module_sql.h"
 #include "model/state/control_enabling.h"
 #include "model/state/edit_state.h"
-#include "platform/base/numbers.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "script/script.h"
@@ -52,6 +51,11 @@ bool CancelDetailSave(bool insert, const QString& message)
     return true;
 }
 
+QString saveFailed(const QString& reason)
+{
+    return imStrings::imDetailSaveFailed().replace("{message}", reason);
+}
+
 bool confirmsDeleting(const QString& message, const QString& explanation = {})
 {
     MessageDialog question;
@@ -88,7 +92,6 @@ bool imUI_ToSQL::DoDetailInsert()
     }
     imUI::imState->SetInsertMode(kDataBox, false);
     FillListboxForID(QString::number(id));
-    SetcurID(id);
     FillDetail(QString::number(id));
     endEditing();
     return false;
@@ -111,7 +114,6 @@ void imUI_ToSQL::showSavedRecord(qint64 id)
     const QString idText = QString::number(id);
     if (pListBox()->RowCount() == 1)
         FillListboxForID(idText);
-    SetcurID(id);
     FillDetail(idText);
     if (!Main::WindowMain->SplitVerticalTopRight->IsDocked())
         imDB::folderViews[dataBox().imGetActiveModul()]->Load_Tree_for_ID(idText);
@@ -121,23 +123,25 @@ bool imUI_ToSQL::DoDetailUpdate()
 {
     if (const auto veto = vetoOf(dataBox().imDataBoxUpdateScript, imDB::DataboxAbortUpdate))
         return CancelDetailSave(false, *veto);
-    const qint64 id = curID();
+    const qint64 id = m_shownID;
+    if (id < 1)
+        return CancelDetailSave(false, saveFailed(imStrings::imDBUIRecordMissing()));
     QString warning;
     try {
-        warning = id > 0 ? conflictWarning(id) : QString();
-        if (id > 0 && warning.isEmpty())
-            msql->form().update(id);
-        else
-            msql->form().discardNewFiles();
+        msql->form().update(id, [&] {
+            warning = conflictWarning(id);
+            return warning.isEmpty();
+        });
     } catch (const DatabaseException& error) {
         im::logError("[imSQL.Update] " + error.Message);
-        return CancelDetailSave(false, imStrings::imDetailSaveFailed().replace("{message}", error.Message));
+        return CancelDetailSave(false, saveFailed(error.Message));
     } catch (const RuntimeException& error) {
         return CancelDetailSave(false, error.Message);
     }
+    if (!warning.isEmpty())
+        msql->form().discardNewFiles();
     imUI::imState->SetEditMode(kDataBox, false);
-    if (id > 0)
-        showSavedRecord(id);
+    showSavedRecord(id);
     endEditing();
     if (!warning.isEmpty())
         im::msgMain(warning);
@@ -176,7 +180,7 @@ qint64 imUI_ToSQL::DoDetailDelete()
             MessageBox(*veto);
         return 0;
     }
-    const qint64 id = curID();
+    const qint64 id = m_shownID;
     if (id < 1 || !confirmsDeleting(imStrings::imDB_DeleteDialogDetailMessage()))
         return 0;
     const auto list = pListBox();
@@ -191,9 +195,7 @@ qint64 imUI_ToSQL::DoDetailDelete()
     }
     const int neighbour = std::max(row - 1, 0);
     list->SetSelectedRowIndex(neighbour);
-    const QString neighbourId = list->rowTag<imRowTag>(neighbour)->ID;
-    SetcurID(number::toInteger(neighbourId));
-    FillDetail(neighbourId);
+    FillDetail(list->rowTag<imRowTag>(neighbour)->ID);
     return 1;
 }
 

@@ -71,7 +71,6 @@ void imAspectSettings::Load(int slot)
     if (window.FullScreen())
         return window.SetFullScreen(false);
 
-    imViewIndex = slot;
     const QString text = settings(slot);
     if (text.isEmpty())
         return;

@@ -33,9 +33,6 @@ public:
     void SaveWindowLink();
     void LoadWindowLink();
 
-    // The slot that was loaded last.
-    int imViewIndex = 1;
-
 private:
     QString settings_temporary;
     std::vector<std::pair<WeakRef<DesktopControl>, QRect>> m_linkWindowBounds;

@@ -11,6 +11,7 @@
 #include "db/session/session.h"
 #include "features/attachments/preview_field.h"
 #include "model/links/link_controller.h"
+#include "model/lists/list_selection.h"
 #include "model/records/module_controller.h"
 #include "model/screens/field.h"
 #include "model/state/field_look.h"
@@ -86,6 +87,9 @@ void imSwitchDataBoxToEditmode(imModul module)
 {
     if (!imState->EditingOK(imBox::dataBox))
         return;
+    // A change of module can bring up a screen that the selected record has never been loaded into.
+    if (const auto controller = imDB::moduleControllers[module]; controller->shownID() == 0)
+        controller->FillDetail(lists::selectedIds(*controller->pListBox()).value(0));
     imState->SetEditMode(imBox::dataBox, true);
     showEditing(module);
 }

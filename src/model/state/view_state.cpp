@@ -13,7 +13,6 @@
 #include "model/records/module_controller.h"
 #include "model/state/edit_state.h"
 #include "platform/base/not_built_yet.h"
-#include "platform/base/numbers.h"
 #include "platform/ui/controls/canvas.h"
 #include "windows/main/boxes/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -53,7 +52,6 @@ QString loadRow(imModul module, int row)
     const auto tag = list.rowTag<imRowTag>(row);
     if (!tag || tag->ID.isEmpty())
         return {};
-    dataBox().currentIds[module] = number::toInteger(tag->ID);
     imDB::moduleControllers[module]->FillDetail(tag->ID);
     return tag->ID;
 }

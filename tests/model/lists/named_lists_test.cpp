@@ -1,4 +1,5 @@
 #include "core/settings/support.h"
+#include "model/links/linked_data_list.h"
 #include "model/lists/list_selection.h"
 #include "model/lists/named_list_store.h"
 #include "model/lists/named_lists.h"
@@ -6,6 +7,7 @@
 #include "platform/ui/menus/menu_item.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
+#include "windows/main/boxes/linked_data_box.h"
 
 using imUI::imNamedLists;
 using testing::ElementsAre;
@@ -51,6 +53,26 @@ TEST_F(NamedLists, ChoosingOneChangesTheColumnsAndKeepsRecordsAndSelection)
     personal().ExecuteSQL("UPDATE list_columnwidths SET ColumnWidths = '70,*'");
     EXPECT_TRUE(imNamedLists(false).Apply(cityAndName()));
     EXPECT_EQ(list()->ColumnWidths(), "70,*");
+}
+
+TEST_F(NamedLists, ALinkedListTakesWhatAColumnChooserHolds)
+{
+    execute("INSERT INTO im_addresses (LastName, City) VALUES ('A', 'Zug')");
+    execute("INSERT INTO im_events (Title, Linkbox) VALUES ('Course', 'Course')");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    showModule(imModul::event);
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+    listAll();
+    const JSONItem columns = cityAndName();
+    for (const JSONValue& column : columns.values())
+        column.item().SetValue("IsLink", "To");
+
+    const imNamedLists named(true);
+    const auto chooser = makeRef<imListbox>();
+    chooser->SetColumnCount(2);
+    named.Display(columns, *chooser);
+    ASSERT_TRUE(named.Apply(imNamedLists::Capture(*chooser)));
+    EXPECT_THAT(lists::column(controller().pLinkedListBox(), 0), ElementsAre("Zug"));
 }
 
 TEST_F(NamedLists, AFailedApplicationChangesNothing)

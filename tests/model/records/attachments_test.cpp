@@ -4,6 +4,7 @@
 #include "model/records/module_sql.h"
 #include "model/records/record_files.h"
 #include "platform/base/dates.h"
+#include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
 
@@ -72,6 +73,36 @@ TEST_F(Attachments, ARemovedFileGoesWithTheSaveAndComesBackWithACancel)
     removeFile();
     save();
     EXPECT_EQ(count("im_files") + count("im_addresses WHERE Attachments <> ''"), 0);
+}
+
+TEST_F(Attachments, AListThatIsShownInPartSurvivesASave)
+{
+    const QString entry = value("SELECT Attachments FROM im_addresses").StringValue();
+    for (const QString& stored : QStringList{entry + "LAST{*FLD*}unterminated.txt", R"([["A","a.txt"],["B",)"}) {
+        execute("UPDATE im_addresses SET Attachments = ?", {stored});
+        edit(1);
+        save();
+        EXPECT_EQ(value("SELECT Attachments FROM im_addresses").StringValue(), stored);
+    }
+}
+
+TEST_F(Attachments, ACellMayHoldTheListsOwnDelimiters)
+{
+    edit(1);
+    box()->SetCellTextAt(0, 1, "a{*FLD*}b{*REC*}c");
+    save();
+    ASSERT_EQ(box()->RowCount(), 1);
+    EXPECT_EQ(box()->CellTextAt(0, 1), "a{*FLD*}b{*REC*}c");
+}
+
+TEST_F(Attachments, ABoxThatIsNotSavedLeavesNoFilesBehind)
+{
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET Editable = 0 WHERE ControlType = 'filebox'");
+    controller().DuplicateRecord("1");
+    save();
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(count("im_addresses"), 2);
+    EXPECT_EQ(count("im_files"), 1);
 }
 
 TEST_F(Attachments, AListCannotNameAFileOutsideTheTemporaryFolder)

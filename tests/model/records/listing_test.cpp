@@ -53,6 +53,18 @@ TEST_F(Listing, SearchesEachKindOfFieldInItsOwnWay)
     EXPECT_EQ(list()->CellTagAt(1, 4), "DOUBLE");
 }
 
+TEST_F(Listing, NoSearchTextGetsOutOfItsLiteral)
+{
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsSearchField = 1 WHERE ControlType <> 'number'");
+    const QStringList texts{"x' OR 1=1 --", "x\\' OR ''='", "x'); DELETE FROM im_addresses; /*", "x ? :a %1", "x\n`\""};
+    addAddresses(texts);
+    for (const QString& text : texts) {
+        controller().FillListboxWithSearchResult(text);
+        EXPECT_THAT(column(), ElementsAre(text.toStdString()));
+        EXPECT_EQ(rows(list()->imSQL).size(), 1);
+    }
+}
+
 TEST_F(Listing, CaptionsChangeNeitherCellsNorOrder)
 {
     execute(

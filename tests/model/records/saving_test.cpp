@@ -3,6 +3,7 @@
 #include "controls/fields/date_field.h"
 #include "controls/fields/picture/picture_field.h"
 #include "controls/fields/text_fields.h"
+#include "model/records/record_fields.h"
 #include "model/state/edit_state.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
@@ -23,7 +24,7 @@ protected:
     }
 
     // As when pasting, which no key filter sees.
-    static void put(const char* field, const QString& text) { find<imTextField>(field)->SetText(text); }
+    static void put(const QString& field, const QString& text) { find<imTextField>(field)->SetText(text); }
 };
 
 TEST_F(Saving, InsertsWhatWasTypedAndListsTheNewRecord)
@@ -31,7 +32,7 @@ TEST_F(Saving, InsertsWhatWasTypedAndListsTheNewRecord)
     addAddresses({"Other"});
     imMenuToolbarActions::imEditInsert();
     type("imTF_adr_LastName", "O'Neil -- 100% Ωμέγα");
-    find<imTextArea>("imTA_adr_Notes")->SetText("one\ntwo'); DROP TABLE im_addresses; 東京");
+    find<imTextArea>("imTA_adr_Notes")->SetText("one\ntwo'); DROP TABLE im_addresses; 東\u00a0京");
     find<imComboBox>("imCO_adr_ReferralSource")->SetText(" Grandma's tip ");
     save();
 
@@ -40,7 +41,7 @@ TEST_F(Saving, InsertsWhatWasTypedAndListsTheNewRecord)
     EXPECT_THAT(column(), ElementsAre("O'Neil -- 100% Ωμέγα"));
     EXPECT_THAT(
         rows("SELECT Notes, Code FROM im_addresses a, im_code_adr_referralsource c WHERE ReferralSource = c.id"),
-        ElementsAre("one\ntwo'); DROP TABLE im_addresses; 東京|Grandma's tip"));
+        ElementsAre("one\ntwo'); DROP TABLE im_addresses; 東\u00a0京|Grandma's tip"));
     EXPECT_EQ(find<imComboBox>("imCO_adr_ReferralSource")->Text(), "Grandma's tip");
 
     edit(2);
@@ -177,6 +178,119 @@ TEST_F(Saving, DoesNotOverwriteAnotherUsersChange)
     EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("anna"), HasSubstr("2040-01-02 03:04:05"))));
     EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Theirs");
     EXPECT_TRUE(imUI::isBrowsing());
+}
+
+TEST_F(Saving, NoticesAChangeThatItHadToWaitFor)
+{
+    addAddresses({"Meier"});
+    edit(1);
+    put("imTF_adr_LastName", "Mine");
+    execute("DROP TRIGGER im_trg_addresses_update");
+    const ScopeExit unhook([] { imDB::connection().BeforeStatement = nullptr; });
+    imDB::connection().BeforeStatement = [](const QString& statement) {
+        if (statement.startsWith("BEGIN"))
+            execute("UPDATE im_addresses SET LastName = 'Theirs', DateUpdated = '2040-01-02 03:04:05'");
+    };
+    save();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("has not been saved")));
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Theirs"));
+}
+
+// Imported records share their time stamp, so that cannot tell them apart.
+TEST_F(Saving, GoesToTheRecordOnScreenWhicheverIsCurrent)
+{
+    execute("INSERT INTO im_addresses (LastName, Linkbox) VALUES ('A', 'A'), ('B', 'B')");
+    const QString query = "SELECT LastName, City FROM im_addresses ORDER BY id";
+    listAll();
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    list()->SetSelectedRowIndex(1);
+    controller().SetcurID(2);
+    imMenuToolbarActions::imEditModify();
+    put("imTF_adr_City", "Bern");
+    save();
+    EXPECT_THAT(rows(query), ElementsAre("A|Bern", "B|"));
+
+    Main::WindowMain->imDataBox1->imClearFields(module);
+    controller().FillListboxForID("1");
+    imMenuToolbarActions::imEditModify();
+    put("imTF_adr_City", "Zug");
+    save();
+    EXPECT_THAT(rows(query), ElementsAre("A|Zug", "B|"));
+
+    execute("DELETE FROM im_addresses WHERE id = 1");
+    controller().DoListEdit();
+    put("imTF_adr_City", "Chur");
+    save();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("no longer exists")));
+    EXPECT_EQ(find<imTextField>("imTF_adr_City")->Text(), "Chur");
+}
+
+TEST_F(Saving, ARecordThatIsCurrentButNotLoadedIsLoadedOnAChangeOfTab)
+{
+    execute("INSERT INTO im_addresses (LastName, Linkbox) VALUES ('A', 'A'), ('B', 'B')");
+    listAll();
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    list()->SetSelectedRowIndex(1);
+    // As when the link box puts a record into the list.
+    controller().SetcurID(2);
+    showModule(imModul::event);
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    showModule(imModul::address);
+    Main::WindowMain->imDataBox1->TabClick(0);
+    ASSERT_FALSE(Main::WindowMain->imDataBox1->imIsListView());
+    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "B");
+}
+
+TEST_F(Saving, EveryModuleInsertsChangesDuplicatesAndDeletes)
+{
+    for (const ModuleInfo& info : modules()) {
+        SCOPED_TRACE(info.word.toStdString());
+        showModule(info.module);
+        const auto fields = records::listFields(info.word);
+        const auto field = std::ranges::find_if(fields, [](const RecordField& candidate) {
+            return candidate.Editable && candidate.ControlType == "text" && candidate.DBFieldType == "text";
+        });
+        ASSERT_NE(field, fields.end());
+        const QString query = "SELECT id, " + field->DBFieldName + " FROM im_" + info.table + " ORDER BY id";
+
+        imMenuToolbarActions::imEditInsert();
+        put(field->ScreenFieldName, "new");
+        save();
+        imMenuToolbarActions::imEditDuplicate();
+        save();
+        imMenuToolbarActions::imEditModify();
+        put(field->ScreenFieldName, "it's %1 ?");
+        save();
+        EXPECT_THAT(rows(query), ElementsAre("1|new", "2|it's %1 ?"));
+        EXPECT_THAT(messages(), ElementsAre("This is a duplicated record!"));
+        answer("Delete");
+        imMenuToolbarActions::imEditDelete();
+        EXPECT_THAT(rows(query), ElementsAre("1|new"));
+        EXPECT_EQ(messages().size(), 1);
+    }
+}
+
+TEST_F(Saving, AColumnMayBeNamedLikeAWordOfTheQueryLanguage)
+{
+    execute("ALTER TABLE im_addresses ADD COLUMN `Group` text");
+    imDB::imTempTables->ExecuteSQL(
+        "UPDATE screen_fields SET DBFieldName = 'Group', IsSearchField = 1 WHERE ScreenFieldName = 'imTF_adr_City'");
+    imMenuToolbarActions::imEditInsert();
+    put("imTF_adr_City", "Choir");
+    save();
+    controller().FillListboxWithSearchResult("choi%");
+    EXPECT_THAT(column(3), ElementsAre("Choir"));
+}
+
+TEST_F(Saving, ADuplicateGetsThePictureAsItIsStored)
+{
+    addAddresses({"Meier"});
+    execute("UPDATE im_addresses SET Photo = ?", {QString(makeRef<Picture>(900, 700)->ToData().toBase64())});
+    controller().DuplicateRecord("1");
+    save();
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_THAT(rows("SELECT count(Photo), count(DISTINCT Photo) FROM im_addresses"), ElementsAre("2|1"));
 }
 
 TEST_F(Saving, SaysSoWhenTheRecordWasDeletedMeanwhile)

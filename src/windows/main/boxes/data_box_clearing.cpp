@@ -2,6 +2,8 @@
 #include "windows/main/boxes/data_box.h"
 
 #include "controls/fields/lists/list_field.h"
+#include "db/session/session.h"
+#include "model/records/module_controller.h"
 #include "model/screens/screen_clearing.h"
 #include "model/screens/screen_window.h"
 #include "model/state/control_enabling.h"
@@ -15,6 +17,8 @@ void imDataBox::imClearFields(imModul module)
     if (const auto window = ScreenWindow::main())
         clearScreen(*window, moduleInfo(module).word);
     currentIds[module] = -1;
+    if (const auto controller = imDB::moduleControllers[module])
+        controller->forgetShownRecord();
 }
 
 void imDataBox::imClearAllFields()
