@@ -87,7 +87,7 @@ void imSwitchDataBoxToEditmode(imModul module)
 {
     if (!imState->EditingOK(imBox::dataBox))
         return;
-    // A change of module can bring up a screen that the selected record has never been loaded into.
+    // The screen may have been emptied since the record was selected.
     if (const auto controller = imDB::moduleControllers[module]; controller->shownID() == 0)
         controller->FillDetail(lists::selectedIds(*controller->pListBox()).value(0));
     imState->SetEditMode(imBox::dataBox, true);
