@@ -5,7 +5,6 @@
 #include "core/util/messages.h"
 #include "db/session/session.h"
 #include "model/links/collected_rows.h"
-#include "model/links/link.h"
 #include "model/links/link_list_sql.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
@@ -18,7 +17,7 @@ using ModSearch::SearchResult;
 
 namespace {
 
-constexpr int kIdColumn = 0, kLinkedColumn = 3;
+constexpr int kIdColumn = 0;
 constexpr int kRecentSearches = 10;
 
 QHash<QString, int> rowsById(const DesktopListBox& list, const QString& moduleWord)
@@ -143,18 +142,4 @@ void imLinkSearchContainer::DoSearch()
     if (records)
         showHits(*imCurrentListbox.lock(), *records, moduleInfo(imCurrentModul).word);
     Searched();
-}
-
-void markLinkedRows(const DesktopListBox& listA, DesktopListBox& listB, imModul moduleB)
-{
-    const int selected = listA.SelectedRowIndex();
-    if (selected == DesktopListBox::NoSelection)
-        return;
-    const auto idA = listA.CellTextAt(selected, kIdColumn).trimmed();
-    const ModuleInfo* moduleA = moduleByWord(listA.RowTagAt(selected).toString());
-    for (int row = 0; row < listB.RowCount(); ++row) {
-        const auto idB = listB.CellTextAt(row, kIdColumn).trimmed();
-        const bool linked = moduleA && !imLink::imLinkTableGetID(moduleA->module, moduleB, idA, idB).isEmpty();
-        listB.SetCellCheckBoxValueAt(row, kLinkedColumn, linked);
-    }
 }

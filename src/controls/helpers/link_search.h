@@ -26,7 +26,7 @@ public:
 
     // Escape, or Cancel in the menu. The link window answers with imLinkSearchCancel.
     Event<void()> Cancelled;
-    // After every search, whatever it found. The link window answers with markLinkedRows.
+    // After every search, whatever it found.
     Event<void()> Searched;
 
 protected:
@@ -41,7 +41,3 @@ private:
     Ref<DesktopSearchField> m_field;
     ModSearch::SearchResult m_match = ModSearch::SearchResult::Contains;
 };
-
-// Ticks column 3 of those rows of `listB`, whose records belong to `moduleB`, that are linked to the first selected
-// record of `listA`, and unticks the others. Without a selection nothing changes.
-void markLinkedRows(const DesktopListBox& listA, DesktopListBox& listB, imModul moduleB);

@@ -114,8 +114,13 @@ void imTreeView::imRevealNode(const Ref<TreeViewNode>& node, bool select)
     for (const auto& folder : allFolders())
         if (folder->HasExpander())
             folder->SetExpanded(isAtOrBelow(node->ParentNode(), folder));
+    if (select)
+        selectShown(node);
+}
 
-    if (const int row = rowOf(node); select && row >= 0) {
+void imTreeView::selectShown(const Ref<TreeViewNode>& node)
+{
+    if (const int row = node ? rowOf(node) : -1; row >= 0) {
         scrollToRow(row);
         AddToSelection(row);
     }

@@ -40,6 +40,8 @@ public:
 
     // Folds everything but the way to the node. Does nothing for nil.
     void imRevealNode(const Ref<TreeViewNode>& node, bool select);
+    // Selects it and scrolls to it. Does nothing for nil, or for a node inside a folded one.
+    void selectShown(const Ref<TreeViewNode>& node);
 
     // Folds the folder that the drag has left, unless it has gone on to one inside.
     void onDragOverNode(const Ref<TreeViewNode>& node, int row, DragItem& drag) override;

@@ -152,10 +152,12 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
         return;
     }
 
+    // Every branch here ends in a folder of the records, so folding one would hide what the tree is for.
+    tree->ExpandAll(true);
     if (!folderID.isEmpty())
-        tree->imRevealNode(tree->findFolder(number::toInteger(folderID)), true);
+        tree->selectShown(tree->findFolder(number::toInteger(folderID)));
     else if (const auto selected = pTreeView1->selectedFolder())
-        tree->imRevealNode(tree->findFolder(selected->id), true);
+        tree->selectShown(tree->findFolder(selected->id));
 }
 
 QStringList imFolderView::imGetAssignedRecordsIDArray(const QString& folderID) const

@@ -100,6 +100,7 @@ bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool with
     folders->KeywordMove(id, targetID, withoutChildren);
     folders->Load_Tree(id);
     Main::WindowMain->imTreeViewBox1->imLoadRecords(folder.module);
+    imSyncLinkedFolders(folder.module, {});
     return true;
 }
 

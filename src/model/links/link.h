@@ -69,6 +69,8 @@ int imLinkedDataboxFillList(imModul main, imModul linked, const QString& ids);
 bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool maySwitch);
 // Opens the list's selected records in the data box.
 void imLoadLinkedRecordsToDataBox(imModul module, const imListboxLinkData& list);
+// Lists just these records in the data box, with the first one selected and on the detail screen.
+void openInDataBox(imModul module, const QString& ids, bool asList);
 
 // A new record, linked to those chosen in the data box and opened for editing.
 void imDataboxAddNewFinanceToRecords();

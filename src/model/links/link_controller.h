@@ -4,6 +4,8 @@
 
 #include "model/links/link_sql.h"
 
+#include <QSet>
+
 class imUI_Link_ToSQL {
 public:
     explicit imUI_Link_ToSQL(const LinkKind& kind) : kind(kind), msql(kind) {}
@@ -18,6 +20,8 @@ public:
     QString GetLinkID(const QString& idFrom, const QString& idTo) const;
     // 1 if any of the records of `side` has a link of this kind, else 0; negative if that cannot be told.
     int HasRegistrations(const QString& ids, imModul side) const;
+    // The records that are linked to them. None after a failure.
+    QSet<QString> linkedIDs(const QString& ids, imModul side) const;
 
     // Shows the link on the link window's screen, which the caller has cleared. Its id; -1 if there is no such link,
     // 0 after a failure.

@@ -76,6 +76,19 @@ int imUI_Link_ToSQL::HasRegistrations(const QString& ids, imModul side) const
     }
 }
 
+QSet<QString> imUI_Link_ToSQL::linkedIDs(const QString& ids, imModul side) const
+{
+    QSet<QString> linked;
+    try {
+        const auto rows = imDB::imDatabase->SelectChecked(Query(kind, side, ids).distinctRecords());
+        for (const RowSet& row : *rows)
+            linked.insert(row.StringAt(0));
+    } catch (const DatabaseException& error) {
+        im::logError("[imUI_Link_ToSQL.linkedIDs] " + error.Message);
+    }
+    return linked;
+}
+
 int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
 {
     if (ids.isEmpty())

@@ -13,6 +13,9 @@ qint64 imLinkSQL::Insert(qint64 idFrom, qint64 idTo)
 {
     if (idFrom < 1 || idTo < 1)
         throw DatabaseException("Invalid record identifier.");
+    // To the caller, a lookup that has failed looks like a pair without a link.
+    if (GetLinkID(idFrom, idTo) > 0)
+        throw InvalidArgumentException("These records are already linked.");
     m_form.forgetRow();
     return m_form.insert({{m_kind.firstColumn, idFrom}, {m_kind.secondColumn, idTo}});
 }

@@ -10,7 +10,7 @@ public:
     explicit imLinkSQL(const LinkKind& kind);
 
     // Each is one transaction. They throw DatabaseException, and InvalidArgumentException for input that cannot be
-    // stored; then nothing has changed.
+    // stored, such as a second link for one pair; then nothing has changed.
     qint64 Insert(qint64 idFrom, qint64 idTo);
     void Update(qint64 linkID) { m_form.update(linkID); }
     void Delete(qint64 linkID) const;

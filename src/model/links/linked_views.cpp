@@ -75,12 +75,10 @@ void loadLinkedFolders(imModul module, const QString& ids, const QString& folder
 }
 
 // LastSelectedID alone does not tell: records of two modules can have the same id.
-void loadLinkedFoldersIfOutdated(imModul module, const QString& ids)
+bool linkedFoldersAreThoseOf(imModul module, const QString& ids)
 {
     const auto folders = imDB::folderViews[module];
-    const bool isCurrent = dataBox().LastSelectedID == ids && folders && folders->shownRecordIDs() == ids;
-    if (!isCurrent && (linkedFoldersFollow() || ids.isEmpty()))
-        loadLinkedFolders(module, ids, {});
+    return dataBox().LastSelectedID == ids && folders && folders->shownRecordIDs() == ids;
 }
 
 void loadLinkedData(const QString& ids, bool maySwitch)
@@ -99,7 +97,8 @@ bool loadLinkedViews(imModul module, const QString& ids, bool maySwitch)
     if (linkedFoldersAreShown() || linkedDataIsShown()) {
         if (!checkConnection())
             return false;
-        loadLinkedFoldersIfOutdated(module, ids);
+        if (!linkedFoldersAreThoseOf(module, ids) && (linkedFoldersFollow() || ids.isEmpty()))
+            loadLinkedFolders(module, ids, {});
         if (linkedDataIsShown())
             loadLinkedData(ids, maySwitch);
     }
@@ -159,24 +158,34 @@ void imLoadLinkedRecordsToDataBox(imModul module, const imListboxLinkData& list)
     // A record is listed once for each selected record that it is linked to.
     QStringList ids = list.imGetSelectedRecordIDs().split(',', Qt::SkipEmptyParts);
     ids.removeDuplicates();
-    if (ids.isEmpty())
-        return;
+    if (!ids.isEmpty())
+        openInDataBox(module, ids.join(','), ids.size() > 1);
+}
 
+void openInDataBox(imModul module, const QString& ids, bool asList)
+{
     const WaitCursor wait;
     const auto controller = imDB::moduleControllers[module];
-    dataBox().SetimIsListView(ids.size() > 1);
+    const auto records = dataBox().lists[module];
+    dataBox().SetimIsListView(asList);
     imUI::imSetDetailAndListButton();
     dataBox().imSetActiveModul(module);
-    controller->FillListboxForID(ids.join(','));
-
-    if (const auto records = dataBox().lists[module]; records->RowCount() > 0) {
+    controller->FillListboxForID(ids);
+    if (records->RowCount() > 0)
         records->SetSelectedRowIndex(0);
-        const QString first = records->rowTag<imRowTag>(0)->ID;
-        dataBox().currentIds[module] = recordIds::parse(first);
-        controller->FillDetail(first);
-        imSyncLinkedData(module, true);
-    }
+    // Whatever reads the database may find the server gone, which closes the window.
+    if (!Main::WindowMain)
+        return;
+
     Main::WindowMain->cvCatchKey->SetFocus();
+    // They have been deleted; the record shown before must not pass for one of them.
+    if (records->RowCount() == 0)
+        return dataBox().imClearFields(module);
+    const QString first = records->rowTag<imRowTag>(0)->ID;
+    dataBox().currentIds[module] = recordIds::parse(first);
+    controller->FillDetail(first);
+    if (Main::WindowMain && linkedFoldersAreShown() && !linkedFoldersAreThoseOf(module, first))
+        loadLinkedFolders(module, first, {});
 }
 
 } // namespace imLink

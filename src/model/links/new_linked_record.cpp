@@ -1,10 +1,13 @@
 // The commands that add an invoice or an info to the records chosen in the data box.
 #include "controls/fields/lists/list_field.h"
 #include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
 #include "db/session/session.h"
 #include "model/links/link.h"
 #include "model/records/module_controller.h"
 #include "model/state/control_enabling.h"
+#include "platform/sql/transaction.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -26,9 +29,17 @@ void linkToAll(imModul module, const QString& id, const RecordInfo& records, con
 {
     // A new link takes its values from the link window, which may still show another's.
     Main::WindowLink->imLinkClearFields();
-    for (const QString& other : records.arrRecIDs)
-        if (imLinkRecordInsert(module, records.modul, id, other).isEmpty())
-            im::logEvent("[imLink." + source + "] Insert failed. Could not link records with IDs: " + id + "," + other);
+    const QString failure = "[imLink." + source + "] Insert failed. Could not link records with IDs: " + id + ",";
+    try {
+        Transaction transaction(imDB::connection());
+        for (const QString& other : records.arrRecIDs)
+            if (imLinkRecordInsert(module, records.modul, id, other).isEmpty())
+                im::logEvent(failure + other);
+        transaction.commit();
+    } catch (const DatabaseException& error) {
+        im::logError(failure + records.arrRecIDs.join(',') + " : " + error.Message);
+        im::imMessageBox("ERROR in : " + linkKind(module, records.modul).table + im::nl2() + error.Message);
+    }
 }
 
 void openForEditing(imUI_ToSQL& controller, const QString& id, imModul linkedModule)

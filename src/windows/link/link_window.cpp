@@ -238,6 +238,8 @@ void WindowLinkClass::imLinkHide()
     CanvasBorder->removeGuides();
     releaseMainWindow();
     Hide();
+    // A save or a deletion has updated the toolbar while the main window was out of reach.
+    imUI::imSetOSXToolbar();
     imLinkClearFields();
     for (const auto& list : {imLinkListA, imLinkListB})
         list->imGetVisibleListbox()->DeleteAllRows();

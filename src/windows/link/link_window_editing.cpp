@@ -79,6 +79,12 @@ qint64 loadLink(const RecordPair& pair)
     return id;
 }
 
+bool insertLink(const RecordPair& pair)
+{
+    return !imLink::imLinkRecordInsert(pair.from.info->module, pair.to.info->module, pair.from.id, pair.to.id)
+                .isEmpty();
+}
+
 bool imLinkRecordUpdate(const RecordPair& pair, const QString& linkId)
 {
     const bool updated = controllerOf(pair).DoLinkUpdate(linkId);
@@ -108,9 +114,7 @@ bool deleteLink(const RecordPair& pair)
 
 void refreshLinkedDataBox()
 {
-    imDataBox& box = *Main::WindowMain->imDataBox1;
-    box.LastSelectedID.clear();
-    imLink::imSyncLinkedData(box.imGetActiveModul(), false);
+    imLink::imSyncLinkedData(Main::WindowMain->imDataBox1->imGetActiveModul(), false);
 }
 
 } // namespace
@@ -192,10 +196,7 @@ bool WindowLinkClass::imLinkSaveNewOrExistingRegistration(const RecordPair& pair
     if (!checkComplete(pair, arbStrings::ERROR_record_was_not_s()))
         return false;
     const QString id = pair.linkId();
-    const bool saved = id.isEmpty() ? !imLink::imLinkRecordInsert(pair.from.info->module, pair.to.info->module,
-                                                                  pair.from.id, pair.to.id)
-                                           .isEmpty()
-                                    : imLinkRecordUpdate(pair, id);
+    const bool saved = id.isEmpty() ? insertLink(pair) : imLinkRecordUpdate(pair, id);
     if (!saved)
         im::imMessageBox(id.isEmpty() ? arbStrings::Insert_failed_Could_not() : arbStrings::Update_failed_Could_not());
     return saved;

@@ -2,7 +2,6 @@
 #include "controls/containers/box_buttons.h"
 #include "controls/containers/link_list.h"
 #include "controls/containers/splitter.h"
-#include "controls/containers/window_splitter.h"
 #include "controls/fields/field_scripts.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/helpers/link_search.h"
@@ -10,20 +9,16 @@
 #include "core/texts/module_texts.h"
 #include "core/texts/texts.h"
 #include "db/session/session.h"
-#include "model/folders/folder_view.h"
 #include "model/links/link.h"
-#include "model/records/module_controller.h"
+#include "model/links/link_controller.h"
 #include "model/screens/field.h"
 #include "model/state/edit_state.h"
 #include "model/state/field_look.h"
-#include "platform/base/numbers.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/ui.h"
 #include "windows/link/address_pop_over.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data_box.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 
 namespace {
 
@@ -51,24 +46,6 @@ void selectFirstRow(imListbox& list)
 {
     if (list.RowCount() > 0)
         list.SetSelectedRowIndex(0);
-}
-
-void showInDataBox(WindowMainClass& main, imModul module, const QString& id)
-{
-    imDataBox& box = *main.imDataBox1;
-    box.SetimIsListView(false);
-    imUI::imSetDetailAndListButton();
-    box.imSetActiveModul(module);
-
-    const auto controller = imDB::moduleControllers[module];
-    controller->FillListboxForID(id);
-    if (box.lists[module]->RowCount() == 0)
-        return;
-    box.lists[module]->SetSelectedRowIndex(0);
-    box.currentIds[module] = number::toInteger(id);
-    controller->FillDetail(id);
-    if (box.LastSelectedID != id && !main.SplitVerticalTopRight->IsDocked())
-        imDB::folderViews[module]->Load_Tree_for_ID(id);
 }
 
 } // namespace
@@ -230,7 +207,15 @@ void WindowLinkClass::showSelectedPair()
 
 void WindowLinkClass::tickLinkedRows()
 {
-    markLinkedRows(*imLinkListA->imGetVisibleListbox(), *imLinkListB->imGetVisibleListbox(), imLinkTo);
+    const auto listA = imLinkListA->imGetVisibleListbox();
+    const auto listB = imLinkListB->imGetVisibleListbox();
+    if (listA->SelectedRowCount() == 0 || listB->RowCount() == 0)
+        return;
+    const QSet<QString> linked =
+        imDB::linkController(imLinkFrom, imLinkTo)->linkedIDs(ListedRecord::selectedIn(*listA).id, imLinkFrom);
+    for (int row = 0; row < listB->RowCount(); ++row)
+        listB->SetCellCheckBoxValueAt(row, imLinkList::kTickColumn,
+                                      linked.contains(listB->CellTextAt(row, imLinkList::kIdColumn)));
 }
 
 void WindowLinkClass::imLinkSearchOpen()
@@ -303,8 +288,6 @@ void WindowLinkClass::openInMainWindow(const imListbox& listbox)
     const auto record = ListedRecord::selectedIn(listbox);
     if (!record.isComplete())
         return;
-    const WaitCursor wait;
-    showInDataBox(*Main::WindowMain, record.info->module, record.id);
-    Main::WindowMain->cvCatchKey->SetFocus();
     imLinkHide();
+    imLink::openInDataBox(record.info->module, record.id, false);
 }

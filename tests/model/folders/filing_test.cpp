@@ -43,9 +43,9 @@ TEST_F(Filing, DroppedRecordsAreFiledCountedAndShownAndCanBeTakenOutAgain)
 
     ASSERT_TRUE(drags::dragAndDrop(trees::node(folderTree(), "BOARD"), lists::cell(records(), 0)));
     finishJobs();
-    EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD", "MEMBERS"));
+    EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD", "MEMBERS", "  Active"));
+    EXPECT_EQ(linkedFolderTree()->selectedFolder()->id, 3);
 
-    linkedFolderTree()->ExpandAll(true);
     answerMenu("MenuUnlinkFolder");
     answer("Continue");
     rightClick(linkedFolderTree(), trees::node(linkedFolderTree(), "Active").point);

@@ -42,6 +42,16 @@ TEST_F(LinkedLists, FollowTheSelection)
     EXPECT_EQ(std::ranges::count(marks, imTabBar::Mark::green), 0);
 }
 
+TEST_F(LinkedLists, AreNotAskedForOnceTheConnectionIsLost)
+{
+    select("Arnold");
+    const ScopedValue lost(imDB::imServerIsConnected, false);
+    const FailingStatement statements(imDB::connection(), 0);
+    imLink::imSyncLinkedData(imModul::address, true);
+    imLink::imSyncLinkedFolders(imModul::address, {});
+    EXPECT_EQ(statements.statementCount(), 0);
+}
+
 TEST_F(LinkedLists, ReadBothDirectionsWithinAModuleAndFilterByAnyText)
 {
     execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (2, 4), (3, 2), (1, 4)");
@@ -68,6 +78,8 @@ TEST_F(LinkedLists, TheLinkedFoldersAreNotThoseOfAnotherModulesRecordWithTheSame
     execute("INSERT INTO im_key_evt (evt_id, key_id) VALUES (1, 1)");
     execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
     select("Arnold");
+    // A record that is opened shows its folders even so.
+    imDB::SUPRT->DoAutoShowLinkedFolders = false;
 
     lists::doubleClickCell(linked(imModul::event), 0);
     EXPECT_EQ(Main::WindowMain->imDataBox1->imGetActiveModul(), imModul::event);

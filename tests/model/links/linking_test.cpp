@@ -4,6 +4,7 @@
 #include "model/links/collected_rows.h"
 #include "model/links/link.h"
 #include "model/state/edit_state.h"
+#include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 #include "windows/link/link_window.h"
 
@@ -132,7 +133,9 @@ TEST_F(Linking, ANewInvoiceIsLinkedToTheChosenRecordsAndInheritsNothing)
     records()->selectRows({lists::rowWith(records(), "Meier"), lists::rowWith(records(), "Zeller")});
     Main::WindowLink->fieldsOf<imTextArea>("link_adr_fin").at(0)->SetText("Of another link");
 
+    const FailingStatement commits(imDB::connection(), 0, "COMMIT");
     imLink::imDataboxAddNewFinanceToRecords();
+    EXPECT_LE(commits.statementCount(), 2) << "one for the invoice, one for all its links";
     EXPECT_EQ(rows("SELECT id_adr, id_fin, Notes FROM im_link_adr_fin ORDER BY 1"), QStringList({"1|1|", "3|1|"}));
     EXPECT_TRUE(imUI::imState->IsEditMode());
     EXPECT_EQ(Main::WindowMain->imDataBox1->imGetActiveModul(), imModul::finance);

@@ -3,14 +3,18 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/container_fields.h"
 #include "controls/helpers/poof_window.h"
+#include "db/session/permissions.h"
 #include "db/session/session.h"
+#include "db/sqlite/sqlite_backend.h"
 #include "features/attachments/file_box.h"
 #include "model/links/linked_data_list.h"
 #include "model/state/edit_state.h"
+#include "platform/ui/toolbar/toolbar_controls.h"
 #include "script/script.h"
 #include "support/failing_statement.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
 
 using imUI::imBoxButton;
 using testing::ElementsAre;
@@ -65,6 +69,20 @@ TEST_F(LinkEditing, TheLinkedListOfTheMainWindowFollowsWhatIsSavedAndDeleted)
     click(kDelete);
     EXPECT_EQ(messages().size(), 1);
     EXPECT_EQ(linkedEvents->RowCount(), 1);
+
+    click("imLinkPushButtonClose");
+    EXPECT_TRUE(Main::WindowMain->OSXMainToolbar->BtEditor->isEnabledForSegment(0));
+}
+
+TEST_F(LinkEditing, AListsOwnScriptRunsOnceForANewSelection)
+{
+    open();
+    execute("INSERT INTO im_scripts (GUID, ScriptCode, WindowName, RunOn) VALUES (?, ?, 'WindowLink', 1)",
+            {window().imLinkListB->GUID, R"(MsgBox("Notes: " + GetText("imTA_lnk_p01_Notes")))"});
+    lists::clickCell(listB(), 1, imLinkList::kTextColumn);
+    lists::clickCell(listB(), 0, imLinkList::kTextColumn);
+    lists::clickCell(listA(), 1, imLinkList::kTextColumn);
+    EXPECT_THAT(messages(), ElementsAre(testing::StartsWith("Notes:"), "Notes: pays later"));
 }
 
 TEST_F(LinkEditing, ReadsAndWritesAPairThatIsListedTheOtherWayRound)
@@ -121,6 +139,35 @@ TEST_F(LinkEditing, AFailedSaveKeepsTheInput)
 
     click(kEditSave);
     EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
+}
+
+TEST_F(LinkEditing, AFailedLookupDoesNotRegisterAPersonTwice)
+{
+    openAndEdit();
+    {
+        const FailingStatement failure(imDB::connection(), 1, "min(id)");
+        click(kEditSave);
+    }
+    EXPECT_THAT(messages(), testing::Contains("disk I/O error"));
+    click(kEditSave);
+    EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
+}
+
+TEST_F(LinkEditing, AGuestCanNeitherEditNorAdminister)
+{
+    struct GuestsBackend : imDB_SQLITE {
+        imPermissions::level imPermissionLevel() override { return imPermissions::level::guest; }
+    };
+    open();
+    ASSERT_TRUE(canChoose("AdminScreenFieldsExport"));
+    const ScopedValue<Ref<imDBInterface>> backend(imDB::imDatabase, makeRef<GuestsBackend>());
+    const ScopedValue permit(imDB::imPermit, makeRef<imPermissions>());
+    window().imLinkSetButtons();
+
+    EXPECT_EQ(buttons(), "[Cancel] [Delete] [Edit]");
+    click(kNotes);
+    EXPECT_FALSE(imUI::isEditingLink());
+    EXPECT_FALSE(canChoose("AdminScreenFieldsExport"));
 }
 
 TEST_F(LinkEditing, EveryWayOutOfAnEditAsksAndCanBeCalledOff)

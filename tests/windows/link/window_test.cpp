@@ -9,6 +9,7 @@
 #include "db/session/session.h"
 #include "model/state/edit_state.h"
 #include "model/state/ui_constants.h"
+#include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/label.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/main/boxes/data_box.h"
@@ -103,6 +104,13 @@ TEST_F(LinkWindowTest, ADoubleClickOpensTheRecordInTheMainWindow)
     EXPECT_EQ(Main::WindowMain->imDataBox1->imGetCurrentID(), 202);
     EXPECT_TRUE(find("imTF_evt_Title")->isShown());
     EXPECT_EQ(find<imTextField>("imTF_evt_Title")->Text(), "Sailing");
+    EXPECT_TRUE(Main::WindowMain->cvCatchKey->HasFocus());
+
+    // Another user has deleted this one.
+    open();
+    execute("DELETE FROM im_events WHERE id = 203");
+    lists::doubleClickCell(listB(), 2, kText);
+    EXPECT_EQ(find<imTextField>("imTF_evt_Title")->Text(), "");
 }
 
 TEST_F(LinkWindowTest, TheIconOfAnAddressShowsItsLabel)

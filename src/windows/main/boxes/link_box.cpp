@@ -1,9 +1,7 @@
 #include "windows/main/boxes/link_box.h"
 
 #include "controls/chrome/box_bar.h"
-#include "controls/containers/window_splitter.h"
 #include "controls/fields/lists/list_field.h"
-#include "controls/fields/lists/row_tag.h"
 #include "controls/helpers/line_drawer.h"
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
@@ -11,7 +9,6 @@
 #include "db/session/session.h"
 #include "model/folders/folder_view.h"
 #include "model/links/link.h"
-#include "model/records/module_controller.h"
 #include "model/screens/field.h"
 #include "model/state/edit_state.h"
 #include "model/state/ui_constants.h"
@@ -23,7 +20,6 @@
 #include "windows/main/boxes/data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
-#include "windows/main/toolbar/main_toolbar.h"
 
 namespace {
 
@@ -44,32 +40,6 @@ void openFolder(const imLinkBox::Item& folder)
     window->imDataBox1->imSetActiveModul(folder.module);
     imDB::folderViews[folder.module]->Load_Tree(number::toInteger(folder.id));
     window->imTreeViewBox1->imLoadRecords(folder.module);
-}
-
-void openRecord(const imLinkBox::Item& record, bool showDetail)
-{
-    const WaitCursor wait;
-    const auto window = Main::WindowMain;
-    imDataBox& dataBox = *window->imDataBox1;
-    dataBox.SetimIsListView(!showDetail);
-    imUI::imSetDetailAndListButton();
-    dataBox.imSetActiveModul(record.module);
-
-    const auto controller = imDB::moduleControllers[record.module];
-    controller->FillListboxForID(record.id);
-    if (imListbox& list = *dataBox.lists[record.module]; list.RowCount() > 0) {
-        list.SetSelectedRowIndex(0);
-        const QString id = list.rowTag<imRowTag>(0)->ID;
-        dataBox.currentIds[record.module] = number::toInteger(id);
-        if (showDetail)
-            controller->FillDetail(id);
-        if (dataBox.LastSelectedID != id && !window->SplitVerticalTopRight->IsDocked())
-            imDB::folderViews[record.module]->Load_Tree_for_ID(id);
-    } else {
-        // The record has been deleted; the one shown before must not pass for it.
-        dataBox.imClearFields(record.module);
-    }
-    window->cvCatchKey->SetFocus();
 }
 
 } // namespace
@@ -154,7 +124,7 @@ void imLinkBox::imLoadRecord(bool showDetail)
     if (item->isFolder)
         openFolder(*item);
     else
-        openRecord(*item, showDetail);
+        imLink::openInDataBox(item->module, item->id, !showDetail);
 }
 
 bool imLinkBox::paintCell(Graphics& g, int row, int column) const
