@@ -12,10 +12,14 @@ namespace {
 
 // How far from its edge a splitter opens that has never been open.
 constexpr int kFirstOpening = 150;
+constexpr int kKeyStep = 10;
 
 } // namespace
 
 class SplitterBar : public QWidget {
+public:
+    SplitterBar() { setFocusPolicy(Qt::TabFocus); }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -25,6 +29,25 @@ protected:
                 painter.fillRect(rect(), SystemColors::FrameColor());
             Graphics g(painter, QSizeF(size()));
             splitter.onPaint(g);
+            if (hasFocus())
+                painter.fillRect(rect(), SystemColors::HighlightColor());
+        });
+    }
+
+    // The arrow keys drag the bar, and Space is its double click.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        withSplitter([&](DesktopWindowSplitter& splitter) {
+            const bool back = event->key() == (splitter.isHorizontal() ? Qt::Key_Up : Qt::Key_Left);
+            const bool forth = event->key() == (splitter.isHorizontal() ? Qt::Key_Down : Qt::Key_Right);
+            if (back || forth) {
+                splitter.dragTo(splitter.Position() + (back ? -kKeyStep : kKeyStep));
+                splitter.rememberOpenPosition(splitter.Position());
+            } else if (event->key() == Qt::Key_Space) {
+                splitter.toggleDocking();
+            } else {
+                event->ignore();
+            }
         });
     }
 

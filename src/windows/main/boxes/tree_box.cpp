@@ -33,7 +33,7 @@ void showToolboxHint(int belowPointer)
 
 imTreeBox::imTreeBox(Role role) : Box(228, 310), m_role(role)
 {
-    releaseOnClose(imConstructContextualMenu, imContextualMenuAction);
+    releaseOnClose(imConstructContextualMenu);
     addTitleBar();
     for (const ModuleInfo& info : modules())
         addTree(info.module);
@@ -121,8 +121,12 @@ void imTreeBox::addFrame()
     });
     imFrameCanvas1->ConstructContextualMenu.connect(
         [this](DesktopMenuItem& base, int x, int y) { return buildFolderMenu(base, x, y); });
-    imFrameCanvas1->ContextualMenuItemSelected.connect(
-        [this](DesktopMenuItem& item) { return imGetActiveTreeView() && imContextualMenuAction(item, shownModule()); });
+    // The Menu key goes to the tree that has the focus, and never reaches the frame.
+    for (const auto& tree : trees) {
+        tree->ConstructContextualMenu.connect([this](DesktopMenuItem& base, int x, int y) {
+            return !IsContextualClick() && buildFolderMenu(base, x, y);
+        });
+    }
 }
 
 void imTreeBox::repaintFrameWithFocusOf(DesktopControl& control)
@@ -195,8 +199,8 @@ bool imTreeBox::buildFolderMenu(DesktopMenuItem& base, int x, int y)
     const auto tree = imGetActiveTreeView();
     if (!tree || imUI::isLayouting() || imUI::isEditingRecord())
         return false;
-    // The frame covers the tree exactly.
-    if (const auto hit = tree->NodeFromPoint(x, y); hit.node)
+    // The frame covers the tree exactly. The Menu key points at nothing.
+    if (const auto hit = tree->NodeFromPoint(x, y); hit.node && IsContextualClick())
         tree->AddToSelection(hit.row);
     return imConstructContextualMenu(base, shownModule());
 }

@@ -49,7 +49,6 @@ public:
 
     // Over the tree, unless a record or the layout is being edited. The folder under the pointer is selected by then.
     Event<bool(DesktopMenuItem& base, imModul module)> imConstructContextualMenu;
-    Event<bool(DesktopMenuItem& item, imModul module)> imContextualMenuAction;
 
 private:
     void addTitleBar();

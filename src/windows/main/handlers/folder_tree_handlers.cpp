@@ -2,7 +2,6 @@
 #include "controls/chrome/box_bar.h"
 #include "controls/chrome/pop_ups.h"
 #include "controls/chrome/script_menus.h"
-#include "controls/containers/window_splitter.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
@@ -12,6 +11,7 @@
 #include "model/folders/folder_tree.h"
 #include "model/folders/folder_view.h"
 #include "model/links/link.h"
+#include "model/records/module_controller.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 #include "windows/main/boxes/data_box.h"
@@ -48,6 +48,17 @@ void addFoldingItems(DesktopMenuItem& menu, imTreeView& tree)
     })->SetEnabled(hasFolders);
 }
 
+// The keyboard's way to what a drag onto the folder does.
+void addFilingItem(DesktopMenuItem& menu, const imTreeView& tree, imModul module)
+{
+    const auto folder = tree.selectedFolder();
+    if (!folder || IsContextualClick() || !mayChangeFolders())
+        return;
+    addAction(menu, imStrings::imDialogDoFolderAddToTitle(), "MenuAddToFolder", [folder, module] {
+        imDB::moduleControllers[module]->DoFolderAddTo(QString::number(folder->id), folder->Text());
+    })->SetEnabled(Main::WindowMain->imDataBox1->imSelectedRecordAvailable());
+}
+
 void buildFolderMenu(DesktopMenuItem& menu, imTreeView& tree, imModul module)
 {
     const bool hasSelection = bool(tree.SelectedNode());
@@ -70,6 +81,7 @@ void buildFolderMenu(DesktopMenuItem& menu, imTreeView& tree, imModul module)
     startGroup(menu);
     addAction(menu, arbStrings::Copy_to_Linkbox(), "MenuCopyToLinkbox", imLink::imLinkBox_AddFolder)
         ->SetEnabled(hasSelection);
+    addFilingItem(menu, tree, module);
     imPopUp::imContextMenuScripts(menu, {imUI::imBox::treeBox1, module, tree.Name()}, true);
 }
 

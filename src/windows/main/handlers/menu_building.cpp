@@ -7,6 +7,23 @@
 
 namespace mainWindow {
 
+namespace {
+
+// The keyboard's way to the headers.
+void addSortItems(DesktopMenuItem& menu, DesktopListBox& list)
+{
+    if (!list.HasHeader() || list.RowCount() == 0)
+        return;
+    startGroup(menu);
+    const auto columns = menu.addItem("Sort By");
+    for (int column = 0; column < list.ColumnCount(); ++column) {
+        if (list.ColumnWidthActual(column) > 0)
+            addAction(*columns, list.HeaderAt(column), {}, [&list, column] { list.PressHeader(column); });
+    }
+}
+
+} // namespace
+
 Ref<DesktopMenuItem> addAction(DesktopMenuItem& menu, const QString& text, const QString& name,
                                std::function<void()> action)
 {
@@ -40,10 +57,13 @@ void setCellMenu(WindowMainClass& window, DesktopListBox& list, std::function<vo
         return true;
     });
     // The Menu key. A click beside the cells is left to the box.
-    list.ConstructContextualMenu.connect([&window, build](DesktopMenuItem& menu, int, int) {
+    list.ConstructContextualMenu.connect([&window, &list, build](DesktopMenuItem& menu, int, int) {
         if (IsContextualClick() || !offersMenus(window))
             return false;
+        // The list has put in the items that it has as a field of a screen.
+        menu.removeAll();
         build(menu);
+        addSortItems(menu, list);
         return true;
     });
 }

@@ -1,0 +1,61 @@
+// What is done by dragging or on a header can be done without the mouse too.
+#include "controls/containers/window_splitter.h"
+#include "main_window_fixture.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+class KeyboardAlone : public MainWindowTest {
+protected:
+    static bool tabTo(const Ref<DesktopControl>& control)
+    {
+        for (int step = 0; step < 20 && !control->HasFocus(); ++step)
+            press(Qt::Key_Tab);
+        return control->HasFocus();
+    }
+
+    void chooseByMenuKey(const QString& item)
+    {
+        answerMenu(item);
+        press(Qt::Key_Menu);
+    }
+};
+
+TEST_F(KeyboardAlone, SortsTheList)
+{
+    const int column = columnWith("Anna");
+    chooseByMenuKey(list()->HeaderAt(column));
+    EXPECT_EQ(lastMenu().front(), "Show Registrations");
+    chooseByMenuKey(list()->HeaderAt(column));
+    EXPECT_THAT(lists::column(list(), column), ElementsAre("Cleo", "Ben", "Anna"));
+}
+
+TEST_F(KeyboardAlone, FilesTheSelectedRecordIntoTheSelectedFolder)
+{
+    // Enough of them to reach the middle of the tree, where the menu opens.
+    for (int folder = 0; folder < 40; ++folder)
+        execute("INSERT INTO im_keyword_adr (keyword, parent_id) VALUES (?, 0)", {QString("Z%1").arg(folder)});
+    restart();
+    search("zeller");
+    ASSERT_TRUE(tabTo(folders()));
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    chooseByMenuKey("MenuAddToFolder");
+    waitUntil([] { return count("im_key_adr") > 0; });
+    EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr"), ElementsAre("3|2"));
+}
+
+TEST_F(KeyboardAlone, MovesAndDocksASplitter)
+{
+    const auto splitter = window().SplitVerticalLeft;
+    const int width = window().imTreeViewBox1->Width();
+    ASSERT_TRUE(tabTo(splitter));
+    press(Qt::Key_Left);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(splitter->IsDocked());
+    press(Qt::Key_Space);
+    EXPECT_EQ(window().imTreeViewBox1->Width(), width - 10);
+}
+
+} // namespace
