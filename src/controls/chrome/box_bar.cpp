@@ -20,6 +20,11 @@ void imDropDownTriangle(Graphics& g, QPoint origin)
 
 } // namespace
 
+imBoxBar::imBoxBar()
+{
+    releaseOnClose(Clicked);
+}
+
 void imBoxBar::onPaint(Graphics& g)
 {
     const auto centred = [this](int left, QSize size) { return QRect({left, (Height() - size.height()) / 2}, size); };
@@ -40,12 +45,6 @@ void imBoxBar::onPaint(Graphics& g)
         BoxBarElements.push_back(centred(caption.left() - icon->Width() - kIconGap, {icon->Width(), icon->Height()}));
         g.DrawPicture(icon, BoxBarElements.back().left(), BoxBarElements.back().top());
     }
-
-    g.SetDrawingColor(QColor(0x808080));
-    if (BoxBarHasTopBorder)
-        g.DrawLine(0, 0, Width(), 0);
-    if (BoxBarHasBottomBorder)
-        g.DrawLine(0, Height() - 1, Width(), Height() - 1);
     DesktopCanvas::onPaint(g);
 }
 

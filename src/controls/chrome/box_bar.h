@@ -7,14 +7,14 @@
 
 class imBoxBar : public DesktopCanvas {
 public:
+    imBoxBar();
+
     // Changing these does not repaint.
     QString BoxBarCaption;
     int BoxBarCaptionTextSize = 10;
     QColor BoxBarColorFonts = Qt::black;
     Ref<Picture> BoxBarIconPic;
     bool hasDropDownTriangle = false;
-    bool BoxBarHasTopBorder = false;
-    bool BoxBarHasBottomBorder = false;
 
     // A plain press on the icon, caption or triangle, with the bottom left corner of that element.
     Event<void(int left, int bottom)> Clicked;

@@ -53,7 +53,9 @@ imDrawnToolbar::imDrawnToolbar() : DesktopContainer(kDesignWidth, 30)
             SearchRequested(TextField1->Text());
         return Keys::isReturnOrEnter(key);
     });
-    Resized.connect([this] { TextField1->SetTop((Height() - TextField1->Height()) / 2); });
+    const auto centreField = [this] { TextField1->SetTop((Height() - TextField1->Height()) / 2); };
+    Opening.connect(centreField);
+    Resized.connect(centreField);
     releaseOnClose(imBarHeightChanged, ButtonPressed, imClicked, SearchRequested);
 }
 
@@ -63,15 +65,6 @@ void imDrawnToolbar::SetBarHeight(int height)
         return;
     SetHeight(height);
     imBarHeightChanged(height);
-}
-
-void imDrawnToolbar::setPushed(Button button, bool pushed)
-{
-    if (pushed)
-        m_pushed.insert(int(button));
-    else
-        m_pushed.remove(int(button));
-    Refresh();
 }
 
 void imDrawnToolbar::SetimSearchScope(imModul module)
@@ -104,10 +97,8 @@ void imDrawnToolbar::onPaint(Graphics& g)
     g.SetDrawingColor(Qt::white);
     g.FillRectangle(0, 0, Width(), Height());
     draw(g, Pattern, {0, 0, Width(), Height()});
-    for (const ButtonDesign& design : kButtons) {
-        const bool pushed = m_held == design.button || m_pushed.contains(int(design.button));
-        draw(g, pictures::named(pushed ? design.pushed : design.up), bounds(design.button));
-    }
+    for (const ButtonDesign& design : kButtons)
+        draw(g, pictures::named(m_held == design.button ? design.pushed : design.up), bounds(design.button));
     paintSearchBox(g);
     if (!Enabled())
         imUI::dim(g);

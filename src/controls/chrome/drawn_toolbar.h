@@ -20,8 +20,6 @@ public:
     // Nil for the plain look.
     Ref<Picture> Pattern;
 
-    // Shows which of the details and list buttons, and which of the three views, is the chosen one.
-    void setPushed(Button button, bool pushed);
     imModul imSearchScope() const { return m_scope; }
     void SetimSearchScope(imModul module);
     Ref<DesktopTextField> TextField1;
@@ -43,7 +41,6 @@ private:
     QRect centred(int left, QSize size) const;
     void paintSearchBox(Graphics& g) const;
 
-    QSet<int> m_pushed = {int(Button::list)};
     std::optional<Button> m_held;
     imModul m_scope = imModul::address;
 };

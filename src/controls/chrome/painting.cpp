@@ -4,6 +4,7 @@
 #include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
+#include "platform/ui/graphics/system_colors.h"
 
 #include <QPainter>
 
@@ -21,14 +22,14 @@ void fill(Graphics& g, const QRect& area, const QBrush& brush)
     g.withPainter([&](QPainter& painter) { painter.fillRect(area, brush); });
 }
 
-} // namespace
-
 void fillGradient(Graphics& g, const QRect& area, const QColor& top, const QColor& bottom)
 {
     QLinearGradient gradient(0, area.top(), 0, area.top() + area.height());
     gradient.setStops({{0, top}, {1, bottom}});
     fill(g, area, gradient);
 }
+
+} // namespace
 
 void BoxTitleBar(Graphics& g, const QRect& area)
 {
@@ -58,6 +59,12 @@ void imGradient(Graphics& g, bool active)
 void fillAlternatingRow(Graphics& g, int row)
 {
     fill(g, whole(g), row % 2 == 0 ? imDataBoxListBoxRowColor : imDataBoxListBoxRowOddColor);
+}
+
+void drawRowIcon(Graphics& g, const Ref<Picture>& icon, bool isSelected)
+{
+    const auto shown = isSelected ? makeRef<Picture>(icon->tinted(SystemColors::HighlightedTextColor())) : icon;
+    g.DrawPicture(shown, (g.Width() - icon->Width()) / 2, (g.Height() - icon->Height()) / 2);
 }
 
 void fillTiled(Graphics& g, const Ref<Picture>& tile)

@@ -11,8 +11,6 @@ class Picture;
 
 namespace imUI {
 
-void fillGradient(Graphics& g, const QRect& area, const QColor& top, const QColor& bottom);
-
 // The grey ground of title and tab bars, flat or as a gradient. The inverse marks the active tab.
 void BoxTitleBar(Graphics& g, const QRect& area);
 void BoxTitleBarInverse(Graphics& g, const QRect& area);
@@ -21,6 +19,8 @@ void BoxTitleBarInverse(Graphics& g, const QRect& area);
 void imGradient(Graphics& g, bool active = true);
 // The ground of any other row.
 void fillAlternatingRow(Graphics& g, int row);
+// In the middle of a cell. On a selected row it takes the colour of the text, as its own may be that of the selection.
+void drawRowIcon(Graphics& g, const Ref<Picture>& icon, bool isSelected);
 
 // The grounds of the designed screens, over all of `g`.
 void fillTiled(Graphics& g, const Ref<Picture>& tile);

@@ -64,7 +64,7 @@ void imBoxButtons::show(imBoxButton position, imBtnStatus status)
     const Look& look = kLooks[int(status)];
     const bool isWideHelp = position == imBoxButton::Edit && status >= imBtnStatus::HelpEnabled;
     shown->imHasBorderTop = imButtonBoxHasLineTop;
-    shown->imHasBorderBottom = imButtonBoxHasLineBottom;
+    shown->imHasBorderBottom = false;
     shown->setPictures(QString("imBoxBar") + look.pictures, isWideHelp ? "32" : "");
     shown->SetEnabled(look.helpTag != nullptr);
     shown->SetTooltip(look.helpTag ? look.helpTag() : QString());
@@ -73,5 +73,5 @@ void imBoxButtons::show(imBoxButton position, imBtnStatus status)
 void imBoxButtons::onPaint(Graphics& g)
 {
     g.DrawPicture(pictures::named("imBoxBarPattern"), 0, 0, Width(), imUI::imBoxButtonHeight);
-    paintButtonBorders(g, imButtonBoxHasLineTop, imButtonBoxHasLineBottom);
+    paintButtonBorders(g, imButtonBoxHasLineTop, false);
 }

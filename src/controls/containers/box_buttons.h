@@ -33,9 +33,8 @@ class imBoxButtons : public DesktopContainer {
 public:
     imBoxButtons();
 
-    // The buttons take the lines over with their next status.
+    // The buttons take the line over with their next status.
     bool imButtonBoxHasLineTop = false;
-    bool imButtonBoxHasLineBottom = false;
 
     void imSetButton(imUI::imBtnStatus minus, imUI::imBtnStatus plus, imUI::imBtnStatus action, imUI::imBtnStatus edit,
                      imUI::imBtnStatus help);

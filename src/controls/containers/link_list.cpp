@@ -80,11 +80,6 @@ void imLinkList::updateButtons(const imListbox& list)
         imLinkButtons->imSetButton(MinusDisabled, PlusEnabled, ActionDisabled, NoButton, NoButton);
 }
 
-void imLinkList::SetButtons()
-{
-    imLinkButtons->imSetButton(MinusDisabled, PlusDisabled, ActionDisabled, NoButton, NoButton);
-}
-
 imModul imLinkList::imGetModul() const
 {
     return fixedModule.value_or(at(modules(), ppLists->SelectedPanelIndex()).module);

@@ -32,8 +32,6 @@ public:
     Ref<imListbox> imGetVisibleListbox() const;
     // Points the search field at a list and sets the buttons by its rows. It shows neither the page nor the field.
     void imSetSearchScope(const Ref<imListbox>& list, ::imModul module);
-    // Switches all buttons off.
-    void SetButtons();
 
     Ref<DesktopLabel> imLabelHeader;
     Ref<DesktopPagePanel> ppLists;

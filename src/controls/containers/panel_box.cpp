@@ -13,6 +13,7 @@
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/keyboard.h"
 
 imPanelBox::imPanelBox() : imContainerControl(406, 293)
 {
@@ -20,17 +21,14 @@ imPanelBox::imPanelBox() : imContainerControl(406, 293)
     PagePanel1 =
         add<imPagePanel>({"PagePanel1", {0, imUI::imTabBarHeight, 406, 293 - imUI::imTabBarHeight}, Lock::All});
     imTabBar1->myPagePanel = PagePanel1;
-    imTabBar1->Clicked.connect([this](int, int, const QString& caption, int index) {
-        SetPanelTab(index);
-        imPanelBoxTabClicked(caption);
-    });
+    imTabBar1->Clicked.connect([this](int, int, const QString&, int index) { SetPanelTab(index); });
     PagePanel1->PanelChanged.connect([this] {
         if (imUI::isLayouting())
             MarkTopPanelOverlays();
         Change();
     });
     AcceptTextDrop();
-    releaseOnClose(Change, imPanelBoxTabClicked);
+    releaseOnClose(Change);
 }
 
 void imPanelBox::applyLook(const imUI::imField& field)
@@ -93,6 +91,17 @@ void imPanelBox::buildMenu(FieldMenu& menu)
     if (FieldMenu::wantsInformation())
         menu.addScreenName();
     menu.addScriptItems(FieldMenu::EditItem::setApart);
+}
+
+bool imPanelBox::onKeyDown(const QString& key)
+{
+    if (!Keyboard::CommandKey() || (key != Keys::PageUp && key != Keys::PageDown))
+        return imContainerControl::onKeyDown(key);
+    // The field that has the focus is about to be hidden, and Tab should lead on into the new page.
+    SetFocus();
+    const int count = std::max(PagePanel1->PanelCount(), 1);
+    SetPanelTab((imTabBar1->imTabsActiveIndex + (key == Keys::PageDown ? 1 : count - 1)) % count);
+    return true;
 }
 
 void imPanelBox::onPaint(Graphics& g)

@@ -28,8 +28,9 @@ public:
 
     // Another page is shown.
     Event<void()> Change;
-    Event<void(const QString& caption)> imPanelBoxTabClicked;
 
+    // Ctrl+PageUp and Ctrl+PageDown turn the pages.
+    bool onKeyDown(const QString& key) override;
     void onPaint(Graphics& g) override;
     bool onDragEnter(DragItem& item, int action) override;
     bool onDragOver(int x, int y, DragItem& item, int action) override;

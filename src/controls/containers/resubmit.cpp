@@ -31,8 +31,5 @@ imResubmit::imResubmit() : imContainerControl(245, 155)
     recipients->PaintCellBackground.connect(paintStripe);
     date->SetEmptyDates(true);
     date->SetDateValue({});
-    date->ValueChanged.connect([&date = *date, isProposed = false]() mutable {
-        if (date.Checked() && !std::exchange(isProposed, true))
-            date.SetDateValue(QDateTime::currentDateTime().addDays(kDaysUntilFollowUp));
-    });
+    date->proposedDaysAhead = kDaysUntilFollowUp;
 }

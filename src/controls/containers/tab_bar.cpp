@@ -72,7 +72,7 @@ int imTabBar::imGetTabIndex(const QString& caption) const
 
 QRect imTabBar::tabBounds(int index) const
 {
-    return {imTabLeft + index * imTabWidth, 0, imTabWidth, Height()};
+    return {index * imTabWidth, 0, imTabWidth, Height()};
 }
 
 int imTabBar::tabAt(int x, int y) const
@@ -123,8 +123,7 @@ void imTabBar::paintTab(Graphics& g, int index) const
         tab.setLeft(tab.left() + kMarkOffset.x() + kMarkSize);
     }
 
-    const QColor inactive = imTabBarFontsColorInactive.isValid() ? imTabBarFontsColorInactive : inactiveCaptionColor();
-    g.SetDrawingColor(isActive ? imTabBarFontsColor : inactive);
+    g.SetDrawingColor(isActive ? imTabBarFontsColor : inactiveCaptionColor());
     const double margin = std::max((tab.width() - g.TextWidth(imTabs[index])) / 2, 0.0);
     const double baseLine = (Height() - g.TextHeight()) / 2 + g.FontAscent();
     g.DrawText(imTabs[index], tab.left() + int(margin), int(baseLine), tab.width(), true);

@@ -20,12 +20,9 @@ public:
     // By tab; a tab without an entry has no light.
     std::vector<Mark> imTabsMarked;
     int imTabsActiveIndex = 0;
-    int imTabLeft = 0;
     int imTabWidth = 50;
     int imTabBarCaptionTextSize = 10;
     QColor imTabBarFontsColor = Qt::black;
-    // By default whatever is legible on the bar.
-    QColor imTabBarFontsColorInactive;
     WeakRef<DesktopPagePanel> myPagePanel;
 
     // Makes the tabs as wide as the longest caption needs.

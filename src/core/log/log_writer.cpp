@@ -92,12 +92,15 @@ bool LogWriter::flush()
 {
     bool wrote = false;
     try {
-        ensureFolder();
         std::size_t count = 0;
         const QByteArray lines = nextBatch(count);
-        if (count > 0) {
-            append(lines);
-            wrote = true;
+        // An idle program leaves the disk alone: pruning looks at the file of every earlier run.
+        if (count == 0)
+            return false;
+        ensureFolder();
+        append(lines);
+        wrote = true;
+        {
             const std::lock_guard lock(m_mutex);
             m_pending.erase(m_pending.begin(), m_pending.begin() + qsizetype(count));
         }

@@ -1,4 +1,5 @@
 // Lists A and B of the link window: filling them, their selection, search fields and buttons.
+#include "controls/chrome/painting.h"
 #include "controls/containers/box_buttons.h"
 #include "controls/containers/link_list.h"
 #include "controls/containers/splitter.h"
@@ -25,9 +26,8 @@ namespace {
 void paintModuleIcon(const imListbox& list, Graphics& g, int row)
 {
     constexpr int kIconSize = 16;
-    const int size = g.Height() - 2;
     if (const ModuleInfo* info = moduleByWord(list.RowTagAt(row).toString()))
-        g.DrawPicture(pictures::moduleIcon(info->module, kIconSize), (g.Width() - size) / 2, 1, size, size);
+        imUI::drawRowIcon(g, pictures::moduleIcon(info->module, kIconSize), list.RowSelectedAt(row));
 }
 
 bool isEmpty(const imLinkList& list)

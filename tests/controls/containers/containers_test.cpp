@@ -63,6 +63,23 @@ TEST_F(Containers, APanelBoxKeepsPagesWithFieldsAndItsTabOnItsPage)
     EXPECT_EQ(box->PagePanel1->SelectedPanelIndex(), 1);
 }
 
+TEST_F(Containers, APanelBoxTurnsItsPagesByKeyboard)
+{
+    const auto box = window->add<imPanelBox>({"box", {0, 0, 400, 200}});
+    box->UpdatePages("Person*Notes*Files");
+    const auto fieldOn = [&](int page) {
+        return window->add<DesktopTextField>({"field", {10, 40, 100, 22}, Lock::LT, {}, box->PagePanel1, page});
+    };
+    const auto first = fieldOn(0), last = fieldOn(2);
+    first->SetFocus();
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(box->GetPanelName(), "Notes");
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(last->HasFocus());
+}
+
 class Splitter : public Containers {
 protected:
     void SetUp() override
@@ -141,6 +158,14 @@ TEST_F(Containers, TickingAnEmptyFollowUpDateProposesNextWeek)
     const auto date = find<DesktopDateControl>("imDC_p05_MailDate");
     date->SetChecked(true);
     EXPECT_EQ(date->DateValue().date(), QDate::currentDate().addDays(7));
+}
+
+TEST_F(Containers, AChosenFollowUpDateIsNotReplacedByTheProposal)
+{
+    window->add<imResubmit>({"resubmit", {0, 0, 245, 155}});
+    const auto date = find<DesktopDateControl>("imDC_p05_MailDate");
+    date->SetDateValue(QDate(2031, 5, 4).startOfDay());
+    EXPECT_EQ(date->DateValue().date(), QDate(2031, 5, 4));
 }
 
 } // namespace

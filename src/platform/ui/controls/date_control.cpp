@@ -200,7 +200,7 @@ void DesktopDateControl::SetChecked(bool checked)
     change([&] {
         m_state.checked = checked;
         if (checked && !date().isValid())
-            setDate(QDate::currentDate());
+            setDate(QDate::currentDate().addDays(proposedDaysAhead));
     });
 }
 

@@ -33,6 +33,8 @@ public:
     // Without EmptyDates there is no box, and the field shows its date whatever Checked says.
     bool Checked() const { return m_state.checked; }
     void SetChecked(bool checked);
+    // Ticking a field that has never held a date gives it the day that lies so far from today.
+    int proposedDaysAhead = 0;
     DateFormats DateFormat() const { return m_format; }
     void SetDateFormat(DateFormats format);
     // As shown.

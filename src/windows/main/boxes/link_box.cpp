@@ -1,6 +1,7 @@
 #include "windows/main/boxes/link_box.h"
 
 #include "controls/chrome/box_bar.h"
+#include "controls/chrome/painting.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/helpers/line_drawer.h"
 #include "core/pictures/pictures.h"
@@ -135,12 +136,9 @@ bool imLinkBox::paintCell(Graphics& g, int row, int column) const
     g.FillRectangle(0, 0, g.Width(), g.Height());
 
     if (const auto item = column == kIconColumn ? itemAt(row) : std::nullopt) {
-        auto icon = item->isFolder ? pictures::moduleFolderIcon(item->module, kIconSize)
-                                   : pictures::moduleIcon(item->module, kIconSize);
-        // A module's colour may be that of the selection.
-        if (isSelected)
-            icon = makeRef<Picture>(icon->tinted(SystemColors::HighlightedTextColor()));
-        g.DrawPicture(icon, (g.Width() - kIconSize) / 2, (g.Height() - kIconSize) / 2);
+        const auto icon = item->isFolder ? pictures::moduleFolderIcon(item->module, kIconSize)
+                                         : pictures::moduleIcon(item->module, kIconSize);
+        imUI::drawRowIcon(g, icon, isSelected);
     }
     return true;
 }

@@ -25,7 +25,6 @@ public:
     imModul shownModule() const { return imLastVisibleModule; }
     // Nil in layout mode.
     Ref<imTreeView> imGetActiveTreeView() const;
-    bool imCurrentTreeViewHasSelection() const;
     // Empty without a selection.
     QString selectedFolderID(imModul module) const;
     // Lists the records of the module's selected folder in the data box, and shows their number beside the folder.

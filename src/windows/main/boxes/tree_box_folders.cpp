@@ -10,12 +10,6 @@
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
 
-bool imTreeBox::imCurrentTreeViewHasSelection() const
-{
-    const auto tree = imGetActiveTreeView();
-    return tree && tree->SelectedNode();
-}
-
 QString imTreeBox::selectedFolderID(imModul module) const
 {
     const auto folder = trees[module]->selectedFolder();

@@ -23,6 +23,8 @@
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 
+#include <QCoreApplication>
+
 using testing::ElementsAre;
 
 namespace {
@@ -163,6 +165,31 @@ TEST_F(Boxes, DragTheOpenRecordIntoTheLinkBox)
     EXPECT_TRUE(drags::dragAndDrop({refTo(&data()), {3, 23}}, Spot(linkBox().ListboxLinkBox), {},
                                    [] { EXPECT_EQ(Cursors::pushed(), MouseCursor::DragCopy); }));
     EXPECT_THAT(lists::column(linkBox().ListboxLinkBox, imLinkBox::kTextColumn), ElementsAre("Brandt"));
+}
+
+TEST_F(Boxes, RepaintNothingWhileIdle)
+{
+    struct PaintCounter : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+        int paints = 0;
+    };
+    const auto paintsDuring = [](const std::function<void()>& activity) {
+        wait(100);
+        PaintCounter counter;
+        QCoreApplication::instance()->installEventFilter(&counter);
+        activity();
+        return counter.paints;
+    };
+    const auto idle = [] { wait(1100); };
+
+    lists::clickCell(addresses(), 0);
+    EXPECT_EQ(paintsDuring(idle), 0) << "in the list view";
+    EXPECT_GT(paintsDuring([] { lists::doubleClickCell(addresses(), 1); }), 0);
+    EXPECT_EQ(paintsDuring(idle), 0) << "in the detail view";
 }
 
 TEST_F(Boxes, ListTheRecordsOfAClickedFolder)
