@@ -74,8 +74,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     list.SetColumnWidths(lists::storedColumnWidths(list.Name(), info().table));
 
     addRows(list, pMod, fields, m_listSource);
-    if (list.RowCount() > 0)
-        setHeaders(list, fields);
+    setHeaders(list, fields);
     sort->Apply(list, pMod);
     list.SetVisible(true);
     if (list.RowCount() > 0) {
@@ -144,7 +143,5 @@ void imUI_ToSQL::ReloadListColumns()
     const auto list = pListBox();
     const QStringList selected = lists::selectedIds(*list);
     FillListboxForID(list->RowCount() > 0 ? lists::allIds(*list).join(u',') : QString("0"));
-    if (list->RowCount() == 0 && !list->imSQL.isEmpty())
-        setHeaders(*list, fieldsByColumn(info()));
     lists::selectIds(*list, selected);
 }

@@ -2,20 +2,14 @@
 #pragma once
 
 #include "controls/containers/window_splitter.h"
-#include "controls/fields/lists/list_field.h"
 #include "db/session/session.h"
 #include "model/records/module_controller.h"
 #include "model/state/aspect_settings.h"
 #include "model/state/view_state.h"
-#include "support/driver_lists.h"
-#include "support/program_fixture.h"
-#include "windows/main/boxes/data_box.h"
-#include "windows/main/main_window.h"
+#include "support/main_window_user.h"
 
-class MainWindowFixture : public ProgramTest {
+class MainWindowFixture : public MainWindowUser {
 protected:
-    static WindowMainClass& window() { return *Main::WindowMain; }
-    static imDataBox& dataBox() { return *window().imDataBox1; }
     static imUI::imAspectSettings& aspects() { return *imUI::imAspectSettings1; }
 
     // Shows the list view with three addresses, whose ids are 1 to 3.

@@ -50,7 +50,7 @@ TEST_F(EditCommands, CancellingShowsTheStoredRecordAgain)
     command(Qt::Key_M);
     type("imTF_adr_LastName", "Mistake");
     command(Qt::Key_E);
-    EXPECT_EQ(lastName(), "Obermeier");
+    EXPECT_EQ(shownLastName(), "Obermeier");
     EXPECT_TRUE(imUI::isBrowsing());
     EXPECT_FALSE(Main::WindowMain->Changed());
     EXPECT_EQ(count("im_addresses WHERE LastName = 'Mistake'"), 0);
@@ -69,7 +69,7 @@ TEST_F(EditCommands, NothingLeadsAwayFromAnOpenEdit)
     toolbar()->SearchField->SetText("Meierhofer");
     toolbar()->SearchField->onKeyDown(Keys::Return);
     toolbar()->SearchField->onKeyUp(Keys::Return);
-    EXPECT_FALSE(box()->imIsListView());
+    EXPECT_FALSE(dataBox().imIsListView());
     command(Qt::Key_S);
     EXPECT_THAT(storedNames(), ElementsAre("Meier", "Meierhofer", "Edited"));
     EXPECT_EQ(count("im_events") + count("im_infos"), 0);

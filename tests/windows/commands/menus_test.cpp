@@ -119,13 +119,13 @@ TEST_F(Menus, ShortcutsSwitchOnlyToModulesThatAreOn)
 {
     type("searchfield", "left over");
     command(Qt::Key_5);
-    EXPECT_EQ(box()->imGetActiveModul(), imModul::finance);
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::finance);
     EXPECT_EQ(find<DesktopTextField>("searchfield")->Text(), "");
     EXPECT_EQ(toolbar()->item("searchfield")->Label(), "Search finance");
 
     const ScopedValue eventsOff(App().vMODUL_EVENT, false);
     command(Qt::Key_2);
-    EXPECT_EQ(box()->imGetActiveModul(), imModul::finance);
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::finance);
     EXPECT_FALSE(canChoose("ExportModulEvent"));
 }
 
@@ -135,12 +135,12 @@ TEST_F(Menus, ArrangementsAreSavedRestoredAndReset)
     choose("MainViewSettingsSave2");
     command(Qt::Key_1);
     choose("ViewRestore2");
-    EXPECT_EQ(box()->imGetActiveModul(), imModul::info);
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::info);
     EXPECT_TRUE(Main::WindowMain->Visible());
 
     choose("ViewSettingsReset");
     toolbars::clickSegment("view", 1);
-    EXPECT_NE(box()->imGetActiveModul(), imModul::info);
+    EXPECT_NE(dataBox().imGetActiveModul(), imModul::info);
 
     const ScopedValue<Ref<imUI::imAspectSettings>> loadingFails(imUI::imAspectSettings1, nullptr);
     EXPECT_THROW(imMenuToolbarActions::imAspectSettingsLoad(0), NilObjectException);

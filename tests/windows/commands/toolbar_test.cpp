@@ -61,7 +61,7 @@ TEST_F(ToolbarTest, SearchesInTheChosenWayWhichIsRememberedFromTheNextSearchOn)
         chooseInSearchMenu(mode);
         search("meier");
         EXPECT_EQ(list()->RowCount(), found) << mode;
-        EXPECT_TRUE(box()->imIsListView());
+        EXPECT_TRUE(dataBox().imIsListView());
     }
     chooseInSearchMenu("Contains");
     restart();
@@ -69,7 +69,7 @@ TEST_F(ToolbarTest, SearchesInTheChosenWayWhichIsRememberedFromTheNextSearchOn)
     EXPECT_EQ(list()->RowCount(), 1);
 
     chooseInSearchMenu("Events");
-    EXPECT_EQ(box()->imGetActiveModul(), imModul::event);
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::event);
 }
 
 TEST_F(ToolbarTest, AReturnThatWasPressedElsewhereSearchesNothing)
@@ -85,18 +85,18 @@ TEST_F(ToolbarTest, MarksTheClosedPanesAndTheView)
 {
     for (int pane = 0; pane < 3; ++pane) {
         const bool wasClosed = toolbar()->BtDisplay->isSelectedForSegment(pane);
-        const QSize before(box()->Width(), box()->Height());
+        const QSize before(dataBox().Width(), dataBox().Height());
         toolbars::clickSegment("display", pane);
         imUI::imSetOSXToolbar();
         EXPECT_NE(toolbar()->BtDisplay->isSelectedForSegment(pane), wasClosed) << pane;
-        EXPECT_EQ(box()->Width() + box()->Height() > before.width() + before.height(), !wasClosed) << pane;
+        EXPECT_EQ(dataBox().Width() + dataBox().Height() > before.width() + before.height(), !wasClosed) << pane;
     }
 
     search("meier");
     EXPECT_EQ(toolbar()->BtViewSwitcher->selectedSegment(), 1);
     toolbars::clickSegment("viewswitcher", 1);
     EXPECT_EQ(toolbar()->BtViewSwitcher->selectedSegment(), 0);
-    EXPECT_EQ(lastName(), "Meier");
+    EXPECT_EQ(shownLastName(), "Meier");
 }
 
 TEST_F(ToolbarTest, OffersAdministrationOnlyToAdministrators)

@@ -84,7 +84,7 @@ public:
         box->setFocusPolicy(Qt::NoFocus);
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRaise(true);
-        button->setIconSize({14, 14});
+        button->setIconSize({16, 16});
         button->setIcon(standardIcon(StandardImage::Calendar, SystemColors::TextColor()));
     }
 

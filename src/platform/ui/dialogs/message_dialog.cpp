@@ -59,6 +59,9 @@ public:
         addButton(*buttons, dialog.CancelButton, MessageDialog::Result::Cancel);
         addButton(*buttons, dialog.ActionButton, MessageDialog::Result::Action);
         m_layout.addLayout(buttons, 1, 0, 1, 2);
+        // Where there is nothing to choose, Escape acknowledges.
+        if (const auto all = findChildren<QPushButton*>(); all.size() == 1)
+            m_cancel = all.first();
         (m_default ? static_cast<QWidget*>(m_default) : this)->setFocus();
     }
 

@@ -35,6 +35,19 @@ void ListView::withList(const std::function<void(DesktopListBox&)>& work)
         box->deliver([&] { work(*box); });
 }
 
+bool ListView::event(QEvent* event)
+{
+    // The selection's colour depends on these, and the toolkit's own repaint leaves an opaque viewport out.
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate: viewport()->update(); break;
+    default: break;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void ListView::invalidate()
 {
     if (std::exchange(m_stale, true))

@@ -52,6 +52,7 @@ public:
     void setCurrentRow(int row) { m_anchorRow = m_currentRow = row; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kSize = 14;
+constexpr int kIconSize = 16;
 
 void drawRefresh(Graphics& g)
 {
@@ -70,7 +71,10 @@ QIcon standardIcon(StandardImage image, const QColor& color)
     const QString key = QString("standard-%1-%2").arg(int(image)).arg(color.rgba());
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap::fromImage(standardImage(image)->tinted(color));
+        // Buttons would stretch a smaller picture to the toolkit's small icon size, and fray it.
+        const QImage drawn = standardImage(image)->tinted(color);
+        const int margin = qRound(drawn.devicePixelRatio()) * (kIconSize - kSize) / 2;
+        pixmap = QPixmap::fromImage(drawn.copy(drawn.rect().adjusted(-margin, -margin, margin, margin)));
         QPixmapCache::insert(key, pixmap);
     }
     return pixmap;

@@ -108,8 +108,10 @@ void listRecordsOnClick(imTreeBox& box, imModul module)
 {
     imTreeView& tree = *box.trees[module];
     const auto press = std::make_shared<std::optional<QPoint>>();
-    tree.MouseDown.connect([press](int x, int y) {
-        *press = IsContextualClick() ? std::nullopt : std::optional(QPoint(x, y));
+    tree.MouseDown.connect([&tree, press](int x, int y) {
+        // Unfolding a branch to file the listed records into it must leave them listed.
+        const bool folds = tree.NodeFromPoint(x, y).zone == DesktopTreeView::Zone::Expander;
+        *press = folds || IsContextualClick() ? std::nullopt : std::optional(QPoint(x, y));
         return false;
     });
     tree.MouseUp.connect([&box, module, press](int x, int y) {

@@ -1,7 +1,5 @@
 #include "main_window_fixture.h"
 
-#include "controls/containers/tab_bar.h"
-#include "controls/fields/text_fields.h"
 #include "core/settings/support.h"
 #include "db/session/session.h"
 
@@ -17,40 +15,4 @@ void MainWindowTest::SetUp()
     restart();
     search("%");
     ASSERT_EQ(list()->RowCount(), 3);
-}
-
-void MainWindowTest::clickTab(const ModuleTabBox& box, imModul module)
-{
-    click(box.imTabBar1, box.imTabBar1->tabBounds(box.tabOf(module).value()).center());
-}
-
-void MainWindowTest::search(const QString& text)
-{
-    choose("EditFind");
-    press(Qt::Key_A, Qt::ControlModifier);
-    type(text + "\n");
-}
-
-void MainWindowTest::select(const QString& text, Qt::KeyboardModifiers modifiers)
-{
-    lists::clickCell(list(), lists::rowWith(list(), text), -1, modifiers);
-}
-
-void MainWindowTest::open(const QString& text)
-{
-    lists::doubleClickCell(list(), lists::rowWith(list(), text));
-}
-
-int MainWindowTest::columnWith(const QString& text)
-{
-    const int found = lists::rowWith(list(), text);
-    int column = 0;
-    while (list()->CellTextAt(found, column) != text || list()->ColumnWidthActual(column) == 0)
-        ++column;
-    return column;
-}
-
-QString MainWindowTest::shownLastName()
-{
-    return window().imTF("imTF_adr_LastName")->Text();
 }

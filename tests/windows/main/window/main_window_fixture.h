@@ -1,35 +1,9 @@
 // The running program with three addresses (ids 1 to 3), two events and two address folders.
 #pragma once
 
-#include "controls/fields/lists/list_field.h"
-#include "model/folders/folder_tree.h"
-#include "model/links/linked_data_list.h"
-#include "support/driver_lists.h"
-#include "support/program_fixture.h"
-#include "windows/main/boxes/data_box.h"
-#include "windows/main/boxes/link_box.h"
-#include "windows/main/boxes/linked_data_box.h"
-#include "windows/main/boxes/tree_box.h"
-#include "windows/main/main_window.h"
+#include "support/main_window_user.h"
 
-class MainWindowTest : public ProgramTest {
+class MainWindowTest : public MainWindowUser {
 protected:
     void SetUp() override;
-
-    static WindowMainClass& window() { return *Main::WindowMain; }
-    static imDataBox& dataBox() { return *window().imDataBox1; }
-    static Ref<imListbox> list() { return dataBox().imGetActiveListbox(); }
-    static Ref<imListbox> linkBox() { return window().imLinkBox1->ListboxLinkBox; }
-    static Ref<imListboxLinkData> linkedList() { return window().imLinkedDataBox1->imGetActiveListbox(); }
-    static Ref<imTreeView> folders() { return window().imTreeViewBox1->imGetActiveTreeView(); }
-
-    static void clickTab(const ModuleTabBox& box, imModul module);
-    // With the toolbar's field, in the active module.
-    static void search(const QString& text);
-    static Spot row(const QString& text) { return lists::cell(list(), lists::rowWith(list(), text)); }
-    static void select(const QString& text, Qt::KeyboardModifiers modifiers = {});
-    static void open(const QString& text);
-    // The column of the active list that has this cell.
-    static int columnWith(const QString& text);
-    static QString shownLastName();
 };

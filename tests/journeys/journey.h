@@ -1,0 +1,28 @@
+// An organiser at work in a new database. Everything goes in by keys and mouse, with the settings of a first start;
+// SQL only looks at the outcome.
+#pragma once
+
+#include "support/main_window_user.h"
+
+using testing::AllOf;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+class Journey : public MainWindowUser {
+protected:
+    Journey();
+    ~Journey() override;
+
+    // Types into fields, given by name, of the record that is being edited.
+    static void fillIn(std::initializer_list<std::pair<const char*, QString>> entries);
+    static void addPerson(const QString& firstName, const QString& lastName, const QString& city = {});
+
+    // From the contextual menu at that spot.
+    void chooseAt(const Spot& spot, const QString& item);
+
+    // The files and folders that were handed to the desktop.
+    QStringList opened;
+};

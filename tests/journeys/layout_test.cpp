@@ -1,0 +1,82 @@
+// Screens and scripts are changed as the README says: by exporting the layout, editing the file and importing it.
+#include "journey.h"
+
+#include "model/state/edit_state.h"
+#include "platform/sql/sqlite_database.h"
+
+namespace {
+
+class LayoutJourney : public Journey {
+protected:
+    void changeLayout(const QString& statement, const QVariantList& values = {})
+    {
+        const FolderItem file(support::inHome("layout.rsd"));
+        answerFile(file.NativePath());
+        choose("AdminScreenFieldsExport");
+
+        SQLiteDatabase layout;
+        layout.DatabaseFile = file;
+        layout.Connect();
+        layout.ExecuteSQL(statement, values);
+        layout.Close();
+
+        answerFile(file.NativePath());
+        answer("Import");
+        choose("AdminScreenFieldsImport");
+        EXPECT_THAT(messages(), ElementsAre(testing::_, HasSubstr("was successful"), HasSubstr("will restart")));
+        ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+        restart();
+    }
+};
+
+TEST_F(LayoutJourney, ARenamedColumnKeepsItsData)
+{
+    addPerson("Anna", "Meier", "Bern");
+    addPerson("Ben", "O'Neil", "Zürich");
+    click("addinfo");
+    type("imTF_inf_Subject", "Called about Pottery");
+    command(Qt::Key_S);
+    const QStringList before = rows("SELECT * FROM im_addresses ORDER BY id");
+
+    changeLayout("UPDATE screen_fields SET DBFieldName = 'Town', Caption = 'Town' "
+                 "WHERE ScreenFieldName = 'imTF_adr_City'");
+
+    EXPECT_EQ(rows("SELECT * FROM im_addresses ORDER BY id"), before);
+    EXPECT_THAT(rows("SELECT Town FROM im_addresses ORDER BY id"), ElementsAre("Bern", "Zürich"));
+    command(Qt::Key_1);
+    search("zürich");
+    EXPECT_EQ(list()->HeaderAt(columnWith("Zürich")), "Town");
+    clickTab(*window().imLinkedDataBox1, imModul::info);
+    EXPECT_EQ(lists::rowWith(linkedList(), "Called about Pottery"), 0);
+
+    open("O'Neil");
+    command(Qt::Key_M);
+    type("imTF_adr_City", "Chur");
+    command(Qt::Key_S);
+    addPerson("Cleo", "Zeller", "Basel");
+    EXPECT_THAT(rows("SELECT id, Town FROM im_addresses ORDER BY id"), ElementsAre("1|Bern", "2|Chur", "3|Basel"));
+}
+
+TEST_F(LayoutJourney, AScriptVetoesASaveUntilTheRecordIsComplete)
+{
+    const QString rule = R"(If GetText("imTF_adr_City") = "" Then
+                              MsgBox("Where does " + GetText("imTF_adr_FirstName") + " live?")
+                              AbortInsert(1)
+                            End If
+                            )";
+    changeLayout("UPDATE scripts SET ScriptCode = ? || ScriptCode WHERE ScriptName = 'Record insert in databox'",
+                 {rule});
+
+    addPerson("Anna", "Meier");
+    EXPECT_THAT(messages(), ElementsAre("Where does Anna live?"));
+    EXPECT_EQ(count("im_addresses"), 0);
+    ASSERT_TRUE(imUI::isEditingRecord());
+    EXPECT_EQ(shownLastName(), "Meier");
+
+    type("imTF_adr_City", "Bern");
+    command(Qt::Key_S);
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_THAT(rows("SELECT Linkbox, City FROM im_addresses"), ElementsAre("Meier, Anna|Bern"));
+}
+
+} // namespace
