@@ -27,11 +27,9 @@ void imSearchView::Load_Tree(qint64 folderToReveal)
         im::imMessageBox(imStrings::imKeywordErrorCreatingFolderView() + " " + error.Message);
         return;
     }
-    const auto revealed = Find_Node_inTreeSearch(folderToReveal);
-    if (revealed)
-        m_tree->SetSelectedNode(revealed);
-    else if (imDB::SUPRT->DoExpandTreeOnLoad)
+    if (imDB::SUPRT->DoExpandTreeOnLoad)
         m_tree->ExpandAll(true);
+    m_tree->SetSelectedNode(Find_Node_inTreeSearch(folderToReveal));
 }
 
 void imSearchView::addFolder(const RowSet& folder)

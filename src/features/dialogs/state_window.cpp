@@ -8,15 +8,6 @@
 #include "windows/main/boxes/data_box.h"
 #include "windows/main/main_window.h"
 
-namespace {
-
-bool dataBoxShowsList()
-{
-    return Main::WindowMain && Main::WindowMain->imDataBox1->imIsListView();
-}
-
-} // namespace
-
 WindowState::WindowState() : DesktopWindow({.title = "View current states", .size = {522, 168}})
 {
     addCloseButton(*this, {"pbClose", {200, 128, 122, 20}, Lock::LB, "Close"}, ClosingKeys::returnOnly);
@@ -34,7 +25,7 @@ void WindowState::CheckState()
 {
     if (!Main::WindowMain)
         return;
-    m_listView->SetText(text::fromBool(dataBoxShowsList()));
+    m_listView->SetText(text::fromBool(Main::WindowMain->imDataBox1->imIsListView()));
     m_editMode->SetText(text::fromBool(imUI::imState->IsEditMode()));
     m_insertMode->SetText(text::fromBool(imUI::imState->IsInsertMode()));
 }

@@ -159,7 +159,6 @@ enum class Error {
     IsNeedsObjects = 160,
     HandlerNeedsObject = 161,
     HandlerEventMissing = 162,
-    DelegateToPtr = 163,
     WeakAddressNeedsInstance = 164,
     ShadowedTypeDiffers = 167,
     NoSuchLabel = 168,

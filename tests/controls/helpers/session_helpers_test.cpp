@@ -1,7 +1,9 @@
 #include "controls/helpers/search_view.h"
 #include "controls/helpers/system_report.h"
 #include "controls/helpers/template_workbook.h"
+#include "core/settings/support.h"
 #include "core/util/file_helpers.h"
+#include "db/session/session.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/lists/tree_view.h"
 #include "support/base/paths.h"
@@ -70,6 +72,10 @@ TEST_F(SessionHelpers, TheSearchTreeShowsFoldersUnderTheirParentsAndLeavesOutOrp
         shown << QString::number(node->Depth()) + node->Text();
     EXPECT_EQ(shown.join(' '), "1DANCE 1YOGA 2Spring 3May");
     EXPECT_EQ(tree->SelectedNode()->ItemData.toInt(), 5);
+
+    imDB::SUPRT->DoExpandTreeOnLoad = true;
+    imSearchView(imModul::event, tree).Load_Tree(3);
+    EXPECT_EQ(tree->NodesOnScreen().size(), 4) << "also the branches without the selected folder are open";
 
     execute("DROP TABLE im_keyword_evt");
     imSearchView(imModul::event, tree).Load_Tree();

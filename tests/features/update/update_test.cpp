@@ -112,6 +112,15 @@ TEST_F(Update, TheProgramKeepsRunningUnlessTheInstallerOpens)
     EXPECT_TRUE(package.Exists());
     EXPECT_THAT(opened, IsEmpty());
 
+    acceptOffer();
+    answerWindow([this] {
+        QFile::remove(package.NativePath());
+        press(Qt::Key_Return);
+    });
+    check();
+    EXPECT_THAT(messages().back(), HasSubstr("could not be opened"));
+    EXPECT_THAT(opened, IsEmpty());
+
     desktopWorks = false;
     acceptOffer();
     answer("Install");

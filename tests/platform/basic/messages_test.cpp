@@ -195,6 +195,7 @@ const std::pair<int, const char*> kWarnings[] = {
     {4, "#Pragma Quickly|#Pragma DisableBackgroundTasks"},
     {5, "Dim i As Integer = Rnd|Dim b As Byte = 200|Print i + b"},
     {6, "Dim u As UInt64 = Ticks|Print u"},
+    {6, "Dim u As UInt64|Print u > -1"},
     {7, "Print Rnd = 0.5"},
     {8, "#Pragma Warning \"mind\""},
     {9, "Dim a, b As Byte|#Pragma Unused b"},

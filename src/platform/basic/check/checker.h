@@ -224,6 +224,7 @@ private:
     void checkStatements(const ast::Block& statements);
     void checkStatement(const ast::Statement& statement);
     Variable* declareLocal(ast::Name name, const Type* type, const Node* firstValue);
+    void setUpAtStart(const Variable& variable);
     const Node* temporary(const Node* firstValue);
     const Node* firstValue(const ast::Variable& variable, const Type* type, const std::vector<qint64>& bounds);
     void checkDim(const ast::Variable& variable, bool isStatic);

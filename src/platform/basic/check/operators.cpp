@@ -152,6 +152,10 @@ const Node* Checker::comparison(Operator op, const Operand& left, const Operand&
 
     if (type->isFloating() && isEquality(op))
         m_diagnostics.warn(Warning::FloatComparison, left.where);
+    if (type->is(TypeKind::UInt64)) { // a negative number would count as a huge one
+        warnOfLoss(left, *type);
+        warnOfLoss(right, *type);
+    }
     if (!type->isOnHeap())
         return compareWords(op, a, b);
     if (type->is(TypeKind::String) && a->isConstant() && b->isConstant())

@@ -101,17 +101,27 @@ Variable* Checker::declareLocal(ast::Name name, const Type* type, const Node* fi
     symbol.variable->name = name;
     const bool isGlobal = symbol.variable->storage == Variable::Global;
     const bool outlivesBlock = m_scope == m_body.scope && m_body.blocks.size() > 1; // Exception blocks see it too
-    if (outlivesBlock && !isGlobal) {
-        Statement& declaration = newStatement(Statement::Declare);
-        declaration.variable = symbol.variable;
-        declaration.value = m_make.constant(type);
-        m_body.blocks.front()->children.push_back(&declaration);
-    }
+    if (outlivesBlock || isGlobal)
+        setUpAtStart(*symbol.variable);
     if (outlivesBlock || isGlobal)
         add(Statement::Evaluate, m_make.assign(m_make.read(symbol.variable), firstValue));
     else
         add(Statement::Declare, firstValue).variable = symbol.variable;
     return symbol.variable;
+}
+
+/// For a variable that can be read before its Dim has run: an array is then empty and not nil.
+void Checker::setUpAtStart(const Variable& variable)
+{
+    const Node* empty = m_make.defaultValue(variable.type);
+    const bool isGlobal = variable.storage == Variable::Global;
+    if (isGlobal && empty->isConstant()) // globals start as zero
+        return;
+    Statement& setUp = newStatement(isGlobal ? Statement::Evaluate : Statement::Declare);
+    setUp.variable = &variable;
+    setUp.value = isGlobal ? m_make.assign(m_make.read(&variable), empty) : empty;
+    std::vector<const Statement*>& body = m_body.blocks.front()->children;
+    body.insert(isGlobal ? body.begin() : body.end(), &setUp);
 }
 
 /// Evaluates once, and gives something that can be read many times.

@@ -60,6 +60,10 @@ Word convertWord(Word value, const Type& from, const Type& to)
         if (from.isFloating())
             return Word::of(number::truncate(std::round(value.real() * kCurrencyScale)));
         return from.is(TypeKind::Currency) ? value : Word::of(value.natural() * kCurrencyScale);
+    case TypeKind::UInt64: // its upper half lies beyond the signed integers
+        if (from.isFloating() && value.real() >= 0x1p63)
+            return Word::of(value.real() < 0x1p64 ? quint64(value.real()) : std::numeric_limits<quint64>::max());
+        break;
     default: break;
     }
     const int unusedBits = 64 - to.integerBits();

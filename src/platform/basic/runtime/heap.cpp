@@ -89,6 +89,7 @@ Array* Heap::makeArray(const Type* type, std::span<const qint64> bounds)
 Instance* Heap::makeInstance(const Type* type)
 {
     Instance* instance = make<Instance>(type);
+    instance->generation = generation;
     charge(*instance, std::ssize(type->fields), sizeof(Slot));
     instance->fields.resize(type->fields.size());
     for (size_t i = 0; i < type->fields.size(); ++i) {

@@ -79,6 +79,7 @@ struct Instance final : Cell {
     std::vector<Slot> fields;
     std::shared_ptr<Instance*> weakSelf; ///< Made for the first weak delegate; nulled when the object dies.
     bool destructed = false;
+    int generation = 0;   ///< See Heap::generation.
     int raisedInLine = 0; ///< Of an exception: where it was first raised, however often it is passed on.
 };
 
@@ -123,6 +124,10 @@ public:
     void dispose(Cell* cell);
     bool hasDoomed() const { return !m_doomed.empty(); }
     std::vector<Instance*> takeDoomed() { return std::exchange(m_doomed, {}); }
+
+    /// Given to new objects: 0, or within a destructor one more than that of its object. It tells destructors that
+    /// breed without end from those of a long chain.
+    int generation = 0;
 
 private:
     void ensureRoom(qint64 bytes) const;

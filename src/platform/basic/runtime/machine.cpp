@@ -170,9 +170,8 @@ void Machine::runDestructors(Slot* freeRegisters)
     while (m_heap.hasDoomed()) {
         for (Instance* object : m_heap.takeDoomed()) {
             for (const int destructor : object->type->destructors) {
-                replace(*freeRegisters, retain(object));
                 try {
-                    execute(destructor, freeRegisters, 1);
+                    runDestructor(destructor, *object, freeRegisters);
                 } catch (const Raised& raised) {
                     release(failure ? raised.exception : std::exchange(failure, raised.exception));
                 }
@@ -182,6 +181,15 @@ void Machine::runDestructors(Slot* freeRegisters)
     }
     if (failure)
         throw Raised{failure};
+}
+
+void Machine::runDestructor(int destructor, Instance& object, Slot* freeRegisters)
+{
+    if (size_t(object.generation) >= kMaxFrames)
+        throw Raised{makeException("StackOverflowException", "Destructors make new objects without end.", 0)};
+    const QScopedValueRollback generation(m_heap.generation, object.generation + 1);
+    replace(*freeRegisters, retain(&object));
+    execute(destructor, freeRegisters, 1);
 }
 
 void Machine::callNative(const Instruction& instruction, Slot* registers)

@@ -59,6 +59,7 @@ private:
     bool unwind(Cell* exception, const Frame* entry);
     void destroyGlobals();
     void runDestructors(Slot* freeRegisters);
+    void runDestructor(int destructor, Instance& object, Slot* freeRegisters);
     void callNative(const Instruction& instruction, Slot* registers);
     void callIntrinsic(const Instruction& instruction, Slot* registers);
     void join(Slot& target, std::span<Slot> pieces);
