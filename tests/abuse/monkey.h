@@ -1,6 +1,5 @@
-// A user who has no idea what he is doing: he clicks, types, drags and chooses at random, and answers every dialog at
-// random. He takes the place of the Driver object, prints each action before he does it, and touches no file outside
-// HOME.
+// Uses the running program without sense: clicks, types, drags and chooses at random, and answers every dialog at
+// random. It takes the place of the Driver object, prints each action before doing it, and names no file outside HOME.
 #pragma once
 
 #include "abuse/dice.h"
@@ -52,7 +51,7 @@ private:
     bool close(const Window& window);
     bool pause(const Window& window);
 
-    // Chance alone would seldom fill the lists or get as far as a link, so now and then he has a purpose.
+    // Chance alone would seldom fill the lists or get as far as a link, so now and then there is a purpose.
     bool runErrand(const Window& window);
     bool listRecords();
     void carryRows();

@@ -68,10 +68,10 @@ QString describe(const Spot& spot)
     return QString("%1 at %2,%3").arg(spot.control->designedName()).arg(spot.point.x()).arg(spot.point.y());
 }
 
-QString describe(Qt::KeyboardModifiers modifiers, Qt::Key key = Qt::Key_Space)
+// Such as "Ctrl+Shift+".
+QString describe(Qt::KeyboardModifiers modifiers)
 {
-    const QString keys = QKeySequence(modifiers | key).toString();
-    return key == Qt::Key_Space ? keys.chopped(qstrlen("Space")) : keys;
+    return QKeySequence(modifiers | Qt::Key_A).toString().chopped(1);
 }
 
 } // namespace
@@ -256,7 +256,7 @@ bool Monkey::pressShortcut(const Window&)
     // Inserting, modifying and saving come more often than the rest.
     const auto key = Qt::Key(m_dice.among(std::string_view("IIMMMSSSSEEDRRLLFYPACVXZ123456")));
     const auto modifiers = Qt::ControlModifier | (m_dice.percent(30) ? someModifiers() : Qt::NoModifier);
-    say("press " + describe(modifiers, key));
+    say("press " + QKeySequence(modifiers | key).toString());
     Driver::press(key, modifiers);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "core/app/app.h"
 #include "core/app/web_addresses.h"
+#include "core/log/log.h"
+#include "core/log/log_entry.h"
 #include "core/settings/global_preferences.h"
 #include "db/session/session.h"
 #include "platform/system/desktop.h"
@@ -69,7 +71,7 @@ void failOn(const RuntimeException& error)
                   << qUtf8Printable(error.Stack().join('\n'));
 }
 
-// Until the program ends, or the monkey has been at the login window for so long that he will hardly get back in.
+// Until the program ends, or the monkey has been at the login window for so long that it will hardly get back in.
 void useOnce(Monkey& monkey, int actions)
 {
     constexpr int kTriesToLogIn = 60;
@@ -83,6 +85,17 @@ void useOnce(Monkey& monkey, int actions)
     }
 }
 
+// Most of them are right, such as a refused import, so they are for a reader to judge.
+void printLoggedErrors()
+{
+    for (const FolderItem& file : imLog::Files()) {
+        for (const QString& line : file.readText().split('\n', Qt::SkipEmptyParts)) {
+            if (const auto entry = imLogEntry::FromJSON(line); entry.Level == imLog::LevelName(imLog::kError))
+                std::printf("logged: %s\n", qUtf8Printable(entry.Message.simplified()));
+        }
+    }
+}
+
 TEST_F(RandomUse, NeitherCrashesNorLetsAnExceptionEscape)
 {
     const int actions = setting("ABUSE_ACTIONS", 400);
@@ -93,6 +106,7 @@ TEST_F(RandomUse, NeitherCrashesNorLetsAnExceptionEscape)
         useOnce(monkey, actions);
         ASSERT_GT(monkey.actionsDone(), before) << "The program cannot be used after its start.";
     }
+    printLoggedErrors();
 }
 
 } // namespace
