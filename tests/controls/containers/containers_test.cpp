@@ -68,7 +68,7 @@ TEST_F(Containers, APanelBoxTurnsItsPagesByKeyboard)
     const auto box = window->add<imPanelBox>({"box", {0, 0, 400, 200}});
     box->UpdatePages("Person*Notes*Files");
     const auto fieldOn = [&](int page) {
-        return window->add<DesktopTextField>({"field", {10, 40, 100, 22}, Lock::LT, {}, box->PagePanel1, page});
+        return window->add<DesktopComboBox>({"field", {10, 40, 100, 22}, Lock::LT, {}, box->PagePanel1, page});
     };
     const auto first = fieldOn(0), last = fieldOn(2);
     first->SetFocus();

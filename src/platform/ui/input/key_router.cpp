@@ -155,14 +155,16 @@ bool KeyRouter::routeKeyDown(DesktopWindow& window, QWindow& native, QKeyEvent& 
 {
     const bool withControl = event.modifiers() & Qt::ControlModifier;
     const bool isTab = key == Keys::Tab;
+    // These are for a container with tabs, but lists and combo boxes would take them as the plain keys.
+    const bool turnsPage = withControl && (key == Keys::PageUp || key == Keys::PageDown);
     const auto chain = focusChain(window);
     for (const auto& control : chain) {
         const bool isFocused = control == chain.front();
-        const bool isShortcut = withControl && key.front().isPrint() && control->m_behaviour.takesText;
+        const bool isShortcut = (turnsPage || (withControl && key.front().isPrint())) && control->m_behaviour.takesText;
         if (!isShortcut && control->deliver([&] { return control->onKeyDown(key); }))
             return true;
         // Every widget takes Tab, so the parents see that one first.
-        if (isFocused && !isTab && !window.isClosed() && giveToWidget(native, event, false))
+        if (isFocused && !isTab && !turnsPage && !window.isClosed() && giveToWidget(native, event, false))
             return true;
     }
     return isTab && !withControl && !window.isClosed() && giveToWidget(native, event, true);
