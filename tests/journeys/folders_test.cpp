@@ -26,8 +26,9 @@ protected:
 
 TEST_F(FolderJourney, PeopleAreFiledFoundSortedDuplicatedAndDeleted)
 {
-    search("Meier");
     EXPECT_EQ(list()->HeaderAt(0), "Last name") << "even an empty list tells its columns";
+    search("Meier");
+    EXPECT_EQ(list()->HeaderAt(0), "Last name");
 
     addPerson("Anna", "Meier", "Bern");
     addPerson("Cleo", "Zürcher", "Basel");

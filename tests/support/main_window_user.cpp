@@ -11,7 +11,6 @@ void MainWindowUser::clickTab(const ModuleTabBox& box, imModul module)
 void MainWindowUser::search(const QString& text)
 {
     choose("EditFind");
-    press(Qt::Key_A, Qt::ControlModifier);
     type(text + "\n");
 }
 

@@ -86,7 +86,8 @@ void imPopupAction(QPoint at)
 void imPopupPrint(QPoint at, imModul module)
 {
     popUp(at, [=](DesktopMenuItem& menu) {
-        menu.addItem(imPopUpPrintHelp(), "PrintHelp");
+        // There is no help on printing to show.
+        menu.addItem(imPopUpPrintHelp(), "PrintHelp")->SetEnabled(false);
         addUserScripts(menu, {imUI::imBox::toolBarMainPrint, module});
     });
 }

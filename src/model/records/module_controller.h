@@ -46,6 +46,8 @@ public:
     void FillListboxRefresh();
     // The same records and selection with the columns that are chosen now.
     void ReloadListColumns();
+    // Gives the list its columns and their headers. Every fill does so itself.
+    void setUpListColumns();
 
     // The detail screen. FillDetail also makes the record the current one.
     void FillDetail(const QString& id);

@@ -37,6 +37,20 @@ void setHeaders(imListbox& list, const std::vector<RecordField>& fields)
     }
 }
 
+// Answers the field of each column.
+std::vector<RecordField> setUpColumns(imListbox& list, const ModuleInfo& module)
+{
+    const auto fields = fieldsByColumn(module);
+    QStringList names;
+    for (const RecordField& field : fields)
+        names << field.DBFieldName;
+    Main::WindowMain->imGetMainListSort()->SetFields(list, names);
+    list.SetColumnCount(int(fields.size()));
+    list.SetColumnWidths(lists::storedColumnWidths(list.Name(), module.table));
+    setHeaders(list, fields);
+    return fields;
+}
+
 // The rows go straight from the engine into the list, so no handler may run meanwhile.
 void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& source)
 {
@@ -61,21 +75,16 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
 
 } // namespace
 
+void imUI_ToSQL::setUpListColumns()
+{
+    setUpColumns(*pListBox(), info());
+}
+
 void imUI_ToSQL::FillListRows(imListbox& list)
 {
     const WaitCursor waiting;
-    const auto fields = fieldsByColumn(info());
-    QStringList names;
-    for (const RecordField& field : fields)
-        names << field.DBFieldName;
-    const auto sort = Main::WindowMain->imGetMainListSort();
-    sort->SetFields(list, names);
-    list.SetColumnCount(int(fields.size()));
-    list.SetColumnWidths(lists::storedColumnWidths(list.Name(), info().table));
-
-    addRows(list, pMod, fields, m_listSource);
-    setHeaders(list, fields);
-    sort->Apply(list, pMod);
+    addRows(list, pMod, setUpColumns(list, info()), m_listSource);
+    Main::WindowMain->imGetMainListSort()->Apply(list, pMod);
     list.SetVisible(true);
     if (list.RowCount() > 0) {
         list.imRowsAdded();

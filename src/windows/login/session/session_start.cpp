@@ -89,6 +89,8 @@ void loadFolderTrees(LoginSplash& splash)
 
 void showMainWindow()
 {
+    for (const imModul module : availableModules())
+        imDB::moduleControllers[module]->setUpListColumns();
     imUI::imAspectSettings1->Load(1);
     imUI::imSetDetailAndListButton();
     Main::WindowMain->OSXMainToolbar->FocusSearchField();

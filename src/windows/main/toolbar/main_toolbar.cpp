@@ -219,6 +219,7 @@ bool MainToolbar::FocusSearchField()
     if (!Visible() || !item("searchfield")->Enabled() || !isItemVisible("searchfield"))
         return false;
     SearchField->SetFocus();
+    SearchField->SelectAll();
     return true;
 }
 
