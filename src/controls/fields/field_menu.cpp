@@ -6,6 +6,7 @@
 #include "db/session/permissions.h"
 #include "db/session/session.h"
 #include "platform/ui/graphics/clipboard.h"
+#include "platform/ui/input/edit_gate.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/menus/menu_item.h"
 
@@ -27,7 +28,7 @@ void FieldMenu::addEditCommands(bool hasText)
 {
     DesktopControl& control = m_field.control();
     const auto addCommand = [&](const QString& name, const QString& text, EditCommand command) {
-        add(name, text, [&control, command] { control.edit(command); });
+        add(name, text, [&control, command] { editGate::perform(control, command); });
         m_base.items().back()->SetEnabled(command == EditCommand::SelectAll ? hasText : control.canEdit(command));
     };
     addCommand("EditCut", imStrings::imScriptMenuCut(), EditCommand::Cut);

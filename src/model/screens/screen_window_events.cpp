@@ -7,6 +7,7 @@
 #include "model/screens/screen_window.h"
 #include "model/state/control_enabling.h"
 #include "platform/base/text.h"
+#include "platform/ui/input/edit_gate.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 
@@ -62,6 +63,14 @@ void ScreenWindow::connectField(FieldControl& field)
 {
     connectPresses(field);
     connectChanges(field);
+    // Pasting and the like start the edit as typing does.
+    if (reacts(field, kTakesTyping)) {
+        editGate::install(field.control(), [this] {
+            if (imUI::isBrowsing())
+                startEditing();
+            return isBeingEdited();
+        });
+    }
     if (auto* area = dynamic_cast<imTextArea*>(&field))
         area->KeyDown.connect([this, area](const QString& key) { return handleTextAreaKey(*area, key); });
     if (isMain())

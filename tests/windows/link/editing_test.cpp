@@ -9,6 +9,7 @@
 #include "features/attachments/file_box.h"
 #include "model/links/linked_data_list.h"
 #include "model/state/edit_state.h"
+#include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "script/script.h"
 #include "support/failing_statement.h"
@@ -53,6 +54,23 @@ TEST_F(LinkEditing, RegistersAPersonForAnEvent)
     EXPECT_EQ(buttons(), "[Cancel] Delete Edit");
     EXPECT_FALSE(window().Changed());
     EXPECT_FALSE(find(kNotes)->Enabled());
+}
+
+TEST_F(LinkEditing, PastingBeginsTheEditOfARegistrationThatExists)
+{
+    const auto pasteAt = [this](int row) {
+        lists::clickCell(listB(), row, imLinkList::kTextColumn);
+        answerMenu("EditPaste");
+        rightClick(find(kNotes));
+    };
+    open();
+    Clipboard().SetText("pasted");
+    pasteAt(1);
+    EXPECT_EQ(notes(), "");
+    pasteAt(0);
+    click(kEditSave);
+    EXPECT_THAT(registrations(),
+                ElementsAre(testing::Truly([](const QString& row) { return row.contains("pasted"); })));
 }
 
 TEST_F(LinkEditing, TheLinkedListOfTheMainWindowFollowsWhatIsSavedAndDeleted)

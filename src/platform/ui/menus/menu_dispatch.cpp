@@ -1,6 +1,7 @@
 #include "platform/ui/menus/menu_dispatch.h"
 
 #include "platform/base/text.h"
+#include "platform/ui/input/edit_gate.h"
 
 #include <QKeyEvent>
 
@@ -82,7 +83,7 @@ bool offer(DesktopMenuItem& item, const Controls& controls)
         if (control->runMenuHandler(item.Name()))
             return true;
         if (canEdit(*control, command)) {
-            control->edit(*command);
+            editGate::perform(*control, *command);
             return true;
         }
     }

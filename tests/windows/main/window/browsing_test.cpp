@@ -6,6 +6,7 @@
 #include "model/state/edit_state.h"
 #include "model/state/ui_constants.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/graphics/clipboard.h"
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -87,6 +88,33 @@ TEST_F(Browsing, TabWalksThroughTheFieldsOfAnOpenRecordAndTypingEdits)
     type("imTF_adr_LastName", "Typed");
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(count("im_addresses WHERE id = 1 AND LastName = 'Typed'"), 1);
+}
+
+TEST_F(Browsing, PastingAndCuttingBeginAnEditOrChangeNothing)
+{
+    const auto field = find("imTF_adr_LastName");
+    const std::pair<QString, std::function<void()>> ways[] = {
+        {"Shortcut", [] { press(Qt::Key_V, Qt::ControlModifier); }},
+        {"Insert", [] { press(Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"Menu", [] { choose("EditPaste"); }},
+        {"Contextual", [&] { answerMenu("EditPaste"), press(Qt::Key_Menu); }},
+        {"", [] { press(Qt::Key_X, Qt::ControlModifier); }},
+    };
+    open("Meier");
+    for (const auto& [text, change] : ways) {
+        SCOPED_TRACE(text.toStdString());
+        for (const Level level : {Level::guest, Level::admin}) {
+            become(level);
+            const QString expected = level == Level::guest ? shownLastName() : text;
+            Clipboard().SetText(text);
+            field->SetFocus();
+            field->edit(EditCommand::SelectAll);
+            change();
+            EXPECT_EQ(shownLastName(), expected);
+            press(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(value("SELECT LastName FROM im_addresses WHERE id = 1").StringValue(), expected);
+        }
+    }
 }
 
 TEST_F(Browsing, ControlTabSkipsModulesThatTheUserMayNotUse)
