@@ -14,6 +14,7 @@ struct HeldKey {
     // Set only if the press has raised KeyDown: a window gets no KeyUp for a key that ended a dialog or a menu.
     WeakRef<DesktopWindow> window;
     QString text;
+    Qt::KeyboardModifiers modifiers;
 };
 
 std::map<quint32, HeldKey> g_heldKeys;
@@ -145,7 +146,7 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
     if (key.isEmpty())
         return false;
     if (!event.isAutoRepeat())
-        g_heldKeys[identityOf(event)] = {event.key(), refTo(&window), key};
+        g_heldKeys[identityOf(event)] = {event.key(), refTo(&window), key, event.modifiers()};
     if (!routeKeyDown(window, native, event, key) && !event.isAutoRepeat())
         pressButtonFor(window, key);
     return true;
@@ -178,6 +179,10 @@ void KeyRouter::release(const Ref<DesktopWindow>& window, const QKeyEvent& event
     const HeldKey held = g_heldKeys.extract(found).mapped();
     if (!window || held.window.lock() != window)
         return;
+    // Ctrl+Tab is acted on here, and a quick hand lets go of Ctrl first.
+    std::optional<Keyboard::HeldModifiers> asPressed;
+    if (held.text == Keys::Tab)
+        asPressed.emplace(held.modifiers);
     for (const auto& control : focusChain(*window))
         control->deliver([&] { control->onKeyUp(held.text); });
 }

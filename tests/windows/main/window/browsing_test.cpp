@@ -130,6 +130,14 @@ TEST_F(Browsing, ControlTabSkipsModulesThatTheUserMayNotUse)
     EXPECT_EQ(window().imLinkedDataBox1->imGetActiveModul(), imModul::event);
 }
 
+TEST_F(Browsing, ControlTabCountsWhenControlIsLetGoFirst)
+{
+    keyDown(Qt::Key_Tab, Qt::ControlModifier);
+    keyUp(Qt::Key_Control);
+    keyUp(Qt::Key_Tab);
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::event);
+}
+
 TEST_F(Browsing, ATabInTheDetailViewShowsThatModulesSelectedRecord)
 {
     clickTab(dataBox(), imModul::event);
