@@ -232,6 +232,9 @@ QString imScript::RunStoredScript()
         return {};
     try {
         LoadSource();
+    } catch (const DatabaseException& exception) {
+        // No script has run, and mostly there is none: a locked database fails here first, on every save.
+        return "The database could not be read: " + exception.Message;
     } catch (const RuntimeException& exception) {
         return FailureText(exception);
     }

@@ -180,9 +180,15 @@ QString numberLiteral(const RecordField& field, const QString& typed)
     if (const qint64 whole = digits.toLongLong(&isWhole); isWhole)
         return QString::number(whole);
     // Stored numbers are shown with a point, so that reading comes first even where a point groups digits.
-    auto value = number::parse(digits, QLocale::c());
-    if (!value)
-        value = number::parse(digits);
+    const auto withPoint = number::parse(digits, QLocale::c());
+    const auto local = number::parse(digits);
+    // No stored number is shown as "1.500", so there the user may well have meant thousands.
+    if (withPoint && local && withPoint != local && number::str(*withPoint) != digits) {
+        throw InvalidArgumentException(QString("The field %1 holds %2, which can be read in two ways. Write %3 or %4.")
+                                           .arg(nameForUser(field), digits, number::str(*local),
+                                                number::str(*withPoint).replace('.', QLocale().decimalPoint())));
+    }
+    const auto value = withPoint ? withPoint : local;
     if (!value)
         throw InvalidArgumentException(imStrings::imRecordInvalidNumber().arg(nameForUser(field), typed));
     return number::str(*value);

@@ -98,8 +98,15 @@ void Connection::copyTo(Connection& target)
 
 void Connection::check(int code) const
 {
-    if (code != SQLITE_OK)
-        throw DatabaseException(QString::fromUtf8(m_engine.errmsg(handle())), code);
+    if (code == SQLITE_OK)
+        return;
+    // The engine calls such a file read-only, which does not tell the user how to rescue what is still unsaved.
+    if (code == SQLITE_READONLY && m_engine.extended_errcode(handle()) == SQLITE_READONLY_DBMOVED) {
+        throw DatabaseException("The database file has been moved, replaced or deleted since it was opened. "
+                                "Put it back, or open the database again.",
+                                code);
+    }
+    throw DatabaseException(QString::fromUtf8(m_engine.errmsg(handle())), code);
 }
 
 Statement::Statement(Connection& connection, const QString& sql)

@@ -114,6 +114,12 @@ TEST_F(Saving, ReadsNumbersWithAPointOrTheLocalesSeparator)
         EXPECT_EQ(value("SELECT Amount FROM im_finances WHERE id = 1").DoubleValue(), stored) << typed;
     }
     EXPECT_EQ(value("SELECT Amount FROM im_finances WHERE id = 2").DoubleValue(), 2);
+
+    edit(1);
+    put("imTF_fin_Amount", "1.500");
+    save();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Write 1500 or 1,5.")));
+    EXPECT_TRUE(imUI::imState->IsEditMode());
 }
 
 TEST_F(Saving, LeavesAloneWhatTheScreenCannotShow)

@@ -59,6 +59,20 @@ TEST_P(Files, ALockedFileGivesBusy)
     EXPECT_EQ(errorOf([&] { connectTo(file, key); }), SQLiteDatabase::kBusy);
 }
 
+TEST_P(Files, AFileThatHasBeenMovedSaysSoAndTakesChangesOnceItIsBack)
+{
+    const QString path = file.NativePath();
+    ASSERT_TRUE(QFile::rename(path, path + ".moved"));
+    try {
+        addPerson(*db, "Bert");
+        ADD_FAILURE() << "the change went into a file that the next start will not open";
+    } catch (const DatabaseException& error) {
+        EXPECT_TRUE(error.Message.contains("has been moved")) << error.Message.toStdString();
+    }
+    ASSERT_TRUE(QFile::rename(path + ".moved", path));
+    EXPECT_NO_THROW(addPerson(*db, "Bert"));
+}
+
 TEST_P(Files, AReadOnlyFileCanBeReadButNeitherWrittenNorReplaced)
 {
     db->Close();

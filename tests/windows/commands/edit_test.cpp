@@ -1,8 +1,10 @@
 #include "command_fixture.h"
 
 #include "core/settings/global_preferences.h"
+#include "db/session/session.h"
 #include "model/links/linked_data_list.h"
 #include "platform/ui/input/keyboard.h"
+#include "support/failing_statement.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -42,6 +44,19 @@ TEST_F(EditCommands, AddChangeAndDeleteARecordByKeyboard)
     command(Qt::Key_D);
     EXPECT_THAT(storedNames(), ElementsAre("Meier", "Meierhofer", "Obermeier"));
     EXPECT_THAT(messages(), testing::Each(HasSubstr("delete this record")));
+}
+
+TEST_F(EditCommands, AnUnreadableDatabaseIsNotBlamedOnAScriptAndTheEditGoesOn)
+{
+    command(Qt::Key_I);
+    type("imTF_adr_LastName", "Zaugg");
+    {
+        const FailingStatement failure(imDB::connection(), 1, "im_scripts");
+        command(Qt::Key_S);
+    }
+    EXPECT_THAT(messages(), ElementsAre("The database could not be read: disk I/O error"));
+    command(Qt::Key_S);
+    EXPECT_EQ(storedNames().last(), "Zaugg");
 }
 
 TEST_F(EditCommands, CancellingShowsTheStoredRecordAgain)

@@ -2,7 +2,6 @@
 
 #include "platform/base/text.h"
 #include "platform/ui/graphics/system_colors.h"
-#include "platform/ui/input/edit_gate.h"
 #include "platform/ui/window/window.h"
 
 #include <QtWidgets>
@@ -83,26 +82,6 @@ void edit(QLineEdit& field, EditCommand command)
     case EditCommand::Clear: return field.del();
     case EditCommand::SelectAll: return field.selectAll();
     }
-}
-
-void popUpEditMenu(QMenu* menu, const QWidget& field, QPoint screenPoint)
-{
-    static const QHash<QString, EditCommand> changes{
-        {"edit-undo", EditCommand::Undo},   {"edit-redo", EditCommand::Redo},    {"edit-cut", EditCommand::Cut},
-        {"edit-paste", EditCommand::Paste}, {"edit-delete", EditCommand::Clear},
-    };
-    for (QAction* action : menu->actions()) {
-        const auto change = changes.find(action->objectName());
-        if (change == changes.end())
-            continue;
-        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-        QObject::connect(action, &QAction::triggered, &field, [&field, command = *change] {
-            if (DesktopControl* control = DesktopControl::fromWidget(&field))
-                editGate::perform(*control, command);
-        });
-    }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(screenPoint);
 }
 
 void keepAbove(QWidget& window, QWidget* beneath)

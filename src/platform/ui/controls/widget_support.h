@@ -33,13 +33,12 @@ void setFieldColors(QWidget& field, const QColor& background, const QColor& text
 bool canEdit(const QLineEdit& field, EditCommand command);
 void edit(QLineEdit& field, EditCommand command);
 
-// Takes over `menu`, and leads its edit commands through the gate of the field's control.
-void popUpEditMenu(class QMenu* menu, const QWidget& field, QPoint screenPoint);
-
 template <class Field>
 void showStandardMenu(Field& field, QPoint screenPoint)
 {
-    popUpEditMenu(field.createStandardContextMenu(), field, screenPoint);
+    auto* menu = field.createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(screenPoint);
 }
 
 // Keeps a top-level widget above another without making it its child, which would tie their lifetimes.
