@@ -5,6 +5,7 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
+#include "core/util/text_helpers.h"
 #include "db/session/session.h"
 #include "platform/system/desktop.h"
 
@@ -67,7 +68,11 @@ int imFileOpen(const FolderItem& item)
 {
     if (!item.Exists())
         return ENOENT;
-    return desktop::open(item) ? 0 : 1;
+    if (desktop::open(item))
+        return 0;
+    imMessageBox(QString("No program was found to open this %1:").arg(item.IsFolder() ? "folder" : "file") + nl2() +
+                 item.NativePath());
+    return 1;
 }
 
 int DeleteEntireFolder(const FolderItem& folder, bool continueOnError)

@@ -7,6 +7,7 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "features/update/update_windows.h"
+#include "platform/system/desktop.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/main/commands/actions.h"
 
@@ -223,7 +224,7 @@ void imUpdateChecker::install(const FolderItem& package)
     if (!isInstallerPackage(package))
         return imFail(failure);
     im::imMessageBox(arbStrings::The_application_must_be());
-    if (im::imFileOpen(package) != 0)
+    if (!desktop::open(package))
         return imFail(failure);
     App().imQuit();
 }

@@ -5,7 +5,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QUrlQuery>
 
 namespace desktop {
@@ -16,7 +15,9 @@ std::function<bool(const QString&)> g_opener;
 
 bool openUrl(const QUrl& url)
 {
-    return g_opener ? g_opener(url.toString(QUrl::FullyEncoded)) : QDesktopServices::openUrl(url);
+    // QDesktopServices reports success even if there is no program for the address.
+    const QString address = url.toString(QUrl::FullyEncoded);
+    return g_opener ? g_opener(address) : process::launch("xdg-open", {address});
 }
 
 bool showInFileManager(const FolderItem& item)
@@ -52,7 +53,7 @@ bool composeMail(const QString& subject, const FolderItem& attachment)
         return false;
     if (g_opener)
         return g_opener("mailto:?" + QUrlQuery{{"subject", subject}, {"attach", attachment.NativePath()}}.toString());
-    return process::startDetached("xdg-email", {"--utf8", "--subject", subject, "--attach", attachment.NativePath()});
+    return process::launch("xdg-email", {"--utf8", "--subject", subject, "--attach", attachment.NativePath()});
 }
 
 void interceptOpening(std::function<bool(const QString&)> opener)

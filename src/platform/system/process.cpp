@@ -1,10 +1,56 @@
 #include "platform/system/process.h"
 
+#include <QFile>
 #include <QProcess>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace process {
+
+namespace {
+
+// QProcess either ends its child with this program or, detached, cannot tell its exit code. Gives 0 on failure.
+pid_t spawnInOwnSession(const QStringList& command)
+{
+    QByteArrayList words;
+    std::vector<char*> argv;
+    for (const QString& word : command)
+        words << QFile::encodeName(word);
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&files, stream, "/dev/null", O_RDWR, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+
+    pid_t child = 0;
+    const int error = posix_spawnp(&child, argv.front(), &files, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    return error == 0 ? child : 0;
+}
+
+bool endsWell(pid_t child)
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
 
 Result run(const QString& program, const QStringList& arguments, int timeoutMilliseconds)
 {
@@ -32,6 +78,18 @@ qint64 startDetached(const QString& program, const QStringList& arguments)
     process.setStandardErrorFile(QProcess::nullDevice());
     qint64 processId = 0;
     return process.startDetached(&processId) ? processId : 0;
+}
+
+bool launch(const QString& program, const QStringList& arguments)
+{
+    constexpr std::chrono::milliseconds kTimeToGiveUp(1500);
+    const pid_t child = spawnInOwnSession(QStringList{program} + arguments);
+    if (child == 0)
+        return false;
+    std::packaged_task<bool(pid_t)> watch(endsWell);
+    auto outcome = watch.get_future();
+    std::thread(std::move(watch), child).detach();
+    return outcome.wait_for(kTimeToGiveUp) == std::future_status::timeout || outcome.get();
 }
 
 bool terminate(qint64 processId)

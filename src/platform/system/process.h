@@ -21,6 +21,10 @@ Result run(const QString& program, const QStringList& arguments, int timeoutMill
 // Starts a program that outlives this one. Its process id, or 0 on failure.
 qint64 startDetached(const QString& program, const QStringList& arguments = {});
 
+// Like `startDetached`, for a launcher that either gives up at once or may run as long as what it has started.
+// Waits a moment for it, and is false if it could not be started or has failed by then.
+bool launch(const QString& program, const QStringList& arguments);
+
 // Asks the process to end.
 bool terminate(qint64 processId);
 

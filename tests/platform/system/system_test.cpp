@@ -44,6 +44,27 @@ TEST(Desktop, OpensOnlyKnownKindsOfAddress)
     EXPECT_THAT(opened, ElementsAre("https://example.org/a%20b"));
 }
 
+TEST(Desktop, NoticesALauncherThatGivesUpButDoesNotWaitForOneThatStays)
+{
+    const FolderItem tools(support::inHome("tools"));
+    tools.CreateFolder();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tools.NativePath().toUtf8());
+    EXPECT_FALSE(desktop::open(tools)) << "no launcher";
+
+    const auto install = [&](const QString& name, const QString& script) {
+        tools.Child(name).writeText("#!/bin/sh\n" + script);
+        QFile::setPermissions(tools.Child(name).NativePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    install("xdg-email", "exit 3");
+    EXPECT_FALSE(desktop::composeMail("subject", tools));
+    for (const auto& [script, taken] : {std::pair{"exit 3", false}, {"exit 0", true}, {"/bin/sleep 4; exit 3", true}}) {
+        install("xdg-open", script);
+        EXPECT_EQ(desktop::open(tools), taken) << script;
+    }
+    qputenv("PATH", path);
+}
+
 TEST(Host, LiteralsAndLocalhostResolve)
 {
     support::startEventLoop();

@@ -114,6 +114,10 @@ TEST_F(Output, AFolderIsOpenedOrSaidToBeMissing)
     App().vFolderScript.RemoveFolderAndContents();
     choose("AdminUnveilScriptsFolder");
     EXPECT_THAT(messages(), ElementsAre("Script Folder does not exist yet : scripts"));
+
+    desktopAccepts = false;
+    choose("AdminUnveilBackupFolder");
+    EXPECT_THAT(messages(), testing::Contains(testing::EndsWith(App().vFolderBackup.NativePath().toStdString())));
 }
 
 } // namespace

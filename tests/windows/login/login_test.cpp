@@ -9,6 +9,7 @@
 #include "platform/ui/ui.h"
 #include "support/program_fixture.h"
 #include "windows/login/connection_form.h"
+#include "windows/login/credentials_form.h"
 #include "windows/login/database_list.h"
 #include "windows/login/login_window.h"
 
@@ -218,6 +219,18 @@ TEST_F(Login, RenamingNeverOverwritesOrLeavesTheFolder)
     rename("Archive.DB");
     EXPECT_THAT(listed(), ElementsAre("archive", "database"));
     EXPECT_EQ(Main::WindowLogin->dbFile.Name(), "Archive.DB");
+}
+
+TEST_F(Login, ARenamedDatabaseKeepsItsSavedKey)
+{
+    changeFile("other.kvadb", "CREATE TABLE t (a)");
+    selectExisting("other");
+    const auto& credentials = *Main::WindowLogin->imPW;
+    credentials.CheckBoxSavePassword->SetValue(true);
+    credentials.imTF_Password->SetText("secret");
+    rename("archive");
+    EXPECT_EQ(Main::WindowLogin->dbFile.Name(), "archive.kvadb");
+    EXPECT_EQ(credentials.imTF_Password->Text(), "secret");
 }
 
 TEST_F(Login, ImportsCopiesAndDeletesOnlyAfterAsking)

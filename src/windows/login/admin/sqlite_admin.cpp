@@ -160,7 +160,10 @@ void imDBA_SQLITE::imDatabaseRename(WindowLoginClass& window)
     if (!hasDatabaseExtension(name))
         name += ".kvadb";
     try {
+        // Listing takes the new name for another database, and would drop a saved key that the user may not remember.
+        const QString key = window.imPW->imTF_Password->Text();
         window.imListExistingDatabaseFiles(renameFile(file, name).Name());
+        window.imPW->imTF_Password->SetText(key);
     } catch (const RuntimeException& error) {
         report("The database could not be renamed.", error.Message);
     }
