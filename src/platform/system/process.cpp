@@ -82,7 +82,8 @@ qint64 startDetached(const QString& program, const QStringList& arguments)
 
 bool launch(const QString& program, const QStringList& arguments)
 {
-    constexpr std::chrono::milliseconds kTimeToGiveUp(1500);
+    // Looking in vain for a mail program takes more than a second on a busy machine.
+    constexpr std::chrono::seconds kTimeToGiveUp(3);
     const pid_t child = spawnInOwnSession(QStringList{program} + arguments);
     if (child == 0)
         return false;

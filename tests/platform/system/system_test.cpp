@@ -58,7 +58,7 @@ TEST(Desktop, NoticesALauncherThatGivesUpButDoesNotWaitForOneThatStays)
     };
     install("xdg-email", "exit 3");
     EXPECT_FALSE(desktop::composeMail("subject", tools));
-    for (const auto& [script, taken] : {std::pair{"exit 3", false}, {"exit 0", true}, {"/bin/sleep 4; exit 3", true}}) {
+    for (const auto& [script, taken] : {std::pair{"exit 3", false}, {"exit 0", true}, {"/bin/sleep 6; exit 3", true}}) {
         install("xdg-open", script);
         EXPECT_EQ(desktop::open(tools), taken) << script;
     }

@@ -30,6 +30,15 @@ int heightOf(const QWidget* bar)
     return bar && !bar->isHidden() ? std::max(bar->minimumHeight(), bar->sizeHint().height()) : 0;
 }
 
+// Without a compositor the clear parts of a window would be black.
+void cutOutClearParts(QWidget& overlay)
+{
+    const QImage painted = overlay.grab().toImage().scaled(overlay.size()).convertToFormat(QImage::Format_ARGB32);
+    const QRegion shape(QBitmap::fromImage(painted.createMaskFromColor(qRgba(0, 0, 0, 0), Qt::MaskInColor)));
+    if (shape != overlay.mask())
+        overlay.setMask(shape);
+}
+
 } // namespace
 
 WindowShell::WindowShell(DesktopWindow& window, const DesktopWindow::Design& design)
@@ -138,6 +147,11 @@ bool WindowShell::event(QEvent* event)
             window->pushFrame();
             reportFrame();
         }
+        break;
+    case QEvent::Show:
+    case QEvent::UpdateRequest:
+        if (window->Type() == DesktopWindow::Types::Overlay)
+            cutOutClearParts(*this);
         break;
     case QEvent::ActivationChange: window->noteActive(QApplication::activeWindow() == this); break;
     case QEvent::WindowStateChange: window->noteState(windowState()); break;
