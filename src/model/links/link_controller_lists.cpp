@@ -11,6 +11,7 @@
 #include "model/lists/linked_list_sort.h"
 #include "model/lists/list_columns.h"
 #include "model/records/record_statements.h"
+#include "platform/base/text.h"
 #include "platform/ui/controls/search_field.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -25,13 +26,20 @@ void logFailure(const QString& source, const DatabaseException& error, const QSt
     im::logError("[imUI_Link_ToSQL." + source + "] DatabaseException: " + error.Message + ", SQL : " + statement);
 }
 
+QString sortTypeOf(const QString& fieldType)
+{
+    return text::isOneOf(fieldType, {"double", "integer"}) ? "number" : text::same(fieldType, "text") ? "text" : "";
+}
+
 void setUpColumns(DesktopListBox& list, const std::vector<LinkedListColumn>& columns, const QString& widths)
 {
     list.SetColumnCount(int(columns.size()));
     list.AllowResizableColumns = true;
     list.SetColumnWidths(widths);
-    for (int index = 0; index < std::ssize(columns); ++index)
-        lists::setUpColumn(list, index, {columns[index].Caption, columns[index].DBFieldType});
+    for (int index = 0; index < std::ssize(columns); ++index) {
+        const LinkedListColumn& column = columns[index];
+        lists::setUpColumn(list, index, {column.Caption, column.DBFieldType, sortTypeOf(column.DBFieldType)});
+    }
 }
 
 Ref<imRowTag> tagOf(const RowSet& row, const LinkKind& kind)

@@ -2,9 +2,9 @@
 // record of the data box.
 #pragma once
 
-#include "controls/fields/lists/list_field.h"
+#include "model/lists/module_list.h"
 
-class imListboxLinkData : public imListbox {
+class imListboxLinkData : public ModuleList {
 public:
     // Of the listed records, in the order of the rows and joined by ",".
     QString imGetAllRecordIDs() const;

@@ -79,7 +79,7 @@ void DesktopWindow::SetMaximumHeight(int height)
 
 void DesktopWindow::Minimize()
 {
-    m_shell->setWindowState(m_state | Qt::WindowMinimized);
+    m_shell->minimize();
 }
 
 // The window manager answers later, and for a hidden window not at all, so the size is worked out here.

@@ -114,6 +114,25 @@ void WindowShell::reportFrame()
         m_window->noteFrame(geometry().adjusted(0, m_arrangedBarsHeight, 0, 0));
 }
 
+void WindowShell::minimize()
+{
+    m_askedToMinimize = true;
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+// On X11 Qt marks a window that it minimizes as one that starts minimized, and leaves the mark when the user brings the
+// window back: hidden and shown again, it would vanish. Only a change of state made through Qt takes the mark off.
+void WindowShell::hideEvent(QHideEvent* event)
+{
+    if (event->spontaneous() || isMinimized() || !std::exchange(m_askedToMinimize, false))
+        return;
+    const Qt::WindowStates state = windowHandle()->windowStates();
+    if (QGuiApplication::platformName() == "xcb") {
+        windowHandle()->setWindowStates(state ^ Qt::WindowMaximized);
+        windowHandle()->setWindowStates(state);
+    }
+}
+
 void WindowShell::runModalLoop()
 {
     QEventLoop loop;

@@ -24,11 +24,14 @@ public:
     // Gives the content area that place on the screen, and the limits between which the user may size it.
     void place(const QRect& content, QSize minimum, QSize maximum);
 
+    void minimize();
+
     void runModalLoop();
     void endModalLoop();
 
 protected:
     bool event(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool focusNextPrevChild(bool forwards) override;
 
 private:
@@ -41,4 +44,5 @@ private:
     std::vector<QEventLoop*> m_modalLoops;
     int m_arrangedBarsHeight = 0;
     bool m_placing = false;
+    bool m_askedToMinimize = false;
 };

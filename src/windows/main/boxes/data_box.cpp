@@ -7,6 +7,7 @@
 #include "controls/helpers/record_scroller.h"
 #include "core/texts/module_texts.h"
 #include "core/texts/texts.h"
+#include "model/lists/module_list.h"
 #include "model/screens/field.h"
 #include "model/state/edit_state.h"
 #include "model/state/ui_constants.h"
@@ -18,7 +19,6 @@
 #include "windows/main/boxes/detail_scroller.h"
 #include "windows/main/boxes/layout_guides.h"
 #include "windows/main/boxes/minimum_area_lines.h"
-#include "windows/main/boxes/module_list.h"
 #include "windows/main/commands/actions.h"
 
 namespace {

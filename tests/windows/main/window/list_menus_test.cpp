@@ -106,6 +106,18 @@ TEST_F(ListMenus, LinkedAddressesAreMailed)
     EXPECT_THAT(opened, ElementsAre("mailto:?bcc=Meier@example.org"));
 }
 
+TEST_F(ListMenus, TheLinkedListSortsAmountsByValueAndTextsWithoutRegardToAccents)
+{
+    execute("UPDATE im_events SET Title = 'Ölmalerei' WHERE id = 1");
+    execute("UPDATE im_link_adr_evt SET AmountPaid = CASE id_evt WHEN 1 THEN 100 ELSE 20 END");
+    search("Meier");
+    lists::clickHeader(linkedList(), titleColumn());
+    EXPECT_THAT(lists::column(linkedList(), titleColumn()), ElementsAre("Ölmalerei", "Yoga"));
+    const int paid = linkedList()->ColumnCount() - 1;
+    lists::clickHeader(linkedList(), paid);
+    EXPECT_THAT(lists::column(linkedList(), paid), ElementsAre("20.00", "100.00"));
+}
+
 TEST_F(ListMenus, TheLinkedListIsFilteredAndKeepsItsSortAndWidthsOverARestart)
 {
     const int column = titleColumn();

@@ -1,4 +1,4 @@
-#include "windows/main/boxes/module_list.h"
+#include "model/lists/module_list.h"
 
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
