@@ -4,7 +4,7 @@ source "$(dirname "$0")/desktop.sh"
 
 is_minimized() { [[ -z $(windows) ]]; }
 has_width() { xdotool getwindowgeometry --shell "$window" | grep -qx "WIDTH=$1"; }
-is_back() { ! has_width 1200 && in_front "$main_window"; }
+is_back() { ! has_width 1200 && ! is_minimized && in_front "$main_window"; }
 
 # The Window menu has no letter of its own, and stands left of Help.
 first_start
