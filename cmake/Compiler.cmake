@@ -2,7 +2,6 @@
 
 option(KALVORA_SANITIZE "Build with the Address and Undefined Behaviour sanitizers" OFF)
 option(KALVORA_FUZZ "Instrument the code for libFuzzer and build the fuzz targets" OFF)
-option(KALVORA_ALLOW_UNRESOLVED "Link although declared functions have no body yet (never in CI)" OFF)
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -23,9 +22,6 @@ if(KALVORA_SANITIZE)
 endif()
 if(KALVORA_FUZZ)
     add_compile_options(-O1 -fsanitize=fuzzer-no-link)
-endif()
-if(KALVORA_ALLOW_UNRESOLVED)
-    add_link_options(LINKER:--unresolved-symbols=ignore-all)
 endif()
 
 # The cache is to hit across work trees: paths are made relative, and a precompiled header, which holds absolute paths,
