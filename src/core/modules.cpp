@@ -70,11 +70,6 @@ const ModuleInfo* moduleByTable(const QString& table)
     return moduleBy(&ModuleInfo::table, table);
 }
 
-const ModuleInfo* moduleByListBox(const QString& listBox)
-{
-    return moduleBy(&ModuleInfo::listBox, listBox);
-}
-
 const ModuleInfo* moduleByPage(int page)
 {
     return findIn(modules(), [&](const ModuleInfo& info) { return info.listPage == page || info.detailPage == page; });

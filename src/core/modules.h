@@ -36,7 +36,6 @@ const ModuleInfo* moduleByValue(qint64 value);
 const ModuleInfo* moduleByCode(const QString& code);
 const ModuleInfo* moduleByWord(const QString& word);
 const ModuleInfo* moduleByTable(const QString& table);
-const ModuleInfo* moduleByListBox(const QString& listBox);
 // By its list page or its detail page.
 const ModuleInfo* moduleByPage(int page);
 

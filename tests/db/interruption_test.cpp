@@ -101,8 +101,9 @@ protected:
             SCOPED_TRACE(n);
             ASSERT_FALSE(m_reportedSuccess);
             // The same bytes hold the same tables. Other bytes may too: a roll-back does not restore unused pages.
-            if (const QByteArray file = settledFile(); file != std::exchange(examined, file))
+            if (const QByteArray file = settledFile(); file != std::exchange(examined, file)) {
                 ASSERT_TRUE(stateOfDatabase() == before);
+            }
         }
         EXPECT_GT(n, 25);
         EXPECT_TRUE(m_reportedSuccess);

@@ -160,7 +160,7 @@ std::vector<Ref<imContainerOverlay>> ScreenWindow::containerOverlays() const
 Ref<FieldControl> ScreenWindow::findField(const QString& name, FieldTest isWanted) const
 {
     const auto matches = [&](const Ref<FieldControl>& field) {
-        return field && text::same(field->imName, name) && isWanted(*field);
+        return field && text::same(field->imName, name) && isWanted(field.get());
     };
     if (const auto guess = ifOpen(m_found.value(name)); matches(guess))
         return guess;

@@ -76,7 +76,7 @@ public:
     template <class Control = FieldControl>
     Ref<Control> find(const QString& name) const
     {
-        return findField(name, [](FieldControl& field) { return dynamic_cast<Control*>(&field) != nullptr; })
+        return findField(name, [](FieldControl* field) { return dynamic_cast<Control*>(field) != nullptr; })
             .template as<Control>();
     }
     Ref<imCheckBox> imCB(const QString& name) const;
@@ -132,7 +132,7 @@ protected:
     ScreenWindow(Kind kind, const Design& design);
 
 private:
-    using FieldTest = bool (*)(FieldControl&);
+    using FieldTest = bool (*)(FieldControl*);
 
     Ref<FieldControl> findField(const QString& name, FieldTest isWanted) const;
     void connectField(FieldControl& field);
