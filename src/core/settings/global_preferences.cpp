@@ -30,7 +30,7 @@ void SaveOrCreateSetting(const QString& key, const QString& value)
 
 std::vector<Setting> imGlobalPreferences::settings()
 {
-    return {
+    return withMailSettings({
         Setting::positive("DataBoxMinHeight", DataBoxMinHeight),
         Setting::positive("DataBoxMinWidth", DataBoxMinWidth),
         Setting::trueUnlessFalse("HasMODUL_EVENT", App().vMODUL_EVENT),
@@ -44,16 +44,8 @@ std::vector<Setting> imGlobalPreferences::settings()
         {"LayoutGuidesWindowLinkVertical", LayoutGuidesWindowLinkVertical},
         {"LayoutGuidesWindowMainHorizontal", LayoutGuidesWindowMainHorizontal},
         {"LayoutGuidesWindowMainVertical", LayoutGuidesWindowMainVertical},
-        {"MailSenderEmail", MailSenderEmail},
-        {"MailSenderName", MailSenderName},
-        {"MailReplyTo", MailReplyTo},
-        {"MailServer", MailServer},
-        {"MailServerPort", MailServerPort},
-        {"MailSecurityMode", MailSecurityMode},
         Setting::trueUnlessFalse("MailServerSSL", MailServerSSL),
-        {"MailUser", MailUser},
-        Setting::password("MailUserPassword", MailUserPassword, m_foreignMailPassword),
-    };
+    });
 }
 
 bool imGlobalPreferences::LoadFromDB()

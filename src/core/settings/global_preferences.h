@@ -2,13 +2,15 @@
 // and the copying of its default list layouts. Settings are plain members; SaveToDB() writes them.
 #pragma once
 
+#include "core/settings/mail_account.h"
+
 #include <QString>
 
 #include <vector>
 
 class Setting;
 
-class imGlobalPreferences {
+class imGlobalPreferences : public MailAccount {
 public:
     // Also sets the module switches of App(). After a failure the login must fail; SaveToDB() then refuses, so that
     // defaults never replace what could not be read. Both log their failures and show nothing.
@@ -36,23 +38,11 @@ public:
     QString LayoutGuidesWindowMainHorizontal;
     QString LayoutGuidesWindowMainVertical;
 
-    QString MailSenderEmail;
-    QString MailSenderName;
-    QString MailReplyTo;
-    QString MailServer;
-    qint64 MailServerPort = 25;
-    // "none", "tls" or "starttls"; when empty, MailServerSSL and the port decide.
-    QString MailSecurityMode;
-    bool MailServerSSL = false;
-    QString MailUser;
-    // Empty when the stored one was wrapped under another installation's key, which then stays until a new one is set.
-    QString MailUserPassword;
-    // What to tell the user in that case, before mail is sent; otherwise empty.
+    // What to tell the user before mail is sent, if the password is under another installation's key; otherwise empty.
     QString mailPasswordProblem() const;
 
 private:
     std::vector<Setting> settings();
 
-    QString m_foreignMailPassword;
     bool m_loadFailed = false;
 };

@@ -33,7 +33,7 @@ imSupport::~imSupport() = default;
 
 std::vector<Setting> imSupport::settings()
 {
-    return {
+    return withMailSettings({
         Setting::base64("LabelPrinterSetupString", LabelPrinterSetupString),
         {"DBHost", DBHost},
         {"DBPort", DBPort},
@@ -75,17 +75,9 @@ std::vector<Setting> imSupport::settings()
         {"DoShowKeywordChildren", DoShowKeywordChildren},
         {"MainListSortSettings", MainListSortSettings},
         {"LinkedListSortSettings", LinkedListSortSettings},
-        {"MailSenderEmail", MailSenderEmail},
-        {"MailSenderName", MailSenderName},
-        {"MailReplyTo", MailReplyTo},
-        {"MailServer", MailServer},
-        {"MailServerPort", MailServerPort},
-        {"MailSecurityMode", MailSecurityMode},
         {"MailServerSSL", MailServerSSL},
-        {"MailUser", MailUser},
-        Setting::password("MailUserPassword", MailUserPassword, m_foreignMailPassword),
         {"MailCopyToSender", MailCopyToSender},
-    };
+    });
 }
 
 bool imSupport::Load()

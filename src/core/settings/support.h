@@ -3,6 +3,7 @@
 // Failures are shown to the user here, and reported by a false result.
 #pragma once
 
+#include "core/settings/mail_account.h"
 #include "platform/base/ref.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ class FolderItem;
 class Setting;
 class SQLiteDatabase;
 
-class imSupport {
+class imSupport : public MailAccount {
 public:
     // Opens the file, or makes it and the data folder; the latter marks the run as App().IsFirstStart.
     imSupport();
@@ -94,16 +95,6 @@ public:
     bool ShowFileBoxWarning = true;
     QString LabelPrinterSetupString;
 
-    QString MailSenderEmail;
-    QString MailSenderName;
-    QString MailReplyTo;
-    QString MailServer;
-    qint64 MailServerPort = 25;
-    // "none", "tls" or "starttls"; when empty, MailServerSSL and the port decide.
-    QString MailSecurityMode;
-    bool MailServerSSL = false;
-    QString MailUser;
-    QString MailUserPassword;
     bool MailCopyToSender = true;
 
 private:
@@ -117,5 +108,4 @@ private:
     bool m_DoLog = true;
     std::array<QString, 5> m_connections;
     QString m_foreignDBPassword;
-    QString m_foreignMailPassword;
 };
