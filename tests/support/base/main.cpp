@@ -19,6 +19,15 @@ QString offscreenDisplay(const QString& root)
     return "offscreen:configfile=" + file.fileName();
 }
 
+// Otherwise a test that exports a list would start the developer's spreadsheet program, or fail for the lack of one.
+void standInForDesktopTools(const QString& folder)
+{
+    QDir().mkdir(folder);
+    for (const char* tool : {"/xdg-open", "/xdg-email"})
+        QFile::link("/bin/true", folder + tool);
+    qputenv("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
+}
+
 void isolate(const QString& root)
 {
     const std::pair<const char*, const char*> folders[] = {
@@ -50,6 +59,7 @@ int main(int argc, char** argv)
     if (!root.isValid())
         return 1;
     isolate(root.path());
+    standInForDesktopTools(root.filePath("tools"));
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeForEachTest);
     return RUN_ALL_TESTS();
