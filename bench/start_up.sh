@@ -6,13 +6,20 @@ source "$(dirname "$0")/../tests/real_program/desktop.sh"
 # The splash shows eight texts, and each but the last stays for a tenth of a second.
 splash_milliseconds=700
 
+# The splash has the main window's title, so the width must tell them apart.
+shows() {
+    local window
+    window=$(xdotool getactivewindow getwindowname getwindowgeometry 2>/dev/null | xargs)
+    [[ $window =~ ^$1\ Window.*Geometry:\ ([0-9]+)x ]] && ((BASH_REMATCH[1] > 500))
+}
+
 # best_of_five PROGRAM TITLE: the milliseconds until the program's window of that title is in front.
 best_of_five() {
     local best=999999 began took
     for _ in 1 2 3 4 5; do
         began=$(date +%s%3N)
         launch "$1"
-        until in_front "$2" 2>/dev/null; do
+        until shows "$2"; do
             kill -0 "$running" || fail "$1 has ended"
         done
         took=$(($(date +%s%3N) - began))
@@ -27,5 +34,6 @@ quit
 
 base=$(best_of_five "$(dirname "$program")/empty-window" Empty)
 whole=$(best_of_five "$program" "$main_window")
+((whole > splash_milliseconds)) || fail "the main window came before the splash could be read"
 echo "An empty window takes $base ms and the main window $whole ms."
 awk "BEGIN { printf \"figure: start_up_vs_empty_window %.2f 3\n\", ($whole - $splash_milliseconds) / $base }"
