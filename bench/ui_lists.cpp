@@ -2,7 +2,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/date_control.h"
 #include "platform/ui/controls/label.h"
-#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/lists/list_box.h"
 #include "support/driver.h"
 

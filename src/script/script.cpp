@@ -16,7 +16,7 @@
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "script/compiler_messages.h"
 #include "script/window_context.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 

@@ -4,7 +4,7 @@
 #include "core/settings/support.h"
 #include "core/util/im.h"
 #include "db/session/session.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 #include "platform/base/timer.h"
 #include "platform/ui/graphics/printer_setup.h"
 #include "support/base/paths.h"

@@ -11,7 +11,7 @@
 #include "db/session/sql_text.h"
 #include "db/session/stored_files.h"
 #include "db/sqlite/sqlite_backend.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 
 using namespace testing;
 using level = imPermissions::level;

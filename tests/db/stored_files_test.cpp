@@ -4,7 +4,7 @@
 #include "core/settings/support.h"
 #include "core/util/stored_files.h"
 #include "db/session/stored_files.h"
-#include "platform/base/dates.h"
+#include "platform/base/formats/dates.h"
 
 using namespace testing;
 

@@ -1,6 +1,6 @@
 #include "support/driver_lists.h"
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/ui/drag/drag_session.h"
 #include "platform/ui/graphics/printer_setup.h"
 #include "platform/ui/lists/list_box.h"

@@ -3,10 +3,10 @@
 
 #include "controls/fields/lists/list_field.h"
 #include "model/folders/folder_tree.h"
-#include "model/links/linked_data_list.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"

@@ -6,7 +6,7 @@
 #include "model/records/module_controller.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/app/app_windows.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 #include <QStringList>
 

@@ -6,7 +6,7 @@
 // A fixture with another base calls support::openSession() in its SetUp and support::closeSession() in its TearDown.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/sql/row_set.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // libFuzzer target for the workbook reader (tools/build fuzz fuzz-workbook). Any .xls file makes a good seed.
 #include "platform/workbook/workbook.h"
-#include "platform/workbook/compound_file.h"
+#include "platform/workbook/xls/compound_file.h"
 
 namespace {
 

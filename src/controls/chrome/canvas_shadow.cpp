@@ -3,7 +3,7 @@
 #include "core/pictures/pictures.h"
 #include "model/state/edit_state.h"
 #include "model/state/ui_constants.h"
-#include "platform/base/colors.h"
+#include "platform/base/formats/colors.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"
 

@@ -4,7 +4,7 @@
 #include "core/util/date_helpers.h"
 #include "model/screens/field.h"
 #include "model/state/field_look.h"
-#include "platform/base/dates.h"
+#include "platform/base/formats/dates.h"
 
 QDateTime imDateControl::imLegacyDateFromSQL(const QString& text)
 {

@@ -10,7 +10,7 @@
 #include "model/screens/field.h"
 #include "model/state/edit_state.h"
 #include "model/state/field_look.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 #include "platform/base/regex.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/mouse.h"

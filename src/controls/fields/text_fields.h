@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/fields/link_drop_field.h"
-#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/controls/text/text_controls.h"
 
 template <class Control>
 class TextInputField : public LinkDropField<Control> {

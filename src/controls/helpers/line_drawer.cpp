@@ -4,7 +4,7 @@
 #include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 
 namespace {

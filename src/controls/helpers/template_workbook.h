@@ -1,7 +1,7 @@
 // A script's Excel workbook: a template of the connected database, saved under a name that the user chooses.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/workbook/workbook.h"
 
 class imXL {

@@ -9,7 +9,7 @@
 #include "core/util/im.h"
 #include "db/session/permissions.h"
 #include "db/session/session.h"
-#include "platform/base/streams.h"
+#include "platform/base/files/streams.h"
 #include "platform/base/text.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/dialogs/message_dialog.h"

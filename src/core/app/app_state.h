@@ -1,7 +1,7 @@
 // What the whole program shares about this run, as plain members of App(). Nothing here is saved. Main thread only.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/base/ref.h"
 
 class imColorPanel;

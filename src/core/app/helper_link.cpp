@@ -5,7 +5,7 @@
 #include "core/util/file_helpers.h"
 #include "core/util/logging.h"
 #include "platform/base/exception.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 #include "platform/system/process.h"
 
 #include <QDeadlineTimer>

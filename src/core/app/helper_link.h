@@ -2,7 +2,7 @@
 // One helper serves one command folder. Commands go one way only, through an enciphered file in that folder.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 namespace hlp {
 

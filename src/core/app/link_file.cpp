@@ -2,7 +2,7 @@
 
 #include "core/settings/support.h"
 #include "core/util/cipher.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/log/masking.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "core/log/log_entry.h"
 
-#include "platform/base/dates.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/dates.h"
+#include "platform/base/formats/json.h"
 
 #include <chrono>
 #include <cmath>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/log/log_entry.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 #include <QFile>
 

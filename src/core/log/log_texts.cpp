@@ -3,7 +3,7 @@
 #include "core/app/app.h"
 #include "core/log/log_reader.h"
 #include "core/texts/texts.h"
-#include "platform/base/dates.h"
+#include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
 
 namespace imLog {

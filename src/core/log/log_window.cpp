@@ -6,7 +6,7 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "db/session/session.h"
-#include "platform/base/dates.h"
+#include "platform/base/formats/dates.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 #include "platform/ui/graphics/clipboard.h"
 

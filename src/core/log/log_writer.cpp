@@ -1,8 +1,8 @@
 #include "core/log/log_writer.h"
 
 #include "core/texts/texts.h"
-#include "platform/base/dates.h"
 #include "platform/base/exception.h"
+#include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
 
 #include <QFile>

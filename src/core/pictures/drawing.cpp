@@ -1,7 +1,7 @@
 #include "core/pictures/drawing.h"
 
 #include "platform/base/exception.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/ui/graphics/svg.h"
 
 #include <QPainter>

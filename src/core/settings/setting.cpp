@@ -2,8 +2,8 @@
 
 #include "core/util/cipher.h"
 #include "core/util/logging.h"
-#include "platform/base/encoding.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/encoding.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 

@@ -1,7 +1,7 @@
 #include "core/util/cipher.h"
 
-#include "platform/base/encoding.h"
 #include "platform/base/exception.h"
+#include "platform/base/formats/encoding.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryFile>

@@ -1,7 +1,7 @@
 // The installation key and the wrapping of passwords, link files and helper commands under it.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 #include <QByteArray>
 #include <QString>

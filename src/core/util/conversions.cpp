@@ -1,9 +1,9 @@
 #include "core/util/conversions.h"
 
 #include "core/texts/texts.h"
-#include "platform/base/colors.h"
 #include "platform/base/exception.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/colors.h"
+#include "platform/base/formats/json.h"
 #include "platform/base/text.h"
 
 #include <QLocale>

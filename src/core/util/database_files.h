@@ -2,7 +2,7 @@
 // to undo half of one, lie in files beside it, so these always go along. All throw IOException.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 namespace databaseFiles {
 

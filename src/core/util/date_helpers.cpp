@@ -1,8 +1,8 @@
 #include "core/util/date_helpers.h"
 
 #include "core/util/file_helpers.h"
-#include "platform/base/dates.h"
 #include "platform/base/exception.h"
+#include "platform/base/formats/dates.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 #include "controls/helpers/poof_window.h"
 #include "core/pictures/pictures.h"
 #include "core/util/logging.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/system/sound.h"
 #include "platform/ui/graphics/fonts.h"
 #include "platform/ui/input/mouse.h"

@@ -1,7 +1,7 @@
 // File operations that report failure by their result, and the places where the program keeps its files.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 #include <functional>
 

@@ -3,10 +3,10 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
-#include "platform/base/compression.h"
-#include "platform/base/encoding.h"
 #include "platform/base/exception.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/compression.h"
+#include "platform/base/files/folder_item.h"
+#include "platform/base/formats/encoding.h"
 
 namespace im {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/util/text_helpers.h"
 
-#include "platform/base/encoding.h"
+#include "platform/base/formats/encoding.h"
 #include "platform/base/text.h"
 
 #include <QRandomGenerator>

@@ -8,8 +8,8 @@
 #include "db/layout/stored_layout.h"
 #include "db/schema/table_rebuild.h"
 #include "db/session/session.h"
-#include "platform/base/dates.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
+#include "platform/base/formats/dates.h"
 #include "platform/sql/transaction.h"
 #include "platform/system/host.h"
 

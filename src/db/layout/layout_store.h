@@ -2,7 +2,7 @@
 // Each move is all or nothing, and leaves the reason of a failure in imDB::imLastErrorMessage.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 namespace imDB {
 

@@ -2,7 +2,7 @@
 
 #include "core/texts/texts.h"
 #include "db/session/sql_text.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/base/text.h"
 
 namespace imDB {

@@ -4,8 +4,8 @@
 #include "db/layout/layout_progress.h"
 #include "db/schema/schema.h"
 #include "db/session/session.h"
-#include "platform/base/dates.h"
-#include "platform/base/encoding.h"
+#include "platform/base/formats/dates.h"
+#include "platform/base/formats/encoding.h"
 
 namespace imDB {
 

@@ -5,7 +5,7 @@
 #include "db/backend.h"
 #include "db/session/session.h"
 #include "db/session/stored_files.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 
 namespace {
 

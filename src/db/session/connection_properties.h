@@ -1,7 +1,7 @@
 // The settings of one database connection, and the link file that stores them.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/sql/database.h"
 
 namespace imDB {

@@ -3,7 +3,7 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "db/session/session.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 

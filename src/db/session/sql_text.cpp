@@ -3,7 +3,7 @@
 #include "core/texts/texts.h"
 #include "db/backend.h"
 #include "db/session/session.h"
-#include "platform/base/dates.h"
+#include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
 #include "platform/sql/quoting.h"
 

@@ -7,7 +7,7 @@
 #include "db/layout/layout_tables.h"
 #include "db/session/session.h"
 #include "db/session/sql_text.h"
-#include "platform/base/dates.h"
+#include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
 #include "platform/ui/input/mouse.h"
 

@@ -1,7 +1,7 @@
 // Files that are kept inside the database and written into the database's own folder when they are needed.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 namespace imDB {
 

@@ -9,7 +9,7 @@
 #include "core/util/text_helpers.h"
 #include "db/session/session.h"
 #include "db/session/stored_files.h"
-#include "features/dialogs/message_sheet.h"
+#include "features/dialogs/notices/message_sheet.h"
 #include "model/screens/field.h"
 #include "model/state/edit_state.h"
 #include "platform/base/text.h"

@@ -2,7 +2,7 @@
 // A record's own column holds only the list of its files. Reading one back is imDB::imFileLoad.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 struct imFileboxData {
     QString GUID;

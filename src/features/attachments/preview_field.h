@@ -2,7 +2,7 @@
 #pragma once
 
 #include "controls/fields/field_control.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/ui/controls/canvas.h"
 
 #include <QColor>

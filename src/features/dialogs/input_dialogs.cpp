@@ -2,7 +2,7 @@
 
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 #include "platform/ui/input/keyboard.h"
 
 namespace {

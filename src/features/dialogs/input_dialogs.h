@@ -10,7 +10,7 @@
 
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
-#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/window/window.h"
 
 // Cancel at the bottom left and OK at the bottom right.

@@ -2,7 +2,7 @@
 // implicitInstance<WindowLabel>().
 #pragma once
 
-#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/window/window.h"
 
 class WindowLabel : public DesktopWindow {

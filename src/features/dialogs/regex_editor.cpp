@@ -1,7 +1,7 @@
 #include "features/dialogs/regex_editor.h"
 
 #include "core/texts/texts.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 
 namespace {
 constexpr char kPatternMember[] = "RegExSearchPattern";

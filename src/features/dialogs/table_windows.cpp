@@ -9,7 +9,7 @@
 #include "features/dialogs/close_button.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/controls/buttons.h"
-#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/controls/text/text_controls.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "features/list_columns/field_lists.h"
 #include "model/lists/named_lists.h"
 #include "platform/ui/ui.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 

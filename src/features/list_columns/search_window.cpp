@@ -10,7 +10,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/lists/tree_view.h"
 #include "platform/ui/ui.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "db/session/session.h"
 #include "features/dialogs/close_button.h"
 #include "features/dialogs/setting_check_box.h"
-#include "platform/base/numbers.h"
-#include "platform/ui/controls/text_controls.h"
+#include "platform/base/formats/numbers.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/viewers/html_viewer.h"
 
 namespace {

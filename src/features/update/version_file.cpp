@@ -1,8 +1,8 @@
 #include "features/update/version_file.h"
 
 #include "core/texts/texts.h"
-#include "platform/base/folder_item.h"
-#include "platform/base/numbers.h"
+#include "platform/base/files/folder_item.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "db/session/session.h"
 #include "model/folders/background_job.h"
 #include "model/folders/progress.h"
-#include "platform/base/numbers.h"
-#include "platform/base/streams.h"
+#include "platform/base/files/streams.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/system/desktop.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/panels.h"
-#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"

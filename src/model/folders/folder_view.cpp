@@ -12,7 +12,7 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/record_ids.h"
 #include "model/state/ui_constants.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/sql/transaction.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"

@@ -10,7 +10,7 @@
 #include "model/records/module_controller.h"
 #include "model/state/edit_state.h"
 #include "platform/ui/dialogs/message_dialog.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 

@@ -6,7 +6,7 @@
 #include "model/links/link.h"
 #include "model/records/module_controller.h"
 #include "model/records/module_sql.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 

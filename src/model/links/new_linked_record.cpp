@@ -9,7 +9,7 @@
 #include "model/state/control_enabling.h"
 #include "platform/sql/transaction.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"

@@ -7,7 +7,7 @@
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "db/session/session.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/lists/list_box.h"

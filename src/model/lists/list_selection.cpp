@@ -1,7 +1,7 @@
 #include "model/lists/list_selection.h"
 
-#include "model/links/linked_data_list.h"
-#include "windows/main/boxes/data_box.h"
+#include "model/links/linked_data/linked_data_list.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 

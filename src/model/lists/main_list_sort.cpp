@@ -5,7 +5,7 @@
 #include "core/settings/support.h"
 #include "db/session/session.h"
 #include "model/lists/list_sorting.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 
 namespace imUI {
 namespace {

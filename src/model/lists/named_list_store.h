@@ -4,7 +4,7 @@
 // "main:address". Everything here throws DatabaseException, or JSONException for what is stored in another form.
 #pragma once
 
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 
 #include <QStringList>
 

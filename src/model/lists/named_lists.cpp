@@ -11,7 +11,7 @@
 #include "model/state/edit_state.h"
 #include "platform/base/text.h"
 #include "platform/ui/dialogs/message_dialog.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/modules.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 #include "platform/base/ref.h"
 
 #include <QStringList>

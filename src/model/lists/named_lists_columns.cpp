@@ -5,7 +5,7 @@
 #include "db/session/memory_tables.h"
 #include "db/session/session.h"
 #include "model/links/link.h"
-#include "model/links/linked_data_list.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/list_selection.h"
 #include "model/lists/named_list_store.h"
 #include "model/lists/named_lists.h"
@@ -15,7 +15,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/dialogs/message_dialog.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 

@@ -12,7 +12,7 @@
 #include "model/records/field_values.h"
 #include "model/records/record_files.h"
 #include "model/screens/screen_window.h"
-#include "platform/base/encoding.h"
+#include "platform/base/formats/encoding.h"
 #include "platform/sql/row_set.h"
 
 namespace {

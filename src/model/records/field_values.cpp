@@ -11,9 +11,9 @@
 #include "model/records/record_fields.h"
 #include "model/records/record_statements.h"
 #include "model/screens/screen_window.h"
-#include "platform/base/dates.h"
-#include "platform/base/encoding.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/dates.h"
+#include "platform/base/formats/encoding.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 

@@ -9,7 +9,7 @@
 #include "model/folders/folder_view.h"
 #include "model/folders/progress.h"
 #include "model/links/link.h"
-#include "model/links/linked_data_list.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/list_selection.h"
 #include "model/records/module_controller.h"
 #include "model/records/module_sql.h"
@@ -18,7 +18,7 @@
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/input/keyboard.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 

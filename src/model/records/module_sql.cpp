@@ -9,7 +9,7 @@
 #include "model/records/record_files.h"
 #include "model/records/record_statements.h"
 #include "model/screens/field.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/transaction.h"
 

@@ -7,7 +7,7 @@
 #include "db/session/session.h"
 #include "db/session/sql_text.h"
 #include "model/screens/screen_window.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"

@@ -7,8 +7,8 @@
 #include "db/session/session.h"
 #include "db/session/stored_files.h"
 #include "model/records/record_fields.h"
-#include "platform/base/dates.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/dates.h"
+#include "platform/base/formats/json.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 

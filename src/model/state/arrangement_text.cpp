@@ -1,7 +1,7 @@
 // The stored form of an arrangement. The order of the fields must never change.
 #include "model/state/arrangement.h"
 
-#include "platform/base/numbers.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 
 #include <limits>

@@ -15,7 +15,7 @@
 #include "model/records/module_controller.h"
 #include "model/screens/field.h"
 #include "model/state/field_look.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"

@@ -3,7 +3,7 @@
 #include "controls/helpers/record_scroller.h"
 #include "db/session/permissions.h"
 #include "model/folders/folder_tree.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"

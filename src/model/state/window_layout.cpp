@@ -8,7 +8,7 @@
 #include "db/session/session.h"
 #include "model/links/link.h"
 #include "model/state/ui_constants.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"

@@ -1,8 +1,8 @@
 #include "platform/sql/row_set.h"
 
-#include "platform/base/dates.h"
 #include "platform/base/exception.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/dates.h"
+#include "platform/base/formats/numbers.h"
 
 #include <cstring>
 

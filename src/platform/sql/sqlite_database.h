@@ -1,7 +1,7 @@
 // A connection to an SQLite file, plain or encrypted, or to a database in memory.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/sql/database.h"
 
 #include <memory>

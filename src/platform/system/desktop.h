@@ -1,7 +1,7 @@
 // Handing files and addresses to the user's desktop.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // Sound and speech through the desktop's own players. Without a player or a device they are silent.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 namespace sound {
 

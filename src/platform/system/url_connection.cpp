@@ -1,7 +1,7 @@
 #include "platform/system/url_connection.h"
 
+#include "platform/base/files/streams.h"
 #include "platform/base/guard.h"
-#include "platform/base/streams.h"
 #include "platform/base/text.h"
 #include "platform/base/timer.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/base/event.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 class URLConnection {
 public:

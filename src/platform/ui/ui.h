@@ -8,7 +8,7 @@
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/shapes.h"
-#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"

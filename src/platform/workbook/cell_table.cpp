@@ -1,7 +1,7 @@
 #include "platform/workbook/cell_table.h"
 
-#include "platform/workbook/formula_tokens.h"
 #include "platform/workbook/style_table.h"
+#include "platform/workbook/xls/formula_tokens.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 // The rows, columns and cells of one sheet, and their records.
 #pragma once
 
-#include "platform/workbook/biff.h"
+#include "platform/workbook/xls/biff.h"
 
 #include <array>
 #include <map>

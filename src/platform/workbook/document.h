@@ -1,8 +1,8 @@
 // The state that a Workbook shares with its Worksheets.
 #pragma once
 
-#include "platform/workbook/book_stream.h"
-#include "platform/workbook/compound_file.h"
+#include "platform/workbook/xls/book_stream.h"
+#include "platform/workbook/xls/compound_file.h"
 
 namespace xls {
 

@@ -1,6 +1,6 @@
 #include "platform/workbook/name_table.h"
 
-#include "platform/workbook/formula_tokens.h"
+#include "platform/workbook/xls/formula_tokens.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // among them. Entries are only appended or replaced in place, because a template's formulas hold their positions.
 #pragma once
 
-#include "platform/workbook/biff.h"
+#include "platform/workbook/xls/biff.h"
 
 #include <optional>
 

@@ -2,8 +2,8 @@
 // therefore stay valid.
 #pragma once
 
-#include "platform/workbook/biff.h"
 #include "platform/workbook/cell_format.h"
+#include "platform/workbook/xls/biff.h"
 
 #include <QRgb>
 

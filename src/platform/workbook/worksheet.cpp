@@ -1,7 +1,7 @@
 #include "platform/workbook/workbook.h"
 
 #include "platform/workbook/document.h"
-#include "platform/workbook/formula_compiler.h"
+#include "platform/workbook/xls/formula_compiler.h"
 
 #include <cmath>
 

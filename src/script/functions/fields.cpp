@@ -12,7 +12,7 @@
 #include "db/session/connection_properties.h"
 #include "db/session/session.h"
 #include "features/attachments/file_box.h"
-#include "platform/base/dates.h"
+#include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"

@@ -8,7 +8,7 @@
 #include "model/lists/list_export.h"
 #include "platform/base/text.h"
 #include "script/functions/topics.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 
 namespace script {

@@ -4,7 +4,7 @@
 #include "core/util/text_helpers.h"
 #include "db/backend.h"
 #include "db/session/session.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/sql/transaction.h"

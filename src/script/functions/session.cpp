@@ -5,13 +5,13 @@
 #include "core/util/text_helpers.h"
 #include "db/session/counters.h"
 #include "model/state/edit_state.h"
-#include "platform/base/dates.h"
+#include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
 #include "script/function_names.h"
 #include "script/functions/topics.h"
 #include "script/script.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 
 namespace script {

@@ -8,7 +8,7 @@
 #include "db/session/session.h"
 #include "db/session/sql_text.h"
 #include "features/dialogs/table_windows.h"
-#include "platform/base/dates.h"
+#include "platform/base/formats/dates.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "script/functions/topics.h"

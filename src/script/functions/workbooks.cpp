@@ -3,7 +3,7 @@
 #include "controls/helpers/template_workbook.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
-#include "platform/base/colors.h"
+#include "platform/base/formats/colors.h"
 #include "platform/system/desktop.h"
 #include "script/functions/topics.h"
 #include "script/functions/workbook_keywords.h"

@@ -3,7 +3,7 @@
 #include "controls/containers/link_list.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/helpers/pop_over.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/ui/window/window.h"
 #include "script/functions/topics.h"
 

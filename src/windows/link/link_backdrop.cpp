@@ -7,7 +7,7 @@
 #include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/control_host.h"
-#include "windows/main/boxes/layout_guides.h"
+#include "windows/main/boxes/data/layout_guides.h"
 
 using Side = imCanvasShadow::Side;
 

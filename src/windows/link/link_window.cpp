@@ -23,7 +23,7 @@
 #include "windows/link/address_pop_over.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list_guids.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/main/menus/menu_bars.h"

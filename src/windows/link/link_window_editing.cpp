@@ -18,7 +18,7 @@
 #include "script/script.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 
 namespace {

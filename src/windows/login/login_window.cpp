@@ -9,7 +9,7 @@
 #include "core/util/logging.h"
 #include "db/session/session.h"
 #include "model/state/ui_constants.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/ui/lists/tree_view.h"
 #include "platform/ui/ui.h"
 #include "windows/login/connection_form.h"

@@ -4,7 +4,7 @@
 //     WindowLoginClass::create()->imOpen();
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/ui/window/window.h"
 
 class DesktopButton;

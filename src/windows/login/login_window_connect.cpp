@@ -5,7 +5,7 @@
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
 #include "db/session/session.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/system/host.h"
 #include "platform/ui/ui.h"
 #include "windows/login/connection_form.h"

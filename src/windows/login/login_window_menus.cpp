@@ -2,7 +2,7 @@
 
 #include "core/settings/support.h"
 #include "db/session/session.h"
-#include "features/dialogs/about_sheet.h"
+#include "features/dialogs/notices/about_sheet.h"
 #include "windows/login/connection_form.h"
 #include "windows/main/menus/menu_bars.h"
 

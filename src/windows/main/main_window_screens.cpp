@@ -5,7 +5,7 @@
 #include "model/records/module_controller.h"
 #include "model/state/control_enabling.h"
 #include "model/state/ui_constants.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/handlers/drag_line.h"
 #include "windows/main/handlers/drops.h"

@@ -4,7 +4,7 @@
 #include "db/session/session.h"
 #include "db/sqlite/sqlite_backend.h"
 #include "platform/sql/sqlite_database.h"
-#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"

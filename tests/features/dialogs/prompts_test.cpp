@@ -2,7 +2,7 @@
 #include "db/session/session.h"
 #include "features/dialogs/choice_dialogs.h"
 #include "features/dialogs/input_dialogs.h"
-#include "features/dialogs/message_sheet.h"
+#include "features/dialogs/notices/message_sheet.h"
 #include "features/dialogs/regex_editor.h"
 #include "support/base/paths.h"
 #include "support/driver.h"

@@ -1,6 +1,6 @@
 #include "db/session/connection_properties.h"
 #include "model/folders/progress.h"
-#include "model/links/collected_rows.h"
+#include "model/links/link_box/collected_rows.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "support/linking_fixture.h"

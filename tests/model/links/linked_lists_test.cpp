@@ -3,7 +3,7 @@
 #include "model/links/link.h"
 #include "model/links/link_list_sql.h"
 #include "platform/sql/sqlite_database.h"
-#include "platform/ui/controls/search_field.h"
+#include "platform/ui/controls/text/search_field.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 

@@ -1,5 +1,5 @@
 #include "model/lists/list_export.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/workbook/workbook.h"
 #include "support/records_fixture.h"
 

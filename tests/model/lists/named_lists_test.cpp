@@ -1,5 +1,5 @@
 #include "core/settings/support.h"
-#include "model/links/linked_data_list.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/list_selection.h"
 #include "model/lists/named_list_store.h"
 #include "model/lists/named_lists.h"

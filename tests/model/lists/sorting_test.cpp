@@ -1,6 +1,6 @@
 #include "core/settings/support.h"
 #include "model/links/link.h"
-#include "model/links/linked_data_list.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/linked_list_sort.h"
 #include "model/lists/list_selection.h"
 #include "support/records_fixture.h"

@@ -3,7 +3,7 @@
 #include "features/attachments/file_box.h"
 #include "model/records/module_sql.h"
 #include "model/records/record_files.h"
-#include "platform/base/dates.h"
+#include "platform/base/formats/dates.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"

@@ -1,7 +1,7 @@
-#include "platform/base/compression.h"
 #include "platform/base/exception.h"
+#include "platform/base/files/compression.h"
+#include "platform/base/files/streams.h"
 #include "platform/base/guard.h"
-#include "platform/base/streams.h"
 #include "support/base/paths.h"
 
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/ui/app/toolkit.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/graphics/graphics.h"

@@ -1,7 +1,7 @@
 #include "platform/system/desktop.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/date_control.h"
-#include "platform/ui/controls/search_field.h"
+#include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/controls/window_splitter.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"

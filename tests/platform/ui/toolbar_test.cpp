@@ -1,4 +1,4 @@
-#include "platform/ui/controls/search_field.h"
+#include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/toolbar/toolbar.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "support/driver_lists.h"

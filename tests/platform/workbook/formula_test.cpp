@@ -1,8 +1,8 @@
 #include "peer.h"
 
-#include "platform/workbook/book_stream.h"
-#include "platform/workbook/compound_file.h"
-#include "platform/workbook/formula_tokens.h"
+#include "platform/workbook/xls/book_stream.h"
+#include "platform/workbook/xls/compound_file.h"
+#include "platform/workbook/xls/formula_tokens.h"
 
 using Formula = WorkbookTest;
 

@@ -1,7 +1,7 @@
 #include "peer.h"
 
-#include "platform/workbook/compound_file.h"
-#include "platform/workbook/sheet_stream.h"
+#include "platform/workbook/xls/compound_file.h"
+#include "platform/workbook/xls/sheet_stream.h"
 
 #include <random>
 

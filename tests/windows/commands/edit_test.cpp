@@ -2,7 +2,7 @@
 
 #include "core/settings/global_preferences.h"
 #include "db/session/session.h"
-#include "model/links/linked_data_list.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "platform/ui/input/keyboard.h"
 #include "support/failing_statement.h"
 #include "windows/link/link_window.h"

@@ -7,7 +7,7 @@
 #include "db/session/session.h"
 #include "db/sqlite/sqlite_backend.h"
 #include "features/attachments/file_box.h"
-#include "model/links/linked_data_list.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "model/state/edit_state.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/toolbar/toolbar_controls.h"

@@ -12,7 +12,7 @@
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/label.h"
 #include "windows/link/link_backdrop.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 
 using imUI::imBoxButton;

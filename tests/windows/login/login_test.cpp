@@ -4,7 +4,7 @@
 #include "core/settings/support.h"
 #include "db/session/connection_properties.h"
 #include "db/session/session.h"
-#include "features/dialogs/first_steps.h"
+#include "features/dialogs/notices/first_steps.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/ui.h"
 #include "support/program_fixture.h"

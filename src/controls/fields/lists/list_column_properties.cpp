@@ -2,7 +2,7 @@
 
 #include "core/util/conversions.h"
 #include "core/util/date_helpers.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 #include "platform/base/text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/util/file_helpers.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 #include "platform/base/text.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 

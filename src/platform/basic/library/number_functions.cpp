@@ -1,4 +1,4 @@
-#include "platform/base/colors.h"
+#include "platform/base/formats/colors.h"
 #include "platform/basic/library/library.h"
 
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "platform/base/numbers.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/basic/library/library.h"
 #include "platform/basic/runtime/heap.h"

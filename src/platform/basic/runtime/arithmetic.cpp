@@ -1,7 +1,7 @@
 #include "platform/basic/runtime/arithmetic.h"
 
-#include "platform/base/colors.h"
-#include "platform/base/numbers.h"
+#include "platform/base/formats/colors.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 
 namespace basic {

@@ -1,6 +1,6 @@
 #include "platform/basic/runtime/intrinsics.h"
 
-#include "platform/base/numbers.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 
 namespace basic::intrinsics {

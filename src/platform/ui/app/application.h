@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/base/event.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/base/guard.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 

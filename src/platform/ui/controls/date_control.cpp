@@ -1,6 +1,6 @@
 #include "platform/ui/controls/date_control.h"
 
-#include "platform/base/dates.h"
+#include "platform/base/formats/dates.h"
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"

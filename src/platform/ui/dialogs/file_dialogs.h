@@ -1,7 +1,7 @@
 // Modal dialogs that ask for a file. Each gives nil when the user cancels.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 
 #include <QStringList>
 

@@ -8,7 +8,7 @@
 //     drag.Drag();
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/base/ref.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "platform/ui/graphics/picture.h"
 
 #include "platform/base/exception.h"
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/ui/graphics/graphics.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "platform/ui/toolbar/toolbar.h"
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "platform/ui/toolbar/toolbar_strip.h"
 #include "platform/ui/window/window.h"

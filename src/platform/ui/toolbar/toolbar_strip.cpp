@@ -1,6 +1,6 @@
 #include "platform/ui/toolbar/toolbar_strip.h"
 
-#include "platform/ui/controls/text_controls.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/fonts.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/system_colors.h"

@@ -1,7 +1,7 @@
 // Shows a file: a picture, the pages of a PDF (turned with the wheel), the start of a text, or else its icon and name.
 #pragma once
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/ui/controls/control.h"
 
 class DesktopFilePreview : public DesktopControl {

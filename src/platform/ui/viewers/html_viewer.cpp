@@ -1,6 +1,6 @@
 #include "platform/ui/viewers/html_viewer.h"
 
-#include "platform/base/folder_item.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/system/desktop.h"
 
 #include <QTextBrowser>

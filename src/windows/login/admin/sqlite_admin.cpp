@@ -7,7 +7,7 @@
 #include "db/session/connection_properties.h"
 #include "db/session/session.h"
 #include "features/dialogs/input_dialogs.h"
-#include "platform/base/json.h"
+#include "platform/base/formats/json.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/dialogs/file_dialogs.h"

@@ -2,7 +2,7 @@
 
 #include "core/log/log.h"
 #include "db/session/session.h"
-#include "features/dialogs/splash_screen.h"
+#include "features/dialogs/notices/splash_screen.h"
 
 #include <thread>
 

@@ -7,7 +7,7 @@
 #include "core/texts/texts.h"
 #include "core/util/im.h"
 #include "db/session/session.h"
-#include "features/dialogs/first_steps.h"
+#include "features/dialogs/notices/first_steps.h"
 #include "model/folders/folder_view.h"
 #include "model/links/link_controller.h"
 #include "model/links/link_list_sql.h"

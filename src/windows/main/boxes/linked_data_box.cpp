@@ -4,10 +4,10 @@
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "db/session/session.h"
-#include "model/links/linked_data_list.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/linked_list_sort.h"
 #include "platform/ui/controls/panels.h"
-#include "platform/ui/controls/search_field.h"
+#include "platform/ui/controls/text/search_field.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "db/session/session.h"
 #include "model/folders/folder_tree.h"
 #include "model/records/module_controller.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"

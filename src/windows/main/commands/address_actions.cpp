@@ -15,7 +15,7 @@
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/printer_setup.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 
 #include <QUrl>

@@ -11,7 +11,7 @@
 #include "db/session/session.h"
 #include "features/dialogs/progress_windows.h"
 #include "model/folders/progress.h"
-#include "platform/base/compression.h"
+#include "platform/base/files/compression.h"
 #include "platform/base/not_built_yet.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"

@@ -21,7 +21,7 @@
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"

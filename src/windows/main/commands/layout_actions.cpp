@@ -8,8 +8,8 @@
 #include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
 #include "windows/link/link_window.h"
-#include "windows/main/boxes/data_box.h"
-#include "windows/main/boxes/minimum_area_lines.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/data/minimum_area_lines.h"
 #include "windows/main/main_window.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "model/lists/named_lists.h"
 #include "model/state/aspect_settings.h"
 #include "model/state/view_state.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"

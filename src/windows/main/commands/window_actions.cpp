@@ -3,7 +3,7 @@
 
 #include "core/app/web_addresses.h"
 #include "db/session/permissions.h"
-#include "features/dialogs/about_sheet.h"
+#include "features/dialogs/notices/about_sheet.h"
 #include "features/dialogs/table_windows.h"
 #include "features/update/update_checker.h"
 #include "features/update/update_windows.h"

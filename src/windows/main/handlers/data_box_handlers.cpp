@@ -10,7 +10,7 @@
 #include "model/records/module_controller.h"
 #include "model/state/view_state.h"
 #include "platform/ui/controls/canvas.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/handlers/column_widths.h"
 #include "windows/main/handlers/handlers.h"

@@ -5,7 +5,7 @@
 #include "db/session/permissions.h"
 #include "model/lists/named_lists.h"
 #include "model/state/ui_constants.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/menu_building.h"

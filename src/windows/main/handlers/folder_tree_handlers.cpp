@@ -14,7 +14,7 @@
 #include "model/records/module_controller.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/menu_building.h"

@@ -5,7 +5,7 @@
 #include "model/links/link.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/menu_building.h"

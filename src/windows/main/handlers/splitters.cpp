@@ -6,7 +6,7 @@
 #include "model/state/ui_constants.h"
 #include "model/state/view_state.h"
 #include "platform/ui/input/keyboard.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"

@@ -6,7 +6,7 @@
 #include "db/session/permissions.h"
 #include "model/state/ui_constants.h"
 #include "platform/base/text.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 

@@ -10,7 +10,7 @@
 #include "model/state/edit_state.h"
 #include "model/state/view_state.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/search_field.h"

@@ -2,7 +2,7 @@
 // released, never while the user types. Its menu chooses how the text is to match, and the module.
 #pragma once
 
-#include "platform/ui/controls/search_field.h"
+#include "platform/ui/controls/text/search_field.h"
 
 class ToolbarSearchField : public DesktopSearchField {
 public:

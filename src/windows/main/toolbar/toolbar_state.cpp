@@ -8,7 +8,7 @@
 #include "model/state/ui_constants.h"
 #include "model/state/view_state.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "windows/main/boxes/data_box.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/ranges.h"
 #include "support/driver.h"
-#include "windows/main/boxes/data_box.h"
-#include "windows/main/boxes/layout_guides.h"
-#include "windows/main/boxes/minimum_area_lines.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/data/layout_guides.h"
+#include "windows/main/boxes/data/minimum_area_lines.h"
 
 using testing::ElementsAre;
 

@@ -1,7 +1,7 @@
 // The contextual menus, widths and sorting of the data box's and the linked-data box's lists.
 #include "main_window_fixture.h"
 #include "platform/system/desktop.h"
-#include "platform/ui/controls/search_field.h"
+#include "platform/ui/controls/text/search_field.h"
 #include "windows/link/link_window.h"
 
 using testing::ElementsAre;

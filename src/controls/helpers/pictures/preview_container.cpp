@@ -1,0 +1,51 @@
+#include "controls/helpers/pictures/preview_container.h"
+
+#include "core/texts/texts.h"
+#include "core/util/file_helpers.h"
+#include "features/attachments/file_store.h"
+#include "model/state/edit_state.h"
+#include "platform/ui/menus/menu_item.h"
+#include "platform/ui/viewers/file_preview.h"
+
+imPreviewContainer::imPreviewContainer()
+    : DesktopContainer(200, 100), m_preview(add<DesktopFilePreview>({"preview", {0, 0, 200, 100}, Lock::All}))
+{}
+
+void imPreviewContainer::SetPreviewFile(const FolderItem& file)
+{
+    m_preview->SetPreviewItem(file);
+}
+
+FolderItem imPreviewContainer::PreviewFile() const
+{
+    return m_preview->PreviewItem();
+}
+
+void imPreviewContainer::RefreshPreview()
+{
+    m_preview->RefreshPreviewItem();
+}
+
+bool imPreviewContainer::onConstructContextualMenu(DesktopMenuItem& base, int x, int y)
+{
+    const auto file = PreviewFile();
+    if (!file.Exists() || imUI::isLayouting())
+        return DesktopContainer::onConstructContextualMenu(base, x, y);
+
+    const auto offer = [&](const QString& text, const QString& name, std::function<void()> action) {
+        base.addItem(text, name)->MenuItemSelected.connect(this, [action] {
+            action();
+            return true;
+        });
+    };
+    offer(arbStrings::Open_File(), "OpenFiles", [file] { im::imFileOpen(file); });
+    offer(arbStrings::Save_File_As() + "…", "SaveFiles", [file] { attachments::imFileSaveAs(file); });
+    offer(arbStrings::Clear_Preview(), "ClearPreview", [this] { ClearPreview(); });
+    return true;
+}
+
+void imPreviewContainer::onClosing()
+{
+    ClearPreview();
+    DesktopContainer::onClosing();
+}

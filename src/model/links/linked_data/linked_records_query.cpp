@@ -1,0 +1,107 @@
+#include "model/links/linked_data/linked_records_query.h"
+
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "db/session/field_translations.h"
+#include "db/session/session.h"
+#include "model/links/record_ids.h"
+#include "model/records/record_fields.h"
+#include "platform/base/text.h"
+#include "platform/sql/quoting.h"
+#include "platform/sql/sqlite_database.h"
+
+namespace {
+
+LinkedListColumn readColumn(const RowSet& row)
+{
+    const auto text = [&](const char* name) { return row.Column(name).StringValue(); };
+    const QString caption = imDB::imJSONValue(imDB::imJSONRetrieve(text("GUID")), "Caption", text("Caption"));
+    return {text("TableAlias"), text("IsLink"), text("DBFieldName"), text("DBFieldType"),
+            caption.isEmpty() ? " " : caption};
+}
+
+} // namespace
+
+std::vector<LinkedListColumn> chosenLinkedListColumns(const LinkKind& kind, const QString& listName)
+{
+    const QString query =
+        "SELECT * FROM listcolumns WHERE LinkTableName = ? AND ListBoxName = ? AND DB_GUID = ? ORDER BY ColIndex";
+    std::vector<LinkedListColumn> columns;
+    try {
+        const auto rows =
+            imDB::SUPRT->SupportDB->SelectSQL(query, {kind.table, listName, imDB::imGlobalPrefs->DB_GUID});
+        for (const RowSet& row : *rows)
+            columns.push_back(readColumn(row));
+    } catch (const DatabaseException& error) {
+        im::imMessageBox(arbStrings::Couldnt_retrieve_listco() + im::nl2() + error.Message + im::nl1() +
+                         "SQL: " + query);
+    }
+    return columns;
+}
+
+LinkedRecordsQuery::LinkedRecordsQuery(const LinkKind& kind, imModul given, const QString& ids)
+    : m_kind(kind), m_given(moduleInfo(given)), m_listed(moduleInfo(given == kind.first ? kind.second : kind.first)),
+      m_givenAlias(aliasOf(m_given, "1")), m_listedAlias(aliasOf(m_listed, "2")), m_ids(recordIds::sqlList(ids))
+{
+    if (given == kind.first)
+        m_directions.push_back({kind.firstColumn, kind.secondColumn});
+    if (given == kind.second)
+        m_directions.push_back({kind.secondColumn, kind.firstColumn});
+}
+
+QString LinkedRecordsQuery::aliasOf(const ModuleInfo& module, const QString& suffix) const
+{
+    return m_kind.isWithinOneModule() ? module.code + suffix : module.code;
+}
+
+QString LinkedRecordsQuery::expressionOf(const LinkedListColumn& column) const
+{
+    QString alias = column.TableAlias;
+    if (m_kind.isWithinOneModule() && text::isOneOf(column.IsLink, {"From", "To"}))
+        alias = text::same(column.IsLink, "From") ? m_givenAlias : m_listedAlias;
+    return records::sqlName(alias) + "." + records::sqlName(column.DBFieldName);
+}
+
+QString LinkedRecordsQuery::select(const QString& items, const QString& filter, const QString& combiner) const
+{
+    const QString prefix = imDB::prefix();
+    const auto join = [&](const ModuleInfo& module, const QString& alias, const QString& column) {
+        return QString(" JOIN %1 %2 ON %2.id = lnk.%3").arg(prefix + module.table, alias, column);
+    };
+    QStringList selects;
+    for (const Direction& direction : m_directions)
+        selects << "SELECT " + items + " FROM " + prefix + m_kind.table + " lnk" +
+                       join(m_given, m_givenAlias, direction.givenColumn) +
+                       join(m_listed, m_listedAlias, direction.listedColumn) + " WHERE lnk." + direction.givenColumn +
+                       " IN (" + m_ids + ")" + filter;
+    return selects.join(combiner);
+}
+
+QString LinkedRecordsQuery::anyLink() const
+{
+    QStringList conditions;
+    for (const Direction& direction : m_directions)
+        conditions << direction.givenColumn + " IN (" + m_ids + ")";
+    return "SELECT 1 FROM " + imDB::prefix() + m_kind.table + " WHERE " + conditions.join(" OR ") + " LIMIT 1";
+}
+
+QString LinkedRecordsQuery::listRows(const std::vector<LinkedListColumn>& columns, const QString& search) const
+{
+    QStringList items{m_listedAlias + ".id ID_TO$", m_listedAlias + ".Linkbox LINKBOX$", "lnk.id ID_LINK$",
+                      m_givenAlias + ".id ID_FROM$"};
+    QStringList matches;
+    for (const LinkedListColumn& column : columns) {
+        items << expressionOf(column) + " " + sql::quote(column.Caption);
+        matches << expressionOf(column) + " LIKE " + sql::quote("%" + search + "%");
+    }
+    const QString filter = search.trimmed().isEmpty() ? QString() : " AND (" + matches.join(" OR ") + ")";
+    return select(items.join(", "), filter, " UNION ALL ") + " ORDER BY LINKBOX$";
+}
+
+QString LinkedRecordsQuery::distinctRecords() const
+{
+    return select(QString("DISTINCT %1.id id, %1.Linkbox Linkbox").arg(m_listedAlias), {}, " UNION ") + " ORDER BY 2";
+}

@@ -1,0 +1,56 @@
+#include "platform/base/formats/encoding.h"
+
+#include <QUuid>
+
+namespace encoding {
+
+namespace {
+
+constexpr QStringView kMacRomanUpperHalf =
+    u"ÄÅÇÉÑÖÜáàâäãåçéèêëíìîïñóòôöõúùûü†°¢£§•¶ß®©™´¨≠ÆØ∞±≤≥¥µ∂∑∏π∫ªºΩæø"
+    u"¿¡¬√ƒ≈∆«»…\u00A0ÀÃÕŒœ–—“”‘’÷◊ÿŸ⁄€‹›ﬁﬂ‡·‚„‰ÂÊÁËÈÍÎÏÌÓÔ\uF8FFÒÚÛÙıˆ˜¯˘˙˚¸˝˛ˇ";
+static_assert(kMacRomanUpperHalf.size() == 128);
+
+} // namespace
+
+QByteArray toBase64(const QByteArray& bytes, int lineLength)
+{
+    const QByteArray base64 = bytes.toBase64();
+    if (lineLength <= 0)
+        return base64;
+    QByteArrayList lines;
+    for (qsizetype start = 0; start < base64.size(); start += lineLength)
+        lines << base64.mid(start, lineLength);
+    return lines.join("\r\n");
+}
+
+QByteArray fromBase64(const QByteArray& base64)
+{
+    return QByteArray::fromBase64(base64);
+}
+
+QString toUrlComponent(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QByteArray toMacRoman(const QString& text)
+{
+    QByteArray bytes;
+    for (const QChar character : text) {
+        if (character.unicode() < 128)
+            bytes += character.toLatin1();
+        else if (const qsizetype index = kMacRomanUpperHalf.indexOf(character); index >= 0)
+            bytes += char(128 + index);
+        else if (!character.isLowSurrogate())
+            bytes += '?';
+    }
+    return bytes;
+}
+
+} // namespace encoding
+
+QString newGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}

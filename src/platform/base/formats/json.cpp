@@ -1,0 +1,181 @@
+#include "platform/base/formats/json.h"
+
+#include "platform/base/exception.h"
+#include "platform/base/formats/numbers.h"
+#include "platform/base/text.h"
+
+struct JSONItem::Content {
+    bool isArray = false;
+    // Parallel to `values` in an object, empty in an array.
+    QStringList names;
+    std::vector<JSONValue> values;
+};
+
+JSONItem::JSONItem() : m_content(std::make_shared<Content>()) {}
+
+JSONItem JSONItem::array()
+{
+    JSONItem item;
+    item.m_content->isArray = true;
+    return item;
+}
+
+bool JSONItem::IsArray() const
+{
+    return m_content->isArray;
+}
+
+int JSONItem::Count() const
+{
+    return int(m_content->values.size());
+}
+
+void JSONItem::Clear()
+{
+    m_content->names.clear();
+    m_content->values.clear();
+}
+
+JSONItem JSONItem::clone() const
+{
+    JSONItem copy;
+    *copy.m_content = *m_content;
+    for (JSONValue& value : copy.m_content->values)
+        if (value.isItem())
+            value = value.item().clone();
+    return copy;
+}
+
+bool JSONItem::HasKey(const QString& name) const
+{
+    return m_content->names.contains(name);
+}
+
+QStringList JSONItem::Keys() const
+{
+    return m_content->names;
+}
+
+JSONValue JSONItem::Value(const QString& name) const
+{
+    const qsizetype index = m_content->names.indexOf(name);
+    if (index < 0)
+        throw KeyNotFoundException(QString("There is no member \"%1\".").arg(name));
+    return m_content->values[index];
+}
+
+JSONValue JSONItem::Lookup(const QString& name, const JSONValue& fallback) const
+{
+    const qsizetype index = m_content->names.indexOf(name);
+    return index < 0 ? fallback : m_content->values[index];
+}
+
+JSONItem JSONItem::Child(const QString& name) const
+{
+    return Value(name).item();
+}
+
+void JSONItem::SetValue(const QString& name, const JSONValue& value)
+{
+    if (IsArray())
+        throw JSONException("An array has no named members.");
+    if (const qsizetype index = m_content->names.indexOf(name); index >= 0)
+        return SetValueAt(int(index), value);
+    refuseCycle(value);
+    m_content->names << name;
+    m_content->values.push_back(value);
+}
+
+void JSONItem::Remove(const QString& name)
+{
+    if (const qsizetype index = m_content->names.indexOf(name); index >= 0)
+        RemoveAt(int(index));
+}
+
+const std::vector<JSONValue>& JSONItem::values() const
+{
+    return m_content->values;
+}
+
+JSONValue JSONItem::ValueAt(int index) const
+{
+    return at(m_content->values, index);
+}
+
+JSONItem JSONItem::ChildAt(int index) const
+{
+    return ValueAt(index).item();
+}
+
+void JSONItem::SetValueAt(int index, const JSONValue& value)
+{
+    refuseCycle(value);
+    at(m_content->values, index) = value;
+}
+
+void JSONItem::Add(const JSONValue& value)
+{
+    if (!m_content->names.isEmpty())
+        throw JSONException("Only an array can be added to.");
+    refuseCycle(value);
+    m_content->isArray = true;
+    m_content->values.push_back(value);
+}
+
+void JSONItem::RemoveAt(int index)
+{
+    checkIndex(index, Count());
+    m_content->values.erase(m_content->values.begin() + index);
+    if (!IsArray())
+        m_content->names.removeAt(index);
+}
+
+void JSONItem::refuseCycle(const JSONValue& value) const
+{
+    const auto* item = std::get_if<JSONItem>(&value.variant());
+    if (!item)
+        return;
+    if (item->m_content == m_content)
+        throw JSONException("An item cannot contain itself.");
+    for (const JSONValue& inner : item->values())
+        refuseCycle(inner);
+}
+
+QString JSONValue::StringValue() const
+{
+    struct {
+        QString operator()(std::nullptr_t) { return {}; }
+        QString operator()(bool value) { return text::fromBool(value); }
+        QString operator()(qint64 value) { return QString::number(value); }
+        QString operator()(double value) { return number::str(value); }
+        QString operator()(const QString& value) { return value; }
+        QString operator()(const JSONItem& value) { return value.ToString(); }
+    } asText;
+    return std::visit(asText, m_value);
+}
+
+qint64 JSONValue::IntegerValue() const
+{
+    if (const auto* integer = std::get_if<qint64>(&m_value))
+        return *integer;
+    return isString() ? number::toInteger(StringValue()) : number::truncate(DoubleValue());
+}
+
+double JSONValue::DoubleValue() const
+{
+    if (const auto* boolean = std::get_if<bool>(&m_value))
+        return *boolean;
+    return number::val(StringValue());
+}
+
+bool JSONValue::BooleanValue() const
+{
+    return text::same(StringValue(), "true") || DoubleValue() != 0;
+}
+
+JSONItem JSONValue::item() const
+{
+    if (!isItem())
+        throw JSONException("The value is neither an object nor an array.");
+    return std::get<JSONItem>(m_value);
+}

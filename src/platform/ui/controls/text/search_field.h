@@ -1,0 +1,37 @@
+// A text field with a magnifier, which may open a menu, and a button that empties it. Also a toolbar item's view.
+#pragma once
+
+#include "platform/ui/controls/text/text_controls.h"
+
+#include <QStringList>
+
+class DesktopSearchField : public DesktopTextField {
+public:
+    // 200 by 24 pixels at first.
+    DesktopSearchField();
+
+    // The magnifier shows the items of `menu`, which are dispatched like those of any pop-up menu.
+    const Ref<DesktopMenuItem>& SearchMenu() const { return m_menu; }
+    void SetSearchMenu(const Ref<DesktopMenuItem>& menu) { m_menu = menu; }
+    void showSearchMenu();
+
+    // Remembers so many confirmed texts and, while there are any, lists them at the end of the menu.
+    void keepRecentSearches(int maximum, const QString& title, const QString& clearText);
+
+    // Only when the user confirms with Return, picks a recent search, or empties the field with its button or Escape.
+    Event<void()> Search;
+    virtual void onSearch() { Search(); }
+
+    bool onKeyDown(const QString& key) override;
+
+private:
+    void search(const QString& text);
+    void remember(const QString& text);
+    void addRecents(DesktopMenuItem& menu);
+
+    Ref<DesktopMenuItem> m_menu;
+    QStringList m_recents;
+    QString m_recentsTitle;
+    QString m_clearText;
+    int m_maximumRecents = 0;
+};

@@ -1,0 +1,184 @@
+#include "platform/base/formats/numbers.h"
+#include "platform/base/text.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/controls/widget_support.h"
+
+#include <QtWidgets>
+
+namespace {
+
+// Nothing if `place` is a literal of the mask.
+std::optional<bool> fitsPlace(QChar character, QChar place)
+{
+    switch (place.unicode()) {
+    case '#': return character.isDigit();
+    case '?': return character.isLetter();
+    case 'A': return character.isLetterOrNumber();
+    case '&':
+    case 'C': return true;
+    default: return std::nullopt;
+    }
+}
+
+// The text with the literals that the user has skipped filled in, or nothing if it does not fit.
+std::optional<QString> fitToMask(const QString& text, const QString& mask)
+{
+    QString fitted;
+    qsizetype next = 0;
+    for (qsizetype place = 0; next < text.size(); ++place) {
+        if (place >= mask.size())
+            return std::nullopt;
+        const bool quoted = mask[place] == '\\' && place + 1 < mask.size();
+        place += quoted;
+        const auto fits = quoted ? std::nullopt : fitsPlace(text[next], mask[place]);
+        if (fits == false)
+            return std::nullopt;
+        fitted += fits ? text[next] : mask[place];
+        next += fits || text[next] == mask[place];
+    }
+    return fitted;
+}
+
+// Restricts what the user enters. Shortening is always allowed, so that a stored text that breaks the rules can be
+// mended.
+class InputRules : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& cursor) const override
+    {
+        const auto* control =
+            dynamic_cast<DesktopTextField*>(DesktopControl::fromWidget(qobject_cast<QWidget*>(parent())));
+        if (!control || input == control->Text() || input.size() < control->Text().size())
+            return Acceptable;
+        if (const int limit = control->MaximumCharactersAllowed(); limit > 0) {
+            const qint64 allowed = std::max<qint64>(limit, text::length(control->Text()));
+            const QString before = input.left(cursor);
+            const QString kept = text::left(before, text::length(before) - (text::length(input) - allowed));
+            input.replace(0, cursor, kept);
+            cursor = int(kept.size());
+        }
+        if (control->ValidationMask().isEmpty())
+            return Acceptable;
+        const auto fitted = fitToMask(input, control->ValidationMask());
+        if (!fitted)
+            return Invalid;
+        cursor += int(fitted->size() - input.size());
+        input = *fitted;
+        return Acceptable;
+    }
+};
+
+// Paints a formatted number in place of the text, which so never changes.
+class FieldWidget : public QLineEdit {
+public:
+    QString format;
+
+private:
+    // A stored number has a decimal point, also where the locale groups digits with a point.
+    std::optional<double> numberShown() const
+    {
+        const auto stored = number::parse(text(), QLocale::c());
+        return stored ? stored : number::parse(text());
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        constexpr int kTextInset = 4;
+        const bool formats = !format.isEmpty() && !hasFocus() && echoMode() == Normal;
+        const auto value = formats ? numberShown() : std::nullopt;
+        if (!value)
+            return QLineEdit::paintEvent(event);
+        QStylePainter painter(this);
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        painter.drawPrimitive(QStyle::PE_PanelLineEdit, panel);
+        painter.drawItemText(rect().adjusted(kTextInset, 0, -kTextInset, 0), alignment(), palette(), isEnabled(),
+                             number::format(*value, format), QPalette::Text);
+    }
+};
+
+} // namespace
+
+DesktopTextField::DesktopTextField() : DesktopTextControl(new FieldWidget, false)
+{
+    field()->setMaxLength(std::numeric_limits<int>::max());
+    field()->setValidator(new InputRules(field()));
+    field()->setAcceptDrops(false);
+    onSignal(field(), &QLineEdit::textChanged, [this] { noteEdited(field()->text()); });
+}
+
+QLineEdit* DesktopTextField::field() const
+{
+    return static_cast<QLineEdit*>(widget());
+}
+
+bool DesktopTextField::Password() const
+{
+    return field()->echoMode() == QLineEdit::Password;
+}
+
+void DesktopTextField::SetPassword(bool password)
+{
+    field()->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+int DesktopTextField::SelectionStart() const
+{
+    return field()->hasSelectedText() ? field()->selectionStart() : field()->cursorPosition();
+}
+
+int DesktopTextField::SelectionLength() const
+{
+    return field()->selectionLength();
+}
+
+void DesktopTextField::select(int start, int length)
+{
+    const int end = int(Text().size());
+    start = std::clamp(start, 0, end);
+    field()->setCursorPosition(start);
+    if (length > 0)
+        field()->setSelection(start, std::min(length, end - start));
+}
+
+QString DesktopTextField::SelectedText() const
+{
+    return field()->selectedText();
+}
+
+void DesktopTextField::SetSelectedText(const QString& text)
+{
+    field()->insert(text);
+}
+
+bool DesktopTextField::canEdit(EditCommand command) const
+{
+    return widgets::canEdit(*field(), command);
+}
+
+void DesktopTextField::edit(EditCommand command)
+{
+    widgets::edit(*field(), command);
+}
+
+void DesktopTextField::showText()
+{
+    field()->setText(Text());
+    if (!HasFocus())
+        field()->setCursorPosition(0); // a long text shows its beginning
+}
+
+void DesktopTextField::showLook(const Look& look)
+{
+    static_cast<FieldWidget*>(widget())->format = look.format;
+    field()->setReadOnly(look.readOnly);
+    field()->setFrame(look.hasBorder);
+    field()->setPlaceholderText(look.hint);
+    field()->setAlignment(toQtAlignment(look.alignment) | Qt::AlignVCenter);
+}
+
+void DesktopTextField::showStandardMenu(QPoint screenPoint)
+{
+    widgets::showStandardMenu(*field(), screenPoint);
+}

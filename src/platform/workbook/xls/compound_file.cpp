@@ -1,0 +1,109 @@
+#include "platform/workbook/xls/compound_file.h"
+
+#include "platform/workbook/xls/biff.h"
+
+#include <memory>
+
+#undef signals // GLib has a struct member of that name.
+#include <gsf/gsf.h>
+
+namespace xls {
+
+namespace {
+
+constexpr int kMaxFolderDepth = 16;
+
+struct Release {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Release>;
+
+void initializeLibrary()
+{
+    [[maybe_unused]] static const bool once = [] {
+        gsf_init();
+        // Damage is reported to the caller; the library's own remarks would only clutter the terminal.
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(
+                domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                [](const char*, GLogLevelFlags, const char*, void*) {}, nullptr);
+        return true;
+    }();
+}
+
+/// `budget` is what the streams may still hold together: a forged size cannot ask for more memory than the file has.
+QByteArray readStream(GsfInput* input, qint64& budget)
+{
+    const qint64 size = gsf_input_size(input);
+    if (size < 0 || size > budget)
+        failAsDamaged();
+    budget -= size;
+    QByteArray content(size, Qt::Uninitialized);
+    if (size > 0 && !gsf_input_read(input, size, reinterpret_cast<guint8*>(content.data())))
+        failAsDamaged();
+    return content;
+}
+
+CompoundEntry readEntry(GsfInput* input, qint64& budget, int depth)
+{
+    if (!input || depth > kMaxFolderDepth)
+        failAsDamaged();
+    CompoundEntry entry;
+    entry.name = gsf_input_name(input);
+    const int childCount = gsf_infile_num_children(GSF_INFILE(input));
+    entry.isFolder = childCount >= 0;
+    if (!entry.isFolder) {
+        entry.content = readStream(input, budget);
+        return entry;
+    }
+    gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(input), entry.classId.data());
+    for (int i = 0; i < childCount; ++i) {
+        const Owned<GsfInput> child(gsf_infile_child_by_index(GSF_INFILE(input), i));
+        entry.children.push_back(readEntry(child.get(), budget, depth + 1));
+    }
+    return entry;
+}
+
+bool writeEntry(GsfOutput* output, const CompoundEntry& entry)
+{
+    if (!output)
+        return false;
+    bool written = true;
+    if (entry.isFolder)
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(output), entry.classId.data());
+    else if (!entry.content.isEmpty())
+        written = gsf_output_write(output, entry.content.size(), reinterpret_cast<const guint8*>(entry.content.data()));
+    for (const auto& child : entry.children) {
+        const Owned<GsfOutput> target(gsf_outfile_new_child(GSF_OUTFILE(output), child.name.data(), child.isFolder));
+        written = writeEntry(target.get(), child) && written;
+    }
+    return gsf_output_close(output) && written;
+}
+
+} // namespace
+
+CompoundEntry readCompoundFile(const QByteArray& file)
+{
+    initializeLibrary();
+    const Owned<GsfInput> source(
+        gsf_input_memory_new(reinterpret_cast<const guint8*>(file.data()), file.size(), false));
+    const Owned<GsfInfile> root(gsf_infile_msole_new(source.get(), nullptr));
+    if (!root)
+        throw Failure{"The file is not an Excel 97-2003 workbook (.xls)."};
+    qint64 budget = file.size();
+    return readEntry(GSF_INPUT(root.get()), budget, 0);
+}
+
+QByteArray writeCompoundFile(const CompoundEntry& root)
+{
+    initializeLibrary();
+    const Owned<GsfOutput> sink(gsf_output_memory_new());
+    const Owned<GsfOutfile> file(gsf_outfile_msole_new(sink.get()));
+    if (!writeEntry(GSF_OUTPUT(file.get()), root))
+        throw Failure{"The workbook file could not be assembled."};
+    return {reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()))),
+            gsf_output_size(sink.get())};
+}
+
+} // namespace xls

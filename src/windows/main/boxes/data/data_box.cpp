@@ -1,0 +1,180 @@
+#include "windows/main/boxes/data/data_box.h"
+
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/container_fields.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/helpers/line_drawer.h"
+#include "controls/helpers/record_scroller.h"
+#include "core/texts/module_texts.h"
+#include "core/texts/texts.h"
+#include "model/lists/module_list.h"
+#include "model/screens/field.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "model/state/view_state.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "platform/ui/input/keyboard.h"
+#include "platform/ui/input/mouse.h"
+#include "script/script.h"
+#include "windows/main/boxes/data/detail_scroller.h"
+#include "windows/main/boxes/data/layout_guides.h"
+#include "windows/main/boxes/data/minimum_area_lines.h"
+#include "windows/main/commands/actions.h"
+
+namespace {
+
+constexpr int kTabWidth = 100;
+constexpr int kRecordBrowserWidth = 190;
+
+// The keys under which the lists' scripts are stored.
+constexpr PerModule<const char*> kListGuids{{
+    "6A035A77-F464-400A-B842-51580C8B9543",
+    "BC24000D-840C-4073-A5EE-CACCCB45C17A",
+    "0949392D-277A-4A89-96B9-2513294CF48C",
+    "307B8D18-93F4-4BA0-8302-6B8A3B021BB7",
+    "F4BB52B8-3D49-49D5-B3BC-9339E26B982F",
+    "E55E3184-C923-4E7E-97A1-A4BA13BEC52F",
+}};
+
+} // namespace
+
+imDataBox::imDataBox() : ModuleTabBox(488, 308)
+{
+    releaseOnClose(imListBoxDoubleClick, imDataboxDetailNormalViewMouseDown);
+    currentIds.fill(-1);
+
+    // From the bottom up: a scrolled page slides under the tab bar and the scroll bars.
+    addDragCanvas();
+    addPages();
+    addTabBar(kTabWidth);
+    addRecordBrowser();
+    m_minimumArea = std::make_unique<MinimumAreaLines>(*this);
+    m_scroller = std::make_unique<DetailScroller>(*this, *PagePanelTop);
+    m_guides = std::make_unique<LayoutGuides>(*this, [this] { return contentBounds(); });
+    addShadows();
+    addMenuHandlers();
+}
+
+imDataBox::~imDataBox() = default;
+
+// It lies under the page panel, which lets through the presses that hit no field.
+void imDataBox::addDragCanvas()
+{
+    imCvDrag = add<imCanvasDrag>({.name = "imCvDrag", .bounds = contentBounds(), .locks = Lock::All, .visible = false});
+    imCvDrag->MouseDown.connect([this](int x, int y) {
+        imCvDrag->LastMouseDownX = x;
+        imCvDrag->LastMouseDownY = y;
+        if (imUI::isLayouting() || imUI::isEditingRecord())
+            return false;
+        imDataboxDetailNormalViewMouseDown();
+        return !IsContextualClick();
+    });
+    imCvDrag->MouseDrag.connect([this](int x, int y) {
+        if (x != imCvDrag->LastMouseDownX || y != imCvDrag->LastMouseDownY)
+            dragCurrentRecord(x, y);
+    });
+}
+
+void imDataBox::addPages()
+{
+    PagePanelTop = add<imPagePanel>({"PagePanelTop", contentBounds()}, 2 * kModuleCount);
+    PagePanelTop->AcceptTextDrop();
+    PagePanelTop->PanelChanged.connect([this] { pageChanged(); });
+    for (const ModuleInfo& info : modules())
+        addList(info);
+}
+
+void imDataBox::addList(const ModuleInfo& info)
+{
+    const imModul module = info.module;
+    const auto list = add<ModuleList>({info.listBox, contentBounds(), Lock::All, {}, PagePanelTop, info.listPage});
+    lists[module] = list;
+    setUpList(*list, module);
+    list->AllowResizableColumns = true;
+    list->SetHasHorizontalScrollbar(true);
+    list->imName = info.listBox;
+    list->ParentName = kMainWindowName;
+    list->GUID = kListGuids[module];
+    list->HasScript = true;
+    list->imReadOnly = module != imModul::address;
+
+    list->KeyUp.connect([this, module](const QString& key) {
+        if (Keys::isReturnOrEnter(key))
+            rememberSelectedRecord(module);
+    });
+    list->DoublePressed.connect([this, module] {
+        if (rememberSelectedRecord(module))
+            imListBoxDoubleClick();
+    });
+}
+
+void imDataBox::addRecordBrowser()
+{
+    const QRect bounds(Width() - kRecordBrowserWidth, 0, kRecordBrowserWidth, imTitleBarHeight);
+    imRecordBrowser =
+        add<imRecordScroller>({.name = "imRecordBrowser", .bounds = bounds, .locks = Lock::TR, .visible = false});
+    imRecordBrowser->ButtonClickFirst.connect([this] { imRecordScrollerClicked(Step::first); });
+    imRecordBrowser->ButtonClickPrevious.connect([this] { imRecordScrollerClicked(Step::previous); });
+    imRecordBrowser->ButtonClickNext.connect([this] { imRecordScrollerClicked(Step::next); });
+    imRecordBrowser->ButtonClickLast.connect([this] { imRecordScrollerClicked(Step::last); });
+}
+
+void imDataBox::addMenuHandlers()
+{
+    using Actions = imMenuToolbarActions;
+    const std::pair<const char*, void (*)()> commands[] = {
+        {"DataExport", [] { MessageBox(arbStrings::Data_Export()); }},
+        {"ModifyLayoutAddress", Actions::imModifyLayout},
+        {"ModifyLayoutAddressCancel", Actions::imModifyLayoutCancel},
+        {"ModifyLayoutAddressSave", Actions::imModifyLayoutSave},
+        {"PopUpPrintLabels", [] { Actions::imFilePrintLabel(false); }},
+    };
+    for (const auto& [name, command] : commands)
+        AddMenuHandler(name, [run = command] {
+            run();
+            return true;
+        });
+}
+
+void imDataBox::onOpening()
+{
+    m_minimumArea->setMinimum({imUI::imDataBoxMinWidth, imUI::imDataBoxMinHeight});
+    imDataBoxInsertScript = makeRef<imScript>("DataBoxInsert", kMainWindowName);
+    imDataBoxUpdateScript = makeRef<imScript>("DataBoxUpdate", kMainWindowName);
+    imDataBoxDeleteScript = makeRef<imScript>("DataBoxDelete", kMainWindowName);
+    imHandleScrollBars();
+    ModuleTabBox::onOpening();
+}
+
+QString imDataBox::tabCaption(imModul module) const
+{
+    return moduleTexts::plural(module);
+}
+
+void imDataBox::imSetActiveModul(imModul module)
+{
+    const auto tab = tabOf(module);
+    if (!tab)
+        return;
+    imTabBar1->imSetTab(*tab);
+    imUI::imSetDataBoxView(*tab);
+    updateRecordBrowser();
+}
+
+int imDataBox::imGetActivePanelValue() const
+{
+    return PagePanelTop->SelectedPanelIndex();
+}
+
+void imDataBox::SetimIsListView(bool isListView)
+{
+    m_isListView = isListView;
+    imPaintShadow();
+}
+
+void imDataBox::pageChanged()
+{
+    const ModuleInfo* module = moduleByPage(imGetActivePanelValue());
+    imCvDrag->SetVisible(module && module->detailPage == imGetActivePanelValue());
+    imHandleScrollBars();
+}

@@ -1,0 +1,134 @@
+// The data box's detail area: its background, scrolling, shadows and guides.
+#include "windows/main/boxes/data/data_box.h"
+
+#include "controls/chrome/canvas_shadow.h"
+#include "controls/chrome/painting.h"
+#include "core/app/app.h"
+#include "core/pictures/pictures.h"
+#include "core/settings/global_preferences.h"
+#include "db/session/session.h"
+#include "model/screens/screen_window.h"
+#include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "platform/ui/graphics/graphics.h"
+#include "windows/main/boxes/data/detail_scroller.h"
+#include "windows/main/boxes/data/layout_guides.h"
+
+namespace {
+
+using Side = imCanvasShadow::Side;
+
+// The strip along one side of the area, as thick as the shadow is.
+QRect stripFor(const imCanvasShadow& shadow, const QRect& area)
+{
+    QRect strip = area;
+    switch (shadow.Placement) {
+    case Side::above: strip.setHeight(shadow.Height()); break;
+    case Side::below: strip.setTop(area.bottom() + 1 - shadow.Height()); break;
+    case Side::left: strip.setWidth(shadow.Width()); break;
+    case Side::right: strip.setLeft(area.right() + 1 - shadow.Width()); break;
+    }
+    return strip;
+}
+
+bool showsGrid()
+{
+    const auto window = ScreenWindow::main();
+    return imUI::isLayouting() && imUI::imLayoutShowGridlines && !(window && window->imWindowLinkIsVisible);
+}
+
+} // namespace
+
+void imDataBox::addShadows()
+{
+    constexpr const char* kNames[] = {"imCvShadowTop", "imCvShadowBottom", "imCvShadowLeft", "imCvShadowRight"};
+    for (const Side side : {Side::above, Side::below, Side::left, Side::right}) {
+        const auto shadow = add<imCanvasShadow>({.name = kNames[int(side)], .visible = false}, side);
+        shadow->rulerOffset = imTitleBarHeight;
+        m_guides->addRuler(*shadow);
+        m_shadows[int(side)] = shadow;
+    }
+}
+
+void imDataBox::imResetDetailWidths()
+{
+    m_scroller->forgetFields();
+}
+
+void imDataBox::imRegisterDetailWidthField(const Ref<imUI::imField>& field)
+{
+    m_scroller->registerField(field);
+}
+
+void imDataBox::imHandleScrollBars()
+{
+    m_scroller->arrange();
+    imPaintShadow();
+}
+
+Qt::Orientations imDataBox::visibleScrollBars() const
+{
+    return m_scroller->visibleBars();
+}
+
+void imDataBox::imMouseWheel(int deltaX, int deltaY)
+{
+    m_scroller->scrollBy(deltaX, deltaY);
+}
+
+bool imDataBox::onMouseWheel(int, int, int deltaX, int deltaY)
+{
+    imMouseWheel(deltaX, deltaY);
+    return false;
+}
+
+void imDataBox::onResized()
+{
+    imHandleScrollBars();
+    ModuleTabBox::onResized();
+}
+
+void imDataBox::imPaintShadow()
+{
+    const bool shown = !m_isListView && !imUI::isEditingRecord();
+    for (const auto& shadow : m_shadows) {
+        if (shown)
+            shadow->SetBounds(stripFor(*shadow, m_scroller->viewport()));
+        shadow->SetVisible(shown);
+        // A mere shadow must not keep the mouse from the fields near the edge.
+        shadow->SetPassesMouse(!imUI::isLayouting());
+    }
+}
+
+void imDataBox::imRefreshShadow()
+{
+    for (const auto& shadow : m_shadows)
+        shadow->Refresh();
+}
+
+void imDataBox::imLayoutLoadGuides()
+{
+    if (imUI::isLayouting())
+        m_guides->load(imDB::imGlobalPrefs->LayoutGuidesWindowMainHorizontal,
+                       imDB::imGlobalPrefs->LayoutGuidesWindowMainVertical);
+}
+
+void imDataBox::onPaint(Graphics& g)
+{
+    paintBackground(g);
+    ModuleTabBox::onPaint(g);
+    if (showsGrid())
+        imUI::drawLayoutGrid(g, {230, 230, 230});
+    // Whoever changes the mode only asks for a repaint.
+    imPaintShadow();
+}
+
+void imDataBox::paintBackground(Graphics& g) const
+{
+    if (App().imFlatView()) {
+        g.SetDrawingColor(imUI::imDataboxBackgroundColor);
+        g.FillRectangle(0, 0, Width(), Height());
+        return;
+    }
+    imUI::fillTiled(g, pictures::named("bg04"));
+}

@@ -1,0 +1,32 @@
+// Emptying the detail screens of the data box.
+#include "windows/main/boxes/data/data_box.h"
+
+#include "controls/fields/lists/list_field.h"
+#include "db/session/session.h"
+#include "model/records/module_controller.h"
+#include "model/screens/screen_clearing.h"
+#include "model/screens/screen_window.h"
+#include "model/state/control_enabling.h"
+#include "model/state/edit_state.h"
+
+void imDataBox::imClearFields(imModul module)
+{
+    if (!imUI::isBrowsing())
+        return;
+    imUI::imCtrlsEnabled[module] = false;
+    if (const auto window = ScreenWindow::main())
+        clearScreen(*window, moduleInfo(module).word);
+    currentIds[module] = -1;
+    if (const auto controller = imDB::moduleControllers[module])
+        controller->forgetShownRecord();
+}
+
+void imDataBox::imClearAllFields()
+{
+    if (!imUI::isBrowsing())
+        return;
+    for (const ModuleInfo& info : modules()) {
+        lists[info.module]->DeleteAllRows();
+        imClearFields(info.module);
+    }
+}

@@ -1,0 +1,120 @@
+// The data box's current record: choosing it, stepping to the next and dragging it.
+#include "windows/main/boxes/data/data_box.h"
+
+#include "controls/fields/lists/list_field.h"
+#include "controls/fields/lists/row_tag.h"
+#include "controls/fields/text_fields.h"
+#include "controls/helpers/record_scroller.h"
+#include "db/session/session.h"
+#include "model/links/drag_payload.h"
+#include "model/records/module_controller.h"
+#include "model/state/edit_state.h"
+#include "platform/base/formats/numbers.h"
+#include "platform/ui/controls/canvas.h"
+#include "platform/ui/drag/drag_item.h"
+#include "platform/ui/input/keyboard.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+
+namespace {
+
+// Nil without a selection.
+Ref<imRowTag> firstSelectedRecord(const imListbox& list)
+{
+    const int row = list.SelectedRowIndex();
+    return row < 0 ? nullptr : list.rowTag<imRowTag>(row);
+}
+
+// A neighbour is only that of a single selected row, and there is none beyond the ends.
+std::optional<int> rowAfter(imDataBox::Step step, const imListbox& list)
+{
+    using enum imDataBox::Step;
+    const bool isRelative = step == previous || step == next;
+    if (isRelative && list.SelectedRowCount() != 1)
+        return std::nullopt;
+    const int row = isRelative      ? list.SelectedRowIndex() + (step == next ? 1 : -1)
+                    : step == first ? 0
+                                    : list.LastRowIndex();
+    return row >= 0 && row < list.RowCount() ? std::optional(row) : std::nullopt;
+}
+
+} // namespace
+
+bool imDataBox::imHasRecords() const
+{
+    return imGetActiveListbox()->RowCount() > 0;
+}
+
+bool imDataBox::imSelectedRecordAvailable() const
+{
+    return imGetActiveListbox()->SelectedRowCount() > 0;
+}
+
+QString imDataBox::imGetCurrentLinkText() const
+{
+    const auto window = ScreenWindow::main();
+    const auto field = window ? window->imTF("imTF_" + imGetActiveModulAlias() + "_Linkbox") : nullptr;
+    return field ? field->Text() : QString();
+}
+
+bool imDataBox::rememberSelectedRecord(imModul module)
+{
+    const auto record = firstSelectedRecord(*lists[module]);
+    if (record)
+        currentIds[module] = number::toInteger(record->ID);
+    return bool(record);
+}
+
+bool imDataBox::canStep() const
+{
+    return !m_isListView && !imUI::isLayouting() && !imUI::isEditingRecord();
+}
+
+void imDataBox::updateRecordBrowser()
+{
+    const auto list = imGetActiveListbox();
+    if (canStep())
+        imRecordBrowser->Set(list->SelectedRowIndex() + 1, list->RowCount());
+    else
+        imRecordBrowser->Set(0, 0);
+}
+
+void imDataBox::imRecordScrollerClicked(Step step)
+{
+    const imModul module = imGetActiveModul();
+    const auto row = canStep() ? rowAfter(step, *lists[module]) : std::nullopt;
+    if (!row)
+        return;
+    lists[module]->SetSelectedRowIndex(*row);
+    if (const auto record = firstSelectedRecord(*lists[module]); record && !record->ID.isEmpty()) {
+        currentIds[module] = number::toInteger(record->ID);
+        imDB::moduleControllers[module]->FillDetail(record->ID);
+    }
+    updateRecordBrowser();
+    Main::WindowMain->cvCatchKey->SetFocus();
+}
+
+void imDataBox::imKeyPressed(const QString& key)
+{
+    if (imUI::isLayouting() || imUI::isEditingRecord())
+        return;
+    if (key == Keys::Tab)
+        imDB::moduleControllers[imGetActiveModul()]->SetFirstFocus();
+    else if (key == Keys::Escape && !m_isListView)
+        imMenuToolbarActions::imSwitchDetailAndListView();
+    else if (key == Keys::Up || key == Keys::Left)
+        imRecordScrollerClicked(Step::previous);
+    else if (key == Keys::Down || key == Keys::Right)
+        imRecordScrollerClicked(Step::next);
+}
+
+void imDataBox::dragCurrentRecord(int x, int y)
+{
+    const imModul module = imGetActiveModul();
+    const auto record = firstSelectedRecord(*lists[module]);
+    if (!record)
+        return;
+    DragItem drag(x, y);
+    dragPayload::write(drag, {{dragPayload::Kind::listRecord, module, record->ID, record->LinkText}});
+    drag.Drag();
+}
