@@ -38,7 +38,7 @@ void compare(const std::string& name, const QString& script, const QString& lua)
 
 TEST(ScriptSpeed, RecursiveCalls)
 {
-    compare("script_fib_to_lua", R"(
+    compare("script_fib_vs_lua", R"(
         Function Fib(n As Integer) As Integer
             If n < 2 Then Return n
             Return Fib(n - 1) + Fib(n - 2)
@@ -56,7 +56,7 @@ TEST(ScriptSpeed, RecursiveCalls)
 
 TEST(ScriptSpeed, Sieve)
 {
-    compare("script_sieve_to_lua", R"(
+    compare("script_sieve_vs_lua", R"(
         Const kLimit = 10000000
         Dim composite(kLimit) As Boolean
         Dim count As Integer
@@ -86,7 +86,7 @@ TEST(ScriptSpeed, Sieve)
 /// Lua gets its fast way, a table of pieces, and the script the naive one.
 TEST(ScriptSpeed, BuildingAText)
 {
-    compare("script_text_to_lua", R"(
+    compare("script_text_vs_lua", R"(
         Dim text As String
         For i As Integer = 1 To 100000
             text = text + "piece " + Str(i) + ";"

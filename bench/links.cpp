@@ -45,7 +45,7 @@ TEST_F(Links, ShowingOneRecordsLinksDoesNotDependOnTheOthers)
     const double many = secondsToShowLinks();
     EXPECT_EQ(linked(imModul::event)->RowCount(), 20);
     RecordProperty("microseconds", int(many / 20 * 1e6));
-    bench::report("linked-records-500000-vs-1000-links", many / few, 1.5);
+    bench::report("linked_records_500000_vs_1000_links", many / few, 1.5);
 }
 
 TEST_F(Links, FilingCostsLittleMoreThanItsInserts)
@@ -85,5 +85,5 @@ TEST_F(Links, FilingCostsLittleMoreThanItsInserts)
     const double bare = fastest(insertBare);
     const double filing = fastest(file);
     RecordProperty("milliseconds", int(filing * 1000));
-    bench::report("filing-10000-vs-bare-inserts", filing / bare, 3);
+    bench::report("filing_10000_vs_bare_inserts", filing / bare, 3);
 }

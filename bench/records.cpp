@@ -90,23 +90,23 @@ TEST_F(Records, ListSortAndSearch)
 {
     addRecords(kManyRecords);
     const double base = secondsOfBase();
-    bench::report("records-list-vs-base", secondsUntilPainted([&] { controller().FillListbox("50"); }) / base, 6);
+    bench::report("records_list_vs_base", secondsUntilPainted([&] { controller().FillListbox("50"); }) / base, 6);
     ASSERT_EQ(list()->RowCount(), kManyRecords);
     ASSERT_EQ(list()->ColumnCount(), 8);
-    bench::report("records-list-megabytes", bench::residentMegabytes(), 300);
-    bench::report("records-sort-vs-base", secondsUntilPainted([&] { list()->PressHeader(3); }) / base, 6);
+    bench::report("records_list_megabytes", bench::residentMegabytes(), 300);
+    bench::report("records_sort_vs_base", secondsUntilPainted([&] { list()->PressHeader(3); }) / base, 6);
 
     const double search = secondsUntilPainted([&] { controller().FillListboxWithSearchResult("%Name123%"); });
     ASSERT_GT(list()->RowCount(), 100);
     const QString source = list()->imSQL.mid(list()->imSQL.indexOf(" FROM "));
-    bench::report("records-search-vs-query", search / secondsToStep("SELECT " + kShownColumns + source), 2);
+    bench::report("records_search_vs_query", search / secondsToStep("SELECT " + kShownColumns + source), 2);
 }
 
 TEST_F(Records, PicturesCostTheListNoMoreThanTheEngine)
 {
     addRecords(10'000, 50'000);
     const double base = secondsOfBase();
-    bench::report("records-list-with-pictures-vs-base",
+    bench::report("records_list_with_pictures_vs_base",
                   secondsUntilPainted([&] { controller().FillListbox("50"); }) / base, 6);
 }
 
@@ -126,7 +126,7 @@ TEST_F(Records, DeletingManyDoesNotScanTheLinksForEach)
     const double withLinks = secondsToDeleteFrom(1 + kDeleted);
     RecordProperty("milliseconds",
                    QString("%1 against %2").arg(withLinks * 1000).arg(withoutLinks * 1000).toStdString());
-    bench::report("records-delete-90000-links-vs-none", withLinks / withoutLinks, 2);
+    bench::report("records_delete_90000_links_vs_none", withLinks / withoutLinks, 2);
 }
 
 TEST_F(Records, OpeningAndSavingDoNotGrow)
@@ -136,6 +136,6 @@ TEST_F(Records, OpeningAndSavingDoNotGrow)
     addRecords(kManyRecords - 1000);
     const double many = secondsToOpenAndSave();
     RecordProperty("milliseconds", QString("%1 against %2").arg(many * 1000).arg(few * 1000).toStdString());
-    bench::report("records-open-and-save-100000-vs-1000", many / few, 1.5);
+    bench::report("records_open_and_save_100000_vs_1000", many / few, 1.5);
     EXPECT_EQ(value("SELECT City FROM im_addresses WHERE id = 500").StringValue(), "15");
 }

@@ -37,5 +37,5 @@ TEST_F(Screens, BuildingGrowsLinearly)
     const double few = secondsToBuild(200);
     const double many = secondsToBuild(2000);
     RecordProperty("milliseconds", int(many * 1000));
-    bench::report("screens-2000-vs-200-fields", many / few, 12);
+    bench::report("screens_2000_vs_200_fields", many / few, 12);
 }

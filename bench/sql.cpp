@@ -37,5 +37,5 @@ TEST(Sql, ReadingIntoARowSetCostsLittleMoreThanStepping)
     ASSERT_GT(bytes, kRows * kColumns);
 
     const double buffering = bench::seconds([&] { ASSERT_EQ(database.SelectSQL(query)->RowCount(), kRows); });
-    bench::report("row-set-read-vs-stepping", buffering / stepping, 3);
+    bench::report("row_set_read_vs_stepping", buffering / stepping, 3);
 }

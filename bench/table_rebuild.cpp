@@ -50,7 +50,7 @@ TEST_F(TableRebuild, OfManyRows)
 
     EXPECT_EQ(count("im_addresses"), kRows);
     EXPECT_EQ(count("im_db_fields WHERE LastUpdated IS NULL"), 0);
-    bench::report("table_rebuild_to_bare_copy", rebuilt / bare, 3);
+    bench::report("table_rebuild_vs_bare_copy", rebuilt / bare, 3);
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_F(Lists, Filling)
         filledList(kRows)->Close();
         settle();
     });
-    bench::report("list_fill_to_bare_table", ours / bare, 2);
+    bench::report("list_fill_vs_bare_table", ours / bare, 2);
 }
 
 TEST_F(Lists, ScrollingAndSelecting)
@@ -106,7 +106,7 @@ TEST_F(Lists, ScrollingAndSelecting)
             }
         });
     };
-    bench::report("list_scroll_100000_to_1000_rows", secondsWith(kRows) / secondsWith(1000), 1.25);
+    bench::report("list_scroll_100000_vs_1000_rows", secondsWith(kRows) / secondsWith(1000), 1.25);
 }
 
 TEST_F(Lists, MakingAndClosingControls)

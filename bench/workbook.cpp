@@ -45,5 +45,5 @@ TEST(WorkbookBench, WritingALargeList)
     ASSERT_GT(theirs, 0) << python.readAllStandardError().toStdString();
 
     const double ours = bench::seconds([] { writeList(support::inHome("ours.xls")); });
-    bench::report("workbook-write-vs-xlwt", ours / theirs, 0.2);
+    bench::report("workbook_write_vs_xlwt", ours / theirs, 0.2);
 }
