@@ -6,7 +6,7 @@ source "$(dirname "$0")/../tests/real_program/desktop.sh"
 # The splash shows eight texts, and each but the last stays for a tenth of a second.
 splash_milliseconds=700
 
-# The splash has the main window's title, so the width must tell them apart.
+# The window manager may still call a closed window active, and its id may since have gone to another: hence the width.
 shows() {
     local window
     window=$(xdotool getactivewindow getwindowname getwindowgeometry 2>/dev/null | xargs)
