@@ -34,8 +34,8 @@ std::shared_ptr<const Program> compile(const QString& source, std::vector<const 
     if (diagnostics.hasErrors())
         return nullptr;
 
-    generateCode(script, *program);
-    return program;
+    generateCode(script, *program, diagnostics);
+    return diagnostics.hasErrors() ? nullptr : program;
 }
 
 } // namespace basic

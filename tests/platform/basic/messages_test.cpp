@@ -1,4 +1,5 @@
 // The numbers of errors and warnings are a contract with the host. In the sources here, `|` ends a line.
+#include "platform/basic/runtime/program.h"
 #include "platform/basic/script_engine.h"
 #include "support/base/paths.h"
 
@@ -148,11 +149,14 @@ const std::pair<int, const char*> kErrors[] = {
     {126, "Sub S(a As Double = Rnd)|End"},
     {127, "Module M|Private Module N|Const k = 1|End|End|Print M.N.k"},
     {128, "Class C|Dim p, p As Byte|End"},
+    {129, "Dim grid(2) As Integer()"},
+    {129, "Sub S(rows() As String())|End"},
     {130, "Delegate Sub D(Optional a As Byte)"},
     {131, "Delegate Sub D(ParamArray a As Byte)"},
     {132, "Soft Declare Sub system Lib \"libc\" (command As CString)"},
     {133, "Dim p As Ptr"},
     {134, "Delegate Sub D|Dim x As New D(4096)"},
+    {135, "Sub S|End|Const k = AddressOf S"},
     {136, "Interface I|Sub S|End Interface|Class C Implements I|Sub A Implements I.S|End|Sub B Implements I.S|End|End"},
     {137, "Interface I|Sub S|End Interface|Class C|Sub A Implements I.S|End|End"},
     {138, "Interface I|End|Class C Implements I|Sub A Implements I.S|End|End"},
@@ -180,12 +184,27 @@ const std::pair<int, const char*> kErrors[] = {
     {160, "Print 1 Is 1"},
     {161, "Dim i As Byte|AddHandler i.E, Nil"},
     {162, "Dim x As RuntimeException|AddHandler x.E, Nil"},
+    {163, "Sub S|End|Print Ptr(AddressOf S)"},
+    {163, "Sub S|End|Print CType(AddressOf S, Ptr)"},
     {164, "Sub S|End|Dim x As Object = WeakAddressOf S"},
     {167, "Class C Inherits RuntimeException|Dim Message As Byte|End"},
     {168, "GoTo inside|Try|inside:|End Try"},
     {169, "#Pragma Warning"},
     {170, "#Pragma Error"},
     {171, "here:|here:"},
+};
+
+/// A Declare is refused, and what is wrong with it is told besides.
+const std::pair<int, const char*> kDeclares[] = {
+    {49, "Declare Sub S Lib \"libc\" (a() As Int32)"},
+    {50, "Declare Sub S Lib \"libc\" (a As RuntimeException)"},
+    {51, "Declare Sub S Lib \"libc\" (a As String)"},
+    {55, "Sub T|Declare Sub S Lib \"libc\"|Dim s As Int32|End"},
+    {64, "Dim name As String|Declare Sub S Lib name"},
+    {65, "Declare Function F Lib \"libc\" (a As CString)"},
+    {94, "Declare Sub S Lib \"  \""},
+    {165, "Declare Sub S Lib \"\""},
+    {166, "Declare Function F Lib \"Cocoa\" Selector \"alloc\" As Ptr"},
 };
 
 const std::pair<int, const char*> kWarnings[] = {
@@ -209,6 +228,19 @@ TEST(CompilerMessages, OneMistakeGivesItsErrorAndNoOther)
 {
     for (const auto& [number, source] : kErrors)
         EXPECT_THAT(compile(source).errors, testing::ElementsAre(number)) << source;
+}
+
+TEST(CompilerMessages, DeclaresAreRefusedWithWhatIsWrongWithThem)
+{
+    for (const auto& [number, source] : kDeclares)
+        EXPECT_THAT(compile(source).errors, testing::ElementsAre(132, number)) << source;
+    EXPECT_THAT(compile("Sub T|Dim s As Int32|Declare Sub S Lib \"libc\"|End").errors, testing::ElementsAre(55, 132));
+}
+
+TEST(CompilerMessages, AFunctionTooLargeForTheMachineFailsInTheBackend)
+{
+    const QString pieces = QStringList(qsizetype(basic::Program::kStackSlots) + 1, "0").join(',');
+    EXPECT_THAT(compile("Sub S|Dim a() As Integer = Array(" + pieces + ")|End").errors, testing::ElementsAre(23));
 }
 
 TEST(CompilerMessages, WarningsLetTheScriptCompile)

@@ -56,6 +56,9 @@ const Node* Checker::use(const Meaning& meaning, const ScriptLocation& where, co
 /// `left(arguments)`: a call, a subscript or a cast.
 const Node* Checker::apply(const Expression& application, const Operand* assigned)
 {
+    if (application.left->kind == Expression::Identifier && application.left->token->is("ptr") &&
+        application.arguments.size() == 1)
+        refuseDelegateToPointer(value(*application.arguments.front()));
     const Meaning meaning = resolve(*application.left);
     const Operands arguments = values(application.arguments);
     const ScriptLocation& where = application.where;

@@ -162,6 +162,7 @@ private:
     Operand value(const Expression& expression);
     Operands values(const ast::Expressions& expressions);
     const Node* evaluate(const Expression& expression, const Operand* assigned = nullptr);
+    void refuseDelegateToPointer(const Operand& converted);
     const Node* literal(const Token& token);
     const Node* assignTo(const Operand& place, const Operand& assigned);
     const Node* subscript(const Operand& subject, const Operands& subscripts, const Operand* assigned);

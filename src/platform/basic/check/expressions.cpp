@@ -40,7 +40,12 @@ const Node* Checker::evaluate(const Expression& expression, const Operand* assig
     }
     case Expression::New: return construct(expression);
     case Expression::IsA: return typeTest(value(*expression.left), expression.type);
-    case Expression::Cast: return cast(value(*expression.left), resolveType(expression.type));
+    case Expression::Cast: {
+        const Operand converted = value(*expression.left);
+        if (expression.type.rank == 0 && expression.type.path.size() == 1 && expression.type.path.front()->is("ptr"))
+            refuseDelegateToPointer(converted);
+        return cast(converted, resolveType(expression.type));
+    }
     case Expression::AddressOf: return addressOf(expression);
     case Expression::Conditional: return conditional(expression);
     case Expression::ArrayOf: return arrayLiteral(expression);
@@ -48,6 +53,13 @@ const Node* Checker::evaluate(const Expression& expression, const Operand* assig
     case Expression::Self: return m_make.retyped(self(expression.token), self(expression.token)->type); // not a place
     default: self(expression.token); fail(Error::Syntax, expression.where); // Super needs a member
     }
+}
+
+/// Converting to Ptr is refused in any case; a delegate has a message of its own.
+void Checker::refuseDelegateToPointer(const Operand& converted)
+{
+    if (converted.type().is(TypeKind::Delegate))
+        fail(Error::DelegateToPtr, converted.where);
 }
 
 const Node* Checker::literal(const Token& token)

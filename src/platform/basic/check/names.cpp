@@ -115,6 +115,8 @@ const Node* Checker::valueOfConstant(Symbol& symbol)
     if (type && type->isOnHeap() && !type->is(TypeKind::String))
         fail(Error::ConstantType, definition.name);
     const Operand given = value(*definition.value);
+    if (given.type().is(TypeKind::Delegate))
+        fail(Error::DelegateConstant, given.where);
     const Node* constant = type ? coerce(given, type) : given.node;
     if (!constant->isConstant())
         fail(Error::ConstantNotConstant, given.where);

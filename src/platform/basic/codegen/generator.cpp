@@ -6,10 +6,16 @@
 
 namespace basic {
 
-void generateCode(const TypedScript& script, Program& program)
+void generateCode(const TypedScript& script, Program& program, Diagnostics& diagnostics)
 {
-    for (const Procedure* procedure : script.functions)
+    for (const Procedure* procedure : script.functions) {
         program.functions.push_back(Generator(program, *procedure).generate());
+        if (size_t(program.functions.back().frameSize) > Program::kStackSlots) {
+            const ast::Declaration* declaration = procedure->declaration;
+            diagnostics.error(Error::BackendFailed,
+                              declaration && declaration->name ? declaration->name->where : ScriptLocation());
+        }
+    }
 }
 
 Generator::Generator(Program& program, const Procedure& procedure)

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "platform/basic/check/typed_tree.h"
+#include "platform/basic/diagnostics.h"
 
 #include <unordered_map>
 
 namespace basic {
 
-void generateCode(const TypedScript& script, Program& program);
+/// Reports a function that the machine could not run, since its registers would not fit on the stack.
+void generateCode(const TypedScript& script, Program& program, Diagnostics& diagnostics);
 
 class Generator {
 public:

@@ -31,7 +31,7 @@ public:
     void run();
 
 private:
-    static constexpr size_t kStackSlots = 1 << 19;
+    static constexpr size_t kStackSlots = Program::kStackSlots;
     static constexpr size_t kMaxFrames = 20'000;
 
     struct Frame {

@@ -120,6 +120,8 @@ struct Program {
 
     /// The script's own statements. Its frame lies at the bottom of the stack, and its first registers are the globals.
     static constexpr int kMain = 0;
+    /// The registers of all running functions together; a function needs fewer to be run at all.
+    static constexpr size_t kStackSlots = 1 << 19;
     static constexpr int kMessageField = 0;
     static constexpr int kErrorNumberField = 1;
 

@@ -1,5 +1,7 @@
 #include "platform/basic/syntax/parser.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <bit>
 #include <set>
@@ -54,8 +56,8 @@ void Parser::parseDeclaration(Declarations& into, bool inInterface)
         parseContainer(declaration);
     } else if (at("enum") || at("structure")) {
         parseEnumOrStructure(declaration);
-    } else if (at("declare") || (at("soft") && peek(1).is("declare"))) {
-        fail(Error::Declare);
+    } else if (atDeclare()) {
+        return parseDeclare(false);
     } else {
         return parseFields(declaration, into);
     }
@@ -128,6 +130,8 @@ std::vector<ast::Variable> Parser::parseVariables()
         if (!isNew && accept("="))
             value = parseExpression();
         for (size_t i = first; i < variables.size(); ++i) {
+            if (type.rank > 0 && variables[i].type.rank > 0) // an array of arrays
+                m_diagnostics.fail(Error::ArrayElementType, type.path.front()->where);
             variables[i].type = {type.path, std::max(type.rank, variables[i].type.rank)};
             variables[i].value = value;
             variables[i].length = length;
@@ -207,6 +211,8 @@ ast::Variable Parser::parseParameter()
     const int rank = parseEmptyDimensions();
     expect("as");
     parameter.type = parseType();
+    if (rank > 0 && parameter.type.rank > 0)
+        m_diagnostics.fail(Error::ArrayElementType, parameter.type.path.front()->where);
     parameter.type.rank = std::max(rank, parameter.type.rank);
     if (accept("=")) {
         parameter.value = parseExpression();
@@ -265,6 +271,8 @@ void Parser::parseProcedure(Declaration& declaration, bool hasBody)
 
 ast::Block Parser::parseBody()
 {
+    const QScopedValueRollback externals(m_externalNames, {});
+    const QScopedValueRollback locals(m_localNames, {});
     ast::Block body = withExceptionBlocks(parseBlock("sub"));
     // A stray `End If` is the mistake, not the procedure around it.
     while (at("end") && (peek(1).is("if") || peek(1).is("select") || peek(1).is("try"))) {
@@ -387,6 +395,92 @@ void Parser::parseEnumOrStructure(Declaration& declaration)
     }
     if (!acceptEnd(keyword.key))
         m_diagnostics.error(Error::Syntax, keyword.where);
+}
+
+bool Parser::atDeclare() const
+{
+    return at("declare") || (at("soft") && peek(1).is("declare"));
+}
+
+/// `[Soft] Declare Sub|Function name Lib "library" [Alias "x"] [Selector "x"] [(parameters)] [As type]`. Scripts may
+/// not call into libraries, so every Declare is refused; what is wrong with it besides is told as well.
+void Parser::parseDeclare(bool inBody)
+{
+    const ScriptLocation start = peek().where;
+    m_diagnostics.error(Error::Declare, start);
+    accept("soft");
+    advance();
+    if (!at("sub") && !at("function"))
+        fail(Error::Syntax);
+    const bool isFunction = advance().is("function");
+    const ast::Name name = parseName();
+    if (inBody) {
+        if (const auto local = m_localNames.find(name->key); local != m_localNames.end())
+            m_diagnostics.error(Error::LocalNamedAsDeclare, local->second);
+        m_externalNames.emplace(name->key, name->where);
+    }
+
+    expect("lib");
+    const Token& library = peek();
+    const auto constant = m_constants.find(library.key);
+    const bool isText = library.kind == TokenKind::Text ||
+                        (library.kind == TokenKind::Word && constant != m_constants.end() && constant->second &&
+                         constant->second->token && constant->second->token->kind == TokenKind::Text);
+    if (library.kind == TokenKind::Word)
+        parsePath();
+    else
+        advance();
+    if (!isText)
+        m_diagnostics.fail(Error::LibraryNotConstant, library.where);
+    if (library.kind == TokenKind::Text && library.text().isEmpty())
+        m_diagnostics.fail(Error::RuntimeLibrary, library.where);
+    if (library.kind == TokenKind::Text && library.text().trimmed().isEmpty())
+        m_diagnostics.fail(Error::BlankLibrary, library.where);
+
+    bool hasSelector = false;
+    for (const std::string_view clause : {"alias", "selector"}) {
+        if (accept(clause)) {
+            hasSelector |= clause == "selector";
+            if (advance().kind != TokenKind::Text)
+                fail(Error::Syntax);
+        }
+    }
+    std::vector<ast::Variable> parameters;
+    if (accept("(")) {
+        if (!at(")")) {
+            do
+                parameters.push_back(parseParameter());
+            while (accept(","));
+        }
+        closeParenthesis();
+    }
+    if (hasSelector && parameters.empty())
+        m_diagnostics.fail(Error::SelectorWithoutTarget, start);
+    if (accept("as"))
+        parseType();
+    else if (isFunction)
+        m_diagnostics.fail(Error::DeclareWithoutResult, name->where);
+
+    static const std::set<std::string, std::less<>> kValueTypes = {
+        "boolean", "byte",   "ubyte",     "short",  "ushort",  "int8",     "int16",   "int32",      "int64",
+        "uint8",   "uint16", "uint32",    "uint64", "integer", "uinteger", "single",  "double",     "currency",
+        "color",   "ptr",    "windowptr", "ostype", "cstring", "pstring",  "wstring", "cfstringref"};
+    for (const ast::Variable& parameter : parameters) {
+        const std::string& type = parameter.type.path.back()->key;
+        if (parameter.type.rank > 0)
+            m_diagnostics.fail(Error::ArrayToExternal, parameter.name->where);
+        if (type == "string" && parameter.type.path.size() == 1)
+            m_diagnostics.fail(Error::StringToExternal, parameter.name->where);
+        if (parameter.type.path.size() > 1 || !kValueTypes.contains(type))
+            m_diagnostics.fail(Error::ObjectToExternal, parameter.name->where);
+    }
+}
+
+void Parser::noteLocal(const ast::Variable& variable)
+{
+    if (const auto external = m_externalNames.find(variable.name->key); external != m_externalNames.end())
+        m_diagnostics.error(Error::LocalNamedAsDeclare, variable.name->where);
+    m_localNames.emplace(variable.name->key, variable.name->where);
 }
 
 } // namespace basic

@@ -96,8 +96,8 @@ void Parser::parseStatement(ast::Block& block)
         (this->*form->second.parse)(statement);
     } else if (peek().kind == TokenKind::Directive) {
         parsePragma(block);
-    } else if (at("declare") || (at("soft") && peek(1).is("declare"))) {
-        fail(Error::Declare);
+    } else if (atDeclare()) {
+        parseDeclare(true);
     } else if (accept("break")) {
         // Stops in a debugger, and there is none.
     } else if (peek(1).is(":") && peek(2).kind == TokenKind::LineEnd && !m_inSingleLineIf) {
@@ -111,12 +111,14 @@ void Parser::parseStatement(ast::Block& block)
 void Parser::parseDim(Statement& statement)
 {
     statement.variables = parseVariables();
+    for (const ast::Variable& variable : statement.variables)
+        noteLocal(variable);
 }
 
 void Parser::parseConst(Statement& statement)
 {
     do
-        statement.variables.push_back(parseConstant());
+        noteLocal(statement.variables.emplace_back(parseConstant()));
     while (accept(","));
 }
 

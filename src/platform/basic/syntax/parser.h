@@ -129,6 +129,9 @@ private:
     void parseContainer(Declaration& declaration);
     bool parseHeritage(Declaration& declaration);
     void parseEnumOrStructure(Declaration& declaration);
+    bool atDeclare() const;
+    void parseDeclare(bool inBody);
+    void noteLocal(const ast::Variable& variable);
 
     ast::Script& m_script;
     Diagnostics& m_diagnostics;
@@ -139,6 +142,9 @@ private:
     std::vector<ScriptLocation> m_openDirectives;
     std::unordered_map<std::string, const Expression*> m_constants;
     int m_evaluationSteps = 0;
+    /// Of the procedure being parsed: the names of its Declare statements and of its local variables and constants.
+    std::unordered_map<std::string, ScriptLocation> m_externalNames;
+    std::unordered_map<std::string, ScriptLocation> m_localNames;
 };
 
 } // namespace basic
