@@ -123,9 +123,34 @@ TEST_F(DefaultLayout, NoFieldBreaksARule)
         "ControlType = 'radiobutton' AND ParentName NOT LIKE 'imGB%'",
         "DBFieldName GLOB 'id_*' AND (DBFieldType <> 'integer' OR Editable OR NOT IsIndexed)",
         "DBFieldName IN ('Linkbox', 'Label') AND NOT Editable",
+        // What a server of the stricter kind takes as a column name.
+        "length(DBFieldName) > CASE WHEN IsIndexed THEN 60 ELSE 64 END OR DBFieldName LIKE 'kp!_archive!_%' ESCAPE '!'",
+        "DBFieldType NOT IN ('', 'text', 'integer', 'double', 'date', 'boolean', 'blob', 'timestamp')",
+        "max(length(GUID), length(WindowName), length(ParentName), length(SortType), length(ControlType)) > 255",
     };
     for (const QString& fault : faults)
         EXPECT_THAT(fieldsWhere(fault), IsEmpty()) << fault.toStdString();
+}
+
+// A server that checks types takes no text in a number column, and dates only in one form.
+TEST_F(DefaultLayout, EveryNumberFlagAndDateHasAValueOfItsType)
+{
+    for (const QString& table :
+         texts("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'")) {
+        const auto columns = select("SELECT name, lower(type) AS type FROM pragma_table_info(?) WHERE lower(type) IN "
+                                    "('integer', 'boolean', 'timestamp')",
+                                    {table});
+        for (const LayoutRow& column : columns) {
+            const QString name = column.text("name");
+            const QString fault = column.text("type") == "timestamp" ? name + " IS NOT datetime(" + name + ")"
+                                  : column.text("type") == "boolean" ? name + " NOT IN (0, 1)"
+                                                                     : "typeof(" + name + ") <> 'integer'";
+            EXPECT_THAT(
+                texts("SELECT " + name + " FROM " + table + " WHERE " + name + " IS NOT NULL AND (" + fault + ")"),
+                IsEmpty())
+                << (table + "." + name).toStdString();
+        }
+    }
 }
 
 TEST_F(DefaultLayout, EachControlHasItsPrefixAndAColumnThatSuitsIt)
@@ -161,10 +186,14 @@ TEST_F(DefaultLayout, EveryScreenIsOnItsPageAndMakesItsTable)
     for (const Screen& screen : screens()) {
         SCOPED_TRACE(screen.modul.toStdString());
         EXPECT_THAT(
-            fieldsWhere("Modul = ? AND (WindowName <> ? OR instr(ScreenFieldName, ?) = 0 OR "
-                        "ParentName IN ('imDataBox1', 'WindowLink') AND (ParentName <> ? OR PagePanelIdx <> ?))",
-                        {screen.modul, screen.window, screen.namePart, screen.root, screen.page}),
+            fieldsWhere("Modul = ? AND (WindowName <> ? OR ParentName IN ('imDataBox1', 'WindowLink') AND "
+                        "(ParentName <> ? OR PagePanelIdx <> ?) OR ControlType <> 'panelbox' AND "
+                        "(substr(ScreenFieldName, 5, length(?5)) <> ?5 OR length(ScreenFieldName) = 4 + length(?5)))",
+                        {screen.modul, screen.window, screen.root, screen.page, screen.namePart}),
             IsEmpty());
+        EXPECT_THAT(fieldsWhere("Modul = ? AND ControlType <> 'caption' AND DBFieldName <> '' AND DBFieldType <> ''",
+                                {screen.modul}),
+                    Not(IsEmpty()));
         EXPECT_THAT(fieldsWhere("Modul = ? AND DBFieldName <> '' AND DBTableName <> CASE WHEN ControlType = 'combobox' "
                                 "AND DBFieldType = 'integer' THEN 'code' || ? || lower(DBFieldName) ELSE ? END",
                                 {screen.modul, screen.namePart, screen.table}),
@@ -287,6 +316,28 @@ TEST_F(DefaultLayout, ScriptsHaveAnOwnerAndNameOnlyWhatExists)
                               "4A25A881-0947-45EF-B691-B81900C1ACEE databoxupdate"}));
     EXPECT_THAT(texts("SELECT MenuName FROM scriptmenu WHERE GUID NOT IN (SELECT GUID FROM scripts)"), IsEmpty());
     EXPECT_THAT(fieldsWhere("ControlType = 'scriptbutton' AND GUID NOT IN (SELECT GUID FROM scripts)"), IsEmpty());
+
+    const QString faults[] = {
+        "SELECT ScriptName FROM scripts WHERE ScriptCode = '' OR RunOn NOT BETWEEN 0 AND 2 OR "
+        "WindowName NOT IN ('WindowMain', 'WindowLink')",
+        // A field's script bears the field's GUID, name and kind.
+        "SELECT ScriptName FROM scripts s JOIN screen_fields f USING (GUID) WHERE s.ControlName <> f.ScreenFieldName "
+        "OR s.ControlType <> f.ControlType OR s.WindowName <> f.WindowName",
+        "SELECT ScriptName FROM scripts WHERE GUID NOT IN (SELECT GUID FROM screen_fields) AND ControlType NOT IN "
+        "('scriptmenuitem', 'none', 'databoxinsert', 'databoxupdate', 'databoxdelete', 'registrationedit', "
+        "'registrationsave', 'registrationdelete', 'applicationstartup')",
+        "SELECT MenuName FROM scriptmenu WHERE BoxName NOT IN ('DataBox', 'LinkedDataBox', 'LinkBox', 'TreeViewBox1', "
+        "'TreeViewBox2', 'MenuBarMain', 'MenuBarLink', 'ToolBarMainPrint', 'ToolBarMainScripts') OR "
+        "PermissionLevel NOT BETWEEN 0 AND 4 OR parentId <> 0 AND parentId NOT IN (SELECT id FROM scriptmenu WHERE "
+        "IsMenuFolder) OR Modul NOT IN (SELECT Modul FROM screen_fields WHERE WindowName = 'WindowMain') OR "
+        "TableName NOT IN (SELECT DBTableName FROM screen_fields WHERE Modul = scriptmenu.Modul) OR "
+        "ListBoxName NOT IN (SELECT ListBoxName FROM list_columnwidths WHERE LinkTable = scriptmenu.TableName)",
+        "SELECT PropertyName FROM customproperties WHERE PropertyType NOT IN ('Text', 'Integer', 'Double', 'Boolean')",
+        "SELECT DotName FROM templates WHERE DotName GLOB '*[/:\\\\]*' UNION "
+        "SELECT ScriptName FROM applescripts WHERE ScriptName GLOB '*[/:\\\\]*'",
+    };
+    for (const QString& fault : faults)
+        EXPECT_THAT(texts(fault), IsEmpty()) << fault.toStdString();
 
     QStringList known = texts("SELECT GUID FROM scripts");
     EXPECT_EQ(known.removeDuplicates(), 0);

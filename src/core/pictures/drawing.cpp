@@ -106,6 +106,21 @@ void poof(const Canvas& canvas)
     }
 }
 
+// The cross of a payment slip: a white cross on a square of the colour, which a white frame sets off from the code.
+void swissCross(const Canvas& canvas)
+{
+    const double side = std::min(canvas.box.width(), canvas.box.height());
+    const QRectF square(canvas.box.center() - QPointF(side, side) / 2, QSizeF(side, side));
+    canvas.painter.fillRect(square, Qt::white);
+    const QRectF ground = square.adjusted(side / 14, side / 14, -side / 14, -side / 14);
+    canvas.painter.fillRect(ground, canvas.color);
+    const double arm = ground.width() * 0.6;
+    const double thickness = ground.width() * 0.19;
+    const QPointF centre = ground.center();
+    canvas.painter.fillRect(QRectF(centre - QPointF(arm, thickness) / 2, QSizeF(arm, thickness)), Qt::white);
+    canvas.painter.fillRect(QRectF(centre - QPointF(thickness, arm) / 2, QSizeF(thickness, arm)), Qt::white);
+}
+
 using Ground = void (*)(const Canvas&);
 
 const QHash<QString, Ground>& grounds()
@@ -118,6 +133,7 @@ const QHash<QString, Ground>& grounds()
         {"gradient", gradient},
         {"light", light},
         {"poof", poof},
+        {"swiss-cross", swissCross},
         {"button", [](const Canvas& c) { roundedFrame(c, c.box, Qt::white); }},
         {"button-pushed", [](const Canvas& c) { roundedFrame(c, c.box, kButtonPushed); }},
         {"field-start", [](const Canvas& c) { fieldPiece(c, Qt::RightEdge); }},
