@@ -8,7 +8,6 @@ struct WebAddresses {
     // A host name, with a port if need be. It is always asked over https.
     QString updateServer;
     QString homePage;
-    QString support;
     // The entry in the public register.
     QString tradeMark;
 };

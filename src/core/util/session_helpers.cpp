@@ -23,8 +23,7 @@ void restart(bool ask)
 
     logEvent("[im.restart] sending JSON : " + hlp::commandJSON("RESTART"));
     if (!App().requestRestart()) {
-        imMessageBox(App().kAppName + " could not restart itself.\r\rPlease quit the program and start it again.",
-                     kStopIcon);
+        imMessageBox(App().kAppName + imStrings::imError_RestartNotSent(), kStopIcon);
     }
 }
 
