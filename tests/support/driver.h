@@ -83,6 +83,8 @@ public:
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     static void keyDown(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     static void keyUp(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    // Holds the key down until the window system has repeated it so often.
+    static void hold(Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers = {});
     // Opens a pop-up menu control or combo box and picks the row with that text.
     static void pick(const Target& popup, const QString& rowText);
 

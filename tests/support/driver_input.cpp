@@ -88,7 +88,8 @@ QString textOf(Qt::Key key, Qt::KeyboardModifiers modifiers)
     return modifiers & Qt::ShiftModifier ? letter : letter.toLower();
 }
 
-void sendKey(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
+void sendKey(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text,
+             bool repeated = false)
 {
     // The release of a key that has closed the last window goes nowhere.
     if (type == QEvent::KeyRelease && !DesktopWindow::front() && !QApplication::activeModalWidget())
@@ -96,7 +97,7 @@ void sendKey(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, co
     if (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier))
         key = Qt::Key_Backtab;
     Driver::activate(keyboardWindow());
-    qt_handleKeyEvent(keyboardWindow().windowHandle(), type, key, modifiers, text);
+    qt_handleKeyEvent(keyboardWindow().windowHandle(), type, key, modifiers, text, repeated);
     Driver::settle();
 }
 
@@ -253,6 +254,19 @@ void Driver::keyUp(Qt::Key key, Qt::KeyboardModifiers modifiers)
 void Driver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     keyDown(key, modifiers);
+    keyUp(key, modifiers);
+    releaseModifiers();
+}
+
+void Driver::hold(Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers)
+{
+    const QString text = textOf(key, modifiers);
+    keyDown(key, modifiers);
+    // The window system repeats a key that is held as pairs of a release and a press.
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        sendKey(QEvent::KeyRelease, key, modifiers, text, true);
+        sendKey(QEvent::KeyPress, key, modifiers, text, true);
+    }
     keyUp(key, modifiers);
     releaseModifiers();
 }

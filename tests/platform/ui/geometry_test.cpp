@@ -145,3 +145,37 @@ TEST_F(Geometry, LaterSiblingsLieOnTopAndACanvasShowsWhatItDoesNotPaint)
     red->SetParent(nullptr);
     EXPECT_EQ(screenshot(red).pixelColor(10, 10), Qt::red);
 }
+
+TEST_F(Geometry, ParentAndPageMayComeInEitherOrderAndLeaveTheControlsOwnFlags)
+{
+    const auto pages = window->add<DesktopPagePanel>({"pages", {0, 0, 300, 200}}, 2);
+    const auto group = window->add<DesktopGroupBox>({"group", {100, 100, 150, 80}});
+    const auto parentFirst = window->add<DesktopTextField>({"parentFirst", {10, 10, 50, 22}});
+    const auto pageFirst = window->add<DesktopTextField>({"pageFirst", {10, 40, 50, 22}});
+    const auto hidden = window->add<DesktopTextField>({"hidden", {110, 120, 50, 22}});
+    parentFirst->SetParent(pages);
+    parentFirst->SetPanelIndex(1);
+    pageFirst->SetPanelIndex(1);
+    pageFirst->SetParent(pages);
+    hidden->SetVisible(false);
+    hidden->SetEnabled(false);
+    hidden->SetParent(group);
+    settle();
+    for (const auto& field : {parentFirst, pageFirst})
+        EXPECT_FALSE(field->widget()->isVisible()) << field->Name().toStdString();
+    pages->SetSelectedPanelIndex(1);
+    for (const auto& field : {parentFirst, pageFirst})
+        EXPECT_TRUE(field->widget()->isVisible()) << field->Name().toStdString();
+    EXPECT_EQ(onScreen(pageFirst), QRect(10, 40, 50, 22));
+
+    EXPECT_FALSE(hidden->Visible());
+    EXPECT_FALSE(hidden->Enabled());
+    hidden->SetVisible(true);
+    hidden->SetEnabled(true);
+    group->SetEnabled(false);
+    EXPECT_TRUE(hidden->Enabled());
+    EXPECT_FALSE(hidden->isUsable());
+    group->SetEnabled(true);
+    EXPECT_TRUE(hidden->widget()->isEnabled());
+    EXPECT_EQ(onScreen(hidden), QRect(110, 120, 50, 22));
+}

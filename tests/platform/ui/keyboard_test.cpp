@@ -122,3 +122,33 @@ TEST_F(Keyboards, AWindowGetsNoReleaseOfTheKeyThatClosedADialog)
     EXPECT_EQ(log(), Log{"up"});
     messages();
 }
+
+TEST_F(Keyboards, AHeldKeyRepeatsKeyDownButIsReleasedOnce)
+{
+    const auto field = addField("field");
+    listen(field->KeyDown, "down");
+    listen(field->KeyUp, "up");
+    listen(window->KeyUp, "window up");
+    field->SetFocus();
+    log();
+    hold(Qt::Key_A, 3);
+    EXPECT_EQ(field->Text(), "aaaa");
+    EXPECT_EQ(log(), (Log{"down", "down", "down", "down", "up", "window up"}));
+}
+
+TEST_F(Keyboards, AFieldAboveTheWindowTypesAndAnAreaTakesTabOnlyWhenAllowed)
+{
+    const auto above = window->add<DesktopTextField>({"above", {0, -54, 100, 22}});
+    const auto area = window->add<DesktopTextArea>({"area", {0, 30, 100, 60}});
+    const auto next = addField("next");
+    type(above, "ab");
+    EXPECT_EQ(above->Text(), "ab");
+
+    area->SetAllowTabs(true);
+    type(area, "a\tb");
+    EXPECT_EQ(area->Text(), "a\tb");
+    area->SetAllowTabs(false);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(next->HasFocus());
+    EXPECT_EQ(area->Text(), "a\tb");
+}

@@ -82,3 +82,13 @@ TEST_F(Menus, ASharedBarServesTheFrontWindowAndMayBeRebuiltAsItOpens)
     EXPECT_EQ(log(), (Log{"first", "own"}));
     EXPECT_EQ(second->Height(), 400);
 }
+
+TEST_F(Menus, HandlersThatDeclineRunOnceEachForEveryChoice)
+{
+    handle(*field, "Deep", "field", false);
+    handle(*window, "Deep", "window", false);
+    field->SetFocus();
+    press(Qt::Key_N, Qt::AltModifier);
+    choose("Deep");
+    EXPECT_EQ(log(), (Log{"field", "window", "field", "window"}));
+}
