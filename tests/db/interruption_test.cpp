@@ -66,29 +66,29 @@ protected:
         return failure.happened();
     }
 
-    // A process that dies leaves the files as they are at that moment. Forking is slow, so only some processes are
-    // really killed; for the other statements, the files come from one run that was watched.
+    // A real process dies before each write in turn. The change is counted once, so that the last kill is known.
     bool dieAt(const Change& change, int n)
     {
-        constexpr int kRealKillInterval = 10;
-        if (m_statesBeforeWrites.empty())
-            watch(change);
-        const bool isReached = n <= std::ssize(m_statesBeforeWrites);
-        m_reportedSuccess = !isReached && change();
-        if (isReached && n % kRealKillInterval == 0)
+        if (m_writes == 0)
+            m_writes = countWrites(change);
+        const bool isReached = n <= m_writes;
+        m_reportedSuccess = false;
+        if (isReached)
             killBeforeWrite(change, n);
-        else if (isReached)
-            putOnDisk(m_statesBeforeWrites[n - 1]);
+        else
+            m_reportedSuccess = change();
         return isReached;
     }
 
-    void watch(const Change& change)
+    int countWrites(const Change& change)
     {
         const DiskState start = diskState();
-        beforeEachWrite([this] { m_statesBeforeWrites.push_back(diskState()); });
+        int writes = 0;
+        beforeEachWrite([&writes] { ++writes; });
         EXPECT_TRUE(change());
         imDB::connection().BeforeStatement = nullptr;
         putOnDisk(start);
+        return writes;
     }
 
     void expectAllOrNothing(Cause cause, const Change& change)
@@ -216,7 +216,7 @@ private:
         settledFile();
     }
 
-    std::vector<DiskState> m_statesBeforeWrites;
+    int m_writes = 0;
     bool m_reportedSuccess = false;
     QStringList m_addresses;
 };
