@@ -111,7 +111,7 @@ TEST_F(DefaultLayout, NoFieldBreaksARule)
         "'editor', 'linkbox')) <> (DBFieldName IN ('DateCreated', 'DateUpdated', 'LastEditedBy', 'Linkbox')))",
         "(DBFieldName = '') <> (DBFieldType = '') OR (DBFieldName = '') <> (DBTableName = '')",
         // Records are also inserted blank, and a unique column costs a table its indexes.
-        "IsNotNull OR IsUnique",
+        "IsNotNull OR IsUnique OR DBFieldType = 'double' AND DefaultValue <> ''",
         "IsIndexed AND DBFieldType = 'text' AND Length NOT BETWEEN 1 AND 768",
         "IsListField <> (ListColumnIdx >= 0) OR SortType NOT IN ('text', 'number', 'date')",
         "ControlType = 'date' AND NOT Bool2",
