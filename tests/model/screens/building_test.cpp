@@ -1,3 +1,4 @@
+#include "controls/containers/panel_box.h"
 #include "controls/fields/button_fields.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/container_fields.h"
@@ -7,11 +8,13 @@
 #include "core/texts/texts.h"
 #include "db/session/session.h"
 #include "features/attachments/file_box.h"
+#include "features/attachments/preview_field.h"
 #include "layout_editor/overlay.h"
 #include "model/screens/detail_screens.h"
 #include "model/screens/field.h"
 #include "model/state/field_look.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/graphics/system_colors.h"
 #include "support/screen_fixture.h"
 
 using testing::AllOf;
@@ -32,17 +35,19 @@ protected:
                   {"Value2", 16},
                   {"Value3", 16}});
         addField("caption", "Label", {20, 40, 80, 22}, {{"LeftAlign", 2}});
-        addField("Text", "Text", {110, 40, 150, 22}, {{"CueText", "Surname"}, {"Length", 5}, {"HelpTag", "Tip"}});
-        addField("number", "Number", {270, 40, 90, 22}, {{"NumberField", true}, {"ReadOnly", true}, {"Bool3", false}});
+        addField("Text", "Text", {110, 40, 150, 22},
+                 {{"CueText", "Surname"}, {"Length", 5}, {"HelpTag", "Tip"}, {"Mask", "AAAAA"}, {"TabOrder", 4}});
+        addField("number", "Number", {270, 40, 90, 22},
+                 {{"NumberField", true}, {"ReadOnly", true}, {"Bool3", false}, {"Format", "#,##0.00"}});
         addField("textarea", "Area", {110, 70, 250, 80}, {{"LeftAlign", 3}, {"Bool3", true}});
         addField("picture", "Picture", {380, 30, 100, 130});
         addField("quicklook", "Preview", {490, 30, 100, 130},
                  {{"Text1", "&c0080FF00"}, {"Text2", "&c66666600"}, {"Value1", 1}, {"Value2", 70}});
         addField("scriptbutton", "Button", {600, 30, 100, 22});
         addField("date", "Date", {600, 60, 130, 22}, {{"Value1", 2}, {"Bool2", false}});
-        addField("combobox", "Combo", {600, 90, 130, 22});
+        addField("combobox", "Combo", {600, 90, 130, 22}, {{"AutoComplete", true}, {"Bool1", true}});
         addField("popup", "Popup", {600, 120, 130, 22}, {{"Text1", "Mr\nMrs\n"}});
-        addField("separator", "Line", {10, 166, 720, 4});
+        addField("separator", "Line", {10, 166, 720, 4}, {{"Editable", false}});
         addField("groupbox", "imGB_Group", {10, 175, 200, 100});
         addField("checkbox", "Check", {10, 25, 100, 20}, {{"ParentName", "imGB_Group"}});
         addField("radiobutton", "Radio", {10, 50, 100, 20}, {{"ParentName", "imGB_Group"}, {"DefaultValue", "1"}});
@@ -101,6 +106,35 @@ TEST_F(Screens, EveryControlTypeShowsItsStoredProperties)
     EXPECT_EQ(mainWindow->imFB("Files")->HeaderAt(4), "By");
     EXPECT_EQ(mainWindow->find<imTabPanel>("Tabs")->CaptionAt(2), "Three");
     EXPECT_FALSE(mainWindow->imTF("Area"));
+
+    EXPECT_EQ(mainWindow->imTF("Text")->ValidationMask(), "AAAAA");
+    EXPECT_EQ(mainWindow->imTF("Text")->TabIndex, 4);
+    EXPECT_EQ(mainWindow->imTF("Number")->Format(), "#,##0.00");
+    EXPECT_TRUE(mainWindow->imTF("Number")->ReadOnly() && mainWindow->imTF("Number")->imNumbersOnly);
+    EXPECT_FALSE(find("Line")->Enabled());
+    const auto shape = find<imRoundRectangle>("Shape");
+    EXPECT_EQ(shape->FillColor(), QColor(0xF5, 0xF5, 0xDC));
+    EXPECT_EQ(shape->BorderColor(), QColor(0x99, 0x99, 0x99));
+    EXPECT_EQ(QList({shape->BorderThickness(), shape->CornerWidth(), shape->CornerHeight()}), QList({2.0, 16.0, 16.0}));
+    const auto preview = mainWindow->imQL("Preview");
+    EXPECT_EQ(preview->FillColor, QColor(0, 0x80, 0xFF));
+    EXPECT_EQ(preview->BorderColor, QColor(0x66, 0x66, 0x66));
+    EXPECT_EQ(std::pair(preview->BorderWidth, preview->Transparency), std::pair(1, 70.0));
+    EXPECT_EQ(mainWindow->imDC("Date")->DateFormat(), DesktopDateControl::DateFormats(2));
+    EXPECT_FALSE(mainWindow->imDC("Date")->EmptyDates());
+    EXPECT_TRUE(mainWindow->imCO("Combo")->AllowAutoComplete() && mainWindow->imCO("Combo")->IsFillComboListByScript);
+    EXPECT_EQ(mainWindow->imCB("Check")->Caption(), "Check");
+    EXPECT_EQ(mainWindow->imRB("Radio")->Caption(), "Radio");
+    EXPECT_EQ(mainWindow->imSB("Button")->Caption(), "Button");
+    const auto list = mainWindow->imLB("List");
+    EXPECT_EQ(list->ColumnCount(), 2);
+    EXPECT_TRUE(list->HasHeader() && list->HasBorder());
+    const auto files = mainWindow->imFB("Files");
+    EXPECT_EQ(files->ColumnCount(), 5);
+    EXPECT_EQ(files->ColumnWidths(), "0,90,50,90,*");
+    EXPECT_TRUE(files->HasHeader() && files->HasBorder());
+    EXPECT_EQ(find<imPanelBox>("imPanelBox1")->TabNames(), "First*Second");
+    EXPECT_EQ(find("Resubmit")->Name(), "imResubmit");
 }
 
 TEST_F(Screens, TheDefaultLayoutBuildsWithoutANotice)
@@ -332,4 +366,33 @@ TEST_F(Screens, NothingOutlivesItsWindow)
     settle();
     EXPECT_FALSE(ScreenWindow::main());
     EXPECT_TRUE(std::ranges::none_of(fields, [](const auto& field) { return bool(field); }));
+}
+
+TEST_F(Screens, AnOverlayShowsItsFrameOnlyWhileSelectedAndItsColourAfterTheFirstRelease)
+{
+    addField("text", "Text", {20, 40, 87, 22});
+    addField("panelbox", "imPanelBox1", {20, 100, 200, 100});
+    build();
+    const auto frameAt = [](const Ref<LayoutOverlay>& overlay) {
+        overlay->SetVisible(true);
+        return QColor(screenshot(overlay).pixel(overlay->Width() / 4, 4));
+    };
+    const auto field = fieldOf("Text")->ov.lock();
+    const auto container = fieldOf("imPanelBox1")->ov.lock();
+    ASSERT_TRUE(container.as<imContainerOverlay>());
+    const QColor unselected = frameAt(field);
+    EXPECT_NE(unselected, QColor(0x66, 0xCC, 0xFF));
+
+    const std::tuple<Ref<LayoutOverlay>, QColor, QColor> cases[] = {
+        {field, QColor(0x66, 0xCC, 0xFF), SystemColors::HighlightColor()},
+        {container, QColor(0x80, 0xFF, 0x00), QColor(0x33, 0x99, 0x00)},
+    };
+    for (const auto& [overlay, first, released] : cases) {
+        overlay->SetSelected(true);
+        EXPECT_EQ(frameAt(overlay), first);
+        overlay->SetIsSecondClick(true);
+        EXPECT_EQ(frameAt(overlay), released);
+        overlay->SetSelected(false);
+    }
+    EXPECT_EQ(frameAt(field), unselected);
 }
