@@ -4,6 +4,9 @@
 #include "db/layout/layout_store.h"
 #include "db/schema/schema_check.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace testing;
 
 namespace {
@@ -162,6 +165,22 @@ TEST_P(Rebuild, TheLoginStopsWhenThereIsNoBackup)
     EXPECT_FALSE(imDB::CreateDBObjectsIfNotExisting());
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Database Backup could not be executed")));
     EXPECT_THAT(columnsOf("im_addresses"), Contains("Town"));
+}
+
+TEST_P(Rebuild, ABackupThatCannotBeWrittenInFullIsNoBackup)
+{
+    const size_t backupsBefore = backups().size();
+    const auto backUpOnAFullDisk = [backupsBefore] {
+        constexpr rlim_t kRoom = 16 * 1024;
+        const rlimit room{kRoom, kRoom};
+        setrlimit(RLIMIT_FSIZE, &room);
+        signal(SIGXFSZ, SIG_IGN);
+        const bool refused = !imDB::imDatabase->imBackup() && !imDB::imDatabase->imLastMessage().isEmpty();
+        _exit(refused && backups().size() == backupsBefore ? 0 : 1);
+    };
+    EXPECT_EXIT(backUpOnAFullDisk(), ExitedWithCode(0), "");
+    EXPECT_GT(databaseFile().Length(), 16 * 1024) << "the file must not fit";
+    EXPECT_EQ(backups().size(), backupsBefore);
 }
 
 TEST_P(Rebuild, AWaitingImportConfinesItToOneModule)
