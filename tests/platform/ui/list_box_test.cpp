@@ -1,3 +1,5 @@
+#include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
@@ -187,6 +189,31 @@ TEST_F(ListBox, AnUntouchedEditorKeepsTheTextAndEndsOnceWhenRowsGo)
     list->RemoveAllRows();
     settle();
     EXPECT_THAT(takeEvents(), ElementsAre("action 3"));
+}
+
+TEST_F(ListBox, AMessageInsideItsHandlersNeitherLosesTheToggleNorEndsAnEditTwice)
+{
+    const auto other = window->add<DesktopTextField>({"other", {10, 250, 100, 22}});
+    list->SetColumnTypeAt(1, ListCellType::CheckBox);
+    list->CellPressed.connect([this](int row, int column, int, int) {
+        if (column == 1)
+            MessageBox("pressed " + QString::number(list->CellCheckBoxValueAt(row, 1)));
+        return false;
+    });
+    list->CellFocusLost.connect([this](int row, int) {
+        MessageBox("lost " + QString::number(row));
+        list->SetCellTextAt(row, 0, "rewritten");
+    });
+    lists::clickCheckBox(list, 0, 1);
+    EXPECT_TRUE(list->CellCheckBoxValueAt(0, 1));
+
+    list->SetCellTypeAt(1, 0, ListCellType::TextField);
+    list->EditCellAt(1, 0);
+    type("xyz");
+    click(other);
+    EXPECT_EQ(list->CellTextAt(1, 0), "rewritten");
+    EXPECT_THAT(messages(), ElementsAre("pressed 0", "lost 1"));
+    EXPECT_THAT(takeEvents(), ElementsAre("action 0", "action 1"));
 }
 
 TEST_F(ListBox, SortsStablyIgnoringCaseWithTagsAndSelection)
