@@ -23,8 +23,14 @@ constexpr Words kStatementVerbs = {u"select", u"insert", u"update", u"delete", u
 // Unlike QString::toLower this keeps every position, so what is found in the result can be cut out of the original.
 QString lowerCased(QString text)
 {
-    for (QChar& character : text)
-        character = character.toLower();
+    // Letters are looked up one by one only beyond ASCII, which keeps a megabyte statement cheap.
+    for (QChar& character : text) {
+        const char16_t code = character.unicode();
+        if (code >= 0x80)
+            character = character.toLower();
+        else if (code >= 'A' && code <= 'Z')
+            character = QChar(code + ('a' - 'A'));
+    }
     return text;
 }
 
