@@ -158,6 +158,9 @@ TEST_F(Screens, PositionsCountFromTheParentAndATypedOneLandsWhereABuildPutsIt)
     addField("text", "InPanel", inner, in("imPanelBoxA", 0));
     addField("panelbox", "imPanelBoxB", {5, 25, 200, 100}, in("imPanelBoxA", 0));
     addField("text", "Nested", inner, in("imPanelBoxB", 0));
+    addField("tabpanel", "TabsInPanel", inner, in("imPanelBoxA", 0));
+    addField("groupbox", "imGB_OnTab", box, in("TabsInPanel", 1));
+    addField("text", "InGroupOnTab", inner, in("imGB_OnTab", 1));
     addField("tabpanel", "Tabs", box);
     addField("text", "OnTab", inner, in("Tabs", 1));
     addField("resubmit", "Resubmit", box);
@@ -170,9 +173,10 @@ TEST_F(Screens, PositionsCountFromTheParentAndATypedOneLandsWhereABuildPutsIt)
     build();
 
     const std::pair<const char*, QPoint> expected[] = {
-        {"Root", {110, 80}},        {"InGroup", {140, 120}},    {"imPanelBoxA", {130, 90}},  {"InPanel", {140, 120}},
-        {"Nested", {145, 145}},     {"OnTab", {10, 30}},        {"Resubmit", {130, 90}},     {"LinkRoot", {210, 30}},
-        {"LinkInGroup", {240, 70}}, {"imPanelBoxL", {230, 70}}, {"LinkInPanel", {240, 120}}, {"LinkResubmit", {30, 40}},
+        {"Root", {110, 80}},        {"InGroup", {140, 120}},     {"imPanelBoxA", {130, 90}}, {"InPanel", {140, 120}},
+        {"Nested", {145, 145}},     {"TabsInPanel", {140, 120}}, {"imGB_OnTab", {30, 40}},   {"InGroupOnTab", {40, 70}},
+        {"OnTab", {10, 30}},        {"Resubmit", {130, 90}},     {"LinkRoot", {210, 30}},    {"LinkInGroup", {240, 70}},
+        {"imPanelBoxL", {230, 70}}, {"LinkInPanel", {240, 120}}, {"LinkResubmit", {30, 40}},
     };
     for (const auto& [name, point] : expected) {
         SCOPED_TRACE(name);
