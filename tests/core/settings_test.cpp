@@ -230,7 +230,10 @@ TEST_F(DatabaseSettings, CopyListLayoutsBothWaysWhollyOrNotAtAll)
     {
         const FailingStatement failure(imDB::connection(), 3, "INSERT");
         preferences.DefaultColumnList_Save();
-        EXPECT_THAT(messages(), ElementsAre(HasSubstr("ERROR Inserting to table list_columnwidths")));
+        EXPECT_THAT(
+            messages(),
+            ElementsAre(HasSubstr(
+                "[imGlobalPreferences.DefaultColumnWidths_SaveRows] ERROR Inserting to table list_columnwidths : ")));
         EXPECT_THAT(defaults(), ElementsAre());
     }
     preferences.DefaultColumnList_Save();

@@ -41,16 +41,22 @@ constexpr LayoutTable kWidths = {
 struct Store {
     Database& database;
     QString prefix;
+    bool holdsDefaults;
 };
 
 Store personalStore()
 {
-    return {*imDB::SUPRT->SupportDB, {}};
+    return {*imDB::SUPRT->SupportDB, {}, false};
 }
 
 Store defaultsStore()
 {
-    return {imDB::connection(), imDB::prefix()};
+    return {imDB::connection(), imDB::prefix(), true};
+}
+
+QString logSource(const LayoutTable& table, const char* direction)
+{
+    return QString("[imGlobalPreferences.%1_%2Rows] ").arg(table.logName, direction);
 }
 
 bool canCopy(const QString& guid)
@@ -81,18 +87,18 @@ DatabaseRow copyOf(const RowSet& row, const QString& guid)
     return copy;
 }
 
-// All or nothing. The message of what it throws says which step failed.
+// All or nothing. The message of what it throws names the copy and the step that failed.
 void replaceRows(const Store& target, const LayoutTable& table, const QString& guid, RowSet& rows)
 {
     Transaction transaction(target.database);
-    QString step = "ERROR Deleting from table ";
+    QString step = target.holdsDefaults ? "ERROR Deleting defaults from table " : "ERROR Deleting from table ";
     try {
         target.database.ExecuteSQL("DELETE FROM " + target.prefix + table.name + " WHERE DB_GUID = ?", {guid});
         step = "ERROR Inserting to table ";
         for (const RowSet& row : rows)
             target.database.AddRow(target.prefix + table.name, copyOf(row, guid));
     } catch (DatabaseException& error) {
-        error.Message.prepend(step + table.name + " : ");
+        error.Message.prepend(logSource(table, target.holdsDefaults ? "Save" : "Load") + step + table.name + " : ");
         throw;
     }
     transaction.commit();
@@ -108,16 +114,15 @@ void loadDefaults(const LayoutTable& table, const QString& guid)
 {
     if (!canCopy(guid))
         return;
-    const QString source = QString("[imGlobalPreferences.%1_LoadRows] ").arg(table.logName);
     try {
         const Ref<RowSet> rows = readRows(defaultsStore(), table, guid, table.cannotReadDefaults());
         if (!rows)
             return;
         replaceRows(personalStore(), table, guid, *rows);
-        im::logEvent(source +
+        im::logEvent(logSource(table, "Load") +
                      QString("Records Inserted into table SupportDB.%1 : %2").arg(table.name).arg(rows->RowCount()));
     } catch (const DatabaseException& error) {
-        reportFailure(source + error.Message);
+        reportFailure(error.Message);
     }
 }
 
@@ -149,6 +154,6 @@ void imGlobalPreferences::DefaultColumnList_Save() const
         replaceRows(defaultsStore(), kWidths, DB_GUID, *widths);
         transaction.commit();
     } catch (const DatabaseException& error) {
-        reportFailure("[imGlobalPreferences.DefaultColumnList_SaveRows] " + error.Message);
+        reportFailure(error.Message);
     }
 }
