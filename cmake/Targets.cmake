@@ -53,3 +53,17 @@ function(kalvora_program name)
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
     kalvora_use_flavour(${name} ${arg_FLAVOUR})
 endfunction()
+
+# A shared library of every object of the given libraries, linked with --no-undefined. A static library hands the
+# linker only the objects that a program calls, so without it an undefined symbol in code that nothing calls yet would
+# pass unnoticed.
+function(kalvora_check_symbols name)
+    # The sanitizers' run time is linked into programs only, so their libraries are bound to have undefined symbols.
+    if(KALVORA_SANITIZE OR KALVORA_FUZZ)
+        return()
+    endif()
+    list(TRANSFORM ARGN REPLACE "(.+)" "$<TARGET_OBJECTS:\\1>" OUTPUT_VARIABLE objects)
+    add_library(${name} SHARED ${objects})
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    target_link_options(${name} PRIVATE LINKER:--no-undefined)
+endfunction()

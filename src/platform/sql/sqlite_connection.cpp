@@ -1,6 +1,7 @@
 #include "platform/sql/sqlite_connection.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/guard.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 
@@ -17,12 +18,32 @@ constexpr qint64 kSmallestPageSize = 512;
 // a database, which tells most foreign files apart, so that nobody is asked for the password of a letter.
 [[noreturn]] void throwOpenError(const DatabaseException& error, const QString& path)
 {
-    const QFileInfo file(path);
     if (error.ErrorNumber != SQLITE_NOTADB)
-        throw DatabaseException(QString("%1: %2").arg(file.fileName(), error.Message), error.ErrorNumber);
+        throw error;
+    const QFileInfo file(path);
     if (file.size() % kSmallestPageSize != 0)
         throw DatabaseException(file.fileName() + ": the file is not a database, or is incomplete", SQLITE_NOTADB);
     throw DatabaseException(file.fileName() + ": the encryption key is wrong or missing", SQLiteDatabase::kWrongKey);
+}
+
+// What a failure that lies in the file rather than in the statement means to the user. Empty for the others.
+QString meaning(int code, const QString& path)
+{
+    const QFileInfo file(path);
+    switch (code) {
+    case SQLITE_BUSY: return "the file is in use by another program or connection; try again in a moment";
+    case SQLITE_READONLY: return "the file or its folder may only be read, so nothing can be changed";
+    case SQLITE_CORRUPT: return "the file is damaged or incomplete";
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_IOERR: return "the file could not be read or written";
+    case SQLITE_CANTOPEN:
+        if (!file.exists())
+            return "the file does not exist";
+        if (file.isDir())
+            return "this is a folder, not a file";
+        return "the file or its folder may not be read or written";
+    default: return {};
+    }
 }
 
 // An absolute path can be mistaken neither for ":memory:" nor for a "file:" address.
@@ -43,7 +64,7 @@ QByteArray statementText(const QString& sql)
 
 Connection::Connection(const Options& options)
     : m_engine(options.key.isEmpty() && !options.forceCipherEngine ? Engine::plain() : Engine::cipher()),
-      m_handle(nullptr, m_engine.close_v2)
+      m_handle(nullptr, m_engine.close_v2), m_path(options.path)
 {
     try {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
@@ -74,6 +95,7 @@ void Connection::runScript(const QString& statements)
 
 void Connection::attach(const QString& path, const QString& name, const QString& key)
 {
+    const ScopedValue failuresName(m_path, path);
     try {
         // Without KEY an encrypted connection would try its own key on the other file.
         if (encrypts())
@@ -106,7 +128,12 @@ void Connection::check(int code) const
                                 "Put it back, or open the database again.",
                                 code);
     }
-    throw DatabaseException(QString::fromUtf8(m_engine.errmsg(handle())), code);
+    const QString message = QString::fromUtf8(m_engine.errmsg(handle()));
+    const QString meant = meaning(code, m_path);
+    if (meant.isEmpty())
+        throw DatabaseException(message, code);
+    const QString subject = m_path.isEmpty() ? QString("The database in memory") : QFileInfo(m_path).fileName();
+    throw DatabaseException(QString("%1: %2 (%3)").arg(subject, meant, message), code);
 }
 
 Statement::Statement(Connection& connection, const QString& sql)

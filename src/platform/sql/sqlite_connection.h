@@ -29,12 +29,13 @@ public:
     void attach(const QString& path, const QString& name, const QString& key);
     void copyTo(Connection& target);
 
-    // Throws the connection's last error unless `code` is SQLITE_OK.
+    // Throws the connection's last error unless `code` is SQLITE_OK. A failure that lies in the file names it.
     void check(int code) const;
 
 private:
     const Engine& m_engine;
     std::unique_ptr<sqlite3, decltype(Engine::close_v2)> m_handle;
+    QString m_path; // The file that a failure concerns, empty for memory.
 };
 
 // Must not outlive its connection.

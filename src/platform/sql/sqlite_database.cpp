@@ -228,7 +228,8 @@ void SQLiteDatabase::AttachDatabase(const FolderItem& file, const QString& name,
     requireNoTransaction("attach a database");
     const QString otherPath = file.NativePath();
     if (!QFileInfo(otherPath).isFile())
-        throw DatabaseException(otherPath + ": unable to open database file", kCannotOpen);
+        throw DatabaseException(
+            QFileInfo(otherPath).fileName() + ": the file does not exist (unable to open database file)", kCannotOpen);
     if (key.isEmpty() || connection().encrypts()) {
         connection().attach(otherPath, name, key);
         return;

@@ -92,6 +92,26 @@ TEST_F(Files, LinesAreReadFromAnyPosition)
     EXPECT_EQ(input.ReadLine(), "zwölf");
 }
 
+TEST(SpecialFolders, TheTemporaryFolderIsTheUsersAlone)
+{
+    const auto openToOthers = [](const FolderItem& folder) {
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
+        return (QFile::permissions(folder.NativePath()) & others) != 0;
+    };
+    const FolderItem folder = SpecialFolder::Temporary();
+    EXPECT_EQ(folder.Parent(), FolderItem(QDir::tempPath()));
+    EXPECT_FALSE(openToOthers(folder));
+    QFile::setPermissions(folder.NativePath(), QFile::permissions(folder.NativePath()) | QFile::ReadOther);
+    EXPECT_EQ(SpecialFolder::Temporary(), folder);
+    EXPECT_FALSE(openToOthers(folder));
+
+    folder.Remove();
+    SpecialFolder::UserHome().createAliasAt(folder);
+    EXPECT_THROW(SpecialFolder::Temporary(), IOException) << "a link put in its place";
+    folder.Remove();
+}
+
 TEST_F(Files, AnotherProgramReadsOurArchive)
 {
     const FolderItem archive = home.Child("a.zip");

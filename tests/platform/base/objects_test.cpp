@@ -1,4 +1,5 @@
 #include "platform/base/guard.h"
+#include "platform/base/not_built_yet.h"
 #include "platform/base/thread.h"
 #include "platform/base/timer.h"
 #include "support/base/event_loop.h"
@@ -34,6 +35,19 @@ TEST(Ref, NilAndBadIndexesThrow)
     const std::vector<int> three(3);
     EXPECT_THROW(at(three, 3), OutOfBoundsException);
     EXPECT_THROW(at(three, -1), OutOfBoundsException);
+}
+
+TEST(Exceptions, CarryTheirClassNumberMessageAndStack)
+{
+    const auto fail = [] { throw IOException("The disk is full.", ENOSPC); };
+    try {
+        fail();
+    } catch (const RuntimeException& error) {
+        EXPECT_EQ(error.className(), "IOException");
+        EXPECT_EQ(error.ErrorNumber, ENOSPC);
+        EXPECT_STREQ(error.what(), "IOException: The disk is full.");
+        EXPECT_GT(error.Stack().size(), 2);
+    }
 }
 
 TEST(Ref, AnObjectCanReferToItselfWhileItIsConstructed)
@@ -129,6 +143,22 @@ TEST_F(Later, CancelledAndOrphanedCallsDoNotRun)
     const PendingCall call = callLater(5, [&] { trace += "run"; });
     EXPECT_TRUE(support::eventually([&] { return !call.isPending(); }));
     EXPECT_EQ(trace, "run");
+}
+
+TEST_F(Later, AMissingFeatureFailsAndTellsTheUserOnTheMainThread)
+{
+    QStringList told;
+    setNotBuiltYetHandler(
+        [&](const QString& message) { told << message + (isMainThread() ? "" : " off the main thread"); });
+    bool result = true;
+    std::thread([&] { result = notBuiltYet("mail"); }).join();
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(support::eventually([&] { return !told.isEmpty(); }));
+    EXPECT_FALSE(notBuiltYet("PDF"));
+    setNotBuiltYetHandler({});
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[0].contains("\"mail\"") && told[1].contains("\"PDF\"")) << told.join('|').toStdString();
+    EXPECT_FALSE(told.join('|').contains("off the main thread"));
 }
 
 TEST_F(Later, AWorkerReportsOnTheMainThread)

@@ -26,37 +26,46 @@ TEST_P(Files, ABadFileOrKeyFailsInConnectAndIsLeftAsItWas)
         QByteArray content;
         QString key;
         int error;
+        const char* reason;
     } cases[] = {
-        {whole, "wrong", SQLiteDatabase::kWrongKey},
-        {whole, key.isEmpty() ? "needless" : "", SQLiteDatabase::kWrongKey},
-        {QByteArray("Dear Anna, ").repeated(300), key, SQLiteDatabase::kNotADatabase},
-        {whole.left(16384), key, SQLiteDatabase::kCorrupt},
+        {whole, "wrong", SQLiteDatabase::kWrongKey, "key is wrong or missing"},
+        {whole, key.isEmpty() ? "needless" : "", SQLiteDatabase::kWrongKey, "key is wrong or missing"},
+        {QByteArray("Dear Anna, ").repeated(300), key, SQLiteDatabase::kNotADatabase, "not a database"},
+        {whole.left(16384), key, SQLiteDatabase::kCorrupt, "damaged or incomplete"},
     };
     const FolderItem bad = fileInHome("bad.db");
     for (const auto& test : cases) {
         bad.writeAll(test.content);
-        EXPECT_EQ(errorOf([&] { connectTo(bad, test.key); }), test.error);
-        EXPECT_TRUE(bad.readAll() == test.content);
+        const DatabaseException failure = failureOf([&] { connectTo(bad, test.key); });
+        EXPECT_EQ(failure.ErrorNumber, test.error) << test.reason;
+        EXPECT_THAT(failure, NamesTheFileAndTheReason("bad.db", test.reason)) << failure.Message.toStdString();
+        EXPECT_TRUE(bad.readAll() == test.content) << test.reason;
     }
 }
 
 TEST_P(Files, OnlyCreateDatabaseMakesAFileAndTheKeyHoldsFromTheStart)
 {
     const FolderItem fresh = fileInHome("fresh.db");
-    EXPECT_EQ(errorOf([&] { connectTo(fresh, key); }), SQLiteDatabase::kCannotOpen);
-    EXPECT_THROW(db->AttachDatabase(fresh, "other"), DatabaseException);
+    EXPECT_THAT(failureOf([&] { connectTo(fresh, key); }), NamesTheFileAndTheReason("fresh.db", "does not exist"));
+    EXPECT_EQ(errorOf([&] { db->AttachDatabase(fresh, "other"); }), SQLiteDatabase::kCannotOpen);
     EXPECT_FALSE(fresh.Exists());
 
     databaseFor(fresh, key)->CreateDatabase();
     EXPECT_EQ(errorOf([&] { connectTo(fresh, "other"); }), SQLiteDatabase::kWrongKey);
 }
 
-TEST_P(Files, ALockedFileGivesBusy)
+TEST_P(Files, ALockedFileSaysSoAndIsLeftAsItWas)
 {
+    const QByteArray before = file.readAll();
     const auto other = connectTo(file, key);
     db->ExecuteSQL("BEGIN EXCLUSIVE");
-    EXPECT_EQ(errorOf([&] { addPerson(*other, "Bert"); }), SQLiteDatabase::kBusy);
-    EXPECT_EQ(errorOf([&] { connectTo(file, key); }), SQLiteDatabase::kBusy);
+    for (const auto& failure :
+         {failureOf([&] { addPerson(*other, "Bert"); }), failureOf([&] { connectTo(file, key); })}) {
+        EXPECT_EQ(failure.ErrorNumber, SQLiteDatabase::kBusy);
+        EXPECT_THAT(failure, NamesTheFileAndTheReason("people.db", "in use by another"));
+    }
+    db->ExecuteSQL("ROLLBACK");
+    EXPECT_TRUE(file.readAll() == before);
 }
 
 TEST_P(Files, AFileThatHasBeenMovedSaysSoAndTakesChangesOnceItIsBack)
@@ -76,6 +85,7 @@ TEST_P(Files, AFileThatHasBeenMovedSaysSoAndTakesChangesOnceItIsBack)
 TEST_P(Files, AReadOnlyFileCanBeReadButNeitherWrittenNorReplaced)
 {
     db->Close();
+    const QByteArray before = file.readAll();
     QFile::setPermissions(file.NativePath(), QFile::ReadOwner | QFile::ReadOther);
     const auto asOrdinaryUser = [this] {
         // Without its capabilities even root has to respect a file's permissions.
@@ -83,11 +93,14 @@ TEST_P(Files, AReadOnlyFileCanBeReadButNeitherWrittenNorReplaced)
         __user_cap_data_struct none[2] = {};
         syscall(SYS_capset, &header, none);
         db->Connect();
-        const bool refused = errorOf([&] { addPerson(*db, "Bert"); }) == SQLiteDatabase::kReadOnly &&
+        const auto writing = failureOf([&] { addPerson(*db, "Bert"); });
+        const bool refused = writing.ErrorNumber == SQLiteDatabase::kReadOnly &&
                              errorOf([&] { db->Encrypt("new"); }) == SQLiteDatabase::kReadOnly;
-        _exit(refused && namesIn(*db) == "Anna" ? 0 : 1);
+        const bool explained = writing.Message.startsWith("people.db: ") && writing.Message.contains("only be read");
+        _exit(refused && explained && namesIn(*db) == "Anna" ? 0 : 1);
     };
     EXPECT_EXIT(asOrdinaryUser(), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(file.readAll() == before);
 }
 
 TEST_P(Files, AttachesPlainAndEncryptedFiles)

@@ -46,16 +46,28 @@ inline QString namesIn(Database& database, const QString& table = "people")
         .StringValue();
 }
 
-// The number of the DatabaseException that `action` throws, or 0.
+// The DatabaseException that `action` throws, or one with the number 0.
 template <class Action>
-qint64 errorOf(Action action)
+DatabaseException failureOf(Action action)
 {
     try {
         action();
     } catch (const DatabaseException& error) {
-        return error.ErrorNumber;
+        return error;
     }
-    return 0;
+    return DatabaseException("nothing failed", 0);
+}
+
+template <class Action>
+qint64 errorOf(Action action)
+{
+    return failureOf(action).ErrorNumber;
+}
+
+// The file's name, what the failure means and what the engine said, as in "bad.db: the file is damaged (...)".
+MATCHER_P2(NamesTheFileAndTheReason, name, reason, "")
+{
+    return arg.Message.startsWith(QString(name) + ": ") && arg.Message.contains(reason);
 }
 
 // Runs a suite on a plain and on an encrypted file, that is on both engines.

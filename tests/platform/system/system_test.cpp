@@ -1,6 +1,7 @@
 #include "platform/system/desktop.h"
 #include "platform/system/host.h"
 #include "platform/system/process.h"
+#include "platform/system/sound.h"
 #include "platform/system/url_connection.h"
 #include "support/base/event_loop.h"
 #include "support/base/paths.h"
@@ -65,6 +66,42 @@ TEST(Desktop, NoticesALauncherThatGivesUpButDoesNotWaitForOneThatStays)
     qputenv("PATH", path);
 }
 
+// Puts stand-ins for the desktop's players on PATH, each of which notes its arguments in `played`.
+class Players : public Test {
+protected:
+    Players() : path(qgetenv("PATH")) { qputenv("PATH", tools.NativePath().toUtf8()); }
+    ~Players() override { qputenv("PATH", path); }
+
+    void install(const QString& name)
+    {
+        tools.CreateFolder();
+        tools.Child(name).writeText("#!/bin/sh\nfor a; do printf '%s|' \"$a\"; done >> " + played.NativePath() +
+                                    "\nexit 1\n");
+        QFile::setPermissions(tools.Child(name).NativePath(), QFile::ReadOwner | QFile::ExeOwner);
+    }
+
+    const QByteArray path;
+    const FolderItem tools = FolderItem(support::inHome("tools"));
+    const FolderItem played = FolderItem(support::inHome("played"));
+};
+
+TEST_F(Players, SoundAndSpeechAreSilentWithoutAPlayer)
+{
+    const FolderItem sound(support::inHome("ding.wav"));
+    sound.writeAll("RIFF");
+    sound::play(sound);
+    sound::speak("Hello");
+    install("paplay");
+    install("espeak-ng");
+    sound::play(FolderItem(support::inHome("missing.wav")));
+    EXPECT_FALSE(played.Exists()) << "a missing file is not handed on";
+
+    sound::play(sound);
+    sound::speak("-h; rm x");
+    EXPECT_TRUE(support::eventually([&] { return played.Exists() && played.readAll().count('|') == 3; }));
+    EXPECT_THAT(played.readText().split('|'), UnorderedElementsAre(sound.NativePath(), "--", "-h; rm x", ""));
+}
+
 TEST(Host, LiteralsAndLocalhostResolve)
 {
     support::startEventLoop();
@@ -115,6 +152,31 @@ TEST_F(Http, ReturnsTheBodyOfAnyStatus)
     EXPECT_EQ(connection.HTTPStatusCode(), 404);
     EXPECT_EQ(connection.ResponseHeader("x-why"), "gone");
     EXPECT_THAT(request.toStdString(), AllOf(StartsWith("PATCH /path"), HasSubstr("X-Token: t")));
+}
+
+TEST_F(Http, AnAsynchronousAnswerArrivesAsContentWhateverItsStatus)
+{
+    answer = "HTTP/1.1 503 Busy\r\nContent-Length: 5\r\n\r\nlater";
+    URLConnection connection;
+    QStringList events;
+    connection.ContentReceived.connect([&](const QString& from, int status, const QByteArray& content) {
+        events << QString("%1 %2 %3").arg(from).arg(status).arg(QString(content));
+    });
+    connection.Error.connect([&](const RuntimeException& error) { events << "error " + error.Message; });
+
+    connection.Send("GET", "ftp://example.org/");
+    EXPECT_THAT(events, IsEmpty()) << "not before Send has returned";
+    EXPECT_TRUE(support::eventually([&] { return !events.isEmpty(); }));
+    EXPECT_THAT(events.takeFirst().toStdString(), HasSubstr("not an http or https address"));
+
+    connection.Send("GET", url);
+    connection.Disconnect();
+    support::processEventsFor(200);
+    EXPECT_THAT(events, IsEmpty()) << "no event after Disconnect";
+
+    connection.Send("GET", url);
+    EXPECT_TRUE(support::eventually([&] { return !events.isEmpty(); }));
+    EXPECT_THAT(events, ElementsAre(url + " 503 later"));
 }
 
 TEST_F(Http, RefusesOtherSchemesForgedHeadersAndSilence)

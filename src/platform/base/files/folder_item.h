@@ -109,6 +109,7 @@ FolderItem Documents();
 FolderItem Desktop();
 FolderItem Pictures();
 FolderItem UserHome();
+// The user's own folder inside the system's temporary folder, which only the user may enter. Throws IOException.
 FolderItem Temporary();
 // The running program's file, and the folder Resources/ beside its folder.
 FolderItem Executable();

@@ -1,6 +1,11 @@
 #include "platform/base/files/folder_item.h"
 
+#include "platform/base/exception.h"
+
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SpecialFolder {
 
@@ -54,7 +59,18 @@ FolderItem UserHome()
 
 FolderItem Temporary()
 {
-    return FolderItem(QDir::tempPath());
+    // The system's temporary folder is open to every user, so the program keeps a folder of its own there.
+    const QString path = QDir::tempPath() + QString("/kalvora-%1").arg(::getuid());
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native, S_IRWXU) != 0 && errno != EEXIST)
+        throw IOException(QString("Could not make the folder \"%1\": %2").arg(path, qt_error_string(errno)), errno);
+    // Another user's folder, or a link to one, would hand that user whatever is put in it.
+    struct stat status;
+    if (::lstat(native, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid())
+        throw IOException(QString("The temporary folder \"%1\" belongs to somebody else.").arg(path), EPERM);
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(native, S_IRWXU) != 0)
+        throw IOException(QString("Could not protect \"%1\": %2").arg(path, qt_error_string(errno)), errno);
+    return FolderItem(path);
 }
 
 FolderItem Executable()
