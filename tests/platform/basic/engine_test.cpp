@@ -86,6 +86,28 @@ TEST_F(Engine, HostExceptionsCanBeCaughtAndOtherwiseEndTheRun)
     EXPECT_THAT(failures, ElementsAre("DatabaseException locked 5"));
 }
 
+TEST_F(Engine, EachHostExceptionIsCaughtAsItsOwnClass)
+{
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"NilObjectException", [] { throw NilObjectException("gone"); }},
+        {"OutOfBoundsException", [] { throw OutOfBoundsException("gone"); }},
+        {"InvalidArgumentException", [] { throw InvalidArgumentException("gone"); }},
+        {"IOException", [] { throw IOException("gone"); }},
+        {"DatabaseException", [] { throw DatabaseException("gone"); }},
+        {"UnsupportedFormatException", [] { throw UnsupportedFormatException("gone"); }},
+        {"ScriptAlreadyRunningException", [] { throw ScriptAlreadyRunningException("gone"); }},
+        {"RuntimeException", [] { throw std::runtime_error("gone"); }},
+    };
+    for (const auto& [name, fail] : cases) {
+        const auto other = makeRef<Host>();
+        other->bind("Fail", fail);
+        engine.Context = other;
+        printed.clear();
+        EXPECT_TRUE(run(QString("Try\nFail\nCatch e As %1\nPrint e.ClassName + \" \" + e.Message\nEnd Try").arg(name)));
+        EXPECT_THAT(printed, ElementsAre(QString(name) + " gone"));
+    }
+}
+
 TEST_F(Engine, ReportsErrorsInOrderWithTheirPlaceUntilToldToStop)
 {
     const QString source = "Sub S\r\n  Note _\r 1\nEnd Sub\rPrint missing";

@@ -26,9 +26,16 @@ Word asElement(const Array& array, const Slot& value)
     return array.holdsCells() ? Word::of(value.cell) : value.word;
 }
 
+/// A place between the elements, or after the last one.
+void checkPosition(qint64 position, qint64 count)
+{
+    if (position < 0 || position > count)
+        throwOutOfBounds(position, count);
+}
+
 void insertAt(Array& array, qint64 index, const Slot& value)
 {
-    checkIndex(index, std::ssize(array.items) + 1);
+    checkPosition(index, std::ssize(array.items));
     array.heap->charge(array, std::ssize(array.items) + 1, sizeof(Word));
     array.items.insert(array.items.begin() + index, asElement(array, value));
     if (array.holdsCells())
@@ -108,7 +115,7 @@ Slot indexOf(const Invocation& call)
     const Array& array = subject(call);
     const Word wanted = asElement(array, call.arguments[1]);
     const qint64 start = call.arguments.size() > 2 ? call.arguments[2].word.integer : 0;
-    checkIndex(start, std::ssize(array.items) + 1);
+    checkPosition(start, std::ssize(array.items));
     for (qint64 i = start; i < std::ssize(array.items); ++i) {
         if (compare(array.items[size_t(i)], wanted, *array.type->base) == 0)
             return {{i}};
