@@ -18,6 +18,8 @@ struct Arrangement {
     // Takes over the fields that the text has. One without its comma does not count, and one without a number is 0.
     void read(const QString& text);
     QString text() const;
+    // The fields that a text has, one to a line, each after its label: "00 WindowMain.Left  = 15".
+    static QString labelled(const QString& text);
 
     // Kept apart from QRect, so that each number can be a field.
     struct Place {

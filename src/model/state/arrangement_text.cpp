@@ -4,6 +4,7 @@
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -23,6 +24,29 @@ std::vector<int*> fieldsOf(Arrangement& a)
     fields.insert(fields.end(),
                   {&a.dataPage, &a.dataTab, nullptr, &a.colorScheme, &a.linkedDataPage, &a.linkedDataTab});
     return fields;
+}
+
+// In the order of fieldsOf().
+QStringList labels()
+{
+    QStringList labels{"WindowMain.Left  = ", "WindowMain.Top   = ",    "WindowMain.Width = ",
+                       "WindowMain.Height= ", "imUI.imToolBarHeight= ", "imUI.imStatusBarHeight= "};
+    for (const char* place : {"imTreeViewBox1", "SplitHorizontLeft", "imLinkBox1", "SplitVerticalLeft", "imDataBox1",
+                              "SplitVerticalTopRight", "imTreeViewBox2", "SplitHorizontRight", "imLinkedDataBox1"}) {
+        const bool isLeftFirst = text::same(place, "SplitVerticalLeft");
+        for (const char* side :
+             isLeftFirst ? std::array{"Left", "Top", "Height", "Width"} : std::array{"Top", "Left", "Width", "Height"})
+            labels << QString("WindowMain.%1.%2= ").arg(place, side);
+    }
+    labels << "WindowMain.imDataBox1.PagePanelTop.Value= "
+           << "WindowMain.imDataBox1.imTabBar1.imTabsActiveIndex= "
+           << "WindowMain.imDataBox1.imIsListView="
+           << "imUI.imColorSchemeIdx = "
+           << "WindowMain.imLinkedDataBox1.PagePanelBottom.Value = "
+           << "WindowMain.imLinkedDataBox1.imTabBar1.imTabsActiveIndex = ";
+    for (qsizetype index = 0; index < labels.size(); ++index)
+        labels[index].prepend(QString("%1 ").arg(index, 2, 10, QChar('0')));
+    return labels;
 }
 
 // The bounds lie beyond any screen, and keep sums from overflowing.
@@ -45,6 +69,18 @@ void Arrangement::read(const QString& text)
         else
             isListView = text::same(values[i], "True");
     }
+}
+
+QString Arrangement::labelled(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    static const QStringList kLabels = labels();
+    const QStringList values = text.split(',');
+    QString listing;
+    for (qsizetype i = 0; i < std::min(values.size() - 1, kLabels.size()); ++i)
+        listing += kLabels[i] + values[i] + '\n';
+    return listing;
 }
 
 QString Arrangement::text() const

@@ -114,6 +114,11 @@ void imAspectSettings::setSettings(int slot, const QString& text)
     }
 }
 
+QString imAspectSettings::GetSettings() const
+{
+    return Arrangement::labelled(settings_temporary);
+}
+
 void imAspectSettings::SaveWindowLink()
 {
     const Ref<ScreenWindow> window = ScreenWindow::link();

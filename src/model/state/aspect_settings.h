@@ -28,6 +28,8 @@ public:
     // An empty user slot reads as its default, and a number without a slot as the empty text.
     QString settings(int slot) const;
     void setSettings(int slot, const QString& text);
+    // The temporary arrangement field by field, for reading; empty if there is none.
+    QString GetSettings() const;
 
     // The link window's arrangement, for the time of layout mode.
     void SaveWindowLink();

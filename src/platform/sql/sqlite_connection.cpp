@@ -4,6 +4,7 @@
 #include "platform/base/guard.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/sql/sqlite_functions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,7 @@ Connection::Connection(const Options& options)
         if (const QByteArray key = options.key.toUtf8(); !key.isEmpty())
             check(m_engine.key(handle(), key.constData(), int(key.size())));
         m_engine.busy_timeout(handle(), options.busyTimeoutMs);
+        addFunctions(m_engine, handle());
         run("SELECT count(*) FROM sqlite_master");
         // Otherwise renaming a table to its backup name drags the triggers of other tables along.
         run("PRAGMA legacy_alter_table=ON");

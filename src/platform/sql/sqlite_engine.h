@@ -10,7 +10,8 @@
     F(extended_errcode) F(exec) F(prepare_v2) F(step) F(reset) F(finalize) \
     F(bind_parameter_count) F(bind_null) F(bind_int64) F(bind_double) F(bind_text64) F(bind_blob64) \
     F(column_count) F(column_name) F(column_value) F(value_type) F(value_int64) F(value_double) F(value_text) \
-    F(value_blob) F(value_bytes) F(backup_init) F(backup_step) F(backup_finish)
+    F(value_blob) F(value_bytes) F(backup_init) F(backup_step) F(backup_finish) \
+    F(create_function_v2) F(result_int) F(result_null) F(result_error)
 // clang-format on
 
 namespace sql {

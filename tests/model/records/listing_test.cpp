@@ -41,15 +41,15 @@ TEST_F(Listing, SearchesEachKindOfFieldInItsOwnWay)
     showModule(imModul::finance);
     changeField("imTF_fin_Amount", "IsSearchField = 1");
     execute("INSERT INTO im_finances (EntryText, Amount, EntryDate) VALUES "
-            "('O''Neil', -1234.567, '2031-05-06'), ('Rent', 77.5, '2031-06-06')");
+            "('O''Neil', -1234.567, '2031-05-06'), ('Rent', 77.5, '2031-06-06'), ('ÄRGER', NULL, NULL)");
     const std::pair<const char*, QStringList> cases[] = {
-        {"%o'n%", {"1"}}, {"%77.5%", {"2"}}, {"%06.05.2031%", {"1"}}, {"%' OR '1'='1", {}}, {"", {}}};
+        {"%o'n%", {"1"}}, {"%77.5%", {"2"}}, {"%06.05.2031%", {"1"}}, {"%' OR '1'='1", {}}, {"", {}}, {"ärg%", {"3"}}};
     for (const auto& [pattern, ids] : cases) {
         controller().FillListboxWithSearchResult(pattern);
         EXPECT_EQ(lists::allIds(*list()), ids) << pattern;
     }
     listAll();
-    EXPECT_THAT(column(4), ElementsAre("-1,234.57", "77.50"));
+    EXPECT_THAT(column(4), ElementsAre("-1,234.57", "77.50", "0.00"));
     EXPECT_EQ(list()->CellTagAt(1, 4), "DOUBLE");
 }
 

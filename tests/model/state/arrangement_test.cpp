@@ -36,6 +36,22 @@ TEST(ArrangementText, ReadsWhatItCanAndKeepsTheRest)
     EXPECT_THAT(arrangement.text().toStdString(), testing::StartsWith("12,-3,0,1,0,"));
 }
 
+TEST(ArrangementText, ListsEachFieldThatHasItsCommaUnderItsLabel)
+{
+    EXPECT_EQ(Arrangement::labelled("10,20,30"), "00 WindowMain.Left  = 10\n01 WindowMain.Top   = 20\n");
+    EXPECT_EQ(Arrangement::labelled(" \t "), "");
+    QString text;
+    for (int field = 0; field < 50; ++field)
+        text += QString::number(field) + ',';
+    const QStringList lines = Arrangement::labelled(text).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 48);
+    EXPECT_EQ(lines[18], "18 WindowMain.SplitVerticalLeft.Left= 18");
+    EXPECT_EQ(lines[21], "21 WindowMain.SplitVerticalLeft.Width= 21");
+    EXPECT_EQ(lines[34], "34 WindowMain.SplitHorizontRight.Top= 34");
+    EXPECT_EQ(lines[44], "44 WindowMain.imDataBox1.imIsListView=44");
+    EXPECT_EQ(lines[47], "47 WindowMain.imLinkedDataBox1.imTabBar1.imTabsActiveIndex = 47");
+}
+
 class Arrangements : public MainWindowFixture {
 protected:
     // Which of the tags, linked tags, linked data and link box are docked away.

@@ -144,3 +144,39 @@ TEST_P(Statements, RebuildingATableLeavesTheTriggersOfOthersPointingAtIt)
     addPerson(*db, "Bert");
     EXPECT_EQ(db->SelectValue("SELECT name FROM log").StringValue(), "Bert");
 }
+
+TEST_P(Statements, LikeIgnoresTheCaseOfEveryScript)
+{
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Müller", "%MÜLL%", true},
+        {"ΩΜΈΓΑ", "ωμέγα", true},
+        {"Straße", "STRASSE", false},
+        {"Zoë Ångström", "zo_ å%m", true},
+        {"東京", "_京", true},
+        {"abc", "a%c%", true},
+        {"abc", "a%b", false},
+        {"aXbXc", "%x%x_", true},
+        {"", "%", true},
+        {"", "_", false},
+        {"100%", "100\\%", true},
+        {"1000", "100\\%", false},
+        {"a_b", "a\\_b", true},
+        {"axb", "a\\_b", false},
+        {"mississippi", "%iss%ppi", true},
+        {"aaab", "%AB", true},
+        {"x\u212Aelvin", "%kel%", true},
+        {"Name1234", "%name123%", true},
+    };
+    for (const auto& [text, pattern, matches] : cases) {
+        const QVariant result = db->SelectValue("SELECT ? LIKE ? ESCAPE '\\'", {text, pattern}).Value();
+        EXPECT_EQ(result.toLongLong(), matches ? 1 : 0) << text << " " << pattern;
+    }
+    EXPECT_EQ(db->SelectValue("SELECT 'Äb' LIKE 'äB'").Value(), 1);
+    EXPECT_TRUE(db->SelectValue("SELECT NULL LIKE '%'").Value().isNull());
+    EXPECT_THROW(db->SelectValue("SELECT 'a' LIKE 'a' ESCAPE 'xy'"), DatabaseException);
+}

@@ -1,0 +1,138 @@
+#include "platform/sql/sqlite_functions.h"
+
+#include "platform/base/exception.h"
+
+#include <QChar>
+
+namespace sql {
+namespace {
+
+// Reads one character of UTF-8 and moves past it. A malformed byte stands for itself, as in the engine.
+char32_t next(const unsigned char*& at, const unsigned char* end)
+{
+    const unsigned char lead = *at++;
+    if (lead < 0xC0)
+        return lead;
+    const int following = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t character = lead & (0x3F >> following);
+    for (int index = 0; index < following; ++index) {
+        if (at == end || (*at & 0xC0) != 0x80)
+            return lead;
+        character = (character << 6) | (*at++ & 0x3F);
+    }
+    return character;
+}
+
+char32_t folded(char32_t character)
+{
+    if (character < 0x80)
+        return character >= 'A' && character <= 'Z' ? character + ('a' - 'A') : character;
+    return QChar::toCaseFolded(character);
+}
+
+// One character of a pattern: what it is, and whether it is a wildcard.
+struct PatternCharacter {
+    char32_t character;
+    bool isWildcard;
+};
+
+PatternCharacter nextOfPattern(const unsigned char*& at, const unsigned char* end, char32_t escape)
+{
+    const char32_t character = next(at, end);
+    if (escape != 0 && character == escape && at != end)
+        return {next(at, end), false};
+    return {character, character == '%' || character == '_'};
+}
+
+// The engine hands both texts over as UTF-8 and wants NULL if either is NULL, as its own LIKE does.
+template <const Engine& (*engine)()>
+void like(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const Engine& e = engine();
+    for (int index = 0; index < count; ++index) {
+        if (e.value_type(values[index]) == SQLITE_NULL)
+            return e.result_null(context);
+    }
+    const auto view = [&](sqlite3_value* value) {
+        const auto* text = reinterpret_cast<const char*>(e.value_text(value));
+        return QByteArrayView(text, e.value_bytes(value));
+    };
+    char32_t escape = 0;
+    if (count == 3) {
+        const QByteArrayView given = view(values[2]);
+        const auto* at = reinterpret_cast<const unsigned char*>(given.data());
+        const auto* end = at + given.size();
+        escape = at == end ? 0 : next(at, end);
+        if (escape == 0 || at != end)
+            return e.result_error(context, "ESCAPE expression must be a single character", -1);
+    }
+    e.result_int(context, matchesLike(view(values[0]), view(values[1]), escape) ? 1 : 0);
+}
+
+} // namespace
+
+bool matchesLike(QByteArrayView pattern, QByteArrayView text, char32_t escape)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
+    const auto* patternEnd = p + pattern.size();
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* textEnd = t + text.size();
+    // Where matching resumes after the last "%" when what follows it fails: the text moves on by one character.
+    const unsigned char* afterPercent = nullptr;
+    const unsigned char* resumeInText = nullptr;
+    // An ASCII letter or digit after that "%", in both cases, or 0. Searches are mostly "%word%", and a text is then
+    // skipped quickly up to where the word may begin.
+    char lower = 0, upper = 0;
+    while (t != textEnd) {
+        if (p != patternEnd) {
+            const unsigned char* atPattern = p;
+            const PatternCharacter wanted = nextOfPattern(p, patternEnd, escape);
+            if (wanted.isWildcard && wanted.character == '%') {
+                afterPercent = p;
+                resumeInText = t;
+                const unsigned char* ahead = p;
+                const PatternCharacter first =
+                    p == patternEnd ? PatternCharacter{0, true} : nextOfPattern(ahead, patternEnd, escape);
+                const bool isAnchor =
+                    !first.isWildcard && first.character < 0x80 && QChar::isLetterOrNumber(first.character);
+                lower = isAnchor ? char(folded(first.character)) : 0;
+                upper = isAnchor ? char(QChar::toUpper(first.character)) : 0;
+                continue;
+            }
+            const unsigned char* atText = t;
+            const char32_t character = next(t, textEnd);
+            if ((wanted.isWildcard && wanted.character == '_') || folded(wanted.character) == folded(character))
+                continue;
+            p = atPattern;
+            t = atText;
+        }
+        if (!afterPercent)
+            return false;
+        p = afterPercent;
+        next(resumeInText, textEnd);
+        if (lower != 0) {
+            while (resumeInText != textEnd && *resumeInText < 0x80 && *resumeInText != lower && *resumeInText != upper)
+                ++resumeInText;
+        }
+        t = resumeInText;
+    }
+    while (p != patternEnd) {
+        const PatternCharacter rest = nextOfPattern(p, patternEnd, escape);
+        if (!rest.isWildcard || rest.character != '%')
+            return false;
+    }
+    return true;
+}
+
+void addFunctions(const Engine& engine, sqlite3* handle)
+{
+    const auto function = engine.key ? &like<&Engine::cipher> : &like<&Engine::plain>;
+    for (const int count : {2, 3}) {
+        const int result = engine.create_function_v2(handle, "like", count, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                     function, nullptr, nullptr, nullptr);
+        if (result != SQLITE_OK)
+            throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
+    }
+}
+
+} // namespace sql

@@ -1,0 +1,18 @@
+// Functions of our own that every connection has, in place of the engine's. For use inside this folder only.
+#pragma once
+
+#include "platform/sql/sqlite_engine.h"
+
+#include <QByteArrayView>
+
+namespace sql {
+
+// LIKE that ignores the case of every script, not of ASCII letters alone, so that a search for "müller" finds
+// "Müller" and one for "ωμέγα" finds "ΩΜΈΓΑ".
+void addFunctions(const Engine& engine, sqlite3* handle);
+
+// The matching itself: "%" stands for any text, "_" for one character, and `escape`, unless it is 0, makes the
+// character after it stand for itself.
+bool matchesLike(QByteArrayView pattern, QByteArrayView text, char32_t escape = 0);
+
+} // namespace sql
