@@ -1,6 +1,7 @@
 #include "core/app/error_report.h"
 
 #include "core/app/app.h"
+#include "core/app/web_addresses.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
@@ -39,7 +40,9 @@ bool userWantsReport()
     dialog.Title = arbStrings::ARB_Error_3();
     dialog.IconType = MessageDialog::IconTypes::Caution;
     dialog.Message = arbStrings::An_unhandled_exception_o();
-    dialog.Explanation = arbStrings::save_the_error();
+    const QString support = webAddresses().support;
+    dialog.Explanation =
+        arbStrings::save_the_error().replace("{support}", support.isEmpty() ? "whoever supports you" : support);
     dialog.ActionButton = {.Caption = arbStrings::ARB_Cancel4(), .Visible = true, .Default = true, .Cancel = true};
     dialog.CancelButton = {.Caption = arbStrings::Save(), .Visible = true};
     return dialog.ShowModal() == MessageDialog::Result::Cancel;

@@ -7,7 +7,7 @@
 
 WebAddresses& webAddresses()
 {
-    static WebAddresses addresses{KALVORA_UPDATE_SERVER, KALVORA_HOME_PAGE, KALVORA_TRADE_MARK};
+    static WebAddresses addresses{KALVORA_UPDATE_SERVER, KALVORA_HOME_PAGE, KALVORA_SUPPORT, KALVORA_TRADE_MARK};
     return addresses;
 }
 

@@ -8,6 +8,7 @@ struct WebAddresses {
     // A host name, with a port if need be. It is always asked over https.
     QString updateServer;
     QString homePage;
+    QString support;
     // The entry in the public register.
     QString tradeMark;
 };
