@@ -8,10 +8,11 @@
 namespace process {
 
 struct Result {
-    // False if the program could not be started, crashed or ran out of time; `error` then says which.
+    // False if the program could not be started, crashed or ran out of time.
     bool finished = false;
     int exitCode = -1;
     QByteArray output;
+    // What the program wrote to its error output, or, if it did not finish, why.
     QString error;
 };
 

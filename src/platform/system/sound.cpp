@@ -28,7 +28,7 @@ void play(const FolderItem& file)
 
 void speak(const QString& text)
 {
-    startFirstInstalled({"spd-say", "espeak-ng"}, {"--", text});
+    startFirstInstalled({"spd-say", "espeak-ng", "espeak"}, {"--", text});
 }
 
 } // namespace sound

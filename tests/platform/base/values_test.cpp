@@ -128,6 +128,14 @@ TEST(Bytes, SurviveCompressionAndEncoding)
     EXPECT_EQ(encoding::toMacRoman("ü€ˇ🙈"), "\x9F\xDB\xFF?");
 }
 
+TEST(Guids, AreNewEachTimeInUpperCaseWithoutBraces)
+{
+    const QString guid = newGuid();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$").match(guid).hasMatch())
+        << guid.toStdString();
+    EXPECT_NE(newGuid(), guid);
+}
+
 TEST(Json, KeepsOrderAndNumberKinds)
 {
     const QString text = R"({"z":1,"a":[2.0,9007199254740993,null,true],"m":{"ü":"\"\n"}})";

@@ -180,3 +180,22 @@ TEST_P(Statements, LikeIgnoresTheCaseOfEveryScript)
     EXPECT_TRUE(db->SelectValue("SELECT NULL LIKE '%'").Value().isNull());
     EXPECT_THROW(db->SelectValue("SELECT 'a' LIKE 'a' ESCAPE 'xy'"), DatabaseException);
 }
+
+TEST(Memory, ADatabaseInMemoryIsItsOwnAndTakesPlainFilesAlongside)
+{
+    createPeople(fileInHome("plain.db"));
+    createPeople(fileInHome("secret.db"), "key");
+    SQLiteDatabase memory;
+    memory.Connect();
+    memory.ExecuteSQL("CREATE TABLE people (id INTEGER PRIMARY KEY, name)");
+    memory.AddRow("people", {{"name", "Mia"}});
+    memory.AttachDatabase(fileInHome("plain.db"), "plain");
+    EXPECT_EQ(namesIn(memory) + ";" + namesIn(memory, "plain.people"), "Mia;Anna");
+    EXPECT_EQ(errorOf([&] { memory.AttachDatabase(fileInHome("secret.db"), "secret", "key"); }),
+              SQLiteDatabase::kGeneralError);
+
+    SQLiteDatabase other;
+    other.Connect();
+    EXPECT_EQ(other.Tables()->RowCount(), 0);
+    EXPECT_EQ(FolderItem(support::inHome("")).Children().size(), 2U);
+}

@@ -40,9 +40,13 @@ TEST(Desktop, OpensOnlyKnownKindsOfAddress)
     desktop::interceptOpening([&](const QString& url) { return opened << url, true; });
     for (const char* url : {"https://example.org/a b", "ssh://host", "--help", ""})
         desktop::GotoURL(url);
-    EXPECT_FALSE(desktop::open(FolderItem(support::inHome("missing"))));
+    const FolderItem missing(support::inHome("missing"));
+    EXPECT_FALSE(desktop::open(missing) || desktop::reveal(missing) || desktop::composeMail("Hi", missing));
+    const FolderItem letter(support::inHome("a letter.txt"));
+    letter.writeAll("Dear Anna");
+    EXPECT_TRUE(desktop::reveal(letter));
     desktop::interceptOpening({});
-    EXPECT_THAT(opened, ElementsAre("https://example.org/a%20b"));
+    EXPECT_THAT(opened, ElementsAre("https://example.org/a%20b", letter.Parent().URLPath()));
 }
 
 TEST(Desktop, NoticesALauncherThatGivesUpButDoesNotWaitForOneThatStays)
