@@ -38,9 +38,11 @@ TEST_F(LinkRecords, AreSavedFromTheScreenAndShownAgain)
     EXPECT_EQ(registrations().FillDetail("7", "3"), -1);
     EXPECT_EQ(registrations().FillDetail("3", "7"), id.toLongLong());
     EXPECT_EQ(notes->Text(), "O'Neil's guest");
-    fee->SetText("99");
+    const ScopeExit restore([before = QLocale()] { QLocale::setDefault(before); });
+    QLocale::setDefault(QLocale(QLocale::German));
+    fee->SetText("99,5");
     EXPECT_TRUE(registrations().DoLinkUpdate(id));
-    EXPECT_EQ(count("im_link_adr_evt WHERE Fee = 99 AND id_adr = 3"), 1);
+    EXPECT_EQ(count("im_link_adr_evt WHERE typeof(Fee) = 'real' AND Fee = 99.5 AND id_adr = 3"), 1);
 }
 
 TEST_F(LinkRecords, WhatWasNotSavedIsReported)
