@@ -3,6 +3,7 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/linked_list_sort.h"
 #include "model/lists/list_selection.h"
+#include "model/records/record_fields.h"
 #include "support/records_fixture.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
@@ -41,6 +42,26 @@ TEST_F(Sorting, AHeaderSortsTurnsAndIsRememberedAcrossARestart)
     listAll();
     EXPECT_THAT(column(kCity), ElementsAre("Zug", "bern", "Ägeri"));
     EXPECT_EQ(list()->HeadingIndex(), kCity);
+}
+
+TEST_F(Sorting, EveryModulesListSortsByItsHeaders)
+{
+    for (const ModuleInfo& info : modules()) {
+        SCOPED_TRACE(info.word.toStdString());
+        const auto fields = records::listFields(info.word);
+        const auto field = std::ranges::find_if(fields, [](const RecordField& candidate) {
+            return candidate.ControlType == "text" && candidate.DBFieldType == "text" && candidate.ListColumnIdx >= 0;
+        });
+        ASSERT_NE(field, fields.end());
+        execute("DELETE FROM im_" + info.table);
+        execute(QString("INSERT INTO im_%1 (%2) VALUES ('b'), ('C'), ('a')").arg(info.table, field->DBFieldName));
+        showModule(info.module);
+        listAll();
+        lists::clickHeader(list(), field->ListColumnIdx);
+        EXPECT_THAT(column(field->ListColumnIdx), ElementsAre("a", "b", "C"));
+        lists::clickHeader(list(), field->ListColumnIdx);
+        EXPECT_THAT(column(field->ListColumnIdx), ElementsAre("C", "b", "a"));
+    }
 }
 
 TEST_F(Sorting, DamagedSettingsCountAsNone)

@@ -3,6 +3,7 @@
 #include "controls/fields/date_field.h"
 #include "controls/fields/picture/picture_field.h"
 #include "controls/fields/text_fields.h"
+#include "core/settings/global_preferences.h"
 #include "model/records/record_fields.h"
 #include "model/state/edit_state.h"
 #include "platform/base/guard.h"
@@ -250,6 +251,7 @@ TEST_F(Saving, ARecordThatIsCurrentButNotLoadedIsLoadedOnAChangeOfTab)
 
 TEST_F(Saving, EveryModuleInsertsChangesDuplicatesAndDeletes)
 {
+    imDB::imGlobalPrefs->AllowDeleteRecord = true;
     for (const ModuleInfo& info : modules()) {
         SCOPED_TRACE(info.word.toStdString());
         showModule(info.module);
@@ -270,10 +272,26 @@ TEST_F(Saving, EveryModuleInsertsChangesDuplicatesAndDeletes)
         save();
         EXPECT_THAT(rows(query), ElementsAre("1|new", "2|it's %1 ?"));
         EXPECT_THAT(messages(), ElementsAre("This is a duplicated record!"));
+        // Each link of the record goes with it, and the links of the other record stay.
+        std::vector<const LinkKind*> kinds;
+        for (const LinkKind& kind : linkKinds()) {
+            if (kind.first != info.module && kind.second != info.module)
+                continue;
+            kinds.push_back(&kind);
+            execute("DELETE FROM im_" + kind.table);
+            execute(QString("INSERT INTO im_%1 (%2, %3) VALUES (1, 2), (2, 1), (1, 1)")
+                        .arg(kind.table, kind.firstColumn, kind.secondColumn));
+        }
         answer("Delete");
         imMenuToolbarActions::imEditDelete();
         EXPECT_THAT(rows(query), ElementsAre("1|new"));
         EXPECT_EQ(messages().size(), 1);
+        for (const LinkKind* kind : kinds) {
+            const QString otherEnd = kind->first == info.module ? kind->secondColumn : kind->firstColumn;
+            const QStringList kept = kind->isWithinOneModule() ? QStringList{"1"} : QStringList{"1", "2"};
+            EXPECT_EQ(rows("SELECT " + otherEnd + " FROM im_" + kind->table + " ORDER BY 1"), kept)
+                << kind->table.toStdString();
+        }
     }
 }
 
