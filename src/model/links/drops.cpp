@@ -122,11 +122,16 @@ bool imDragIsLinking(const DragItem& drag)
 
 bool imDragEnterValidate(const DragItem& drag, imModul module, imBox target, bool targetHasContent)
 {
+    // An empty box takes nothing, whatever is dragged.
+    if (!targetHasContent) {
+        Cursors::push(MouseCursor::NotAllowed);
+        return true;
+    }
     const auto items = dragPayload::read(drag);
     if (items.empty())
         return true;
-    const bool accepted = targetHasContent && mayChangeLinks() &&
-                          std::ranges::any_of(items, [&](const Item& item) { return fits(item, target, module); });
+    const bool accepted =
+        mayChangeLinks() && std::ranges::any_of(items, [&](const Item& item) { return fits(item, target, module); });
     Cursors::push(accepted ? MouseCursor::DragLink : MouseCursor::NotAllowed);
     return !accepted;
 }

@@ -1,9 +1,12 @@
 #include "controls/fields/text_fields.h"
 #include "db/session/permissions.h"
 #include "db/sqlite/sqlite_backend.h"
+#include "model/links/drag_payload.h"
 #include "model/links/link.h"
 #include "model/links/link_box/collected_rows.h"
 #include "model/state/edit_state.h"
+#include "platform/ui/drag/drag_item.h"
+#include "platform/ui/graphics/mouse_cursor.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 #include "windows/link/link_window.h"
@@ -84,6 +87,47 @@ TEST_F(Linking, RefusesForeignTextWrongModulesAndRowsOfTheLists)
     EXPECT_FALSE(drags::dragAndDrop(lists::cell(records(), 0), lists::cell(records(), 1)));
     EXPECT_THAT(finishJobs(), IsEmpty());
     EXPECT_EQ(count("im_link_adr_adr") + count("im_key_adr"), 0);
+}
+
+TEST_F(Linking, TheDragEnterCheckAcceptsWhatTheTargetTakesAndShowsItByTheCursor)
+{
+    using dragPayload::Kind;
+    using imUI::imBox;
+    constexpr auto adr = imModul::address, evt = imModul::event;
+    struct Case {
+        Kind kind;
+        imModul dragged;
+        imBox target;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Kind::linkBoxRecord, evt, imBox::dataBox, true},     {Kind::linkBoxRecord, evt, imBox::linkedDataBox, true},
+        {Kind::linkBoxRecord, adr, imBox::treeBox1, true},    {Kind::linkBoxRecord, evt, imBox::treeBox1, false},
+        {Kind::linkBoxFolder, adr, imBox::dataBox, true},     {Kind::linkBoxFolder, evt, imBox::dataBox, false},
+        {Kind::linkBoxFolder, adr, imBox::treeBox1, false},   {Kind::treeFolder, adr, imBox::treeBox1, true},
+        {Kind::treeFolder, evt, imBox::treeBox1, false},      {Kind::treeFolder, adr, imBox::linkedDataBox, true},
+        {Kind::listRecord, adr, imBox::treeBox1, true},       {Kind::listRecord, adr, imBox::dataBox, false},
+        {Kind::listRecord, evt, imBox::linkedDataBox, false}, {Kind::linkBoxRecord, adr, imBox::treeBox2, false},
+    };
+    for (const Case& test : cases) {
+        DragItem drag;
+        dragPayload::write(drag, {{test.kind, test.dragged, "1", "x"}});
+        for (const bool hasContent : {true, false}) {
+            const bool accepted = test.accepted && hasContent;
+            EXPECT_EQ(imLink::imDragEnterValidate(drag, adr, test.target, hasContent), !accepted)
+                << qPrintable(dragPayload::format({test.kind, test.dragged, "1", "x"})) << " " << int(test.target);
+            EXPECT_EQ(Cursors::pushed(), accepted ? MouseCursor::DragLink : MouseCursor::NotAllowed);
+            imLink::imDragExit();
+        }
+    }
+
+    DragItem foreign;
+    foreign.SetText("1}{x}{£evt£");
+    EXPECT_TRUE(imLink::imDragEnterValidate(foreign, adr, imBox::dataBox, true));
+    EXPECT_EQ(Cursors::pushed(), MouseCursor::None);
+    EXPECT_TRUE(imLink::imDragEnterValidate(foreign, adr, imBox::dataBox, false));
+    EXPECT_EQ(Cursors::pushed(), MouseCursor::NotAllowed);
+    imLink::imDragExit();
 }
 
 TEST_F(Linking, AGuestsDropsChangeNothing)
