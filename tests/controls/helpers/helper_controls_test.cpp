@@ -2,7 +2,9 @@
 #include "controls/helpers/line_drawer.h"
 #include "controls/helpers/link_search.h"
 #include "controls/helpers/menu_items.h"
+#include "controls/helpers/os_version.h"
 #include "controls/helpers/pictures/picture_effects.h"
+#include "controls/helpers/pictures/picture_taker.h"
 #include "controls/helpers/pictures/preview_container.h"
 #include "controls/helpers/poof_window.h"
 #include "controls/helpers/pop_over.h"
@@ -232,4 +234,35 @@ TEST_F(Helpers, BlurSpreadsAShapeOverAnOpaqueCopy)
     EXPECT_LT(blurred->Pixel(13, 20).red(), 240);
     EXPECT_GT(blurred->Pixel(15, 20).red(), 15);
     EXPECT_EQ(square->Pixel(13, 20).alpha(), 0);
+}
+
+TEST_F(Helpers, APictureIsTakenFromAFileThatHoldsOne)
+{
+    const FolderItem photo(support::inHome("photo.jpg")), fake(support::inHome("fake.png"));
+    const auto square = makeRef<Picture>(8, 8);
+    square->Graphics().FillRectangle(0, 0, 8, 8);
+    square->Save(photo, Picture::Formats::JPEG);
+    fake.writeText("no picture");
+
+    answerFile(photo.NativePath());
+    const auto taken = takePicture("Photo");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->Width(), 8);
+
+    answerFile(fake.NativePath());
+    EXPECT_FALSE(takePicture("Photo"));
+    EXPECT_THAT(messages(), ElementsAre(testing::HasSubstr("cannot be opened")));
+    answerFile("");
+    EXPECT_FALSE(takePicture("Photo"));
+}
+
+TEST(OSVersion, TakesThreeNumbersFromTheRelease)
+{
+    const std::pair<QString, OSVersionInfo> cases[] = {{"6.1.0-18-amd64", {6, 1, 0}},
+                                                       {"5.15.153.1-microsoft-standard-WSL2", {5, 15, 153}},
+                                                       {"6.8", {6, 8, 0}},
+                                                       {"", {0, 0, 0}}};
+    for (const auto& [release, expected] : cases)
+        EXPECT_EQ(parseOSVersion(release), expected) << qPrintable(release);
+    EXPECT_GT(OSVersion().majorVersion, 2);
 }

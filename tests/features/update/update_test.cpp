@@ -214,11 +214,14 @@ TEST_F(Update, TheOfferOpensOnlyWebPagesAndSavesItsCheckBox)
     EXPECT_FALSE(reread.DoAutoCheckForUpdates);
 
     announce(KalvoraApp::NonReleaseVersion + 1, "file:///usr/bin/xterm");
+    webAddresses().homePage.clear();
     answerWindow([] {
         EXPECT_FALSE(find("CanvasURL")->Visible());
-        click("Cancel");
+        click("Go to Website");
     });
     check();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("no address for that page")));
+    EXPECT_EQ(opened.size(), 2);
     EXPECT_FALSE(package.Exists());
 }
 
