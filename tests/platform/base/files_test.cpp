@@ -5,6 +5,7 @@
 #include "support/base/paths.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -90,6 +91,22 @@ TEST_F(Files, LinesAreReadFromAnyPosition)
     EXPECT_TRUE(input.EndOfFile());
     input.SetBytePosition(second);
     EXPECT_EQ(input.ReadLine(), "zwölf");
+}
+
+TEST(SpecialFolders, InATestAllLieInItsOwnTemporaryFolder)
+{
+    const QString root = SpecialFolder::UserHome().Parent().NativePath();
+    EXPECT_THAT(root.toStdString(), HasSubstr("/kalvora-test-"));
+    const FolderItem folders[] = {SpecialFolder::ApplicationData(),
+                                  SpecialFolder::Configuration(),
+                                  SpecialFolder::Documents(),
+                                  SpecialFolder::Desktop(),
+                                  SpecialFolder::Temporary(),
+                                  FolderItem::TemporaryFile(),
+                                  FolderItem(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)),
+                                  FolderItem(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))};
+    for (const FolderItem& folder : folders)
+        EXPECT_TRUE(folder.NativePath().startsWith(root + '/')) << folder.NativePath().toStdString();
 }
 
 TEST(SpecialFolders, TheTemporaryFolderIsTheUsersAlone)
