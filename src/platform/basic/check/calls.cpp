@@ -57,7 +57,7 @@ const Node* Checker::use(const Meaning& meaning, const ScriptLocation& where, co
 const Node* Checker::apply(const Expression& application, const Operand* assigned)
 {
     if (application.left->kind == Expression::Identifier && application.left->token->is("ptr") &&
-        application.arguments.size() == 1)
+        !m_scope->find("ptr") && application.arguments.size() == 1)
         refuseDelegateToPointer(value(*application.arguments.front()));
     const Meaning meaning = resolve(*application.left);
     const Operands arguments = values(application.arguments);
