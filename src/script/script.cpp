@@ -9,6 +9,7 @@
 #include "db/session/sql_text.h"
 #include "model/state/control_enabling.h"
 #include "model/state/edit_state.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
 #include "platform/basic/script_engine.h"
@@ -282,6 +283,20 @@ void imScript::RunNested(const QString& guid, bool linkContext)
         return;
     if (const QString failure = ExecuteSource(m_properties.ScriptCode, linkContext, {}, false); !failure.isEmpty())
         throw RuntimeException(failure);
+}
+
+void imScript::RunLabelTemplate()
+{
+    static QString source;
+    try {
+        if (source.isEmpty())
+            source = SpecialFolder::Resources().Child("LabelTemplate.txt").readText();
+    } catch (const IOException& exception) {
+        im::imMessageBox(FailureText(exception));
+        return;
+    }
+    if (const QString failure = imScript().ExecuteSource(source, false, {}, false); !failure.isEmpty())
+        im::imMessageBox(failure);
 }
 
 void imScript::imEditScript()

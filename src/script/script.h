@@ -52,6 +52,8 @@ public:
     void imEditScript();
 
     static QString FailureText(const RuntimeException& exception);
+    // The letter script that ships with the program, for the main window's print menu. Shows a failure.
+    static void RunLabelTemplate();
 
     const imScriptProperties& properties() const { return m_properties; }
     QString imControlType() const { return m_properties.ControlType; }

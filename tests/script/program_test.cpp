@@ -251,3 +251,22 @@ TEST_F(ProgramScripts, EachSelectedRecordGetsItsLetter)
     EXPECT_THAT(opened, ElementsAre(letter.URLPath()));
     EXPECT_EQ(letter.readText(), "{\\rtf1 Dear {\\uc1 M\\u252?ller}}");
 }
+
+TEST_F(ProgramScripts, TheLetterScriptOfTheProgramWritesToTheSelectedRecords)
+{
+    QStringList opened;
+    desktop::interceptOpening([&](const QString& url) { return !(opened << url).isEmpty(); });
+    const FolderItem letterTemplate(support::inHome("Letter.rtf"));
+    letterTemplate.writeText("{\\rtf1 Dear <imTF_adr_LastName>}");
+    select(imModul::address, "101");
+    answerFile(letterTemplate.NativePath());
+    EXPECT_TRUE(Main::WindowMain->runMenuHandler("PrintTemplatesLetter"));
+
+    list()->selectRows({});
+    EXPECT_TRUE(Main::WindowMain->runMenuHandler("PrintTemplatesLetter"));
+    desktop::interceptOpening({});
+
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("select the records")));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(App().vFolderTemp.Child("printMe0.doc").readText(), "{\\rtf1 Dear Meier}");
+}

@@ -15,6 +15,7 @@
 #include "model/lists/named_lists.h"
 #include "model/state/aspect_settings.h"
 #include "platform/base/not_built_yet.h"
+#include "script/script.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/data/minimum_area_lines.h"
 #include "windows/main/boxes/link_box.h"
@@ -150,6 +151,8 @@ constexpr Binding kPopUpBindings[] = {
     {"ActionPreferences", [] { Actions::imEditOptions(Actions::kUserPreferences); }},
     {"ToolbarScriptManager", Actions::imScriptsManageScript},
     {"ToolbarScriptHelp", Actions::showScriptHelp},
+    // Bound although no menu of the program offers it.
+    {"PrintTemplatesLetter", imScript::RunLabelTemplate},
 
     // The link box.
     {"LinkBoxListAdd", collectSelectedRecords},
