@@ -94,6 +94,8 @@ TEST_F(ScriptWorkbooks, BadHandlesAreSilentExceptWhereTheyThrow)
         {"Print XLAddFont(2, \"Arial\", 10)", "|!OutOfBoundsException"},
         {"Print XLAddFormat(0)", "|!NilObjectException"},
         {"XLSetRowHeight(1, 0, 0, 9)", "|!OutOfBoundsException"},
+        {"XLSetColWidth(0, 1, 1, 10)", "|!NilObjectException"},
+        {"XLSetRowHeight(0, 1, 20)", "|!NilObjectException"},
         {"XL(0, \"launch\")", "|!NilObjectException"},
         {"XLFontSetColor(1, XLAddFont(1, \"Arial\", 9), \"reddish\")", "|!InvalidArgumentException"},
     };
@@ -119,4 +121,46 @@ TEST_F(ScriptWorkbooks, SavingTellsAboutCellsThatWereRefused)
               "");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Row 65536, column 0"), HasSubstr("Row 0, column -1")));
     EXPECT_EQ(readBack("sheet.cell_value(1, 0)"), "within");
+}
+
+TEST_F(ScriptWorkbooks, TheLinkWindowHasNoFormsWithAFormatHandle)
+{
+    const std::pair<const char*, const char*> forms[] = {
+        {"XLWriteBlank(0, 0, 0)", "XLWriteBlank(0, 0, 0, 0)"},
+        {"XLWriteBoolean(0, 0, 0, 1)", "XLWriteBoolean(0, 0, 0, 1, 0)"},
+        {"XLWriteFormula(0, 0, 0, \"1\")", "XLWriteFormula(0, 0, 0, \"1\", 0)"},
+        {"XLWriteNumber(0, 0, 0, 1.5)", "XLWriteNumber(0, 0, 0, 1.5, 0)"},
+        {"XLWriteString(0, 0, 0, \"x\")", "XLWriteString(0, 0, 0, \"x\", 0)"},
+        {"XLSetColWidth(0, 0, 0, 9)", "XLSetColWidth(0, 0, 0, 0, 9)"},
+        {"XLSetRowHeight(0, 0, 9)", "XLSetRowHeight(0, 0, 0, 9)"},
+    };
+    for (const auto& [plain, formatted] : forms) {
+        EXPECT_EQ(printed(plain, Window::link) + printed(plain) + printed(formatted), "") << formatted;
+        EXPECT_THAT(printed(formatted, Window::link).toStdString(), testing::StartsWith("!")) << formatted;
+    }
+}
+
+TEST_F(ScriptWorkbooks, AFailedSaveIsShownAndTheNextOneTriesAgain)
+{
+    // Between the saves the file's place is taken by a folder, and then freed again.
+    ScriptEngine engine;
+    engine.Context = makeRef<script::WindowContext>(Window::main, "Test");
+    engine.Source = R"(
+        Dim book As Integer = XLCreateFromTemplate("List.xls")
+        XLWriteString(book, 1, 0, "kept")
+        Print "block"
+        XLSave(book)
+        Print "free"
+        XLSave(book))";
+    engine.Print.connect([&](const QString& text) {
+        if (text == "block")
+            EXPECT_TRUE(QFile::remove(target) && QDir().mkdir(target));
+        else
+            EXPECT_TRUE(QDir().rmdir(target));
+    });
+    answerFile(target);
+    engine.Run();
+    EXPECT_THAT(messages(),
+                ElementsAre("Failed to save file.\n\n" + target.toStdString() + ": Filename refers to a directory"));
+    EXPECT_EQ(readBack("sheet.cell_value(1, 0)"), "kept");
 }

@@ -12,6 +12,9 @@ namespace {
 
 constexpr char kWorkbookStream[] = "Workbook";
 constexpr int kMaxSheetName = 31;
+/// Spreadsheet programs expect the workbook stream in the container's large blocks, which hold streams from this size
+/// on; a smaller one is padded with zeros after its last record.
+constexpr int kLeastStreamSize = 4096;
 
 QByteArray takeWorkbookStream(CompoundEntry& root)
 {
@@ -92,6 +95,8 @@ QByteArray Workbook::SaveToMemory()
         CompoundEntry stream;
         stream.name = kWorkbookStream;
         stream.content = m_document->book.write();
+        if (stream.content.size() < kLeastStreamSize)
+            stream.content.append(kLeastStreamSize - stream.content.size(), '\0');
         auto root = m_document->otherStreams;
         root.children.insert(root.children.begin(), std::move(stream));
         content = writeCompoundFile(root);

@@ -58,7 +58,7 @@ void save(const Call& call, qint64 book)
     if (!workbook->book->Save(workbook->xlSheet().NativePath()))
         im::imMessageBox(arbStrings::Failed_to_save_file() + "\n\n" + workbook->book->ErrorMessage());
     else if (const QString refusal = std::exchange(workbook->refusal, {}); !refusal.isEmpty())
-        im::imMessageBox("The workbook was saved, but not all cells could be written.\n\n" + refusal);
+        im::imMessageBox(imStrings::imExcelCellsRefused() + "\n\n" + refusal);
 }
 
 void act(const Call& call, qint64 book, const QString& action)
@@ -174,7 +174,10 @@ struct CellWriter {
         const bool isWritten =
             std::invoke(write, *workbook->sheet, row, column, value..., formatOf(call, book, format));
         if (!isWritten && workbook->refusal.isEmpty())
-            workbook->refusal = QString("Row %1, column %2: ").arg(row).arg(column) + workbook->book->ErrorMessage();
+            workbook->refusal = imStrings::imExcelCellRefused()
+                                    .replace("{row}", QString::number(row))
+                                    .replace("{column}", QString::number(column))
+                                    .replace("{reason}", workbook->book->ErrorMessage());
     }
 
     static void plain(const Call& call, qint64 book, qint64 row, qint64 column, Value... value)

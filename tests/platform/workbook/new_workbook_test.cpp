@@ -1,5 +1,7 @@
 #include "peer.h"
 
+#include "platform/workbook/xls/compound_file.h"
+
 using NewWorkbook = WorkbookTest;
 using testing::HasSubstr;
 
@@ -112,6 +114,15 @@ TEST_F(NewWorkbook, RefusesWhatTheFormatCannotHold)
     EXPECT_FALSE(sheet->SetRow(0, -1));
     ASSERT_TRUE(book.LoadFromMemory(book.SaveToMemory()));
     EXPECT_EQ(saved("value(65535, 0), value(0, 255), value(0, 0)"), "(1.0, 2.0, '')");
+}
+
+TEST_F(NewWorkbook, ASmallOneIsPaddedToTheLargeBlocksOfTheContainer)
+{
+    book.AddSheet("Small")->WriteString(0, 0, "x");
+    const auto file = book.SaveToMemory();
+    EXPECT_EQ(xls::readCompoundFile(file).children.at(0).content.size(), 4096);
+    ASSERT_TRUE(book.LoadFromMemory(file));
+    EXPECT_EQ(saved("value(0, 0), book.nsheets"), "('x', 1)");
 }
 
 TEST_F(NewWorkbook, AFailedSaveLeavesTheOldFile)
