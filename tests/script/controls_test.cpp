@@ -2,7 +2,9 @@
 #include "controls/fields/date_field.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/text_fields.h"
+#include "core/texts/translations.h"
 #include "features/dialogs/progress_windows.h"
+#include "platform/base/guard.h"
 #include "script_runs.h"
 #include "support/screen_fixture.h"
 
@@ -102,6 +104,14 @@ TEST_F(ScriptControls, ListsAreShapedFilledAndRead)
     EXPECT_EQ(printed("Print ListIndex(\"List\")\nListDeleteAllRows(\"List\")\nPrint ListCount(\"List\")"), "1|0");
 }
 
+TEST_F(ScriptControls, AScriptThatAnotherRunsHasHandlesOfItsOwn)
+{
+    storeScript("nested", "Dim rows As Integer = ListCount(0)");
+    find<imListbox>("List")->AddRow("a");
+    EXPECT_EQ(printed("Print ListGetHandle(\"List\")\nRunScript(\"nested\")\nPrint ListCount(0)"), "0|1");
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Listbox not found! Handle : 0")));
+}
+
 TEST_F(ScriptControls, AWrongNameHandleOrIndexIsToldAndTheScriptGoesOn)
 {
     const std::tuple<const char*, const char*, const char*> cases[] = {
@@ -133,6 +143,21 @@ TEST_F(ScriptControls, AWrongNameHandleOrIndexIsToldAndTheScriptGoesOn)
         else
             EXPECT_THAT(messages(), IsEmpty());
     }
+}
+
+TEST_F(ScriptControls, OnlyTheMainWindowTellsAMissingFocusOrCellInTheUsersLanguage)
+{
+    const ScopeExit backToEnglish([] { translations::load({}, {}); });
+    FolderItem(support::inHome("texts")).CreateFolder();
+    FolderItem(support::inHome("texts/de.json"))
+        .writeText(R"({"arbStrings.Not_found": "Nicht gefunden :", "arbStrings.ERROR": "FEHLER"})");
+    translations::load(support::inHome("texts"), {"de"});
+
+    printed(R"(SetFocus("imTF_None"))");
+    printed(R"(Print ListGetCell("List", 9, 0))");
+    printed(R"(SetFocus("imTF_None"))", Window::link);
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Nicht gefunden : imTF_None"), StartsWith("FEHLER : List"),
+                                        StartsWith("Not found : imTF_None")));
 }
 
 TEST_F(ScriptControls, ChoicesPanelsAndFocusFollowTheScript)

@@ -48,6 +48,30 @@ TEST_F(Scripts, EveryFailureBecomesOneText)
         EXPECT_EQ(run(source), failure) << source.toStdString();
 }
 
+// The language numbers its errors, and the texts for the numbers are the program's: both must keep the same table.
+TEST_F(Scripts, TheCompilerSaysWhatIsWrongAndWhere)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Print 1 +", "Syntax does not make sense. (1)"},
+        {"Dim a As Integer = \"x\"", "Assignment of an incompatible data type. (1)"},
+        {"MsgBox(\"a\", 1, \"b\", 4)", "Too many parameters for this function. (1)"},
+        {"MsgBox()", "Not enough parameters for this function call. (1)"},
+        {"\nx = 1", "Undefined identifier. (2)"},
+        {"Dim a As Integer\na()", "Can't call a non-function. (2)"},
+        {"Dim a() As Integer\na = 1", "Can't assign an entire array. (2)"},
+        {"Dim a As Integer\nDim a As Integer", "Duplicate identifier. (2)"},
+        {"Sub x()\nReturn 1\nEnd Sub", "Can't return a value from a Sub. (2)"},
+        {"Print \"a", "End quote missing. (1)"},
+        {"Call 3", "Illegal use of the Call keyword. (1)"},
+        {"If True Then\nPrint 1", "This If statement is missing an End If statement. (1)"},
+        {"For i As Integer = 1 To 2\nPrint i", "This For loop is missing its Next statement. (1)"},
+        {"Print (1", "Too few parentheses. (1)"},
+        {"Goto nowhere", "A GoTo statement is trying to jump to a non-existent label. (1)"},
+    };
+    for (const auto& [source, failure] : cases)
+        EXPECT_EQ(run(source), failure) << source.toStdString();
+}
+
 TEST_F(Scripts, AVetoSurvivesOnlyARunThatSucceeds)
 {
     storeScript("vetoesAndFails", "AbortInsert(1)\n" + kRaise);

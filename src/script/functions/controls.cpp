@@ -124,7 +124,7 @@ void setFocus(const Call& call, const QString& name)
     if (const auto control = window ? fieldOrOverlay(*window, name) : Ref<DesktopControl>())
         control->SetFocus();
     else
-        call.reportMissing("Control", name, arbStrings::Not_found());
+        call.reportMissing("Control", name, call.isMain() ? arbStrings::Not_found() : QString("Not found :"));
 }
 
 } // namespace

@@ -169,14 +169,16 @@ QString cellByHandle(const Call& call, qint64 handle, int row, int column)
     return readCell(call, listOf(call, handle), {"Handle = " + QString::number(handle), row, column}, "ERROR : ");
 }
 
-QString errorHeading(const QString& name)
+QString errorHeading(const QString& name, const QString& error = arbStrings::ERROR())
 {
-    return arbStrings::ERROR() + " : " + name + im::nl2();
+    return error + " : " + name + im::nl2();
 }
 
+// The link window's heading is not translated.
 QString cellByName(const Call& call, const QString& name, int row, int column)
 {
-    return readCell(call, listOf(call, name), {"ListboxName = " + name, row, column}, errorHeading(name));
+    const QString heading = call.isMain() ? errorHeading(name) : errorHeading(name, "ERROR");
+    return readCell(call, listOf(call, name), {"ListboxName = " + name, row, column}, heading);
 }
 
 void setCell(const Call& call, const QString& name, int row, int column, const QString& text)
