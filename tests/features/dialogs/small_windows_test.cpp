@@ -7,13 +7,18 @@
 #include "features/dialogs/notices/about_sheet.h"
 #include "features/dialogs/notices/first_steps.h"
 #include "features/dialogs/notices/splash_screen.h"
+#include "features/dialogs/notices/state_window.h"
 #include "features/dialogs/progress_windows.h"
 #include "features/dialogs/table_windows.h"
+#include "model/state/edit_state.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/lists/list_box.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
+#include "support/program_fixture.h"
 #include "support/session_fixture.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/main_window.h"
 
 using SmallWindows = WindowTest;
 
@@ -121,4 +126,23 @@ TEST_F(TableWindows, ServerInfoOpensAlsoWhenTheDatabaseHasNone)
     implicitInstance<WindowInfo>()->Show();
     EXPECT_EQ(find<DesktopTextField>("tfHost")->Text(), "db.example.org");
     EXPECT_EQ(find<DesktopListBox>("lbInfo")->RowCount(), 0);
+}
+
+using StateMonitor = ProgramTest;
+
+TEST_F(StateMonitor, FollowsTheMainWindowOnceASecond)
+{
+    makeWindow<WindowState>()->Show();
+    const auto shows = [](const char* field, const QString& expected) {
+        return waitUntil([&] { return find<DesktopTextField>(field)->Text() == expected; }, 2500);
+    };
+    const QString listView = Main::WindowMain->imDataBox1->imIsListView() ? "True" : "False";
+    EXPECT_TRUE(shows("tfListView", listView));
+    EXPECT_TRUE(shows("tfInsertMode", "False"));
+
+    type("tfEditMode", "typed");
+    imUI::imState->SetInsertMode(imUI::imBox::dataBox, true);
+    EXPECT_TRUE(shows("tfInsertMode", "True"));
+    EXPECT_EQ(find<DesktopTextField>("tfEditMode")->Text(), imUI::imState->IsEditMode() ? "True" : "False");
+    imUI::imState->SetInsertMode(imUI::imBox::dataBox, false);
 }
