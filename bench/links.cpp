@@ -24,7 +24,7 @@ protected:
                 for (int time = 0; time < 20; ++time)
                     imLink::imSyncLinkedData(imModul::address, true);
             },
-            15);
+            50);
     }
 };
 

@@ -1,15 +1,19 @@
 #include "controls/fields/text_fields.h"
+#include "db/session/connection_properties.h"
 #include "db/session/permissions.h"
 #include "db/sqlite/sqlite_backend.h"
 #include "model/links/drag_payload.h"
 #include "model/links/link.h"
 #include "model/links/link_box/collected_rows.h"
 #include "model/state/edit_state.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 #include "windows/link/link_window.h"
+
+#include <thread>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -128,6 +132,35 @@ TEST_F(Linking, TheDragEnterCheckAcceptsWhatTheTargetTakesAndShowsItByTheCursor)
     EXPECT_TRUE(imLink::imDragEnterValidate(foreign, adr, imBox::dataBox, false));
     EXPECT_EQ(Cursors::pushed(), MouseCursor::NotAllowed);
     imLink::imDragExit();
+}
+
+TEST_F(Linking, ADropWaitsForAnotherUsersWriteToEnd)
+{
+    addRecords(imModul::address, {"Meier"});
+    addRecords(imModul::event, {"Yoga"});
+    list(imModul::address, "1");
+    collect("1", "Yoga", "event");
+
+    std::atomic<bool> locked = false;
+    std::thread otherUser([&] {
+        SQLiteDatabase database;
+        database.DatabaseFile = imDB::imDBProps->imDBFile;
+        database.Connect();
+        database.ExecuteSQL("BEGIN IMMEDIATE");
+        database.ExecuteSQL("INSERT INTO im_events (Title, Linkbox) VALUES ('Theirs', 'Theirs')");
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        database.CommitTransaction();
+    });
+    while (!locked)
+        std::this_thread::yield();
+    const bool dropped = drags::dragAndDrop(collected(0), lists::cell(records(), 0));
+    otherUser.join();
+
+    EXPECT_TRUE(dropped);
+    EXPECT_THAT(messages(), ElementsAre("New Registrations: 1"));
+    EXPECT_EQ(rows("SELECT id_adr, id_evt FROM im_link_adr_evt"), QStringList{"1|1"});
+    EXPECT_EQ(count("im_events"), 2);
 }
 
 TEST_F(Linking, AGuestsDropsChangeNothing)
