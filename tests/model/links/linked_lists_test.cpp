@@ -1,5 +1,6 @@
 #include "controls/containers/tab_bar.h"
 #include "core/app/app.h"
+#include "core/settings/global_preferences.h"
 #include "model/links/link.h"
 #include "model/links/link_list_sql.h"
 #include "platform/sql/sqlite_database.h"
@@ -60,6 +61,20 @@ TEST_F(LinkedLists, ReadBothDirectionsWithinAModuleAndFilterByAnyText)
 
     type(Main::WindowMain->imLinkedDataBox1->SearchControl1, "o'n\n");
     EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("O'Neil"));
+}
+
+TEST_F(LinkedLists, TheColumnsAreThoseOfThisDatabaseWhateverItsGuidHolds)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    select("Arnold");
+    ASSERT_THAT(lists::column(linked(imModul::event)), ElementsAre("Yoga"));
+
+    // Another database, whose GUID holds what would end a quoted text.
+    QString& guid = imDB::imGlobalPrefs->DB_GUID;
+    const ScopedValue otherDatabase(guid, guid + "' --");
+    select("Brunner");
+    select("Arnold");
+    EXPECT_THAT(lists::column(linked(imModul::event)), IsEmpty());
 }
 
 TEST_F(LinkedLists, AStoredColumnNameCannotChangeTheStatement)

@@ -63,6 +63,9 @@ TEST_F(Linking, ADropOnTheLinkedListLinksTheListedRecordsAndKeepsTheDataBoxsFold
     addRecords(imModul::location, {"Hall"});
     addFolders("(1, 0, 'Members')");
     execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 1)");
+    // Of the event that has the address's id, not of the address.
+    execute("INSERT INTO im_keyword_evt (id, parent_id, keyword) VALUES (1, 0, 'Spring')");
+    execute("INSERT INTO im_key_evt (evt_id, key_id) VALUES (1, 1)");
     execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (1, 2)");
     list(imModul::address, "1");
     lists::clickCell(records(), 0);
@@ -72,6 +75,7 @@ TEST_F(Linking, ADropOnTheLinkedListLinksTheListedRecordsAndKeepsTheDataBoxsFold
     EXPECT_THAT(messages(), ElementsAre("New Registrations: 2"));
     EXPECT_EQ(rows("SELECT id_evt, id_loc FROM im_link_evt_loc ORDER BY 1"), QStringList({"1|1", "2|1"}));
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("MEMBERS"));
+    EXPECT_THAT(trees::rows(linkedFolderTree(imModul::event)), IsEmpty());
 }
 
 TEST_F(Linking, RefusesForeignTextWrongModulesAndRowsOfTheLists)
