@@ -46,5 +46,6 @@ bool imListboxConnections::onPaintCellBackground(Graphics& g, int row, int)
         imUI::imGradient(g, Active());
     else
         imUI::fillAlternatingRow(g, row);
-    return false;
+    // The gradient is the selection: the theme's highlight must not cover it.
+    return true;
 }

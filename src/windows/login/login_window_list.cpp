@@ -76,7 +76,12 @@ void WindowLoginClass::imListRecentConnections()
 
 void WindowLoginClass::imOpen_DBA_Init(const QString& preselect)
 {
+    // Only local files can be administered here yet; the buttons of the other kinds wait for a listing of the server.
     DBA = imCONN->isLocal() ? makeRef<imDBA_SQLITE>() : nullptr;
+    for (const auto& button : {PushButtonNew, PushButtonImport})
+        button->SetEnabled(bool(DBA));
+    for (const auto& button : {PushButtonRename, PushButtonDelete, PushButtonEncrypt, PushButtonDecrypt})
+        button->SetEnabled(false);
     imListExistingDatabaseFiles(preselect);
 }
 

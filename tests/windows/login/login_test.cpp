@@ -5,6 +5,7 @@
 #include "db/session/connection_properties.h"
 #include "db/session/session.h"
 #include "features/dialogs/notices/first_steps.h"
+#include "features/dialogs/notices/splash_screen.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/ui.h"
 #include "support/program_fixture.h"
@@ -13,6 +14,10 @@
 #include "windows/login/database_list.h"
 #include "windows/login/login_window.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -20,6 +25,44 @@ using testing::IsEmpty;
 namespace {
 
 using Tab = WindowLoginClass::Tab;
+
+// Root writes wherever it likes. Without these capabilities the permissions of a folder hold for it too; they stay
+// permitted, so that they can be taken up again.
+class WithoutOverridingPermissions {
+public:
+    WithoutOverridingPermissions() { set(false); }
+    ~WithoutOverridingPermissions() { set(true); }
+
+private:
+    static void set(bool overriding)
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        syscall(SYS_capget, &header, data);
+        for (const unsigned capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+            auto& set = data[capability / 32];
+            const unsigned bit = 1u << (capability % 32);
+            set.effective = overriding ? set.effective | (set.permitted & bit) : set.effective & ~bit;
+        }
+        syscall(SYS_capset, &header, data);
+    }
+};
+
+// Runs a handler at the first text that the schema check puts on the splash window.
+class DuringTheSchemaCheck {
+public:
+    explicit DuringTheSchemaCheck(std::function<void()> action)
+        : m_connection(imDB::PreparationProgress.connect([this, action = std::move(action)](const QString&) {
+              if (!std::exchange(m_done, true))
+                  action();
+          }))
+    {}
+    ~DuringTheSchemaCheck() { imDB::PreparationProgress.disconnect(m_connection); }
+
+private:
+    bool m_done = false;
+    EventBase::Connection m_connection;
+};
 
 class Login : public ProgramRunner {
 protected:
@@ -164,9 +207,48 @@ TEST_F(Login, WhatCannotBeOpenedStaysAsItIsAndLeavesAWindowThatWorks)
         EXPECT_TRUE(file.readAll() == before) << qPrintable(name);
         EXPECT_EQ(imDB::SUPRT->DBDatabaseName, "database.kvadb");
     }
+    changeFile("gone.kvadb", "CREATE TABLE t (a)");
+    selectExisting("gone");
+    dataFolder().Child("gone.kvadb").Remove();
+    click("PushButtonConnect");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Could not connect")));
+    EXPECT_FALSE(dataFolder().Child("gone.kvadb").Exists());
+
     selectExisting("database");
+    // As if pasted: typing refuses the blank.
+    Main::WindowLogin->imCONN->imTF_Prefix->SetText("my prefix");
+    click("PushButtonConnect");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("table prefix \"my prefix_\" is not valid")));
+    EXPECT_EQ(imDB::SUPRT->DBTablePrefix, "im_");
+
+    Main::WindowLogin->imCONN->imTF_Prefix->SetText({});
     click("PushButtonConnect");
     EXPECT_EQ(openFileName(), "database.kvadb");
+}
+
+TEST_F(Login, AnExceptionInTheLoginBringsBackAWindowThatWorks)
+{
+    {
+        const DuringTheSchemaCheck failing([] { throw RuntimeException("injected"); });
+        answer("Cancel");
+        click("PushButtonConnect");
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("unhandled exception")));
+    EXPECT_FALSE(imDB::imDatabase);
+    EXPECT_FALSE(existingWindow<WindowSplashScreen>() && existingWindow<WindowSplashScreen>()->Visible());
+    ASSERT_TRUE(Main::WindowLogin && Main::WindowLogin->Visible());
+    click("PushButtonConnect");
+    EXPECT_EQ(openFileName(), "database.kvadb");
+}
+
+TEST_F(Login, TheLoginStopsWhenTheProgramIsToEnd)
+{
+    const DuringTheSchemaCheck quitting([] { App().imQuit(); });
+    click("PushButtonConnect");
+    EXPECT_TRUE(app->hasEnded());
+    EXPECT_FALSE(App().imSessionReady);
+    EXPECT_FALSE(Main::WindowMain);
+    EXPECT_FALSE(imDB::imDatabase);
 }
 
 TEST_F(Login, AnIdentifierOrFolderThatCannotBeUsedEndsTheLogin)
@@ -233,6 +315,83 @@ TEST_F(Login, ARenamedDatabaseKeepsItsSavedKey)
     EXPECT_EQ(credentials.imTF_Password->Text(), "secret");
 }
 
+TEST_F(Login, ANewDatabaseNeedsAUsableNameAndKey)
+{
+    const struct {
+        const char* name;
+        const char* key;
+        const char* message;
+        bool asksAgain;
+    } cases[] = {{"a/b", "", "may contain only", true}, {"Blank", "   ", "blanks alone", false}};
+    for (const auto& [name, key, message, asksAgain] : cases) {
+        Main::WindowLogin->showTab(Tab::Existing);
+        answerWindow([&] {
+            type("tfEncryption", key);
+            // As if pasted: typing refuses the slash.
+            find<DesktopTextField>("TextField1")->SetText(name);
+            click("PushButtonOK");
+            if (asksAgain)
+                click("PushButtonCancel");
+        });
+        click("PushButtonNew");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr(message))) << name;
+    }
+    EXPECT_THAT(listed(), ElementsAre("database"));
+    EXPECT_FALSE(App().imSessionReady);
+}
+
+TEST_F(Login, AFolderThatCannotBeWrittenChangesNothingAndSaysWhy)
+{
+    const FolderItem outside(support::inHome("outside.kvadb"));
+    dataFolder().Child("database.kvadb").CopyTo(outside);
+    const auto folderContents = [] {
+        QStringList names;
+        for (const FolderItem& item : dataFolder().Children())
+            names << item.Name();
+        return names;
+    };
+    const QStringList before = folderContents();
+    const QString folder = dataFolder().NativePath();
+    const auto permissions = QFile::permissions(folder);
+    {
+        const WithoutOverridingPermissions asAnyUser;
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        create("Course");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Database file was not created")));
+
+        selectExisting("database");
+        rename("archive");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("could not be renamed")));
+
+        answer("Delete");
+        click("PushButtonDelete");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("will be deleted"), HasSubstr("could not be deleted")));
+
+        answerFile(outside.NativePath());
+        click("PushButtonImport");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Could not import")));
+        QFile::setPermissions(folder, permissions);
+    }
+    EXPECT_EQ(folderContents(), before);
+    EXPECT_THAT(listed(), ElementsAre("database"));
+    click("PushButtonConnect");
+    EXPECT_EQ(openFileName(), "database.kvadb");
+}
+
+TEST_F(Login, TheSelectedDatabaseLiesOnTheGradient)
+{
+    selectExisting("database");
+    const auto list = find<DesktopListBox>("imListboxExistingDB");
+    const QRect row = list->cellBounds(0, 0);
+    const QColor bottom = screenshot(list).pixelColor(row.left() + 2, row.bottom());
+    const auto near = [&](QColor wanted) {
+        return std::abs(bottom.red() - wanted.red()) + std::abs(bottom.green() - wanted.green()) +
+                   std::abs(bottom.blue() - wanted.blue()) <
+               30;
+    };
+    EXPECT_TRUE(near({0, 117, 215}) || near({121, 121, 121})) << qPrintable(bottom.name());
+}
+
 TEST_F(Login, ImportsCopiesAndDeletesOnlyAfterAsking)
 {
     const FolderItem outside(support::inHome("database.kvadb"));
@@ -259,6 +418,12 @@ TEST_F(Login, TreeKindAndButtonsFollowEachOther)
     click("loginNavigation", {50, 60});
     EXPECT_EQ(form->kind(), imDB::isType::CubeSQL);
     EXPECT_TRUE(find("PushButtonEncrypt")->Visible());
+
+    // Nothing of a server can be administered before its databases are listed.
+    Main::WindowLogin->showTab(Tab::Existing);
+    for (const char* button : {"PushButtonNew", "PushButtonImport", "PushButtonRename", "PushButtonEncrypt"})
+        EXPECT_FALSE(find(button)->Enabled()) << button;
+    Main::WindowLogin->showTab(Tab::Details);
 
     pick("imPM_DBType", "MySQL Server");
     EXPECT_FALSE(find("PushButtonDelete")->Visible());

@@ -86,6 +86,12 @@ NewDatabase askForNewDatabase()
     sheet->ShowModal();
     if (sheet->ReturnString.isEmpty())
         return {};
+    // The login trims the key it is given, so blanks alone would make a database that nobody can open with a key.
+    if (const QString typed = sheet->tfEncryption->Text(); !typed.isEmpty() && typed.trimmed().isEmpty()) {
+        MessageBox(imStringsLogin::msgDatabaseFileNotCreated() + im::nl2() +
+                   "An encryption key of blanks alone cannot be used. Leave it empty, or type other characters.");
+        return {};
+    }
     const JSONItem answer = JSONItem::parse(sheet->ReturnString);
     return {answer.ValueAt(0).StringValue(), answer.ValueAt(1).StringValue()};
 }

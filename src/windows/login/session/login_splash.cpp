@@ -1,8 +1,10 @@
 #include "windows/login/session/login_splash.h"
 
+#include "core/app/app.h"
 #include "core/log/log.h"
 #include "db/session/session.h"
 #include "features/dialogs/notices/splash_screen.h"
+#include "windows/login/session/session_preparation.h"
 
 #include <thread>
 
@@ -33,6 +35,10 @@ void LoginSplash::imShowSplash(bool show)
 
 void LoginSplash::imShowSplashMsg(const QString& message)
 {
+    // Every text begins a step of the login. A login that goes on after the program was told to end would open a
+    // session nobody sees, and write to its database while the program closes.
+    if (App().imQuitHasBeenCalled)
+        throw LoginFailure();
     if (!winSplash)
         return;
     std::this_thread::sleep_until(m_read);

@@ -18,6 +18,7 @@ public:
     ~LoginSplash();
 
     void imShowSplash(bool show);
+    // Throws LoginFailure once the program is to end.
     void imShowSplashMsg(const QString& message);
 
 private:
