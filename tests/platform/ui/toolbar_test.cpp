@@ -76,6 +76,27 @@ TEST_F(MainToolbar, SegmentsAddUpAndReportThePressedOneEvenWhenItGoesOff)
     EXPECT_TRUE(panes->isSelectedForSegment(2));
 }
 
+// A label that names each segment stands word by word under the segments, which grow to hold their words and keep that
+// width, so that the item does not move when its label changes.
+TEST_F(MainToolbar, ALabelWithAWordForEachSegmentWidensTheSegmentsForGood)
+{
+    const auto widths = [this] {
+        std::vector<int> widths;
+        for (int segment = 0; segment < panes->segmentCount(); ++segment)
+            widths.push_back(panes->widthForSegment(segment));
+        return widths;
+    };
+    EXPECT_THAT(widths(), ElementsAre(32, 32, 32));
+    toolbar->item("panes")->SetLabel("Categories  Connections Information");
+    const std::vector<int> widened = widths();
+    for (const int width : widened)
+        EXPECT_GT(width, 45);
+    EXPECT_EQ(panes->Width(), panes->segmentBounds(2).right() + 1);
+
+    toolbar->item("panes")->SetLabel("Panel View");
+    EXPECT_EQ(widths(), widened);
+}
+
 TEST_F(MainToolbar, ANarrowWindowShrinksTheSearchFieldAndThenMovesButtonsIntoAMenu)
 {
     window->SetWidth(340);

@@ -44,6 +44,12 @@ TEST_F(ToolbarTest, FollowsTheListTheEditStateAndTheLevel)
     toolbars::clickSegment("editor", MainToolbar::kSave);
     EXPECT_THAT(storedNames(), ElementsAre("Kept", "Meierhofer", "Obermeier"));
 
+    command(Qt::Key_I);
+    EXPECT_EQ(enabled(), "--YY- Y---");
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(imUI::isEditingRecord());
+    search("meier");
+
     become(Level::guest);
     EXPECT_EQ(enabled(), "----Y YY--");
 }

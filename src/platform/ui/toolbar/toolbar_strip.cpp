@@ -18,6 +18,33 @@ constexpr int kViewTop = 5;
 constexpr int kLabelBaseLine = 43;
 constexpr int kLabelSize = 11;
 constexpr int kOverflowWidth = 22;
+constexpr int kWordPadding = 8;
+
+QFontMetrics labelMetrics()
+{
+    return QFontMetrics(Fonts::make({}, kLabelSize));
+}
+
+// A segmented item whose label has one word for each segment names its segments: each word stands under its own.
+QStringList segmentWords(const ToolbarItem& item)
+{
+    const auto segments = item.View().as<SegmentedControl>();
+    if (!segments || segments->segmentCount() < 2)
+        return {};
+    QStringList words = item.Label().split(u' ', Qt::SkipEmptyParts);
+    return words.size() == segments->segmentCount() ? words : QStringList();
+}
+
+// Segments grow to hold their words and never shrink again, so that the item keeps its place when the label changes.
+void widenSegmentsForWords(SegmentedControl& segments, const QStringList& words)
+{
+    const QFontMetrics metrics = labelMetrics();
+    for (int index = 0; index < std::ssize(words); ++index) {
+        const int needed = metrics.horizontalAdvance(words[index]) + kWordPadding;
+        if (segments.widthForSegment(index) < needed)
+            segments.setWidthForSegment(index, needed);
+    }
+}
 
 void addOverflowEntry(DesktopMenuItem& menu, const ToolbarItem& item)
 {
@@ -58,7 +85,12 @@ ToolbarStrip::Cell ToolbarStrip::measure(const Ref<ToolbarItem>& item) const
 {
     if (!item->View())
         return {item};
-    const int label = QFontMetrics(Fonts::make({}, kLabelSize)).horizontalAdvance(item->Label()) + 1;
+    if (const QStringList words = segmentWords(*item); !words.isEmpty()) {
+        widenSegmentsForWords(*item->View().as<SegmentedControl>(), words);
+        const int width = item->preferredWidth();
+        return {item, 0, width, width};
+    }
+    const int label = labelMetrics().horizontalAdvance(item->Label()) + 1;
     const int width = item->preferredWidth();
     return {item, 0, std::max(label, width), std::max(label, item->MinimumWidth > 0 ? item->MinimumWidth : width)};
 }
@@ -133,7 +165,19 @@ void ToolbarStrip::onPaint(Graphics& g)
         if (!cell.item->View())
             continue;
         g.SetDrawingColor(cell.item->Enabled() ? SystemColors::TextColor() : SystemColors::DisabledTextColor());
-        g.DrawText(cell.item->Label(), cell.left + (cell.width - g.TextWidth(cell.item->Label())) / 2, kLabelBaseLine);
+        const QStringList words = segmentWords(*cell.item);
+        if (words.isEmpty()) {
+            g.DrawText(cell.item->Label(), cell.left + (cell.width - g.TextWidth(cell.item->Label())) / 2,
+                       kLabelBaseLine);
+            continue;
+        }
+        const auto& view = cell.item->View();
+        const auto segments = view.as<SegmentedControl>();
+        for (int index = 0; index < std::ssize(words); ++index) {
+            const QRect bounds = segments->segmentBounds(index);
+            const int centre = view->Left() + bounds.left() + bounds.width() / 2;
+            g.DrawText(words[index], centre - g.TextWidth(words[index]) / 2, kLabelBaseLine);
+        }
     }
 }
 
