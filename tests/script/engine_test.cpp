@@ -174,3 +174,15 @@ TEST_F(Scripts, EveryDocumentedFormCompilesInExactlyItsWindows)
     }
     EXPECT_EQ(printed("Print CountUDF"), "211");
 }
+
+TEST(ScriptFunctionNames, OnlyWholeNamesMatchInAnyCase)
+{
+    QSet<QString> distinct;
+    for (const QString& name : imScripting::UDF())
+        distinct << name.toCaseFolded();
+    EXPECT_EQ(distinct.size(), 211);
+    for (const char* word : {"MsgBox", "msgbox", "MSGBOX", "LinkList_GetID", "AbortSave", "DoScript"})
+        EXPECT_TRUE(imScripting::isUDF_KEYWORD(word)) << word;
+    for (const char* word : {"MsgBo", "MsgBoxes", " MsgBox", "", "CountUDF", "RunTemplateC"})
+        EXPECT_FALSE(imScripting::isUDF_KEYWORD(word)) << word;
+}
