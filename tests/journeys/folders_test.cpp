@@ -72,4 +72,22 @@ TEST_F(FolderJourney, PeopleAreFiledFoundSortedDuplicatedAndDeleted)
     EXPECT_EQ(count("im_key_adr"), 2);
 }
 
+TEST_F(FolderJourney, AnEncryptedDatabaseHasItsRecordsFiledInTheBackground)
+{
+    answerWindow([] {
+        type("tfEncryption", "open sésame");
+        type("TextField1", "Members");
+        click("PushButtonOK");
+    });
+    command(Qt::Key_N);
+    addPerson("Anna", "Meier");
+    addFolder(Target(folders()), "Members");
+    search("Meier");
+    fileInto("MEMBERS", "Meier");
+
+    trees::clickNode(folders(), "MEMBERS");
+    EXPECT_THAT(lastNames(), ElementsAre("Meier"));
+    EXPECT_EQ(count("im_key_adr"), 1);
+}
+
 } // namespace
