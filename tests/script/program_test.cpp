@@ -235,7 +235,7 @@ TEST_F(ProgramScripts, TheListOfRecordsIsExported)
     EXPECT_THAT(workbook.readAll().toStdString(), HasSubstr("ADDRESSES"));
 }
 
-TEST_F(ProgramScripts, EachSelectedRecordGetsItsLetter)
+TEST_F(ProgramScripts, EachSelectedRecordGetsItsLetterFromAScriptOrTheMenu)
 {
     QStringList opened;
     desktop::interceptOpening([&](const QString& url) { return !(opened << url).isEmpty(); });
@@ -245,28 +245,18 @@ TEST_F(ProgramScripts, EachSelectedRecordGetsItsLetter)
     answerFile("");
     answerFile(letterTemplate.NativePath());
     EXPECT_EQ(printed("RunTemplateC"), "");
-    desktop::interceptOpening({});
-
     const FolderItem letter = App().vFolderTemp.Child("printMe1.doc");
     EXPECT_THAT(opened, ElementsAre(letter.URLPath()));
     EXPECT_EQ(letter.readText(), "{\\rtf1 Dear {\\uc1 M\\u252?ller}}");
-}
 
-TEST_F(ProgramScripts, TheLetterScriptOfTheProgramWritesToTheSelectedRecords)
-{
-    QStringList opened;
-    desktop::interceptOpening([&](const QString& url) { return !(opened << url).isEmpty(); });
-    const FolderItem letterTemplate(support::inHome("Letter.rtf"));
-    letterTemplate.writeText("{\\rtf1 Dear <imTF_adr_LastName>}");
+    // The letter script that comes with the program, which wants a selection.
     select(imModul::address, "101");
     answerFile(letterTemplate.NativePath());
     EXPECT_TRUE(Main::WindowMain->runMenuHandler("PrintTemplatesLetter"));
-
     list()->selectRows({});
     EXPECT_TRUE(Main::WindowMain->runMenuHandler("PrintTemplatesLetter"));
     desktop::interceptOpening({});
-
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("select the records")));
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(App().vFolderTemp.Child("printMe0.doc").readText(), "{\\rtf1 Dear Meier}");
 }
