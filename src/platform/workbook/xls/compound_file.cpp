@@ -19,18 +19,32 @@ struct Release {
 template <class T>
 using Owned = std::unique_ptr<T, Release>;
 
+constexpr auto kRemarks = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+
+void ignoreRemark(const char*, GLogLevelFlags, const char*, void*) {}
+
 void initializeLibrary()
 {
     [[maybe_unused]] static const bool once = [] {
         gsf_init();
         // Damage is reported to the caller; the library's own remarks would only clutter the terminal.
         for (const char* domain : {"libgsf", "libgsf:msole"})
-            g_log_set_handler(
-                domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-                [](const char*, GLogLevelFlags, const char*, void*) {}, nullptr);
+            g_log_set_handler(domain, kRemarks, ignoreRemark, nullptr);
         return true;
     }();
 }
+
+/// Some remarks of the library about damaged folders come without a domain; they are silenced only while reading.
+class QuietReading {
+public:
+    QuietReading() : m_handler(g_log_set_handler(nullptr, kRemarks, ignoreRemark, nullptr)) {}
+    ~QuietReading() { g_log_remove_handler(nullptr, m_handler); }
+    QuietReading(const QuietReading&) = delete;
+    QuietReading& operator=(const QuietReading&) = delete;
+
+private:
+    guint m_handler;
+};
 
 /// `budget` is what the streams may still hold together: a forged size cannot ask for more memory than the file has.
 QByteArray readStream(GsfInput* input, qint64& budget)
@@ -86,6 +100,7 @@ bool writeEntry(GsfOutput* output, const CompoundEntry& entry)
 CompoundEntry readCompoundFile(const QByteArray& file)
 {
     initializeLibrary();
+    const QuietReading quiet;
     const Owned<GsfInput> source(
         gsf_input_memory_new(reinterpret_cast<const guint8*>(file.data()), file.size(), false));
     const Owned<GsfInfile> root(gsf_infile_msole_new(source.get(), nullptr));
