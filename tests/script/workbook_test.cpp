@@ -98,6 +98,7 @@ TEST_F(ScriptWorkbooks, BadHandlesAreSilentExceptWhereTheyThrow)
         {"XLSetRowHeight(0, 1, 20)", "|!NilObjectException"},
         {"XL(0, \"launch\")", "|!NilObjectException"},
         {"XLFontSetColor(1, XLAddFont(1, \"Arial\", 9), \"reddish\")", "|!InvalidArgumentException"},
+        {"XLFormatSetPatternColor(1, XLAddFormat(1), \"FOREGROUND\", \"reddish\")", "|!InvalidArgumentException"},
     };
     for (const auto& [source, end] : cases) {
         FolderItem(target).Remove();
