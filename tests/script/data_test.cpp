@@ -56,9 +56,10 @@ TEST_F(ScriptData, PropertiesAreFoundAndSetByTheirOwnNameInAnyCase)
         Print GetPropertyDouble("größe")
         Print GetPropertyBool("open")
         Print GetPropertyInt("missing")
+        Print "[" + GetProperty("aX_") + GetProperty("Gr%") + "]"
         Print SetProperty("not valid", "x") Or SetProperty(" ", "x")
         Print GetPropertyInt("Open"))"),
-              "True|it's|-42|2.5|True|0|False|!InvalidArgumentException");
+              "True|it's|-42|2.5|True|0|[]|False|!InvalidArgumentException");
     EXPECT_THAT(messages(), ElementsAre("This is not a valid property name : not valid"));
     EXPECT_THAT(rows("SELECT PropertyName, PropertyType FROM im_customproperties ORDER BY id"),
                 ElementsAre("aXb|Text", "a_b|Integer", "Größe|Double", "Open|Boolean"));

@@ -19,13 +19,13 @@ constexpr qint64 kUnreadable = -1;
 // The table of the properties, for one call. It remembers its last statement for the report of a failure.
 class PropertyTable {
 public:
-    // Empty if there is no such property. A name that none has is taken as a LIKE pattern.
+    // Empty if there is no such property. The name is never a pattern: "a_b" does not read "aXb".
     QString read(const QString& name)
     {
         const auto id = idOf(name);
-        const auto row = id ? select("SELECT PropertyValue FROM %1 WHERE id = ?", {*id})
-                            : select("SELECT PropertyValue FROM %1 WHERE PropertyName LIKE ?", {name});
-        return row->ColumnAt(0).StringValue();
+        if (!id)
+            return {};
+        return select("SELECT PropertyValue FROM %1 WHERE id = ?", {*id})->ColumnAt(0).StringValue();
     }
 
     // A property keeps the type with which it was made.
