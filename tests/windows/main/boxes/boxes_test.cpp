@@ -13,6 +13,7 @@
 #include "model/lists/linked_list_sort.h"
 #include "model/records/module_controller.h"
 #include "model/state/control_enabling.h"
+#include "model/state/edit_state.h"
 #include "model/state/ui_constants.h"
 #include "platform/ui/input/mouse.h"
 #include "support/driver_lists.h"
@@ -25,7 +26,9 @@
 
 #include <QCoreApplication>
 
+using testing::Contains;
 using testing::ElementsAre;
+using testing::Not;
 
 namespace {
 
@@ -233,6 +236,24 @@ TEST_F(Boxes, SelectTheFolderUnderAContextualClick)
     rightClick(tree, trees::node(tree, "Choir").point);
     EXPECT_EQ(tree->selectedFolder()->id, choir);
     EXPECT_FALSE(lastMenu().empty());
+}
+
+TEST_F(Boxes, ChooseTheModuleOfTheFoldersFromTheTitleBarWhileBrowsing)
+{
+    // No menu is answered, so one that opened would fail the test.
+    imUI::imState->SetEditMode(imUI::imBox::dataBox, true);
+    click(folders().TreeViewsTitleBar);
+    imUI::imState->SetEditMode(imUI::imBox::dataBox, false);
+
+    forbid(imModul::info);
+    answerMenu("ModulEvents");
+    click(folders().TreeViewsTitleBar);
+    EXPECT_EQ(lastMenu().front(), "Addresses");
+    EXPECT_THAT(lastMenu(), Contains("Events"));
+    EXPECT_THAT(lastMenu(), Not(Contains("Infos")));
+    EXPECT_EQ(folders().shownModule(), imModul::event);
+    EXPECT_EQ(data().imGetActiveModul(), imModul::event);
+    EXPECT_EQ(folders().TreeViewsTitleBar->BoxBarCaption, "EVENT TAG");
 }
 
 TEST_F(Boxes, ShowTheirTreesAgainAfterLayoutMode)
