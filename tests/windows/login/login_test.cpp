@@ -251,6 +251,37 @@ TEST_F(Login, TheLoginStopsWhenTheProgramIsToEnd)
     EXPECT_FALSE(imDB::imDatabase);
 }
 
+TEST_F(Login, ASecondConnectDuringALoginIsIgnored)
+{
+    const DuringTheSchemaCheck again([] { Main::WindowLogin->imDoDBConnect(); });
+    click("PushButtonConnect");
+    EXPECT_EQ(openFileName(), "database.kvadb");
+    EXPECT_FALSE(Main::WindowLogin);
+}
+
+TEST_F(Login, ARecentConnectionOfAKindNotOfferedStaysSavedAndCannotConnect)
+{
+    imSupport& settings = *imDB::SUPRT;
+    settings.DBType = "PostgreSQL";
+    settings.DBDatabaseName = "courses";
+    settings.DBHost = "db.example.com";
+    settings.SetPreviousDBConnections();
+    ASSERT_TRUE(settings.Save());
+    logOff();
+
+    Main::WindowLogin->showTab(Tab::Recent);
+    select("courses", 1);
+    EXPECT_EQ(find<DesktopTextArea>("imTADescription")->Text().toStdString(),
+              "Database type PostgreSQL is not enabled in this version. The connection will remain saved.");
+    EXPECT_FALSE(Main::WindowLogin->imCONN->kind());
+    EXPECT_FALSE(find("PushButtonConnect")->Enabled());
+    EXPECT_TRUE(imDB::SUPRT->GetPreviousDBConnections().first().startsWith("courses,db.example.com,"));
+
+    select("database.kvadb", 1);
+    click("PushButtonConnect");
+    EXPECT_EQ(openFileName(), "database.kvadb");
+}
+
 TEST_F(Login, AnIdentifierOrFolderThatCannotBeUsedEndsTheLogin)
 {
     dataFolder().Child("blocked").writeAll("a file, where the folder should be");
