@@ -173,6 +173,9 @@ void SegmentedControl::setEnabledForSegment(int index, bool enabled)
 {
     at(m_segments, index).enabled = enabled;
     Refresh();
+    // A toolbar may write the segment's name under it, in the segment's state.
+    if (const auto parent = Parent())
+        parent->Refresh();
 }
 
 void SegmentedControl::setSelectedForSegment(int index, bool selected)

@@ -174,6 +174,8 @@ void ToolbarStrip::onPaint(Graphics& g)
         const auto& view = cell.item->View();
         const auto segments = view.as<SegmentedControl>();
         for (int index = 0; index < std::ssize(words); ++index) {
+            const bool enabled = cell.item->Enabled() && segments->isEnabledForSegment(index);
+            g.SetDrawingColor(enabled ? SystemColors::TextColor() : SystemColors::DisabledTextColor());
             const QRect bounds = segments->segmentBounds(index);
             const int centre = view->Left() + bounds.left() + bounds.width() / 2;
             g.DrawText(words[index], centre - g.TextWidth(words[index]) / 2, kLabelBaseLine);
