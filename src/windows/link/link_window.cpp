@@ -127,6 +127,8 @@ void WindowLinkClass::Show(imModul module, bool fromLinkedDataBox)
     showSelectedPair();
     onMenuBarSelected();
     DesktopWindow::Show(main);
+    if (!imDB::SUPRT->DoSaveWindowLinkSize)
+        coverMainWindow();
     imLinkSearchCancel();
     if (imLinkListB->imGetVisibleListbox()->RowCount() > 0)
         imLinkListB->imGetVisibleListbox()->SetFocus();
@@ -148,6 +150,15 @@ void WindowLinkClass::restoreSize()
             : QSize(Main::WindowMain->Width(), std::max(Height(), Main::WindowMain->Height()));
     SetBounds({Bounds().topLeft(), size});
     keepSplittersInside();
+}
+
+// The window lies over the main window, bars included, so that no strip of the main window's menus shows above it.
+// Only the shown window knows the height of its own menu bar.
+void WindowLinkClass::coverMainWindow()
+{
+    const QRect main = Main::WindowMain->outerBounds();
+    const int ownBars = Top() - outerBounds().top();
+    SetBounds({main.left(), main.top() + ownBars, main.width(), std::max(Height(), main.height() - ownBars)});
 }
 
 void WindowLinkClass::onResized()

@@ -87,6 +87,7 @@ private:
     void imLinkShowPanel();
     QString imLinkShowTitle() const;
     void restoreSize();
+    void coverMainWindow();
     void storeSize() const;
     void keepSplittersInside();
     void releaseMainWindow();

@@ -139,6 +139,15 @@ TEST_F(LinkWindowTest, EveryWayOfClosingOnlyHidesItAndFreesTheMainWindow)
     }
 }
 
+TEST_F(LinkWindowTest, WithoutARememberedSizeItCoversTheMainWindowBarsAndAll)
+{
+    const auto main = Main::WindowMain;
+    main->SetBounds({40, 120, 1100, 700});
+    open();
+    EXPECT_EQ(window().outerBounds(), main->outerBounds());
+    EXPECT_LT(window().Top(), main->Top());
+}
+
 TEST_F(LinkWindowTest, KeepsItsSizeIfWantedAndRoomForScreenAndLists)
 {
     imDB::SUPRT->DoSaveWindowLinkSize = true;

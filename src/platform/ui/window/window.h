@@ -69,6 +69,8 @@ public:
     void SetMinimumHeight(int height);
     void SetMaximumWidth(int width);
     void SetMaximumHeight(int height);
+    // Bounds() with the menu bar and the toolbar above the content, without the frame of the window manager.
+    QRect outerBounds() const;
 
     // Brings it to the front and raises Activated. A parent keeps it above itself.
     void Show(const Ref<DesktopWindow>& parent = {});

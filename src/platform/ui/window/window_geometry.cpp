@@ -29,6 +29,11 @@ void DesktopWindow::SetBounds(const QRect& bounds)
         deliver([this] { onMoved(); });
 }
 
+QRect DesktopWindow::outerBounds() const
+{
+    return m_shell->geometry();
+}
+
 void DesktopWindow::pushFrame()
 {
     if (deferIfPainting(&DesktopControl::pushFrame))
