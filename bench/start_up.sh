@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# From the start of the process to the main window on an existing database, less the time for which the splash must
-# stay readable, against a Qt program that shows one empty window. The argument is the program.
+# From the start of the process to the usable main window on an existing database, less the time for which the splash
+# must stay readable, against a Qt program that shows one empty window. The argument is the program.
 source "$(dirname "$0")/../tests/real_program/desktop.sh"
 
-# The splash shows eight texts, and each but the last stays for a tenth of a second.
-splash_milliseconds=700
+# The splash shows eight texts, and each stays for a tenth of a second; the login goes on meanwhile.
+splash_milliseconds=800
 
 # The window manager may still call a closed window active, and its id may since have gone to another: hence the width.
 shows() {
     local window
     window=$(xdotool getactivewindow getwindowname getwindowgeometry 2>/dev/null | xargs)
-    [[ $window =~ ^$1\ Window.*Geometry:\ ([0-9]+)x ]] && ((BASH_REMATCH[1] > 500))
+    [[ $window =~ ^$1\ Window.*Geometry:\ ([0-9]+)x ]] && ((BASH_REMATCH[1] > 500)) && ! shows_splash
+}
+
+# The main window appears while the login is still busy behind the splash; it can be used once the splash has gone.
+shows_splash() {
+    local id
+    for id in $(xdotool search --onlyvisible --class 'Kalvora Pro' 2>/dev/null); do
+        xdotool getwindowgeometry "$id" 2>/dev/null | grep -q 'Geometry: 256x328' && return 0
+    done
+    return 1
 }
 
 # best_of_five PROGRAM TITLE: the milliseconds until the program's window of that title is in front.

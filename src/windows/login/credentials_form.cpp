@@ -20,6 +20,8 @@ imPassword::imPassword() : DesktopContainer(523, 103)
     for (const auto& field : {imTF_UserName, imTF_Password})
         field->TextChanged.connect([this] { TextChange(); });
 
+    // At the size of the text beside it the glyph is a smudge.
+    LabelTogglePW->SetFontSize(16);
     LabelTogglePW->SetMouseCursor(MouseCursor::FingerPointer);
     LabelTogglePW->MouseDown.connect([this](int, int) {
         mask(!imTF_Password->Password());

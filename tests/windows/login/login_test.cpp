@@ -150,6 +150,35 @@ TEST_F(ProgramRunner, TheFirstStartNeedsNoClickAndLaterStartsLogInByThemselves)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+TEST_F(ProgramRunner, ALinkFileFillsTheLoginWindowWithItsServer)
+{
+    start();
+    existingWindow<WindowFirstSteps>()->Close();
+    imDBProperties server;
+    server.DatabaseType = imDB::isType::MySQL;
+    server.DBTypeName = "MySQL Server";
+    server.DatabaseName = "courses";
+    server.Host = "db.example.org";
+    server.Port = 3307;
+    server.UserName = "anna";
+    server.Password = "geheim";
+    const FolderItem link = server.SaveAsLinkFile();
+    app->open(link);
+    settle();
+
+    // "Login automatically" is on, and the form is complete.
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("\"server databases\"")));
+    ASSERT_TRUE(Main::WindowLogin && Main::WindowLogin->Visible());
+    EXPECT_FALSE(App().imSessionReady);
+    const auto& form = *Main::WindowLogin->imCONN;
+    EXPECT_EQ(form.kind(), imDB::isType::MySQL);
+    EXPECT_EQ(form.imTF_DatabaseName->Text() + " " + form.imTF_Host->Text() + " " + form.imTF_Port->Text(),
+              "courses db.example.org 3307");
+    const auto& credentials = *Main::WindowLogin->imPW;
+    EXPECT_EQ(credentials.imTF_UserName->Text() + " " + credentials.imTF_Password->Text(), "anna geheim");
+    EXPECT_TRUE(find("PushButtonConnect")->Enabled());
+}
+
 TEST_F(Login, ANewDatabaseOpensAtOnceAndKeepsNothingOfTheLast)
 {
     create("Course");

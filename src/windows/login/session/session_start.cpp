@@ -104,6 +104,7 @@ void openWindows(LoginSplash& splash)
     Main::WindowMain = makeWindow<WindowMainClass>();
     Main::WindowMain->imMainOpen();
     loadFolderTrees(splash);
+    splash.finish();
     splash.imShowSplash(false);
     showMainWindow();
 
