@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kPrintDialogMinimumWidth = 520;
+
 std::function<bool(PrinterSetup::Dialog, QPrinter&)> dialogHandler;
 
 // A base of its own, so that the painter exists before the Graphics that draws through it.
@@ -127,8 +129,12 @@ bool PrinterSetup::ask(Dialog dialog)
     if (dialogHandler)
         return dialogHandler(dialog, *m_printer);
     const auto accepted = [](QDialog&& window) { return widgets::runDialog(window) == QDialog::Accepted; };
-    return dialog == Dialog::PageSetup ? accepted(QPageSetupDialog(m_printer.get()))
-                                       : accepted(QPrintDialog(m_printer.get()));
+    if (dialog == Dialog::PageSetup)
+        return accepted(QPageSetupDialog(m_printer.get()));
+    // Left to itself, the dialog is too narrow for the names of its printers.
+    QPrintDialog printDialog(m_printer.get());
+    printDialog.setMinimumWidth(kPrintDialogMinimumWidth);
+    return accepted(std::move(printDialog));
 }
 
 bool PrinterSetup::ShowPageSetupDialog()
