@@ -36,6 +36,13 @@ TEST_F(LinkWindowTest, OpensOnTheLinkOfTheFirstPair)
     lists::clickCell(listA(), 1, kText);
     EXPECT_THAT(tickedRows(), IsEmpty());
     EXPECT_EQ(notes(), "");
+
+    // With several events selected the ticks are left as they were.
+    lists::clickCell(listA(), 0, kText);
+    lists::clickCell(listB(), 1, kText, Qt::ShiftModifier);
+    EXPECT_EQ(notes(), "");
+    lists::clickCell(listA(), 1, kText);
+    EXPECT_THAT(tickedRows(), ElementsAre(0));
 }
 
 TEST_F(LinkWindowTest, EachTabShowsItsKindOfLink)
@@ -181,6 +188,9 @@ TEST_F(LinkWindowTest, InLayoutModeGuidesCountFromTheScreen)
     rightClick(window().ControlByName("imGuideH"), {3, 1});
     EXPECT_THAT(lastMenu(), testing::Contains("Show Gridlines"));
     EXPECT_EQ(backdrop->guidePositions(Qt::Horizontal), "40");
+    backdrop->removeGuides();
+    EXPECT_FALSE(window().ControlByName("imGuideH"));
+    EXPECT_EQ(backdrop->guidePositions(Qt::Horizontal), "");
     imUI::imState->SetIsLayoutMode(false);
 }
 
