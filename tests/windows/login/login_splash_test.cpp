@@ -21,7 +21,8 @@ TEST_F(WindowTest, EachSplashTextCanBeReadWithoutHoldingUpTheLogin)
     EXPECT_EQ(splash.message(), "Connecting");
 
     splash.finish();
-    EXPECT_GE(clock.elapsed(), 3 * 200);
+    EXPECT_GE(clock.elapsed(), 2 * 200);
+    EXPECT_LT(clock.elapsed(), 3 * 200) << "the last text held up the main window";
     EXPECT_EQ(splash.message(), "Checking Tables");
 }
 

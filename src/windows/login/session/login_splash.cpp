@@ -48,7 +48,6 @@ void LoginSplash::imShowSplashMsg(const QString& message)
 void LoginSplash::finish()
 {
     showTexts(true);
-    std::this_thread::sleep_until(m_read);
 }
 
 QString LoginSplash::message() const

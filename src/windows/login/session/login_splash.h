@@ -23,7 +23,7 @@ public:
     void imShowSplash(bool show);
     // Throws LoginFailure once the program is to end.
     void imShowSplashMsg(const QString& message);
-    // Shows the texts still in line, each for its time, and then the last for its own.
+    // Shows the texts still in line, each for its time but the last, which the main window follows at once.
     void finish();
 
     // What the splash window shows now, empty without one.
