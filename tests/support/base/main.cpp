@@ -9,13 +9,18 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { support::emptyHome(); }
 };
 
-// Qt's own offscreen display is smaller than the main window.
+// Qt's own offscreen display is smaller than the main window. A scale factor shrinks the display in points, so it
+// grows with the factor: windows get the same room at every scale.
 QString offscreenDisplay(const QString& root)
 {
+    const double scale = std::max(qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(), 1.0);
     QFile file(root + "/display.json");
     file.open(QFile::WriteOnly);
-    file.write(R"({"screens": [{"name": "offscreen", "width": 1920, "height": 1200, "logicalDpi": 96,
-                                "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.write(QString(R"({"screens": [{"name": "offscreen", "width": %1, "height": %2, "logicalDpi": 96,
+                                        "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(int(1920 * scale))
+                   .arg(int(1200 * scale))
+                   .toUtf8());
     return "offscreen:configfile=" + file.fileName();
 }
 

@@ -188,8 +188,9 @@ TEST_F(DetailArea, DragsADelimiterAsOneStepAndThenComesToRest)
     EXPECT_EQ(lines.BoxMinHeight(), 260);
     EXPECT_THAT(history, ElementsAre("began", "ended"));
     const QImage picture = screenshot(box);
-    EXPECT_EQ(picture.pixelColor(301, 250), imUI::imLineCanvasColor);
-    EXPECT_NE(picture.pixelColor(301, 270), imUI::imLineCanvasColor);
+    const auto pixelAt = [&](int x, int y) { return picture.pixelColor(QPoint(x, y) * picture.devicePixelRatio()); };
+    EXPECT_EQ(pixelAt(301, 250), imUI::imLineCanvasColor);
+    EXPECT_NE(pixelAt(301, 270), imUI::imLineCanvasColor);
 
     int paints = 0;
     const auto counting = box->Paint.connect([&](Graphics&) { ++paints; });
