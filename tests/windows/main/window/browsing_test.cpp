@@ -8,6 +8,8 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/clipboard.h"
 
+#include <QCoreApplication>
+
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -17,6 +19,29 @@ using testing::Not;
 namespace {
 
 class Browsing : public MainWindowTest {};
+
+// Calls back for each event of a type that any object of the program receives, while it lives.
+class EventWatch : public QObject {
+public:
+    EventWatch(QEvent::Type type, std::function<void(QObject*)> seen)
+        : m_type(type)
+        , m_seen(std::move(seen))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            m_seen(object);
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void(QObject*)> m_seen;
+};
 
 TEST_F(Browsing, AddsSavesAndFindsAnAddressByKeyboard)
 {
@@ -167,10 +192,17 @@ TEST_F(Browsing, SortsInvalidNumbersLastAndSaysSoOnceAfterwards)
     for (const char* cell : {"12", "abc", "3"})
         list()->SetCellTextAt(row++, column, cell);
 
+    // A message box opened inside the sort would see the rows half sorted, and let other events at them.
+    std::vector<std::vector<std::string>> seenByTheMessage;
+    EventWatch whenShown(QEvent::Show, [&](QObject* object) {
+        if (object->inherits("QDialog"))
+            seenByTheMessage.push_back(lists::column(list(), column));
+    });
     lists::clickHeader(list(), column);
     wait(10);
     EXPECT_THAT(lists::column(list(), column), ElementsAre("3", "12", "abc"));
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("abc")));
+    EXPECT_THAT(seenByTheMessage, ElementsAre(ElementsAre("3", "12", "abc")));
     lists::clickHeader(list(), column);
     wait(10);
     EXPECT_THAT(messages(), IsEmpty());
