@@ -23,9 +23,7 @@ class Browsing : public MainWindowTest {};
 // Calls back for each event of a type that any object of the program receives, while it lives.
 class EventWatch : public QObject {
 public:
-    EventWatch(QEvent::Type type, std::function<void(QObject*)> seen)
-        : m_type(type)
-        , m_seen(std::move(seen))
+    EventWatch(QEvent::Type type, std::function<void(QObject*)> seen) : m_type(type), m_seen(std::move(seen))
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
