@@ -1,11 +1,14 @@
 #include "command_fixture.h"
 
+#include "controls/chrome/script_menus.h"
 #include "core/app/app.h"
 #include "core/log/log_window.h"
 #include "model/state/aspect_settings.h"
 #include "platform/base/text.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/menus/menu_bars.h"
+
+#include <QKeySequence>
 
 namespace {
 
@@ -170,6 +173,396 @@ TEST_F(Menus, ClearingEmptiesTheResultsAndTheTemporaryFolder)
     EXPECT_THAT(App().vFolderTemp.Children(), IsEmpty());
     EXPECT_EQ(find<DesktopTextField>("searchfield")->Text(), "");
     EXPECT_EQ(Main::WindowMain->Focus(), find("searchfield"));
+}
+
+} // namespace
+
+namespace {
+
+// One line for each item of a bar, in menu order: its name (a separator shows as "-"), caption and shortcut; the
+// items of a submenu are indented under their holder.
+void describe(const DesktopMenuItem& menu, const QString& indent, QStringList& lines)
+{
+    for (const auto& item : menu.items()) {
+        QString line = indent + (item->isSeparator() ? "-" : item->Name() + " " + item->Text());
+        if (!item->Shortcut().isEmpty())
+            line += " [" + QKeySequence(item->shortcutKeys()).toString(QKeySequence::PortableText) + "]";
+        lines << line;
+        describe(*item, indent + "  ", lines);
+    }
+}
+
+QStringList describe(const Ref<DesktopMenuBar>& bar)
+{
+    QStringList lines;
+    describe(*bar, {}, lines);
+    return lines;
+}
+
+TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
+{
+    // The keys are those a user presses here: Command is Control and Option is Alt.
+    const QStringList main = {
+        "FileMenu &File",
+        "  FileNew New Database… [Ctrl+N]",
+        "  FileOpen Open Database… [Ctrl+O]",
+        "  -",
+        "  FileCreateAlias Create Alias On Desktop",
+        "  -",
+        "  FilePrintLabelSetup Label Printer Setup … [Ctrl+Shift+P]",
+        "  FilePrintLabel Print Label [Ctrl+P]",
+        "  FileSendEmail Send Email",
+        "  FileQuit Quit [Ctrl+Q]",
+        "EditMenu &Edit",
+        "  EditRegister Register [Ctrl+R]",
+        "  EditShowRegistrations Show Registrations [Ctrl+L]",
+        "  -",
+        "  EditUndo &Undo [Ctrl+Z]",
+        "  EditRedo R&edo [Ctrl+Shift+Z]",
+        "  -",
+        "  EditCut Cu&t [Ctrl+X]",
+        "  EditCopy &Copy [Ctrl+C]",
+        "  EditPaste &Paste [Ctrl+V]",
+        "  EditSelectAll Select &All [Ctrl+A]",
+        "  EditClear Clear",
+        "  -",
+        "  EditInsertNew Insert New [Ctrl+I]",
+        "  EditModify Modify [Ctrl+M]",
+        "  EditDelete Delete [Ctrl+D]",
+        "  EditSave Save [Ctrl+S]",
+        "  EditCancel Cancel [Ctrl+E]",
+        "  -",
+        "  EditDuplicateRecord Duplicate Record",
+        "  -",
+        "  EditFind Find [Ctrl+F]",
+        "  EditSearchExtended Search Extended…",
+        "  EditClearResults Clear Results [Ctrl+Y]",
+        "  EditOptions Preferences… [Ctrl+,]",
+        "ViewMenu View",
+        "  imMiLog Show Log…",
+        "  ViewModul View Modul",
+        "    ViewModulAddresses Addresses [Ctrl+1]",
+        "    ViewModulEvents Events [Ctrl+2]",
+        "    ViewModulInfos Infos [Ctrl+3]",
+        "    ViewModulItems Items [Ctrl+4]",
+        "    ViewModulFinances Finances [Ctrl+5]",
+        "    ViewModulLocations Locations [Ctrl+6]",
+        "  -",
+        "  ViewSelectListColumns Select List Columns",
+        "  ViewSelectLinkedListColumns Select Linked List Columns",
+        "  -",
+        "ScriptMenu &Script",
+        "  ScriptManageScripts &New Script Manager",
+        "  ScriptManageTemplates New Template Manager",
+        "  ScriptManageProperties New Properties Manager",
+        "WebMenu Web",
+        "  WebBookings Bookings [Ctrl+B]",
+        "AdminMenu Administration",
+        "  AdminModifyScreenLayoutEdit Modify Layout",
+        "  AdminModifyScreenLayoutCancel Cancel Layout",
+        "  AdminModifyScreenLayoutSave Save Layout",
+        "  AdminModifyScreenLayoutLinkEdit Modify Layout of Registration Dialog",
+        "  -",
+        "  AdminSelectAllControls Select All Controls",
+        "  AdminDeleteSelected Delete Selected",
+        "  AdminShowVisibleArea Show Visible Area Delimiters",
+        "  -",
+        "  AdminTranslateCustomTexts Translate Custom Texts",
+        "  -",
+        "  AdminScreenFieldsRESET Reset Configuration To Defaults…",
+        "  AdminScreenFieldsExport Export Configuration …",
+        "  AdminScreenFieldsImport Import Configuration …",
+        "  AdminScreenFieldsExportModul Export Modul Configuration",
+        "    ExportModulAddress ADDRESS",
+        "    ExportModulEvent EVENT",
+        "    ExportModulInfo INFO",
+        "    ExportModulItem ITEM",
+        "    ExportModulFinance FINANCE",
+        "    ExportModulLocation LOCATION",
+        "  AdminScreenFieldsImportModul Import Modul Configuration",
+        "    ImportModulAddress ADDRESS",
+        "    ImportModulEvent EVENT",
+        "    ImportModulInfo INFO",
+        "    ImportModulItem ITEM",
+        "    ImportModulFinance FINANCE",
+        "    ImportModulLocation LOCATION",
+        "  -",
+        "  AdminShowFolder Show Folder",
+        "    AdminUnveilDataFolder Data",
+        "    -",
+        "    AdminUnveilBackupFolder Backups",
+        "    AdminUnveilDownloadsFolder Downloads",
+        "    AdminUnveilScriptsFolder Scripts",
+        "    AdminUnveilTemplatesFolder Templates",
+        "  -",
+        "  AdminEnableModules Admin Preferences …",
+        "  AdminSaveListcolumns Save Listcolumns As Defaults",
+        "  AdminSaveLists Save Lists as Defaults",
+        "WindowMenu Window",
+        "  ViewMinimize Minimize",
+        "  -",
+        "  MainViewViewSettings Save Window Settings",
+        "    MainViewSettingsSave1 Save to view 1",
+        "    MainViewSettingsSave2 Save to view 2",
+        "    MainViewSettingsSave3 Save to view 3",
+        "  ViewSettingsRestore Restore Window Settings",
+        "    ViewRestore1 Restore View 1",
+        "    ViewRestore2 Restore View 2",
+        "    ViewRestore3 Restore View 3",
+        "  ViewSettingsReset Reset Views To Default",
+        "  -",
+        "  ViewScriptWindows Show Script Manager",
+        "  ViewWindowCloseAll Close All Scripts",
+        "HelpMenu &Help",
+        "  HelpFirstSteps First Steps",
+        "  HelpScripting Scripts",
+        "  -",
+        "  HelpHomepage &Homepage",
+        "  -",
+        "  HelpCheckforUpdates &Check for Updates",
+        "  HelpUpdateLog Show Update History",
+        "  -",
+        "  HelpAboutkalvoraPro &About Kalvora Pro",
+    };
+    const QStringList link = {
+        "FileMenu &File",
+        "  FileNew New Database… [Ctrl+N]",
+        "  FileOpen Open Database… [Ctrl+O]",
+        "  -",
+        "  FileQuit Quit [Ctrl+Q]",
+        "EditMenu &Edit",
+        "  EditUndo &Undo [Ctrl+Z]",
+        "  EditRedo R&edo [Ctrl+Shift+Z]",
+        "  -",
+        "  EditCut Cu&t [Ctrl+X]",
+        "  EditCopy &Copy [Ctrl+C]",
+        "  EditPaste &Paste [Ctrl+V]",
+        "  EditSelectAll Select &All [Ctrl+A]",
+        "  EditClear Clear",
+        "  -",
+        "  EditInsertNew Insert New [Alt+N]",
+        "  EditModify Modify [Alt+M]",
+        "  EditDelete Delete [Alt+D]",
+        "  EditSave Save [Ctrl+S]",
+        "  EditCancel Cancel [Ctrl+Alt+C]",
+        "  -",
+        "  EditFind Find [Ctrl+F]",
+        "  EditClearResults Clear Results [Ctrl+Alt+L]",
+        "ScriptMenu &Script",
+        "  ScriptManageScripts &New Script Manager",
+        "  ScriptManageTemplates New Template Manager",
+        "  ScriptManageProperties New Properties Manager",
+        "AdminMenu Administration",
+        "  AdminModifyScreenLayoutEdit Modify Layout",
+        "  AdminModifyScreenLayoutCancel Cancel Layout",
+        "  AdminModifyScreenLayoutSave Save Layout",
+        "  -",
+        "  AdminSelectAllControls Select All Controls",
+        "  AdminDeleteSelected Delete Selected",
+        "  -",
+        "  AdminScreenFieldsExport Export Configuration …",
+        "WindowMenu Window",
+        "  ViewModul View Modul",
+        "    ViewModulAddresses Addresses [Ctrl+1]",
+        "    ViewModulEvents Events [Ctrl+2]",
+        "    ViewModulInfos Infos [Ctrl+3]",
+        "    ViewModulItems Items [Ctrl+4]",
+        "    ViewModulFinances Finances [Ctrl+5]",
+        "    ViewModulLocations Locations [Ctrl+6]",
+        "  MainViewViewSettings Save Window Settings",
+        "    MainViewSettingsSave1 Save to view 1",
+        "    MainViewSettingsSave2 Save to view 2",
+        "    MainViewSettingsSave3 Save to view 3",
+        "  -",
+        "  ViewScriptWindows Show Script Manager",
+        "  ViewWindowCloseAll Close All Scripts",
+        "HelpMenu &Help",
+        "  HelpHomepage &Homepage",
+        "  HelpCheckforUpdates &Check for Updates",
+        "  -",
+        "  HelpAboutkalvoraPro &About Kalvora Pro",
+    };
+    const QStringList script = {
+        "FileMenu &File",
+        "  FileNew New [Ctrl+N]",
+        "  FileSave Save [Ctrl+S]",
+        "  ScriptFilePrint Print [Ctrl+P]",
+        "  FileExport Export…",
+        "  -",
+        "  FileClose Close [Ctrl+W]",
+        "EditMenu &Edit",
+        "  EditUndo &Undo [Ctrl+Z]",
+        "  EditRedo R&edo [Ctrl+Shift+Z]",
+        "  -",
+        "  EditCut Cu&t [Ctrl+X]",
+        "  EditCopy &Copy [Ctrl+C]",
+        "  EditPaste &Paste [Ctrl+V]",
+        "  EditClear &Clear",
+        "  -",
+        "  EditFindReplace Find and Replace [Ctrl+F]",
+        "  -",
+        "  EditSelectAll Select &All [Ctrl+A]",
+        "  EditDeselectAll D&eselect All [Ctrl+Shift+A]",
+        "  -",
+        "  EditRefresh &Refresh [Ctrl+R]",
+        "ScriptMenu &Script",
+        "  ScriptManageScripts &New Script Manager",
+        "  ScriptManageTemplates New Template Manager",
+        "  ScriptManageProperties New Properties Manager",
+        "WindowMenu Window",
+        "  ViewScriptWindows Show Script Manager",
+        "  ViewWindowCloseAll Close All Scripts",
+    };
+    const QStringList login = {
+        "FileMenu &File",
+        "  FileNew New Database…",
+        "  FileChooseDatabaseType Choose Database Type",
+        "    FileChooseDatabaseTypeSQLiteDatabase SQLiteDatabase",
+        "    -",
+        "    FileChooseDatabaseTypeCubeSQLServer CubeSQLServer",
+        "    FileChooseDatabaseTypeMySQLServer MySQL Server",
+        "    FileChooseDatabaseTypeODBCMSSQLServer ODBC MSSQLServer",
+        "    FileChooseDatabaseTypeMSSQLServer MSSQLServer",
+        "    FileChooseDatabaseTypePostgreSQL PostgreSQL",
+        "    FileChooseDatabaseTypeOracle Oracle",
+        "    FileChooseDatabaseTypeDB2 DB2",
+        "  -",
+        "  FileOpenRecent Show Recent",
+        "  FileOpenExisting Show Existing",
+        "  FileOpenDetails Show Details",
+        "  -",
+        "  FileHistoryClear Delete History",
+        "  FileQuit Quit [Ctrl+Q]",
+        "EditMenu &Edit",
+        "  EditUndo &Undo [Ctrl+Z]",
+        "  -",
+        "  EditCut Cu&t [Ctrl+X]",
+        "  EditCopy &Copy [Ctrl+C]",
+        "  EditPaste &Paste [Ctrl+V]",
+        "  EditClear &Clear",
+        "  -",
+        "  EditSelectAll Select &All [Ctrl+A]",
+        "Help &Help",
+        "  -",
+        "  About &About Kalvora Pro",
+    };
+    // The user's scripts, which a window lists after the three fixed items, are not the bar's own.
+    for (const auto& bar : {MenuBarMain(), MenuBarLink(), MenuBarScript()})
+        imPopUp::imMenuScript_DynamicMenusRemove(*bar);
+    EXPECT_EQ(describe(MenuBarMain()), main);
+    EXPECT_EQ(describe(MenuBarLink()), link);
+    EXPECT_EQ(describe(MenuBarScript()), script);
+    EXPECT_EQ(describe(MenuBarLogin()), login);
+}
+
+TEST_F(Menus, EachItemOfTheMainBarFollowsTheStateAndTheLevel)
+{
+    // Whether each item can be chosen: with an empty list, with a selected address as database administrator,
+    // superuser, user and guest, and during an edit. The clipboard items follow the focused control and are left out.
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"FileNew", "xxxxx."},
+        {"FileOpen", "xxxxx."},
+        {"FileCreateAlias", "xxxxxx"},
+        {"FilePrintLabelSetup", "xxxxxx"},
+        {"FilePrintLabel", ".xxxxx"},
+        {"FileSendEmail", ".xxxxx"},
+        {"FileQuit", "xxxxxx"},
+        {"EditRegister", "xxxx.."},
+        {"EditShowRegistrations", ".xxx.."},
+        {"EditInsertNew", "xxxx.."},
+        {"EditModify", ".xxx.."},
+        {"EditDelete", ".xxx.."},
+        {"EditSave", ".....x"},
+        {"EditCancel", ".....x"},
+        {"EditDuplicateRecord", ".xxx.."},
+        {"EditFind", "xxxxx."},
+        {"EditSearchExtended", "......"},
+        {"EditClearResults", ".xxxx."},
+        {"EditOptions", "xxxxxx"},
+        {"imMiLog", "xxxxxx"},
+        {"ViewModulAddresses", "xxxxx."},
+        {"ViewModulEvents", "xxxxx."},
+        {"ViewModulInfos", "xxxxx."},
+        {"ViewModulItems", "xxxxx."},
+        {"ViewModulFinances", "xxxxx."},
+        {"ViewModulLocations", "xxxxx."},
+        {"ViewSelectListColumns", "xxxxx."},
+        {"ViewSelectLinkedListColumns", "xxxxx."},
+        {"ScriptManageScripts", "xxx..x"},
+        {"ScriptManageTemplates", "xxx..x"},
+        {"ScriptManageProperties", "xxx..x"},
+        {"WebBookings", "......"},
+        {"AdminModifyScreenLayoutEdit", "xxxxx."},
+        {"AdminModifyScreenLayoutCancel", "......"},
+        {"AdminModifyScreenLayoutSave", "......"},
+        {"AdminModifyScreenLayoutLinkEdit", "xxxxx."},
+        {"AdminSelectAllControls", "......"},
+        {"AdminDeleteSelected", "......"},
+        {"AdminShowVisibleArea", "......"},
+        {"AdminTranslateCustomTexts", "xxxxx."},
+        {"AdminScreenFieldsRESET", "xxxxx."},
+        {"AdminScreenFieldsExport", "xxxxx."},
+        {"AdminScreenFieldsImport", "xxxxx."},
+        {"ExportModulAddress", "xx...."},
+        {"ExportModulEvent", "xx...."},
+        {"ExportModulInfo", "xx...."},
+        {"ExportModulItem", "xx...."},
+        {"ExportModulFinance", "xx...."},
+        {"ExportModulLocation", "xx...."},
+        {"ImportModulAddress", "......"},
+        {"ImportModulEvent", "......"},
+        {"ImportModulInfo", "......"},
+        {"ImportModulItem", "......"},
+        {"ImportModulFinance", "......"},
+        {"ImportModulLocation", "......"},
+        {"AdminUnveilDataFolder", "xxxxx."},
+        {"AdminUnveilBackupFolder", "xxxxx."},
+        {"AdminUnveilDownloadsFolder", "xxxxx."},
+        {"AdminUnveilScriptsFolder", "xxxxx."},
+        {"AdminUnveilTemplatesFolder", "xxxxx."},
+        {"AdminEnableModules", "xxxxx."},
+        {"AdminSaveListcolumns", ".xxxx."},
+        {"AdminSaveLists", "xx...."},
+        {"ViewMinimize", "xxxxxx"},
+        {"MainViewSettingsSave1", "xxxxx."},
+        {"MainViewSettingsSave2", "xxxxx."},
+        {"MainViewSettingsSave3", "xxxxx."},
+        {"ViewRestore1", "xxxxx."},
+        {"ViewRestore2", "xxxxx."},
+        {"ViewRestore3", "xxxxx."},
+        {"ViewSettingsReset", "xxxxx."},
+        {"ViewScriptWindows", "......"},
+        {"ViewWindowCloseAll", "......"},
+        {"HelpFirstSteps", "xxxxxx"},
+        {"HelpScripting", "xxx..x"},
+        {"HelpHomepage", "xxxxxx"},
+        {"HelpCheckforUpdates", "xxxxx."},
+        {"HelpUpdateLog", "xxxxxx"},
+        {"HelpAboutkalvoraPro", "xxxxxx"},
+        {"FileNew", "xxxxx."},
+    };
+    const auto column = [&](int state) {
+        Names items;
+        for (const auto& [item, states] : expected)
+            if (states[state] == 'x')
+                items.push_back(item);
+        return items;
+    };
+    Names all;
+    for (const auto& [item, states] : expected)
+        all.push_back(item);
+
+    EXPECT_EQ(choosable(all), column(0));
+    search("meier");
+    EXPECT_EQ(choosable(all), column(1));
+    int state = 2;
+    for (const auto level : {Level::superuser, Level::user, Level::guest}) {
+        become(level);
+        EXPECT_EQ(choosable(all), column(state++)) << int(level);
+    }
+    become(Level::dbadmin);
+    command(Qt::Key_M);
+    EXPECT_EQ(choosable(all), column(state));
 }
 
 } // namespace

@@ -162,6 +162,7 @@ Items mainViewItems()
         kSeparator,
         {"ViewSelectListColumns", imMenuMainViewSelectListColumns()},
         {"ViewSelectLinkedListColumns", imMenuMainViewSelectLinkedListColumns()},
+        kSeparator,
     };
 }
 
@@ -367,7 +368,7 @@ Ref<DesktopMenuBar> buildLoginBar()
     return makeRef<DesktopMenuBar>(Items{
         menu("FileMenu", arbStrings::File(), file),
         menu("EditMenu", arbStrings::Edit(), edit),
-        menu("Help", arbStrings::ARB_Menu_Help(), Items{aboutItem("About")}),
+        menu("Help", arbStrings::ARB_Menu_Help(), Items{kSeparator, aboutItem("About")}),
     });
 }
 
