@@ -39,6 +39,8 @@ imDBProperties propertiesOf(const SessionOptions& options)
 bool openSession(const SessionOptions& options)
 {
     Driver::startToolkit();
+    // A session opened again stands for the next run, which nothing has told to end yet; a login would stop at once.
+    App().imQuitHasBeenCalled = false;
     imDB::resetSession();
     if (!imDB::SUPRT)
         imDB::SUPRT = makeRef<imSupport>();

@@ -7,6 +7,7 @@
 #include "features/dialogs/notices/first_steps.h"
 #include "features/dialogs/notices/splash_screen.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/input/keyboard.h"
 #include "platform/ui/ui.h"
 #include "support/program_fixture.h"
 #include "windows/login/connection_form.h"
@@ -308,6 +309,39 @@ TEST_F(Login, ARecentConnectionOfAKindNotOfferedStaysSavedAndCannotConnect)
 
     select("database.kvadb", 1);
     click("PushButtonConnect");
+    EXPECT_EQ(openFileName(), "database.kvadb");
+}
+
+TEST_F(Login, HoldingShiftOffersToRepairCirclesOfFolders)
+{
+    changeFile(
+        "database.kvadb",
+        "INSERT INTO im_keyword_adr (id, parent_id, keyword) VALUES (12, 15, 'a'), (15, 20, 'b'), (20, 12, 'c')");
+    const Keyboard::HeldModifiers shift(Qt::ShiftModifier);
+    const auto question = HasSubstr("Circular references check");
+    answer("No");
+    click("PushButtonConnect");
+    EXPECT_THAT(messages(), ElementsAre(question));
+    EXPECT_TRUE(App().imSessionReady);
+
+    logOff();
+    answer("Yes");
+    click("PushButtonConnect");
+    EXPECT_THAT(messages(), ElementsAre(question, HasSubstr("Circular reference fixed in table keyword_adr:")));
+    logOff();
+    answer("Yes");
+    click("PushButtonConnect");
+    EXPECT_THAT(messages(), ElementsAre(question)) << "nothing is left to repair";
+    EXPECT_EQ(openFileName(), "database.kvadb");
+}
+
+TEST_F(Login, AnExtraFolderAmongTheDocumentsIsNotNeeded)
+{
+    const FolderItem extra(support::inHome("Documents/Kalvora Pro"));
+    extra.RemoveFolderAndContents();
+    extra.writeAll("a file, where the folder should be");
+    click("PushButtonConnect");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("additional documents folder could not be created")));
     EXPECT_EQ(openFileName(), "database.kvadb");
 }
 
