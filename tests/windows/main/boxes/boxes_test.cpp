@@ -22,6 +22,7 @@
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"
+#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 
 #include <QCoreApplication>
@@ -142,8 +143,22 @@ TEST_F(Boxes, NeitherClearNorLeaveARecordThatIsBeingEdited)
     data().imRecordScrollerClicked(imDataBox::Step::last);
     EXPECT_EQ(shownName(), "Adler");
     EXPECT_EQ(data().imGetCurrentID(), 1);
+    for (const Box* box : std::initializer_list<const Box*>{&linkBox(), &linked(), &folders()})
+        EXPECT_FALSE(box->Enabled()) << box->Name().toStdString();
     EXPECT_FALSE(linkBox().ListboxLinkBox->isUsable());
     EXPECT_LT(screenshot(refTo(&linkBox())).pixelColor(50, 60).value(), undimmed.pixelColor(50, 60).value() - 50);
+
+    // The veil follows a box that is resized under it, and goes with the edit.
+    const int formerHeight = linkBox().Height();
+    linkBox().SetHeight(formerHeight + 20);
+    settle();
+    EXPECT_LT(screenshot(refTo(&linkBox())).pixelColor(50, formerHeight + 10).value(),
+              undimmed.pixelColor(50, 60).value() - 50);
+    imMenuToolbarActions::imEditCancel();
+    settle();
+    EXPECT_TRUE(linkBox().ListboxLinkBox->isUsable());
+    EXPECT_TRUE(folders().trees[kAddress]->isUsable());
+    EXPECT_EQ(screenshot(refTo(&linkBox())).pixelColor(50, 60), undimmed.pixelColor(50, 60));
 }
 
 TEST_F(Boxes, ClearOneScreenOrEverything)
