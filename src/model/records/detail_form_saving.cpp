@@ -47,7 +47,7 @@ qint64 runInsert(const QString& statement, const QString& table)
         database.ExecuteChecked(statement);
     const qint64 id = writer ? writer->InsertChecked(statement, table) : database.LastInsertID(table);
     if (id < 1)
-        throw DatabaseException(database.ErrorMessage());
+        throw DatabaseException(imStrings::imDataBoxRecordDetailInsertNoID() + "\n" + database.ErrorMessage());
     return id;
 }
 

@@ -86,7 +86,7 @@ bool imUI_ToSQL::DoDetailInsert()
         id = msql->form().insert();
     } catch (const DatabaseException& error) {
         im::logError("[imSQL.Insert] " + error.Message);
-        return CancelDetailSave(true, imStrings::imDataBoxRecordDetailInsertNoID() + "\n" + error.Message);
+        return CancelDetailSave(true, error.Message);
     } catch (const RuntimeException& error) {
         return CancelDetailSave(true, error.Message);
     }

@@ -204,6 +204,24 @@ imSQL::Deletion imSQL::Delete(const QStringList& ids) const
     return result;
 }
 
+bool imSQL::FolderAddTo(const QString& folderId, const QString& recordId) const
+{
+    if (onlyIds({folderId, recordId}).size() != 2)
+        return false;
+    const QString statement =
+        "INSERT INTO " + folderTable() + " (" + m_info.code + "_id, key_id) VALUES (" + recordId + "," + folderId + ")";
+    try {
+        Transaction transaction(imDB::connection());
+        imDB::imDatabase->ExecuteChecked(statement);
+        transaction.commit();
+        return true;
+    } catch (const DatabaseException& error) {
+        im::logError("[imSQL.FolderAddTo] " + error.Message);
+        im::logError("[imSQL.FolderAddTo] " + m_info.word + ", SQL : " + statement);
+        return false;
+    }
+}
+
 void imSQL::FolderDeleteFrom(const QString& folderId, const QStringList& recordIds) const
 {
     const QStringList ids = onlyIds(recordIds);

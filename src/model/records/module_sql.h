@@ -44,6 +44,9 @@ public:
     // The records with their links and files, in one transaction. Each is deleted whole or not at all.
     Deletion Delete(const QStringList& ids) const;
 
+    // Files one record in one folder. False, after logging, if those are no ids or the database refuses it, as it does
+    // for a record that is in the folder already. Inside a caller's transaction the row is kept when that commits.
+    bool FolderAddTo(const QString& folderId, const QString& recordId) const;
     // All or none. Throws DatabaseException.
     void FolderDeleteFrom(const QString& folderId, const QStringList& recordIds) const;
     // The records that are in any of the folders; -1 if those are no ids. Throws DatabaseException.

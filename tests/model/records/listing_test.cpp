@@ -2,6 +2,7 @@
 #include "model/lists/list_selection.h"
 #include "model/records/module_sql.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/sql/transaction.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
 
@@ -100,4 +101,22 @@ TEST_F(Listing, TakesNothingButIdsForIds)
         EXPECT_THAT(column(), IsEmpty()) << ids;
         EXPECT_EQ(controller().msql->CountKeywordRecords(ids), -1) << ids;
     }
+}
+
+TEST_F(Listing, FilesARecordInAFolderOnceAndOnlyByIds)
+{
+    addAddresses({"Meier"});
+    const imSQL& statements = *controller().msql;
+    EXPECT_TRUE(statements.FolderAddTo("7", "1"));
+    EXPECT_FALSE(statements.FolderAddTo("7", "1"));
+    for (const char* wrong : {"", "0", "-1", "1 OR 1=1", "1,2"}) {
+        EXPECT_FALSE(statements.FolderAddTo(wrong, "1")) << wrong;
+        EXPECT_FALSE(statements.FolderAddTo("8", wrong)) << wrong;
+    }
+    {
+        Transaction undone(imDB::connection());
+        EXPECT_TRUE(statements.FolderAddTo("9", "1"));
+    }
+    EXPECT_THAT(rows("SELECT adr_id || '/' || key_id FROM im_key_adr"), ElementsAre("1/7"));
+    EXPECT_EQ(statements.CountKeywordRecords("7,9"), 1);
 }

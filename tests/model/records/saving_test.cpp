@@ -174,6 +174,22 @@ TEST_F(Saving, ASaveThatFailsWritesNothingAndCanBeRepeated)
     EXPECT_EQ(count("im_addresses WHERE length(Photo) > 20 AND ReferralSource > 0"), 1);
 }
 
+TEST_F(Saving, AnInsertThatFailsSaysWhyAndKeepsWhatWasTyped)
+{
+    imMenuToolbarActions::imEditInsert();
+    type("imTF_adr_LastName", "Meier");
+    {
+        const FailingStatement failure(imDB::connection(), 1, "INSERT INTO im_addresses");
+        save();
+    }
+    EXPECT_THAT(messages(), ElementsAre("disk I/O error"));
+    EXPECT_TRUE(imUI::imState->IsInsertMode());
+    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Meier");
+    EXPECT_EQ(count("im_addresses"), 0);
+    save();
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Meier"));
+}
+
 TEST_F(Saving, DoesNotOverwriteAnotherUsersChange)
 {
     addAddresses({"Meier"});
