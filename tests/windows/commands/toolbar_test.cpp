@@ -3,6 +3,8 @@
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 
+#include <array>
+
 namespace {
 
 class ToolbarTest : public CommandTest {
@@ -103,6 +105,39 @@ TEST_F(ToolbarTest, MarksTheClosedPanesAndTheView)
     toolbars::clickSegment("viewswitcher", 1);
     EXPECT_EQ(toolbar()->BtViewSwitcher->selectedSegment(), 0);
     EXPECT_EQ(shownLastName(), "Meier");
+}
+
+TEST_F(ToolbarTest, OffersEachItemUnderItsLabelsInTheDefaultOrder)
+{
+    // Identifier, label under the item while browsing, name in the customising dialog.
+    const std::vector<std::array<QString, 3>> catalogue = {
+        {"open", "Open", "Open"},
+        {"options", "Action", "Action"},
+        {"print", "Print", "Print"},
+        {"log", "Log", "Log"},
+        {"scripts", "Script", "Script"},
+        {"display", "Panel View", "Panel View"},
+        {"view", "View Selection", "View Selection"},
+        {"viewswitcher", "Detail List", "Switch View"},
+        {"editor", "Data Editor", "Data Editor"},
+        {"layout", "Layout Editor", "Layout Editor"},
+        {"link", "Link", "Link"},
+        {"linkbox", "Linkbox", "Linkbox"},
+        {"addinfo", "Add Info", "Add Info"},
+        {"addfinance", "Invoice", "Invoice"},
+        {"searchfield", "Search address", "Search"},
+    };
+    QStringList shown;
+    for (const auto& [identifier, label, paletteLabel] : catalogue) {
+        const auto item = toolbar()->item(identifier);
+        ASSERT_TRUE(item) << identifier.toStdString();
+        EXPECT_EQ(item->Label(), label);
+        EXPECT_EQ(item->PaletteLabel, paletteLabel);
+        if (identifier != "log")
+            shown << identifier;
+    }
+    shown.insert(shown.indexOf("searchfield"), Toolbar::kFlexibleSpace);
+    EXPECT_EQ(toolbar()->defaultArrangement(), shown);
 }
 
 TEST_F(ToolbarTest, OffersAdministrationOnlyToAdministrators)
