@@ -1,5 +1,6 @@
 #include "command_fixture.h"
 
+#include "db/session/connection_properties.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 
@@ -155,6 +156,34 @@ TEST_F(ToolbarTest, OffersAdministrationOnlyToAdministrators)
     answerMenu("");
     restricted->item("options")->View().cast<ToolbarButton>()->Press();
     EXPECT_THAT(lastMenu(), ElementsAre("Preferences…", "-", "Send Database by Email…"));
+}
+
+TEST_F(ToolbarTest, TheOptionsFollowTheKindOfDatabaseAndTheLevel)
+{
+    using Kind = imDB::isType;
+    const QStringList layout = {"Export Configuration …", "Import Configuration …", "-"};
+    const QStringList server = {"Show Database Server Info", "-", "Download Database…"};
+    const QStringList mail = {"Send Database by Email…"};
+    const QStringList start = {"Preferences…", "-"};
+    const std::vector<std::tuple<Kind, Level, QStringList>> cases = {
+        {Kind::SQLite, Level::guest, start + mail},
+        {Kind::CubeSQL, Level::dbadmin, start + layout + server + mail},
+        {Kind::CubeSQL, Level::superuser, start + server + mail},
+        {Kind::CubeSQL, Level::user, start},
+        {Kind::MySQL, Level::dbadmin, start + layout},
+        {Kind::MySQL, Level::superuser, start},
+    };
+    for (const auto& [kind, level, expected] : cases) {
+        const ScopedValue onKind(imDB::imDBProps->DatabaseType, kind);
+        become(level);
+        const auto options = makeRef<MainToolbar>();
+        answerMenu("");
+        options->item("options")->View().cast<ToolbarButton>()->Press();
+        std::vector<std::string> wanted;
+        for (const QString& entry : expected)
+            wanted.push_back(entry.toStdString());
+        EXPECT_EQ(lastMenu(), wanted) << int(kind) << " " << int(level);
+    }
 }
 
 } // namespace
