@@ -1,11 +1,15 @@
 #include "controls/chrome/drawn_toolbar.h"
+#include "controls/containers/status_bar.h"
 #include "controls/containers/window_splitter.h"
 #include "core/app/app.h"
+#include "core/settings/support.h"
 #include "core/util/session_helpers.h"
 #include "db/session/session.h"
 #include "features/attachments/file_import.h"
 #include "main_window_fixture.h"
 #include "model/state/edit_state.h"
+#include "model/state/ui_constants.h"
+#include "model/state/view_state.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "windows/main/toolbar/main_toolbar.h"
@@ -13,7 +17,9 @@
 #include <QFile>
 
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 namespace {
 
@@ -24,6 +30,36 @@ protected:
         drag(splitter, {20, 0}, {20, top - splitter->Top()});
     }
 };
+
+TEST_F(Frame, OpeningClearsWhatTheLastSessionLeftAndNamesTheConnection)
+{
+    // Working copies of attachments, and a link to a folder of the user's that must survive.
+    const FolderItem temp = App().vFolderTemp;
+    const FolderItem own = dataFolder().Child("own");
+    own.CreateFolder();
+    own.Child("keep.txt").writeText("mine");
+    temp.Child("opened.txt").writeText("copy");
+    ASSERT_TRUE(QFile::link(own.NativePath(), temp.Child("linked").NativePath()));
+
+    restart();
+    ASSERT_EQ(App().vFolderTemp, temp);
+    EXPECT_TRUE(temp.Exists());
+    EXPECT_THAT(temp.Children(), IsEmpty());
+    EXPECT_EQ(own.Child("keep.txt").readText(), "mine");
+
+    EXPECT_TRUE(window().Visible());
+    EXPECT_EQ(window().imStatusBar1->Text1(), "SQLiteDatabase [" + imDB::SUPRT->DBDatabaseName + "]");
+    EXPECT_THAT(imDB::SUPRT->DBDatabaseName.toStdString(), EndsWith(".kvadb"));
+    // A local file has no server to watch.
+    EXPECT_EQ(window().TimerConnection.RunMode(), Timer::RunModes::Off);
+    EXPECT_TRUE(imDB::imServerIsConnected);
+    EXPECT_FALSE(App().IsFileNew || App().IsFileOpen);
+    EXPECT_EQ(window().MinimumWidth(), 2 * imUI::imSplitterWidth + imUI::imDataBoxMinWidth);
+    EXPECT_EQ(window().MinimumHeight(),
+              imUI::imToolbarHeight() + imUI::imSplitterHeight + imUI::imDataBoxMinHeight + imUI::imStatusBarHeight);
+    EXPECT_EQ(imUI::imWindowMainMinWidth, window().MinimumWidth());
+    EXPECT_EQ(imUI::imWindowMainMinHeight, window().MinimumHeight());
+}
 
 TEST_F(Frame, ClosingOrQuittingDuringAnEditAsksFirst)
 {
