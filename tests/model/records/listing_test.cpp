@@ -74,7 +74,9 @@ TEST_F(Listing, CaptionsChangeNeitherCellsNorOrder)
     changeField("imTF_adr_City", "Caption = 'LastName'");
     changeField("imTF_adr_Organisation", "Caption = 'LastName'");
     changeField("imCB_adr_WantsNewsletter", "IsListField = 1, ListColumnIdx = 6");
+    changeField("imTF_adr_FirstName", "Caption = 'Name''s -- 100%'");
     listAll();
+    EXPECT_THAT(list()->imSQL.toStdString(), testing::HasSubstr("FirstName As 'Name''s -- 100%',"));
     EXPECT_THAT(column(3), ElementsAre("Zug", "Aarau", "Bern"));
     EXPECT_THAT(column(6), ElementsAre(imStrings::imBOOL_YES().toStdString(), imStrings::imBOOL_YES().toStdString(),
                                        imStrings::imBOOL_NO().toStdString()));

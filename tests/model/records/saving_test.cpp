@@ -190,6 +190,24 @@ TEST_F(Saving, AnInsertThatFailsSaysWhyAndKeepsWhatWasTyped)
     EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Meier"));
 }
 
+TEST_F(Saving, ABlankRecordBecomesCurrentOrElseTheFailureIsShown)
+{
+    showModule(imModul::event);
+    controller().SetcurID(5);
+    {
+        const FailingStatement failure(imDB::connection(), 1, "INSERT INTO im_events");
+        EXPECT_EQ(controller().DoInsertBlankRecord(), 0);
+    }
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("event"), HasSubstr("disk I/O error"))));
+    EXPECT_EQ(controller().curID(), 5);
+    EXPECT_EQ(count("im_events"), 0);
+
+    const qint64 id = controller().DoInsertBlankRecord();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(controller().curID(), id);
+    EXPECT_EQ(count("im_events WHERE id = " + QString::number(id) + " AND LastEditedBy <> ''"), 1);
+}
+
 TEST_F(Saving, DoesNotOverwriteAnotherUsersChange)
 {
     addAddresses({"Meier"});

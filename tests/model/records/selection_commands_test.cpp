@@ -6,8 +6,10 @@
 #include "model/folders/folder_view.h"
 #include "model/links/link.h"
 #include "model/lists/list_selection.h"
+#include "support/failing_statement.h"
 #include "support/records_fixture.h"
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -103,4 +105,22 @@ TEST_F(SelectedRecords, GoIntoAFolderAndOutOfIt)
     controller().DoFolderDeleteFrom(folder, "Guests");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Number of records to be untagged: 2")));
     EXPECT_THAT(rows("SELECT adr_id FROM " + filed), ElementsAre("1"));
+}
+
+TEST_F(SelectedRecords, AFailedRemovalFromAFolderIsReportedAndRemovesNone)
+{
+    const QString folder = QString::number(imDB::folderViews[module]->KeywordInsertNew(0, "Guests"));
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, ?), (2, ?)", {folder, folder});
+    const std::pair<std::vector<int>, const char*> cases[] = {
+        {{0}, "ERROR! One folder could not be unlinked!"},
+        {{0, 1, 2}, "ERROR! Number of folders which could not be unlinked : 2"},
+    };
+    for (const auto& [selected, message] : cases) {
+        list()->selectRows(selected);
+        answer("Continue");
+        const FailingStatement failure(imDB::connection(), 1, "DELETE FROM im_key_adr");
+        controller().DoFolderDeleteFrom(folder, "Guests");
+        EXPECT_THAT(messages(), Contains(message));
+        EXPECT_EQ(count("im_key_adr"), 2);
+    }
 }
