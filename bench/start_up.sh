@@ -3,7 +3,7 @@
 # must stay readable, against a Qt program that shows one empty window. The argument is the program.
 source "$(dirname "$0")/../tests/real_program/desktop.sh"
 
-# The splash shows eight texts, and each but the last stays for a tenth of a second; the login goes on meanwhile.
+# The splash shows eight texts, and each but the last stays for a tenth of a second.
 splash_milliseconds=700
 
 # The window manager may still call a closed window active, and its id may since have gone to another: hence the width.

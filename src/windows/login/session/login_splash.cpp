@@ -41,30 +41,7 @@ void LoginSplash::imShowSplashMsg(const QString& message)
         throw LoginFailure();
     if (!winSplash)
         return;
-    m_texts.push_back(message);
-    showTexts(false);
-}
-
-void LoginSplash::finish()
-{
-    showTexts(true);
-}
-
-QString LoginSplash::message() const
-{
-    return winSplash ? winSplash->imMessage() : QString();
-}
-
-void LoginSplash::showTexts(bool waiting)
-{
-    while (!m_texts.empty() && winSplash) {
-        if (std::chrono::steady_clock::now() < m_read) {
-            if (!waiting)
-                return;
-            std::this_thread::sleep_until(m_read);
-        }
-        winSplash->SetimMessage(m_texts.front());
-        m_texts.pop_front();
-        m_read = std::chrono::steady_clock::now() + readingTime;
-    }
+    std::this_thread::sleep_until(m_read);
+    winSplash->SetimMessage(message);
+    m_read = std::chrono::steady_clock::now() + readingTime;
 }

@@ -104,7 +104,6 @@ void openWindows(LoginSplash& splash)
     Main::WindowMain = makeWindow<WindowMainClass>();
     Main::WindowMain->imMainOpen();
     loadFolderTrees(splash);
-    splash.finish();
     splash.imShowSplash(false);
     showMainWindow();
 
