@@ -84,7 +84,8 @@ Selection rowsInFolder(const ScriptMenuPlace& place, qint64 folderId)
     return selection;
 }
 
-std::vector<Entry> visibleEntries(const Selection& selection)
+// The log names the step that failed.
+std::vector<Entry> visibleEntries(const Selection& selection, const QString& step = "imContextMenuScripts")
 {
     const QString sql = "SELECT * FROM scriptmenu WHERE " + selection.condition + " ORDER BY IsMenuFolder, MenuIndex";
     std::vector<Entry> entries;
@@ -101,7 +102,7 @@ std::vector<Entry> visibleEntries(const Selection& selection)
                                rows->Column("IsMenuFolder").BooleanValue(), item});
         }
     } catch (const DatabaseException& error) {
-        im::logError("[imPopUp.imContextMenuScripts] " + arbStrings::ERROR_SELECT_FROM_tabl() + " " + error.Message +
+        im::logError("[imPopUp." + step + "] " + arbStrings::ERROR_SELECT_FROM_tabl() + " " + error.Message +
                      ", SQL: " + sql);
     }
     return entries;
@@ -110,7 +111,7 @@ std::vector<Entry> visibleEntries(const Selection& selection)
 // Folders are one level deep, and one without an entry has nothing to run.
 void imContextMenuSubMenusAppend(const Entry& folder, const ScriptMenuPlace& place)
 {
-    for (const Entry& entry : visibleEntries(rowsInFolder(place, folder.id)))
+    for (const Entry& entry : visibleEntries(rowsInFolder(place, folder.id), "imContextMenuSubMenusAppend"))
         if (!entry.isFolder)
             folder.item->AddMenu(entry.item);
     folder.item->SetEnabled(folder.item->Count() > 0);

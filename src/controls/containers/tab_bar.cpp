@@ -66,6 +66,8 @@ void imTabBar::imSetPage(int index)
 
 int imTabBar::imGetTabIndex(const QString& caption) const
 {
+    if (caption.isEmpty())
+        return 0;
     return int(std::ranges::find_if(imTabs, [&](const QString& tab) { return text::same(tab, caption); }) -
                imTabs.begin());
 }
@@ -77,8 +79,9 @@ QRect imTabBar::tabBounds(int index) const
 
 int imTabBar::tabAt(int x, int y) const
 {
+    // The separator at a tab's left edge and the bar's top and bottom rows belong to no tab.
     for (int index = 0; index < imTabs.size(); ++index)
-        if (tabBounds(index).contains(x, y))
+        if (tabBounds(index).adjusted(1, 1, 0, 0).contains(x, y))
             return index;
     return -1;
 }

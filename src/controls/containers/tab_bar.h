@@ -30,7 +30,7 @@ public:
     // Lights the tab; imSetPage also shows its page, and ignores an index without a tab.
     void imSetTab(int index);
     void imSetPage(int index);
-    // The number of tabs if no caption matches.
+    // The number of tabs if no caption matches; 0 for an empty caption.
     int imGetTabIndex(const QString& caption) const;
     // Empty if no tab is active.
     QString imGetActiveTabTitle() const { return imTabs.value(imTabsActiveIndex); }

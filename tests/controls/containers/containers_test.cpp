@@ -32,6 +32,8 @@ TEST_F(Containers, AContextualClickOnATabDoesNotSwitchIt)
     bar->myPagePanel = pages;
     QStringList clicked;
     bar->Clicked.connect([&](int, int, const QString& caption, int) { clicked << caption; });
+    int missed = 0;
+    bar->ClickedNoTab.connect([&](int, int) { ++missed; });
 
     click(bar, bar->tabBounds(1).center());
     rightClick(bar, bar->tabBounds(2).center());
@@ -39,7 +41,17 @@ TEST_F(Containers, AContextualClickOnATabDoesNotSwitchIt)
     EXPECT_THAT(clicked, ElementsAre("Two", "Three"));
     EXPECT_EQ(bar->imGetActiveTabTitle(), "Two");
     EXPECT_EQ(pages->SelectedPanelIndex(), 1);
+    EXPECT_EQ(missed, 1);
+
+    // The separator between two tabs, and the bar's top row.
+    click(bar, {bar->tabBounds(2).left(), 10});
+    click(bar, {bar->tabBounds(0).center().x(), 0});
+    EXPECT_EQ(missed, 3);
+    EXPECT_EQ(bar->imGetActiveTabTitle(), "Two");
+
     EXPECT_EQ(bar->imGetTabIndex("four"), 3);
+    EXPECT_EQ(bar->imGetTabIndex("THREE"), 2);
+    EXPECT_EQ(bar->imGetTabIndex(""), 0);
 }
 
 TEST_F(Containers, APanelBoxKeepsPagesWithFieldsAndItsTabOnItsPage)

@@ -1,5 +1,6 @@
 // The boxes in the running program.
 #include "controls/chrome/box_bar.h"
+#include "controls/chrome/pop_ups.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/text_fields.h"
@@ -15,6 +16,7 @@
 #include "model/state/control_enabling.h"
 #include "model/state/edit_state.h"
 #include "model/state/ui_constants.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/mouse.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
@@ -269,6 +271,54 @@ TEST_F(Boxes, ChooseTheModuleOfTheFoldersFromTheTitleBarWhileBrowsing)
     EXPECT_EQ(folders().shownModule(), imModul::event);
     EXPECT_EQ(data().imGetActiveModul(), imModul::event);
     EXPECT_EQ(folders().TreeViewsTitleBar->BoxBarCaption, "EVENT TAG");
+}
+
+// An empty menu is not shown: no answer is queued for it, so one that opened would fail the test.
+TEST_F(Boxes, ThePrintScriptsAndSearchMenusHoldWhatTheUsersLevelAllows)
+{
+    imDB::imTempTables->ExecuteScript(R"(
+        DELETE FROM scriptmenu;
+        INSERT INTO scriptmenu (id, parentId, IsMenuFolder, MenuIndex, MenuName, BoxName, Modul, IsGlobalMenu,
+                                PermissionLevel)
+        VALUES (1, 0, 0, 1, 'Label',   'ToolBarMainPrint',   'address', 0, 2),
+               (2, 0, 0, 1, 'Invoice', 'ToolBarMainScripts', 'event',   0, 2),
+               (3, 0, 0, 2, 'Backup',  'ToolBarMainScripts', 'event',   1, 0))");
+    using Items = std::vector<std::string>;
+    const struct {
+        Level level;
+        Items print;
+        Items scripts;
+    } cases[] = {
+        {Level::admin,
+         {"[Help …]", "-", "Context Menu Editor", "-", "Label"},
+         {"New Script Manager", "Script Help", "-", "Context Menu Editor", "-", "Backup"}},
+        {Level::dbadmin,
+         {"[Help …]", "-", "Context Menu Editor", "-", "Label"},
+         {"New Script Manager", "Script Help", "-", "Context Menu Editor"}},
+        {Level::superuser,
+         {"[Help …]", "Context Menu Editor", "-", "Label"},
+         {"New Script Manager", "Script Help", "Context Menu Editor"}},
+        {Level::user, {"[Help …]", "-", "Label"}, {}},
+        {Level::guest, {"[Help …]"}, {}},
+    };
+    for (const auto& [level, print, scripts] : cases) {
+        SCOPED_TRACE(int(level));
+        become(level);
+        answerMenu("");
+        imPopUp::imPopupPrint({100, 100}, kAddress);
+        EXPECT_EQ(lastMenu(), print);
+        if (!scripts.empty())
+            answerMenu("");
+        imPopUp::imPopupScripts({100, 100}, kAddress);
+        if (!scripts.empty())
+            EXPECT_EQ(lastMenu(), scripts);
+    }
+
+    forbid(imModul::info);
+    answerMenu("");
+    imPopUp::imPopupSearch({100, 100});
+    EXPECT_THAT(lastMenu(),
+                ElementsAre("Addresses", "Events", "Items", "Finances", "Locations", "-", "Search Settings …"));
 }
 
 TEST_F(Boxes, ShowTheirTreesAgainAfterLayoutMode)
