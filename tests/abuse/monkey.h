@@ -4,14 +4,9 @@
 
 #include "abuse/dice.h"
 #include "support/driver_lists.h"
+#include "support/ui/dialog_responder.h"
 
-#include <QObject>
-
-class QDialog;
-class QFileDialog;
-class QMenu;
-
-class Monkey : public QObject {
+class Monkey : public DialogWatcher {
 public:
     Monkey();
     ~Monkey() override;
@@ -22,7 +17,10 @@ public:
     int actionsDone() const { return m_actionsDone; }
 
 protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override;
+    void answerMessage(QDialog& dialog) override;
+    void answerFileDialog(QFileDialog& dialog) override;
+    void answerMenu(QMenu& menu) override;
+    void answerWindow(QWidget& widget) override;
 
 private:
     using Window = Ref<DesktopWindow>;
@@ -57,10 +55,6 @@ private:
     void carryRows();
     void workOnLinks();
 
-    void respond(QWidget& widget);
-    void answerMessage(QDialog& dialog);
-    void answerFileDialog(QFileDialog& dialog);
-    void answerMenu(QMenu& menu);
     void operateModalWindow(const Window& window);
     void leavePopUps();
 

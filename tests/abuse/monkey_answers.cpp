@@ -66,25 +66,9 @@ QString Monkey::someFile()
     return m_dice.among(m_files);
 }
 
-bool Monkey::eventFilter(QObject* receiver, QEvent* event)
+void Monkey::answerWindow(QWidget& widget)
 {
-    if (DialogResponder::awaitsAnswer(*receiver, *event))
-        QTimer::singleShot(0, this, [this, shown = QPointer(static_cast<QWidget*>(receiver))] {
-            if (shown && shown->isVisible())
-                respond(*shown);
-        });
-    return false;
-}
-
-void Monkey::respond(QWidget& widget)
-{
-    if (auto* menu = qobject_cast<QMenu*>(&widget))
-        answerMenu(*menu);
-    else if (auto* fileDialog = qobject_cast<QFileDialog*>(&widget))
-        answerFileDialog(*fileDialog);
-    else if (widget.objectName() == "messageDialog")
-        answerMessage(static_cast<QDialog&>(widget));
-    else if (DesktopWindow* window = DesktopWindow::containing(&widget); window && window->shell() == &widget)
+    if (DesktopWindow* window = DesktopWindow::containing(&widget); window && window->shell() == &widget)
         operateModalWindow(refTo(window));
     else
         widget.close();

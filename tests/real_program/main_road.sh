@@ -9,6 +9,7 @@ xdotool key ctrl+i
 xdotool type $'Ms\t\tAnna\tMeier'
 xdotool key ctrl+s
 eventually "the address is stored" answers "SELECT FirstName, Linkbox FROM im_addresses" 'Anna|Meier, Anna'
+[[ $(windows | wc -l) == 1 ]] || fail "a message is shown after the save"
 quit
 
 launch
@@ -22,7 +23,7 @@ xdotool key ctrl+a
 xdotool type Mrs
 xdotool key ctrl+s
 eventually "the found address is changed" answers "SELECT Salutation, LastName FROM im_addresses" 'Mrs|Meier'
-[[ $(windows | wc -l) == 1 ]] || fail "a message is shown"
+[[ $(windows | wc -l) == 1 ]] || fail "a message is shown after the change"
 quit
 
 [[ -z $(helpers) ]] || fail "the helper program was left behind"

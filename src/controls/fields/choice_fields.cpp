@@ -121,15 +121,6 @@ void imComboBox::FillComboList()
     AddAllRows(values);
 }
 
-void imComboBox::scrollToText()
-{
-    const int row = indexOfRow(Text());
-    if (row < 0)
-        return;
-    SetSelectedRowIndex(row);
-    scrollToRow(row);
-}
-
 void imComboBox::applyLook(const imUI::imField& field)
 {
     ChoiceField::applyLook(field);

@@ -47,8 +47,6 @@ public:
     // stays. A failed query is logged and leaves the rows.
     void FillComboList();
     void Clear() { SetText({}); }
-    // Selects the row that equals the text and scrolls it to the top of the list.
-    void scrollToText();
 
     QString controlType() const override { return "combobox"; }
     void applyLook(const imUI::imField& field) override;

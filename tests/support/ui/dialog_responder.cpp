@@ -86,25 +86,20 @@ DialogResponder::~DialogResponder()
         ADD_FAILURE() << "An exception escaped a handler: " << exception;
 }
 
-bool DialogResponder::awaitsAnswer(const QObject& receiver, const QEvent& event)
+bool DialogWatcher::eventFilter(QObject* receiver, QEvent* event)
 {
-    if (event.type() != QEvent::Show || event.spontaneous() || !receiver.isWidgetType())
+    if (event->type() != QEvent::Show || event->spontaneous() || !receiver->isWidgetType())
         return false;
-    const auto& widget = static_cast<const QWidget&>(receiver);
-    return widget.isWindow() && (widget.isModal() || isPopUpMenu(widget));
-}
-
-bool DialogResponder::eventFilter(QObject* receiver, QEvent* event)
-{
-    if (awaitsAnswer(*receiver, *event))
-        QTimer::singleShot(0, this, [this, shown = QPointer(static_cast<QWidget*>(receiver))] {
+    auto* widget = static_cast<QWidget*>(receiver);
+    if (widget->isWindow() && (widget->isModal() || isPopUpMenu(*widget)))
+        QTimer::singleShot(0, this, [this, shown = QPointer(widget)] {
             if (shown && shown->isVisible())
                 respond(*shown);
         });
     return false;
 }
 
-void DialogResponder::respond(QWidget& widget)
+void DialogWatcher::respond(QWidget& widget)
 {
     if (auto* menu = qobject_cast<QMenu*>(&widget))
         answerMenu(*menu);
@@ -113,7 +108,7 @@ void DialogResponder::respond(QWidget& widget)
     else if (widget.objectName() == "messageDialog")
         answerMessage(static_cast<QDialog&>(widget));
     else
-        operateWindow(widget);
+        answerWindow(widget);
 }
 
 QString DialogResponder::textOfMessage(const QDialog& dialog)
@@ -135,7 +130,7 @@ void DialogResponder::answerMessage(QDialog& dialog)
     const bool isNotice = offered.size() == 1 && (buttons.empty() || buttons.front() != offered[0]->accessibleName());
     const auto caption = isNotice ? offered[0]->accessibleName() : next(buttons);
     if (!caption && !windowOperations.empty())
-        return operateWindow(dialog);
+        return answerWindow(dialog);
     QStringList captions;
     for (QPushButton* button : offered) {
         if (button->accessibleName() == caption)
@@ -201,7 +196,7 @@ void DialogResponder::answerMenu(QMenu& menu)
     menu.close();
 }
 
-void DialogResponder::operateWindow(QWidget& window)
+void DialogResponder::answerWindow(QWidget& window)
 {
     const QPointer<QWidget> shown(&window);
     const std::string title = window.windowTitle().toStdString();

@@ -16,14 +16,27 @@ class QFileDialog;
 class QMenu;
 class QWidget;
 
-class DialogResponder : public QObject {
+// Hands each dialog, modal window or pop-up menu that is shown to its answer, once the event loop is free again. The
+// one who installs it as the application's event filter decides the answers.
+class DialogWatcher : public QObject {
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+    virtual void answerMenu(QMenu& menu) = 0;
+    virtual void answerFileDialog(QFileDialog& dialog) = 0;
+    virtual void answerMessage(QDialog& dialog) = 0;
+    virtual void answerWindow(QWidget& window) = 0;
+
+private:
+    void respond(QWidget& widget);
+};
+
+class DialogResponder : public DialogWatcher {
 public:
     DialogResponder();
     // Fails the test for what it has left unused or unseen.
     ~DialogResponder() override;
 
-    // Whether the event is the showing of a dialog, modal window or pop-up menu.
-    static bool awaitsAnswer(const QObject& receiver, const QEvent& event);
     // The text, and the explanation on a new line.
     static QString textOfMessage(const QDialog& dialog);
     // The dialog stays open if it does not take the path.
@@ -41,14 +54,11 @@ public:
     std::vector<std::string> exceptions;
 
 protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override;
+    void answerMessage(QDialog& dialog) override;
+    void answerFileDialog(QFileDialog& dialog) override;
+    void answerMenu(QMenu& menu) override;
+    void answerWindow(QWidget& window) override;
 
 private:
-    void respond(QWidget& widget);
-    void answerMessage(QDialog& dialog);
-    void answerFileDialog(QFileDialog& dialog);
-    void answerMenu(QMenu& menu);
-    void operateWindow(QWidget& window);
-
     UnhandledExceptionHandler m_previousHandler;
 };

@@ -223,11 +223,6 @@ void DesktopComboBox::SetBackgroundColor(const QColor& color)
         widgets::setFieldColors(*box(), color, {});
 }
 
-void DesktopComboBox::scrollToRow(int index)
-{
-    box()->view()->scrollTo(box()->model()->index(index, 0), QAbstractItemView::PositionAtTop);
-}
-
 bool DesktopComboBox::canEdit(EditCommand command) const
 {
     return widgets::canEdit(*box()->lineEdit(), command);

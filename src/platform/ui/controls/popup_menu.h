@@ -67,8 +67,6 @@ public:
     // An invalid colour, the default, is the theme's.
     QColor BackgroundColor() const { return m_background; }
     void SetBackgroundColor(const QColor& color);
-    // Scrolls the list so that the row is its first.
-    void scrollToRow(int index);
 
     Event<void()> TextChanged;
     virtual void onTextChanged() { TextChanged(); }
