@@ -12,6 +12,7 @@
 
 namespace {
 
+using testing::SizeIs;
 using Names = std::vector<std::string>;
 
 void collectItems(const DesktopMenuItem& menu, std::vector<Ref<DesktopMenuItem>>& all)
@@ -104,8 +105,15 @@ TEST_F(Menus, ItemsFollowTheUsersLevel)
 TEST_F(Menus, TheCommandsThemselvesRefuseAGuestAlsoUnderTheLinkWindow)
 {
     search("meier");
-    become(Level::guest);
+    // Managing scripts needs a superuser; a plain user is refused like a guest.
     using Actions = imMenuToolbarActions;
+    for (const auto& [level, opened] : {std::pair{Level::user, 0}, {Level::superuser, 2}}) {
+        become(level);
+        Actions::imScriptsManageScript();
+        Actions::showScriptHelp();
+        EXPECT_THAT(messages(), SizeIs(opened));
+    }
+    become(Level::guest);
     for (const auto run : {Actions::imEditInsert, Actions::imEditModify, Actions::imEditDelete,
                            Actions::imEditDuplicate, Actions::imLinkAddInfoToRecord, Actions::imScriptsManageScript,
                            Actions::showScriptHelp, Actions::imModifyLayout,
