@@ -140,6 +140,38 @@ TEST_F(Linking, KeepsOnlyTickedRowsAndAContextualClickChangesNoTick)
     EXPECT_THAT(collected(), IsEmpty());
 }
 
+TEST_F(Linking, TheLinkBoxMenuFollowsItsRowsAndClearingForgetsTheKeptOnes)
+{
+    const auto menuOf = [this](const Spot& spot) {
+        answerMenu("");
+        rightClick(spot.control, spot.point);
+        return lastMenu();
+    };
+    const Spot belowTheRows{linkBox(), {20, linkBox()->Height() - 10}};
+    const auto withScripts = [](std::vector<std::string> items) {
+        items.insert(items.end(), {"-", "Context Menu Editor"});
+        return items;
+    };
+    EXPECT_EQ(menuOf(belowTheRows), withScripts({"Add selected address from Databox"}));
+
+    collect("Meier");
+    drags::dragAndDrop(trees::node(folders(), "STAFF"), Target(linkBox()));
+    lists::clickCell(linkBox(), 0, imLinkBox::kTextColumn);
+    EXPECT_EQ(menuOf(collectedRow(0)),
+              withScripts({"Add selected address from Databox", "-", "Open In Registration Window", "-",
+                           "Remove Selected Item", "Clear List"}));
+    lists::clickCell(linkBox(), 1, imLinkBox::kTextColumn);
+    EXPECT_EQ(menuOf(collectedRow(1)),
+              withScripts({"Add selected address from Databox", "-", "Remove Selected Item", "Clear List"}));
+
+    lists::clickCheckBox(linkBox(), 0, imLinkBox::kKeepColumn);
+    answerMenu("LinkBoxListClear");
+    lists::rightClickCell(linkBox(), 1, imLinkBox::kTextColumn);
+    EXPECT_THAT(collected(), IsEmpty());
+    restart();
+    EXPECT_THAT(collected(), IsEmpty());
+}
+
 TEST_F(Linking, ADropOnAnOpenRecordLinksAndLeavesTheFieldAlone)
 {
     collect("zeller");
