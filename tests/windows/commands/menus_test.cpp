@@ -15,19 +15,19 @@ namespace {
 using testing::SizeIs;
 using Names = std::vector<std::string>;
 
-void collectItems(const DesktopMenuItem& menu, std::vector<Ref<DesktopMenuItem>>& all)
+void collectItems(const DesktopMenuItem& menu, bool withSeparators, std::vector<Ref<DesktopMenuItem>>& all)
 {
     for (const auto& item : menu.items()) {
-        if (!item->isSeparator() && !item->Name().isEmpty())
+        if ((withSeparators || !item->isSeparator()) && !item->Name().isEmpty())
             all.push_back(item);
-        collectItems(*item, all);
+        collectItems(*item, withSeparators, all);
     }
 }
 
-std::vector<Ref<DesktopMenuItem>> itemsOf(const Ref<DesktopMenuBar>& bar)
+std::vector<Ref<DesktopMenuItem>> itemsOf(const Ref<DesktopMenuBar>& bar, bool withSeparators = false)
 {
     std::vector<Ref<DesktopMenuItem>> all;
-    collectItems(*bar, all);
+    collectItems(*bar, withSeparators, all);
     return all;
 }
 
@@ -45,9 +45,10 @@ TEST_F(Menus, NoBarHasANameOrAShortcutTwice)
     for (const auto& bar : {MenuBarMain(), MenuBarLink(), MenuBarScript(), MenuBarLogin()}) {
         TextSet names;
         std::set<int> shortcuts;
-        for (const auto& item : itemsOf(bar)) {
+        for (const auto& item : itemsOf(bar, true)) {
             SCOPED_TRACE(item->Name().toStdString());
             EXPECT_TRUE(names.insert(item->Name()).second);
+            EXPECT_EQ(bar->find(item->Name()), item);
             EXPECT_TRUE(item->Shortcut().isEmpty() || shortcuts.insert(item->shortcutKeys().toCombined()).second);
         }
     }
@@ -187,12 +188,12 @@ TEST_F(Menus, ClearingEmptiesTheResultsAndTheTemporaryFolder)
 
 namespace {
 
-// One line for each item of a bar, in menu order: its name (a separator shows as "-"), caption and shortcut; the
-// items of a submenu are indented under their holder.
+// One line for each item of a bar, in menu order: its name and caption (a separator shows as "-" and its name), and its
+// keys; the items of a submenu are indented under their holder.
 void describe(const DesktopMenuItem& menu, const QString& indent, QStringList& lines)
 {
     for (const auto& item : menu.items()) {
-        QString line = indent + (item->isSeparator() ? "-" : item->Name() + " " + item->Text());
+        QString line = indent + (item->isSeparator() ? "- " + item->Name() : item->Name() + " " + item->Text());
         if (!item->Shortcut().isEmpty())
             line += " [" + QKeySequence(item->shortcutKeys()).toString(QKeySequence::PortableText) + "]";
         lines << line;
@@ -214,9 +215,9 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "FileMenu &File",
         "  FileNew New Database… [Ctrl+N]",
         "  FileOpen Open Database… [Ctrl+O]",
-        "  -",
+        "  - UntitledSeparator5",
         "  FileCreateAlias Create Alias On Desktop",
-        "  -",
+        "  - UntitledSeparator2",
         "  FilePrintLabelSetup Label Printer Setup … [Ctrl+Shift+P]",
         "  FilePrintLabel Print Label [Ctrl+P]",
         "  FileSendEmail Send Email",
@@ -224,24 +225,24 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "EditMenu &Edit",
         "  EditRegister Register [Ctrl+R]",
         "  EditShowRegistrations Show Registrations [Ctrl+L]",
-        "  -",
+        "  - UntitledSeparator4",
         "  EditUndo &Undo [Ctrl+Z]",
         "  EditRedo R&edo [Ctrl+Shift+Z]",
-        "  -",
+        "  - UntitledMenu1",
         "  EditCut Cu&t [Ctrl+X]",
         "  EditCopy &Copy [Ctrl+C]",
         "  EditPaste &Paste [Ctrl+V]",
         "  EditSelectAll Select &All [Ctrl+A]",
         "  EditClear Clear",
-        "  -",
+        "  - UntitledSeparator6",
         "  EditInsertNew Insert New [Ctrl+I]",
         "  EditModify Modify [Ctrl+M]",
         "  EditDelete Delete [Ctrl+D]",
         "  EditSave Save [Ctrl+S]",
         "  EditCancel Cancel [Ctrl+E]",
-        "  -",
+        "  - UntitledSeparator13",
         "  EditDuplicateRecord Duplicate Record",
-        "  -",
+        "  - UntitledMenu0",
         "  EditFind Find [Ctrl+F]",
         "  EditSearchExtended Search Extended…",
         "  EditClearResults Clear Results [Ctrl+Y]",
@@ -255,10 +256,10 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "    ViewModulItems Items [Ctrl+4]",
         "    ViewModulFinances Finances [Ctrl+5]",
         "    ViewModulLocations Locations [Ctrl+6]",
-        "  -",
+        "  - UntitledSeparator14",
         "  ViewSelectListColumns Select List Columns",
         "  ViewSelectLinkedListColumns Select Linked List Columns",
-        "  -",
+        "  - UntitledSeparator15",
         "ScriptMenu &Script",
         "  ScriptManageScripts &New Script Manager",
         "  ScriptManageTemplates New Template Manager",
@@ -270,13 +271,13 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  AdminModifyScreenLayoutCancel Cancel Layout",
         "  AdminModifyScreenLayoutSave Save Layout",
         "  AdminModifyScreenLayoutLinkEdit Modify Layout of Registration Dialog",
-        "  -",
+        "  - UntitledSeparator8",
         "  AdminSelectAllControls Select All Controls",
         "  AdminDeleteSelected Delete Selected",
         "  AdminShowVisibleArea Show Visible Area Delimiters",
-        "  -",
+        "  - UntitledSeparator11",
         "  AdminTranslateCustomTexts Translate Custom Texts",
-        "  -",
+        "  - UntitledSeparator7",
         "  AdminScreenFieldsRESET Reset Configuration To Defaults…",
         "  AdminScreenFieldsExport Export Configuration …",
         "  AdminScreenFieldsImport Import Configuration …",
@@ -294,21 +295,21 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "    ImportModulItem ITEM",
         "    ImportModulFinance FINANCE",
         "    ImportModulLocation LOCATION",
-        "  -",
+        "  - UntitledSeparator12",
         "  AdminShowFolder Show Folder",
         "    AdminUnveilDataFolder Data",
-        "    -",
+        "    - UntitledSeparator0",
         "    AdminUnveilBackupFolder Backups",
         "    AdminUnveilDownloadsFolder Downloads",
         "    AdminUnveilScriptsFolder Scripts",
         "    AdminUnveilTemplatesFolder Templates",
-        "  -",
+        "  - UntitledSeparator",
         "  AdminEnableModules Admin Preferences …",
         "  AdminSaveListcolumns Save Listcolumns As Defaults",
         "  AdminSaveLists Save Lists as Defaults",
         "WindowMenu Window",
         "  ViewMinimize Minimize",
-        "  -",
+        "  - UntitledSeparator10",
         "  MainViewViewSettings Save Window Settings",
         "    MainViewSettingsSave1 Save to view 1",
         "    MainViewSettingsSave2 Save to view 2",
@@ -318,42 +319,42 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "    ViewRestore2 Restore View 2",
         "    ViewRestore3 Restore View 3",
         "  ViewSettingsReset Reset Views To Default",
-        "  -",
+        "  - UntitledSeparator9",
         "  ViewScriptWindows Show Script Manager",
         "  ViewWindowCloseAll Close All Scripts",
         "HelpMenu &Help",
         "  HelpFirstSteps First Steps",
         "  HelpScripting Scripts",
-        "  -",
+        "  - UntitledSeparator1",
         "  HelpHomepage &Homepage",
-        "  -",
+        "  - HelpSeparator3",
         "  HelpCheckforUpdates &Check for Updates",
         "  HelpUpdateLog Show Update History",
-        "  -",
+        "  - UntitledSeparator3",
         "  HelpAboutkalvoraPro &About Kalvora Pro",
     };
     const QStringList link = {
         "FileMenu &File",
         "  FileNew New Database… [Ctrl+N]",
         "  FileOpen Open Database… [Ctrl+O]",
-        "  -",
+        "  - UntitledSeparator3",
         "  FileQuit Quit [Ctrl+Q]",
         "EditMenu &Edit",
         "  EditUndo &Undo [Ctrl+Z]",
         "  EditRedo R&edo [Ctrl+Shift+Z]",
-        "  -",
+        "  - UntitledMenu1",
         "  EditCut Cu&t [Ctrl+X]",
         "  EditCopy &Copy [Ctrl+C]",
         "  EditPaste &Paste [Ctrl+V]",
         "  EditSelectAll Select &All [Ctrl+A]",
         "  EditClear Clear",
-        "  -",
+        "  - UntitledSeparator6",
         "  EditInsertNew Insert New [Alt+N]",
         "  EditModify Modify [Alt+M]",
         "  EditDelete Delete [Alt+D]",
         "  EditSave Save [Ctrl+S]",
         "  EditCancel Cancel [Ctrl+Alt+C]",
-        "  -",
+        "  - UntitledMenu0",
         "  EditFind Find [Ctrl+F]",
         "  EditClearResults Clear Results [Ctrl+Alt+L]",
         "ScriptMenu &Script",
@@ -364,10 +365,10 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  AdminModifyScreenLayoutEdit Modify Layout",
         "  AdminModifyScreenLayoutCancel Cancel Layout",
         "  AdminModifyScreenLayoutSave Save Layout",
-        "  -",
+        "  - UntitledSeparator8",
         "  AdminSelectAllControls Select All Controls",
         "  AdminDeleteSelected Delete Selected",
-        "  -",
+        "  - UntitledSeparator7",
         "  AdminScreenFieldsExport Export Configuration …",
         "WindowMenu Window",
         "  ViewModul View Modul",
@@ -381,13 +382,13 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "    MainViewSettingsSave1 Save to view 1",
         "    MainViewSettingsSave2 Save to view 2",
         "    MainViewSettingsSave3 Save to view 3",
-        "  -",
+        "  - UntitledSeparator",
         "  ViewScriptWindows Show Script Manager",
         "  ViewWindowCloseAll Close All Scripts",
         "HelpMenu &Help",
         "  HelpHomepage &Homepage",
         "  HelpCheckforUpdates &Check for Updates",
-        "  -",
+        "  - UntitledSeparator1",
         "  HelpAboutkalvoraPro &About Kalvora Pro",
     };
     const QStringList script = {
@@ -396,22 +397,22 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  FileSave Save [Ctrl+S]",
         "  ScriptFilePrint Print [Ctrl+P]",
         "  FileExport Export…",
-        "  -",
+        "  - UntitledSeparator1",
         "  FileClose Close [Ctrl+W]",
         "EditMenu &Edit",
         "  EditUndo &Undo [Ctrl+Z]",
         "  EditRedo R&edo [Ctrl+Shift+Z]",
-        "  -",
+        "  - UntitledMenu1",
         "  EditCut Cu&t [Ctrl+X]",
         "  EditCopy &Copy [Ctrl+C]",
         "  EditPaste &Paste [Ctrl+V]",
         "  EditClear &Clear",
-        "  -",
+        "  - UntitledMenu0",
         "  EditFindReplace Find and Replace [Ctrl+F]",
-        "  -",
+        "  - UntitledSeparator0",
         "  EditSelectAll Select &All [Ctrl+A]",
         "  EditDeselectAll D&eselect All [Ctrl+Shift+A]",
-        "  -",
+        "  - UntitledSeparator",
         "  EditRefresh &Refresh [Ctrl+R]",
         "ScriptMenu &Script",
         "  ScriptManageScripts &New Script Manager",
@@ -426,7 +427,7 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  FileNew New Database…",
         "  FileChooseDatabaseType Choose Database Type",
         "    FileChooseDatabaseTypeSQLiteDatabase SQLiteDatabase",
-        "    -",
+        "    - FileChooseDatabaseTypeSeparator",
         "    FileChooseDatabaseTypeCubeSQLServer CubeSQLServer",
         "    FileChooseDatabaseTypeMySQLServer MySQL Server",
         "    FileChooseDatabaseTypeODBCMSSQLServer ODBC MSSQLServer",
@@ -434,24 +435,24 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "    FileChooseDatabaseTypePostgreSQL PostgreSQL",
         "    FileChooseDatabaseTypeOracle Oracle",
         "    FileChooseDatabaseTypeDB2 DB2",
-        "  -",
+        "  - UntitledSeparator0",
         "  FileOpenRecent Show Recent",
         "  FileOpenExisting Show Existing",
         "  FileOpenDetails Show Details",
-        "  -",
+        "  - UntitledSeparator1",
         "  FileHistoryClear Delete History",
         "  FileQuit Quit [Ctrl+Q]",
         "EditMenu &Edit",
         "  EditUndo &Undo [Ctrl+Z]",
-        "  -",
+        "  - EditSeparator1",
         "  EditCut Cu&t [Ctrl+X]",
         "  EditCopy &Copy [Ctrl+C]",
         "  EditPaste &Paste [Ctrl+V]",
         "  EditClear &Clear",
-        "  -",
+        "  - EditSeparator2",
         "  EditSelectAll Select &All [Ctrl+A]",
         "Help &Help",
-        "  -",
+        "  - UntitledSeparator",
         "  About &About Kalvora Pro",
     };
     // The user's scripts, which a window lists after the three fixed items, are not the bar's own.

@@ -7,7 +7,11 @@ namespace {
 using Items = std::vector<MenuDesign>;
 using namespace imStrings;
 
-const MenuDesign kSeparator;
+// Separators have names of their own, so that every item of a bar is found by name.
+MenuDesign separator(const char* name)
+{
+    return {name};
+}
 
 MenuDesign menu(const QString& name, const QString& text, Items items)
 {
@@ -34,15 +38,18 @@ MenuDesign aboutItem(const QString& name = "HelpAboutkalvoraPro")
     return {name, arbStrings::ARB_Menu_About()};
 }
 
-Items databaseItems()
+Items databaseItems(const char* separatorName)
 {
-    return {{"FileNew", imMenuMainFileNew(), "Cmd+N"}, {"FileOpen", imMenuMainFileOpen(), "Cmd+O"}, kSeparator};
+    return {{"FileNew", imMenuMainFileNew(), "Cmd+N"},
+            {"FileOpen", imMenuMainFileOpen(), "Cmd+O"},
+            separator(separatorName)};
 }
 
 Items undoItems()
 {
-    return {
-        {"EditUndo", arbStrings::ARB_Undo(), "Cmd+Z"}, {"EditRedo", arbStrings::ARB_Redo(), "Cmd+Shift+Z"}, kSeparator};
+    return {{"EditUndo", arbStrings::ARB_Undo(), "Cmd+Z"},
+            {"EditRedo", arbStrings::ARB_Redo(), "Cmd+Shift+Z"},
+            separator("UntitledMenu1")};
 }
 
 Items clipboardItems()
@@ -53,7 +60,7 @@ Items clipboardItems()
         {"EditPaste", arbStrings::ARB_Paste(), "Cmd+V"},
         {"EditSelectAll", arbStrings::ARB_Select_All(), "Cmd+A"},
         {"EditClear", arbStrings::Clear()},
-        kSeparator,
+        separator("UntitledSeparator6"),
     };
 }
 
@@ -93,7 +100,7 @@ Items layoutModeItems()
 Items layoutSelectionItems()
 {
     return {
-        kSeparator,
+        separator("UntitledSeparator8"),
         {"AdminSelectAllControls", imMenuMainAdminSelectAllControls()},
         {"AdminDeleteSelected", imMenuMainAdminClearControls()},
     };
@@ -119,10 +126,10 @@ Items scriptWindowItems()
 
 Items mainFileItems()
 {
-    return joined({databaseItems(),
+    return joined({databaseItems("UntitledSeparator5"),
                    {
                        {"FileCreateAlias", imMenuMainFileCreateAlias()},
-                       kSeparator,
+                       separator("UntitledSeparator2"),
                        {"FilePrintLabelSetup", imMenuMainFilePrintLabelSetup(), "Cmd+Shift+P"},
                        {"FilePrintLabel", imMenuMainFilePrintLabel(), "Cmd+P"},
                        {"FileSendEmail", imMenuMainFileSendEmail()},
@@ -135,7 +142,7 @@ Items mainEditItems()
     const Items registrations = {
         {"EditRegister", imMenuMainFileRegister(), "Cmd+R"},
         {"EditShowRegistrations", imMenuMainEditShowRegistrations(), "Cmd+L"},
-        kSeparator,
+        separator("UntitledSeparator4"),
     };
     const Items records = {
         {"EditInsertNew", imMenuMainEditInsertNew(), "Cmd+I"},
@@ -143,9 +150,9 @@ Items mainEditItems()
         {"EditDelete", imMenuMainEditDelete(), "Cmd+D"},
         {"EditSave", imMenuMainEditSave(), "Cmd+S"},
         {"EditCancel", imMenuMainEditCancel(), "Cmd+E"},
-        kSeparator,
+        separator("UntitledSeparator13"),
         {"EditDuplicateRecord", imMenuMainEditDuplicate()},
-        kSeparator,
+        separator("UntitledMenu0"),
         {"EditFind", imMenuMainEditFind(), "Cmd+F"},
         {"EditSearchExtended", imMenuMainEditSearchExtended()},
         {"EditClearResults", imMenuMainEditClearResult(), "Cmd+Y"},
@@ -159,10 +166,10 @@ Items mainViewItems()
     return {
         {"imMiLog", imLogTitle()},
         moduleMenu(),
-        kSeparator,
+        separator("UntitledSeparator14"),
         {"ViewSelectListColumns", imMenuMainViewSelectListColumns()},
         {"ViewSelectLinkedListColumns", imMenuMainViewSelectLinkedListColumns()},
-        kSeparator,
+        separator("UntitledSeparator15"),
     };
 }
 
@@ -179,7 +186,7 @@ Items folderItems()
 {
     return {
         {"AdminUnveilDataFolder", imMenuMainAdminShowFolderData()},
-        kSeparator,
+        separator("UntitledSeparator0"),
         {"AdminUnveilBackupFolder", imMenuMainAdminShowFolderBackups()},
         {"AdminUnveilDownloadsFolder", imMenuMainAdminShowFolderDownload()},
         {"AdminUnveilScriptsFolder", imMenuMainAdminShowFolderScripts()},
@@ -192,17 +199,17 @@ Items mainAdminItems()
     const MenuDesign linkLayout = {"AdminModifyScreenLayoutLinkEdit", imMenuMainAdminModifyScreenLayoutLinkEdit()};
     const Items others = {
         {"AdminShowVisibleArea", imMenuMainAdminMinVisibleAreaShow()},
-        kSeparator,
+        separator("UntitledSeparator11"),
         {"AdminTranslateCustomTexts", xLateMenuTranslator()},
-        kSeparator,
+        separator("UntitledSeparator7"),
         {"AdminScreenFieldsRESET", imMenuMainAdminImportScreenDatabaseRESET()},
         {"AdminScreenFieldsExport", imMenuMainAdminExportScreenDatabase()},
         {"AdminScreenFieldsImport", imMenuMainAdminImportScreenDatabase()},
         menu("AdminScreenFieldsExportModul", imMenuMainAdminExportModul(), layoutFileItems("ExportModul")),
         menu("AdminScreenFieldsImportModul", imMenuMainAdminImportModul(), layoutFileItems("ImportModul")),
-        kSeparator,
+        separator("UntitledSeparator12"),
         menu("AdminShowFolder", imMenuMainAdminShowFolder(), folderItems()),
-        kSeparator,
+        separator("UntitledSeparator"),
         {"AdminEnableModules", imMenuMainAdminEnableModules()},
         {"AdminSaveListcolumns", imMenuMainAdminSaveDefaultColumnLists()},
         {"AdminSaveLists", imNamedListsPublish()},
@@ -214,7 +221,7 @@ Items mainWindowItems()
 {
     const Items arrangements = {
         {"ViewMinimize", imMenuMainViewMinimize()},
-        kSeparator,
+        separator("UntitledSeparator10"),
         saveArrangementMenu(),
         menu("ViewSettingsRestore", imPopupActionViewSettingsRestore(),
              {
@@ -223,7 +230,7 @@ Items mainWindowItems()
                  {"ViewRestore3", imMenuMainViewRestoreView3()},
              }),
         {"ViewSettingsReset", imPopupActionViewReset()},
-        kSeparator,
+        separator("UntitledSeparator9"),
     };
     return joined({arrangements, scriptWindowItems()});
 }
@@ -233,12 +240,12 @@ Items mainHelpItems()
     return {
         {"HelpFirstSteps", imMenuMainHelpFirstSteps()},
         {"HelpScripting", "Scripts"},
-        kSeparator,
+        separator("UntitledSeparator1"),
         {"HelpHomepage", arbStrings::ARB_Menu_Homepage()},
-        kSeparator,
+        separator("HelpSeparator3"),
         {"HelpCheckforUpdates", arbStrings::ARB_Menu_Check_for_Updates()},
         {"HelpUpdateLog", imMenuMainHelpUpdateLog()},
-        kSeparator,
+        separator("UntitledSeparator3"),
         aboutItem(),
     };
 }
@@ -273,20 +280,21 @@ Ref<DesktopMenuBar> buildLinkBar()
         {"EditDelete", imMenuMainEditDelete(), "Option+D"},
         {"EditSave", imMenuMainEditSave(), "Cmd+S"},
         {"EditCancel", imMenuMainEditCancel(), "Cmd+Option+C"},
-        kSeparator,
+        separator("UntitledMenu0"),
         {"EditFind", imMenuMainEditFind(), "Cmd+F"},
         {"EditClearResults", imMenuMainEditClearResult(), "Cmd+Option+L"},
     };
-    const Items layoutFile = {kSeparator, {"AdminScreenFieldsExport", imMenuMainAdminExportScreenDatabase()}};
-    const Items views = {moduleMenu(), saveArrangementMenu(), kSeparator};
+    const Items layoutFile = {separator("UntitledSeparator7"),
+                              {"AdminScreenFieldsExport", imMenuMainAdminExportScreenDatabase()}};
+    const Items views = {moduleMenu(), saveArrangementMenu(), separator("UntitledSeparator")};
     const Items help = {
         {"HelpHomepage", arbStrings::ARB_Menu_Homepage()},
         {"HelpCheckforUpdates", arbStrings::ARB_Menu_Check_for_Updates()},
-        kSeparator,
+        separator("UntitledSeparator1"),
         aboutItem(),
     };
     return makeRef<DesktopMenuBar>(Items{
-        menu("FileMenu", arbStrings::ARB_File(), joined({databaseItems(), Items{quitItem()}})),
+        menu("FileMenu", arbStrings::ARB_File(), joined({databaseItems("UntitledSeparator3"), Items{quitItem()}})),
         menu("EditMenu", arbStrings::ARB_Edit(), joined({undoItems(), clipboardItems(), records})),
         scriptMenu(),
         menu("AdminMenu", imMenuMainAdmin(), joined({layoutModeItems(), layoutSelectionItems(), layoutFile})),
@@ -302,7 +310,7 @@ Ref<DesktopMenuBar> buildScriptBar()
         {"FileSave", imMenuScriptFileSave(), "Cmd+S"},
         {"ScriptFilePrint", imMenuScriptFilePrint(), "Cmd+P"},
         {"FileExport", imMenuScriptFileExport()},
-        kSeparator,
+        separator("UntitledSeparator1"),
         {"FileClose", imMenuScriptFileClose(), "Cmd+W"},
     };
     const Items edit = {
@@ -310,12 +318,12 @@ Ref<DesktopMenuBar> buildScriptBar()
         {"EditCopy", arbStrings::ARB_Menu_Copy(), "Cmd+C"},
         {"EditPaste", arbStrings::ARB_Paste(), "Cmd+V"},
         {"EditClear", "&Clear"},
-        kSeparator,
+        separator("UntitledMenu0"),
         {"EditFindReplace", arbStrings::Find_and_Replace(), "Cmd+F"},
-        kSeparator,
+        separator("UntitledSeparator0"),
         {"EditSelectAll", arbStrings::ARB_Select_All(), "Cmd+A"},
         {"EditDeselectAll", arbStrings::ARB_Menu_Deselect_All(), "Cmd+Shift+A"},
-        kSeparator,
+        separator("UntitledSeparator"),
         {"EditRefresh", arbStrings::ARB_Menu_Refresh(), "Cmd+R"},
     };
     return makeRef<DesktopMenuBar>(Items{
@@ -331,7 +339,7 @@ Items databaseKindItems()
     const QString prefix = "FileChooseDatabaseType";
     return {
         {prefix + "SQLiteDatabase", imDBSQLiteDatabase()},
-        kSeparator,
+        separator("FileChooseDatabaseTypeSeparator"),
         {prefix + "CubeSQLServer", imDBCubeSQLServer()},
         {prefix + "MySQLServer", imDBMySQLCommunityServer()},
         {prefix + "ODBCMSSQLServer", imDBODBC()},
@@ -347,28 +355,28 @@ Ref<DesktopMenuBar> buildLoginBar()
     const Items file = {
         {"FileNew", imMenuMainFileNew()},
         menu("FileChooseDatabaseType", imMenuLoginFileChooseDatabaseType(), databaseKindItems()),
-        kSeparator,
+        separator("UntitledSeparator0"),
         {"FileOpenRecent", imMenuLoginFileOpenRecent()},
         {"FileOpenExisting", imMenuLoginFileOpenExisting()},
         {"FileOpenDetails", imMenuLoginFileOpenDetails()},
-        kSeparator,
+        separator("UntitledSeparator1"),
         {"FileHistoryClear", imMenuLoginFileOpenHistoryClear()},
         quitItem(),
     };
     const Items edit = {
         {"EditUndo", arbStrings::Undo(), "Cmd+Z"},
-        kSeparator,
+        separator("EditSeparator1"),
         {"EditCut", arbStrings::Cut(), "Cmd+X"},
         {"EditCopy", arbStrings::Copy(), "Cmd+C"},
         {"EditPaste", arbStrings::Paste(), "Cmd+V"},
         {"EditClear", "&Clear"},
-        kSeparator,
+        separator("EditSeparator2"),
         {"EditSelectAll", arbStrings::Select_All(), "Cmd+A"},
     };
     return makeRef<DesktopMenuBar>(Items{
         menu("FileMenu", arbStrings::File(), file),
         menu("EditMenu", arbStrings::Edit(), edit),
-        menu("Help", arbStrings::ARB_Menu_Help(), Items{kSeparator, aboutItem("About")}),
+        menu("Help", arbStrings::ARB_Menu_Help(), Items{separator("UntitledSeparator"), aboutItem("About")}),
     });
 }
 
