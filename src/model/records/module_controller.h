@@ -90,7 +90,7 @@ private:
 
     Ref<RowSet> readRecord(const QString& id);
     void showDetailPage();
-    QString conflictWarning(qint64 id) const;
+    QString conflictWarning(qint64 id, QString& storedUpdate) const;
     void showSavedRecord(qint64 id);
     void endEditing();
     qint64 deleteRecords(const QStringList& ids);

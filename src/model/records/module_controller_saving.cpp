@@ -97,13 +97,14 @@ bool imUI_ToSQL::DoDetailInsert()
     return false;
 }
 
-// Empty unless someone else has stored the record since it was loaded.
-QString imUI_ToSQL::conflictWarning(qint64 id) const
+// Empty unless someone else has stored the record since it was loaded; then `storedUpdate` is when.
+QString imUI_ToSQL::conflictWarning(qint64 id, QString& storedUpdate) const
 {
     const auto stored = imDB::imDatabase->SelectChecked(
         "SELECT DateUpdated, LastEditedBy FROM " + imDB::prefix() + info().table + " WHERE id = ?", {id});
     if (stored->RowCount() == 0 || stored->StringAt(0) == lastEditedSQLDateTime)
         return {};
+    storedUpdate = stored->StringAt(0);
     return arbStrings::WARNING_Your_record_ha() + im::nl2() + arbStrings::In_the_meantime_this_rec() + im::nl1() +
            arbStrings::by_user() + " : " + stored->StringAt(1) + im::nl1() + arbStrings::at_time() + " : " +
            stored->StringAt(0) + im::nl2() + arbStrings::Please_try_again();
@@ -127,9 +128,10 @@ bool imUI_ToSQL::DoDetailUpdate()
     if (id < 1)
         return CancelDetailSave(false, saveFailed(imStrings::imDBUIRecordMissing()));
     QString warning;
+    QString storedUpdate;
     try {
         msql->form().update(id, [&] {
-            warning = conflictWarning(id);
+            warning = conflictWarning(id, storedUpdate);
             return warning.isEmpty();
         });
     } catch (const DatabaseException& error) {
@@ -138,13 +140,15 @@ bool imUI_ToSQL::DoDetailUpdate()
     } catch (const RuntimeException& error) {
         return CancelDetailSave(false, error.Message);
     }
-    if (!warning.isEmpty())
-        msql->form().discardNewFiles();
+    if (!warning.isEmpty()) {
+        // What the user typed stays. Cancelling shows the other version; saving again, now that the user knows of it,
+        // stores this one.
+        lastEditedSQLDateTime = storedUpdate;
+        return CancelDetailSave(false, warning);
+    }
     imUI::imState->SetEditMode(kDataBox, false);
     showSavedRecord(id);
     endEditing();
-    if (!warning.isEmpty())
-        im::msgMain(warning);
     return false;
 }
 

@@ -217,8 +217,15 @@ TEST_F(Saving, DoesNotOverwriteAnotherUsersChange)
     execute("UPDATE im_addresses SET LastName = 'Theirs', LastEditedBy = 'anna', DateUpdated = '2040-01-02 03:04:05'");
     save();
     EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("anna"), HasSubstr("2040-01-02 03:04:05"))));
-    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Theirs");
+    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Mine");
+    EXPECT_TRUE(imUI::imState->IsEditMode());
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Theirs"));
+
+    // Warned, the user stores this version after all.
+    save();
+    EXPECT_THAT(messages(), testing::IsEmpty());
     EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Mine"));
 }
 
 TEST_F(Saving, NoticesAChangeThatItHadToWaitFor)
