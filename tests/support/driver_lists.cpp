@@ -332,3 +332,13 @@ std::vector<std::string> PrintToFile::pages() const
         texts.push_back(document.getAllText(page).text().remove(u'\r').toStdString());
     return texts;
 }
+
+std::vector<double> PrintToFile::textHeights() const
+{
+    QPdfDocument document(nullptr);
+    document.load(m_path);
+    std::vector<double> heights;
+    for (int page = 0; page < document.pageCount(); ++page)
+        heights.push_back(document.getAllText(page).boundingRectangle().height());
+    return heights;
+}

@@ -86,6 +86,8 @@ public:
     const QString& path() const { return m_path; }
     // The text of each page of the last job.
     std::vector<std::string> pages() const;
+    // The height of the text on each page, in points.
+    std::vector<double> textHeights() const;
 
 private:
     QString m_path;

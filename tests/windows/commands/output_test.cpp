@@ -6,6 +6,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/system/process.h"
+#include "windows/main/commands/actions.h"
 
 #include <QFileInfo>
 #include <QUrlQuery>
@@ -51,6 +52,30 @@ TEST_F(Output, EachLabelHasAPageAndABlankOneHasNone)
     printer.dialogsShown = 0;
     command(Qt::Key_P);
     EXPECT_EQ(printer.dialogsShown, 1) << "the page setup is stored";
+}
+
+TEST_F(Output, ALabelOfMoreLinesIsPrintedSmaller)
+{
+    // Stored line ends vary.
+    const auto label = [](int lines) {
+        QString text = "Line 1";
+        for (int line = 2; line <= lines; ++line)
+            text += (line % 2 ? "\r" : "\r\n") + QString("Line %1").arg(line);
+        return text;
+    };
+    // Lines, and the type size that they get.
+    const std::vector<std::pair<int, double>> sizes = {{6, 42}, {7, 34}, {8, 32}, {12, 28}};
+    PrintToFile printer;
+    std::vector<double> heightPerLine;
+    for (const auto& [lines, size] : sizes) {
+        imMenuToolbarActions::imFilePrintOneLabel(label(lines));
+        ASSERT_EQ(printer.pages().size(), 1u);
+        EXPECT_THAT(printer.pages().front(), HasSubstr("Line " + std::to_string(lines)));
+        heightPerLine.push_back(printer.textHeights().front() / lines / size);
+    }
+    // The height of a line follows the type size.
+    for (const double height : heightPerLine)
+        EXPECT_NEAR(height, heightPerLine.front(), heightPerLine.front() * 0.08);
 }
 
 TEST_F(Output, AStoredAddressCannotAddFieldsToTheMail)

@@ -3,6 +3,7 @@
 #include "db/session/connection_properties.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
+#include "windows/main/boxes/linked_data_box.h"
 
 #include <array>
 
@@ -88,6 +89,19 @@ TEST_F(ToolbarTest, AReturnThatWasPressedElsewhereSearchesNothing)
     ASSERT_TRUE(toolbar()->FocusSearchField());
     keyUp(Qt::Key_Return);
     EXPECT_EQ(list()->RowCount(), 0);
+}
+
+TEST_F(ToolbarTest, TheModuleKeysLeaveTheSearchTextAndTheFocusWhereTheyAre)
+{
+    type("searchfield", "mei");
+    press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Main::WindowMain->imLinkedDataBox1->imGetActiveModul(), imModul::event);
+    EXPECT_EQ(find<DesktopTextField>("searchfield")->Text(), "mei");
+    EXPECT_EQ(Main::WindowMain->Focus(), find("searchfield"));
+
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(dataBox().imGetActiveModul(), imModul::event);
+    EXPECT_EQ(Main::WindowMain->Focus(), find("searchfield"));
 }
 
 TEST_F(ToolbarTest, MarksTheClosedPanesAndTheView)
