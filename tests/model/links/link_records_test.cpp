@@ -1,3 +1,5 @@
+#include "controls/fields/button_fields.h"
+#include "controls/fields/choice_fields.h"
 #include "controls/fields/text_fields.h"
 #include "features/attachments/file_box.h"
 #include "model/links/link.h"
@@ -43,6 +45,64 @@ TEST_F(LinkRecords, AreSavedFromTheScreenAndShownAgain)
     fee->SetText("99,5");
     EXPECT_TRUE(registrations().DoLinkUpdate(id));
     EXPECT_EQ(count("im_link_adr_evt WHERE typeof(Fee) = 'real' AND Fee = 99.5 AND id_adr = 3"), 1);
+}
+
+TEST_F(LinkRecords, EachPairOfModulesHasOneKindNamedByOneRule)
+{
+    struct Case {
+        imModul a, b;
+        int index;
+        const char *table, *first, *second;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {imModul::address, imModul::address, 0, "link_adr_adr", "id_adr_from", "id_adr_to"},
+             {imModul::event, imModul::address, 1, "link_adr_evt", "id_adr", "id_evt"},
+             {imModul::finance, imModul::info, 13, "link_inf_fin", "id_inf", "id_fin"},
+             {imModul::location, imModul::item, 17, "link_itm_loc", "id_itm", "id_loc"},
+             {imModul::location, imModul::location, 20, "link_loc_loc", "id_loc_from", "id_loc_to"}}) {
+        const LinkKind& kind = imDB::linkController(c.a, c.b)->kind;
+        EXPECT_EQ(&kind, &linkKinds()[c.index]) << c.table;
+        EXPECT_EQ(kind.table, c.table);
+        EXPECT_EQ(kind.firstColumn, c.first);
+        EXPECT_EQ(kind.secondColumn, c.second);
+    }
+    QStringList tables;
+    for (const LinkKind& kind : linkKinds())
+        tables << kind.table;
+    EXPECT_EQ(tables.size(), 21);
+    EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()).size(), 21);
+}
+
+TEST_F(LinkRecords, ANewLinkHoldsWhatTheScreenShowsAndWhoSavedIt)
+{
+    field<imPopupMenu>("link_adr_evt", "ParticipantRole")->SetSelectedRowIndex(3); // after the empty row
+    field<imCheckBox>("link_adr_evt", "ConfirmationSent")->SetValue(true);
+    const QString id = imLink::imLinkRecordInsert(imModul::address, imModul::event, "4", "9");
+    EXPECT_EQ(rows("SELECT id_adr, id_evt, ParticipantRole, ConfirmationSent, Fee, LastEditedBy FROM im_link_adr_evt "
+                   "WHERE id = " +
+                   id),
+              QStringList{"4|9|Assistant|1|0|" + imDB::imUserLogin});
+
+    // What cannot be stored as typed is refused, and nothing is stored.
+    Main::WindowLink->imLinkClearFields();
+    field<imTextField>("link_adr_evt", "Fee")->SetText("twelve");
+    EXPECT_EQ(registrations().DoLinkInsert("5", "9"), "");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("twelve")));
+    EXPECT_EQ(count("im_link_adr_evt"), 1);
+    EXPECT_FALSE(registrations().DoLinkUpdate(id));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("twelve")));
+    EXPECT_EQ(count("im_link_adr_evt WHERE Fee = 0 AND id_adr = 4 AND id_evt = 9"), 1);
+}
+
+TEST_F(LinkRecords, AreDeletedOnlyByAWholeNumber)
+{
+    execute("INSERT INTO im_link_adr_evt (id, id_adr, id_evt) VALUES (7, 1, 1)");
+    for (const QString id : {"", "0", "-3", "abc", "7 OR 1", "7.9"})
+        EXPECT_EQ(registrations().DoLinkDelete(id, true), 0) << qPrintable(id);
+    EXPECT_EQ(registrations().DoLinkDelete("404", false), 1);
+    EXPECT_EQ(count("im_link_adr_evt"), 1);
+    EXPECT_EQ(registrations().DoLinkDelete(" 7 ", false), 1);
+    EXPECT_EQ(count("im_link_adr_evt"), 0);
 }
 
 TEST_F(LinkRecords, WhatWasNotSavedIsReported)

@@ -1,12 +1,15 @@
+#include "controls/containers/link_list.h"
 #include "controls/containers/tab_bar.h"
 #include "core/app/app.h"
 #include "core/settings/global_preferences.h"
 #include "model/links/link.h"
+#include "model/links/link_controller.h"
 #include "model/links/link_list_sql.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
+#include "windows/link/link_window.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -124,4 +127,14 @@ TEST_F(LinkedLists, TheLinkWindowsSearchLooksIntoTheSearchFields)
     const auto found = imDB::linkListBuilders[imModul::address]->SelectListRows_Searchbox("O'%");
     ASSERT_EQ(found->RowCount(), 1);
     EXPECT_EQ(found->Column("id").IntegerValue(), 3);
+}
+
+TEST_F(LinkedLists, TheLinkWindowListsEachRecordLinkedWithinAModuleOnce)
+{
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (1, 4), (4, 1), (2, 4), (3, 1), (1, 1)");
+    Main::WindowLink->Show(imModul::address, false);
+    settle();
+    EXPECT_EQ(imDB::linkController(imModul::address, imModul::address)->FillListB("1,2", imModul::address), 3);
+    EXPECT_THAT(lists::column(Main::WindowLink->imLinkListB->imGetVisibleListbox(), 2),
+                ElementsAre("Arnold", "O'Neil", "Zeller"));
 }
