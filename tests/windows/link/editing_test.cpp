@@ -159,6 +159,21 @@ TEST_F(LinkEditing, AFailedSaveKeepsTheInput)
     EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
 }
 
+// Fields are looked up among those that are still there, not by counting them.
+TEST_F(LinkEditing, AClosedFieldLeavesTheOthersToBeFoundAndSaved)
+{
+    find("imST_lnk_p01_Fee")->Close();
+    const auto fields = window().fields();
+    for (const auto& field : fields)
+        EXPECT_TRUE(window().find(field->imName)) << field->imName.toStdString();
+    EXPECT_EQ(window().find(fields.back()->imName), fields.back());
+    EXPECT_FALSE(window().find("imST_lnk_p01_Fee"));
+
+    openAndEdit();
+    click(kEditSave);
+    EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
+}
+
 TEST_F(LinkEditing, AFailedLookupDoesNotRegisterAPersonTwice)
 {
     openAndEdit();

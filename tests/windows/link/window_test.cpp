@@ -190,7 +190,9 @@ TEST_F(LinkWindowTest, InLayoutModeGuidesCountFromTheScreen)
     EXPECT_EQ(backdrop->guidePositions(Qt::Horizontal), "40");
     backdrop->removeGuides();
     EXPECT_FALSE(window().ControlByName("imGuideH"));
+    EXPECT_FALSE(window().ControlByName("imGuideV"));
     EXPECT_EQ(backdrop->guidePositions(Qt::Horizontal), "");
+    EXPECT_EQ(backdrop->guidePositions(Qt::Vertical), "");
     imUI::imState->SetIsLayoutMode(false);
 }
 
