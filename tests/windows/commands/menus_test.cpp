@@ -574,4 +574,37 @@ TEST_F(Menus, EachItemOfTheMainBarFollowsTheStateAndTheLevel)
     EXPECT_EQ(choosable(all), column(state));
 }
 
+TEST_F(Menus, TheLinkBarOffersOnlyWhatTheLinkWindowAnswersAndTheLevelAllows)
+{
+    search("meier");
+    choose("EditRegister");
+    Names all;
+    for (const auto& item : itemsOf(MenuBarLink()))
+        all.push_back(item->Name().toStdString());
+    const Names everyone = {"FileQuit",     "EditPaste",           "EditSelectAll",
+                            "HelpHomepage", "HelpCheckforUpdates", "HelpAboutkalvoraPro"};
+    // With the editor of the script menus, which the window adds to the Script menu.
+    const Names scripts = {"ScriptManageScripts", "ScriptManageTemplates", "ScriptManageProperties", "ScriptMenuEdit"};
+    const Names layout = {"AdminModifyScreenLayoutEdit", "AdminScreenFieldsExport"};
+    const auto offered = [&](const std::vector<Names>& groups) {
+        Names names;
+        for (const auto& group : groups)
+            names.insert(names.end(), group.begin(), group.end());
+        std::ranges::sort(names);
+        return names;
+    };
+    const std::vector<std::pair<Level, Names>> cases = {
+        {Level::dbadmin, offered({everyone, scripts, layout})},
+        {Level::superuser, offered({everyone, scripts})},
+        {Level::user, offered({everyone})},
+        {Level::guest, offered({everyone})},
+    };
+    for (const auto& [level, expected] : cases) {
+        become(level);
+        Names names = choosable(all);
+        std::ranges::sort(names);
+        EXPECT_EQ(names, expected) << int(level);
+    }
+}
+
 } // namespace

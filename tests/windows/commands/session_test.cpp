@@ -2,7 +2,9 @@
 #include "command_fixture.h"
 
 #include "core/app/app.h"
+#include "windows/login/connection_form.h"
 #include "windows/login/login_window.h"
+#include "windows/main/menus/menu_bars.h"
 
 using testing::Contains;
 
@@ -59,6 +61,26 @@ TEST_F(SessionCommands, OpenLeadsToTheLoginAndTheNextSessionHasItsMenus)
     EXPECT_TRUE(canChoose("AdminScreenFieldsExport"));
     search("meier");
     EXPECT_EQ(list()->RowCount(), 3);
+}
+
+TEST_F(SessionCommands, TheLoginBarOffersTheKindsOfDatabaseThatCanBeOpened)
+{
+    command(Qt::Key_O);
+    ASSERT_EQ(DesktopWindow::front().get(), Main::WindowLogin.get());
+    const QString kind = "FileChooseDatabaseType";
+    std::vector<std::string> offered;
+    for (const QString item : {"SQLiteDatabase", "CubeSQLServer", "MySQLServer", "ODBCMSSQLServer", "MSSQLServer",
+                               "PostgreSQL", "Oracle", "DB2"})
+        if (canChoose(kind + item))
+            offered.push_back(item.toStdString());
+    EXPECT_THAT(offered, ElementsAre("SQLiteDatabase", "CubeSQLServer", "MySQLServer"));
+    for (const char* item :
+         {"FileNew", "FileOpenRecent", "FileOpenExisting", "FileOpenDetails", "FileHistoryClear", "FileQuit", "About"})
+        EXPECT_TRUE(canChoose(item)) << item;
+    EXPECT_TRUE(MenuBarLogin()->find("FileNew")->Shortcut().isEmpty()) << "Ctrl+N belongs to the main bar";
+
+    choose(kind + "MySQLServer");
+    EXPECT_EQ(Main::WindowLogin->imCONN->kind(), imDB::isType::MySQL);
 }
 
 TEST_F(SessionCommands, NewAsksForANameAndBackingOutLeavesTheWindowWorking)
