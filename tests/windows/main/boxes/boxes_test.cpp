@@ -325,11 +325,17 @@ TEST_F(Boxes, ShowTheirTreesAgainAfterLayoutMode)
 {
     imTreeBox& second = *Main::WindowMain->imTreeViewBox2;
     clickTab(data(), 1);
+    folders().enterLayoutMode();
     second.enterLayoutMode();
+    EXPECT_TRUE(folders().imListboxImControls->Visible());
+    // As high as the supplied text field picture, 18, and a pixel above and below.
+    EXPECT_EQ(folders().imListboxImControls->DefaultRowHeight(), 20);
     EXPECT_TRUE(second.imSettingsListbox1->Visible());
     EXPECT_FALSE(second.imGetActiveTreeView());
 
     second.leaveLayoutMode();
+    folders().leaveLayoutMode();
+    EXPECT_FALSE(folders().imListboxImControls->Visible());
     EXPECT_FALSE(second.imSettingsListbox1->Visible());
     EXPECT_EQ(second.imGetActiveTreeView(), second.trees[imModul::event]);
     EXPECT_EQ(second.TreeViewsTitleBar->BoxBarCaption, "LINKED TAGS");
