@@ -94,9 +94,10 @@ QString imComboBox::listedColumn() const
         return imDBFieldName;
     if (!text::same(imDBFieldType, "integer") || imModul.isEmpty())
         return {};
-    // Any table but the module's own is a code table.
+    // Any table but the module's own is a code table; on the link window that one is too.
     const ModuleInfo* module = moduleByWord(imModul);
-    return module && text::same(module->table, imDBTableName) ? QString() : QString("Code");
+    const bool ownTable = module && text::same(module->table, imDBTableName);
+    return ownTable && !text::same(WindowName, "WindowLink") ? QString() : QString("Code");
 }
 
 void imComboBox::FillComboList()

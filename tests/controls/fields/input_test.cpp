@@ -152,6 +152,15 @@ TEST_F(Fields, AComboBoxOffersTheValuesInUseAndKeepsItsText)
     combo->imDBTableName = "missing";
     EXPECT_EQ(offered(), "a,b");
     EXPECT_EQ(combo->Text(), "Chur");
+
+    // An integer column of the module's own table is listed by its codes on the link window only.
+    execute("ALTER TABLE im_addresses ADD COLUMN Code TEXT");
+    execute("INSERT INTO im_addresses (Code) VALUES ('own')");
+    combo->imModul = "address";
+    combo->imDBTableName = "addresses";
+    EXPECT_EQ(offered(), "a,b");
+    combo->WindowName = "WindowLink";
+    EXPECT_EQ(offered(), "own");
 }
 
 TEST_F(Fields, TheMenuOffersScriptsAndWithControlTheFieldsNames)

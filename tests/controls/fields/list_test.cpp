@@ -1,3 +1,4 @@
+#include "controls/fields/lists/list_column_properties.h"
 #include "controls/fields/lists/list_field.h"
 #include "platform/system/desktop.h"
 #include "support/base/paths.h"
@@ -103,4 +104,35 @@ TEST_F(ListFields, AnExportReplacesItsTargetOrSaysWhyNot)
     list->imListboxExportTabDelimited();
     EXPECT_THAT(messages(), ElementsAre(StartsWith("Failed to save file.")));
     EXPECT_THAT(opened, ElementsAre(target.URLPath()));
+}
+
+TEST(ColumnSettings, AnUnusableMemberKeepsItsDefaultAndTheOthersAreRead)
+{
+    struct Case {
+        const char* json;
+        int column;
+        const char* caption;
+        int alignment, offset, type, behavior;
+    };
+    const Case cases[] = {
+        {R"({"Columns":{"Column1":{"Caption":"Paid","ColumnType":2,"ColumnAlignment":3,"ColumnAlignmentOffset":-5,)"
+         R"("ColumnBehavior":2}}})",
+         1, "Paid", 3, -5, 2, 2},
+        {R"({"Columns":{"Column10":{"ColumnType":"3","ColumnAlignment":7,"ColumnBehavior":4}}})", 10, "", 0, 0, 3, 0},
+        {R"({"Columns":{"Column0":{"Caption":"Name","ColumnAlignmentOffset":"wide","ColumnBehavior":" 1 "}}})", 0,
+         "Name", 0, 0, 0, 1},
+        {R"({"Columns":{"Column0":{"Caption":"Name"}}})", 1, "", 0, 0, 0, 0},
+        {R"({"Columns":{"Column0":7}})", 0, "", 0, 0, 0, 0},
+        {R"({"Columns":{"Column0":{"Caption":"Name"}}})", -1, "", 0, 0, 0, 0},
+        {"{\"Columns\":", 0, "", 0, 0, 0, 0},
+        {"", 0, "", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto read = imListColumnProperties::ReadColumn(c.json, c.column);
+        EXPECT_EQ(read.Caption, c.caption) << c.json;
+        EXPECT_EQ(int(read.ColumnAlignment), c.alignment) << c.json;
+        EXPECT_EQ(read.ColumnAlignmentOffset, c.offset) << c.json;
+        EXPECT_EQ(int(read.ColumnType), c.type) << c.json;
+        EXPECT_EQ(int(read.ColumnBehavior), c.behavior) << c.json;
+    }
 }
