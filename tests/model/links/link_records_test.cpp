@@ -43,8 +43,11 @@ TEST_F(LinkRecords, AreSavedFromTheScreenAndShownAgain)
     const ScopeExit restore([before = QLocale()] { QLocale::setDefault(before); });
     QLocale::setDefault(QLocale(QLocale::German));
     fee->SetText("99,5");
+    const ScopedValue otherUser(imDB::imUserLogin, QString("anna"));
     EXPECT_TRUE(registrations().DoLinkUpdate(id));
-    EXPECT_EQ(count("im_link_adr_evt WHERE typeof(Fee) = 'real' AND Fee = 99.5 AND id_adr = 3"), 1);
+    EXPECT_EQ(count("im_link_adr_evt WHERE typeof(Fee) = 'real' AND Fee = 99.5 AND id_adr = 3 AND id_evt = 7 AND "
+                    "LastEditedBy = 'anna'"),
+              1);
 }
 
 TEST_F(LinkRecords, EachPairOfModulesHasOneKindNamedByOneRule)
@@ -125,6 +128,16 @@ TEST_F(LinkRecords, APairStoredBothWaysShowsTheRowThatIsSavedTo)
         EXPECT_EQ(partners.FillDetail(from, to), 5);
         EXPECT_EQ(field<imTextArea>("link_adr_adr", "Notes")->Text(), "a");
     }
+
+    {
+        const FailingStatement failure(imDB::connection(), 1, "LastEditedBy FROM");
+        EXPECT_EQ(partners.FillDetail("1", "2"), 0);
+        EXPECT_THAT(messages(), ElementsAre(testing::AllOf(testing::StartsWith("Error searching database"),
+                                                           testing::EndsWith("[imUI_Link_ToSQL.FillDetailRows]"))));
+    }
+    const FailingStatement failure(imDB::connection(), 1);
+    EXPECT_EQ(partners.GetLinkID("1", "2"), "");
+    EXPECT_THAT(messages(), ElementsAre("disk I/O error"));
 }
 
 TEST_F(LinkRecords, AreDeletedTogetherWithTheirFilesOrNotAtAll)

@@ -1,5 +1,6 @@
 #include "controls/containers/link_list.h"
 #include "controls/containers/tab_bar.h"
+#include "controls/fields/lists/row_tag.h"
 #include "core/app/app.h"
 #include "core/settings/global_preferences.h"
 #include "model/links/link.h"
@@ -64,6 +65,11 @@ TEST_F(LinkedLists, ReadBothDirectionsWithinAModuleAndFilterByAnyText)
 
     type(Main::WindowMain->imLinkedDataBox1->SearchControl1, "o'n\n");
     EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("O'Neil"));
+
+    // A link between two of the given records is listed from each of its ends.
+    Main::WindowMain->imLinkedDataBox1->SearchControl1->SetText("");
+    EXPECT_EQ(imDB::linkController(imModul::address, imModul::address)->FillListbox("2,3", imModul::address), 3);
+    EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("Brunner", "O'Neil", "Zeller"));
 }
 
 TEST_F(LinkedLists, TheColumnsAreThoseOfThisDatabaseWhateverItsGuidHolds)
@@ -124,9 +130,15 @@ TEST_F(LinkedLists, ARecordCountsAsLinkedUnlessItSurelyIsNot)
 
 TEST_F(LinkedLists, TheLinkWindowsSearchLooksIntoTheSearchFields)
 {
-    const auto found = imDB::linkListBuilders[imModul::address]->SelectListRows_Searchbox("O'%");
+    const imLinkListSQL& addresses = *imDB::linkListBuilders[imModul::address];
+    const auto found = addresses.SelectListRows_Searchbox("O'%");
     ASSERT_EQ(found->RowCount(), 1);
     EXPECT_EQ(found->Column("id").IntegerValue(), 3);
+    EXPECT_FALSE(addresses.SelectListRows_Searchbox(""));
+
+    // Without a field to look into, nothing is found.
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsSearchField = 0 WHERE Modul = 'address'");
+    EXPECT_EQ(addresses.SelectListRows_Searchbox("%")->RowCount(), 0);
 }
 
 TEST_F(LinkedLists, TheLinkWindowListsEachRecordLinkedWithinAModuleOnce)
@@ -137,4 +149,43 @@ TEST_F(LinkedLists, TheLinkWindowListsEachRecordLinkedWithinAModuleOnce)
     EXPECT_EQ(imDB::linkController(imModul::address, imModul::address)->FillListB("1,2", imModul::address), 3);
     EXPECT_THAT(lists::column(Main::WindowLink->imLinkListB->imGetVisibleListbox(), 2),
                 ElementsAre("Arnold", "O'Neil", "Zeller"));
+}
+
+TEST_F(LinkedLists, TakeTheUsersColumnWidthsOrElseThoseOfTheDatabase)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    const QString where = "WHERE ListBoxName = 'ListboxEvents' AND LinkTable = 'link_adr_evt'";
+    const QVariantList key{"ListboxEvents", "link_adr_evt", "address", "event", imDB::imGlobalPrefs->DB_GUID};
+    const QString columns = " (ListBoxName, LinkTable, ModulLinkFrom, ModulLinkTo, DB_GUID, ColumnWidths) ";
+    Database& personal = *imDB::SUPRT->SupportDB;
+    personal.ExecuteSQL("DELETE FROM list_columnwidths " + where);
+    execute("DELETE FROM im_list_columnwidths " + where);
+    const auto widths = [] {
+        imDB::linkController(imModul::address, imModul::event)->FillListbox("1", imModul::address);
+        return linked(imModul::event)->ColumnWidths();
+    };
+    EXPECT_EQ(widths(), "*");
+
+    execute("INSERT INTO im_list_columnwidths" + columns + "VALUES (?, ?, ?, ?, ?, '60,*')", key);
+    EXPECT_EQ(widths(), "60,*");
+    personal.ExecuteSQL("INSERT INTO list_columnwidths" + columns + "VALUES (?, ?, ?, ?, ?, '')", key);
+    EXPECT_EQ(widths(), "*");
+    personal.ExecuteSQL("UPDATE list_columnwidths SET ColumnWidths = '90,40,*' " + where);
+    EXPECT_EQ(widths(), "90,40,*");
+}
+
+TEST_F(LinkedLists, GiveTheIdsOfTheRecordsTheyList)
+{
+    const auto events = linked(imModul::event);
+    events->DeleteAllRows();
+    EXPECT_EQ(events->imGetAllRecordIDs(), "");
+    for (const QString id : {"12", "", "17"}) {
+        events->AddRow({id});
+        events->SetRowTagAt(events->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = "9", .ID_TO = id}));
+    }
+    EXPECT_EQ(events->imGetAllRecordIDs(), "12,17");
+    EXPECT_EQ(events->imGetSelectedRecordIDs(), "");
+    events->SetRowSelectedAt(1, true);
+    events->SetRowSelectedAt(2, true);
+    EXPECT_EQ(events->imGetSelectedRecordIDs(), "17");
 }
