@@ -48,6 +48,12 @@ TEST_F(LinkRecords, AreSavedFromTheScreenAndShownAgain)
     EXPECT_EQ(count("im_link_adr_evt WHERE typeof(Fee) = 'real' AND Fee = 99.5 AND id_adr = 3 AND id_evt = 7 AND "
                     "LastEditedBy = 'anna'"),
               1);
+
+    // What is shown again is saved again as the same number.
+    Main::WindowLink->imLinkClearFields();
+    ASSERT_EQ(registrations().FillDetail("3", "7"), id.toLongLong());
+    EXPECT_TRUE(registrations().DoLinkUpdate(id));
+    EXPECT_EQ(count("im_link_adr_evt WHERE Fee = 99.5 AND Notes = 'O''Neil''s guest'"), 1);
 }
 
 TEST_F(LinkRecords, EachPairOfModulesHasOneKindNamedByOneRule)
