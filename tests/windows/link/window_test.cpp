@@ -177,9 +177,12 @@ TEST_F(LinkWindowTest, InLayoutModeGuidesCountFromTheScreen)
 {
     open();
     imUI::imState->SetIsLayoutMode(true);
+    const auto backdrop = window().CanvasBorder;
+    imDB::imGlobalPrefs->LayoutGuidesWindowLinkHorizontal = "7.9,-3.5,abc";
+    window().imLayoutLoadGuides();
+    EXPECT_EQ(backdrop->guidePositions(Qt::Horizontal), "7,-3,0");
     imDB::imGlobalPrefs->LayoutGuidesWindowLinkHorizontal = "12,40.9";
     window().imLayoutLoadGuides();
-    const auto backdrop = window().CanvasBorder;
     EXPECT_EQ(window().ControlByName("imGuideH")->Top(), backdrop->Top() + 12);
 
     drag("imCvShadowLeft", {2, 100}, {80, 100});
@@ -193,6 +196,22 @@ TEST_F(LinkWindowTest, InLayoutModeGuidesCountFromTheScreen)
     EXPECT_FALSE(window().ControlByName("imGuideV"));
     EXPECT_EQ(backdrop->guidePositions(Qt::Horizontal), "");
     EXPECT_EQ(backdrop->guidePositions(Qt::Vertical), "");
+    imUI::imState->SetIsLayoutMode(false);
+}
+
+TEST_F(LinkWindowTest, TheLayoutMenuSwitchesTheGridAndOffersItsOppositeNextTime)
+{
+    open();
+    imUI::imState->SetIsLayoutMode(true);
+    const bool shown = imUI::imLayoutShowGridlines;
+    const auto backdrop = window().CanvasBorder;
+    answerMenu(shown ? "Hide Gridlines" : "Show Gridlines");
+    rightClick(window().imPagePanelLink, {300, 400});
+    EXPECT_EQ(imUI::imLayoutShowGridlines, !shown);
+    answerMenu("");
+    rightClick(window().imPagePanelLink, {300, 400});
+    EXPECT_THAT(lastMenu(), testing::Contains(shown ? "Show Gridlines" : "Hide Gridlines"));
+    imUI::imLayoutShowGridlines = shown;
     imUI::imState->SetIsLayoutMode(false);
 }
 
