@@ -4,7 +4,9 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
+#include "core/util/text_helpers.h"
 #include "features/attachments/file_box.h"
+#include "features/attachments/file_store.h"
 #include "model/screens/screen_window.h"
 #include "model/state/edit_state.h"
 #include "platform/base/text.h"
@@ -72,6 +74,14 @@ bool imImportFile(const FolderItem& file)
         return refuse("Source IsReadable=False");
     if (isLayouting()) {
         im::imMessageBox(arbStrings::Please_stop_layouting_be());
+        return true;
+    }
+    // Known before any record is opened for it.
+    try {
+        attachments::checkStorable(file);
+    } catch (const IOException& error) {
+        log("Source refused: " + error.Message);
+        im::imMessageBox(arbStrings::Failed_to_save_file() + im::nl2() + file.Name() + ": " + error.Message);
         return true;
     }
     try {

@@ -33,11 +33,7 @@ QString withoutDelimiters(QString name)
 
 QByteArray readContent(const FolderItem& file)
 {
-    // Reading a pipe or a device might never end.
-    if (file.Exists() && !QFileInfo(file.NativePath()).isFile())
-        throw IOException(imStrings::imAttachmentIsNoFile());
-    if (file.Length() > kLargestFileSize)
-        throw IOException(imStrings::imAttachmentTooLarge().arg(kLargestFileSize / (1024 * 1024)));
+    checkStorable(file);
     QByteArray content = file.readAll();
     if (content.isEmpty())
         throw IOException(imStrings::imAttachmentIsEmpty());
@@ -45,6 +41,17 @@ QByteArray readContent(const FolderItem& file)
 }
 
 } // namespace
+
+void checkStorable(const FolderItem& file)
+{
+    // Reading a pipe or a device might never end.
+    if (file.Exists() && !QFileInfo(file.NativePath()).isFile())
+        throw IOException(imStrings::imAttachmentIsNoFile());
+    if (file.Length() > kLargestFileSize)
+        throw IOException(imStrings::imAttachmentTooLarge().arg(kLargestFileSize / (1024 * 1024)));
+    if (file.Exists() && file.Length() == 0)
+        throw IOException(imStrings::imAttachmentIsEmpty());
+}
 
 imFileboxData describe(const FolderItem& file, const QString& description)
 {

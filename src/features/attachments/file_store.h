@@ -30,6 +30,8 @@ imFileboxData describe(const FolderItem& file, const QString& description);
 // one. Throws IOException, with a message for the user, for a file that is unreadable, empty or too large, and
 // DatabaseException.
 void store(const imFileboxData& file);
+// Throws the IOException that store would throw for the file as it is now, before anything is read.
+void checkStorable(const FolderItem& file);
 // Throws DatabaseException.
 void remove(const QString& guid);
 // Takes that file's folder out of the temporary folder, and leaves the copies of other files alone.

@@ -224,3 +224,17 @@ TEST_F(Attachments, AnImportGoesToTheFileBoxOfThePageThatIsShown)
     EXPECT_TRUE(imUI::imImportFile(scan));
     EXPECT_EQ(linkWindow->imFB("LinkFiles")->RowCount(), 1);
 }
+
+TEST_F(Attachments, AnImportThatCannotBeStoredSaysWhyAndOpensNoRecord)
+{
+    const FolderItem huge = makeFile("huge.pdf");
+    QFile::resize(huge.NativePath(), attachments::kLargestFileSize + 1);
+    for (const FolderItem& file : {makeFile("empty.pdf", ""), huge, im::imGetDataFolderItem("temp")}) {
+        EXPECT_TRUE(imUI::imImportFile(file)) << file.Name().toStdString();
+        EXPECT_FALSE(mainWindow->isBeingEdited()) << file.Name().toStdString();
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("empty.pdf: The file is empty."),
+                                        HasSubstr("huge.pdf: The file is larger"), HasSubstr("temp: Only files")));
+    EXPECT_THAT(storedNames(), IsEmpty());
+    EXPECT_EQ(box->RowCount(), 0);
+}
