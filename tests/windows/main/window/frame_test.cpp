@@ -159,6 +159,23 @@ TEST_F(Frame, MovedAndDockedSplittersOfTheFirstViewAreThereAfterARestart)
     EXPECT_TRUE(window().imLinkedDataBox1->Visible());
 }
 
+TEST_F(Frame, AModifiedClickOnTheStatusBarOpensOneMoreStateWindow)
+{
+    const auto stateWindows = [] {
+        return std::ranges::count_if(DesktopWindow::all(),
+                                     [](const auto& shown) { return shown->Title() == "View current states"; });
+    };
+    click(window().imStatusBar1);
+    EXPECT_EQ(stateWindows(), 0);
+    click(window().imStatusBar1, Qt::ControlModifier);
+    click(window().imStatusBar1, Qt::AltModifier);
+    EXPECT_EQ(stateWindows(), 2);
+    for (const auto& shown : DesktopWindow::all())
+        if (shown->Title() == "View current states")
+            shown->Close();
+    settle();
+}
+
 TEST_F(Frame, TheToolbarShowsWhichPanesAreClosed)
 {
     const SegmentedControl& display = *window().OSXMainToolbar->BtDisplay;
