@@ -300,7 +300,8 @@ bool WindowLinkClass::onMouseDown(int x, int y)
 {
     if (imUI::isEditingLink())
         imLinkSearchCancel();
-    else if (imUI::isBrowsing() && !IsContextualClick() && imPagePanelLink->Bounds().contains(x, y))
+    else if (imUI::isBrowsing() && !IsContextualClick() && !Keyboard::ControlKey() &&
+             imPagePanelLink->Bounds().contains(x, y))
         startEditing();
     return ScreenWindow::onMouseDown(x, y);
 }

@@ -126,6 +126,10 @@ TEST_F(LinkEditing, AClickOnTheScreenEditsOnlyALinkThatExists)
     EXPECT_FALSE(imUI::isEditingLink());
 
     lists::clickCell(listB(), 0, imLinkList::kTextColumn);
+    // A click with Control held is no request to edit, on a field or beside one.
+    click(kNotes, Qt::ControlModifier);
+    click(window().imPagePanelLink, {window().imPagePanelLink->Width() - 8, 8}, Qt::ControlModifier);
+    EXPECT_FALSE(imUI::isEditingLink());
     click(window().imPagePanelLink, {window().imPagePanelLink->Width() - 8, 8});
     EXPECT_TRUE(imUI::isEditingLink());
     click(kEditSave);
