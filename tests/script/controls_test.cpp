@@ -253,3 +253,53 @@ TEST_F(ScriptControls, AComboBoxsOwnScriptReadsItsTagWithoutStartingItselfAgain)
     box->SetSelectedRowIndex(box->RowCount() - 1);
     EXPECT_EQ(find<imTextArea>("Notes")->Text(), "50");
 }
+
+TEST_F(ScriptControls, UnknownTypesWordsAndPagesFallBackQuietly)
+{
+    const auto date = find<DesktopDateControl>("Date");
+    date->SetEmptyDates(true);
+    date->SetChecked(false);
+    EXPECT_EQ(printed(R"(Print "[" + GetText("Date") + "]")"), "[]");
+    find<imComboBox>("Combo")->SetText("");
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(ListColumnCount("List", 3)
+            ListColumnType("List", 2, "checkbox")
+            ListSetJSON("List", "[[""a"",""b"",""1""],[""c"",""d"",""0""],""x"",[""e""]]")
+            Print GetText("List"))",
+         "a{*FLD*}b{*FLD*}1{*REC*}c{*FLD*}d{*FLD*}0{*REC*}"},
+        {R"(ListColumnType("List", 0, 7)
+            ListColumnType("List", 1, -1)
+            ListColumnType("List", 2, "combo")
+            ListColumnAlignment("List", 0, "middle")
+            ListColumnAlignment("List", -1, "left")
+            ListColumnCount("List", 0)
+            Print ListColumnCount("List"))",
+         "3"},
+        {R"(ComboBoxDeleteAllRows("Combo")
+            ComboBoxAddRow("Combo", "", "t")
+            ComboBoxAddRow("Combo", "")
+            ComboBoxAddRow("Combo", "x", "")
+            Print ComboBoxGetRowTag("Combo") + "/" + Str(GetText("Combo").Length))",
+         "/0"},
+        {R"(Print TextFieldGetHandle("Notes"))", "-1"},
+        {R"(Print TextFieldGetHandle("imtf_o'neil") > 0)", "True"},
+        {R"(SetFocus("imTF"))", ""},
+        {R"(Print GetPanelNum("Pages ") + 10 * GetPanelNum(""))", "-21"},
+        {R"(Print GetPanel("") + "|")", "|"},
+        {R"(SetPanel("Pages", 1)
+            SetPanel("Pages", 9)
+            Print GetPanelNum("Pages"))",
+         "1"},
+        {R"(Print ListCount(ListGetHandle("")))", "-2"},
+    };
+    for (const auto& [source, result] : cases) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(printed(source), result);
+    }
+    EXPECT_EQ(find<imListbox>("List")->ColumnTypeAt(0), ListCellType::Normal);
+    EXPECT_EQ(find<imListbox>("List")->ColumnTypeAt(1), ListCellType::Normal);
+    EXPECT_EQ(find<imListbox>("List")->ColumnTypeAt(2), ListCellType::Normal);
+    EXPECT_EQ(find<imListbox>("List")->ColumnAlignmentAt(0), ListAlignment::Default);
+    EXPECT_EQ(find<imComboBox>("Combo")->RowCount(), 2);
+    EXPECT_THAT(messages(), IsEmpty());
+}

@@ -35,10 +35,10 @@ TEST_F(ScriptData, ExecuteRunsAllItsStatementsOrNone)
 
 TEST_F(ScriptData, SixDigitsBecomeADateOfThisCentury)
 {
-    EXPECT_EQ(printed(R"(For Each digits As String In Array("240229", "", "230229", "24022", "2402290")
+    EXPECT_EQ(printed(R"(For Each digits As String In Array("240229", "", "230229", "24022", "2402290", "991231")
                            Print GetSQLDate(digits)
                          Next)"),
-              "2024-02-29||||");
+              "2024-02-29|||||2099-12-31");
     EXPECT_THAT(messages(), testing::SizeIs(3));
 }
 
@@ -124,4 +124,41 @@ TEST_F(ScriptData, DoScriptPassesTheFolderAndTenArgumentsWithoutAShell)
     EXPECT_EQ(printed(R"(DoScript("../scripts/note"))"), "!InvalidArgumentException");
     EXPECT_EQ(printed("DoScript(\" \")\nDoScript(\"missing\")"), "");
     EXPECT_THAT(messages(), ElementsAre(StartsWith("Error: File not found!")));
+}
+
+TEST_F(ScriptData, VetoesNestedRunsAndTypedPropertiesReadOnlyTheirOwnWords)
+{
+    execute("DELETE FROM im_customproperties");
+    execute("INSERT INTO im_customproperties (GUID, PropertyName, PropertyValue, PropertyType) VALUES "
+            "('1', 'sp', ' true', 'Text'), ('2', 'one', '1', 'Text'), ('3', 'caps', 'TrUe', 'Text'), ('4', 'n', "
+            "'3.5abc', 'Text')");
+    EXPECT_EQ(printed(R"(
+        Print GetPropertyBool("sp") Or GetPropertyBool("one")
+        Print GetPropertyBool("caps")
+        Print GetPropertyDouble("missing")
+        Print GetPropertyDouble("n")
+        Print GetPropertyBool("") Or GetPropertyBool("missing")
+        Print GetPropertyDouble(""))"),
+              "False|True|0|3.5|False|0");
+    const std::pair<const char*, bool> vetoes[] = {
+        {"AbortDelete(\"true\")", true}, {"AbortDelete(\"Yes\")", true},    {"AbortDelete(\"1\")", false},
+        {"AbortDelete(\"y\")", false},   {"AbortDelete(\"true \")", false}, {"AbortDelete(\"\")", false},
+        {"AbortDelete(1)", true},        {"AbortDelete(2)", false},         {"AbortDelete(-1)", false}};
+    for (const auto& [source, veto] : vetoes) {
+        SCOPED_TRACE(source);
+        imDB::DataboxAbortDelete = !veto;
+        EXPECT_EQ(printed(source), "");
+        EXPECT_EQ(imDB::DataboxAbortDelete, veto);
+    }
+    imDB::DataboxAbortDelete = false;
+    storeScript("blank", " \n ");
+    storeScript("bad", "Dim x As = 1");
+    EXPECT_EQ(
+        printed("RunScript(\"\")\nRunScript(\"nothing\")\nRunScript(\"blank\")\nPrint 1\nRunScript(\"bad\")\nPrint 2"),
+        "1|!RuntimeException");
+    EXPECT_EQ(printed("Print LinkList_GetID(\"person\")\nPrint LinkList_GetID(\"ADR\")", Window::link), "-1|0");
+    EXPECT_THAT(messages(), ElementsAre(testing::AllOf(
+                                StartsWith("Nodul : address"),
+                                testing::EndsWith("NilObjectException in : imScriptWindowLink.LinkList_GetID"))));
+    EXPECT_EQ(printed("Print ShowWindowSQL(\"\")"), "ERROR : SQL String is missing");
 }
