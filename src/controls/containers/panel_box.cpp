@@ -41,8 +41,12 @@ int imPanelBox::GetMaxUsedPanelIndex() const
 {
     // A damaged layout must not make millions of pages.
     constexpr int kMostPages = 100;
-    const QString sql = "SELECT MAX(PagePanelIdx) FROM screen_fields WHERE ParentName = ? AND PagePanelIdx < ?";
-    return imDB::imTempTables ? int(imDB::imTempTables->SelectValue(sql, {imName, kMostPages}).IntegerValue()) : 0;
+    // Each screen has its own fields, and the same box name may stand on the screens of other modules.
+    const QString sql = "SELECT MAX(PagePanelIdx) FROM screen_fields WHERE ParentName = ? AND Modul = ? AND "
+                        "WindowName = ? AND PagePanelIdx < ?";
+    return imDB::imTempTables
+               ? int(imDB::imTempTables->SelectValue(sql, {imName, imModul, WindowName, kMostPages}).IntegerValue())
+               : 0;
 }
 
 void imPanelBox::UpdatePages(const QString& names)

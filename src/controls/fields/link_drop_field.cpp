@@ -1,6 +1,6 @@
 #include "controls/fields/link_drop_field.h"
 
-#include "model/links/drag_payload.h"
+#include "core/modules.h"
 #include "model/screens/screen_window.h"
 #include "model/state/edit_state.h"
 
@@ -47,5 +47,13 @@ bool dropped(FieldControl& field, DragItem& item, int action)
 
 bool imUI::imIsDragFromBox(const QString& dragText)
 {
-    return dragPayload::parse(dragText).has_value();
+    // Every payload of the program's lists, boxes and trees carries a module code in one of these brackets, also when
+    // several rows are dragged at once or the payload is damaged.
+    static const std::array<std::pair<QChar, QChar>, 4> kBrackets{
+        {{u'{', u'}'}, {u'$', u'$'}, {QChar(0x00A3), QChar(0x00A3)}, {u'#', u'#'}}};
+    for (const auto& [opening, closing] : kBrackets)
+        for (const ModuleInfo& module : modules())
+            if (dragText.contains(opening + module.code + closing, Qt::CaseInsensitive))
+                return true;
+    return false;
 }

@@ -58,10 +58,15 @@ TEST_F(Containers, APanelBoxKeepsPagesWithFieldsAndItsTabOnItsPage)
 {
     imDB::imTempTables = makeRef<SQLiteDatabase>();
     imDB::imTempTables->Connect();
-    imDB::imTempTables->ExecuteScript("CREATE TABLE screen_fields (ParentName, PagePanelIdx);"
-                                      "INSERT INTO screen_fields VALUES ('box_1', 1), ('boxA1', 7)");
+    // Only the fields of the box's own screen count.
+    imDB::imTempTables->ExecuteScript(
+        "CREATE TABLE screen_fields (ParentName, PagePanelIdx, Modul, WindowName);"
+        "INSERT INTO screen_fields VALUES ('box_1', 1, 'event', 'WindowMain'), ('boxA1', 7, 'event', 'WindowMain'),"
+        "('box_1', 6, 'address', 'WindowMain'), ('box_1', 5, 'event', 'WindowLink')");
     const auto box = window->add<imPanelBox>({"box", {0, 0, 400, 200}});
     box->imName = "box_1";
+    box->imModul = "event";
+    box->WindowName = "WindowMain";
     box->UpdatePages("Person*Notes*Files*More");
 
     rightClick(box->imTabBar1, box->imTabBar1->tabBounds(3).center());

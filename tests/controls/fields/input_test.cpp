@@ -73,9 +73,11 @@ TEST_F(Fields, DroppedTextIsAppendedOnlyWhileEditingAndNeverIfItStandsForRecords
     };
     dropText("browsing");
     startEditing();
-    for (const char* text : {"one", "event}{7}{Course}{#evt#", "3}{Hall}{£loc£", "two {adr#"})
+    // A module code in any of the boxes' brackets marks the text, wherever it stands and in any case.
+    for (const char* text : {"one", "event}{7}{Course}{#evt#", "3}{Hall}{£loc£", "two {adr#", "1}{A}{{ADR}}{2}{B",
+                             "x $Itm$ y", "folder_adr", "{fin$"})
         dropText(text);
-    EXPECT_EQ(find<imTextArea>("Notes")->Text(), "one\r\rtwo {adr#");
+    EXPECT_EQ(find<imTextArea>("Notes")->Text(), "one\r\rtwo {adr#\r\rfolder_adr\r\r{fin$");
 }
 
 TEST_F(Fields, RadioButtonsGroupByParentAndScreenAndOnlyOnAClick)
