@@ -1,7 +1,10 @@
 #include "controls/fields/button_fields.h"
 #include "controls/fields/choice_fields.h"
+#include "controls/fields/container_fields.h"
 #include "controls/fields/date_field.h"
 #include "controls/fields/text_fields.h"
+#include "core/modules.h"
+#include "layout_editor/overlay.h"
 #include "model/state/edit_state.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/clipboard.h"
@@ -197,4 +200,38 @@ TEST(StoredDates, AreReadInTheirShortFormsAndRefusedIfTheDayDoesNotExist)
     EXPECT_FALSE(imDateControl::imLegacyDateFromSQL("").isValid());
     EXPECT_EQ(imDateControl::imLegacyDateFromSQL("2024-05-01"), QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
     EXPECT_THROW(imDateControl::imLegacyDateFromSQL("2024-02-30 00:00:00"), UnsupportedFormatException);
+}
+
+TEST_F(Fields, InLayoutModeOnlyTheOverlaysOfTheShownPageOrModuleAreOnTop)
+{
+    addLinkField("text", "Nine", line(1), {{"PagePanelIdx", 9}});
+    addLinkField("text", "Ten", line(2), {{"PagePanelIdx", 10}});
+    addField("text", "Street", line(3));
+    addField("text", "Venue", line(4), {{"Modul", "event"}, {"PagePanelIdx", moduleInfo(imModul::event).detailPage}});
+    build();
+    const auto onTop = [](const ScreenWindow& window) {
+        QStringList names;
+        for (const auto& overlay : window.overlays())
+            if (overlay->IsOnTopPanel)
+                names << overlay->imName;
+        names.sort();
+        return names.join(',');
+    };
+    const auto show = [](const ScreenWindow& window, int page) {
+        window.screenRoot()->SetSelectedPanelIndex(page);
+        window.screenRoot()->MarkTopPanelOverlays();
+    };
+
+    show(*linkWindow, 9);
+    EXPECT_EQ(onTop(*linkWindow), "imOV_Nine,imOV_Ten") << "outside layout mode nothing is marked";
+    imUI::imState->SetIsLayoutMode(true);
+    show(*linkWindow, 9);
+    EXPECT_EQ(onTop(*linkWindow), "imOV_Nine");
+    show(*linkWindow, 10);
+    EXPECT_EQ(onTop(*linkWindow), "imOV_Ten");
+    // The list page of a module counts as its screen too.
+    show(*mainWindow, moduleInfo(imModul::event).listPage);
+    EXPECT_THAT(onTop(*mainWindow).split(','), testing::Contains("imOV_Venue"));
+    EXPECT_THAT(onTop(*mainWindow).split(','), testing::Not(testing::Contains("imOV_Street")));
+    imUI::imState->SetIsLayoutMode(false);
 }
