@@ -260,3 +260,22 @@ TEST_F(ProgramScripts, EachSelectedRecordGetsItsLetterFromAScriptOrTheMenu)
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(App().vFolderTemp.Child("printMe0.doc").readText(), "{\\rtf1 Dear Meier}");
 }
+
+TEST_F(ProgramScripts, TheSmallHelpersLabelsAndResultWindowAnswerTheScript)
+{
+    select(imModul::address, "101,102");
+    const QString year = QString::number(QDate::currentDate().year());
+    EXPECT_EQ(printed(R"(
+        Print GetActiveModul + Str(IsEditMode) + Str(IsInsertMode)
+        Print GetInvoiceNumber + " " + GetInvoiceNumber("R")
+        Print CreateGUID <> CreateGUID
+        Print Join(GetAddressLabels, ";")
+        PrintLabel("   ")
+        Print ShowWindowSQL("SELECT LastName FROM im_addresses WHERE id = 102", "Second")
+        Print ShowWindowSQL("SELECT nowhere", "")
+        Print ShowWindowSQL("", ""))"),
+              "addresses00|" + year + "-1 R" + year + "-2|True|Anna Meier;Bert Müller||" +
+                  "[imScriptWindowMain.ShowWindowSQL] ERROR : no such column: nowhere, SQL : SELECT nowhere|" +
+                  "ERROR : SQL String is missing");
+    EXPECT_EQ(shownResult(), "Second: Müller");
+}
