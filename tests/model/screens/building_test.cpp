@@ -255,7 +255,13 @@ TEST_F(Screens, TextsAreTranslatedExceptThoseOfGroupsTabsAndPopups)
     EXPECT_EQ(find<imCheckBox>("checkbox")->Caption(), "Translated");
     EXPECT_EQ(find<imFilebox>("filebox")->HeaderAt(0), "Translated");
     EXPECT_EQ(find<imGroupBox>("groupbox")->Caption(), "groupbox");
-    EXPECT_EQ(find<imTabPanel>("tabpanel")->CaptionAt(0), "Stored");
+    const auto tabs = find<imTabPanel>("tabpanel");
+    EXPECT_EQ(tabs->CaptionAt(0), "Stored");
+
+    // Fewer names rename only the first tabs; no names leave the tabs alone.
+    EXPECT_EQ(tabs->CaptionAt(1), "Tab 1");
+    EXPECT_TRUE(fieldOf("tabpanel")->UpdateScreenFields("FieldNames", "", true));
+    EXPECT_EQ(std::pair(tabs->PanelCount(), tabs->CaptionAt(0)), std::pair(2, QString("Stored")));
 }
 
 TEST_F(Screens, TheWindowsMakeRoomForVisibleFields)
