@@ -10,6 +10,8 @@ namespace {
 constexpr int kMargin = 20;
 constexpr QSize kButtonSize(120, 20);
 constexpr int kMaxSmsSender = 11;
+// What a prompt shows until its caller gives it a question.
+const QString kUntitled = QStringLiteral("Untitled");
 
 bool isLegalInName(QChar character)
 {
@@ -50,7 +52,7 @@ LineInputWindow::LineInputWindow(Types type, QSize size, int promptTop, QPoint f
     : InputWindow({.size = size, .type = type})
 {
     const int right = size.width() - kMargin;
-    Label1 = add<DesktopLabel>({"Label1", {kMargin, promptTop, right - kMargin, 20}});
+    Label1 = add<DesktopLabel>({"Label1", {kMargin, promptTop, right - kMargin, 20}, Lock::LT, kUntitled});
     TextField1 = add<DesktopTextField>({"TextField1", {fieldOrigin, QSize(right - fieldOrigin.x(), 22)}});
     TextField1->KeyDown.connect(
         [this](const QString& key) { return LegalCharsOnly && !isEditingKey(key) && !isLegalName(key); });
@@ -76,6 +78,7 @@ bool LineInputWindow::accept()
 
 WindowInputDialog::WindowInputDialog() : LineInputWindow(Types::MovableModal, {434, 120}, 14, {20, 46})
 {
+    SetTitle(kUntitled);
     addButtons();
 }
 
@@ -110,6 +113,7 @@ bool WindowInputSheetWithEncryption::accept()
 
 WindowInputTextArea::WindowInputTextArea() : InputWindow({.size = {354, 296}, .type = Types::MovableModal})
 {
+    SetTitle(kUntitled);
     TextArea1 = add<DesktopTextArea>({"TextArea1", {0, 0, 354, 244}});
     addButtons();
 }
@@ -136,7 +140,8 @@ void WindowInputTextArea::onClosing()
 WindowSms::WindowSms()
     : InputWindow({.size = {400, 250}, .type = Types::MovableModal, .resizeable = true, .minimumSize = {400, 250}})
 {
-    Label1 = add<DesktopLabel>({"Label1", {20, 14, 360, 20}, Lock::LTR});
+    SetTitle(kUntitled);
+    Label1 = add<DesktopLabel>({"Label1", {20, 14, 360, 20}, Lock::LTR, kUntitled});
     TextField1 = add<DesktopTextField>({"TextField1", {20, 49, 360, 22}, Lock::LTR});
     TextField1->SetMaximumCharactersAllowed(kMaxSmsSender);
     TextArea1 = add<DesktopTextArea>({"TextArea1", {20, 83, 360, 93}, Lock::All});

@@ -46,6 +46,22 @@ TEST_F(Prompts, ReturnGivesTheTrimmedLineAndEscapeDoesNotClose)
     EXPECT_FALSE(dialog->HasCanceled);
 }
 
+TEST_F(Prompts, APromptIsUntitledUntilItIsAsked)
+{
+    const auto dialog = makeWindow<WindowInputDialog>();
+    const auto sheet = makeWindow<WindowInputSheet>();
+    const auto sms = makeWindow<WindowSms>();
+    EXPECT_EQ(dialog->Title(), "Untitled");
+    EXPECT_EQ(sheet->Title(), "");
+    EXPECT_EQ(makeWindow<WindowInputTextArea>()->Title(), "Untitled");
+    EXPECT_EQ(sms->Title(), "Untitled");
+    for (const auto& label : {dialog->Label1, sheet->Label1, sms->Label1})
+        EXPECT_EQ(label->Text(), "Untitled");
+    dialog->Prompt("Name of the course:", "New course");
+    EXPECT_EQ(dialog->Title(), "New course");
+    EXPECT_EQ(dialog->Label1->Text(), "Name of the course:");
+}
+
 TEST_F(Prompts, CancelDiscardsTheInput)
 {
     const auto sheet = show<WindowInputSheet>();
