@@ -62,7 +62,14 @@ ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool li
           {.size = {630, 574}, .type = Types::Sheet, .resizeable = true, .minimumSize = {630, 470}, .name = name}),
       mLists(linked)
 {
-    LabelTitle->SetText(arbStrings::SELECT_LIST_COLUMNS_FOR() + " " + box.imTabBar1->imGetActiveTabTitle());
+    // The sheet does not block the main window, so the title names the tab that is active there now.
+    const WeakRef<imTabBar> tabs = box.imTabBar1;
+    const auto showTitle = [this, tabs] {
+        if (const auto bar = tabs.lock())
+            LabelTitle->SetText(arbStrings::SELECT_LIST_COLUMNS_FOR() + " " + bar->imGetActiveTabTitle());
+    };
+    showTitle();
+    Activated.connect(showTitle);
     imListboxSelectedColumns->AllowRowReordering = true;
     imListboxSelectedColumns->AcceptTextDrop();
 

@@ -6,6 +6,7 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/records/module_controller.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
@@ -111,6 +112,21 @@ TEST_F(ColumnWindows, ChosenColumnsAreShownInTheirOrderAndKept)
     press(Qt::Key_Escape);
     openMain();
     EXPECT_THAT(lists::column(kChosen), ElementsAre("City", "Last name"));
+}
+
+// The sheet leaves the main window usable, so its title follows the tab that is active there.
+TEST_F(ColumnWindows, TheTitleNamesTheMainWindowsActiveTabOnEveryActivation)
+{
+    openMain();
+    const auto sheet = DesktopWindow::front();
+    const auto title = find<DesktopLabel>("LabelTitle");
+    EXPECT_EQ(title->Text(), "SELECT LIST COLUMNS FOR : ADDRESSES");
+
+    Main::WindowMain->imDataBox1->imSetActiveModul(imModul::event);
+    activate(*Main::WindowMain->shell());
+    activate(*sheet->shell());
+    settle();
+    EXPECT_EQ(title->Text(), "SELECT LIST COLUMNS FOR : EVENTS");
 }
 
 TEST_F(ColumnWindows, ADragCarriesAnyCaptionIntact)
