@@ -236,6 +236,104 @@ TEST_F(Helpers, BlurSpreadsAShapeOverAnOpaqueCopy)
     EXPECT_EQ(square->Pixel(13, 20).alpha(), 0);
 }
 
+TEST_F(Helpers, BlurPatternsModesGlowAndMargin)
+{
+    const auto dot = makeRef<Picture>(40, 40);
+    dot->SetPixel(20, 20, Qt::black);
+    // Diagonal shifts of one pixel never reach the right-hand neighbour of a single dot; straight shifts do.
+    EXPECT_EQ(PictureEffects::Blur(dot, 1)->Pixel(21, 20), QColor(Qt::white));
+    EXPECT_NE(PictureEffects::Blur(dot, 1, 0, 1)->Pixel(21, 20), QColor(Qt::white));
+    EXPECT_EQ(PictureEffects::Blur(nullptr, 3), nullptr);
+    EXPECT_LT(PictureEffects::Blur(dot, 1, 0, 0, true)->Pixel(20, 20).red(),
+              PictureEffects::Blur(dot, 1)->Pixel(20, 20).red());
+
+    const auto square = makeRef<Picture>(40, 40);
+    square->Graphics().FillRectangle(10, 10, 20, 20);
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        const auto blurred = PictureEffects::Blur(square, 10, mode);
+        ASSERT_EQ(blurred->Width(), 40);
+        ASSERT_EQ(blurred->Height(), 40);
+        EXPECT_LT(blurred->Pixel(8, 20).red(), 250);
+        EXPECT_GT(blurred->Pixel(11, 20).red(), 5);
+    }
+
+    const auto withMargin = PictureEffects::Blur(square, 10, 0, 0, false, true);
+    EXPECT_EQ(withMargin->Width(), 40 + 66);
+    EXPECT_EQ(withMargin->Height(), 40 + 66);
+    // The square stays centred on white.
+    EXPECT_EQ(withMargin->Pixel(0, 0), QColor(Qt::white));
+    EXPECT_LT(withMargin->Pixel(33 + 20, 33 + 20).red(), withMargin->Pixel(33 + 20, 10).red());
+    EXPECT_EQ(PictureEffects::Blur(square, 3, 0, 0, false, true)->Width(), 40 + 18);
+}
+
+TEST_F(Helpers, ResizingByPercentAndToASize)
+{
+    // Black on the left, white on the right.
+    const auto halves = makeRef<Picture>(40, 20);
+    halves->Graphics().FillRectangle(0, 0, 20, 20);
+    EXPECT_EQ(PictureEffects::Resize(halves, 100.0), halves);
+    EXPECT_EQ(PictureEffects::Resize(halves, 0.0), halves);
+    EXPECT_EQ(PictureEffects::Resize(nullptr, 50.0), nullptr);
+    for (const int method : {0, 1, 2, 3, 4, 7}) {
+        SCOPED_TRACE(method);
+        const auto half = PictureEffects::Resize(halves, 50.0, method, true);
+        ASSERT_EQ(half->Width(), 20);
+        ASSERT_EQ(half->Height(), 10);
+        EXPECT_EQ(half->Pixel(3, 5), QColor(Qt::black));
+        EXPECT_EQ(half->Pixel(16, 5), QColor(Qt::white));
+    }
+    for (const int method : {0, 2}) {
+        const auto centre = PictureEffects::Resize(halves, 200.0, method, true);
+        EXPECT_EQ(centre->Width(), 40);
+        EXPECT_EQ(centre->Pixel(5, 10), QColor(Qt::black));
+        EXPECT_EQ(centre->Pixel(34, 10), QColor(Qt::white));
+    }
+
+    const struct {
+        QSize picture, box;
+        int mode;
+        QSize result;
+    } sizes[] = {{{400, 300}, {200, 200}, 2, {200, 150}},
+                 {{100, 50}, {200, 200}, 2, {100, 50}},
+                 {{400, 300}, {30, 200}, 2, {30, 22}},
+                 {{40, 20}, {50, 200}, 1, {20, 40}},
+                 {{40, 20}, {7, 9}, 0, {7, 9}}};
+    for (const auto& each : sizes) {
+        const auto picture = makeRef<Picture>(each.picture.width(), each.picture.height());
+        const auto resized = PictureEffects::Resize(picture, each.box.width(), each.box.height(), each.mode);
+        ASSERT_NE(resized, picture);
+        EXPECT_EQ(QSize(resized->Width(), resized->Height()), each.result) << each.mode;
+    }
+    EXPECT_EQ(PictureEffects::Resize(halves, 10, 10, 3), halves);
+    EXPECT_EQ(PictureEffects::Resize(halves, 0, 0, 0), halves);
+    EXPECT_EQ(PictureEffects::Resize(halves, 10, 10, 4), nullptr);
+    EXPECT_THAT(messages(), ElementsAre("kResizeModeRestrictToPercent not implemented."));
+}
+
+TEST_F(Helpers, ScalingAveragesFourSourcePixels)
+{
+    const auto halves = makeRef<Picture>(40, 20);
+    halves->Graphics().FillRectangle(0, 0, 20, 20);
+    const auto scaled = PictureEffects::ScalePicture(halves, 10, 5);
+    EXPECT_EQ(scaled->Pixel(0, 2), QColor(Qt::black));
+    EXPECT_EQ(scaled->Pixel(9, 2), QColor(Qt::white));
+    // The column on the border mixes two black and two white pixels.
+    EXPECT_EQ(scaled->Pixel(5, 2), QColor(127, 127, 127));
+
+    const auto red = GraphicsStuff::imNewOpaquePicture(3, 3);
+    red->Graphics().SetDrawingColor(Qt::red);
+    red->Graphics().FillRectangle(0, 0, 3, 3);
+    const auto enlarged = PictureEffects::ScalePicture(red, 57, 8);
+    EXPECT_EQ(enlarged->Pixel(56, 7), QColor(Qt::red));
+    EXPECT_EQ(enlarged->Pixel(0, 0), QColor(Qt::red));
+    EXPECT_EQ(PictureEffects::ScalePicture(nullptr, 5, 5), nullptr);
+
+    const auto masked = GraphicsStuff::imNewOpaquePicture(16, 16, true);
+    EXPECT_EQ(masked->CopyMask()->Pixel(15, 15), QColor(Qt::black));
+    EXPECT_EQ(GraphicsStuff::imNewOpaquePicture(16, 16)->Pixel(15, 15), QColor(Qt::white));
+}
+
 TEST_F(Helpers, APictureIsTakenFromAFileThatHoldsOne)
 {
     const FolderItem photo(support::inHome("photo.jpg")), fake(support::inHome("fake.png"));
