@@ -8,6 +8,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -199,6 +200,41 @@ TEST_F(ColumnWindows, NamedListsOutliveTheWindowAndApplyNothingByThemselves)
     EXPECT_THAT(messages(), ElementsAre("Delete List Places?"));
     EXPECT_EQ(find<DesktopPopupMenu>("imPmSavedLists")->RowCount(), 0);
     EXPECT_THAT(lists::column(kChosen), ElementsAre("City"));
+}
+
+TEST_F(ColumnWindows, ANamedListIsKeptOnceUnderTheNameAsLastTyped)
+{
+    openMain();
+    const auto saved = find<DesktopPopupMenu>("imPmSavedLists");
+    type("imTfListName", "   ");
+    click("imPbSaveList");
+    EXPECT_THAT(messages(), ElementsAre("Enter a list name."));
+    EXPECT_EQ(saved->RowCount(), 0);
+
+    type("imTfListName", "Places");
+    click("imPbSaveList");
+    type("imTfListName", "PLACES");
+    answer("Cancel");
+    click("imPbSaveList");
+    EXPECT_THAT(messages(), ElementsAre("Replace list PLACES?"));
+    EXPECT_EQ(saved->SelectedRowText(), "Places");
+
+    answer("OK");
+    click("imPbSaveList");
+    EXPECT_THAT(messages(), ElementsAre("Replace list PLACES?"));
+    ASSERT_EQ(saved->RowCount(), 1);
+    EXPECT_EQ(saved->SelectedRowText(), "PLACES");
+    EXPECT_TRUE(find("imPbDeleteList")->Enabled());
+
+    // Without defaults of the administrator's, restoring leaves no list, and the chosen columns as they are.
+    const auto chosen = lists::column(kChosen);
+    answer("OK");
+    click("imPbRestoreLists");
+    EXPECT_THAT(messages(), ElementsAre(testing::StartsWith("Discard local list templates")));
+    EXPECT_EQ(saved->RowCount(), 0);
+    EXPECT_TRUE(find<DesktopTextField>("imTfListName")->Text().isEmpty());
+    EXPECT_FALSE(find("imPbDeleteList")->Enabled());
+    EXPECT_EQ(lists::column(kChosen), chosen);
 }
 
 TEST_F(ColumnWindows, TheExtendedSearchKeepsItsCriteriaUntilTheModuleChanges)
