@@ -1,8 +1,10 @@
 #include "db/session/connection_properties.h"
 #include "model/folders/progress.h"
+#include "model/links/link.h"
 #include "model/links/link_box/collected_rows.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
+#include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 
 using testing::ElementsAre;
@@ -52,6 +54,36 @@ TEST_F(Filing, DroppedRecordsAreFiledCountedAndShownAndCanBeTakenOutAgain)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Active")));
     EXPECT_EQ(filed(), QStringList({"1|3", "3|1", "3|2"}));
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD"));
+}
+
+TEST_F(Filing, CountsAgainTheNodesWhoseNumberTakesInTheFolderInBothTrees)
+{
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (2, 2), (2, 1), (3, 3)");
+    const auto counts = [] {
+        std::vector<qint64> shown;
+        for (const auto& tree : {folderTree(), linkedFolderTree()})
+            for (const qint64 id : {1, 2, 3})
+                shown.push_back(tree->findFolder(id) ? tree->findFolder(id)->imKeywordsCount : -2);
+        return shown;
+    };
+    const auto refresh = [&] {
+        imDB::folderViews[imModul::address]->Load_Tree();
+        imDB::folderViews[imModul::address]->Load_Tree_for_ID("2");
+        imLink::imRefreshKeywordCounters(imModul::address, "2");
+        return counts();
+    };
+    // Members holds Active: its number counts a record filed in both once. Board is not in the second tree.
+    EXPECT_THAT(refresh(), ElementsAre(2, 2, -1, 2, 2, -2));
+    {
+        // A count that fails leaves its node without a number and the others counted.
+        folderTree()->findFolder(2)->imKeywordsCount = 99;
+        const FailingStatement failure(imDB::connection(), 1, "COUNT(DISTINCT");
+        imLink::imRefreshKeywordCounters(imModul::address, "2");
+        EXPECT_THAT(counts(), ElementsAre(2, -1, -1, 2, 2, -2));
+        EXPECT_TRUE(failure.happened());
+    }
+    const ScopedValue ownRecordsOnly(imDB::SUPRT->DoShowKeywordChildren, false);
+    EXPECT_THAT(refresh(), ElementsAre(-1, 2, -1, -1, 2, -2));
 }
 
 TEST_F(Filing, SeveralFoldersOfOneDropTakeTheirTurns)
