@@ -20,9 +20,17 @@ QColor flatColor(bool pressed)
 void fillBackground(Graphics& g, int left, int width, bool pressed)
 {
     const int height = g.Height();
+    // Summed row by row in single precision, which gives the shades of the design: 217 down to 134, pressed 129 up.
+    std::vector<int> greys(height + 1);
+    float grey = kLightGrey;
+    const float step = float(kDarkGrey - kLightGrey) / float(height);
+    for (int& each : greys) {
+        each = int(grey);
+        grey += step;
+    }
     for (int y = 0; y < height; ++y) {
-        const int grey = kLightGrey + (kDarkGrey - kLightGrey) * (pressed ? height - y : y) / height;
-        g.SetDrawingColor(App().imFlatView() ? flatColor(pressed) : QColor(grey, grey, grey));
+        const int shade = greys[pressed ? height - y : y];
+        g.SetDrawingColor(App().imFlatView() ? flatColor(pressed) : QColor(shade, shade, shade));
         g.FillRectangle(left, y, width, 1);
     }
 }

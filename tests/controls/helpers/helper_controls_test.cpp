@@ -10,6 +10,8 @@
 #include "controls/helpers/pop_over.h"
 #include "controls/helpers/record_scroller.h"
 #include "core/pictures/pictures.h"
+#include "core/settings/support.h"
+#include "db/session/session.h"
 #include "model/state/edit_state.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/controls/text/search_field.h"
@@ -83,6 +85,20 @@ TEST_F(Helpers, TheScrollerReportsItsButtonsFromLeftToRight)
         EXPECT_EQ(scroller->displayText(), text);
         EXPECT_EQ(scroller->Visible(), visible);
     }
+
+    // Without the flat look the buttons shade from light to dark, and the other way round while pressed.
+    imDB::SUPRT = makeRef<imSupport>();
+    imDB::SUPRT->ShowFlat = false;
+    scroller->Set(3, 17);
+    settle();
+    const auto shade = [&](int y) { return screenshot(scroller).pixelColor(3, y).red(); };
+    EXPECT_EQ(shade(0), 217);
+    EXPECT_EQ(shade(19), 134);
+    mouseDown(scroller, QPoint(3, 10));
+    EXPECT_EQ(shade(0), 129);
+    EXPECT_EQ(shade(19), 212);
+    mouseUp(scroller, QPoint(3, 10));
+    imDB::SUPRT.reset();
 }
 
 TEST_F(Helpers, TheDragLineIsDottedLetsClicksThroughAndEndsWithTheDrag)
