@@ -75,6 +75,7 @@ TEST_F(Scripts, TheCompilerSaysWhatIsWrongAndWhere)
 TEST_F(Scripts, AVetoSurvivesOnlyARunThatSucceeds)
 {
     storeScript("vetoesAndFails", "AbortInsert(1)\n" + kRaise);
+    storeScript("liftsAndFails", "AbortInsert(0)\n" + kRaise);
     const std::pair<QString, bool> cases[] = {
         {"AbortInsert(1)", true},
         {"AbortInsert(2)", false},
@@ -83,6 +84,8 @@ TEST_F(Scripts, AVetoSurvivesOnlyARunThatSucceeds)
         {"AbortInsert(\"True\")\nAbortInsert(0)", false},
         {"AbortInsert(1)\n" + kRaise, false},
         {"Try\nRunScript(\"vetoesAndFails\")\nCatch e As RuntimeException\nEnd Try", false},
+        // A nested script that fails undoes only its own changes: the caller's veto stands.
+        {"AbortInsert(1)\nTry\nRunScript(\"liftsAndFails\")\nCatch e As RuntimeException\nEnd Try", true},
     };
     for (const auto& [source, vetoes] : cases) {
         run(source);
