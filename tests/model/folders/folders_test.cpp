@@ -57,6 +57,36 @@ TEST_F(Folders, TheDialogAddsRenamesAndDeletes)
     EXPECT_EQ(linkBox()->RowCount(), 0);
 }
 
+TEST_F(Folders, ANewFolderGoesUnderTheSelectedOneOnlyWhileAddAsChildIsTicked)
+{
+    openDialog("BOARD", "MenuKeywordAdd", [] {
+        const auto asChild = find<DesktopCheckBox>("imCheckBoxAsChild");
+        const auto parentName = find<DesktopLabel>("imLabelFolderParentName");
+        EXPECT_TRUE(asChild->Enabled() && asChild->Value());
+        EXPECT_EQ(parentName->Text(), "Board");
+        click(asChild);
+        EXPECT_EQ(parentName->Text(), "");
+        click(asChild);
+        EXPECT_EQ(parentName->Text(), "Board");
+        click(asChild);
+        type("imTextFieldFolderNew", " Guests ");
+        click("Add");
+    });
+    EXPECT_EQ(rows("SELECT parent_id, depth FROM im_keyword_adr WHERE keyword = ' Guests '"), QStringList{"0|1"});
+    EXPECT_EQ(folderTree()->selectedFolder()->Text(), " GUESTS ");
+
+    // Below the last folder nothing is selected.
+    answerMenu("MenuKeywordAdd");
+    answerWindow([] {
+        const auto asChild = find<DesktopCheckBox>("imCheckBoxAsChild");
+        EXPECT_FALSE(asChild->Enabled() || asChild->Value());
+        type("imTextFieldFolderNew", "Staff");
+        click("Add");
+    });
+    rightClick(folderTree(), QPoint(10, folderTree()->Height() - 5));
+    EXPECT_EQ(rows("SELECT parent_id FROM im_keyword_adr WHERE keyword = 'Staff'"), QStringList{"0"});
+}
+
 TEST_F(Folders, AFolderWhoseRecordsCannotBeCountedIsKept)
 {
     openDialog("BOARD", "MenuKeywordDelete", [] {
