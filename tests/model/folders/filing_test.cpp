@@ -1,4 +1,5 @@
 #include "db/session/connection_properties.h"
+#include "db/sqlite/sqlite_backend.h"
 #include "model/folders/progress.h"
 #include "model/links/link.h"
 #include "model/links/link_box/collected_rows.h"
@@ -129,4 +130,23 @@ TEST_F(Filing, WaitsForALockedDatabaseWithoutFreezingTheWindow)
     imProgress::RunTagging(imModul::address, {"1"}, "3", "Board");
     callLater(300, [&] { lock.rollback(); });
     EXPECT_THAT(finishJobs(), ElementsAre("1 processed · 1 newly tagged: Board"));
+}
+
+TEST_F(Filing, AJobThatEndsInAnotherSessionLeavesItsTreesAlone)
+{
+    SQLiteDatabase otherUser;
+    otherUser.DatabaseFile = imDB::imDBProps->imDBFile;
+    otherUser.Connect();
+    Transaction lock(otherUser);
+    imProgress::RunTagging(imModul::address, {"1"}, "3", "Board");
+    const auto window = existingWindow<WindowProgress>();
+    {
+        const Ref<imDBInterface> nextSession = makeRef<imDB_SQLITE>();
+        const ScopedValue sessionChanged(imDB::imDatabase, nextSession);
+        lock.rollback();
+        ASSERT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }, 20000));
+    }
+    EXPECT_EQ(filed(), QStringList{"3|1"});
+    EXPECT_EQ(folderTree()->findFolder(3)->imKeywordsCount, -1);
+    finishJobs();
 }
