@@ -69,6 +69,8 @@ TEST_F(PersonalSettings, AreEncryptedAndComeBackAsTheyWereSaved)
     EXPECT_EQ(first->SupportDB->SelectValue("SELECT count(*) FROM settings").IntegerValue(), 51);
     EXPECT_TRUE(first->SupportDB->SelectValue("SELECT 1 FROM settings WHERE setting LIKE '%geheim%'").IsNull());
 
+    // As at a start, where the file is connected to while the toolkit starts.
+    imSupport::beginOpening();
     const auto second = loaded();
     EXPECT_FALSE(App().IsFirstStart);
     EXPECT_EQ(second->DBHost, "db.example.org");
@@ -118,6 +120,7 @@ TEST_F(PersonalSettings, NameAFileThatCannotBeReadAndLeaveItAlone)
     for (const auto& mishap : mishaps) {
         mishap();
         const QByteArray before = imSupport::file().readAll();
+        imSupport::beginOpening();
         imSupport settings;
         EXPECT_FALSE(settings.Load());
         EXPECT_FALSE(settings.Save());

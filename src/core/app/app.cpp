@@ -62,6 +62,8 @@ QDateTime KalvoraApp::BuildDateTime()
 
 void KalvoraApp::Event_Opening(const Options& options)
 {
+    // Deriving the key of the personal settings takes long; unless the start has begun it, it goes on meanwhile.
+    imSupport::beginOpening();
     translations::load(SpecialFolder::Resources().Child("Languages").NativePath(), QLocale::system().uiLanguages());
     imLog::Start();
     imLog::Record("Sitzungsbeginn", "Info", "App.Opening");

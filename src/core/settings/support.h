@@ -23,6 +23,11 @@ public:
     ~imSupport();
 
     static FolderItem file();
+    // Starts connecting to an existing file on another thread, so that deriving its key overlaps the rest of the
+    // start; the next imSupport takes that connection. Does nothing when there is no file yet.
+    static void beginOpening();
+    // Waits for that connection and lets it go, for a run that ends before it loads the settings.
+    static void endOpening();
 
     bool Load();
     // Writes all settings or none.

@@ -7,6 +7,8 @@
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 
+#include <future>
+
 namespace {
 
 struct Table {
@@ -70,7 +72,47 @@ QString explanationOf(const RuntimeException& error)
     return unreadable ? im::foreignKeyMessage(path) : path + im::nl1() + error.Message;
 }
 
+std::future<Ref<SQLiteDatabase>>& opening()
+{
+    static std::future<Ref<SQLiteDatabase>> pending;
+    return pending;
+}
+
+// The connection that beginOpening made to `path`, or nil. What failed there is met again, and reported, on this
+// thread.
+Ref<SQLiteDatabase> openedInAdvance(const FolderItem& path)
+{
+    if (!opening().valid())
+        return nullptr;
+    Ref<SQLiteDatabase> database = opening().get();
+    return database && database->DatabaseFile == path ? database : nullptr;
+}
+
 } // namespace
+
+void imSupport::beginOpening()
+{
+    const FolderItem path = file();
+    if (opening().valid() || !path.Exists())
+        return;
+    opening() = std::async(std::launch::async, [path]() -> Ref<SQLiteDatabase> {
+        try {
+            const auto database = makeRef<SQLiteDatabase>();
+            database->DatabaseFile = path;
+            database->EncryptionKey = im::CryptoKey();
+            database->CreateDatabase();
+            return database;
+        } catch (...) {
+            return nullptr;
+        }
+    });
+}
+
+void imSupport::endOpening()
+{
+    if (opening().valid())
+        opening().get();
+}
 
 FolderItem imSupport::file()
 {
@@ -81,6 +123,10 @@ bool imSupport::imFolderCheck()
 {
     const FolderItem folder = file().Parent();
     const bool existed = file().Exists();
+    if (Ref<SQLiteDatabase> opened = openedInAdvance(file()); opened && existed) {
+        SupportDB = std::move(opened);
+        return true;
+    }
     try {
         const auto database = makeRef<SQLiteDatabase>();
         database->DatabaseFile = file();
