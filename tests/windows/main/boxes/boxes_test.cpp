@@ -310,8 +310,9 @@ TEST_F(Boxes, ThePrintScriptsAndSearchMenusHoldWhatTheUsersLevelAllows)
         if (!scripts.empty())
             answerMenu("");
         imPopUp::imPopupScripts({100, 100}, kAddress);
-        if (!scripts.empty())
+        if (!scripts.empty()) {
             EXPECT_EQ(lastMenu(), scripts);
+        }
     }
 
     forbid(imModul::info);
