@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// Tells the user that the feature is missing. Always false, so that `return notBuiltYet("mail");` fails the command.
+// Tells the user that the feature is missing. Always false, so that a command that returns it fails.
 bool notBuiltYet(const QString& feature);
 
 // How the user is told; the application sets it to a message box. Without one, the message is printed.
