@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <future>
 #include <memory>
 
 class DesktopMenuBar;
@@ -30,6 +31,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> m_application;
+    std::future<void> m_prepared;
 };
 
 class DesktopApplication : public Object {

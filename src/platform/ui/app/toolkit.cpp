@@ -6,6 +6,7 @@
 #include "platform/ui/input/mouse_router.h"
 
 #include <QtWidgets>
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
@@ -43,6 +44,16 @@ QFont applicationFont()
     return font;
 }
 
+// What the first window would otherwise wait for: the system's font configuration, and the toolkit's picture formats,
+// each of which it asks whether it can read a picture before it reads one of the formats it knows itself. Both are
+// shared by all threads, and take some milliseconds each.
+void prepareFontsAndPictureFormats()
+{
+    FcInit();
+    QBuffer nothing;
+    QImageReader(&nothing, "png").canRead();
+}
+
 void translateQtDialogs(QApplication& application)
 {
     auto* translator = new QTranslator(&application);
@@ -58,6 +69,7 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     m_application = std::make_unique<Application>(argc, argv);
+    m_prepared = std::async(std::launch::async, prepareFontsAndPictureFormats);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(toolkit::makeStyle());
     QApplication::setFont(applicationFont());
@@ -69,6 +81,7 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
 
 DesktopToolkit::~DesktopToolkit()
 {
+    m_prepared.wait();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -42,6 +42,7 @@ void LoginSplash::imShowSplashMsg(const QString& message)
     if (!winSplash)
         return;
     std::this_thread::sleep_until(m_read);
-    winSplash->SetimMessage(message);
+    // Painting takes about as long for each text, so each stays as long in sight when its time is counted from here.
     m_read = std::chrono::steady_clock::now() + readingTime;
+    winSplash->SetimMessage(message);
 }
