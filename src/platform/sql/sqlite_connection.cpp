@@ -2,6 +2,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/base/guard.h"
+#include "platform/sql/key_derivation.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/sqlite_functions.h"
@@ -14,6 +15,8 @@ namespace sql {
 namespace {
 
 constexpr qint64 kSmallestPageSize = 512;
+constexpr int kSaltSize = 16; // The engine keeps a file's salt in its first bytes.
+constexpr int kPageKeySize = 32;
 
 // To the engine a file under another key and a file of another kind look alike. Only a whole number of pages can be
 // a database, which tells most foreign files apart, so that nobody is asked for the password of a letter.
@@ -61,6 +64,55 @@ QByteArray statementText(const QString& sql)
     return sql.toUtf8();
 }
 
+QString pragmaValue(Connection& connection, const QString& name)
+{
+    const auto rows = connection.run("PRAGMA " + name);
+    return rows->ColumnCount() == 1 ? rows->StringAt(0) : QString();
+}
+
+// The iterations with which the engine derives a page key from a passphrase, if it derives it as pageKeyText does;
+// otherwise 0. Asked once, of a connection in memory.
+int engineIterations()
+{
+    static const int iterations = [] {
+        try {
+            Connection probe({.forceCipherEngine = true});
+            if (!pragmaValue(probe, "cipher_version").startsWith("3."))
+                return 0;
+            return qMax(pragmaValue(probe, "cipher_default_kdf_iter").toInt(), 0);
+        } catch (const DatabaseException&) {
+            return 0;
+        }
+    }();
+    return iterations;
+}
+
+// The file's first bytes, or empty when it is shorter (a new file is empty until the first write). Read through the
+// engine's own handle: closing one of our own would drop every lock that this process holds on the file.
+QByteArray saltOf(const Engine& engine, sqlite3* handle)
+{
+    sqlite3_file* file = nullptr;
+    if (engine.file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return {};
+    QByteArray salt(kSaltSize, Qt::Uninitialized);
+    return file->pMethods->xRead(file, salt.data(), kSaltSize, 0) == SQLITE_OK ? salt : QByteArray();
+}
+
+// The page key that the engine would derive from the passphrase and the salt, written as x'<hex>', the form in which
+// the engine takes a key as the page key itself. It still reads the salt, and derives the key of the pages' checksums
+// from the page key as always, so the file opens under the same keys as with the passphrase.
+QByteArray pageKeyText(const QByteArray& passphrase, const QByteArray& salt, int iterations)
+{
+    QByteArray key = pbkdf2HmacSha1(passphrase, salt, iterations, kPageKeySize);
+    const ScopeExit wipeKey([&key] { wipe(key); });
+    QByteArray hex = key.toHex();
+    const ScopeExit wipeHex([&hex] { wipe(hex); });
+    QByteArray text;
+    text.reserve(hex.size() + 3);
+    text.append("x'").append(hex).append('\'');
+    return text;
+}
+
 } // namespace
 
 Connection::Connection(const Options& options)
@@ -73,8 +125,8 @@ Connection::Connection(const Options& options)
         const int result = m_engine.open_v2(QFile::encodeName(engineName(options.path)), &opened, flags, nullptr);
         m_handle.reset(opened);
         check(result);
-        if (const QByteArray key = options.key.toUtf8(); !key.isEmpty())
-            check(m_engine.key(handle(), key.constData(), int(key.size())));
+        if (!options.key.isEmpty())
+            applyKey(options.key);
         m_engine.busy_timeout(handle(), options.busyTimeoutMs);
         addFunctions(m_engine, handle());
         run("SELECT count(*) FROM sqlite_master");
@@ -83,6 +135,25 @@ Connection::Connection(const Options& options)
     } catch (const DatabaseException& error) {
         throwOpenError(error, options.path);
     }
+}
+
+// The engine derives the page key from a passphrase at every opening, and takes tens of milliseconds for it. So the
+// key is derived here wherever that gives the same key: for a file that already has its salt, on an engine whose
+// derivation is known. The engine would take a passphrase in the form x'<hex>' as a page key itself, so such a one
+// is passed on as it is.
+void Connection::applyKey(const QString& passphrase)
+{
+    QByteArray key = passphrase.toUtf8();
+    const ScopeExit wipeKey([&key] { wipe(key); });
+    if (!m_path.isEmpty() && !key.startsWith("x'") && !key.startsWith("X'")) {
+        const QByteArray salt = saltOf(m_engine, handle());
+        if (const int iterations = engineIterations(); !salt.isEmpty() && iterations > 0) {
+            QByteArray pageKey = pageKeyText(key, salt, iterations);
+            wipe(key);
+            key = std::move(pageKey);
+        }
+    }
+    check(m_engine.key(handle(), key.constData(), int(key.size())));
 }
 
 Ref<RowSet> Connection::run(const QString& sql, const QVariantList& values)

@@ -33,6 +33,8 @@ public:
     void check(int code) const;
 
 private:
+    void applyKey(const QString& passphrase);
+
     const Engine& m_engine;
     std::unique_ptr<sqlite3, decltype(Engine::close_v2)> m_handle;
     QString m_path; // The file that a failure concerns, empty for memory.
