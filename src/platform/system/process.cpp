@@ -69,15 +69,12 @@ Result run(const QString& program, const QStringList& arguments, int timeoutMill
 
 qint64 startDetached(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    // A child that inherited our pipes would keep whoever reads them waiting after we have ended.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    qint64 processId = 0;
-    return process.startDetached(&processId) ? processId : 0;
+    // Not through QProcess, which copies this whole process twice to start one program: that costs milliseconds.
+    const pid_t child = spawnInOwnSession(QStringList{program} + arguments);
+    // Nobody else waits for it, and it would stay behind as a zombie if it ended before this program.
+    if (child != 0)
+        std::thread(endsWell, child).detach();
+    return child;
 }
 
 bool launch(const QString& program, const QStringList& arguments)

@@ -32,6 +32,7 @@ TEST(Process, StartsAndEndsADetachedProgram)
     EXPECT_TRUE(isRunning());
     EXPECT_TRUE(process::terminate(id));
     EXPECT_TRUE(support::eventually([&] { return !isRunning(); }));
+    EXPECT_EQ(process::startDetached("/no/such/program"), 0);
 }
 
 TEST(Desktop, OpensOnlyKnownKindsOfAddress)
