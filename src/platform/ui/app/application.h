@@ -31,7 +31,8 @@ public:
 
 private:
     std::unique_ptr<QApplication> m_application;
-    std::future<void> m_prepared;
+    std::future<void> m_fontConfiguration;
+    std::future<void> m_pictureFormats;
 };
 
 class DesktopApplication : public Object {

@@ -44,12 +44,10 @@ QFont applicationFont()
     return font;
 }
 
-// What the first window would otherwise wait for: the system's font configuration, and the toolkit's picture formats,
-// each of which it asks whether it can read a picture before it reads one of the formats it knows itself. Both are
-// shared by all threads, and take some milliseconds each.
-void prepareFontsAndPictureFormats()
+// The toolkit asks every picture format of its own whether it can read a picture before it reads one of the formats
+// that it knows itself. Loading them all takes some milliseconds; they are shared by all threads.
+void loadPictureFormats()
 {
-    FcInit();
     QBuffer nothing;
     QImageReader(&nothing, "png").canRead();
 }
@@ -68,8 +66,11 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
     // Wayland tells a program neither where its windows are nor where the pointer is.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // The first window would wait for these; each takes some milliseconds. The system's font configuration is read
+    // while the toolkit starts, which does not need it yet.
+    m_fontConfiguration = std::async(std::launch::async, [] { FcInit(); });
     m_application = std::make_unique<Application>(argc, argv);
-    m_prepared = std::async(std::launch::async, prepareFontsAndPictureFormats);
+    m_pictureFormats = std::async(std::launch::async, loadPictureFormats);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(toolkit::makeStyle());
     QApplication::setFont(applicationFont());
@@ -81,7 +82,8 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
 
 DesktopToolkit::~DesktopToolkit()
 {
-    m_prepared.wait();
+    m_fontConfiguration.wait();
+    m_pictureFormats.wait();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
