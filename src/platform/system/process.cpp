@@ -33,7 +33,13 @@ pid_t spawnInOwnSession(const QStringList& command)
         posix_spawn_file_actions_addopen(&files, stream, "/dev/null", O_RDWR, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // That this program ignores broken pipes, if it does, is not handed on: the program would otherwise go on writing
+    // after its reader has gone.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
 
     pid_t child = 0;
     const int error = posix_spawnp(&child, argv.front(), &files, &attributes, argv.data(), environ);

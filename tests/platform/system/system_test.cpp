@@ -7,10 +7,13 @@
 #include "support/base/paths.h"
 
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <csignal>
 
 using namespace testing;
 
@@ -33,6 +36,26 @@ TEST(Process, StartsAndEndsADetachedProgram)
     EXPECT_TRUE(process::terminate(id));
     EXPECT_TRUE(support::eventually([&] { return !isRunning(); }));
     EXPECT_EQ(process::startDetached("/no/such/program"), 0);
+}
+
+// Ignoring broken pipes is this program's own choice: a program it starts gets the usual end when its reader goes.
+TEST(Process, ADetachedProgramDoesNotIgnoreBrokenPipes)
+{
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
+    const QString status = support::inHome("status.txt");
+    const qint64 id = process::startDetached("sh", {"-c", "cat /proc/$$/status > \"$0\"", status});
+    ::sigaction(SIGPIPE, &before, nullptr);
+    ASSERT_GT(id, 0);
+    QString ignored;
+    ASSERT_TRUE(support::eventually([&] {
+        QFile file(status);
+        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+        ignored = QRegularExpression("SigIgn:\\s*([0-9a-f]+)").match(text).captured(1);
+        return !ignored.isEmpty();
+    }));
+    EXPECT_EQ(ignored.toULongLong(nullptr, 16) & (1ULL << (SIGPIPE - 1)), 0U) << ignored.toStdString();
 }
 
 TEST(Desktop, OpensOnlyKnownKindsOfAddress)
