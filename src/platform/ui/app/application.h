@@ -29,6 +29,10 @@ public:
     DesktopToolkit(int& argc, char** argv);
     ~DesktopToolkit();
 
+    // Puts into the environment what the toolkit needs there. False if the toolkit will still change the environment
+    // while it starts (it takes out the start-up id that a launcher gives): until then no other thread may read it.
+    static bool settleEnvironment();
+
 private:
     std::unique_ptr<QApplication> m_application;
     std::future<void> m_fontConfiguration;

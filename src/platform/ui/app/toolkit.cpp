@@ -61,15 +61,24 @@ void translateQtDialogs(QApplication& application)
 
 } // namespace
 
-DesktopToolkit::DesktopToolkit(int& argc, char** argv)
+bool DesktopToolkit::settleEnvironment()
 {
     // Wayland tells a program neither where its windows are nor where the pointer is.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    return !qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID");
+}
+
+DesktopToolkit::DesktopToolkit(int& argc, char** argv)
+{
     // The first window would wait for these; each takes some milliseconds. The system's font configuration is read
-    // while the toolkit starts, which does not need it yet.
-    m_fontConfiguration = std::async(std::launch::async, [] { FcInit(); });
+    // while the toolkit starts, if the environment that it reads stays as it is meanwhile.
+    const auto readFontConfiguration = [] { return std::async(std::launch::async, [] { FcInit(); }); };
+    if (settleEnvironment())
+        m_fontConfiguration = readFontConfiguration();
     m_application = std::make_unique<Application>(argc, argv);
+    if (!m_fontConfiguration.valid())
+        m_fontConfiguration = readFontConfiguration();
     m_pictureFormats = std::async(std::launch::async, loadPictureFormats);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(toolkit::makeStyle());
