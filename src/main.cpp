@@ -7,11 +7,13 @@
 
 int main(int argc, char** argv)
 {
-    // Deriving the key of the personal settings takes longer than starting the toolkit; both go on at once. The toolkit
-    // takes the first thread that asks for its own as the main one.
+    // Opening the personal settings, with their key, and starting the toolkit go on at once where they can. The
+    // toolkit takes the first thread that asks for its own as the main one.
     QThread::currentThread();
-    imSupport::beginOpening();
+    if (DesktopToolkit::settleEnvironment())
+        imSupport::beginOpening();
     const DesktopToolkit toolkit(argc, argv);
+    imSupport::beginOpening();
     Program program({.arguments = DesktopApplication::CommandLine()});
     program.setIdentity("com.quimbel.pro.kalvora", "Kalvora Pro");
     Program::setIcon(QPixmap::fromImage(pictures::named("kalvora256NoShade")->image()));
