@@ -1,5 +1,7 @@
 #include "blank_window.h"
 
+#include <QMenu>
+
 class Menus : public BlankWindow {
 protected:
     Menus() { window->SetMenuBar(bar); }
@@ -91,4 +93,31 @@ TEST_F(Menus, HandlersThatDeclineRunOnceEachForEveryChoice)
     press(Qt::Key_N, Qt::AltModifier);
     choose("Deep");
     EXPECT_EQ(log(), (Log{"field", "window", "field", "window"}));
+}
+
+// The user must still see where a group of items ends while the item above the separator is highlighted.
+TEST_F(Menus, ASeparatorKeepsItsLineUnderTheHighlightedItem)
+{
+    QMenu menu;
+    QAction* above = menu.addAction("Open Database");
+    QAction* separator = menu.addSeparator();
+    QAction* below = menu.addAction("Create Alias");
+    menu.popup({0, 0});
+    menu.setActiveAction(above);
+    const QImage shot = menu.grab().toImage();
+    const double scale = shot.devicePixelRatio();
+    const int x = qRound(menu.actionGeometry(below).center().x() * scale);
+    const auto colourAt = [&](int y) { return shot.pixelColor(x, y).name(); };
+    const QString ground = colourAt(qRound(menu.actionGeometry(below).top() * scale));
+    const QRect area = menu.actionGeometry(separator);
+    const int first = qRound(area.top() * scale);
+    const int last = qRound((area.bottom() + 1) * scale) - 1;
+    ASSERT_NE(colourAt(first - 1), ground) << "the item above is not highlighted";
+    EXPECT_EQ(colourAt(first), ground) << "the line lies against the highlight";
+    EXPECT_EQ(colourAt(last), ground) << "the line touches the item below";
+    bool drawn = false;
+    for (int y = first; y <= last; ++y)
+        drawn = drawn || colourAt(y) != ground;
+    EXPECT_TRUE(drawn) << "the separator has no line";
+    menu.close();
 }

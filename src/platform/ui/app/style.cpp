@@ -68,6 +68,20 @@ public:
         }
     }
 
+    // Fusion draws the line of a separator two rows high in its top row, right against the item above, so that the
+    // highlight of that item swallows it. One row more puts the line in the middle, with the menu's ground on both
+    // sides.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type == CT_MenuItem && item && item->menuItemType == QStyleOptionMenuItem::Separator &&
+            item->text.isEmpty())
+            size.rheight() += 1;
+        return size;
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
