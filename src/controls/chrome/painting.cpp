@@ -49,11 +49,27 @@ void BoxTitleBarInverse(Graphics& g, const QRect& area)
 
 void imGradient(Graphics& g, bool active)
 {
-    if (active)
-        fillGradient(g, whole(g), {80, 171, 233}, {0, 117, 215});
-    else
-        fillGradient(g, whole(g), {168, 168, 168}, {121, 121, 121});
-    fill(g, {0, 0, g.Width(), 1}, active ? QColor(15, 145, 224) : QColor(145, 145, 145));
+    struct Shades {
+        QColor top, bottom, topLine;
+    };
+    static const Shades kActive{{80, 171, 233}, {0, 117, 215}, {15, 145, 224}};
+    static const Shades kInactive{{168, 168, 168}, {121, 121, 121}, {145, 145, 145}};
+    const Shades& shades = active ? kActive : kInactive;
+    const int height = g.Height();
+    const auto channel = [height](int top, int bottom, int y) {
+        return height == 0 ? top : (top * (height - y) + bottom * y) / height;
+    };
+    // Filled a row at a time, so that the row across the middle becomes the backdrop that the list picks a legible
+    // text colour for.
+    for (int y = 0; y <= height; ++y) {
+        const QColor& top = shades.top;
+        const QColor& bottom = shades.bottom;
+        g.SetDrawingColor({channel(top.red(), bottom.red(), y), channel(top.green(), bottom.green(), y),
+                           channel(top.blue(), bottom.blue(), y)});
+        g.FillRectangle(0, y, g.Width(), 1);
+    }
+    g.SetDrawingColor(shades.topLine);
+    g.FillRectangle(0, 0, g.Width(), 1);
 }
 
 void fillAlternatingRow(Graphics& g, int row)

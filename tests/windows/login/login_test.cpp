@@ -472,18 +472,32 @@ TEST_F(Login, AFolderThatCannotBeWrittenChangesNothingAndSaysWhy)
     EXPECT_EQ(openFileName(), "database.kvadb");
 }
 
-TEST_F(Login, TheSelectedDatabaseLiesOnTheGradient)
+TEST_F(Login, TheSelectedDatabaseIsWrittenLightOnTheGradient)
 {
     selectExisting("database");
     const auto list = find<DesktopListBox>("imListboxExistingDB");
     const QRect row = list->cellBounds(0, 0);
-    const QColor bottom = screenshot(list).pixelColor(row.left() + 2, row.bottom());
+    const QImage shot = screenshot(list);
+    const int scale = qRound(shot.devicePixelRatio());
+    const QColor bottom = shot.pixelColor((row.left() + 2) * scale, (row.bottom() + 1) * scale - 1);
     const auto near = [&](QColor wanted) {
         return std::abs(bottom.red() - wanted.red()) + std::abs(bottom.green() - wanted.green()) +
                    std::abs(bottom.blue() - wanted.blue()) <
                30;
     };
     EXPECT_TRUE(near({0, 117, 215}) || near({121, 121, 121})) << qPrintable(bottom.name());
+
+    // Dark text would hardly read on either gradient.
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = row.top() * scale; y < (row.bottom() + 1) * scale; ++y) {
+        for (int x = row.left() * scale; x < (row.right() + 1) * scale; ++x) {
+            darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+            lightest = std::max(lightest, qGray(shot.pixel(x, y)));
+        }
+    }
+    EXPECT_GT(darkest, 60);
+    EXPECT_GT(lightest, 200);
 }
 
 TEST_F(Login, ImportsCopiesAndDeletesOnlyAfterAsking)
