@@ -15,12 +15,7 @@ QString pageKeyText(const QString& passphrase, const QByteArray& salt, bool with
 
 } // namespace
 
-class KeyDerivation : public testing::TestWithParam<sql::Sha1Compression> {};
-
-INSTANTIATE_TEST_SUITE_P(Sql, KeyDerivation, testing::Values(sql::fastestCompression(), &sql::compressPortably),
-                         [](const auto& test) { return test.index == 0 ? "Fastest" : "Portable"; });
-
-TEST_P(KeyDerivation, GivesTheKeysOfTheStandard)
+TEST(KeyDerivation, GivesTheKeysOfTheStandard)
 {
     const struct {
         QByteArray passphrase, salt;
@@ -40,9 +35,8 @@ TEST_P(KeyDerivation, GivesTheKeysOfTheStandard)
     };
     for (const auto& test : cases) {
         const QByteArray expected = QByteArray::fromHex(test.key);
-        EXPECT_EQ(
-            sql::pbkdf2HmacSha1(test.passphrase, test.salt, test.iterations, int(expected.size()), GetParam()).toHex(),
-            expected.toHex())
+        EXPECT_EQ(sql::pbkdf2HmacSha1(test.passphrase, test.salt, test.iterations, int(expected.size())).toHex(),
+                  expected.toHex())
             << test.passphrase.toStdString() << ", " << test.iterations;
     }
 }
