@@ -69,6 +69,8 @@ int Helper::run()
     for (const int signal : {SIGTERM, SIGINT})
         std::signal(signal, [](int) { stopRequested = 1; });
 
+    // Taken before the lock: the main program waits for the lock, so it is still the parent here.
+    m_starter = ::getppid();
     const auto folder = CreateCommFolder();
     if (!folder) {
         logLine(prefixed("App.Open : ERROR : Temp folder = NIL, cannot create text file !"));
@@ -81,7 +83,13 @@ int Helper::run()
     }
 
     while (!stopRequested && !isUninstalled()) {
+        // Asked before the file is read: what the starter wrote before it went is then read on this tick.
+        const bool alone = starterHasGone();
         pollCommandFile();
+        if (alone && !QFileInfo::exists(m_folder + '/' + kCommandFileName)) {
+            logOptional("ASSIST : [App.QuitTimer_Action] the program that started the helper has gone");
+            break;
+        }
         pause(kPollPeriod);
     }
     logLine("ASSIST : [App.Close] stopping helper");
@@ -104,6 +112,12 @@ bool Helper::isUninstalled()
         return false;
     logOptional(QString("ASSIST : [App.QuitTimer_Action] %1 QUITS: %1").arg(executable.fileName()));
     return true;
+}
+
+// A process whose parent has gone gets another one. A helper that init or a session manager started keeps its parent.
+bool Helper::starterHasGone() const
+{
+    return m_starter > 1 && ::getppid() != m_starter;
 }
 
 void Helper::pollCommandFile()

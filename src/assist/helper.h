@@ -1,10 +1,13 @@
 // The helper program: it waits in the background for commands of the main program, above all to start it again after
-// it has quit for a restart. It needs no display, and ends on SIGTERM or when its own executable is removed.
+// it has quit for a restart. It needs no display. It ends on SIGTERM, when its own executable is removed, and when the
+// program that started it has gone and left no command for it.
 #pragma once
 
 #include <QString>
 
 #include <chrono>
+
+#include <sys/types.h>
 
 namespace assist {
 
@@ -18,6 +21,7 @@ public:
 private:
     bool becomeTheOnlyHelper() const;
     bool isUninstalled();
+    bool starterHasGone() const;
     void pollCommandFile();
     void carryOut(const QByteArray& json);
     void Restart() const;
@@ -27,6 +31,8 @@ private:
     QString m_executablePath;
     QString m_folder;
     bool m_logging = false;
+    // The process that started this one, or 1 when none is known.
+    pid_t m_starter = 1;
     std::chrono::steady_clock::time_point m_lastSelfCheck = std::chrono::steady_clock::now();
 };
 

@@ -9,6 +9,8 @@
 
 #include <QProcess>
 
+#include <csignal>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,4 +134,45 @@ TEST_F(Helper, RunsAloneAndEndsWhenItIsUninstalled)
     EXPECT_NE(QProcess::execute(executable.NativePath(), {}), 0);
     executable.Remove();
     EXPECT_TRUE(helper.waitForFinished(20'000));
+}
+
+// A stand-in for the main program starts the helper, then either dies at once or asks for a restart as it exits.
+TEST_F(Helper, EndsWhenTheProgramThatStartedItHasGoneAndLeftNoCommand)
+{
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart" : "killed");
+        QFile::remove(starts.NativePath());
+        int leash[2];
+        ASSERT_EQ(pipe(leash), 0);
+        const QByteArray path = QFile::encodeName(executable.NativePath());
+        const pid_t starter = fork();
+        if (starter == 0) {
+            close(leash[1]);
+            pid_t spawned;
+            char* const arguments[] = {const_cast<char*>(path.constData()), nullptr};
+            if (posix_spawn(&spawned, arguments[0], nullptr, nullptr, arguments, environ) != 0)
+                _exit(1);
+            char byte;
+            read(leash[0], &byte, 1);
+            _exit(restart && hlp::requestRestart() ? 0 : 1);
+        }
+        close(leash[0]);
+        qint64 spawned = -1;
+        ASSERT_TRUE(eventually([&] { return (spawned = hlp::GetProcessID()) > 0; }));
+        support::processEventsFor(600);
+        ASSERT_EQ(hlp::GetProcessID(), spawned) << "the helper ended while its starter ran";
+
+        if (restart)
+            close(leash[1]);
+        else
+            kill(starter, SIGKILL);
+        waitpid(starter, nullptr, 0);
+        EXPECT_TRUE(eventually([] { return hlp::GetProcessID() < 0; }));
+        if (restart)
+            EXPECT_TRUE(eventually([&] { return starts.Exists(); }));
+        else
+            EXPECT_FALSE(starts.Exists());
+        if (!restart)
+            close(leash[1]);
+    }
 }
