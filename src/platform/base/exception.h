@@ -45,6 +45,7 @@ DECLARE_EXCEPTION(UnsupportedOperationException);
 DECLARE_EXCEPTION(IOException); // ErrorNumber is errno.
 DECLARE_EXCEPTION(DatabaseException);
 DECLARE_EXCEPTION(JSONException);
+DECLARE_EXCEPTION(XmlException);
 DECLARE_EXCEPTION(RegExException);
 DECLARE_EXCEPTION(NetworkException);
 

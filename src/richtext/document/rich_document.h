@@ -1,0 +1,63 @@
+// A rich-text document: its paragraphs, its named styles, its page and its caret. What stands here is what the runs,
+// styles, positions and the XML format need of it; composition into pages, drawing and undo come with the rest of the
+// document.
+#pragma once
+
+#include "richtext/model/rich_base.h"
+#include "richtext/model/rich_utilities.h"
+
+#include "platform/base/text.h"
+
+#include <map>
+#include <vector>
+
+class RichDocument : public RichBase {
+public:
+    // An empty document: no paragraph yet, a letter page of 8.5 x 11 inches with margins of 1 inch.
+    explicit RichDocument(const Ref<RichTextEditor>& control);
+    ~RichDocument() override;
+
+    // Paragraphs, counted from 0. Nil outside.
+    Ref<RichParagraph> getParagraph(qint64 index) const;
+    qint64 getParagraphCount() const { return qint64(paragraphs.size()); }
+    void appendParagraph(const Ref<RichParagraph>& paragraph);
+    void insertParagraph(qint64 index, const Ref<RichParagraph>& paragraph);
+    void removeParagraph(qint64 index);
+    void removeAllParagraphs();
+    // Gives every paragraph its index again, after paragraphs were added or removed.
+    void renumberParagraphs(qint64 from = 0);
+
+    // Named styles. Character styles are found by id, paragraph styles by name.
+    Ref<RichCharacterStyle> getCharacterStyle(qint64 id) const;
+    void addCharacterStyle(const Ref<RichCharacterStyle>& style);
+    Ref<RichParagraphStyle> getParagraphStyle(const QString& name) const;
+    Ref<RichParagraphStyle> getParagraphStyleById(qint64 id) const;
+    void addParagraphStyle(const Ref<RichParagraphStyle>& style);
+    void removeAllStyles();
+
+    // The selection: both ends unset while there is none.
+    bool isSelected() const;
+    // Copies of the two ends.
+    void getSelectionRange(Ref<RichInsertionOffset>& start, Ref<RichInsertionOffset>& end) const;
+    void setSelectionRange(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void clearSelection();
+    Ref<RichInsertionPoint> getInsertionPoint() const { return insertionPoint; }
+
+    // Brings the lines and pages up to date with the edits since the last time.
+    void compose();
+
+    // Page geometry, in inches.
+    RichUtilities::DisplayMargins margins{1, 1, 1, 1};
+    RichUtilities::DocumentMargins docMargins{8.5, 11};
+    RichUtilities::PrintMarginOffset printOffset;
+    QColor pageBackgroundColor = Qt::white;
+    // The four free values of the XML format's header.
+    QString xmlCreator, xmlFileType, xmlFileVersion, xmlDocumentTag;
+
+    std::vector<Ref<RichParagraph>> paragraphs;
+    std::map<qint64, Ref<RichCharacterStyle>> characterStyles;
+    TextMap<Ref<RichParagraphStyle>> paragraphStyles;
+    Ref<RichParagraphStyle> defaultParagraphStyle;
+    Ref<RichInsertionPoint> insertionPoint;
+    Ref<RichInsertionOffset> selectStart, selectEnd;
+};

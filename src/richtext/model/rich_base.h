@@ -1,0 +1,69 @@
+// The root of the rich-text model: every object knows the editor that owns it and that editor's document, without
+// owning either, and carries a free tag for the program that uses the editor. Also the document's background timer,
+// which brings one paragraph's data up to date per tick.
+#pragma once
+
+#include "richtext/model/rich_forward.h"
+
+#include "platform/base/timer.h"
+
+#include <QVariant>
+
+class RichBase : public Object {
+public:
+    RichBase() = default;
+    // The document is the one the control holds now.
+    explicit RichBase(const Ref<RichTextEditor>& control);
+    RichBase(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document);
+    RichBase(const RichBase&) = default;
+    RichBase& operator=(const RichBase&) = default;
+    ~RichBase() override;
+
+    // A silent consistency check: it reports nothing and changes nothing.
+    virtual void audit() const {}
+    // Only the tag at this level; subclasses add their fields and call this first.
+    virtual void copy(RichBase& target) const;
+    // Moves the object to another editor and that editor's current document.
+    virtual void setParent(const Ref<RichTextEditor>& control);
+    // Writes "tg" on the object's element when the editor's tag hook gives text for it.
+    void getXMLTagData(XmlElement& element) const;
+    // Hands a non-empty "tg" to the editor's tag hook.
+    void readXMLTagData(const QString& base64);
+
+    Ref<RichTextEditor> getParentControl() const { return parentControl.lock(); }
+    Ref<RichDocument> getDocument() const { return doc.lock(); }
+
+    WeakRef<RichDocument> doc;
+    WeakRef<RichTextEditor> parentControl;
+    QVariant tag;
+};
+
+// A repeating pass over the paragraphs of a document. A restart during a pass lets it finish and then runs one more
+// full pass; further restarts in that pass cost nothing more.
+class RichBaseTimer {
+public:
+    RichBaseTimer(const Ref<RichDocument>& document, int period);
+    virtual ~RichBaseTimer();
+
+    void restart();
+    // Stops for good and lets go of the document.
+    void kill();
+
+    bool isRunning() const;
+    qint64 index() const { return m_index; }
+    // One tick, as the timer gives it.
+    virtual void tick() = 0;
+
+protected:
+    Timer m_timer;
+    WeakRef<RichDocument> m_doc;
+    qint64 m_index = 0;
+    bool m_needsRestart = false;
+};
+
+// Brings each paragraph's cached data up to date, one paragraph every period.
+class RichUpdateDataTimer : public RichBaseTimer {
+public:
+    using RichBaseTimer::RichBaseTimer;
+    void tick() override;
+};

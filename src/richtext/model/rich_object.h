@@ -1,0 +1,214 @@
+// An inline item of a paragraph: a style run, a tab, a marker, or one object that is not text. It holds what every
+// item has whatever it shows: its place in the paragraph, its id, the attributes that do not depend on a font, the
+// selection box it painted last and where it was drawn. A subclass measures and paints itself through the protected
+// hooks; the plain item is one position long, shows a blank and takes no text.
+//
+// Positions in a paragraph count characters from 1 and are inclusive: an item of length n at s ends at s + n - 1, so
+// an empty item ends one before it starts. Offsets inside an item count from 1 as well.
+#pragma once
+
+#include "richtext/model/rich_base.h"
+
+#include <QColor>
+#include <QString>
+
+#include <vector>
+
+class DesktopMenuItem;
+
+class RichObject : public RichBase {
+public:
+    // The style codes of changeStyle().
+    enum StyleCode {
+        Plain = 0,
+        Bold = 1,
+        Italic = 2,
+        Underline = 3,
+        StrikeThrough = 4,
+        Superscript = 5,
+        Subscript = 6
+    };
+    // The states of a hyperlink.
+    enum LinkState { Normal = 0, Rollover = 1, Visited = 2, Disabled = 3 };
+
+    RichObject() = default;
+    RichObject(const Ref<RichTextEditor>& control, bool newId);
+    // The inline attributes of the XML format; an attribute that is absent reads as empty text.
+    RichObject(const Ref<RichTextEditor>& control, const XmlAttributes& attributes, bool newId);
+    RichObject(const Ref<RichTextEditor>& control, const XmlElement& element, bool newId);
+
+    // The plain item is shared, not copied; runs and markers answer a new item.
+    virtual Ref<RichObject> clone();
+    using RichBase::copy;
+    // Everything but the paragraph, the owners, the empty-selection flag and the last drawing; the id included.
+    virtual void copy(RichObject& target) const;
+    virtual void copyStyleData(const RTFStyleAttributes& attributes);
+    virtual void updateWithStyle(const RichCharacterStyle* style);
+
+    // Attributes.
+    void changeBackgroundColor();
+    void changeBackgroundColor(const QColor& color);
+    void changeColor(const QColor& color);
+    void ChangeHyperLink(const QString& target, bool newWindow);
+    void ChangeHyperLinkColor(const QColor& normal, const QColor& rollover, const QColor& visited,
+                              const QColor& disabled, bool underlineNormal, bool underlineRollover,
+                              bool underlineVisited, bool underlineDisabled);
+    void changeMark();
+    void changeMark(const QColor& color);
+    void ChangeOpacity(double percent);
+    void ChangeShadow(bool on, const QColor& color, double offset, double blur, double opacity, double angle);
+    virtual void changeStyle(int code, bool on);
+    void clearLines();
+    void removeHyperlinks();
+    void setParagraph(const Ref<RichParagraph>& owner);
+    // Start at `position`, end at position + length - 1.
+    void setPosition(qint64 position);
+    void setTrimSide(qint64 value);
+
+    // Queries.
+    QColor getHyperLinkColor(int state) const;
+    void getHyperLinkColorAndUnderline(QColor& normal, QColor& rollover, QColor& visited, QColor& disabled,
+                                       bool& underlineNormal, bool& underlineRollover, bool& underlineVisited,
+                                       bool& underlineDisabled) const;
+    QColor getBackgroundColor() const { return backgroundColor; }
+    bool useBackgroundColor() const { return useBackgroundColorFlag; }
+    bool hasLines() const { return underline || strikeThrough || marked; }
+    qint64 getId() const { return id; }
+    qint64 getStartPosition() const { return startPosition; }
+    qint64 getEndPosition() const { return endPosition; }
+    qint64 getTrimSide() const { return trimSide; }
+    Ref<RichParagraph> getParagraph() const { return paragraph.lock(); }
+    // The scale given when printing, else the editor's display scale.
+    double getObjectScale(bool printing, double scale) const;
+    virtual void dump(std::vector<QString>& lines) const;
+
+    // Measuring, in pixels at the scale.
+    double getAscent(double scale) { return onAscent(scale); }
+    double getHeight(double scale) { return onHeight(scale); }
+    double getDescent(double scale) { return getHeight(scale) - getAscent(scale); }
+    // `x` is where the item starts on its line, which a tab needs.
+    double getWidth(double scale, double x) { return onWidth(scale, x); }
+    double getWidth(qint64 first, qint64 last, double scale, double x) { return onPartialWidth(first, last, scale, x); }
+    void callScaleChanged() { onScaleChanged(); }
+    bool callConstructContextualMenu(DesktopMenuItem& base, double x, double y);
+    bool callContextualMenuAction(DesktopMenuItem& chosen);
+
+    // Text.
+    virtual qint64 getLength() const { return 1; }
+    // The character at a 1-based index.
+    virtual QString getCharacter(qint64 index) const;
+    // With `objects` set, an object that is no text gives NUL (as in a paragraph's text cache), otherwise a blank.
+    virtual QString getText(bool objects) const;
+    virtual QString getText(qint64 first, qint64 last) const;
+    virtual bool isEmpty(bool strict) const;
+    // Text typed at a monolithic item goes into a new run beside it.
+    virtual bool isMonolithic() const { return true; }
+    virtual bool isResizable() const { return false; }
+    virtual bool isSame(const RichObject* other) const;
+    // The last index in the item that fits into `width` pixels from `start` on.
+    virtual qint64 seekEndPosition(qint64 start, double width);
+    virtual void insertText(qint64 position, const QString& text);
+    virtual void deleteLeft(qint64 position);
+    virtual void deleteMid(qint64 first, qint64 last);
+    virtual void deleteRight(qint64 count);
+    virtual void deleteText(qint64 position);
+    // Drops cached measurements.
+    virtual void reset() {}
+
+    // Selection, from the document's selection range.
+    bool isSelected() const;
+    // The selected part as 1-based offsets in the item, -1 and -1 for none. Not clipped to the item.
+    void getSelection(qint64& first, qint64& last);
+    bool isFirstPositionSelected();
+    bool isLastPositionSelected();
+
+    // Painting, called by the line that draws its items. `y` of the foreground is the base line.
+    void drawBackground(Graphics& g, double x, double y, double left, double right, double top, double height,
+                        bool printing, double scale);
+    void drawForeground(Graphics& g, qint64 page, double x, double y, double left, double right, double spaceBefore,
+                        double spaceAfter, bool printing, double scale);
+    void getLastDrawnCoordinates(qint64& page, double& x, double& y) const;
+    void drawObjectBackground(Graphics& g, double x, double right, double top, double height, bool printing,
+                              double scale);
+    void drawSelectedBackground(Graphics& g, double x, double right, double top, double height, bool printing);
+    // The highlight of a selected item that shows no text.
+    QColor getObjectColor() const;
+    void drawMark(Graphics& g, double width, double x, double y, bool printing, double scale);
+    void drawUnderline(double fontSize, Graphics& g, double width, double x, double y, bool printing, double scale);
+    void drawStrikethrough(double fontSize, Graphics& g, double width, double x, double y, bool printing, double scale);
+    void drawHyperLink(double fontSize, Graphics& g, double width, double x, double y, bool printing, double scale);
+    void saveSelectDimensions(double x, double y, double width, double height);
+    void getSelectionDimensions(double& x, double& y, double& width, double& height) const;
+
+    // The XML format: the inline attributes, and the item's element (none for a plain item).
+    void getBaseXML(XmlElement& element) const;
+    virtual void getXML(XmlElement& parent) const;
+
+    // Colours are QColors; an opacity turns into Qt's alpha as 255 - percent / 100 * 255.
+    QColor backgroundColor = Qt::white;
+    double colorOpacity = 0;
+    bool emptySelect = false;
+    qint64 endPosition = 0;
+    bool hasShadow = false;
+    QString HyperLink;
+    QColor hyperLinkColor = QColor(0, 0, 255);
+    QColor hyperLinkColorDisabled = QColor(192, 192, 192);
+    QColor hyperLinkColorRollover = QColor(255, 0, 0);
+    QColor hyperLinkColorVisited = QColor(128, 0, 128);
+    qint64 id = 0;
+    bool inNewWindow = false;
+    qint64 lastDrawnPage = 0;
+    double lastDrawnX = -11;
+    double lastDrawnY = 0;
+    QColor markColor = Qt::black;
+    bool marked = false;
+    bool noHyperlinkUlDisabled = false;
+    bool noHyperlinkUlNormal = false;
+    bool noHyperlinkUlRollover = false;
+    bool noHyperlinkUlVisited = false;
+    WeakRef<RichParagraph> paragraph;
+    double selectHeight = 0;
+    double selectWidth = 0;
+    double selectX = 0;
+    double selectY = 0;
+    double shadowAngle = 0;
+    double shadowBlur = 0;
+    QColor shadowColor = Qt::black;
+    double shadowOffset = 0;
+    double shadowOpacity = 0;
+    qint64 startPosition = 0;
+    bool strikeThrough = false;
+    QColor textColor = Qt::black;
+    qint64 trimSide = 0;
+    bool underline = false;
+    bool useBackgroundColorFlag = false;
+    bool useCustomHyperLinkColor = false;
+
+protected:
+    // The hooks a subclass handles; unhandled they answer 0 and draw nothing.
+    virtual double onAscent(double) { return 0; }
+    virtual double onHeight(double) { return 0; }
+    virtual double onWidth(double, double) { return 0; }
+    virtual double onPartialWidth(qint64, qint64, double, double) { return 0; }
+    virtual void onScaleChanged() {}
+    virtual void onPaintBackground(Graphics&, double, double, double, double, double, double, bool, double) {}
+    virtual void onPaintForeground(Graphics&, double, double, double, double, double, double, bool, double) {}
+    virtual bool onConstructContextualMenu(DesktopMenuItem&, double, double) { return false; }
+    virtual bool onContextualMenuAction(DesktopMenuItem&) { return false; }
+
+    // The attributes that every item reads from the XML format, with a plain item's defaults.
+    void readBaseAttributes(const XmlAttributes& attributes);
+};
+
+// A place in a paragraph that takes no position: 1 starts and 2 ends content the editor is moving by dragging.
+class RichMarker : public RichObject {
+public:
+    RichMarker() = default;
+    RichMarker(const Ref<RichTextEditor>& control, qint64 type);
+
+    // A new marker of type 0 for the same editor.
+    Ref<RichObject> clone() override;
+    qint64 getLength() const override { return 0; }
+
+    qint64 type = 0;
+};

@@ -1,0 +1,146 @@
+// A run of text with one set of character attributes: font, size, faces, spacing, script level, a named character
+// style, and all that every inline item has. It edits its text, measures it with caches that belong to one scale,
+// finds where a line must break, and paints itself.
+//
+// Lengths and indexes count characters (code points), not UTF-16 units.
+#pragma once
+
+#include "richtext/model/rich_object.h"
+
+#include <QString>
+
+#include <vector>
+
+class RichStyleRun : public RichObject {
+public:
+    RichStyleRun(const Ref<RichTextEditor>& control, bool newId);
+    // A negative length counts the characters of the text.
+    RichStyleRun(const Ref<RichTextEditor>& control, const QString& text, bool newId, qint64 length);
+    RichStyleRun(const Ref<RichTextEditor>& control, const XmlAttributes& attributes, bool newId);
+    RichStyleRun(const Ref<RichTextEditor>& control, const XmlElement& element, bool newId);
+
+    // A copy with the same id, positions, attributes and text; a saved default style is cloned, not shared.
+    Ref<RichObject> clone() override;
+    Ref<RichStyleRun> cloneRun();
+    using RichObject::copyStyleData;
+    void copyStyleData(const RTFStyleAttributes& attributes) override;
+    // The run's look into a style, each attribute defined.
+    void copyStyleData(RichCharacterStyle& style);
+    // The run's character attributes into another run, whose text, place and character style stay.
+    void copyStyleData(RichStyleRun& target);
+    void updateWithStyle(const RichCharacterStyle* style) override;
+    void updateWithStyle(const RichParagraphStyle* style);
+
+    // Text.
+    qint64 getLength() const override { return m_length; }
+    QString getCharacter(qint64 index) const override;
+    QString getText(bool objects) const override;
+    QString getText(qint64 first, qint64 last) const override;
+    bool isEmpty(bool strict) const override;
+    bool isMonolithic() const override { return false; }
+    bool isSame(const RichObject* other) const override;
+    qint64 seekEndPosition(qint64 start, double width) override;
+    // Inserts after the character at paragraph position `position`.
+    void insertText(qint64 position, const QString& text) override;
+    void deleteLeft(qint64 position) override;
+    void deleteMid(qint64 first, qint64 last) override;
+    void deleteRight(qint64 count) override;
+    void deleteText(qint64 position) override;
+    void reset() override;
+    void appendText(const QString& text);
+    // A negative length counts the characters.
+    void setText(const QString& text, qint64 length);
+    void removeLineEndings();
+    // Copies of the run cut at its tab characters, with a new tab item between each two.
+    std::vector<Ref<RichObject>> splitOnTabs();
+
+    // Attributes.
+    QString font();
+    void setFont(const QString& name);
+    qint64 fontSize();
+    void setFontSize(qint64 size);
+    qint64 getFontSize() { return fontSize(); }
+    qint64 getCharacterStyle() const { return characterStyle; }
+    void changeStyle(int code, bool on) override;
+    void changeFont(const QString& name);
+    void changeSize(qint64 size);
+    void changeCharacterSpacing(qint64 spacing) { characterSpacing = spacing; }
+    void changeCharacterStyle(qint64 styleId);
+    void changeToLowerCase();
+    void changeToUpperCase();
+    // `context` is the text before the run, which tells whether its first letter begins a word.
+    void changeToTitleCase(const QString& context);
+    void makeFontBigger();
+    void makeFontSmaller();
+    void saveDefaultCharacterStyle();
+    bool isHyperlink() const { return !HyperLink.isEmpty(); }
+    bool isSameStyle(RichStyleRun& other);
+    bool isSameCharacterStyle(const RichCharacterStyle& style);
+    bool isSaved() const { return saveRun; }
+    void setSaveState(bool keep) { saveRun = keep; }
+
+    // Debugging aids: twelve lines of "label: mine theirs", and the run's description.
+    QString findDifference(RichStyleRun& other);
+    void dump(std::vector<QString>& lines) const override;
+
+    // The XML format.
+    void getXML(XmlElement& parent) const override;
+
+    // The number of widths the cache keeps.
+    static constexpr int kWidthCacheLimit = 21;
+    qint64 widthCacheSize() const { return qint64(m_widthCache.size()); }
+
+    bool bold = false;
+    qint64 characterSpacing = 0;
+    qint64 characterStyle = 0;
+    Ref<RichCharacterStyle> defaultCharacterStyle;
+    bool italic = false;
+    // The size before superscript or subscript reduced it.
+    double originalFontSize = 0;
+    bool saveRun = false;
+    // 0 normal, above 0 superscript, below 0 subscript.
+    qint64 scriptLevel = 0;
+
+protected:
+    double onAscent(double scale) override;
+    double onHeight(double scale) override;
+    double onWidth(double scale, double x) override;
+    double onPartialWidth(qint64 first, qint64 last, double scale, double x) override;
+    void onScaleChanged() override { reset(); }
+    void onPaintBackground(Graphics& g, double left, double y, double lineLeft, double right, double top, double height,
+                           bool printing, double scale) override;
+    void onPaintForeground(Graphics& g, double left, double baseLine, double lineLeft, double right, double spaceBefore,
+                           double spaceAfter, bool printing, double scale) override;
+
+private:
+    struct Width {
+        qint64 first, last;
+        double scale, width;
+    };
+
+    void readRunAttributes(const XmlAttributes& attributes);
+    void checkScale(double scale);
+    double lookupWidth(qint64 first, qint64 last, double scale);
+    double getOriginalAscent(double scale);
+    double getOriginalDescent(double scale);
+    void drawShadow(Graphics& g, double left, double baseLine, double width, double scale);
+    // The UTF-16 index of a 1-based character index.
+    qsizetype unitOf(qint64 index) const;
+    void setStoredText(QString text);
+    void dropTailCache();
+
+    QString m_text;
+    qint64 m_length = 0;
+    // The text holds characters beyond the basic plane, so that indexes need counting.
+    bool m_wide = false;
+    QString mfont;
+    qint64 mfontSize = 0;
+    double textAscent = -1;
+    double textHeight = -1;
+    double textCacheScale = 0;
+    std::vector<Width> m_widthCache;
+    QString textCache;
+    qint64 textCacheOffset = -1;
+    // The start position at which textCache was cut: a run moved since then cuts again.
+    qint64 textCacheStart = -1;
+};
