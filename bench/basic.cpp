@@ -83,20 +83,73 @@ TEST(ScriptSpeed, Sieve)
     )");
 }
 
-/// Lua gets its fast way, a table of pieces, and the script the naive one.
-TEST(ScriptSpeed, BuildingAText)
+/// The text "piece 1;piece 2;..." of `pieces` pieces, named `text`: Lua gets its fast way, a table of pieces, and the
+/// script the naive one.
+QString scriptText(int pieces)
 {
-    compare("script_text_vs_lua", R"(
+    return QString(R"(
         Dim text As String
-        For i As Integer = 1 To 100000
+        For i As Integer = 1 To %1
             text = text + "piece " + Str(i) + ";"
         Next
-        Print Len(text)
-    )",
-            R"(
+    )")
+        .arg(pieces);
+}
+
+QString luaText(int pieces)
+{
+    return QString(R"(
         local pieces = {}
-        for i = 1, 100000 do pieces[i] = "piece " .. i .. ";" end
-        print(#table.concat(pieces))
+        for i = 1, %1 do pieces[i] = "piece " .. i .. ";" end
+        local text = table.concat(pieces)
+    )")
+        .arg(pieces);
+}
+
+TEST(ScriptSpeed, BuildingAText)
+{
+    compare("script_text_vs_lua", scriptText(100000) + "Print Len(text)", luaText(100000) + "print(#text)");
+}
+
+/// The ordinary loop over the characters of a text of 264 kB, which must not count from the start at every step.
+TEST(ScriptSpeed, ScanningAText)
+{
+    compare("script_scan_vs_lua", scriptText(22000) + R"(
+        Dim count As Integer
+        For i As Integer = 1 To Len(text)
+            If Mid(text, i, 1) = ";" Then count = count + 1
+        Next
+        Print Str(Len(text)) + " " + Str(count)
+    )",
+            luaText(22000) + R"(
+        local count = 0
+        for i = 1, #text do
+            if text:sub(i, i) == ";" then count = count + 1 end
+        end
+        print(#text .. " " .. count)
+    )");
+}
+
+/// Every occurrence in 2.2 MB, each search starting after the last.
+TEST(ScriptSpeed, FindingEveryOccurrence)
+{
+    compare("script_find_all_vs_lua", scriptText(170000) + R"(
+        Dim count, position As Integer
+        position = InStr(text, ";")
+        While position > 0
+            count = count + 1
+            position = InStr(position + 1, text, ";")
+        Wend
+        Print Str(Len(text)) + " " + Str(count)
+    )",
+            luaText(170000) + R"(
+        local count = 0
+        local position = string.find(text, ";", 1, true)
+        while position do
+            count = count + 1
+            position = string.find(text, ";", position + 1, true)
+        end
+        print(#text .. " " .. count)
     )");
 }
 

@@ -2,6 +2,32 @@
 
 #include "platform/basic/runtime/heap.h"
 
+#include <algorithm>
+
+qint64 ScriptText::length() const
+{
+    return m_positions.length();
+}
+
+qsizetype ScriptText::unitOf(qint64 character) const
+{
+    return m_positions.unitOf(value, character);
+}
+
+qint64 ScriptText::characterOf(qsizetype unit) const
+{
+    return m_positions.characterOf(value, unit);
+}
+
+QString ScriptText::middle(qint64 from, qint64 count) const
+{
+    const qint64 first = std::clamp<qint64>(from, 0, length());
+    const qsizetype start = unitOf(first);
+    if (count < 0)
+        return value.mid(start);
+    return value.mid(start, unitOf(first + std::min(count, length() - first)) - start);
+}
+
 qint64 ScriptCall::integer(size_t index) const
 {
     return m_arguments[index].word.integer;
@@ -20,6 +46,14 @@ double ScriptCall::real(size_t index) const
 const QString& ScriptCall::text(size_t index) const
 {
     return basic::textOf(m_arguments[index].cell);
+}
+
+ScriptText ScriptCall::positionedText(size_t index) const
+{
+    static const basic::TextPositions kNone({});
+    basic::Cell* cell = m_arguments[index].cell;
+    return cell ? ScriptText(basic::textOf(cell), static_cast<basic::Text*>(cell)->positions())
+                : ScriptText(basic::textOf(cell), kNone);
 }
 
 QStringList ScriptCall::texts(size_t index) const

@@ -29,6 +29,7 @@
 
 namespace basic {
 class Heap;
+class TextPositions;
 struct Slot;
 struct Type;
 } // namespace basic
@@ -41,6 +42,23 @@ struct ScriptColor {
 /// A parameter that takes any number, Boolean, Color, text or Variant, and receives it as text.
 struct ScriptAnyText {
     QString text;
+};
+
+/// A String parameter that knows where its characters begin, so that a position costs the same anywhere in a long
+/// text. Characters count from 0 and are clamped to the text; a pair of UTF-16 units is one character.
+class ScriptText {
+public:
+    ScriptText(const QString& value, const basic::TextPositions& positions) : value(value), m_positions(positions) {}
+
+    const QString& value;
+
+    qint64 length() const;
+    qsizetype unitOf(qint64 character) const;
+    qint64 characterOf(qsizetype unit) const;
+    QString middle(qint64 from, qint64 count = -1) const;
+
+private:
+    const basic::TextPositions& m_positions;
 };
 
 enum class ScriptType : quint8 { None, Boolean, Integer, IntegerByRef, Double, String, StringArray, Color, AnyText };
@@ -56,6 +74,7 @@ public:
     qint64& integerByRef(size_t index) const;
     double real(size_t index) const;
     const QString& text(size_t index) const;
+    ScriptText positionedText(size_t index) const;
     QStringList texts(size_t index) const;
 
     void setResult(qint64 value);
@@ -95,7 +114,7 @@ consteval ScriptType typeOf()
         return ScriptType::Integer;
     else if constexpr (std::is_same_v<Plain, double>)
         return ScriptType::Double;
-    else if constexpr (std::is_same_v<Plain, QString>)
+    else if constexpr (std::is_same_v<Plain, QString> || std::is_same_v<Plain, ScriptText>)
         return ScriptType::String;
     else if constexpr (std::is_same_v<Plain, QStringList>)
         return ScriptType::StringArray;
@@ -122,6 +141,8 @@ decltype(auto) argument(const ScriptCall& call, size_t index)
         return call.integer(index);
     else if constexpr (type == ScriptType::Double)
         return call.real(index);
+    else if constexpr (std::is_same_v<std::remove_cvref_t<T>, ScriptText>)
+        return call.positionedText(index);
     else if constexpr (type == ScriptType::String)
         return call.text(index);
     else if constexpr (type == ScriptType::StringArray)

@@ -25,9 +25,33 @@ void bindBoth(ScriptContext& library, const char* name, Callable callable)
     library.bind(("." + std::string(name)).c_str(), callable);
 }
 
-QString middle(String source, qint64 from, qint64 count)
+using Positioned = const ScriptText&;
+
+QString middle(Positioned source, qint64 from, qint64 count)
 {
-    return text::middle(source, from, std::max<qint64>(count, 0));
+    return source.middle(from, std::max<qint64>(count, 0));
+}
+
+qint64 length(Positioned source)
+{
+    return source.length();
+}
+
+QString left(Positioned source, qint64 count)
+{
+    return source.value.left(source.unitOf(count));
+}
+
+QString right(Positioned source, qint64 count)
+{
+    return count <= 0 ? QString() : source.middle(source.length() - std::min(count, source.length()));
+}
+
+/// From 0, and -1 if `part` is absent, ignoring case.
+qint64 indexOf(Positioned source, String part, qint64 from = 0)
+{
+    const qsizetype found = source.value.indexOf(part, source.unitOf(from), Qt::CaseInsensitive);
+    return found < 0 ? -1 : source.characterOf(found);
 }
 
 qint64 fromOne(qint64 position)
@@ -80,14 +104,14 @@ int compareByMode(String a, String b, qint64 mode)
 
 void bindPieces(ScriptContext& library)
 {
-    bindBoth(library, "Len", text::length);
-    library.bind(".Length", text::length);
+    bindBoth(library, "Len", length);
+    library.bind(".Length", length);
     library.bind(".IsEmpty", [](String s) { return s.isEmpty(); });
-    bindBoth(library, "Left", text::left);
-    bindBoth(library, "Right", text::right);
-    bindBoth(library, "Mid", [](String s, qint64 from) { return text::middle(s, fromOne(from)); });
-    bindBoth(library, "Mid", [](String s, qint64 from, qint64 count) { return middle(s, fromOne(from), count); });
-    bindBoth(library, "Middle", [](String s, qint64 from) { return text::middle(s, from); });
+    bindBoth(library, "Left", left);
+    bindBoth(library, "Right", right);
+    bindBoth(library, "Mid", [](Positioned s, qint64 from) { return s.middle(fromOne(from)); });
+    bindBoth(library, "Mid", [](Positioned s, qint64 from, qint64 count) { return middle(s, fromOne(from), count); });
+    bindBoth(library, "Middle", [](Positioned s, qint64 from) { return s.middle(from); });
     bindBoth(library, "Middle", middle);
     bindBoth(library, "Trim", [](String s) { return s.trimmed(); });
     bindBoth(library, "LTrim", text::trimLeft);
@@ -98,12 +122,11 @@ void bindPieces(ScriptContext& library)
 
 void bindSearching(ScriptContext& library)
 {
-    bindBoth(library, "InStr", [](String s, String part) { return text::indexOf(s, part) + 1; });
-    library.bind("InStr", [](qint64 from, String s, String part) { return text::indexOf(s, part, fromOne(from)) + 1; });
-    library.bind(".InStr",
-                 [](String s, qint64 from, String part) { return text::indexOf(s, part, fromOne(from)) + 1; });
-    bindBoth(library, "IndexOf", [](String s, String part) { return text::indexOf(s, part); });
-    bindBoth(library, "IndexOf", [](String s, qint64 from, String part) { return text::indexOf(s, part, from); });
+    bindBoth(library, "InStr", [](Positioned s, String part) { return indexOf(s, part) + 1; });
+    library.bind("InStr", [](qint64 from, Positioned s, String part) { return indexOf(s, part, fromOne(from)) + 1; });
+    library.bind(".InStr", [](Positioned s, qint64 from, String part) { return indexOf(s, part, fromOne(from)) + 1; });
+    bindBoth(library, "IndexOf", [](Positioned s, String part) { return indexOf(s, part); });
+    bindBoth(library, "IndexOf", [](Positioned s, qint64 from, String part) { return indexOf(s, part, from); });
     library.bind(".Contains", text::contains);
     library.bind(".BeginsWith", text::startsWith);
     library.bind(".EndsWith", text::endsWith);

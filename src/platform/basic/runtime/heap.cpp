@@ -15,6 +15,13 @@ constexpr qint64 kCellOverhead = 128;
 
 } // namespace
 
+const TextPositions& Text::positions()
+{
+    if (!knownPositions)
+        knownPositions = std::make_unique<TextPositions>(value);
+    return *knownPositions;
+}
+
 void Array::releaseContents()
 {
     if (holdsCells()) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/exception.h"
+#include "platform/basic/runtime/text_positions.h"
 #include "platform/basic/runtime/types.h"
 
 #include <bit>
@@ -56,7 +57,11 @@ struct Cell {
 
 /// A String without a cell is empty.
 struct Text final : Cell {
+    /// Made on the first question about a position; whoever changes the value drops them.
+    const TextPositions& positions();
+
     QString value;
+    std::unique_ptr<TextPositions> knownPositions;
 };
 
 /// A number, Boolean, Color or enumerator inside a Variant.

@@ -224,6 +224,7 @@ void Machine::join(Slot& target, std::span<Slot> pieces)
         replace(pieces.front(), text);
     }
     m_heap.charge(*text, length, sizeof(QChar));
+    text->knownPositions.reset();
     for (const Slot& piece : pieces.subspan(1))
         text->value += textOf(piece.cell);
     replace(target, std::exchange(pieces.front().cell, nullptr));
