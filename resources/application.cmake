@@ -20,5 +20,7 @@ kalvora_font(LiberationSans-Bold.ttf SourceSansPro-Bold.otf SourceSansPro-Black.
 
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/desktop/com.quimbel.pro.kalvora.desktop" DESTINATION share/applications)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/desktop/com.quimbel.pro.kalvora.xml" DESTINATION share/mime/packages)
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/desktop/com.quimbel.pro.kalvora.metainfo.xml" DESTINATION share/metainfo)
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/desktop/copyright" DESTINATION share/doc/kalvora)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/logo.svg" DESTINATION share/icons/hicolor/scalable/apps
     RENAME com.quimbel.pro.kalvora.svg)
