@@ -1,0 +1,405 @@
+#include "platform/sql/mysql_connection.h"
+
+#include "platform/base/exception.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include <QScopeGuard>
+
+#include <charconv>
+#include <mutex>
+#include <vector>
+
+namespace sql {
+
+namespace {
+
+constexpr unsigned kBinaryCharacterSet = 63;
+
+enum class CellKind { integer, real, text, blob };
+
+// Temporal columns also report the binary character set, so only strings and blobs are asked for it.
+CellKind kindOf(const MYSQL_FIELD& field)
+{
+    switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR: return CellKind::integer;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE: return CellKind::real;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: return field.decimals == 0 ? CellKind::integer : CellKind::real;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_BIT:
+    case MYSQL_TYPE_GEOMETRY: return field.charsetnr == kBinaryCharacterSet ? CellKind::blob : CellKind::text;
+    default: return CellKind::text;
+    }
+}
+
+// Numbers come as text in the C locale, whatever the program's locale is.
+void appendCell(RowSet& rows, CellKind kind, const char* bytes, unsigned long length)
+{
+    if (!bytes) {
+        rows.appendNull();
+        return;
+    }
+    switch (kind) {
+    case CellKind::integer: {
+        qint64 number = 0;
+        if (std::from_chars(bytes, bytes + length, number).ec == std::errc())
+            rows.appendInteger(number);
+        else
+            rows.appendText(bytes, qsizetype(length)); // a DECIMAL or unsigned BIGINT beyond 64 bits
+        return;
+    }
+    case CellKind::real: {
+        double number = 0;
+        std::from_chars(bytes, bytes + length, number);
+        rows.appendDouble(number);
+        return;
+    }
+    case CellKind::text: rows.appendText(bytes, qsizetype(length)); return;
+    case CellKind::blob: rows.appendBlob(bytes, qsizetype(length)); return;
+    }
+}
+
+struct Columns {
+    QStringList names;
+    std::vector<CellKind> kinds;
+};
+
+Columns columnsOf(MYSQL_RES* result)
+{
+    Columns columns;
+    const unsigned count = mysql_num_fields(result);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(result);
+    for (unsigned i = 0; i < count; ++i) {
+        columns.names << QString::fromUtf8(fields[i].name, fields[i].name_length);
+        columns.kinds.push_back(kindOf(fields[i]));
+    }
+    return columns;
+}
+
+// The library must be set up once, before any thread uses it.
+void initialiseLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (mysql_library_init(0, nullptr, nullptr) != 0)
+            throw DatabaseException("The database client library could not be set up.", CR_UNKNOWN_ERROR);
+    });
+}
+
+// Once the session stands, a failure of its encryption layer means the connection broke.
+[[noreturn]] void throwFailure(unsigned number, const char* message, bool connected)
+{
+    if (connected && number == CR_SSL_CONNECTION_ERROR)
+        throw DatabaseException(QString("Lost connection to the server (%1)").arg(QString::fromUtf8(message)),
+                                CR_SERVER_LOST);
+    throw DatabaseException(QString::fromUtf8(message), qint64(number));
+}
+
+template <typename Value>
+void setOption(MYSQL* handle, mysql_option option, const Value& value)
+{
+    if (mysql_optionsv(handle, option, &value) != 0)
+        throw DatabaseException("The database client library refused a connection option.", CR_UNKNOWN_ERROR);
+}
+
+} // namespace
+
+MySQLConnection::MySQLConnection(const Options& options)
+{
+    initialiseLibrary();
+    m_handle = mysql_init(nullptr);
+    if (!m_handle)
+        throw DatabaseException("Out of memory for a database connection.", CR_OUT_OF_MEMORY);
+    auto closeOnFailure = qScopeGuard([this] { mysql_close(m_handle); });
+
+    // "localhost" would otherwise mean the server's socket file on this machine.
+    setOption(m_handle, MYSQL_OPT_PROTOCOL, unsigned(MYSQL_PROTOCOL_TCP));
+    // Verification alone makes the library refuse a server that offers no TLS before it sends the password;
+    // enforcement alone would log in unencrypted.
+    setOption(m_handle, MYSQL_OPT_SSL_ENFORCE, my_bool(1));
+    setOption(m_handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, my_bool(1));
+    setOption(m_handle, MYSQL_OPT_LOCAL_INFILE, unsigned(0));
+    setOption(m_handle, MYSQL_OPT_RECONNECT, my_bool(0));
+    if (options.connectTimeoutSeconds > 0)
+        setOption(m_handle, MYSQL_OPT_CONNECT_TIMEOUT, unsigned(options.connectTimeoutSeconds));
+    if (mysql_optionsv(m_handle, MYSQL_SET_CHARSET_NAME, "utf8mb4") != 0)
+        throw DatabaseException("The database client library knows no utf8mb4.", CR_UNKNOWN_ERROR);
+
+    const QByteArray host = options.host.toUtf8(), user = options.user.toUtf8(), password = options.password.toUtf8();
+    const QByteArray database = options.database.toUtf8();
+    if (!mysql_real_connect(m_handle, host.constData(), user.constData(), password.constData(),
+                            database.isEmpty() ? nullptr : database.constData(), unsigned(options.port), nullptr, 0))
+        throwFailure(mysql_errno(m_handle), mysql_error(m_handle), false);
+    // The library has been told to insist, but a session that is not encrypted is never used.
+    if (!mysql_get_ssl_cipher(m_handle))
+        throw DatabaseException("The connection to the server is not encrypted.", CR_SSL_CONNECTION_ERROR);
+    closeOnFailure.dismiss();
+}
+
+MySQLConnection::~MySQLConnection()
+{
+    mysql_close(m_handle);
+}
+
+void MySQLConnection::fail() const
+{
+    throwFailure(mysql_errno(m_handle), mysql_error(m_handle), true);
+}
+
+Ref<RowSet> MySQLConnection::run(const QString& sql, const Database::RowVisitor& visit)
+{
+    const QByteArray text = sql.toUtf8();
+    ++m_roundTrips;
+    if (mysql_real_query(m_handle, text.constData(), text.size()) != 0)
+        fail();
+    MYSQL_RES* result = mysql_use_result(m_handle);
+    if (!result) {
+        if (mysql_field_count(m_handle) != 0)
+            fail();
+        noteChange(qint64(mysql_insert_id(m_handle)), qint64(mysql_affected_rows(m_handle)));
+        return makeRef<RowSet>();
+    }
+    const auto freeResult = qScopeGuard([result] { mysql_free_result(result); });
+    const Columns columns = columnsOf(result);
+    auto rows = makeRef<RowSet>(columns.names);
+    const auto count = columns.kinds.size();
+    RowSet& filled = *rows;
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        for (size_t i = 0; i < count; ++i)
+            appendCell(filled, columns.kinds[i], row[i], lengths[i]);
+        if (visit) {
+            visit(filled);
+            filled.clearRows();
+        }
+    }
+    if (mysql_errno(m_handle) != 0)
+        fail();
+    return rows;
+}
+
+void MySQLConnection::noteChange(qint64 insertId, qint64 changedRows)
+{
+    if (insertId != 0)
+        m_lastInsertId = insertId;
+    m_changedRows = changedRows;
+}
+
+QString MySQLConnection::serverVersion() const
+{
+    return QString::fromUtf8(mysql_get_server_info(m_handle));
+}
+
+QString MySQLConnection::cipher() const
+{
+    const char* name = mysql_get_ssl_cipher(m_handle);
+    return name ? QString::fromLatin1(name) : QString();
+}
+
+bool MySQLConnection::inTransaction() const
+{
+    unsigned status = 0;
+    mariadb_get_infov(m_handle, MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+// Prepared statements: values go in their own binary form, and so do numbers that come back; text, blobs, dates and
+// decimals come back as bytes, in buffers sized from the longest value of the result.
+
+namespace {
+
+struct BoundValues {
+    std::vector<MYSQL_BIND> binds;
+    std::vector<QByteArray> bytes;
+    std::vector<qint64> integers;
+    std::vector<double> reals;
+};
+
+void bindValues(BoundValues& bound, const QVariantList& values)
+{
+    const auto count = size_t(values.size());
+    bound.binds.assign(count, MYSQL_BIND{});
+    bound.bytes.assign(count, {});
+    bound.integers.assign(count, 0);
+    bound.reals.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        MYSQL_BIND& bind = bound.binds[i];
+        const QVariant value = storedForm(values[qsizetype(i)]);
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+            bound.integers[i] = value.toLongLong();
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            bind.buffer = &bound.integers[i];
+            break;
+        case QMetaType::Double:
+            bound.reals[i] = value.toDouble();
+            bind.buffer_type = MYSQL_TYPE_DOUBLE;
+            bind.buffer = &bound.reals[i];
+            break;
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+            // Text goes in the session's character set, bytes as binary: a blob compared with a text column would
+            // make the comparison binary and so exact.
+            bound.bytes[i] = value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
+            bind.buffer_type = value.typeId() == QMetaType::QString ? MYSQL_TYPE_STRING : MYSQL_TYPE_BLOB;
+            bind.buffer = bound.bytes[i].data();
+            bind.buffer_length = static_cast<unsigned long>(bound.bytes[i].size());
+            break;
+        default: bind.buffer_type = MYSQL_TYPE_NULL;
+        }
+    }
+}
+
+struct ResultBuffers {
+    std::vector<MYSQL_BIND> binds;
+    std::vector<CellKind> kinds;
+    std::vector<QByteArray> bytes;
+    std::vector<qint64> integers;
+    std::vector<double> reals;
+    std::vector<unsigned long> lengths;
+    std::vector<my_bool> nulls;
+};
+
+void bindResult(ResultBuffers& buffers, MYSQL_RES* metadata)
+{
+    const unsigned count = mysql_num_fields(metadata);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(metadata);
+    buffers.binds.assign(count, MYSQL_BIND{});
+    buffers.kinds.assign(count, CellKind::text);
+    buffers.bytes.assign(count, {});
+    buffers.integers.assign(count, 0);
+    buffers.reals.assign(count, 0);
+    buffers.lengths.assign(count, 0);
+    buffers.nulls.assign(count, 0);
+    for (unsigned i = 0; i < count; ++i) {
+        MYSQL_BIND& bind = buffers.binds[i];
+        CellKind kind = kindOf(fields[i]);
+        // A DECIMAL's digits may not fit a 64-bit number.
+        if (kind == CellKind::integer &&
+            (fields[i].type == MYSQL_TYPE_NEWDECIMAL || fields[i].type == MYSQL_TYPE_DECIMAL))
+            kind = CellKind::text;
+        buffers.kinds[i] = kind;
+        bind.length = &buffers.lengths[i];
+        bind.is_null = &buffers.nulls[i];
+        if (kind == CellKind::integer) {
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            bind.buffer = &buffers.integers[i];
+        } else if (kind == CellKind::real) {
+            bind.buffer_type = MYSQL_TYPE_DOUBLE;
+            bind.buffer = &buffers.reals[i];
+        } else {
+            // max_length is known after the result is stored; one byte more holds the terminator of a string.
+            buffers.bytes[i].resize(qsizetype(fields[i].max_length) + 1);
+            bind.buffer_type = kind == CellKind::blob ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+            bind.buffer = buffers.bytes[i].data();
+            bind.buffer_length = static_cast<unsigned long>(buffers.bytes[i].size());
+        }
+    }
+}
+
+void appendBound(RowSet& rows, const ResultBuffers& buffers)
+{
+    for (size_t i = 0; i < buffers.binds.size(); ++i) {
+        if (buffers.nulls[i])
+            rows.appendNull();
+        else if (buffers.kinds[i] == CellKind::integer)
+            rows.appendInteger(buffers.integers[i]);
+        else if (buffers.kinds[i] == CellKind::real)
+            rows.appendDouble(buffers.reals[i]);
+        else
+            appendCell(rows, buffers.kinds[i], buffers.bytes[i].constData(), buffers.lengths[i]);
+    }
+}
+
+} // namespace
+
+MySQLStatement::MySQLStatement(MySQLConnection& connection, const QString& sql) : m_connection(connection)
+{
+    m_statement = mysql_stmt_init(connection.handle());
+    if (!m_statement)
+        connection.fail();
+    const QByteArray text = sql.toUtf8();
+    connection.countRoundTrip();
+    if (mysql_stmt_prepare(m_statement, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
+        const auto release = qScopeGuard([this] { mysql_stmt_close(m_statement); });
+        fail();
+    }
+    m_parameterCount = int(mysql_stmt_param_count(m_statement));
+    const my_bool updateMaxLength = 1;
+    mysql_stmt_attr_set(m_statement, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
+}
+
+MySQLStatement::~MySQLStatement()
+{
+    mysql_stmt_close(m_statement);
+}
+
+void MySQLStatement::fail() const
+{
+    throwFailure(mysql_stmt_errno(m_statement), mysql_stmt_error(m_statement), true);
+}
+
+Ref<RowSet> MySQLStatement::run(const QVariantList& values, const Database::RowVisitor& visit)
+{
+    if (values.size() != m_parameterCount)
+        throw DatabaseException(
+            QString("The statement takes %1 values, not %2.").arg(m_parameterCount).arg(values.size()),
+            CR_PARAMS_NOT_BOUND);
+    BoundValues bound;
+    bindValues(bound, values);
+    if (m_parameterCount > 0 && mysql_stmt_bind_param(m_statement, bound.binds.data()) != 0)
+        fail();
+    m_connection.countRoundTrip();
+    if (mysql_stmt_execute(m_statement) != 0)
+        fail();
+
+    MYSQL_RES* metadata = mysql_stmt_result_metadata(m_statement);
+    if (!metadata) {
+        m_connection.noteChange(qint64(mysql_stmt_insert_id(m_statement)),
+                                qint64(mysql_stmt_affected_rows(m_statement)));
+        return makeRef<RowSet>();
+    }
+    const auto release = qScopeGuard([this, metadata] {
+        mysql_free_result(metadata);
+        mysql_stmt_free_result(m_statement);
+    });
+    if (mysql_stmt_store_result(m_statement) != 0)
+        fail();
+    ResultBuffers buffers;
+    bindResult(buffers, metadata);
+    if (mysql_stmt_bind_result(m_statement, buffers.binds.data()) != 0)
+        fail();
+    auto rows = makeRef<RowSet>(columnsOf(metadata).names);
+    RowSet& filled = *rows;
+    for (;;) {
+        const int status = mysql_stmt_fetch(m_statement);
+        if (status == MYSQL_NO_DATA)
+            break;
+        if (status == 1)
+            fail();
+        if (status == MYSQL_DATA_TRUNCATED)
+            throw DatabaseException("A value of the result did not fit its buffer.", CR_UNKNOWN_ERROR);
+        appendBound(filled, buffers);
+        if (visit) {
+            visit(filled);
+            filled.clearRows();
+        }
+    }
+    return rows;
+}
+
+} // namespace sql

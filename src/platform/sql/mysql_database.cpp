@@ -1,0 +1,149 @@
+#include "platform/sql/mysql_database.h"
+
+#include "platform/base/exception.h"
+#include "platform/sql/mysql_connection.h"
+
+#include <QRegularExpression>
+
+class MySQLDatabase::Prepared : public PreparedSQLStatement {
+public:
+    Prepared(MySQLDatabase& database, const QString& sql)
+        : m_database(database), m_sql(sql), m_connection(database.m_connection), m_statement(database.connection(), sql)
+    {}
+
+    void ExecuteSQL(const QVariantList& values) override { SelectSQL(values); }
+
+    Ref<RowSet> SelectSQL(const QVariantList& values) override
+    {
+        if (m_connection.expired())
+            throw DatabaseException("The connection of this statement is closed.", kNotConnected);
+        m_database.admit(m_sql);
+        return m_statement.run(values);
+    }
+
+private:
+    MySQLDatabase& m_database; // Alive as long as m_connection is.
+    QString m_sql;
+    std::weak_ptr<sql::MySQLConnection> m_connection;
+    sql::MySQLStatement m_statement;
+};
+
+MySQLDatabase::MySQLDatabase() = default;
+
+MySQLDatabase::~MySQLDatabase()
+{
+    MySQLDatabase::Close();
+}
+
+void MySQLDatabase::Connect()
+{
+    Close();
+    m_connection = std::make_shared<sql::MySQLConnection>(sql::MySQLConnection::Options{
+        .host = Host,
+        .port = Port,
+        .database = DatabaseName,
+        .user = UserName,
+        .password = Password,
+        .connectTimeoutSeconds = ConnectTimeoutSeconds,
+    });
+}
+
+// The server rolls back what a closed session left open.
+void MySQLDatabase::Close()
+{
+    m_connection.reset();
+}
+
+bool MySQLDatabase::IsConnected() const
+{
+    return m_connection != nullptr;
+}
+
+sql::MySQLConnection& MySQLDatabase::connection() const
+{
+    if (!m_connection)
+        throw DatabaseException("The database is not connected.", kNotConnected);
+    return *m_connection;
+}
+
+Ref<RowSet> MySQLDatabase::run(const QString& sql, const QVariantList& values, const RowVisitor& visit)
+{
+    sql::MySQLConnection& session = connection();
+    const auto keepOpen = m_connection;
+    if (values.isEmpty()) {
+        if (sql.trimmed().isEmpty())
+            return makeRef<RowSet>();
+        return session.run(sql, visit);
+    }
+    return sql::MySQLStatement(session, sql).run(values, visit);
+}
+
+Ref<PreparedSQLStatement> MySQLDatabase::Prepare(const QString& sql)
+{
+    return makeRef<Prepared>(*this, sql);
+}
+
+qint64 MySQLDatabase::LastRowID()
+{
+    return connection().lastInsertId();
+}
+
+qint64 MySQLDatabase::ChangedRowCount()
+{
+    return connection().changedRows();
+}
+
+bool MySQLDatabase::InTransaction() const
+{
+    return m_connection && m_connection->inTransaction();
+}
+
+QString MySQLDatabase::ServerVersion() const
+{
+    return connection().serverVersion();
+}
+
+const MySQLDialect& MySQLDatabase::Dialect() const
+{
+    return MySQLDialect::ForServerVersion(ServerVersion());
+}
+
+QString MySQLDatabase::Cipher() const
+{
+    return connection().cipher();
+}
+
+qint64 MySQLDatabase::RoundTrips() const
+{
+    return connection().roundTrips();
+}
+
+Ref<RowSet> MySQLDatabase::Tables()
+{
+    return SelectSQL("SELECT TABLE_NAME AS TableName FROM information_schema.TABLES "
+                     "WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME");
+}
+
+Ref<RowSet> MySQLDatabase::TableColumns(const QString& table)
+{
+    static const QRegularExpression length(R"(\(\s*(\d+))");
+    auto columns = makeRef<RowSet>(QStringList{"ColumnName", "FieldType", "IsPrimary", "NotNull", "Length"});
+    const auto info = SelectSQL("SELECT COLUMN_NAME, COLUMN_TYPE, COLUMN_KEY = 'PRI', IS_NULLABLE = 'NO' "
+                                "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                                "ORDER BY ORDINAL_POSITION",
+                                {table});
+    for (const RowSet& row : *info) {
+        const QString type = row.StringAt(1);
+        columns->appendRow({row.StringAt(0), type, row.ColumnAt(2).BooleanValue(), row.ColumnAt(3).BooleanValue(),
+                            length.match(type).captured(1).toLongLong()});
+    }
+    return columns;
+}
+
+Ref<RowSet> MySQLDatabase::TableIndexes(const QString& table)
+{
+    return SelectSQL("SELECT INDEX_NAME AS IndexName FROM information_schema.STATISTICS "
+                     "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                     "GROUP BY INDEX_NAME ORDER BY INDEX_NAME <> 'PRIMARY', INDEX_NAME",
+                     {table});
+}

@@ -1,0 +1,72 @@
+// A connection to a MySQL or MariaDB server. It is always encrypted, and the server's certificate must be signed by an
+// authority that the system trusts (OpenSSL's store, so SSL_CERT_FILE and SSL_CERT_DIR count) and name the host as it
+// is given: a server without TLS, an unknown authority or another name refuse the login before the password is sent.
+//
+// The host is always reached over TCP, "localhost" too. Statements with values are prepared and their values bound in
+// the server's binary form; statements without values go as they are and are never scanned for `?`. The session has no
+// multiple statements, no reconnection and no local files, and a changed row count counts rows really changed.
+#pragma once
+
+#include "platform/sql/database.h"
+#include "platform/sql/mysql_dialect.h"
+
+#include <memory>
+
+namespace sql {
+class MySQLConnection;
+}
+
+class MySQLDatabase : public Database {
+public:
+    // Error numbers of the client library that callers tell apart; the server's own pass as they come.
+    static constexpr int kNotConnected = 2006;      // the server has gone, or was never reached
+    static constexpr int kCannotReachHost = 2002;   // no server at that address, or an unknown host
+    static constexpr int kUnknownHost = 2005;       // the name cannot be resolved
+    static constexpr int kLostConnection = 2013;    // the connection broke during a statement
+    static constexpr int kEncryptionRefused = 2026; // no TLS, an untrusted certificate or one for another name
+    static constexpr int kAccessDenied = 1045;      // the server's answer to a wrong user name or password
+    static constexpr int kWrongValueCount = 2031;   // the values do not match the statement's `?`
+
+    MySQLDatabase();
+    ~MySQLDatabase() override;
+
+    // How long Connect waits for an answer from the host before giving up.
+    int ConnectTimeoutSeconds = 15;
+
+    // An empty DatabaseName connects to the server alone. Throws DatabaseException with the library's number.
+    void Connect() override;
+    void Close() override;
+    bool IsConnected() const override;
+
+    Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
+    // Of the last statement that made one; a statement that makes none leaves it.
+    qint64 LastRowID() override;
+    qint64 ChangedRowCount() override;
+    bool InTransaction() const override;
+
+    // Of the current database.
+    Ref<RowSet> Tables() override;
+    Ref<RowSet> TableColumns(const QString& table) override;
+    Ref<RowSet> TableIndexes(const QString& table) override;
+
+    // Known once connected.
+    QString ServerVersion() const;
+    const MySQLDialect& Dialect() const;
+    bool IsMariaDB() const { return Dialect().isMariaDB(); }
+    // The TLS cipher the connection runs under, as the library negotiated it.
+    QString Cipher() const;
+
+    // The exchanges with the server since connecting: a statement by text is one, a prepared one two.
+    qint64 RoundTrips() const;
+
+protected:
+    Ref<RowSet> run(const QString& sql, const QVariantList& values, const RowVisitor& visit) override;
+    QString beginWritingStatement() const override { return "START TRANSACTION"; }
+
+private:
+    class Prepared;
+
+    sql::MySQLConnection& connection() const;
+
+    std::shared_ptr<sql::MySQLConnection> m_connection;
+};

@@ -1,0 +1,97 @@
+// A stand-in for a database server that offers no encryption: it greets the first client as such a server does, without
+// the TLS capability, and keeps whatever the client sends back, so that a test can see whether a password went out.
+#pragma once
+
+#include <QByteArray>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
+#include <thread>
+
+class HandshakeOnlyServer {
+public:
+    HandshakeOnlyServer()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 1);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, done = std::move(m_done)]() mutable { done.set_value(serveOne()); });
+    }
+    HandshakeOnlyServer(const HandshakeOnlyServer&) = delete;
+    HandshakeOnlyServer& operator=(const HandshakeOnlyServer&) = delete;
+    ~HandshakeOnlyServer()
+    {
+        m_thread.join();
+        close(m_listener);
+    }
+
+    int port() const { return m_port; }
+    // What the client sent after the greeting, once it has closed or gone quiet.
+    QByteArray received() { return m_received.get(); }
+
+private:
+    QByteArray serveOne()
+    {
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (poll(&waiting, 1, 10'000) <= 0)
+            return {};
+        const int client = accept(m_listener, nullptr, nullptr);
+        const QByteArray greeting = greetingPacket();
+        write(client, greeting.constData(), size_t(greeting.size()));
+        QByteArray received;
+        pollfd reading{client, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&reading, 1, 2000) > 0) {
+            const ssize_t count = read(client, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            received.append(buffer, count);
+        }
+        close(client);
+        return received;
+    }
+
+    static QByteArray greetingPacket()
+    {
+        // Long passwords, protocol 4.1, transactions, secure connection and plug-in authentication: no TLS (0x800).
+        constexpr quint32 capabilities = 0x1 | 0x200 | 0x2000 | 0x8000 | 0x80000;
+        const auto little = [](quint32 value, int bytes) {
+            QByteArray out;
+            for (int i = 0; i < bytes; ++i)
+                out.append(char((value >> (8 * i)) & 0xff));
+            return out;
+        };
+        QByteArray payload;
+        payload.append(char(10));
+        payload.append("5.5.5-10.11.0-MariaDB", 22); // with its terminating zero
+        payload.append(little(7, 4));
+        payload.append("abcdefgh", 8);
+        payload.append(char(0));
+        payload.append(little(capabilities & 0xffff, 2));
+        payload.append(char(45)); // utf8mb4
+        payload.append(little(2, 2));
+        payload.append(little(capabilities >> 16, 2));
+        payload.append(char(21));
+        payload.append(QByteArray(10, '\0'));
+        payload.append("ijklmnopqrst", 13);
+        payload.append("mysql_native_password", 22);
+        return little(quint32(payload.size()), 3) + char(0) + payload;
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::promise<QByteArray> m_done;
+    std::future<QByteArray> m_received = m_done.get_future();
+    std::thread m_thread;
+};

@@ -1,0 +1,340 @@
+#include "fixture.h"
+#include "handshake_only_server.h"
+#include "platform/sql/mysql_database.h"
+#include "platform/sql/transaction.h"
+#include "support/base/mysql_server.h"
+
+#include <gmock/gmock.h>
+
+using testing::HasSubstr;
+
+namespace {
+
+// Sets an environment variable for the scope of a test, and restores it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
+
+class MySQLConnecting : public OnMySQLServer {
+protected:
+    Ref<MySQLDatabase> unconnected() const
+    {
+        auto database = makeRef<MySQLDatabase>();
+        database->Host = server().host;
+        database->Port = server().port;
+        database->UserName = server().user;
+        database->Password = server().password;
+        database->DatabaseName = scratch().name();
+        database->ConnectTimeoutSeconds = 5;
+        return database;
+    }
+};
+
+class MySQLStatements : public OnMySQLServer {
+protected:
+    void SetUp() override
+    {
+        OnMySQLServer::SetUp();
+        if (IsSkipped())
+            return;
+        db = scratch().connect();
+        db->ExecuteSQL("CREATE TABLE people (id BIGINT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40) NOT NULL, "
+                       "notes LONGTEXT, photo LONGBLOB, born DATETIME, weight DOUBLE, UNIQUE INDEX people_name (name))"
+                       " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
+        db->AddRow("people", {{"name", "Anna"}});
+    }
+
+    QString names() { return db->SelectValue("SELECT GROUP_CONCAT(name ORDER BY id) FROM people").StringValue(); }
+
+    Ref<MySQLDatabase> db;
+};
+
+} // namespace
+
+TEST_F(MySQLConnecting, IsEncryptedAndKnowsTheServer)
+{
+    const auto database = unconnected();
+    database->Connect();
+    EXPECT_FALSE(database->Cipher().isEmpty());
+    EXPECT_EQ(database->SelectSQL("SHOW SESSION STATUS LIKE 'Ssl_cipher'")->Column("Value").StringValue(),
+              database->Cipher());
+    EXPECT_TRUE(database->IsMariaDB());
+    EXPECT_EQ(database->Dialect().collation(), "utf8mb4_uca1400_nopad_as_ci");
+    // The dialect's collation is one the server has, so the session can be set to it.
+    database->ExecuteSQL("SET NAMES utf8mb4 COLLATE " + database->Dialect().collation());
+    EXPECT_EQ(database->SelectValue("SELECT DATABASE()").StringValue(), scratch().name());
+}
+
+// The server's socket file is not where the library would look, so only TCP reaches it.
+TEST_F(MySQLConnecting, ReachesLocalhostOverTCP)
+{
+    const auto database = unconnected();
+    database->Host = "localhost";
+    database->DatabaseName = "";
+    database->Connect();
+    EXPECT_FALSE(database->Cipher().isEmpty());
+    EXPECT_TRUE(database->SelectValue("SELECT DATABASE()").IsNull());
+}
+
+TEST_F(MySQLConnecting, RefusesEachBadLoginWithItsOwnError)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MySQLDatabase&)> change;
+        int error;
+    };
+    const Case cases[] = {
+        {"wrong password", [](MySQLDatabase& db) { db.Password += "x"; }, MySQLDatabase::kAccessDenied},
+        {"unknown user", [](MySQLDatabase& db) { db.UserName = "nobody_here"; }, MySQLDatabase::kAccessDenied},
+        {"another name than the certificate's", [this](MySQLDatabase& db) { db.Host = server().otherHost; },
+         MySQLDatabase::kEncryptionRefused},
+        {"closed port", [](MySQLDatabase& db) { db.Port = 1; }, MySQLDatabase::kCannotReachHost},
+        {"unknown host", [](MySQLDatabase& db) { db.Host = "no-such-host.invalid"; }, MySQLDatabase::kUnknownHost},
+        {"missing database", [](MySQLDatabase& db) { db.DatabaseName += "_gone"; }, 1049},
+    };
+    for (const Case& test : cases) {
+        const auto database = unconnected();
+        test.change(*database);
+        EXPECT_EQ(errorOf([&] { database->Connect(); }), test.error) << test.what;
+        EXPECT_FALSE(database->IsConnected()) << test.what;
+    }
+}
+
+TEST_F(MySQLConnecting, RefusesACertificateFromAnAuthorityTheSystemDoesNotTrust)
+{
+    const ScopedEnvironment systemOnly("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt");
+    const auto database = unconnected();
+    const auto failure = failureOf([&] { database->Connect(); });
+    EXPECT_EQ(failure.ErrorNumber, MySQLDatabase::kEncryptionRefused);
+    EXPECT_THAT(failure.Message.toStdString(), HasSubstr("certificate"));
+}
+
+TEST(MySQLConnection, RefusesAServerWithoutEncryptionBeforeSendingThePassword)
+{
+    HandshakeOnlyServer plain;
+    MySQLDatabase database;
+    database.Host = "127.0.0.1";
+    database.Port = plain.port();
+    database.UserName = "anna_k";
+    database.Password = "SecretWord";
+    database.ConnectTimeoutSeconds = 5;
+    EXPECT_EQ(errorOf([&] { database.Connect(); }), MySQLDatabase::kEncryptionRefused);
+    EXPECT_FALSE(database.IsConnected());
+    const QByteArray sent = plain.received();
+    EXPECT_FALSE(sent.contains("anna_k")) << sent.toHex().toStdString();
+}
+
+TEST_F(MySQLStatements, BoundValuesComeBackAsStored)
+{
+    const QByteArray bytes("\0\xff\xfe\0", 4);
+    const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 1));
+    const std::pair<QVariant, QVariant> cases[] = {
+        {QString("O'Neil ; 😀"), QString("O'Neil ; 😀")},
+        {QString(R"(C:\temp\n "quoted" ?)"), QString(R"(C:\temp\n "quoted" ?)")},
+        {QString(), QString("")},
+        {bytes, bytes},
+        {true, 1LL},
+        {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()},
+        {0.1, 0.1},
+        {moment, QString("2024-02-29 23:59:01")},
+        {QDateTime(), QVariant()},
+    };
+    for (const auto& [bound, stored] : cases) {
+        const QVariant read = db->SelectValue("SELECT ?", {bound}).Value();
+        EXPECT_TRUE(read == stored && read.typeId() == stored.typeId())
+            << bound.typeName() << " gave " << read.typeName() << ": " << read.toString().toStdString();
+    }
+}
+
+// Rows read by text (no values) and by the binary protocol (values) give the same cells.
+TEST_F(MySQLStatements, ReadsColumnsAsTheirKindByBothProtocols)
+{
+    const QByteArray photo("\x89PNG\0\x01", 6);
+    db->ExecuteSQL("UPDATE people SET notes = ?, photo = ?, born = ?, weight = ? WHERE name = 'Anna'",
+                   {QString("ä\\b"), photo, QDateTime(QDate(1990, 5, 17), QTime(8, 30)), 61.5});
+    const QString query = "SELECT id, name, notes, photo, born, weight, COUNT(*) AS n, SUM(weight) AS total, "
+                          "CAST(2.50 AS DECIMAL(5,2)) AS price, NULL AS nothing FROM people WHERE id > ? GROUP BY id";
+    for (const auto& rows : {db->SelectSQL(QString(query).replace("?", "0")), db->SelectSQL(query, {0})}) {
+        ASSERT_EQ(rows->RowCount(), 1);
+        EXPECT_EQ(rows->Column("id").Value().typeId(), QMetaType::LongLong);
+        EXPECT_EQ(rows->Column("name").Value(), QVariant(QString("Anna")));
+        EXPECT_EQ(rows->Column("notes").StringValue(), "ä\\b");
+        EXPECT_EQ(rows->Column("photo").Value(), QVariant(photo));
+        EXPECT_EQ(rows->Column("born").StringValue(), "1990-05-17 08:30:00");
+        EXPECT_EQ(rows->Column("weight").Value(), QVariant(61.5));
+        EXPECT_EQ(rows->Column("n").Value(), QVariant(1LL));
+        EXPECT_EQ(rows->Column("total").DoubleValue(), 61.5);
+        EXPECT_EQ(rows->Column("price").DoubleValue(), 2.5);
+        EXPECT_TRUE(rows->Column("nothing").IsNull());
+    }
+}
+
+TEST_F(MySQLStatements, TakesOneStatementAndNeverScansTextForMarks)
+{
+    EXPECT_NE(errorOf([&] { db->ExecuteSQL("INSERT INTO people (name) VALUES ('Bert'); DROP TABLE people"); }), 0);
+    EXPECT_EQ(names(), "Anna");
+    EXPECT_EQ(db->SelectValue("SELECT 'what?'").StringValue(), "what?");
+    db->ExecuteSQL("  ");
+    EXPECT_EQ(errorOf([&] { db->SelectSQL("SELECT ?, ?", {1}); }), MySQLDatabase::kWrongValueCount);
+}
+
+TEST_F(MySQLStatements, CountsChangesAndKnowsTheNewKey)
+{
+    db->AddRow("people", {{"name", "Bert"}});
+    const qint64 bert = db->LastRowID();
+    EXPECT_EQ(db->SelectValue("SELECT id FROM people WHERE name = 'Bert'").IntegerValue(), bert);
+    db->ExecuteSQL("UPDATE people SET weight = 70");
+    EXPECT_EQ(db->ChangedRowCount(), 2);
+    // Rows that already held the value are not counted as changed.
+    db->ExecuteSQL("UPDATE people SET weight = ? WHERE id = ?", {70.0, bert});
+    EXPECT_EQ(db->ChangedRowCount(), 0);
+    db->SelectSQL("SELECT * FROM people");
+    EXPECT_EQ(db->LastRowID(), bert);
+}
+
+TEST_F(MySQLStatements, GuardsKeepAllOrNothingAndNest)
+{
+    {
+        Transaction outer(*db);
+        EXPECT_TRUE(db->InTransaction());
+        db->AddRow("people", {{"name", "Bert"}});
+        {
+            Transaction inner(*db);
+            db->AddRow("people", {{"name", "Cleo"}});
+        }
+        outer.commit();
+    }
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(names(), "Anna,Bert");
+    {
+        Transaction dropped(*db);
+        db->AddRow("people", {{"name", "Dora"}});
+    }
+    EXPECT_EQ(names(), "Anna,Bert");
+    db->CommitTransaction(); // with none open
+}
+
+TEST_F(MySQLStatements, AConnectionCutDuringAChangeStoresNothingOfIt)
+{
+    const qint64 id = db->SelectValue("SELECT CONNECTION_ID()").IntegerValue();
+    Transaction change(*db);
+    db->AddRow("people", {{"name", "Bert"}});
+    scratch().connect()->ExecuteSQL(QString("KILL CONNECTION %1").arg(id));
+    const qint64 error = errorOf([&] {
+        db->AddRow("people", {{"name", "Cleo"}});
+        change.commit();
+    });
+    EXPECT_TRUE(error == MySQLDatabase::kLostConnection || error == MySQLDatabase::kNotConnected) << error;
+    EXPECT_EQ(scratch().connect()->SelectValue("SELECT GROUP_CONCAT(name) FROM people").StringValue(), "Anna");
+}
+
+TEST_F(MySQLStatements, ListsTablesColumnsAndIndexes)
+{
+    const auto tables = db->Tables();
+    ASSERT_EQ(tables->RowCount(), 1);
+    EXPECT_EQ(tables->Column("TableName").StringValue(), "people");
+
+    QStringList columns;
+    const auto info = db->TableColumns("people");
+    for (const RowSet& row : *info)
+        columns << QString("%1 %2 %3%4 %5")
+                       .arg(row.Column("ColumnName").StringValue(), row.Column("FieldType").StringValue())
+                       .arg(row.Column("IsPrimary").IntegerValue())
+                       .arg(row.Column("NotNull").IntegerValue())
+                       .arg(row.Column("Length").IntegerValue());
+    EXPECT_EQ(columns.join(" | "), "id bigint(20) 11 20 | name varchar(40) 01 40 | notes longtext 00 0 | "
+                                   "photo longblob 00 0 | born datetime 00 0 | weight double 00 0");
+    EXPECT_EQ(db->TableColumns("missing")->RowCount(), 0);
+
+    QStringList indexes;
+    const auto list = db->TableIndexes("people");
+    for (const RowSet& row : *list)
+        indexes << row.Column("IndexName").StringValue();
+    EXPECT_EQ(indexes.join(","), "PRIMARY,people_name");
+}
+
+TEST_F(MySQLStatements, PreparedStatementsRunAgainAndFailOnceClosed)
+{
+    const auto insert = db->Prepare("INSERT INTO people (name, weight) VALUES (?, ?)");
+    insert->ExecuteSQL({"Bert", 80});
+    insert->ExecuteSQL({"Cleo", QVariant()});
+    EXPECT_EQ(names(), "Anna,Bert,Cleo");
+    EXPECT_EQ(db->Prepare("SELECT name FROM people WHERE weight = ?")->SelectSQL({80})->StringAt(0), "Bert");
+    db->Close();
+    EXPECT_EQ(errorOf([&] { insert->ExecuteSQL({"Dora", 1}); }), MySQLDatabase::kNotConnected);
+}
+
+TEST_F(MySQLStatements, CountsItsExchangesWithTheServer)
+{
+    const qint64 before = db->RoundTrips();
+    db->ExecuteSQL("UPDATE people SET weight = 1");
+    db->ExecuteSQL("UPDATE people SET weight = ?", {2});
+    db->ExecuteSQL("");
+    EXPECT_EQ(db->RoundTrips() - before, 3);
+}
+
+TEST_F(MySQLStatements, HandsOverRowsOneByOne)
+{
+    for (const char* name : {"Bert", "Cleo", "Dora"})
+        db->AddRow("people", {{"name", name}});
+    QStringList seen;
+    db->ForEachRow("SELECT name FROM people WHERE id > ? ORDER BY id", {0}, [&](const RowSet& row) {
+        EXPECT_EQ(row.RowCount(), 1);
+        seen << row.StringAt(0);
+    });
+    db->ForEachRow("SELECT name FROM people ORDER BY id", {}, [&](const RowSet& row) { seen << row.StringAt(0); });
+    EXPECT_EQ(seen.join(","), "Anna,Bert,Cleo,Dora,Anna,Bert,Cleo,Dora");
+}
+
+TEST(MySQLDialects, DifferWhereTheServersDo)
+{
+    const auto& mysql = MySQLDialect::ForServerVersion("8.0.36");
+    const auto& maria = MySQLDialect::ForServerVersion("10.11.19-MariaDB-0+deb12u1");
+    EXPECT_FALSE(mysql.isMariaDB());
+    EXPECT_TRUE(maria.isMariaDB());
+    EXPECT_EQ(mysql.collation(), "utf8mb4_0900_as_ci");
+    EXPECT_EQ(mysql.textDefault("\xc3\xa4"), "(_utf8mb4 X'c3a4')");
+    EXPECT_EQ(maria.textDefault("\xc3\xa4"), "(CONVERT(X'c3a4' USING utf8mb4))");
+    EXPECT_EQ(mysql.serverIdentity(), "@@server_uuid");
+    EXPECT_EQ(mysql.upsertTail({"`a`", "`b`"}),
+              "AS incoming ON DUPLICATE KEY UPDATE `a`=incoming.`a`,`b`=incoming.`b`");
+    EXPECT_EQ(maria.upsertTail({"`a`"}), "ON DUPLICATE KEY UPDATE `a`=VALUES(`a`)");
+    EXPECT_EQ(mysql.likePattern(R"(%a\b%)"), R"(%a\b%)");
+}
+
+// The MariaDB forms are what the server takes, with the session as the program sets it up.
+TEST_F(MySQLStatements, TheMariaDBFormsRunAsMeant)
+{
+    const MySQLDialect& dialect = db->Dialect();
+    db->ExecuteSQL("SET SESSION sql_mode=CONCAT_WS(',',NULLIF(@@SESSION.sql_mode,''),'NO_BACKSLASH_ESCAPES')");
+    const QString text = "ä'\\b";
+    db->ExecuteSQL("ALTER TABLE people ADD COLUMN remark LONGTEXT DEFAULT " + dialect.textDefault(text.toUtf8()));
+    db->AddRow("people", {{"name", "Bert"}});
+    EXPECT_EQ(db->SelectValue("SELECT remark FROM people WHERE name = 'Bert'").StringValue(), text);
+
+    db->ExecuteSQL("INSERT INTO people (id, name) VALUES (1, 'Anne') " + dialect.upsertTail({"`name`"}));
+    EXPECT_EQ(names(), "Anne,Bert");
+
+    db->ExecuteSQL("UPDATE people SET notes = 'C:\\temp' WHERE name = 'Bert'");
+    EXPECT_EQ(db->SelectValue("SELECT name FROM people WHERE notes LIKE '" + dialect.likePattern("%:\\t%") + "'")
+                  .StringValue(),
+              "Bert");
+    EXPECT_FALSE(db->SelectValue("SELECT " + dialect.serverIdentity()).StringValue().isEmpty());
+}
