@@ -1,0 +1,59 @@
+// The part of writing that works on PDF objects: importing pages of other files and putting the pages together.
+// Kept apart, in plain C++17, because the PDF library's headers do not compile as C++20.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pdf_internal {
+
+struct Box {
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    double top = 0;
+};
+
+class Assembler {
+public:
+    struct Item {
+        // One of the pages of the drawings file, or a template.
+        int drawing = -1;
+        int templateHandle = -1;
+        Box box;
+    };
+    struct Link {
+        Box box;
+        std::string url;
+    };
+    struct Page {
+        double width = 0;
+        double height = 0;
+        std::vector<Item> items;
+        std::vector<Link> links;
+    };
+
+    Assembler();
+    ~Assembler();
+
+    // Each throws std::exception with a message.
+    void openImport(const std::string& path, const std::string& password);
+    bool importing() const;
+    // The template's handle; its size, turned as the page is shown.
+    int importPage(int page, double& width, double& height);
+    void closeImport();
+    int templateCount() const;
+
+    // Writes the pages to `target`; the drawings file may be empty when nothing was drawn.
+    void write(const std::string& drawings, const std::vector<Page>& pages,
+               const std::vector<std::pair<std::string, std::string>>& info, bool objectStreams,
+               const std::string& target);
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+} // namespace pdf_internal

@@ -1,0 +1,628 @@
+#include "platform/pdf/pdf_document.h"
+
+#include "platform/pdf/pdf_fonts.h"
+#include "platform/pdf/pdf_internal.h"
+#include "platform/pdf/pdf_table.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+enum Code { kNoDocument = 1, kNoPage, kBadArgument, kFile, kFont, kImport, kWrite };
+
+struct Format {
+    double width;
+    double height;
+};
+
+// In points, portrait.
+constexpr Format kFormats[] = {
+    {841.89, 1190.55},  {595.276, 841.89},  {419.528, 595.276}, {708.661, 1000.63}, {498.898, 708.661},
+    {354.331, 498.898}, {918.425, 1298.27}, {649.134, 918.425}, {459.213, 649.134}, {323.15, 459.213},
+    {323.15, 649.134},  {311.811, 623.622}, {790.866, 1133.86}, {439.37, 624.567},  {311.811, 439.37},
+    {311.811, 623.622}, {442.205, 623.622}, {311.811, 623.622}, {612, 1008},        {612, 792},
+};
+
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+bool validNumbers(std::initializer_list<double> values)
+{
+    return std::all_of(values.begin(), values.end(),
+                       [](double value) { return std::isfinite(value) && std::abs(value) < 1e7; });
+}
+
+} // namespace
+
+bool PdfDocument::State::fail(int code, const QString& message, int type) const
+{
+    document.Error(code, message, type);
+    return false;
+}
+
+void PdfDocument::State::cleanUp()
+{
+    if (painter && painter->isActive())
+        painter->end();
+    painter.reset();
+    writer.reset();
+    if (!drawingsPath.isEmpty())
+        QFile::remove(drawingsPath);
+    drawingsPath.clear();
+}
+
+void PdfDocument::reset()
+{
+    d->cleanUp();
+    d = std::make_unique<State>(*this);
+}
+
+QPainter* PdfDocument::State::canvas()
+{
+    if (!open) {
+        fail(kNoDocument, "No document has been started.");
+        return nullptr;
+    }
+    if (current < 0) {
+        fail(kNoPage, "No page is open.");
+        return nullptr;
+    }
+    if (drawingOpen)
+        return painter.get();
+    Page& page = pages[size_t(current)];
+    drawingHeight = std::ceil(page.height);
+    writer->setPageSize(QPageSize(QSize(int(std::ceil(page.width)), int(drawingHeight)), QPageSize::Point));
+    if (!painter->isActive()) {
+        if (!painter->begin(writer.get())) {
+            fail(kWrite, "Cannot write the drawings to " + drawingsPath);
+            return nullptr;
+        }
+    } else if (!writer->newPage()) {
+        fail(kWrite, "Cannot start a drawing.");
+        return nullptr;
+    }
+    painter->setRenderHint(QPainter::Antialiasing);
+    drawingOpen = true;
+    page.items.push_back({drawings++, -1, {}});
+    return painter.get();
+}
+
+double PdfDocument::State::deviceY(double y) const
+{
+    const double height = pages[size_t(current)].height;
+    return topDown ? drawingHeight - height + y : drawingHeight - y;
+}
+
+QRectF PdfDocument::State::deviceRect(double x, double y, double width, double height) const
+{
+    const QRectF rect(x, topDown ? y : y + height, width, height);
+    return QRectF(rect.x(), deviceY(rect.y()), rect.width(), rect.height()).normalized();
+}
+
+pdf_internal::Box PdfDocument::State::pageRect(double x, double y, double width, double height) const
+{
+    const double pageHeight = pages[size_t(current)].height;
+    const double bottom = topDown ? pageHeight - y - height : y;
+    return {std::min(x, x + width), std::min(bottom, bottom + height), std::max(x, x + width),
+            std::max(bottom, bottom + height)};
+}
+
+QFontMetricsF PdfDocument::State::metrics(const QFont& font) const
+{
+    return QFontMetricsF(font, writer.get());
+}
+
+PdfDocument::PdfDocument() : d(std::make_unique<State>(*this)) {}
+
+PdfDocument::~PdfDocument()
+{
+    d->cleanUp();
+}
+
+bool PdfDocument::isOpen() const
+{
+    return d->open;
+}
+
+int PdfDocument::pageCount() const
+{
+    return int(d->pages.size());
+}
+
+QString PdfDocument::path() const
+{
+    return d->path;
+}
+
+double PdfDocument::pageWidth() const
+{
+    return d->current >= 0 ? d->pages[size_t(d->current)].width : d->formatWidth;
+}
+
+double PdfDocument::pageHeight() const
+{
+    return d->current >= 0 ? d->pages[size_t(d->current)].height : d->formatHeight;
+}
+
+bool PdfDocument::CreateNewPDF(const QString& path)
+{
+    reset();
+    const QFileInfo target(path);
+    if (path.isEmpty() || !target.absoluteDir().exists() || target.isDir())
+        return d->fail(kFile, "Cannot create the file " + path);
+    d->path = target.absoluteFilePath();
+    d->drawingsPath = d->path + ".drawing";
+    d->writer = std::make_unique<QPdfWriter>(d->drawingsPath);
+    d->writer->setResolution(72);
+    d->writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    d->painter = std::make_unique<QPainter>();
+    d->assembler = std::make_unique<pdf_internal::Assembler>();
+    d->open = true;
+    return true;
+}
+
+bool PdfDocument::SetDocInfo(int key, const QString& value)
+{
+    if (!d->open)
+        return d->fail(kNoDocument, "No document has been started.");
+    if (key < 0 || key > 5)
+        return d->fail(kBadArgument, QString("There is no document information %1.").arg(key));
+    d->info[key] = value;
+    return true;
+}
+
+bool PdfDocument::Append()
+{
+    if (!d->open)
+        return d->fail(kNoDocument, "No document has been started.");
+    d->endDrawing();
+    d->pages.push_back({d->formatWidth, d->formatHeight, {}, {}});
+    d->current = int(d->pages.size()) - 1;
+    return true;
+}
+
+bool PdfDocument::EndPage()
+{
+    if (!d->open)
+        return d->fail(kNoDocument, "No document has been started.");
+    if (d->current < 0)
+        return d->fail(kNoPage, "No page is open.");
+    d->endDrawing();
+    d->current = -1;
+    return true;
+}
+
+bool PdfDocument::SetPageFormat(int format)
+{
+    if (format < 0 || format >= int(std::size(kFormats)))
+        return d->fail(kBadArgument, QString("There is no page format %1.").arg(format));
+    return SetPageSize(kFormats[format].width, kFormats[format].height);
+}
+
+bool PdfDocument::SetPageSize(double width, double height)
+{
+    if (!validNumbers({width, height}) || width < 1 || height < 1 || width > 14400 || height > 14400)
+        return d->fail(kBadArgument, QString("A page cannot be %1 by %2 points.").arg(width).arg(height));
+    d->formatWidth = width;
+    d->formatHeight = height;
+    if (d->current >= 0) {
+        d->endDrawing();
+        d->pages[size_t(d->current)].width = width;
+        d->pages[size_t(d->current)].height = height;
+    }
+    return true;
+}
+
+bool PdfDocument::SetPageCoords(int coords)
+{
+    if (coords != 0 && coords != 1)
+        return d->fail(kBadArgument, QString("There are no page coordinates %1.").arg(coords));
+    d->topDown = coords == 1;
+    return true;
+}
+
+bool PdfDocument::Optimize(int flags, int colorResolution)
+{
+    if (!d->open)
+        return d->fail(kNoDocument, "No document has been started.");
+    d->optimize = flags != 0;
+    d->colorResolution = colorResolution;
+    return true;
+}
+
+// Templates
+
+bool PdfDocument::SetImportFlags(quint32)
+{
+    return true;
+}
+
+bool PdfDocument::OpenImportFile(const QString& path, int, const QString& password)
+{
+    if (!d->open)
+        return d->fail(kNoDocument, "No document has been started.");
+    CloseImportFile();
+    if (!QFileInfo(path).isFile())
+        return d->fail(kImport, "There is no file " + path);
+    try {
+        d->assembler->openImport(QFile::encodeName(path).toStdString(), utf8(password));
+    } catch (const std::exception& error) {
+        return d->fail(kImport, "Cannot read the PDF file " + path + ": " + QString::fromUtf8(error.what()));
+    }
+    return true;
+}
+
+int PdfDocument::ImportPage(int page)
+{
+    if (!d->open || !d->assembler->importing()) {
+        d->fail(kImport, "No file is open for importing.");
+        return -kImport;
+    }
+    try {
+        State::Template size;
+        const int handle = d->assembler->importPage(page, size.width, size.height);
+        d->templates.push_back(size);
+        return handle;
+    } catch (const std::exception& error) {
+        d->fail(kImport, "Cannot import the page: " + QString::fromUtf8(error.what()));
+        return -kImport;
+    }
+}
+
+bool PdfDocument::CloseImportFile()
+{
+    if (d->assembler)
+        d->assembler->closeImport();
+    return true;
+}
+
+bool PdfDocument::PlaceTemplateEx(int templateHandle, double x, double y, double width, double height)
+{
+    if (!d->open)
+        return d->fail(kNoDocument, "No document has been started.");
+    if (d->current < 0)
+        return d->fail(kNoPage, "No page is open.");
+    if (templateHandle < 0 || templateHandle >= int(d->templates.size()))
+        return d->fail(kBadArgument, QString("There is no template %1.").arg(templateHandle));
+    if (!validNumbers({x, y, width, height}))
+        return d->fail(kBadArgument, "The template's place is no number.");
+    const auto& form = d->templates[size_t(templateHandle)];
+    if (width <= 0 && height <= 0) {
+        width = form.width;
+        height = form.height;
+    } else if (width <= 0) {
+        width = form.height > 0 ? height * form.width / form.height : height;
+    } else if (height <= 0) {
+        height = form.width > 0 ? width * form.height / form.width : width;
+    }
+    d->endDrawing();
+    d->pages[size_t(d->current)].items.push_back({-1, templateHandle, d->pageRect(x, y, width, height)});
+    return true;
+}
+
+// Fonts
+
+int PdfDocument::AddFontSearchPath(const QString& folder, bool recursive)
+{
+    if (!QFileInfo(folder).isDir()) {
+        d->fail(kFont, "There is no folder " + folder, kWarning);
+        return -kFont;
+    }
+    return pdf_fonts::addSearchPath(folder, recursive);
+}
+
+int PdfDocument::EnumHostFonts()
+{
+    const auto fonts = pdf_fonts::hostFonts();
+    for (const auto& font : fonts)
+        EnumHostFont(font.family, font.postScriptName, ((font.weight & 0x3FF) << 20) | (font.italic ? 1 : 0));
+    return int(fonts.size());
+}
+
+int PdfDocument::SetFont(const QString& name, int style, double size, bool, int)
+{
+    if (!d->open) {
+        d->fail(kNoDocument, "No document has been started.");
+        return -kNoDocument;
+    }
+    const auto font = pdf_fonts::find(name, style, size);
+    if (!font) {
+        d->fail(kFont, !(size > 0) || size > 10000 ? QString("A font cannot be %1 points large.").arg(size)
+                                                   : "The font is not available: " + name);
+        return -kFont;
+    }
+    for (size_t i = 0; i < d->fonts.size(); ++i)
+        if (d->fonts[i].font == *font) {
+            d->activeFont = int(i);
+            return d->activeFont;
+        }
+    d->fonts.push_back({*font, name, style});
+    d->activeFont = int(d->fonts.size()) - 1;
+    return d->activeFont;
+}
+
+bool PdfDocument::ChangeFontSize(double size)
+{
+    if (d->activeFont < 0)
+        return d->fail(kFont, "No font is set.");
+    const auto& active = d->fonts[size_t(d->activeFont)];
+    return SetFont(active.name, active.style, size) >= 0;
+}
+
+double PdfDocument::GetTextWidth(const QString& text)
+{
+    if (!d->open || d->activeFont < 0)
+        return 0;
+    return d->metrics(d->fonts[size_t(d->activeFont)].font).horizontalAdvance(pdf_internal::oneLine(text));
+}
+
+// Text
+
+bool PdfDocument::WriteText(double x, double y, const QString& text)
+{
+    if (d->activeFont < 0)
+        return d->fail(kFont, "No font is set.");
+    if (!validNumbers({x, y}))
+        return d->fail(kBadArgument, "The text's place is no number.");
+    QPainter* painter = d->canvas();
+    if (!painter)
+        return false;
+    const QFont& font = d->fonts[size_t(d->activeFont)].font;
+    painter->setFont(font);
+    painter->setPen(d->fill);
+    painter->drawText(QPointF(x, d->deviceY(y)), pdf_internal::oneLine(text));
+    return true;
+}
+
+bool PdfDocument::SetTextRect(double x, double y, double width, double height)
+{
+    if (!validNumbers({x, y, width, height}) || width <= 0)
+        return d->fail(kBadArgument, "A text rectangle needs a width.");
+    d->textRect = QRectF(x, y, width, height);
+    return true;
+}
+
+bool PdfDocument::WriteFText(int align, const QString& text)
+{
+    if (d->textRect.isNull())
+        return d->fail(kBadArgument, "No text rectangle is set.");
+    const QRectF& rect = d->textRect;
+    return WriteFTextEx(rect.x(), rect.y(), rect.width(), rect.height(), align, text);
+}
+
+bool PdfDocument::WriteFTextEx(double x, double y, double width, double height, int align, const QString& text)
+{
+    if (align < 0 || align > 3)
+        return d->fail(kBadArgument, QString("There is no alignment %1.").arg(align));
+    if (!validNumbers({x, y, width, height}) || width <= 0)
+        return d->fail(kBadArgument, "A text rectangle needs a width.");
+    if (d->activeFont < 0)
+        return d->fail(kFont, "No font is set.");
+    QPainter* painter = d->canvas();
+    if (!painter)
+        return false;
+    const QFont& font = d->fonts[size_t(d->activeFont)].font;
+    const QFontMetricsF metrics = d->metrics(font);
+    const bool limited = height > 0;
+    const QRectF area = d->deviceRect(x, y, width, limited ? height : 0);
+    painter->setFont(font);
+    painter->setPen(d->fill);
+    double baseline = area.top() + metrics.ascent();
+    for (const auto& line : pdf_internal::breakLines(metrics, text, width, true)) {
+        if (limited && baseline + metrics.descent() > area.bottom() + 0.01)
+            break;
+        pdf_internal::drawLine(*painter, metrics, line, area.left(), baseline, width, align);
+        baseline += metrics.lineSpacing();
+    }
+    return true;
+}
+
+// Lines and areas
+
+bool PdfDocument::MoveTo(double x, double y)
+{
+    if (!validNumbers({x, y}))
+        return d->fail(kBadArgument, "The point is no number.");
+    if (!d->canvas())
+        return false;
+    d->path_.moveTo(x, d->deviceY(y));
+    return true;
+}
+
+bool PdfDocument::LineTo(double x, double y)
+{
+    if (!validNumbers({x, y}))
+        return d->fail(kBadArgument, "The point is no number.");
+    if (!d->canvas())
+        return false;
+    if (d->path_.elementCount() == 0)
+        return d->fail(kBadArgument, "A line needs a starting point.");
+    d->path_.lineTo(x, d->deviceY(y));
+    return true;
+}
+
+bool PdfDocument::StrokePath()
+{
+    QPainter* painter = d->canvas();
+    if (!painter)
+        return false;
+    painter->strokePath(std::exchange(d->path_, {}), QPen(d->stroke, d->lineWidth, Qt::SolidLine, Qt::FlatCap));
+    return true;
+}
+
+bool PdfDocument::Rectangle(double x, double y, double width, double height, int fillMode)
+{
+    if (!validNumbers({x, y, width, height}))
+        return d->fail(kBadArgument, "The rectangle is no number.");
+    QPainter* painter = d->canvas();
+    if (!painter)
+        return false;
+    const QRectF rect = d->deviceRect(x, y, width, height);
+    if (fillMode == 3 || fillMode == 5)
+        painter->fillRect(rect, d->fill);
+    if (fillMode == 4 || fillMode == 5) {
+        painter->setPen(QPen(d->stroke, d->lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect);
+    }
+    return true;
+}
+
+bool PdfDocument::SetLineWidth(double width)
+{
+    if (!validNumbers({width}) || width < 0)
+        return d->fail(kBadArgument, QString("A line cannot be %1 points wide.").arg(width));
+    d->lineWidth = width;
+    return true;
+}
+
+bool PdfDocument::SetFillColor(const QColor& color)
+{
+    if (!color.isValid())
+        return d->fail(kBadArgument, "This is no colour.");
+    d->fill = color;
+    return true;
+}
+
+bool PdfDocument::SetStrokeColor(const QColor& color)
+{
+    if (!color.isValid())
+        return d->fail(kBadArgument, "This is no colour.");
+    d->stroke = color;
+    return true;
+}
+
+// Pictures and links
+
+bool PdfDocument::SetSaveNewImageFormat(bool keep)
+{
+    d->keepImageFormat = keep;
+    return true;
+}
+
+bool PdfDocument::SetUseTransparency(bool use)
+{
+    d->transparency = use;
+    return true;
+}
+
+bool PdfDocument::SetCompressionFilter(int filter)
+{
+    d->lossless = filter == 0;
+    return true;
+}
+
+bool PdfDocument::SetResolution(int dotsPerInch)
+{
+    if (dotsPerInch < 1)
+        return d->fail(kBadArgument, QString("There is no resolution %1.").arg(dotsPerInch));
+    d->resolution = dotsPerInch;
+    return true;
+}
+
+int PdfDocument::InsertPicture(const QImage& picture, double x, double y, double width, double height)
+{
+    if (picture.isNull()) {
+        d->fail(kBadArgument, "There is no picture.");
+        return -kBadArgument;
+    }
+    if (!validNumbers({x, y, width, height})) {
+        d->fail(kBadArgument, "The picture's place is no number.");
+        return -kBadArgument;
+    }
+    const double dotsPerPoint = picture.dotsPerMeterX() > 0 ? picture.dotsPerMeterX() * 0.0254 / 72 : 1;
+    const double ownWidth = picture.width() / dotsPerPoint;
+    const double ownHeight = picture.height() / dotsPerPoint;
+    if (width <= 0 && height <= 0) {
+        width = ownWidth;
+        height = ownHeight;
+    } else if (width <= 0) {
+        width = height * ownWidth / ownHeight;
+    } else if (height <= 0) {
+        height = width * ownHeight / ownWidth;
+    }
+    QPainter* painter = d->canvas();
+    if (!painter)
+        return -kNoPage;
+    const QRectF rect = d->deviceRect(x, y, width, height);
+    QImage image = picture;
+    const int mostPixels = int(std::ceil(rect.width() / 72 * d->resolution));
+    if (image.width() > mostPixels && mostPixels > 0)
+        image = image.scaledToWidth(mostPixels, Qt::SmoothTransformation);
+    if (!d->transparency && image.hasAlphaChannel()) {
+        QImage opaque(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter(&opaque).drawImage(0, 0, image);
+        image = opaque;
+    }
+    painter->setRenderHint(QPainter::LosslessImageRendering, d->lossless);
+    painter->drawImage(rect, image);
+    return d->pictures++;
+}
+
+int PdfDocument::WebLink(double x, double y, double width, double height, const QString& url)
+{
+    if (!d->open || d->current < 0) {
+        d->fail(kNoPage, "No page is open.");
+        return -kNoPage;
+    }
+    if (url.isEmpty() || !validNumbers({x, y, width, height})) {
+        d->fail(kBadArgument, "A link needs an address and a place.");
+        return -kBadArgument;
+    }
+    d->pages[size_t(d->current)].links.push_back({d->pageRect(x, y, width, height), utf8(url)});
+    return d->links++;
+}
+
+std::shared_ptr<PdfTable> PdfDocument::CreateTable(quint32 rows, quint32 columns, double width, double defaultRowHeight)
+{
+    if (rows < 1 || columns < 1 || columns > 10000 || !validNumbers({width, defaultRowHeight}) || width <= 0) {
+        d->fail(kBadArgument, "A table needs rows, columns and a width.");
+        return nullptr;
+    }
+    return std::make_shared<PdfTable>(*this, rows, columns, width, defaultRowHeight);
+}
+
+// Writing the file
+
+bool PdfDocument::CloseFile()
+{
+    if (!d->open)
+        return d->fail(kNoDocument, "No document has been started.");
+    d->endDrawing();
+    d->current = -1;
+    if (d->pages.empty())
+        return d->fail(kNoPage, "The document has no pages.");
+    const std::string part = utf8(d->path + ".part");
+    try {
+        std::string drawings;
+        if (d->painter->isActive()) {
+            if (!d->painter->end())
+                return d->fail(kWrite, "Cannot write the drawings.");
+            drawings = QFile::encodeName(d->drawingsPath).toStdString();
+        }
+        static const char* const kInfoKeys[] = {"/Author", "/Creator", "/Keywords", "/Producer", "/Subject", "/Title"};
+        std::vector<std::pair<std::string, std::string>> info;
+        for (const auto& [key, value] : d->info)
+            info.emplace_back(kInfoKeys[key], utf8(value));
+        d->assembler->write(drawings, d->pages, info, d->optimize, part);
+    } catch (const std::exception& error) {
+        std::remove(part.c_str());
+        return d->fail(kWrite, QString("Cannot write the file: ") + error.what());
+    }
+    if (std::rename(part.c_str(), QFile::encodeName(d->path).constData()) != 0) {
+        std::remove(part.c_str());
+        return d->fail(kWrite, "Cannot write the file " + d->path);
+    }
+    const QString written = d->path;
+    reset();
+    d->path = written;
+    return true;
+}

@@ -1,0 +1,100 @@
+// What the document shares with its tables: the page being drawn on and the breaking of text into lines.
+#pragma once
+
+#include "platform/pdf/pdf_document.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+
+#include "platform/pdf/pdf_assembler.h"
+
+#include <map>
+#include <vector>
+
+namespace pdf_internal {
+
+struct TextLine {
+    QString text;
+    // The last line of a paragraph is never justified.
+    bool endsParagraph = false;
+};
+
+// Breaks at CR, LF and CRLF and, where `wrap` is set, before a word that would pass `width`; a word longer than the
+// width is broken between characters. Tabs become blanks and other control characters are dropped.
+std::vector<TextLine> breakLines(const QFontMetricsF& metrics, const QString& text, double width, bool wrap);
+// Control characters dropped, tabs and line ends as blanks.
+QString oneLine(const QString& text);
+// Draws one line whose base line starts at the device point; justified lines spread their blanks over `width`.
+void drawLine(QPainter& painter, const QFontMetricsF& metrics, const TextLine& line, double x, double baseline,
+              double width, int align);
+
+} // namespace pdf_internal
+
+struct PdfDocument::State {
+    using Page = pdf_internal::Assembler::Page;
+    struct Template {
+        double width = 0;
+        double height = 0;
+    };
+    struct Font {
+        QFont font;
+        QString name;
+        int style = 0;
+    };
+
+    PdfDocument& document;
+    explicit State(PdfDocument& owner) : document(owner) {}
+
+    // Reports through the Error event; false for the caller to pass on.
+    bool fail(int code, const QString& message, int type = 0) const;
+
+    // The open page's painter, starting a drawing there if need be; nullptr after a report when no page is open.
+    QPainter* canvas();
+    // Where the next drawing must start anew: after a template, a change of page size or the end of a page.
+    void endDrawing() { drawingOpen = false; }
+    // A rectangle given by its corner nearest the origin, in device coordinates of the drawing.
+    QRectF deviceRect(double x, double y, double width, double height) const;
+    double deviceY(double y) const;
+    pdf_internal::Box pageRect(double x, double y, double width, double height) const;
+    QFontMetricsF metrics(const QFont& font) const;
+    // Ends the drawing and removes its file.
+    void cleanUp();
+
+    QString path;
+    bool open = false;
+    std::map<int, QString> info;
+    std::vector<Page> pages;
+    int current = -1;
+    double formatWidth = 595.276;
+    double formatHeight = 841.89;
+    bool topDown = false;
+    bool optimize = false;
+    int colorResolution = 0;
+
+    // Drawings go onto pages of their own, which CloseFile lays onto the real pages with the templates between.
+    QString drawingsPath;
+    std::unique_ptr<QPdfWriter> writer;
+    std::unique_ptr<QPainter> painter;
+    int drawings = 0;
+    bool drawingOpen = false;
+    double drawingHeight = 0;
+
+    std::unique_ptr<pdf_internal::Assembler> assembler;
+    std::vector<Template> templates;
+
+    std::vector<Font> fonts;
+    int activeFont = -1;
+    QColor fill = Qt::black;
+    QColor stroke = Qt::black;
+    double lineWidth = 1;
+    QRectF textRect;
+    QPainterPath path_;
+    bool keepImageFormat = false;
+    bool transparency = true;
+    bool lossless = true;
+    int resolution = 300;
+    int pictures = 0;
+    int links = 0;
+};

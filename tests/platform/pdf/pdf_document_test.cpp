@@ -1,0 +1,310 @@
+// Every file written here is read back with the PDF tools of poppler-utils.
+#include "platform/pdf/pdf_document.h"
+#include "platform/pdf/pdf_table.h"
+#include "support/base/paths.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gmock/gmock.h>
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+QString tool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString text(const QString& file, const QStringList& options = {"-layout"})
+{
+    return tool("pdftotext", options + QStringList{file, "-"});
+}
+
+QString info(const QString& file, const QString& key)
+{
+    const auto match = QRegularExpression("^" + key + ":\\s*(.*)$", QRegularExpression::MultilineOption)
+                           .match(tool("pdfinfo", {file}));
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+// Reading the texts in order, whatever lies between them.
+void expectInOrder(const QString& text, const QStringList& parts)
+{
+    qsizetype position = 0;
+    for (const QString& part : parts) {
+        const qsizetype found = text.indexOf(part, position);
+        ASSERT_GE(found, 0) << part.toStdString() << " after " << position << " in\n" << text.toStdString();
+        position = found + part.size();
+    }
+}
+
+class PdfDocumentTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!qApp)
+            new QGuiApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        pdf.Error.connect([this](int code, const QString& message, int) {
+            errors << QString("%1: %2").arg(code).arg(message);
+            return 0;
+        });
+    }
+
+    QString start(const QString& name)
+    {
+        const QString path = support::inHome(name);
+        EXPECT_TRUE(pdf.CreateNewPDF(path));
+        EXPECT_TRUE(pdf.Append());
+        return path;
+    }
+
+    // A one-page letterhead of our own.
+    QString letterhead()
+    {
+        PdfDocument maker;
+        const QString path = support::inHome("letterhead.pdf");
+        maker.CreateNewPDF(path);
+        maker.Append();
+        maker.SetFont("Liberation Serif", 700 << 20, 18);
+        maker.WriteText(60, 780, "Summer Academy Letterhead");
+        maker.SetStrokeColor(Qt::darkBlue);
+        maker.MoveTo(60, 770);
+        maker.LineTo(535, 770);
+        maker.StrokePath();
+        EXPECT_TRUE(maker.CloseFile());
+        return path;
+    }
+
+    PdfDocument pdf;
+    QStringList errors;
+};
+
+TEST_F(PdfDocumentTest, WritesALetterWithEmbeddedFontsShapesPicturesAndLinks)
+{
+    const QString path = start("letter.pdf");
+    pdf.SetDocInfo(5, "Letter to Müller");
+    pdf.SetDocInfo(3, "Kalvora Pro");
+    EXPECT_GE(pdf.SetFont("Arial", 0, 11), 0);
+    EXPECT_TRUE(pdf.WriteText(60, 700, "Dear Mrs Müller,"));
+    EXPECT_TRUE(pdf.WriteFTextEx(60, 560, 300, 120, 3,
+                                 "thank you for registering for the course in Lucerne, which starts on Monday."
+                                 "\rWe look forward\r\nto seeing you\nthere."));
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    EXPECT_GE(pdf.InsertPicture(picture, 400, 700, 100, 0), 0);
+    pdf.SetFillColor(QColor("#336699"));
+    EXPECT_TRUE(pdf.Rectangle(60, 100, 475, 2, 3));
+    EXPECT_GE(pdf.WebLink(60, 80, 200, 12, "https://example.org/course"), 0);
+    EXPECT_GE(pdf.SetFont("LiberationSerif-Italic", 0, 9), 0) << "by PostScript name";
+    EXPECT_TRUE(pdf.WriteText(60, 60, "Kind regards"));
+    ASSERT_TRUE(pdf.CloseFile());
+
+    EXPECT_EQ(info(path, "Pages"), "1");
+    EXPECT_THAT(info(path, "Page size").toStdString(), HasSubstr("595.276 x 841.89 pts (A4)"));
+    EXPECT_EQ(info(path, "Title"), "Letter to Müller");
+    const QString fonts = tool("pdffonts", {path});
+    EXPECT_THAT(fonts.toStdString(), testing::ContainsRegex("LiberationSans.*yes"));
+    EXPECT_THAT(fonts.toStdString(), testing::ContainsRegex("LiberationSerif-Italic.*yes"));
+    expectInOrder(text(path, {"-raw"}), {"Dear Mrs Müller,", "thank you for registering", "Monday.", "We look forward",
+                                         "to seeing you", "there.", "Kind regards"});
+    EXPECT_THAT(tool("pdfimages", {"-list", path}).toStdString(), testing::ContainsRegex("image +[0-9]+ +[0-9]+ +rgb"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(PdfDocumentTest, JustifiedLinesReachTheRightEdgeButTheLastOneDoesNot)
+{
+    const QString path = start("justified.pdf");
+    pdf.SetFont("Arial", 0, 10);
+    pdf.WriteFTextEx(100, 700, 200, 0, 3,
+                     "one two three four five six seven eight nine ten eleven twelve thirteen fourteen end");
+    ASSERT_TRUE(pdf.CloseFile());
+    const QString boxes = text(path, {"-bbox"});
+    double right = 0;
+    for (const auto& match : QRegularExpression(R"re(xMax="([0-9.]+)")re").globalMatch(boxes))
+        right = std::max(right, match.captured(1).toDouble());
+    EXPECT_NEAR(right, 300, 1);
+    const auto last = QRegularExpression(R"re(xMax="([0-9.]+)"[^>]*>end<)re").match(boxes);
+    ASSERT_TRUE(last.hasMatch());
+    EXPECT_LT(last.captured(1).toDouble(), 290);
+}
+
+TEST_F(PdfDocumentTest, TemplatesStayVectorsWithTextThatCanBeRead)
+{
+    const QString head = letterhead();
+    const QString path = start("on-template.pdf");
+    ASSERT_TRUE(pdf.OpenImportFile(head));
+    const int handle = pdf.ImportPage(1);
+    ASSERT_GE(handle, 0);
+    pdf.CloseImportFile();
+    EXPECT_TRUE(pdf.PlaceTemplateEx(handle, 0, 0, 0, 0));
+    pdf.SetFont("Arial", 0, 12);
+    pdf.WriteText(60, 600, "First page text");
+    pdf.Append();
+    pdf.SetFont("Arial", 0, 12);
+    pdf.WriteText(60, 600, "Under the template");
+    EXPECT_TRUE(pdf.PlaceTemplateEx(handle, 0, 0, 0, 0));
+    pdf.WriteText(60, 500, "Second page text");
+    ASSERT_TRUE(pdf.CloseFile());
+
+    EXPECT_EQ(info(path, "Pages"), "2");
+    expectInOrder(text(path, {"-raw"}), {"Summer Academy Letterhead", "First page text", "\f", "Under the template",
+                                         "Summer Academy Letterhead", "Second page text"});
+    EXPECT_THAT(tool("pdffonts", {path}).toStdString(), testing::ContainsRegex("LiberationSerif-Bold.*yes"));
+    EXPECT_THAT(tool("pdfimages", {"-list", path}).toStdString(), Not(HasSubstr("image ")))
+        << "the template is not a picture";
+}
+
+TEST_F(PdfDocumentTest, BadTemplatesAreRefusedAndTheDocumentGoesOn)
+{
+    QFile damaged(support::inHome("damaged.pdf"));
+    damaged.open(QFile::WriteOnly);
+    damaged.write("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >>\nthis is no PDF at all\n");
+    damaged.close();
+    const QString path = start("after-bad-templates.pdf");
+    EXPECT_FALSE(pdf.OpenImportFile(damaged.fileName()));
+    EXPECT_FALSE(pdf.OpenImportFile(support::inHome("missing.pdf")));
+    EXPECT_LT(pdf.ImportPage(1), 0);
+    EXPECT_FALSE(pdf.PlaceTemplateEx(0, 0, 0, 0, 0));
+    EXPECT_EQ(errors.size(), 4);
+    pdf.SetFont("Arial", 0, 12);
+    pdf.WriteText(60, 600, "Still written");
+    ASSERT_TRUE(pdf.CloseFile());
+    EXPECT_THAT(text(path).toStdString(), HasSubstr("Still written"));
+}
+
+TEST_F(PdfDocumentTest, PageFormatsAndTopDownCoordinates)
+{
+    const QString path = start("letter-size.pdf");
+    EXPECT_TRUE(pdf.SetPageFormat(19));
+    EXPECT_TRUE(pdf.SetPageCoords(1));
+    pdf.SetFont("Arial", 0, 12);
+    pdf.WriteText(50, 50, "Near the top");
+    pdf.SetFillColor(Qt::black);
+    pdf.Rectangle(50, 100, 100, 20, 3);
+    pdf.Append();
+    pdf.SetPageFormat(2);
+    pdf.WriteText(50, 50, "A5 page");
+    ASSERT_TRUE(pdf.CloseFile());
+
+    EXPECT_EQ(info(path, "Pages"), "2");
+    const QString sizes = tool("pdfinfo", {"-f", "1", "-l", "2", path});
+    EXPECT_THAT(sizes.toStdString(), testing::ContainsRegex("Page +1 size: +612 x 792 pts"));
+    EXPECT_THAT(sizes.toStdString(), testing::ContainsRegex("Page +2 size: +419.528 x 595.276 pts"));
+    const auto top =
+        QRegularExpression(R"re(yMax="([0-9.]+)"[^>]*>Near<)re").match(text(path, {"-bbox", "-f", "1", "-l", "1"}));
+    ASSERT_TRUE(top.hasMatch());
+    EXPECT_NEAR(top.captured(1).toDouble(), 52, 3) << "pdftotext measures from the top";
+}
+
+TEST_F(PdfDocumentTest, FailuresAreReportedAndLeaveAnOlderFileAlone)
+{
+    const QString path = support::inHome("kept.pdf");
+    QFile old(path);
+    old.open(QFile::WriteOnly);
+    old.write("older");
+    old.close();
+
+    EXPECT_FALSE(pdf.WriteText(0, 0, "no document"));
+    ASSERT_TRUE(pdf.CreateNewPDF(path));
+    EXPECT_FALSE(pdf.WriteText(0, 0, "no font"));
+    EXPECT_LT(pdf.SetFont("No Such Font", 0, 12), 0);
+    EXPECT_LT(pdf.SetFont("Arial", 0, -3), 0);
+    pdf.SetFont("Arial", 0, 12);
+    EXPECT_FALSE(pdf.WriteText(0, 0, "no page"));
+    EXPECT_FALSE(pdf.SetPageFormat(20));
+    EXPECT_FALSE(pdf.WriteFTextEx(0, 0, -5, 10, 0, "negative width"));
+    EXPECT_FALSE(pdf.CloseFile()) << "there is no page";
+    EXPECT_EQ(errors.size(), 8) << errors.join("\n").toStdString();
+    QFile kept(path);
+    kept.open(QFile::ReadOnly);
+    EXPECT_EQ(kept.readAll(), "older");
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+}
+
+TEST_F(PdfDocumentTest, ControlCharactersAreDroppedFromText)
+{
+    const QString path = start("controls.pdf");
+    pdf.SetFont("Arial", 0, 12);
+    EXPECT_TRUE(pdf.WriteText(60, 600, QString("Bell\a and\ttab\x01") + QChar(0) + "end"));
+    ASSERT_TRUE(pdf.CloseFile());
+    EXPECT_THAT(text(path).toStdString(), HasSubstr("Bell and tabend"));
+}
+
+TEST_F(PdfDocumentTest, TablesRunOverPagesAndRepeatTheirHeader)
+{
+    const QString path = start("table.pdf");
+    const auto table = pdf.CreateTable(10, 3, 480, 14);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->AddRow(), 0);
+    table->SetFlags(0, -1, PdfTable::kHeaderRow);
+    table->SetFont(0, -1, "Arial", 700 << 20);
+    table->SetCellText(0, 0, 0, 0, "Name");
+    table->SetCellText(0, 1, 0, 0, "Course");
+    table->SetCellText(0, 2, 2, 0, "Fee");
+    EXPECT_EQ(table->AddRows(119, 0), 119);
+    for (int row = 1; row < 120; ++row) {
+        table->SetCellText(row, 0, 0, 0, QString("Person %1").arg(row));
+        table->SetCellText(row, 1, 0, 0,
+                           row == 7 ? "A course with a long name that needs two lines in its cell" : "Pottery");
+        table->SetCellText(row, 2, 2, 0, QString("%1.00").arg(row * 10));
+    }
+    table->SetGridWidth(0.5, 0.5);
+    EXPECT_TRUE(table->SetColWidth(0, 200, false));
+    EXPECT_DOUBLE_EQ(table->GetTableWidth(), 480);
+    EXPECT_FALSE(table->SetCellText(120, 0, 0, 0, "past the end"));
+
+    const double single = 14;
+    qint64 next = -1;
+    EXPECT_NEAR(table->GetNextHeight(700, next), 700, single);
+    EXPECT_GT(next, 40);
+    int pages = 1;
+    while (true) {
+        EXPECT_GT(table->DrawTable(50, 800, 700), 0);
+        if (!table->HaveMore())
+            break;
+        pdf.EndPage();
+        pdf.Append();
+        ++pages;
+    }
+    EXPECT_GT(table->GetTableHeight(), 120 * single);
+    ASSERT_TRUE(pdf.CloseFile());
+
+    EXPECT_EQ(info(path, "Pages"), QString::number(pages));
+    EXPECT_GE(pages, 3);
+    const QString all = text(path, {"-raw"});
+    EXPECT_EQ(all.count("Name Course Fee"), pages);
+    QStringList rows;
+    for (int row = 1; row < 120; ++row)
+        rows << QString("Person %1 ").arg(row);
+    expectInOrder(all, rows);
+    expectInOrder(
+        all, {"Person 7", "A course with a long", "name that needs two lines", "in its cell", "70.00", "Person 8 "});
+}
+
+TEST_F(PdfDocumentTest, AFirstRowTallerThanThePageIsStillDrawn)
+{
+    start("tall.pdf");
+    const auto table = pdf.CreateTable(1, 1, 100, 500);
+    table->AddRow();
+    table->SetCellText(0, 0, 0, 0, "tall");
+    EXPECT_DOUBLE_EQ(table->DrawTable(0, 800, 100), 500);
+    EXPECT_FALSE(table->HaveMore());
+    EXPECT_FALSE(pdf.CreateTable(0, 1, 100, 10));
+    EXPECT_EQ(table->AddRows(PdfTable::kMostRows, 10), -1);
+}
+
+} // namespace
