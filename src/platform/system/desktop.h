@@ -3,7 +3,10 @@
 
 #include "platform/base/files/folder_item.h"
 
+#include <QStringList>
+
 #include <functional>
+#include <vector>
 
 namespace desktop {
 
@@ -15,6 +18,18 @@ bool reveal(const FolderItem& item);
 bool GotoURL(const QString& url);
 // Opens a new message with the file attached in the user's mail program.
 bool composeMail(const QString& subject, const FolderItem& attachment);
+
+struct MailDraft {
+    QString subject;
+    QString body;
+    QStringList to;
+    QStringList cc;
+    QStringList bcc;
+    // Those that do not exist are left out.
+    std::vector<FolderItem> attachments;
+};
+// Opens a new message in the user's mail program, for the user to check and send.
+bool composeMail(const MailDraft& draft);
 
 // Lets tests see what would be opened, and answer for the desktop. An empty function restores the real one.
 void interceptOpening(std::function<bool(const QString& url)> opener);
