@@ -123,26 +123,33 @@ TEST_F(DateField, IsEmptyUntilTickedOrTypedInto)
     EXPECT_EQ(field->Text(), "25.12.1969");
 }
 
+// Nonsense stays on screen after the field is left, so that the user can see and mend it; the old date stays the value.
 TEST_F(DateField, HoldsWhatIsTypedAtOnceAndKeepsTheOldDateForNonsense)
 {
     const QDate old(2023, 2, 10);
-    const std::vector<std::pair<const char*, QDate>> cases{
-        {"31.03.2024", {2024, 3, 31}},
-        {"29.2.24", {2024, 2, 29}},
-        {"1/5/75", {1975, 5, 1}},
-        {"24121969", {1969, 12, 24}},
-        {"30.02.2024", old},
-        {"24.12.196", old},
-        {"soon", old},
-        {"\b", old},
+    const std::vector<std::tuple<const char*, QDate, const char*>> cases{
+        {"31.03.2024", {2024, 3, 31}, "31.03.2024"},
+        {"29.2.24", {2024, 2, 29}, "29.02.2024"},
+        {"1/5/75", {1975, 5, 1}, "01.05.1975"},
+        {"24121969", {1969, 12, 24}, "24.12.1969"},
+        {"30.02.2024", old, "30.02.2024"},
+        {"24.12.196", old, "24.12.196"},
+        {"soon", old, "soon"},
+        {"\b", old, "10.02.2023"},
     };
-    for (const auto& [text, expected] : cases) {
+    for (const auto& [text, expected, shown] : cases) {
         field->SetDateValue(old.startOfDay());
         type(field, text);
         EXPECT_EQ(field->DateValue().date(), expected) << text;
         press(Qt::Key_Return);
-        EXPECT_EQ(field->Text(), expected.toString("dd.MM.yyyy"));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(field->Text(), shown) << text;
+        EXPECT_EQ(field->hasInvalidText(), expected == old && text != QString("\b")) << text;
     }
+    EXPECT_EQ(field->FormatHint(), "DD.MM.YYYY");
+    field->SetDateFormat(DesktopDateControl::DateFormats::MonthDayYear);
+    EXPECT_EQ(field->FormatHint(), "MM.DD.YYYY");
+    EXPECT_FALSE(field->hasInvalidText());
 }
 
 TEST_F(OnAWindow, TheSearchFieldSearchesOnlyWhenConfirmedOrCancelledAndOffersRecents)

@@ -262,11 +262,30 @@ bool DesktopDateControl::hasInvalidText() const
     return isTyped && !Text().trimmed().isEmpty() && !parse(Text(), orderOfParts(pattern)).isValid();
 }
 
+// What cannot be read stays, so that the user sees what is wrong and saving refuses it.
 void DesktopDateControl::finishTyping()
 {
     if (hasInvalidText())
         System::Beep();
-    showState();
+    else
+        showState();
+}
+
+QString DesktopDateControl::FormatHint() const
+{
+    QString hint;
+    const QString pattern = patternOf(m_format);
+    for (qsizetype index = 0; index < pattern.size(); ++index) {
+        const QChar letter = pattern[index];
+        if (!QStringView(u"dMy").contains(letter)) {
+            hint += letter;
+            continue;
+        }
+        while (index + 1 < pattern.size() && pattern[index + 1] == letter)
+            ++index;
+        hint += letter == u'y' ? QString("YYYY") : QString(2, letter.toUpper());
+    }
+    return hint;
 }
 
 // Steps the part in which the cursor stands.

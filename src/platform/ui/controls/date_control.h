@@ -1,5 +1,6 @@
 // A field for a date, with a calendar to pick from. With EmptyDates it has a check box and may hold no date.
-// While what is typed is no date it shows in red, and the value is the one from before the typing.
+// While what is typed is no date it shows in red, also after the field is left, and the value is the one from before
+// the typing; whoever stores the value refuses such a field, naming FormatHint().
 #pragma once
 
 #include "platform/ui/controls/control.h"
@@ -41,6 +42,8 @@ public:
     QString Text() const;
     // Whether the user has typed something that is no date, and that DateValue therefore does not hold.
     bool hasInvalidText() const;
+    // The form in which a date is typed here, such as "DD.MM.YYYY".
+    QString FormatHint() const;
 
     // DateValue has changed, by the user or from code.
     Event<void()> ValueChanged;
