@@ -101,4 +101,50 @@ bool terminate(qint64 processId)
     return processId > 0 && ::kill(pid_t(processId), SIGTERM) == 0;
 }
 
+namespace {
+
+QString firstLineOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).trimmed() : QString();
+}
+
+// In clock ticks since the boot; empty for a process that does not exist.
+QString startTimeOf(qint64 processId)
+{
+    constexpr int kStartTimeAfterName = 19;
+    const QString stat = firstLineOf(QString("/proc/%1/stat").arg(processId));
+    // The name in brackets may hold blanks and brackets itself.
+    const QStringList fields = stat.mid(stat.lastIndexOf(u')') + 1).split(u' ', Qt::SkipEmptyParts);
+    return fields.value(kStartTimeAfterName);
+}
+
+QString machine()
+{
+    return firstLineOf("/etc/machine-id");
+}
+
+QString boot()
+{
+    return firstLineOf("/proc/sys/kernel/random/boot_id");
+}
+
+} // namespace
+
+QString identity()
+{
+    const qint64 self = ::getpid();
+    return QStringList{machine(), boot(), QString::number(self), startTimeOf(self)}.join(u'/');
+}
+
+bool hasEnded(const QString& identity)
+{
+    const QStringList parts = identity.split(u'/');
+    if (parts.size() != 4 || parts[0].isEmpty() || parts[0] != machine())
+        return false;
+    bool isNumber = false;
+    const qint64 processId = parts[2].toLongLong(&isNumber);
+    return parts[1] != boot() || !isNumber || startTimeOf(processId) != parts[3];
+}
+
 } // namespace process

@@ -29,4 +29,10 @@ bool launch(const QString& program, const QStringList& arguments);
 // Asks the process to end.
 bool terminate(qint64 processId);
 
+// Names this run of the program among the programs of all machines that share a file: the machine, its boot, the
+// process and when the process started, so that a reused process id names another run.
+QString identity();
+// Whether the run that identity() named is over. Of another machine nothing can be told, so that is never over.
+bool hasEnded(const QString& identity);
+
 } // namespace process

@@ -39,6 +39,36 @@ TEST(Process, StartsAndEndsADetachedProgram)
 }
 
 // Ignoring broken pipes is this program's own choice: a program it starts gets the usual end when its reader goes.
+TEST(Process, TellsWhetherARunHasEnded)
+{
+    const QString self = process::identity();
+    EXPECT_FALSE(process::hasEnded(self));
+    EXPECT_EQ(process::identity(), self);
+
+    const qint64 id = process::startDetached("sleep", {"30"});
+    ASSERT_GT(id, 0);
+    QStringList other = self.split(u'/');
+    other[2] = QString::number(id);
+    const auto runOf = [&](const QString& part, int index) {
+        QStringList run = self.split(u'/');
+        run[index] = part;
+        return run.join(u'/');
+    };
+    // The start time of the other process is not that of this one.
+    EXPECT_TRUE(process::hasEnded(other.join(u'/')));
+    const std::vector<std::pair<QString, bool>> cases{
+        {runOf("0", 2), true},                 // no such process
+        {runOf("another-boot", 1), true},      // the machine has started again since
+        {runOf("x", 2), true},                 // nonsense from this machine
+        {runOf("another-machine", 0), false},  // cannot be told
+        {"", false},
+        {"a/b", false},
+    };
+    for (const auto& [run, ended] : cases)
+        EXPECT_EQ(process::hasEnded(run), ended) << run.toStdString();
+    process::terminate(id);
+}
+
 TEST(Process, ADetachedProgramDoesNotIgnoreBrokenPipes)
 {
     struct sigaction ignore = {}, before = {};
