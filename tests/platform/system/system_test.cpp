@@ -57,10 +57,10 @@ TEST(Process, TellsWhetherARunHasEnded)
     // The start time of the other process is not that of this one.
     EXPECT_TRUE(process::hasEnded(other.join(u'/')));
     const std::vector<std::pair<QString, bool>> cases{
-        {runOf("0", 2), true},                 // no such process
-        {runOf("another-boot", 1), true},      // the machine has started again since
-        {runOf("x", 2), true},                 // nonsense from this machine
-        {runOf("another-machine", 0), false},  // cannot be told
+        {runOf("0", 2), true},                // no such process
+        {runOf("another-boot", 1), true},     // the machine has started again since
+        {runOf("x", 2), true},                // nonsense from this machine
+        {runOf("another-machine", 0), false}, // cannot be told
         {"", false},
         {"a/b", false},
     };
