@@ -122,6 +122,40 @@ TEST_F(Windows, AHiddenWindowKnowsItsMaximizedSizeAndNeverFlashes)
     EXPECT_EQ(log(), Log{"shown"});
 }
 
+// Sizes and minimums that were made for a larger screen, or for a smaller scale, give way to the screen at hand.
+TEST_F(Windows, AWindowIsShownWithinTheScreenWhateverItsSizeAndMinimum)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    struct Case {
+        const char* what;
+        DesktopWindow::Design design;
+        QRect bounds;
+    } cases[] = {
+        {"minimum taller than the screen",
+         {.size = {500, 300}, .resizeable = true, .minimumSize = {400, screen.height() + 150}},
+         {}},
+        {"stored size wider and higher",
+         {.size = {500, 300}, .resizeable = true},
+         {screen.right() - 100, -40, screen.width() + 300, screen.height() * 2}},
+        {"fixed dialog taller than the screen",
+         {.size = {300, screen.height() + 80}, .type = DesktopWindow::Types::Sheet},
+         {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const auto other = makeWindow<DesktopWindow>(test.design);
+        other->add<DesktopButton>({"bottom", {10, test.design.size.height() - 30, 80, 20}, Lock::LB, "Bottom"});
+        if (test.bounds.isValid())
+            other->SetBounds(test.bounds);
+        other->Show();
+        settle();
+        const QRect frame = other->shell()->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << QDebug::toString(frame).toStdString();
+        EXPECT_LE(other->outerBounds().height(), screen.height());
+        other->Close();
+    }
+}
+
 TEST_F(Windows, QuittingIsARequestThatAnyWindowCanRefuse)
 {
     DesktopApplication application;

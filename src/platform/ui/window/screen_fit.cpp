@@ -3,12 +3,15 @@
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/window/window_shell.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <QWindow>
 
 namespace {
 
-// The window manager tells its margins only once it has shown the window.
-constexpr QMargins kUsualDecoration{0, 30, 0, 0};
+// The window manager tells a window's margins only once it has shown it. Until then those of another window of the
+// program are the best guess, and without one a frame that most window managers keep within.
+constexpr QMargins kUsualDecoration{2, 30, 2, 6};
 
 QRect screenFor(const QRect& bounds)
 {
@@ -23,12 +26,26 @@ QRect screenFor(const QRect& bounds)
     return best;
 }
 
+QMargins shownDecoration(const QWidget* shell)
+{
+    const QWindow* handle = shell->windowHandle();
+    return handle && handle->isExposed() ? handle->frameMargins() : QMargins();
+}
+
+QMargins decorationOf(const WindowShell* shell)
+{
+    if (const QMargins own = shownDecoration(shell); !own.isNull())
+        return own;
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (const QMargins margins = shownDecoration(other); other->isVisible() && !margins.isNull())
+            return margins;
+    return kUsualDecoration;
+}
+
 QMargins marginsAround(const DesktopWindow& window)
 {
     const auto* shell = static_cast<const WindowShell*>(window.shell());
-    const QWindow* handle = shell->windowHandle();
-    const QMargins decoration = handle && handle->isExposed() ? handle->frameMargins() : kUsualDecoration;
-    return decoration + QMargins(0, shell->barsHeight(), 0, 0);
+    return decorationOf(shell) + QMargins(0, shell->barsHeight(), 0, 0);
 }
 
 int shiftedInto(int start, int length, int roomStart, int roomLength)
@@ -41,8 +58,13 @@ int shiftedInto(int start, int length, int roomStart, int roomLength)
 QRect fittedToScreen(const DesktopWindow& window, const QRect& bounds)
 {
     const QRect room = screenFor(bounds) - marginsAround(window);
-    const QSize size = bounds.size().boundedTo(room.size()).expandedTo({window.MinimumWidth(), window.MinimumHeight()});
+    const QSize size = bounds.size().expandedTo({window.MinimumWidth(), window.MinimumHeight()}).boundedTo(room.size());
     return {QPoint(shiftedInto(bounds.x(), size.width(), room.x(), room.width()),
                    shiftedInto(bounds.y(), size.height(), room.y(), room.height())),
             size};
+}
+
+QSize roomOnScreen(const DesktopWindow& window, const QRect& bounds)
+{
+    return (screenFor(bounds) - marginsAround(window)).size();
 }

@@ -6,5 +6,8 @@
 class DesktopWindow;
 
 // The bounds, shrunk and moved as little as it takes for the window with all its bars to lie on one screen: the one
-// that they cover most, else the main one. A window whose minimum size is too large keeps its top left corner in sight.
+// that they cover most, else the main one. A minimum size larger than that screen gives way to it.
 QRect fittedToScreen(const DesktopWindow& window, const QRect& bounds);
+
+// The largest content that fits on that screen with the window's bars and frame.
+QSize roomOnScreen(const DesktopWindow& window, const QRect& bounds);

@@ -6,6 +6,7 @@
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/menus/menu_item.h"
+#include "platform/ui/window/screen_fit.h"
 #include "platform/ui/window/window_shell.h"
 
 #include <QtWidgets>
@@ -178,6 +179,9 @@ void DesktopWindow::placeOver(const Ref<DesktopWindow>& parent, bool modal)
         beneath = nullptr;
     if (beneath && (Type() == Types::Sheet || (parent && !m_placed)))
         setFrame(centredIn(beneath->geometry(), m_frame.size()));
+    // A size or place that was set for another screen, or a larger scale, must not leave the window out of reach.
+    if (Type() != Types::Overlay && Type() != Types::Frameless)
+        setFrame(fittedToScreen(*this, m_frame));
     widgets::keepAbove(*m_shell, beneath);
 }
 

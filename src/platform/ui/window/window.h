@@ -148,6 +148,8 @@ private:
     void noteActive(bool active);
     void noteState(Qt::WindowStates state);
     void noteFrame(const QRect& frame);
+    // The minimum size, as far as the screen has room for it.
+    QSize minimumOnScreen() const;
     void moveFocusTo(DesktopControl* control, Qt::FocusReason reason);
     void noteFocus(DesktopControl* control);
     void focusFirstField();

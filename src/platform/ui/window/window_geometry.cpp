@@ -1,4 +1,5 @@
 // A window's place, size, limits and state on the screen.
+#include "platform/ui/window/screen_fit.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_shell.h"
 
@@ -14,7 +15,7 @@ void DesktopWindow::SetBounds(const QRect& bounds)
 {
     QRect frame = bounds;
     if (m_design.resizeable)
-        frame.setSize(bounds.size().boundedTo(m_design.maximumSize).expandedTo(m_design.minimumSize));
+        frame.setSize(bounds.size().boundedTo(m_design.maximumSize).expandedTo(minimumOnScreen()));
     if (frame == m_frame)
         return;
     const bool moved = frame.topLeft() != m_frame.topLeft();
@@ -39,9 +40,14 @@ void DesktopWindow::pushFrame()
     if (deferIfPainting(&DesktopControl::pushFrame))
         return;
     const QSize size = m_frame.size().expandedTo({1, 1});
-    const QSize minimum = m_design.resizeable ? m_design.minimumSize : size;
+    const QSize minimum = m_design.resizeable ? minimumOnScreen() : size;
     m_shell->place({m_frame.topLeft(), size}, minimum,
                    m_design.resizeable ? m_design.maximumSize.expandedTo(minimum) : size);
+}
+
+QSize DesktopWindow::minimumOnScreen() const
+{
+    return m_design.minimumSize.boundedTo(roomOnScreen(*this, m_frame));
 }
 
 void DesktopWindow::noteFrame(const QRect& frame)
@@ -94,7 +100,7 @@ void DesktopWindow::Maximize()
         return;
     const int titleHeight = m_shell->geometry().top() - m_shell->frameGeometry().top();
     QRect frame = m_shell->screen()->availableGeometry().adjusted(0, titleHeight + m_shell->barsHeight(), 0, 0);
-    frame.setSize(frame.size().boundedTo(m_design.maximumSize).expandedTo(m_design.minimumSize));
+    frame.setSize(frame.size().boundedTo(m_design.maximumSize).expandedTo(minimumOnScreen()));
     m_normalFrame = m_frame;
     setFrame(frame);
     m_shell->setWindowState(Qt::WindowMaximized);
