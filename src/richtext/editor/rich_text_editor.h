@@ -25,7 +25,10 @@ public:
 
     // Blanks trimmed; an empty name, "System" and "SmallSystem" become "Arial".
     static QString checkFontName(const QString& name);
+    // The look of new text: font name (normalised; empty until set), size in points and colour.
+    QString DefaultFont;
     qint64 DefaultFontSize = 12;
+    QColor DefaultTextColor = Qt::black;
     QColor defaultHyperLinkColor = QColor(0, 0, 255);
     QColor defaultHyperLinkColorRollover = QColor(255, 0, 0);
     QColor defaultHyperLinkColorVisited = QColor(128, 0, 128);

@@ -13,7 +13,6 @@ public:
     RichCharacterStyle() = default;
     // Captures everything the run shows; the mark only when the run is marked.
     RichCharacterStyle(const Ref<RichTextEditor>& control, RichStyleRun& run);
-    RichCharacterStyle(const Ref<RichTextEditor>& control, const RTFCharacterStyle& style);
     // A new id and nothing defined.
     RichCharacterStyle(const Ref<RichTextEditor>& control, const QString& name);
     RichCharacterStyle(const Ref<RichTextEditor>& control, const XmlAttributes& attributes);
@@ -112,7 +111,6 @@ public:
     // The paragraph's alignment values: 0 none, 1 left, 2 centre, 3 right.
     RichParagraphStyle() = default;
     RichParagraphStyle(const Ref<RichTextEditor>& control, const QString& name) : RichCharacterStyle(control, name) {}
-    RichParagraphStyle(const Ref<RichTextEditor>& control, const RTFParagraphStyle& style);
     // The element form sets the defined flags of what is present, and always the alignment.
     RichParagraphStyle(const Ref<RichTextEditor>& control, const XmlElement& element);
     // The attribute-list form assigns every value, and takes only "fid", "lmd" and "rmd" as defined flags.

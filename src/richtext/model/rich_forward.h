@@ -23,8 +23,3 @@ class RichTextEditor;
 class XmlElement;
 class XmlAttributes;
 class Graphics;
-
-// What the RTF reader hands a run or a style while it builds a document; declared by the reader.
-class RTFStyleAttributes;
-class RTFCharacterStyle;
-class RTFParagraphStyle;

@@ -42,7 +42,6 @@ public:
     using RichBase::copy;
     // Everything but the paragraph, the owners, the empty-selection flag and the last drawing; the id included.
     virtual void copy(RichObject& target) const;
-    virtual void copyStyleData(const RTFStyleAttributes& attributes);
     virtual void updateWithStyle(const RichCharacterStyle* style);
 
     // Attributes.

@@ -22,8 +22,6 @@ public:
     // A copy with the same id, positions, attributes and text; a saved default style is cloned, not shared.
     Ref<RichObject> clone() override;
     Ref<RichStyleRun> cloneRun();
-    using RichObject::copyStyleData;
-    void copyStyleData(const RTFStyleAttributes& attributes) override;
     // The run's look into a style, each attribute defined.
     void copyStyleData(RichCharacterStyle& style);
     // The run's character attributes into another run, whose text, place and character style stay.
@@ -40,7 +38,7 @@ public:
     bool isMonolithic() const override { return false; }
     bool isSame(const RichObject* other) const override;
     qint64 seekEndPosition(qint64 start, double width) override;
-    // Inserts after the character at paragraph position `position`.
+    // Inserts after the character at paragraph position `position`, from startPosition - 1 to endPosition.
     void insertText(qint64 position, const QString& text) override;
     void deleteLeft(qint64 position) override;
     void deleteMid(qint64 first, qint64 last) override;
@@ -48,7 +46,7 @@ public:
     void deleteText(qint64 position) override;
     void reset() override;
     void appendText(const QString& text);
-    // A negative length counts the characters.
+    // The length is always counted; a length given is not trusted over the text.
     void setText(const QString& text, qint64 length);
     void removeLineEndings();
     // Copies of the run cut at its tab characters, with a new tab item between each two.
@@ -127,7 +125,7 @@ private:
     // The UTF-16 index of a 1-based character index.
     qsizetype unitOf(qint64 index) const;
     void setStoredText(QString text);
-    void dropTailCache();
+    void dropWidths();
 
     QString m_text;
     qint64 m_length = 0;
@@ -139,8 +137,4 @@ private:
     double textHeight = -1;
     double textCacheScale = 0;
     std::vector<Width> m_widthCache;
-    QString textCache;
-    qint64 textCacheOffset = -1;
-    // The start position at which textCache was cut: a run moved since then cuts again.
-    qint64 textCacheStart = -1;
 };

@@ -1,13 +1,9 @@
 #include "richtext/model/rich_utilities.h"
 
-#include "richtext/model/rich_style_run.h"
-
 #include "platform/base/files/folder_item.h"
 #include "platform/base/files/streams.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
-#include "platform/ui/graphics/graphics.h"
-#include "platform/ui/graphics/picture.h"
 #include "platform/ui/input/mouse.h"
 
 #include <QOperatingSystemVersion>
@@ -20,23 +16,6 @@ constexpr qint64 kLastID = 2147483647;
 constexpr int kTicksPerSecond = 60;
 
 qint64 g_nextID = 0;
-Ref<Picture> g_scratchPicture;
-
-// The drawing context keeps its size as a float; halves round upward.
-double roundedSize(double size, double scale)
-{
-    return std::floor(size * scale + 0.5);
-}
-
-void setRunFont(Graphics& g, RichStyleRun& run, double size)
-{
-    g.SetFontName(run.font());
-    g.SetFontSize(size);
-    g.SetBold(run.bold);
-    g.SetItalic(run.italic);
-    g.SetUnderline(false);
-}
-
 bool isControlToStrip(QChar c)
 {
     const ushort u = c.unicode();
@@ -131,62 +110,6 @@ qint64 findEndOfWord(const QString& text, qint64 position, bool forward)
     return limit;
 }
 
-Graphics& scratchGraphics()
-{
-    initialize();
-    return g_scratchPicture->Graphics();
-}
-
-double getStringAscent(const RichStyleRun& constRun, double scale)
-{
-    auto& run = const_cast<RichStyleRun&>(constRun);
-    Graphics& g = scratchGraphics();
-    setRunFont(g, run, double(run.fontSize()));
-    return std::trunc(g.FontAscent() * scale);
-}
-
-double getStringHeight(const RichStyleRun& constRun, double scale)
-{
-    auto& run = const_cast<RichStyleRun&>(constRun);
-    Graphics& g = scratchGraphics();
-    setRunFont(g, run, double(run.fontSize()));
-    return g.TextHeight() * scale;
-}
-
-double getStringWidth(const RichStyleRun& constRun, qint64 first, qint64 last, double scale)
-{
-    auto& run = const_cast<RichStyleRun&>(constRun);
-    const QString part = run.getText(first, last);
-    if (part.isEmpty())
-        return 0;
-    Graphics& g = scratchGraphics();
-    setRunFont(g, run, roundedSize(double(run.fontSize()), scale));
-    g.SetCharacterSpacing(int(run.characterSpacing));
-    const double width = g.TextWidth(part);
-    g.SetCharacterSpacing(0);
-    return width;
-}
-
-double getStringAscent(const QString& fontName, double size, double scale)
-{
-    Graphics& g = scratchGraphics();
-    g.SetFontName(fontName);
-    g.SetFontSize(roundedSize(size, scale));
-    g.SetBold(false);
-    g.SetItalic(false);
-    return std::trunc(g.FontAscent());
-}
-
-double getStringHeight(const QString& fontName, double size, double scale)
-{
-    Graphics& g = scratchGraphics();
-    g.SetFontName(fontName);
-    g.SetFontSize(size);
-    g.SetBold(false);
-    g.SetItalic(false);
-    return std::trunc(g.TextHeight() * scale);
-}
-
 QString prepareText(const QString& text)
 {
     QString prepared = text::replaceLineEndings(text, "\r");
@@ -244,12 +167,6 @@ void getMacSystemVersion(qint64& major, qint64& minor, qint64& patch)
     major = std::max(version.majorVersion(), 0);
     minor = std::max(version.minorVersion(), 0);
     patch = std::max(version.microVersion(), 0);
-}
-
-void initialize()
-{
-    if (!g_scratchPicture)
-        g_scratchPicture = makeRef<Picture>(1, 1, 32);
 }
 
 } // namespace RichUtilities

@@ -51,6 +51,8 @@ public:
     XmlElement& appendChild(XmlElement child);
     // The first child element of that name, ignoring case, or nil.
     const XmlElement* firstChild(const QString& name) const;
+    // Text, comments and processing instructions are children that are no elements.
+    bool isElement() const { return !m_name.isEmpty(); }
     bool isText() const { return m_name.isEmpty(); }
     // Of a text child: the text. Of an element: the text of its text children.
     QString text() const;

@@ -126,6 +126,60 @@ void Picture::ApplyMask(const Ref<Picture>& mask)
     m_opacity = reinterpreted(grey, QImage::Format_Alpha8);
 }
 
+namespace {
+
+// One pass of a running box average along the rows, the box `radius` pixels to each side.
+QImage boxBlurRows(const QImage& image, int radius)
+{
+    QImage result(image.size(), QImage::Format_ARGB32);
+    const int width = image.width();
+    const int span = 2 * radius + 1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+        int sum[4] = {0, 0, 0, 0};
+        const auto add = [&](int x, int sign) {
+            const QRgb pixel = in[std::clamp(x, 0, width - 1)];
+            sum[0] += sign * qRed(pixel);
+            sum[1] += sign * qGreen(pixel);
+            sum[2] += sign * qBlue(pixel);
+            sum[3] += sign * qAlpha(pixel);
+        };
+        for (int x = -radius; x <= radius; ++x)
+            add(x, 1);
+        for (int x = 0; x < width; ++x) {
+            out[x] = qRgba(sum[0] / span, sum[1] / span, sum[2] / span, sum[3] / span);
+            add(x - radius, -1);
+            add(x + radius + 1, 1);
+        }
+    }
+    return result;
+}
+
+QTransform quarterTurn()
+{
+    QTransform turn;
+    turn.rotate(90);
+    return turn;
+}
+
+} // namespace
+
+Ref<Picture> Picture::Blurred(double radius) const
+{
+    // Three box passes each way come close to a Gaussian.
+    const int box = std::max(1, int(std::lround(radius / 3)));
+    QImage image = m_image.convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = image.devicePixelRatio();
+    for (int direction = 0; direction < 2; ++direction) {
+        for (int pass = 0; pass < 3; ++pass)
+            image = boxBlurRows(image, box);
+        image = image.transformed(direction == 0 ? quarterTurn() : quarterTurn().inverted());
+    }
+    image.setDevicePixelRatio(ratio);
+    return makeRef<Picture>(image);
+}
+
 Ref<Picture> Picture::CopyMask() const
 {
     QImage grey = reinterpreted(image().convertToFormat(QImage::Format_Alpha8), QImage::Format_Grayscale8);

@@ -48,6 +48,9 @@ public:
     void ApplyMask(const Ref<Picture>& mask);
     Ref<Picture> CopyMask() const;
 
+    // A soft copy, as by a Gaussian blur of that radius in pixels; the mask is not taken over.
+    Ref<Picture> Blurred(double radius) const;
+
     // The colour before masking; a point outside the picture throws OutOfBoundsException.
     QColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, const QColor& color);
