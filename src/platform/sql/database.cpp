@@ -35,6 +35,11 @@ void Database::ForEachRow(const QString& sql, const QVariantList& values, const 
     run(sql, values, visit);
 }
 
+Ref<RowPages> Database::SelectInBackground(const QString& sql, const QVariantList& values)
+{
+    return RowPages::ofRows(SelectSQL(sql, values));
+}
+
 void Database::AddRow(const QString& table, const DatabaseRow& row)
 {
     const auto identifiers = [](QStringList names, QChar separator) {

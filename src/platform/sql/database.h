@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/ref.h"
+#include "platform/sql/row_pages.h"
 #include "platform/sql/row_set.h"
 
 #include <QString>
@@ -55,6 +56,8 @@ public:
     DatabaseColumn SelectValue(const QString& sql, const QVariantList& values = {});
     // Hands over the rows as they are read and keeps none. The visitor must not use this connection.
     void ForEachRow(const QString& sql, const QVariantList& values, const RowVisitor& visit);
+    // Reads the rows on another thread, for a long list; see RowPages. A connection that cannot reads them here.
+    virtual Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {});
     virtual Ref<PreparedSQLStatement> Prepare(const QString& sql) = 0;
 
     // `table` may name an attached database, as in "db2.scripts".

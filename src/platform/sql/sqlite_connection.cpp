@@ -259,6 +259,25 @@ Ref<RowSet> Statement::run(const QVariantList& values, const Database::RowVisito
     return rows;
 }
 
+void Statement::runInPages(const QVariantList& values, const std::function<bool(Ref<RowSet> page)>& take)
+{
+    constexpr int kFirstPageRows = 64;
+    constexpr int kLargestPageRows = 4096;
+    if (!m_handle)
+        return;
+    const auto rewind = qScopeGuard([this] { m_engine.reset(m_handle.get()); });
+    bind(values);
+    bool hasRow = step();
+    const QStringList names = columnNames();
+    for (int pageRows = kFirstPageRows; hasRow; pageRows = std::min(2 * pageRows, kLargestPageRows)) {
+        auto page = makeRef<RowSet>(names);
+        for (int row = 0; row < pageRows && hasRow; ++row, hasRow = step())
+            appendCurrentRow(*page);
+        if (!take(std::move(page)))
+            return;
+    }
+}
+
 void Statement::bind(const QVariantList& values)
 {
     const int expected = m_engine.bind_parameter_count(m_handle.get());

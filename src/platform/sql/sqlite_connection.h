@@ -46,6 +46,9 @@ public:
     Statement(Connection& connection, const QString& sql);
 
     Ref<RowSet> run(const QVariantList& values, const Database::RowVisitor& visit = {});
+    // Hands the rows over in pages that grow from a few rows to thousands, so that the first comes early and later
+    // ones cost little to hand over. Stops when `take` answers false.
+    void runInPages(const QVariantList& values, const std::function<bool(Ref<RowSet> page)>& take);
 
 private:
     using Handle = std::unique_ptr<sqlite3_stmt, decltype(Engine::finalize)>;
@@ -61,5 +64,8 @@ private:
     const Engine& m_engine;
     Handle m_handle; // Null for text without a statement.
 };
+
+// Runs the query on a thread of its own, over a connection of its own opened with `file`.
+Ref<RowPages> readInBackground(const Connection::Options& file, const QString& sql, const QVariantList& values);
 
 } // namespace sql

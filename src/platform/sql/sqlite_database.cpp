@@ -168,6 +168,18 @@ Ref<PreparedSQLStatement> SQLiteDatabase::Prepare(const QString& sql)
     return makeRef<Prepared>(*this, sql);
 }
 
+Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVariantList& values)
+{
+    if (!DatabaseFile || !IsConnected())
+        return Database::SelectInBackground(sql, values);
+    admit(sql);
+    return sql::readInBackground({.path = path(),
+                                  .key = EncryptionKey,
+                                  .busyTimeoutMs = BusyTimeoutMs,
+                                  .forceCipherEngine = connection().encrypts()},
+                                 sql, values);
+}
+
 qint64 SQLiteDatabase::LastRowID()
 {
     return connection().engine().last_insert_rowid(connection().handle());

@@ -42,6 +42,8 @@ public:
     // Runs statements separated by semicolons, up to the first that fails. Not for text that holds outside values.
     void ExecuteScript(const QString& statements);
     Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
+    // A database in memory reads here, since another connection would not see it.
+    Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {}) override;
     qint64 LastRowID() override;
     qint64 ChangedRowCount() override;
     bool InTransaction() const override;

@@ -1,0 +1,126 @@
+// The reading thread of RowPages for a file.
+#include "platform/base/exception.h"
+#include "platform/sql/sqlite_connection.h"
+
+#include <QScopeGuard>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace sql {
+namespace {
+
+// What the reading thread and the taker share.
+struct Shelf {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Ref<RowSet>> pages;
+    std::exception_ptr failure;
+    bool begun = false; // the reader holds its view of the file
+    bool done = false;
+    bool stopped = false;
+    // The reader's connection while a statement may run on it, so that stopping can interrupt the engine.
+    const Connection* reading = nullptr;
+};
+
+void read(Shelf& shelf, const Connection::Options& file, const QString& sql, const QVariantList& values)
+{
+    try {
+        Connection connection(file);
+        // From the first read of a transaction on, the file stays as it was for this connection.
+        connection.run("BEGIN");
+        connection.run("SELECT count(*) FROM sqlite_master");
+        {
+            const std::lock_guard lock(shelf.mutex);
+            shelf.begun = true;
+            shelf.changed.notify_all();
+            if (shelf.stopped)
+                return;
+            shelf.reading = &connection;
+        }
+        const auto leave = qScopeGuard([&] {
+            const std::lock_guard lock(shelf.mutex);
+            shelf.reading = nullptr;
+        });
+        Statement(connection, sql).runInPages(values, [&](Ref<RowSet> page) {
+            const std::lock_guard lock(shelf.mutex);
+            shelf.pages.push_back(std::move(page));
+            shelf.changed.notify_all();
+            return !shelf.stopped;
+        });
+    } catch (...) { // handed to the taker's thread
+        const std::lock_guard lock(shelf.mutex);
+        shelf.failure = std::current_exception();
+    }
+}
+
+class BackgroundRows : public RowPages {
+public:
+    BackgroundRows(const Connection::Options& file, const QString& sql, const QVariantList& values)
+        : m_reader([this, file, sql, values] {
+              read(m_shelf, file, sql, values);
+              const std::lock_guard lock(m_shelf.mutex);
+              m_shelf.done = true;
+              m_shelf.changed.notify_all();
+          })
+    {
+        std::unique_lock lock(m_shelf.mutex);
+        m_shelf.changed.wait(lock, [this] { return m_shelf.begun || m_shelf.done; });
+    }
+
+    ~BackgroundRows() override
+    {
+        {
+            const std::lock_guard lock(m_shelf.mutex);
+            m_shelf.stopped = true;
+            if (m_shelf.reading)
+                m_shelf.reading->engine().interrupt(m_shelf.reading->handle());
+        }
+        m_reader.join();
+    }
+
+    std::vector<Ref<RowSet>> TakeArrived() override
+    {
+        std::unique_lock lock(m_shelf.mutex);
+        return take(lock);
+    }
+
+    std::vector<Ref<RowSet>> TakeRest() override
+    {
+        std::unique_lock lock(m_shelf.mutex);
+        m_shelf.changed.wait(lock, [this] { return m_shelf.done; });
+        return take(lock);
+    }
+
+    bool AtEnd() const override
+    {
+        const std::lock_guard lock(m_shelf.mutex);
+        return m_shelf.done && m_shelf.pages.empty() && !m_shelf.failure;
+    }
+
+private:
+    std::vector<Ref<RowSet>> take(std::unique_lock<std::mutex>&)
+    {
+        std::vector<Ref<RowSet>> pages(std::make_move_iterator(m_shelf.pages.begin()),
+                                       std::make_move_iterator(m_shelf.pages.end()));
+        m_shelf.pages.clear();
+        if (pages.empty() && m_shelf.failure)
+            std::rethrow_exception(std::exchange(m_shelf.failure, nullptr));
+        return pages;
+    }
+
+    mutable Shelf m_shelf;
+    std::thread m_reader; // Last, so that it starts when the shelf is there.
+};
+
+} // namespace
+
+Ref<RowPages> readInBackground(const Connection::Options& file, const QString& sql, const QVariantList& values)
+{
+    return makeRef<BackgroundRows>(file, sql, values);
+}
+
+} // namespace sql

@@ -1,0 +1,77 @@
+#include "fixture.h"
+#include "platform/sql/transaction.h"
+
+#include <thread>
+
+ON_BOTH_ENGINES(PagesInBackground);
+
+namespace {
+
+void addPeople(Database& database, int count)
+{
+    database.ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                        "INSERT INTO people (name) SELECT 'person ' || i FROM n",
+                        {count});
+}
+
+// The names of all pages, waiting for the last.
+QStringList namesOf(const std::vector<Ref<RowSet>>& pages)
+{
+    QStringList names;
+    for (const auto& page : pages)
+        for (const RowSet& row : *page)
+            names << row.Column("name").StringValue();
+    return names;
+}
+
+} // namespace
+
+TEST_P(PagesInBackground, TheRowsComeInOrderInPagesWhileTheConnectionGoesOn)
+{
+    addPeople(*db, 20'000);
+    db->BusyTimeoutMs = 10'000;
+    db->Connect();
+    const auto pages = db->SelectInBackground("SELECT name FROM people WHERE id > ? ORDER BY +id", {1});
+    // The caller's connection goes on, and its commit waits for the reader, who reads what was there before.
+    {
+        Transaction transaction(*db);
+        db->ExecuteSQL("DELETE FROM people WHERE id > 10");
+        transaction.commit();
+    }
+    std::vector<Ref<RowSet>> taken;
+    while (!pages->AtEnd()) {
+        const auto arrived = pages->TakeArrived();
+        taken.insert(taken.end(), arrived.begin(), arrived.end());
+    }
+    const QStringList names = namesOf(taken);
+    ASSERT_EQ(names.size(), 20'000);
+    EXPECT_EQ(names.first(), "person 1");
+    EXPECT_EQ(names.last(), "person 20000");
+    EXPECT_GT(taken.size(), 3u);
+    EXPECT_LT(taken.front()->RowCount(), 1000);
+    EXPECT_TRUE(pages->TakeArrived().empty());
+}
+
+TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheReading)
+{
+    const auto failing = db->SelectInBackground("SELECT nothing FROM people");
+    EXPECT_EQ(errorOf([&] { failing->TakeRest(); }), SQLiteDatabase::kGeneralError);
+    EXPECT_TRUE(failing->AtEnd());
+
+    addPeople(*db, 200'000);
+    auto endless = db->SelectInBackground("SELECT a.name FROM people a, people b ORDER BY +a.name, +b.name");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    endless.reset(); // interrupts the sort, which would take hours
+    EXPECT_EQ(namesIn(*db).count(u','), 200'000);
+}
+
+TEST(RowPagesInMemory, AreReadAtOnce)
+{
+    SQLiteDatabase memory;
+    memory.CreateDatabase();
+    memory.ExecuteSQL("CREATE TEMP TABLE people (name TEXT)");
+    memory.ExecuteSQL("INSERT INTO people VALUES ('Anna'), ('Ben')");
+    const auto pages = memory.SelectInBackground("SELECT name FROM people");
+    EXPECT_EQ(namesOf(pages->TakeArrived()), QStringList({"Anna", "Ben"}));
+    EXPECT_TRUE(pages->AtEnd());
+}
