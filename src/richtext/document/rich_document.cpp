@@ -1,0 +1,138 @@
+#include "richtext/document/rich_document.h"
+
+#include "richtext/editor/rich_text_editor.h"
+#include "richtext/model/rich_character_style.h"
+#include "richtext/model/rich_insertion_offset.h"
+#include "richtext/model/rich_insertion_point.h"
+#include "richtext/model/rich_paragraph.h"
+
+namespace {
+
+constexpr double kDefaultAfterSpace = 0.15;
+
+Ref<RichParagraphStyle> createDefaultParagraphStyle(const Ref<RichTextEditor>& control)
+{
+    auto style = makeRef<RichParagraphStyle>(control, QString());
+    style->setFontName(control->DefaultFont);
+    style->setFontSize(control->DefaultFontSize);
+    style->setTextColor(control->DefaultTextColor);
+    style->setAfterSpace(kDefaultAfterSpace);
+    style->setId(0);
+    return style;
+}
+
+} // namespace
+
+RichDocument::RichDocument(const Ref<RichTextEditor>& control) : RichBase(control, nullptr)
+{
+    doc = refTo(this);
+    insertionPoint = makeRef<RichInsertionPoint>(control, refTo(this), true);
+    defaultParagraphStyle = createDefaultParagraphStyle(control);
+    selectStart = makeRef<RichInsertionOffset>(refTo(this));
+    selectEnd = makeRef<RichInsertionOffset>(refTo(this));
+    selectStart->clear();
+    selectEnd->clear();
+}
+
+RichDocument::~RichDocument() = default;
+
+Ref<RichParagraph> RichDocument::getParagraph(qint64 index) const
+{
+    return index >= 0 && index < getParagraphCount() ? paragraphs[std::size_t(index)] : nullptr;
+}
+
+void RichDocument::appendParagraph(const Ref<RichParagraph>& paragraph)
+{
+    insertParagraph(getParagraphCount(), paragraph);
+}
+
+void RichDocument::insertParagraph(qint64 index, const Ref<RichParagraph>& paragraph)
+{
+    index = std::clamp<qint64>(index, 0, getParagraphCount());
+    paragraphs.insert(paragraphs.begin() + index, paragraph);
+    renumberParagraphs(index);
+}
+
+void RichDocument::removeParagraph(qint64 index)
+{
+    checkIndex(index, getParagraphCount());
+    paragraphs.erase(paragraphs.begin() + index);
+    renumberParagraphs(index);
+}
+
+void RichDocument::removeAllParagraphs()
+{
+    paragraphs.clear();
+}
+
+void RichDocument::renumberParagraphs(qint64 from)
+{
+    for (qint64 i = std::max<qint64>(from, 0); i < getParagraphCount(); ++i)
+        paragraphs[std::size_t(i)]->setAbsoluteIndex(i);
+}
+
+Ref<RichCharacterStyle> RichDocument::getCharacterStyle(qint64 id) const
+{
+    return lookup(characterStyles, id);
+}
+
+void RichDocument::addCharacterStyle(const Ref<RichCharacterStyle>& style)
+{
+    characterStyles[style->getId()] = style;
+}
+
+Ref<RichParagraphStyle> RichDocument::getParagraphStyle(const QString& name) const
+{
+    const auto found = paragraphStyles.find(name);
+    return found != paragraphStyles.end() ? found->second : defaultParagraphStyle;
+}
+
+Ref<RichParagraphStyle> RichDocument::getParagraphStyleById(qint64 id) const
+{
+    for (const auto& [name, style] : paragraphStyles)
+        if (style->getId() == id)
+            return style;
+    return defaultParagraphStyle;
+}
+
+void RichDocument::addParagraphStyle(const Ref<RichParagraphStyle>& style)
+{
+    paragraphStyles[style->getStyleName()] = style;
+}
+
+void RichDocument::removeAllStyles()
+{
+    characterStyles.clear();
+    paragraphStyles.clear();
+}
+
+bool RichDocument::isSelected() const
+{
+    return selectStart->isSet() && selectEnd->isSet() && selectStart->compare(selectEnd.get()) != 0;
+}
+
+void RichDocument::getSelectionRange(Ref<RichInsertionOffset>& start, Ref<RichInsertionOffset>& end) const
+{
+    start = selectStart->clone();
+    end = selectEnd->clone();
+}
+
+void RichDocument::setSelectionRange(const RichInsertionOffset& start, const RichInsertionOffset& end)
+{
+    selectStart->copy(start);
+    selectEnd->copy(end);
+    RichInsertionOffset::setRelativeEndBias(*selectStart, *selectEnd);
+}
+
+void RichDocument::clearSelection()
+{
+    selectStart->clear();
+    selectEnd->clear();
+}
+
+void RichDocument::compose()
+{
+    for (const auto& paragraph : paragraphs)
+        if (paragraph->isDirty())
+            paragraph->composeLines();
+}

@@ -1,0 +1,90 @@
+#include "richtext/model/rich_base.h"
+
+#include "richtext/document/rich_document.h"
+#include "richtext/editor/rich_text_editor.h"
+#include "richtext/model/rich_paragraph.h"
+
+#include "platform/base/formats/encoding.h"
+#include "platform/base/formats/xml.h"
+
+RichBase::RichBase(const Ref<RichTextEditor>& control) : doc(control->getDoc()), parentControl(control) {}
+
+RichBase::RichBase(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document)
+    : doc(document), parentControl(control)
+{}
+
+RichBase::~RichBase() = default;
+
+void RichBase::copy(RichBase& target) const
+{
+    target.tag = tag;
+}
+
+void RichBase::setParent(const Ref<RichTextEditor>& control)
+{
+    parentControl = control;
+    doc = control->getDoc();
+}
+
+void RichBase::getXMLTagData(XmlElement& element) const
+{
+    const auto control = getParentControl();
+    if (!control)
+        return;
+    const QString text = control->callXmlEncodeTag(*this);
+    if (!text.isEmpty())
+        element.SetAttribute("tg", QString::fromLatin1(encoding::toBase64(text.toUtf8())));
+}
+
+void RichBase::readXMLTagData(const QString& base64)
+{
+    const auto control = getParentControl();
+    if (base64.isEmpty() || !control)
+        return;
+    control->callXmlDecodeTag(QString::fromUtf8(encoding::fromBase64(base64.toLatin1())), *this);
+}
+
+RichBaseTimer::RichBaseTimer(const Ref<RichDocument>& document, int period) : m_timer(period), m_doc(document)
+{
+    m_timer.SetRunMode(Timer::RunModes::Off);
+    m_timer.Action.connect([this] { tick(); });
+}
+
+RichBaseTimer::~RichBaseTimer() = default;
+
+void RichBaseTimer::restart()
+{
+    m_needsRestart = true;
+    if (m_timer.RunMode() != Timer::RunModes::Multiple)
+        m_timer.SetRunMode(Timer::RunModes::Multiple);
+}
+
+void RichBaseTimer::kill()
+{
+    m_timer.SetRunMode(Timer::RunModes::Off);
+    m_doc.reset();
+}
+
+bool RichBaseTimer::isRunning() const
+{
+    return m_timer.RunMode() != Timer::RunModes::Off;
+}
+
+void RichUpdateDataTimer::tick()
+{
+    const auto document = m_doc.lock();
+    if (!document) {
+        m_timer.SetRunMode(Timer::RunModes::Off);
+        return;
+    }
+    if (m_index == 0)
+        m_needsRestart = false;
+    if (const auto paragraph = document->getParagraph(m_index)) {
+        paragraph->updateData();
+        ++m_index;
+        return;
+    }
+    m_index = 0;
+    m_timer.SetRunMode(m_needsRestart ? Timer::RunModes::Multiple : Timer::RunModes::Off);
+    m_needsRestart = false;
+}
