@@ -8,7 +8,12 @@
 
 #include "platform/base/text.h"
 
+#include <QColor>
+
+class Picture;
+
 #include <map>
+#include <set>
 #include <vector>
 
 class RichDocument : public RichBase {
@@ -45,6 +50,44 @@ public:
 
     // Brings the lines and pages up to date with the edits since the last time.
     void compose();
+
+    // --- What the paragraphs, lines and pages read of the page and the layout. Lengths are inches; a "Width" is
+    // points (x 72), a page "Length" monitor pixels.
+    double getMarginWidth() const { return docMargins.pageWidth - margins.left - margins.right; }
+    double getMarginHeight() const { return docMargins.pageHeight - margins.top - margins.bottom; }
+    double getTopMargin() const { return margins.top; }
+    double getLeftMargin() const { return margins.left; }
+    double getLeftMarginWidth() const { return margins.left * 72; }
+    double getRightMarginWidth() const { return margins.right * 72; }
+    double getPageWidth() const { return docMargins.pageWidth; }
+    double getMonitorPixelsPerInch() const { return MonitorPixelsPerInch; }
+    double getPageWidthLength() const { return docMargins.pageWidth * MonitorPixelsPerInch; }
+    // The page's height in page view, the normal view's length in the others.
+    qint64 getPageHeightLength() const;
+    double MonitorPixelsPerInch = 72;
+    double normalViewPageHeight = 11;
+
+    // Records a paragraph to compose again; an index outside the list is ignored.
+    void setDirtyParagraph(qint64 index);
+    std::set<qint64> dirtyParagraphs;
+    // Pages by number; nil outside.
+    Ref<RichPage> getPage(qint64 index) const;
+    qint64 getNumberOfPages() const { return qint64(pages.size()); }
+    std::vector<Ref<RichPage>> pages;
+    // The stops at the default interval and its multiples, each marked default.
+    const std::vector<Ref<RichTabStop>>& getDefaultTabStops();
+    double defaultTabInterval = 0.5;
+    std::vector<Ref<RichTabStop>> defaultTabStops;
+    // The picture that one page is drawn into, as large as the view.
+    Ref<Picture> getClippingPage();
+    Ref<Picture> clippingPage;
+    QColor getPageBackgroundColor() const { return pageBackgroundColor; }
+    // Ring 0 (next to the page) to 6 of the page's shadow.
+    QColor getPageBorderColor(int ring) const;
+    QColor pageBorderColor = QColor(128, 128, 128);
+    bool showMarginGuides() const;
+    // Moves the caret; a nil offset does nothing.
+    void setInsertionPoint(const RichInsertionOffset* offset, bool recalculate);
 
     // Page geometry, in inches.
     RichUtilities::DisplayMargins margins{1, 1, 1, 1};

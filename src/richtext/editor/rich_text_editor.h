@@ -4,11 +4,13 @@
 #pragma once
 
 #include "richtext/model/rich_forward.h"
+#include "richtext/model/rich_paragraph_attributes.h"
 
 #include "platform/base/event.h"
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 class RichTextEditor : public Object {
 public:
@@ -56,8 +58,80 @@ public:
     // Raised by update() when it draws.
     Event<void()> Redraw;
 
+    // --- What the paragraphs, lines and pages read while they compose and draw.
+    // Page view shows separate pages; the other modes one continuous page 0. Single view composes each paragraph
+    // into one line.
+    enum class Display_Mode : qint64 { PageView = 0, NormalView = 1, EditView = 2, SingleView = 3 };
+    Display_Mode Mode = Display_Mode::NormalView;
+    bool isPageViewMode() const { return Mode == Display_Mode::PageView; }
+    bool isNormalViewMode() const { return Mode == Display_Mode::NormalView; }
+    bool isSingleViewMode() const { return Mode == Display_Mode::SingleView; }
+    // The zoom at which the page picture is copied onto the control.
+    double getScale() const { return scale; }
+    double scale = 1;
+    // The horizontal offset added to x (0 or below when scrolled right), and how far the view is scrolled down.
+    qint64 getXDisplayPosition() const { return xDisplayPosition; }
+    qint64 getYDisplayPosition() const { return vScrollValue; }
+    qint64 xDisplayPosition = 0;
+    qint64 vScrollValue = 0;
+    // The size of the visible area, in pixels.
+    qint64 getDisplayWidth() const { return displayWidth; }
+    qint64 displayWidth = 0;
+    qint64 displayHeight = 0;
+    // Whether the view moved since it was last drawn; pages cast their shadow only then.
+    bool displayMoved() const { return m_displayMoved; }
+    void setDisplayMoved(bool moved) { m_displayMoved = moved; }
+    bool ShowPilcrows = false;
+    bool ShowInvisibles = false;
+    bool ShowMarginGuides = false;
+    bool UsePageShadow = true;
+    bool ReadOnly = false;
+    bool AutoComplete = false;
+    // A paragraph's background leaves out its spaces before and after.
+    bool WordParagraphBackground = false;
+    QColor InvisiblesColor = QColor(160, 160, 160);
+    QColor MarginGuideColor = QColor(192, 192, 192);
+    QColor CaretColor = Qt::black;
+    // Where the caret was drawn last, for the system's text input.
+    qint64 TIC_xCaret = 0;
+    qint64 TIC_yCaret = 0;
+
+    // The owner draws under and over each line and page.
+    Event<void(RichParagraphProxy* proxy, RichLine* line, Graphics& g, bool drawBeforeSpace, qint64 firstIndent,
+               qint64 page, double x, double y, qint64 left, qint64 right, Alignment_Type alignment, bool printing,
+               double scale)>
+        DrawLine;
+    Event<void(Graphics& g, RichPage& page, bool printing, double scale)> PrePageDraw;
+    Event<void(Graphics& g, RichPage& page, bool printing, double scale)> PostPageDraw;
+    void callDrawLine(RichParagraphProxy* proxy, RichLine* line, Graphics& g, bool drawBeforeSpace, qint64 firstIndent,
+                      qint64 page, double x, double y, qint64 left, qint64 right, Alignment_Type alignment,
+                      bool printing, double scale)
+    {
+        DrawLine(proxy, line, g, drawBeforeSpace, firstIndent, page, x, y, left, right, alignment, printing, scale);
+    }
+    void callPrePageDraw(Graphics& g, RichPage& page, bool printing, double scale)
+    {
+        PrePageDraw(g, page, printing, scale);
+    }
+    void callPostPageDraw(Graphics& g, RichPage& page, bool printing, double scale)
+    {
+        PostPageDraw(g, page, printing, scale);
+    }
+    // The completions of the word before the caret, which the owner lists.
+    Event<QStringList()> AutoCompleteOptions;
+    QStringList getAutoCompleteOptions() { return AutoCompleteOptions(); }
+    // Where the completion pop-up is to open, next to the caret.
+    void PositionAutoCompleteWindow(qint64 x, qint64 y)
+    {
+        autoCompleteX = x;
+        autoCompleteY = y;
+    }
+    qint64 autoCompleteX = 0;
+    qint64 autoCompleteY = 0;
+
 private:
     Ref<RichDocument> m_doc;
     bool m_focus = false;
     bool m_updatePending = false;
+    bool m_displayMoved = true;
 };
