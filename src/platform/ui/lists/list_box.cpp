@@ -185,7 +185,8 @@ void DesktopListBox::SetScrollPosition(int row)
 
 void DesktopListBox::scrollToRow(int row)
 {
-    checkIndex(row, RowCount());
+    // Waits for the rest only for a row that has not come yet.
+    checkIndex(row, row < arrivedRowCount() ? arrivedRowCount() : RowCount());
     SetScrollPosition(std::clamp(ScrollPosition(), row - view().rowsPerPage() + 1, row));
 }
 

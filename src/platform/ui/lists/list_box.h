@@ -56,6 +56,7 @@ public:
     void SetColumnAlignmentOffsetAt(int column, int offset);
 
     // Rows. Those added inside RowExpanded become the children of the expanded row.
+    // While rows come in pages, RowCount first takes all that are still to come (see AddRowsInPages).
     int RowCount() const;
     int LastRowIndex() const { return RowCount() - 1; }
     int LastAddedRowIndex() const { return m_lastAddedRow; }
@@ -69,6 +70,19 @@ public:
     // Set ColumnCount and HasHeader first.
     void SetInitialValue(const QString& text);
     void SetRowImageAt(int row, const Ref<Picture>& picture);
+
+    // Rows that come in pages, as from a long query. `addPage` adds with AddRow the rows that have come, or with
+    // `all` every row that is still to come, and answers whether more will follow. The first page is added at once,
+    // the others between events, so that the list shows its first rows and takes input while it fills. Whatever
+    // depends on every row (RowCount, and with it selecting all, sorting and reading all cells; the End key) takes the
+    // rest first, so that to a caller the list is as if all rows were there. Removing all rows ends the pages.
+    using PageSource = std::function<bool(bool all)>;
+    void AddRowsInPages(PageSource addPage);
+    bool isFilling() const { return bool(m_pages); }
+    // The rows that are there, without waiting for pages that are still to come.
+    int arrivedRowCount() const;
+    // The pages have ended, also when a caller took the rest.
+    Event<void()> AllRowsAdded;
 
     // A tag is a value, or a shared object that rowTag<T>() gives back (nil if it was not stored as a Ref<T>).
     QVariant RowTagAt(int row) const;
@@ -243,6 +257,10 @@ public:
     // keys, which is much faster than RowComparison.
     virtual RowOrder rowOrder(int column);
 
+    // The tag of a row that was given none. A list that keeps what its tags need among the row's texts (beyond the
+    // columns) makes them here when they are asked for, so that a long list holds no object for each row.
+    virtual QVariant madeRowTag(int /*row*/) const { return {}; }
+
     bool canEdit(EditCommand command) const override;
     void edit(EditCommand command) override;
 
@@ -258,6 +276,8 @@ private:
     friend class ListView;
 
     ListView& view() const;
+    // Answers whether more pages are to come.
+    bool takePage(bool all);
     void insertRow(int row, const QStringList& cells, int depth);
     void removeRows(int first, int count);
     void moveSelectedRows(int gap);
@@ -280,6 +300,9 @@ private:
     }
 
     std::unique_ptr<ListRows> m_rows;
+    PageSource m_pages;
+    int m_pageSource = 0; // counts the sources, so that a page knows whether its own has been replaced
+    bool m_addingPage = false;
     std::unique_ptr<ListColumns> m_columns;
     int m_lastAddedRow = -1;
     int m_expandingRow = -1;

@@ -9,7 +9,7 @@
 ListRow& DesktopListBox::rowWithCell(int row, int column) const
 {
     ListRow& data = (*m_rows)[row];
-    checkIndex(column, std::max<qsizetype>(ColumnCount(), data.texts.size()));
+    checkIndex(column, std::max(ColumnCount(), m_rows->textCount(row)));
     return data;
 }
 
@@ -22,13 +22,15 @@ template <class T>
 void DesktopListBox::setInCell(int row, int column, T ListCell::*member, const T& value)
 {
     if (cell(row, column).*member != value)
-        assign((*m_rows)[row].editCell(column).*member, value);
+        assign(m_rows->editCell(row, column).*member, value);
 }
 
 QString DesktopListBox::CellTextAt(int row, int column) const
 {
-    if (row != AllRows && column != AllColumns)
-        return rowWithCell(row, column).texts.value(column);
+    if (row != AllRows && column != AllColumns) {
+        rowWithCell(row, column);
+        return m_rows->text(row, column);
+    }
     QStringList parts;
     for (int index = 0; index < (row == AllRows ? RowCount() : ColumnCount()); ++index)
         parts << (row == AllRows ? CellTextAt(index, column) : CellTextAt(row, index));
@@ -37,10 +39,15 @@ QString DesktopListBox::CellTextAt(int row, int column) const
 
 void DesktopListBox::SetCellTextAt(int row, int column, const QString& text)
 {
-    QStringList& texts = rowWithCell(row, column).texts;
+    rowWithCell(row, column);
+    QStringList texts = m_rows->texts(row);
     if (column >= texts.size())
         texts.resize(ColumnCount());
-    assign(texts[column], text);
+    if (texts[column] != text) {
+        texts[column] = text;
+        m_rows->setTexts(row, texts);
+        contentChanged();
+    }
     if (view().editor().isAt(row, column))
         view().editor().showText(text);
 }
@@ -94,7 +101,8 @@ ListAlignment DesktopListBox::effectiveAlignment(int row, int column) const
 
 void DesktopListBox::SetCellTagAt(int row, int column, const QVariant& tag)
 {
-    rowWithCell(row, column).editCell(column).tag = tag;
+    rowWithCell(row, column);
+    m_rows->editCell(row, column).tag = tag;
 }
 void DesktopListBox::SetCellTypeAt(int row, int column, CellTypes type)
 {

@@ -10,7 +10,43 @@
 
 int DesktopListBox::RowCount() const
 {
+    if (m_pages && !m_addingPage)
+        const_cast<DesktopListBox*>(this)->takePage(true);
+    return arrivedRowCount();
+}
+
+int DesktopListBox::arrivedRowCount() const
+{
     return m_rows->count();
+}
+
+void DesktopListBox::AddRowsInPages(PageSource addPage)
+{
+    m_pages = std::move(addPage);
+    ++m_pageSource;
+    if (takePage(false))
+        view().waitForPages(true);
+}
+
+bool DesktopListBox::takePage(bool all)
+{
+    if (!m_pages || m_addingPage)
+        return bool(m_pages);
+    const int source = m_pageSource;
+    bool more = false;
+    {
+        const ScopedValue adding(m_addingPage, true);
+        const PageSource addPage = m_pages; // a handler may replace it
+        more = addPage(all);
+    }
+    if (source != m_pageSource || !m_pages)
+        return bool(m_pages);
+    if (more && !all)
+        return true;
+    m_pages = {};
+    view().waitForPages(false);
+    AllRowsAdded();
+    return false;
 }
 
 void DesktopListBox::AddRow(const QStringList& cells)
@@ -50,6 +86,10 @@ void DesktopListBox::RemoveRowAt(int row)
 void DesktopListBox::RemoveAllRows()
 {
     endEditing();
+    if (std::exchange(m_pages, {})) {
+        ++m_pageSource;
+        view().waitForPages(false);
+    }
     m_lastAddedRow = -1;
     view().verticalScrollBar()->setValue(0);
     removeRows(0, RowCount());
@@ -87,15 +127,17 @@ void DesktopListBox::SetInitialValue(const QString& text)
 
 void DesktopListBox::SetRowImageAt(int row, const Ref<Picture>& picture)
 {
-    assign((*m_rows)[row].image, picture);
+    if ((*m_rows)[row].image() != picture)
+        assign((*m_rows)[row].editExtras().image, picture);
 }
 QVariant DesktopListBox::RowTagAt(int row) const
 {
-    return (*m_rows)[row].tag;
+    const QVariant& own = (*m_rows)[row].tag();
+    return own.isValid() ? own : madeRowTag(row);
 }
 void DesktopListBox::SetRowTagAt(int row, QVariant tag)
 {
-    (*m_rows)[row].tag = std::move(tag);
+    (*m_rows)[row].editExtras().tag = std::move(tag);
 }
 bool DesktopListBox::RowExpandableAt(int row) const
 {

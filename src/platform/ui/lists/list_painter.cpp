@@ -68,7 +68,7 @@ void ListPainter::paint(const QRect& dirty)
 
 bool ListPainter::exists(int row, int column) const
 {
-    return row < m_box.RowCount() && column < m_box.ColumnCount() && !m_box.isClosed();
+    return row < m_box.arrivedRowCount() && column < m_box.ColumnCount() && !m_box.isClosed();
 }
 
 void ListPainter::useListFont(Graphics& g) const
@@ -116,7 +116,7 @@ void ListPainter::paintContent(int row, int column, const QRect& cell, const QCo
         const ListRow& data = (*m_box.m_rows)[row];
         if (!parts.expander.isEmpty())
             shapes::drawChevron(g, QRectF(parts.expander).center(), data.expanded ? Qt::DownArrow : Qt::RightArrow);
-        g.DrawPicture(data.image, parts.image.x(), parts.image.y(), parts.image.width(), parts.image.height());
+        g.DrawPicture(data.image(), parts.image.x(), parts.image.y(), parts.image.width(), parts.image.height());
     }
     if (!parts.checkBox.isEmpty())
         paintCheckBox(row, column, parts.checkBox.translated(cell.topLeft()));

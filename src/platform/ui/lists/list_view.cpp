@@ -72,13 +72,13 @@ void ListView::layOut()
         m_contentSize = inside - QSize(vertical, horizontal) * barWidth;
         m_edges = box->m_columns->edges(m_contentSize.width());
         const bool always = !box->m_autoHideScrollbars;
-        vertical = box->m_hasVerticalScrollbar && (always || box->RowCount() > rowsPerPage());
+        vertical = box->m_hasVerticalScrollbar && (always || box->arrivedRowCount() > rowsPerPage());
         horizontal = box->m_hasHorizontalScrollbar && (always || m_edges.back() > m_contentSize.width());
     }
 
     setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setRange(0, std::max(0, box->RowCount() - rowsPerPage()));
+    verticalScrollBar()->setRange(0, std::max(0, box->arrivedRowCount() - rowsPerPage()));
     verticalScrollBar()->setPageStep(rowsPerPage());
     horizontalScrollBar()->setRange(
         0, box->m_hasHorizontalScrollbar ? std::max(0, m_edges.back() - m_contentSize.width()) : 0);
@@ -110,7 +110,7 @@ int ListView::rowAt(QPoint point)
     if (!box || point.y() < box->HeaderHeight() || !QRect({}, contentSize()).contains(point))
         return -1;
     const int row = verticalScrollBar()->value() + (point.y() - box->HeaderHeight()) / box->RowHeight();
-    return row < box->RowCount() ? row : -1;
+    return row < box->arrivedRowCount() ? row : -1;
 }
 
 int ListView::columnAt(int x)
@@ -152,15 +152,15 @@ ListView::CellParts ListView::partsOf(int row, int column, int cellWidth) const
         x = (data.depth + 1) * kIndent;
     }
     if (box.effectiveCellType(row, column) == ListCellType::CheckBox) {
-        const bool alone = data.texts.value(column).trimmed().isEmpty() && x == kPadding;
+        const bool alone = box.m_rows->text(row, column).trimmed().isEmpty() && x == kPadding;
         const bool centred =
             alone && (box.effectiveAlignment(row, column) == ListAlignment::Center || cellWidth < 2 * kCheckBoxSize);
         parts.checkBox = QRect(centred ? (cellWidth - kCheckBoxSize) / 2 : x, (height - kCheckBoxSize) / 2,
                                kCheckBoxSize, kCheckBoxSize);
         x += kCheckBoxSize + kPadding;
     }
-    if (column == 0 && data.image) {
-        QSize size(data.image->Width(), data.image->Height());
+    if (const auto& image = data.image(); column == 0 && image) {
+        QSize size(image->Width(), image->Height());
         if (size.height() > height)
             size.scale(size.width(), height, Qt::KeepAspectRatio);
         parts.image = QRect(QPoint(x, (height - size.height()) / 2), size);
@@ -168,6 +168,28 @@ ListView::CellParts ListView::partsOf(int row, int column, int cellWidth) const
     }
     parts.textLeft = x;
     return parts;
+}
+
+void ListView::waitForPages(bool waiting)
+{
+    // Often enough that a page seems to come at once, and seldom enough that a list waiting for the engine costs
+    // nothing.
+    constexpr int kPageIntervalMs = 5;
+    if (!waiting)
+        m_pageTimer.stop();
+    else if (!m_pageTimer.isActive())
+        m_pageTimer.start(kPageIntervalMs, this);
+}
+
+void ListView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_pageTimer.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    withList([](DesktopListBox& box) { box.takePage(false); });
+    if (!list())
+        m_pageTimer.stop();
 }
 
 void ListView::paintEvent(QPaintEvent* event)

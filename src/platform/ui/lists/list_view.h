@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 
 #include <optional>
 #include <vector>
@@ -50,6 +51,8 @@ public:
     std::optional<int> reorderGap() const { return m_press ? m_press->gap : std::nullopt; }
     // The row from which the arrow keys and a Shift-click go on.
     void setCurrentRow(int row) { m_anchorRow = m_currentRow = row; }
+    // Asks the list for its next page between events, as long as this is on.
+    void waitForPages(bool waiting);
 
 protected:
     bool event(QEvent* event) override;
@@ -62,6 +65,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     struct Press {
@@ -86,6 +90,7 @@ private:
     bool handleKey(DesktopListBox& box, const QKeyEvent& event);
 
     std::unique_ptr<ListCellEditor> m_editor;
+    QBasicTimer m_pageTimer;
     std::vector<int> m_edges;
     QSize m_contentSize;
     std::optional<Press> m_press;

@@ -23,7 +23,7 @@ bool allowsSeveral(const DesktopListBox& box)
 
 bool hasCell(const DesktopListBox& box, int row, int column)
 {
-    return row >= 0 && row < box.RowCount() && column >= 0 && column < box.ColumnCount();
+    return row >= 0 && row < box.arrivedRowCount() && column >= 0 && column < box.ColumnCount();
 }
 
 } // namespace
@@ -172,7 +172,7 @@ void ListView::dragRows(DesktopListBox& box, QPoint point)
         return;
     if (box.AllowRowReordering && (!box.AllowRowDragging || viewport()->rect().contains(point))) {
         const int slot = qRound(double(point.y() - box.HeaderHeight()) / box.RowHeight());
-        m_press->gap = std::clamp(verticalScrollBar()->value() + slot, 0, box.RowCount());
+        m_press->gap = std::clamp(verticalScrollBar()->value() + slot, 0, box.arrivedRowCount());
         if (slot < 0 || slot > rowsPerPage())
             box.SetScrollPosition(box.ScrollPosition() + (slot < 0 ? -1 : 1));
         viewport()->update();
@@ -211,7 +211,7 @@ void ListView::release(DesktopListBox& box, const Press& press, const QMouseEven
 void ListView::keyPressEvent(QKeyEvent* event)
 {
     event->ignore();
-    withList([&](DesktopListBox& box) { event->setAccepted(box.RowCount() > 0 && handleKey(box, *event)); });
+    withList([&](DesktopListBox& box) { event->setAccepted(box.arrivedRowCount() > 0 && handleKey(box, *event)); });
 }
 
 bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
@@ -221,7 +221,8 @@ bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
         return true;
     }
     const int current = box.RowSelectedAt(m_currentRow) ? m_currentRow : box.SelectedRowIndex();
-    if (const auto row = rowForKey(event.key(), current, box.RowCount(), rowsPerPage())) {
+    const int rowCount = event.key() == Qt::Key_End ? box.RowCount() : box.arrivedRowCount();
+    if (const auto row = rowForKey(event.key(), current, rowCount, rowsPerPage())) {
         box.scrollToRow(*row);
         moveCurrentRow(box, *row, event.modifiers() & Qt::ShiftModifier);
         return true;

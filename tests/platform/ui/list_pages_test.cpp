@@ -1,0 +1,147 @@
+// A long list: its compact rows, and rows that come in pages.
+#include "platform/ui/lists/list_box.h"
+#include "support/driver_lists.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+// Keeps each row's tag in a text beyond its columns.
+class TaggedByText : public DesktopListBox {
+public:
+    QVariant madeRowTag(int row) const override { return "tag " + CellTextAt(row, ColumnCount()); }
+};
+
+class LongList : public WindowTest {
+protected:
+    LongList()
+    {
+        list->SetColumnCount(2);
+        list->AllRowsAdded.connect([this] { ++completions; });
+        window->Show();
+        settle();
+    }
+
+    // Pages of `pageRows` rows up to `total`, named by their number.
+    DesktopListBox::PageSource pages(int total, int pageRows)
+    {
+        return [this, total, pageRows](bool all) {
+            ++pagesAsked;
+            for (int added = 0; next < total && (all || added < pageRows); ++added, ++next)
+                list->AddRow({QString::number(next), "row"});
+            return next < total;
+        };
+    }
+
+    Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {420, 300}});
+    Ref<TaggedByText> list = window->add<TaggedByText>({"list", {10, 10, 400, 200}});
+    int next = 0;
+    int pagesAsked = 0;
+    int completions = 0;
+};
+
+TEST_F(LongList, KeepsEveryTextAndAttributeOfItsRows)
+{
+    const QString longText = QString("long ").repeated(5000);
+    const QStringList texts[] = {{QString(), "plain"},
+                                 {"Müller", "Zoë"},
+                                 {QString::fromUcs4(U"\U0001F600 face"), longText},
+                                 {"a", "b", "hidden", "x"}};
+    for (int round = 0; round < 2; ++round) {
+        for (int row = 0; row < 30'000; ++row)
+            list->AddRow(texts[row % std::size(texts)]);
+        list->SetCellTextAt(5, 1, "changed");
+        list->SetCellTooltipAt(6, 0, "tip");
+        for (int row = 0; row < 8; ++row) {
+            const QStringList& given = texts[row % std::size(texts)];
+            for (int column = 0; column < given.size(); ++column)
+                EXPECT_EQ(list->CellTextAt(row, column), row == 5 && column == 1 ? "changed" : given[column]);
+        }
+        EXPECT_EQ(list->RowTagAt(3).toString(), "tag hidden");
+        EXPECT_EQ(list->CellTooltipAt(6, 0), "tip");
+        EXPECT_EQ(list->CellTooltipAt(7, 0), "");
+        list->SetRowTagAt(3, 7);
+        EXPECT_EQ(list->RowTagAt(3).toInt(), 7);
+        // The second round fills the list while the first one's rows are freed.
+        list->RemoveAllRows();
+    }
+    list->AddRow(texts[3]);
+    list->SetColumnCount(1);
+    EXPECT_EQ(list->CellTextAt(DesktopListBox::AllRows, DesktopListBox::AllColumns), "a");
+}
+
+TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)
+{
+    list->AddRowsInPages(pages(5000, 100));
+    EXPECT_EQ(list->arrivedRowCount(), 100);
+    EXPECT_TRUE(list->isFilling());
+    EXPECT_EQ(list->CellTextAt(99, 0), "99");
+
+    wait(20);
+    const int arrived = list->arrivedRowCount();
+    EXPECT_GT(arrived, 100);
+    EXPECT_LT(arrived, 5000);
+    lists::clickCell(list, 1);
+    press(Qt::Key_Down);
+    EXPECT_THAT(list->selectedRows(), ElementsAre(2));
+    EXPECT_TRUE(list->isFilling());
+    EXPECT_EQ(completions, 0);
+
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    EXPECT_EQ(list->arrivedRowCount(), 5000);
+    EXPECT_EQ(completions, 1);
+    EXPECT_THAT(list->selectedRows(), ElementsAre(2));
+}
+
+TEST_F(LongList, CallersThatNeedEveryRowTakeTheRestFirst)
+{
+    const std::vector<std::function<void()>> needEveryRow = {
+        [&] { EXPECT_EQ(list->RowCount(), 5000); },
+        [&] { EXPECT_EQ(list->CellTextAt(DesktopListBox::AllRows, 0).count(u'\n'), 4999); },
+        [&] { press(Qt::Key_End); },
+        [&] {
+            list->AddRow({"added"});
+            EXPECT_EQ(list->CellTextAt(5000, 0), "added");
+        },
+        [&] {
+            list->SetColumnSortDirectionAt(0, ListSortDirection::Descending);
+            list->SetSortingColumn(0);
+            list->Sort();
+        },
+    };
+    for (const auto& need : needEveryRow) {
+        next = completions = 0;
+        list->RemoveAllRows();
+        list->AddRowsInPages(pages(5000, 100));
+        lists::clickCell(list, 0);
+        need();
+        EXPECT_FALSE(list->isFilling());
+        EXPECT_EQ(completions, 1);
+        EXPECT_GE(list->arrivedRowCount(), 5000);
+    }
+    EXPECT_EQ(list->CellTextAt(0, 0), "999");
+    EXPECT_EQ(list->CellTextAt(1, 0), "998");
+}
+
+TEST_F(LongList, RemovingTheRowsEndsThePages)
+{
+    list->AddRowsInPages(pages(5000, 100));
+    list->RemoveAllRows();
+    const int asked = pagesAsked;
+    wait(30);
+    EXPECT_EQ(pagesAsked, asked);
+    EXPECT_EQ(list->RowCount(), 0);
+    EXPECT_EQ(completions, 0);
+
+    // A page whose handler starts a new list leaves that list alone.
+    list->AddRowsInPages([&](bool) {
+        list->RemoveAllRows();
+        next = 0;
+        list->AddRowsInPages(pages(300, 100));
+        return true;
+    });
+    EXPECT_EQ(list->RowCount(), 300);
+    EXPECT_EQ(completions, 1);
+}
+
+} // namespace
