@@ -151,9 +151,27 @@ DatabaseColumn RowSet::ColumnAt(int index) const
 QString RowSet::StringAt(int index) const
 {
     const Cell cell = currentCell(index);
-    if (cell.type == Type::text)
-        return QString::fromUtf8(cell.bytes);
-    return DatabaseColumn({}, valueOf(cell)).StringValue();
+    switch (cell.type) {
+    case Type::text: return QString::fromUtf8(cell.bytes);
+    case Type::integer: return QString::number(readNumber<qint64>(cell.bytes.data()));
+    case Type::null: return {};
+    default: return DatabaseColumn({}, valueOf(cell)).StringValue();
+    }
+}
+
+double RowSet::DoubleAt(int index) const
+{
+    const Cell cell = currentCell(index);
+    switch (cell.type) {
+    case Type::integer: return double(readNumber<qint64>(cell.bytes.data()));
+    case Type::real: return readNumber<double>(cell.bytes.data());
+    default: return DatabaseColumn({}, valueOf(cell)).DoubleValue();
+    }
+}
+
+bool RowSet::IsNullAt(int index) const
+{
+    return currentCell(index).type == Type::null;
 }
 
 RowSet::Cell RowSet::currentCell(int column) const

@@ -66,8 +66,10 @@ public:
     DatabaseColumn Column(const QString& name) const;
     // Counts from 0. Throws OutOfBoundsException.
     DatabaseColumn ColumnAt(int index) const;
-    // ColumnAt(index).StringValue(), for loops over many cells.
+    // ColumnAt(index).StringValue() and so on, for loops over many cells: they read the cell without making a value.
     QString StringAt(int index) const;
+    double DoubleAt(int index) const;
+    bool IsNullAt(int index) const;
 
     // Filling, for connections: cell after cell, row after row.
     void appendNull();

@@ -36,6 +36,16 @@ TEST_P(Statements, ValuesReadAsAnyType)
     EXPECT_EQ(row->StringAt(4), "1000000");
     EXPECT_THROW(row->Column("missing"), InvalidArgumentException);
     EXPECT_THROW(row->ColumnAt(5), OutOfBoundsException);
+    EXPECT_THROW(row->DoubleAt(5), OutOfBoundsException);
+
+    // The readers for many cells read as the column does.
+    const auto cells = db->SelectSQL("SELECT NULL, -42, 0.1 + 0.2, '7,5 x', x'31', 1e20, '', 12345678901234");
+    for (int column = 0; column < cells->ColumnCount(); ++column) {
+        const DatabaseColumn value = cells->ColumnAt(column);
+        EXPECT_EQ(cells->StringAt(column), value.StringValue()) << column;
+        EXPECT_EQ(cells->DoubleAt(column), value.DoubleValue()) << column;
+        EXPECT_EQ(cells->IsNullAt(column), value.IsNull()) << column;
+    }
 }
 
 TEST_P(Statements, RowSetsOutliveTheirTableAndConnection)
