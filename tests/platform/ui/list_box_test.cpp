@@ -6,6 +6,8 @@
 #include "platform/ui/menus/menu_item.h"
 #include "support/driver_lists.h"
 
+#include <QApplication>
+
 using testing::ElementsAre;
 
 namespace {
@@ -116,6 +118,40 @@ TEST_F(ListBox, SelectsWithMouseAndKeys)
         list->AddRow("more");
     press(Qt::Key_End);
     EXPECT_EQ(list->RowFromXY(5, list->cellBounds(103, 0).bottom()), 103);
+}
+
+// A focused list shows its focus also when no row is selected; typed letters and digits find a row.
+TEST_F(ListBox, ShowsItsFocusAndFindsARowByWhatIsTyped)
+{
+    list->SetHasHeader(false);
+    list->RemoveAllRows();
+    for (const char* name : {"Meier", "7 Zwerge", "Abel", "Maurer", "12 Apostel"})
+        list->AddRow(name);
+    const auto corner = [&] {
+        const QImage shot = screenshot(list);
+        return shot.pixelColor(QPoint(list->Width() / 2, 1) * shot.devicePixelRatio());
+    };
+    const auto other = window->add<DesktopTextField>({"other", {10, 250, 100, 22}});
+    other->SetFocus();
+    settle();
+    const QColor unfocused = corner();
+    list->SetFocus();
+    settle();
+    EXPECT_NE(corner(), unfocused);
+    list->SetAllowFocusRing(false);
+    list->Refresh();
+    EXPECT_EQ(corner(), unfocused);
+    list->SetAllowFocusRing(true);
+
+    const struct {
+        const char* typed;
+        int row;
+    } cases[] = {{"m", 0}, {"m", 3}, {"7", 1}, {"1", 4}, {"ab", 2}, {"x", 2}};
+    for (const auto& test : cases) {
+        wait(QApplication::keyboardInputInterval() + 50);
+        type(test.typed);
+        EXPECT_EQ(list->SelectedRowIndex(), test.row) << test.typed;
+    }
 }
 
 TEST_F(ListBox, CellPressedComesFirstAndMayRefuseOrEmptyTheList)

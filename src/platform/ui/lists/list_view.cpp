@@ -9,8 +9,15 @@
 #include "platform/ui/lists/list_rows.h"
 
 #include <QHelpEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
+
+namespace {
+
+constexpr int kFocusFrameWidth = 2;
+
+} // namespace
 
 ListView::ListView() : m_editor(std::make_unique<ListCellEditor>(*this))
 {
@@ -194,7 +201,15 @@ void ListView::timerEvent(QTimerEvent* event)
 
 void ListView::paintEvent(QPaintEvent* event)
 {
-    withList([&](DesktopListBox& box) { ListPainter(box, *this).paint(event->rect()); });
+    withList([&](DesktopListBox& box) {
+        ListPainter(box, *this).paint(event->rect());
+        // The highlight of a selected row tells the focus only when there is one.
+        if (hasFocus() && box.AllowFocusRing()) {
+            QPainter painter(viewport());
+            painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kFocusFrameWidth));
+            painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
+        }
+    });
 }
 
 void ListView::resizeEvent(QResizeEvent*)

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 
 #include <optional>
 #include <vector>
@@ -88,6 +89,7 @@ private:
     void dragRows(DesktopListBox& box, QPoint point);
     void release(DesktopListBox& box, const Press& press, const QMouseEvent& event);
     bool handleKey(DesktopListBox& box, const QKeyEvent& event);
+    bool selectByTyping(DesktopListBox& box, const QKeyEvent& event);
 
     std::unique_ptr<ListCellEditor> m_editor;
     QBasicTimer m_pageTimer;
@@ -97,4 +99,7 @@ private:
     int m_anchorRow = -1;
     int m_currentRow = -1;
     bool m_stale = true;
+    // What has been typed to find a row, and when the last key of it came.
+    QString m_typed;
+    QElapsedTimer m_typedAt;
 };

@@ -1,4 +1,5 @@
 #include "platform/ui/drag/drag_item.h"
+#include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/list_columns.h"
 #include "platform/ui/lists/list_rows.h"
@@ -24,6 +25,23 @@ bool allowsSeveral(const DesktopListBox& box)
 bool hasCell(const DesktopListBox& box, int row, int column)
 {
     return row >= 0 && row < box.arrivedRowCount() && column >= 0 && column < box.ColumnCount();
+}
+
+// A letter or digit typed with no modifier but Shift. Other characters, such as "+", are commands of some lists.
+bool findsARow(const QKeyEvent& event)
+{
+    return !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+           event.text().size() == 1 && event.text()[0].isLetterOrNumber();
+}
+
+// The text by which a row is found: that of its first shown column that has any.
+QString rowText(const DesktopListBox& box, int row)
+{
+    for (int column = 0; column < box.ColumnCount(); ++column)
+        if (box.ColumnWidthActual(column) > 0)
+            if (QString text = box.CellTextAt(row, column).trimmed(); !text.isEmpty())
+                return text;
+    return {};
 }
 
 } // namespace
@@ -211,7 +229,35 @@ void ListView::release(DesktopListBox& box, const Press& press, const QMouseEven
 void ListView::keyPressEvent(QKeyEvent* event)
 {
     event->ignore();
-    withList([&](DesktopListBox& box) { event->setAccepted(box.arrivedRowCount() > 0 && handleKey(box, *event)); });
+    withList([&](DesktopListBox& box) {
+        event->setAccepted((box.arrivedRowCount() > 0 && handleKey(box, *event)) || selectByTyping(box, *event));
+    });
+}
+
+// Letters and digits select the next row whose text begins with what has been typed in quick succession. A key that
+// finds none is answered with a beep, not dropped without a sign.
+bool ListView::selectByTyping(DesktopListBox& box, const QKeyEvent& event)
+{
+    if (!findsARow(event))
+        return false;
+    if (!m_typedAt.isValid() || m_typedAt.elapsed() > QApplication::keyboardInputInterval())
+        m_typed.clear();
+    m_typedAt.start();
+    m_typed += event.text();
+    const int count = box.RowCount();
+    const int current = box.RowSelectedAt(m_currentRow) ? m_currentRow : box.SelectedRowIndex();
+    // A first letter moves on from the current row, so that repeating it walks through the rows that begin with it.
+    const int first = m_typed.size() == 1 ? current + 1 : std::max(current, 0);
+    for (int step = 0; step < count; ++step) {
+        const int row = (first + step) % count;
+        if (rowText(box, row).startsWith(m_typed, Qt::CaseInsensitive)) {
+            box.scrollToRow(row);
+            moveCurrentRow(box, row, false);
+            return true;
+        }
+    }
+    System::Beep();
+    return true;
 }
 
 bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
