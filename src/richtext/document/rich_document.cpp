@@ -4,7 +4,11 @@
 #include "richtext/model/rich_character_style.h"
 #include "richtext/model/rich_insertion_offset.h"
 #include "richtext/model/rich_insertion_point.h"
+#include "richtext/model/rich_page.h"
 #include "richtext/model/rich_paragraph.h"
+#include "richtext/model/rich_paragraph_proxy.h"
+
+#include "platform/base/not_built_yet.h"
 
 namespace {
 
@@ -51,6 +55,7 @@ void RichDocument::insertParagraph(qint64 index, const Ref<RichParagraph>& parag
     index = std::clamp<qint64>(index, 0, getParagraphCount());
     paragraphs.insert(paragraphs.begin() + index, paragraph);
     renumberParagraphs(index);
+    layoutInvalid = true;
 }
 
 void RichDocument::removeParagraph(qint64 index)
@@ -58,11 +63,13 @@ void RichDocument::removeParagraph(qint64 index)
     checkIndex(index, getParagraphCount());
     paragraphs.erase(paragraphs.begin() + index);
     renumberParagraphs(index);
+    layoutInvalid = true;
 }
 
 void RichDocument::removeAllParagraphs()
 {
     paragraphs.clear();
+    layoutInvalid = true;
 }
 
 void RichDocument::renumberParagraphs(qint64 from)
@@ -132,7 +139,68 @@ void RichDocument::clearSelection()
 
 void RichDocument::compose()
 {
-    for (const auto& paragraph : paragraphs)
-        if (paragraph->isDirty())
+    const auto control = getParentControl();
+    if (control && control->isPageViewMode()) {
+        for (const auto& paragraph : paragraphs)
             paragraph->composeLines();
+        dirtyParagraphs.clear();
+        notBuiltYet(QStringLiteral("page view"));
+        return;
+    }
+    if (pages.empty())
+        pages.push_back(makeRef<RichPage>(control));
+    const auto& page = pages.front();
+    if (layoutInvalid || page->getParagraphCount() != getParagraphCount()) {
+        for (const auto& paragraph : paragraphs)
+            paragraph->composeLines();
+        layOutContinuousPage();
+    } else {
+        composeDirtyParagraphs(*page);
+    }
+    dirtyParagraphs.clear();
+    layoutInvalid = false;
+}
+
+// A typed character changes one paragraph: it gets its new part in its old place, and the parts below move only
+// when its height changed.
+void RichDocument::composeDirtyParagraphs(RichPage& page)
+{
+    bool heightsChanged = false;
+    for (const qint64 index : dirtyParagraphs) {
+        if (index < 0 || index >= getParagraphCount())
+            continue;
+        const auto& paragraph = paragraphs[size_t(index)];
+        if (!paragraph->isDirty())
+            continue;
+        const qint64 lines = paragraph->getLineCount();
+        const double height = paragraph->getHeight(true);
+        const auto old = page.getParagraph(index);
+        const double y = old ? old->getYPosition() : 0;
+        paragraph->composeLines();
+        paragraph->addFullProxy(0, -1.0);
+        const auto part = paragraph->getProxyItem(0);
+        page.insertParagraph(index, part);
+        part->setYPosition(y);
+        heightsChanged = heightsChanged || lines != paragraph->getLineCount() || height != paragraph->getHeight(true);
+    }
+    if (heightsChanged)
+        normalViewLength = page.computePositions();
+}
+
+// The views other than page view show one endless page 0 holding every paragraph whole.
+void RichDocument::layOutContinuousPage()
+{
+    const auto& page = pages.front();
+    pages.resize(1);
+    page->setAbsolutePage(0);
+    // While the paragraphs let go of their old parts, no page needs to hear of each.
+    const Ref<RichPage> laidOut = page;
+    pages.clear();
+    laidOut->clear();
+    for (const auto& paragraph : paragraphs)
+        paragraph->addFullProxy(0, -1.0);
+    pages.push_back(laidOut);
+    for (const auto& paragraph : paragraphs)
+        laidOut->addParagraph(paragraph->getProxyItem(0));
+    normalViewLength = laidOut->computePositions();
 }

@@ -50,6 +50,8 @@ public:
 
     // Brings the lines and pages up to date with the edits since the last time.
     void compose();
+    // Pixels at the display scale: the height of the continuous page's paragraphs.
+    double normalViewLength = 0;
 
     // --- What the paragraphs, lines and pages read of the page and the layout. Lengths are inches; a "Width" is
     // points (x 72), a page "Length" monitor pixels.
@@ -86,6 +88,10 @@ public:
     QColor getPageBorderColor(int ring) const;
     QColor pageBorderColor = QColor(128, 128, 128);
     bool showMarginGuides() const;
+    void layOutContinuousPage();
+    void composeDirtyParagraphs(RichPage& page);
+    // Paragraphs came or went since the pages were laid out.
+    bool layoutInvalid = true;
     // Moves the caret; a nil offset does nothing.
     void setInsertionPoint(const RichInsertionOffset* offset, bool recalculate);
 
