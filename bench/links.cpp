@@ -1,9 +1,9 @@
 #include "bench/support/figures.h"
-#include "model/folders/progress.h"
-#include "model/links/link.h"
 #include "platform/sql/database.h"
 #include "platform/sql/transaction.h"
 #include "support/linking_fixture.h"
+#include "windows/folders/progress.h"
+#include "windows/links/link.h"
 
 #include <QCoreApplication>
 

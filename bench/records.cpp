@@ -1,11 +1,11 @@
 #include "bench/support/figures.h"
 #include "controls/fields/text_fields.h"
+#include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
-#include "db/session/connection_properties.h"
-#include "model/records/module_sql.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/sqlite_engine.h"
 #include "support/records_fixture.h"
+#include "windows/records/module_sql.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "bench/support/figures.h"
-#include "db/session/session.h"
-#include "model/screens/detail_screens.h"
+#include "controls/screens/detail_screens.h"
+#include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/screen_fixture.h"
 

@@ -1,7 +1,7 @@
 // Rebuilding a table after a layout change, against the least that it could cost: one INSERT ... SELECT.
 #include "bench/support/figures.h"
-#include "db/backend.h"
-#include "db/session/session.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
 #include "support/session_fixture.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // by keyboard, and tells of each save on its standard output.
 #include "abuse/dice.h"
 
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
-#include "db/session/session.h"
-#include "model/state/edit_state.h"
+#include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/program_fixture.h"
 

@@ -1,10 +1,10 @@
 #include "abuse/monkey.h"
 
-#include "controls/containers/link_list.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/app/app.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"

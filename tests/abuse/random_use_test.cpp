@@ -2,10 +2,10 @@
 
 #include "core/app/app.h"
 #include "core/app/web_addresses.h"
+#include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/log/log_entry.h"
 #include "core/settings/global_preferences.h"
-#include "db/session/session.h"
 #include "platform/system/desktop.h"
 #include "support/program_fixture.h"
 #include "windows/login/session/login_splash.h"

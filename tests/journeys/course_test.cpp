@@ -1,6 +1,6 @@
 #include "journey.h"
 
-#include "controls/containers/link_list.h"
+#include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 
 namespace {

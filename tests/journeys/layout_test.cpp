@@ -1,7 +1,7 @@
 // Screens and scripts are changed as the README says: by exporting the layout, editing the file and importing it.
 #include "journey.h"
 
-#include "model/state/edit_state.h"
+#include "controls/state/edit_state.h"
 #include "platform/sql/sqlite_database.h"
 
 namespace {

@@ -2,21 +2,21 @@
 // filing.
 #pragma once
 
+#include "controls/dialogs/progress_windows.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
-#include "db/session/session.h"
-#include "features/dialogs/progress_windows.h"
 #include "model/folders/folder_tree.h"
-#include "model/folders/folder_view.h"
 #include "model/links/linked_data/linked_data_list.h"
-#include "model/records/module_controller.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
+#include "windows/folders/folder_view.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
 
 class LinkingTest : public ProgramTest {
 protected:

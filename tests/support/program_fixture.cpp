@@ -1,10 +1,10 @@
 #include "support/program_fixture.h"
 
 #include "core/app/app.h"
+#include "core/db/session/session.h"
+#include "core/db/sqlite/sqlite_backend.h"
 #include "core/settings/global_preferences.h"
 #include "core/util/file_helpers.h"
-#include "db/session/session.h"
-#include "db/sqlite/sqlite_backend.h"
 #include "windows/login/session/login_splash.h"
 #include "windows/main/toolbar/main_toolbar.h"
 

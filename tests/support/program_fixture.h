@@ -9,7 +9,7 @@
 //     }
 #pragma once
 
-#include "db/session/permissions.h"
+#include "core/db/session/permissions.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/running_app.h"

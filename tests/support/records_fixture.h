@@ -2,13 +2,13 @@
 #pragma once
 
 #include "controls/fields/lists/list_field.h"
-#include "db/session/session.h"
-#include "model/records/module_controller.h"
+#include "core/db/session/session.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
 
 #include <gmock/gmock.h>
 

@@ -1,11 +1,11 @@
 #include "support/screen_fixture.h"
 
 #include "controls/fields/container_fields.h"
+#include "controls/screens/detail_screens.h"
+#include "controls/state/edit_state.h"
+#include "controls/state/field_look.h"
+#include "core/db/session/session.h"
 #include "core/modules.h"
-#include "db/session/session.h"
-#include "model/screens/detail_screens.h"
-#include "model/state/edit_state.h"
-#include "model/state/field_look.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/drag/drag_item.h"
 

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "controls/fields/field_scripts.h"
-#include "model/screens/field.h"
-#include "model/screens/screen_window.h"
+#include "controls/screens/field.h"
+#include "controls/screens/screen_window.h"
 #include "platform/sql/row_set.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"

@@ -1,9 +1,9 @@
 #include "support/session_fixture.h"
 
 #include "core/app/app.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
-#include "db/session/connection_properties.h"
-#include "db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/base/paths.h"
 #include "support/driver.h"

@@ -1,8 +1,8 @@
 #include "controls/chrome/canvas_shadow.h"
 
+#include "controls/state/edit_state.h"
+#include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
-#include "model/state/edit_state.h"
-#include "model/state/ui_constants.h"
 #include "platform/base/formats/colors.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"

@@ -1,8 +1,9 @@
 #include "controls/chrome/drawn_toolbar.h"
 
 #include "controls/chrome/painting.h"
+#include "controls/state/field_look.h"
+#include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
-#include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/ui.h"
 

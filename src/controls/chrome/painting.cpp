@@ -1,7 +1,8 @@
 #include "controls/chrome/painting.h"
 
+#include "controls/state/field_look.h"
 #include "core/app/app.h"
-#include "model/state/ui_constants.h"
+#include "core/app/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/system_colors.h"

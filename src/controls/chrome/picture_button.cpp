@@ -1,7 +1,7 @@
 #include "controls/chrome/picture_button.h"
 
+#include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
-#include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/mouse.h"
 

@@ -1,9 +1,9 @@
 #include "controls/containers/box_buttons.h"
 
 #include "controls/chrome/picture_button.h"
+#include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
-#include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 
 using imUI::imBoxButton;

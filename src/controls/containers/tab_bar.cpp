@@ -1,10 +1,11 @@
 #include "controls/containers/tab_bar.h"
 
 #include "controls/chrome/painting.h"
+#include "controls/state/field_look.h"
 #include "core/app/app.h"
+#include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
 #include "core/util/desktop_helpers.h"
-#include "model/state/ui_constants.h"
 #include "platform/base/text.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/graphics/graphics.h"

@@ -1,7 +1,7 @@
 #include "controls/containers/window_splitter.h"
 
 #include "controls/chrome/painting.h"
-#include "model/state/ui_constants.h"
+#include "core/app/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 
 void imWindowSplitter::onPaint(Graphics& g)

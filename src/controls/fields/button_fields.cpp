@@ -2,8 +2,8 @@
 
 #include "controls/fields/field_menu.h"
 #include "controls/fields/field_scripts.h"
-#include "model/screens/field.h"
-#include "model/state/edit_state.h"
+#include "controls/screens/field.h"
+#include "controls/state/edit_state.h"
 #include "platform/base/text.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/window/control_host.h"

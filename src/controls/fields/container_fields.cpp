@@ -1,10 +1,10 @@
 #include "controls/fields/container_fields.h"
 
+#include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
+#include "controls/screens/screen_window.h"
+#include "controls/state/edit_state.h"
 #include "core/modules.h"
-#include "layout_editor/overlay.h"
-#include "model/screens/field.h"
-#include "model/screens/screen_window.h"
-#include "model/state/edit_state.h"
 #include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
 

@@ -1,9 +1,9 @@
 #include "controls/fields/date_field.h"
 
 #include "controls/fields/field_menu.h"
+#include "controls/screens/field.h"
+#include "controls/state/field_look.h"
 #include "core/util/date_helpers.h"
-#include "model/screens/field.h"
-#include "model/state/field_look.h"
 #include "platform/base/formats/dates.h"
 
 QDateTime imDateControl::imLegacyDateFromSQL(const QString& text)

@@ -2,9 +2,9 @@
 
 #include "controls/fields/field_menu.h"
 #include "controls/fields/field_scripts.h"
-#include "model/screens/field.h"
-#include "model/screens/screen_window.h"
-#include "model/state/edit_state.h"
+#include "controls/screens/field.h"
+#include "controls/screens/screen_window.h"
+#include "controls/state/edit_state.h"
 #include "platform/base/text.h"
 #include "platform/ui/menus/menu_item.h"
 

@@ -2,9 +2,9 @@
 
 #include "controls/fields/field_control.h"
 #include "controls/fields/field_scripts.h"
+#include "core/db/session/permissions.h"
+#include "core/db/session/session.h"
 #include "core/texts/texts.h"
-#include "db/session/permissions.h"
-#include "db/session/session.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/input/edit_gate.h"
 #include "platform/ui/input/keyboard.h"

@@ -1,8 +1,8 @@
 #include "controls/fields/link_drop_field.h"
 
+#include "controls/screens/screen_window.h"
+#include "controls/state/edit_state.h"
 #include "core/modules.h"
-#include "model/screens/screen_window.h"
-#include "model/state/edit_state.h"
 
 namespace linkDrops {
 namespace {

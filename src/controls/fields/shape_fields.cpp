@@ -1,9 +1,9 @@
 #include "controls/fields/shape_fields.h"
 
 #include "controls/fields/field_scripts.h"
+#include "controls/screens/field.h"
+#include "controls/state/field_look.h"
 #include "core/util/conversions.h"
-#include "model/screens/field.h"
-#include "model/state/field_look.h"
 #include "platform/ui/input/mouse.h"
 
 void imLabel::applyLook(const imUI::imField& field)

@@ -1,6 +1,6 @@
 #include "controls/helpers/menu_items.h"
 
-#include "model/state/edit_state.h"
+#include "controls/state/edit_state.h"
 #include "platform/ui/window/window.h"
 
 WindowMenuItem::WindowMenuItem(const Ref<DesktopWindow>& window) : m_window(window) {}

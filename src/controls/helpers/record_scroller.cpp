@@ -1,8 +1,8 @@
 #include "controls/helpers/record_scroller.h"
 
+#include "controls/state/field_look.h"
 #include "core/app/app.h"
-#include "model/state/field_look.h"
-#include "model/state/ui_constants.h"
+#include "core/app/ui_constants.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/graphics/graphics.h"
 

@@ -3,12 +3,12 @@
 
 #include "core/app/app_windows.h"
 #include "core/app/helper_link.h"
+#include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/texts/translations.h"
 #include "core/util/im.h"
-#include "db/session/session.h"
 #include "platform/base/text.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/graphics/printer_setup.h"

@@ -1,9 +1,9 @@
 #include "core/app/program.h"
 
 #include "core/app/error_report.h"
+#include "core/db/session/session.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
-#include "db/session/session.h"
 #include "platform/base/not_built_yet.h"
 #include "platform/base/timer.h"
 

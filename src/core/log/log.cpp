@@ -1,9 +1,9 @@
 #include "core/log/log.h"
 
 #include "core/app/main_windows.h"
+#include "core/db/session/session.h"
 #include "core/log/log_writer.h"
 #include "core/texts/texts.h"
-#include "db/session/session.h"
 #include "platform/base/text.h"
 #include "platform/base/timer.h"
 #include "platform/system/host.h"

@@ -1,11 +1,11 @@
 #include "core/log/log_window.h"
 
 #include "core/app/main_windows.h"
+#include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/log/log_texts.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
-#include "db/session/session.h"
 #include "platform/base/formats/dates.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 #include "platform/ui/graphics/clipboard.h"

@@ -1,10 +1,10 @@
 // Copies the list layouts of one database between the personal settings file and that database's defaults.
 #include "core/settings/global_preferences.h"
 
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
-#include "db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 

@@ -1,11 +1,11 @@
 #include "core/settings/global_preferences.h"
 
 #include "core/app/app.h"
+#include "core/app/ui_constants.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
 #include "core/settings/setting.h"
 #include "core/util/im.h"
-#include "db/backend.h"
-#include "db/session/session.h"
-#include "model/state/ui_constants.h"
 #include "platform/sql/transaction.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "core/settings/support.h"
 
 #include "core/app/helper_link.h"
+#include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/recent_connection.h"
 #include "core/settings/setting.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
-#include "db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "platform/system/host.h"

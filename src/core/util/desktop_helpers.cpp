@@ -1,8 +1,8 @@
 #include "core/util/desktop_helpers.h"
 
-#include "controls/helpers/poof_window.h"
 #include "core/pictures/pictures.h"
 #include "core/util/logging.h"
+#include "core/util/poof_window.h"
 #include "platform/base/files/folder_item.h"
 #include "platform/system/sound.h"
 #include "platform/ui/graphics/fonts.h"

@@ -1,12 +1,12 @@
 #include "core/util/file_helpers.h"
 
 #include "core/app/app.h"
+#include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
-#include "db/session/session.h"
 #include "platform/system/desktop.h"
 
 #include <QUrl>

@@ -2,6 +2,7 @@
 // from 0: text::split, nthField, countFields, indexOf, left, middle, replaceAll, replaceLineEndings, titlecase.
 #pragma once
 
+#include "core/db/session/session_helpers.h"
 #include "core/util/cipher.h"
 #include "core/util/conversions.h"
 #include "core/util/date_helpers.h"
@@ -9,6 +10,5 @@
 #include "core/util/file_helpers.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
-#include "core/util/session_helpers.h"
 #include "core/util/stored_files.h"
 #include "core/util/text_helpers.h"

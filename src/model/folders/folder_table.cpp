@@ -1,7 +1,7 @@
 #include "model/folders/folder_table.h"
 
-#include "db/backend.h"
-#include "db/session/session.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
 
 QString FolderTable::name(imModul module)
 {

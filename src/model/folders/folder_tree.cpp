@@ -1,8 +1,8 @@
 #include "model/folders/folder_tree.h"
 
+#include "core/app/ui_constants.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
-#include "db/session/session.h"
-#include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "model/links/link_list_sql.h"
 
-#include "db/backend.h"
-#include "db/session/session.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
 #include "model/records/record_fields.h"
 #include "model/records/record_statements.h"
 

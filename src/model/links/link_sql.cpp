@@ -1,10 +1,10 @@
 #include "model/links/link_sql.h"
 
-#include "db/backend.h"
-#include "db/session/session.h"
+#include "controls/screens/field.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
 #include "model/records/record_files.h"
 #include "model/records/record_statements.h"
-#include "model/screens/field.h"
 #include "platform/sql/transaction.h"
 
 imLinkSQL::imLinkSQL(const LinkKind& kind) : m_kind(kind), m_form(kLinkWindowName, kind.table, kind.table) {}

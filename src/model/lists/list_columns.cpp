@@ -1,12 +1,12 @@
 #include "model/lists/list_columns.h"
 
+#include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
-#include "db/session/session.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"

@@ -1,11 +1,11 @@
 #include "model/lists/module_list.h"
 
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/conversions.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
-#include "db/session/session.h"
 #include "platform/base/text.h"
 #include "platform/base/timer.h"
 

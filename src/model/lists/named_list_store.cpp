@@ -1,8 +1,8 @@
 #include "model/lists/named_list_store.h"
 
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
-#include "db/backend.h"
-#include "db/session/session.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"

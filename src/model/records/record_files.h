@@ -1,7 +1,7 @@
 // The attachments of a record or link, which its file-box column lists by GUID.
 #pragma once
 
-#include "features/attachments/file_store.h"
+#include "core/db/session/file_store.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
 #include "model/records/record_statements.h"
 
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
-#include "db/backend.h"
-#include "db/session/session.h"
 #include "model/records/record_fields.h"
 #include "platform/base/text.h"
 

@@ -1,11 +1,11 @@
 #include "windows/link/address_pop_over.h"
 
-#include "controls/containers/link_list.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/helpers/pop_over.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/ui/window/window.h"
-#include "script/functions/topics.h"
+#include "windows/link/link_list.h"
+#include "windows/script/functions/topics.h"
 
 namespace {
 

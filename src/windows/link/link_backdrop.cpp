@@ -2,9 +2,9 @@
 
 #include "controls/chrome/canvas_shadow.h"
 #include "controls/chrome/painting.h"
+#include "controls/state/edit_state.h"
+#include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
-#include "model/state/edit_state.h"
-#include "model/state/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/control_host.h"
 #include "windows/main/boxes/data/layout_guides.h"

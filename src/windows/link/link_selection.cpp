@@ -1,10 +1,10 @@
 #include "windows/link/link_selection.h"
 
-#include "controls/containers/link_list.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/texts/texts.h"
 #include "core/util/text_helpers.h"
-#include "model/links/link.h"
+#include "windows/link/link_list.h"
+#include "windows/links/link.h"
 
 ListedRecord ListedRecord::selectedIn(const imListbox& list)
 {

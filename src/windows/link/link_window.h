@@ -3,9 +3,9 @@
 // for an address and an event, the registration. It is made hidden at the login, and only ever shown and hidden again.
 #pragma once
 
+#include "controls/screens/screen_window.h"
 #include "core/app/main_windows.h"
 #include "core/modules.h"
-#include "model/screens/screen_window.h"
 #include "windows/link/link_selection.h"
 
 #include <optional>
@@ -69,6 +69,7 @@ public:
     void startEditing() override;
     void startEditingForImport() override;
     void fieldsBecameChanged() override { imLinkSetButtons(); }
+    void focusNextField(int tabPosition) const override;
 
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;

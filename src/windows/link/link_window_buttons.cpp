@@ -1,11 +1,11 @@
 // The four buttons under the link window's detail area. In layout mode they act on the layout.
-#include "controls/containers/link_list.h"
 #include "controls/fields/button_fields.h"
 #include "controls/fields/lists/list_field.h"
+#include "controls/screens/field.h"
+#include "controls/state/edit_state.h"
 #include "core/texts/texts.h"
-#include "model/screens/field.h"
-#include "model/state/edit_state.h"
 #include "platform/ui/input/keyboard.h"
+#include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/main/commands/actions.h"
 

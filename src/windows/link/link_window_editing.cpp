@@ -1,25 +1,25 @@
 // The link of the selected pair: showing, editing, saving, discarding and deleting it.
-#include "controls/containers/link_list.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
+#include "controls/screens/field.h"
+#include "controls/screens/screen_clearing.h"
+#include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/desktop_helpers.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
-#include "db/session/session.h"
-#include "model/links/link.h"
-#include "model/links/link_controller.h"
-#include "model/screens/field.h"
-#include "model/screens/screen_clearing.h"
-#include "model/state/control_enabling.h"
 #include "platform/ui/dialogs/message_dialog.h"
-#include "script/script.h"
 #include "windows/link/link_backdrop.h"
+#include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
+#include "windows/links/link.h"
+#include "windows/links/link_controller.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
+#include "windows/script/script.h"
+#include "windows/state/control_enabling.h"
 
 namespace {
 
@@ -138,6 +138,11 @@ void WindowLinkClass::imLinkFillDetail(const RecordPair& pair)
     // 0 is a failure, where -1 says that there is no link.
     if (id != 0)
         m_shownPair = pair;
+}
+
+void WindowLinkClass::focusNextField(int tabPosition) const
+{
+    imUI::imSetNextFocus(tabPosition, *this);
 }
 
 void WindowLinkClass::startEditing()

@@ -1,14 +1,14 @@
 // The link window's menu bar, the commands of its lists' menus, and its contextual menu in layout mode.
-#include "controls/chrome/pop_ups.h"
-#include "controls/chrome/script_menus.h"
-#include "controls/containers/link_list.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
-#include "db/session/permissions.h"
-#include "model/state/ui_constants.h"
 #include "windows/link/link_backdrop.h"
+#include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/menus/menu_enabling.h"
+#include "windows/main/menus/pop_ups.h"
+#include "windows/script/script_menus.h"
 
 using Actions = imMenuToolbarActions;
 

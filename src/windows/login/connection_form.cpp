@@ -1,7 +1,7 @@
 #include "windows/login/connection_form.h"
 
+#include "core/app/ui_constants.h"
 #include "core/texts/texts.h"
-#include "model/state/ui_constants.h"
 #include "platform/base/text.h"
 #include "platform/system/host.h"
 #include "platform/ui/graphics/graphics.h"

@@ -1,7 +1,7 @@
 // The login window's details of a connection: the kind of database, its name or file, table prefix, host and port.
 #pragma once
 
-#include "db/session/connection_properties.h"
+#include "core/db/session/connection_properties.h"
 #include "platform/ui/window/container.h"
 
 #include <optional>

@@ -2,9 +2,9 @@
 #include "windows/login/login_window.h"
 
 #include "core/app/app.h"
+#include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
-#include "db/session/session.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/system/host.h"
 #include "platform/ui/ui.h"

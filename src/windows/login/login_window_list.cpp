@@ -2,11 +2,11 @@
 #include "windows/login/login_window.h"
 
 #include "controls/containers/tab_bar.h"
+#include "core/db/session/session.h"
 #include "core/settings/recent_connection.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
-#include "db/session/session.h"
 #include "platform/base/formats/dates.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/not_built_yet.h"

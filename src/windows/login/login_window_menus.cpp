@@ -1,8 +1,8 @@
 #include "windows/login/login_window.h"
 
+#include "controls/dialogs/notices/about_sheet.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
-#include "db/session/session.h"
-#include "features/dialogs/notices/about_sheet.h"
 #include "windows/login/connection_form.h"
 #include "windows/main/menus/menu_bars.h"
 

@@ -4,25 +4,64 @@
 #include "controls/chrome/drawn_toolbar.h"
 #include "controls/containers/status_bar.h"
 #include "controls/containers/window_splitter.h"
-#include "controls/helpers/line_drawer.h"
+#include "controls/helpers/record_scroller.h"
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
-#include "features/dialogs/notices/state_window.h"
-#include "model/lists/main_list_sort.h"
-#include "model/state/ui_constants.h"
-#include "model/state/view_state.h"
+#include "core/app/ui_constants.h"
+#include "model/folders/folder_tree.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
+#include "windows/lists/main_list_sort.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/handlers/handlers.h"
+#include "windows/main/handlers/line_drawer.h"
 #include "windows/main/menus/main_menus.h"
+#include "windows/main/state_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/state/view_state.h"
 
 namespace {
+
+// What the edit state asks of the main window, for whichever window Main::WindowMain holds.
+class MainWindowFacts : public imUI::imMainWindowFacts {
+public:
+    bool linkWindowIsVisible() const override { return Main::WindowMain->imWindowLinkIsVisible; }
+    bool selectedRecordAvailable() const override { return Main::WindowMain->imDataBox1->imSelectedRecordAvailable(); }
+    int activePage() const override { return Main::WindowMain->imDataBox1->imGetActivePanelValue(); }
+
+    void showRecordMode(bool on) override
+    {
+        for (const auto& box : {Main::WindowMain->imTreeViewBox1, Main::WindowMain->imTreeViewBox2})
+            for (const auto& tree : box->trees)
+                tree->SetEnabled(!on);
+        imUI::imSetOSXToolbar();
+        showRecordBrowser(on);
+    }
+
+    void showLayoutMode(bool on) override
+    {
+        imUI::imSetOSXToolbar();
+        showRecordBrowser(on);
+    }
+
+private:
+    static void showRecordBrowser(bool modeIsOn)
+    {
+        imDataBox& box = *Main::WindowMain->imDataBox1;
+        if (modeIsOn)
+            box.imRecordBrowser->Set(0, 0);
+        else
+            box.updateRecordBrowser();
+    }
+};
+
+MainWindowFacts facts;
 
 // The geometry is only a start: the stored arrangement places everything when the window opens.
 void addBoxes(WindowMainClass& w)
@@ -86,6 +125,7 @@ WindowMainClass::WindowMainClass()
                                 .minimumSize = {700, 500},
                                 .name = "WindowMain"})
 {
+    imUI::mainWindowFacts = &facts;
     addBoxes(*this);
     addUtilityControls(*this);
     imCanvasDimm = add<DesktopCanvas>({.name = "imCanvasDimm", .locks = Lock::All, .visible = false});

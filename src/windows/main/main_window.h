@@ -8,8 +8,8 @@
 // commands are in commands/ and menus/. Nearly everything includes this header, so it only forward-declares.
 #pragma once
 
+#include "controls/screens/screen_window.h"
 #include "core/app/main_windows.h"
-#include "model/screens/screen_window.h"
 #include "platform/base/timer.h"
 
 class DesktopCanvas;
@@ -91,6 +91,7 @@ public:
     Ref<imPagePanel> screenRoot() const override;
     void startEditing() override;
     void startEditingForImport() override;
+    void focusNextField(int tabPosition) const override;
     void screensWillBeBuilt() override;
     void fieldWasPlaced(const Ref<imUI::imField>& field) override;
     void screensWereBuilt() override;

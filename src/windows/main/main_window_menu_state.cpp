@@ -1,7 +1,7 @@
 // How the modes of the main window limit its menu bar.
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
-#include "db/session/permissions.h"
-#include "model/state/edit_state.h"
+#include "core/db/session/permissions.h"
 #include "platform/ui/menus/menu_item.h"
 #include "windows/main/main_window.h"
 

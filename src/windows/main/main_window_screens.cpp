@@ -1,19 +1,24 @@
 // What the designed detail screens ask of the main window.
 #include "controls/fields/container_fields.h"
-#include "db/session/session.h"
-#include "model/links/link.h"
-#include "model/records/module_controller.h"
-#include "model/state/control_enabling.h"
-#include "model/state/ui_constants.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/session.h"
+#include "windows/links/link.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/handlers/drag_line.h"
 #include "windows/main/handlers/drops.h"
 #include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
+#include "windows/state/control_enabling.h"
 
 Ref<imPagePanel> WindowMainClass::screenRoot() const
 {
     return imDataBox1->PagePanelTop;
+}
+
+void WindowMainClass::focusNextField(int tabPosition) const
+{
+    imUI::imSetNextFocus(tabPosition, *this);
 }
 
 void WindowMainClass::startEditing()

@@ -1,13 +1,13 @@
 #include "controls/chrome/box_bar.h"
 #include "controls/chrome/drawn_toolbar.h"
-#include "controls/chrome/script_menus.h"
-#include "db/session/session.h"
-#include "db/sqlite/sqlite_backend.h"
+#include "core/db/session/session.h"
+#include "core/db/sqlite/sqlite_backend.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"
+#include "windows/script/script_menus.h"
 
 using testing::ElementsAre;
 

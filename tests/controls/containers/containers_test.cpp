@@ -1,16 +1,16 @@
 #include "controls/containers/box_buttons.h"
-#include "controls/containers/link_list.h"
 #include "controls/containers/panel_box.h"
 #include "controls/containers/resubmit.h"
 #include "controls/containers/splitter.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/lists/list_field.h"
-#include "db/session/session.h"
+#include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/date_control.h"
 #include "platform/ui/ui.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
+#include "windows/link/link_list.h"
 
 using testing::ElementsAre;
 

@@ -1,6 +1,6 @@
 #include "controls/fields/picture/photo.h"
 #include "controls/fields/picture/picture_field.h"
-#include "model/state/edit_state.h"
+#include "controls/state/edit_state.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/picture.h"
 #include "support/base/paths.h"

@@ -1,14 +1,14 @@
-#include "controls/helpers/search_view.h"
 #include "controls/helpers/system_report.h"
 #include "controls/helpers/template_workbook.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/util/file_helpers.h"
-#include "db/session/session.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/lists/tree_view.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"
+#include "windows/list_columns/search_view.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;

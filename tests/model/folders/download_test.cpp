@@ -1,9 +1,9 @@
-#include "db/session/session.h"
-#include "db/sqlite/sqlite_backend.h"
-#include "features/dialogs/progress_windows.h"
-#include "model/folders/progress.h"
+#include "controls/dialogs/progress_windows.h"
+#include "core/db/session/session.h"
+#include "core/db/sqlite/sqlite_backend.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"
+#include "windows/folders/progress.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;

@@ -1,12 +1,12 @@
-#include "db/session/connection_properties.h"
-#include "db/sqlite/sqlite_backend.h"
-#include "model/folders/progress.h"
-#include "model/links/link.h"
-#include "model/links/link_box/collected_rows.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/sqlite/sqlite_backend.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
+#include "windows/folders/progress.h"
+#include "windows/links/link.h"
+#include "windows/links/link_box/collected_rows.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;

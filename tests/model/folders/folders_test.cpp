@@ -1,8 +1,8 @@
-#include "model/links/link.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/drag/drag_item.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
+#include "windows/links/link.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;

@@ -1,13 +1,13 @@
 #include "controls/fields/button_fields.h"
 #include "controls/fields/choice_fields.h"
+#include "controls/fields/file_box.h"
 #include "controls/fields/text_fields.h"
-#include "features/attachments/file_box.h"
-#include "model/links/link.h"
-#include "model/links/link_controller.h"
-#include "model/screens/field.h"
+#include "controls/screens/field.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 #include "windows/link/link_window.h"
+#include "windows/links/link.h"
+#include "windows/links/link_controller.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;

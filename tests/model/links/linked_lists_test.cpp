@@ -1,16 +1,16 @@
-#include "controls/containers/link_list.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/lists/row_tag.h"
 #include "core/app/app.h"
 #include "core/settings/global_preferences.h"
-#include "model/links/link.h"
-#include "model/links/link_controller.h"
 #include "model/links/link_list_sql.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
+#include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
+#include "windows/links/link.h"
+#include "windows/links/link_controller.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;

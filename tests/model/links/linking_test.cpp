@@ -1,17 +1,17 @@
 #include "controls/fields/text_fields.h"
-#include "db/session/connection_properties.h"
-#include "db/session/permissions.h"
-#include "db/sqlite/sqlite_backend.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/permissions.h"
+#include "core/db/sqlite/sqlite_backend.h"
 #include "model/links/drag_payload.h"
-#include "model/links/link.h"
-#include "model/links/link_box/collected_rows.h"
-#include "model/state/edit_state.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 #include "windows/link/link_window.h"
+#include "windows/links/link.h"
+#include "windows/links/link_box/collected_rows.h"
 
 #include <thread>
 

@@ -1,12 +1,12 @@
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
-#include "model/lists/list_selection.h"
 #include "model/lists/named_list_store.h"
-#include "model/lists/named_lists.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/menus/menu_item.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
+#include "windows/lists/list_selection.h"
+#include "windows/lists/named_lists.h"
 #include "windows/main/boxes/linked_data_box.h"
 
 using imUI::imNamedLists;

@@ -1,10 +1,10 @@
 #include "core/settings/support.h"
-#include "model/links/link.h"
 #include "model/links/linked_data/linked_data_list.h"
-#include "model/lists/linked_list_sort.h"
-#include "model/lists/list_selection.h"
 #include "model/records/record_fields.h"
 #include "support/records_fixture.h"
+#include "windows/links/link.h"
+#include "windows/lists/linked_list_sort.h"
+#include "windows/lists/list_selection.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 

@@ -1,12 +1,12 @@
 #include "controls/containers/panel_box.h"
+#include "controls/fields/file_box.h"
 #include "core/util/file_helpers.h"
-#include "features/attachments/file_box.h"
-#include "model/records/module_sql.h"
 #include "model/records/record_files.h"
 #include "platform/base/formats/dates.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
+#include "windows/records/module_sql.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;

@@ -1,10 +1,10 @@
 #include "core/texts/texts.h"
-#include "model/lists/list_selection.h"
-#include "model/records/module_sql.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
+#include "windows/lists/list_selection.h"
+#include "windows/records/module_sql.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;

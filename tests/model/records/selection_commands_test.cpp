@@ -1,13 +1,13 @@
 // Deleting, linking and filing the records that are selected in the list.
+#include "controls/dialogs/choice_dialogs.h"
+#include "controls/dialogs/progress_windows.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
-#include "features/dialogs/choice_dialogs.h"
-#include "features/dialogs/progress_windows.h"
-#include "model/folders/folder_view.h"
-#include "model/links/link.h"
-#include "model/lists/list_selection.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
+#include "windows/folders/folder_view.h"
+#include "windows/links/link.h"
+#include "windows/lists/list_selection.h"
 
 using testing::Contains;
 using testing::ElementsAre;

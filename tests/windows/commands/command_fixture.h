@@ -2,8 +2,8 @@
 #pragma once
 
 #include "controls/fields/text_fields.h"
-#include "db/session/session.h"
-#include "model/state/edit_state.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
 #include "support/main_window_user.h"
 #include "windows/main/toolbar/main_toolbar.h"
 

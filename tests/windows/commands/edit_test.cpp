@@ -1,7 +1,7 @@
 #include "command_fixture.h"
 
+#include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
-#include "db/session/session.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/ui/input/keyboard.h"
 #include "support/failing_statement.h"

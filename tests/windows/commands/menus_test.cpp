@@ -1,12 +1,12 @@
 #include "command_fixture.h"
 
-#include "controls/chrome/script_menus.h"
 #include "core/app/app.h"
 #include "core/log/log_window.h"
-#include "model/state/aspect_settings.h"
 #include "platform/base/text.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/menus/menu_bars.h"
+#include "windows/script/script_menus.h"
+#include "windows/state/aspect_settings.h"
 
 #include <QKeySequence>
 

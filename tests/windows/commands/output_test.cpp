@@ -2,7 +2,7 @@
 #include "command_fixture.h"
 
 #include "core/app/app.h"
-#include "db/session/connection_properties.h"
+#include "core/db/session/connection_properties.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/system/process.h"

@@ -1,6 +1,6 @@
 #include "command_fixture.h"
 
-#include "db/session/connection_properties.h"
+#include "core/db/session/connection_properties.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "windows/main/boxes/linked_data_box.h"

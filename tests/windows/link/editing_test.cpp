@@ -2,20 +2,20 @@
 
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/container_fields.h"
-#include "controls/helpers/poof_window.h"
-#include "db/session/permissions.h"
-#include "db/session/session.h"
-#include "db/sqlite/sqlite_backend.h"
-#include "features/attachments/file_box.h"
+#include "controls/fields/file_box.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/permissions.h"
+#include "core/db/session/session.h"
+#include "core/db/sqlite/sqlite_backend.h"
+#include "core/util/poof_window.h"
 #include "model/links/linked_data/linked_data_list.h"
-#include "model/state/edit_state.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
-#include "script/script.h"
 #include "support/failing_statement.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/script/script.h"
 
 using imUI::imBoxButton;
 using testing::ElementsAre;

@@ -2,14 +2,14 @@
 
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/tab_bar.h"
-#include "db/session/session.h"
-#include "model/links/link_box/collected_rows.h"
-#include "model/records/module_controller.h"
+#include "core/db/session/session.h"
 #include "platform/ui/controls/buttons.h"
+#include "windows/links/link_box/collected_rows.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
 
 void LinkWindowTest::SetUp()
 {

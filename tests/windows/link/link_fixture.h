@@ -3,11 +3,11 @@
 #pragma once
 
 #include "controls/containers/box_buttons.h"
-#include "controls/containers/link_list.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/text_fields.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
+#include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 
 class LinkWindowTest : public ProgramTest {

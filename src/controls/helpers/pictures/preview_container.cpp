@@ -1,9 +1,9 @@
 #include "controls/helpers/pictures/preview_container.h"
 
+#include "controls/state/edit_state.h"
+#include "core/db/session/file_store.h"
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
-#include "features/attachments/file_store.h"
-#include "model/state/edit_state.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/viewers/file_preview.h"
 

@@ -1,9 +1,9 @@
 #include "windows/login/session/login_splash.h"
 
+#include "controls/dialogs/notices/splash_screen.h"
 #include "core/app/app.h"
+#include "core/db/session/session.h"
 #include "core/log/log.h"
-#include "db/session/session.h"
-#include "features/dialogs/notices/splash_screen.h"
 #include "windows/login/session/session_preparation.h"
 
 #include <thread>

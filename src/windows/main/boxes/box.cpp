@@ -1,7 +1,8 @@
 #include "windows/main/boxes/box.h"
 
 #include "controls/containers/tab_bar.h"
-#include "model/state/ui_constants.h"
+#include "controls/state/field_look.h"
+#include "core/app/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/mouse.h"

@@ -1,13 +1,13 @@
 #include "windows/main/boxes/linked_data_box.h"
 
 #include "controls/containers/tab_bar.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
-#include "db/session/session.h"
 #include "model/links/linked_data/linked_data_list.h"
-#include "model/lists/linked_list_sort.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/text/search_field.h"
+#include "windows/lists/linked_list_sort.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
 // The commands that concern the database as a whole, and its folders.
 #include "windows/main/commands/actions.h"
 
+#include "controls/dialogs/progress_windows.h"
 #include "core/app/app.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/permissions.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/date_helpers.h"
 #include "core/util/file_helpers.h"
-#include "db/session/connection_properties.h"
-#include "db/session/permissions.h"
-#include "db/session/session.h"
-#include "features/dialogs/progress_windows.h"
-#include "model/folders/progress.h"
 #include "platform/base/files/compression.h"
 #include "platform/base/not_built_yet.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 #include "platform/ui/dialogs/message_dialog.h"
+#include "windows/folders/progress.h"
 #include "windows/login/login_window.h"
 
 namespace {

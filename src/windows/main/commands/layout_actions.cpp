@@ -1,10 +1,10 @@
 // The commands of layout mode, and those that export and import the layout.
 #include "windows/main/commands/actions.h"
 
-#include "db/layout/layout_commands.h"
-#include "db/session/permissions.h"
-#include "layout_editor/overlay.h"
-#include "model/state/edit_state.h"
+#include "controls/screens/overlay.h"
+#include "controls/state/edit_state.h"
+#include "core/db/layout/layout_commands.h"
+#include "core/db/session/permissions.h"
 #include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
 #include "windows/link/link_window.h"

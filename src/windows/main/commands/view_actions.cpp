@@ -1,22 +1,22 @@
 // The commands that change what the main window shows, and no record.
 #include "windows/main/commands/actions.h"
 
-#include "controls/chrome/script_menus.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/app/app.h"
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
 #include "model/folders/folder_tree.h"
-#include "model/links/link.h"
-#include "model/lists/named_lists.h"
-#include "model/state/aspect_settings.h"
-#include "model/state/view_state.h"
+#include "windows/links/link.h"
+#include "windows/lists/named_lists.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
 #include "windows/main/toolbar/search_field.h"
+#include "windows/script/script_menus.h"
+#include "windows/state/aspect_settings.h"
+#include "windows/state/view_state.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The commands that open and close the program's other windows.
 #include "windows/main/commands/actions.h"
 
+#include "controls/dialogs/notices/about_sheet.h"
+#include "controls/dialogs/table_windows.h"
 #include "core/app/web_addresses.h"
-#include "db/session/permissions.h"
-#include "features/dialogs/notices/about_sheet.h"
-#include "features/dialogs/table_windows.h"
-#include "features/update/update_checker.h"
-#include "features/update/update_windows.h"
+#include "core/db/session/permissions.h"
 #include "platform/base/not_built_yet.h"
 #include "windows/main/main_window.h"
+#include "windows/update/update_checker.h"
+#include "windows/update/update_windows.h"
 
 namespace {
 

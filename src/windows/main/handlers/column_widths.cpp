@@ -1,9 +1,9 @@
 #include "windows/main/handlers/column_widths.h"
 
+#include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/util/logging.h"
-#include "db/session/session.h"
 #include "platform/sql/row_set.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"

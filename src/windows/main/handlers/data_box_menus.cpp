@@ -1,15 +1,15 @@
 // The contextual menus of the data box: that of its lists, and that of the box itself, above all of a detail screen.
-#include "controls/chrome/script_menus.h"
 #include "controls/fields/lists/list_field.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
-#include "db/session/permissions.h"
-#include "model/lists/named_lists.h"
-#include "model/state/ui_constants.h"
+#include "windows/lists/named_lists.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/menu_building.h"
 #include "windows/main/main_window.h"
+#include "windows/script/script_menus.h"
 
 namespace mainWindow {
 

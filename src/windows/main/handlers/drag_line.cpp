@@ -1,7 +1,7 @@
 #include "windows/main/handlers/drag_line.h"
 
-#include "model/links/link.h"
-#include "model/state/edit_state.h"
+#include "controls/state/edit_state.h"
+#include "windows/links/link.h"
 #include "windows/main/main_window.h"
 
 namespace mainWindow {

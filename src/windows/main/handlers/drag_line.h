@@ -1,7 +1,7 @@
 // The dotted line that follows a linking drag from the press to the pointer.
 #pragma once
 
-#include "controls/helpers/line_drawer.h"
+#include "windows/main/handlers/line_drawer.h"
 
 class WindowMainClass;
 

@@ -1,11 +1,9 @@
 // The commands of the toolbar that the program draws itself, for whenever that is shown in place of the real one.
 #include "controls/chrome/drawn_toolbar.h"
-#include "controls/chrome/pop_ups.h"
 #include "controls/fields/lists/list_field.h"
-#include "db/session/session.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
 #include "model/folders/folder_tree.h"
-#include "model/records/module_controller.h"
-#include "model/state/edit_state.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/input/keyboard.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -13,7 +11,9 @@
 #include "windows/main/commands/actions.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/pop_ups.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/records/module_controller.h"
 
 namespace mainWindow {
 

@@ -3,11 +3,11 @@
 #include "windows/main/handlers/drops.h"
 
 #include "controls/fields/container_fields.h"
+#include "controls/state/edit_state.h"
 #include "model/folders/folder_tree.h"
-#include "model/links/link.h"
 #include "model/links/linked_data/linked_data_list.h"
-#include "model/state/edit_state.h"
 #include "platform/ui/input/keyboard.h"
+#include "windows/links/link.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"

@@ -1,8 +1,8 @@
 // The keyboard outside the menus. Commands run when a key is released, so that holding it does not repeat them.
 #include "controls/fields/lists/list_field.h"
+#include "controls/state/edit_state.h"
+#include "core/app/ui_constants.h"
 #include "model/links/linked_data/linked_data_list.h"
-#include "model/state/edit_state.h"
-#include "model/state/ui_constants.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/input/keyboard.h"
 #include "windows/main/boxes/data/data_box.h"

@@ -1,15 +1,15 @@
 // Clicks in the link box, and its contextual menu.
-#include "controls/chrome/script_menus.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/texts/texts.h"
-#include "model/links/link.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
+#include "windows/links/link.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/menu_building.h"
 #include "windows/main/main_window.h"
+#include "windows/script/script_menus.h"
 
 namespace mainWindow {
 

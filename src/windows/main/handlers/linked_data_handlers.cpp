@@ -1,16 +1,15 @@
 // The linked-data box: refilling it, opening its records and registrations, and its contextual menus.
-#include "controls/chrome/script_menus.h"
+#include "core/db/session/permissions.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
-#include "db/session/permissions.h"
-#include "db/session/session.h"
-#include "model/links/link.h"
 #include "model/links/linked_data/linked_data_list.h"
-#include "model/lists/linked_list_sort.h"
-#include "model/lists/named_lists.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/input/keyboard.h"
 #include "windows/link/link_window.h"
+#include "windows/links/link.h"
+#include "windows/lists/linked_list_sort.h"
+#include "windows/lists/named_lists.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/commands/actions.h"
@@ -19,6 +18,7 @@
 #include "windows/main/handlers/menu_building.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/script/script_menus.h"
 
 namespace mainWindow {
 

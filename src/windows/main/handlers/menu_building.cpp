@@ -1,6 +1,6 @@
 #include "windows/main/handlers/menu_building.h"
 
-#include "model/state/edit_state.h"
+#include "controls/state/edit_state.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
 #include "windows/main/main_window.h"

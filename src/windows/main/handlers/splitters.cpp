@@ -1,10 +1,10 @@
 // The four splitters: what they carry, how docking re-anchors the boxes, and how they keep the data box usable.
 #include "controls/containers/status_bar.h"
 #include "controls/containers/window_splitter.h"
+#include "controls/state/field_look.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
-#include "db/session/session.h"
-#include "model/state/ui_constants.h"
-#include "model/state/view_state.h"
 #include "platform/ui/input/keyboard.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
@@ -13,6 +13,7 @@
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/state/view_state.h"
 
 namespace mainWindow {
 

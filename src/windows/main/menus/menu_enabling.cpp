@@ -1,14 +1,14 @@
 #include "windows/main/menus/menu_enabling.h"
 
-#include "controls/chrome/pop_ups.h"
-#include "controls/chrome/script_menus.h"
 #include "controls/helpers/menu_items.h"
-#include "db/session/permissions.h"
-#include "model/state/ui_constants.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/permissions.h"
 #include "platform/base/text.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/pop_ups.h"
+#include "windows/script/script_menus.h"
 
 namespace {
 

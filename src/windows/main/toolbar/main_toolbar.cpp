@@ -1,19 +1,19 @@
 #include "windows/main/toolbar/main_toolbar.h"
 
-#include "controls/chrome/pop_ups.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/permissions.h"
+#include "core/db/session/session.h"
 #include "core/log/log_window.h"
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
-#include "db/session/connection_properties.h"
-#include "db/session/permissions.h"
-#include "db/session/session.h"
-#include "model/state/edit_state.h"
-#include "model/state/view_state.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/pop_ups.h"
 #include "windows/main/toolbar/search_field.h"
+#include "windows/state/view_state.h"
 
 namespace {
 

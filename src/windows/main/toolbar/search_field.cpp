@@ -1,12 +1,11 @@
 #include "windows/main/toolbar/search_field.h"
 
 #include "controls/fields/lists/list_field.h"
+#include "controls/state/edit_state.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
-#include "db/session/session.h"
-#include "model/records/module_controller.h"
-#include "model/state/edit_state.h"
-#include "model/state/ui_constants.h"
 #include "platform/base/text.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/input/keyboard.h"
@@ -15,6 +14,7 @@
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/records/module_controller.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "windows/main/toolbar/main_toolbar.h"
 
+#include "controls/state/edit_state.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/permissions.h"
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
-#include "db/session/permissions.h"
-#include "model/state/control_enabling.h"
-#include "model/state/edit_state.h"
-#include "model/state/ui_constants.h"
-#include "model/state/view_state.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
+#include "windows/state/control_enabling.h"
+#include "windows/state/view_state.h"
 
 namespace {
 

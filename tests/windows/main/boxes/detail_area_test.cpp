@@ -1,9 +1,9 @@
 // The data box alone in a window: scrolling, shadows, guides and delimiters.
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
-#include "model/screens/field.h"
-#include "model/state/edit_state.h"
-#include "model/state/ui_constants.h"
+#include "controls/screens/field.h"
+#include "controls/state/edit_state.h"
+#include "core/app/ui_constants.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/ranges.h"
 #include "support/driver.h"

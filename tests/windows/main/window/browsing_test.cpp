@@ -1,10 +1,10 @@
 #include "controls/helpers/record_scroller.h"
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
-#include "db/session/session.h"
 #include "main_window_fixture.h"
-#include "model/state/edit_state.h"
-#include "model/state/ui_constants.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/clipboard.h"
 

@@ -1,6 +1,6 @@
 // A guest may look at everything and change nothing.
+#include "controls/state/edit_state.h"
 #include "main_window_fixture.h"
-#include "model/state/edit_state.h"
 
 using testing::Contains;
 using testing::Not;

@@ -1,5 +1,5 @@
-#include "controls/helpers/line_drawer.h"
 #include "main_window_fixture.h"
+#include "windows/main/handlers/line_drawer.h"
 
 using testing::Contains;
 using testing::ElementsAre;

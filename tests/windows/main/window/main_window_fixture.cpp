@@ -1,7 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
-#include "db/session/session.h"
 
 void MainWindowTest::SetUp()
 {

@@ -1,7 +1,7 @@
 // However a record comes to be shown, it is the one that the next command changes.
 #include "controls/chrome/box_bar.h"
+#include "controls/state/edit_state.h"
 #include "main_window_fixture.h"
-#include "model/state/edit_state.h"
 #include "windows/link/link_window.h"
 
 using testing::ElementsAre;

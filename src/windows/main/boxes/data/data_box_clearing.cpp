@@ -2,12 +2,12 @@
 #include "windows/main/boxes/data/data_box.h"
 
 #include "controls/fields/lists/list_field.h"
-#include "db/session/session.h"
-#include "model/records/module_controller.h"
-#include "model/screens/screen_clearing.h"
-#include "model/screens/screen_window.h"
-#include "model/state/control_enabling.h"
-#include "model/state/edit_state.h"
+#include "controls/screens/screen_clearing.h"
+#include "controls/screens/screen_window.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
+#include "windows/records/module_controller.h"
+#include "windows/state/control_enabling.h"
 
 void imDataBox::imClearFields(imModul module)
 {

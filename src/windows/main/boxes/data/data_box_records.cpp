@@ -5,16 +5,16 @@
 #include "controls/fields/lists/row_tag.h"
 #include "controls/fields/text_fields.h"
 #include "controls/helpers/record_scroller.h"
-#include "db/session/session.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
 #include "model/links/drag_payload.h"
-#include "model/records/module_controller.h"
-#include "model/state/edit_state.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/keyboard.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
 
 namespace {
 

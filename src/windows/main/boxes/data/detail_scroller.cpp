@@ -1,8 +1,8 @@
 #include "windows/main/boxes/data/detail_scroller.h"
 
-#include "model/screens/field.h"
-#include "model/state/edit_state.h"
-#include "model/state/ui_constants.h"
+#include "controls/screens/field.h"
+#include "controls/state/edit_state.h"
+#include "core/app/ui_constants.h"
 #include "platform/base/text.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/panels.h"

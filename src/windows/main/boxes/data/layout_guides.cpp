@@ -1,9 +1,9 @@
 #include "windows/main/boxes/data/layout_guides.h"
 
 #include "controls/chrome/canvas_shadow.h"
+#include "controls/state/edit_state.h"
+#include "core/app/ui_constants.h"
 #include "core/texts/texts.h"
-#include "model/state/edit_state.h"
-#include "model/state/ui_constants.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/menus/menu_item.h"

@@ -1,6 +1,6 @@
 #include "windows/main/boxes/data/line_canvas.h"
 
-#include "model/state/ui_constants.h"
+#include "core/app/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 
 imLineCanvas::imLineCanvas(Qt::Orientation orientation) : orientation(orientation)

@@ -1,7 +1,7 @@
 #include "windows/main/boxes/data/minimum_area_lines.h"
 
+#include "core/app/ui_constants.h"
 #include "core/texts/texts.h"
-#include "model/state/ui_constants.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/mouse.h"
 #include "windows/main/boxes/box.h"

@@ -1,0 +1,121 @@
+#include "controls/dialogs/choice_dialogs.h"
+
+#include "controls/dialogs/setting_check_box.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/desktop_helpers.h"
+#include "core/util/messages.h"
+#include "platform/base/text.h"
+
+namespace {
+
+constexpr int kMargin = 20, kGap = 10, kButtonHeight = 20, kCaptionPadding = 20;
+
+struct Confirmation {
+    const char* settingName;
+    bool imSupport::*setting;
+    QString (*caption)();
+};
+constexpr Confirmation kConfirmations[] = {
+    {"DoConfirmKeywordLinking", &imSupport::DoConfirmKeywordLinking,
+     imStrings::imDialogHideableDoNotAskAgainForKeywords},
+    {"DoConfirmRecordLinking", &imSupport::DoConfirmRecordLinking, imStrings::imDialogHideableDoNotAskAgainForRecords},
+};
+
+int fittingWidth(const DesktopButton& button)
+{
+    return qCeil(im::imStringWidth(button.Caption(), "System", 0)) + kCaptionPadding;
+}
+
+} // namespace
+
+ChoiceWindow::ChoiceWindow(const Design& design) : DesktopWindow(design)
+{
+    PushButtonOK = addButton("PushButtonOK", arbStrings::OK(), kOK);
+    PushButtonCancel = addButton("PushButtonCancel", arbStrings::Cancel(), kCancel);
+    PushButtonAlternative = addButton("PushButtonAlternative", arbStrings::Cancel(), kAlternative);
+    PushButtonOK->SetDefault(true);
+    layOutButtons();
+}
+
+Ref<DesktopButton> ChoiceWindow::addButton(const QString& name, const QString& caption, const QString& result)
+{
+    const auto button =
+        add<DesktopButton>({name, {0, Height() - kMargin - kButtonHeight, 0, kButtonHeight}, Lock::RB, caption});
+    button->Pressed.connect([this, result] {
+        ButtonPushed = result;
+        HasCanceled = result == kCancel;
+        Close();
+    });
+    return button;
+}
+
+void ChoiceWindow::setCaptions(const QString& ok, const QString& alternative, const QString& cancel)
+{
+    for (const auto& [button, caption] :
+         {std::pair(PushButtonOK, ok), {PushButtonAlternative, alternative}, {PushButtonCancel, cancel}}) {
+        if (!caption.isEmpty())
+            button->SetCaption(caption);
+    }
+    layOutButtons();
+}
+
+void ChoiceWindow::layOutButtons()
+{
+    std::vector fromTheRight{PushButtonOK, PushButtonAlternative, PushButtonCancel};
+    std::erase_if(fromTheRight, [](const auto& button) { return !button->Visible(); });
+
+    int needed = 2 * kMargin - kGap;
+    for (const auto& button : fromTheRight)
+        needed += fittingWidth(*button) + kGap;
+    SetWidth(std::max(Width(), needed));
+
+    int right = Width() - kMargin;
+    for (const auto& button : fromTheRight) {
+        const int width = fittingWidth(*button);
+        button->SetBounds({right - width, button->Top(), width, kButtonHeight});
+        right -= width + kGap;
+    }
+}
+
+WindowDialog3Buttons::WindowDialog3Buttons() : ChoiceWindow({.size = {472, 120}, .type = Types::MovableModal})
+{
+    Label1->SetMultiline(true);
+}
+
+void WindowDialog3Buttons::Prompt(const QString& message, const QString& title, const QString& ok,
+                                  const QString& alternative, const QString& cancel)
+{
+    SetTitle(title);
+    Label1->SetText(message);
+    setCaptions(ok, alternative, cancel);
+}
+
+WindowDialog3ButtonsHideable::WindowDialog3ButtonsHideable()
+    : ChoiceWindow({.size = {472, 188}, .type = Types::MovableModal})
+{
+    LabelHeader->SetBold(true);
+    Label1->SetMultiline(true);
+}
+
+void WindowDialog3ButtonsHideable::Prompt(const QString& header, const QString& message, const QString& title,
+                                          const QString& ok, const QString& alternative, const QString& cancel,
+                                          const QString& settingName)
+{
+    const auto confirmation = std::ranges::find_if(
+        kConfirmations, [&](const Confirmation& each) { return text::same(each.settingName, settingName); });
+    if (confirmation == std::end(kConfirmations)) {
+        im::imMessageBox("ERROR: Cannot show confirmation dialog!\n\nThere is no property named: " + settingName);
+        Close();
+        return;
+    }
+    CheckBoxDoNotShowAgain->SetCaption(confirmation->caption());
+    saveOnChange(*CheckBoxDoNotShowAgain, confirmation->setting, Tick::switchesOff);
+
+    SetTitle(title);
+    LabelHeader->SetText(header);
+    Label1->SetText(message);
+    PushButtonAlternative->SetVisible(!alternative.isEmpty());
+    PushButtonAlternative->SetEnabled(!alternative.isEmpty());
+    setCaptions(ok, alternative, cancel);
+}

@@ -1,0 +1,10 @@
+#include "controls/dialogs/label_window.h"
+
+#include "core/texts/texts.h"
+
+WindowLabel::WindowLabel()
+    : DesktopWindow({.title = arbStrings::Label_Printing(), .size = {554, 327}, .type = Types::Sheet})
+{
+    TextArea1->SetHasBorder(false);
+    TextArea1->SetHasVerticalScrollbar(false);
+}

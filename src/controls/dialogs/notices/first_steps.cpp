@@ -1,0 +1,32 @@
+#include "controls/dialogs/notices/first_steps.h"
+
+#include "controls/dialogs/close_button.h"
+#include "core/app/app.h"
+#include "core/texts/texts.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/text/text_controls.h"
+
+WindowFirstSteps::WindowFirstSteps()
+    : DesktopWindow(
+          {.title = arbStrings::First_Steps(), .size = {582, 324}, .resizeable = true, .minimumSize = {300, 150}})
+{
+    const auto guide =
+        add<DesktopTextArea>({"TextArea1", {20, 19, 542, 253}, Lock::All, arbStrings::Right_Click_onto_the()});
+    guide->SetFontName("SmallSystem");
+    addCloseButton(*this, {"PushButton1", {442, 284, 120, 20}, Lock::RB, arbStrings::OK()}, ClosingKeys::returnOnly)
+        ->SetFocus();
+}
+
+bool WindowFirstSteps::onCancelClosing(bool appQuitting)
+{
+    m_closedByUser = !appQuitting;
+    return false;
+}
+
+void WindowFirstSteps::onClosing()
+{
+    App().imAwaitingFirstSteps = false;
+    if (m_closedByUser)
+        App().imProcessPendingImports();
+    DesktopWindow::onClosing();
+}

@@ -1,0 +1,45 @@
+#include "controls/dialogs/progress_windows.h"
+
+#include "controls/screens/screen_window.h"
+#include "core/texts/texts.h"
+
+namespace {
+
+bool linkWindowIsVisible()
+{
+    const auto main = ScreenWindow::main();
+    return main && main->imWindowLinkIsVisible;
+}
+
+} // namespace
+
+WindowProgressWheel::WindowProgressWheel()
+    : DesktopWindow({.title = arbStrings::Progress(), .size = {488, 101}, .type = Types::Sheet})
+{
+    add<DesktopProgressWheel>({"ProgressWheel1", {20, 42, 16, 16}});
+}
+
+WindowProgress::WindowProgress(const Ref<CancellableJob>& job)
+    : DesktopWindow({.title = arbStrings::Progress(), .size = {375, 142}, .type = Types::Sheet}), m_job(job)
+{
+    lblText->SetMultiline(true);
+    PushButton1 = add<DesktopButton>({"PushButton1", {235, 102, 120, 20}, Lock::RB, arbStrings::Cancel()});
+    PushButton1->SetCancel(true);
+    PushButton1->Pressed.connect([this] { Close(); });
+    Timer1.Action.connect(this, [this] {
+        if (!linkWindowIsVisible())
+            Close();
+    });
+}
+
+bool WindowProgress::onCancelClosing(bool appQuitting)
+{
+    return (m_job && m_job->cancelIfRunning()) || DesktopWindow::onCancelClosing(appQuitting);
+}
+
+void WindowProgress::onClosing()
+{
+    Timer1.SetRunMode(Timer::RunModes::Off);
+    DesktopWindow::onClosing();
+    m_job.reset();
+}

@@ -1,0 +1,50 @@
+// Windows that show long work. They are passive: callers set the controls, and show, hide and close them. Work on the
+// main thread uses showAtOnce() and Refresh(true), since nothing is painted until it returns to the event loop.
+#pragma once
+
+#include "core/util/progress_bar.h"
+#include "platform/base/timer.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/window/window.h"
+
+// Shared: implicitInstance<WindowProgressWheel>().
+class WindowProgressWheel : public DesktopWindow {
+public:
+    WindowProgressWheel();
+
+    Ref<DesktopLabel> LabelMessage = add<DesktopLabel>({"LabelMessage", {57, 40, 411, 20}});
+};
+
+// What WindowProgress needs of the background job that it shows.
+class CancellableJob {
+public:
+    virtual ~CancellableJob() = default;
+
+    // If work is running that can be cancelled (a download, a batch of folder assignments): asks it to stop and answers
+    // true, which keeps the window open.
+    virtual bool cancelIfRunning() = 0;
+};
+
+// Progress with a button that cancels the job, or closes the window when there is none or it has ended. The close
+// button and Close() do the same; closeWithoutAsking() does not.
+class WindowProgress : public DesktopWindow {
+public:
+    // The window keeps the job alive until it closes.
+    explicit WindowProgress(const Ref<CancellableJob>& job = {});
+
+    Ref<DesktopButton> PushButton1;
+    Ref<DesktopProgressBar> ProgressBar1 = add<DesktopProgressBar>({"ProgressBar1", {20, 56, 335, 12}, Lock::LRB});
+    Ref<DesktopLabel> lblCounter = add<DesktopLabel>({"lblCounter", {20, 74, 335, 20}, Lock::LRB});
+    Ref<DesktopLabel> lblText = add<DesktopLabel>({"lblText", {20, 14, 335, 36}, Lock::LRB});
+    // Off until a finished job starts it; then it closes the window, unless the link window is shown.
+    Timer Timer1{5000};
+
+protected:
+    bool onCancelClosing(bool appQuitting) override;
+    void onClosing() override;
+
+private:
+    Ref<CancellableJob> m_job;
+};

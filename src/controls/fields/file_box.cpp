@@ -1,0 +1,236 @@
+#include "controls/fields/file_box.h"
+
+#include "controls/dialogs/notices/message_sheet.h"
+#include "controls/fields/field_menu.h"
+#include "controls/screens/field.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
+#include "core/db/session/stored_files.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/file_helpers.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "platform/base/text.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "platform/ui/drag/drag_item.h"
+
+namespace {
+
+constexpr int kStandardColumnCount = 5;
+
+bool confirmsDeleting(int fileCount)
+{
+    MessageDialog question;
+    question.IconType = MessageDialog::IconTypes::Caution;
+    question.Message =
+        fileCount == 1 ? arbStrings::Do_you_want_to_remove_th() : arbStrings::Do_you_want_to_remove_th_2();
+    question.ActionButton.Caption = arbStrings::Delete();
+    question.CancelButton.Caption = arbStrings::Cancel();
+    question.CancelButton.Visible = true;
+    return question.ShowModal() == MessageDialog::Result::Action;
+}
+
+} // namespace
+
+imFilebox::imFilebox()
+{
+    AcceptFileDrop();
+    AllowRowDragging = true;
+}
+
+void imFilebox::applyColumns(const imUI::imField& field)
+{
+    SetColumnCount(field.columnCount(kStandardColumnCount));
+    ImSetColumns(field.translated("FieldNames", field.FieldNames));
+}
+
+void imFilebox::deleteRemovedFiles() const
+{
+    for (const QString& guid : m_removedGuids)
+        attachments::remove(guid);
+}
+
+void imFilebox::acceptChanges()
+{
+    imFiles.clear();
+    m_removedGuids.clear();
+}
+
+void imFilebox::discardChanges()
+{
+    m_removedGuids.clear();
+    for (const imFileboxData& file : std::exchange(imFiles, {})) {
+        try {
+            attachments::remove(file.GUID);
+            attachments::removeLocalCopy(file.GUID);
+        } catch (const DatabaseException& error) {
+            im::logError("[imFilebox.discardChanges] ERROR : " + error.Message);
+        }
+    }
+}
+
+void imFilebox::DeleteAllRows()
+{
+    acceptChanges();
+    ListField::DeleteAllRows();
+}
+
+void imFilebox::imListboxContentsDuplicate(const QString& contents)
+{
+    m_removedGuids.clear();
+    RemoveAllRows();
+    addContents(contents);
+}
+
+FolderItem imFilebox::resolvedFile(int row) const
+{
+    return row >= 0 && row < RowCount() ? RowTagAt(row).value<FolderItem>() : FolderItem();
+}
+
+FolderItem imFilebox::imResolveFile(int row)
+{
+    if (row < 0 || row >= RowCount() || CellTextAt(row).isEmpty())
+        return {};
+    const FolderItem known = resolvedFile(row);
+    if (known.Exists() && known.Parent().Name() == CellTextAt(row))
+        return known;
+    const FolderItem copy = imDB::imFileLoad(CellTextAt(row));
+    SetRowTagAt(row, copy ? QVariant::fromValue(copy) : QVariant());
+    return copy;
+}
+
+bool imFilebox::imSearchListFile(const FolderItem& file)
+{
+    for (int row = 0; row < RowCount(); ++row) {
+        const FolderItem copy = resolvedFile(row);
+        if (copy.Exists() && text::same(copy.Name(), file.Name()) && copy.Length() == file.Length() &&
+            copy.ModificationDateTime() == file.ModificationDateTime()) {
+            SetRowSelectedAt(row, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool imFilebox::addFile(const FolderItem& file)
+{
+    if (imSearchListFile(file))
+        return false;
+    const imFileboxData data = attachments::describe(file, imName);
+    attachments::store(data);
+    imFiles.push_back(data);
+    const QStringList cells{data.GUID, data.FileName, QString::number(data.Size), data.FileModified, data.LastEditedBy};
+    AddRow(cells.mid(0, ColumnCount()));
+    return true;
+}
+
+FolderItem imFilebox::imFileImportedSaveToDB(const FolderItem& file)
+{
+    im::logError("[ScannerImport] Filebox import entered: " + imName);
+    FolderItem copy;
+    bool saved = false;
+    try {
+        saved = file.Exists() && addFile(file);
+        if (saved) {
+            copy = imResolveFile(LastAddedRowIndex());
+            SetSelectedRowIndex(LastAddedRowIndex());
+        } else if (file.Exists()) {
+            im::logError("[ScannerImport] Matching file already in target list");
+        }
+    } catch (const RuntimeException& error) {
+        im::logError("[ScannerImport] Filebox import failed: " + error.className() + ": " + error.Message);
+    }
+    im::logError(
+        QString("[ScannerImport] Filebox import saved=%1, rows=%2").arg(text::fromBool(saved)).arg(RowCount()));
+    return copy;
+}
+
+void imFilebox::onDropObject(DragItem& item, int)
+{
+    if (!imUI::isEditingRecordOrLink())
+        return;
+    QStringList failures;
+    do {
+        const FolderItem file = item.FolderItem();
+        try {
+            if (file)
+                addFile(file);
+        } catch (const RuntimeException& error) {
+            im::logError("[imFilebox.DropObject] files not saved to database: " + error.Message);
+            failures << file.Name() + ": " + error.Message;
+        }
+    } while (item.NextItem());
+    if (!failures.isEmpty())
+        im::imMessageBox(arbStrings::Failed_to_save_file() + im::nl2() + failures.join(im::nl1()));
+}
+
+// The copy is there by the time the selection's script asks for it.
+bool imFilebox::onCellPressed(int row, int column, int x, int y)
+{
+    imResolveFile(row);
+    return ListField::onCellPressed(row, column, x, y);
+}
+
+bool imFilebox::onDragRow(DragItem& drag, int row)
+{
+    const FolderItem file = imResolveFile(row);
+    if (!file.Exists()) {
+        im::logError("[imFilebox.MouseDown] ERROR : Unable to create temporary file from filebox : file not found");
+        return false;
+    }
+    drag.SetFolderItem(file);
+    return true;
+}
+
+void imFilebox::onDoublePressed()
+{
+    openSelectedFile();
+}
+
+FolderItem imFilebox::selectedFile()
+{
+    const int row = SelectedRowIndex();
+    const FolderItem file = imResolveFile(row);
+    if (row != NoSelection && !file.Exists())
+        im::imMessageBox(arbStrings::File_cannot_be_opened());
+    return file;
+}
+
+void imFilebox::openSelectedFile()
+{
+    const FolderItem file = selectedFile();
+    if (!file.Exists())
+        return;
+    if (!imUI::isEditingRecordOrLink() && imDB::SUPRT->ShowFileBoxWarning) {
+        const auto warning = makeWindow<WindowDialogSheet>();
+        warning->Prompt(imStrings::imFileBoxWarning());
+        warning->ShowModal(Window());
+    }
+    im::imFileOpen(file);
+}
+
+void imFilebox::removeSelectedFiles()
+{
+    if (!confirmsDeleting(SelectedRowCount()))
+        return;
+    for (int row = LastRowIndex(); row >= 0; --row) {
+        if (!RowSelectedAt(row))
+            continue;
+        m_removedGuids << CellTextAt(row);
+        attachments::removeLocalCopy(CellTextAt(row));
+        RemoveRowAt(row);
+    }
+}
+
+void imFilebox::buildMenu(FieldMenu& menu)
+{
+    if (SelectedRowCount() > 0) {
+        menu.add("OpenFiles", arbStrings::Open_File(), [this] { openSelectedFile(); });
+        menu.add("SaveFiles", arbStrings::Save_File_As() + "…", [this] { attachments::imFileSaveAs(selectedFile()); });
+        if (imUI::isEditingRecordOrLink())
+            menu.add("DeleteFiles", arbStrings::Delete_File() + "…", [this] { removeSelectedFiles(); });
+    }
+    menu.addDataFieldItems({}, FieldMenu::EditItem::directlyBelow);
+}

@@ -1,0 +1,226 @@
+#include "controls/screens/detail_screens.h"
+
+#include "controls/fields/container_fields.h"
+#include "controls/fields/field_scripts.h"
+#include "controls/screens/field.h"
+#include "controls/screens/layout_tree.h"
+#include "controls/screens/overlay.h"
+#include "controls/screens/placement.h"
+#include "controls/screens/screen_window.h"
+#include "controls/state/field_look.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "platform/base/text.h"
+
+namespace imUI {
+namespace {
+
+constexpr int kScreenMargin = 10;
+// What the link window has to the right of and below its screens.
+constexpr QSize kLinkWindowSurround{230, 40};
+
+QString noticeAbout(const imField& field, const QString& problem)
+{
+    return field.WindowName + u'/' + field.imModul + u'/' + field.ScreenFieldName + ": " + problem;
+}
+
+// A field in a group box carries the page of the nearest page panel around the box.
+int pageCountAt(Ref<DesktopControl> host)
+{
+    while (host && !host.as<DesktopPagePanel>())
+        host = host->Parent();
+    return host ? host.as<DesktopPagePanel>()->PanelCount() : 0;
+}
+
+void attach(DesktopControl& control, const Ref<DesktopControl>& host, int page)
+{
+    auto* container = dynamic_cast<DesktopContainer*>(&control);
+    if (!container)
+        control.SetParent(host);
+    else if (host.as<DesktopPagePanel>())
+        container->EmbedWithinPanel(host, page);
+    else
+        container->EmbedWithin(host);
+    control.SetPanelIndex(page);
+}
+
+void makeRoomFor(const imField& field, const ScreenWindow& window)
+{
+    const int right = field.x + field.Width;
+    const int bottom = field.y + field.Height;
+    if (window.isMain()) {
+        if (imDataBoxPanelWidth() < right)
+            SetimDataBoxPanelWidth(right + kScreenMargin);
+        if (imDataBoxPanelHeight() < bottom - imTabBarHeight)
+            SetimDataBoxPanelHeight(bottom - imTabBarHeight + kScreenMargin);
+    } else {
+        const auto root = window.screenRoot();
+        imWindowLinkMinWidth = std::max(imWindowLinkMinWidth, root->Left() + right + kLinkWindowSurround.width());
+        imWindowLinkMinHeight = std::max(imWindowLinkMinHeight, root->Top() + bottom + kLinkWindowSurround.height());
+    }
+}
+
+void dispose(imField& field)
+{
+    if (const auto overlay = field.ov.lock())
+        overlay->Close();
+    if (const auto control = std::exchange(field.obj, nullptr).lock())
+        control->control().Close();
+}
+
+} // namespace
+
+imDetailScreens::imDetailScreens() = default;
+imDetailScreens::~imDetailScreens() = default;
+
+const LayoutTree& imDetailScreens::tree()
+{
+    if (!m_tree)
+        m_tree = std::make_unique<LayoutTree>();
+    return *m_tree;
+}
+
+void imDetailScreens::imCreateDetailScreen(const QString& windowName)
+{
+    try {
+        tree();
+    } catch (const DatabaseException& error) {
+        if (!windowName.isEmpty())
+            throw;
+        im::logError("[Layout] " + error.Message);
+        im::imMessageBox("The screen layout could not be loaded.");
+        return;
+    }
+
+    const auto main = text::same(windowName, kLinkWindowName) ? nullptr : ScreenWindow::main();
+    if (main)
+        main->screensWillBeBuilt();
+    buildFields(windowName);
+    if (main)
+        main->screensWereBuilt();
+    if (!m_notices.isEmpty())
+        im::imMessageBox(imStrings::imLayoutIssues() + u'\n' + m_notices.join(u'\n'));
+}
+
+void imDetailScreens::buildFields(const QString& windowName)
+{
+    const bool strict = !windowName.isEmpty();
+    const LoadingFields loading;
+    for (const LayoutTree::Row& row : tree().rows()) {
+        const QString& rowWindow = row.record.WindowName;
+        const bool isForAbsentWindow =
+            text::isOneOf(rowWindow, {kMainWindowName, kLinkWindowName}) && !ScreenWindow::named(rowWindow);
+        if (strict ? !text::same(rowWindow, windowName) : isForAbsentWindow)
+            continue;
+        const auto field = makeRef<imField>(row.record);
+        try {
+            buildField(field, strict);
+        } catch (const RuntimeException& error) {
+            dispose(*field);
+            if (strict)
+                throw;
+            addNotice(noticeAbout(*field, error.Message.isEmpty() ? error.className() : error.Message));
+        }
+    }
+}
+
+void imDetailScreens::buildField(const Ref<imField>& field, bool strict)
+{
+    if (const QString problem = boundsProblem(*field); !problem.isEmpty())
+        throw OutOfBoundsException(problem);
+    if (!imPrepareLayoutParent(*field, strict))
+        return;
+    // Held here because a container has no owner until it is embedded.
+    const auto control = ScreenWindow::named(field->WindowName)->createField(field->ControlType);
+    field->obj = control;
+    apply(field, false);
+}
+
+void imDetailScreens::imSetObjectProperties(const Ref<imField>& field, bool isNewLayoutField)
+{
+    const LoadingFields loading;
+    imPrepareLayoutParent(*field, true);
+    apply(field, isNewLayoutField);
+}
+
+bool imDetailScreens::imPrepareLayoutParent(imField& field, bool strict)
+{
+    const QString problem = parentProblem(field);
+    if (problem.isEmpty())
+        return true;
+    const QString notice = noticeAbout(field, problem);
+    if (strict) {
+        im::logError("[Layout] " + notice);
+        throw RuntimeException(notice);
+    }
+
+    const auto window = ScreenWindow::named(field.WindowName);
+    const int page = window ? tree().rootPage(field) : -1;
+    if (page < 0 || page >= window->screenRoot()->PanelCount()) {
+        addNotice(notice + imStrings::imLayoutFieldCreationAborted());
+        return false;
+    }
+    field.imLayoutSetParentMetadata(LayoutTree::rootName(field.WindowName), page);
+    addNotice(notice + imStrings::imLayoutRuntimeFallback());
+    return true;
+}
+
+QString imDetailScreens::parentProblem(const imField& field)
+{
+    if (const QString problem = tree().parentProblem(field); !problem.isEmpty())
+        return problem;
+    const auto host = imGetParentPanel(field);
+    if (!host)
+        return imStrings::imLayoutParentUnavailable().replace("{parent}", field.ParentName);
+    if (field.PanelIndex < 0 || field.PanelIndex >= pageCountAt(host))
+        return imStrings::imLayoutPanelOutOfRange();
+    return {};
+}
+
+Ref<DesktopControl> imDetailScreens::imGetParentPanel(const imField& field)
+{
+    const auto window = ScreenWindow::named(field.WindowName);
+    if (text::same(field.ParentName, LayoutTree::rootName(field.WindowName)))
+        return window->screenRoot();
+    // A build has met every container by now; a single new field has to ask the window.
+    if (const auto known = m_hosts.value(LayoutTree::key(field, field.ParentName)).lock())
+        return known;
+    const auto parent = window->imLayoutResolveField(field.ParentName, field.imModul);
+    return parent && parent->obj ? parent->obj->childHost() : nullptr;
+}
+
+void imDetailScreens::apply(const Ref<imField>& field, bool isNew)
+{
+    const auto window = ScreenWindow::named(field->WindowName);
+    const auto fieldControl = field->obj.lock();
+    DesktopControl& control = fieldControl->control();
+
+    fieldControl->bind(field);
+    attach(control, imGetParentPanel(*field), field->PanelIndex);
+    placeControl(*field);
+    control.TabIndex = field->TabIndex;
+    control.SetEnabled(field->Enabled);
+    control.SetTooltip(field->translatedHelpTag());
+    fieldControl->applyLook(*field);
+    fieldControl->applyInitialValue(*field);
+    control.SetVisible(field->Visible);
+
+    const auto overlay = window->createOverlay(field);
+    overlay->SetVisible(isNew);
+    if (isNew)
+        overlay->SetSelected(true);
+    if (field->Visible)
+        makeRoomFor(*field, *window);
+    window->fieldWasPlaced(field);
+    if (const auto host = fieldControl->childHost())
+        m_hosts.insert(LayoutTree::key(*field, field->ScreenFieldName), host);
+}
+
+void imDetailScreens::addNotice(const QString& notice)
+{
+    m_notices << notice;
+    im::logError("[Layout] " + notice);
+}
+
+} // namespace imUI

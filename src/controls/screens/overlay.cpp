@@ -1,0 +1,129 @@
+#include "controls/screens/overlay.h"
+
+#include "controls/fields/field_control.h"
+#include "controls/screens/field.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/keyboard.h"
+
+namespace {
+
+using Handle = LayoutOverlay::Handle;
+
+// Where the handles of a small overlay overlap, the earlier one is hit.
+constexpr Handle kHandles[] = {Handle::topLeft, Handle::top,        Handle::topRight, Handle::left,
+                               Handle::right,   Handle::bottomLeft, Handle::bottom,   Handle::bottomRight};
+constexpr int kFrameWidth = 3;
+
+} // namespace
+
+LayoutOverlay::LayoutOverlay()
+{
+    SetAllowFocus(true);
+    SetAllowFocusRing(false);
+}
+
+void LayoutOverlay::cover(const Ref<imUI::imField>& field)
+{
+    fld = field;
+    field->ov = refTo(this);
+    childControl = refTo(&field->obj->control());
+    imName = nameFor(field->ScreenFieldName);
+    GUID = field->GUID;
+    imModul = field->imModul;
+    ParentName = field->ParentName;
+    WindowName = field->WindowName;
+    SysRequired = field->SysRequired;
+    TabIndex = field->TabIndex;
+    followControl();
+}
+
+void LayoutOverlay::followControl()
+{
+    const auto child = childControl.lock();
+    if (Parent() != child->Parent())
+        SetParent(child->Parent());
+    SetPanelIndex(child->PanelIndex());
+    // A container counts its place from another owner than its overlay does.
+    const QRect covered(child->originInWindow(), child->Bounds().size());
+    SetBounds(covered.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+}
+
+void LayoutOverlay::SetSelected(bool selected)
+{
+    if (takesFocusWhenSelected())
+        SetFocus();
+    m_selected = selected;
+    Refresh();
+}
+
+void LayoutOverlay::SetIsSecondClick(bool secondClick)
+{
+    m_secondClick = secondClick;
+    Refresh();
+}
+
+QPoint LayoutOverlay::cornerOf(Handle handle) const
+{
+    const int right = Width() - kMargin;
+    const int bottom = Height() - kMargin;
+    const int centre = Width() / 2 - kMargin / 2;
+    const int middle = Height() / 2 - kMargin / 2;
+    const QPoint corners[] = {
+        {},          {0, 0},     {centre, 0}, {right, 0}, {right, middle}, {right, bottom}, {centre, bottom},
+        {0, bottom}, {0, middle}};
+    return corners[int(handle)];
+}
+
+void LayoutOverlay::CheckDragHandle(int x, int y)
+{
+    // The sensitive square is one pixel larger than the drawn one.
+    const auto hit = std::ranges::find_if(kHandles, [&](Handle handle) {
+        return QRect(cornerOf(handle), QSize(kMargin + 1, kMargin + 1)).contains(x, y);
+    });
+    DraggingHandle = hit == std::end(kHandles) ? Handle::none : *hit;
+}
+
+void LayoutOverlay::DrawHandles(Graphics& g) const
+{
+    g.SetDrawingColor(frameColor());
+    g.SetPenSize(kFrameWidth);
+    g.DrawRectangle(kFrameWidth, kFrameWidth, Width() - kMargin, Height() - kMargin);
+    g.SetPenSize(1);
+    for (const Handle handle : kHandles) {
+        const QPoint corner = cornerOf(handle);
+        g.SetDrawingColor(Qt::white);
+        g.FillRectangle(corner.x(), corner.y(), kMargin, kMargin);
+        g.SetDrawingColor(Qt::black);
+        g.DrawRectangle(corner.x(), corner.y(), kMargin, kMargin);
+    }
+}
+
+void LayoutOverlay::onPaint(Graphics& g)
+{
+    if (m_selected)
+        DrawHandles(g);
+    DesktopCanvas::onPaint(g);
+}
+
+void LayoutOverlay::onClosing()
+{
+    if (const auto child = childControl.lock())
+        child->Close();
+    DesktopCanvas::onClosing();
+}
+
+QColor imOverlay::frameColor() const
+{
+    return IsSecondClick() ? SystemColors::HighlightColor() : QColor(0x66, 0xCC, 0xFF);
+}
+
+QColor imContainerOverlay::frameColor() const
+{
+    return IsSecondClick() ? QColor(0x33, 0x99, 0x00) : QColor(0x80, 0xFF, 0x00);
+}
+
+bool imContainerOverlay::takesFocusWhenSelected() const
+{
+    return !Keyboard::AsyncOptionKey();
+}

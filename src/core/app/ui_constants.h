@@ -1,0 +1,83 @@
+// The colours, sizes and switches of the user interface. They hold for one run of the program; what is not const can be
+// changed by the login, a stored window arrangement or the preferences.
+#pragma once
+
+#include "core/modules.h"
+
+namespace imUI {
+
+// Title bars, tab bars and button bars.
+inline constexpr QColor BoxBarStartColor{130, 130, 130};
+inline constexpr QColor BoxBarEndColor{217, 217, 217};
+inline constexpr QColor imTabBarBackColor{206, 206, 206};
+inline constexpr QColor imTabBarBackColorInverse{255, 255, 255};
+inline QColor imBoxButtonsBorderTopColor{209, 215, 226};
+inline QColor imBoxButtonsBorderBottomColor{209, 215, 226};
+inline constexpr int imBoxButtonHeight = 24;
+inline constexpr int imStatusBarHeight = 22;
+
+// What is disabled lies under imColorDisabledFront, seen through the mask's grey.
+inline QColor imColorDisabledFront{0, 0, 0};
+inline QColor imColorDisabledMask{128, 128, 128};
+inline constexpr QColor imDimmerColor{76, 76, 76};
+inline constexpr int imDimmerTransparency = 40;
+
+// Windows.
+inline constexpr QColor imWindowLinkingBackgroundColor{236, 243, 254};
+inline constexpr QColor imWindowLoginBackgroundColor{236, 243, 254};
+inline QColor imWindowMainBackgroundColor{204, 204, 204};
+inline int imWindowMainMinWidth = 700;
+inline int imWindowMainMinHeight = 500;
+
+// The data box.
+inline constexpr QColor imDataboxBackgroundColor{43, 139, 242, 105};
+inline constexpr QColor imCvScrollbarBackgroundColor{255, 255, 255};
+inline constexpr QColor imLineCanvasColor{255, 0, 0};
+inline constexpr int imLineCanvasPenWidth = 1;
+inline constexpr QSize kDefaultDataBoxMinimum{790, 440};
+inline int imDataBoxMinWidth = kDefaultDataBoxMinimum.width();
+inline int imDataBoxMinHeight = kDefaultDataBoxMinimum.height();
+
+// The other boxes.
+inline QColor imLinkBoxListBoxRowEvenColor{209, 215, 226};
+inline QColor imLinkBoxListBoxRowColor{209, 215, 226};
+inline QColor imTreeViewBackColor{209, 215, 226};
+inline QColor imTreeViewNodeEvenColor{209, 215, 226};
+inline QColor imTreeViewNodeOddColor{209, 215, 226};
+inline QColor imTreeViewLinkedFoldersBackColor{236, 243, 254};
+inline QColor imTreeViewLinkedFoldersNodeEvenColor{236, 243, 254};
+inline QColor imTreeViewLinkedFoldersNodeOddColor{236, 243, 254};
+inline constexpr QColor imTreeViewNotAttributedKeyColor{255, 0, 0};
+inline constexpr QColor imTreeViewParentNodeColor{114, 120, 127};
+inline constexpr bool imTreeViewParentNodeBold = true;
+inline constexpr int imTreeView1Width = 260;
+inline constexpr int imTreeView2Width = 260;
+inline constexpr int imLinkedDataBoxHeight = 240;
+
+// The dotted line of a linking drag.
+inline constexpr QColor imDotLineDrawerColorDataBox{0, 255, 0};
+inline constexpr QColor imDotLineDrawerColorInvalidDrop{255, 0, 0};
+inline constexpr QColor imDotLineDrawerColorTreeBox{0, 128, 255};
+
+// Splitters and colour schemes. Scheme 0 is none.
+inline QColor imSplitterColor{0, 128, 255};
+inline QColor imOSXHighlightedONColor{167, 167, 167};
+inline int imSplitterWidth = 1;
+inline int imSplitterHeight = 1;
+inline int imColorSchemeIdx = 0;
+inline constexpr int imNumColorSchemes = 11;
+
+// Layout mode.
+inline constexpr QColor imLayoutGuidesColor{0, 128, 255};
+inline bool imLayoutShowGridlines = false;
+inline bool imLayoutShowRuler = true;
+
+// The login.
+inline constexpr int imPrefixLimitLength = 10;
+inline bool imIsEnabledModifyLayout = true;
+// The modules that the user has the right to.
+inline PerModule<bool> imIsEnabled{{true}};
+// Whether the database offers the module and the user may use it. Addresses always are.
+bool isAvailable(imModul module);
+
+} // namespace imUI

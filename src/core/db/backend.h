@@ -1,0 +1,150 @@
+// The one contract through which the program reaches the connected database, and the capabilities that only some
+// backends have. Test for one with `imDB::imDatabase.as<IDBKeywordBatch>()`.
+#pragma once
+
+#include "core/db/session/permissions.h"
+#include "platform/sql/database.h"
+
+class FolderItem;
+class imDBProperties;
+
+// Statements come in two forms over one error state, which each of them clears first. A plain one never throws: it
+// records a failure and returns nil. A checked one records it and throws the DatabaseException.
+class imDBInterface {
+public:
+    virtual ~imDBInterface() = default;
+
+    // Opens the connection that imDB::imDBProps describes.
+    virtual bool Connect() = 0;
+    virtual void Close() = 0;
+    // For `Transaction` guards, inside which Begin and Commit do nothing. Throws DatabaseException if there is none.
+    virtual Database& connection() = 0;
+
+    virtual bool Error() const = 0;
+    // -1 for a failure without a code and for a missing connection.
+    virtual qint64 ErrorCode() const = 0;
+    virtual QString ErrorMessage() const = 0;
+
+    // Plain. Commit without an open transaction records an error whose text contains "no transaction is active".
+    virtual void ExecuteSQL(const QString& sql, const QVariantList& values = {}) = 0;
+    virtual Ref<RowSet> SelectSQL(const QString& sql, const QVariantList& values = {}) = 0;
+    virtual Ref<PreparedSQLStatement> Prepare(const QString& sql) = 0;
+    virtual void AddRow(const QString& table, const DatabaseRow& row) = 0;
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual Ref<RowSet> Tables() = 0;
+    virtual Ref<RowSet> TableColumns(const QString& table) = 0;
+    virtual Ref<RowSet> TableIndexes(const QString& table) = 0;
+
+    // Checked. Row sets are never nil.
+    virtual void ExecuteChecked(const QString& sql, const QVariantList& values = {}) = 0;
+    virtual Ref<RowSet> SelectChecked(const QString& sql, const QVariantList& values = {}) = 0;
+    virtual void AddRowChecked(const QString& table, const DatabaseRow& row) = 0;
+    virtual void BeginTransaction() = 0;
+    virtual void CommitTransaction() = 0;
+    virtual void RollbackTransaction() = 0;
+    virtual Ref<RowSet> TablesChecked() = 0;
+    virtual Ref<RowSet> TableColumnsChecked(const QString& table) = 0;
+    virtual Ref<RowSet> TableIndexesChecked(const QString& table) = 0;
+
+    virtual void SetAutoCommit(bool on) = 0;
+    // 0 if there is none. Leaves the error state alone.
+    virtual qint64 LastInsertID(const QString& table) = 0;
+
+    // The dialect. These only compose text.
+    virtual QString SQLEscape(const QString& text) const = 0;
+    // A complete literal. `bare` leaves out the quotes, and is only for text that the caller knows to be a number.
+    virtual QString EditLiteral(const QString& value, const QString& columnType, bool bare) const = 0;
+    // A user's search text, made ready for SearchPredicate and for nothing else.
+    virtual QString PrepareSearch(const QString& text) const = 0;
+    virtual QString SearchPredicate(const QString& column, const QString& preparedPattern) const = 0;
+    // Whole ORDER BY clauses, with a leading blank.
+    virtual QString AddressOrder() const = 0;
+    virtual QString LinkOrder() const = 0;
+
+    // The schema. After a failure imLastMessage() says why.
+    virtual bool imCheckTableExisting() = 0;
+    virtual bool imCreateTableDbFields() = 0;
+    // Makes the layout table where it is missing and counts its rows; -1 on failure.
+    virtual qint64 imCreateScreenFieldsTable_AndGetNumRecs() = 0;
+    virtual bool imCreateTables() = 0;
+    virtual bool imCreateTriggers() = 0;
+    // `recreate` drops the indexes of the module tables first.
+    virtual bool imCreateIndexes(bool recreate) = 0;
+    virtual bool imBackup() = 0;
+    // Brings the record tables in line with the stored layout.
+    virtual bool imAlterTables() = 0;
+    virtual QString imLastMessage() const = 0;
+
+    // Accounts. The operations that return text return the error, or nothing on success.
+    virtual imPermissions::level imPermissionLevel() = 0;
+    virtual bool CreateUserGroupRights() = 0;
+    virtual bool imSetPassword(const QString& password) = 0;
+    virtual Ref<RowSet> ShowGroups() = 0;
+    virtual Ref<RowSet> ShowUsersInGroup(const QString& group) = 0;
+    virtual QString UserCreate(const QString& user) = 0;
+    virtual QString UserCreateWithPassword(const QString& user, const QString& password) = 0;
+    virtual QString UserRename(const QString& oldName, const QString& newName) = 0;
+    virtual bool UserAddToGroup(const QString& user, const QString& group) = 0;
+    virtual bool UserMoveToGroup(const QString& user, const QString& group) = 0;
+    virtual bool UserSetPassword(const QString& user, const QString& password) = 0;
+    virtual bool UserDrop(const QString& user) = 0;
+};
+
+// A backend that opens and prepares its session by itself, in place of the schema check at login.
+class IDBManagedSession {
+public:
+    virtual ~IDBManagedSession() = default;
+    virtual bool OpenSession(const Ref<imDBProperties>& properties) = 0;
+    // `create` makes the initial schema first. True if the database can be used.
+    virtual bool PrepareLogin(bool create) = 0;
+};
+
+// A backend that checks and commits single records. Failures are in the error state.
+class IDBRecordWriter {
+public:
+    virtual ~IDBRecordWriter() = default;
+    virtual bool ValidRecordID(const QString& id) const = 0;
+    // The new id, or 0.
+    virtual qint64 InsertChecked(const QString& sql, const QString& table) = 0;
+    virtual bool UpdateRecord(const QString& sql, const QString& table, const QString& id) = 0;
+};
+
+// A backend that imports a layout file and migrates its tables by itself.
+class IDBLayoutMigration {
+public:
+    virtual ~IDBLayoutMigration() = default;
+    // With `module` and `moduleCode` empty, the whole layout.
+    virtual bool ImportLayout(const FolderItem& file, bool afterReset, const QString& module,
+                              const QString& moduleCode) = 0;
+};
+
+// Files many records into a folder with one statement.
+class IDBKeywordWriter {
+public:
+    virtual ~IDBKeywordWriter() = default;
+    // The number of new assignments.
+    virtual qint64 AddKeyword(const QString& moduleCode, const QString& folderId, const QStringList& recordIds) = 0;
+};
+
+// Files many records into a folder in one transaction on a second connection, for a worker thread. Failures are thrown
+// as DatabaseException and leave the error state alone.
+class IDBKeywordBatch {
+public:
+    virtual ~IDBKeywordBatch() = default;
+    virtual void BeginKeywordBatch() = 0;
+    // False if the record is in the folder already.
+    virtual bool AddKeywordBatch(const QString& moduleCode, const QString& folderId, const QString& recordId) = 0;
+    virtual void FinishKeywordBatch(bool commit) = 0;
+};
+
+// Fetches a whole server database on a second connection, for a worker thread.
+class IDBDatabaseDownload {
+public:
+    virtual ~IDBDatabaseDownload() = default;
+    // The size in bytes.
+    virtual qint64 BeginDatabaseDownload() = 0;
+    virtual QByteArray ReadDatabaseDownloadChunk(bool& finished) = 0;
+    virtual void CloseDatabaseDownload() = 0;
+};

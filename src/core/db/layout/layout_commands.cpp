@@ -1,0 +1,159 @@
+#include "core/db/layout/layout_commands.h"
+
+#include "core/app/app.h"
+#include "core/app/file_types.h"
+#include "core/db/backend.h"
+#include "core/db/layout/layout_file.h"
+#include "core/db/layout/layout_import.h"
+#include "core/db/layout/layout_store.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/system/desktop.h"
+#include "platform/ui/dialogs/file_dialogs.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "platform/ui/graphics/mouse_cursor.h"
+
+namespace imDB {
+namespace {
+
+FolderItem chooseExportTarget(const QString& baseName)
+{
+    SaveFileDialog dialog;
+    dialog.InitialFolder = SpecialFolder::Desktop();
+    dialog.SuggestedFileName = im::GetNewFileName(dialog.InitialFolder, baseName, ".rsd");
+    dialog.PromptText = imStringsLogin::dlgFileSaveEnterFilename();
+    dialog.Title = imStringsLogin::dlgFileSaveTitle();
+    dialog.Filter = {FileTypes1::Rsd};
+    return dialog.ShowModal();
+}
+
+void exportLayout(const QString& operation, std::optional<imModul> module)
+{
+    const FolderItem target = chooseExportTarget(module ? "screenfields-" + moduleInfo(*module).code : "screenfields");
+    if (!target)
+        return;
+    try {
+        writeLayoutFile(target, module);
+        desktop::reveal(target);
+    } catch (const RuntimeException& error) {
+        im::logError("[imDB." + operation + "] ERROR creating file : " + target.NativePath() + " : " + error.Message);
+        MessageBox(arbStrings::ERROR_Could_not_export() + im::nl2() + error.Message);
+    }
+}
+
+FolderItem chooseImportSource()
+{
+    const FolderItem ownDocuments = SpecialFolder::Documents().Child(App().kAppName);
+    OpenFileDialog dialog;
+    dialog.Title = imStrings::imMenuMainAdminImportSelectDB();
+    dialog.Filter = {FileTypes1::Rsd};
+    dialog.InitialFolder = ownDocuments.Exists() ? ownDocuments : SpecialFolder::Documents();
+    return dialog.ShowModal();
+}
+
+bool confirm(const QString& question, const QString& explanation, const QString& action)
+{
+    MessageDialog dialog;
+    dialog.Message = question;
+    dialog.Explanation = explanation;
+    dialog.ActionButton = {.Caption = action, .Visible = true};
+    dialog.CancelButton = {.Caption = arbStrings::Cancel(), .Visible = true, .Default = true, .Cancel = true};
+    return dialog.ShowModal() == MessageDialog::Result::Action;
+}
+
+bool imConfirmFullLayoutImport()
+{
+    return confirm(imStrings::imImportReplacePrompt(), imStrings::imImportFullExplanation(),
+                   imStrings::imImportAction());
+}
+
+bool confirmReset()
+{
+    return im::imMessageBox(arbStrings::Do_you_want_to_reset_scr() + "\n\n" + arbStrings::WARNING_You_may_loose(),
+                            im::kYesNo + im::kCautionIcon + im::kNoDefault) == im::kYes;
+}
+
+// Empty on success, else what to tell the user.
+QString backUpAndImport(Database& source)
+{
+    const WaitCursor waiting;
+    if (!imDatabase->imBackup())
+        return arbStrings::Database_Backup_could_no() + im::nl2() + imDatabase->imLastMessage();
+    try {
+        importLayout(source);
+        return {};
+    } catch (const DatabaseException& error) {
+        return error.Message;
+    }
+}
+
+void importFile(const QString& operation, const FolderItem& file, bool (*userAgrees)())
+{
+    const QString logSource = "[imDB." + operation + "] : ";
+    im::logEvent(logSource + "Initializing configuration import from : " + file.NativePath());
+    SQLiteDatabase source;
+    QString problem;
+    if (imOpenLayoutImportSource(source, file, problem)) {
+        if (!userAgrees())
+            return im::logEvent(logSource + " Configuration import canceled by user");
+        problem = backUpAndImport(source);
+    }
+    source.Close();
+
+    if (!problem.isEmpty()) {
+        im::logError(logSource + "Layout import failed : " + problem);
+        return MessageBox(arbStrings::Import_Failed() + im::nl2() + problem);
+    }
+    im::logEvent(logSource + "Layout Import : Import is done, must restart client app now!");
+    MessageBox(arbStrings::Must_restart_to_initiali() + im::nl2() + arbStrings::Import_of_Layout_and_Dat());
+    im::restart(true);
+}
+
+void ImportDriverLayout(IDBLayoutMigration& backend, bool restoreDefaults)
+{
+    if (!imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
+        return;
+    const FolderItem file = restoreDefaults ? FolderItem() : chooseImportSource();
+    if (!restoreDefaults && !file)
+        return;
+    const QString question =
+        restoreDefaults ? imStrings::imImportRestorePrompt() : imStrings::imImportModulePrompt().remove("{module}");
+    if (!confirm(question, imStrings::imImportMigrationExplanation(), imStrings::imImportContinue()))
+        return;
+    if (backend.ImportLayout(file, restoreDefaults, {}, {}))
+        im::restart(true);
+    else
+        MessageBox(imDatabase->ErrorMessage());
+}
+
+} // namespace
+
+void imExportScreenSettingsDatabase()
+{
+    exportLayout("imExportScreenSettingsDatabaseRows", std::nullopt);
+}
+
+void imExportScreenSettingsDatabaseForModul(imModul module)
+{
+    exportLayout("imExportScreenSettingsDatabaseForModulRows", module);
+}
+
+void imImportScreenFieldDefaultsToDB()
+{
+    if (const auto backend = imDatabase.as<IDBLayoutMigration>())
+        ImportDriverLayout(*backend, false);
+    else if (const FolderItem file = chooseImportSource())
+        importFile("imImportScreenFieldDefaultsToDBRows", file, imConfirmFullLayoutImport);
+}
+
+void imImportScreenFieldDefaultsToDBAfterRESET()
+{
+    if (const auto backend = imDatabase.as<IDBLayoutMigration>())
+        ImportDriverLayout(*backend, true);
+    else
+        importFile("imImportScreenFieldDefaultsToDBAfterRESETRows", imGetScreenFields_RSD(), confirmReset);
+}
+
+} // namespace imDB

@@ -1,0 +1,43 @@
+#include "core/db/layout/layout_progress.h"
+
+#include "core/texts/texts.h"
+#include "core/util/progress_bar.h"
+#include "platform/ui/app/application.h"
+
+namespace imDB {
+namespace {
+
+// Painting takes far longer than writing a field.
+constexpr int kRepaintIntervalMs = 40;
+
+} // namespace
+
+LayoutProgress::LayoutProgress(const QString& message, int total) : m_total(total)
+{
+    // A session without windows has nobody to watch it.
+    if (total == 0 || DesktopApplication::WindowCount() == 0)
+        return;
+    m_window = implicitInstance<WindowProgressBar>();
+    m_window->ProgressBar1->SetMaximumValue(total);
+    m_window->LabelMessage->SetText(message);
+    m_window->showAtOnce();
+}
+
+LayoutProgress::~LayoutProgress()
+{
+    if (m_window)
+        m_window->Close();
+}
+
+void LayoutProgress::advance()
+{
+    ++m_begun;
+    if (!m_window || (m_sinceRepaint.isValid() && !m_sinceRepaint.hasExpired(kRepaintIntervalMs)))
+        return;
+    m_window->ProgressBar1->SetValue(m_begun - 1);
+    m_window->LabelCounter->SetText(QString("%1 %2 %3").arg(m_begun).arg(arbStrings::of_()).arg(m_total));
+    m_window->Refresh(true);
+    m_sinceRepaint.start();
+}
+
+} // namespace imDB

@@ -1,0 +1,82 @@
+#include "core/db/schema/column_mapping.h"
+
+#include "core/db/schema/schema.h"
+#include "core/texts/texts.h"
+#include "platform/sql/quoting.h"
+
+namespace imDB {
+namespace {
+
+TextSet existingColumns(const Schema& schema, const RecordTable& table)
+{
+    const TextSet columns = schema.columnsOf(table.name);
+    if (columns.empty())
+        throw DatabaseException(imStrings::imDBUISchemaSourceMissing() + schema.fullName(table.name));
+    if (!columns.contains("id"))
+        throw DatabaseException(imStrings::imDBUISchemaPrimaryKeyMissing() + schema.fullName(table.name) + ".");
+    return columns;
+}
+
+struct CatalogueEntry {
+    QString modul;
+    QString column;
+};
+using Catalogue = std::multimap<QString, CatalogueEntry, text::Less>;
+
+Catalogue readCatalogue(const Schema& schema)
+{
+    const auto rows =
+        schema.run(imStrings::imDBUISchemaMappingFailed(),
+                   "SELECT GUID,Modul,DBFieldName FROM " + schema.quotedName("db_fields") + " WHERE TRIM(GUID) <> ''");
+    Catalogue catalogue;
+    for (const RowSet& row : *rows)
+        catalogue.emplace(row.StringAt(0), CatalogueEntry{row.StringAt(1), row.StringAt(2).trimmed()});
+    return catalogue;
+}
+
+// Empty for a field that had no column so far.
+QString recordedColumn(const Catalogue& catalogue, const FieldColumn& field, const RecordTable& table)
+{
+    const auto entry = catalogue.find(field.GUID);
+    if (entry == catalogue.end())
+        return {};
+    if (catalogue.count(field.GUID) > 1 || !text::same(entry->second.modul, table.modul))
+        throw DatabaseException(imStrings::imDBUISchemaConflictingField() + table.modul + ".");
+    return entry->second.column;
+}
+
+} // namespace
+
+ColumnMapping mapColumns(const Schema& schema, const RecordTable& table)
+{
+    const TextSet existing = existingColumns(schema, table);
+    const Catalogue catalogue = readCatalogue(schema);
+
+    ColumnMapping mapping;
+    TextSet usedSources;
+    const auto carry = [&](const QString& source, const QString& target) {
+        if (!existing.contains(source))
+            return;
+        if (!usedSources.insert(source).second)
+            throw DatabaseException(imStrings::imDBUISchemaAmbiguousSource() + source);
+        mapping.sources << sql::identifier(source);
+        mapping.targets << sql::identifier(target);
+    };
+
+    for (const QString& column : standardColumns())
+        carry(column, column);
+    TextSet usedTargets;
+    for (const FieldColumn& field : schema.fieldsOf(table)) {
+        if (!field.isOwnColumn())
+            continue;
+        if (!usedTargets.insert(field.name).second)
+            throw DatabaseException(imStrings::imDBUISchemaDuplicateTarget() + field.name);
+        const QString recorded = recordedColumn(catalogue, field, table);
+        if (!recorded.isEmpty() && !existing.contains(recorded))
+            throw DatabaseException(imStrings::imDBUISchemaOldColumnMissing() + table.modul + ": " + recorded);
+        carry(recorded.isEmpty() ? field.name : recorded, field.name);
+    }
+    return mapping;
+}
+
+} // namespace imDB

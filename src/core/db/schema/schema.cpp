@@ -1,0 +1,174 @@
+#include "core/db/schema/schema.h"
+
+#include "core/db/layout/layout_store.h"
+#include "platform/sql/quoting.h"
+#include "platform/sql/transaction.h"
+
+namespace imDB {
+namespace {
+
+constexpr char kCreateFailed[] = "Create table failed : ";
+constexpr char kLayoutUnreadable[] = "Reading the layout failed : ";
+
+} // namespace
+
+Ref<RowSet> Schema::run(const QString& failure, const QString& sql, const QVariantList& values) const
+{
+    try {
+        return m_database.SelectSQL(sql, values);
+    } catch (const DatabaseException& error) {
+        throw DatabaseException(failure + error.Message + ", " + sql, error.ErrorNumber);
+    }
+}
+
+void Schema::runAll(const QString& failure, const QStringList& statements)
+{
+    if (statements.isEmpty())
+        return;
+    Transaction transaction(m_database);
+    for (const QString& statement : statements)
+        run(failure, statement);
+    transaction.commit();
+}
+
+QString Schema::quotedName(const QString& name) const
+{
+    return sql::identifier(fullName(name));
+}
+
+TextSet Schema::catalogueNames(const QString& column, const QString& type) const
+{
+    const auto rows =
+        run("Error retrieving list of " + type + " names : ", "SELECT " + column + " FROM sqlite_master WHERE type = ?",
+            {type});
+    TextSet names;
+    for (const RowSet& row : *rows)
+        names.insert(row.StringAt(0));
+    return names;
+}
+
+bool Schema::hasTable(const QString& table) const
+{
+    return !columnsOf(table).empty();
+}
+
+TextSet Schema::columnsOf(const QString& table) const
+{
+    const auto rows = m_database.TableColumns(fullName(table));
+    TextSet columns;
+    for (const RowSet& row : *rows)
+        columns.insert(row.Column("ColumnName").StringValue());
+    return columns;
+}
+
+bool Schema::holdsRecordTables() const
+{
+    const TextSet existing = catalogueNames("name", "table");
+    const auto exists = [&](const auto& table) { return existing.contains(fullName(table.name)); };
+    return std::ranges::any_of(recordTables(), exists) || std::ranges::any_of(folderTables(), exists);
+}
+
+void Schema::createFieldCatalogue()
+{
+    if (!hasTable(fieldCatalogue().name))
+        run(kCreateFailed, createStatement(fieldCatalogue()));
+}
+
+void Schema::createLayoutTable()
+{
+    run(kCreateFailed, "CREATE TABLE IF NOT EXISTS " + m_prefix + GetScreenFieldsDefinition());
+}
+
+void Schema::createTables()
+{
+    TextSet known = catalogueNames("name", "table");
+    QStringList statements;
+    const auto add = [&](const auto& table) {
+        if (known.insert(fullName(table.name)).second)
+            statements << createStatement(table);
+    };
+    std::ranges::for_each(recordTables(), add);
+    std::ranges::for_each(folderTables(), add);
+    std::ranges::for_each(systemTables(), add);
+    for (const QString& name : codeTableNames())
+        add(codeTable(name));
+    runAll(kCreateFailed, statements);
+}
+
+QStringList Schema::codeTableNames() const
+{
+    const auto rows = run(kLayoutUnreadable, "SELECT DISTINCT DBTableName FROM " + quotedName("screen_fields") +
+                                                 " WHERE DBTableName <> '' AND DBFieldType = 'integer'"
+                                                 " AND ControlType = 'combobox'");
+    QStringList names;
+    for (const RowSet& row : *rows)
+        names << row.StringAt(0);
+    return names;
+}
+
+void Schema::addTextColumns(const QString& table, const QStringList& columns)
+{
+    const TextSet existing = columnsOf(table);
+    QStringList statements;
+    for (const QString& column : columns) {
+        if (!existing.contains(column))
+            statements << "ALTER TABLE " + quotedName(table) + " ADD COLUMN " + column + " Text";
+    }
+    runAll({}, statements);
+}
+
+std::vector<FieldColumn> Schema::fieldsOf(const RecordTable& table) const
+{
+    const auto rows = run(kLayoutUnreadable,
+                          "SELECT GUID, DBFieldName, DBFieldType, DefaultValue, IsNotNull, IsUnique, IsIndexed, "
+                          "ControlType FROM " +
+                              quotedName("screen_fields") +
+                              " WHERE Modul = ? COLLATE NOCASE AND ControlType NOT LIKE 'caption'"
+                              " AND TRIM(DBFieldName) <> '' ORDER BY TabOrder, id",
+                          {table.modul});
+    std::vector<FieldColumn> fields;
+    for (const RowSet& row : *rows)
+        fields.emplace_back(row);
+    return fields;
+}
+
+QString Schema::createStatement(const TableDefinition& table) const
+{
+    return "CREATE TABLE " + quotedName(table.name) + " (" + table.columns + ")";
+}
+
+QString Schema::createStatement(const RecordTable& table) const
+{
+    QStringList columns{kIdColumn};
+    for (const FieldColumn& field : fieldsOf(table)) {
+        if (field.isOwnColumn())
+            columns << field.definition();
+    }
+    columns << kChangeColumns;
+    return createStatement(TableDefinition{table.name, columns.join(", ")});
+}
+
+// Each field is compared with its own entry of the catalogue. Comparing only the latest changes of both would overlook
+// the modules that an interrupted rebuild did not reach.
+bool Schema::layoutHasChanged(const std::optional<QString>& modul) const
+{
+    const QString ofModul = modul ? "Modul = " + sql::quote(*modul) + " COLLATE NOCASE" : QString("1");
+    const QString catalogue = "(SELECT * FROM " + quotedName("db_fields") + " WHERE " + ofModul + ")";
+    const QString fields = "(SELECT GUID, Modul, DBFieldName, LastUpdated FROM " + quotedName("screen_fields") +
+                           " WHERE " + ofModul + " AND " + kIsCatalogued + ")";
+
+    const QString fieldIsGone = "EXISTS (SELECT 1 FROM " + catalogue + " WHERE GUID NOT IN (SELECT GUID FROM " +
+                                fields + " WHERE GUID IS NOT NULL))";
+    const QString fieldIsNewOrEdited =
+        "EXISTS (SELECT 1 FROM " + fields + " sf LEFT JOIN " + quotedName("db_fields") +
+        " db ON db.GUID = sf.GUID WHERE db.GUID IS NULL OR COALESCE(db.Modul,'') <> COALESCE(sf.Modul,'')"
+        " OR LOWER(COALESCE(db.DBFieldName,'')) <> LOWER(COALESCE(sf.DBFieldName,''))"
+        " OR COALESCE(sf.LastUpdated,'') > COALESCE(db.LastUpdated,''))";
+    const QString nothingToCompare = "(SELECT MAX(LastUpdated) FROM " + fields + ") IS NULL AND EXISTS " + fields;
+
+    return run({}, "SELECT " + fieldIsGone + " OR " + fieldIsNewOrEdited + " OR " + nothingToCompare)
+        ->ColumnAt(0)
+        .BooleanValue();
+}
+
+} // namespace imDB

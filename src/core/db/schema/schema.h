@@ -1,0 +1,77 @@
+// The tables, triggers and indexes of one prefix in a database that speaks SQLite's dialect. The record tables follow
+// the layout that is stored in the same database.
+//
+// Each create function adds only what is missing, all of it or nothing, and writes nothing to a complete database.
+// Failures are thrown as DatabaseException, with a message that says what was being done.
+#pragma once
+
+#include "core/db/schema/definitions.h"
+#include "core/db/schema/field_column.h"
+#include "platform/base/text.h"
+#include "platform/sql/database.h"
+
+namespace imDB {
+
+class Schema {
+public:
+    Schema(Database& database, QString prefix) : m_database(database), m_prefix(std::move(prefix)) {}
+
+    Database& database() const { return m_database; }
+    // Table names are given without the prefix throughout.
+    QString fullName(const QString& name) const { return m_prefix + name; }
+    QString quotedName(const QString& name) const;
+    bool hasTable(const QString& table) const;
+    // Empty for a missing table.
+    TextSet columnsOf(const QString& table) const;
+    // Whether there is any table of records or folders.
+    bool holdsRecordTables() const;
+
+    void createFieldCatalogue();
+    void createLayoutTable();
+    void createTables();
+    // Adds the text columns that a table made by an earlier version lacks.
+    void addTextColumns(const QString& table, const QStringList& columns);
+
+    void createTriggers();
+    // The trigger that deletes a field's script with the field.
+    void createLayoutTrigger();
+    void dropLayoutTrigger();
+
+    // Also drops the indexes of fields that are no longer marked as indexed, or whose uniqueness has changed.
+    void createIndexes();
+    void createFieldIndexes(const RecordTable& table);
+    void dropModuleIndexes();
+
+    struct Index {
+        QString name; // with the prefix
+        QStringList columns;
+        bool isUnique = false;
+        QString statement;
+    };
+    // Without those that SQLite makes for UNIQUE columns.
+    std::vector<Index> indexesOf(const QString& table) const;
+    // Whether the index is one that the layout governs, not one that somebody added by hand.
+    bool isFieldIndex(const Index& index, const RecordTable& table) const;
+
+    // In tab order.
+    std::vector<FieldColumn> fieldsOf(const RecordTable& table) const;
+    QString createStatement(const RecordTable& table) const;
+    // Whether the layout differs from what the tables were last built from: that of one module or link kind, or all.
+    bool layoutHasChanged(const std::optional<QString>& modul = std::nullopt) const;
+
+    // Runs a statement. The message of a failure begins with `failure` and ends with the statement.
+    Ref<RowSet> run(const QString& failure, const QString& sql, const QVariantList& values = {}) const;
+
+private:
+    void runAll(const QString& failure, const QStringList& statements);
+    TextSet catalogueNames(const QString& column, const QString& type) const;
+    QString createStatement(const TableDefinition& table) const;
+    QStringList codeTableNames() const;
+    QString indexStatement(const QString& name, const QString& table, const QStringList& columns, bool unique) const;
+    QStringList fieldIndexChanges(const RecordTable& table) const;
+
+    Database& m_database;
+    QString m_prefix;
+};
+
+} // namespace imDB

@@ -1,0 +1,139 @@
+#include "core/db/schema/schema.h"
+#include "core/modules.h"
+#include "platform/sql/quoting.h"
+
+namespace imDB {
+namespace {
+
+constexpr char kCreateFailed[] = "Create Index failed: ";
+constexpr char kListFailed[] = "Error retrieving list of indexes : ";
+
+struct StandardIndex {
+    QString name;
+    QString table;
+    QStringList columns;
+    bool isUnique = false;
+};
+
+std::vector<StandardIndex> standardIndexes()
+{
+    std::vector<StandardIndex> indexes = {
+        {"idx_SCRIPTGUID", "scripts", {"GUID"}, true},
+        {"idx_PROPERTYNAME", "customproperties", {"PropertyName"}, true},
+        {"idx_FILESGUID", "files", {"GUID"}, true},
+        {"idx_FILESNAME", "files", {"FileName"}},
+    };
+    for (const ModuleInfo& module : modules()) {
+        const QString filed = "key_" + module.code;
+        const QString record = module.code + "_id";
+        const QString folders = "keyword_" + module.code;
+        const QString code = module.code.toUpper();
+        indexes.insert(indexes.end(), {
+                                          {"idx_" + filed + "_" + record, filed, {record}},
+                                          {"idx_" + filed + "_key_id", filed, {"key_id"}},
+                                          {"idx_" + filed + "_" + record + "_unique", filed, {record, "key_id"}, true},
+                                          {"idx_KEYWORD" + code + "_id", folders, {"id"}},
+                                          {"idx_KEYWORD" + code + "_parentid", folders, {"parent_id"}},
+                                          {"idx_KEY" + code + "LANG", folders, {"lang_id", "id"}, true},
+                                      });
+    }
+    return indexes;
+}
+
+QString fieldIndexName(const RecordTable& table, const QString& column)
+{
+    return "idx_" + table.name + "_" + column;
+}
+
+QString dropStatement(const Schema::Index& index)
+{
+    return "DROP INDEX " + sql::identifier(index.name);
+}
+
+} // namespace
+
+QString Schema::indexStatement(const QString& name, const QString& table, const QStringList& columns, bool unique) const
+{
+    QStringList quotedColumns;
+    for (const QString& column : columns)
+        quotedColumns << sql::identifier(column);
+    return (unique ? "CREATE UNIQUE INDEX IF NOT EXISTS " : "CREATE INDEX IF NOT EXISTS ") + quotedName(name) + " ON " +
+           quotedName(table) + " (" + quotedColumns.join(u',') + ")";
+}
+
+std::vector<Schema::Index> Schema::indexesOf(const QString& table) const
+{
+    const auto rows = run(kListFailed,
+                          "SELECT name, sql FROM sqlite_master "
+                          "WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL",
+                          {fullName(table)});
+    std::vector<Index> indexes;
+    for (const RowSet& row : *rows) {
+        Index index{.name = row.StringAt(0), .columns = {}, .statement = row.StringAt(1)};
+        // The catalogue stores the first words of a statement in this one spelling.
+        index.isUnique = index.statement.startsWith("CREATE UNIQUE");
+        const auto columns = run(kListFailed, "PRAGMA index_info(" + sql::identifier(index.name) + ")");
+        for (const RowSet& column : *columns)
+            index.columns << column.Column("name").StringValue();
+        indexes.push_back(index);
+    }
+    return indexes;
+}
+
+bool Schema::isFieldIndex(const Index& index, const RecordTable& table) const
+{
+    return index.columns.size() == 1 && text::same(index.name, fullName(fieldIndexName(table, index.columns[0])));
+}
+
+QStringList Schema::fieldIndexChanges(const RecordTable& table) const
+{
+    TextMap<bool> missing; // column to uniqueness
+    for (const FieldColumn& field : fieldsOf(table)) {
+        if (field.isIndexed && (field.isOwnColumn() || field.isStandard()))
+            missing[field.name] = field.isUnique;
+    }
+
+    QStringList statements;
+    for (const Index& index : indexesOf(table.name)) {
+        if (!isFieldIndex(index, table))
+            continue;
+        const auto wanted = missing.find(index.columns[0]);
+        if (wanted != missing.end() && wanted->second == index.isUnique)
+            missing.erase(wanted);
+        else
+            statements << dropStatement(index);
+    }
+    for (const auto& [column, unique] : missing)
+        statements << indexStatement(fieldIndexName(table, column), table.name, {column}, unique);
+    return statements;
+}
+
+void Schema::createFieldIndexes(const RecordTable& table)
+{
+    runAll(kCreateFailed, fieldIndexChanges(table));
+}
+
+void Schema::createIndexes()
+{
+    const TextSet existing = catalogueNames("name", "index");
+    QStringList statements;
+    for (const StandardIndex& index : standardIndexes()) {
+        if (!existing.contains(fullName(index.name)))
+            statements << indexStatement(index.name, index.table, index.columns, index.isUnique);
+    }
+    for (const RecordTable& table : recordTables())
+        statements << fieldIndexChanges(table);
+    runAll(kCreateFailed, statements);
+}
+
+void Schema::dropModuleIndexes()
+{
+    QStringList statements;
+    for (const ModuleInfo& module : modules()) {
+        for (const Index& index : indexesOf(module.table))
+            statements << dropStatement(index);
+    }
+    runAll("Drop Index failed: ", statements);
+}
+
+} // namespace imDB

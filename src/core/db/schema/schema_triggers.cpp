@@ -1,0 +1,72 @@
+#include "core/db/schema/schema.h"
+#include "core/modules.h"
+
+namespace imDB {
+namespace {
+
+constexpr char kCreateFailed[] = "Create Trigger failed: ";
+constexpr char kLayoutTrigger[] = "trg_screenfields_delete";
+
+struct Trigger {
+    QString table;
+    QString event; // "insert", "update" or "delete"
+    QString action;
+};
+
+std::vector<Trigger> standardTriggers(const Schema& schema)
+{
+    std::vector<Trigger> triggers;
+    const auto stamp = [&](const QString& table, const QString& alsoOnInsert = {}) {
+        const QString update = "Update " + schema.fullName(table) + " set DateUpdated = DATETIME('NOW','localtime')";
+        const QString thisRow = " WHERE rowid=new.rowid";
+        triggers.push_back(
+            {table, "insert", update + ", DateCreated = DATETIME('NOW','localtime')" + alsoOnInsert + thisRow});
+        triggers.push_back({table, "update", update + thisRow});
+    };
+
+    for (const RecordTable& table : recordTables())
+        stamp(table.name);
+    for (const ModuleInfo& module : modules()) {
+        const QString unfile = "Delete from " + schema.fullName("key_" + module.code) + " WHERE ";
+        triggers.push_back({module.table, "delete", unfile + module.code + "_id=old.id"});
+        triggers.push_back({"keyword_" + module.code, "delete", unfile + "key_id=old.id"});
+    }
+    // A script takes the GUID of what it belongs to.
+    stamp("scripts");
+    for (const char* table : {"applescripts", "templates", "customproperties", "files"})
+        stamp(table, ", " + keepOrMakeGuid());
+    return triggers;
+}
+
+QString triggerStatement(const Schema& schema, const QString& name, const Trigger& trigger)
+{
+    return "CREATE TRIGGER IF NOT EXISTS " + schema.fullName(name) + " AFTER " + trigger.event.toUpper() + " ON " +
+           schema.fullName(trigger.table) + " FOR EACH ROW BEGIN " + trigger.action + "; END";
+}
+
+} // namespace
+
+// A table that has any trigger is left alone: its owner may have replaced ours.
+void Schema::createTriggers()
+{
+    const TextSet equipped = catalogueNames("tbl_name", "trigger");
+    QStringList statements;
+    for (const Trigger& trigger : standardTriggers(*this)) {
+        if (!equipped.contains(fullName(trigger.table)))
+            statements << triggerStatement(*this, "trg_" + trigger.table + "_" + trigger.event, trigger);
+    }
+    runAll(kCreateFailed, statements);
+}
+
+void Schema::createLayoutTrigger()
+{
+    const Trigger trigger{"screen_fields", "delete", "DELETE FROM " + fullName("scripts") + " WHERE GUID=old.GUID"};
+    run(kCreateFailed, triggerStatement(*this, kLayoutTrigger, trigger));
+}
+
+void Schema::dropLayoutTrigger()
+{
+    run("Drop Trigger failed: ", "DROP TRIGGER IF EXISTS " + quotedName(kLayoutTrigger));
+}
+
+} // namespace imDB

@@ -1,0 +1,172 @@
+#include "core/db/session/memory_tables.h"
+
+#include "core/app/app.h"
+#include "core/db/backend.h"
+#include "core/db/layout/layout_store.h"
+#include "core/db/layout/layout_tables.h"
+#include "core/db/schema/definitions.h"
+#include "core/db/session/session.h"
+#include "core/log/log.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/sql/transaction.h"
+#include "platform/ui/graphics/mouse_cursor.h"
+
+namespace imDB {
+namespace {
+
+void createMemoryDatabase()
+{
+    imTempTables = makeRef<SQLiteDatabase>();
+    imTempTables->Connect();
+    imTempTables->ExecuteSQL("CREATE TABLE " + GetScreenFieldsDefinition());
+}
+
+// After the copy, so that only what the user edits gets a new LastUpdated.
+void installScreenMemoryTriggers()
+{
+    imTempTables->ExecuteSQL("CREATE TRIGGER trg_screen_fields_update AFTER UPDATE ON screen_fields FOR EACH ROW BEGIN "
+                             "Update screen_fields set LastUpdated = DATETIME('NOW','localtime') "
+                             "WHERE rowid=new.rowid; END");
+    imTempTables->ExecuteSQL("CREATE TRIGGER trg_screen_fields_insert AFTER INSERT ON screen_fields FOR EACH ROW BEGIN "
+                             "Update screen_fields set " +
+                             keepOrMakeGuid() + " WHERE rowid=new.rowid; END");
+}
+
+bool stopLogin(const QString& message, qint64 flags = im::kOkOnly)
+{
+    im::logError("[imDB.Initialize_TempTables] " + message);
+    im::imMessageBox(message, flags);
+    App().imQuit();
+    return false;
+}
+
+// Without a default layout file the layout stays empty.
+bool loadDefaultLayout()
+{
+    const WaitCursor waiting;
+    const FolderItem file = imGetScreenFields_RSD();
+    if (!file)
+        return true;
+    imLog::SystemMessage(imLog::kNotice, "========= " + App().kAppName + " =========");
+    imLog::SystemMessage(imLog::kNotice, GetDBString());
+    imLog::SystemMessage(imLog::kNotice, "Resetting screenlayout, reading values from screenfields.rsd");
+    return imCopyScreenFieldDefaultsToDB(file);
+}
+
+bool prepareStoredLayout()
+{
+    if (!imDatabase->imCreateTableDbFields()) {
+        return stopLogin(arbStrings::imDB_Initialize_TempTabl() + "\n\n" + arbStrings::Table_db_fields_does_not() +
+                         im::nl2() + imDatabase->imLastMessage());
+    }
+    const qint64 storedFields = imDatabase->imCreateScreenFieldsTable_AndGetNumRecs();
+    if (storedFields < 0) {
+        return stopLogin(arbStrings::Table_screen_fields_is_n() + im::nl2() + arbStrings::You_must_login_with_admi_3() +
+                             im::nl2() + imDatabase->imLastMessage(),
+                         im::kCautionIcon);
+    }
+    if (storedFields == 0 && !loadDefaultLayout())
+        return stopLogin(imLastErrorMessage + im::nl2() + arbStrings::Must_quit_4());
+    return true;
+}
+
+bool reportFailure(const QString& operation, const QString& summary, const DatabaseException& error)
+{
+    imLastErrorMessage = error.Message;
+    im::logError("[imDB." + operation + "] " + summary + " " + error.Message);
+    im::imMessageBox(summary + im::nl2() + error.Message);
+    return false;
+}
+
+void refillMemoryTable(const QString& table, RowSet& rows)
+{
+    Transaction transaction(*imTempTables);
+    imTempTables->ExecuteSQL("DELETE FROM " + table);
+    const QStringList columns = imTempTables->SelectSQL("SELECT * FROM " + table)->ColumnNames();
+    for (const RowSet& row : rows)
+        imTempTables->AddRow(table, carriedRow(row, columns));
+    transaction.commit();
+}
+
+// A session without script menus is better than none.
+Ref<RowSet> storedScriptMenus()
+{
+    const QString query = "SELECT * FROM " + prefix() + "scriptmenu ORDER BY IsMenuFolder,MenuIndex";
+    if (const auto menus = imDatabase->SelectSQL(query))
+        return menus;
+    imLastErrorMessage = imDatabase->ErrorMessage();
+    im::logError("[imDB.imCreateTemporaryContextMenuTableRows] " + arbStrings::ERROR_SELECT_FROM_tabl() + " " +
+                 imLastErrorMessage + ", SQL: " + query);
+    im::imMessageBox(arbStrings::Dynamic_Context_Menus_ar() + im::nl2() + arbStrings::Make_a_screenshot_and_in() +
+                     im::nl1() + "{imCreateTemporaryContextMenuTable}");
+    return makeRef<RowSet>();
+}
+
+} // namespace
+
+bool InitializeSessionMemory()
+{
+    try {
+        createMemoryDatabase();
+        if (!imCopyScreenFieldDefaultsToDBMemory())
+            return false;
+        installScreenMemoryTriggers();
+        return true;
+    } catch (const DatabaseException& error) {
+        imLastErrorMessage = error.Message;
+        return false;
+    }
+}
+
+bool Initialize_TempTables()
+{
+    return prepareStoredLayout() && (InitializeSessionMemory() ||
+                                     stopLogin(arbStrings::ERROR_Could_not_create() + im::nl2() + imLastErrorMessage));
+}
+
+bool imCreateTemporaryListcolumnsTables()
+{
+    try {
+        imTempTables->ExecuteSQL("CREATE TABLE listcolumns (id INTEGER, " + QString(kListColumnsColumns) + ")");
+        return true;
+    } catch (const DatabaseException& error) {
+        return reportFailure("imCreateTemporaryListcolumnsTables", arbStrings::ERROR(), error);
+    }
+}
+
+bool imCopyListcolumnsToDBMemory()
+{
+    if (imGlobalPrefs->DB_GUID.isEmpty() || !SUPRT || !SUPRT->SupportDB)
+        return false;
+    QString failure = arbStrings::Couldnt_retrieve_listco();
+    try {
+        const auto columns = SUPRT->SupportDB->SelectSQL("SELECT * FROM listcolumns WHERE DB_GUID = ? AND "
+                                                         "(LinkTableName IS NULL OR LinkTableName = '') "
+                                                         "ORDER BY ColIndex",
+                                                         {imGlobalPrefs->DB_GUID});
+        failure = arbStrings::ERROR_Insert_to_memory();
+        refillMemoryTable("listcolumns", *columns);
+        im::logEvent("[imDB.imCopyListcolumnsToDBMemory] Records added to temporary table listcolumns: " +
+                     QString::number(columns->RowCount()));
+        return true;
+    } catch (const DatabaseException& error) {
+        return reportFailure("imCopyListcolumnsToDBMemory", failure, error);
+    }
+}
+
+bool imCreateTemporaryContextMenuTable()
+{
+    try {
+        imTempTables->ExecuteSQL("CREATE TABLE IF NOT EXISTS " + systemTable("scriptmenu").definition());
+        refillMemoryTable("scriptmenu", *storedScriptMenus());
+        return true;
+    } catch (const DatabaseException& error) {
+        return reportFailure("imCreateTemporaryContextMenuTableRows", arbStrings::ERROR_Insert_to_IN_Mem_2(), error);
+    }
+}
+
+} // namespace imDB

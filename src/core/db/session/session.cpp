@@ -1,0 +1,157 @@
+#include "core/db/session/session.h"
+
+#include "core/app/app.h"
+#include "core/app/app_windows.h"
+#include "core/db/backend.h"
+#include "core/db/session/sql_text.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "platform/base/text.h"
+
+namespace imDB {
+
+Ref<imDBInterface> imDatabase;
+Ref<imDBProperties> imDBProps;
+Ref<imSupport> SUPRT;
+Ref<imGlobalPreferences> imGlobalPrefs;
+Ref<imPermissions> imPermit;
+Ref<SQLiteDatabase> imTempTables;
+
+PerModule<Ref<imUI_ToSQL>> moduleControllers;
+PerModule<Ref<imFolderView>> folderViews;
+PerModule<Ref<imLinkListSQL>> linkListBuilders;
+std::array<Ref<imUI_Link_ToSQL>, kLinkKindCount> linkControllers;
+
+QString imUserLogin;
+bool DoSavePassword = false;
+bool imServerIsConnected = true;
+bool IsNewDataBase = true;
+QString StartupLoadDBFilePath;
+QString imLastErrorMessage;
+
+bool DataboxAbortInsert = false;
+bool DataboxAbortUpdate = false;
+bool DataboxAbortDelete = false;
+bool RegistrationAbortSave = false;
+bool RegistrationAbortDelete = false;
+
+Event<void(const QString& message)> PreparationProgress;
+
+namespace {
+
+QString tablePrefix;
+
+void returnToLogin()
+{
+    App().ForceShowLoginExpanded = true;
+    App().IsFileOpen = true;
+    App().GoToLoginWindow = true;
+    App().IsFirstStart = false;
+    try {
+        AppWindows& windows = App().windows();
+        windows.createLogin();
+        windows.openLogin();
+        windows.showLogin();
+        windows.closeMain();
+    } catch (const RuntimeException& error) {
+        im::logError("[imDB.imQuitIfNotConnected] " + error.Message);
+        App().imQuit();
+    }
+}
+
+} // namespace
+
+const Ref<imUI_Link_ToSQL>& linkController(imModul a, imModul b)
+{
+    return linkControllers[linkKind(a, b).index];
+}
+
+QString prefix()
+{
+    return tablePrefix.isEmpty() ? QStringLiteral("im_") : tablePrefix;
+}
+
+bool isValidPrefix(const QString& prefix)
+{
+    return prefix.isEmpty() || isPlainName(prefix);
+}
+
+void SetPrefix(const QString& prefix)
+{
+    if (!isValidPrefix(prefix)) {
+        throw InvalidArgumentException(
+            QString("The table prefix \"%1\" is not valid. Use only letters, digits and \"_\", and no digit first.")
+                .arg(prefix));
+    }
+    tablePrefix = prefix;
+}
+
+Database& connection()
+{
+    return imDatabase->connection();
+}
+
+bool imHasNetworkConnection()
+{
+    if (im::CheckServerConnection())
+        return true;
+    imQuitIfNotConnected();
+    return false;
+}
+
+void imQuitIfNotConnected()
+{
+    // Cleared first: timers go on firing while the message is shown.
+    if (!std::exchange(imServerIsConnected, false))
+        return;
+    if (imDatabase)
+        imDatabase->Close();
+    if (App().windows().hasMain())
+        App().windows().stopConnectionTimer();
+    im::imMessageBox(arbStrings::The_network_connection_t() + im::nl2() + arbStrings::The_application_will_ter() + " " +
+                         im::nl2() + arbStrings::Verify_your_network_conn() + " " + App().kAppName,
+                     im::kStopIcon);
+    im::logError("[imDB.imQuitIfNotConnected] Server connection lost : Closing WindowMain");
+    returnToLogin();
+}
+
+void resetSession()
+{
+    moduleControllers = {};
+    folderViews = {};
+    linkListBuilders = {};
+    linkControllers = {};
+    if (imDatabase)
+        imDatabase->Close();
+    imDatabase.reset();
+    imDBProps.reset();
+    imGlobalPrefs.reset();
+    imPermit.reset();
+    imTempTables.reset();
+
+    tablePrefix = imUserLogin = StartupLoadDBFilePath = imLastErrorMessage = {};
+    imServerIsConnected = IsNewDataBase = true;
+    DoSavePassword = false;
+    DataboxAbortInsert = DataboxAbortUpdate = DataboxAbortDelete = false;
+    RegistrationAbortSave = RegistrationAbortDelete = false;
+}
+
+QString GetDBString()
+{
+    const imSupport& settings = *SUPRT;
+    if (text::same(settings.DBType, "SQLiteDatabase"))
+        return settings.DBType + "," + settings.DBFilePath;
+    if (text::same(settings.DBType, "ODBC"))
+        return settings.DBType + "," + settings.DBDatasource;
+    return QStringList{settings.DBType, settings.DBHost, settings.DBPort, settings.DBDatabaseName,
+                       settings.DBTablePrefix}
+        .join(u',');
+}
+
+QString DBConfigValue(const QString& pair)
+{
+    return pair.mid(pair.indexOf(u'=') + 1);
+}
+
+} // namespace imDB

@@ -1,0 +1,35 @@
+#include "core/db/session/session_helpers.h"
+
+#include "core/app/app.h"
+#include "core/app/app_windows.h"
+#include "core/app/helper_link.h"
+#include "core/db/session/session.h"
+#include "core/db/sqlite/sqlite_backend.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "platform/system/host.h"
+
+namespace im {
+
+void restart(bool ask)
+{
+    if (!App().windows().editsMayBeDiscarded())
+        return;
+    App().IsFirstStart = false;
+    if (ask && imMessageBox(App().kAppName + ' ' + arbStrings::will_restart_now(), kOkOnly) != kOk)
+        return;
+
+    logEvent("[im.restart] sending JSON : " + hlp::commandJSON("RESTART"));
+    if (!App().requestRestart()) {
+        imMessageBox(App().kAppName + imStrings::imError_RestartNotSent(), kStopIcon);
+    }
+}
+
+bool CheckServerConnection()
+{
+    return imDB::imDatabase.as<imDB_SQLITE>() || !host::LookupIPAddress(imDB::SUPRT->DBHost).isEmpty();
+}
+
+} // namespace im

@@ -1,0 +1,77 @@
+// What all backends that speak SQLite's dialect share, be the database a local file or on a server: the statements
+// with their error state, the dialect and the schema. It runs on the connection in imDB::imDBProps->myDB.
+#pragma once
+
+#include "core/db/backend.h"
+
+namespace imDB {
+class Schema;
+}
+
+class SQLiteDialectBackend : public imDBInterface {
+public:
+    void Close() override;
+    Database& connection() override;
+
+    bool Error() const override { return m_errorCode != 0; }
+    qint64 ErrorCode() const override { return m_errorCode; }
+    QString ErrorMessage() const override { return m_errorMessage; }
+
+    void ExecuteSQL(const QString& sql, const QVariantList& values = {}) override;
+    Ref<RowSet> SelectSQL(const QString& sql, const QVariantList& values = {}) override;
+    Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
+    void AddRow(const QString& table, const DatabaseRow& row) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() override;
+    Ref<RowSet> Tables() override;
+    Ref<RowSet> TableColumns(const QString& table) override;
+    Ref<RowSet> TableIndexes(const QString& table) override;
+
+    void ExecuteChecked(const QString& sql, const QVariantList& values = {}) override;
+    Ref<RowSet> SelectChecked(const QString& sql, const QVariantList& values = {}) override;
+    void AddRowChecked(const QString& table, const DatabaseRow& row) override;
+    void BeginTransaction() override;
+    void CommitTransaction() override;
+    void RollbackTransaction() override;
+    Ref<RowSet> TablesChecked() override;
+    Ref<RowSet> TableColumnsChecked(const QString& table) override;
+    Ref<RowSet> TableIndexesChecked(const QString& table) override;
+
+    qint64 LastInsertID(const QString& table) override;
+
+    QString SQLEscape(const QString& text) const override;
+    QString EditLiteral(const QString& value, const QString& columnType, bool bare) const override;
+    QString PrepareSearch(const QString& text) const override;
+    QString SearchPredicate(const QString& column, const QString& preparedPattern) const override;
+    QString AddressOrder() const override { return " ORDER BY LastName, FirstName"; }
+    QString LinkOrder() const override { return " ORDER BY Linkbox"; }
+
+    bool imCheckTableExisting() override;
+    bool imCreateTableDbFields() override;
+    qint64 imCreateScreenFieldsTable_AndGetNumRecs() override;
+    bool imCreateTables() override;
+    bool imCreateTriggers() override;
+    bool imCreateIndexes(bool recreate) override;
+    bool imAlterTables() override;
+    QString imLastMessage() const override { return m_lastMessage; }
+
+protected:
+    // `className` names the backend in log entries.
+    explicit SQLiteDialectBackend(QString className) : m_className(std::move(className)) {}
+
+    void clearError();
+    void recordError(const DatabaseException& error);
+    // Logs why a schema operation failed, keeps it for imLastMessage, and is false.
+    bool failSchemaOperation(const QString& operation, const QString& message);
+
+private:
+    template <class Statement>
+    auto checked(Statement statement);
+    bool changeSchema(const QString& operation, const std::function<void(imDB::Schema&)>& change);
+
+    QString m_className;
+    qint64 m_errorCode = 0;
+    QString m_errorMessage;
+    QString m_lastMessage;
+};

@@ -1,0 +1,112 @@
+#include "core/app/app.h"
+#include "core/db/schema/table_rebuild.h"
+#include "core/db/session/session.h"
+#include "core/db/sqlite/dialect_backend.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "platform/sql/transaction.h"
+
+using imDB::Schema;
+
+namespace {
+
+// The translations came with a later version.
+void ensureTranslationColumn(Schema& schema)
+{
+    if (schema.columnsOf("screen_fields").contains("JSON"))
+        return;
+    const QString refusal = imStrings::imDataBaseScreenFieldsCannotBeAltered() + im::nl2();
+    if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
+        throw DatabaseException(refusal + arbStrings::You_must_login_with_admi_2());
+    try {
+        schema.addTextColumns("screen_fields", {"JSON"});
+    } catch (const DatabaseException& error) {
+        throw DatabaseException(refusal + error.Message, error.ErrorNumber);
+    }
+}
+
+void warnOfMissingLayoutTrigger()
+{
+    im::imMessageBox("Delete Trigger on table screen_fields was not created" + im::nl2() +
+                     arbStrings::If_you_remove_fields_fro() + " " + arbStrings::then_these_will_remain_i());
+}
+
+} // namespace
+
+bool SQLiteDialectBackend::failSchemaOperation(const QString& operation, const QString& message)
+{
+    m_lastMessage = message;
+    im::logError("[" + m_className + "." + operation + "] " + message);
+    return false;
+}
+
+bool SQLiteDialectBackend::changeSchema(const QString& operation, const std::function<void(Schema&)>& change)
+{
+    m_lastMessage.clear();
+    try {
+        Schema schema(connection(), imDB::prefix());
+        change(schema);
+        return true;
+    } catch (const DatabaseException& error) {
+        recordError(error);
+        return failSchemaOperation(operation, error.Message);
+    }
+}
+
+bool SQLiteDialectBackend::imCheckTableExisting()
+{
+    const auto columns = TableColumns(imDB::prefix() + "db_fields");
+    return columns && columns->RowCount() > 0;
+}
+
+bool SQLiteDialectBackend::imCreateTableDbFields()
+{
+    return changeSchema("imCreateTableDbFields", &Schema::createFieldCatalogue);
+}
+
+qint64 SQLiteDialectBackend::imCreateScreenFieldsTable_AndGetNumRecs()
+{
+    qint64 count = -1;
+    changeSchema("imCreateScreenFieldsTable_AndGetNumRecs", [&](Schema& schema) {
+        schema.createLayoutTable();
+        ensureTranslationColumn(schema);
+        const QString query = "SELECT COUNT(*) FROM " + schema.quotedName("screen_fields");
+        count = schema.run(arbStrings::Couldnt_retrieve_number_2() + " ", query)->ColumnAt(0).IntegerValue();
+    });
+    if (count >= 0 && !changeSchema("DoCreateTrigger", &Schema::createLayoutTrigger))
+        warnOfMissingLayoutTrigger();
+    return count;
+}
+
+bool SQLiteDialectBackend::imCreateTables()
+{
+    return changeSchema("imCreateTables", [](Schema& schema) {
+        if (schema.holdsRecordTables())
+            imDB::IsNewDataBase = false;
+        schema.createTables();
+    });
+}
+
+bool SQLiteDialectBackend::imCreateTriggers()
+{
+    return changeSchema("imCreateTriggers", &Schema::createTriggers);
+}
+
+bool SQLiteDialectBackend::imCreateIndexes(bool recreate)
+{
+    return changeSchema("imCreateIndexes", [recreate](Schema& schema) {
+        if (!recreate)
+            return schema.createIndexes();
+        Transaction transaction(schema.database());
+        schema.dropModuleIndexes();
+        schema.createIndexes();
+        transaction.commit();
+    });
+}
+
+bool SQLiteDialectBackend::imAlterTables()
+{
+    return changeSchema("imAlterTables", [this](Schema& schema) {
+        imDB::TableRebuild(schema, m_className + ".imAlterTables").run(App().import_modul_name);
+    });
+}

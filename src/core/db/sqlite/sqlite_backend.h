@@ -1,0 +1,48 @@
+// The backend for a local database file, plain or encrypted.
+#pragma once
+
+#include "core/db/sqlite/dialect_backend.h"
+#include "core/modules.h"
+
+#include <mutex>
+
+class imDB_SQLITE : public SQLiteDialectBackend, public IDBKeywordBatch {
+public:
+    // Empties the server settings in imDB::imDBProps, which must exist; the file, its key and the kind stay.
+    imDB_SQLITE();
+
+    // Never creates the file. A wrong or missing key gives the error code 21.
+    bool Connect() override;
+    void Close() override;
+    void SetAutoCommit(bool) override {}
+    // Copies the file into the database's backup folder.
+    bool imBackup() override;
+
+    // A file has no accounts: whoever can open it is its administrator.
+    imPermissions::level imPermissionLevel() override { return imPermissions::level::admin; }
+    bool CreateUserGroupRights() override { return true; }
+    bool imSetPassword(const QString&) override { return true; }
+    Ref<RowSet> ShowGroups() override { return {}; }
+    Ref<RowSet> ShowUsersInGroup(const QString&) override { return {}; }
+    QString UserCreate(const QString&) override { return {}; }
+    QString UserCreateWithPassword(const QString&, const QString&) override { return {}; }
+    QString UserRename(const QString&, const QString&) override { return {}; }
+    bool UserAddToGroup(const QString&, const QString&) override { return false; }
+    bool UserMoveToGroup(const QString&, const QString&) override { return false; }
+    bool UserSetPassword(const QString&, const QString&) override { return false; }
+    bool UserDrop(const QString&) override { return false; }
+
+    void BeginKeywordBatch() override;
+    bool AddKeywordBatch(const QString& moduleCode, const QString& folderId, const QString& recordId) override;
+    void FinishKeywordBatch(bool commit) override;
+
+private:
+    void setClosed(bool closed);
+
+    std::mutex m_batchMutex;
+    // A batch begins on a worker, which must not read the settings of a session that is ending.
+    bool m_isClosed = false;
+    Ref<Database> m_batchConnection;
+    PerModule<Ref<PreparedSQLStatement>> m_batchInserts;
+    QString m_batchPrefix;
+};

@@ -1,0 +1,104 @@
+#include "windows/folders/background_job.h"
+
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
+
+void BackgroundJob::start(const WeakRef<BackgroundJob>& predecessor)
+{
+    const auto window = makeWindow<WindowProgress>(refTo(this));
+    window->ProgressBar1->SetMaximumValue(kBarMaximum);
+    m_window = window;
+    m_predecessor = predecessor;
+    m_timer.Action.connect(this, &BackgroundJob::tick);
+    m_timer.SetRunMode(Timer::RunModes::Multiple);
+    showState();
+    window->Show();
+    startWorkerIfDue();
+}
+
+bool BackgroundJob::cancelIfRunning()
+{
+    if (m_completed) {
+        // The window is closing before the timer has seen the end.
+        if (m_timer.RunMode() != Timer::RunModes::Off)
+            showResult();
+        return false;
+    }
+    m_cancelled = true;
+    m_window->PushButton1->SetEnabled(false);
+    showState();
+    return true;
+}
+
+void BackgroundJob::setStatus(const QString& text)
+{
+    const std::lock_guard lock(m_textMutex);
+    m_status = text;
+}
+
+void BackgroundJob::setFailure(const QString& text)
+{
+    const std::lock_guard lock(m_textMutex);
+    m_status = m_failure = text;
+}
+
+void BackgroundJob::stopWorker()
+{
+    m_thread.requestStop();
+    m_thread.wait();
+}
+
+void BackgroundJob::tick()
+{
+    if (m_timer.RunMode() == Timer::RunModes::Off || !m_window || m_window->isClosed())
+        return m_timer.SetRunMode(Timer::RunModes::Off);
+    startWorkerIfDue();
+    if (m_completed)
+        showResult();
+    else
+        showState();
+}
+
+void BackgroundJob::startWorkerIfDue()
+{
+    const auto predecessor = m_predecessor.lock();
+    if (m_started || (predecessor && !predecessor->m_completed))
+        return;
+    m_started = true;
+    if (!isStillWanted())
+        m_cancelled = true;
+    m_thread.Start([this, self = weakRefTo(this)] {
+        const ScopeExit publish([&] {
+            m_completed = true;
+            // A short job need not wait for the timer.
+            postToMainThread([self] {
+                if (const auto job = self.lock())
+                    job->tick();
+            });
+        });
+        work();
+    });
+}
+
+void BackgroundJob::showState() const
+{
+    const auto window = m_window.lock();
+    const std::lock_guard lock(m_textMutex);
+    window->lblText->SetText(m_cancelled && !m_completed ? cancelPendingText() : m_status);
+    window->lblCounter->SetText(counterText());
+    window->ProgressBar1->SetValue(m_progress);
+}
+
+void BackgroundJob::showResult()
+{
+    const auto window = m_window.lock();
+    m_timer.SetRunMode(Timer::RunModes::Off);
+    showState();
+    window->PushButton1->SetCaption(arbStrings::Done());
+    window->PushButton1->SetEnabled(true);
+    finished();
+    if (!m_failure.isEmpty())
+        im::imMessageBox(m_failure);
+    else if (!m_cancelled)
+        window->Timer1.SetRunMode(Timer::RunModes::Single);
+}

@@ -1,0 +1,135 @@
+// Downloading a server database. It is received beside its destination, and gets its name only when it is complete.
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/text_helpers.h"
+#include "platform/base/files/streams.h"
+#include "platform/base/formats/numbers.h"
+#include "platform/system/desktop.h"
+#include "windows/folders/background_job.h"
+#include "windows/folders/progress.h"
+
+namespace {
+
+class DownloadJob : public BackgroundJob {
+public:
+    DownloadJob(const FolderItem& destination, bool reveal)
+        : m_destination(destination), m_reveal(reveal), m_server(imDB::imDatabase.as<IDBDatabaseDownload>())
+    {}
+    ~DownloadJob() override { stopWorker(); }
+
+private:
+    void work() override
+    {
+        try {
+            download();
+        } catch (const RuntimeException& error) {
+            m_problems << (error.Message.isEmpty() ? imStrings::imDownloadFailed() : error.Message);
+        }
+        cleanUp();
+
+        if (!m_problems.isEmpty())
+            setFailure(imStrings::imDownloadFailureStatus().replace("{message}", m_problems.join('\n')));
+        else
+            setStatus(m_succeeded ? arbStrings::Download_is_complete() : imStrings::imDownloadCanceled());
+    }
+
+    void download()
+    {
+        if (!m_destination)
+            throw IOException(imStrings::imDownloadNoDestination());
+        if (!m_server)
+            throw DatabaseException(imStrings::imDownloadUnsupported());
+        if (isCancelled())
+            return;
+
+        setStatus(imStrings::imDownloadOpening());
+        const qint64 expectedBytes = m_server->BeginDatabaseDownload();
+        if (isCancelled())
+            return;
+        if (m_destination.Exists())
+            throw IOException(imStrings::imDownloadDestinationExists());
+
+        receive(expectedBytes);
+        m_server->CloseDatabaseDownload();
+        if (!isCancelled())
+            moveIntoPlace();
+    }
+
+    void receive(qint64 expectedBytes)
+    {
+        const FolderItem partial = m_destination.Parent().Child(m_destination.Name() + "." + im::GetGUID() + ".part");
+        if (partial.Exists())
+            throw IOException(imStrings::imDownloadTemporaryExists());
+        m_partial = partial;
+        OutputStream stream(m_partial, OutputStream::Mode::Append);
+        setStatus(arbStrings::Downloading_Database() + " " + m_destination.Name() + " ...");
+
+        for (bool atEnd = false; !isCancelled();) {
+            const QByteArray chunk = m_server->ReadDatabaseDownloadChunk(atEnd);
+            if (atEnd)
+                break;
+            stream.Write(chunk);
+            m_bytes += chunk.size();
+            if (expectedBytes > 0)
+                setProgress(int(std::min<qint64>(kBarMaximum - 1, m_bytes * kBarMaximum / expectedBytes)));
+        }
+        stream.Close();
+    }
+
+    void moveIntoPlace()
+    {
+        try {
+            m_partial.MoveTo(m_destination);
+        } catch (const IOException&) {
+            if (m_destination.Exists())
+                throw IOException(imStrings::imDownloadDestinationCreated());
+            throw;
+        }
+        m_partial = {};
+        m_succeeded = true;
+        setProgress(kBarMaximum);
+    }
+
+    void cleanUp()
+    {
+        try {
+            if (m_server)
+                m_server->CloseDatabaseDownload();
+        } catch (const DatabaseException& error) {
+            m_problems << imStrings::imDownloadConnectionError().replace("{message}", error.Message);
+        }
+        try {
+            if (m_partial)
+                m_partial.Remove();
+        } catch (const IOException&) {
+            m_problems << imStrings::imDownloadRemoveFailed().replace("{path}", m_partial.NativePath());
+        }
+    }
+
+    QString counterText() const override { return number::format(m_bytes, "#,##0") + " " + arbStrings::Bytes(); }
+    QString cancelPendingText() const override { return imStrings::imDownloadCancelPending(); }
+
+    void finished() override
+    {
+        if (m_succeeded && m_reveal)
+            desktop::reveal(m_destination);
+    }
+
+    const FolderItem m_destination;
+    const bool m_reveal;
+    const Ref<IDBDatabaseDownload> m_server;
+    std::atomic<qint64> m_bytes = 0;
+
+    // The worker's own until it has ended.
+    FolderItem m_partial;
+    QStringList m_problems;
+    bool m_succeeded = false;
+};
+
+} // namespace
+
+void imProgress::RunDownload(const FolderItem& downloadFile, bool showDownloadFolder)
+{
+    makeRef<DownloadJob>(downloadFile, showDownloadFolder)->start();
+}

@@ -1,0 +1,145 @@
+// Filing records into a folder: on a worker where the backend has a second connection for that, else at once.
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "windows/folders/background_job.h"
+#include "windows/folders/progress.h"
+#include "windows/links/link.h"
+
+namespace {
+
+struct Filing {
+    imModul module;
+    QStringList IDs;
+    QString folderID;
+    QString folderName;
+};
+
+class FilingJob : public BackgroundJob {
+public:
+    FilingJob(Filing filing, const Ref<IDBKeywordBatch>& batch) : m_filing(std::move(filing)), m_batch(batch)
+    {
+        setStatus(arbStrings::Tagging_records() + " ...");
+    }
+    ~FilingJob() override { stopWorker(); }
+
+private:
+    void work() override
+    {
+        const QString source = "[imProgress.myThreadRun_LinkToFolder] ";
+        try {
+            if (!isCancelled())
+                fileInOneTransaction();
+            setStatus(resultText());
+            im::logEvent(source + resultText());
+        } catch (const RuntimeException& error) {
+            m_countNew = 0;
+            const QString failure = imStrings::imTagFailed().replace("{message}", error.Message);
+            setFailure(failure);
+            im::logError(source + failure);
+        }
+    }
+
+    void fileInOneTransaction()
+    {
+        m_batch->BeginKeywordBatch();
+        try {
+            fileRecords();
+        } catch (RuntimeException& error) {
+            rollBack(error);
+            throw;
+        }
+        m_batch->FinishKeywordBatch(true);
+    }
+
+    void fileRecords()
+    {
+        const QString& code = moduleInfo(m_filing.module).code;
+        for (const QString& id : m_filing.IDs) {
+            if (isCancelled())
+                return;
+            m_countNew += m_batch->AddKeywordBatch(code, m_filing.folderID, id);
+            setProgress(int(++m_processed * kBarMaximum / m_filing.IDs.size()));
+        }
+    }
+
+    void rollBack(RuntimeException& cause)
+    {
+        try {
+            m_batch->FinishKeywordBatch(false);
+        } catch (const DatabaseException& error) {
+            cause.Message += "\n" + error.Message;
+        }
+    }
+
+    QString withCounts(QString text) const
+    {
+        return text.replace("{processed}", QString::number(m_processed))
+            .replace("{total}", QString::number(m_filing.IDs.size()))
+            .replace("{new}", QString::number(m_countNew));
+    }
+
+    QString resultText() const
+    {
+        const QString status = withCounts(imStrings::imTagCompletedStatus()).replace("{folder}", m_filing.folderName);
+        return isCancelled() ? imStrings::imTagCanceledStatus().replace("{status}", status) : status;
+    }
+
+    // The ids mean nothing in another session's database.
+    bool isStillWanted() const override { return imDB::imDatabase.as<IDBKeywordBatch>() == m_batch; }
+    QString counterText() const override { return withCounts(imStrings::imTagProgressCounter()); }
+    QString cancelPendingText() const override { return imStrings::imTagCancelPending(); }
+
+    void finished() override
+    {
+        if (isStillWanted())
+            imLink::refreshAfterFiling(m_filing.module, m_filing.folderID);
+    }
+
+    const Filing m_filing;
+    const Ref<IDBKeywordBatch> m_batch;
+    std::atomic<qint64> m_processed = 0;
+    std::atomic<qint64> m_countNew = 0;
+};
+
+void showFiled(const Filing& filing, qint64 countNew)
+{
+    const QString added = QString::number(countNew);
+    const auto window = makeWindow<WindowProgress>();
+    window->lblText->SetText(added + " " + arbStrings::added_to() + " : " + filing.folderName);
+    window->lblCounter->SetText(QString::number(filing.IDs.size()) + " (" + added + " " + arbStrings::new_2() + ")");
+    window->ProgressBar1->SetValue(window->ProgressBar1->MaximumValue());
+    window->PushButton1->SetCaption(arbStrings::Done());
+    window->Timer1.SetRunMode(Timer::RunModes::Single);
+    window->Show();
+}
+
+void fileAtOnce(const Filing& filing, IDBKeywordWriter& writer)
+{
+    qint64 countNew = 0;
+    try {
+        countNew = writer.AddKeyword(moduleInfo(filing.module).code, filing.folderID, filing.IDs);
+    } catch (const DatabaseException& error) {
+        im::logError("[imProgress.RunTagging] " + error.Message);
+        im::imMessageBox(error.Message);
+    }
+    imLink::refreshAfterFiling(filing.module, filing.folderID);
+    showFiled(filing, countNew);
+}
+
+} // namespace
+
+void imProgress::RunTagging(imModul module, const QStringList& IDs, const QString& folderID, const QString& folderName)
+{
+    const Filing filing{module, IDs, folderID, folderName};
+    const auto batch = imDB::imDatabase.as<IDBKeywordBatch>();
+    if (!batch)
+        return fileAtOnce(filing, *imDB::imDatabase.as<IDBKeywordWriter>());
+
+    // A backend runs one batch at a time, and one drop may bring several folders.
+    static WeakRef<BackgroundJob> latest;
+    const auto job = makeRef<FilingJob>(filing, batch);
+    job->start(std::exchange(latest, job));
+}

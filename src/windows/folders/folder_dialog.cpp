@@ -1,0 +1,192 @@
+#include "windows/folders/folder_dialog.h"
+
+#include "controls/fields/lists/list_field.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/desktop_helpers.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "model/folders/folder_table.h"
+#include "model/folders/folder_tree.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "windows/folders/folder_view.h"
+#include "windows/links/link.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+
+namespace {
+
+constexpr int kPageCount = 4;
+
+imTreeBox& treeBox()
+{
+    return *Main::WindowMain->imTreeViewBox1;
+}
+
+} // namespace
+
+WindowKeyword::WindowKeyword(Page page)
+    : DesktopWindow({.title = "Folder", .size = {459, 196}, .type = Types::Sheet}), m_module(treeBox().shownModule()),
+      m_folder(treeBox().trees[m_module]->selectedFolder()),
+      imPagePanel1(add<DesktopPagePanel>({"imPagePanel1", {0, 0, 459, 149}}, kPageCount))
+{
+    SetBackgroundColor({230, 231, 238});
+    addRemovePages();
+    addAddPage();
+    addRenamePage();
+    addButtons();
+    prepare(page);
+}
+
+Ref<DesktopLabel> WindowKeyword::addLabel(Page page, const QString& name, const QRect& bounds, const QString& text)
+{
+    const auto label = add<DesktopLabel>({name, bounds, Lock::LT, text, imPagePanel1, int(page)});
+    label->SetTextColor(Qt::black);
+    return label;
+}
+
+Ref<DesktopTextField> WindowKeyword::addNameField(Page page, const QString& name, int top)
+{
+    const auto field = add<DesktopTextField>({name, {132, top, 305, 22}, Lock::LT, {}, imPagePanel1, int(page)});
+    field->TextChanged.connect(
+        [this, field = field.get()] { imPushButtonOK->SetEnabled(!field->Text().trimmed().isEmpty()); });
+    return field;
+}
+
+void WindowKeyword::addRemovePages()
+{
+    addLabel(Page::remove, "imLabelFolder", {20, 40, 125, 20}, arbStrings::ARB_Remove_folder());
+    addLabel(Page::remove, "imLabelFolderName", {157, 40, 282, 20}, folderName());
+
+    addLabel(Page::confirmation, "imLabel1", {20, 40, 417, 20}, imStrings::imDB_DeleteDialogMessageKeyword())
+        ->SetTextColor(Qt::red);
+    addLabel(Page::confirmation, "imLabel2", {20, 72, 417, 20}, imStrings::imFolder() + ": " + folderName());
+    imLabel3 = addLabel(Page::confirmation, "imLabel3", {20, 104, 417, 20}, {});
+}
+
+void WindowKeyword::addAddPage()
+{
+    addLabel(Page::add, "imLabelFolderParent", {20, 40, 185, 20}, arbStrings::ARB_Parent_folder());
+    const auto parentName = addLabel(Page::add, "imLabelFolderParentName", {217, 40, 219, 20}, {});
+    addLabel(Page::add, "imLabelFolderNew", {20, 72, 100, 20}, arbStrings::ARB_New_folder());
+    imTextFieldFolderNew = addNameField(Page::add, "imTextFieldFolderNew", 70);
+
+    imCheckBoxAsChild = add<DesktopCheckBox>({"imCheckBoxAsChild",
+                                              {132, 104, 305, 20},
+                                              Lock::LT,
+                                              arbStrings::ARB_Add_as_child(),
+                                              imPagePanel1,
+                                              int(Page::add)});
+    imCheckBoxAsChild->ValueChanged.connect(
+        [this, parentName] { parentName->SetText(imCheckBoxAsChild->Value() ? folderName() : QString()); });
+    imCheckBoxAsChild->SetEnabled(bool(m_folder));
+    imCheckBoxAsChild->SetValue(bool(m_folder));
+}
+
+void WindowKeyword::addRenamePage()
+{
+    addLabel(Page::rename, "imLabelFolderRename", {20, 42, 100, 20}, arbStrings::ARB_Rename_folder());
+    imTextFieldFolderRename = addNameField(Page::rename, "imTextFieldFolderRename", 40);
+}
+
+void WindowKeyword::addButtons()
+{
+    imPushButtonOK = add<DesktopButton>({"imPushButtonOK", {20, 161, 120, 22}, Lock::LT, arbStrings::ARB_OK()});
+    imPushButtonOK->Pressed.connect([this] { accept(); });
+    add<DesktopButton>({"imPushButtonCancel", {317, 161, 120, 22}, Lock::LT, arbStrings::ARB_Cancel4()})
+        ->Pressed.connect([this] { Close(); });
+}
+
+void WindowKeyword::prepare(Page page)
+{
+    imPagePanel1->SetSelectedPanelIndex(int(page));
+    imPushButtonOK->SetEnabled(page != Page::add && m_folder);
+    if (page == Page::add) {
+        imPushButtonOK->SetCaption(imStrings::imDB_KeywordButtonCaptionAdd());
+    } else if (page == Page::rename) {
+        imPushButtonOK->SetCaption(imStrings::imDB_KeywordButtonCaptionRename());
+        imTextFieldFolderRename->SetText(folderName());
+        imTextFieldFolderRename->SelectAll();
+    } else {
+        imPushButtonOK->SetCaption(imStrings::imDB_DeleteDialogButtonCaption());
+    }
+}
+
+QString WindowKeyword::folderName() const
+{
+    return m_folder ? m_folder->name : QString();
+}
+
+void WindowKeyword::accept()
+{
+    switch (Page(imPagePanel1->SelectedPanelIndex())) {
+    case Page::remove: return confirmOrDelete();
+    case Page::confirmation: DoDeleteKeyword(); break;
+    case Page::add: DoAddKeyword(); break;
+    case Page::rename: DoRenameKeyword(); break;
+    }
+    Close();
+}
+
+void WindowKeyword::confirmOrDelete()
+{
+    const qint64 records = NumLinkedRecords();
+    if (records > 0) {
+        imLabel3->SetText(imStrings::imDB_DeleteFromAdKey_RecordsLinkedToThisFolder() + " " + QString::number(records));
+        imPagePanel1->SetSelectedPanelIndex(int(Page::confirmation));
+        return;
+    }
+    // A folder whose records could not be counted may be full.
+    if (records == 0)
+        DoDeleteKeyword();
+    Close();
+}
+
+void WindowKeyword::DoAddKeyword()
+{
+    imFolderView& folders = *imDB::folderViews[m_module];
+    const qint64 parent = imCheckBoxAsChild->Value() ? m_folder->id : imFolderView::kTopLevel;
+    const qint64 id = folders.KeywordInsertNew(parent, imTextFieldFolderNew->Text());
+    if (id != imFolderView::kNoFolder)
+        folders.Load_Tree(id);
+}
+
+void WindowKeyword::DoRenameKeyword()
+{
+    imFolderView& folders = *imDB::folderViews[m_module];
+    if (!folders.KeywordRename(m_folder ? m_folder->id : imFolderView::kNoFolder, imTextFieldFolderRename->Text()))
+        return;
+    folders.Load_Tree(m_folder->id);
+    imLink::imSyncLinkedFolders(m_module, {});
+}
+
+void WindowKeyword::DoDeleteKeyword()
+{
+    imFolderView& folders = *imDB::folderViews[m_module];
+    if (!folders.KeywordDelete(m_folder->id))
+        return;
+    folders.Load_Tree(m_folder->parent_id);
+    imLink::imSyncLinkedFolders(m_module, {});
+    Main::WindowMain->imLinkBox1->ListboxLinkBox->imRemoveFromList(QString::number(m_folder->id), imLinkBox::kIdColumn,
+                                                                   imLink::folderRowTag(m_module));
+    const QPoint middle = treeBox().originOnScreen() + QPoint(treeBox().Width(), treeBox().Height()) / 2;
+    im::poff(middle.x(), middle.y());
+}
+
+// -1 after a failure.
+qint64 WindowKeyword::NumLinkedRecords() const
+{
+    const QString query = "SELECT count(1) FROM " + FolderTable::assignmentsName(m_module) + " WHERE key_id = ?";
+    try {
+        return imDB::imDatabase->SelectChecked(query, {m_folder->id})->ColumnAt(0).IntegerValue();
+    } catch (const DatabaseException& error) {
+        im::logError("[WindowKeyword.NumLinkedRecordsRows] " + error.Message + ", SQL : " + query);
+        im::imMessageBox(error.Message);
+        return -1;
+    }
+}

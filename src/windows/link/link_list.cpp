@@ -1,0 +1,119 @@
+#include "windows/link/link_list.h"
+
+#include "controls/chrome/picture_button.h"
+#include "controls/containers/box_buttons.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/state/edit_state.h"
+#include "platform/base/text.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/ui.h"
+#include "windows/link/link_search.h"
+
+using enum imUI::imBtnStatus;
+using imUI::imBoxButton;
+
+namespace {
+
+constexpr QRect kListBounds(1, 20, 198, 155);
+constexpr int kRowHeight = 18;
+
+} // namespace
+
+imLinkList::imLinkList() : Field(200, 200)
+{
+    imLabelHeader = add<DesktopLabel>({"imLabelHeader", {4, 0, 196, 20}, Lock::LTR});
+    imLabelHeader->SetFontSize(10);
+    imLabelHeader->SetTextColor(Qt::black);
+    ppLists = add<DesktopPagePanel>({"ppLists", kListBounds, Lock::All}, kModuleCount);
+    for (int page = 0; page < kModuleCount; ++page)
+        addList(page);
+    addButtons();
+    searchfield = add<imLinkSearchContainer>(
+        {.name = "searchfield", .bounds = {3, 177, 194, 20}, .locks = Lock::LRB, .visible = false});
+    searchfield->imCurrentListbox = imListboxLinks.front();
+    releaseOnClose(imButtonPlusClicked, imButtonMinusClicked, imButtonActionClicked);
+}
+
+void imLinkList::addList(int page)
+{
+    const QString name = QString("imListboxLinks%1").arg(page + 1);
+    const auto list = add<imListbox>({name, kListBounds, Lock::All, {}, ppLists, page});
+    list->imName = name;
+    list->ParentName = "WindowLink";
+    list->imReadOnly = true;
+    list->SetColumnCount(kTickColumn + 1);
+    list->SetColumnWidths("0,20,*,20");
+    list->SetDefaultRowHeight(kRowHeight);
+    list->SetGridLinesVertical(DesktopListBox::GridLines::ThinDotted);
+    list->SetHasBorder(false);
+
+    list->CellPressed.connect([](int, int column, int, int) { return column == kTickColumn; });
+    const auto followRows = [this, page] {
+        if (ppLists->SelectedPanelIndex() == page)
+            updateButtons(*imListboxLinks[page]);
+    };
+    list->imRowsAdded.connect(followRows);
+    list->imRowsCleared.connect(followRows);
+    imListboxLinks.push_back(list);
+}
+
+void imLinkList::addButtons()
+{
+    imLinkButtons = add<imBoxButtons>({"imLinkButtons", {1, 175, 198, 24}, Lock::LRB});
+    imLinkButtons->imButtonBoxHasLineTop = true;
+    imLinkButtons->imSetButton(MinusDisabled, PlusEnabled, ActionEnabled, NoButton, NoButton);
+    imLinkButtons->ButtonClick.connect([this](imBoxButton position) {
+        if (position == imBoxButton::Plus)
+            imButtonPlusClicked();
+        else if (position == imBoxButton::Minus)
+            imButtonMinusClicked();
+        else if (const auto button = imLinkButtons->button(position); position == imBoxButton::Action)
+            imButtonActionClicked(button->originOnScreen() + QPoint(0, button->Height()));
+    });
+}
+
+void imLinkList::updateButtons(const imListbox& list)
+{
+    if (list.RowCount() > 0)
+        imLinkButtons->imSetButton(MinusEnabled, PlusEnabled, ActionEnabled, NoButton, NoButton);
+    else
+        imLinkButtons->imSetButton(MinusDisabled, PlusEnabled, ActionDisabled, NoButton, NoButton);
+}
+
+imModul imLinkList::imGetModul() const
+{
+    return fixedModule.value_or(at(modules(), ppLists->SelectedPanelIndex()).module);
+}
+
+Ref<imListbox> imLinkList::imGetVisibleListbox() const
+{
+    return at(imListboxLinks, ppLists->SelectedPanelIndex());
+}
+
+void imLinkList::imSetSearchScope(const Ref<imListbox>& list, ::imModul module)
+{
+    searchfield->imCurrentListbox = list;
+    searchfield->imCurrentModul = module;
+    updateButtons(*list);
+}
+
+void imLinkList::buildMenu(FieldMenu& menu)
+{
+    if (hasScriptMenu)
+        Field::buildMenu(menu);
+}
+
+bool imLinkList::onKeyDown(const QString& key)
+{
+    // Emptying the list would drop the link that is being edited without a question.
+    if (Keyboard::CommandKey() && text::same(key, "y") && !imUI::isEditingLink())
+        imGetVisibleListbox()->DeleteAllRows();
+    return Field::onKeyDown(key);
+}
+
+void imLinkList::onPaint(Graphics& g)
+{
+    g.SetDrawingColor(QColor(0xC0C0C0));
+    g.DrawRectangle(0, 0, Width(), Height());
+    Field::onPaint(g);
+}

@@ -1,0 +1,165 @@
+// What may be dropped on which box of the main window, and what a drop does there.
+#include "controls/state/edit_state.h"
+#include "core/db/session/permissions.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
+#include "model/folders/folder_tree.h"
+#include "model/links/drag_payload.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "windows/folders/folder_view.h"
+#include "windows/links/link.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
+
+namespace imLink {
+namespace {
+
+using dragPayload::Item;
+using dragPayload::Kind;
+using imUI::imBox;
+
+bool mayChangeLinks()
+{
+    return imUI::isBrowsing() && imDB::imUserMeetsMinimumPermission(imPermissions::level::user);
+}
+
+bool fits(const Item& item, imBox target, imModul module)
+{
+    switch (target) {
+    case imBox::treeBox1: return item.module == module && item.kind != Kind::linkBoxFolder;
+    case imBox::dataBox:
+    case imBox::linkedDataBox: return item.isFolder() ? item.module == module : item.kind == Kind::linkBoxRecord;
+    default: return false;
+    }
+}
+
+// Those of the dragged items that the target takes.
+std::vector<Item> takeDrop(const DragItem& drag, imBox target, imModul module)
+{
+    auto items = mayChangeLinks() ? dragPayload::read(drag) : std::vector<Item>();
+    std::erase_if(items, [&](const Item& item) { return !fits(item, target, module); });
+    return items;
+}
+
+// Folders first, then records. Filing brings the trees up to date by itself when its job ends.
+bool dropOnRecords(const DragItem& drag, imBox target, imModul module)
+{
+    const bool onLinkedRecords = target == imBox::linkedDataBox;
+    const auto controller = imDB::moduleControllers[module];
+    std::vector<imLinkDragItemProperties> records;
+    bool hasFolders = false;
+    for (const Item& item : takeDrop(drag, target, module)) {
+        hasFolders |= item.isFolder();
+        if (!item.isFolder())
+            records.push_back({item.module, item.id});
+        else if (onLinkedRecords)
+            controller->DoLinkedDatabox_FolderAddTo(item.id, item.text);
+        else
+            controller->DoFolderAddTo(item.id, item.text);
+    }
+    if (records.empty())
+        return hasFolders;
+
+    const qint64 newLinks = onLinkedRecords ? controller->DoDragDropLinkingToLinkedDatabox(records)
+                                            : controller->DoDragDropLinking(records);
+    if (newLinks >= 0)
+        im::imMessageBox(arbStrings::New_Registrations() + ": " + QString::number(newLinks));
+    if (newLinks > 0 && Main::WindowMain)
+        imSyncLinkedData(Main::WindowMain->imDataBox1->imGetActiveModul(), true);
+    return hasFolders || newLinks > 0;
+}
+
+bool userConfirmsMove(const QString& folderName, const QString& targetName, bool withoutChildren)
+{
+    MessageDialog dialog;
+    dialog.Title = arbStrings::ARB_Move_folder();
+    dialog.Message = arbStrings::ARB_Do_you_want_to_move_this() + " (" +
+                     (withoutChildren ? arbStrings::without() : arbStrings::with_()) + " " + arbStrings::child_tag_s() +
+                     ")";
+    dialog.Explanation = "[" + folderName + "] " + arbStrings::ARB_will_be_moved_to() + " [" + targetName + "]";
+    dialog.IconType = MessageDialog::IconTypes::Question;
+    dialog.ActionButton.Caption = arbStrings::ARB_Yes();
+    dialog.CancelButton.Caption = arbStrings::ARB_No();
+    dialog.CancelButton.Visible = true;
+    return dialog.ShowModal() == MessageDialog::Result::Action;
+}
+
+bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool withoutChildren)
+{
+    const qint64 id = folder.id.toLongLong();
+    const qint64 targetID = target ? target->id : imFolderView::kTopLevel;
+    if (id == targetID)
+        return true;
+    if (!userConfirmsMove(folder.text, target ? target->Text() : "top level", withoutChildren))
+        return false;
+
+    const auto folders = imDB::folderViews[folder.module];
+    folders->KeywordMove(id, targetID, withoutChildren);
+    folders->Load_Tree(id);
+    Main::WindowMain->imTreeViewBox1->imLoadRecords(folder.module);
+    imSyncLinkedFolders(folder.module, {});
+    return true;
+}
+
+void fileRecords(const std::vector<Item>& records, const Ref<imTreeViewNode>& folder, imModul module)
+{
+    QStringList ids;
+    for (const Item& record : records)
+        ids << record.id;
+    imDB::moduleControllers[module]->DoAddRecordsToFolder(QString::number(folder->id), folder->Text(), ids);
+    Main::WindowMain->imTreeViewBox1->trees[module]->imRevealNode(folder, true);
+}
+
+} // namespace
+
+bool imDragIsLinking(const DragItem& drag)
+{
+    return dragPayload::readCurrent(drag).has_value();
+}
+
+bool imDragEnterValidate(const DragItem& drag, imModul module, imBox target, bool targetHasContent)
+{
+    // An empty box takes nothing, whatever is dragged.
+    if (!targetHasContent) {
+        Cursors::push(MouseCursor::NotAllowed);
+        return true;
+    }
+    const auto items = dragPayload::read(drag);
+    if (items.empty())
+        return true;
+    const bool accepted =
+        mayChangeLinks() && std::ranges::any_of(items, [&](const Item& item) { return fits(item, target, module); });
+    Cursors::push(accepted ? MouseCursor::DragLink : MouseCursor::NotAllowed);
+    return !accepted;
+}
+
+void imDragExit()
+{
+    Cursors::pop();
+}
+
+bool imDoDropLink(const DragItem& drag)
+{
+    return dropOnRecords(drag, imBox::dataBox, Main::WindowMain->imDataBox1->imGetActiveModul());
+}
+
+bool imDoDropToLinkedDataBox(const DragItem& drag, imModul module)
+{
+    return dropOnRecords(drag, imBox::linkedDataBox, module);
+}
+
+bool imDoDropToTreeViewBox1(const DragItem& drag, imTreeViewNode* target, imModul module, bool withoutChildren)
+{
+    const auto items = takeDrop(drag, imBox::treeBox1, module);
+    if (!items.empty() && items.front().isFolder())
+        return moveFolder(items.front(), refTo(target), withoutChildren);
+    if (items.empty() || !target)
+        return false;
+    fileRecords(items, refTo(target), module);
+    return true;
+}
+
+} // namespace imLink

@@ -1,0 +1,77 @@
+// Bringing the folder trees up to date after records were put into a folder or taken out of one.
+#include "core/db/session/session.h"
+#include "core/util/logging.h"
+#include "model/folders/folder_tree.h"
+#include "windows/folders/folder_view.h"
+#include "windows/links/link.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
+#include "windows/records/module_sql.h"
+
+namespace imLink {
+namespace {
+
+// The folder, and those above it whose numbers include it.
+void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records)
+{
+    for (auto node = tree.findFolder(folderID.toLongLong()); node; node = node->ParentNode().as<imTreeViewNode>()) {
+        const QString covered = node->GetChildrenIDs();
+        if (!covered.split(',').contains(folderID))
+            break;
+        try {
+            node->imKeywordsCount = records.CountKeywordRecords(covered);
+        } catch (const DatabaseException& error) {
+            node->imKeywordsCount = -1;
+            im::logError("[imLink.imRefreshKeywordNode] " + error.Message);
+        }
+    }
+    tree.Refresh();
+}
+
+} // namespace
+
+void imRefreshKeywordCounters(imModul module, const QString& folderID)
+{
+    if (const auto window = Main::WindowMain)
+        for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2})
+            countAgain(*box->trees[module], folderID, *imDB::moduleControllers[module]->msql);
+}
+
+void refreshAfterFiling(imModul module, const QString& folderID)
+{
+    if (!Main::WindowMain)
+        return;
+    imDataBox& dataBox = *Main::WindowMain->imDataBox1;
+    if (dataBox.imGetActiveModul() == module)
+        imSyncLinkedFolders(module, folderID);
+    else
+        dataBox.LastSelectedID.clear();
+    imRefreshKeywordCounters(module, folderID);
+}
+
+void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)
+{
+    const auto folder = tree.selectedFolder();
+    if (!folder)
+        return;
+    const QString folderID = QString::number(folder->id);
+    imDB::moduleControllers[module]->DoFolderDeleteFrom(folderID, folder->Text());
+    imTreeViewBox_FolderRefresh(module, folderID);
+    // The selection may be the same as before, but its folders are not.
+    Main::WindowMain->imDataBox1->LastSelectedID.clear();
+    imSyncLinkedData(module, true);
+    imRefreshKeywordCounters(module, folderID);
+}
+
+void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)
+{
+    imTreeBox& box = *Main::WindowMain->imTreeViewBox1;
+    if (folderID.isEmpty() || box.selectedFolderID(module) != folderID)
+        return;
+    imDB::folderViews[module]->Load_Tree(folderID.toLongLong());
+    box.imLoadRecords(module);
+}
+
+} // namespace imLink

@@ -1,0 +1,115 @@
+// The ticked rows of the link box, in the table `folders` of the personal settings.
+#include "controls/fields/lists/list_field.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "model/folders/folder_table.h"
+#include "model/links/record_ids.h"
+#include "platform/base/text.h"
+#include "platform/sql/sqlite_database.h"
+#include "windows/links/link.h"
+#include "windows/links/link_box/collected_rows.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/main_window.h"
+
+namespace imLink {
+namespace {
+
+const QString kOneItem = QStringLiteral(" WHERE FolderID = ? AND Modul = ? AND DB_GUID = ?");
+
+Database& settings()
+{
+    return *imDB::SUPRT->SupportDB;
+}
+
+const QString& databaseGuid()
+{
+    return imDB::imGlobalPrefs->DB_GUID;
+}
+
+// False after a failure, which is shown.
+bool change(const QString& statement, const QVariantList& values, const QString& failureText)
+{
+    try {
+        settings().ExecuteSQL(statement, values);
+        return true;
+    } catch (const DatabaseException& error) {
+        im::imMessageBox(failureText + im::nl2() + error.Message + im::nl1() + "SQL: " + statement);
+        return false;
+    }
+}
+
+// Empty for an unknown tag.
+QString tableOf(const QString& tag)
+{
+    for (const ModuleInfo& info : modules()) {
+        if (text::same(tag, info.word))
+            return imDB::prefix() + info.table;
+        if (text::same(tag, folderRowTag(info.module)))
+            return FolderTable::name(info.module);
+    }
+    return {};
+}
+
+bool imLinkBox_ItemExists(const CollectedRow& item)
+{
+    const QString table = tableOf(item.tag);
+    if (table.isEmpty())
+        return false;
+    const QString query = "SELECT id FROM " + table + " WHERE id = ?";
+    QString problem = "WARNING, Record not existing in table : " + item.text;
+    try {
+        if (imDB::imDatabase->SelectChecked(query, {recordIds::parse(item.id)})->RowCount() > 0)
+            return true;
+    } catch (const DatabaseException& error) {
+        problem = "ERROR : " + error.Message;
+    }
+    im::logError("[imLink.imLinkBox_ItemExistsRows] " + problem + " : SQL = " + query);
+    return false;
+}
+
+} // namespace
+
+void imLinkBox_ItemSave(const QString& id, const QString& name, const QString& tag)
+{
+    if (id.isEmpty() || tag.isEmpty())
+        return;
+    const QVariantList values{name, id, tag, databaseGuid()};
+    if (change("UPDATE folders SET FolderName = ?" + kOneItem, values, arbStrings::Couldnt_update_setting()) &&
+        settings().ChangedRowCount() == 0)
+        change("INSERT INTO folders (FolderName, FolderID, Modul, DB_GUID) VALUES (?, ?, ?, ?)", values,
+               arbStrings::Couldnt_save_setting_to());
+}
+
+void imLinkBox_ItemRemove(const QString& id, const QString& tag)
+{
+    change("DELETE FROM folders" + kOneItem, {id, tag, databaseGuid()}, arbStrings::Couldnt_delete_setting());
+}
+
+void imLinkBox_ItemRemoveAll()
+{
+    change("DELETE FROM folders WHERE DB_GUID = ?", {databaseGuid()}, arbStrings::Couldnt_delete_settings());
+}
+
+void imLinkBox_ItemsRestore()
+{
+    const QString query = "SELECT FolderID, FolderName, Modul FROM folders WHERE DB_GUID = ? ORDER BY id";
+    std::vector<CollectedRow> items;
+    try {
+        const auto rows = settings().SelectSQL(query, {databaseGuid()});
+        for (const RowSet& row : *rows)
+            items.push_back({row.StringAt(0), row.StringAt(1), row.StringAt(2), true});
+    } catch (const DatabaseException& error) {
+        im::logError("[imLink.imLinkBox_ItemsRestore] Couldn't retrieve user settings! " + error.Message +
+                     ", SQL: " + query);
+    }
+    std::erase_if(items, std::not_fn(imLinkBox_ItemExists));
+    collectRows(*Main::WindowMain->imLinkBox1->ListboxLinkBox, items);
+}
+
+} // namespace imLink

@@ -1,0 +1,133 @@
+// The rows of one kind of link, and their screen.
+#include "windows/links/link_controller.h"
+
+#include "controls/screens/field.h"
+#include "controls/screens/screen_window.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "model/links/record_ids.h"
+#include "platform/ui/dialogs/message_dialog.h"
+
+namespace {
+
+bool userConfirmsDelete()
+{
+    MessageDialog dialog;
+    dialog.IconType = MessageDialog::IconTypes::Question;
+    dialog.Message = imStrings::imDB_DeleteDialogDetailMessage();
+    dialog.ActionButton.Caption = imStrings::imDB_DeleteDialogButtonCaption();
+    dialog.CancelButton.Caption = arbStrings::Cancel();
+    dialog.CancelButton.Visible = true;
+    return dialog.ShowModal() == MessageDialog::Result::Action;
+}
+
+bool canTakeFocus(FieldControl& field)
+{
+    static const QStringList prefixes{"imTF", "imTA", "imCO", "imLB", "imPO", "imCV", "imDC", "imCB", "imRB", "imSB"};
+    const auto& design = field.FldProperties;
+    return design && design->Visible && design->Enabled && text::isOneOf(field.imName.left(4), prefixes) &&
+           field.control().isShown() && field.control().isUsable();
+}
+
+// By tab order, then by name.
+void focusFirstOf(const LinkKind& kind, const std::function<bool(const imUI::imField&)>& isWanted)
+{
+    auto fields = ScreenWindow::link()->fields(kind.table);
+    std::erase_if(fields, [&](const auto& field) { return !canTakeFocus(*field) || !isWanted(*field->FldProperties); });
+    const auto place = [](const auto& field) { return std::pair(field->FldProperties->TabIndex, field->imName); };
+    if (!fields.empty())
+        std::ranges::min(fields, {}, place)->control().SetFocus();
+}
+
+} // namespace
+
+QString imUI_Link_ToSQL::DoLinkInsert(const QString& idFrom, const QString& idTo)
+{
+    try {
+        return QString::number(msql.Insert(recordIds::parse(idFrom), recordIds::parse(idTo)));
+    } catch (const InvalidArgumentException& error) {
+        im::imMessageBox(error.Message);
+    } catch (const DatabaseException& error) {
+        reportFailedSave("DoLinkInsert", error);
+        im::imMessageBox(imStrings::imDataBoxRecordDetailInsertNoID());
+    }
+    return {};
+}
+
+bool imUI_Link_ToSQL::DoLinkUpdate(const QString& linkID)
+{
+    try {
+        msql.Update(recordIds::parse(linkID.trimmed()));
+        return true;
+    } catch (const InvalidArgumentException& error) {
+        im::imMessageBox(error.Message);
+    } catch (const DatabaseException& error) {
+        reportFailedSave("DoLinkUpdate", error);
+    }
+    return false;
+}
+
+void imUI_Link_ToSQL::reportFailedSave(const QString& source, const DatabaseException& error) const
+{
+    im::logError("[imUI_Link_ToSQL." + source + "] Modul : " + kind.table + ", ERROR : " + error.Message);
+    im::imMessageBox("ERROR in : " + kind.table + im::nl2() + error.Message);
+}
+
+int imUI_Link_ToSQL::DoLinkDelete(const QString& linkID, bool ask)
+{
+    const qint64 id = recordIds::parse(linkID.trimmed());
+    if (id == 0)
+        return 0;
+    if (ask && !userConfirmsDelete())
+        return -1;
+    try {
+        msql.Delete(id);
+        return 1;
+    } catch (const DatabaseException& error) {
+        im::logError("[imLinkSQL.DeleteRows] ERROR in Modul : " + kind.table + " : " + error.Message);
+        im::imMessageBox(arbStrings::ERROR() + " : " + error.Message);
+        return 0;
+    }
+}
+
+QString imUI_Link_ToSQL::GetLinkID(const QString& idFrom, const QString& idTo) const
+{
+    try {
+        const qint64 id = msql.GetLinkID(recordIds::parse(idFrom), recordIds::parse(idTo));
+        return id > 0 ? QString::number(id) : QString();
+    } catch (const DatabaseException& error) {
+        im::logError("[imLinkSQL.GetLinkID] " + error.Message);
+        im::imMessageBox(error.Message);
+        return {};
+    }
+}
+
+qint64 imUI_Link_ToSQL::FillDetail(const QString& idFrom, const QString& idTo)
+{
+    try {
+        const qint64 id = msql.load(recordIds::parse(idFrom), recordIds::parse(idTo));
+        return id > 0 ? id : -1;
+    } catch (const DatabaseException& error) {
+        const QString source = "[imUI_Link_ToSQL.FillDetailRows]";
+        if (imDB::imHasNetworkConnection()) {
+            im::logError(source + " ERROR : " + error.Message);
+            im::imMessageBox(imStrings::imDB_ErrorSearchingDatabase() + " " + error.Message + im::nl2() + source);
+        }
+        return 0;
+    }
+}
+
+void imUI_Link_ToSQL::SetFirstFocus() const
+{
+    focusFirstOf(kind, [](const imUI::imField& field) { return !field.DBTableName.isEmpty(); });
+}
+
+void imUI_Link_ToSQL::SetNextFocus(qint64 tabOrder) const
+{
+    focusFirstOf(kind, [&](const imUI::imField& field) {
+        return field.TabIndex > tabOrder && text::same(field.DBTableName, kind.table);
+    });
+}

@@ -1,0 +1,62 @@
+// Link rows by their two modules, in whichever order those come.
+#include "core/app/app.h"
+#include "core/db/session/session.h"
+#include "core/util/logging.h"
+#include "windows/links/link.h"
+#include "windows/links/link_controller.h"
+
+namespace imLink {
+namespace {
+
+QString describe(imModul from, imModul to)
+{
+    return ", FromModul=" + moduleInfo(from).word + ", ToModul=" + moduleInfo(to).word;
+}
+
+// Runs an operation of the pair's controller with the ids in the order of its table, and logs the id that it gives.
+template <class Operation>
+QString onPair(Operation operation, const QString& logText, imModul from, imModul to, const QString& fromID,
+               const QString& toID)
+{
+    if (fromID.isEmpty() || toID.isEmpty())
+        return {};
+    imUI_Link_ToSQL& controller = *imDB::linkController(from, to);
+    const QString linkID =
+        controller.kind.first == from ? (controller.*operation)(fromID, toID) : (controller.*operation)(toID, fromID);
+    im::logEvent([&] { return logText + linkID + describe(from, to) + ", FromID=" + fromID + ", ToID=" + toID; });
+    return linkID;
+}
+
+} // namespace
+
+QString imLinkRecordInsert(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID)
+{
+    return onPair(&imUI_Link_ToSQL::DoLinkInsert, "[imLink.imLinkRecordInsert] ID of Record INSERTED = ", fromModul,
+                  toModul, fromID, toID);
+}
+
+QString imLinkTableGetID(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID)
+{
+    return onPair(&imUI_Link_ToSQL::GetLinkID, "[imLink.imLinkTableGetID] Linktable ID = ", fromModul, toModul, fromID,
+                  toID);
+}
+
+int imLinkRecordDelete(imModul fromModul, imModul toModul, const QString& linkID, bool ask)
+{
+    if (linkID.isEmpty())
+        return -1;
+    const int result = imDB::linkController(fromModul, toModul)->DoLinkDelete(linkID, ask);
+    im::logEvent("[imLink.imLinkRecordDelete] Record was DELETED = " + QString(result == 1 ? "TRUE" : "FALSE") +
+                 describe(fromModul, toModul) + ", Record ID : " + linkID);
+    return result;
+}
+
+bool imHasLinkedRecords(imModul module, const QString& id)
+{
+    return std::ranges::any_of(modules(), [&](const ModuleInfo& other) {
+        return App().offersModule(other.module) &&
+               imDB::linkController(module, other.module)->HasRegistrations(id, module) != 0;
+    });
+}
+
+} // namespace imLink

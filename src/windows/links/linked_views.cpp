@@ -1,0 +1,191 @@
+// Keeping the linked-data box, the second folder tree, the toolbar and the record browser in step with the data box.
+#include "controls/containers/tab_bar.h"
+#include "controls/containers/window_splitter.h"
+#include "controls/fields/lists/row_tag.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
+#include "core/db/session/session_helpers.h"
+#include "core/settings/support.h"
+#include "model/folders/folder_tree.h"
+#include "model/links/linked_data/linked_data_list.h"
+#include "model/links/record_ids.h"
+#include "platform/ui/controls/canvas.h"
+#include "windows/folders/folder_view.h"
+#include "windows/links/link.h"
+#include "windows/links/link_controller.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/records/module_controller.h"
+
+namespace imLink {
+namespace {
+
+imDataBox& dataBox()
+{
+    return *Main::WindowMain->imDataBox1;
+}
+
+imLinkedDataBox& linkedDataBox()
+{
+    return *Main::WindowMain->imLinkedDataBox1;
+}
+
+bool linkedFoldersAreShown()
+{
+    return !Main::WindowMain->SplitVerticalTopRight->IsDocked();
+}
+
+bool linkedDataIsShown()
+{
+    return !Main::WindowMain->SplitHorizontRight->IsDocked();
+}
+
+// Losing the server closes the main window, so after a false nothing of it may be touched.
+bool checkConnection()
+{
+    if (im::CheckServerConnection() && imDB::imServerIsConnected)
+        return true;
+    imDB::imQuitIfNotConnected();
+    return false;
+}
+
+QString selectedIds()
+{
+    const auto list = dataBox().imGetActiveListbox();
+    QStringList ids;
+    for (const int row : list->selectedRows())
+        if (const auto tag = list->rowTag<imRowTag>(row))
+            ids << tag->ID;
+    return ids.join(',');
+}
+
+bool linkedFoldersFollow()
+{
+    return linkedFoldersAreShown() && (imDB::SUPRT->DoAutoShowLinkedFolders || dataBox().imIsListView());
+}
+
+void loadLinkedFolders(imModul module, const QString& ids, const QString& folderID)
+{
+    dataBox().LastSelectedID = ids;
+    if (const auto folders = imDB::folderViews[module])
+        folders->Load_Tree_for_ID(ids, folderID);
+}
+
+// LastSelectedID alone does not tell: records of two modules can have the same id.
+bool linkedFoldersAreThoseOf(imModul module, const QString& ids)
+{
+    const auto folders = imDB::folderViews[module];
+    return dataBox().LastSelectedID == ids && folders && folders->shownRecordIDs() == ids;
+}
+
+void loadLinkedData(const QString& ids, bool maySwitch)
+{
+    const imModul main = dataBox().imGetActiveModul();
+    if (ids.isEmpty())
+        linkedDataBox().imClearListboxes();
+    imLinkedDataboxCheckRegistrations(main, ids, maySwitch);
+    linkedDataBox().imSetActiveModul(linkedDataBox().imGetActiveModul());
+    imLinkedDataboxFillList(main, linkedDataBox().imGetActiveModul(), ids);
+}
+
+// False if the session has ended over it.
+bool loadLinkedViews(imModul module, const QString& ids, bool maySwitch)
+{
+    if (linkedFoldersAreShown() || linkedDataIsShown()) {
+        if (!checkConnection())
+            return false;
+        if (!linkedFoldersAreThoseOf(module, ids) && (linkedFoldersFollow() || ids.isEmpty()))
+            loadLinkedFolders(module, ids, {});
+        if (linkedDataIsShown())
+            loadLinkedData(ids, maySwitch);
+    }
+    imUI::imSetOSXToolbar();
+    return true;
+}
+
+} // namespace
+
+void imSyncLinkedData(imModul module, bool maySwitch)
+{
+    if (!Main::WindowMain || imUI::isLayouting() || imUI::isEditingRecord())
+        return;
+    if (loadLinkedViews(module, selectedIds(), maySwitch))
+        dataBox().updateRecordBrowser();
+}
+
+void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids)
+{
+    if (Main::WindowMain)
+        loadLinkedViews(module, ids.isEmpty() ? selectedIds() : ids, true);
+}
+
+void imSyncLinkedFolders(imModul module, const QString& folderID)
+{
+    if (Main::WindowMain && linkedFoldersFollow() && checkConnection())
+        loadLinkedFolders(module, selectedIds(), folderID);
+}
+
+int imLinkedDataboxFillList(imModul main, imModul linked, const QString& ids)
+{
+    return imDB::linkController(main, linked)->FillListbox(ids, main);
+}
+
+bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool maySwitch)
+{
+    imLinkedDataBox& box = linkedDataBox();
+    std::optional<imModul> firstWithRecords;
+    box.imTabBar1->imTabsMarked.clear();
+    for (int tab = 0; const auto module = box.moduleOfTab(tab); ++tab) {
+        const bool hasRecords = imDB::linkController(main, *module)->HasRegistrations(ids, main) == 1;
+        box.imTabBar1->imTabsMarked.push_back(hasRecords ? imTabBar::Mark::green : imTabBar::Mark::grey);
+        if (hasRecords && !firstWithRecords)
+            firstWithRecords = module;
+    }
+    box.imTabBar1->Refresh();
+
+    if (!maySwitch || !imDB::SUPRT->DoAutoSwitchToLinkedDataPanel || !firstWithRecords ||
+        *firstWithRecords == box.imGetActiveModul())
+        return false;
+    box.imSetActiveModul(*firstWithRecords);
+    return true;
+}
+
+void imLoadLinkedRecordsToDataBox(imModul module, const imListboxLinkData& list)
+{
+    // A record is listed once for each selected record that it is linked to.
+    QStringList ids = list.imGetSelectedRecordIDs().split(',', Qt::SkipEmptyParts);
+    ids.removeDuplicates();
+    if (!ids.isEmpty())
+        openInDataBox(module, ids.join(','), ids.size() > 1);
+}
+
+void openInDataBox(imModul module, const QString& ids, bool asList)
+{
+    const WaitCursor wait;
+    const auto controller = imDB::moduleControllers[module];
+    const auto records = dataBox().lists[module];
+    dataBox().SetimIsListView(asList);
+    imUI::imSetDetailAndListButton();
+    dataBox().imSetActiveModul(module);
+    controller->FillListboxForID(ids);
+    if (records->RowCount() > 0)
+        records->SetSelectedRowIndex(0);
+    // Whatever reads the database may find the server gone, which closes the window.
+    if (!Main::WindowMain)
+        return;
+
+    Main::WindowMain->cvCatchKey->SetFocus();
+    // They have been deleted; the record shown before must not pass for one of them.
+    if (records->RowCount() == 0)
+        return dataBox().imClearFields(module);
+    const QString first = records->rowTag<imRowTag>(0)->ID;
+    dataBox().currentIds[module] = recordIds::parse(first);
+    controller->FillDetail(first);
+    if (Main::WindowMain && linkedFoldersAreShown() && !linkedFoldersAreThoseOf(module, first))
+        loadLinkedFolders(module, first, {});
+}
+
+} // namespace imLink

@@ -1,0 +1,204 @@
+#include "windows/lists/linked_list_sort.h"
+
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/util/text_helpers.h"
+#include "model/links/linked_data/linked_data_list.h"
+#include "platform/base/formats/encoding.h"
+#include "platform/base/formats/json.h"
+#include "platform/base/text.h"
+#include "platform/sql/sqlite_database.h"
+#include "windows/lists/list_sorting.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/main_window.h"
+
+namespace imUI {
+namespace {
+
+using Sort = imLinkedListSort;
+
+constexpr char kColumnMember[] = "linkedSortColumn";
+constexpr std::pair<const char*, QString Sort::*> kTextMembers[] = {
+    {"fieldKey", &Sort::fieldKey},
+    {"databaseGUID", &Sort::databaseGUID},
+    {"id", &Sort::id},
+    {"linkedListboxName", &Sort::linkedListboxName},
+    {"linkedModul", &Sort::linkedModul},
+    {"linkedSortColumnTitle", &Sort::linkedSortColumnTitle},
+    {"mainModul", &Sort::mainModul},
+    {"sortDirection", &Sort::sortDirection},
+    {"ServerDatabase", &Sort::ServerDatabase},
+};
+
+imLinkedDataBox& linkedBox()
+{
+    return *Main::WindowMain->imLinkedDataBox1;
+}
+
+QString connectionIdentity()
+{
+    const imSupport& settings = *imDB::SUPRT;
+    const bool isLocal = imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
+    const QString host = isLocal ? QString() : QString(settings.DBHost + "_");
+    return encoding::toUrlComponent(settings.DBType + "_" + host + settings.DBDatabaseName);
+}
+
+// A sort that has only its database and its modules.
+Sort contextFor(imModul linkedModule)
+{
+    Sort context;
+    context.databaseGUID = imDB::imGlobalPrefs->DB_GUID;
+    context.ServerDatabase = connectionIdentity();
+    context.mainModul = Main::WindowMain->imDataBox1->imGetActiveModulName();
+    context.linkedModul = moduleInfo(linkedModule).word;
+    return context;
+}
+
+Ref<Sort> readSort(const JSONItem& stored)
+{
+    if (stored.IsArray())
+        throw JSONException("A sort is not an object.");
+    const auto sort = makeRef<Sort>();
+    for (const auto& [name, member] : kTextMembers)
+        (*sort).*member = stored.Lookup(name, {}).StringValue();
+    sort->linkedSortColumn = stored.Lookup(kColumnMember, {}).IntegerValue();
+    return sort;
+}
+
+} // namespace
+
+QStringList imLinkedListSort::imFieldKeys(const DesktopListBox& list)
+{
+    const LinkKind& kind = linkKind(Main::WindowMain->imDataBox1->imGetActiveModul(), linkedBox().imGetActiveModul());
+    QStringList keys;
+    try {
+        imDB::SUPRT->SupportDB->ForEachRow(
+            "SELECT GUID, DBTableName, DBFieldName, IsLink FROM listcolumns "
+            "WHERE LinkTableName = ? AND ListBoxName = ? AND DB_GUID = ? ORDER BY ColIndex",
+            {kind.table, list.Name(), imDB::imGlobalPrefs->DB_GUID}, [&](const RowSet& row) {
+                keys << QStringList{row.StringAt(0), row.StringAt(1), row.StringAt(2), row.StringAt(3)}.join(u':');
+            });
+    } catch (const DatabaseException&) {
+        // Filling the list has reported it already. Without keys the list just stays unsorted.
+    }
+    return keys;
+}
+
+void imLinkedListSort::imGetSortSettings(imModul module, const DesktopListBox& list, int column)
+{
+    const QString key = imFieldKeys(list).value(column);
+    if (key.isEmpty())
+        return;
+    *this = contextFor(module);
+    fieldKey = key;
+    id = im::GetGUID();
+    linkedListboxName = list.Name();
+    linkedSortColumn = column;
+    linkedSortColumnTitle = list.HeaderAt(column);
+    switch (list.ColumnSortDirectionAt(column)) {
+    case ListSortDirection::Ascending: sortDirection = lists::kAscending; break;
+    case ListSortDirection::Descending: sortDirection = lists::kDescending; break;
+    case ListSortDirection::None: sortDirection = "none"; break;
+    }
+}
+
+bool imLinkedListSort::hasContextOf(const imLinkedListSort& current) const
+{
+    const bool isOfDatabase = databaseGUID.isEmpty() ? text::same(ServerDatabase, current.ServerDatabase)
+                                                     : text::same(databaseGUID, current.databaseGUID);
+    return isOfDatabase && text::same(mainModul, current.mainModul) && text::same(linkedModul, current.linkedModul);
+}
+
+// -1 unless exactly one column of the list is meant.
+int imLinkedListSort::columnIn(const DesktopListBox& list, const QStringList& keys) const
+{
+    QStringList headers;
+    for (int column = 0; column < list.ColumnCount(); ++column)
+        headers << list.HeaderAt(column);
+    const int column =
+        fieldKey.isEmpty() ? lists::onlyIndexOf(headers, linkedSortColumnTitle) : lists::onlyIndexOf(keys, fieldKey);
+    return column < list.ColumnCount() && column < keys.size() ? column : -1;
+}
+
+bool imLinkedListSort::headerPressed(imModul module, DesktopListBox& list, int column)
+{
+    if (Main::WindowMain->isSettingSortHeading() || column < 0 || column >= list.ColumnCount())
+        return true;
+    const auto sort = makeRef<Sort>();
+    sort->imGetSortSettings(module, list, column);
+    if (sort->fieldKey.isEmpty())
+        return true;
+
+    const auto& sorts = linkedBox().imLinkedListSort;
+    const auto before = std::ranges::find_if(sorts, [&](const Ref<Sort>& other) { return other->hasContextOf(*sort); });
+    const bool turns = before != sorts.end() && (*before)->columnIn(list, imFieldKeys(list)) == column &&
+                       text::same((*before)->sortDirection, lists::kAscending);
+    sort->sortDirection = turns ? lists::kDescending : lists::kAscending;
+    lists::sortBy(list, column, sort->sortDirection);
+    linkedBox().imLinkedListSortSave(sort);
+    return true;
+}
+
+void imLinkedListSort::imApplySort()
+{
+    const auto list = linkedBox().imGetActiveListbox();
+    lists::clearSort(*list);
+    const Sort context = contextFor(linkedBox().imGetActiveModul());
+    for (const Ref<Sort>& sort : linkedBox().imLinkedListSort) {
+        if (!sort->hasContextOf(context) || !lists::isDirection(sort->sortDirection))
+            continue;
+        const QStringList keys = imFieldKeys(*list);
+        if (const int column = sort->columnIn(*list, keys); column >= 0) {
+            sort->fieldKey = keys[column];
+            sort->databaseGUID = context.databaseGUID;
+            sort->linkedSortColumn = column;
+            return lists::sortBy(*list, column, sort->sortDirection);
+        }
+    }
+}
+
+QString imLinkedListSort::imGetJson(const std::vector<Ref<imLinkedListSort>>& sorts)
+{
+    JSONItem all = JSONItem::array();
+    for (const Ref<Sort>& sort : sorts) {
+        JSONItem stored;
+        for (const auto& [name, member] : kTextMembers)
+            stored.SetValue(name, (*sort).*member);
+        stored.SetValue(kColumnMember, sort->linkedSortColumn);
+        all.Add(stored);
+    }
+    return all.ToString();
+}
+
+void imLinkedListSort::imLoadSortSettings()
+{
+    auto& sorts = linkedBox().imLinkedListSort;
+    sorts.clear();
+    if (imDB::SUPRT->LinkedListSortSettings.isEmpty())
+        return;
+    try {
+        const JSONItem all = JSONItem::parse(imDB::SUPRT->LinkedListSortSettings);
+        for (const JSONValue& stored : all.values())
+            sorts.push_back(readSort(stored.item()));
+    } catch (const JSONException&) {
+        sorts.clear();
+    }
+}
+
+bool imLinkedListSort::imClearSortSettings()
+{
+    if (!imDB::SUPRT->DeleteLinkedListSortSettings())
+        return false;
+    for (const auto& list : linkedBox().lists) {
+        lists::clearSort(*list);
+        for (int column = 0; column < list->ColumnCount(); ++column)
+            list->SetColumnSortDirectionAt(column, ListSortDirection::Ascending);
+    }
+    linkedBox().imLinkedListSort.clear();
+    return true;
+}
+
+} // namespace imUI

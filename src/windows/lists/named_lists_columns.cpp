@@ -1,0 +1,215 @@
+// Checking the columns of a named list, and making them those of the list on screen.
+#include "controls/helpers/menu_items.h"
+#include "core/db/session/memory_tables.h"
+#include "core/db/session/session.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "model/links/linked_data/linked_data_list.h"
+#include "model/lists/named_list_store.h"
+#include "platform/base/text.h"
+#include "platform/sql/quoting.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/sql/transaction.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "windows/links/link.h"
+#include "windows/lists/list_selection.h"
+#include "windows/lists/named_lists.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
+
+namespace imUI {
+namespace {
+
+constexpr int kMostColumns = 256;
+
+// Where a column chooser's row keeps the members of a column; the caption is its first cell.
+constexpr std::pair<const char*, QString imRowTag::*> kTagMembers[] = {
+    {"GUID", &imRowTag::ID},          {"Modul", &imRowTag::ModulName},         {"DBTableName", &imRowTag::DBTableName},
+    {"DBFieldName", &imRowTag::Text}, {"DBFieldType", &imRowTag::DBFieldType}, {"ControlType", &imRowTag::ControlType},
+    {"Caption", &imRowTag::LinkText}, {"IsLink", &imRowTag::IsLink},
+};
+
+Database& personal()
+{
+    return *imDB::SUPRT->SupportDB;
+}
+
+QString member(const JSONItem& column, const QString& name)
+{
+    return column.Value(name).StringValue();
+}
+
+// What tells a column of a list from all others.
+QString keyOf(const JSONItem& column)
+{
+    return text::key(member(column, "GUID") + ":" + member(column, "DBTableName") + ":" +
+                     member(column, "DBFieldName") + ":" + member(column, "IsLink"));
+}
+
+bool isInLayout(const JSONItem& column)
+{
+    QString query = "SELECT GUID FROM screen_fields WHERE DBFieldType<>'blob' AND ControlType<>'caption'";
+    QVariantList values;
+    for (const QString name : {"GUID", "DBTableName", "DBFieldName", "Modul", "DBFieldType", "ControlType"}) {
+        query += " AND " + name + " = ?";
+        values << member(column, name);
+    }
+    return imDB::imTempTables->SelectSQL(query, values)->RowCount() > 0;
+}
+
+bool areStored(const JSONItem& columns, const QString& scope)
+{
+    QStringList stored, wanted;
+    personal().ForEachRow(
+        "SELECT GUID, DBTableName, DBFieldName, IsLink FROM listcolumns WHERE " + scope + " ORDER BY ColIndex", {},
+        [&](const RowSet& row) {
+            stored << text::key(
+                QStringList{row.StringAt(0), row.StringAt(1), row.StringAt(2), row.StringAt(3)}.join(u':'));
+        });
+    for (const JSONValue& column : columns.values())
+        wanted << keyOf(column.item());
+    return stored == wanted;
+}
+
+} // namespace
+
+imNamedLists::ColumnSet imNamedLists::Capture(const DesktopListBox& list)
+{
+    JSONItem columns = JSONItem::array();
+    for (int row = 0; row < list.RowCount(); ++row) {
+        const auto tag = list.rowTag<imRowTag>(row);
+        if (!tag)
+            return std::nullopt;
+        JSONItem column;
+        for (const auto& [name, tagMember] : kTagMembers)
+            column.SetValue(name, (*tag).*tagMember);
+        column.SetValue("Caption", list.CellTextAt(row, 0));
+        columns.Add(column);
+    }
+    return columns;
+}
+
+void imNamedLists::Display(const ColumnSet& columns, DesktopListBox& list) const
+{
+    if (!Validate(columns))
+        return;
+    list.RemoveAllRows();
+    for (const JSONValue& column : columns->values()) {
+        const auto tag = makeRef<imRowTag>();
+        for (const auto& [name, tagMember] : kTagMembers)
+            (*tag).*tagMember = member(column.item(), name);
+        list.AddRow(mLinked ? QStringList{tag->LinkText, tag->IsLink} : QStringList{tag->LinkText});
+        list.SetRowTagAt(list.LastAddedRowIndex(), tag);
+    }
+}
+
+bool imNamedLists::isInScope(const JSONItem& column) const
+{
+    const QString side = member(column, "IsLink");
+    const QString table = member(column, "DBTableName");
+    if (side.isEmpty())
+        return text::same(table, mTable);
+    return mLinked && text::isOneOf(side, {"From", "To"}) &&
+           text::same(table, moduleInfo(text::same(side, "From") ? mFrom : mTo).table);
+}
+
+bool imNamedLists::Validate(const ColumnSet& columns) const
+{
+    if (!columns)
+        return false;
+    if (!columns->IsArray() || columns->Count() == 0) {
+        MessageBox(imStrings::imNamedListsEmpty());
+        return false;
+    }
+    std::set<QString> seen;
+    const auto isSound = [&](const JSONValue& column) {
+        return namedLists::isColumn(column) && isInScope(column.item()) && seen.insert(keyOf(column.item())).second &&
+               isInLayout(column.item());
+    };
+    bool areSound = false;
+    if (!attempt(
+            [&] { areSound = columns->Count() <= kMostColumns && std::ranges::all_of(columns->values(), isSound); }))
+        return false;
+    if (!areSound)
+        MessageBox(imStrings::imNamedListsInvalid());
+    return areSound;
+}
+
+QString imNamedLists::ScopeSQL() const
+{
+    const QString ofList = "DB_GUID=" + sql::quote(mDatabase) + " AND ListBoxName=" + sql::quote(mListbox);
+    if (mLinked)
+        return ofList + " AND LinkTableName=" + sql::quote(mTable);
+    return ofList + " AND DBTableName=" + sql::quote(mTable) + " AND (LinkTableName IS NULL OR LinkTableName='')";
+}
+
+void imNamedLists::writeColumns(const JSONItem& columns) const
+{
+    personal().ExecuteSQL("DELETE FROM listcolumns WHERE " + ScopeSQL());
+    for (int index = 0; index < columns.Count(); ++index) {
+        const JSONItem column = columns.ChildAt(index);
+        const ModuleInfo* module = moduleByWord(member(column, "Modul"));
+        DatabaseRow row{{"DB_GUID", mDatabase},
+                        {"ListBoxName", mListbox},
+                        {"LinkTableName", mLinked ? mTable : QVariant()},
+                        {"ColIndex", index},
+                        {"TableAlias", module ? module->code : QString("lnk")}};
+        for (const QString& name : namedLists::columnMembers())
+            row.Set(name, member(column, name));
+        personal().AddRow("listcolumns", row);
+    }
+}
+
+void imNamedLists::resetWidths(int columnCount) const
+{
+    const QVariant from = mLinked ? moduleInfo(mFrom).word : QVariant();
+    const QVariant to = mLinked ? moduleInfo(mTo).word : QVariant();
+    personal().ExecuteSQL("DELETE FROM list_columnwidths WHERE DB_GUID = ? AND ListBoxName = ? AND LinkTable = ? AND "
+                          "NULLIF(ModulLinkFrom, '') IS ? AND NULLIF(ModulLinkTo, '') IS ?",
+                          {mDatabase, mListbox, mTable, from, to});
+    personal().AddRow("list_columnwidths", {{"DB_GUID", mDatabase},
+                                            {"ListBoxName", mListbox},
+                                            {"LinkTable", mTable},
+                                            {"ModulLinkFrom", from},
+                                            {"ModulLinkTo", to},
+                                            {"ColumnWidths", QStringList(columnCount, "*").join(u',')}});
+}
+
+bool imNamedLists::Apply(const ColumnSet& columns) const
+{
+    const auto store = [&] {
+        Transaction transaction(personal());
+        if (!areStored(*columns, ScopeSQL()))
+            resetWidths(columns->Count());
+        writeColumns(*columns);
+        transaction.commit();
+    };
+    if (!Ready() || !Validate(columns) || !attempt(store) || !imDB::imCopyListcolumnsToDBMemory())
+        return false;
+    Reload();
+    return true;
+}
+
+void imNamedLists::Reload() const
+{
+    if (!mLinked)
+        return imDB::moduleControllers[mFrom]->ReloadListColumns();
+    const QStringList records = lists::selectedIds(*Main::WindowMain->imDataBox1->imGetActiveListbox());
+    const auto list = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
+    const QStringList selectedLinks = lists::selectedIds(*list);
+    imLink::imLinkedDataboxFillList(mFrom, mTo, records.isEmpty() ? QString("0") : records.join(u','));
+    lists::selectIds(*list, selectedLinks);
+}
+
+void imNamedLists::AppendMenu(DesktopMenuItem& menu) const
+{
+    const auto submenu = menu.addItem(imStrings::imNamedListsSelect());
+    submenu->SetAutoEnabled(false);
+    for (const QString& name : Names())
+        submenu->AddMenu(makeRef<imNamedListMenuItem>(name, [*this, name] { Apply(Columns(name)); }));
+    submenu->SetEnabled(submenu->Count() > 0);
+}
+
+} // namespace imUI

@@ -1,0 +1,123 @@
+#include "windows/main/menus/pop_ups.h"
+
+#include "controls/screens/overlay.h"
+#include "controls/screens/screen_window.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/permissions.h"
+#include "core/texts/texts.h"
+#include "windows/script/script_menus.h"
+
+using namespace imStrings;
+
+namespace imPopUp {
+
+namespace {
+
+using Captions = std::array<QString (*)(), kModuleCount>;
+
+void popUp(QPoint at, const std::function<void(DesktopMenuItem&)>& fill)
+{
+    const auto mainWindow = ScreenWindow::main();
+    if (!mainWindow || !imUI::isBrowsing() || mainWindow->imWindowLinkIsVisible)
+        return;
+    const auto menu = makeRef<DesktopMenuItem>();
+    fill(*menu);
+    if (menu->Count() > 0)
+        menu->PopUp(at.x(), at.y());
+}
+
+void addModules(DesktopMenuItem& menu, const QString& namePrefix, const Captions& captions)
+{
+    for (const ModuleInfo& info : modules())
+        if (imUI::isAvailable(info.module))
+            menu.addItem(captions[info.index](), namePrefix + menuSuffix(info.module));
+}
+
+void addUserScripts(DesktopMenuItem& menu, const ScriptMenuPlace& place)
+{
+    if (imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
+        menu.addSeparator();
+    imContextMenuScripts(menu, place, false);
+}
+
+} // namespace
+
+QString menuSuffix(imModul module)
+{
+    return moduleInfo(module).listBox.mid(QStringLiteral("Listbox").size());
+}
+
+void imPopupModul(QPoint at)
+{
+    popUp(at, [](DesktopMenuItem& menu) {
+        addModules(menu, "Modul",
+                   {imPopUpModulAddressesText, imPopUpModulEventsText, imPopUpModulInfosText, imPopUpModulItemsText,
+                    imPopUpModulFinancesText, imPopUpModulLocationsText});
+    });
+}
+
+void imPopupSearch(QPoint at)
+{
+    popUp(at, [](DesktopMenuItem& menu) {
+        addModules(menu, "Search",
+                   {imPopUpSearchAddressesText, imPopUpSearchEventsText, imPopUpSearchInfosText, imPopUpSearchItemsText,
+                    imPopUpSearchFinancesText, imPopUpSearchLocationText});
+        menu.addSeparator();
+        menu.addItem(imPopUpSearchSettingsText(), "SearchSettings");
+    });
+}
+
+void imPopupAction(QPoint at)
+{
+    popUp(at, [](DesktopMenuItem& menu) {
+        menu.addItem(imPopupActionSaveCurrentSettingsText(), "ActionSaveCurrentSettings");
+        menu.addItem(imPopupActionPreferencesText(), "ActionPreferences");
+        menu.addSeparator();
+        menu.addItem(imPopupActionExportText(), "ActionExport");
+        menu.addItem(imPopUpActionBackupText(), "ActionBackup");
+        menu.addSeparator();
+        const auto views = menu.addItem(imPopupActionViewSettingsText(), "ActionViewSettings");
+        views->addItem(imPopupActionViewSettingsSave1Text(), "ActionViewSettingsSave1");
+        views->addItem(imPopupActionViewSettingsSave2Text(), "ActionViewSettingsSave2");
+        views->addItem(imPopupActionViewSettingsSave3Text(), "ActionViewSettingsSave3");
+    });
+}
+
+void imPopupPrint(QPoint at, imModul module)
+{
+    popUp(at, [=](DesktopMenuItem& menu) {
+        // There is no help on printing to show.
+        menu.addItem(imPopUpPrintHelp(), "PrintHelp")->SetEnabled(false);
+        addUserScripts(menu, {imUI::imBox::toolBarMainPrint, module});
+    });
+}
+
+void imPopupScripts(QPoint at, imModul module)
+{
+    popUp(at, [=](DesktopMenuItem& menu) {
+        if (imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser)) {
+            menu.addItem(imScriptNewManager(), "ToolbarScriptManager");
+            menu.addItem(imPopUpScriptHelpText(), "ToolbarScriptHelp");
+        }
+        addUserScripts(menu, {imUI::imBox::toolBarMainScripts, module});
+    });
+}
+
+void imPopupSelectOverlay(DesktopMenuItem& menu, const ScreenWindow& window, const QString& modul)
+{
+    if (!imUI::isLayouting())
+        return;
+    QStringList names;
+    const auto collect = [&](const auto& overlays) {
+        for (const auto& overlay : overlays)
+            if (overlay->IsOnTopPanel)
+                names << overlay->imName.mid(QStringLiteral("imOV_").size());
+    };
+    collect(window.overlays(modul));
+    collect(window.containerOverlays());
+    names.sort(Qt::CaseInsensitive);
+    for (const QString& name : names)
+        menu.addItem(name, "ModifyScreenLayoutSelectOne");
+}
+
+} // namespace imPopUp

@@ -1,0 +1,129 @@
+// The controller's way to the main window, and showing records on the detail screen.
+#include "windows/records/module_controller.h"
+
+#include "controls/fields/container_fields.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/fields/lists/row_tag.h"
+#include "controls/state/edit_state.h"
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
+#include "model/records/record_statements.h"
+#include "platform/base/formats/numbers.h"
+#include "platform/sql/row_set.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/records/module_sql.h"
+#include "windows/state/control_enabling.h"
+
+imUI_ToSQL::imUI_ToSQL(imModul module) : pMod(module), msql(makeRef<imSQL>(module)) {}
+
+qint64 imUI_ToSQL::curID() const
+{
+    return Main::WindowMain->imDataBox1->currentIds[pMod];
+}
+
+void imUI_ToSQL::SetcurID(qint64 id)
+{
+    Main::WindowMain->imDataBox1->currentIds[pMod] = id;
+}
+
+Ref<imListbox> imUI_ToSQL::pListBox() const
+{
+    return Main::WindowMain->imDataBox1->lists[pMod];
+}
+
+Ref<imListboxLinkData> imUI_ToSQL::pLinkedListBox() const
+{
+    return Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
+}
+
+// Nil after a failure, which is shown.
+Ref<RowSet> imUI_ToSQL::readRecord(const QString& id)
+{
+    try {
+        return msql->SelectDetailRows(id);
+    } catch (const DatabaseException& error) {
+        records::reportSearchError(error);
+        return {};
+    }
+}
+
+void imUI_ToSQL::FillDetail(const QString& id)
+{
+    if (id.isEmpty())
+        return;
+    // A lost connection ends the session, and with it the controller, while the failure is reported.
+    const auto sql = msql;
+    const auto window = Main::WindowMain;
+    SetcurID(number::toInteger(id));
+    m_shownID = 0;
+    const auto record = readRecord(id);
+    if (Main::WindowMain != window)
+        return;
+    if (!record || record->RowCount() == 0)
+        return sql->form().loadNothing();
+    m_shownID = number::toInteger(id);
+    lastEditedSQLDateTime = record->Column("DateUpdated").StringValue();
+    if (sql->form().load(*record))
+        imUI::imSetControlsEnabled(pMod);
+}
+
+void imUI_ToSQL::forgetShownRecord()
+{
+    m_shownID = 0;
+    msql->form().forgetRow();
+}
+
+void imUI_ToSQL::showDetailPage()
+{
+    imDataBox& box = *Main::WindowMain->imDataBox1;
+    box.PagePanelTop->SetSelectedPanelIndex(info().detailPage);
+    box.SetimIsListView(false);
+    imUI::imSetDetailAndListButton();
+}
+
+void imUI_ToSQL::DoListEdit()
+{
+    if (!imUI::imState->EditingOK(imUI::imBox::dataBox))
+        return;
+    const QString id = pListBox()->rowTag<imRowTag>(pListBox()->SelectedRowIndex())->ID;
+    imUI::imSwitchDataBoxToEditmode(pMod);
+    FillDetail(id);
+    showDetailPage();
+}
+
+void imUI_ToSQL::DoPrepareInsert()
+{
+    if (!imUI::imState->InsertingOK(imUI::imBox::dataBox))
+        return;
+    Main::WindowMain->imDataBox1->imClearFields(pMod);
+    imUI::imSwitchDataBoxToInsertMode(pMod);
+    showDetailPage();
+}
+
+void imUI_ToSQL::DuplicateRecord(const QString& id)
+{
+    const auto record = readRecord(id);
+    if (!record)
+        return;
+    Main::WindowMain->imLinkedDataBox1->imClearListboxes();
+    DoPrepareInsert();
+    // Outside insert mode nobody would ever save or discard the copied files.
+    if (!imUI::imState->IsInsertMode() || record->RowCount() == 0 || !msql->form().loadCopy(*record))
+        return;
+    imUI::imSetControlsEnabled(pMod);
+    im::msgMain(arbStrings::This_is_a_duplicated_rec());
+}
+
+void imUI_ToSQL::SetFirstFocus()
+{
+    records::focusField(*Main::WindowMain,
+                        FirstFocusField.isEmpty() ? records::firstFocusField(info().table) : FirstFocusField);
+}
+
+void imUI_ToSQL::SetNextFocus(qint64 tabPosition)
+{
+    records::focusField(*Main::WindowMain, records::nextFocusField(info().table, tabPosition));
+}

@@ -1,0 +1,256 @@
+// Linking dropped records, and putting records into folders and taking them out.
+#include "controls/dialogs/choice_dialogs.h"
+#include "controls/dialogs/progress_windows.h"
+#include "core/db/session/session.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "model/links/linked_data/linked_data_list.h"
+#include "platform/sql/transaction.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "platform/ui/graphics/mouse_cursor.h"
+#include "platform/ui/input/keyboard.h"
+#include "windows/folders/folder_view.h"
+#include "windows/folders/progress.h"
+#include "windows/link/link_window.h"
+#include "windows/links/link.h"
+#include "windows/lists/list_selection.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
+#include "windows/records/module_sql.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+
+namespace {
+
+using DroppedRecords = std::vector<imLinkDragItemProperties>;
+
+struct LinkTargets {
+    const ModuleInfo& module;
+    QStringList ids;
+};
+
+// Counts the pairs of a linking run, in a window if the run is long.
+class LinkingProgress {
+public:
+    LinkingProgress(qint64 droppedCount, qint64 targetCount) : m_total(droppedCount * targetCount)
+    {
+        constexpr int kMostTargetsWithoutWindow = 5;
+        if (targetCount <= kMostTargetsWithoutWindow)
+            return;
+        m_window = makeWindow<WindowProgress>();
+        m_window->ProgressBar1->SetMaximumValue(m_total);
+        m_window->lblText->SetText(arbStrings::New_Registrations() + ":");
+        m_window->showAtOnce();
+        m_sincePainted.start();
+    }
+
+    qint64 linkedCount() const { return m_linked; }
+
+    void advance(bool linked)
+    {
+        // Painting takes far longer than linking a pair.
+        constexpr int kMillisecondsBetweenPaints = 50;
+        ++m_position;
+        m_linked += linked;
+        if (!m_window || (m_position < m_total && !m_sincePainted.hasExpired(kMillisecondsBetweenPaints)))
+            return;
+        m_window->ProgressBar1->SetValue(m_position);
+        m_window->lblCounter->SetText(QString("%1 %2 %3").arg(m_linked).arg(arbStrings::of_()).arg(m_total));
+        m_window->ProgressBar1->Refresh(true);
+        m_window->lblCounter->Refresh(true);
+        m_sincePainted.restart();
+    }
+
+    void finish(bool leaveOpen)
+    {
+        if (m_window && leaveOpen)
+            m_window->PushButton1->SetCaption(arbStrings::Close());
+        else if (m_window)
+            m_window->Close();
+    }
+
+private:
+    qint64 m_total;
+    qint64 m_position = 0;
+    qint64 m_linked = 0;
+    Ref<WindowProgress> m_window;
+    QElapsedTimer m_sincePainted;
+};
+
+// One of ChoiceWindow's answers.
+QString askBeforeLinking(qint64 droppedCount, const LinkTargets& targets, const QString& detailsCaption)
+{
+    if (Keyboard::ControlKey() || Keyboard::AsyncControlKey() || !imDB::SUPRT->DoConfirmRecordLinking)
+        return ChoiceWindow::kOK;
+    const QString from = QString::number(droppedCount);
+    const QString to = QString::number(targets.ids.size());
+    const QString phrase =
+        droppedCount == 1 ? arbStrings::data_record_will_be_link() : arbStrings::data_records_will_be_lin();
+    const QString noun = targets.ids.size() == 1 ? targets.module.word : targets.module.table;
+    const auto dialog = makeWindow<WindowDialog3ButtonsHideable>();
+    dialog->Prompt(arbStrings::Do_you_want_to_create_re(), QStringList{from, phrase, to, noun}.join(u' '),
+                   imStrings::imDialogHideableLinkingRecords() + ": " + from + " " +
+                       imStrings::imDialogHideableLinkingTO() + " " + to,
+                   arbStrings::Register(), detailsCaption, imStrings::imDialogButtonCancel(), "DoConfirmRecordLinking");
+    dialog->ShowModal();
+    return dialog->ButtonPushed;
+}
+
+// False if no new link came of it.
+bool linkPair(const imLinkDragItemProperties& item, imModul module, const QString& id)
+{
+    const bool isItself = item.modulFrom == module && item.vID == id;
+    if (isItself || !imLink::imLinkTableGetID(item.modulFrom, module, item.vID, id).isEmpty())
+        return false;
+    if (!imLink::imLinkRecordInsert(item.modulFrom, module, item.vID, id).isEmpty())
+        return true;
+    im::logEvent("[imUI_ToSQL.DoDragDropLinking] Insert failed. Could not link records with IDs: " + item.vID + "," +
+                 id);
+    return false;
+}
+
+qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QString& detailsCaption)
+{
+    if (targets.ids.isEmpty())
+        return 0;
+    const QString answer = askBeforeLinking(std::ssize(items), targets, detailsCaption);
+    const bool showsDetails = answer == ChoiceWindow::kAlternative;
+    if (answer != ChoiceWindow::kOK && !showsDetails)
+        return -1;
+
+    // A new link takes the values of its screen, which may still show another link.
+    if (Main::WindowLink)
+        Main::WindowLink->imLinkClearFields();
+    LinkingProgress progress(std::ssize(items), targets.ids.size());
+    try {
+        Transaction transaction(imDB::connection());
+        for (const imLinkDragItemProperties& item : items) {
+            for (const QString& id : targets.ids)
+                progress.advance(linkPair(item, targets.module.module, id));
+        }
+        transaction.commit();
+    } catch (const DatabaseException& error) {
+        progress.finish(false);
+        im::logError("[imUI_ToSQL.DoDragDropLinking] " + error.Message);
+        im::msgMain(imStrings::imDetailSaveFailed().replace("{message}", error.Message));
+        return -1;
+    }
+    progress.finish(!showsDetails);
+    if (showsDetails)
+        imMenuToolbarActions::imEditRegister();
+    return progress.linkedCount();
+}
+
+QString folderHeader(const QString& folderName)
+{
+    return "[" + folderName + "] ";
+}
+
+QString withCount(const QString& text, qint64 count)
+{
+    return text + ": " + QString::number(count);
+}
+
+bool confirmsTagging(const QString& title, const QString& folderName, qint64 count)
+{
+    if (!imDB::SUPRT->DoConfirmKeywordLinking)
+        return true;
+    const auto dialog = makeWindow<WindowDialog3ButtonsHideable>();
+    dialog->Prompt(folderHeader(folderName),
+                   count == 1 ? imStrings::imDialogDoFolderAddToExplanation1()
+                              : withCount(imStrings::imDialogDoFolderAddToExplanation2(), count),
+                   withCount(title, count), imStrings::imDialogButtonContinue(), {}, imStrings::imDialogButtonCancel(),
+                   "DoConfirmKeywordLinking");
+    dialog->ShowModal();
+    return dialog->ButtonPushed == ChoiceWindow::kOK;
+}
+
+bool confirmsUntagging(const QString& folderName, qint64 count)
+{
+    MessageDialog question;
+    question.Title = withCount(imStrings::imDialogDoFolderRemoveTitle(), count);
+    question.Message = folderHeader(folderName);
+    question.Explanation = count == 1 ? imStrings::imDialogDoFolderRemoveExplanation1()
+                                      : withCount(imStrings::imDialogDoFolderRemoveExplanation2(), count);
+    question.IconType = MessageDialog::IconTypes::Question;
+    question.ActionButton.Caption = imStrings::imDialogButtonContinue();
+    question.CancelButton.Caption = imStrings::imDialogButtonCancel();
+    question.CancelButton.Visible = true;
+    return question.ShowModal() == MessageDialog::Result::Action;
+}
+
+} // namespace
+
+QStringList imUI_ToSQL::targetRecords() const
+{
+    if (Main::WindowMain->imDataBox1->imIsListView())
+        return lists::selectedOrAllIds(*pListBox());
+    return curID() > 0 ? QStringList{QString::number(curID())} : QStringList();
+}
+
+qint64 imUI_ToSQL::DoDragDropLinking(const DroppedRecords& items)
+{
+    const QStringList ids = targetRecords();
+    if (ids.isEmpty() && !Main::WindowMain->imDataBox1->imIsListView())
+        return -1;
+    return linkAll(items, {info(), ids}, arbStrings::Show_Details());
+}
+
+qint64 imUI_ToSQL::DoDragDropLinkingToLinkedDatabox(const DroppedRecords& items)
+{
+    return linkAll(items, {info(), lists::selectedOrAllIds(*pLinkedListBox(), &imRowTag::ID_TO)},
+                   arbStrings::Register_Details());
+}
+
+imLink::RecordInfo imUI_ToSQL::DoAddNewInfoToRecords() const
+{
+    return {pMod, targetRecords()};
+}
+
+void imUI_ToSQL::DoFolderAddTo(const QString& folderID, const QString& folderName)
+{
+    DoAddRecordsToFolder(folderID, folderName, targetRecords());
+}
+
+void imUI_ToSQL::DoAddRecordsToFolder(const QString& folderID, const QString& folderName, const QStringList& ids)
+{
+    if (!ids.isEmpty() && confirmsTagging(imStrings::imDialogDoFolderAddToTitle(), folderName, ids.size()))
+        imProgress::RunTagging(pMod, ids, folderID, folderName);
+}
+
+void imUI_ToSQL::DoLinkedDatabox_FolderAddTo(const QString& folderID, const QString& folderName)
+{
+    // A record has a row for each of its links.
+    QStringList ids = lists::selectedOrAllIds(*pLinkedListBox(), &imRowTag::ID_TO);
+    ids.removeDuplicates();
+    const QString title = arbStrings::Add() + " " + info().table + " " + arbStrings::to_folder();
+    if (!ids.isEmpty() && confirmsTagging(title, folderName, ids.size()))
+        imProgress::RunTagging(pMod, ids, folderID, folderName);
+}
+
+void imUI_ToSQL::DoFolderDeleteFrom(const QString& folderID, const QString& folderName)
+{
+    if (folderID.isEmpty())
+        return;
+    const auto folders = imDB::folderViews[pMod];
+    const QStringList filedIds = folders->imGetAssignedRecordsIDArray(folderID);
+    const QSet<QString> filed(filedIds.begin(), filedIds.end());
+    QStringList ids = lists::selectedIds(*pListBox());
+    ids.removeIf([&](const QString& id) { return !filed.contains(id); });
+    if (ids.isEmpty() || !confirmsUntagging(folderName, ids.size()))
+        return;
+    try {
+        const WaitCursor waiting;
+        msql->FolderDeleteFrom(folderID, ids);
+    } catch (const DatabaseException& error) {
+        im::logError("[imSQL.FolderDeleteFrom] " + error.Message);
+        im::msgMain(ids.size() == 1 ? arbStrings::ERROR_One_folder_could()
+                                    : arbStrings::ERROR_Number_of_folders() + " " + QString::number(ids.size()));
+    }
+    folders->Load_Tree_for_ID(ids.join(u','));
+}

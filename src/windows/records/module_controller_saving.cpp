@@ -1,0 +1,225 @@
+// Saving and deleting records.
+#include "controls/containers/window_splitter.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/state/edit_state.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "platform/ui/graphics/mouse_cursor.h"
+#include "windows/folders/folder_view.h"
+#include "windows/lists/list_selection.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/records/module_controller.h"
+#include "windows/records/module_sql.h"
+#include "windows/script/script.h"
+#include "windows/state/control_enabling.h"
+
+namespace {
+
+constexpr auto kDataBox = imUI::imBox::dataBox;
+
+imDataBox& dataBox()
+{
+    return *Main::WindowMain->imDataBox1;
+}
+
+// Runs one of the data box's scripts. If it objects, gives what to tell the user, which may be nothing.
+std::optional<QString> vetoOf(const Ref<imScript>& script, bool& abortFlag)
+{
+    if (!script)
+        return std::nullopt;
+    const QString failure = script->RunStoredScript();
+    const bool aborted = std::exchange(abortFlag, false);
+    return aborted || !failure.isEmpty() ? std::optional(failure) : std::nullopt;
+}
+
+bool CancelDetailSave(bool insert, const QString& message)
+{
+    if (insert && !imUI::imState->IsInsertMode())
+        imUI::imState->SetInsertMode(kDataBox, true);
+    if (!insert && !imUI::imState->IsEditMode())
+        imUI::imState->SetEditMode(kDataBox, true);
+    Main::WindowMain->SetChanged(true);
+    if (!message.isEmpty())
+        MessageBox(message);
+    return true;
+}
+
+QString saveFailed(const QString& reason)
+{
+    return imStrings::imDetailSaveFailed().replace("{message}", reason);
+}
+
+bool confirmsDeleting(const QString& message, const QString& explanation = {})
+{
+    MessageDialog question;
+    question.IconType = MessageDialog::IconTypes::Question;
+    question.Message = message;
+    question.Explanation = explanation;
+    question.ActionButton.Caption = imStrings::imDB_DeleteDialogButtonCaption();
+    question.CancelButton.Caption = arbStrings::Cancel();
+    question.CancelButton.Visible = true;
+    return question.ShowModal() == MessageDialog::Result::Action;
+}
+
+} // namespace
+
+void imUI_ToSQL::endEditing()
+{
+    imUI::imSetEditingColor(pMod, false);
+    imUI::imDisableOtherBoxesWhileEditOrInsert(kDataBox, true);
+    Main::WindowMain->OSXMainToolbar->FocusSearchField();
+}
+
+bool imUI_ToSQL::DoDetailInsert()
+{
+    if (const auto veto = vetoOf(dataBox().imDataBoxInsertScript, imDB::DataboxAbortInsert))
+        return CancelDetailSave(true, *veto);
+    qint64 id = 0;
+    try {
+        id = msql->form().insert();
+    } catch (const DatabaseException& error) {
+        im::logError("[imSQL.Insert] " + error.Message);
+        return CancelDetailSave(true, error.Message);
+    } catch (const RuntimeException& error) {
+        return CancelDetailSave(true, error.Message);
+    }
+    imUI::imState->SetInsertMode(kDataBox, false);
+    FillListboxForID(QString::number(id));
+    FillDetail(QString::number(id));
+    endEditing();
+    return false;
+}
+
+// Empty unless someone else has stored the record since it was loaded; then `storedUpdate` is when.
+QString imUI_ToSQL::conflictWarning(qint64 id, QString& storedUpdate) const
+{
+    const auto stored = imDB::imDatabase->SelectChecked(
+        "SELECT DateUpdated, LastEditedBy FROM " + imDB::prefix() + info().table + " WHERE id = ?", {id});
+    if (stored->RowCount() == 0 || stored->StringAt(0) == lastEditedSQLDateTime)
+        return {};
+    storedUpdate = stored->StringAt(0);
+    return arbStrings::WARNING_Your_record_ha() + im::nl2() + arbStrings::In_the_meantime_this_rec() + im::nl1() +
+           arbStrings::by_user() + " : " + stored->StringAt(1) + im::nl1() + arbStrings::at_time() + " : " +
+           stored->StringAt(0) + im::nl2() + arbStrings::Please_try_again();
+}
+
+void imUI_ToSQL::showSavedRecord(qint64 id)
+{
+    const QString idText = QString::number(id);
+    if (pListBox()->RowCount() == 1)
+        FillListboxForID(idText);
+    FillDetail(idText);
+    if (!Main::WindowMain->SplitVerticalTopRight->IsDocked())
+        imDB::folderViews[dataBox().imGetActiveModul()]->Load_Tree_for_ID(idText);
+}
+
+bool imUI_ToSQL::DoDetailUpdate()
+{
+    if (const auto veto = vetoOf(dataBox().imDataBoxUpdateScript, imDB::DataboxAbortUpdate))
+        return CancelDetailSave(false, *veto);
+    const qint64 id = m_shownID;
+    if (id < 1)
+        return CancelDetailSave(false, saveFailed(imStrings::imDBUIRecordMissing()));
+    QString warning;
+    QString storedUpdate;
+    try {
+        msql->form().update(id, [&] {
+            warning = conflictWarning(id, storedUpdate);
+            return warning.isEmpty();
+        });
+    } catch (const DatabaseException& error) {
+        im::logError("[imSQL.Update] " + error.Message);
+        return CancelDetailSave(false, saveFailed(error.Message));
+    } catch (const RuntimeException& error) {
+        return CancelDetailSave(false, error.Message);
+    }
+    if (!warning.isEmpty()) {
+        // What the user typed stays. Cancelling shows the other version; saving again, now that the user knows of it,
+        // stores this one.
+        lastEditedSQLDateTime = storedUpdate;
+        return CancelDetailSave(false, warning);
+    }
+    imUI::imState->SetEditMode(kDataBox, false);
+    showSavedRecord(id);
+    endEditing();
+    return false;
+}
+
+qint64 imUI_ToSQL::DoInsertBlankRecord()
+{
+    try {
+        SetcurID(msql->InsertBlank());
+        return curID();
+    } catch (const DatabaseException& error) {
+        im::logError("[imUI_ToSQL.DoInsertBlankRecordRows] imDatabase.ErrorMessage: " + error.Message);
+        im::msgMain("ERROR in : " + info().word + im::nl2() + error.Message);
+        return 0;
+    }
+}
+
+qint64 imUI_ToSQL::deleteRecords(const QStringList& ids)
+{
+    const imSQL::Deletion result = [&] {
+        const WaitCursor waiting;
+        return msql->Delete(ids);
+    }();
+    if (result.refused > 0)
+        im::msgMain(arbStrings::Records_with_linked_regi());
+    if (!result.error.isEmpty())
+        im::msgMain(arbStrings::ERROR_in_imUI_ToSQL_Do() + im::nl2() + result.error);
+    return result.deleted;
+}
+
+qint64 imUI_ToSQL::DoDetailDelete()
+{
+    if (const auto veto = vetoOf(dataBox().imDataBoxDeleteScript, imDB::DataboxAbortDelete)) {
+        if (!veto->isEmpty())
+            MessageBox(*veto);
+        return 0;
+    }
+    const qint64 id = m_shownID;
+    if (id < 1 || !confirmsDeleting(imStrings::imDB_DeleteDialogDetailMessage()))
+        return 0;
+    const auto list = pListBox();
+    const int row = list->SelectedRowIndex();
+    if (deleteRecords({QString::number(id)}) == 0)
+        return 0;
+
+    FillListboxRefresh();
+    if (row < 0 || row > list->RowCount() || list->RowCount() == 0) {
+        dataBox().imClearFields(pMod);
+        return 1;
+    }
+    const int neighbour = std::max(row - 1, 0);
+    list->SetSelectedRowIndex(neighbour);
+    FillDetail(list->rowTag<imRowTag>(neighbour)->ID);
+    return 1;
+}
+
+qint64 imUI_ToSQL::DoListDelete()
+{
+    const auto list = pListBox();
+    const QStringList ids = lists::selectedIds(*list);
+    const int firstRow = list->SelectedRowIndex();
+    const int scrollPosition = list->ScrollPosition();
+    if (ids.isEmpty() ||
+        !confirmsDeleting(imStrings::imDB_DeleteDialogMessage(),
+                          imStrings::imDB_DeleteDialogExplanation() + " " + QString::number(ids.size())))
+        return 0;
+    const qint64 deleted = deleteRecords(ids);
+
+    FillListboxRefresh();
+    if (list->RowCount() > 0) {
+        const int neighbour = std::clamp(firstRow - 1, 0, list->LastRowIndex());
+        list->SetSelectedRowIndex(neighbour);
+        list->SetScrollPosition(std::min(scrollPosition, neighbour));
+    }
+    return deleted;
+}

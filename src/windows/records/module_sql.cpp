@@ -1,0 +1,244 @@
+#include "windows/records/module_sql.h"
+
+#include "controls/screens/field.h"
+#include "core/db/backend.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
+#include "core/settings/global_preferences.h"
+#include "core/util/logging.h"
+#include "model/records/record_files.h"
+#include "model/records/record_statements.h"
+#include "platform/base/formats/numbers.h"
+#include "platform/sql/quoting.h"
+#include "platform/sql/transaction.h"
+#include "windows/links/link.h"
+
+namespace {
+
+// Keeps a statement well below what any engine takes.
+constexpr qsizetype kIdsPerStatement = 5000;
+
+bool isListed(const RecordField& field)
+{
+    return !field.DBFieldName.isEmpty() && !field.isStandardColumn() && !text::same(field.DBFieldName, "Linkbox");
+}
+
+QString captionedColumns(const std::vector<RecordField>& fields)
+{
+    QString columns;
+    for (const RecordField& field : fields) {
+        if (!isListed(field))
+            continue;
+        columns += records::sqlName(field.DBFieldName);
+        if (!field.Caption.isEmpty())
+            columns += " As " + sql::quote(field.Caption);
+        columns += u',';
+    }
+    return columns +
+           "DateCreated As 'Created', DateUpdated As 'Updated', LastEditedBy As 'Editor', Linkbox As 'Linkbox' ";
+}
+
+QStringList onlyIds(QStringList ids)
+{
+    ids.removeIf([](const QString& id) { return !text::isDigits(id) || number::toInteger(id) < 1; });
+    return ids;
+}
+
+} // namespace
+
+imSQL::imSQL(imModul module) : m_info(moduleInfo(module)), m_form(kMainWindowName, m_info.word, m_info.table) {}
+
+QString imSQL::table() const
+{
+    return imDB::prefix() + m_info.table;
+}
+
+QString imSQL::folderTable() const
+{
+    return imDB::prefix() + "key_" + m_info.code;
+}
+
+QString imSQL::sortClause() const
+{
+    switch (m_info.module) {
+    case imModul::address: return imDB::imDatabase->AddressOrder();
+    case imModul::event: return " ORDER BY Title";
+    case imModul::info: return " ORDER BY DateUpdated DESC, LastEditedBy";
+    default: return {};
+    }
+}
+
+// In ORDER BY a caption wins over a column of the same name, unless that is qualified.
+QString imSQL::sortClauseBesideCaptions(const std::vector<RecordField>& fields, const QString& tableName) const
+{
+    static const QStringList sortColumns{"LastName", "FirstName", "Title", "DateUpdated", "LastEditedBy", "id"};
+    QString clause = sortClause();
+    for (const QString& column : sortColumns) {
+        const auto takesItsName = [&](const RecordField& field) {
+            return isListed(field) && text::same(field.Caption, column) && !text::same(field.DBFieldName, column);
+        };
+        if (std::ranges::any_of(fields, takesItsName))
+            clause.replace(" " + column, " " + tableName + "." + column);
+    }
+    return clause;
+}
+
+ListQuery imSQL::listWhere(const std::vector<RecordField>& fields, const QString& condition) const
+{
+    const QString from = "FROM " + table() + " WHERE " + condition + " ";
+    return {"SELECT id," + captionedColumns(fields) + from + sortClauseBesideCaptions(fields, table()),
+            from + sortClause()};
+}
+
+std::optional<ListQuery> imSQL::DoSQL_SelectList_ID(const QString& ids) const
+{
+    if (!records::isIdList(ids))
+        return std::nullopt;
+    return listWhere(records::screenFields(m_info.word), "id IN (" + ids + ")");
+}
+
+std::optional<ListQuery> imSQL::DoSQL_SelectList_Keyword(const QString& folderIds) const
+{
+    if (!records::isIdList(folderIds))
+        return std::nullopt;
+    const auto fields = records::screenFields(m_info.word);
+    const QString record = m_info.code + "_id";
+    const QString inFolders = "key_id IN (" + folderIds + ")";
+    return ListQuery{
+        "SELECT DISTINCT t.id AS id, " + captionedColumns(fields) + "FROM " + table() + " AS t ," + folderTable() +
+            " AS k WHERE k." + record + "=t.id AND k." + inFolders + sortClauseBesideCaptions(fields, "t"),
+        "FROM " + table() + " WHERE id IN (SELECT " + record + " FROM " + folderTable() + " WHERE " + inFolders + ")" +
+            sortClause(),
+    };
+}
+
+std::optional<ListQuery> imSQL::DoSQL_SelectList_Searchbox(const QString& preparedSearch) const
+{
+    if (preparedSearch.isEmpty())
+        return std::nullopt;
+    const auto fields = records::screenFields(m_info.word);
+    return listWhere(fields, records::searchCondition(fields, preparedSearch));
+}
+
+Ref<RowSet> imSQL::SelectDetailRows(const QString& id) const
+{
+    if (!text::isDigits(id))
+        return {};
+    const QString statement = m_form.selectStatement(number::toInteger(id));
+    records::logStatement("[imSQL.SelectDetailRows] " + m_info.word, statement);
+    return imDB::imDatabase->SelectChecked(statement);
+}
+
+qint64 imSQL::InsertBlank() const
+{
+    const QString statement = "INSERT INTO " + table() + " (LastEditedBy) VALUES (" +
+                              imDB::imDatabase->EditLiteral(imDB::imDBProps->UserName, "text", false) + ")";
+    records::logStatement("[imUI_ToSQL.DoInsertBlankRecordRows] " + m_info.word, statement);
+    Transaction transaction(imDB::connection());
+    imDB::imDatabase->ExecuteChecked(statement);
+    const qint64 id = imDB::imDatabase->LastInsertID(table());
+    transaction.commit();
+    return id;
+}
+
+// The folder assignments go by the table's trigger.
+void imSQL::deleteRows(const QString& ids) const
+{
+    const QString among = " IN (" + ids + ")";
+    const auto deleteWhere = [&](const QString& table, const QString& column) {
+        const QString statement = "DELETE FROM " + imDB::prefix() + table + " WHERE " + column + among;
+        records::logStatement("[imSQL.DeleteRows] " + m_info.word, statement);
+        imDB::imDatabase->ExecuteChecked(statement);
+    };
+    records::deleteAttachments(m_info.table, "id" + among);
+    deleteWhere(m_info.table, "id");
+    for (const LinkKind& kind : linkKinds()) {
+        if (kind.first == m_info.module)
+            deleteWhere(kind.table, kind.firstColumn);
+        if (kind.second == m_info.module)
+            deleteWhere(kind.table, kind.secondColumn);
+    }
+}
+
+bool imSQL::tryDeleting(const QStringList& ids, Deletion& result) const
+{
+    try {
+        Transaction step(imDB::connection());
+        deleteRows(ids.join(u','));
+        step.commit();
+        result.deleted += ids.size();
+        return true;
+    } catch (const DatabaseException& error) {
+        // Some failures end the whole transaction, and then nothing may go on outside it.
+        if (!imDB::connection().InTransaction())
+            throw;
+        if (ids.size() == 1 && result.error.isEmpty())
+            result.error = error.Message;
+        return false;
+    }
+}
+
+imSQL::Deletion imSQL::Delete(const QStringList& ids) const
+{
+    Deletion result;
+    QStringList deletable = onlyIds(ids);
+    try {
+        Transaction transaction(imDB::connection());
+        if (!imDB::imGlobalPrefs->AllowDeleteRecord)
+            result.refused =
+                deletable.removeIf([&](const QString& id) { return imLink::imHasLinkedRecords(m_info.module, id); });
+        for (qsizetype first = 0; first < deletable.size(); first += kIdsPerStatement) {
+            const QStringList batch = deletable.mid(first, kIdsPerStatement);
+            if (tryDeleting(batch, result) || batch.size() == 1)
+                continue;
+            for (const QString& id : batch)
+                tryDeleting({id}, result);
+        }
+        transaction.commit();
+    } catch (const DatabaseException& error) {
+        result.deleted = 0;
+        result.error = error.Message;
+    }
+    if (!result.error.isEmpty())
+        im::logError("[imSQL.DeleteRows] ERROR: " + result.error + ", " + m_info.word);
+    return result;
+}
+
+bool imSQL::FolderAddTo(const QString& folderId, const QString& recordId) const
+{
+    if (onlyIds({folderId, recordId}).size() != 2)
+        return false;
+    const QString statement =
+        "INSERT INTO " + folderTable() + " (" + m_info.code + "_id, key_id) VALUES (" + recordId + "," + folderId + ")";
+    try {
+        Transaction transaction(imDB::connection());
+        imDB::imDatabase->ExecuteChecked(statement);
+        transaction.commit();
+        return true;
+    } catch (const DatabaseException& error) {
+        im::logError("[imSQL.FolderAddTo] " + error.Message);
+        im::logError("[imSQL.FolderAddTo] " + m_info.word + ", SQL : " + statement);
+        return false;
+    }
+}
+
+void imSQL::FolderDeleteFrom(const QString& folderId, const QStringList& recordIds) const
+{
+    const QStringList ids = onlyIds(recordIds);
+    Transaction transaction(imDB::connection());
+    for (qsizetype first = 0; first < ids.size(); first += kIdsPerStatement) {
+        imDB::imDatabase->ExecuteChecked("DELETE FROM " + folderTable() + " WHERE key_id = ? AND " + m_info.code +
+                                             "_id IN (" + ids.mid(first, kIdsPerStatement).join(u',') + ")",
+                                         {number::toInteger(folderId)});
+    }
+    transaction.commit();
+}
+
+qint64 imSQL::CountKeywordRecords(const QString& folderIds) const
+{
+    if (!records::isIdList(folderIds))
+        return -1;
+    const QString query = "SELECT COUNT(DISTINCT t.id) FROM " + table() + " AS t, " + folderTable() + " AS k WHERE k." +
+                          m_info.code + "_id=t.id AND k.key_id IN (" + folderIds + ")";
+    return imDB::imDatabase->SelectChecked(query)->ColumnAt(0).IntegerValue();
+}

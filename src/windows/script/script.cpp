@@ -1,0 +1,306 @@
+#include "windows/script/script.h"
+
+#include "controls/fields/field_control.h"
+#include "controls/state/edit_state.h"
+#include "core/app/main_windows.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
+#include "core/db/session/sql_text.h"
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
+#include "platform/base/files/folder_item.h"
+#include "platform/base/not_built_yet.h"
+#include "platform/base/text.h"
+#include "platform/basic/script_engine.h"
+#include "platform/sql/row_set.h"
+#include "platform/ui/graphics/mouse_cursor.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+#include "windows/script/compiler_messages.h"
+#include "windows/script/window_context.h"
+#include "windows/state/control_enabling.h"
+
+namespace {
+
+constexpr auto kMainWindow = "WindowMain";
+constexpr auto kLinkWindow = "WindowLink";
+
+struct BuiltInEvent {
+    const char* name;
+    // The key of the event's row in every database.
+    const char* guid;
+    const char* scriptName;
+    const char* window;
+    QString (*description)();
+};
+
+constexpr BuiltInEvent kBuiltInEvents[] = {
+    {"DataBoxInsert", "C05B0C75-E449-4752-AB16-65693A6A00A1", "Record insert in databox", kMainWindow,
+     arbStrings::This_script_runs_after_c_2},
+    {"DataBoxUpdate", "4A25A881-0947-45EF-B691-B81900C1ACEE", "Record update in databox", kMainWindow,
+     arbStrings::This_script_runs_after_c_3},
+    {"DataBoxDelete", "E8AC18FC-3956-42B8-AF94-86CF7FA5B10E", "Record delete from databox", kMainWindow,
+     arbStrings::This_script_runs_after_c},
+    {"RegistrationSave", "95550A45-7C95-4C42-A9FD-9AFABB4FEEAD", "Registration Save", kLinkWindow,
+     arbStrings::This_script_runs_BEFORE_2},
+    {"RegistrationEdit", "699835D7-DCA7-462E-8CC9-32829F495EDB", "Registration Start", kLinkWindow,
+     arbStrings::This_script_runs_BEFORE},
+    {"RegistrationDelete", "A4A8F0D3-059B-4B47-BA08-A5C378D60F66", "Registration Delete", kLinkWindow,
+     arbStrings::This_script_runs_BEFORE_DELETE},
+    {"ApplicationStartup", "05A6F7AB-42EF-478E-BB3F-E5755774EB85", "Application Startup", kMainWindow,
+     arbStrings::This_script_runs_once_af},
+};
+
+imScriptProperties ownedBy(const QString& guid, const QString& name, const QString& type, const QString& window)
+{
+    imScriptProperties properties;
+    properties.GUID = guid;
+    properties.ControlName = name;
+    properties.ControlType = type;
+    properties.RunWindowName = window;
+    return properties;
+}
+
+imScriptProperties ofEvent(const QString& eventName, const QString& windowName)
+{
+    for (const BuiltInEvent& event : kBuiltInEvents) {
+        if (text::same(eventName, event.name)) {
+            auto properties = ownedBy(event.guid, event.name, QString(event.name).toLower(), event.window);
+            properties.ScriptName = event.scriptName;
+            properties.Description = event.description();
+            return properties;
+        }
+    }
+    return ownedBy({}, {}, {}, windowName);
+}
+
+QString failureHeading()
+{
+    return imStrings::imScriptError() + "\n";
+}
+
+// What a failed run must not leave behind: a veto that it has set on its way, or a wait cursor.
+class SessionSnapshot {
+public:
+    SessionSnapshot()
+    {
+        for (bool* flag : {&imDB::DataboxAbortInsert, &imDB::DataboxAbortUpdate, &imDB::DataboxAbortDelete,
+                           &imDB::RegistrationAbortSave, &imDB::RegistrationAbortDelete})
+            m_flags.emplace_back(flag, *flag);
+    }
+
+    void restore() const
+    {
+        for (const auto& [flag, value] : m_flags)
+            *flag = value;
+        Cursors::setApplicationCursor(m_cursor);
+    }
+
+private:
+    std::vector<std::pair<bool*, bool>> m_flags;
+    MouseCursor m_cursor = Cursors::applicationCursor();
+};
+
+// An engine for one run, which remembers the first thing that went wrong.
+class SingleRun : public ScriptEngine {
+public:
+    explicit SingleRun(const imScript& script) : m_script(script) {}
+
+    void fail(const QString& text)
+    {
+        if (failure.isEmpty())
+            failure = text;
+    }
+
+    QString failure;
+    bool isShownInEditor = false;
+
+protected:
+    bool onCompilerError(const ScriptLocation& location, qint64 number, const QVariantMap& details) override
+    {
+        const QString text = imScripting::ErrorCodeToString(number);
+        fail(text + " (" + QString::number(location.Line) + ")");
+        isShownInEditor = m_script.MessageReported({true, text, location, details});
+        return !isShownInEditor;
+    }
+
+    void onCompilerWarning(const ScriptLocation& location, qint64 number, const QVariantMap& details) override
+    {
+        m_script.MessageReported({false, imScripting::WarningCodeToString(number), location, details});
+    }
+
+    // The failure of a nested script has told its own line already.
+    void onRuntimeError(const RuntimeException& exception, int line) override
+    {
+        const bool isNested = exception.Message.startsWith(failureHeading());
+        fail(imScript::FailureText(exception) + (line > 0 && !isNested ? placeOf(line) : QString()));
+    }
+
+private:
+    QString placeOf(int line) const
+    {
+        const QString& name = m_script.properties().ScriptName;
+        return "\nLine " + QString::number(line) + (name.isEmpty() ? QString() : QString(" of \"" + name + "\""));
+    }
+
+    const imScript& m_script;
+};
+
+void startEditingShownRecord()
+{
+    const int page = Main::WindowMain->imDataBox1->imGetActivePanelValue();
+    if (const ModuleInfo* shown = moduleByPage(page); shown && shown->detailPage == page)
+        imUI::imSwitchDataBoxToEditmode(shown->module);
+}
+
+} // namespace
+
+imScript::imScript(imScriptProperties properties) : m_properties(std::move(properties)) {}
+
+imScript::imScript() : imScript(ownedBy({}, {}, {}, kMainWindow)) {}
+
+imScript::imScript(const FieldControl& field)
+    : imScript(ownedBy(field.GUID, field.imName, field.controlType(), field.WindowName))
+{}
+
+imScript::imScript(const QString& eventName, const QString& windowName) : imScript(ofEvent(eventName, windowName)) {}
+
+imScript imScript::ofMenuEntry(const QString& guid, const QString& name)
+{
+    return imScript(ownedBy(guid, name, "scriptmenuitem", kMainWindow));
+}
+
+QString imScript::FailureText(const RuntimeException& exception)
+{
+    const QString prefix = failureHeading();
+    if (exception.Message.isEmpty())
+        return prefix + exception.className() + " (" + QString::number(exception.ErrorNumber) + ")";
+    // The failure of a nested script has the prefix already.
+    return exception.Message.startsWith(prefix) ? exception.Message : prefix + exception.Message;
+}
+
+void imScript::LoadSource()
+{
+    m_properties.ScriptCode.clear();
+    if (m_properties.GUID.isEmpty())
+        return;
+    const auto row = imDB::imDatabase->SelectChecked("SELECT * FROM " + imDB::prefix() + "scripts WHERE GUID = ?",
+                                                     {m_properties.GUID});
+    if (row->AfterLastRow())
+        return;
+    m_properties.RunOn = row->Column("RunOn").IntegerValue();
+    m_properties.Description = row->Column("Description").StringValue();
+    m_properties.ControlType = row->Column("ControlType").StringValue();
+    m_properties.ScriptName = row->Column("ScriptName").StringValue();
+    if (row->HasColumn("DateUpdated"))
+        m_properties.DateUpdated = imDB::calendarTextOrEmpty(row->Column("DateUpdated"));
+    if (row->HasColumn("LastEditedBy"))
+        m_properties.LastEditedBy = row->Column("LastEditedBy").StringValue();
+    m_properties.ScriptCode = row->Column("ScriptCode").StringValue();
+}
+
+void imScript::ImLoadScript()
+{
+    try {
+        LoadSource();
+    } catch (const RuntimeException& exception) {
+        im::imMessageBox(FailureText(exception));
+    }
+}
+
+QString imScript::ExecuteSource(const QString& source, bool linkContext, const QString& ownerName, bool precompileOnly)
+{
+    const SessionSnapshot before;
+    SingleRun run(*this);
+    try {
+        run.Context =
+            makeRef<script::WindowContext>(linkContext ? script::Window::link : script::Window::main, ownerName);
+        run.Source = source;
+        if (!(precompileOnly ? run.Precompile() : run.Run()))
+            run.fail(imStrings::imScriptError());
+    } catch (const RuntimeException& exception) {
+        run.fail(FailureText(exception));
+    }
+    if (!run.failure.isEmpty())
+        before.restore();
+    return run.isShownInEditor ? QString() : run.failure;
+}
+
+QString imScript::RunStoredScript()
+{
+    if (imUI::isLayouting())
+        return {};
+    try {
+        LoadSource();
+    } catch (const DatabaseException& exception) {
+        // No script has run, and mostly there is none: a locked database fails here first, on every save.
+        return "The database could not be read: " + exception.Message;
+    } catch (const RuntimeException& exception) {
+        return FailureText(exception);
+    }
+    if (m_properties.ScriptCode.isEmpty())
+        return {};
+    // On a copy: the script may close the window that owns this object.
+    return imScript(m_properties)
+        .ExecuteSource(m_properties.ScriptCode, text::same(m_properties.RunWindowName, kLinkWindow),
+                       m_properties.ControlName, false);
+}
+
+void imScript::ImRunScript(bool autoEdit)
+{
+    if (imUI::isLayouting() || m_properties.ScriptCode.isEmpty())
+        return;
+    const bool isMain = text::same(m_properties.RunWindowName, kMainWindow);
+    const QString failure = autoEdit && isMain && !imUI::isEditingRecord()
+                                ? runInEditMode()
+                                : ExecuteSource(m_properties.ScriptCode, !isMain, m_properties.ControlName, false);
+    if (!failure.isEmpty())
+        im::imMessageBox(failure);
+}
+
+QString imScript::runInEditMode()
+{
+    try {
+        startEditingShownRecord();
+        if (!imUI::isEditingRecord())
+            return {};
+        const QString failure = ExecuteSource(m_properties.ScriptCode, false, m_properties.ControlName, false);
+        if (!failure.isEmpty() && imUI::imState->IsEditMode())
+            imMenuToolbarActions::imEditCancel();
+        return failure;
+    } catch (const RuntimeException& exception) {
+        return FailureText(exception);
+    }
+}
+
+// The language limits how deeply scripts may run each other.
+void imScript::RunNested(const QString& guid, bool linkContext)
+{
+    m_properties.GUID = guid;
+    LoadSource();
+    if (m_properties.ScriptCode.trimmed().isEmpty())
+        return;
+    if (const QString failure = ExecuteSource(m_properties.ScriptCode, linkContext, {}, false); !failure.isEmpty())
+        throw RuntimeException(failure);
+}
+
+void imScript::RunLabelTemplate()
+{
+    static QString source;
+    try {
+        if (source.isEmpty())
+            source = SpecialFolder::Resources().Child("LabelTemplate.txt").readText();
+    } catch (const IOException& exception) {
+        im::imMessageBox(FailureText(exception));
+        return;
+    }
+    if (const QString failure = imScript().ExecuteSource(source, false, {}, false); !failure.isEmpty())
+        im::imMessageBox(failure);
+}
+
+void imScript::imEditScript()
+{
+    ImLoadScript();
+    notBuiltYet("script manager");
+}

@@ -1,0 +1,116 @@
+#include "windows/state/arrangement.h"
+
+#include "controls/containers/tab_bar.h"
+#include "controls/containers/window_splitter.h"
+#include "controls/fields/container_fields.h"
+#include "core/app/ui_constants.h"
+#include "platform/ui/window/screen_fit.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/state/view_state.h"
+
+namespace {
+
+Arrangement::Place placeOf(const DesktopControl& control)
+{
+    return {control.Left(), control.Top(), control.Width(), control.Height()};
+}
+
+// Puts the splitter as far along its way as it was in the stored window. At either end of the way it docks.
+void placeSplitter(imWindowSplitter& splitter, int stored, int storedExtent, int extent, int thickness)
+{
+    const int first = splitter.MinBeforeArea;
+    const int lastStored = storedExtent - splitter.MinAfterArea - thickness;
+    const int last = extent - splitter.MinAfterArea - thickness;
+    const double share = lastStored > first ? std::clamp(double(stored - first) / (lastStored - first), 0.0, 1.0) : 1;
+    const int position = first + qRound(share * (last - first));
+    if (position == first && splitter.DockBefore) {
+        splitter.Dock(true);
+    } else if (position == last && splitter.DockAfter) {
+        splitter.Dock(false);
+    } else {
+        splitter.Undock();
+        splitter.SetPosition(position);
+    }
+}
+
+void placeSplitters(const Arrangement& stored, const WindowMainClass& main)
+{
+    const auto placeVertical = [&](imWindowSplitter& splitter, const Arrangement::Place& place) {
+        placeSplitter(splitter, place.left, stored.window.width, main.Width(), imUI::imSplitterWidth);
+    };
+    const auto placeHorizontal = [&](imWindowSplitter& splitter, const Arrangement::Place& place) {
+        placeSplitter(splitter, place.top, stored.window.height, main.Height(), imUI::imSplitterHeight);
+    };
+    placeVertical(*main.SplitVerticalLeft, stored.splitVerticalLeft);
+    placeVertical(*main.SplitVerticalTopRight, stored.splitVerticalTopRight);
+    placeHorizontal(*main.SplitHorizontLeft, stored.splitHorizontLeft);
+    placeHorizontal(*main.SplitHorizontRight, stored.splitHorizontRight);
+}
+
+void applyGeometry(const Arrangement& stored, WindowMainClass& main)
+{
+    const auto& [left, top, width, height] = stored.window;
+    main.SetBounds(fittedToScreen(main, {left, top, width, height}));
+    // A splitter without thickness could not be taken hold of again.
+    imUI::imSplitterWidth = std::max(stored.splitVerticalLeft.width, 1);
+    imUI::imSplitterHeight = std::max(stored.splitHorizontLeft.height, 1);
+    imUI::SetimToolbarHeight(std::max(stored.toolbarHeight, 0));
+    // The first layout gives the splitters the thickness and the limits by which they are placed.
+    imUI::imPositionControls();
+    placeSplitters(stored, main);
+    imUI::imPositionControls();
+    if (main.Width() < width)
+        imUI::imLockDatabox(imUI::imRepositionedControl::SplitVerticalTopRight);
+}
+
+void applyViews(const Arrangement& stored, const WindowMainClass& main)
+{
+    imLinkedDataBox& linked = *main.imLinkedDataBox1;
+    linked.imSetActiveModul(linked.moduleOfTab(stored.linkedDataTab).value_or(imModul::address));
+
+    imDataBox& data = *main.imDataBox1;
+    data.SetimIsListView(stored.isListView);
+    data.imSetActiveModul(data.moduleOfTab(stored.dataTab).value_or(imModul::address));
+    data.imHandleScrollBars();
+    imUI::imSetDetailAndListButton();
+}
+
+} // namespace
+
+Arrangement Arrangement::current()
+{
+    const WindowMainClass& main = *Main::WindowMain;
+    return {
+        .window = placeOf(main),
+        .toolbarHeight = imUI::imToolbarHeight(),
+        .statusBarHeight = imUI::imStatusBarHeight,
+        .treeBox1 = placeOf(*main.imTreeViewBox1),
+        .splitHorizontLeft = placeOf(*main.SplitHorizontLeft),
+        .linkBox = placeOf(*main.imLinkBox1),
+        .splitVerticalLeft = placeOf(*main.SplitVerticalLeft),
+        .dataBox = placeOf(*main.imDataBox1),
+        .splitVerticalTopRight = placeOf(*main.SplitVerticalTopRight),
+        .treeBox2 = placeOf(*main.imTreeViewBox2),
+        .splitHorizontRight = placeOf(*main.SplitHorizontRight),
+        .linkedDataBox = placeOf(*main.imLinkedDataBox1),
+        .dataPage = main.imDataBox1->imGetActivePanelValue(),
+        .dataTab = main.imDataBox1->imTabBar1->imTabsActiveIndex,
+        .isListView = main.imDataBox1->imIsListView(),
+        .colorScheme = imUI::imColorSchemeIdx,
+        .linkedDataPage = main.imLinkedDataBox1->PagePanelBottom->SelectedPanelIndex(),
+        .linkedDataTab = main.imLinkedDataBox1->imTabBar1->imTabsActiveIndex,
+    };
+}
+
+void Arrangement::apply() const
+{
+    applyGeometry(*this, *Main::WindowMain);
+    applyViews(*this, *Main::WindowMain);
+    imUI::imColorSchemeIdx = colorScheme;
+    imUI::imToolbarColorChange();
+}

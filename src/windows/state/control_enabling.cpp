@@ -1,0 +1,160 @@
+#include "windows/state/control_enabling.h"
+
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/button_fields.h"
+#include "controls/fields/choice_fields.h"
+#include "controls/fields/container_fields.h"
+#include "controls/fields/date_field.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/fields/picture/picture_field.h"
+#include "controls/fields/preview_field.h"
+#include "controls/fields/text_fields.h"
+#include "controls/screens/field.h"
+#include "controls/state/field_look.h"
+#include "core/db/session/session.h"
+#include "windows/links/link_controller.h"
+#include "windows/lists/list_selection.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
+
+namespace imUI {
+namespace {
+
+template <class... Controls>
+bool isOneOf(const FieldControl& field)
+{
+    return (dynamic_cast<const Controls*>(&field) || ...);
+}
+
+// The fields that are switched on and off in both windows. Labels, shapes and containers never are.
+bool isInput(const FieldControl& field)
+{
+    return isOneOf<imTextField, imTextArea, imCheckBox, imRadioButton, imScriptButton, imDateControl, imQuicklook,
+                   imComboBox, imPopupMenu>(field);
+}
+
+void enableIfEditable(FieldControl& field)
+{
+    field.control().SetEnabled(!field.FldProperties || field.FldProperties->Enabled);
+    if (auto* comboBox = dynamic_cast<imComboBox*>(&field))
+        comboBox->FillComboList();
+}
+
+template <class... Controls>
+void setBackgrounds(const ScreenWindow& window, const QColor& color)
+{
+    const auto paint = [&](const auto& fields) {
+        for (const auto& field : fields)
+            field->SetBackgroundColor(color);
+    };
+    (paint(window.fieldsOf<Controls>()), ...);
+}
+
+void colorFields(const ScreenWindow& window, bool editing)
+{
+    setBackgrounds<imTextField, imTextArea, imComboBox>(window,
+                                                        editing ? imTextFieldEditingColor : imTextFieldEnabledColor);
+}
+
+void imSetControlsLinkEnabled(const ScreenWindow& window, const LinkKind& kind)
+{
+    for (const auto& field : window.fields())
+        if ((isInput(*field) || isOneOf<imCanvas, ListField>(*field)) && window.pageOf(field->control()) == kind.index)
+            enableIfEditable(*field);
+}
+
+// Picture fields stay enabled: a picture that is dropped on one starts the editing.
+void imSetControlsLinkDisabled(const ScreenWindow& window)
+{
+    for (const auto& field : window.fields())
+        if (isInput(*field) || isOneOf<ListField>(*field))
+            field->control().SetEnabled(false);
+}
+
+void showEditing(imModul module)
+{
+    imSetEditingColor(module, true);
+    imDisableOtherBoxesWhileEditOrInsert(imBox::dataBox, false);
+}
+
+} // namespace
+
+void imSwitchDataBoxToEditmode(imModul module)
+{
+    if (!imState->EditingOK(imBox::dataBox))
+        return;
+    // The screen may have been emptied since the record was selected.
+    if (const auto controller = imDB::moduleControllers[module]; controller->shownID() == 0)
+        controller->FillDetail(lists::selectedIds(*controller->pListBox()).value(0));
+    imState->SetEditMode(imBox::dataBox, true);
+    showEditing(module);
+}
+
+void imSwitchDataBoxToInsertMode(imModul module)
+{
+    if (!imState->InsertingOK(imBox::dataBox))
+        return;
+    imState->SetInsertMode(imBox::dataBox, true);
+    showEditing(module);
+}
+
+void imSetEditingColor(imModul module, bool editing)
+{
+    colorFields(*ScreenWindow::main(), editing);
+    if (editing)
+        imSetControlsEnabled(module);
+}
+
+void imSetEditingLinkColor(const LinkKind& kind, bool editing)
+{
+    const auto window = ScreenWindow::link();
+    if (!window)
+        return;
+    colorFields(*window, editing);
+    if (editing)
+        imSetControlsLinkEnabled(*window, kind);
+    else
+        imSetControlsLinkDisabled(*window);
+}
+
+void imDisableOtherBoxesWhileEditOrInsert(imBox box, bool enabled)
+{
+    if (box != imBox::dataBox)
+        return;
+    const WindowMainClass& window = *Main::WindowMain;
+    window.imTreeViewBox1->imSetEnabled(enabled);
+    window.imTreeViewBox2->imSetEnabled(enabled);
+    window.imLinkBox1->imSetEnabled(enabled);
+    window.imLinkedDataBox1->imSetEnabled(enabled);
+    window.imDataBox1->imTabBar1->SetEnabled(enabled);
+    window.imDataBox1->Refresh();
+}
+
+// Lists and file boxes are left alone, because clearing a screen of the main window does not disable them.
+void imSetControlsEnabled(imModul module)
+{
+    if (std::exchange(imCtrlsEnabled[module], true))
+        return;
+    for (const auto& field : ScreenWindow::main()->fields(moduleInfo(module).word))
+        if (isInput(*field) || isOneOf<imCanvas>(*field))
+            enableIfEditable(*field);
+}
+
+void imSetNextFocus(int tabPosition, const ScreenWindow& window)
+{
+    const int page = window.screenRoot()->SelectedPanelIndex();
+    if (window.isMain()) {
+        const ModuleInfo* info = moduleByPage(page);
+        if (const auto controller = info ? imDB::moduleControllers[info->module] : nullptr)
+            controller->SetNextFocus(tabPosition);
+    } else if (page >= 0 && page < kLinkKindCount) {
+        if (const auto controller = imDB::linkControllers[page])
+            controller->SetNextFocus(tabPosition);
+    }
+}
+
+} // namespace imUI

@@ -1,0 +1,31 @@
+// How the two windows show that a record or a link is being edited: fields are enabled and coloured, and the boxes
+// around the data box are shut off.
+#pragma once
+
+#include "controls/state/edit_state.h"
+#include "core/modules.h"
+
+class ScreenWindow;
+
+namespace imUI {
+
+// These start the mode and show it, or do nothing if the edit state refuses. To end it, reset the edit state, then the
+// colour and the boxes.
+void imSwitchDataBoxToEditmode(imModul module);
+void imSwitchDataBoxToInsertMode(imModul module);
+
+// Colours the fields of all screens; with `editing` it also enables those of the module.
+void imSetEditingColor(imModul module, bool editing);
+// The same in the link window, if there is one. Without `editing` the fields of all its screens are disabled.
+void imSetEditingLinkColor(const LinkKind& kind, bool editing);
+// Pass false when editing begins, and true when it ends. Only the data box has other boxes to shut off.
+void imDisableOtherBoxesWhileEditOrInsert(imBox box, bool enabled);
+
+// Enables those fields of the module that are editable. It does so once, until clearing the fields resets the flag.
+void imSetControlsEnabled(imModul module);
+inline PerModule<bool> imCtrlsEnabled{};
+
+// Tab in a text area: moves the focus on from that tab position, on the screen that the window shows.
+void imSetNextFocus(int tabPosition, const ScreenWindow& window);
+
+} // namespace imUI

@@ -1,0 +1,162 @@
+// The module, the view and the record that the data box shows.
+#include "windows/state/view_state.h"
+
+#include "controls/containers/tab_bar.h"
+#include "controls/containers/window_splitter.h"
+#include "controls/fields/container_fields.h"
+#include "controls/fields/lists/row_tag.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
+#include "core/db/session/session_helpers.h"
+#include "model/folders/folder_tree.h"
+#include "model/links/linked_data/linked_data_list.h"
+#include "platform/base/not_built_yet.h"
+#include "platform/ui/controls/canvas.h"
+#include "windows/folders/folder_view.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/records/module_controller.h"
+
+namespace imUI {
+namespace {
+
+imDataBox& dataBox()
+{
+    return *Main::WindowMain->imDataBox1;
+}
+
+void showFolderTrees(imModul module)
+{
+    Main::WindowMain->imTreeViewBox2->imShowModul(module);
+    if (imTreeBox& folders = *Main::WindowMain->imTreeViewBox1; !folders.trees[module]->Visible())
+        folders.imShowModul(module);
+}
+
+// A lost connection ends the session.
+bool ensureConnected()
+{
+    if (imDB::imServerIsConnected && im::CheckServerConnection())
+        return true;
+    imDB::imQuitIfNotConnected();
+    return false;
+}
+
+// Selects that row alone. Gives its id, which is empty for a row that stands for no record.
+QString loadRow(imModul module, int row)
+{
+    imListbox& list = *dataBox().lists[module];
+    list.SetSelectedRowIndex(row);
+    const auto tag = list.rowTag<imRowTag>(row);
+    if (!tag || tag->ID.isEmpty())
+        return {};
+    imDB::moduleControllers[module]->FillDetail(tag->ID);
+    return tag->ID;
+}
+
+void loadSelectedRecord(imModul module)
+{
+    const int row = dataBox().lists[module]->SelectedRowIndex();
+    if (row < 0)
+        return dataBox().imClearFields(module);
+    const QString id = loadRow(module, row);
+    if (!id.isEmpty() && !Main::WindowMain->SplitVerticalTopRight->IsDocked())
+        imDB::folderViews[module]->Load_Tree_for_ID(id);
+}
+
+void releaseFocusFromFields()
+{
+    Main::WindowMain->cvCatchKey->SetFocus();
+}
+
+void returnToList(const ModuleInfo& info)
+{
+    dataBox().PagePanelTop->SetSelectedPanelIndex(info.listPage);
+    dataBox().lists[info.module]->SetFocus();
+    imDB::moduleControllers[info.module]->FirstFocusField.clear();
+}
+
+} // namespace
+
+void imSetDataBoxView(int tabIndex)
+{
+    imDataBox& box = dataBox();
+    const auto module = box.moduleOfTab(tabIndex);
+    const ModuleInfo& info = moduleInfo(module.value_or(imModul::address));
+    if (!module)
+        box.imTabBar1->imTabsActiveIndex = box.tabOf(imModul::address).value_or(0);
+
+    box.PagePanelTop->SetSelectedPanelIndex(box.imIsListView() ? info.listPage : info.detailPage);
+    if (isLayouting())
+        notBuiltYet("layout editor");
+    else
+        showFolderTrees(info.module);
+    box.imTabBar1->Refresh();
+    box.imRefreshShadow();
+    if (const auto toolbar = Main::WindowMain->OSXMainToolbar)
+        toolbar->showActiveModule();
+}
+
+void imSwitchDetailAndListView()
+{
+    // Loading may end the session, which lets go of the window.
+    const Ref<imDataBox> box = Main::WindowMain->imDataBox1;
+    box->SetimIsListView(!box->imIsListView());
+    imSetDetailAndListButton();
+
+    const int page = box->imGetActivePanelValue();
+    if (const ModuleInfo* info = moduleByPage(page)) {
+        if (page == info->listPage) {
+            imLoadDetailRecord();
+            box->PagePanelTop->SetSelectedPanelIndex(info->detailPage);
+        } else {
+            returnToList(*info);
+        }
+    }
+    box->updateRecordBrowser();
+}
+
+void imLoadDetailRecord()
+{
+    if (!ensureConnected())
+        return;
+    const int page = dataBox().imGetActivePanelValue();
+    if (const ModuleInfo* info = moduleByPage(page); info && page == info->listPage)
+        loadSelectedRecord(info->module);
+    releaseFocusFromFields();
+}
+
+void imLoadDetailAfterTabSwitch()
+{
+    if (!ensureConnected())
+        return;
+    loadSelectedRecord(dataBox().imGetActiveModul());
+    releaseFocusFromFields();
+}
+
+QString imLoadDetailRecordAfterAspectSettingsSwitch()
+{
+    QString id;
+    if (const auto list = dataBox().imGetActiveListbox(); list->RowCount() > 0)
+        id = loadRow(dataBox().imGetActiveModul(), std::max(list->SelectedRowIndex(), 0));
+    dataBox().updateRecordBrowser();
+    releaseFocusFromFields();
+    return id;
+}
+
+void imClearData(bool refreshToolbar)
+{
+    const WindowMainClass& window = *Main::WindowMain;
+    for (const ModuleInfo& info : modules()) {
+        window.imDataBox1->imClearFields(info.module);
+        window.imDataBox1->lists[info.module]->DeleteAllRows();
+        window.imTreeViewBox2->trees[info.module]->RemoveAllNodes();
+    }
+    window.imLinkedDataBox1->imClearListboxes();
+    if (refreshToolbar)
+        imSetOSXToolbar();
+}
+
+} // namespace imUI

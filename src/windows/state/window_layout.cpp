@@ -1,0 +1,259 @@
+// Where the boxes of the main window lie. The splitters' positions are the state; everything else follows from them.
+#include "windows/state/view_state.h"
+
+#include "controls/chrome/drawn_toolbar.h"
+#include "controls/containers/status_bar.h"
+#include "controls/containers/window_splitter.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/session.h"
+#include "core/settings/support.h"
+#include "windows/links/link.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+
+namespace imUI {
+namespace {
+
+constexpr bool kBefore = true;
+constexpr bool kAfter = false;
+
+int toolbarHeight = 38;
+
+WindowMainClass& window()
+{
+    return *Main::WindowMain;
+}
+
+QRect between(int left, int top, int right, int bottom)
+{
+    return {left, top, right - left, bottom - top};
+}
+
+void settleHorizontalSplitter(imWindowSplitter& splitter)
+{
+    // A docked splitter above this line is docked at the top.
+    constexpr int kTopZone = 100;
+    splitter.MinBeforeArea = toolbarHeight;
+    splitter.MinAfterArea = imStatusBarHeight;
+    splitter.SetHeight(imSplitterHeight);
+    if (splitter.IsDocked() && splitter.Top() < kTopZone)
+        splitter.SetTop(toolbarHeight);
+}
+
+void settleVerticalSplitters()
+{
+    imWindowSplitter& left = *window().SplitVerticalLeft;
+    imWindowSplitter& right = *window().SplitVerticalTopRight;
+    left.SetWidth(imSplitterWidth);
+    right.SetWidth(imSplitterWidth);
+    if (left.Left() < left.DockBeforeSize)
+        left.Dock(kBefore);
+    if (right.Left() >= window().Width() - imSplitterWidth)
+        right.Dock(kAfter);
+}
+
+void openSplitter(imWindowSplitter& splitter, int position)
+{
+    splitter.Undock();
+    splitter.SetPosition(position);
+}
+
+// A docked splitter stays docked only if it stays where it is.
+void moveSplitter(imWindowSplitter& splitter, int position)
+{
+    if (position != splitter.Position())
+        openSplitter(splitter, position);
+}
+
+bool dataBoxIsTooNarrow()
+{
+    return window().SplitVerticalTopRight->Left() - window().imDataBox1->Left() < imDataBoxMinWidth;
+}
+
+// These three tell whether the data box was too small.
+
+bool widenDataBoxToTheRight()
+{
+    if (!dataBoxIsTooNarrow())
+        return false;
+    const int wanted = window().imDataBox1->Left() + imDataBoxMinWidth;
+    const int edge = window().Width() - imSplitterWidth;
+    moveSplitter(*window().SplitVerticalTopRight, std::min(wanted, edge));
+    if (wanted > edge)
+        moveSplitter(*window().SplitVerticalLeft, edge - imDataBoxMinWidth - imSplitterWidth);
+    return true;
+}
+
+bool widenDataBoxToTheLeft()
+{
+    if (!dataBoxIsTooNarrow())
+        return false;
+    const int wanted = window().SplitVerticalTopRight->Left() - imDataBoxMinWidth;
+    const bool hasRoom = wanted >= imSplitterWidth;
+    moveSplitter(*window().SplitVerticalLeft, hasRoom ? wanted : 0);
+    if (!hasRoom)
+        moveSplitter(*window().SplitVerticalTopRight, imSplitterWidth + imDataBoxMinWidth);
+    return true;
+}
+
+bool heightenDataBox()
+{
+    imWindowSplitter& splitter = *window().SplitHorizontRight;
+    const int wanted = toolbarHeight + imDataBoxMinHeight;
+    if (splitter.Top() >= wanted)
+        return false;
+    moveSplitter(splitter, std::min(wanted, window().Height() - imStatusBarHeight - imSplitterHeight));
+    return true;
+}
+
+void widenWindowTo(int width)
+{
+    if (window().Width() < width)
+        window().SetWidth(width);
+}
+
+void toggleTags()
+{
+    imWindowSplitter& splitter = *window().SplitVerticalLeft;
+    if (!splitter.IsDocked() && isPaneOpen(Pane::tags))
+        return splitter.Dock(kBefore);
+    widenWindowTo(imDataBoxMinWidth + imTreeView1Width);
+    openSplitter(splitter, imTreeView1Width);
+}
+
+void toggleLinkedTags()
+{
+    imWindowSplitter& splitter = *window().SplitVerticalTopRight;
+    const bool wasDocked = splitter.IsDocked();
+    if (!wasDocked && isPaneOpen(Pane::linkedTags))
+        return splitter.Dock(kAfter);
+    widenWindowTo(imDataBoxMinWidth + imTreeView2Width);
+    openSplitter(splitter, window().Width() - imTreeView2Width);
+    // The tree is not kept up to date while it is docked.
+    if (wasDocked) {
+        const imModul module = window().imDataBox1->imGetActiveModul();
+        imLink::imSyncLinkedFolders(module, window().imTreeViewBox1->selectedFolderID(module));
+    }
+}
+
+void openLinkedData()
+{
+    if (const int needed = imDataBoxMinHeight + imLinkedDataBoxHeight; window().Height() < needed)
+        window().SetHeight(needed);
+    openSplitter(*window().SplitHorizontRight, window().Height() - imLinkedDataBoxHeight);
+    if (imDB::SUPRT->LockHorizontalSplitter)
+        heightenDataBox();
+}
+
+// The link box opens and closes with the linked-data box beside it.
+void toggleLinkedData()
+{
+    imWindowSplitter& splitter = *window().SplitHorizontRight;
+    imWindowSplitter& linkBoxSplitter = *window().SplitHorizontLeft;
+    if (splitter.IsDocked()) {
+        openLinkedData();
+        if (linkBoxSplitter.IsDocked())
+            openSplitter(linkBoxSplitter, splitter.Top());
+        return;
+    }
+    if (isPaneOpen(Pane::linkedData))
+        splitter.Dock(kAfter);
+    else
+        openLinkedData();
+    if (!linkBoxSplitter.IsDocked())
+        linkBoxSplitter.Dock(kAfter);
+}
+
+} // namespace
+
+void imPositionControls()
+{
+    const WindowMainClass& main = window();
+    settleHorizontalSplitter(*main.SplitHorizontLeft);
+    settleHorizontalSplitter(*main.SplitHorizontRight);
+    settleVerticalSplitters();
+
+    // The lines of the grid; a splitter lies between its position and the line after it.
+    const int top = toolbarHeight;
+    const int bottom = main.Height() - imStatusBarHeight;
+    const int width = main.Width();
+    const int left = main.SplitVerticalLeft->Left();
+    const int afterLeft = left + imSplitterWidth;
+    const int right = main.SplitVerticalTopRight->Left();
+    const int afterRight = right + imSplitterWidth;
+    const int leftRow = main.SplitHorizontLeft->Top();
+    const int afterLeftRow = leftRow + imSplitterHeight;
+    const int rightRow = main.SplitHorizontRight->Top();
+    const int afterRightRow = rightRow + imSplitterHeight;
+
+    main.imTreeViewBox1->SetBounds(between(0, top, left, leftRow));
+    main.SplitHorizontLeft->SetBounds(between(0, leftRow, left, afterLeftRow));
+    main.imLinkBox1->SetBounds(between(0, afterLeftRow, left, bottom));
+    main.SplitVerticalLeft->SetBounds(between(left, top, afterLeft, bottom));
+    main.imDataBox1->SetBounds(between(afterLeft, top, right, rightRow));
+    main.SplitVerticalTopRight->SetBounds(between(right, top, afterRight, rightRow));
+    main.imTreeViewBox2->SetBounds(between(afterRight, top, width, rightRow));
+    main.SplitHorizontRight->SetBounds(between(afterLeft, rightRow, width, afterRightRow));
+    main.imLinkedDataBox1->SetBounds(between(afterLeft, afterRightRow, width, bottom));
+    imSetOSXToolbar();
+}
+
+void imLockDatabox(imRepositionedControl moved)
+{
+    bool wasTooSmall = false;
+    switch (moved) {
+    case imRepositionedControl::SplitVerticalLeft: wasTooSmall = widenDataBoxToTheRight(); break;
+    case imRepositionedControl::SplitVerticalTopRight: wasTooSmall = widenDataBoxToTheLeft(); break;
+    case imRepositionedControl::SplitHorizontRight: wasTooSmall = heightenDataBox(); break;
+    case imRepositionedControl::Window:
+        wasTooSmall = imDB::SUPRT->LockHorizontalSplitter && heightenDataBox();
+        wasTooSmall |= widenDataBoxToTheLeft();
+        break;
+    }
+    if (wasTooSmall)
+        imPositionControls();
+}
+
+bool isPaneOpen(Pane pane)
+{
+    const WindowMainClass& main = window();
+    switch (pane) {
+    case Pane::tags: return main.SplitVerticalLeft->Left() > main.SplitVerticalLeft->DockBeforeSize;
+    case Pane::linkedTags:
+        return main.SplitVerticalTopRight->Left() < main.Width() - main.SplitVerticalTopRight->DockBeforeSize;
+    case Pane::linkedData: return main.SplitHorizontRight->Top() < main.Height() - imSplitterHeight - imStatusBarHeight;
+    }
+    return false;
+}
+
+void imSetPanel(int pane)
+{
+    switch (Pane(pane)) {
+    case Pane::tags: toggleTags(); break;
+    case Pane::linkedTags: toggleLinkedTags(); break;
+    case Pane::linkedData: toggleLinkedData(); break;
+    }
+    imPositionControls();
+}
+
+int imBoxMinimumVisibleHeight()
+{
+    return Main::WindowMain ? window().imStatusBar1->Height() + imSplitterHeight : 0;
+}
+
+int imToolbarHeight()
+{
+    return toolbarHeight;
+}
+
+void SetimToolbarHeight(int height)
+{
+    toolbarHeight = height;
+    window().imDrawnToolbar1->SetBarHeight(height);
+}
+
+} // namespace imUI

@@ -1,0 +1,188 @@
+#include "controls/dialogs/choice_dialogs.h"
+#include "controls/dialogs/input_dialogs.h"
+#include "controls/dialogs/notices/message_sheet.h"
+#include "controls/dialogs/regex_editor.h"
+#include "core/db/session/session.h"
+#include "core/settings/support.h"
+#include "support/base/paths.h"
+#include "support/driver.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Prompts : public WindowTest {
+protected:
+    Prompts() { imDB::SUPRT = makeRef<imSupport>(); }
+    ~Prompts() override { imDB::SUPRT.reset(); }
+
+    template <class Window, class... Arguments>
+    Ref<Window> show(Arguments... arguments)
+    {
+        const auto window = makeWindow<Window>(arguments...);
+        window->Show();
+        settle();
+        return window;
+    }
+
+    static bool stored(bool imSupport::*setting)
+    {
+        imSupport reread;
+        reread.Load();
+        return reread.*setting;
+    }
+};
+
+TEST_F(Prompts, ReturnGivesTheTrimmedLineAndEscapeDoesNotClose)
+{
+    const auto dialog = makeWindow<WindowInputDialog>();
+    answerWindow([&] {
+        type("  Yoga: 2-day course ");
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isClosed());
+        press(Qt::Key_Return);
+    });
+    dialog->ShowModal();
+    EXPECT_EQ(dialog->ReturnString, "Yoga: 2-day course");
+    EXPECT_FALSE(dialog->HasCanceled);
+}
+
+TEST_F(Prompts, APromptIsUntitledUntilItIsAsked)
+{
+    const auto dialog = makeWindow<WindowInputDialog>();
+    const auto sheet = makeWindow<WindowInputSheet>();
+    const auto sms = makeWindow<WindowSms>();
+    EXPECT_EQ(dialog->Title(), "Untitled");
+    EXPECT_EQ(sheet->Title(), "");
+    EXPECT_EQ(makeWindow<WindowInputTextArea>()->Title(), "Untitled");
+    EXPECT_EQ(sms->Title(), "Untitled");
+    for (const auto& label : {dialog->Label1, sheet->Label1, sms->Label1})
+        EXPECT_EQ(label->Text(), "Untitled");
+    dialog->Prompt("Name of the course:", "New course");
+    EXPECT_EQ(dialog->Title(), "New course");
+    EXPECT_EQ(dialog->Label1->Text(), "Name of the course:");
+}
+
+TEST_F(Prompts, CancelDiscardsTheInput)
+{
+    const auto sheet = show<WindowInputSheet>();
+    type("typed");
+    click("Cancel");
+    EXPECT_EQ(sheet->ReturnString, "");
+    EXPECT_TRUE(sheet->HasCanceled);
+}
+
+TEST_F(Prompts, ANameTakesOnlyLegalCharactersTypedOrPasted)
+{
+    const auto sheet = show<WindowInputSheetWithEncryption>();
+    sheet->LegalCharsOnly = true;
+    sheet->TextField1->SetText("../x;y");
+    click("OK");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("only the letters")));
+    EXPECT_FALSE(sheet->isClosed());
+    EXPECT_EQ(sheet->ReturnString, "");
+
+    type("TextField1", "a-b.:;ä C_9x\b\t p\"w \n");
+    EXPECT_EQ(sheet->ReturnString, R"(["abC_9","p\"w"])");
+}
+
+TEST_F(Prompts, ClosingTheTextEditorCountsAsCancel)
+{
+    auto editor = show<WindowInputTextArea>();
+    editor->Prompt(" one\n\ntwo ", "Value");
+    editor->Close();
+    EXPECT_TRUE(editor->HasCanceled);
+
+    editor = show<WindowInputTextArea>();
+    editor->Prompt(" one\n\ntwo ", "Value");
+    click("OK");
+    EXPECT_FALSE(editor->HasCanceled);
+    EXPECT_EQ(editor->ReturnString, " one\n\ntwo ");
+}
+
+TEST_F(Prompts, TheSmsSenderHasElevenCharacters)
+{
+    const auto sms = show<WindowSms>();
+    sms->Prompt("To Anna", "", "SMS", " See you\nsoon ");
+    type("TextField1", "Kalvora Courses");
+    click("Send");
+    EXPECT_EQ(sms->ReturnSender, "Kalvora Cou");
+    EXPECT_EQ(sms->ReturnMessage, "See you\nsoon");
+}
+
+TEST_F(Prompts, TheRegexEditorTellsAChangeOfCaseFromNoChange)
+{
+    const QString stored = R"({"RegExSearchPattern":"[a-z]","RegExFailMessage":"Letters"})";
+    const std::tuple<QString, QString, bool> cases[] = {
+        {"[a-z]", stored, false}, {"[A-Z]", QString(stored).replace("a-z", "A-Z"), true}, {"  ", "", true}};
+    for (const auto& [pattern, expected, changed] : cases) {
+        const auto editor = show<WindowEditRegex>(stored);
+        type("TextAreaValue", pattern);
+        click("OK");
+        EXPECT_EQ(editor->rValue, expected);
+        EXPECT_EQ(editor->SettingsChanged, changed);
+    }
+
+    const auto editor = show<WindowEditRegex>("no JSON");
+    type("TextAreaValue", "x");
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(editor->isClosed());
+    EXPECT_EQ(editor->rValue, "no JSON");
+}
+
+TEST_F(Prompts, EachOfThreeButtonsGivesItsWord)
+{
+    const std::pair<const char*, QString> cases[] = {
+        {"Keep", "ButtonOK"}, {"Merge", "ButtonAlternative"}, {"Cancel", "ButtonCancel"}};
+    for (const auto& [caption, word] : cases) {
+        const auto question = show<WindowDialog3Buttons>();
+        question->Prompt("What now?", "Duplicate", "Keep", "Merge", "");
+        press(Qt::Key_Escape);
+        click(caption);
+        EXPECT_EQ(question->ButtonPushed, word);
+        EXPECT_EQ(question->HasCanceled, word == "ButtonCancel");
+    }
+}
+
+TEST_F(Prompts, LongCaptionsWidenTheWindow)
+{
+    const auto question = makeWindow<WindowDialog3Buttons>();
+    const QString caption = "A caption of considerable length";
+    question->Prompt("", "", caption, caption, caption);
+    const int width = question->PushButtonOK->Width();
+    EXPECT_EQ(question->Width(), 3 * width + 60);
+    EXPECT_EQ(question->PushButtonCancel->Left(), 20);
+    EXPECT_EQ(question->PushButtonAlternative->Left(), 30 + width);
+    EXPECT_EQ(question->Label1->Width(), question->Width() - 40);
+}
+
+TEST_F(Prompts, SwitchingAConfirmationOffIsSavedEvenIfItIsCancelled)
+{
+    const auto question = show<WindowDialog3ButtonsHideable>();
+    question->Prompt("Tags", "Add 3 records?", "", "Continue", "", "Cancel", "DoConfirmKeywordLinking");
+    EXPECT_FALSE(question->PushButtonAlternative->Visible());
+    EXPECT_EQ(question->PushButtonCancel->Bounds().right() + 11, question->PushButtonOK->Left());
+    click("CheckBoxDoNotShowAgain");
+    click("Cancel");
+    EXPECT_FALSE(stored(&imSupport::DoConfirmKeywordLinking));
+    EXPECT_TRUE(stored(&imSupport::DoConfirmRecordLinking));
+}
+
+TEST_F(Prompts, AConfirmationWithAnUnknownSettingIsNotShown)
+{
+    const auto question = makeWindow<WindowDialog3ButtonsHideable>();
+    question->Prompt("", "", "", "OK", "", "Cancel", "DoNothing");
+    question->ShowModal();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("no property named: DoNothing")));
+    EXPECT_EQ(question->ButtonPushed, "");
+}
+
+TEST_F(Prompts, TheFileWarningSavesEveryChangeOfItsBox)
+{
+    const auto sheet = show<WindowDialogSheet>();
+    click("DontShowWarning");
+    EXPECT_FALSE(stored(&imSupport::ShowFileBoxWarning));
+    click("DontShowWarning");
+    EXPECT_TRUE(stored(&imSupport::ShowFileBoxWarning));
+    press(Qt::Key_Return);
+    EXPECT_EQ(sheet->ReturnString, "OK");
+}

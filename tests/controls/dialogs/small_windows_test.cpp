@@ -1,0 +1,148 @@
+#include "controls/dialogs/label_window.h"
+#include "controls/dialogs/notices/about_sheet.h"
+#include "controls/dialogs/notices/first_steps.h"
+#include "controls/dialogs/notices/splash_screen.h"
+#include "controls/dialogs/progress_windows.h"
+#include "controls/dialogs/table_windows.h"
+#include "controls/state/edit_state.h"
+#include "core/app/app.h"
+#include "core/app/web_addresses.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
+#include "core/settings/support.h"
+#include "platform/system/desktop.h"
+#include "platform/ui/lists/list_box.h"
+#include "support/base/paths.h"
+#include "support/driver.h"
+#include "support/program_fixture.h"
+#include "support/session_fixture.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/main_window.h"
+#include "windows/main/state_window.h"
+
+using SmallWindows = WindowTest;
+
+namespace {
+
+struct Job : CancellableJob {
+    bool cancelIfRunning() override
+    {
+        cancelRequests += isRunning;
+        return isRunning;
+    }
+
+    bool isRunning = true;
+    int cancelRequests = 0;
+};
+
+} // namespace
+
+TEST_F(SmallWindows, ProgressStaysOpenAndCancelsWhileItsJobRuns)
+{
+    const auto job = makeRef<Job>();
+    const auto window = makeWindow<WindowProgress>(job);
+    window->Show();
+    click("Cancel");
+    EXPECT_FALSE(window->tryClose(true));
+    EXPECT_EQ(job->cancelRequests, 2);
+
+    job->isRunning = false;
+    window->Timer1.SetPeriod(1);
+    window->Timer1.SetRunMode(Timer::RunModes::Single);
+    EXPECT_TRUE(waitUntil([&] { return window->isClosed(); }));
+    EXPECT_EQ(job.shared().use_count(), 1) << "a job holds its window, so the closed window must let go of it";
+}
+
+TEST_F(SmallWindows, TheHiddenLabelWindowCountsWrappedLines)
+{
+    const auto area = implicitInstance<WindowLabel>()->TextArea1;
+    area->SetText("Anna\r" + QString("a long street name ").repeated(7));
+    EXPECT_EQ(area->LineNumber(int(area->Text().size())), 2);
+    EXPECT_FALSE(implicitInstance<WindowLabel>()->Visible());
+}
+
+TEST_F(SmallWindows, AboutClosesOnAClickButNotOnItsLogoOrLink)
+{
+    const ScopedValue home(webAddresses().homePage, "https://example.org");
+    QStringList opened;
+    desktop::interceptOpening([&](const QString& url) { return opened << url, true; });
+    const ScopeExit restore([] { desktop::interceptOpening({}); });
+
+    auto about = makeWindow<WindowAboutSheet>();
+    about->Show();
+    click("CanvasLogo");
+    click("CanvasURL");
+    type("x");
+    EXPECT_FALSE(about->isClosed());
+    EXPECT_EQ(opened, QStringList{"https://example.org"});
+    click("VersionLabel");
+    EXPECT_TRUE(about->isClosed());
+
+    about = makeWindow<WindowAboutSheet>();
+    about->Show();
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(about->isClosed());
+}
+
+TEST_F(SmallWindows, TheSplashLightFollowsItsOrigin)
+{
+    const auto splash = makeWindow<WindowSplashScreen>();
+    splash->Show();
+    const auto light = [&](const char* origin) {
+        splash->SetIsOrigin(origin);
+        return screenshot(splash).pixelColor(128, 268);
+    };
+    EXPECT_GT(light("WindowLogin").green(), light("WindowLogin").red());
+    EXPECT_GT(light("imui").red(), light("imui").green());
+    EXPECT_EQ(light("").alpha(), 0);
+}
+
+TEST_F(SmallWindows, ClosingTheFirstStepsEndsTheWaitForThem)
+{
+    App().imAwaitingFirstSteps = true;
+    implicitInstance<WindowFirstSteps>()->Show();
+    press(Qt::Key_Return);
+    EXPECT_FALSE(App().imAwaitingFirstSteps);
+}
+
+class TableWindows : public support::SessionFixture, public Driver {};
+
+TEST_F(TableWindows, TheViewerShowsTheRemainingRows)
+{
+    const auto result = imDB::imDatabase->SelectChecked("SELECT 1 AS n, 'a' AS t UNION ALL SELECT 2, NULL");
+    result->MoveToNextRow();
+    const auto viewer = makeWindow<WindowRecordsetViewer>(result);
+    viewer->Show();
+    const auto list = find<DesktopListBox>("lbRecordset");
+    EXPECT_EQ(list->HeaderAt(1), "t");
+    EXPECT_EQ(list->CellTextAt(DesktopListBox::AllRows, DesktopListBox::AllColumns), "2\t");
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(viewer->isClosed());
+}
+
+TEST_F(TableWindows, ServerInfoOpensAlsoWhenTheDatabaseHasNone)
+{
+    imDB::SUPRT->DBHost = "db.example.org";
+    implicitInstance<WindowInfo>()->Show();
+    EXPECT_EQ(find<DesktopTextField>("tfHost")->Text(), "db.example.org");
+    EXPECT_EQ(find<DesktopListBox>("lbInfo")->RowCount(), 0);
+}
+
+using StateMonitor = ProgramTest;
+
+TEST_F(StateMonitor, FollowsTheMainWindowOnceASecond)
+{
+    makeWindow<WindowState>()->Show();
+    const auto shows = [](const char* field, const QString& expected) {
+        return waitUntil([&] { return find<DesktopTextField>(field)->Text() == expected; }, 2500);
+    };
+    const QString listView = Main::WindowMain->imDataBox1->imIsListView() ? "True" : "False";
+    EXPECT_TRUE(shows("tfListView", listView));
+    EXPECT_TRUE(shows("tfInsertMode", "False"));
+
+    type("tfEditMode", "typed");
+    imUI::imState->SetInsertMode(imUI::imBox::dataBox, true);
+    EXPECT_TRUE(shows("tfInsertMode", "True"));
+    EXPECT_EQ(find<DesktopTextField>("tfEditMode")->Text(), imUI::imState->IsEditMode() ? "True" : "False");
+    imUI::imState->SetInsertMode(imUI::imBox::dataBox, false);
+}

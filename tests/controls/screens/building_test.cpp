@@ -1,0 +1,408 @@
+#include "controls/containers/panel_box.h"
+#include "controls/fields/button_fields.h"
+#include "controls/fields/choice_fields.h"
+#include "controls/fields/container_fields.h"
+#include "controls/fields/date_field.h"
+#include "controls/fields/file_box.h"
+#include "controls/fields/preview_field.h"
+#include "controls/fields/shape_fields.h"
+#include "controls/fields/text_fields.h"
+#include "controls/screens/detail_screens.h"
+#include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
+#include "controls/state/field_look.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/graphics/system_colors.h"
+#include "support/screen_fixture.h"
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+using testing::UnorderedElementsAre;
+
+class Screens : public support::ScreenFixture {
+protected:
+    static void addEveryControlType()
+    {
+        addField("roundrectangle", "Shape", {10, 30, 360, 130},
+                 {{"Priority", -1},
+                  {"Text1", "&cF5F5DC00"},
+                  {"Text2", "&c99999900"},
+                  {"Value1", 2},
+                  {"Value2", 16},
+                  {"Value3", 16}});
+        addField("caption", "Label", {20, 40, 80, 22}, {{"LeftAlign", 2}});
+        addField("Text", "Text", {110, 40, 150, 22},
+                 {{"CueText", "Surname"}, {"Length", 5}, {"HelpTag", "Tip"}, {"Mask", "AAAAA"}, {"TabOrder", 4}});
+        addField("number", "Number", {270, 40, 90, 22},
+                 {{"NumberField", true}, {"ReadOnly", true}, {"Bool3", false}, {"Format", "#,##0.00"}});
+        addField("textarea", "Area", {110, 70, 250, 80}, {{"LeftAlign", 3}, {"Bool3", true}});
+        addField("picture", "Picture", {380, 30, 100, 130});
+        addField("quicklook", "Preview", {490, 30, 100, 130},
+                 {{"Text1", "&c0080FF00"}, {"Text2", "&c66666600"}, {"Value1", 1}, {"Value2", 70}});
+        addField("scriptbutton", "Button", {600, 30, 100, 22});
+        addField("date", "Date", {600, 60, 130, 22}, {{"Value1", 2}, {"Bool2", false}});
+        addField("combobox", "Combo", {600, 90, 130, 22}, {{"AutoComplete", true}, {"Bool1", true}});
+        addField("popup", "Popup", {600, 120, 130, 22}, {{"Text1", "Mr\nMrs\n"}});
+        addField("separator", "Line", {10, 166, 720, 4}, {{"Editable", false}});
+        addField("groupbox", "imGB_Group", {10, 175, 200, 100});
+        addField("checkbox", "Check", {10, 25, 100, 20}, {{"ParentName", "imGB_Group"}});
+        addField("radiobutton", "Radio", {10, 50, 100, 20}, {{"ParentName", "imGB_Group"}, {"DefaultValue", "1"}});
+        addField("listbox", "List", {220, 180, 220, 95},
+                 {{"Value1", 2},
+                  {"Bool2", true},
+                  {"Bool3", true},
+                  {"Length", 3},
+                  {"Value3", 5},
+                  {"DefaultValue", "Name\tTown\nAnna\tBern"}});
+        addField("filebox", "Files", {450, 180, 300, 95},
+                 {{"FieldNames", "GUID*Name*Size*Modified*By"},
+                  {"Text1", "0,90,50,90,*"},
+                  {"Bool2", true},
+                  {"Bool3", true}});
+        addField("tabpanel", "Tabs", {10, 290, 220, 160}, {{"FieldNames", "One*Two*Three"}});
+        addField("caption", "OnTab", {130, 380, 100, 20}, {{"ParentName", "Tabs"}, {"PagePanelIdx", 0}});
+        addField("panelbox", "imPanelBox1", {240, 290, 250, 160}, {{"FieldNames", "First*Second"}});
+        addField("caption", "InPanel", {10, 30, 100, 20}, {{"ParentName", "imPanelBox1"}, {"PagePanelIdx", 0}});
+        addField("resubmit", "Resubmit", {500, 290, 245, 155});
+    }
+
+    static Ref<imUI::imField> fieldOf(const QString& name) { return find(name).cast<FieldControl>()->FldProperties; }
+
+    static QString stored(const QString& name, const QString& column)
+    {
+        return imDB::imTempTables
+            ->SelectValue("SELECT " + column + " FROM screen_fields WHERE GUID=?", {"guid-" + name})
+            .StringValue();
+    }
+};
+
+TEST_F(Screens, EveryControlTypeShowsItsStoredProperties)
+{
+    addEveryControlType();
+    build();
+    screenshot(mainWindow, qEnvironmentVariable("KALVORA_SCREENSHOT"));
+
+    ASSERT_EQ(mainWindow->fields().size(), 22U);
+    for (const auto& field : mainWindow->fields()) {
+        EXPECT_EQ(field->GUID, "guid-" + field->imName);
+        EXPECT_TRUE(field->control().isShown()) << field->imName.toStdString();
+        EXPECT_EQ(mainWindow->pageOf(field->control()), kAddressPage) << field->imName.toStdString();
+    }
+    EXPECT_EQ(mainWindow->imST("label")->TextAlignment(), TextAlignments::Right);
+    EXPECT_EQ(mainWindow->imTF("Text")->Hint(), "Surname");
+    EXPECT_EQ(mainWindow->imTF("Text")->MaximumCharactersAllowed(), 5);
+    EXPECT_EQ(mainWindow->imTF("Text")->Tooltip(), "Tip");
+    EXPECT_FALSE(mainWindow->imTF("Number")->AllowTabStop);
+    EXPECT_TRUE(mainWindow->imTA("Area")->IsJustified() && mainWindow->imTA("Area")->AllowTabs());
+    EXPECT_EQ(mainWindow->imDC("Date")->Text(), "01.01.1900");
+    EXPECT_EQ(mainWindow->imPO("Popup")->RowCount(), 3);
+    EXPECT_EQ(mainWindow->imPO("Popup")->SelectedRowText(), "Mr");
+    EXPECT_TRUE(mainWindow->imRB("Radio")->Value());
+    EXPECT_EQ(mainWindow->imLB("List")->imListboxContentsRetrieve(), "Anna{*FLD*}Bern{*REC*}");
+    EXPECT_EQ(mainWindow->imFB("Files")->HeaderAt(4), "By");
+    EXPECT_EQ(mainWindow->find<imTabPanel>("Tabs")->CaptionAt(2), "Three");
+    EXPECT_FALSE(mainWindow->imTF("Area"));
+
+    EXPECT_EQ(mainWindow->imTF("Text")->ValidationMask(), "AAAAA");
+    EXPECT_EQ(mainWindow->imTF("Text")->TabIndex, 4);
+    EXPECT_EQ(mainWindow->imTF("Number")->Format(), "#,##0.00");
+    EXPECT_TRUE(mainWindow->imTF("Number")->ReadOnly() && mainWindow->imTF("Number")->imNumbersOnly);
+    EXPECT_FALSE(find("Line")->Enabled());
+    const auto shape = find<imRoundRectangle>("Shape");
+    EXPECT_EQ(shape->FillColor(), QColor(0xF5, 0xF5, 0xDC));
+    EXPECT_EQ(shape->BorderColor(), QColor(0x99, 0x99, 0x99));
+    EXPECT_EQ(QList({shape->BorderThickness(), shape->CornerWidth(), shape->CornerHeight()}), QList({2.0, 16.0, 16.0}));
+    const auto preview = mainWindow->imQL("Preview");
+    EXPECT_EQ(preview->FillColor, QColor(0, 0x80, 0xFF));
+    EXPECT_EQ(preview->BorderColor, QColor(0x66, 0x66, 0x66));
+    EXPECT_EQ(std::pair(preview->BorderWidth, preview->Transparency), std::pair(1, 70.0));
+    EXPECT_EQ(mainWindow->imDC("Date")->DateFormat(), DesktopDateControl::DateFormats(2));
+    EXPECT_FALSE(mainWindow->imDC("Date")->EmptyDates());
+    EXPECT_TRUE(mainWindow->imCO("Combo")->AllowAutoComplete() && mainWindow->imCO("Combo")->IsFillComboListByScript);
+    EXPECT_EQ(mainWindow->imCB("Check")->Caption(), "Check");
+    EXPECT_EQ(mainWindow->imRB("Radio")->Caption(), "Radio");
+    EXPECT_EQ(mainWindow->imSB("Button")->Caption(), "Button");
+    const auto list = mainWindow->imLB("List");
+    EXPECT_EQ(list->ColumnCount(), 2);
+    EXPECT_TRUE(list->HasHeader() && list->HasBorder());
+    const auto files = mainWindow->imFB("Files");
+    EXPECT_EQ(files->ColumnCount(), 5);
+    EXPECT_EQ(files->ColumnWidths(), "0,90,50,90,*");
+    EXPECT_TRUE(files->HasHeader() && files->HasBorder());
+    EXPECT_EQ(find<imPanelBox>("imPanelBox1")->TabNames(), "First*Second");
+    EXPECT_EQ(find("Resubmit")->Name(), "imResubmit");
+}
+
+TEST_F(Screens, TheDefaultLayoutBuildsWithoutANotice)
+{
+    ASSERT_TRUE(reopen());
+    build();
+    EXPECT_EQ(qint64(mainWindow->fields().size() + linkWindow->fields().size()), count("im_screen_fields"));
+}
+
+TEST_F(Screens, PositionsCountFromTheParentAndATypedOneLandsWhereABuildPutsIt)
+{
+    const QRect box(30, 40, 300, 200);
+    const QRect inner(10, 30, 50, 20);
+    const auto in = [](const char* parent, int page) {
+        return DatabaseRow{{"ParentName", parent}, {"PagePanelIdx", page}};
+    };
+    addField("text", "Root", inner);
+    addField("text", "InGroup", inner, in("imGB_A", kAddressPage));
+    addField("groupbox", "imGB_A", box);
+    addField("panelbox", "imPanelBoxA", box);
+    addField("text", "InPanel", inner, in("imPanelBoxA", 0));
+    addField("panelbox", "imPanelBoxB", {5, 25, 200, 100}, in("imPanelBoxA", 0));
+    addField("text", "Nested", inner, in("imPanelBoxB", 0));
+    addField("tabpanel", "TabsInPanel", inner, in("imPanelBoxA", 0));
+    addField("groupbox", "imGB_OnTab", box, in("TabsInPanel", 1));
+    addField("text", "InGroupOnTab", inner, in("imGB_OnTab", 1));
+    addField("tabpanel", "Tabs", box);
+    addField("text", "OnTab", inner, in("Tabs", 1));
+    addField("resubmit", "Resubmit", box);
+    addLinkField("text", "LinkRoot", inner);
+    addLinkField("groupbox", "imGB_L", box);
+    addLinkField("text", "LinkInGroup", inner, in("imGB_L", 0));
+    addLinkField("panelbox", "imPanelBoxL", box);
+    addLinkField("text", "LinkInPanel", inner, in("imPanelBoxL", 0));
+    addLinkField("resubmit", "LinkResubmit", box);
+    build();
+
+    const std::pair<const char*, QPoint> expected[] = {
+        {"Root", {110, 80}},        {"InGroup", {140, 120}},     {"imPanelBoxA", {130, 90}}, {"InPanel", {140, 120}},
+        {"Nested", {145, 145}},     {"TabsInPanel", {140, 120}}, {"imGB_OnTab", {30, 40}},   {"InGroupOnTab", {40, 70}},
+        {"OnTab", {10, 30}},        {"Resubmit", {130, 90}},     {"LinkRoot", {210, 30}},    {"LinkInGroup", {240, 70}},
+        {"imPanelBoxL", {230, 70}}, {"LinkInPanel", {240, 120}}, {"LinkResubmit", {30, 40}},
+    };
+    for (const auto& [name, point] : expected) {
+        SCOPED_TRACE(name);
+        const auto field = fieldOf(name);
+        EXPECT_EQ(find(name)->originInWindow(), point);
+        EXPECT_EQ(field->ov->originInWindow(), point - QPoint(7, 7));
+        EXPECT_EQ(field->ov->Width(), field->Width + 14);
+        EXPECT_FALSE(field->ov->Visible());
+
+        EXPECT_TRUE(field->UpdateScreenFields("X", QString::number(field->x + 3), true));
+        EXPECT_EQ(field->ov->originInWindow(), point + QPoint(3 - 7, -7));
+        field->UpdateScreenFields("X", QString::number(field->x - 3), true);
+    }
+}
+
+TEST_F(Screens, ABadRowCostsOnlyItsOwnField)
+{
+    addField("text", "Good");
+    addField("slider", "Unknown");
+    addField("text", "BadJson", {20, 70, 50, 20}, {{"JSON", "[1]"}});
+    addField("text", "Failing");
+    mainWindow->FieldPlaced.connect([](imUI::imField& field) {
+        if (field.ScreenFieldName == "Failing")
+            throw NilObjectException();
+    });
+    addField("groupbox", "imGB_Box", {20, 100, 200, 100});
+    addField("text", "WrongCase", {20, 70, 50, 20}, {{"ParentName", "imgb_box"}});
+    addField("text", "UnderText", {20, 70, 50, 20}, {{"ParentName", "Good"}});
+    addField("text", "NoSuchPage", {20, 70, 50, 20}, {{"ParentName", "imGB_Box"}, {"PagePanelIdx", 12}});
+    addField("groupbox", "imGB_Loop", {20, 70, 50, 20}, {{"ParentName", "imGB_Loop"}});
+    addField("text", "Homeless", {20, 70, 50, 20}, {{"ParentName", "Gone"}, {"Modul", "event"}});
+    addLinkField("text", "FarAway", {1'000'000'000, 70, 50, 20});
+    build();
+
+    EXPECT_THAT(messages(), ElementsAre(AllOf(
+                                StartsWith("Layout issues:"), HasSubstr("/Unknown: Unknown control type: slider"),
+                                HasSubstr("WindowMain/address/Failing: NilObjectException"),
+                                HasSubstr("WrongCase: Parent control is missing or ambiguous: imgb_box Using the"),
+                                HasSubstr("UnderText: Parent control is not a container: Good"),
+                                HasSubstr("NoSuchPage: Panel index is outside"), HasSubstr("imGB_Loop: Cycle"),
+                                HasSubstr("Gone Field creation was aborted"), HasSubstr("FarAway: Position or size"))));
+    EXPECT_LT(imUI::imWindowLinkMinWidth, 2000);
+    QStringList built;
+    for (const auto& field : mainWindow->fields())
+        if (field->control().isShown())
+            built << field->imName;
+    EXPECT_THAT(built, UnorderedElementsAre("Good", "BadJson", "imGB_Box", "WrongCase", "UnderText", "NoSuchPage",
+                                            "imGB_Loop"));
+    EXPECT_EQ(mainWindow->overlays().size(), 7U);
+    EXPECT_EQ(stored("WrongCase", "ParentName"), "imgb_box");
+}
+
+TEST_F(Screens, AStrictBuildTakesOneWindowAndThrowsAtItsFirstProblem)
+{
+    addField("slider", "Unknown");
+    addLinkField("text", "Fine", {10, 40, 50, 20});
+    imUI::imDetailScreens().imCreateDetailScreen("WindowLink");
+    EXPECT_TRUE(linkWindow->imTF("Fine"));
+    EXPECT_THROW(imUI::imDetailScreens().imCreateDetailScreen("WindowMain"), RuntimeException);
+
+    imDB::imTempTables->ExecuteSQL("DROP TABLE screen_fields");
+    build();
+    EXPECT_THAT(messages(), ElementsAre("The screen layout could not be loaded."));
+}
+
+TEST_F(Screens, TextsAreTranslatedExceptThoseOfGroupsTabsAndPopups)
+{
+    const DatabaseRow texts{{"FieldNames", "Stored"},
+                            {"JSON", QString(R"([{"Record":"Translation","Language":"%1",)"
+                                             R"("Caption":"Translated","FieldNames":"Translated"}])")
+                                         .arg(imStrings::xLateCurrentLanguage())}};
+    for (const char* type : {"caption", "checkbox", "groupbox", "tabpanel", "filebox"})
+        addField(type, type, {20, 40, 100, 60}, texts);
+    build();
+    EXPECT_EQ(find<imLabel>("caption")->Text(), "Translated");
+    EXPECT_EQ(find<imCheckBox>("checkbox")->Caption(), "Translated");
+    EXPECT_EQ(find<imFilebox>("filebox")->HeaderAt(0), "Translated");
+    EXPECT_EQ(find<imGroupBox>("groupbox")->Caption(), "groupbox");
+    const auto tabs = find<imTabPanel>("tabpanel");
+    EXPECT_EQ(tabs->CaptionAt(0), "Stored");
+
+    // Fewer names rename only the first tabs; no names leave the tabs alone.
+    EXPECT_EQ(tabs->CaptionAt(1), "Tab 1");
+    EXPECT_TRUE(fieldOf("tabpanel")->UpdateScreenFields("FieldNames", "", true));
+    EXPECT_EQ(std::pair(tabs->PanelCount(), tabs->CaptionAt(0)), std::pair(2, QString("Stored")));
+}
+
+TEST_F(Screens, TheWindowsMakeRoomForVisibleFields)
+{
+    addField("text", "Far", {900, 700, 100, 20});
+    addField("text", "Hidden", {2000, 2000, 100, 20}, {{"Visible", false}});
+    addLinkField("text", "Link", {900, 900, 100, 20});
+    build();
+    EXPECT_EQ(mainWindow->screenRoot()->Bounds().size(), QSize(1010, 710));
+    EXPECT_EQ(QSize(imUI::imWindowLinkMinWidth, imUI::imWindowLinkMinHeight), QSize(1430, 990));
+}
+
+TEST_F(Screens, ANewFieldFindsItsParentOnTheWindowAndGoesWithItsOverlay)
+{
+    addField("groupbox", "imGB_Box", {20, 100, 200, 100});
+    build();
+    const auto field = makeRef<imUI::imField>(*fieldOf("imGB_Box").get());
+    field->ScreenFieldName = "New";
+    field->ParentName = "imGB_Box";
+    field->obj = mainWindow->createField("text");
+    imUI::imDetailScreens().imSetObjectProperties(field, true);
+
+    EXPECT_EQ(field->imLayoutParentGroupBox(), mainWindow->imGB("imGB_Box"));
+    EXPECT_TRUE(field->ov->Visible() && field->ov->Selected());
+    const qint64 handle = mainWindow->imTFh("new");
+    EXPECT_EQ(mainWindow->textFieldByHandle(handle), mainWindow->imTF("New"));
+
+    field->ov->Close();
+    EXPECT_FALSE(mainWindow->imTF("New"));
+    EXPECT_FALSE(mainWindow->textFieldByHandle(handle));
+}
+
+TEST_F(Screens, AnOverlayFindsTheHandleUnderAPoint)
+{
+    addField("text", "Text", {20, 40, 87, 22});
+    build();
+    using Handle = LayoutOverlay::Handle;
+    const auto overlay = fieldOf("Text")->ov.lock();
+    const std::pair<QPoint, Handle> cases[] = {
+        {{7, 7}, Handle::topLeft}, {{8, 7}, Handle::none},  {{47, 0}, Handle::top},           {{46, 0}, Handle::none},
+        {{94, 15}, Handle::right}, {{0, 22}, Handle::left}, {{101, 36}, Handle::bottomRight},
+    };
+    for (const auto& [point, handle] : cases) {
+        overlay->CheckDragHandle(point.x(), point.y());
+        EXPECT_EQ(overlay->DraggingHandle, handle) << point.x() << "," << point.y();
+    }
+}
+
+TEST_F(Screens, AChangedPropertyReachesRowFieldAndControl)
+{
+    addField("caption", "Label");
+    addField("listbox", "List", {20, 80, 200, 100});
+    build();
+    EXPECT_TRUE(fieldOf("Label")->UpdateScreenFields("caption", "O'Neil", true));
+    EXPECT_EQ(find<imLabel>("Label")->Text(), "O'Neil");
+    EXPECT_EQ(stored("Label", "Caption"), "O'Neil");
+
+    const auto list = fieldOf("List");
+    list->UpdateScreenFields("Value1", "3; DROP", true);
+    list->UpdateScreenFields("NumberField", "TRUE", false);
+    list->UpdateScreenFields("Editable", "yes", false);
+    list->UpdateScreenFields("Width", "120", false);
+    EXPECT_EQ(stored("List", "Value1 || NumberField || Editable || Width"), "310120");
+    EXPECT_EQ(find<imListbox>("List")->ColumnCount(), 3);
+    EXPECT_TRUE(find<imListbox>("List")->AllowRowReordering);
+    EXPECT_EQ(find("List")->Width(), 200);
+
+    list->UpdateScreenFields("ScreenFieldName", "Renamed", true);
+    EXPECT_TRUE(mainWindow->imLB("Renamed") && !mainWindow->imLB("List"));
+    EXPECT_EQ(list->ov->imName, "imOV_Renamed");
+}
+
+TEST_F(Screens, ARefusedChangeLeavesRowFieldAndControlAsTheyWere)
+{
+    addField("groupbox", "imGB_Box", {20, 100, 200, 30});
+    addField("text", "Text", {10, 7, 100, 22}, {{"ParentName", "imGB_Box"}});
+    build();
+    const auto field = fieldOf("Text");
+    const QRect before = find("Text")->Bounds();
+    imDB::imTempTables->ExecuteSQL(
+        "CREATE TRIGGER refuse BEFORE UPDATE OF Height ON screen_fields BEGIN SELECT RAISE(ABORT, 'full'); END");
+
+    const std::array<const char*, 3> cases[] = {
+        {"X", "94", "7 to 93 logical units."},
+        {"X", "5.5", "Enter a whole number."},
+        {"Y", "7", "too large"},
+        {"Width", "99999", "Position or size is beyond"},
+        {"Height", "50", "Cannot save new settings value for field : Height"},
+    };
+    for (const auto& [column, value, message] : cases) {
+        EXPECT_FALSE(field->UpdateScreenFields(column, value, true));
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr(message)));
+    }
+    EXPECT_FALSE(field->UpdateScreenFields("Width", "", true));
+    EXPECT_EQ(find("Text")->Bounds(), before);
+    EXPECT_EQ(QRect(field->x, field->y, field->Width, field->Height), QRect(10, 7, 100, 22));
+    EXPECT_EQ(stored("Text", "X || Y || Width || Height"), "10710022");
+
+    field->ov.reset();
+    EXPECT_TRUE(field->UpdateScreenFields("X", "+093", true));
+    EXPECT_EQ(stored("Text", "X"), "93");
+}
+
+TEST_F(Screens, NothingOutlivesItsWindow)
+{
+    addEveryControlType();
+    build();
+    std::vector<WeakRef<imUI::imField>> fields;
+    for (const auto& field : mainWindow->fields())
+        fields.push_back(field->FldProperties);
+    mainWindow->Close();
+    settle();
+    EXPECT_FALSE(ScreenWindow::main());
+    EXPECT_TRUE(std::ranges::none_of(fields, [](const auto& field) { return bool(field); }));
+}
+
+TEST_F(Screens, AnOverlayShowsItsFrameOnlyWhileSelectedAndItsColourAfterTheFirstRelease)
+{
+    addField("text", "Text", {20, 40, 87, 22});
+    addField("panelbox", "imPanelBox1", {20, 100, 200, 100});
+    build();
+    const auto frameAt = [](const Ref<LayoutOverlay>& overlay) {
+        overlay->SetVisible(true);
+        return QColor(screenshot(overlay).pixel(overlay->Width() / 4, 4));
+    };
+    const auto field = fieldOf("Text")->ov.lock();
+    const auto container = fieldOf("imPanelBox1")->ov.lock();
+    ASSERT_TRUE(container.as<imContainerOverlay>());
+    const QColor unselected = frameAt(field);
+    EXPECT_NE(unselected, QColor(0x66, 0xCC, 0xFF));
+
+    const std::tuple<Ref<LayoutOverlay>, QColor, QColor> cases[] = {
+        {field, QColor(0x66, 0xCC, 0xFF), SystemColors::HighlightColor()},
+        {container, QColor(0x80, 0xFF, 0x00), QColor(0x33, 0x99, 0x00)},
+    };
+    for (const auto& [overlay, first, released] : cases) {
+        overlay->SetSelected(true);
+        EXPECT_EQ(frameAt(overlay), first);
+        overlay->SetIsSecondClick(true);
+        EXPECT_EQ(frameAt(overlay), released);
+        overlay->SetSelected(false);
+    }
+    EXPECT_EQ(frameAt(field), unselected);
+}

@@ -1,0 +1,114 @@
+#include "database_test.h"
+
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/counters.h"
+#include "support/failing_statement.h"
+
+#include <thread>
+
+using namespace testing;
+using imDB::imDatabase;
+
+namespace {
+
+class Backend : public DatabaseTest {};
+
+QString failureOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const DatabaseException& error) {
+        return error.Message;
+    }
+    return {};
+}
+
+TEST_F(Backend, PlainStatementsRecordAndCheckedOnesAlsoThrow)
+{
+    EXPECT_FALSE(imDatabase->SelectSQL("SELECT * FROM nowhere"));
+    EXPECT_THAT(imDatabase->ErrorMessage().toStdString(), HasSubstr("nowhere"));
+    imDatabase->LastInsertID("im_addresses");
+    EXPECT_TRUE(imDatabase->Error());
+    EXPECT_TRUE(imDatabase->Tables());
+    EXPECT_FALSE(imDatabase->Error());
+
+    EXPECT_THROW(imDatabase->AddRowChecked("nowhere", {{"a", 1}}), DatabaseException);
+    EXPECT_TRUE(imDatabase->Error());
+    imDatabase->Commit();
+    EXPECT_THAT(imDatabase->ErrorMessage().toStdString(), HasSubstr("no transaction is active"));
+
+    imDatabase->Begin();
+    imDatabase->AddRow("im_addresses", {{"LastName", "Meier"}});
+    imDatabase->Rollback();
+    EXPECT_EQ(count("im_addresses"), 0);
+
+    imDatabase->Close();
+    imDatabase->ExecuteSQL("SELECT 1");
+    EXPECT_EQ(imDatabase->ErrorCode(), -1);
+    EXPECT_EQ(imDatabase->ErrorMessage(), "No database connection.");
+}
+
+TEST_F(Backend, ConnectsOnlyToAnExistingFileWithItsKey)
+{
+    options = {.fileName = "Secret.kvadb", .key = "right"};
+    ASSERT_TRUE(reopen());
+    for (const QString key : {"", "wrong"}) {
+        imDB::imDBProps->EncryptionKey = key;
+        EXPECT_FALSE(imDatabase->Connect());
+        EXPECT_EQ(imDatabase->ErrorCode(), 21);
+    }
+    imDB::imDBProps->EncryptionKey = "right";
+    EXPECT_TRUE(imDatabase->Connect());
+    EXPECT_FALSE(imDatabase->Error());
+
+    for (const FolderItem& missing : {FolderItem(), FolderItem(support::inHome("Missing.kvadb"))}) {
+        imDB::imDBProps->imDBFile = missing;
+        EXPECT_FALSE(imDatabase->Connect());
+        EXPECT_FALSE(missing.Exists());
+    }
+}
+
+TEST_F(Backend, ABatchFilesEachRecordOnceAndOnlyWhenCommitted)
+{
+    const auto batch = imDatabase.as<IDBKeywordBatch>();
+    EXPECT_EQ(failureOf([&] { batch->AddKeywordBatch("adr", "9", "5"); }), "No active bulk tag transaction.");
+
+    batch->BeginKeywordBatch();
+    EXPECT_EQ(failureOf([&] { batch->BeginKeywordBatch(); }), "A bulk tag assignment is already running.");
+    EXPECT_EQ(failureOf([&] { batch->AddKeywordBatch("address", "9", "5"); }), "Invalid module for tag assignment.");
+    EXPECT_EQ(failureOf([&] { batch->AddKeywordBatch("adr", "", "x"); }), "Empty ID for tag assignment.");
+    EXPECT_EQ(failureOf([&] { batch->AddKeywordBatch("adr", "9", "5 OR 1"); }), "Invalid ID for tag assignment.");
+    EXPECT_TRUE(batch->AddKeywordBatch("ADR", "9", "5"));
+    EXPECT_FALSE(batch->AddKeywordBatch("adr", "9", "005"));
+    EXPECT_EQ(count("im_key_adr"), 0);
+    batch->FinishKeywordBatch(true);
+
+    batch->BeginKeywordBatch();
+    batch->AddKeywordBatch("adr", "9", "6");
+    batch->FinishKeywordBatch(false);
+    EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr"), ElementsAre("5|9"));
+}
+
+TEST_F(Backend, InvoiceNumbersCountUpWithinTheYearAndWaitForOtherWriters)
+{
+    const QString year = QString::number(QDate::currentDate().year());
+    execute("INSERT INTO im_invoicecounter (year, counter) VALUES ('1999', 70)");
+    EXPECT_EQ(imDB::imGetInvoiceNumber(), year + "-1");
+
+    const auto other = openFile(databaseFile());
+    other->ExecuteSQL("BEGIN IMMEDIATE");
+    other->ExecuteSQL("UPDATE im_invoicecounter SET counter = 2 WHERE year = ?", {year});
+    const std::jthread otherUser([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        other->ExecuteSQL("COMMIT");
+    });
+    EXPECT_EQ(imDB::imGetInvoiceNumber(), year + "-3");
+
+    {
+        const FailingStatement failure(imDB::connection(), 1, "COMMIT");
+        EXPECT_EQ(imDB::imGetInvoiceNumber(), "");
+    }
+    EXPECT_THAT(rows("SELECT counter FROM im_invoicecounter ORDER BY year"), ElementsAre("70", "3"));
+}
+
+} // namespace

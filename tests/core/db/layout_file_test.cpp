@@ -1,0 +1,250 @@
+#include "database_test.h"
+
+#include "controls/dialogs/progress_windows.h"
+#include "core/db/layout/layout_commands.h"
+#include "core/db/layout/layout_file.h"
+#include "core/db/layout/layout_import.h"
+#include "core/db/layout/layout_store.h"
+#include "core/db/layout/screen_field_record.h"
+#include "core/db/sqlite/sqlite_backend.h"
+#include "core/settings/global_preferences.h"
+#include "platform/system/desktop.h"
+#include "support/failing_statement.h"
+
+using namespace testing;
+
+namespace {
+
+class LayoutFile : public DatabaseTest {
+protected:
+    LayoutFile()
+    {
+        desktop::interceptOpening([](const QString&) { return true; });
+    }
+    ~LayoutFile() override { desktop::interceptOpening({}); }
+
+    void exportAndTamper(const QString& statements) const
+    {
+        imDB::writeLayoutFile(file);
+        openFile(file)->ExecuteScript(statements);
+    }
+
+    // Either step may refuse the file.
+    std::vector<std::string> importThroughTheMenu(bool isAsked)
+    {
+        answerFile(file.NativePath());
+        if (isAsked)
+            answer("Import");
+        imDB::imImportScreenFieldDefaultsToDB();
+        return messages();
+    }
+
+    const FolderItem file{support::inHome("layout.rsd")};
+};
+
+TEST_F(LayoutFile, ColumnsWithOtherNamesReachTheirMembersAndComeBack)
+{
+    addField("event", "Room", "text",
+             "Length = 40, X = 1, Y = 2, Editable = 1, Visible = 0, LeftAlign = 3, TabOrder = 4, NumberField = 1, "
+             "PagePanelIdx = 5");
+    const auto row = imDB::imTempTables->SelectSQL("SELECT * FROM screen_fields WHERE GUID = 'Room'");
+    ScreenFieldRecord field;
+    field.readRow(*row);
+
+    EXPECT_THAT((std::array{field.LimitText, field.x, field.y, field.Alignment, field.TabIndex, field.PanelIndex}),
+                ElementsAre(40, 1, 2, 3, 4, 5));
+    EXPECT_TRUE(field.Enabled && field.IsNumberField && !field.Visible);
+    EXPECT_EQ(field.imModul, "event");
+    EXPECT_THAT(field.toRow().ColumnNames(), UnorderedElementsAreArray(row->ColumnNames()));
+}
+
+TEST_F(LayoutFile, SavingShowsItsProgressUntilItEndsEitherWay)
+{
+    makeWindow<WindowProgressWheel>()->Show();
+    QString counter;
+    imDB::connection().BeforeStatement = [&counter](const QString& sql) {
+        if (!sql.startsWith("INSERT"))
+            return;
+        counter = find<DesktopLabel>("LabelCounter")->Text();
+        throw DatabaseException("database or disk is full");
+    };
+
+    EXPECT_FALSE(imDB::imCopyScreenFieldFromMemoryToDB());
+
+    EXPECT_EQ(counter, "1 of " + QString::number(count("im_screen_fields")));
+    EXPECT_FALSE(exists("LabelCounter"));
+    imDB::connection().BeforeStatement = nullptr;
+}
+
+TEST_F(LayoutFile, CarriesALayoutToAnotherDatabase)
+{
+    addField("address", "Shoe", "integer", "Caption = 'It''s a size'");
+    execute("INSERT INTO im_scripts (GUID, ScriptCode) VALUES ('Shoe', 'MsgBox \"O''Neil\"')");
+    execute("INSERT INTO im_templates (DotName, DotFile, FileModified) VALUES ('A.rtf', 'QUJD', '2024-05-17 08:30')");
+    const QString menuQuery = "SELECT id, parentId, MenuName FROM %1scriptmenu ORDER BY id";
+    const QStringList menus = rows(menuQuery.arg("im_"));
+    answerFile(file.NativePath());
+    imDB::imExportScreenSettingsDatabase();
+    EXPECT_EQ(openFile(file)->SelectValue("SELECT typeof(DotFile) FROM templates").StringValue(), "blob");
+    EXPECT_EQ(openFile(file)->SelectValue("SELECT MAX(DB_GUID) FROM listcolumns").StringValue(), "");
+
+    options = {.fileName = "Other.kvadb", .key = "secret", .prefix = "o_"};
+    ASSERT_TRUE(reopen());
+    execute("INSERT INTO o_addresses (LastName) VALUES ('Meier')");
+    execute("INSERT INTO o_scripts (GUID) VALUES ('orphan')");
+    execute("UPDATE o_scriptmenu SET MenuName = 'old'");
+    EXPECT_THAT(importThroughTheMenu(true), Contains(HasSubstr("was successful")));
+    EXPECT_THAT(backups(), SizeIs(1));
+    ASSERT_TRUE(reopen());
+
+    EXPECT_THAT(rows("SELECT LastName, Shoe FROM o_addresses"), ElementsAre("Meier|"));
+    EXPECT_THAT(rows("SELECT Caption FROM o_screen_fields WHERE GUID = 'Shoe'"), ElementsAre("It's a size"));
+    EXPECT_THAT(rows("SELECT ScriptCode FROM o_scripts WHERE GUID IN ('Shoe', 'orphan')"),
+                ElementsAre("MsgBox \"O'Neil\""));
+    EXPECT_THAT(rows("SELECT typeof(DotFile), DotFile, FileModified FROM o_templates WHERE DotName = 'A.rtf'"),
+                ElementsAre("text|QUJD|2024-05-17 08:30:00"));
+    EXPECT_EQ(rows(menuQuery.arg("o_")), menus);
+    EXPECT_THAT(rows("SELECT DISTINCT DB_GUID FROM o_listcolumns"), ElementsAre(imDB::imGlobalPrefs->DB_GUID));
+}
+
+TEST_F(LayoutFile, TheExportOfAModuleHoldsItsScreenAndItsLinks)
+{
+    answerFile(file.NativePath());
+    imDB::imExportScreenSettingsDatabaseForModul(imModul::event);
+
+    const auto exported = openFile(file);
+    EXPECT_EQ(exported->SelectValue("SELECT Modul FROM modul_info").StringValue(), "event");
+    EXPECT_EQ(exported->SelectValue("SELECT COUNT(*) FROM screen_fields").IntegerValue(),
+              count("im_screen_fields WHERE Modul = 'event' OR Modul LIKE 'link%evt%'"));
+    EXPECT_EQ(exported->TableColumns("templates")->RowCount(), 0);
+}
+
+TEST_F(LayoutFile, AFailedExportLeavesTheChosenFileAlone)
+{
+    file.writeText("precious");
+    {
+        const FailingStatement failure(imDB::connection(), 1, "templates");
+        answerFile(file.NativePath());
+        imDB::imExportScreenSettingsDatabase();
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("disk I/O error")));
+    EXPECT_EQ(file.readText(), "precious");
+    EXPECT_THROW(imDB::writeLayoutFile(databaseFile()), IOException);
+}
+
+TEST_F(LayoutFile, AnIncompleteOrHostileFileChangesNothing)
+{
+    struct Case {
+        const char* tampering;
+        bool isAsked;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"DROP TABLE customproperties", false, "no such table: customproperties"},
+        {"DROP TABLE scriptmenu; CREATE TABLE scriptmenu (id)", false, "Missing import column: scriptmenu.BoxName"},
+        {"DELETE FROM screen_fields", false, "no layout fields"},
+        {"DROP TABLE scripts; CREATE VIEW scripts AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i FROM n) "
+         "SELECT i FROM n",
+         false, "import section: scripts"},
+        {"DELETE FROM screen_fields WHERE Modul = 'link_adr_evt' AND DBFieldName = 'id_evt'", true,
+         "link_adr_evt lacks the column id_evt"},
+        {"INSERT INTO templates (DotName) VALUES ('../../.profile')", true, "Invalid filename"},
+        {"INSERT INTO screen_fields (Modul, DBFieldName, DBFieldType) VALUES ('script', 'a', 'text')", true,
+         "unknown module"},
+        {"UPDATE screen_fields SET DBFieldName = 'x FROM im_files --' WHERE DBFieldName = 'LastName'", true,
+         "Use only letters"},
+        {"UPDATE screen_fields SET IsNotNull = 1 WHERE DBFieldName = 'FirstName'", true, "NOT NULL"},
+    };
+    execute("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
+    const QStringList before = stateOfDatabase();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.tampering);
+        exportAndTamper(test.tampering);
+        EXPECT_THAT(importThroughTheMenu(test.isAsked).back(),
+                    AllOf(StartsWith("Import Failed"), HasSubstr(test.problem)));
+        EXPECT_TRUE(stateOfDatabase() == before);
+    }
+}
+
+TEST_F(LayoutFile, ADamagedFileIsRefusedBeforeAnyQuestion)
+{
+    constexpr int kPage = 4096;
+    imDB::writeLayoutFile(file);
+    const QByteArray sound = file.readAll();
+    for (const QByteArray& damaged :
+         {QByteArray(), QByteArray("Dear Sir"), QByteArray(kPage, 'x'), sound.left(sound.size() / 2),
+          QByteArray(sound).replace(10 * kPage, kPage, QByteArray(kPage, '\0'))}) {
+        file.writeAll(damaged);
+        EXPECT_THAT(importThroughTheMenu(false), ElementsAre(HasSubstr("Could not read the layout")));
+        EXPECT_TRUE(file.readAll() == damaged);
+    }
+    EXPECT_THAT(backups(), IsEmpty());
+}
+
+TEST_F(LayoutFile, TheCheckOfKeysLooksAtRows)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"INSERT INTO scripts (GUID) VALUES ('  ')", "A script has no GUID."},
+        {"INSERT INTO applescripts (ScriptName) VALUES ('a:b')", "Invalid filename in the layout."},
+        {"INSERT INTO templates (DotName) VALUES ('...')", ""},
+    };
+    for (const auto& [tampering, problem] : cases) {
+        exportAndTamper(tampering);
+        QString errorText = "earlier";
+        const bool valid = imDB::imValidateLayoutImportSource(*openFile(file), errorText, false);
+        EXPECT_EQ(errorText, problem);
+        EXPECT_EQ(valid, errorText.isEmpty());
+    }
+}
+
+TEST_F(LayoutFile, AResetAsksFirstAndKeepsTheRecords)
+{
+    const qint64 defaultScripts = count("im_scripts");
+    addField("address", "Shoe");
+    applyLayout();
+    execute("INSERT INTO im_addresses (LastName, Shoe) VALUES ('Meier', '42')");
+    execute("DELETE FROM im_scripts");
+
+    answer("No");
+    imDB::imImportScreenFieldDefaultsToDBAfterRESET();
+    EXPECT_EQ(count("im_scripts"), 0);
+    answer("Yes");
+    imDB::imImportScreenFieldDefaultsToDBAfterRESET();
+    EXPECT_THAT(messages(), Contains(HasSubstr("was successful")));
+    ASSERT_TRUE(reopen());
+
+    EXPECT_EQ(count("im_scripts"), defaultScripts);
+    EXPECT_THAT(columnsOf("im_addresses"), Not(Contains("Shoe")));
+    EXPECT_EQ(count("im_addresses WHERE LastName = 'Meier'"), 1);
+}
+
+TEST_F(LayoutFile, ABackendThatMigratesByItselfGetsTheWholeJob)
+{
+    struct MigratingBackend : imDB_SQLITE, IDBLayoutMigration {
+        bool ImportLayout(const FolderItem& file, bool afterReset, const QString&, const QString&) override
+        {
+            jobs << (afterReset ? QString("reset") : file.Name());
+            recordError(DatabaseException("Other users are logged in."));
+            return false;
+        }
+        QStringList jobs;
+    };
+    const auto backend = makeRef<MigratingBackend>();
+    imDB::imDatabase = backend;
+    file.writeText("checked by the backend");
+
+    answerFile(file.NativePath());
+    answer("Continue");
+    imDB::imImportScreenFieldDefaultsToDB();
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Import layouts?"), "Other users are logged in."));
+    for (const char* button : {"Cancel", "Continue"}) {
+        answer(button);
+        imDB::imImportScreenFieldDefaultsToDBAfterRESET();
+        EXPECT_THAT(messages().front(), StartsWith("Restore default layouts?"));
+    }
+
+    EXPECT_THAT(backend->jobs, ElementsAre("layout.rsd", "reset"));
+    EXPECT_THAT(backups(), IsEmpty());
+}
+
+} // namespace

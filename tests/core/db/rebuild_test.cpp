@@ -1,0 +1,206 @@
+#include "database_test.h"
+
+#include "core/app/app.h"
+#include "core/db/layout/layout_store.h"
+#include "core/db/schema/schema_check.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace testing;
+
+namespace {
+
+class Rebuild : public OnSmallLayout {
+protected:
+    static QStringList indexesOfAddresses()
+    {
+        return rows("SELECT name, sql LIKE 'CREATE UNIQUE%' FROM sqlite_master "
+                    "WHERE type = 'index' AND tbl_name = 'im_addresses' AND sql IS NOT NULL ORDER BY name");
+    }
+};
+RUN_ON_BOTH_ENGINES(Rebuild);
+
+TEST_P(Rebuild, KeepsEveryRowWhileColumnsComeGoAndSwapNames)
+{
+    execute("UPDATE im_addresses SET DateCreated = '2001-02-03 04:05:06', LastEditedBy = 'eva'");
+    const QStringList before = rows("SELECT id, Name, Town, DateCreated, DateUpdated, LastEditedBy FROM im_addresses");
+    const size_t backupsBefore = backups().size();
+
+    editField("Name", "DBFieldName = 'Town'");
+    editField("Town", "DBFieldName = 'Name'");
+    addField("address", "Seats", "integer", "DefaultValue = '20', IsNotNull = 1");
+    removeField("Topic");
+    addField("event", "Room");
+    applyLayout();
+
+    EXPECT_EQ(rows("SELECT id, Town, Name, DateCreated, DateUpdated, LastEditedBy FROM im_addresses"), before);
+    EXPECT_EQ(count("im_addresses WHERE Seats = 20"), 200);
+    EXPECT_THAT(columnsOf("im_events"), ElementsAre("id", "Room", "DateUpdated", "DateCreated", "LastEditedBy"));
+    EXPECT_EQ(count("sqlite_master WHERE name LIKE '%_bak_%'"), 0);
+    ASSERT_EQ(backups().size(), backupsBefore + 1);
+    EXPECT_THAT(backups().back().Name().toStdString(), MatchesRegex("Courses_bak_[0-9]{8}_[0-9]{6}.*\\.rsd"));
+    EXPECT_EQ(openFile(backups().back(), options.key)->SelectValue("SELECT Topic FROM im_events").StringValue(),
+              "Yoga");
+
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(backups().size(), backupsBefore + 1) << "nothing is left to rebuild";
+}
+
+TEST_P(Rebuild, ANewFieldTakesOverAColumnOfItsName)
+{
+    removeField("Topic");
+    addField("event", "TOPIC");
+    applyLayout();
+    EXPECT_THAT(rows("SELECT TOPIC FROM im_events"), ElementsAre("Yoga", "Chess"));
+}
+
+TEST_P(Rebuild, ATextFieldCanLoseItsColumnAndGetOneAgain)
+{
+    editField("Town", "Bool3 = 1, IsNotNull = 1");
+    applyLayout();
+    EXPECT_THAT(columnsOf("im_addresses"), Not(Contains("Town")));
+
+    editField("Town", "Bool3 = 0, DBFieldName = 'Town', DBFieldType = 'text'");
+    applyLayout();
+    EXPECT_EQ(count("im_addresses WHERE Town IS NULL"), 200);
+}
+
+TEST_P(Rebuild, NeverGivesOutTheIdOfADeletedRecord)
+{
+    execute("DELETE FROM im_addresses WHERE id > 150");
+    execute("DELETE FROM im_events");
+    addField("address", "Extra");
+    addField("event", "Room");
+    applyLayout();
+
+    execute("INSERT INTO im_addresses DEFAULT VALUES");
+    EXPECT_EQ(imDB::imDatabase->LastInsertID("im_addresses"), 201);
+    execute("INSERT INTO im_events DEFAULT VALUES");
+    EXPECT_EQ(imDB::imDatabase->LastInsertID("im_events"), 3);
+}
+
+TEST_P(Rebuild, FieldIndexesFollowTheLayout)
+{
+    editField("Town", "IsIndexed = 1, IsUnique = 1");
+    applyLayout();
+    EXPECT_THAT(indexesOfAddresses(), ElementsAre("im_idx_addresses_Name|0", "im_idx_addresses_Town|1"));
+
+    editField("Town", "IsUnique = 0");
+    editField("Name", "IsIndexed = 0");
+    applyLayout();
+    EXPECT_THAT(indexesOfAddresses(), ElementsAre("im_idx_addresses_Town|0"));
+    EXPECT_NO_THROW(execute("UPDATE im_addresses SET Town = 'Bern'"));
+}
+
+TEST_P(Rebuild, FollowsAnEditMadeByAClockThatIsBehind)
+{
+    execute("UPDATE im_db_fields SET LastUpdated = '2999-01-01 00:00:00'");
+    editField("Topic", "DefaultValue = 'Open'");
+    applyLayout();
+
+    execute("INSERT INTO im_events DEFAULT VALUES");
+    EXPECT_EQ(count("im_events WHERE Topic = 'Open'"), 1);
+}
+
+TEST_P(Rebuild, KeepsWhatWasAddedByHand)
+{
+    execute("CREATE INDEX by_name ON im_addresses (Name, id)");
+    execute("CREATE UNIQUE INDEX by_town ON im_addresses (\"Town\")");
+    execute("CREATE VIEW names AS SELECT Name FROM im_addresses");
+    execute("CREATE TRIGGER greet AFTER INSERT ON im_events BEGIN INSERT INTO im_addresses (Name) VALUES ('x'); END");
+    removeField("Town");
+    applyLayout();
+
+    EXPECT_THAT(indexesOfAddresses(), ElementsAre("by_name|0", "im_idx_addresses_Name|0"));
+    execute("INSERT INTO im_events DEFAULT VALUES");
+    EXPECT_EQ(count("names"), 201);
+    EXPECT_EQ(count("im_addresses WHERE Name = 'x' AND DateCreated IS NOT NULL"), 1);
+}
+
+TEST_P(Rebuild, ALayoutThatCannotBeBuiltIsNotSaved)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"IsNotNull = 1", "NOT NULL"},
+        {"IsUnique = 1, DefaultValue = 'same'", "UNIQUE"},
+        {"Modul = 'file'", "unknown module \"file\""},
+        {"DBFieldName = 'name'", "Duplicate target column"},
+        {"DBFieldName = 'a text, b'", "Use only letters"},
+        {"DBFieldType = 'text, b text'", "is not valid"},
+        {"DBFieldType = 'integer', ControlType = 'combobox', DBTableName = 'x(a); --'", "Use only letters"},
+        {"GUID = 'TOPIC'", "Conflicting field identifier in address"},
+    };
+    const QStringList before = stateOfDatabase();
+    for (const auto& [assignments, problem] : cases) {
+        SCOPED_TRACE(assignments);
+        imDB::imTempTables->ExecuteSQL("DELETE FROM screen_fields WHERE ScreenFieldName = 'Extra'");
+        addField("address", "Extra", "text", assignments);
+
+        EXPECT_FALSE(imDB::imCopyScreenFieldFromMemoryToDB());
+        EXPECT_THAT(imDB::imLastErrorMessage.toStdString(), HasSubstr(problem));
+        EXPECT_TRUE(stateOfDatabase() == before);
+    }
+}
+
+TEST_P(Rebuild, RefusesToGuessWhereDataBelongs)
+{
+    editField("Town", "DBFieldName = 'City'");
+    addField("address", "town");
+    editField("town", "GUID = 'other'");
+    EXPECT_FALSE(imDB::imCopyScreenFieldFromMemoryToDB());
+    EXPECT_THAT(imDB::imLastErrorMessage.toStdString(), HasSubstr("Ambiguous source column"));
+
+    removeField("other");
+    execute("UPDATE im_db_fields SET DBFieldName = 'Lost' WHERE GUID = 'Town'");
+    EXPECT_FALSE(imDB::imCopyScreenFieldFromMemoryToDB());
+    EXPECT_THAT(imDB::imLastErrorMessage.toStdString(), HasSubstr("Original column is missing in address: Lost"));
+}
+
+TEST_P(Rebuild, TheLoginStopsWhenThereIsNoBackup)
+{
+    removeField("Town");
+    ASSERT_TRUE(imDB::imCopyScreenFieldFromMemoryToDB());
+    App().vFolderBackup.RemoveFolderAndContents();
+
+    EXPECT_FALSE(imDB::CreateDBObjectsIfNotExisting());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Database Backup could not be executed")));
+    EXPECT_THAT(columnsOf("im_addresses"), Contains("Town"));
+}
+
+TEST_P(Rebuild, ABackupThatCannotBeWrittenInFullIsNoBackup)
+{
+    const size_t backupsBefore = backups().size();
+    const auto backUpOnAFullDisk = [backupsBefore] {
+        constexpr rlim_t kRoom = 16 * 1024;
+        const rlimit room{kRoom, kRoom};
+        setrlimit(RLIMIT_FSIZE, &room);
+        signal(SIGXFSZ, SIG_IGN);
+        const bool refused = !imDB::imDatabase->imBackup() && !imDB::imDatabase->imLastMessage().isEmpty();
+        _exit(refused && backups().size() == backupsBefore ? 0 : 1);
+    };
+    EXPECT_EXIT(backUpOnAFullDisk(), ExitedWithCode(0), "");
+    EXPECT_GT(databaseFile().Length(), 16 * 1024) << "the file must not fit";
+    EXPECT_EQ(backups().size(), backupsBefore);
+}
+
+TEST_P(Rebuild, AWaitingImportConfinesItToOneModule)
+{
+    addField("address", "Extra");
+    addField("event", "Room");
+    ASSERT_TRUE(imDB::imCopyScreenFieldFromMemoryToDB());
+    App().import_modul_name = "Event";
+
+    ASSERT_TRUE(imDB::imDatabase->imAlterTables());
+    EXPECT_THAT(columnsOf("im_events"), Contains("Room"));
+    EXPECT_THAT(columnsOf("im_addresses"), Not(Contains("Extra")));
+}
+
+TEST_P(Rebuild, SavingKeepsTheScriptsOfFieldsAndTheirTrigger)
+{
+    ASSERT_TRUE(imDB::imCopyScreenFieldFromMemoryToDB());
+    EXPECT_EQ(count("im_scripts"), 1);
+    execute("DELETE FROM im_screen_fields WHERE GUID = 'Town'");
+    EXPECT_EQ(count("im_scripts"), 0);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "database_test.h"
+
+#include "core/db/layout/layout_store.h"
+#include "core/db/schema/schema_check.h"
+#include "core/db/session/memory_tables.h"
+#include "core/settings/global_preferences.h"
+#include "support/failing_statement.h"
+
+using namespace testing;
+
+namespace {
+
+class Schema : public OnBothEngines {};
+RUN_ON_BOTH_ENGINES(Schema);
+
+TEST_P(Schema, ANewDatabaseHasEverythingOfTheDefaultLayout)
+{
+    const auto defaults = openFile(imDB::imGetScreenFields_RSD());
+    for (const QString table : {"screen_fields", "scripts", "scriptmenu", "listcolumns", "customproperties"}) {
+        EXPECT_GT(count("im_" + table), 0) << table.toStdString();
+        EXPECT_EQ(count("im_" + table), defaults->SelectValue("SELECT COUNT(*) FROM " + table).IntegerValue());
+    }
+    EXPECT_EQ(imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields").IntegerValue(),
+              count("im_screen_fields"));
+    EXPECT_THAT(rows("SELECT DISTINCT DB_GUID FROM im_listcolumns"), ElementsAre(imDB::imGlobalPrefs->DB_GUID));
+    EXPECT_EQ(count("sqlite_master WHERE type = 'table' AND name LIKE 'im_link%'"), 21);
+    EXPECT_EQ(count("sqlite_master WHERE type = 'trigger'"), 77);
+    EXPECT_THAT(columnsOf("im_link_adr_evt"), IsSupersetOf({"id", "id_adr", "id_evt", "LastEditedBy"}));
+    EXPECT_TRUE(imDB::IsNewDataBase);
+    EXPECT_EQ(databaseFile().readAll().startsWith("SQLite format 3"), options.key.isEmpty());
+}
+
+TEST_P(Schema, CheckingACompleteDatabaseWritesNothing)
+{
+    execute("DELETE FROM im_scripts");
+    execute("PRAGMA query_only=ON");
+
+    EXPECT_TRUE(imDB::Initialize_TempTables());
+    EXPECT_TRUE(imDB::CreateDBObjectsIfNotExisting());
+
+    EXPECT_FALSE(imDB::IsNewDataBase);
+    EXPECT_THAT(backups(), IsEmpty());
+}
+
+TEST_P(Schema, TriggersStampRowsAndCleanUpAfterThem)
+{
+    execute("INSERT INTO im_addresses (id) VALUES (1), (2)");
+    execute("INSERT INTO im_keyword_adr (id) VALUES (7), (8)");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 7), (2, 7), (2, 8)");
+    EXPECT_EQ(count("im_addresses WHERE DateCreated IS NOT NULL AND LastEditedBy = 'system'"), 2);
+    execute("UPDATE im_addresses SET DateCreated = '2001-01-01', DateUpdated = '2001-01-01'");
+    EXPECT_EQ(count("im_addresses WHERE DateCreated = '2001-01-01' AND DateUpdated > '2002-01-01'"), 2);
+
+    execute("DELETE FROM im_addresses WHERE id = 1");
+    execute("DELETE FROM im_keyword_adr WHERE id = 8");
+    EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr"), ElementsAre("2|7"));
+
+    execute("INSERT INTO im_files (FileName, GUID) VALUES ('a', NULL), ('b', 'given')");
+    const QStringList guids = rows("SELECT GUID FROM im_files ORDER BY FileName");
+    EXPECT_THAT(guids[0].toStdString(), MatchesRegex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-.{12}"));
+    EXPECT_EQ(guids[1], "given");
+}
+
+TEST_P(Schema, DefaultsAreSingleLiterals)
+{
+    addField("info", "Quote", "text", "DefaultValue = 'O''Neil'");
+    addField("info", "Seats", "integer", "DefaultValue = '-20'");
+    addField("info", "Attack", "integer", "DefaultValue = '1, Extra text'");
+    addField("info", "Flag", "boolean", "DefaultValue = 'True'");
+    addField("info", "Rate", "double", "DefaultValue = '2'");
+    addField("info", "Order", "text", "DefaultValue = 'a', ControlType = 'listbox'");
+    applyLayout();
+
+    execute("INSERT INTO im_infos DEFAULT VALUES");
+    EXPECT_THAT(rows("SELECT Quote, Seats, Attack, Flag, Rate, `Order` FROM im_infos"),
+                ElementsAre("O'Neil|-20|1, Extra text|1||"));
+}
+
+TEST_P(Schema, AnOlderDatabaseGetsWhatItLacks)
+{
+    execute("DROP TABLE im_files");
+    execute("DROP TABLE im_scripts");
+    execute("CREATE TABLE im_scripts (id integer PRIMARY KEY, GUID text, windowname text)");
+    execute("DROP INDEX im_idx_KEYADRLANG");
+    addField("event", "Level", "integer", "ControlType = 'combobox', DBTableName = 'levels'");
+    execute("INSERT INTO im_scripts (GUID) VALUES ('mine')");
+    applyLayout();
+
+    EXPECT_THAT(columnsOf("im_scripts"), ElementsAre("id", "GUID", "windowname", "ControlName", "ScriptName"));
+    EXPECT_THAT(rows("SELECT GUID FROM im_scripts"), ElementsAre("mine"));
+    EXPECT_THAT(columnsOf("im_levels"), Contains("Code"));
+    EXPECT_EQ(count("sqlite_master WHERE name IN ('im_trg_files_insert', 'im_idx_KEYADRLANG')"), 2);
+}
+
+TEST_P(Schema, ALayoutFromBeforeTheTranslationsGetsTheirColumn)
+{
+    QStringList columns = columnsOf("im_screen_fields");
+    columns.removeAll("JSON");
+    execute("ALTER TABLE im_screen_fields RENAME TO current");
+    execute("CREATE TABLE im_screen_fields AS SELECT " + columns.join(u',') + " FROM current");
+
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(count("im_screen_fields WHERE JSON IS NULL"), count("current"));
+}
+
+TEST_P(Schema, TwoPrefixesShareAFileWithoutMeeting)
+{
+    execute("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
+    options.prefix = "club_";
+    answer("Create tables");
+    ASSERT_TRUE(reopen());
+
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("'club_'")));
+    EXPECT_EQ(count("club_addresses"), 0);
+    EXPECT_EQ(count("club_scripts"), count("im_scripts"));
+    EXPECT_EQ(count("im_addresses"), 1);
+    EXPECT_EQ(count("sqlite_master WHERE type = 'trigger'"), 2 * 77);
+}
+
+TEST_P(Schema, ACreationThatFailsIsTakenUpFromTheStart)
+{
+    imDB::SetPrefix("new_");
+    {
+        const FailingStatement failure(imDB::connection(), 5, "INSERT INTO `new_screen_fields`");
+        EXPECT_FALSE(imDB::Initialize_TempTables());
+    }
+    EXPECT_EQ(count("new_screen_fields"), 0);
+    ASSERT_TRUE(imDB::Initialize_TempTables());
+    {
+        const FailingStatement failure(imDB::connection(), 2, "INSERT INTO `new_scripts`");
+        EXPECT_FALSE(imDB::CreateDBObjectsIfNotExisting());
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("disk I/O error"), HasSubstr("Import of scripts failed")));
+
+    ASSERT_TRUE(imDB::CreateDBObjectsIfNotExisting());
+    EXPECT_EQ(count("new_scripts"), count("im_scripts"));
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "database_test.h"
+
+#include "core/app/app.h"
+#include "core/db/session/stored_files.h"
+#include "core/settings/support.h"
+#include "core/util/stored_files.h"
+#include "platform/base/formats/dates.h"
+
+using namespace testing;
+
+namespace {
+
+class StoredFiles : public DatabaseTest {
+protected:
+    static QString compressed(const QString& content)
+    {
+        const FolderItem file(support::inHome("content"));
+        file.writeText(content);
+        return im::GetFolderItemAsCompressedString(file);
+    }
+
+    static void storeTemplate(const QString& name, const QString& stored, const QString& modified)
+    {
+        execute("INSERT INTO im_templates (DotName, DotFile, FileCreated, FileModified) VALUES (?, ?, ?, ?)",
+                {name, stored, modified, modified});
+    }
+};
+
+TEST_F(StoredFiles, AnAttachmentIsWrittenOnceAndOnlyIntoItsOwnFolder)
+{
+    execute("INSERT INTO im_files (GUID, FileName, File) VALUES ('a''1', 'Note.txt', 'QUJD'), ('b', '../x', 'QUJD'), "
+            "('..', 'x', 'QUJD'), ('c', 'Empty.txt', '')");
+
+    const FolderItem file = imDB::imFileLoad("a'1");
+    EXPECT_EQ(file, App().vFolderTemp.Child("a'1").Child("Note.txt"));
+    EXPECT_EQ(file.readText(), "ABC");
+    file.writeText("edited");
+    EXPECT_EQ(imDB::imFileLoad("a'1").readText(), "edited");
+
+    for (const QString guid : {"b", "..", "c", "unknown", ""})
+        EXPECT_FALSE(imDB::imFileLoad(guid)) << guid.toStdString();
+    EXPECT_THAT(App().vFolderTemp.Children(), SizeIs(1));
+}
+
+TEST_F(StoredFiles, ATemplateReplacesOnlyAnOlderCopyAndOnlyIfItIsSound)
+{
+    struct Case {
+        QString name, stored, modified, expected;
+    };
+    const Case cases[] = {
+        {"a bad date", compressed("new"), "soon", "old"},
+        {"damaged", "QUJD", "2024-01-01 12:00:01", "old"},
+        {"empty", "", "2024-01-01 12:00:01", "old"},
+        {"same age", compressed("new"), "2024-01-01 12:00:00", "old"},
+        {"undated", compressed("new"), "", "old"},
+        {"younger's", compressed("new"), "2024-01-01 12:00:01", "new"},
+    };
+    const FolderItem folder = App().vFolderTemplate;
+    for (const Case& test : cases) {
+        folder.Child(test.name).writeText("old");
+        folder.Child(test.name).SetModificationDateTime(dates::fromSql("2024-01-01 12:00:00"));
+        storeTemplate(test.name, test.stored, test.modified);
+    }
+    storeTemplate("missing", compressed("new"), "2020-02-02 02:02:02");
+    storeTemplate("../outside", compressed("new"), "");
+
+    imDB::imCopyTemplatesToDataFolder();
+
+    for (const Case& test : cases)
+        EXPECT_EQ(folder.Child(test.name).readText(), test.expected) << test.name.toStdString();
+    EXPECT_EQ(dates::sqlDateTime(folder.Child("missing").ModificationDateTime()), "2020-02-02 02:02:02");
+    EXPECT_FALSE(folder.Parent().Child("outside").Exists());
+    messages();
+}
+
+TEST_F(StoredFiles, TheFolderSaysWhichConnectionItBelongsTo)
+{
+    EXPECT_THAT(imDB::databaseFolder().Child("SQLiteDatabase.txt").readText().toStdString(),
+                StartsWith("DBType : SQLiteDatabase\nPrefix : im_\nInfo   : " +
+                           databaseFile().NativePath().toStdString() + "\nCreated: 2"));
+
+    imDB::SUPRT->DBType = "MySQL Server";
+    imDB::SUPRT->DBDatabaseName = "club";
+    for (const QString host : {"first", "second"}) {
+        imDB::SUPRT->DBHost = host;
+        imDB::imWriteLocalInfoText();
+    }
+    EXPECT_THAT(imDB::databaseFolder().Child("MySQL Server-club.txt").readText().toStdString(),
+                HasSubstr("DBName : club\nDBHost : first\n"));
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/lists/list_field.h"
+#include "core/db/session/session.h"
+#include "model/links/linked_data/linked_data_list.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "support/driver_lists.h"
+#include "support/program_fixture.h"
+#include "windows/list_columns/column_windows.h"
+#include "windows/list_columns/search_window.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr char kOffered[] = "imListboxAllFields";
+constexpr char kChosen[] = "imListboxSelectedColumns";
+
+class ColumnWindows : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
+        execute("INSERT INTO im_addresses (id, LastName, City) VALUES (101, 'Meier', 'Bern'), (102, 'Roth', 'Chur')");
+        execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to, Notes) VALUES (101, 102, 'cousins')");
+        imDB::moduleControllers[imModul::address]->FillListboxForID("101");
+        addresses()->SetSelectedRowIndex(0);
+    }
+
+    static Ref<imListbox> addresses() { return Main::WindowMain->imDataBox1->lists[imModul::address]; }
+
+    static void openMain()
+    {
+        showMainListColumns();
+        settle();
+    }
+
+    static void openLinked(imModul module)
+    {
+        Main::WindowMain->imLinkedDataBox1->imSetActiveModul(module);
+        showLinkedListColumns();
+        settle();
+    }
+
+    static void removeAllColumns()
+    {
+        find<DesktopListBox>(kChosen)->SelectAll();
+        click("imBevelButtonToLeft");
+    }
+
+    static void addField(const QString& column)
+    {
+        lists::clickCell(kOffered, lists::rowWith(kOffered, column));
+        click("imBevelButtonToRight");
+    }
+
+    static void dragField(const QString& column)
+    {
+        const int row = lists::rowWith(kOffered, column);
+        lists::clickCell(kOffered, row);
+        drags::dragAndDrop(lists::cell(kOffered, row), Spot(kChosen));
+    }
+
+    static void toggleBranch(const QString& heading)
+    {
+        lists::doubleClickCell(kOffered, lists::rowWith(kOffered, heading));
+    }
+
+    static void setCaption(const QString& column, const QString& caption)
+    {
+        imDB::imTempTables->ExecuteSQL(
+            "UPDATE screen_fields SET Caption = ? WHERE Modul = 'address' AND DBFieldName = ?", {caption, column});
+    }
+
+    // "Header=cell" for the visible columns of the first row.
+    static QStringList shown(const DesktopListBox& list)
+    {
+        QStringList cells;
+        for (int column = 0; column < list.ColumnCount() && list.RowCount() > 0; ++column)
+            if (list.ColumnWidthActual(column) > 0)
+                cells << list.HeaderAt(column) + "=" + list.CellTextAt(0, column);
+        return cells;
+    }
+};
+
+TEST_F(ColumnWindows, ChosenColumnsAreShownInTheirOrderAndKept)
+{
+    openMain();
+    EXPECT_TRUE(std::ranges::is_sorted(lists::column(kOffered)));
+    removeAllColumns();
+    click("PushButtonSave");
+    EXPECT_THAT(messages(), ElementsAre("Select at least one column."));
+
+    addField("LastName");
+    dragField("City");
+    dragField("LastName");
+    lists::reorderRow(kChosen, 1, 0);
+    click("PushButtonSave");
+    EXPECT_FALSE(exists(kChosen));
+    EXPECT_THAT(shown(*addresses()), ElementsAre("City=Bern", "Last name=Meier"));
+
+    restart();
+    openMain();
+    removeAllColumns();
+    press(Qt::Key_Escape);
+    openMain();
+    EXPECT_THAT(lists::column(kChosen), ElementsAre("City", "Last name"));
+}
+
+// The sheet leaves the main window usable, so its title follows the tab that is active there.
+TEST_F(ColumnWindows, TheTitleNamesTheMainWindowsActiveTabOnEveryActivation)
+{
+    openMain();
+    const auto sheet = DesktopWindow::front();
+    const auto title = find<DesktopLabel>("LabelTitle");
+    EXPECT_EQ(title->Text(), "SELECT LIST COLUMNS FOR : ADDRESSES");
+
+    Main::WindowMain->imDataBox1->imSetActiveModul(imModul::event);
+    activate(*Main::WindowMain->shell());
+    activate(*sheet->shell());
+    settle();
+    EXPECT_EQ(title->Text(), "SELECT LIST COLUMNS FOR : EVENTS");
+}
+
+TEST_F(ColumnWindows, ADragCarriesAnyCaptionIntact)
+{
+    setCaption("City", "TABLE");
+    setCaption("FirstName", "");
+    setCaption("LastName", "%100%% %25%");
+    openLinked(imModul::address);
+    removeAllColumns();
+    for (const char* column : {"City", "FirstName", "LastName"})
+        dragField(column);
+    EXPECT_THAT(lists::column(kChosen), ElementsAre("TABLE", "FirstName", "%100%% %25%"));
+    EXPECT_THAT(lists::column(kChosen, 1), testing::Each("To"));
+
+    drags::dropText(Spot(kChosen), "plain");
+    drags::dropText(Spot(kChosen), "too%%short");
+    EXPECT_THAT(messages(), ElementsAre("Not a valid text to drop!"));
+    EXPECT_EQ(find<DesktopListBox>(kChosen)->RowCount(), 3);
+}
+
+TEST_F(ColumnWindows, ALinkedListTakesAFieldOnceFromEachSideUnderItsOwnCaption)
+{
+    openLinked(imModul::address);
+    removeAllColumns();
+    addField("ADDRESSES (To)");
+    EXPECT_THAT(lists::column(kChosen), IsEmpty());
+
+    addField("City");
+    toggleBranch("ADDRESSES (To)");
+    toggleBranch("LINK_ADR_ADR");
+    addField("Notes");
+    toggleBranch("ADDRESSES (From)");
+    addField("City");
+    addField("City");
+    EXPECT_THAT(lists::column(kChosen, 1), ElementsAre("To", "", "From"));
+
+    lists::rightClickCell(kChosen, 2, 0);
+    press(Qt::Key_A, Qt::ControlModifier);
+    type("Home");
+    click("PushButtonSave");
+    EXPECT_THAT(shown(*Main::WindowMain->imLinkedDataBox1->imGetActiveListbox()),
+                ElementsAre("City=Chur", "Notes=cousins", "Home=Bern"));
+
+    openLinked(imModul::address);
+    EXPECT_THAT(lists::column(kChosen), ElementsAre("City", "Notes", "Home"));
+    click("PushButtonCancel");
+    openLinked(imModul::event);
+    EXPECT_THAT(lists::column(kChosen), testing::Not(Contains("Home")));
+}
+
+TEST_F(ColumnWindows, NamedListsOutliveTheWindowAndApplyNothingByThemselves)
+{
+    const QStringList before = shown(*addresses());
+    openMain();
+    removeAllColumns();
+    addField("City");
+    type("imTfListName", " Places ");
+    click("imPbSaveList");
+    EXPECT_EQ(find<DesktopPopupMenu>("imPmSavedLists")->SelectedRowText(), "Places");
+    click("PushButtonCancel");
+
+    openMain();
+    EXPECT_FALSE(find("imPbDeleteList")->Enabled());
+    pick("imPmSavedLists", "Places");
+    EXPECT_THAT(lists::column(kChosen), ElementsAre("City"));
+    EXPECT_EQ(shown(*addresses()), before);
+
+    answer("OK");
+    click("imPbDeleteList");
+    EXPECT_THAT(messages(), ElementsAre("Delete List Places?"));
+    EXPECT_EQ(find<DesktopPopupMenu>("imPmSavedLists")->RowCount(), 0);
+    EXPECT_THAT(lists::column(kChosen), ElementsAre("City"));
+}
+
+TEST_F(ColumnWindows, ANamedListIsKeptOnceUnderTheNameAsLastTyped)
+{
+    openMain();
+    const auto saved = find<DesktopPopupMenu>("imPmSavedLists");
+    type("imTfListName", "   ");
+    click("imPbSaveList");
+    EXPECT_THAT(messages(), ElementsAre("Enter a list name."));
+    EXPECT_EQ(saved->RowCount(), 0);
+
+    type("imTfListName", "Places");
+    click("imPbSaveList");
+    type("imTfListName", "PLACES");
+    answer("Cancel");
+    click("imPbSaveList");
+    EXPECT_THAT(messages(), ElementsAre("Replace list PLACES?"));
+    EXPECT_EQ(saved->SelectedRowText(), "Places");
+
+    answer("OK");
+    click("imPbSaveList");
+    EXPECT_THAT(messages(), ElementsAre("Replace list PLACES?"));
+    ASSERT_EQ(saved->RowCount(), 1);
+    EXPECT_EQ(saved->SelectedRowText(), "PLACES");
+    EXPECT_TRUE(find("imPbDeleteList")->Enabled());
+
+    // Without defaults of the administrator's, restoring leaves no list, and the chosen columns as they are.
+    const auto chosen = lists::column(kChosen);
+    answer("OK");
+    click("imPbRestoreLists");
+    EXPECT_THAT(messages(), ElementsAre(testing::StartsWith("Discard local list templates")));
+    EXPECT_EQ(saved->RowCount(), 0);
+    EXPECT_TRUE(find<DesktopTextField>("imTfListName")->Text().isEmpty());
+    EXPECT_FALSE(find("imPbDeleteList")->Enabled());
+    EXPECT_EQ(lists::column(kChosen), chosen);
+}
+
+TEST_F(ColumnWindows, TheExtendedSearchKeepsItsCriteriaUntilTheModuleChanges)
+{
+    showExtendedSearch();
+    settle();
+    const auto tabs = DesktopWindow::front()->ControlByName("imTabBar1").cast<imTabBar>();
+    click(tabs, tabs->tabBounds(1).center());
+    addField("City");
+    showExtendedSearch();
+    EXPECT_THAT(lists::column("imListboxSelected"), ElementsAre("City"));
+
+    Main::WindowMain->imDataBox1->imSetActiveModul(imModul::event);
+    showExtendedSearch();
+    settle();
+    EXPECT_TRUE(tabs->isClosed());
+    EXPECT_EQ(DesktopWindow::front()->Title(), "Extended Search : EVENT");
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "core/app/app.h"
+#include "core/db/session/session.h"
+#include "platform/sql/sqlite_database.h"
+#include "script_runs.h"
+#include "support/driver.h"
+#include "windows/script/letter_template.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class ScriptData : public support::SessionFixture, public Driver {};
+
+TEST_F(ScriptData, SelectGivesOneTextForEachRowOrTheError)
+{
+    execute("INSERT INTO im_addresses (LastName, City) VALUES ('O''Neil', 'Bern'), ('Zorn', NULL)");
+    EXPECT_EQ(printed(R"(
+        Dim sql As String = "SELECT LastName, City FROM " + GetPrefix + "addresses"
+        Print Join(SQLSelect(sql), ";")
+        Print Join(SQLSelect(sql + " WHERE LastName = '" + GetSafeSQL("O'Neil") + "'", "<>"), ";")
+        Print UBound(SQLSelect(""))
+        Print Join(SQLSelect("SELECT x", ""), ";"))"),
+              "O'Neil,Bern;Zorn,|O'Neil<>Bern|-1|ERROR : no such column: x\r\rSELECT x");
+}
+
+TEST_F(ScriptData, ExecuteRunsAllItsStatementsOrNone)
+{
+    const QString insert = "INSERT INTO im_addresses (LastName) VALUES ('a;b');";
+    EXPECT_EQ(printed("Print SQLExecute(\"" + insert + insert + "\")"), "");
+    EXPECT_EQ(printed("Print SQLExecute(\"" + insert + "DELETE FROM nowhere\")", Window::link),
+              "[imScriptWindowLink.SQLExecute] ERROR  : no such table: nowhere");
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(count("im_addresses"), 2);
+}
+
+TEST_F(ScriptData, SixDigitsBecomeADateOfThisCentury)
+{
+    EXPECT_EQ(printed(R"(For Each digits As String In Array("240229", "", "230229", "24022", "2402290", "991231")
+                           Print GetSQLDate(digits)
+                         Next)"),
+              "2024-02-29|||||2099-12-31");
+    EXPECT_THAT(messages(), testing::SizeIs(3));
+}
+
+TEST_F(ScriptData, PropertiesAreFoundAndSetByTheirOwnNameInAnyCase)
+{
+    execute("DELETE FROM im_customproperties");
+    EXPECT_EQ(printed(R"(
+        Call SetProperty("aXb", " it's ")
+        Call SetPropertyInt("a_b", -42)
+        Call SetPropertyDouble("Größe", 1)
+        Call SetPropertyBool("Open", False)
+        Print SetPropertyDouble("GRÖßE", 2.5) And SetProperty("OPEN", "TRUE")
+        Print GetProperty("axb")
+        Print GetPropertyInt("a_b")
+        Print GetPropertyDouble("größe")
+        Print GetPropertyBool("open")
+        Print GetPropertyInt("missing")
+        Print "[" + GetProperty("aX_") + GetProperty("Gr%") + "]"
+        Print SetProperty("not valid", "x") Or SetProperty(" ", "x")
+        Print GetPropertyInt("Open"))"),
+              "True|it's|-42|2.5|True|0|[]|False|!InvalidArgumentException");
+    EXPECT_THAT(messages(), ElementsAre("This is not a valid property name : not valid"));
+    EXPECT_THAT(rows("SELECT PropertyName, PropertyType FROM im_customproperties ORDER BY id"),
+                ElementsAre("aXb|Text", "a_b|Integer", "Größe|Double", "Open|Boolean"));
+
+    execute("DROP TABLE im_customproperties");
+    EXPECT_EQ(printed("Print GetPropertyInt(\"a\")\nPrint SetProperty(\"a\", \"b\")"), "-1|False");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("[imScriptWindowMain.GetPropertyInt]"), HasSubstr("no such table")));
+}
+
+TEST_F(ScriptData, StoredValuesAndFoldersAreReadByRecord)
+{
+    execute("INSERT INTO im_addresses (id, LastName) VALUES (7, ' Meier ')");
+    execute("INSERT INTO im_keyword_adr (id, keyword) VALUES (900, 'Friends''')");
+    execute("INSERT INTO im_key_adr (key_id, adr_id) VALUES (900, 7)");
+    EXPECT_EQ(printed(R"(
+        Print GetText("imTF_adr_LastName", 7)
+        Print GetText("imTF_adr_LastName", 8) + GetText("nothing", 7) + GetTag("Friends'", 8) + GetTag("Foes", 7)
+        Print GetTag("Friends'", 7))",
+                      Window::link),
+              "Meier||Friends'");
+    EXPECT_EQ(script::letterValue("imTF_adr_LastName", 7), " Meier ");
+    EXPECT_EQ(script::letterValue("imTF_adr_Nothing", 7), "");
+}
+
+TEST_F(ScriptData, AComboBoxThatStoresAnIdGivesTheTextOfItsCodeTable)
+{
+    execute("CREATE TABLE im_grades (id INTEGER, Code TEXT)");
+    execute("INSERT INTO im_grades VALUES (4, 'Gold')");
+    execute("ALTER TABLE im_addresses ADD COLUMN Grade INTEGER");
+    execute("INSERT INTO im_addresses (id, Grade) VALUES (7, 4), (8, 5)");
+    imDB::imTempTables->ExecuteSQL(
+        "UPDATE screen_fields SET ControlType = 'ComboBox', DBFieldType = 'Integer', DBTableName = 'grades', "
+        "DBFieldName = 'Grade' WHERE ScreenFieldName = 'imTF_adr_LastName'");
+    EXPECT_EQ(printed("Print GetText(\"imTF_adr_LastName\", 7)\nPrint GetText(\"imTF_adr_LastName\", 8)"), "Gold|");
+}
+
+TEST(LetterTemplates, ValuesAreEscapedAndEverythingElseIsCopied)
+{
+    const QMap<QString, QString> values = {
+        {"plain", "Meier"}, {"rtf", "{a\\b}\r\nc"}, {"wide", "Zü😀"}, {"end", "EOF"}};
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"", ""},
+        {"{\\rtf1 \xFC > < plain ><unknown>}", "{\\rtf1 \xFC > Meier}"},
+        {"<rtf>", "\\{a\\\\b\\}\\\nc"},
+        {"<wide>", "{\\uc1 Z\\u252?\\u-10179?\\u-8704?}"},
+        {"<end> 1 < 2", "EOF 1 < 2"},
+        {"a< EOF >b<eof>c", "ab"},
+    };
+    for (const auto& [letterTemplate, letter] : cases)
+        EXPECT_EQ(script::fillLetter(letterTemplate, [&](const QString& name) { return values.value(name); }), letter);
+}
+
+TEST_F(ScriptData, DoScriptPassesTheFolderAndTenArgumentsWithoutAShell)
+{
+    App().vFolderScript.Child("note").writeText("#!/bin/sh\nprintf '%s|' \"$@\" > \"$1/arguments\"\n");
+    App().vFolderScript.Child("fails").writeText("#!/bin/sh\nexit 3\n");
+    EXPECT_EQ(printed(R"-(DoScript("note", "a b", "$(true); '"))-"), "");
+    EXPECT_EQ(App().vFolderData.Child("arguments").readText(),
+              App().vFolderData.NativePath() + "|a b|$(true); '|||||||||");
+
+    EXPECT_EQ(printed(R"(DoScript("fails"))"), "!RuntimeException");
+    EXPECT_EQ(printed(R"(DoScript("../scripts/note"))"), "!InvalidArgumentException");
+    EXPECT_EQ(printed("DoScript(\" \")\nDoScript(\"missing\")"), "");
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Error: File not found!")));
+}
+
+TEST_F(ScriptData, VetoesNestedRunsAndTypedPropertiesReadOnlyTheirOwnWords)
+{
+    execute("DELETE FROM im_customproperties");
+    execute("INSERT INTO im_customproperties (GUID, PropertyName, PropertyValue, PropertyType) VALUES "
+            "('1', 'sp', ' true', 'Text'), ('2', 'one', '1', 'Text'), ('3', 'caps', 'TrUe', 'Text'), ('4', 'n', "
+            "'3.5abc', 'Text')");
+    EXPECT_EQ(printed(R"(
+        Print GetPropertyBool("sp") Or GetPropertyBool("one")
+        Print GetPropertyBool("caps")
+        Print GetPropertyDouble("missing")
+        Print GetPropertyDouble("n")
+        Print GetPropertyBool("") Or GetPropertyBool("missing")
+        Print GetPropertyDouble(""))"),
+              "False|True|0|3.5|False|0");
+    const std::pair<const char*, bool> vetoes[] = {
+        {"AbortDelete(\"true\")", true}, {"AbortDelete(\"Yes\")", true},    {"AbortDelete(\"1\")", false},
+        {"AbortDelete(\"y\")", false},   {"AbortDelete(\"true \")", false}, {"AbortDelete(\"\")", false},
+        {"AbortDelete(1)", true},        {"AbortDelete(2)", false},         {"AbortDelete(-1)", false}};
+    for (const auto& [source, veto] : vetoes) {
+        SCOPED_TRACE(source);
+        imDB::DataboxAbortDelete = !veto;
+        EXPECT_EQ(printed(source), "");
+        EXPECT_EQ(imDB::DataboxAbortDelete, veto);
+    }
+    imDB::DataboxAbortDelete = false;
+    storeScript("blank", " \n ");
+    storeScript("bad", "Dim x As = 1");
+    EXPECT_EQ(
+        printed("RunScript(\"\")\nRunScript(\"nothing\")\nRunScript(\"blank\")\nPrint 1\nRunScript(\"bad\")\nPrint 2"),
+        "1|!RuntimeException");
+    EXPECT_EQ(printed("Print LinkList_GetID(\"person\")\nPrint LinkList_GetID(\"ADR\")", Window::link), "-1|0");
+    EXPECT_THAT(messages(), ElementsAre(testing::AllOf(
+                                StartsWith("Nodul : address"),
+                                testing::EndsWith("NilObjectException in : imScriptWindowLink.LinkList_GetID"))));
+    EXPECT_EQ(printed("Print ShowWindowSQL(\"\")"), "ERROR : SQL String is missing");
+}

@@ -1,0 +1,281 @@
+// Scripts in the running program: its events, buttons and menus, and the scripts of the default layout.
+#include "controls/dialogs/table_windows.h"
+#include "controls/fields/lists/list_field.h"
+#include "controls/fields/text_fields.h"
+#include "controls/state/edit_state.h"
+#include "core/app/app.h"
+#include "core/db/session/session.h"
+#include "model/links/linked_data/linked_data_list.h"
+#include "platform/system/desktop.h"
+#include "script_runs.h"
+#include "support/driver_lists.h"
+#include "support/program_fixture.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Actions = imMenuToolbarActions;
+
+class ProgramScripts : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
+        execute("INSERT INTO im_addresses (id, LastName, Linkbox, Label) "
+                "VALUES (101, 'Meier', 'Meier', 'Anna Meier'), (102, 'Müller', 'Müller', 'Bert Müller')");
+        execute("INSERT INTO im_events (id, Title, Linkbox) VALUES (201, 'Pottery', 'Pottery')");
+        execute("INSERT INTO im_link_adr_evt (id_adr, id_evt, Fee) VALUES (101, 201, 80), (102, 201, 0)");
+        execute("INSERT INTO im_finances (id, EntryKind, EntryText, Linkbox) VALUES (301, 'Invoice', 'Fee', 'Fee')");
+    }
+
+    static Ref<imListbox> list() { return Main::WindowMain->imDataBox1->imGetActiveListbox(); }
+    static QString shown(const char* field) { return find<imTextField>(field)->Text(); }
+
+    static void select(imModul module, const QString& ids)
+    {
+        Actions::switchWindowToModule(module);
+        if (!Main::WindowMain->imDataBox1->imIsListView())
+            Actions::imSwitchDetailAndListView();
+        imDB::moduleControllers[module]->FillListboxForID(ids);
+        lists::clickCell(list(), 0);
+        list()->SelectAll();
+        settle();
+    }
+
+    static void open(imModul module, const QString& id)
+    {
+        select(module, id);
+        lists::doubleClickCell(list(), 0);
+    }
+
+    static void save() { press(Qt::Key_S, Qt::ControlModifier); }
+
+    void chooseFromToolbar(const char* button, const QString& entry)
+    {
+        answerMenu(entry);
+        click(button);
+    }
+
+    // The first row of the result window in front, which is then closed.
+    static QString shownResult()
+    {
+        const auto viewer = DesktopWindow::front().cast<WindowRecordsetViewer>();
+        const QString row = find<DesktopListBox>("lbRecordset")->CellTextAt(0, DesktopListBox::AllColumns);
+        viewer->Close();
+        return viewer->Title() + ": " + row.simplified();
+    }
+};
+
+TEST_F(ProgramScripts, SavingFillsInTheTextsOfARecordInEveryModule)
+{
+    const char* fields[kModuleCount] = {"imTF_adr_LastName", "imTF_evt_Title",     "imTF_inf_Subject",
+                                        "imTF_itm_ItemName", "imTF_fin_EntryText", "imTF_loc_LocationName"};
+    for (const ModuleInfo& module : modules()) {
+        Actions::switchWindowToModule(module.module);
+        Actions::imEditInsert();
+        type(fields[module.index], "Adler");
+        save();
+        EXPECT_EQ(count("im_" + module.table + " WHERE Linkbox LIKE '%Adler'"), 1) << module.table.toStdString();
+    }
+
+    open(imModul::address, "101");
+    Actions::imEditModify();
+    type("imTF_adr_FirstName", "Eva");
+    type("imTF_adr_City", "Bern");
+    save();
+    EXPECT_THAT(rows("SELECT Linkbox, Label FROM im_addresses WHERE id = 101"),
+                ElementsAre("Meier, Eva|Eva Meier\nBern"));
+}
+
+TEST_F(ProgramScripts, AVetoOrAFailureKeepsTheRecordUnsavedAndOnScreen)
+{
+    const QString update = "4A25A881-0947-45EF-B691-B81900C1ACEE";
+    open(imModul::address, "101");
+    Actions::imEditModify();
+    type("imTF_adr_LastName", "Maier");
+    for (const QString source :
+         {"If IsEditMode = 1 And GetCurrentID = 101 Then AbortUpdate(1)", "AbortUpdate(1)\nBroken"}) {
+        storeScript(update, source);
+        save();
+        EXPECT_EQ(count("im_addresses WHERE LastName = 'Maier'"), 0);
+        EXPECT_EQ(shown("imTF_adr_LastName"), "Maier");
+    }
+    EXPECT_THAT(messages(), ElementsAre("Undefined identifier. (2)"));
+
+    storeScript(update, "");
+    save();
+    EXPECT_EQ(count("im_addresses WHERE LastName = 'Maier'"), 1);
+}
+
+TEST_F(ProgramScripts, InsertingAndDeletingAreStoppedByAVetoOrARuntimeError)
+{
+    const QString insert = "C05B0C75-E449-4752-AB16-65693A6A00A1";
+    const QString remove = "E8AC18FC-3956-42B8-AF94-86CF7FA5B10E";
+    const QString fails = "\nPrint GetText(\"imTA_lnk_p01_Notes\")";
+    open(imModul::finance, "301");
+    for (const QString& source : {QString("AbortDelete(1)"), fails}) {
+        storeScript(remove, source);
+        Actions::imEditDelete();
+    }
+    Actions::imEditInsert();
+    type("imTF_fin_EntryText", "New");
+    for (const QString& source : {QString("AbortInsert(1)"), fails}) {
+        storeScript(insert, source);
+        save();
+    }
+    EXPECT_THAT(rows("SELECT EntryText FROM im_finances"), ElementsAre("Fee"));
+    const auto told = HasSubstr("Not found : imTA_lnk_p01_Notes\nLine 2 of");
+    EXPECT_THAT(messages(), ElementsAre(told, told));
+
+    storeScript(insert, "");
+    save();
+    EXPECT_THAT(rows("SELECT EntryText FROM im_finances ORDER BY id"), ElementsAre("Fee", "New"));
+}
+
+TEST_F(ProgramScripts, AButtonStartsEditingAndItsFailureCancelsThatEdit)
+{
+    const auto button = find("imSB_fin_NextNumber");
+    open(imModul::finance, "301");
+    click(button);
+    EXPECT_TRUE(imUI::isEditingRecord());
+    EXPECT_EQ(shown("imTF_fin_EntryNumber"), QString("%1-1").arg(QDate::currentDate().year()));
+
+    storeScript(button.cast<FieldControl>()->GUID, "SetText(\"imTF_fin_EntryText\", \"Half\")\nRaise New IOException");
+    click(button);
+    EXPECT_TRUE(imUI::isEditingRecord()) << "this edit is not the script's to cancel";
+
+    Actions::imEditCancel();
+    click(button);
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_EQ(shown("imTF_fin_EntryText"), "Fee");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("IOException"), HasSubstr("IOException")));
+}
+
+TEST_F(ProgramScripts, TheStartUpScriptRunsAfterTheLogin)
+{
+    storeScript("05A6F7AB-42EF-478E-BB3F-E5755774EB85", "MsgBox(GetActiveModul)\nRaise New IOException");
+    restart();
+    EXPECT_THAT(messages(), ElementsAre("addresses", HasSubstr("IOException")));
+    EXPECT_TRUE(App().imSessionReady);
+}
+
+TEST_F(ProgramScripts, TheMenuEntriesOfTheDefaultLayoutPrintAndShowTheirResults)
+{
+    PrintToFile printer;
+    select(imModul::address, "102");
+    chooseFromToolbar("print", "Address Label");
+    EXPECT_THAT(printer.pages(), ElementsAre(HasSubstr("Bert Müller")));
+
+    select(imModul::event, "201");
+    Main::WindowMain->imLinkedDataBox1->lists[imModul::address]->SelectAll();
+    chooseFromToolbar("print", "Labels of the Selected Participants");
+    EXPECT_THAT(printer.pages(), testing::UnorderedElementsAre(HasSubstr("Anna Meier"), HasSubstr("Bert Müller")));
+    chooseFromToolbar("scripts", "Participant List");
+    EXPECT_THAT(shownResult().toStdString(), testing::StartsWith("Participants: Pottery Meier 80"));
+
+    select(imModul::finance, "301");
+    chooseFromToolbar("scripts", "Unpaid Invoices");
+    EXPECT_EQ(shownResult(), "Unpaid invoices: Fee");
+}
+
+TEST_F(ProgramScripts, ScriptsSeeTheRecordsThatTheUserSees)
+{
+    select(imModul::address, "101");
+    const QStringList cells = list()->CellTextAt(0, DesktopListBox::AllColumns).split('\t');
+    list()->SetCellTextAt(0, 0, "");
+    EXPECT_EQ(printed("Print GetAddressListRecord(0)\nPrint GetAddressListRecord(1)"),
+              "," + cells.mid(1).join(',') + "|");
+    EXPECT_EQ(printed("Print Join(IDArrayOfSelectedAddresses)", Window::link), "101");
+
+    select(imModul::event, "201");
+    execute("UPDATE im_addresses SET Notes = ?", {QString("several words ").repeated(20)});
+    EXPECT_EQ(printed(R"(
+        Print Join(IDArrayOfSelectedRecords)
+        Print Join(IDArrayOfLinkedRecords("Addresses"), ",")
+        Print UBound(IDArrayOfLinkedRecords("addresses", True)) + UBound(IDArrayOfLinkedRecords("address"))
+        Print InStr(GetDataBoxSQL, "im_events") > 0 And InStr(GetLinkedDataBoxSQL, "link_adr_evt") > 0
+        Print GetTextAreaNumLines("imTA_adr_Notes", 101) > 2
+        Print GetTextAreaNumLines("imTF_adr_LastName", 101))"),
+              "201|101,102|-2|True|True|-1");
+}
+
+TEST_F(ProgramScripts, LinkScriptsSeeTheSelectedPairAndCanVeto)
+{
+    storeScript("95550A45-7C95-4C42-A9FD-9AFABB4FEEAD", R"(
+        MsgBox(GetActiveLinking + Str(IsLinkMode) + " " + Str(LinkList_GetID("ADR")) + " " + Str(LinkList_GetID("Events")))
+        AbortSave(GetText("imTA_lnk_p01_Notes")))");
+    select(imModul::event, "201");
+    Main::WindowLink->Show(imModul::address, true);
+    click("imLinkPushButtonEditSave");
+    for (const QString notes : {"yes", "no"}) {
+        type("imTA_lnk_p01_Notes", notes);
+        click("imLinkPushButtonEditSave");
+        EXPECT_THAT(messages(), ElementsAre("link_adr_evt1 101 201"));
+        EXPECT_EQ(count("im_link_adr_evt WHERE Notes <> ''"), notes == "no");
+    }
+}
+
+TEST_F(ProgramScripts, TheListOfRecordsIsExported)
+{
+    desktop::interceptOpening([](const QString&) { return true; });
+    const FolderItem text(support::inHome("List.txt"));
+    const FolderItem workbook(support::inHome("List.xls"));
+    select(imModul::address, "101,102");
+    answerFile(text.NativePath());
+    answerFile(workbook.NativePath());
+    EXPECT_EQ(printed("ListExportAsExcel(\"None\")\nListExportAsTabDelimitedText\nListExportAsExcel"), "");
+    desktop::interceptOpening({});
+
+    EXPECT_THAT(text.readText().toStdString(), HasSubstr("\nMüller\t"));
+    EXPECT_THAT(workbook.readAll().toStdString(), HasSubstr("ADDRESSES"));
+}
+
+TEST_F(ProgramScripts, EachSelectedRecordGetsItsLetterFromAScriptOrTheMenu)
+{
+    QStringList opened;
+    desktop::interceptOpening([&](const QString& url) { return !(opened << url).isEmpty(); });
+    const FolderItem letterTemplate(support::inHome("Letter.rtf"));
+    letterTemplate.writeText("{\\rtf1 Dear <imTF_adr_LastName>}");
+    select(imModul::address, "101,102");
+    answerFile("");
+    answerFile(letterTemplate.NativePath());
+    EXPECT_EQ(printed("RunTemplateC"), "");
+    const FolderItem letter = App().vFolderTemp.Child("printMe1.doc");
+    EXPECT_THAT(opened, ElementsAre(letter.URLPath()));
+    EXPECT_EQ(letter.readText(), "{\\rtf1 Dear {\\uc1 M\\u252?ller}}");
+
+    // The letter script that comes with the program, which wants a selection.
+    select(imModul::address, "101");
+    answerFile(letterTemplate.NativePath());
+    EXPECT_TRUE(Main::WindowMain->runMenuHandler("PrintTemplatesLetter"));
+    list()->selectRows({});
+    EXPECT_TRUE(Main::WindowMain->runMenuHandler("PrintTemplatesLetter"));
+    desktop::interceptOpening({});
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("select the records")));
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(App().vFolderTemp.Child("printMe0.doc").readText(), "{\\rtf1 Dear Meier}");
+}
+
+TEST_F(ProgramScripts, TheSmallHelpersLabelsAndResultWindowAnswerTheScript)
+{
+    select(imModul::address, "101,102");
+    const QString year = QString::number(QDate::currentDate().year());
+    EXPECT_EQ(printed(R"(
+        Print GetActiveModul + Str(IsEditMode) + Str(IsInsertMode)
+        Print GetInvoiceNumber + " " + GetInvoiceNumber("R")
+        Print CreateGUID <> CreateGUID
+        Print Join(GetAddressLabels, ";")
+        PrintLabel("   ")
+        Print ShowWindowSQL("SELECT LastName FROM im_addresses WHERE id = 102", "Second")
+        Print ShowWindowSQL("SELECT nowhere", "")
+        Print ShowWindowSQL("", ""))"),
+              "addresses00|" + year + "-1 R" + year + "-2|True|Anna Meier;Bert Müller||" +
+                  "[imScriptWindowMain.ShowWindowSQL] ERROR : no such column: nowhere, SQL : SELECT nowhere|" +
+                  "ERROR : SQL String is missing");
+    EXPECT_EQ(shownResult(), "Second: Müller");
+}

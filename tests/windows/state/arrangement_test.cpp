@@ -1,0 +1,194 @@
+#include "windows/state/arrangement.h"
+
+#include "core/app/ui_constants.h"
+#include "core/settings/support.h"
+#include "main_window_fixture.h"
+#include "platform/ui/input/mouse.h"
+
+namespace {
+
+TEST(ArrangementText, KeepsTheStoredOrderOfItsFields)
+{
+    QString text;
+    for (int field = 0; field < 48; ++field)
+        text += (field == 44 ? "True" : QString::number(field)) + ',';
+    Arrangement arrangement;
+    arrangement.read(text + "99,");
+
+    EXPECT_EQ(arrangement.text(), text);
+    const auto numbers = [](const Arrangement::Place& place) {
+        return std::array{place.left, place.top, place.width, place.height};
+    };
+    EXPECT_EQ(numbers(arrangement.window), (std::array{0, 1, 2, 3}));
+    EXPECT_EQ(numbers(arrangement.splitHorizontLeft), (std::array{11, 10, 12, 13}));
+    EXPECT_EQ(numbers(arrangement.splitVerticalLeft), (std::array{18, 19, 21, 20}));
+    EXPECT_EQ(numbers(arrangement.splitVerticalTopRight), (std::array{27, 26, 28, 29}));
+    EXPECT_EQ(numbers(arrangement.splitHorizontRight), (std::array{35, 34, 36, 37}));
+    EXPECT_EQ(arrangement.dataTab, 43);
+    EXPECT_EQ(arrangement.colorScheme, 45);
+    EXPECT_EQ(arrangement.linkedDataTab, 47);
+}
+
+TEST(ArrangementText, ReadsWhatItCanAndKeepsTheRest)
+{
+    Arrangement arrangement{.window = {1, 1, 1, 1}};
+    arrangement.read("12.9,-3,abc,500");
+    EXPECT_THAT(arrangement.text().toStdString(), testing::StartsWith("12,-3,0,1,0,"));
+}
+
+TEST(ArrangementText, ListsEachFieldThatHasItsCommaUnderItsLabel)
+{
+    EXPECT_EQ(Arrangement::labelled("10,20,30"), "00 WindowMain.Left  = 10\n01 WindowMain.Top   = 20\n");
+    EXPECT_EQ(Arrangement::labelled(" \t "), "");
+    QString text;
+    for (int field = 0; field < 50; ++field)
+        text += QString::number(field) + ',';
+    const QStringList lines = Arrangement::labelled(text).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 48);
+    EXPECT_EQ(lines[18], "18 WindowMain.SplitVerticalLeft.Left= 18");
+    EXPECT_EQ(lines[21], "21 WindowMain.SplitVerticalLeft.Width= 21");
+    EXPECT_EQ(lines[34], "34 WindowMain.SplitHorizontRight.Top= 34");
+    EXPECT_EQ(lines[44], "44 WindowMain.imDataBox1.imIsListView=44");
+    EXPECT_EQ(lines[47], "47 WindowMain.imLinkedDataBox1.imTabBar1.imTabsActiveIndex = 47");
+}
+
+class Arrangements : public MainWindowFixture {
+protected:
+    // Which of the tags, linked tags, linked data and link box are docked away.
+    static std::string docked()
+    {
+        std::string marks;
+        for (const auto& splitter : {window().SplitVerticalLeft, window().SplitVerticalTopRight,
+                                     window().SplitHorizontRight, window().SplitHorizontLeft})
+            marks += splitter->IsDocked() ? 'x' : '-';
+        return marks;
+    }
+
+    // All but the place on the screen.
+    static QString withoutPlace(const QString& text) { return text.section(',', 2); }
+
+    static void expectBoxesToFillTheWindow()
+    {
+        QRegion covered;
+        qint64 area = 0;
+        for (const char* name :
+             {"imTreeViewBox1", "imLinkBox1", "imDataBox1", "imTreeViewBox2", "imLinkedDataBox1", "SplitHorizontLeft",
+              "SplitHorizontRight", "SplitVerticalLeft", "SplitVerticalTopRight"}) {
+            const QRect bounds = window().ControlByName(name)->Bounds();
+            EXPECT_TRUE(bounds.width() >= 0 && bounds.height() >= 0) << name;
+            covered += bounds;
+            area += bounds.width() * bounds.height();
+        }
+        const int top = imUI::imToolbarHeight();
+        const QRect room(0, top, window().Width(), window().Height() - top - imUI::imStatusBarHeight);
+        EXPECT_EQ(covered, QRegion(room));
+        EXPECT_EQ(area, room.width() * room.height());
+    }
+
+    static void dragSplitter(const Ref<imWindowSplitter>& splitter, QPoint by)
+    {
+        const QPoint grip(splitter->Width() / 2, splitter->Height() / 2);
+        drag(splitter, grip, grip + by);
+    }
+};
+
+TEST_F(Arrangements, TheThreeDefaultsComeOutAsTheyAreStored)
+{
+    for (const auto& [slot, docks] : {std::pair{3, "xx-x"}, {2, "-xxx"}, {1, "----"}}) {
+        SCOPED_TRACE(slot);
+        toolbars::clickSegment("view", slot - 1);
+        EXPECT_EQ(withoutPlace(Arrangement::current().text()), withoutPlace(aspects().settings(slot)));
+        EXPECT_EQ(docked(), docks);
+    }
+}
+
+TEST_F(Arrangements, ASavedOneOutlastsTheProgramUntilItIsReset)
+{
+    const QString byDefault = withoutPlace(Arrangement::current().text());
+    window().SetBounds({200, 200, 1500, 900});
+    dragSplitter(window().SplitVerticalLeft, {-60, 0});
+    toolbars::clickSegment("display", 1);
+    dataBox().imSetActiveModul(imModul::finance);
+    imUI::imColorSchemeIdx = 6;
+    choose("MainViewSettingsSave1");
+    const QString saved = Arrangement::current().text();
+
+    imUI::imColorSchemeIdx = 0;
+    restart();
+    EXPECT_EQ(Arrangement::current().text(), saved);
+    EXPECT_EQ(docked(), "-x--");
+    EXPECT_EQ(imUI::imSplitterColor, QColor(154, 199, 20));
+
+    choose("ViewSettingsReset");
+    EXPECT_EQ(withoutPlace(Arrangement::current().text()), byDefault);
+    restart();
+    EXPECT_EQ(withoutPlace(Arrangement::current().text()), byDefault);
+}
+
+TEST_F(Arrangements, WhateverIsStoredTheWindowIsOnTheScreenAndUsable)
+{
+    const QString allPanes = aspects().settings(1).section(',', 4);
+    for (const QString& text : {"5000,-900,1440,775," + allPanes, "0,0,3840,2160," + allPanes, "0,0,0,0," + allPanes,
+                                QString("40,200,1000,700,"), QString("x,").repeated(48), QString("nonsense")}) {
+        SCOPED_TRACE(text.toStdString());
+        aspects().setSettings(2, text);
+        aspects().Load(2);
+        settle();
+        EXPECT_TRUE(DesktopDisplay::DisplayAt(0).Available.contains(window().Bounds()));
+        EXPECT_TRUE(dataBox().Width() > 0 && dataBox().Height() > 0);
+        expectBoxesToFillTheWindow();
+    }
+}
+
+TEST_F(Arrangements, PanesCloseAndOpenAtTheirStandardSize)
+{
+    const std::tuple<int, const char*> steps[] = {{0, "x---"}, {1, "xx--"}, {2, "xxxx"},
+                                                  {0, "-xxx"}, {1, "--xx"}, {2, "----"}};
+    for (const auto& [pane, docks] : steps) {
+        toolbars::clickSegment("display", pane);
+        EXPECT_EQ(docked(), docks);
+        expectBoxesToFillTheWindow();
+    }
+    EXPECT_EQ(window().SplitVerticalLeft->Left(), 260);
+    EXPECT_EQ(window().SplitVerticalTopRight->Left(), window().Width() - 260);
+    EXPECT_EQ(window().SplitHorizontRight->Top(), window().Height() - 240);
+    EXPECT_EQ(window().SplitHorizontLeft->Top(), window().Height() - 240);
+}
+
+TEST_F(Arrangements, TheDataBoxKeepsItsMinimumWhenSplittersSqueezeIt)
+{
+    const auto expectMinimumWidth = [] {
+        EXPECT_NEAR(dataBox().Width(), imUI::imDataBoxMinWidth, imUI::imSplitterWidth);
+        expectBoxesToFillTheWindow();
+    };
+    dragSplitter(window().SplitVerticalLeft, {600, 0});
+    expectMinimumWidth();
+    EXPECT_EQ(docked(), "-x--");
+    dragSplitter(window().SplitVerticalTopRight, {-900, 0});
+    expectMinimumWidth();
+    EXPECT_EQ(docked(), "x---");
+
+    dragSplitter(window().SplitHorizontRight, {0, -540});
+    EXPECT_EQ(dataBox().Height(), imUI::imDataBoxMinHeight);
+    EXPECT_FALSE(window().SplitHorizontRight->IsDocked());
+    imDB::SUPRT->LockHorizontalSplitter = false;
+    dragSplitter(window().SplitHorizontRight, {0, -200});
+    EXPECT_EQ(dataBox().Height(), imUI::imDataBoxMinHeight - 200);
+}
+
+TEST_F(Arrangements, TheLinkWindowGetsItsArrangementBack)
+{
+    const auto link = ScreenWindow::link();
+    const auto panel = link->ControlByName("imPagePanelLink");
+    const QRect frame = link->Bounds();
+    const QRect panelBounds = panel->Bounds();
+
+    aspects().SaveWindowLink();
+    link->SetBounds({10, 100, 1700, 1000});
+    panel->SetLeft(5);
+    aspects().LoadWindowLink();
+    EXPECT_EQ(link->Bounds(), frame);
+    EXPECT_EQ(panel->Bounds(), panelBounds);
+}
+
+} // namespace

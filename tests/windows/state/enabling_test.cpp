@@ -1,0 +1,82 @@
+#include "windows/state/control_enabling.h"
+
+#include "controls/fields/text_fields.h"
+#include "controls/state/field_look.h"
+#include "support/screen_fixture.h"
+
+namespace {
+
+class Enabling : public support::ScreenFixture {
+protected:
+    static DatabaseRow in(const QString& parent, int page) { return {{"ParentName", parent}, {"PagePanelIdx", page}}; }
+
+    static QStringList enabledOf(const QStringList& names)
+    {
+        QStringList enabled;
+        for (const QString& name : names)
+            if (find(name)->Enabled())
+                enabled << name;
+        return enabled;
+    }
+
+    const QRect box{20, 20, 300, 200};
+    const QRect line{10, 30, 100, 22};
+};
+
+TEST_F(Enabling, AModulesEditableFieldsAreEnabledOnceBetweenClearings)
+{
+    addField("text", "Name", line);
+    addField("picture", "Photo", box);
+    addField("text", "Number", line, {{"Editable", false}});
+    addField("text", "Title", line, {{"Modul", "event"}, {"PagePanelIdx", 4}});
+    build();
+    const QStringList all{"Name", "Photo", "Number", "Title"};
+    for (const QString& name : all)
+        find(name)->SetEnabled(false);
+    imUI::imCtrlsEnabled = {};
+
+    imUI::imSetEditingColor(imModul::address, true);
+    EXPECT_EQ(enabledOf(all), QStringList({"Name", "Photo"}));
+    EXPECT_EQ(find<imTextField>("Name")->BackgroundColor(), imUI::imTextFieldEditingColor);
+
+    // As a script would.
+    find("Name")->SetEnabled(false);
+    imUI::imSetControlsEnabled(imModul::address);
+    imUI::imSetEditingColor(imModul::address, false);
+    EXPECT_EQ(enabledOf(all), QStringList({"Photo"}));
+    EXPECT_EQ(find<imTextField>("Name")->BackgroundColor(), imUI::imTextFieldEnabledColor);
+}
+
+TEST_F(Enabling, ALinkFieldBelongsToItsScreenWhateverTabItLiesOn)
+{
+    const auto onSecondScreen = [](DatabaseRow columns) {
+        columns.Set("Modul", "link_adr_evt");
+        return columns;
+    };
+    DatabaseRow outer = in("WindowLink", 1);
+    outer.Set("FieldNames", "A*B*C");
+    DatabaseRow inner = in("imPanelBoxOuter", 2);
+    inner.Set("FieldNames", "A*B");
+    addLinkField("panelbox", "imPanelBoxOuter", box, onSecondScreen(outer));
+    addLinkField("text", "OnFirstTab", line, onSecondScreen(in("imPanelBoxOuter", 0)));
+    addLinkField("panelbox", "imPanelBoxInner", {5, 25, 200, 100}, onSecondScreen(inner));
+    addLinkField("text", "Nested", line, onSecondScreen(in("imPanelBoxInner", 0)));
+    addLinkField("listbox", "OnFirstScreen", box);
+    addLinkField("picture", "Picture", box);
+    build();
+    const QStringList all{"OnFirstTab", "Nested", "OnFirstScreen", "Picture"};
+    const auto enabledWhileEditing = [&](const LinkKind& kind) {
+        imUI::imSetEditingLinkColor(kind, true);
+        const QStringList enabled = enabledOf(all);
+        imUI::imSetEditingLinkColor(kind, false);
+        return enabled;
+    };
+
+    imUI::imSetEditingLinkColor(linkKinds()[0], false);
+    EXPECT_EQ(enabledOf(all), QStringList({"Picture"}));
+    EXPECT_EQ(enabledWhileEditing(linkKinds()[0]), QStringList({"OnFirstScreen", "Picture"}));
+    EXPECT_EQ(enabledWhileEditing(linkKinds()[1]), QStringList({"OnFirstTab", "Nested", "Picture"}));
+    EXPECT_EQ(enabledWhileEditing(linkKinds()[0]), QStringList({"OnFirstScreen", "Picture"}));
+}
+
+} // namespace
