@@ -1,4 +1,5 @@
-// How field controls reach the script engine.
+// How field controls reach the script engine, which stands on the windows floor above them: the engine's own
+// implementation of this class is in windows/script/field_scripts.cpp.
 #pragma once
 
 #include <QtGlobal>

@@ -1,5 +1,5 @@
 // All that the application object asks of the program's windows, so that the core does not reach into them from many
-// places, and so that its tests can stand in for them.
+// places, and so that its tests can stand in for them. The windows floor implements it in windows/app_windows.cpp.
 #pragma once
 
 #include <QString>

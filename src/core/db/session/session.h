@@ -1,7 +1,7 @@
 // The state of the one database session, filled by the login and read by everything else, on the main thread only.
 // Nearly every file includes this header, so it only declares the classes that it names:
-//   imDBInterface  db/backend.h                 imDBProperties  db/session/connection_properties.h
-//   imPermissions  db/session/permissions.h     quoting, dates  db/session/sql_text.h
+//   imDBInterface  core/db/backend.h                 imDBProperties  core/db/session/connection_properties.h
+//   imPermissions  core/db/session/permissions.h     quoting, dates  core/db/session/sql_text.h
 #pragma once
 
 #include "core/modules.h"
