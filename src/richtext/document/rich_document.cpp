@@ -204,3 +204,55 @@ void RichDocument::layOutContinuousPage()
         laidOut->addParagraph(paragraph->getProxyItem(0));
     normalViewLength = laidOut->computePositions();
 }
+
+Ref<RichParagraph> RichDocument::addNewParagraph()
+{
+    auto paragraph = makeRef<RichParagraph>(getParentControl(), getParagraphCount(), defaultParagraphStyle->getId());
+    appendParagraph(paragraph);
+    return paragraph;
+}
+
+Ref<RichParagraph> RichDocument::insertNewParagraph(const Ref<RichParagraph>& paragraph, qint64 offset)
+{
+    const qint64 index = paragraph->getAbsoluteIndex();
+    auto rest = makeRef<RichParagraph>(getParentControl(), index + 1, *paragraph);
+    rest->clearItems(-1);
+    rest->addObjects(paragraph->getLeftOvers(offset + 1));
+    paragraph->makeDirty();
+    insertParagraph(index + 1, rest);
+    return rest;
+}
+
+void RichDocument::deleteSelected()
+{
+    if (!isSelected())
+        return;
+    Ref<RichInsertionOffset> start, end;
+    getSelectionRange(start, end);
+    if (start->compare(end.get()) > 0)
+        std::swap(start, end);
+    const auto first = getParagraph(start->paragraph);
+    const auto last = getParagraph(end->paragraph);
+    if (!first || !last)
+        return;
+    if (first == last) {
+        first->deleteSegment(start->offset + 1, end->offset);
+    } else {
+        first->deleteSegment(start->offset + 1, first->getLength());
+        last->deleteSegment(1, end->offset);
+        std::vector<Ref<RichObject>> rest;
+        for (qint64 i = 0; i < last->getItemCount(); ++i)
+            rest.push_back(last->getItem(i));
+        first->addObjects(rest);
+        paragraphs.erase(paragraphs.begin() + start->paragraph + 1, paragraphs.begin() + end->paragraph + 1);
+        renumberParagraphs(start->paragraph);
+    }
+    first->makeDirty();
+    clearSelection();
+    setInsertionPoint(start->paragraph, start->offset, false);
+}
+
+void RichDocument::setInsertionPoint(qint64 paragraph, qint64 offset, bool recalculate)
+{
+    insertionPoint->setInsertionPoint(paragraph, offset, recalculate, offset == 0);
+}

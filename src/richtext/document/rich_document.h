@@ -6,6 +6,7 @@
 #include "richtext/model/rich_base.h"
 #include "richtext/model/rich_utilities.h"
 
+#include "platform/base/event.h"
 #include "platform/base/text.h"
 
 #include <QColor>
@@ -94,6 +95,22 @@ public:
     bool layoutInvalid = true;
     // Moves the caret; a nil offset does nothing.
     void setInsertionPoint(const RichInsertionOffset* offset, bool recalculate);
+
+    // Editing that the XML format needs.
+    // A new paragraph at the end, in the default paragraph style, holding one empty run.
+    Ref<RichParagraph> addNewParagraph();
+    // Breaks `paragraph` at caret offset `offset`: what follows goes into a new paragraph right after it, which takes
+    // its style, attributes and tab stops.
+    Ref<RichParagraph> insertNewParagraph(const Ref<RichParagraph>& paragraph, qint64 offset);
+    // Removes the selected characters and breaks, and leaves the caret where the selection began.
+    void deleteSelected();
+    void setInsertionPoint(qint64 paragraph, qint64 offset, bool recalculate);
+
+    // Hooks of the XML format: an unknown child of "root" while the content is replaced, the end of that, and the
+    // whole tree before it is written.
+    Event<void(const XmlElement& element)> LoadXMLItem;
+    Event<void()> EndXMLLoad;
+    Event<void(XmlElement& root)> SaveXML;
 
     // Page geometry, in inches.
     RichUtilities::DisplayMargins margins{1, 1, 1, 1};

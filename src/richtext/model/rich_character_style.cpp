@@ -227,7 +227,8 @@ void RichCharacterStyle::writeCharacterAttributes(XmlElement& e) const
         e.SetAttribute("b", booleanToString(bold));
     if (characterSpacingDefined)
         e.SetAttribute("ts", QString::number(characterSpacing));
-    if (fontNameDefined)
+    // An empty name reads back as no name, so it is not written.
+    if (fontNameDefined && !fontName.isEmpty())
         e.SetAttribute("f", fontName);
     if (fontSizeDefined)
         e.SetAttribute("s", QString::number(fontSize));
@@ -345,8 +346,8 @@ void RichParagraphStyle::getXML(XmlElement& e) const
     writeCharacterAttributes(e);
     if (afterSpaceDefined)
         e.SetAttribute("as", numberToString(afterSpace));
-    if (alignmentDefined)
-        e.SetAttribute("a", QString::number(alignment));
+    // Always: a reader takes a style without it to define alignment none.
+    e.SetAttribute("a", QString::number(alignment));
     if (beforeSpaceDefined)
         e.SetAttribute("bs", numberToString(beforeSpace));
     if (firstIndentDefined)

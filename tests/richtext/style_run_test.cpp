@@ -1,0 +1,278 @@
+#include "richtext/model/rich_character_style.h"
+#include "richtext/model/rich_tab.h"
+#include "runs_fixture.h"
+
+#include "platform/base/formats/xml.h"
+
+using testing::ElementsAreArray;
+
+namespace {
+
+using StyleRun = RunsTest;
+
+std::vector<QString> texts(const std::vector<Ref<RichObject>>& items)
+{
+    std::vector<QString> result;
+    for (const auto& item : items)
+        result.push_back(item.as<RichTab>() ? "<tab>" : item->getText(false));
+    return result;
+}
+
+TEST_F(StyleRun, InsertsAfterTheGivenParagraphPosition)
+{
+    const struct {
+        qint64 start;
+        std::vector<std::pair<qint64, const char*>> inserts;
+        const char* result;
+    } cases[] = {
+        {1, {{0, "X"}}, "Xabc"},
+        {1, {{3, "X"}}, "abcX"},
+        {1, {{1, "X"}, {2, "Y"}}, "aXYbc"},
+        {5, {{5, "X"}, {6, "YZ"}, {8, "!"}}, "aXYZ!bc"},
+        {1, {{1, "🙈"}, {2, "é"}}, "a🙈ébc"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run("abc", c.start);
+        for (const auto& [position, text] : c.inserts)
+            r->insertText(position, QString::fromUtf8(text));
+        EXPECT_EQ(r->getText(false), QString::fromUtf8(c.result));
+        EXPECT_EQ(r->getLength(), QString::fromUtf8(c.result).toUcs4().size());
+    }
+}
+
+TEST_F(StyleRun, TypingGoesOnRightAfterTheRunMoved)
+{
+    // An edit earlier in the paragraph moves the run between two keys.
+    const auto r = run("abc", 1);
+    r->insertText(1, "X");
+    r->setPosition(3);
+    r->insertText(4, "Y");
+    EXPECT_EQ(r->getText(false), "aXYbc");
+    r->setPosition(1);
+    r->insertText(3, "Z");
+    EXPECT_EQ(r->getText(false), "aXYZbc");
+}
+
+TEST_F(StyleRun, CountsCharactersNotUnits)
+{
+    const auto r = run("a🙈b🙉");
+    EXPECT_EQ(r->getLength(), 4);
+    EXPECT_EQ(r->getEndPosition(), 4);
+    EXPECT_EQ(r->getText(2, 3), "🙈b");
+    EXPECT_EQ(r->getCharacter(4), "🙉");
+    EXPECT_EQ(r->getCharacter(5), "");
+    r->deleteText(2);
+    EXPECT_EQ(r->getText(false), "ab🙉");
+    r->deleteMid(3, 3);
+    EXPECT_EQ(r->getText(false), "ab");
+}
+
+TEST_F(StyleRun, DeletesFromTheLeftTheMiddleAndTheRight)
+{
+    const struct {
+        std::function<void(RichStyleRun&)> edit;
+        const char* result;
+    } cases[] = {
+        {[](RichStyleRun& r) { r.deleteLeft(1); }, "abcd"},      {[](RichStyleRun& r) { r.deleteLeft(0); }, "abcd"},
+        {[](RichStyleRun& r) { r.deleteLeft(3); }, "cd"},        {[](RichStyleRun& r) { r.deleteLeft(9); }, ""},
+        {[](RichStyleRun& r) { r.deleteRight(4); }, "abcd"},     {[](RichStyleRun& r) { r.deleteRight(5); }, "abcd"},
+        {[](RichStyleRun& r) { r.deleteRight(0); }, ""},         {[](RichStyleRun& r) { r.deleteMid(2, 3); }, "ad"},
+        {[](RichStyleRun& r) { r.deleteText(11); }, "acd"},      {[](RichStyleRun& r) { r.appendText(""); }, "abcd"},
+        {[](RichStyleRun& r) { r.appendText("ef"); }, "abcdef"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run("abcd", 10);
+        c.edit(*r);
+        EXPECT_EQ(r->getText(false), c.result);
+        EXPECT_EQ(r->getLength(), qint64(strlen(c.result)));
+    }
+}
+
+TEST_F(StyleRun, CaseChangesCountTheCharactersAgain)
+{
+    const auto r = run("straße");
+    r->changeToUpperCase();
+    EXPECT_EQ(r->getText(false), "STRASSE");
+    EXPECT_EQ(r->getLength(), 7);
+    r->changeToLowerCase();
+    EXPECT_EQ(r->getText(false), "strasse");
+
+    const auto title = run("one two");
+    title->changeToTitleCase("x");
+    EXPECT_EQ(title->getText(false), "one Two");
+    title->changeToTitleCase("");
+    EXPECT_EQ(title->getText(false), "One Two");
+    title->changeToTitleCase("a ");
+    EXPECT_EQ(title->getText(false), "One Two");
+}
+
+TEST_F(StyleRun, SplitsAtTabsKeepingEmptyPieces)
+{
+    const struct {
+        const char* text;
+        std::vector<QString> pieces;
+    } cases[] = {
+        {"abc", {"abc"}},
+        {"\tb", {"", "<tab>", "b"}},
+        {"a\t", {"a", "<tab>", ""}},
+        {"a\t\tb", {"a", "<tab>", "", "<tab>", "b"}},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.text);
+        r->bold = true;
+        const auto items = r->splitOnTabs();
+        EXPECT_THAT(texts(items), ElementsAreArray(c.pieces)) << c.text;
+        EXPECT_TRUE(items.front().cast<RichStyleRun>()->bold);
+        EXPECT_EQ(r->getText(false), c.text);
+    }
+}
+
+TEST_F(StyleRun, EmptinessSamenessAndStyle)
+{
+    EXPECT_TRUE(run("  ")->isEmpty(false));
+    EXPECT_FALSE(run("  ")->isEmpty(true));
+    const auto a = run("Text");
+    const auto b = run("tEXT");
+    a->setFont("liberation sans");
+    b->setFont("Liberation Sans");
+    EXPECT_TRUE(a->isSame(b.get()));
+    b->marked = true;
+    EXPECT_FALSE(a->isSameStyle(*b));
+    b->marked = false;
+    b->markColor = Qt::red;
+    EXPECT_TRUE(a->isSameStyle(*b)) << "unmarked runs do not compare their mark colours";
+    EXPECT_FALSE(a->isSame(nullptr));
+}
+
+TEST_F(StyleRun, SizeStepsStayWithinOneToAThousandPoints)
+{
+    const auto r = run("a");
+    editor->DefaultFontSize = 14;
+    r->makeFontBigger();
+    EXPECT_EQ(r->fontSize(), 15);
+    r->setFontSize(1000);
+    r->makeFontBigger();
+    EXPECT_EQ(r->fontSize(), 1000);
+    r->setFontSize(1);
+    r->makeFontSmaller();
+    EXPECT_EQ(r->fontSize(), 1);
+    r->setFontSize(-3);
+    EXPECT_EQ(r->fontSize(), 14);
+}
+
+TEST_F(StyleRun, ScriptLevelsReduceTheSizeOnceAndPlainKeepsIt)
+{
+    const auto r = run("x");
+    r->setFontSize(12);
+    r->changeStyle(RichObject::Superscript, true);
+    EXPECT_EQ(r->scriptLevel, 1);
+    EXPECT_EQ(r->fontSize(), 7);
+    r->changeStyle(RichObject::Subscript, true);
+    EXPECT_EQ(r->scriptLevel, -1);
+    EXPECT_EQ(r->fontSize(), 7);
+    r->changeStyle(RichObject::Subscript, false);
+    EXPECT_EQ(r->scriptLevel, 0);
+    EXPECT_EQ(r->fontSize(), 12);
+
+    r->changeStyle(RichObject::Superscript, true);
+    r->bold = r->italic = r->underline = r->strikeThrough = true;
+    r->characterSpacing = 5;
+    r->textColor = Qt::red;
+    r->changeStyle(RichObject::Plain, false);
+    EXPECT_EQ(r->scriptLevel, 0);
+    EXPECT_EQ(r->fontSize(), 7);
+    EXPECT_FALSE(r->bold || r->italic || r->underline || r->strikeThrough);
+    EXPECT_EQ(r->characterSpacing, 0);
+    EXPECT_EQ(r->textColor, QColor(Qt::black));
+}
+
+TEST_F(StyleRun, NamedStylesApplyWhatTheyDefineAndGiveBackTheLookBefore)
+{
+    auto heading = makeRef<RichCharacterStyle>(editor, "Heading");
+    heading->setBold(true);
+    heading->setBackgroundColor(Qt::yellow);
+    doc->addCharacterStyle(heading);
+    auto quote = makeRef<RichCharacterStyle>(editor, "Quote");
+    quote->setTextColor(Qt::blue);
+    doc->addCharacterStyle(quote);
+
+    const auto r = run("a");
+    r->italic = true;
+    r->changeCharacterStyle(heading->getId());
+    EXPECT_TRUE(r->bold);
+    EXPECT_TRUE(r->italic);
+    EXPECT_TRUE(r->useBackgroundColor());
+    EXPECT_TRUE(r->isSameCharacterStyle(*heading));
+    EXPECT_FALSE(r->isSameCharacterStyle(*quote));
+
+    r->changeCharacterStyle(quote->getId());
+    EXPECT_EQ(r->textColor, QColor(Qt::blue));
+    r->changeCharacterStyle(0);
+    EXPECT_EQ(r->characterStyle, 0);
+    EXPECT_TRUE(r->bold) << "the look of the first style comes back";
+    EXPECT_EQ(r->textColor, QColor(Qt::black));
+
+    r->changeCharacterStyle(12345);
+    EXPECT_EQ(r->characterStyle, 12345);
+    EXPECT_TRUE(r->bold);
+}
+
+TEST_F(StyleRun, ClonesAreDeepAndCopiesLeaveTextAndPlace)
+{
+    const auto r = run("abc", 4);
+    r->changeCharacterStyle(77);
+    r->bold = true;
+    r->tag = 5;
+    const auto copy = r->clone().cast<RichStyleRun>();
+    EXPECT_EQ(copy->getId(), r->getId());
+    EXPECT_EQ(copy->getText(false), "abc");
+    EXPECT_EQ(copy->getStartPosition(), 4);
+    EXPECT_TRUE(copy->bold);
+    EXPECT_EQ(copy->tag, 5);
+    ASSERT_TRUE(copy->defaultCharacterStyle);
+    EXPECT_NE(copy->defaultCharacterStyle.get(), r->defaultCharacterStyle.get());
+
+    const auto target = run("xyz", 9);
+    target->characterStyle = 3;
+    r->italic = true;
+    r->copyStyleData(*target);
+    EXPECT_EQ(target->getText(false), "xyz");
+    EXPECT_EQ(target->getStartPosition(), 9);
+    EXPECT_EQ(target->characterStyle, 3);
+    EXPECT_TRUE(target->bold && target->italic);
+}
+
+TEST_F(StyleRun, DescribesItsDifferencesLineByLine)
+{
+    const auto a = run("a");
+    const auto b = run("b");
+    b->bold = true;
+    const QStringList lines = a->findDifference(*b).split('\n');
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[0], "bold: False True");
+    EXPECT_EQ(lines[2], "font: Arial Arial");
+    EXPECT_EQ(lines[5], "textColor: &h00000000 &h00000000");
+    EXPECT_EQ(a->findDifference(*a).split('\n').size(), 12);
+}
+
+TEST_F(StyleRun, ReadsItsXmlAttributesWithTheEditorsDefaults)
+{
+    editor->DefaultFontSize = 15;
+    editor->defaultHyperLinkColor = QColor(1, 2, 3);
+    const auto read = [&](const char* xml) { return makeRef<RichStyleRun>(editor, XmlElement::parse(xml), true); };
+    const auto plain = read("<RichStyleRun/>");
+    EXPECT_EQ(plain->fontSize(), 15);
+    EXPECT_EQ(plain->font(), "Arial");
+    EXPECT_EQ(plain->hyperLinkColor, QColor(1, 2, 3));
+    EXPECT_EQ(plain->markColor, QColor(Qt::white));
+    EXPECT_EQ(plain->scriptLevel, 0);
+    EXPECT_EQ(read(R"(<r f=" System " s="0"/>)")->font(), "Arial");
+    EXPECT_EQ(read(R"(<r sps="TRUE" sbs="true"/>)")->scriptLevel, 1);
+    EXPECT_EQ(read(R"(<r sbs="true" os="9"/>)")->scriptLevel, -1);
+    EXPECT_EQ(read(R"(<r te="true" t="8J+ZiMOp"/>)")->getText(false), "🙈é");
+    EXPECT_EQ(read(R"(<r t="8J+ZiMOp"/>)")->getText(false), "8J+ZiMOp");
+    EXPECT_EQ(read(R"(<r s="12.7" ts="3.9" cs="4"/>)")->fontSize(), 12);
+    EXPECT_EQ(read(R"(<r cushlc="9 8 7" cushlucc="true"/>)")->getHyperLinkColor(RichObject::Normal), QColor(9, 8, 7));
+}
+
+} // namespace
