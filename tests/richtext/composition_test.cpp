@@ -310,4 +310,14 @@ TEST_F(Composition, TabStopsComeFromTheParagraphThenTheDocument)
     EXPECT_EQ(RichTab::GetTabLeaderExample(Tab_Leader_Type(9)), "");
 }
 
+// A paragraph of a million characters without a break composes into lines, and in reasonable time.
+TEST_F(Composition, AMillionCharactersWithoutABreakCompose)
+{
+    const auto paragraph = add(QString(1'000'000, u'm'));
+    doc->compose();
+    EXPECT_GT(paragraph->getLineCount(), 1000);
+    EXPECT_TRUE(linesCover(*paragraph));
+    EXPECT_TRUE(paragraph->isConsistent());
+}
+
 } // namespace

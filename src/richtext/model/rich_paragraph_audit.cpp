@@ -37,12 +37,17 @@ bool RichParagraph::isConsistent() const
     }
     for (size_t i = 1; i < m_items.size(); ++i)
         consistent = consistent && m_items[i - 1]->getEndPosition() + 1 == m_items[i]->getStartPosition();
+    // No empty run stands where the normalisation of the runs would remove it. The empty run that a typed tab
+    // leaves behind it, for the text to come in the style before the tab, is kept there on purpose.
     for (size_t i = 1; i < m_items.size(); ++i) {
         const auto run = m_items[i].as<RichStyleRun>();
         if (!run || run->getLength() != 0 || run->isSaved())
             continue;
-        const bool nextIsRun = i + 1 < m_items.size() && m_items[i + 1].as<RichStyleRun>();
-        consistent = consistent && (nextIsRun || bool(m_items[i - 1].as<RichStyleRun>()));
+        const auto previous = m_items[i - 1].as<RichStyleRun>();
+        const auto next = i + 1 < m_items.size() ? m_items[i + 1].as<RichStyleRun>() : Ref<RichStyleRun>();
+        const bool superfluous = (previous && next) || (previous && previous->isSameStyle(*run)) ||
+                                 (next && next->isSameStyle(*run)) || (!next && i + 1 == m_items.size() && previous);
+        consistent = consistent && !superfluous;
     }
     return consistent;
 }

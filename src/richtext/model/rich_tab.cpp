@@ -131,7 +131,7 @@ void RichTab::onPaintForeground(Graphics& g, double x, double y, double left, do
     const auto control = getParentControl();
     if (control->ShowInvisibles && !printing) {
         g.SetFontName(QStringLiteral("Arial"));
-        g.SetFontSize(10 * scale);
+        g.SetFontSize(10 * s);
         g.SetBold(false);
         g.SetItalic(false);
         g.SetUnderline(false);
