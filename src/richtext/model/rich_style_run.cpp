@@ -342,6 +342,7 @@ void RichStyleRun::deleteText(qint64 position)
 void RichStyleRun::dropWidths()
 {
     m_widthCache.clear();
+    m_widthCache.shrink_to_fit();
 }
 
 void RichStyleRun::reset()
@@ -644,12 +645,13 @@ double RichStyleRun::onPartialWidth(qint64 first, qint64 last, double scale, dou
 double RichStyleRun::lookupWidth(qint64 first, qint64 last, double scale)
 {
     // Keyed by the scale too: a width measured for the screen is no width on paper or at double size.
+    const Width key{qint32(first), qint32(last), float(scale), 0};
     for (const Width& cached : m_widthCache)
-        if (cached.first == first && cached.last == last && cached.scale == scale)
+        if (cached.first == key.first && cached.last == key.last && cached.scale == key.scale)
             return cached.width;
-    const double width = RichUtilities::getStringWidth(*this, first, last, scale);
+    const float width = float(RichUtilities::getStringWidth(*this, first, last, scale));
     if (m_widthCache.size() < std::size_t(kWidthCacheLimit))
-        m_widthCache.push_back({first, last, scale, width});
+        m_widthCache.push_back({key.first, key.last, key.scale, width});
     return width;
 }
 

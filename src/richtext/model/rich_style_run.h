@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class RichStyleRun : public RichObject {
@@ -111,9 +112,10 @@ protected:
                            double spaceAfter, bool printing, double scale) override;
 
 private:
+    // A document holds a run or two for each line, so that the widths are kept small.
     struct Width {
-        qint64 first, last;
-        double scale, width;
+        qint32 first, last;
+        float scale, width;
     };
 
     void readRunAttributes(const XmlAttributes& attributes);

@@ -50,7 +50,7 @@ std::vector<Ref<RichObject>> itemsOf(const Ref<RichTextEditor>& control, const X
     return items;
 }
 
-void readVersion(RichDocument& document, const XmlElement& element)
+void xmlHandleVersion(RichDocument& document, const XmlElement& element)
 {
     document.xmlCreator = element.GetAttribute("c");
     document.xmlFileType = element.GetAttribute("ft");
@@ -58,7 +58,7 @@ void readVersion(RichDocument& document, const XmlElement& element)
     document.xmlDocumentTag = element.GetAttribute("dt");
 }
 
-void readPage(RichDocument& document, const XmlElement& element)
+void xmlHandleDocument(RichDocument& document, const XmlElement& element)
 {
     document.margins.bottom = stringToNumber(element.GetAttribute("bm"));
     document.margins.left = stringToNumber(element.GetAttribute("lm"));
@@ -84,7 +84,7 @@ void readStyles(RichDocument& document, const XmlElement& element, qint64 first,
 }
 
 // The first child is the default style, which no paragraph names and whose tag is not read.
-void readParagraphStyles(RichDocument& document, const XmlElement& element)
+void xmlHandleParagraphStyle(RichDocument& document, const XmlElement& element)
 {
     document.paragraphStyles.clear();
     if (element.childCount() == 0)
@@ -93,13 +93,13 @@ void readParagraphStyles(RichDocument& document, const XmlElement& element)
     readStyles(document, element, 1, &RichDocument::addParagraphStyle);
 }
 
-void readCharacterStyles(RichDocument& document, const XmlElement& element)
+void xmlHandleCharacterStyle(RichDocument& document, const XmlElement& element)
 {
     document.characterStyles.clear();
     readStyles(document, element, 0, &RichDocument::addCharacterStyle);
 }
 
-void readParagraphs(RichDocument& document, const XmlElement& element)
+void xmlHandleAddParagraphs(RichDocument& document, const XmlElement& element)
 {
     for (qint64 i = 0; i < element.childCount(); ++i) {
         const XmlElement& child = elementAt(element, i);
@@ -107,7 +107,7 @@ void readParagraphs(RichDocument& document, const XmlElement& element)
     }
 }
 
-void insertParagraphs(RichDocument& document, const XmlElement& element, bool single, bool force)
+void xmlHandleInsertParagraphs(RichDocument& document, const XmlElement& element, bool single, bool force)
 {
     if (element.childCount() == 0)
         return;
@@ -130,15 +130,15 @@ void readRoot(RichDocument& document, const XmlElement& root)
     for (qint64 i = 0; i < root.childCount(); ++i) {
         const XmlElement& child = elementAt(root, i);
         if (child.hasName("version"))
-            readVersion(document, child);
+            xmlHandleVersion(document, child);
         else if (child.hasName("RichDocument"))
-            readPage(document, child);
+            xmlHandleDocument(document, child);
         else if (child.hasName("ParagraphStyles"))
-            readParagraphStyles(document, child);
+            xmlHandleParagraphStyle(document, child);
         else if (child.hasName("CharacterStyles"))
-            readCharacterStyles(document, child);
+            xmlHandleCharacterStyle(document, child);
         else if (child.hasName("Paragraphs"))
-            readParagraphs(document, child);
+            xmlHandleAddParagraphs(document, child);
         else
             document.LoadXMLItem(child);
     }
@@ -249,7 +249,7 @@ void insertXml(RichDocument& document, const QString& xml, bool singleParagraphA
     for (qint64 i = 0; i < root.childCount(); ++i) {
         const XmlElement& child = elementAt(root, i);
         if (child.hasName("Paragraphs"))
-            insertParagraphs(document, child, singleParagraphAttributes, forceParagraphAttributes);
+            xmlHandleInsertParagraphs(document, child, singleParagraphAttributes, forceParagraphAttributes);
     }
 }
 

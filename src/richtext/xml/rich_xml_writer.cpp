@@ -17,7 +17,7 @@ namespace {
 
 using namespace RichUtilities;
 
-void writeVersion(const RichDocument& document, XmlElement& element)
+void getXMLVersionAttributes(const RichDocument& document, XmlElement& element)
 {
     element.SetAttribute("c", document.xmlCreator);
     element.SetAttribute("ft", document.xmlFileType);
@@ -25,7 +25,7 @@ void writeVersion(const RichDocument& document, XmlElement& element)
     element.SetAttribute("dt", document.xmlDocumentTag);
 }
 
-void writePage(const RichDocument& document, XmlElement& element)
+void getXMLDocumentAttributes(const RichDocument& document, XmlElement& element)
 {
     element.SetAttribute("bm", numberToString(document.margins.bottom));
     element.SetAttribute("lm", numberToString(document.margins.left));
@@ -45,11 +45,11 @@ void writeStyle(const RichCharacterStyle& style, XmlElement& container, const ch
 }
 
 // "root" with every section but the paragraphs.
-XmlElement frame(const RichDocument& document)
+XmlElement createXmlDocument(const RichDocument& document)
 {
     XmlElement root("root");
-    writeVersion(document, root.appendChild(XmlElement("version")));
-    writePage(document, root.appendChild(XmlElement("RichDocument")));
+    getXMLVersionAttributes(document, root.appendChild(XmlElement("version")));
+    getXMLDocumentAttributes(document, root.appendChild(XmlElement("RichDocument")));
     XmlElement& paragraphStyles = root.appendChild(XmlElement("ParagraphStyles"));
     writeStyle(*document.defaultParagraphStyle, paragraphStyles, "RichParagraphStyle");
     for (const auto& [name, style] : document.paragraphStyles)
@@ -145,7 +145,7 @@ void getXML(RichParagraph& paragraph, XmlElement& element)
 
 QString getXML(RichDocument& document)
 {
-    XmlElement root = frame(document);
+    XmlElement root = createXmlDocument(document);
     XmlElement& paragraphs = root.appendChild(XmlElement("Paragraphs"));
     for (const auto& paragraph : document.paragraphs)
         getXML(*paragraph, paragraphElement(paragraphs));
@@ -156,7 +156,7 @@ QString getXML(RichDocument& document)
 
 QString getXML(RichDocument& document, const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
-    XmlElement root = frame(document);
+    XmlElement root = createXmlDocument(document);
     XmlElement& paragraphs = root.appendChild(XmlElement("Paragraphs"));
     const RichSegment segment = segmentBetween(document, start, end);
     for (const auto& paragraph : segment.items)
