@@ -93,3 +93,19 @@ TEST_F(RunMeasuring, AMillionCharactersWithoutABreakAreCutLineByLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RunMeasuring, ArialIsMeasuredAsLiberationSans)
+{
+    const auto arial = run("Substitute");
+    const auto liberation = run("Substitute");
+    liberation->setFont("Liberation Sans");
+    const auto serif = run("Substitute");
+    serif->setFont("Liberation Serif");
+    EXPECT_EQ(arial->font(), "Arial");
+    EXPECT_EQ(arial->getWidth(1, 0), liberation->getWidth(1, 0));
+    EXPECT_NE(arial->getWidth(1, 0), serif->getWidth(1, 0));
+}
+
+} // namespace

@@ -390,3 +390,29 @@ TEST_F(XmlInsertion, StylesOfTheTextStayOutOfTheDocument)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XmlInsertion, ReplacesASelectionOverSeveralParagraphs)
+{
+    const QString xml = xmlOf({"XY"});
+    reader->removeAllParagraphs();
+    for (const char* text : {"abc", "def", "ghi"})
+        reader->addNewParagraph()->addText(text);
+    reader->setSelectionRange(RichInsertionOffset(reader, 0, 1, true), RichInsertionOffset(reader, 2, 2, true));
+    RichXml::insertXml(*reader, xml, false, false);
+    EXPECT_THAT(texts(*reader), ElementsAre("aXYi"));
+    EXPECT_EQ(reader->getInsertionPoint()->getOffset()->dump(), "(0, 3, False)");
+}
+
+TEST_F(XmlInsertion, ADocumentWithoutParagraphsTakesNothing)
+{
+    const QString xml = xmlOf({"XY"});
+    reader->removeAllParagraphs();
+    reader->getInsertionPoint()->reset();
+    RichXml::insertXml(*reader, xml, false, false);
+    RichXml::appendXML(*reader, xml);
+    EXPECT_EQ(reader->getParagraphCount(), 0);
+}
+
+} // namespace
