@@ -4,16 +4,24 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <nettle/gcm.h>
+#include <nettle/hkdf.h>
+#include <nettle/hmac.h>
+#include <nettle/memops.h>
+
 #include <array>
 #include <cstdio>
-#include <numeric>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace assist {
 namespace {
 
-// Every message ends with the key and a fixed tail of this many bytes.
-constexpr qsizetype kTailLength = 24;
+constexpr char kWrappedMarker[] = "kv2:";
+// The main program's command suffix names the use for which the key is derived.
+constexpr char kPurpose[] = "Kalvora Pro: #kalvora-assist-command#";
+constexpr int kNonceSize = 12;
+constexpr int kTagSize = 16;
 
 std::optional<QByteArray> contentOf(const QString& path)
 {
@@ -32,34 +40,60 @@ QString keyFilePath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/kalvora/key";
 }
 
-QString CryptoKey()
+QByteArray CryptoKey()
 {
-    return QString::fromUtf8(contentOf(keyFilePath()).value_or(QByteArray())).trimmed();
+    return QString::fromUtf8(contentOf(keyFilePath()).value_or(QByteArray())).trimmed().toUtf8();
 }
 
-// RC4 keyed by code points, with one more state byte in each output byte.
-QByteArray RC4(QByteArray data, const QList<uint>& key)
+const std::uint8_t* bytes(const QByteArray& array)
 {
-    std::array<quint8, 256> box;
-    std::iota(box.begin(), box.end(), 0);
-    quint8 high = 0;
-    for (int n = 0; n < 256; ++n) {
-        high += box[n] + key[n % key.size()];
-        std::swap(box[n], box[high]);
-    }
-    quint8 low = high = 0;
-    for (char& byte : data) {
-        high += box[++low];
-        std::swap(box[low], box[high]);
-        byte = char(byte ^ box[quint8(box[low] + box[high])] ^ box[high]);
-    }
-    return data;
+    return reinterpret_cast<const std::uint8_t*>(array.constData());
 }
 
-QByteArray commDecrypt(const QByteArray& fileText, const QString& key)
+// HKDF with SHA-256 and no salt, as the main program derives it.
+std::array<std::uint8_t, 32> commandKey(const QByteArray& installationKey)
 {
-    QByteArray message = RC4(QByteArray::fromBase64(fileText), key.toUcs4());
-    message.chop(key.toUtf8().size() + kTailLength);
+    hmac_sha256_ctx mac;
+    std::uint8_t pseudoRandomKey[SHA256_DIGEST_SIZE];
+    const auto update = reinterpret_cast<nettle_hash_update_func*>(hmac_sha256_update);
+    const auto digest = reinterpret_cast<nettle_hash_digest_func*>(hmac_sha256_digest);
+    hmac_sha256_set_key(&mac, 0, nullptr);
+    hkdf_extract(&mac, update, digest, SHA256_DIGEST_SIZE, size_t(installationKey.size()), bytes(installationKey),
+                 pseudoRandomKey);
+    hmac_sha256_set_key(&mac, sizeof pseudoRandomKey, pseudoRandomKey);
+    std::array<std::uint8_t, 32> key;
+    hkdf_expand(&mac, update, digest, SHA256_DIGEST_SIZE, sizeof kPurpose - 1,
+                reinterpret_cast<const std::uint8_t*>(kPurpose), key.size(), key.data());
+    explicit_bzero(&mac, sizeof mac);
+    explicit_bzero(pseudoRandomKey, sizeof pseudoRandomKey);
+    return key;
+}
+
+// The marker, then in Base64 the nonce, the AES-256-GCM cipher text and its tag, bound to the marker. Nothing if the
+// file was not written under this installation's key or has been changed.
+std::optional<QByteArray> commDecrypt(const QByteArray& fileText, const QByteArray& installationKey)
+{
+    const QByteArray text = fileText.trimmed();
+    if (!text.startsWith(kWrappedMarker))
+        return std::nullopt;
+    const QByteArray sealed = QByteArray::fromBase64(text.sliced(sizeof kWrappedMarker - 1));
+    if (sealed.size() < kNonceSize + kTagSize)
+        return std::nullopt;
+    const qsizetype length = sealed.size() - kNonceSize - kTagSize;
+    auto key = commandKey(installationKey);
+    gcm_aes256_ctx cipher;
+    gcm_aes256_set_key(&cipher, key.data());
+    gcm_aes256_set_iv(&cipher, kNonceSize, bytes(sealed));
+    gcm_aes256_update(&cipher, sizeof kWrappedMarker - 1, reinterpret_cast<const std::uint8_t*>(kWrappedMarker));
+    QByteArray message(length, Qt::Uninitialized);
+    gcm_aes256_decrypt(&cipher, size_t(length), reinterpret_cast<std::uint8_t*>(message.data()),
+                       bytes(sealed) + kNonceSize);
+    std::uint8_t tag[kTagSize];
+    gcm_aes256_digest(&cipher, kTagSize, tag);
+    explicit_bzero(&cipher, sizeof cipher);
+    explicit_bzero(key.data(), key.size());
+    if (!memeql_sec(tag, bytes(sealed) + kNonceSize + length, kTagSize))
+        return std::nullopt;
     return message;
 }
 
@@ -84,7 +118,7 @@ std::optional<QByteArray> ReadComm(const QString& folder)
 
     const auto fileText = contentOf(taken);
     QFile::remove(taken);
-    const QString key = CryptoKey();
+    const QByteArray key = CryptoKey();
     if (!fileText || key.isEmpty())
         return std::nullopt;
     return commDecrypt(*fileText, key);

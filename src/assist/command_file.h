@@ -15,7 +15,8 @@ inline constexpr char kCommandFileName[] = "FromMainAppToAssist.txt";
 std::optional<QString> CreateCommFolder();
 
 // Takes the waiting command out of the folder and gives its JSON text; empty when none waits. Gives nothing when the
-// file or the installation key cannot be read. The file is gone afterwards in every case.
+// file or the installation key cannot be read, or the file was not written under that key. The file is gone afterwards
+// in every case.
 std::optional<QByteArray> ReadComm(const QString& folder);
 
 } // namespace assist

@@ -245,6 +245,25 @@ TEST_F(Application, ChecksALinkFileWhollyBeforeItLeavesTheSession)
     EXPECT_EQ(imDB::SUPRT->DBLogin() + imDB::SUPRT->DBPassword, "annageheim");
 }
 
+// Written by an earlier version, whose wrapping is still read: RC4 under this key, outside and for the password.
+TEST_F(Application, OpensALinkFileOfTheFirstForm)
+{
+    im::keyFile().Parent().CreateFolder();
+    im::keyFile().writeText("Abcdef123456\u00e9ghijklmno\n");
+    const FolderItem link =
+        file("Old.kvadblink", "Mdv+H2DG/pXhi9RTdEX6U72xaqRcgaCsBd84Y5REeL3vJzQCSPamIAlB6a0LtkX2skDTKIGeIa3D\n"
+                              "+w6kjA2J8HyrnjMLnkYKNfmL5rt5qRvS9aR0LzAct65EoXcxmCN7l0f8EJq9HHk37PtO8c4uHfA9\n"
+                              "ypHcDyXHNkheVKj8Pts3eSgxgHFVvQ85MPkuRWXgspnnD7O2tbZyXC52zV9zJ2AyUsD+b8FN6Oa5\n"
+                              "xaKv9b2eG/DpGGpWaKQDCGq4GMskdZphWxZymYw/CY2i/gscVxG6IpODRk1/6z+4lUV701KEyaLW\n"
+                              "8BECoaGoLWGWRpSmZTSpj52vI2oNxZt8\n");
+    const RunningApp app = launch();
+    logIn();
+    app.open(link);
+    EXPECT_THAT(calls(), ElementsAre("open"));
+    EXPECT_EQ(imDB::SUPRT->GetDBpropertiesWithoutPassword(), "courses,db.example.org,3306,MySQL Server,x_,,,");
+    EXPECT_EQ(imDB::SUPRT->DBLogin() + imDB::SUPRT->DBPassword, "annageheim");
+}
+
 TEST_F(Application, OffersAReportForAnUnhandledExceptionAndGoesOn)
 {
     const RunningApp app = launch();

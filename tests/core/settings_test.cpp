@@ -3,6 +3,7 @@
 #include "core/settings/global_preferences.h"
 #include "core/settings/recent_connection.h"
 #include "core/settings/support.h"
+#include "core/util/cipher.h"
 #include "core/util/im.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/base/paths.h"
@@ -161,6 +162,35 @@ TEST_F(PersonalSettings, RememberFiveDistinctConnectionsMostRecentFirst)
     EXPECT_TRUE(settings->DeleteConnectionHistory());
     for (const auto& remaining : {settings, loaded()})
         EXPECT_EQ(remaining->GetPreviousDBConnections().join("") + remaining->DBFilePath, "");
+}
+
+// Passwords that an earlier version wrapped with RC4 are read, and written in the present form by the next save.
+TEST_F(PersonalSettings, RewrapPasswordsOfTheFirstFormWhenTheyAreNextSaved)
+{
+    im::keyFile().Parent().CreateFolder();
+    im::keyFile().writeText("Abcdef123456\u00e9ghijklmno\n");
+    const QString firstForm = "LZzSOF3Sz5LMjtxQZ03rKvHU+EEbuqy0GNYnL9dFV6rrazMNXw==\n"; // "geheim"
+    const QString recent = "kurse.kvadb,,,SQLiteDatabase,im_,,/home/anna/kurse.kvadb," + firstForm;
+    loaded()->SupportDB->ExecuteSQL("INSERT INTO settings VALUES ('DBPassword', ?), ('MailUserPassword', ?),"
+                                    " ('Connection1', ?)",
+                                    {firstForm, firstForm, recent});
+    const auto settings = loaded();
+    EXPECT_EQ(settings->DBPassword, "geheim");
+    EXPECT_EQ(settings->MailUserPassword, "geheim");
+    ASSERT_TRUE(settings->Save());
+
+    const auto storedText = [&](const QString& key) {
+        return settings->SupportDB->SelectValue("SELECT setting FROM settings WHERE keyname = ?", {key}).StringValue();
+    };
+    for (const char* key : {"DBPassword", "MailUserPassword"}) {
+        EXPECT_TRUE(storedText(key).startsWith("kv2:")) << key;
+        EXPECT_EQ(im::pwDecrypt(storedText(key)), "geheim") << key;
+    }
+    const auto connection = RecentConnection::parse(storedText("Connection1"));
+    EXPECT_EQ(connection.filePath, "/home/anna/kurse.kvadb");
+    EXPECT_TRUE(connection.wrappedPassword.startsWith("kv2:"));
+    EXPECT_EQ(im::pwDecrypt(connection.wrappedPassword), "geheim");
+    EXPECT_EQ(loaded()->DBPassword, "geheim");
 }
 
 TEST_F(DatabaseSettings, ComeBackWithTheModuleSwitchesAndSpareOtherKeys)

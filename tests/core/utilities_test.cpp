@@ -231,15 +231,86 @@ TEST(Cipher, MakesOnePrivateKeyAndRecognisesValuesWrappedUnderAnother)
     const QString wrapped = im::pwEncrypt(" pässwort that is longer than a line ");
     EXPECT_TRUE(wrapped.contains('\n'));
     EXPECT_EQ(im::pwDecrypt(wrapped), " pässwort that is longer than a line ");
-    EXPECT_EQ(im::pwEncrypt("").size(), 44);
     const auto ofOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     EXPECT_FALSE(QFile::permissions(im::keyFile().NativePath()) & ofOthers);
 
     im::keyFile().Remove();
     EXPECT_EQ(im::pwTryDecrypt(wrapped), std::nullopt);
+    EXPECT_EQ(im::pwRewrapped(wrapped), wrapped);
     EXPECT_EQ(im::pwTryDecrypt("AAAA"), std::nullopt);
     im::keyFile().writeText("\n");
     EXPECT_THROW(im::CryptoKey(), IOException);
+}
+
+namespace {
+
+// Wrapped by earlier versions under this key, in the first form: RC4, with the key in the enciphered text.
+constexpr char kFirstFormKey[] = "Abcdef123456éghijklmno";
+constexpr char kFirstFormGeheim[] = "LZzSOF3Sz5LMjtxQZ03rKvHU+EEbuqy0GNYnL9dFV6rrazMNXw==\n";
+constexpr char kFirstFormLong[] = "aol5+UfM+Z/dnplZMF+sdqHCXYEOobH+FdU4LJRGULP1ITMRG+eAIAoEqrdFvETm4HLUOMfXZcyD\n"
+                                  "rVz4wuwatWyd1nRFu0cWYrDHtPJ+6Ro=\n";
+
+void useKey(const QString& key)
+{
+    im::keyFile().Parent().CreateFolder();
+    im::keyFile().writeText(key + '\n');
+}
+
+QByteArray sealedBytes(const QString& wrapped)
+{
+    return QByteArray::fromBase64(wrapped.sliced(4).toLatin1());
+}
+
+} // namespace
+
+TEST(Cipher, WrapsUnderANonceWithoutTheKeyAndRefusesAnyChange)
+{
+    useKey(kFirstFormKey);
+    for (const QString& value :
+         {QString(), QString("geheim"), QString(" blanks at both ends "), QString("Grüße 🔑"), QString(300, 'x')}) {
+        const QString wrapped = im::pwEncrypt(value);
+        EXPECT_TRUE(wrapped.startsWith("kv2:")) << wrapped.toStdString();
+        EXPECT_EQ(im::pwTryDecrypt(wrapped), value);
+        // Nonce and tag, but no key and no trailer beside the value.
+        EXPECT_EQ(sealedBytes(wrapped).size(), value.toUtf8().size() + 28);
+        EXPECT_NE(im::pwEncrypt(value), wrapped);
+        EXPECT_EQ(im::pwRewrapped(wrapped), wrapped);
+    }
+    // Two values of one length: with one key stream for all, their cipher texts would differ as the values do.
+    const QByteArray a = sealedBytes(im::pwEncrypt("/home/anna/a.kvadb")).sliced(12, 18);
+    const QByteArray b = sealedBytes(im::pwEncrypt("/home/anna/b.kvadb")).sliced(12, 18);
+    int sameDifference = 0;
+    for (int i = 0; i < 18; ++i)
+        sameDifference += (a[i] ^ b[i]) == ("/home/anna/a.kvadb"[i] ^ "/home/anna/b.kvadb"[i]);
+    EXPECT_LT(sameDifference, 10);
+
+    const QString wrapped = im::pwEncrypt("geheim");
+    for (qsizetype at = 4; at < wrapped.size() - 2; ++at) {
+        QString changed = wrapped;
+        changed[at] = changed[at] == 'A' ? 'B' : 'A';
+        if (sealedBytes(changed) == sealedBytes(wrapped))
+            continue; // only bits that the last Base64 digit leaves unused
+        EXPECT_EQ(im::pwTryDecrypt(changed), std::nullopt) << "at " << at;
+    }
+    EXPECT_EQ(im::pwTryDecrypt(wrapped.chopped(4)), std::nullopt);
+    EXPECT_EQ(im::pwTryDecrypt("kv2:"), std::nullopt);
+    EXPECT_EQ(im::unwrap(im::wrap("RESTART", "#another-use"), "#kvp-end"), std::nullopt);
+}
+
+TEST(Cipher, ReadsTheFirstFormAndWritesItAnewInThePresentOne)
+{
+    useKey(kFirstFormKey);
+    EXPECT_EQ(im::pwTryDecrypt(kFirstFormGeheim), "geheim");
+    EXPECT_EQ(im::pwTryDecrypt(kFirstFormLong), " pässwort of the first form, longer than a line ");
+    const QString rewrapped = im::pwRewrapped(kFirstFormLong);
+    EXPECT_TRUE(rewrapped.startsWith("kv2:"));
+    EXPECT_EQ(im::pwTryDecrypt(rewrapped), " pässwort of the first form, longer than a line ");
+    EXPECT_EQ(im::pwRewrapped(""), "");
+
+    useKey("Zyxwvu654321üabcdefghi");
+    EXPECT_EQ(im::pwTryDecrypt(kFirstFormGeheim), std::nullopt);
+    EXPECT_EQ(im::pwTryDecrypt(rewrapped), std::nullopt);
+    EXPECT_EQ(im::pwRewrapped(kFirstFormGeheim), kFirstFormGeheim);
 }
 
 TEST(FlagDialog, ChoosesButtonsAndDefaultFromTheFlags)

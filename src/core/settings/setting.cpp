@@ -1,5 +1,6 @@
 #include "core/settings/setting.h"
 
+#include "core/settings/recent_connection.h"
 #include "core/util/cipher.h"
 #include "core/util/logging.h"
 #include "platform/base/formats/encoding.h"
@@ -69,6 +70,18 @@ Setting Setting::password(const char* key, QString& password, QString& foreign)
         return im::pwEncrypt(password);
     };
     return {key, read, write};
+}
+
+Setting Setting::recentConnection(const char* key, QString& text)
+{
+    const auto write = [&text] {
+        if (text.isEmpty())
+            return text;
+        RecentConnection connection = RecentConnection::parse(text);
+        connection.wrappedPassword = im::pwRewrapped(connection.wrappedPassword);
+        return text = connection.toText();
+    };
+    return {key, [&text](const QString& stored) { text = stored; }, write};
 }
 
 void Setting::loadAll(const std::vector<Setting>& settings, RowSet& rows)

@@ -24,6 +24,8 @@ public:
     // Stored wrapped. A stored text that cannot be unwrapped goes to `foreign` and is written back as it was, until
     // there is a new password to take its place.
     static Setting password(const char* key, QString& password, QString& foreign);
+    // A recent connection (recent_connection.h), whose password is written in the present wrapped form.
+    static Setting recentConnection(const char* key, QString& text);
 
     // Takes over the rows (keyname, setting) whose keys are among the settings, ignoring case.
     static void loadAll(const std::vector<Setting>& settings, RowSet& rows);

@@ -1,5 +1,6 @@
 #include "core/util/cipher.h"
 
+#include "platform/base/crypto/sealing.h"
 #include "platform/base/exception.h"
 #include "platform/base/formats/encoding.h"
 
@@ -15,6 +16,8 @@ namespace im {
 namespace {
 
 constexpr char kPasswordSuffix[] = "#kvp-end";
+// In front of a value wrapped in the present form; no Base64 text of the first form can begin with it.
+constexpr char kWrappedMarker[] = "kv2:";
 
 FolderItem usersKeyFile()
 {
@@ -48,6 +51,29 @@ void createKeyFile(const FolderItem& file)
         (void)!::link(QFile::encodeName(aside.fileName()), QFile::encodeName(file.NativePath()));
     if (const int error = errno; !file.Exists())
         throw IOException("The key file could not be created: " + file.NativePath(), error);
+}
+
+// Each use has a key of its own, named by its suffix, from which neither the installation key nor another use's key
+// can be learnt.
+QByteArray keyFor(const QByteArray& suffix)
+{
+    return sealing::derivedKey(CryptoKey().toUtf8(), "Kalvora Pro: " + suffix);
+}
+
+bool isWrappedInThePresentForm(const QString& wrapped)
+{
+    return wrapped.startsWith(QLatin1String(kWrappedMarker));
+}
+
+// The first form is still read: the value, the key and the suffix, enciphered with RC4 and no nonce.
+std::optional<QString> unwrapFirstForm(const QString& wrapped, const QByteArray& suffix)
+{
+    const QString key = CryptoKey();
+    const QByteArray trailer = key.toUtf8() + suffix;
+    const QByteArray plain = RC4(encoding::fromBase64(wrapped.toLatin1()), key);
+    if (!plain.endsWith(trailer))
+        return std::nullopt;
+    return QString::fromUtf8(plain.chopped(trailer.size()));
 }
 
 } // namespace
@@ -98,19 +124,17 @@ QByteArray RC4(QByteArray data, const QString& key)
 
 QString wrap(const QString& value, const QByteArray& suffix)
 {
-    const QString key = CryptoKey();
-    const QByteArray cipherText = RC4(value.toUtf8() + key.toUtf8() + suffix, key);
-    return QString::fromLatin1(encoding::toBase64(cipherText, encoding::kMimeLineLength));
+    const QByteArray sealed = sealing::seal(keyFor(suffix), value.toUtf8(), kWrappedMarker);
+    return kWrappedMarker + QString::fromLatin1(encoding::toBase64(sealed, encoding::kMimeLineLength));
 }
 
 std::optional<QString> unwrap(const QString& wrapped, const QByteArray& suffix)
 {
-    const QString key = CryptoKey();
-    const QByteArray trailer = key.toUtf8() + suffix;
-    const QByteArray plain = RC4(encoding::fromBase64(wrapped.toLatin1()), key);
-    if (!plain.endsWith(trailer))
-        return std::nullopt;
-    return QString::fromUtf8(plain.chopped(trailer.size()));
+    if (!isWrappedInThePresentForm(wrapped))
+        return unwrapFirstForm(wrapped, suffix);
+    const QByteArray sealed = encoding::fromBase64(wrapped.sliced(sizeof kWrappedMarker - 1).toLatin1());
+    const auto plain = sealing::open(keyFor(suffix), sealed, kWrappedMarker);
+    return plain ? std::optional(QString::fromUtf8(*plain)) : std::nullopt;
 }
 
 QString pwEncrypt(const QString& value)
@@ -126,6 +150,14 @@ std::optional<QString> pwTryDecrypt(const QString& wrapped)
 QString pwDecrypt(const QString& wrapped)
 {
     return pwTryDecrypt(wrapped).value_or(QString());
+}
+
+QString pwRewrapped(const QString& wrapped)
+{
+    if (wrapped.isEmpty() || isWrappedInThePresentForm(wrapped))
+        return wrapped;
+    const auto plain = pwTryDecrypt(wrapped);
+    return plain ? pwEncrypt(*plain) : wrapped;
 }
 
 QString foreignKeyMessage(const QString& subject)

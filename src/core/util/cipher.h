@@ -15,12 +15,15 @@ FolderItem keyFile();
 // The text of that file. The user's own is made at random on first use. Throws IOException, which names the file.
 QString CryptoKey();
 
-// Its own inverse. Not plain RC4: each output byte takes one more state byte, and the key counts by code points.
+// Its own inverse. Not plain RC4: each output byte takes one more state byte, and the key counts by code points. Only
+// the first form of wrapped values uses it, which is still read.
 QByteArray RC4(QByteArray data, const QString& key);
 
-// The value, the key and the suffix, enciphered and in Base64 lines.
+// "kv2:" and, in Base64 lines, the value sealed with AES-256-GCM under a random nonce and a key derived from the
+// installation key for the use that the suffix names.
 QString wrap(const QString& value, const QByteArray& suffix);
-// Nothing if the text was not wrapped under this installation's key with that suffix.
+// Reads both forms. Nothing if the text was not wrapped under this installation's key with that suffix, or has been
+// changed since.
 std::optional<QString> unwrap(const QString& wrapped, const QByteArray& suffix);
 
 // The wrapping of stored passwords and link files.
@@ -30,6 +33,8 @@ QString pwEncrypt(const QString& value);
 std::optional<QString> pwTryDecrypt(const QString& wrapped);
 // For readers to whom a password that cannot be unwrapped is as good as none.
 QString pwDecrypt(const QString& wrapped);
+// A password of the first form in the present one; any other text as it is, above all one that cannot be unwrapped.
+QString pwRewrapped(const QString& wrapped);
 
 // Says that `subject`, such as a file's path, cannot be read with this installation's key.
 QString foreignKeyMessage(const QString& subject);
