@@ -64,6 +64,12 @@ TEST_F(Timers, TheCaretShowsAtOnceAndStopsHidden)
     redraw.start();
     redraw.stop();
     EXPECT_EQ(redraws, before + 2) << "starting and stopping each draw once";
+    redraw.tick();
+    EXPECT_EQ(redraws, before + 2) << "a tick draws only what was flagged";
+    editor->updateFlag = true;
+    redraw.tick();
+    redraw.tick();
+    EXPECT_EQ(redraws, before + 3);
 }
 
 } // namespace

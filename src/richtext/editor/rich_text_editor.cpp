@@ -55,11 +55,11 @@ void RichTextEditor::update(bool compose, bool draw)
         m_doc->compose();
     if (draw)
         Redraw();
-    m_updatePending = false;
+    updateFlag = false;
 }
 
 void RichTextEditor::updateDraw()
 {
-    if (m_updatePending)
-        update(true, true);
+    if (m_doc && updateFlag)
+        update(!m_doc->dirtyParagraphs.empty(), true);
 }

@@ -52,9 +52,12 @@ public:
 
     // The caret's phase, shown only while it may be.
     void blinkCaret(bool on);
-    // Composes and draws now, or does what earlier calls only flagged.
+    // Composes and draws now.
     void update(bool compose, bool draw);
+    // On a tick of the redraw timer: the update that `updateFlag` asked for, composing only what was edited.
     void updateDraw();
+    // Set by code that changed the document, so that many changes in a row cost one redraw.
+    bool updateFlag = false;
     // Raised by update() when it draws.
     Event<void()> Redraw;
 
@@ -132,6 +135,5 @@ public:
 private:
     Ref<RichDocument> m_doc;
     bool m_focus = false;
-    bool m_updatePending = false;
     bool m_displayMoved = true;
 };
