@@ -12,7 +12,8 @@ public:
     // Each is one transaction. They throw DatabaseException, and InvalidArgumentException for input that cannot be
     // stored, such as a second link for one pair; then nothing has changed.
     qint64 Insert(qint64 idFrom, qint64 idTo);
-    void Update(qint64 linkID) { m_form.update(linkID); }
+    // Writes nothing, and gives the change, if someone else has stored the row since it was shown.
+    std::optional<DetailForm::StoredChange> Update(qint64 linkID) { return m_form.update(linkID); }
     void Delete(qint64 linkID) const;
 
     // Removes the files that the screen's file boxes have stored during an edit that is now cancelled.

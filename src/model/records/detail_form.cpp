@@ -15,6 +15,8 @@
 #include "platform/base/formats/encoding.h"
 #include "platform/sql/row_set.h"
 
+#include <QCryptographicHash>
+
 namespace {
 
 void clearPreviews(const ScreenWindow& window, const QString& modul)
@@ -42,6 +44,20 @@ void logFieldFailure(const RecordField& field, const RuntimeException& error)
 DetailForm::DetailForm(QString windowName, QString modul, QString table)
     : m_windowName(std::move(windowName)), m_modul(std::move(modul)), m_table(std::move(table))
 {}
+
+QByteArray DetailForm::digestOf(const RowSet& row)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (int column = 0; column < row.ColumnCount(); ++column) {
+        const QVariant value = row.ColumnAt(column).Value();
+        const QByteArray bytes =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        // Type and length keep a null apart from an empty text, and "ab", "c" from "a", "bc".
+        digest.addData(QByteArray::number(value.typeId()) + ':' + QByteArray::number(bytes.size()) + ':');
+        digest.addData(bytes);
+    }
+    return digest.result();
+}
 
 Ref<ScreenWindow> DetailForm::window() const
 {
@@ -93,6 +109,8 @@ bool DetailForm::fill(const RowSet& row, bool asCopy)
             }
         }
     }
+    if (!asCopy)
+        m_shownDigest = digestOf(row);
     if (!problems.isEmpty())
         im::msgMain(imStrings::imRecordFilesNotCopied() + im::nl2() + problems.join(im::nl1()));
     return !fields.empty();

@@ -3,6 +3,10 @@
 //
 // A control cannot show everything that a column may hold (a pop-up value that is no longer offered, a malformed
 // date). Such a column is left alone on saving unless the user has changed its field.
+//
+// Nothing is stored over a change that the user has not seen: the form remembers the row as it showed it, and an update
+// compares that with the row as it is stored, once nobody else can write. Any writer counts, this program on another
+// computer too, and a change within the same second as well, which the time stamp of the row cannot tell.
 #pragma once
 
 #include "model/records/record_fields.h"
@@ -11,7 +15,6 @@
 
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class RowSet;
@@ -21,6 +24,14 @@ class DetailForm {
 public:
     // Further columns of a new row, such as the two records of a link.
     using Keys = std::vector<std::pair<QString, qint64>>;
+    // Who stored the row last, and when, as the row says.
+    struct StoredChange {
+        QString editor;
+        QString time;
+
+        // What the user is told of it.
+        QString warning() const;
+    };
 
     // kMainWindowName, "address", "addresses"; or kLinkWindowName, "link_adr_evt", "link_adr_evt".
     DetailForm(QString windowName, QString modul, QString table);
@@ -37,14 +48,19 @@ public:
     // In place of a row that could not be read: empties the fields, in any mode.
     void loadNothing();
     // For a screen that has been emptied for a new row.
-    void forgetRow() { m_kept.clear(); }
+    void forgetRow()
+    {
+        m_kept.clear();
+        m_shownDigest.clear();
+    }
 
     // Each writes the editable fields, new codes and changed attachments in one transaction. After a failure nothing is
     // written and the screen is as it was. They throw DatabaseException, also for a row that no longer exists, and
     // InvalidArgumentException for input that cannot be stored; the message is for the user.
     qint64 insert(const Keys& keys = {});
-    // `mayWrite` is asked once nobody else can write any more. If it says no, nothing is written.
-    void update(qint64 id, const std::function<bool()>& mayWrite = {});
+    // Writes nothing, and gives the change, if the row is no longer as this form last showed or stored it. A row that
+    // no longer exists is no such change.
+    std::optional<StoredChange> update(qint64 id);
     // On cancelling: deletes the files that were attached during the edit.
     void discardNewFiles() const;
 
@@ -56,6 +72,7 @@ private:
     };
     struct Changes;
 
+    static QByteArray digestOf(const RowSet& row);
     Ref<ScreenWindow> window() const;
     bool fill(const RowSet& row, bool asCopy);
     void fillField(const RecordField& field, const RowSet& row);
@@ -66,6 +83,8 @@ private:
     std::optional<QString> pictureLiteral(const RecordField& field, bool isNew, Changes& changes) const;
     std::optional<QString> fileListLiteral(const RecordField& field, bool isNew, Changes& changes) const;
     void accept(const Changes& changes);
+    void rememberStored(qint64 id);
+    std::optional<StoredChange> changeSinceShown(qint64 id) const;
 
     QString m_windowName;
     QString m_modul;
@@ -73,4 +92,6 @@ private:
     // By screen name.
     TextMap<KeptValue> m_kept;
     bool m_isCopy = false;
+    // Of the row as the screen shows it; empty for none.
+    QByteArray m_shownDigest;
 };

@@ -174,17 +174,42 @@ qint64 DetailForm::insert(const Keys& keys)
         "INSERT INTO " + table + " (" + changes.columns.join(u',') + ") VALUES(" + changes.literals.join(u',') + ")";
     records::logStatement("[imSQL.Insert] " + m_modul, statement);
     const qint64 id = runInsert(statement, table);
+    rememberStored(id);
     transaction.commit();
     accept(changes);
     return id;
 }
 
-void DetailForm::update(qint64 id, const std::function<bool()>& mayWrite)
+QString DetailForm::StoredChange::warning() const
 {
+    return arbStrings::WARNING_Your_record_ha() + im::nl2() + arbStrings::In_the_meantime_this_rec() + im::nl1() +
+           arbStrings::by_user() + " : " + editor + im::nl1() + arbStrings::at_time() + " : " + time + im::nl2() +
+           arbStrings::Please_try_again();
+}
+
+// Inside the save's transaction, so that what is remembered is what was stored.
+void DetailForm::rememberStored(qint64 id)
+{
+    const auto stored = imDB::imDatabase->SelectChecked(selectStatement(id));
+    m_shownDigest = stored->RowCount() > 0 ? digestOf(*stored) : QByteArray();
+}
+
+std::optional<DetailForm::StoredChange> DetailForm::changeSinceShown(qint64 id) const
+{
+    const auto stored = imDB::imDatabase->SelectChecked(selectStatement(id));
+    if (stored->RowCount() == 0 || digestOf(*stored) == m_shownDigest)
+        return std::nullopt;
+    return StoredChange{stored->Column("LastEditedBy").StringValue(), stored->Column("DateUpdated").StringValue()};
+}
+
+std::optional<DetailForm::StoredChange> DetailForm::update(qint64 id)
+{
+    // The transaction holds off every other writer from here to the commit. Input that cannot be stored is reported
+    // first; what collecting wrote is undone with the transaction.
     Transaction transaction(imDB::connection());
-    if (mayWrite && !mayWrite())
-        return;
     const Changes changes = collect(false);
+    if (auto change = changeSinceShown(id))
+        return change;
     QStringList assignments;
     for (qsizetype index = 0; index < changes.columns.size(); ++index)
         assignments << changes.columns[index] + "=" + changes.literals[index];
@@ -192,6 +217,8 @@ void DetailForm::update(qint64 id, const std::function<bool()>& mayWrite)
         "UPDATE " + imDB::prefix() + m_table + " SET " + assignments.join(u',') + " WHERE id=" + QString::number(id);
     records::logStatement("[imSQL.Update] " + m_modul, statement);
     runUpdate(statement, m_table, id);
+    rememberStored(id);
     transaction.commit();
     accept(changes);
+    return std::nullopt;
 }

@@ -65,7 +65,6 @@ void imUI_ToSQL::FillDetail(const QString& id)
     if (!record || record->RowCount() == 0)
         return sql->form().loadNothing();
     m_shownID = number::toInteger(id);
-    lastEditedSQLDateTime = record->Column("DateUpdated").StringValue();
     if (sql->form().load(*record))
         imUI::imSetControlsEnabled(pMod);
 }

@@ -90,7 +90,6 @@ private:
 
     Ref<RowSet> readRecord(const QString& id);
     void showDetailPage();
-    QString conflictWarning(qint64 id, QString& storedUpdate) const;
     void showSavedRecord(qint64 id);
     void endEditing();
     qint64 deleteRecords(const QStringList& ids);
@@ -98,6 +97,4 @@ private:
     // ListQuery::source of the statement that the list keeps.
     QString m_listSource;
     qint64 m_shownID = 0;
-    // DateUpdated of the record as it was loaded, by which a change by another user is noticed.
-    QString lastEditedSQLDateTime;
 };

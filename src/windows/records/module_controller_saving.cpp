@@ -97,19 +97,6 @@ bool imUI_ToSQL::DoDetailInsert()
     return false;
 }
 
-// Empty unless someone else has stored the record since it was loaded; then `storedUpdate` is when.
-QString imUI_ToSQL::conflictWarning(qint64 id, QString& storedUpdate) const
-{
-    const auto stored = imDB::imDatabase->SelectChecked(
-        "SELECT DateUpdated, LastEditedBy FROM " + imDB::prefix() + info().table + " WHERE id = ?", {id});
-    if (stored->RowCount() == 0 || stored->StringAt(0) == lastEditedSQLDateTime)
-        return {};
-    storedUpdate = stored->StringAt(0);
-    return arbStrings::WARNING_Your_record_ha() + im::nl2() + arbStrings::In_the_meantime_this_rec() + im::nl1() +
-           arbStrings::by_user() + " : " + stored->StringAt(1) + im::nl1() + arbStrings::at_time() + " : " +
-           stored->StringAt(0) + im::nl2() + arbStrings::Please_try_again();
-}
-
 void imUI_ToSQL::showSavedRecord(qint64 id)
 {
     const QString idText = QString::number(id);
@@ -127,28 +114,24 @@ bool imUI_ToSQL::DoDetailUpdate()
     const qint64 id = m_shownID;
     if (id < 1)
         return CancelDetailSave(false, saveFailed(imStrings::imDBUIRecordMissing()));
-    QString warning;
-    QString storedUpdate;
+    std::optional<DetailForm::StoredChange> change;
     try {
-        msql->form().update(id, [&] {
-            warning = conflictWarning(id, storedUpdate);
-            return warning.isEmpty();
-        });
+        change = msql->form().update(id);
     } catch (const DatabaseException& error) {
         im::logError("[imSQL.Update] " + error.Message);
         return CancelDetailSave(false, saveFailed(error.Message));
     } catch (const RuntimeException& error) {
         return CancelDetailSave(false, error.Message);
     }
-    if (!warning.isEmpty()) {
-        // What the user typed stays. Cancelling shows the other version; saving again, now that the user knows of it,
-        // stores this one.
-        lastEditedSQLDateTime = storedUpdate;
-        return CancelDetailSave(false, warning);
-    }
+    // After a change by someone else the screen shows that version, which the user may then edit in turn; what was
+    // typed or attached here is not stored.
+    if (change)
+        msql->form().discardNewFiles();
     imUI::imState->SetEditMode(kDataBox, false);
     showSavedRecord(id);
     endEditing();
+    if (change)
+        im::msgMain(change->warning());
     return false;
 }
 

@@ -56,6 +56,25 @@ TEST_F(LinkRecords, AreSavedFromTheScreenAndShownAgain)
     EXPECT_EQ(count("im_link_adr_evt WHERE Fee = 99.5 AND Notes = 'O''Neil''s guest'"), 1);
 }
 
+TEST_F(LinkRecords, AreNotStoredOverAChangeThatWasNotShown)
+{
+    const QString id = imLink::imLinkRecordInsert(imModul::event, imModul::address, "7", "3");
+    ASSERT_EQ(registrations().FillDetail("3", "7"), id.toLongLong());
+    execute("UPDATE im_link_adr_evt SET Notes = 'theirs', LastEditedBy = 'anna'");
+    field<imTextArea>("link_adr_evt", "Notes")->SetText("mine");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(registrations().DoLinkUpdate(id));
+        EXPECT_THAT(messages(), ElementsAre(testing::AllOf(HasSubstr("has not been saved"), HasSubstr("anna"))));
+    }
+    EXPECT_THAT(rows("SELECT Notes FROM im_link_adr_evt"), ElementsAre("theirs"));
+
+    ASSERT_EQ(registrations().FillDetail("3", "7"), id.toLongLong());
+    field<imTextArea>("link_adr_evt", "Notes")->SetText("mine");
+    EXPECT_TRUE(registrations().DoLinkUpdate(id));
+    EXPECT_TRUE(registrations().DoLinkUpdate(id));
+    EXPECT_THAT(rows("SELECT Notes FROM im_link_adr_evt"), ElementsAre("mine"));
+}
+
 TEST_F(LinkRecords, EachPairOfModulesHasOneKindNamedByOneRule)
 {
     struct Case {

@@ -208,7 +208,7 @@ TEST_F(Saving, ABlankRecordBecomesCurrentOrElseTheFailureIsShown)
     EXPECT_EQ(count("im_events WHERE id = " + QString::number(id) + " AND LastEditedBy <> ''"), 1);
 }
 
-TEST_F(Saving, DoesNotOverwriteAnotherUsersChange)
+TEST_F(Saving, AConflictShowsTheOtherUsersVersionAndWritesNothing)
 {
     addAddresses({"Meier"});
     edit(1);
@@ -216,16 +216,46 @@ TEST_F(Saving, DoesNotOverwriteAnotherUsersChange)
     execute("DROP TRIGGER im_trg_addresses_update");
     execute("UPDATE im_addresses SET LastName = 'Theirs', LastEditedBy = 'anna', DateUpdated = '2040-01-02 03:04:05'");
     save();
-    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("anna"), HasSubstr("2040-01-02 03:04:05"))));
-    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Mine");
-    EXPECT_TRUE(imUI::imState->IsEditMode());
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("has not been saved"), HasSubstr("anna"),
+                                              HasSubstr("2040-01-02 03:04:05"))));
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Theirs");
     EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Theirs"));
 
-    // Warned, the user stores this version after all.
+    // Once the user has seen it, that version may be changed in turn.
+    imMenuToolbarActions::imEditModify();
+    put("imTF_adr_LastName", "Mine");
     save();
     EXPECT_THAT(messages(), testing::IsEmpty());
-    EXPECT_TRUE(imUI::isBrowsing());
     EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Mine"));
+}
+
+// Another run of the program on the same file. Within one second the time stamp stays as it is, as it does here
+// without the trigger.
+TEST_F(Saving, NoChangeByAnotherWriterIsOverwrittenEvenInTheSameSecond)
+{
+    imMenuToolbarActions::imEditInsert();
+    put("imTF_adr_LastName", "New");
+    save();
+    execute("DROP TRIGGER im_trg_addresses_update");
+    SQLiteDatabase other;
+    other.DatabaseFile = dataFolder().Child("database.kvadb");
+    other.Connect();
+    const std::pair<const char*, const char*> cases[] = {
+        {"UPDATE im_addresses SET Phone = '555'", "New|555|"},
+        {"UPDATE im_addresses SET LastName = 'Theirs', LastEditedBy = 'anna'", "Theirs|555|"},
+        {"", "Theirs|555|Bern"},
+    };
+    for (const auto& [change, stored] : cases) {
+        if (*change)
+            other.ExecuteSQL(change);
+        imMenuToolbarActions::imEditModify();
+        put("imTF_adr_City", "Bern");
+        save();
+        EXPECT_THAT(rows("SELECT LastName, Phone, City FROM im_addresses"), ElementsAre(stored)) << change;
+        EXPECT_EQ(messages().size(), *change ? 1 : 0) << change;
+        EXPECT_TRUE(imUI::isBrowsing());
+    }
 }
 
 TEST_F(Saving, NoticesAChangeThatItHadToWaitFor)
