@@ -162,29 +162,40 @@ void RichDocument::compose()
 }
 
 // A typed character changes one paragraph: it gets its new part in its old place, and the parts below move only
-// when its height changed.
+// when its height changed. While the page is out of the list, letting go of the old part costs no search of it.
 void RichDocument::composeDirtyParagraphs(RichPage& page)
 {
-    bool heightsChanged = false;
+    const std::vector<Ref<RichPage>> laidOut = std::move(pages);
+    pages.clear();
+    bool heightsChanged = false, inStep = true;
     for (const qint64 index : dirtyParagraphs) {
         if (index < 0 || index >= getParagraphCount())
             continue;
         const auto& paragraph = paragraphs[size_t(index)];
+        const auto old = page.getParagraph(index);
         if (!paragraph->isDirty())
             continue;
+        if (!old || old->getParent() != paragraph) {
+            inStep = false;
+            continue;
+        }
         const qint64 lines = paragraph->getLineCount();
         const double height = paragraph->getHeight(true);
-        const auto old = page.getParagraph(index);
-        const double y = old ? old->getYPosition() : 0;
         paragraph->composeLines();
         paragraph->addFullProxy(0, -1.0);
         const auto part = paragraph->getProxyItem(0);
-        page.insertParagraph(index, part);
-        part->setYPosition(y);
+        page.replaceParagraph(index, part);
+        part->setYPosition(old->getYPosition());
         heightsChanged = heightsChanged || lines != paragraph->getLineCount() || height != paragraph->getHeight(true);
     }
-    if (heightsChanged)
+    pages = laidOut;
+    if (!inStep) {
+        for (const auto& paragraph : paragraphs)
+            paragraph->composeLines();
+        layOutContinuousPage();
+    } else if (heightsChanged) {
         normalViewLength = page.computePositions();
+    }
 }
 
 // The views other than page view show one endless page 0 holding every paragraph whole.

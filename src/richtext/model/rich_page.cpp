@@ -32,9 +32,10 @@ void RichPage::addParagraph(const Ref<RichParagraphProxy>& proxy)
     proxy->setPage(*this);
 }
 
-void RichPage::insertParagraph(qint64 index, const Ref<RichParagraphProxy>& proxy)
+void RichPage::replaceParagraph(qint64 index, const Ref<RichParagraphProxy>& proxy)
 {
-    m_paragraphs.insert(m_paragraphs.begin() + std::clamp<qint64>(index, 0, getParagraphCount()), proxy);
+    checkIndex(index, getParagraphCount());
+    m_paragraphs[size_t(index)] = proxy;
     proxy->setPage(*this);
 }
 

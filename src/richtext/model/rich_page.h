@@ -24,8 +24,7 @@ public:
     // A part covering all of the paragraph's lines.
     void addParagraph(const Ref<RichParagraph>& paragraph, double composePosition);
     void addParagraph(const Ref<RichParagraphProxy>& proxy);
-    // In the place of the list; past its end, at the end.
-    void insertParagraph(qint64 index, const Ref<RichParagraphProxy>& proxy);
+    void replaceParagraph(qint64 index, const Ref<RichParagraphProxy>& proxy);
     void clear() { m_paragraphs.clear(); }
     void removeProxy(qint64 proxyId);
     void removeParagraph(qint64 index);

@@ -148,6 +148,9 @@ namespace {
 Ref<RichObject> cutClone(const Ref<RichObject>& item, qint64 first, qint64 last)
 {
     const Ref<RichObject> piece = item->clone();
+    // A run that goes whole onto a line keeps its measurements.
+    if (first <= 1 && last >= item->getLength())
+        return piece;
     if (const auto run = item.as<RichStyleRun>())
         piece.cast<RichStyleRun>()->setText(run->getText(std::max<qint64>(first, 1), last), -1);
     return piece;

@@ -239,10 +239,23 @@ void Graphics::DrawPicture(const Ref<Picture>& picture, double x, double y, doub
 
 QFont Graphics::font() const
 {
-    auto font = Fonts::make(m_state.fontName, m_state.fontSize, m_state.bold, m_state.italic, m_state.underline);
-    if (m_state.characterSpacing != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, font.pixelSize() * m_state.characterSpacing / 100.0);
-    return font;
+    metrics();
+    return m_face.font;
+}
+
+const QFontMetricsF& Graphics::metrics() const
+{
+    const State& s = m_state;
+    Face& face = m_face;
+    if (face.metrics && face.name == s.fontName && face.size == s.fontSize && face.bold == s.bold &&
+        face.italic == s.italic && face.underline == s.underline && face.characterSpacing == s.characterSpacing)
+        return *face.metrics;
+    face = Face{s.fontName, s.fontSize, s.bold, s.italic, s.underline, s.characterSpacing, {}, {}};
+    face.font = Fonts::make(s.fontName, s.fontSize, s.bold, s.italic, s.underline);
+    if (s.characterSpacing != 0)
+        face.font.setLetterSpacing(QFont::AbsoluteSpacing, face.font.pixelSize() * s.characterSpacing / 100.0);
+    face.metrics.emplace(face.font);
+    return *face.metrics;
 }
 
 QStringList Graphics::layOut(const QString& text, double wrapWidth, bool condense) const
@@ -289,16 +302,18 @@ void Graphics::DrawTextUpwards(const QString& text, double x, double y)
 
 double Graphics::TextWidth(const QString& text) const
 {
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF& faceMetrics = metrics();
+    if (!text.contains(u'\n') && !text.contains(u'\r') && !text.contains(u'\t'))
+        return faceMetrics.horizontalAdvance(text);
     double widest = 0;
     for (const auto& line : paragraphsOf(text))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+        widest = std::max(widest, faceMetrics.horizontalAdvance(line));
     return widest;
 }
 
 double Graphics::TextHeight() const
 {
-    return std::ceil(QFontMetricsF(font()).height());
+    return std::ceil(metrics().height());
 }
 
 double Graphics::TextHeight(const QString& text, double wrapWidth) const
@@ -308,5 +323,5 @@ double Graphics::TextHeight(const QString& text, double wrapWidth) const
 
 double Graphics::FontAscent() const
 {
-    return QFontMetricsF(font()).ascent();
+    return metrics().ascent();
 }

@@ -6,11 +6,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Picture;
@@ -124,6 +126,7 @@ private:
     };
 
     QFont font() const;
+    const QFontMetricsF& metrics() const;
     QStringList layOut(const QString& text, double wrapWidth, bool condense) const;
     void prepare(QPainter& painter) const;
     QRectF insidePen(double x, double y, double width, double height) const;
@@ -133,5 +136,16 @@ private:
     QRectF m_area;
     QColor m_backdrop;
     State m_state;
+    // Text is measured many times in a row in one face, and making the font and its metrics costs more than
+    // measuring: they are kept for the face last asked for.
+    struct Face {
+        QString name;
+        double size = 0;
+        bool bold = false, italic = false, underline = false;
+        int characterSpacing = 0;
+        QFont font;
+        std::optional<QFontMetricsF> metrics;
+    };
+    mutable Face m_face;
     std::vector<State> m_savedStates;
 };
