@@ -16,6 +16,20 @@
 
 class DesktopMenuItem;
 
+// A colour as every inline item keeps several of: four bytes, read and written as a QColor of 8-bit channels.
+class RichColor {
+public:
+    RichColor() = default;
+    RichColor(const QColor& color) : m_rgba(color.rgba()) {}
+    RichColor(Qt::GlobalColor color) : RichColor(QColor(color)) {}
+    operator QColor() const { return QColor::fromRgba(m_rgba); }
+    bool operator==(const QColor& other) const { return QColor(*this) == other; }
+    bool operator==(const RichColor& other) const = default;
+
+private:
+    QRgb m_rgba = qRgb(0, 0, 0);
+};
+
 class RichObject : public RichBase {
 public:
     // The style codes of changeStyle().
@@ -143,42 +157,43 @@ public:
     void getBaseXML(XmlElement& element) const;
     virtual void getXML(XmlElement& parent) const;
 
-    // Colours are QColors; an opacity turns into Qt's alpha as 255 - percent / 100 * 255.
-    QColor backgroundColor = Qt::white;
-    double colorOpacity = 0;
-    bool emptySelect = false;
-    qint64 endPosition = 0;
-    bool hasShadow = false;
+    // Grouped by size, which keeps the item small: a document holds one or two for each line.
+    // An opacity turns into Qt's alpha as 255 - percent / 100 * 255.
     QString HyperLink;
-    QColor hyperLinkColor = QColor(0, 0, 255);
-    QColor hyperLinkColorDisabled = QColor(192, 192, 192);
-    QColor hyperLinkColorRollover = QColor(255, 0, 0);
-    QColor hyperLinkColorVisited = QColor(128, 0, 128);
+    WeakRef<RichParagraph> paragraph;
+    double colorOpacity = 0;
+    qint64 endPosition = 0;
     qint64 id = 0;
-    bool inNewWindow = false;
     qint64 lastDrawnPage = 0;
-    double lastDrawnX = -11;
-    double lastDrawnY = 0;
-    QColor markColor = Qt::black;
+    double shadowAngle = 0;
+    double shadowBlur = 0;
+    double shadowOffset = 0;
+    double shadowOpacity = 0;
+    qint64 startPosition = 0;
+    qint64 trimSide = 0;
+    RichColor backgroundColor = Qt::white;
+    RichColor hyperLinkColor = QColor(0, 0, 255);
+    RichColor hyperLinkColorDisabled = QColor(192, 192, 192);
+    RichColor hyperLinkColorRollover = QColor(255, 0, 0);
+    RichColor hyperLinkColorVisited = QColor(128, 0, 128);
+    float lastDrawnX = -11;
+    float lastDrawnY = 0;
+    RichColor markColor = Qt::black;
+    float selectHeight = 0;
+    float selectWidth = 0;
+    float selectX = 0;
+    float selectY = 0;
+    RichColor shadowColor = Qt::black;
+    RichColor textColor = Qt::black;
+    bool emptySelect = false;
+    bool hasShadow = false;
+    bool inNewWindow = false;
     bool marked = false;
     bool noHyperlinkUlDisabled = false;
     bool noHyperlinkUlNormal = false;
     bool noHyperlinkUlRollover = false;
     bool noHyperlinkUlVisited = false;
-    WeakRef<RichParagraph> paragraph;
-    double selectHeight = 0;
-    double selectWidth = 0;
-    double selectX = 0;
-    double selectY = 0;
-    double shadowAngle = 0;
-    double shadowBlur = 0;
-    QColor shadowColor = Qt::black;
-    double shadowOffset = 0;
-    double shadowOpacity = 0;
-    qint64 startPosition = 0;
     bool strikeThrough = false;
-    QColor textColor = Qt::black;
-    qint64 trimSide = 0;
     bool underline = false;
     bool useBackgroundColorFlag = false;
     bool useCustomHyperLinkColor = false;

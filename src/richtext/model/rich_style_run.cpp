@@ -704,7 +704,7 @@ void RichStyleRun::onPaintForeground(Graphics& g, double left, double baseLine, 
     if (colorOpacity > 0)
         g.SetDrawingColor(withTransparency(isHyperlink() ? hyperLinkColor : textColor, colorOpacity));
     else
-        g.SetDrawingColor(isHyperlink() ? getHyperLinkColor(Normal) : textColor);
+        g.SetDrawingColor(isHyperlink() ? getHyperLinkColor(Normal) : QColor(textColor));
     g.SetFontSize(std::floor(double(fontSize()) * scale + 0.5));
 
     if (hasShadow && width > 0 && !isSelected())

@@ -89,16 +89,16 @@ public:
     static constexpr int kWidthCacheLimit = 21;
     qint64 widthCacheSize() const { return qint64(m_widthCache.size()); }
 
-    bool bold = false;
     qint64 characterSpacing = 0;
     qint64 characterStyle = 0;
     Ref<RichCharacterStyle> defaultCharacterStyle;
-    bool italic = false;
     // The size before superscript or subscript reduced it.
     double originalFontSize = 0;
-    bool saveRun = false;
     // 0 normal, above 0 superscript, below 0 subscript.
     qint64 scriptLevel = 0;
+    bool bold = false;
+    bool italic = false;
+    bool saveRun = false;
 
 protected:
     double onAscent(double scale) override;
@@ -131,12 +131,12 @@ private:
 
     QString m_text;
     qint64 m_length = 0;
-    // The text holds characters beyond the basic plane, so that indexes need counting.
-    bool m_wide = false;
     QString mfont;
     qint64 mfontSize = 0;
-    double textAscent = -1;
-    double textHeight = -1;
-    double textCacheScale = 0;
     std::vector<Width> m_widthCache;
+    float textAscent = -1;
+    float textHeight = -1;
+    double textCacheScale = 0;
+    // The text holds characters beyond the basic plane, so that indexes need counting.
+    bool m_wide = false;
 };
