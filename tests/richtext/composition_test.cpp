@@ -310,6 +310,23 @@ TEST_F(Composition, TabStopsComeFromTheParagraphThenTheDocument)
     EXPECT_EQ(RichTab::GetTabLeaderExample(Tab_Leader_Type(9)), "");
 }
 
+// The spaces at a line's ends are drawn without the underline; the paragraph's own run keeps it.
+TEST_F(Composition, TrimmingALineLeavesTheParagraphsRunsAlone)
+{
+    const auto paragraph = add(QStringLiteral("  ab  "));
+    paragraph->changeStyle(RichObject::Underline, true);
+    doc->compose();
+    const auto line = paragraph->getLine(0);
+    ASSERT_EQ(line->getItemCount(), 3);
+    EXPECT_EQ(line->getItem(0)->getText(false), "  ");
+    EXPECT_FALSE(line->getItem(0)->underline);
+    EXPECT_TRUE(line->getItem(1)->underline);
+    EXPECT_FALSE(line->getItem(2)->underline);
+    EXPECT_THAT(items(*paragraph), ElementsAre("  ab  "));
+    EXPECT_TRUE(paragraph->getItem(0)->underline);
+    EXPECT_TRUE(paragraph->isConsistent());
+}
+
 // A paragraph of a million characters without a break composes into lines, and in reasonable time.
 TEST_F(Composition, AMillionCharactersWithoutABreakCompose)
 {

@@ -33,6 +33,25 @@ void RichLine::addObject(const Ref<RichObject>& item)
     m_length += item->getLength();
 }
 
+void RichLine::addSharedObject(const Ref<RichObject>& item)
+{
+    addObject(item);
+    m_sharedItems = true;
+}
+
+void RichLine::ownItems()
+{
+    if (!m_sharedItems)
+        return;
+    for (auto& item : m_items)
+        if (!item.as<RichTab>()) {
+            item = item->clone();
+            item->setParagraph(m_paragraph.lock());
+        }
+    m_sharedItems = false;
+    updateLinePositions();
+}
+
 void RichLine::setLineType(Line_Type type, double beforeSpace, double afterSpace)
 {
     m_lineType = type;
@@ -288,17 +307,17 @@ void RichLine::trim(Alignment_Type alignment)
 
 bool RichLine::handleLeadingSpaces(qint64 index)
 {
-    const Ref<RichObject> item = m_items[size_t(index)];
-    if (item.as<RichTab>()) {
-        item->clearLines();
+    if (const auto tab = m_items[size_t(index)].as<RichTab>()) {
+        tab->clearLines();
         return false;
     }
-    const auto run = item.as<RichStyleRun>();
-    if (!run || !run->hasLines())
+    if (const auto run = m_items[size_t(index)].as<RichStyleRun>(); !run || !run->hasLines())
         return false;
-    const QString text = run->getText(false);
+    const QString text = m_items[size_t(index)]->getText(false);
     if (text.isEmpty() || !text.startsWith(u' '))
         return true;
+    ownItems();
+    const auto run = m_items[size_t(index)].as<RichStyleRun>();
     const qint64 k = firstNonSpace(text);
     if (k == 0) {
         run->clearLines();
@@ -315,17 +334,19 @@ bool RichLine::handleLeadingSpaces(qint64 index)
 
 bool RichLine::handleTrailingSpaces(qint64 index)
 {
-    const Ref<RichObject> item = m_items[size_t(index)];
-    const auto run = item.as<RichStyleRun>();
-    if (!run) {
-        item->clearLines();
+    if (!m_items[size_t(index)].as<RichStyleRun>()) {
+        if (!m_items[size_t(index)].as<RichTab>() && m_items[size_t(index)]->hasLines())
+            ownItems();
+        m_items[size_t(index)]->clearLines();
         return false;
     }
-    if (!run->hasLines())
+    if (!m_items[size_t(index)]->hasLines())
         return true;
-    const QString text = run->getText(false);
+    const QString text = m_items[size_t(index)]->getText(false);
     if (text.isEmpty() || !text.endsWith(u' '))
         return true;
+    ownItems();
+    const auto run = m_items[size_t(index)].as<RichStyleRun>();
     const qint64 k = lastNonSpace(text);
     if (k == 0) {
         run->clearLines();

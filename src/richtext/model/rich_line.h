@@ -27,6 +27,9 @@ public:
              double lineSpacing);
 
     void addObject(const Ref<RichObject>& item);
+    // A line that holds its paragraph whole holds the paragraph's own items, at the same positions: it copies them
+    // only when trimming has to change one.
+    void addSharedObject(const Ref<RichObject>& item);
     void setLineSpacing(double spacing) { m_lineSpacing = spacing; }
     // Spaces in inches.
     void setLineType(Line_Type type, double beforeSpace, double afterSpace);
@@ -92,6 +95,7 @@ public:
     void dumpRuns(std::vector<QString>& lines) const;
 
 private:
+    void ownItems();
     bool handleLeadingSpaces(qint64 index);
     bool handleTrailingSpaces(qint64 index);
     void handlePilcrow(Graphics& g, qint64 x, qint64 y, qint64 height, double s);
@@ -116,6 +120,7 @@ private:
     WeakRef<RichParagraph> m_paragraph;
     qint64 m_paragraphOffset = 0;
     bool m_selectPilcrow = false;
+    bool m_sharedItems = false;
     qint64 m_top = 0;
     double m_width = -1;
     qint64 m_xPos = 0;

@@ -43,7 +43,6 @@ void RichParagraph::composeLines()
     clearLines(restartLine - 1);
     updatePositions(false);
     // One character for each position: markers, which hold none, add nothing here.
-    m_composeText.clear();
     for (const auto& item : m_items)
         if (item->getLength() > 0)
             m_composeText += item->getText(true).toStdU32String();
@@ -223,6 +222,13 @@ Ref<RichLine> RichParagraph::getSubRun(qint64 position, qint64 startIndex, qint6
     if (startIndex < 0 || endIndex < 0)
         return line;
     const auto& first = m_items[size_t(startIndex)];
+    const qint64 last = getItemCount() - 1;
+    if (position == 1 && startIndex == 0 && startOffset <= 1 && endIndex == last &&
+        endOffset >= m_items.back()->getLength()) {
+        for (const auto& item : m_items)
+            line->addSharedObject(item);
+        return line;
+    }
     if (startIndex == endIndex) {
         line->addObject(cutClone(first, startOffset, endOffset));
         return line;
