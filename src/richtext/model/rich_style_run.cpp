@@ -264,8 +264,7 @@ bool RichStyleRun::isEmpty(bool strict) const
 bool RichStyleRun::isSame(const RichObject* other) const
 {
     const auto* run = dynamic_cast<const RichStyleRun*>(other);
-    return run && const_cast<RichStyleRun*>(this)->isSameStyle(*const_cast<RichStyleRun*>(run)) &&
-           text::same(m_text, run->m_text);
+    return run && isSameStyle(*run) && text::same(m_text, run->m_text);
 }
 
 qint64 RichStyleRun::seekEndPosition(qint64 start, double width)
@@ -393,7 +392,7 @@ std::vector<Ref<RichObject>> RichStyleRun::splitOnTabs()
     return items;
 }
 
-QString RichStyleRun::font()
+QString RichStyleRun::font() const
 {
     if (mfont.isEmpty())
         mfont = RichTextEditor::checkFontName(QString());
@@ -405,7 +404,7 @@ void RichStyleRun::setFont(const QString& name)
     mfont = RichTextEditor::checkFontName(name);
 }
 
-qint64 RichStyleRun::fontSize()
+qint64 RichStyleRun::fontSize() const
 {
     if (mfontSize <= 0)
         mfontSize = getParentControl()->DefaultFontSize;
@@ -513,7 +512,7 @@ void RichStyleRun::saveDefaultCharacterStyle()
     defaultCharacterStyle = style;
 }
 
-bool RichStyleRun::isSameStyle(RichStyleRun& o)
+bool RichStyleRun::isSameStyle(const RichStyleRun& o) const
 {
     if (marked != o.marked)
         return false;
@@ -526,7 +525,7 @@ bool RichStyleRun::isSameStyle(RichStyleRun& o)
            colorOpacity == o.colorOpacity;
 }
 
-bool RichStyleRun::isSameCharacterStyle(const RichCharacterStyle& s)
+bool RichStyleRun::isSameCharacterStyle(const RichCharacterStyle& s) const
 {
     bool markOn = false;
     return (!s.isBackgroundColorDefined() || getBackgroundColor() == s.getBackgroundColor()) &&
@@ -542,7 +541,7 @@ bool RichStyleRun::isSameCharacterStyle(const RichCharacterStyle& s)
            (!s.isUnderlineDefined() || underline == s.getUnderline());
 }
 
-QString RichStyleRun::findDifference(RichStyleRun& o)
+QString RichStyleRun::findDifference(const RichStyleRun& o) const
 {
     const QStringList lines{
         "bold: " + boolText(bold) + " " + boolText(o.bold),
@@ -563,7 +562,6 @@ QString RichStyleRun::findDifference(RichStyleRun& o)
 
 void RichStyleRun::dump(std::vector<QString>& lines) const
 {
-    auto& self = const_cast<RichStyleRun&>(*this);
     lines.push_back("Style Run");
     lines.push_back("");
     RichObject::dump(lines);
@@ -571,9 +569,9 @@ void RichStyleRun::dump(std::vector<QString>& lines) const
     lines.push_back("text length: " + QString::number(countCharacters(m_text)));
     lines.push_back("bold: " + boolText(bold));
     lines.push_back("characterSpacing: " + QString::number(characterSpacing));
-    lines.push_back("font: " + self.font());
+    lines.push_back("font: " + font());
     lines.push_back("italic: " + boolText(italic));
-    lines.push_back("fontSize: " + QString::number(self.fontSize()));
+    lines.push_back("fontSize: " + QString::number(fontSize()));
     lines.push_back("textColor: " + colourText(textColor));
     lines.push_back("underline: " + boolText(underline));
     lines.push_back("scriptLevel: " + QString::number(scriptLevel));
@@ -585,7 +583,6 @@ void RichStyleRun::dump(std::vector<QString>& lines) const
 void RichStyleRun::getXML(XmlElement& parent) const
 {
     using namespace RichUtilities;
-    auto& self = const_cast<RichStyleRun&>(*this);
     XmlElement element("RichStyleRun");
     getBaseXML(element);
     if (characterStyle != 0)
@@ -600,8 +597,8 @@ void RichStyleRun::getXML(XmlElement& parent) const
         element.SetAttribute("sps", "true");
     if (scriptLevel < 0)
         element.SetAttribute("sbs", "true");
-    element.SetAttribute("f", self.font());
-    element.SetAttribute("s", QString::number(self.fontSize()));
+    element.SetAttribute("f", font());
+    element.SetAttribute("s", QString::number(fontSize()));
     element.SetAttribute("os", numberToString(originalFontSize));
     element.SetAttribute("te", "true");
     element.SetAttribute("t", QString::fromLatin1(encoding::toBase64(m_text.toUtf8())));

@@ -54,11 +54,12 @@ public:
     std::vector<Ref<RichObject>> splitOnTabs();
 
     // Attributes.
-    QString font();
+    // Reading a run without a font or size of its own gives it the editor's.
+    QString font() const;
     void setFont(const QString& name);
-    qint64 fontSize();
+    qint64 fontSize() const;
     void setFontSize(qint64 size);
-    qint64 getFontSize() { return fontSize(); }
+    qint64 getFontSize() const { return fontSize(); }
     qint64 getCharacterStyle() const { return characterStyle; }
     void changeStyle(int code, bool on) override;
     void changeFont(const QString& name);
@@ -73,13 +74,13 @@ public:
     void makeFontSmaller();
     void saveDefaultCharacterStyle();
     bool isHyperlink() const { return !HyperLink.isEmpty(); }
-    bool isSameStyle(RichStyleRun& other);
-    bool isSameCharacterStyle(const RichCharacterStyle& style);
+    bool isSameStyle(const RichStyleRun& other) const;
+    bool isSameCharacterStyle(const RichCharacterStyle& style) const;
     bool isSaved() const { return saveRun; }
     void setSaveState(bool keep) { saveRun = keep; }
 
     // Debugging aids: twelve lines of "label: mine theirs", and the run's description.
-    QString findDifference(RichStyleRun& other);
+    QString findDifference(const RichStyleRun& other) const;
     void dump(std::vector<QString>& lines) const override;
 
     // The XML format.
@@ -131,8 +132,8 @@ private:
 
     QString m_text;
     qint64 m_length = 0;
-    QString mfont;
-    qint64 mfontSize = 0;
+    mutable QString mfont;
+    mutable qint64 mfontSize = 0;
     std::vector<Width> m_widthCache;
     float textAscent = -1;
     float textHeight = -1;

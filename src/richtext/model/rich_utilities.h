@@ -62,9 +62,9 @@ qint64 findEndOfWord(const QString& text, qint64 position, bool forward);
 
 // Measuring on the scratch context. The run forms use the run's font, faces and spacing; widths are in pixels at the
 // scale and keep their fractions, so that a line of many runs is as wide as the same text in one run.
-double getStringAscent(RichStyleRun& run, double scale);
-double getStringHeight(RichStyleRun& run, double scale);
-double getStringWidth(RichStyleRun& run, qint64 first, qint64 last, double scale);
+double getStringAscent(const RichStyleRun& run, double scale);
+double getStringHeight(const RichStyleRun& run, double scale);
+double getStringWidth(const RichStyleRun& run, qint64 first, qint64 last, double scale);
 // The forms that tabs use: neither bold nor italic.
 double getStringAscent(const QString& fontName, double size, double scale);
 double getStringHeight(const QString& fontName, double size, double scale);

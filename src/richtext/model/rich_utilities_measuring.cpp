@@ -17,7 +17,7 @@ double roundedSize(double size, double scale)
     return std::floor(size * scale + 0.5);
 }
 
-void setRunFont(Graphics& g, RichStyleRun& run, double size)
+void setRunFont(Graphics& g, const RichStyleRun& run, double size)
 {
     g.SetFontName(run.font());
     g.SetFontSize(size);
@@ -36,21 +36,21 @@ Graphics& scratchGraphics()
     return g_scratchPicture->Graphics();
 }
 
-double getStringAscent(RichStyleRun& run, double scale)
+double getStringAscent(const RichStyleRun& run, double scale)
 {
     Graphics& g = scratchGraphics();
     setRunFont(g, run, double(run.fontSize()));
     return std::trunc(g.FontAscent() * scale);
 }
 
-double getStringHeight(RichStyleRun& run, double scale)
+double getStringHeight(const RichStyleRun& run, double scale)
 {
     Graphics& g = scratchGraphics();
     setRunFont(g, run, double(run.fontSize()));
     return g.TextHeight() * scale;
 }
 
-double getStringWidth(RichStyleRun& run, qint64 first, qint64 last, double scale)
+double getStringWidth(const RichStyleRun& run, qint64 first, qint64 last, double scale)
 {
     const QString part = run.getText(first, last);
     if (part.isEmpty())
