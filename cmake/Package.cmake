@@ -19,5 +19,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What is loaded at run time, and so is not found among the linked libraries. Without libfile-mimeinfo-perl, xdg-open
 # outside a desktop environment asks the file's first bytes and takes a database for a plain SQLite file.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsqlite3-0, libsqlcipher0, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-liberation, fonts-noto-color-emoji, xdg-utils, libfile-mimeinfo-perl, ca-certificates")
+    "libsqlite3-0, libsqlcipher0, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-liberation, fonts-noto-color-emoji, xdg-utils, libfile-mimeinfo-perl, ca-certificates, gpgv")
 include(CPack)

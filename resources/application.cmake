@@ -24,3 +24,12 @@ install(FILES "${CMAKE_CURRENT_LIST_DIR}/desktop/com.quimbel.pro.kalvora.metainf
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/desktop/copyright" DESTINATION share/doc/kalvora)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/logo.svg" DESTINATION share/icons/hicolor/scalable/apps
     RENAME com.quimbel.pro.kalvora.svg)
+
+# The publisher's public key, with which update packages are checked: a keyring as `gpg --export` writes it. Without
+# one the program offers no update, whatever server it was built with.
+set(KALVORA_UPDATE_KEYRING "" CACHE FILEPATH "Keyring with the public key that signs the update packages")
+if(KALVORA_UPDATE_KEYRING)
+    configure_file("${KALVORA_UPDATE_KEYRING}" "${RESOURCES_DIR}/update-keyring.gpg" COPYONLY)
+else()
+    file(REMOVE "${RESOURCES_DIR}/update-keyring.gpg")
+endif()

@@ -2,12 +2,24 @@
 
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/base/text.h"
 #include "platform/system/desktop.h"
 
+namespace {
+
+QString shippedKeyring()
+{
+    const FolderItem keyring = SpecialFolder::Resources().Child("update-keyring.gpg");
+    return keyring.Exists() ? keyring.NativePath() : QString();
+}
+
+} // namespace
+
 WebAddresses& webAddresses()
 {
-    static WebAddresses addresses{KALVORA_UPDATE_SERVER, KALVORA_HOME_PAGE, KALVORA_SUPPORT, KALVORA_TRADE_MARK};
+    static WebAddresses addresses{KALVORA_UPDATE_SERVER, KALVORA_HOME_PAGE, KALVORA_SUPPORT, KALVORA_TRADE_MARK,
+                                  shippedKeyring()};
     return addresses;
 }
 

@@ -1,5 +1,6 @@
 // The maker's addresses. They are build settings (-DKALVORA_UPDATE_SERVER=..., see src/CMakeLists.txt) and empty by
-// default; with none, the program contacts nobody.
+// default; with none, the program contacts nobody. So is the publisher's key, with which update packages are signed
+// (-DKALVORA_UPDATE_KEYRING=..., see resources/application.cmake); without it, no update is offered.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,8 @@ struct WebAddresses {
     QString support;
     // The entry in the public register.
     QString tradeMark;
+    // The keyring file that holds the publisher's public key; empty if the program was built without one.
+    QString updateKeyring;
 };
 
 // Only tests change them.

@@ -7,9 +7,12 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "platform/system/desktop.h"
+#include "platform/system/signature.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/main/commands/actions.h"
 #include "windows/update/update_windows.h"
+
+#include <QUrl>
 
 namespace {
 
@@ -52,6 +55,33 @@ bool isInstallerPackage(const FolderItem& file)
     return content.open(QIODevice::ReadOnly) && content.read(signature.size()) == signature;
 }
 
+FolderItem signatureOf(const FolderItem& package)
+{
+    return package.Parent().Child(package.Name() + ".sig");
+}
+
+// Signed by the publisher, as it lies in the download folder now.
+bool isSigned(const FolderItem& package)
+{
+    const auto verdict =
+        signature::checkDetached(package.NativePath(), signatureOf(package).NativePath(), webAddresses().updateKeyring);
+    if (!verdict.holds)
+        im::logError("[imUpdateChecker] The signature of " + package.NativePath() +
+                     " does not hold: " + verdict.problem);
+    return verdict.holds;
+}
+
+void removeWithSignature(const FolderItem& package)
+{
+    im::imFileRemove(package);
+    im::imFileRemove(signatureOf(package));
+}
+
+bool isConfigured()
+{
+    return !webAddresses().updateServer.isEmpty() && !webAddresses().updateKeyring.isEmpty();
+}
+
 void closeToolWindows()
 {
     imMenuToolbarActions::imWindowScriptsCloseAll();
@@ -72,8 +102,9 @@ imUpdateChecker::imUpdateChecker()
     m_connection.ContentReceived.connect([this](const QString&, int status, const QByteArray& content) {
         continueWith([this, status, content] { evaluate(status, QString::fromUtf8(content)); });
     });
-    m_connection.FileReceived.connect(
-        [this](const QString&, int, const FolderItem& file) { continueWith([this, file] { checkDownload(file); }); });
+    m_connection.FileReceived.connect([this](const QString&, int, const FolderItem& file) {
+        continueWith([this, file] { m_package ? checkSignature(file) : checkDownload(file); });
+    });
     m_connection.ReceivingProgressed.connect([this](qint64 received, qint64 total) {
         if (m_progress)
             m_progress->noteProgress(received, total);
@@ -84,6 +115,7 @@ imUpdateChecker::imUpdateChecker()
         const bool downloadRefused = m_progress && status >= 400;
         const auto message =
             downloadRefused ? withStatus(imStrings::imUpdateDownloadHTTP(), status) : communicationError(error);
+        discardDownload();
         continueWith([this, message] { imFail(message); });
     });
 }
@@ -92,7 +124,7 @@ void imUpdateChecker::Run()
 {
     const auto self = refTo(this);
     CleanUp();
-    if (AutomaticCheck && webAddresses().updateServer.isEmpty())
+    if (AutomaticCheck && !isConfigured())
         return;
     m_selfWhileActive = self;
     continueWith([this] { requestVersionFile(); }, TimerPeriod.value_or(AutomaticCheck ? kAutomaticCheckDelay : 0));
@@ -100,6 +132,7 @@ void imUpdateChecker::Run()
 
 void imUpdateChecker::CleanUp()
 {
+    m_package = {};
     m_nextStep.cancel();
     m_connection.Disconnect();
     closeProgress();
@@ -120,9 +153,10 @@ void imUpdateChecker::continueWith(std::function<void()> step, int delay)
 void imUpdateChecker::requestVersionFile()
 {
     const auto& host = webAddresses().updateServer;
-    if (host.isEmpty()) {
+    if (!isConfigured()) {
         CleanUp();
-        showNote(arbStrings::Checking_For_Updates(), arbStrings::Close(), imStrings::imUpdateNoServer());
+        showNote(arbStrings::Checking_For_Updates(), arbStrings::Close(),
+                 host.isEmpty() ? imStrings::imUpdateNoServer() : imStrings::imUpdateNoKey());
         return;
     }
     m_connection.Send("GET", "https://" + host + kVersionFilePath);
@@ -202,9 +236,29 @@ void imUpdateChecker::checkDownload(const FolderItem& package)
         im::imFileRemove(package);
         return imFail(imStrings::imUpdateNoUsableFile());
     }
+    m_package = package;
+    QUrl signature(m_newest.downloadUrl);
+    signature.setPath(signature.path() + ".sig");
+    signature.setFragment({});
+    m_connection.Send("GET", signature.toString(), signatureOf(package));
+}
+
+void imUpdateChecker::checkSignature(const FolderItem& signature)
+{
+    const FolderItem package = std::exchange(m_package, {});
+    if (signature != signatureOf(package) || !isSigned(package)) {
+        removeWithSignature(package);
+        return imFail(imStrings::imUpdateNotSigned());
+    }
     im::logEvent("[imUpdateChecker.myTimer2Action] Checking for Update : New Installer has been downloaded");
     CleanUp();
     offerInstallation(package);
+}
+
+void imUpdateChecker::discardDownload()
+{
+    if (const FolderItem package = std::exchange(m_package, {}))
+        removeWithSignature(package);
 }
 
 void imUpdateChecker::offerInstallation(const FolderItem& package)
@@ -223,6 +277,11 @@ void imUpdateChecker::install(const FolderItem& package)
     const auto failure = imStrings::imUpdateOpenFailed().replace("{path}", package.NativePath());
     if (!isInstallerPackage(package))
         return imFail(failure);
+    // It may have been replaced since it was checked.
+    if (!isSigned(package)) {
+        removeWithSignature(package);
+        return imFail(imStrings::imUpdateNotSigned());
+    }
     im::imMessageBox(arbStrings::The_application_must_be());
     if (!desktop::open(package))
         return imFail(failure);

@@ -4,8 +4,9 @@
 //     checker->AutomaticCheck = false;
 //     checker->Run();
 //
-// The checker keeps itself alive until it is done. Without an update server (see core/app/web_addresses.h) it contacts
-// nobody: an automatic check does nothing, and a manual one says so.
+// The checker keeps itself alive until it is done. Without an update server or the publisher's key (see
+// core/app/web_addresses.h) it contacts nobody: an automatic check does nothing, and a manual one says so. A package
+// is handed over only with a valid signature by that key, which is fetched from beside it (its address and ".sig").
 #pragma once
 
 #include "platform/base/timer.h"
@@ -38,6 +39,8 @@ private:
     QString announcement() const;
     void download();
     void checkDownload(const FolderItem& package);
+    void checkSignature(const FolderItem& signature);
+    void discardDownload();
     void offerInstallation(const FolderItem& package);
     void install(const FolderItem& package);
     void closeProgress();
@@ -45,6 +48,8 @@ private:
 
     URLConnection m_connection;
     VersionFile m_newest;
+    // Once it has arrived, while its signature is fetched.
+    FolderItem m_package;
     Ref<WindowUpdateProgressBar> m_progress;
     PendingCall m_nextStep;
     Ref<imUpdateChecker> m_selfWhileActive;

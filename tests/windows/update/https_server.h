@@ -54,6 +54,7 @@ public:
     QString host() const { return QString("127.0.0.1:%1").arg(m_server.serverPort()); }
 
     Reply versionFile; // for any .xml file
+    Reply signature;   // for any .sig file
     Reply package;     // for everything else
     QStringList requests;
 
@@ -63,7 +64,8 @@ private:
         if (!socket.peek(socket.bytesAvailable()).contains("\r\n\r\n"))
             return;
         requests << socket.readAll().split(' ').value(1);
-        const auto& reply = requests.last().endsWith(".xml") ? versionFile : package;
+        const QString& path = requests.last();
+        const auto& reply = path.endsWith(".xml") ? versionFile : path.endsWith(".sig") ? signature : package;
         socket.write("HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nConnection: close\r\n" +
                      reply.headers + "Content-Length: " + QByteArray::number(reply.body.size() + reply.missingBytes) +
                      "\r\n\r\n" + reply.body);

@@ -6,6 +6,7 @@
 #include "core/settings/support.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/viewers/html_viewer.h"
+#include "support/base/signing.h"
 #include "support/driver.h"
 #include "windows/update/update_checker.h"
 #include "windows/update/update_windows.h"
@@ -42,11 +43,29 @@ protected:
         resetApp();
         imDB::SUPRT = makeRef<imSupport>();
         App().vFolderDownload = package.Parent();
-        webAddresses() = {.updateServer = server.host(), .homePage = "https://example.org/"};
+        webAddresses() = {
+            .updateServer = server.host(), .homePage = "https://example.org/", .updateKeyring = publisher.keyring()};
         desktop::interceptOpening([this](const QString& url) { return opened << url, desktopWorks; });
         server.setTrusted(true);
         announce(KalvoraApp::NonReleaseVersion + 1);
-        server.package = {"!<arch>\ndebian-binary" + QByteArray(299000, 'x')};
+        offer("!<arch>\ndebian-binary" + QByteArray(299000, 'x'));
+    }
+
+    // A package on the server, with the publisher's signature beside it.
+    void offer(const QByteArray& content)
+    {
+        server.package = {content};
+        server.signature = {signatureOf(publisher, content)};
+    }
+
+    static QByteArray signatureOf(const support::Signer& signer, const QByteArray& content)
+    {
+        const QString path = support::inHome("to-sign");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        file.close();
+        return signer.sign(path);
     }
 
     ~Update() override
@@ -84,6 +103,7 @@ protected:
         answerWindow([] { click("Download"); });
     }
 
+    const support::Signer publisher;
     HttpsServer server;
     const FolderItem package{support::inHome("download/kalvora.deb")};
     QStringList opened;
@@ -137,11 +157,58 @@ TEST_F(Update, OnlyAManualCheckSaysThatThereIsNone)
     check();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("No update is available")));
 
+    webAddresses().updateKeyring.clear();
+    check(true);
+    check();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("no key of its publisher")));
     webAddresses().updateServer.clear();
     check(true);
     check();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("no update server")));
     EXPECT_EQ(server.requests.size(), 2);
+}
+
+// The package and its signature come from the same server, which may have been taken over: only the key that the
+// program brings with it counts.
+TEST_F(Update, APackageIsHandedOverOnlyWithThePublishersSignature)
+{
+    const support::Signer stranger;
+    const QByteArray genuine = server.package.body;
+    const QByteArray other = "!<arch>\ndebian-binary" + QByteArray(1000, 'y');
+    const struct {
+        const char* what;
+        HttpsServer::Reply package, signature;
+        const char* message;
+    } cases[] = {
+        {"no signature", {genuine}, {"gone", 404}, "(HTTP 404)"},
+        {"another key's", {other}, {signatureOf(stranger, other)}, "valid signature of its publisher"},
+        {"of other bytes", {other}, {signatureOf(publisher, genuine)}, "valid signature of its publisher"},
+        {"junk", {genuine}, {"-----BEGIN PGP SIGNATURE-----"}, "valid signature of its publisher"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        server.package = test.package;
+        server.signature = test.signature;
+        acceptOffer();
+        check();
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr(test.message)));
+        EXPECT_THAT(package.Parent().Children(), IsEmpty());
+    }
+    EXPECT_THAT(opened, IsEmpty());
+
+    // Replaced in the download folder after it was checked.
+    offer(genuine);
+    acceptOffer();
+    answerWindow([this, &other] {
+        package.writeAll(other);
+        press(Qt::Key_Return);
+    });
+    check();
+    EXPECT_THAT(messages(),
+                ElementsAre(HasSubstr("has been downloaded"), HasSubstr("valid signature of its publisher")));
+    EXPECT_THAT(package.Parent().Children(), IsEmpty());
+    EXPECT_THAT(opened, IsEmpty());
+    EXPECT_FALSE(App().imQuitHasBeenCalled);
 }
 
 TEST_F(Update, ABadCertificateStopsTheCheck)
