@@ -30,7 +30,8 @@ SQL
             --pid-file="$root/server.pid" --log-error="$root/server.log" --port="$port" \
             --bind-address=127.0.0.1,127.0.0.2 --skip-name-resolve --init-file="$root/init.sql" \
             --ssl-ca="$root/tls/ca.pem" --ssl-cert="$root/tls/server.pem" --ssl-key="$root/tls/server.key" \
-            --innodb-buffer-pool-size=128M --innodb-flush-log-at-trx-commit=2 --character-set-server=utf8mb4 \
+            --innodb-buffer-pool-size=128M --innodb-flush-log-at-trx-commit=0 --innodb-flush-method=nosync \
+            --innodb-doublewrite=0 --character-set-server=utf8mb4 \
             </dev/null >/dev/null 2>&1 &
         mariadb_pid=$!
         if mariadb_wait_until_ready; then

@@ -1,0 +1,198 @@
+// The backend for a database on a MySQL 8 or MariaDB server. One object is one session on one connection, which is
+// always encrypted. Every name it puts into SQL passes SchemaName and every text value SchemaLiteral (hexadecimal), so
+// that nothing from a layout, a user or a file can change the shape of a statement; where the two servers differ it
+// asks the connection's MySQLDialect.
+#pragma once
+
+#include "core/db/backend.h"
+#include "platform/base/text.h"
+#include "platform/sql/mysql_dialect.h"
+
+#include <optional>
+
+class MySQLDatabase;
+class SQLiteDatabase;
+
+class imDB_MySQL : public imDBInterface,
+                   public IDBManagedSession,
+                   public IDBRecordWriter,
+                   public IDBKeywordWriter,
+                   public IDBDatabaseDownload {
+public:
+    imDB_MySQL();
+    ~imDB_MySQL() override;
+
+    // The table prefix of this database; when empty, the session's.
+    QString TablePrefix;
+
+    // The session. OpenSession refuses a connection that the server does not report as encrypted, and sets up the
+    // session's character set and NO_BACKSLASH_ESCAPES; on success the settings' myDB is the connection.
+    bool OpenSession(const Ref<imDBProperties>& settings) override;
+    bool PrepareLogin(bool createSchema) override;
+    bool Connect() override;
+    void Close() override;
+    Database& connection() override;
+    // Nil when closed.
+    const Ref<imDBProperties>& settings() const { return m_settings; }
+    bool inTransaction() const { return m_inTransaction; }
+    const MySQLDialect& dialect() const { return *m_dialect; }
+
+    bool Error() const override { return m_code != 0; }
+    qint64 ErrorCode() const override { return m_code; }
+    QString ErrorMessage() const override { return imLastErrorMessage; }
+    QString imLastMessage() const override { return imLastErrorMessage; }
+    QString imLastErrorMessage;
+
+    void ExecuteSQL(const QString& sql, const QVariantList& values = {}) override;
+    Ref<RowSet> SelectSQL(const QString& sql, const QVariantList& values = {}) override;
+    Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
+    void AddRow(const QString& table, const DatabaseRow& row) override;
+    void Begin() override;
+    void Commit() override;
+    // Also sets the session's last generated identifier to 0.
+    void Rollback() override;
+    Ref<RowSet> Tables() override;
+    Ref<RowSet> TableColumns(const QString& table) override;
+    Ref<RowSet> TableIndexes(const QString& table) override;
+
+    void ExecuteChecked(const QString& sql, const QVariantList& values = {}) override;
+    Ref<RowSet> SelectChecked(const QString& sql, const QVariantList& values = {}) override;
+    void AddRowChecked(const QString& table, const DatabaseRow& row) override;
+    void BeginTransaction() override;
+    void CommitTransaction() override;
+    void RollbackTransaction() override;
+    Ref<RowSet> TablesChecked() override;
+    Ref<RowSet> TableColumnsChecked(const QString& table) override;
+    Ref<RowSet> TableIndexesChecked(const QString& table) override;
+
+    void SetAutoCommit(bool on) override;
+    // The server keeps one last identifier for the whole session, so the table does not matter.
+    qint64 LastInsertID(const QString& table) override;
+
+    QString SQLEscape(const QString& text) const override;
+    // Numbers go as hexadecimal text too, which the server converts; an empty date or number is NULL.
+    QString EditLiteral(const QString& value, const QString& columnType, bool bare) const override;
+    QString PrepareSearch(const QString& text) const override { return text; }
+    QString SearchPredicate(const QString& column, const QString& preparedPattern) const override;
+    QString AddressOrder() const override;
+    QString LinkOrder() const override;
+
+    // Names and literals.
+    // The name in backquotes, or empty when it is not 1 to 64 ASCII letters, digits and underscores.
+    static QString SchemaName(const QString& name);
+    // Lower-cased when the server stores table names so.
+    QString SchemaPrefix() const;
+    // A text literal that holds none of the text's characters, and so needs no escaping.
+    static QString SchemaLiteral(const QString& text);
+    // "address" gives "addresses", "event" "events"; a link table's name stays as it is.
+    static QString SchemaTarget(const QString& moduleOrLink);
+    // The six module names, then the 21 link tables.
+    static const QStringList& SchemaModules();
+
+    bool ValidRecordID(const QString& id) const override;
+    qint64 InsertChecked(const QString& sql, const QString& table) override;
+    bool UpdateRecord(const QString& sql, const QString& table, const QString& id) override;
+    // Throws DatabaseException; leaves the error state alone.
+    qint64 AddKeyword(const QString& moduleCode, const QString& folderId, const QStringList& recordIds) override;
+
+    // The databases of the server that this login may use, without the server's own; nil on failure. The flags say
+    // whether the login administers the server, and which of the databases.
+    Ref<RowSet> AccessibleLoginDatabases(bool& serverAdministrator, TextSet& administeredDatabases);
+
+    // Accounts and the four groups of the database, each a role on the server.
+    imPermissions::level imPermissionLevel() override;
+    bool CreateUserGroupRights() override;
+    bool imSetPassword(const QString& password) override;
+    Ref<RowSet> ShowGroups() override;
+    Ref<RowSet> ShowUsersInGroup(const QString& group) override;
+    QString UserCreate(const QString& user) override;
+    QString UserCreateWithPassword(const QString& user, const QString& password) override;
+    QString UserRename(const QString& oldName, const QString& newName) override;
+    bool UserAddToGroup(const QString& user, const QString& group) override;
+    bool UserSetPassword(const QString& password, const QString& user) override;
+    bool UserDrop(const QString& user) override;
+    // The groups' derived table (groupname, sortorder, rolename) of the database that `database` names in SQL.
+    static QString AccountRoleCatalog(const QString& database = "DATABASE()");
+    // A text as a string literal, under NO_BACKSLASH_ESCAPES.
+    static QString AccountLiteral(const QString& text);
+    // How a role is named in statements.
+    QString roleIdentity(const QString& roleName) const;
+
+    // The tables. Each is made only where it is missing; the record tables follow the stored layout.
+    bool imCheckTableExisting() override;
+    bool imCreateTableDbFields() override;
+    qint64 imCreateScreenFieldsTable_AndGetNumRecs() override;
+    bool imCreateTables() override;
+    bool imCreateTriggers() override;
+    // Only adds: `remove` is refused.
+    bool imCreateIndexes(bool remove) override;
+    // Makes the whole schema in an empty database, for an account that may, with the default layout.
+    bool CreateInitialSchema();
+    // Copies the default rows from the layout template in one transaction: the screen fields alone, or all else with
+    // the first settings.
+    bool SeedDefaults(bool screenFieldsOnly);
+    bool CreateEmptyDatabase(const QString& name);
+
+    // A copy of the whole database as a local database file, read from one snapshot on a second session; for a worker.
+    qint64 BeginDatabaseDownload() override;
+    QByteArray ReadDatabaseDownloadChunk(bool& finished) override;
+    void CloseDatabaseDownload() override;
+
+    // Still to come on a server: backups, layout migration and moving an account between groups.
+    bool imBackup() override;
+    bool imAlterTables() override;
+    bool UserMoveToGroup(const QString& user, const QString& group) override;
+
+private:
+    // Records a failure, logs its code (never its text) and is false.
+    bool Fail(qint64 code, const QString& message);
+    // Whether a connection is open; clears the error state if so, else records the failure.
+    bool Ready();
+    void ResetAPIError();
+    void SaveAPIError(const DatabaseException& error);
+    MySQLDatabase& APIConnection() const;
+    template <class Statement>
+    auto checked(Statement statement);
+    template <class Transition>
+    void plainTransaction(Transition transition, std::optional<bool> inTransactionAfter);
+    void openConnection(const imDBProperties& settings);
+    // On MariaDB one role is active at a time, and a database is reachable only with it: the database's highest group
+    // role held by the login becomes the active one.
+    void activateGroupRole(MySQLDatabase& connection, const QString& database);
+
+    QString AccountDatabase();
+    QString AccountRoleName(const QString& group);
+    bool NewAccountParts(const QString& account, const QString& defaultHost, QString& name, QString& host);
+    bool FindAccount(const QString& account, QString& name, QString& host);
+    // Runs the statements on a second session of the same login, up to the first that fails, and reports which step
+    // that was and how many took effect. `conceal` keeps the server's message out of the report.
+    bool ExecuteAccountCommands(const QStringList& statements, bool conceal);
+    bool ChangeAccountPassword(const QString& account, const QString& password, const QString& ownAccount);
+    // Triggers stop working when the account that made them is renamed or removed.
+    bool refuseTriggerDefiner(const QString& name, const QString& host);
+    // The privileges of the login on `database` (the current one when empty), in upper case, "@GRANT" for a global
+    // grant option; those granted on *.* also in `global`. Nothing on failure.
+    std::optional<TextSet> EffectiveAccountPrivileges(TextSet& global, const QString& database);
+    bool grantMatchesDatabase(const QString& scope, const QString& database, bool literal);
+
+    bool SchemaTable(const QString& baseName, const QString& columns);
+    bool LayoutTable(const QString& moduleValue);
+    // The fields of a module or link kind that have a column, in tab order; from the staged layout if `staged`.
+    // Throws DatabaseException.
+    Ref<RowSet> LayoutFields(const QString& moduleValue, bool staged);
+    // A field's column definition; empty, with the failure recorded, for a field that cannot have one.
+    QString ColumnSpec(const RowSet& field, const QString& columnName);
+    bool SchemaIndex(const QString& table, const QString& index, const QString& columns, bool unique);
+    bool SchemaTrigger(const QString& table, const QString& event, const QString& body);
+    bool OpenDefaults(SQLiteDatabase& source);
+    bool CopyDefaults(SQLiteDatabase& source, const QString& table, const QString& databaseGuid);
+
+    struct Download;
+    std::shared_ptr<Download> m_download;
+    Ref<MySQLDatabase> m_connection;
+    Ref<imDBProperties> m_settings;
+    qint64 m_code = 0;
+    bool m_inTransaction = false;
+    bool m_lowercaseNames = false;
+    const MySQLDialect* m_dialect;
+};

@@ -1,0 +1,87 @@
+// Names, literals and the small pieces of dialect that the SQL builders ask for.
+#include "core/db/mysql/mysql_backend.h"
+
+#include "core/db/session/session.h"
+#include "platform/base/text.h"
+
+namespace {
+
+constexpr qsizetype kLongestName = 64;
+
+bool isNameCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+} // namespace
+
+QString imDB_MySQL::SchemaName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > kLongestName || !std::all_of(name.begin(), name.end(), isNameCharacter))
+        return {};
+    return u'`' + name + u'`';
+}
+
+QString imDB_MySQL::SchemaPrefix() const
+{
+    const QString prefix = TablePrefix.isEmpty() ? imDB::prefix() : TablePrefix;
+    return m_lowercaseNames ? prefix.toLower() : prefix;
+}
+
+QString imDB_MySQL::SchemaLiteral(const QString& text)
+{
+    if (text.isEmpty())
+        return "''";
+    return "_utf8mb4 X'" + QString::fromLatin1(text.toUtf8().toHex()) + u'\'';
+}
+
+QString imDB_MySQL::SchemaTarget(const QString& moduleOrLink)
+{
+    if (moduleOrLink.startsWith(u"link_", Qt::CaseInsensitive))
+        return moduleOrLink;
+    if (text::same(moduleOrLink, QStringLiteral("address")))
+        return "addresses";
+    return moduleOrLink + u's';
+}
+
+const QStringList& imDB_MySQL::SchemaModules()
+{
+    static const QStringList names = [] {
+        QStringList all = {"address", "event", "info", "item", "finance", "location"};
+        const QStringList codes = {"adr", "evt", "inf", "itm", "fin", "loc"};
+        for (qsizetype first = 0; first < codes.size(); ++first)
+            for (qsizetype second = first; second < codes.size(); ++second)
+                all << "link_" + codes[first] + u'_' + codes[second];
+        return all;
+    }();
+    return names;
+}
+
+QString imDB_MySQL::EditLiteral(const QString& value, const QString& columnType, bool) const
+{
+    static const TextSet emptyIsNull = {"date", "datetime", "timestamp", "integer", "int", "bigint", "double", "real"};
+    if (emptyIsNull.contains(columnType) && value.trimmed().isEmpty())
+        return "NULL";
+    return SchemaLiteral(value);
+}
+
+// Compared as text whatever the column's type, ignoring case but not accents.
+QString imDB_MySQL::SearchPredicate(const QString& column, const QString& preparedPattern) const
+{
+    const QString quoted = SchemaName(column);
+    if (quoted.isEmpty())
+        return "0=1";
+    return "CAST(" + quoted + " AS CHAR CHARACTER SET utf8mb4) COLLATE " + dialect().collation() + " LIKE " +
+           SchemaLiteral(dialect().likePattern(preparedPattern));
+}
+
+QString imDB_MySQL::AddressOrder() const
+{
+    const QString collate = " COLLATE " + dialect().collation();
+    return " ORDER BY LastName" + collate + ", FirstName" + collate + ", id";
+}
+
+QString imDB_MySQL::LinkOrder() const
+{
+    return " ORDER BY Linkbox COLLATE " + dialect().collation() + ", id";
+}

@@ -1,0 +1,71 @@
+// Records written the way the server needs them: identifiers are tested before they reach SQL, an insert gives its new
+// identifier, an update tells a record that is gone, and a folder takes many records in one statement.
+#include "core/db/mysql/mysql_backend.h"
+
+#include "core/texts/texts.h"
+#include "platform/sql/mysql_database.h"
+
+namespace {
+
+constexpr qint64 kFoundByBackend = -1;
+constexpr qsizetype kLongestRecordID = 19;
+
+} // namespace
+
+bool imDB_MySQL::ValidRecordID(const QString& id) const
+{
+    if (id.isEmpty() || id.size() > kLongestRecordID)
+        return false;
+    const bool digitsOnly = std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return digitsOnly && std::any_of(id.begin(), id.end(), [](QChar c) { return c != u'0'; });
+}
+
+qint64 imDB_MySQL::InsertChecked(const QString& sql, const QString& table)
+{
+    ExecuteSQL(sql);
+    if (Error())
+        return 0;
+    Commit();
+    if (Error())
+        return 0;
+    return LastInsertID(table);
+}
+
+bool imDB_MySQL::UpdateRecord(const QString& sql, const QString& table, const QString& id)
+{
+    if (!Ready())
+        return false;
+    const QString quoted = SchemaName(SchemaPrefix() + table);
+    if (quoted.isEmpty() || !ValidRecordID(id))
+        return Fail(kFoundByBackend, imStrings::imDBUIRecordIDInvalid());
+    try {
+        m_connection->ExecuteSQL(sql);
+        if (m_connection->SelectSQL("SELECT id FROM " + quoted + " WHERE id=" + id)->RowCount() == 0)
+            return Fail(kFoundByBackend, imStrings::imDBUIRecordMissing());
+    } catch (const DatabaseException& error) {
+        return Fail(error.ErrorNumber, error.Message);
+    }
+    Commit();
+    return !Error();
+}
+
+qint64 imDB_MySQL::AddKeyword(const QString& moduleCode, const QString& folderId, const QStringList& recordIds)
+{
+    if (recordIds.isEmpty() || !ValidRecordID(folderId))
+        return 0;
+    const QString table = SchemaName(SchemaPrefix() + "key_" + moduleCode);
+    const QString column = SchemaName(moduleCode + "_id");
+    if (table.isEmpty() || column.isEmpty())
+        return 0;
+    QStringList rows;
+    for (const QString& id : recordIds) {
+        if (!ValidRecordID(id))
+            return 0;
+        rows << u'(' + id + u',' + folderId + u')';
+    }
+    // A record that is in the folder already stays as it is and is not counted.
+    MySQLDatabase& database = APIConnection();
+    database.ExecuteSQL("INSERT INTO " + table + " (" + column + ",key_id) VALUES " + rows.join(u',') +
+                        " ON DUPLICATE KEY UPDATE key_id=key_id");
+    return database.SelectValue("SELECT ROW_COUNT()").IntegerValue();
+}

@@ -1,0 +1,23 @@
+// Reading the grant lines that the server prints for SHOW GRANTS: keywords outside quotes and parentheses, scopes, and
+// the privilege columns of the server's grant tables.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace mysqlGrants {
+
+// The position of `keyword` in `text` outside quotes and parentheses, ignoring case; -1 if there is none.
+qsizetype keywordAt(const QString& text, const QString& keyword);
+// A name in backquotes, with backquotes inside doubled.
+QString identifier(const QString& name);
+// The Y/N columns of the server's table of accounts and the privileges they stand for, in the table's order.
+struct PrivilegeColumn {
+    const char* column;
+    const char* privilege;
+};
+extern const PrivilegeColumn kGlobalPrivilegeColumns[31];
+// The privileges that ALL stands for on a database: what a group needs to administer one.
+extern const QStringList kFullPrivilegeSet;
+
+} // namespace mysqlGrants

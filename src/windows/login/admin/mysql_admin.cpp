@@ -1,0 +1,153 @@
+#include "windows/login/admin/mysql_admin.h"
+
+#include "controls/dialogs/input_dialogs.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "platform/sql/mysql_database.h"
+#include "platform/ui/ui.h"
+#include "windows/login/connection_form.h"
+#include "windows/login/database_list.h"
+#include "windows/login/login_window.h"
+
+namespace {
+
+QString descriptionOf(const imDBProperties& settings, const QString& database)
+{
+    return "MySQL · " + settings.Host + " · " + database;
+}
+
+bool confirmDeleting(const QString& database, const QString& host)
+{
+    MessageDialog dialog;
+    dialog.IconType = MessageDialog::IconTypes::Caution;
+    dialog.Message = arbStrings::Do_you_want_to_delete_th_2();
+    dialog.Explanation = arbStrings::Database() + " '" + database + "' on " + host +
+                         " will be deleted with all its records, and its groups with it.";
+    dialog.ActionButton.Caption = arbStrings::Delete();
+    dialog.CancelButton.Visible = true;
+    return dialog.ShowModal() == MessageDialog::Result::Action;
+}
+
+} // namespace
+
+imDBA_MySQL::imDBA_MySQL(Ref<imDBProperties> settings) : m_settings(std::move(settings)) {}
+
+bool imDBA_MySQL::connect()
+{
+    if (!m_settings) {
+        m_problem = imStrings::imDBUICheckConnectionSettings();
+        return false;
+    }
+    if (m_driver.OpenSession(m_settings))
+        return true;
+    m_problem = m_driver.ErrorMessage();
+    return false;
+}
+
+void imDBA_MySQL::imListExistingDatabases(const QString& preselect, imListboxConnections& list)
+{
+    m_serverAdministrator = false;
+    m_administered.clear();
+    m_problem.clear();
+    list.startOver({}, "*");
+    if (!connect())
+        return;
+    const auto rows = m_driver.AccessibleLoginDatabases(m_serverAdministrator, m_administered);
+    if (!rows) {
+        m_problem = m_driver.ErrorMessage();
+        m_driver.Close();
+        return;
+    }
+    for (const RowSet& row : *rows) {
+        const QString name = row.Column("SCHEMA_NAME").StringValue();
+        list.addDatabase({name}, {.DBDatabaseName = name,
+                                  .DBHost = m_settings->Host,
+                                  .DBPort = QString::number(m_settings->Port),
+                                  .DBType = imStrings::imDBMySQLCommunityServer(),
+                                  .msg = descriptionOf(*m_settings, name)});
+    }
+    m_driver.Close();
+    // Database names are exact: one that differs in case is another database.
+    if (!list.imSearchList([&](const DBA_RowTag& row) { return row.DBDatabaseName == preselect; }) &&
+        list.RowCount() > 0)
+        list.SetSelectedRowIndex(0);
+}
+
+void imDBA_MySQL::imListChanged(WindowLoginClass& window, const DBA_RowTag& database)
+{
+    window.imCONN->imTF_DatabaseName->SetText(database.DBDatabaseName);
+    window.imTADescription->SetText(database.msg);
+}
+
+void imDBA_MySQL::imDatabaseNew(WindowLoginClass& window, bool interactive)
+{
+    if (!m_serverAdministrator) {
+        MessageBox(imStrings::imDBUINewDatabaseNeedsAdmin());
+        return;
+    }
+    QString name = window.imCONN->imTF_DatabaseName->Text().trimmed();
+    if (interactive) {
+        const auto sheet = makeWindow<WindowInputSheet>();
+        sheet->LegalCharsOnly = true;
+        sheet->Prompt(arbStrings::Name_for_new_server_data(), arbStrings::Enter_a_new_name());
+        sheet->ShowModal();
+        name = sheet->ReturnString.trimmed();
+    }
+    if (name.isEmpty())
+        return;
+    if (!connect()) {
+        MessageBox(m_problem);
+        return;
+    }
+    const bool created = m_driver.CreateEmptyDatabase(name);
+    const QString message = m_driver.ErrorMessage();
+    m_driver.Close();
+    if (!created) {
+        MessageBox(message);
+        return;
+    }
+    window.imCONN->imTF_DatabaseName->SetText(name);
+    window.imListExistingDatabaseFiles(name);
+}
+
+void imDBA_MySQL::imDatabaseRename(WindowLoginClass&)
+{
+    MessageBox("A database on a server keeps the name it was made with: its triggers and the roles of its groups are "
+               "bound to it. Make a new database and import a layout into it instead.");
+}
+
+void imDBA_MySQL::imDatabaseDelete(WindowLoginClass& window)
+{
+    const QString name = window.imCONN->imTF_DatabaseName->Text().trimmed();
+    const QString quoted = imDB_MySQL::SchemaName(name);
+    if (!m_serverAdministrator || quoted.isEmpty())
+        return;
+    if (imDB::imServerIsConnected && imDB::imDBProps && imDB::imDBProps->DatabaseType == imDB::isType::MySQL &&
+        imDB::imDBProps->Host == m_settings->Host && imDB::imDBProps->DatabaseName == name) {
+        MessageBox(QString("The database \"%1\" is open. Open another database first.").arg(name));
+        return;
+    }
+    if (!confirmDeleting(name, m_settings->Host))
+        return;
+    if (!connect()) {
+        MessageBox(m_problem);
+        return;
+    }
+    QString failure;
+    try {
+        MySQLDatabase& server = static_cast<MySQLDatabase&>(m_driver.connection());
+        const auto roles = server.SelectSQL("SELECT rolename FROM " +
+                                            imDB_MySQL::AccountRoleCatalog(imDB_MySQL::AccountLiteral(name)) + " AS g");
+        server.ExecuteSQL("DROP DATABASE " + quoted);
+        for (const RowSet& role : *roles)
+            server.ExecuteSQL("DROP ROLE IF EXISTS " + m_driver.roleIdentity(role.StringAt(0)));
+    } catch (const DatabaseException& error) {
+        failure = error.Message;
+    }
+    m_driver.Close();
+    if (!failure.isEmpty())
+        MessageBox("The database could not be deleted." + im::nl2() + failure);
+    window.imListExistingDatabaseFiles({});
+}

@@ -1,0 +1,243 @@
+#include "core/db/mysql/mysql_backend.h"
+#include "core/db/session/connection_properties.h"
+#include "core/texts/texts.h"
+#include "platform/sql/mysql_database.h"
+#include "support/base/mysql_server.h"
+
+#include <gmock/gmock.h>
+
+using testing::HasSubstr;
+using testing::Not;
+using level = imPermissions::level;
+
+namespace {
+
+// A database with its four groups, made by the server's administrator, and a member in each group.
+class MySQLAccounts : public OnMySQLServer {
+protected:
+    void SetUp() override
+    {
+        OnMySQLServer::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(admin.OpenSession(settingsFor(server().user, server().password)));
+        EXPECT_EQ(groups(admin), QStringList());
+        ASSERT_TRUE(admin.CreateUserGroupRights()) << admin.ErrorMessage().toStdString();
+        const char* const groupNames[] = {"_admin", "_superuser", "_user", "_guest"};
+        for (int i = 0; i < 4; ++i) {
+            members << account(QString("m%1").arg(i));
+            ASSERT_EQ(admin.UserCreateWithPassword(members[i], "pw'" + members[i]), "");
+            ASSERT_TRUE(admin.UserAddToGroup(members[i], scratch().name() + groupNames[i]))
+                << admin.ErrorMessage().toStdString();
+        }
+    }
+
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        const auto root = server().connect();
+        const auto accounts =
+            root->SelectSQL("SELECT User, Host FROM mysql.user WHERE User LIKE ? AND Host<>''", {"%" + suffix() + "%"});
+        for (const RowSet& row : *accounts)
+            root->ExecuteSQL("DROP USER " + imDB_MySQL::AccountLiteral(row.StringAt(0)) + u'@' +
+                             imDB_MySQL::AccountLiteral(row.StringAt(1)));
+        const auto roles =
+            root->SelectSQL("SELECT rolename FROM " +
+                            imDB_MySQL::AccountRoleCatalog(imDB_MySQL::AccountLiteral(scratch().name())) + " AS g");
+        for (const RowSet& row : *roles)
+            root->ExecuteSQL("DROP ROLE IF EXISTS " + imDB_MySQL::AccountLiteral(row.StringAt(0)));
+        OnMySQLServer::TearDown();
+    }
+
+    QString suffix() const { return scratch().name().right(8); }
+    QString account(const QString& base) const { return base + u'_' + suffix(); }
+
+    Ref<imDBProperties> settingsFor(const QString& user, const QString& password) const
+    {
+        auto settings = makeRef<imDBProperties>();
+        settings->DatabaseType = imDB::isType::MySQL;
+        settings->Host = server().host;
+        settings->Port = server().port;
+        settings->UserName = user;
+        settings->Password = password;
+        settings->DatabaseName = scratch().name();
+        return settings;
+    }
+
+    // A session of the member of group `group` (0 admin to 3 guest).
+    std::unique_ptr<imDB_MySQL> member(int group)
+    {
+        auto session = std::make_unique<imDB_MySQL>();
+        EXPECT_TRUE(session->OpenSession(settingsFor(members[group], "pw'" + members[group])))
+            << session->ErrorMessage().toStdString();
+        return session;
+    }
+
+    static QStringList groups(imDB_MySQL& backend)
+    {
+        QStringList names;
+        const auto rows = backend.ShowGroups();
+        for (const RowSet& row : *rows)
+            names << row.StringAt(0);
+        return names;
+    }
+
+    QStringList membersOf(const QString& group)
+    {
+        QStringList names;
+        const auto rows = admin.ShowUsersInGroup(scratch().name() + group);
+        EXPECT_TRUE(rows) << admin.ErrorMessage().toStdString();
+        for (const RowSet& row : *rows)
+            names << row.Column("accountidentity").StringValue();
+        return names;
+    }
+
+    imDB_MySQL admin;
+    QStringList members;
+};
+
+} // namespace
+
+TEST_F(MySQLAccounts, MakesTheFourGroupsAgainWithoutHarm)
+{
+    const QString db = scratch().name();
+    EXPECT_EQ(groups(admin), QStringList({db + "_admin", db + "_superuser", db + "_user", db + "_guest"}));
+    ASSERT_TRUE(admin.CreateUserGroupRights()) << admin.ErrorMessage().toStdString();
+    EXPECT_EQ(groups(admin).size(), 4);
+    // The administrator who made the roles holds them too.
+    EXPECT_THAT(membersOf("_user"), testing::UnorderedElementsAre(members[2] + "@%", server().user + "@%"));
+    EXPECT_EQ(admin.ShowUsersInGroup(db + "_USER"), nullptr);
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imMySQLUIUnknownGroup());
+}
+
+TEST_F(MySQLAccounts, ShortensRoleNamesPastThirtyTwoCharacters)
+{
+    const QString name(26, u'd');
+    const auto roles =
+        admin.SelectChecked("SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog(imDB_MySQL::AccountLiteral(name)) +
+                            " AS g ORDER BY sortorder");
+    QStringList names;
+    for (const RowSet& row : *roles)
+        names << row.StringAt(0);
+    EXPECT_EQ(names[0], name + "_admin");
+    EXPECT_THAT(names[1].toStdString(), testing::MatchesRegex("kp_[0-9a-f]{29}"));
+    EXPECT_EQ(names[2], name + "_user");
+}
+
+TEST_F(MySQLAccounts, EachGroupLogsInAtItsOwnLevel)
+{
+    EXPECT_EQ(admin.imPermissionLevel(), level::admin);
+    const level expected[] = {level::dbadmin, level::superuser, level::user, level::guest};
+    for (int group = 0; group < 4; ++group)
+        EXPECT_EQ(member(group)->imPermissionLevel(), expected[group]) << group;
+
+    ASSERT_EQ(admin.UserCreate(account("nobody")), "");
+    imDB_MySQL outsider;
+    EXPECT_FALSE(outsider.OpenSession(settingsFor(account("nobody"), "")));
+    EXPECT_EQ(outsider.ErrorCode(), 1044);
+}
+
+TEST_F(MySQLAccounts, ListsTheDatabasesALoginMayUse)
+{
+    struct Case {
+        int group;
+        bool listed, administered;
+    };
+    for (const Case& test : {Case{0, true, true}, Case{2, true, false}, Case{3, true, false}}) {
+        bool serverAdministrator = true;
+        TextSet administered;
+        const auto login = member(test.group);
+        const auto rows = login->AccessibleLoginDatabases(serverAdministrator, administered);
+        ASSERT_TRUE(rows) << login->ErrorMessage().toStdString();
+        QStringList names;
+        for (const RowSet& row : *rows)
+            names << row.Column("SCHEMA_NAME").StringValue();
+        EXPECT_FALSE(serverAdministrator);
+        EXPECT_EQ(names.contains(scratch().name()), test.listed) << test.group;
+        EXPECT_EQ(administered.contains(scratch().name()), test.administered) << test.group;
+        EXPECT_FALSE(names.contains("mysql"));
+    }
+    bool serverAdministrator = false;
+    TextSet administered;
+    const auto all = admin.AccessibleLoginDatabases(serverAdministrator, administered);
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(serverAdministrator);
+    EXPECT_TRUE(administered.empty());
+}
+
+TEST_F(MySQLAccounts, AnAdministratorOfTheDatabaseManagesItsMembers)
+{
+    auto manager = member(0);
+    const QString newcomer = account("o'new");
+    ASSERT_EQ(manager->UserCreateWithPassword(newcomer, "a\\b'c"), "");
+    ASSERT_TRUE(manager->UserAddToGroup(newcomer, scratch().name() + "_user")) << manager->ErrorMessage().toStdString();
+    imDB_MySQL login;
+    EXPECT_TRUE(login.OpenSession(settingsFor(newcomer, "a\\b'c"))) << login.ErrorMessage().toStdString();
+    EXPECT_EQ(login.imPermissionLevel(), level::user);
+
+    EXPECT_THAT(manager->UserCreate(newcomer).toStdString(), HasSubstr("already exists"));
+    EXPECT_EQ(manager->ErrorCode(), 1396);
+
+    EXPECT_TRUE(manager->UserSetPassword("fresh", newcomer + "@%"));
+    EXPECT_TRUE(login.OpenSession(settingsFor(newcomer, "fresh")));
+    EXPECT_EQ(manager->settings()->Password, "pw'" + members[0]);
+
+    EXPECT_EQ(manager->UserRename(newcomer, account("renamed")), "");
+    EXPECT_EQ(manager->settings()->UserName, members[0]);
+    EXPECT_TRUE(manager->UserDrop(account("renamed")));
+    EXPECT_FALSE(login.OpenSession(settingsFor(account("renamed"), "fresh")));
+}
+
+TEST_F(MySQLAccounts, RefusesBadAccountTextsBeforeAnyStatement)
+{
+    for (const QString& text : {QString("@host"), QString("name@"), QString(33, u'n'), "n@" + QString(256, u'h'),
+                                QString("nul") + QChar(0) + "l"})
+        EXPECT_EQ(admin.UserCreate(text), imStrings::imMySQLUIAccountInputFormat()) << text.size();
+    EXPECT_EQ(admin.UserCreateWithPassword(account("n"), QString("a") + QChar(0)),
+              imStrings::imMySQLUIPasswordUnsupportedNull());
+    EXPECT_FALSE(admin.UserDrop(account("missing")));
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imMySQLUIAccountMissing());
+}
+
+TEST_F(MySQLAccounts, AFailedStepIsReportedWithoutThePassword)
+{
+    auto superuser = member(1);
+    const QString report = superuser->UserCreateWithPassword(account("x"), "Secret-123");
+    EXPECT_EQ(report, imStrings::imMySQLUIStep().replace("{step}", "1").replace("{total}", "1") +
+                          imStrings::imMySQLUIAccountPrivilegesMissing());
+    EXPECT_THAT(report.toStdString(), Not(HasSubstr("Secret")));
+}
+
+TEST_F(MySQLAccounts, EveryoneChangesTheirOwnPassword)
+{
+    auto guest = member(3);
+    ASSERT_TRUE(guest->imSetPassword("mine")) << guest->ErrorMessage().toStdString();
+    EXPECT_EQ(guest->settings()->Password, "mine");
+    imDB_MySQL again;
+    EXPECT_TRUE(again.OpenSession(settingsFor(members[3], "mine")));
+    // The new password serves the next administration session too.
+    EXPECT_TRUE(guest->imSetPassword("mine2"));
+}
+
+// Account names differ in case: changing the other one's password must leave one's own alone.
+TEST_F(MySQLAccounts, TellsItsOwnAccountFromOneThatDiffersInCase)
+{
+    const QString own = members[0];
+    const QString twin = own.toUpper();
+    ASSERT_EQ(admin.UserCreateWithPassword(twin, "twin"), "");
+    auto manager = member(0);
+    EXPECT_TRUE(manager->UserSetPassword("changed", twin + "@%"));
+    EXPECT_EQ(manager->settings()->Password, "pw'" + own);
+}
+
+TEST_F(MySQLAccounts, KeepsTheAccountThatOwnsTheTriggers)
+{
+    auto manager = member(0);
+    manager->ExecuteChecked("CREATE TABLE t (id INT)");
+    manager->ExecuteChecked("CREATE TRIGGER t_insert BEFORE INSERT ON t FOR EACH ROW SET NEW.id = NEW.id + 1");
+    EXPECT_FALSE(admin.UserDrop(members[0]));
+    EXPECT_THAT(admin.ErrorMessage().toStdString(), HasSubstr("triggers"));
+    EXPECT_THAT(admin.UserRename(members[0], account("other")).toStdString(), HasSubstr("triggers"));
+    manager->ExecuteChecked("INSERT INTO t VALUES (1)");
+}

@@ -1,0 +1,222 @@
+#include "core/db/mysql/mysql_backend.h"
+#include "core/db/session/connection_properties.h"
+#include "core/texts/texts.h"
+#include "platform/sql/mysql_database.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/base/mysql_server.h"
+#include "support/base/paths.h"
+
+#include <gmock/gmock.h>
+
+#include <QDir>
+#include <QFile>
+
+using testing::HasSubstr;
+using testing::MatchesRegex;
+
+namespace {
+
+// A new database made ready by the server's administrator, as the login window does.
+class MySQLLogin : public OnMySQLServer {
+protected:
+    void SetUp() override
+    {
+        OnMySQLServer::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(open(admin));
+        ASSERT_TRUE(admin.PrepareLogin(true)) << admin.ErrorMessage().toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        const auto root = server().connect();
+        const auto roles =
+            root->SelectSQL("SELECT rolename FROM " +
+                            imDB_MySQL::AccountRoleCatalog(imDB_MySQL::AccountLiteral(scratch().name())) + " AS g");
+        for (const RowSet& row : *roles)
+            root->ExecuteSQL("DROP ROLE IF EXISTS " + imDB_MySQL::AccountLiteral(row.StringAt(0)));
+        OnMySQLServer::TearDown();
+    }
+
+    bool open(imDB_MySQL& backend, const QString& database = {})
+    {
+        auto settings = makeRef<imDBProperties>();
+        settings->DatabaseType = imDB::isType::MySQL;
+        settings->Host = server().host;
+        settings->Port = server().port;
+        settings->UserName = server().user;
+        settings->Password = server().password;
+        settings->DatabaseName = database.isEmpty() ? scratch().name() : database;
+        backend.TablePrefix = "im_";
+        const bool opened = backend.OpenSession(settings);
+        EXPECT_TRUE(opened) << backend.ErrorMessage().toStdString();
+        return opened;
+    }
+
+    qint64 count(const QString& from)
+    {
+        return admin.SelectChecked("SELECT COUNT(*) FROM " + from)->ColumnAt(0).IntegerValue();
+    }
+
+    // Whether a second login on the database is accepted, and why not.
+    QString secondLogin()
+    {
+        imDB_MySQL other;
+        if (!open(other))
+            return "no session";
+        return other.PrepareLogin(false) ? QString() : other.ErrorMessage();
+    }
+
+    imDB_MySQL admin;
+};
+
+} // namespace
+
+TEST_F(MySQLLogin, AnEmptyDatabaseGetsTheWholeSchemaTheLayoutAndItsGroups)
+{
+    EXPECT_GT(count("im_screen_fields"), 100);
+    EXPECT_GT(count("im_db_fields"), 50);
+    EXPECT_EQ(count("im_globalsettings"), 7);
+    EXPECT_GT(count("im_scripts"), 0);
+    EXPECT_EQ(count("information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()"), 77);
+    EXPECT_EQ(admin.SelectChecked("SELECT COUNT(DISTINCT DB_GUID), MIN(DB_GUID) FROM im_listcolumns")->StringAt(0),
+              "1");
+    EXPECT_EQ(admin.ShowGroups()->RowCount(), 4);
+    EXPECT_EQ(secondLogin(), "");
+}
+
+TEST_F(MySQLLogin, TriggersStampRecordsAndTidyUpWhatBelongsToThem)
+{
+    admin.ExecuteChecked("INSERT INTO im_addresses (DateCreated, DateUpdated) VALUES ('2001-01-01', '2001-01-01')");
+    EXPECT_EQ(count("im_addresses WHERE DateCreated > NOW() - INTERVAL 1 MINUTE AND DateUpdated = DateCreated"), 1);
+    const QString id = admin.SelectChecked("SELECT MAX(id) FROM im_addresses")->StringAt(0);
+    admin.ExecuteChecked("INSERT INTO im_keyword_adr (keyword) VALUES ('Team')");
+    admin.ExecuteChecked("INSERT INTO im_key_adr (adr_id, key_id) VALUES (" + id + ", 1), (" + id + ", 2), (999, 2)");
+    admin.ExecuteChecked("DELETE FROM im_addresses WHERE id=" + id);
+    EXPECT_EQ(count("im_key_adr"), 1);
+    admin.ExecuteChecked("DELETE FROM im_keyword_adr");
+    EXPECT_EQ(count("im_key_adr"), 1); // folder 2 was never made, so its assignment stays
+    admin.ExecuteChecked("INSERT INTO im_files (FileName) VALUES ('a.pdf')");
+    EXPECT_THAT(admin.SelectChecked("SELECT GUID FROM im_files")->StringAt(0).toStdString(),
+                MatchesRegex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}"));
+
+    const qint64 scripts = count("im_scripts");
+    admin.ExecuteChecked("INSERT INTO im_screen_fields (GUID, Modul) VALUES ('G-1', 'address')");
+    admin.ExecuteChecked("INSERT INTO im_scripts (GUID, ScriptName) VALUES ('G-1', 'x')");
+    admin.ExecuteChecked("DELETE FROM im_screen_fields WHERE GUID='G-1'");
+    EXPECT_EQ(count("im_scripts"), scripts);
+}
+
+TEST_F(MySQLLogin, RefusesADatabaseThatIsNotComplete)
+{
+    const struct {
+        const char* damage;
+        QString message;
+    } cases[] = {
+        {"UPDATE im_globalsettings SET setting='2' WHERE keyname='MySQLSchemaVersion'",
+         imStrings::imDBUIInitializationIncomplete()},
+        {"INSERT INTO im_screen_fields (Modul, DBFieldType, ControlType, DBTableName) "
+         "VALUES ('address', 'integer', 'combobox', 'nowhere')",
+         imStrings::imDBUILookupTableMissing()},
+        {"RENAME TABLE im_key_loc TO im_key_loc_aside", imStrings::imDBUIMySQLTableMissing() + "im_key_loc"},
+        {"CREATE VIEW im_key_loc AS SELECT 1 AS id", imStrings::imDBUIMySQLTableMissing() + "im_key_loc"},
+        {"DELETE FROM im_screen_fields", imStrings::imDBUIMySQLTableMissing() + "im_key_loc"},
+    };
+    for (const auto& test : cases) {
+        admin.ExecuteChecked(test.damage);
+        EXPECT_EQ(secondLogin(), test.message) << test.damage;
+    }
+    admin.ExecuteChecked("DROP VIEW im_key_loc");
+    admin.ExecuteChecked("RENAME TABLE im_key_loc_aside TO im_key_loc");
+    admin.ExecuteChecked("DELETE FROM im_screen_fields WHERE DBTableName='nowhere'");
+    admin.ExecuteChecked("UPDATE im_globalsettings SET setting='1' WHERE keyname='MySQLSchemaVersion'");
+    EXPECT_EQ(secondLogin(), imStrings::imDBUILayoutDefinitionMissing());
+
+    imDB_MySQL longPrefix;
+    ASSERT_TRUE(open(longPrefix));
+    longPrefix.TablePrefix = QString(38, u'p');
+    EXPECT_FALSE(longPrefix.PrepareLogin(false));
+    EXPECT_EQ(longPrefix.ErrorMessage(), imStrings::imDBUITablePrefixInvalid());
+}
+
+TEST_F(MySQLLogin, AnAdministratorsLoginRepairsTheGroups)
+{
+    const QString guest =
+        admin.SelectChecked("SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog() + " AS g WHERE sortorder=3")
+            ->StringAt(0);
+    admin.ExecuteChecked("DROP ROLE " + imDB_MySQL::AccountLiteral(guest));
+    EXPECT_EQ(admin.ShowGroups()->RowCount(), 3);
+    EXPECT_EQ(secondLogin(), "");
+    EXPECT_EQ(admin.ShowGroups()->RowCount(), 4);
+}
+
+TEST_F(MySQLLogin, MakesTheSchemaOnlyInAnEmptyDatabaseAndOnlyOnce)
+{
+    EXPECT_FALSE(admin.CreateInitialSchema());
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imDBUIDatabaseNotEmpty());
+    const qint64 scripts = count("im_scripts");
+    EXPECT_FALSE(admin.SeedDefaults(false));
+    EXPECT_EQ(admin.ErrorCode(), 1062);
+    EXPECT_EQ(count("im_scripts"), scripts);
+    EXPECT_EQ(count("im_globalsettings"), 7);
+}
+
+TEST_F(MySQLLogin, MakesNewDatabasesWithCheckedNames)
+{
+    const QString name = scratch().name() + "_new";
+    EXPECT_FALSE(admin.CreateEmptyDatabase("a-b"));
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imDBUIDatabaseNameRules());
+    EXPECT_FALSE(admin.CreateEmptyDatabase(QString(65, u'd')));
+    ASSERT_TRUE(admin.CreateEmptyDatabase(name)) << admin.ErrorMessage().toStdString();
+    EXPECT_FALSE(admin.CreateEmptyDatabase(name));
+    EXPECT_EQ(admin.ErrorCode(), 1007);
+    EXPECT_EQ(
+        admin
+            .SelectChecked("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=?", {name})
+            ->StringAt(0),
+        admin.dialect().collation());
+    admin.BeginTransaction();
+    EXPECT_FALSE(admin.CreateEmptyDatabase(name + "2"));
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imDBUITransactionOpen());
+    admin.RollbackTransaction();
+    admin.ExecuteChecked("DROP DATABASE " + imDB_MySQL::SchemaName(name));
+}
+
+TEST_F(MySQLLogin, DownloadsTheDatabaseAsALocalFileThatKeepsItsRecords)
+{
+    admin.ExecuteChecked("INSERT INTO im_addresses (LastName) VALUES ('Müller')");
+    admin.ExecuteChecked("UPDATE im_addresses SET DateCreated='2001-02-03 04:05:06'");
+    const qint64 fields = count("im_screen_fields");
+
+    bool finished = false;
+    const qint64 size = admin.BeginDatabaseDownload();
+    QByteArray bytes;
+    while (true) {
+        const QByteArray chunk = admin.ReadDatabaseDownloadChunk(finished);
+        if (finished)
+            break;
+        bytes += chunk;
+    }
+    admin.CloseDatabaseDownload();
+    EXPECT_EQ(bytes.size(), size);
+
+    const FolderItem file(support::inHome("copy.kvadb"));
+    QFile out(file.NativePath());
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    SQLiteDatabase copy;
+    copy.DatabaseFile = file;
+    copy.Connect();
+    const auto record = copy.SelectSQL("SELECT LastName, DateCreated FROM im_addresses");
+    ASSERT_EQ(record->RowCount(), 1);
+    EXPECT_EQ(record->StringAt(0), "Müller");
+    EXPECT_EQ(record->StringAt(1), "2001-02-03 04:05:06");
+    EXPECT_EQ(copy.SelectValue("SELECT COUNT(*) FROM im_screen_fields").IntegerValue(), fields);
+    EXPECT_EQ(copy.SelectValue("SELECT COUNT(*) FROM im_globalsettings").IntegerValue(), 7);
+    EXPECT_GT(copy.SelectValue("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'").IntegerValue(), 30);
+    EXPECT_EQ(QDir(SpecialFolder::Temporary().NativePath()).entryList({"*.kvadb"}, QDir::Files).size(), 0);
+}
