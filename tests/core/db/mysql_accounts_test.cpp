@@ -1,8 +1,8 @@
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/texts/texts.h"
+#include "mysql_fixture.h"
 #include "platform/sql/mysql_database.h"
-#include "support/base/mysql_server.h"
 
 #include <gmock/gmock.h>
 
@@ -55,14 +55,7 @@ protected:
 
     Ref<imDBProperties> settingsFor(const QString& user, const QString& password) const
     {
-        auto settings = makeRef<imDBProperties>();
-        settings->DatabaseType = imDB::isType::MySQL;
-        settings->Host = server().host;
-        settings->Port = server().port;
-        settings->UserName = user;
-        settings->Password = password;
-        settings->DatabaseName = scratch().name();
-        return settings;
+        return serverSettings(server(), scratch().name(), user, password);
     }
 
     // A session of the member of group `group` (0 admin to 3 guest).

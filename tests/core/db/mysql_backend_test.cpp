@@ -1,8 +1,8 @@
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/texts/texts.h"
+#include "mysql_fixture.h"
 #include "platform/sql/mysql_database.h"
-#include "support/base/mysql_server.h"
 
 #include <gmock/gmock.h>
 
@@ -17,12 +17,7 @@ protected:
         OnMySQLServer::SetUp();
         if (IsSkipped())
             return;
-        settings->DatabaseType = imDB::isType::MySQL;
-        settings->Host = server().host;
-        settings->Port = server().port;
-        settings->UserName = server().user;
-        settings->Password = server().password;
-        settings->DatabaseName = scratch().name();
+        settings = serverSettings(server(), scratch().name());
         ASSERT_TRUE(backend.OpenSession(settings)) << backend.ErrorMessage().toStdString();
         backend.TablePrefix = "im_";
         backend.ExecuteChecked("CREATE TABLE im_addresses (id BIGINT AUTO_INCREMENT PRIMARY KEY, "
@@ -44,7 +39,7 @@ protected:
 
     QString value(const QString& sql) { return backend.SelectChecked(sql)->ColumnAt(0).StringValue(); }
 
-    Ref<imDBProperties> settings = makeRef<imDBProperties>();
+    Ref<imDBProperties> settings;
     imDB_MySQL backend;
 };
 

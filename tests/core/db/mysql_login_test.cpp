@@ -1,9 +1,9 @@
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/texts/texts.h"
+#include "mysql_fixture.h"
 #include "platform/sql/mysql_database.h"
 #include "platform/sql/sqlite_database.h"
-#include "support/base/mysql_server.h"
 #include "support/base/paths.h"
 
 #include <gmock/gmock.h>
@@ -43,15 +43,9 @@ protected:
 
     bool open(imDB_MySQL& backend, const QString& database = {})
     {
-        auto settings = makeRef<imDBProperties>();
-        settings->DatabaseType = imDB::isType::MySQL;
-        settings->Host = server().host;
-        settings->Port = server().port;
-        settings->UserName = server().user;
-        settings->Password = server().password;
-        settings->DatabaseName = database.isEmpty() ? scratch().name() : database;
         backend.TablePrefix = "im_";
-        const bool opened = backend.OpenSession(settings);
+        const bool opened =
+            backend.OpenSession(serverSettings(server(), database.isEmpty() ? scratch().name() : database));
         EXPECT_TRUE(opened) << backend.ErrorMessage().toStdString();
         return opened;
     }

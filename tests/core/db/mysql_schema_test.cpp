@@ -1,8 +1,8 @@
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/texts/texts.h"
+#include "mysql_fixture.h"
 #include "platform/sql/mysql_database.h"
-#include "support/base/mysql_server.h"
 
 #include <gmock/gmock.h>
 
@@ -30,14 +30,8 @@ protected:
         OnMySQLServer::SetUp();
         if (IsSkipped())
             return;
-        auto settings = makeRef<imDBProperties>();
-        settings->DatabaseType = imDB::isType::MySQL;
-        settings->Host = server().host;
-        settings->Port = server().port;
-        settings->UserName = server().user;
-        settings->Password = server().password;
-        settings->DatabaseName = scratch().name();
-        ASSERT_TRUE(backend.OpenSession(settings)) << backend.ErrorMessage().toStdString();
+        ASSERT_TRUE(backend.OpenSession(serverSettings(server(), scratch().name())))
+            << backend.ErrorMessage().toStdString();
         backend.TablePrefix = "kp_";
         ASSERT_EQ(backend.imCreateScreenFieldsTable_AndGetNumRecs(), 0);
         for (const QString& module : imDB_MySQL::SchemaModules())

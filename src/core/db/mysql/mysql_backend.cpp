@@ -123,6 +123,18 @@ void imDB_MySQL::openConnection(const imDBProperties& settings)
     m_connection = std::move(connection);
 }
 
+Ref<imDBProperties> imDB_MySQL::secondSessionSettings() const
+{
+    auto settings = makeRef<imDBProperties>();
+    settings->DatabaseType = m_settings->DatabaseType;
+    settings->Host = m_settings->Host;
+    settings->Port = m_settings->Port;
+    settings->UserName = m_settings->UserName;
+    settings->Password = m_settings->Password;
+    settings->DatabaseName = m_settings->DatabaseName;
+    return settings;
+}
+
 void imDB_MySQL::Close()
 {
     if (m_connection)

@@ -156,6 +156,8 @@ private:
     template <class Transition>
     void plainTransaction(Transition transition, std::optional<bool> inTransactionAfter);
     void openConnection(const imDBProperties& settings);
+    // The same login and database, for a session beside this one.
+    Ref<imDBProperties> secondSessionSettings() const;
     // On MariaDB one role is active at a time, and a database is reachable only with it: the database's highest group
     // role held by the login becomes the active one.
     void activateGroupRole(MySQLDatabase& connection, const QString& database);

@@ -70,16 +70,9 @@ bool imDB_MySQL::ExecuteAccountCommands(const QStringList& statements, bool conc
 {
     if (!m_settings)
         return Fail(kFoundByBackend, imStrings::imMySQLUISessionSettingsMissing());
-    auto adminSettings = makeRef<imDBProperties>();
-    adminSettings->DatabaseType = m_settings->DatabaseType;
-    adminSettings->Host = m_settings->Host;
-    adminSettings->Port = m_settings->Port;
-    adminSettings->UserName = m_settings->UserName;
-    adminSettings->Password = m_settings->Password;
-    adminSettings->DatabaseName = m_settings->DatabaseName;
     imDB_MySQL admin;
     admin.TablePrefix = TablePrefix;
-    if (!admin.OpenSession(adminSettings))
+    if (!admin.OpenSession(secondSessionSettings()))
         return Fail(admin.ErrorCode(), imStrings::imMySQLUIAdminSessionUnavailable());
 
     for (qsizetype step = 0; step < statements.size(); ++step) {

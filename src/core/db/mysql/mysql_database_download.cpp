@@ -56,18 +56,11 @@ qint64 imDB_MySQL::BeginDatabaseDownload()
     CloseDatabaseDownload();
     if (!m_settings)
         throw DatabaseException(imStrings::imDBUINoConnection(), -1);
-    auto settings = makeRef<imDBProperties>();
-    settings->DatabaseType = m_settings->DatabaseType;
-    settings->Host = m_settings->Host;
-    settings->Port = m_settings->Port;
-    settings->UserName = m_settings->UserName;
-    settings->Password = m_settings->Password;
-    settings->DatabaseName = m_settings->DatabaseName;
     const QString prefix = SchemaPrefix();
 
     imDB_MySQL source;
     source.TablePrefix = prefix;
-    if (!source.OpenSession(settings))
+    if (!source.OpenSession(secondSessionSettings()))
         throw DatabaseException(source.ErrorMessage(), source.ErrorCode());
     MySQLDatabase& server = source.APIConnection();
     server.ExecuteSQL("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ");
