@@ -42,11 +42,7 @@ protected:
         for (const RowSet& row : *accounts)
             root->ExecuteSQL("DROP USER " + imDB_MySQL::AccountLiteral(row.StringAt(0)) + u'@' +
                              imDB_MySQL::AccountLiteral(row.StringAt(1)));
-        const auto roles =
-            root->SelectSQL("SELECT rolename FROM " +
-                            imDB_MySQL::AccountRoleCatalog(imDB_MySQL::AccountLiteral(scratch().name())) + " AS g");
-        for (const RowSet& row : *roles)
-            root->ExecuteSQL("DROP ROLE IF EXISTS " + imDB_MySQL::AccountLiteral(row.StringAt(0)));
+        dropGroupRoles(server(), scratch().name());
         OnMySQLServer::TearDown();
     }
 

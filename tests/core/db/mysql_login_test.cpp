@@ -32,12 +32,7 @@ protected:
     {
         if (IsSkipped())
             return;
-        const auto root = server().connect();
-        const auto roles =
-            root->SelectSQL("SELECT rolename FROM " +
-                            imDB_MySQL::AccountRoleCatalog(imDB_MySQL::AccountLiteral(scratch().name())) + " AS g");
-        for (const RowSet& row : *roles)
-            root->ExecuteSQL("DROP ROLE IF EXISTS " + imDB_MySQL::AccountLiteral(row.StringAt(0)));
+        dropGroupRoles(server(), scratch().name());
         OnMySQLServer::TearDown();
     }
 
