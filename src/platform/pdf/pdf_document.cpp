@@ -116,7 +116,7 @@ pdf_internal::Box PdfDocument::State::pageRect(double x, double y, double width,
 
 QFontMetricsF PdfDocument::State::metrics(const QFont& font) const
 {
-    return QFontMetricsF(font, writer.get());
+    return pdf_internal::metricsOf(font);
 }
 
 PdfDocument::PdfDocument() : d(std::make_unique<State>(*this)) {}
@@ -311,10 +311,6 @@ bool PdfDocument::PlaceTemplateEx(int templateHandle, double x, double y, double
 
 int PdfDocument::AddFontSearchPath(const QString& folder, bool recursive)
 {
-    if (!QFileInfo(folder).isDir()) {
-        d->fail(kFont, "There is no folder " + folder, kWarning);
-        return -kFont;
-    }
     return pdf_fonts::addSearchPath(folder, recursive);
 }
 

@@ -72,7 +72,7 @@ public:
 
     // Fonts
 
-    // Makes the fonts of the folder usable by name; the number of fonts found there, or a negative code.
+    // Makes the fonts of the folder usable by name; the number of fonts found there, 0 if there is no such folder.
     int AddFontSearchPath(const QString& folder, bool recursive);
     // Raises EnumHostFont for every font that can be set; the number of fonts.
     int EnumHostFonts();

@@ -24,6 +24,8 @@ struct TextLine {
 // Breaks at CR, LF and CRLF and, where `wrap` is set, before a word that would pass `width`; a word longer than the
 // width is broken between characters. Tabs become blanks and other control characters are dropped.
 std::vector<TextLine> breakLines(const QFontMetricsF& metrics, const QString& text, double width, bool wrap);
+// Measured as on the page, at 72 dots per inch, whatever device draws.
+QFontMetricsF metricsOf(const QFont& font);
 // Control characters dropped, tabs and line ends as blanks.
 QString oneLine(const QString& text);
 // Draws one line whose base line starts at the device point; justified lines spread their blanks over `width`.

@@ -41,14 +41,14 @@ struct FontCache {
     };
     std::map<std::tuple<QString, int, double>, Entry> entries;
 
-    const Entry& get(const QString& name, int style, double size, QPaintDevice* device)
+    const Entry& get(const QString& name, int style, double size)
     {
         const auto key = std::make_tuple(name.toLower(), style, size);
         auto found = entries.find(key);
         if (found == entries.end()) {
             QFont font = pdf_fonts::find(name, style, size)
                              .value_or(pdf_fonts::find("Arial", style, size).value_or(QFont("Sans", int(size))));
-            found = entries.emplace(key, Entry{font, QFontMetricsF(font, device)}).first;
+            found = entries.emplace(key, Entry{font, pdf_internal::metricsOf(font)}).first;
         }
         return found->second;
     }
@@ -219,7 +219,7 @@ double PdfTable::rowHeight(qint64 row)
         for (const auto& [column, cell] : content.cells) {
             const Resolved style = resolve(row, column);
             const auto& font =
-                fontCache().get(style.fontName, style.fontStyle, style.fontSize, m_document->d->writer.get());
+                fontCache().get(style.fontName, style.fontStyle, style.fontSize);
             const double inner = m_columnWidths[size_t(column)] - style.spacing[0] - style.spacing[2] -
                                  style.padding[0] - style.padding[2];
             const auto lines =
@@ -276,7 +276,7 @@ void PdfTable::drawRow(qint64 row, double x, double top)
         if (auto found = content.cells.find(column); found != content.cells.end() && !found->second.text.isEmpty()) {
             const Cell& text = found->second;
             const auto& font =
-                fontCache().get(style.fontName, style.fontStyle, style.fontSize, m_document->d->writer.get());
+                fontCache().get(style.fontName, style.fontStyle, style.fontSize);
             const QRectF area = cell.adjusted(style.padding[0], style.padding[1], -style.padding[2], -style.padding[3]);
             const auto lines = pdf_internal::breakLines(font.metrics, text.text, std::max(area.width(), 1.0),
                                                         !(style.flags & kNoLineBreak));

@@ -71,6 +71,18 @@ void breakParagraph(const QFontMetricsF& metrics, const QString& paragraph, doub
 
 } // namespace
 
+QFontMetricsF metricsOf(const QFont& font)
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        constexpr int kDotsPerMeter = 2835; // 72 dots per inch
+        image.setDotsPerMeterX(kDotsPerMeter);
+        image.setDotsPerMeterY(kDotsPerMeter);
+        return image;
+    }();
+    return QFontMetricsF(font, &device);
+}
+
 QString oneLine(const QString& text)
 {
     return cleaned(text, false);

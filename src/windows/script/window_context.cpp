@@ -4,7 +4,10 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
+#include "platform/base/formats/json.h"
+#include "windows/script/functions/pdf_engine.h"
 #include "windows/script/functions/topics.h"
+#include "windows/script/functions/web_connection.h"
 
 namespace script {
 
@@ -12,9 +15,12 @@ WindowContext::WindowContext(Window window, const QString& ownerName) : m_window
 {
     bind("imNameOwner", [ownerName] { return ownerName; });
     for (const auto offerTopic : {offerSession, offerFields, offerRecords, offerSql, offerProperties, offerPrograms,
-                                  offerLists, offerControls, offerDialogs, offerWorkbooks})
+                                  offerLists, offerControls, offerDialogs, offerWorkbooks, offerPdf, offerJson,
+                                  offerWeb, offerMail, offerFiles, offerOffice})
         offerTopic(*this);
 }
+
+WindowContext::~WindowContext() = default;
 
 bool Call::isMain() const
 {

@@ -11,14 +11,26 @@
 #include "platform/base/ref.h"
 #include "platform/basic/script_context.h"
 
+#include <memory>
+
+class JSONItem;
+class PdfTable;
 class ScreenWindow;
+class imDynaPDF;
 class WindowProgress;
 class imListbox;
+class imURLConnection;
 class imXL;
 
 namespace script {
 
 enum class Window { main, link };
+
+// A table keeps the document that it draws on alive.
+struct PdfTableEntry {
+    std::shared_ptr<imDynaPDF> document;
+    std::shared_ptr<PdfTable> table;
+};
 
 class WindowContext;
 
@@ -45,6 +57,7 @@ class WindowContext : public ScriptContext {
 public:
     // `ownerName` is the field, menu entry or event whose script runs; empty for a script that another one runs.
     WindowContext(Window window, const QString& ownerName);
+    ~WindowContext() override;
 
     bool isMain() const { return m_window == Window::main; }
 
@@ -70,6 +83,12 @@ public:
     std::vector<Ref<imListbox>> imScriptListBoxes;
     std::vector<Ref<WindowProgress>> imProgressBars;
     std::vector<Ref<imXL>> imXLs;
+    // PdfCloseFile empties it.
+    std::vector<PdfTableEntry> PDFTables;
+    // JsonClearAll empties it.
+    std::vector<JSONItem> JSONItems;
+    // Closing a connection removes it.
+    std::vector<Ref<imURLConnection>> imURLConnections;
 
 private:
     Window m_window;

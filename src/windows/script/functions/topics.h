@@ -17,6 +17,12 @@ void offerLists(WindowContext& context);
 void offerControls(WindowContext& context);
 void offerDialogs(WindowContext& context);
 void offerWorkbooks(WindowContext& context);
+void offerPdf(WindowContext& context);
+void offerJson(WindowContext& context);
+void offerWeb(WindowContext& context);
+void offerMail(WindowContext& context);
+void offerFiles(WindowContext& context);
+void offerOffice(WindowContext& context);
 
 // GetText with an id, and GetTag, which the program also uses itself.
 QString storedText(const Call& call, const QString& name, qint64 id);

@@ -1,0 +1,212 @@
+// JSON objects by handle. An object put into another is shared, not copied, and keeps its member order. A bad handle,
+// a negative position or an empty name to read gives the empty result quietly; any other failure is logged.
+#include "core/util/conversions.h"
+#include "core/util/logging.h"
+#include "platform/base/formats/json.h"
+#include "platform/base/formats/numbers.h"
+#include "platform/base/text.h"
+#include "windows/script/functions/topics.h"
+
+namespace script {
+
+namespace {
+
+constexpr char kKeyNotFound[] = "key not found";
+
+JSONItem* itemOf(const Call& call, qint64 handle)
+{
+    auto& items = call.context.JSONItems;
+    return handle >= 0 && handle < qint64(items.size()) ? &items[size_t(handle)] : nullptr;
+}
+
+// Runs `body` on the item, with the empty result for a bad handle and for a failure, which is logged.
+template <class Result, class Body>
+Result onItem(const Call& call, qint64 handle, Result empty, Body body)
+{
+    JSONItem* item = itemOf(call, handle);
+    if (!item)
+        return empty;
+    try {
+        return body(*item);
+    } catch (const std::exception&) {
+        im::logEvent("[" + call.caller() + "] An unknow error occured");
+        return empty;
+    }
+}
+
+// Objects and arrays as their text, anything else as its plain text.
+QString textOf(const JSONValue& value)
+{
+    return value.StringValue();
+}
+
+qint64 create(const Call& call)
+{
+    try {
+        call.context.JSONItems.emplace_back();
+        return qint64(call.context.JSONItems.size()) - 1;
+    } catch (const std::exception&) {
+        return -2;
+    }
+}
+
+qint64 createFromString(const Call& call, const QString& text)
+{
+    if (text.isEmpty())
+        return -1;
+    try {
+        call.context.JSONItems.push_back(text.trimmed().isEmpty() ? JSONItem() : JSONItem::parse(text));
+        return qint64(call.context.JSONItems.size()) - 1;
+    } catch (const std::exception&) {
+        return -2;
+    }
+}
+
+qint64 itemCount(const Call& call, qint64 handle)
+{
+    return onItem(call, handle, qint64(-1), [](JSONItem& item) { return qint64(item.Count()); });
+}
+
+QString toText(const Call& call, qint64 handle)
+{
+    return onItem(call, handle, QString(), [](JSONItem& item) { return item.ToString(); });
+}
+
+// A member by name; "key not found" where the object lacks it. Names of arrays are a failure.
+JSONValue member(const JSONItem& item, const QString& name)
+{
+    if (item.IsArray())
+        throw JSONException("An array has no members.");
+    return item.Lookup(name, QString(kKeyNotFound));
+}
+
+template <class Result, Result (JSONValue::*convert)() const>
+Result valueOf(const Call& call, qint64 handle, const QString& name)
+{
+    if (name.isEmpty())
+        return Result();
+    return onItem(call, handle, Result(), [&](JSONItem& item) { return (member(item, name).*convert)(); });
+}
+
+QString keyAt(const JSONItem& item, qint64 position)
+{
+    if (item.IsArray())
+        throw JSONException("An array has no names.");
+    const QStringList keys = item.Keys();
+    if (position >= keys.size())
+        throw OutOfBoundsException(QString("The object has no member %1.").arg(position));
+    return keys[position];
+}
+
+QString nameAt(const Call& call, qint64 handle, qint64 position)
+{
+    if (position < 0)
+        return {};
+    return onItem(call, handle, QString(), [&](JSONItem& item) { return keyAt(item, position); });
+}
+
+QString valueAt(const Call& call, qint64 handle, qint64 position)
+{
+    if (position < 0)
+        return {};
+    return onItem(call, handle, QString(), [&](JSONItem& item) {
+        if (!item.IsArray())
+            throw JSONException("An object has no elements.");
+        return textOf(item.ValueAt(int(std::min<qint64>(position, INT_MAX))));
+    });
+}
+
+QString valueRecursive(const Call& call, qint64 handle, qint64 position, const QString& name)
+{
+    if (name.isEmpty() || position < 0)
+        return {};
+    return onItem(call, handle, QString(), [&](JSONItem& item) {
+        const JSONItem below = item.Value(keyAt(item, position)).item();
+        const auto found = im::ChildRecursive(below, name);
+        return found ? textOf(*found) : QString();
+    });
+}
+
+template <class Value>
+void setValue(const Call& call, qint64 handle, const QString& name, Value value)
+{
+    onItem(call, handle, 0, [&](JSONItem& item) {
+        item.SetValue(name, JSONValue(value));
+        return 0;
+    });
+}
+
+// Putting an item into one that it holds would make it hold itself, which JSONItem refuses.
+void setValueArray(const Call& call, qint64 handle, const QString& name, qint64 source)
+{
+    JSONItem* from = itemOf(call, handle) ? itemOf(call, source) : nullptr;
+    if (!from)
+        return;
+    onItem(call, handle, 0, [&](JSONItem& item) {
+        if (item.IsArray())
+            throw JSONException("An array has no members.");
+        item.SetValue(name, *from);
+        return 0;
+    });
+}
+
+void append(const Call& call, qint64 handle, qint64 source)
+{
+    JSONItem* from = itemOf(call, handle) ? itemOf(call, source) : nullptr;
+    if (!from)
+        return;
+    onItem(call, handle, 0, [&](JSONItem& item) {
+        if (!item.IsArray() && item.Count() > 0)
+            throw JSONException("An object with members takes no elements.");
+        item.Add(*from);
+        return 0;
+    });
+}
+
+QString coordinate(const Call& call, const QString& answer, const char* name)
+{
+    if (answer.isEmpty())
+        return {};
+    try {
+        const JSONItem location =
+            JSONItem::parse(answer).Child("results").ChildAt(0).Child("geometry").Child("location");
+        const double value = number::val(location.Value(name).StringValue());
+        QString text = QString::number(value, 'f', 7);
+        while (text.endsWith('0'))
+            text.chop(1);
+        if (text.endsWith('.'))
+            text.chop(1);
+        return text == "-0" ? "0" : text;
+    } catch (const std::exception&) {
+        im::logEvent("[" + call.caller() + "] An unknow error occured");
+        return {};
+    }
+}
+
+} // namespace
+
+void offerJson(WindowContext& context)
+{
+    context.offer("JsonCreate", create);
+    context.offer("JsonCreateFromString", createFromString);
+    context.offer("JsonItemCount", itemCount);
+    context.offer("JsonToString", toText);
+    context.offer("JsonGetValue", valueOf<QString, &JSONValue::StringValue>);
+    context.offer("JsonGetValueBoolean", valueOf<bool, &JSONValue::BooleanValue>);
+    context.offer("JsonGetValueDouble", valueOf<double, &JSONValue::DoubleValue>);
+    context.offer("JsonGetValueInteger", valueOf<qint64, &JSONValue::IntegerValue>);
+    context.offer("JsonGetNameAt", nameAt);
+    context.offerInMain("JsonGetValueAt", valueAt);
+    context.offer("JsonGetValueRecursive", valueRecursive);
+    context.offer("JsonSetValue", setValue<QString>);
+    context.offer("JsonSetValueBoolean", setValue<bool>);
+    context.offer("JsonSetValueDouble", setValue<double>);
+    context.offer("JsonSetValueInteger", setValue<qint64>);
+    context.offerInMain("JsonSetValueArray", setValueArray);
+    context.offerInMain("JsonAppend", append);
+    context.offerInMain("JsonClearAll", +[](const Call& call) { call.context.JSONItems.clear(); });
+    context.offer("JsonGetGoogleLatitude", +[](const Call& call, const QString& answer) { return coordinate(call, answer, "lat"); });
+    context.offer("JsonGetGoogleLongitude", +[](const Call& call, const QString& answer) { return coordinate(call, answer, "lng"); });
+}
+
+} // namespace script

@@ -1,0 +1,186 @@
+// HTTP requests by handle, and web addresses. The request functions answer "OK", the body or "ERROR", and the empty
+// text for a handle that the run has not opened; they never raise an error into the script.
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "platform/base/formats/encoding.h"
+#include "platform/base/text.h"
+#include "platform/base/timer.h"
+#include "platform/system/desktop.h"
+#include "platform/system/url_connection.h"
+#include "platform/ui/app/application.h"
+#include "windows/script/functions/topics.h"
+#include "windows/script/functions/web_connection.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QUrl>
+
+imURLConnection::imURLConnection()
+{
+    Error.connect([this](const RuntimeException& error) {
+        if (imHeadersActive) {
+            imHeadersWaiting = false;
+            return;
+        }
+        im::imMessageBox("Error: " + error.Message + im::nl1() + "Error Code : " + QString::number(error.ErrorNumber));
+    });
+    ContentReceived.connect([this](const QString&, int status, const QByteArray&) {
+        if (imHeadersActive) {
+            imHeadersReceived = status > 0;
+            imHeadersWaiting = false;
+        }
+    });
+}
+
+QString imURLConnection::guid()
+{
+    if (mguid.isEmpty())
+        mguid = im::GetGUID();
+    return mguid;
+}
+
+bool imURLConnection::imHasHeaders(const QString& url, int timeoutSeconds)
+{
+    imHeadersActive = true;
+    imHeadersWaiting = true;
+    imHeadersReceived = false;
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 limit = std::max(1, timeoutSeconds) * qint64(1000);
+    try {
+        Send("HEAD", url, timeoutSeconds);
+        while (imHeadersWaiting && waited.elapsed() < limit)
+        {
+            DesktopApplication::DoEvents();
+            QThread::msleep(10);
+        }
+    } catch (const std::exception&) {
+        imHeadersReceived = false;
+    }
+    Disconnect();
+    imHeadersActive = false;
+    return imHeadersReceived;
+}
+
+namespace script {
+
+namespace {
+
+constexpr char kOK[] = "OK";
+constexpr char kError[] = "ERROR";
+
+// Body runs on the connection of that handle; the empty text if there is none, "ERROR" for any failure.
+template <class Body>
+QString onConnection(const Call& call, const QString& handle, Body body)
+{
+    for (const auto& connection : call.context.imURLConnections)
+        if (text::same(connection->guid(), handle)) {
+            try {
+                return body(*connection);
+            } catch (const std::exception&) {
+                return kError;
+            }
+        }
+    return {};
+}
+
+// A line end in a header or a method would start a header of its own.
+bool breaksLines(const QString& text)
+{
+    return text.contains('\r') || text.contains('\n');
+}
+
+QString open(const Call& call)
+{
+    try {
+        call.context.imURLConnections.push_back(makeRef<imURLConnection>());
+        return call.context.imURLConnections.back()->guid();
+    } catch (const std::exception&) {
+        return kError;
+    }
+}
+
+QString requestHeader(const Call& call, const QString& handle, const QString& name, const QString& value)
+{
+    return onConnection(call, handle, [&](imURLConnection& connection) -> QString {
+        if (name.trimmed().isEmpty() || breaksLines(name) || breaksLines(value) || name.contains(':'))
+            return kError;
+        connection.SetRequestHeader(name, value);
+        return kOK;
+    });
+}
+
+QString basicAuthentication(const Call& call, const QString& handle, const QString& user, const QString& password)
+{
+    return onConnection(call, handle, [&](imURLConnection& connection) -> QString {
+        const QByteArray credentials = encoding::toBase64((user + ":" + password).toUtf8());
+        connection.SetRequestHeader("Authorization", "Basic " + QString::fromLatin1(credentials));
+        return kOK;
+    });
+}
+
+QString requestContent(const Call& call, const QString& handle, const QString& content, const QString& mimeType)
+{
+    return onConnection(call, handle, [&](imURLConnection& connection) -> QString {
+        if (breaksLines(mimeType))
+            return kError;
+        connection.SetRequestContent(content.toUtf8(), mimeType);
+        return kOK;
+    });
+}
+
+// The answer's bytes as the script's text: UTF-8 where they are, else one character for each byte.
+QString textOf(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    return text.toUtf8() == bytes ? text : QString::fromLatin1(bytes);
+}
+
+QString sendSync(const Call& call, const QString& handle, const QString& method, const QString& url, qint64 timeout)
+{
+    return onConnection(call, handle, [&](imURLConnection& connection) -> QString {
+        const QUrl address(url.trimmed());
+        const bool web = text::isOneOf(address.scheme(), {"http", "https"});
+        if (!web || method.trimmed().isEmpty() || breaksLines(method) || method.contains(' '))
+            return kError;
+        return textOf(connection.SendSync(method, url.trimmed(), int(std::clamp<qint64>(timeout, 0, 86400))));
+    });
+}
+
+QString close(const Call& call, const QString& handle)
+{
+    auto& connections = call.context.imURLConnections;
+    for (auto found = connections.begin(); found != connections.end(); ++found)
+        if (text::same((*found)->guid(), handle)) {
+            try {
+                (*found)->Disconnect();
+                connections.erase(found);
+                return kOK;
+            } catch (const std::exception&) {
+                return kError;
+            }
+        }
+    return {};
+}
+
+void showUrl(const QString& url)
+{
+    if (!url.isEmpty())
+        desktop::GotoURL(url);
+}
+
+} // namespace
+
+void offerWeb(WindowContext& context)
+{
+    context.offer("htmlConnection", open);
+    context.offer("htmlRequestHeader", requestHeader);
+    context.offer("htmlBasicAuthentication", basicAuthentication);
+    context.offer("htmlRequestContent", requestContent);
+    context.offer("htmlSendSync", sendSync);
+    context.offer("htmlConnectionClose", close);
+    context.bind("ShowURL", showUrl);
+    context.bind("UrlEncode", encoding::toUrlComponent);
+}
+
+} // namespace script
