@@ -218,8 +218,7 @@ double PdfTable::rowHeight(qint64 row)
     if (!(resolve(row, -1).flags & kStatic)) {
         for (const auto& [column, cell] : content.cells) {
             const Resolved style = resolve(row, column);
-            const auto& font =
-                fontCache().get(style.fontName, style.fontStyle, style.fontSize);
+            const auto& font = fontCache().get(style.fontName, style.fontStyle, style.fontSize);
             const double inner = m_columnWidths[size_t(column)] - style.spacing[0] - style.spacing[2] -
                                  style.padding[0] - style.padding[2];
             const auto lines =
@@ -275,8 +274,7 @@ void PdfTable::drawRow(qint64 row, double x, double top)
             }
         if (auto found = content.cells.find(column); found != content.cells.end() && !found->second.text.isEmpty()) {
             const Cell& text = found->second;
-            const auto& font =
-                fontCache().get(style.fontName, style.fontStyle, style.fontSize);
+            const auto& font = fontCache().get(style.fontName, style.fontStyle, style.fontSize);
             const QRectF area = cell.adjusted(style.padding[0], style.padding[1], -style.padding[2], -style.padding[3]);
             const auto lines = pdf_internal::breakLines(font.metrics, text.text, std::max(area.width(), 1.0),
                                                         !(style.flags & kNoLineBreak));

@@ -14,9 +14,9 @@ namespace script {
 WindowContext::WindowContext(Window window, const QString& ownerName) : m_window(window)
 {
     bind("imNameOwner", [ownerName] { return ownerName; });
-    for (const auto offerTopic : {offerSession, offerFields, offerRecords, offerSql, offerProperties, offerPrograms,
-                                  offerLists, offerControls, offerDialogs, offerWorkbooks, offerPdf, offerJson,
-                                  offerWeb, offerMail, offerFiles, offerOffice})
+    for (const auto offerTopic :
+         {offerSession, offerFields, offerRecords, offerSql, offerProperties, offerPrograms, offerLists, offerControls,
+          offerDialogs, offerWorkbooks, offerPdf, offerJson, offerWeb, offerMail, offerFiles, offerOffice})
         offerTopic(*this);
 }
 

@@ -143,6 +143,23 @@ TEST(Json, KeepsOrderAndNumberKinds)
     EXPECT_EQ(JSONItem::parse(R"({"n":"3"})").Value("n").IntegerValue(), 3);
     for (const QString& bad : {QString(), QString("{"), QString("3"), QString(100000, '[')})
         EXPECT_THROW(JSONItem::parse(bad), JSONException);
+    EXPECT_EQ(JSONItem::parse("{\"a\":\"[{\\\"" + QString(300, '[') + "\"}").Value("a").StringValue().size(), 303)
+        << "brackets in a text do not nest";
+}
+
+TEST(Json, ALargeObjectFindsEachNameAfterChanges)
+{
+    JSONItem item;
+    for (int i = 0; i < 100; ++i)
+        item.SetValue(QString("k%1").arg(i), i);
+    item.SetValue("k50", -1);
+    item.Remove("k10");
+    item.SetValue("k10", 10);
+    EXPECT_EQ(item.Count(), 100);
+    EXPECT_EQ(item.Value("k50").IntegerValue(), -1);
+    EXPECT_EQ(item.Value("k99").IntegerValue(), 99);
+    EXPECT_EQ(item.Keys().last(), "k10");
+    EXPECT_FALSE(item.HasKey("K1"));
 }
 
 TEST(Json, ItemsAreShared)

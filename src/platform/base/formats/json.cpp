@@ -4,11 +4,33 @@
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 
+#include <QHash>
+
 struct JSONItem::Content {
     bool isArray = false;
     // Parallel to `values` in an object, empty in an array.
     QStringList names;
     std::vector<JSONValue> values;
+
+    // A large object also finds its names by hash, so that reading and building it is not quadratic.
+    static constexpr qsizetype kIndexedFrom = 32;
+    QHash<QString, qsizetype> positions;
+
+    qsizetype find(const QString& name)
+    {
+        if (names.size() < kIndexedFrom)
+            return names.indexOf(name);
+        if (positions.isEmpty())
+            for (qsizetype index = names.size() - 1; index >= 0; --index)
+                positions.insert(names[index], index);
+        return positions.value(name, -1);
+    }
+    void append(const QString& name)
+    {
+        if (!positions.isEmpty() && !positions.contains(name))
+            positions.insert(name, names.size());
+        names << name;
+    }
 };
 
 JSONItem::JSONItem() : m_content(std::make_shared<Content>()) {}
@@ -33,6 +55,7 @@ int JSONItem::Count() const
 void JSONItem::Clear()
 {
     m_content->names.clear();
+    m_content->positions.clear();
     m_content->values.clear();
 }
 
@@ -48,7 +71,7 @@ JSONItem JSONItem::clone() const
 
 bool JSONItem::HasKey(const QString& name) const
 {
-    return m_content->names.contains(name);
+    return m_content->find(name) >= 0;
 }
 
 QStringList JSONItem::Keys() const
@@ -58,7 +81,7 @@ QStringList JSONItem::Keys() const
 
 JSONValue JSONItem::Value(const QString& name) const
 {
-    const qsizetype index = m_content->names.indexOf(name);
+    const qsizetype index = m_content->find(name);
     if (index < 0)
         throw KeyNotFoundException(QString("There is no member \"%1\".").arg(name));
     return m_content->values[index];
@@ -66,7 +89,7 @@ JSONValue JSONItem::Value(const QString& name) const
 
 JSONValue JSONItem::Lookup(const QString& name, const JSONValue& fallback) const
 {
-    const qsizetype index = m_content->names.indexOf(name);
+    const qsizetype index = m_content->find(name);
     return index < 0 ? fallback : m_content->values[index];
 }
 
@@ -79,16 +102,16 @@ void JSONItem::SetValue(const QString& name, const JSONValue& value)
 {
     if (IsArray())
         throw JSONException("An array has no named members.");
-    if (const qsizetype index = m_content->names.indexOf(name); index >= 0)
+    if (const qsizetype index = m_content->find(name); index >= 0)
         return SetValueAt(int(index), value);
     refuseCycle(value);
-    m_content->names << name;
+    m_content->append(name);
     m_content->values.push_back(value);
 }
 
 void JSONItem::Remove(const QString& name)
 {
-    if (const qsizetype index = m_content->names.indexOf(name); index >= 0)
+    if (const qsizetype index = m_content->find(name); index >= 0)
         RemoveAt(int(index));
 }
 
@@ -126,8 +149,10 @@ void JSONItem::RemoveAt(int index)
 {
     checkIndex(index, Count());
     m_content->values.erase(m_content->values.begin() + index);
-    if (!IsArray())
+    if (!IsArray()) {
         m_content->names.removeAt(index);
+        m_content->positions.clear();
+    }
 }
 
 void JSONItem::refuseCycle(const JSONValue& value) const

@@ -51,11 +51,27 @@ struct ToLibrary {
     }
 };
 
-bool limitNesting(int depth, Json::parse_event_t, Json&)
+// Measured before parsing: the library's parser with a callback takes quadratic time over a large object.
+void limitNesting(const std::string& text)
 {
-    if (depth > kDeepestNesting)
-        throw JSONException("The JSON text is nested too deeply.");
-    return true;
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kDeepestNesting)
+                throw JSONException("The JSON text is nested too deeply.");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
 }
 
 } // namespace
@@ -63,7 +79,9 @@ bool limitNesting(int depth, Json::parse_event_t, Json&)
 JSONItem JSONItem::parse(const QString& text)
 {
     try {
-        return fromLibrary(Json::parse(text.toStdString(), limitNesting)).item();
+        const std::string bytes = text.toStdString();
+        limitNesting(bytes);
+        return fromLibrary(Json::parse(bytes)).item();
     } catch (const Json::exception& error) {
         // The library's message begins with its own name for the error, in brackets.
         throw JSONException(QString::fromUtf8(error.what()).section("] ", 1), error.id);

@@ -294,7 +294,8 @@ FolderItem storedFile(const Call& call, const QString& fieldName, const QString&
     QString table;
     QString column;
     const QString layoutQuery = "SELECT DBTablename, DBFieldName,DBFieldType,Modul FROM screen_fields WHERE "
-                                "ScreenFieldName = '" + escaped + "'";
+                                "ScreenFieldName = '" +
+                                escaped + "'";
     QString query = layoutQuery;
     QString source = "imTempTables";
     try {

@@ -1,8 +1,8 @@
 // JSON objects by handle. An object put into another is shared, not copied, and keeps its member order. A bad handle,
 // a negative position or an empty name to read gives the empty result quietly; any other failure is logged.
+#include "platform/base/formats/json.h"
 #include "core/util/conversions.h"
 #include "core/util/logging.h"
-#include "platform/base/formats/json.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "windows/script/functions/topics.h"
@@ -121,7 +121,8 @@ QString valueRecursive(const Call& call, qint64 handle, qint64 position, const Q
     if (name.isEmpty() || position < 0)
         return {};
     return onItem(call, handle, QString(), [&](JSONItem& item) {
-        const JSONItem below = item.Value(keyAt(item, position)).item();
+        keyAt(item, position);
+        const JSONItem below = item.ValueAt(int(position)).item();
         const auto found = im::ChildRecursive(below, name);
         return found ? textOf(*found) : QString();
     });
@@ -204,9 +205,14 @@ void offerJson(WindowContext& context)
     context.offer("JsonSetValueInteger", setValue<qint64>);
     context.offerInMain("JsonSetValueArray", setValueArray);
     context.offerInMain("JsonAppend", append);
-    context.offerInMain("JsonClearAll", +[](const Call& call) { call.context.JSONItems.clear(); });
-    context.offer("JsonGetGoogleLatitude", +[](const Call& call, const QString& answer) { return coordinate(call, answer, "lat"); });
-    context.offer("JsonGetGoogleLongitude", +[](const Call& call, const QString& answer) { return coordinate(call, answer, "lng"); });
+    context.offerInMain(
+        "JsonClearAll", +[](const Call& call) { call.context.JSONItems.clear(); });
+    context.offer(
+        "JsonGetGoogleLatitude",
+        +[](const Call& call, const QString& answer) { return coordinate(call, answer, "lat"); });
+    context.offer(
+        "JsonGetGoogleLongitude",
+        +[](const Call& call, const QString& answer) { return coordinate(call, answer, "lng"); });
 }
 
 } // namespace script

@@ -118,8 +118,8 @@ std::pair<QString, QString> linkedAddress(const Call& call, const QString& id)
         for (const auto rows = imDB::imDBProps->SelectRows(query, {id}); !rows->AfterLastRow(); rows->MoveToNextRow())
             found = {rows->Column("EmailAddress").StringValue(), rows->Column("linkbox").StringValue()};
     } catch (const DatabaseException& error) {
-        im::logError("[" + call.caller().section('.', 0, 0) + ".EmailOpenGetLinkedEmailAddress] ERROR : " +
-                     error.Message + ", SQL : " + query);
+        im::logError("[" + call.caller().section('.', 0, 0) +
+                     ".EmailOpenGetLinkedEmailAddress] ERROR : " + error.Message + ", SQL : " + query);
     }
     return found;
 }
@@ -142,7 +142,8 @@ void openToLinked(const Call& call, const QString& subject, const QString& text,
     if (main && !main->imWindowLinkIsVisible) {
         const auto& list = main->imLinkedDataBox1->lists[imModul::address];
         if (list && list->RowCount() > 0) {
-            const QString ids = list->SelectedRowCount() == 0 ? list->imGetAllRecordIDs() : list->imGetSelectedRecordIDs();
+            const QString ids =
+                list->SelectedRowCount() == 0 ? list->imGetAllRecordIDs() : list->imGetSelectedRecordIDs();
             if (!ids.contains(',') && address.isEmpty()) {
                 const auto [email, display] = linkedAddress(call, ids);
                 mail.AddRecipient(email, display);

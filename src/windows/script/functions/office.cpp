@@ -63,9 +63,9 @@ void offerOffice(WindowContext& context)
     });
     context.bind("WordGetInfo", wordInfo);
     context.bind("WordLaunch", [] { return launch(kWordProcessor, "OK"); });
-    context.offer("ExcelLaunch", +[](const Call& call) {
-        return launch(kSpreadsheet, call.isMain() ? QString("OK") : arbStrings::OK());
-    });
+    context.offer(
+        "ExcelLaunch",
+        +[](const Call& call) { return launch(kSpreadsheet, call.isMain() ? QString("OK") : arbStrings::OK()); });
 }
 
 } // namespace script

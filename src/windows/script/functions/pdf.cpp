@@ -56,15 +56,16 @@ qint64 wordValue(const std::pair<const char*, qint64> (&table)[N], const QString
 // Documents
 
 constexpr std::pair<const char*, qint64> kPageFormats[] = {
-    {"A3", 0},     {"DINA3", 0},     {"DIN_A3", 0},     {"A4", 1},     {"DINA4", 1},     {"DIN_A4", 1},     {"A5", 2},
-    {"DINA5", 2},  {"DIN_A5", 2},    {"B4", 3},         {"DINB4", 3},  {"DIN_B4", 3},    {"B5", 4},         {"DINB5", 4},
-    {"DIN_B5", 4}, {"B6", 5},        {"DINB6", 5},      {"DIN_B6", 5}, {"C3", 6},        {"DINC3", 6},      {"DIN_C3", 6},
-    {"C4", 7},     {"DINC4", 7},     {"DIN_C4", 7},     {"C5", 8},     {"DINC5", 8},     {"DIN_C5", 8},     {"C6", 9},
-    {"DINC6", 9},  {"DIN_C6", 9},    {"C65", 10},       {"DINC65", 10}, {"DIN_C65", 10}, {"DL", 11},        {"DINDL", 11},
-    {"DIN_DL", 11}, {"E4", 12},      {"DINE4", 12},     {"DIN_E4", 12}, {"E5", 13},      {"DINE5", 13},     {"DIN_E5", 13},
-    {"E6", 14},    {"DINE6", 14},    {"DIN_E6", 14},    {"E65", 15},   {"DINE65", 15},   {"DIN_E65", 15},   {"M5", 16},
-    {"DINM5", 16}, {"DIN_M5", 16},   {"M65", 17},       {"DINM65", 17}, {"DIN_M65", 17}, {"LEGAL", 18},     {"USLEGAL", 18},
-    {"US_LEGAL", 18}, {"LETTER", 19}, {"USLETTER", 19}, {"US_LETTER", 19},
+    {"A3", 0},     {"DINA3", 0},    {"DIN_A3", 0},    {"A4", 1},      {"DINA4", 1},     {"DIN_A4", 1},
+    {"A5", 2},     {"DINA5", 2},    {"DIN_A5", 2},    {"B4", 3},      {"DINB4", 3},     {"DIN_B4", 3},
+    {"B5", 4},     {"DINB5", 4},    {"DIN_B5", 4},    {"B6", 5},      {"DINB6", 5},     {"DIN_B6", 5},
+    {"C3", 6},     {"DINC3", 6},    {"DIN_C3", 6},    {"C4", 7},      {"DINC4", 7},     {"DIN_C4", 7},
+    {"C5", 8},     {"DINC5", 8},    {"DIN_C5", 8},    {"C6", 9},      {"DINC6", 9},     {"DIN_C6", 9},
+    {"C65", 10},   {"DINC65", 10},  {"DIN_C65", 10},  {"DL", 11},     {"DINDL", 11},    {"DIN_DL", 11},
+    {"E4", 12},    {"DINE4", 12},   {"DIN_E4", 12},   {"E5", 13},     {"DINE5", 13},    {"DIN_E5", 13},
+    {"E6", 14},    {"DINE6", 14},   {"DIN_E6", 14},   {"E65", 15},    {"DINE65", 15},   {"DIN_E65", 15},
+    {"M5", 16},    {"DINM5", 16},   {"DIN_M5", 16},   {"M65", 17},    {"DINM65", 17},   {"DIN_M65", 17},
+    {"LEGAL", 18}, {"USLEGAL", 18}, {"US_LEGAL", 18}, {"LETTER", 19}, {"USLETTER", 19}, {"US_LETTER", 19},
 };
 
 // A template of that name in the folder "templates", if it is one name and exists.
@@ -143,7 +144,8 @@ qint64 startFromTemplate(const Call& call, const QString& name, const QString& t
         if (!templateName.isEmpty()) {
             const FolderItem folder = im::imGetDataFolderItem("templates");
             if (!folder) {
-                showMissingTemplates(call.isMain() ? arbStrings::Template_not_found_3() : arbStrings::Template_not_found_6(),
+                showMissingTemplates(call.isMain() ? arbStrings::Template_not_found_3()
+                                                   : arbStrings::Template_not_found_6(),
                                      templateName, false);
                 return 0;
             }
@@ -169,7 +171,8 @@ bool importAsTemplate(const Call& call, const QString& name)
         engine();
         const FolderItem folder = im::imGetDataFolderItem("templates");
         if (!folder) {
-            showMissingTemplates(call.isMain() ? arbStrings::Template_not_found_2() : arbStrings::Template_not_found_5(),
+            showMissingTemplates(call.isMain() ? arbStrings::Template_not_found_2()
+                                               : arbStrings::Template_not_found_5(),
                                  name, call.isMain());
             return false;
         }
@@ -223,12 +226,30 @@ bool addToFilebox(const Call& call, const QString& name)
 // Text, fonts, lines and pictures
 
 constexpr std::pair<const char*, qint64> kFontStyles[] = {
-    {"Black", 900 << 20},        {"Bold", 700 << 20},         {"Condensed", 3 << 8},     {"DemiBold", 600 << 20},
-    {"Expanded", 7 << 8},        {"ExtraBold", 800 << 20},    {"ExtraCondensed", 2 << 8}, {"ExtraExpanded", 8 << 8},
-    {"ExtraLight", 200 << 20},   {"Italic", 1},               {"Light", 300 << 20},      {"Medium", 500 << 20},
-    {"None", 0},                 {"Normal", 5 << 8},          {"Regular", 400 << 20},    {"SemiCondensed", 4 << 8},
-    {"SemiExpanded", 6 << 8},    {"Striked", 8},              {"Thin", 100 << 20},       {"UltraBlack", 1000 << 20},
-    {"UltraCondensed", 1 << 8},  {"UltraExpanded", 9 << 8},   {"Underlined", 4},         {"VerticalMode", 16},
+    {"Black", 900 << 20},
+    {"Bold", 700 << 20},
+    {"Condensed", 3 << 8},
+    {"DemiBold", 600 << 20},
+    {"Expanded", 7 << 8},
+    {"ExtraBold", 800 << 20},
+    {"ExtraCondensed", 2 << 8},
+    {"ExtraExpanded", 8 << 8},
+    {"ExtraLight", 200 << 20},
+    {"Italic", 1},
+    {"Light", 300 << 20},
+    {"Medium", 500 << 20},
+    {"None", 0},
+    {"Normal", 5 << 8},
+    {"Regular", 400 << 20},
+    {"SemiCondensed", 4 << 8},
+    {"SemiExpanded", 6 << 8},
+    {"Striked", 8},
+    {"Thin", 100 << 20},
+    {"UltraBlack", 1000 << 20},
+    {"UltraCondensed", 1 << 8},
+    {"UltraExpanded", 9 << 8},
+    {"Underlined", 4},
+    {"VerticalMode", 16},
 };
 
 constexpr std::pair<const char*, qint64> kFillModes[] = {{"STROKE", 4}, {"FILL", 3}, {"FILLSTROKE", 5}, {"NOFILL", 10}};
@@ -316,10 +337,11 @@ bool lineDraw(double x1, double y1, double x2, double y2)
 // Tables
 
 struct TableWords {
-    static constexpr std::pair<const char*, qint64> kHorizontal[] = {{"left", 0}, {"center", 1}, {"right", 2}, {"justify", 3}};
+    static constexpr std::pair<const char*, qint64> kHorizontal[] = {
+        {"left", 0}, {"center", 1}, {"right", 2}, {"justify", 3}};
     static constexpr std::pair<const char*, qint64> kVertical[] = {{"top", 0}, {"bottom", 1}, {"center", 2}};
-    static constexpr std::pair<const char*, qint64> kFlags[] = {{"default", 0},     {"static", 1},      {"headerrow", 2},
-                                                                {"nolinebreak", 4}, {"scaletorect", 8}, {"useimagecs", 16}};
+    static constexpr std::pair<const char*, qint64> kFlags[] = {
+        {"default", 0}, {"static", 1}, {"headerrow", 2}, {"nolinebreak", 4}, {"scaletorect", 8}, {"useimagecs", 16}};
 };
 
 // Nil for a handle that the run never got; `logged` is written then too.
@@ -487,20 +509,25 @@ void offerPdf(WindowContext& context)
     context.bind("PdfLaunch", launch);
     context.offer("PdfAddToFilebox", addToFilebox);
 
-    context.bind("PdfChangeFontSize", [](double size) { return guarded(false, [&] { return engine().ChangeFontSize(size); }); });
+    context.bind("PdfChangeFontSize",
+                 [](double size) { return guarded(false, [&] { return engine().ChangeFontSize(size); }); });
     context.bind("PdfFontAvailable", imPDF::fontAvailable);
-    context.bind("PdfGetTextWidth", [](const QString& text) { return guarded(0.0, [&] { return engine().GetTextWidth(text); }); });
+    context.bind("PdfGetTextWidth",
+                 [](const QString& text) { return guarded(0.0, [&] { return engine().GetTextWidth(text); }); });
     context.bind("PdfInsertPicture", insertTemplatePicture);
     context.bind("PdfInsertPictureFromFilePath", insertPictureFromPath);
     context.bind("PdfLineDraw", lineDraw);
     context.bind("PdfMoveTo", [](double x, double y) { return guarded(false, [&] { return engine().MoveTo(x, y); }); });
     context.bind("PdfRectangle", [](double x, double y, double width, double height, const QString& mode) {
-        return guarded(false, [&] { return engine().Rectangle(x, y, width, height, int(wordValue(kFillModes, mode, 10))); });
+        return guarded(false,
+                       [&] { return engine().Rectangle(x, y, width, height, int(wordValue(kFillModes, mode, 10))); });
     });
     context.bind("PdfSetFillColor", [](const QString& color) { return setColor(color, &PdfDocument::SetFillColor); });
     context.offer("PdfSetFont", setFont);
-    context.bind("PdfSetLineWidth", [](double width) { return guarded(false, [&] { return engine().SetLineWidth(width); }); });
-    context.bind("PdfSetStrokeColor", [](const QString& color) { return setColor(color, &PdfDocument::SetStrokeColor); });
+    context.bind("PdfSetLineWidth",
+                 [](double width) { return guarded(false, [&] { return engine().SetLineWidth(width); }); });
+    context.bind("PdfSetStrokeColor",
+                 [](const QString& color) { return setColor(color, &PdfDocument::SetStrokeColor); });
     context.bind("PdfSetTextRect", [](double x, double y, double width, double height) {
         return guarded(false, [&] { return engine().SetTextRect(x, y, width, height); });
     });
@@ -510,74 +537,89 @@ void offerPdf(WindowContext& context)
     context.bind("PdfWriteFText", [](const QString& alignment, const QString& text) {
         return alignedText(alignment, [&](int align) { return engine().WriteFText(align, text); });
     });
-    context.bind("PdfWriteFTextEx", [](double x, double y, double width, double height, const QString& alignment,
-                                       const QString& text) {
-        return alignedText(alignment, [&](int align) { return engine().WriteFTextEx(x, y, width, height, align, text); });
-    });
+    context.bind("PdfWriteFTextEx",
+                 [](double x, double y, double width, double height, const QString& alignment, const QString& text) {
+                     return alignedText(
+                         alignment, [&](int align) { return engine().WriteFTextEx(x, y, width, height, align, text); });
+                 });
     context.bind("PdfWriteText", [](double x, double y, const QString& text) {
         return guarded(false, [&] { return engine().WriteText(x, y, text); });
     });
 
     context.offer("PdfTableCreate", tableCreate);
-    context.offer("PdfTableAddRow", +[](const Call& call, qint64 handle) { return tableAddRows(call, handle, 1, 0); });
-    context.offer("PdfTableAddRow",
-                  +[](const Call& call, qint64 handle, double height) { return tableAddRows(call, handle, 1, height); });
+    context.offer(
+        "PdfTableAddRow", +[](const Call& call, qint64 handle) { return tableAddRows(call, handle, 1, 0); });
+    context.offer(
+        "PdfTableAddRow",
+        +[](const Call& call, qint64 handle, double height) { return tableAddRows(call, handle, 1, height); });
     context.offer("PdfTableAddRows", tableAddRows);
-    context.offer("PdfTableDraw", +[](const Call& call, qint64 handle, double x, double y, double maxHeight) {
-        return onTable(call, handle, 0.0, -1.0, [&](PdfTable& table) { return table.DrawTable(x, y, maxHeight); });
-    });
-    context.offer("PdfTableGetFirstRow", +[](const Call& call, qint64 handle) {
-        return onTable(call, handle, qint64(0), qint64(-1), [](PdfTable& table) { return table.GetFirstRow(); });
-    });
-    context.offer("PdfTableGetNextRow", +[](const Call& call, qint64 handle) {
-        return onTable(call, handle, qint64(0), qint64(-1), [](PdfTable& table) { return table.GetNextRow(); });
-    });
-    context.offer("PdfTableGetHeight", +[](const Call& call, qint64 handle) {
-        return onTable(call, handle, 0.0, -1.0, [](PdfTable& table) { return std::trunc(table.GetTableHeight()); });
-    });
-    context.offer("PdfTableGetWidth", +[](const Call& call, qint64 handle) {
-        return onTable(call, handle, 0.0, -1.0, [](PdfTable& table) { return std::trunc(table.GetTableWidth()); });
-    });
-    context.offer("PdfTableGetNextHeight", +[](const Call& call, qint64 handle, double maxHeight) {
-        return onTable(call, handle, 0.0, -1.0, [&](PdfTable& table) {
-            qint64 next = 0;
-            return table.GetNextHeight(maxHeight, next);
+    context.offer(
+        "PdfTableDraw", +[](const Call& call, qint64 handle, double x, double y, double maxHeight) {
+            return onTable(call, handle, 0.0, -1.0, [&](PdfTable& table) { return table.DrawTable(x, y, maxHeight); });
         });
-    });
-    context.offer("PdfTableGetNextHeight", +[](const Call& call, qint64 handle, double maxHeight, qint64& next) {
-        return onTable(call, handle, 0.0, -1.0, [&](PdfTable& table) { return table.GetNextHeight(maxHeight, next); });
-    });
+    context.offer(
+        "PdfTableGetFirstRow", +[](const Call& call, qint64 handle) {
+            return onTable(call, handle, qint64(0), qint64(-1), [](PdfTable& table) { return table.GetFirstRow(); });
+        });
+    context.offer(
+        "PdfTableGetNextRow", +[](const Call& call, qint64 handle) {
+            return onTable(call, handle, qint64(0), qint64(-1), [](PdfTable& table) { return table.GetNextRow(); });
+        });
+    context.offer(
+        "PdfTableGetHeight", +[](const Call& call, qint64 handle) {
+            return onTable(call, handle, 0.0, -1.0, [](PdfTable& table) { return std::trunc(table.GetTableHeight()); });
+        });
+    context.offer(
+        "PdfTableGetWidth", +[](const Call& call, qint64 handle) {
+            return onTable(call, handle, 0.0, -1.0, [](PdfTable& table) { return std::trunc(table.GetTableWidth()); });
+        });
+    context.offer(
+        "PdfTableGetNextHeight", +[](const Call& call, qint64 handle, double maxHeight) {
+            return onTable(call, handle, 0.0, -1.0, [&](PdfTable& table) {
+                qint64 next = 0;
+                return table.GetNextHeight(maxHeight, next);
+            });
+        });
+    context.offer(
+        "PdfTableGetNextHeight", +[](const Call& call, qint64 handle, double maxHeight, qint64& next) {
+            return onTable(call, handle, 0.0, -1.0,
+                           [&](PdfTable& table) { return table.GetNextHeight(maxHeight, next); });
+        });
     context.offer("PdfTableHaveMore", tableHaveMore);
-    context.offer("PdfTableSetCellText", +[](const Call& call, qint64 handle, qint64 row, qint64 column,
-                                            const QString& horizontal, const QString& vertical, const QString& text) {
-        return onTable(call, handle, false, false, [&](PdfTable& table) {
-            return table.SetCellText(row, column, int(wordValue(TableWords::kHorizontal, horizontal, 0)),
-                                     int(wordValue(TableWords::kVertical, vertical, 0)), text);
+    context.offer(
+        "PdfTableSetCellText", +[](const Call& call, qint64 handle, qint64 row, qint64 column,
+                                   const QString& horizontal, const QString& vertical, const QString& text) {
+            return onTable(call, handle, false, false, [&](PdfTable& table) {
+                return table.SetCellText(row, column, int(wordValue(TableWords::kHorizontal, horizontal, 0)),
+                                         int(wordValue(TableWords::kVertical, vertical, 0)), text);
+            });
         });
-    });
-    context.offer("PdfTableSetPdf", +[](const Call& call, qint64 handle) {
-        if (PdfTableEntry* entry = tableOf(call, handle); entry && vpdf) {
-            entry->table->SetPDF(*vpdf);
-            entry->document = vpdf;
-        }
-    });
+    context.offer(
+        "PdfTableSetPdf", +[](const Call& call, qint64 handle) {
+            if (PdfTableEntry* entry = tableOf(call, handle); entry && vpdf) {
+                entry->table->SetPDF(*vpdf);
+                entry->document = vpdf;
+            }
+        });
     context.offer("PdfTableSetBorderWidth", tableSetBorderWidth);
     context.offer("PdfTableSetCellPadding", tableSetCellPadding);
     context.offer("PdfTableSetCellSpacing", tableSetCellSpacing);
-    context.offer("PdfTableSetGridWidth", +[](const Call& call, qint64 handle, double horizontal, double vertical) {
-        return setOnTable(call, handle, "ERROR : Can't set table grid width",
-                          [&](PdfTable& table) { return table.SetGridWidth(horizontal, vertical); });
-    });
-    context.offer("PdfTableSetFlags", +[](const Call& call, qint64 handle, qint64 row, qint64 column, qint64 flags) {
-        return setOnTable(call, handle, "ERROR : Can't set Table Flags",
-                          [&](PdfTable& table) { return table.SetFlags(row, column, flags); });
-    });
-    context.offer("PdfTableSetFlags",
-                  +[](const Call& call, qint64 handle, qint64 row, qint64 column, const QString& word) {
-                      return setOnTable(call, handle, "ERROR : Can't set table Flags " + word, [&](PdfTable& table) {
-                          return table.SetFlags(row, column, wordValue(TableWords::kFlags, word, 0));
-                      });
-                  });
+    context.offer(
+        "PdfTableSetGridWidth", +[](const Call& call, qint64 handle, double horizontal, double vertical) {
+            return setOnTable(call, handle, "ERROR : Can't set table grid width",
+                              [&](PdfTable& table) { return table.SetGridWidth(horizontal, vertical); });
+        });
+    context.offer(
+        "PdfTableSetFlags", +[](const Call& call, qint64 handle, qint64 row, qint64 column, qint64 flags) {
+            return setOnTable(call, handle, "ERROR : Can't set Table Flags",
+                              [&](PdfTable& table) { return table.SetFlags(row, column, flags); });
+        });
+    context.offer(
+        "PdfTableSetFlags", +[](const Call& call, qint64 handle, qint64 row, qint64 column, const QString& word) {
+            return setOnTable(call, handle, "ERROR : Can't set table Flags " + word, [&](PdfTable& table) {
+                return table.SetFlags(row, column, wordValue(TableWords::kFlags, word, 0));
+            });
+        });
     context.offer("PdfTableSetColumnWidth", tableSetColumnWidth);
     context.offer("PdfTableSetFont", tableSetFont);
 }

@@ -47,13 +47,9 @@ int reportError(imDynaPDF& pdf, int code, const QString& message, int type)
     }
     dialog.Explanation = QString::number(code) + ": " + message;
     switch (dialog.ShowModal()) {
-    case MessageDialog::Result::Alternate:
-        pdf.IgnoreWarnings = true;
-        return 0;
-    case MessageDialog::Result::Cancel:
-        return -1;
-    default:
-        return 0;
+    case MessageDialog::Result::Alternate: pdf.IgnoreWarnings = true; return 0;
+    case MessageDialog::Result::Cancel: return -1;
+    default: return 0;
     }
 }
 
@@ -61,11 +57,11 @@ int reportError(imDynaPDF& pdf, int code, const QString& message, int type)
 
 imDynaPDF::imDynaPDF()
 {
-    Error.connect([this](int code, const QString& message, int type) { return reportError(*this, code, message, type); });
+    Error.connect(
+        [this](int code, const QString& message, int type) { return reportError(*this, code, message, type); });
     EnumHostFont.connect([this](const QString& family, const QString& postScriptName, int) {
-        if (!FontNameToCheck.isEmpty() &&
-            (family.compare(FontNameToCheck, Qt::CaseInsensitive) == 0 ||
-             postScriptName.compare(FontNameToCheck, Qt::CaseInsensitive) == 0))
+        if (!FontNameToCheck.isEmpty() && (family.compare(FontNameToCheck, Qt::CaseInsensitive) == 0 ||
+                                           postScriptName.compare(FontNameToCheck, Qt::CaseInsensitive) == 0))
             FontIsAvailable = true;
         return 0;
     });
@@ -73,7 +69,8 @@ imDynaPDF::imDynaPDF()
 
 void imDynaPDF::imAddAppFontPath()
 {
-    const FolderItem fonts = FolderItem(QCoreApplication::applicationDirPath()).Parent().Child("Resources").Child("AppFonts");
+    const FolderItem fonts =
+        FolderItem(QCoreApplication::applicationDirPath()).Parent().Child("Resources").Child("AppFonts");
     if (fonts) {
         AddFontSearchPath(fonts.NativePath(), true);
         im::logEvent(kFontPathEntry + fonts.NativePath());

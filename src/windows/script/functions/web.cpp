@@ -49,8 +49,7 @@ bool imURLConnection::imHasHeaders(const QString& url, int timeoutSeconds)
     const qint64 limit = std::max(1, timeoutSeconds) * qint64(1000);
     try {
         Send("HEAD", url, timeoutSeconds);
-        while (imHeadersWaiting && waited.elapsed() < limit)
-        {
+        while (imHeadersWaiting && waited.elapsed() < limit) {
             DesktopApplication::DoEvents();
             QThread::msleep(10);
         }

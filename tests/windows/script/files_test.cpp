@@ -1,0 +1,242 @@
+// Files, QR codes, office programs and prepared mail from scripts.
+#include "core/app/app.h"
+#include "core/util/file_helpers.h"
+#include "db/session/session.h"
+#include "features/attachments/file_box.h"
+#include "model/state/edit_state.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/system/desktop.h"
+#include "script_runs.h"
+#include "support/screen_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QUrlQuery>
+
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+class ScriptFiles : public support::ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        im::imGetDataFolderItem("temp").CreateFolder();
+        desktop::interceptOpening([this](const QString& url) { return (opened << url).size() > 0; });
+        addField("filebox", "Files", {20, 40, 500, 150},
+                 {{"FieldNames", "GUID*Name*Size*Modified*By"}, {"Text1", "0,190,70,130,*"}, {"Value2", 1}});
+        build();
+        box = mainWindow->imFB("Files");
+    }
+
+    void TearDown() override
+    {
+        desktop::interceptOpening({});
+        ScreenFixture::TearDown();
+    }
+
+    static FolderItem makeFile(const FolderItem& file, const QByteArray& content)
+    {
+        QDir().mkpath(file.Parent().NativePath());
+        file.writeAll(content);
+        return file;
+    }
+
+    static QString quoted(const QString& text) { return "\"" + QString(text).replace("\"", "\"\"") + "\""; }
+
+    Ref<imFilebox> box;
+    QStringList opened;
+};
+
+TEST_F(ScriptFiles, CopiesOfTemplatesGoIntoFoldersOfTheirOwn)
+{
+    makeFile(App().vFolderTemplate.Child("Offer.odt"), "offer");
+    const QStringList paths = printed(R"(Print FileNew("Offer.odt", "Offer for Meier.odt")
+                                         Print FileNew("Offer.odt", "Offer for Meier.odt")
+                                         Print FileNew("  ", "x")
+                                         Print FileNew("Missing.odt", "x")
+                                         Print FileNew("../Courses.kvadb", "x")
+                                         Print FileNew("Offer.odt", "../../escaped.odt"))")
+                                  .split('|');
+    ASSERT_EQ(paths.size(), 6);
+    EXPECT_NE(paths[0], paths[1]);
+    for (const QString& path : paths.mid(0, 2)) {
+        EXPECT_EQ(FolderItem(path).Parent().Parent(), App().vFolderTemp);
+        EXPECT_EQ(FolderItem(path).readAll(), "offer");
+    }
+    EXPECT_EQ(paths.mid(2).join(','), ",,,");
+    EXPECT_FALSE(QFile::exists(App().vFolderTemp.Parent().Child("escaped.odt").NativePath()));
+
+    EXPECT_EQ(printed("Print FileLaunch(" + quoted(paths[0]) + ")\nPrint FileLaunch(\"/no/such/file\")"), "True|False");
+    EXPECT_THAT(opened, ElementsAre(FolderItem(paths[0]).URLPath()));
+}
+
+TEST_F(ScriptFiles, AFileJoinsTheFileBoxOnlyWhileTheRecordIsEdited)
+{
+    const FolderItem file = makeFile(FolderItem(support::inHome("Minutes.txt")), "minutes");
+    const QString call = "Print FileAddToFilebox(\"Files\", " + quoted(file.NativePath()) + ")";
+    EXPECT_EQ(printed(call), "");
+    startEditing();
+    EXPECT_EQ(printed("Print FileAddToFilebox(\"NoBox\", " + quoted(file.NativePath()) + ")"), "");
+    const QString copy = printed(call);
+    EXPECT_THAT(copy.toStdString(), EndsWith("/Minutes.txt"));
+    EXPECT_EQ(FolderItem(copy).readAll(), "minutes");
+    EXPECT_EQ(printed(call), "") << "the same file is listed already";
+    EXPECT_EQ(box->RowCount(), 1);
+    EXPECT_EQ(printed(call, Window::link), "") << "the link window is not in link mode";
+}
+
+TEST_F(ScriptFiles, TextFilesAreReadFromTheTemplatesTheDocumentsAndAnyPath)
+{
+    makeFile(App().vFolderTemplate.Child("Greeting.txt"), "Grüezi");
+    makeFile(App().vFolderData.Child("Secret.txt"), "secret");
+    const FolderItem notes = makeFile(SpecialFolder::Documents().Child("Notes.txt"), "notes");
+    QDir().mkpath(SpecialFolder::Documents().Child("Folder.txt").NativePath());
+    EXPECT_EQ(printed(R"(Print GetFileText("Greeting.txt")
+                         Print GetFileText("../Secret.txt")
+                         Print GetFileText("")
+                         Print GetFolderItemText("Notes.txt"))"),
+              "Grüezi|||notes");
+    const QString colons = "Disk" + QString(notes.NativePath()).replace('/', ':');
+    const std::pair<QString, qint64> forms[] = {{colons, 0},
+                                                {QString(notes.NativePath()).replace("Notes", "No\\tes"), 1},
+                                                {notes.URLPath(), 2},
+                                                {notes.NativePath(), 5},
+                                                {"Notes.txt", -1},
+                                                {colons, 3},
+                                                {"", 2}};
+    QStringList results;
+    for (const auto& [path, type] : forms)
+        results << printed(QString("Print GetFolderItemText(%1, %2)").arg(quoted(path)).arg(type));
+    EXPECT_EQ(results.join(','), "notes,notes,notes,notes,notes,,");
+
+    EXPECT_EQ(printed("Print GetFolderItemText(\"Folder.txt\")"), "");
+    EXPECT_THAT(messages(), ElementsAre("Error accessing file."));
+    EXPECT_EQ(printed("Print GetFileText(\"Greeting.txt\")", Window::link), "Grüezi");
+    EXPECT_EQ(printed("Print GetFolderItemText(\"Notes.txt\")", Window::link), "!Undefined identifier. (1)");
+
+    answerFile(notes.NativePath());
+    answerFile("");
+    answerFile(notes.NativePath());
+    EXPECT_EQ(printed("Print GetOpenFolderItemPath\nPrint GetOpenFolderItemPath\nPrint GetOpenFolderItemText"),
+              notes.NativePath() + "||notes");
+}
+
+TEST_F(ScriptFiles, AFileStoredInARecordIsReadByItsName)
+{
+    startEditing();
+    box->imFileImportedSaveToDB(makeFile(FolderItem(support::inHome("Contract.txt")), "signed"));
+    const QString list = box->imListboxContentsRetrieve();
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET DBTableName = 'addresses', DBFieldName = 'Attachments' "
+                                   "WHERE ScreenFieldName = 'Files'");
+    execute("INSERT INTO im_addresses (Attachments) VALUES (?)", {"{*FLD*}Contract.txt{*REC*}" + list});
+    const qint64 id = value("SELECT max(id) FROM im_addresses").IntegerValue();
+
+    const QString call = QString("(\"Files\", \"CONTRACT.TXT\", %1)").arg(id);
+    EXPECT_EQ(printed("Print GetFileText" + call), "signed");
+    const QString path = printed("Print GetFilePath" + call, Window::link);
+    EXPECT_EQ(FolderItem(path).readAll(), "signed");
+    EXPECT_EQ(printed("Print GetFilePath" + call, Window::link), path);
+    EXPECT_EQ(printed(QString("Print GetFileText(\"Files\", \"Contract.txt\", 0) + GetFileText(\"No'Field\", "
+                              "\"Contract.txt\", %1) + GetFileText(\"Files\", \"Other.txt\", %1)")
+                          .arg(id)),
+              "");
+    EXPECT_EQ(printed("Print GetFilePath" + call), "!Undefined identifier. (1)");
+}
+
+TEST_F(ScriptFiles, QrCodesReadBackAsTheirLinesWithTheCrossInTheMiddle)
+{
+    QStringList lines;
+    for (int line = 0; line < 31; ++line)
+        lines << (line == 0 ? "SPC" : line == 18 ? "1949.75" : line == 29 ? "Kurs für Zürich" : QString());
+    const auto call = [&](const QStringList& elements) {
+        QStringList quotedLines;
+        for (const QString& line : elements)
+            quotedLines << quoted(line);
+        return printed("Dim lines() As String = Array(" + quotedLines.join(", ") + ")\nPrint FileNewQRCode(lines)");
+    };
+    const QString path = call(lines + QStringList{"ignored", "too"});
+    ASSERT_THAT(path.toStdString(), EndsWith("/QRCode.jpg"));
+    EXPECT_EQ(FolderItem(path).Parent().Parent(), App().vFolderTemp);
+    QProcess reader;
+    reader.start("zbarimg", {"--raw", "-q", "-Sbinary", path});
+    reader.waitForFinished(30000);
+    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).left(lines.join("\r\n").size() + 2),
+              lines.join("\r\n") + "\r\n");
+    const QImage picture(path);
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    EXPECT_GT(middle.lightness(), 200) << "the white cross";
+    EXPECT_LT(picture.pixelColor(picture.width() / 2 - 8, picture.height() / 2 - 8).lightness(), 60)
+        << "its black square";
+
+    EXPECT_NE(call(lines), path) << "each in a folder of its own";
+    EXPECT_EQ(call(lines.mid(0, 30)), "");
+    EXPECT_EQ(call(QStringList(31, QString())), "");
+    EXPECT_THAT(call(QStringList(31, QString()) + QStringList{"x"}).toStdString(), EndsWith("/QRCode.jpg"));
+}
+
+TEST_F(ScriptFiles, TheOfficeProgramsAreTheDesktopsDefaultsForTheirFiles)
+{
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    const QString program = support::inHome("bin/writer");
+    const QString marker = support::inHome("started");
+    makeFile(FolderItem(program), "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    makeFile(FolderItem(support::inHome(".local/share/applications/writer.desktop")),
+             "[Desktop Entry]\nType=Application\nName=Writer\nExec=" + program.toUtf8() + " %U\n");
+    EXPECT_EQ(
+        printed("Print WordGetPath + \"|\" + WordGetVersion + \"|\" + WordLaunch + \"|\" + WordGetInfo(\"Name\")"),
+        "|||ERROR");
+    makeFile(FolderItem(support::inHome(".config/mimeapps.list")),
+             "[Default Applications]\n"
+             "application/vnd.openxmlformats-officedocument.wordprocessingml.document=writer.desktop\n");
+    EXPECT_EQ(printed(R"(Print WordGetPath
+                         Print WordGetInfo("Name")
+                         Print WordGetInfo("Missing")
+                         Print WordGetInfo("CFBundleVersion") + "=" + WordGetVersion
+                         Print ExcelGetVersion + ExcelLaunch
+                         Print WordLaunch)"),
+              program + "|Writer||=||OK");
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(marker) && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
+TEST_F(ScriptFiles, AMessageGoesToTheMailProgramWithItsRecipientsAndFiles)
+{
+    startEditing();
+    const FolderItem letter = makeFile(FolderItem(support::inHome("Letter.pdf")), "letter");
+    box->imFileImportedSaveToDB(letter);
+    EXPECT_EQ(printed(R"(EmailOpen("Course", "See you", "anna@example.org", "Anna", "Files", "log"))"), "");
+    ASSERT_EQ(opened.size(), 1);
+    QUrl url(opened.takeFirst());
+    EXPECT_EQ(url.path(), "anna@example.org");
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "Course");
+    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded), "See you");
+    EXPECT_THAT(query.queryItemValue("attach", QUrl::FullyDecoded).toStdString(), EndsWith("/Letter.pdf"));
+
+    const QString json = quoted(QString(R"({"subject": "Fees", "recipientemail": "ben@example.org", )"
+                                        R"("password": "not for the log", "File1": "%1", "fileMissing": "/no/file"})")
+                                    .arg(letter.NativePath()));
+    EXPECT_EQ(printed("EmailOpen(" + json + ")", Window::link), "");
+    ASSERT_EQ(opened.size(), 1);
+    url = QUrl(opened.takeFirst());
+    EXPECT_EQ(url.path(), "ben@example.org");
+    EXPECT_EQ(QUrlQuery(url).allQueryItemValues("attach", QUrl::FullyDecoded), QStringList{letter.NativePath()});
+    EXPECT_THAT(url.toString().toStdString(), testing::Not(HasSubstr("not for the log")));
+
+    EXPECT_EQ(printed("EmailOpen(\"{broken\")", Window::link), "!JSONException");
+    EXPECT_EQ(printed(R"(EmailOpen("a", "b", "c@example.org", "C", "NoBox", ""))"), "!NilObjectException");
+    imUI::imState->SetIsLayoutMode(true);
+    EXPECT_EQ(printed(R"(EmailOpen("a", "b", "", "", "", "", "cc"))"), "");
+    imUI::imState->SetIsLayoutMode(false);
+    EXPECT_THAT(opened, IsEmpty()) << "the form for linked addresses opens nothing in layout mode";
+}

@@ -1,0 +1,173 @@
+// JSON by handle, and HTTP requests to a server on this machine that answers with what it was sent.
+#include "script_runs.h"
+
+#include <QProcess>
+
+using testing::HasSubstr;
+
+namespace {
+
+// Answers every request with its method, path, headers and body as JSON; "/latin1" answers bytes that are no UTF-8,
+// and "/redirect" sends the client to a file.
+constexpr char kEchoServer[] = R"(
+import http.server, json, sys
+class Echo(http.server.BaseHTTPRequestHandler):
+    def answer(self):
+        length = int(self.headers.get('Content-Length') or 0)
+        body = self.rfile.read(length).decode('utf-8') if length else ''
+        if self.path == '/redirect':
+            self.send_response(302); self.send_header('Location', 'file:///etc/passwd'); self.end_headers(); return
+        data = b'Z\xfcrich' if self.path == '/latin1' else json.dumps({'method': self.command, 'path': self.path,
+            'headers': {k.lower(): v for k, v in self.headers.items()}, 'body': body}).encode()
+        self.send_response(404 if self.path == '/missing' else 200)
+        self.send_header('Content-Length', str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+    do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = answer
+    def log_message(self, *arguments): pass
+server = http.server.HTTPServer(('127.0.0.1', 0), Echo)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)";
+
+class EchoServer {
+public:
+    EchoServer()
+    {
+        m_process.start("python3", {"-c", kEchoServer});
+        m_process.waitForReadyRead(10000);
+        port = m_process.readLine().trimmed().toInt();
+    }
+    ~EchoServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString url(const QString& path) const { return QString("http://127.0.0.1:%1%2").arg(port).arg(path); }
+
+    int port = 0;
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+using ScriptJson = support::SessionFixture;
+
+TEST_F(ScriptJson, ObjectsAreBuiltSharedAndReadBack)
+{
+    EXPECT_EQ(printed(R"(
+        Dim letter As Integer = JsonCreate
+        Dim person As Integer = JsonCreate
+        Print letter
+        Print person
+        JsonSetValue(person, "name", "Müller")
+        JsonSetValueInteger(person, "age", 2)
+        JsonSetValueDouble(person, "fee", 2)
+        JsonSetValueBoolean(person, "paid", True)
+        JsonSetValueArray(letter, "to", person)
+        JsonSetValue(person, "city", "Zürich")
+        Print JsonToString(letter)
+        Print JsonGetValue(letter, "to")
+        Print JsonGetValue(person, "missing")
+        Print JsonGetValueInteger(person, "age") + JsonGetValueDouble(person, "fee")
+        Print JsonGetValueBoolean(person, "paid")
+        Print JsonGetNameAt(person, 3)
+        Print JsonItemCount(person)
+        Print JsonItemCount(2)
+        Dim list As Integer = JsonCreate
+        JsonAppend(list, person)
+        JsonAppend(list, letter)
+        Print JsonGetValueAt(list, 0)
+        Print JsonGetValueRecursive(letter, 0, "city")
+        JsonClearAll
+        Print JsonCreate)"),
+              R"(0|1|{"to":{"name":"Müller","age":2,"fee":2.0,"paid":true,"city":"Zürich"}}|)"
+              R"({"name":"Müller","age":2,"fee":2.0,"paid":true,"city":"Zürich"}|key not found|4|True|paid|5|-1|)"
+              R"({"name":"Müller","age":2,"fee":2.0,"paid":true,"city":"Zürich"}|Zürich|0)");
+}
+
+TEST_F(ScriptJson, AnItemIsNeverPutInsideItself)
+{
+    EXPECT_EQ(printed(R"(
+        Dim outer As Integer = JsonCreate
+        Dim inner As Integer = JsonCreate
+        JsonSetValueArray(outer, "inner", inner)
+        JsonSetValueArray(inner, "outer", outer)
+        JsonAppend(outer, outer)
+        Print JsonToString(outer)
+        Print JsonToString(inner))"),
+              R"({"inner":{}}|{})");
+}
+
+TEST_F(ScriptJson, TextsAndFailuresGiveTheEmptyResult)
+{
+    EXPECT_EQ(printed(R"(
+        Print JsonCreateFromString("")
+        Print JsonCreateFromString("   ")
+        Print JsonCreateFromString("{broken")
+        Print JsonCreateFromString("[1, 2.5, ""x""]")
+        Print JsonToString(0)
+        Print JsonGetValue(1, "a")
+        Print JsonGetNameAt(0, 0)
+        Print JsonGetValueAt(1, 7)
+        Print JsonGetValue(9, "a")
+        Print JsonGetValueAt(1, -1)
+        Dim answer As String = "{""results"": [{""geometry"": {""location"": {""lat"": 48.1372, ""lng"": -11.57549991}}}]}"
+        Print JsonGetGoogleLatitude(answer)
+        Print JsonGetGoogleLongitude(answer)
+        Print JsonGetGoogleLatitude("{""results"": []}") + "." + JsonGetGoogleLatitude(""))"),
+              R"(-1|0|-2|1|{}||||||48.1372|-11.5754999|.)");
+    EXPECT_EQ(printed("JsonAppend(0, 0)", Window::link), "!Undefined identifier. (1)")
+        << "the link window's context has no JsonAppend";
+}
+
+class ScriptHttp : public support::SessionFixture {
+protected:
+    EchoServer server;
+};
+
+TEST_F(ScriptHttp, RequestsCarryHeadersAuthenticationAndContent)
+{
+    const QString script = QString(R"(
+        Dim web As String = htmlConnection
+        Print htmlRequestHeader(web, "X-Course", "Pottery")
+        Print htmlBasicAuthentication(web, "anna", "")
+        Print htmlBasicAuthentication(web, "anna", "sécret")
+        Print htmlRequestContent(web, "{""seats"": 3}", "application/json")
+        Dim answer As Integer = JsonCreateFromString(htmlSendSync(Uppercase(web), "POST", "%1", 5))
+        Print JsonGetValue(answer, "method") + " " + JsonGetValue(answer, "path") + " " + JsonGetValue(answer, "body")
+        Print JsonGetValueRecursive(answer, 2, "x-course") + " " + JsonGetValueRecursive(answer, 2, "authorization")
+        Print JsonGetValueRecursive(answer, 2, "content-type")
+        Print htmlSendSync(web, "GET", "%2", 5)
+        Print htmlSendSync(web, "GET", "%3", 5)
+        Print htmlConnectionClose(web)
+        Print htmlSendSync(web, "GET", "%1", 5) + "|" + htmlConnectionClose(web))")
+                               .arg(server.url("/book?id=7"), server.url("/missing"), server.url("/latin1"));
+    const QString printedLines = printed(script);
+    const QStringList lines = printedLines.split('|');
+    ASSERT_GE(lines.size(), 12) << printedLines.toStdString();
+    EXPECT_EQ(lines.mid(0, 4).join(','), "OK,OK,OK,OK");
+    EXPECT_EQ(lines[4], R"(POST /book?id=7 {"seats": 3})");
+    EXPECT_EQ(lines[5], "Pottery Basic " + QString::fromLatin1(QString("anna:sécret").toUtf8().toBase64()));
+    EXPECT_EQ(lines[6], "application/json");
+    EXPECT_THAT(lines[7].toStdString(), HasSubstr(R"("path": "/missing")")) << "the body whatever the status";
+    EXPECT_EQ(lines[8], QString::fromLatin1("Z\xfcrich")) << "bytes that are no UTF-8 arrive unchanged";
+    EXPECT_EQ(lines.mid(9).join('|'), "OK||");
+}
+
+TEST_F(ScriptHttp, LineEndsOtherAddressesAndDeadServersAreErrors)
+{
+    const QString script = QString(R"(
+        Dim web As String = htmlConnection
+        Print htmlRequestHeader(web, "X-A", "1" + Chr(13) + Chr(10) + "X-Injected: yes")
+        Print htmlRequestHeader(web, "X-A" + Chr(10) + "X-B", "2")
+        Print htmlSendSync(web, "GET" + Chr(10) + "X", "%1", 5)
+        Print htmlSendSync(web, "GET", "file:///etc/passwd", 5)
+        Print htmlSendSync(web, "GET", "%2", 5)
+        Print htmlSendSync(web, "GET", "http://127.0.0.1:1/", 5)
+        Print htmlSendSync("no such handle", "GET", "%1", 5))")
+                               .arg(server.url("/"), server.url("/redirect"));
+    EXPECT_EQ(printed(script), "ERROR|ERROR|ERROR|ERROR|ERROR|ERROR|");
+}
