@@ -5,9 +5,9 @@
 #include "platform/basic/script_engine.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_table.h"
-#include "script/window_context.h"
 #include "support/base/paths.h"
 #include "support/session_fixture.h"
+#include "windows/script/window_context.h"
 
 #include <QFile>
 

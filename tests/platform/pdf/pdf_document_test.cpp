@@ -2,6 +2,7 @@
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_table.h"
 #include "support/base/paths.h"
+#include "support/base/programs.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -14,23 +15,15 @@ using testing::Not;
 
 namespace {
 
-QString tool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QString text(const QString& file, const QStringList& options = {"-layout"})
 {
-    return tool("pdftotext", options + QStringList{file, "-"});
+    return support::outputOf("pdftotext", options + QStringList{file, "-"});
 }
 
 QString info(const QString& file, const QString& key)
 {
     const auto match = QRegularExpression("^" + key + ":\\s*(.*)$", QRegularExpression::MultilineOption)
-                           .match(tool("pdfinfo", {file}));
+                           .match(support::outputOf("pdfinfo", {file}));
     return match.hasMatch() ? match.captured(1).trimmed() : QString();
 }
 
@@ -116,12 +109,13 @@ TEST_F(PdfDocumentTest, WritesALetterWithEmbeddedFontsShapesPicturesAndLinks)
     EXPECT_EQ(info(path, "Pages"), "1");
     EXPECT_THAT(info(path, "Page size").toStdString(), HasSubstr("595.276 x 841.89 pts (A4)"));
     EXPECT_EQ(info(path, "Title"), "Letter to Müller");
-    const QString fonts = tool("pdffonts", {path});
+    const QString fonts = support::outputOf("pdffonts", {path});
     EXPECT_THAT(fonts.toStdString(), testing::ContainsRegex("LiberationSans.*yes"));
     EXPECT_THAT(fonts.toStdString(), testing::ContainsRegex("LiberationSerif-Italic.*yes"));
     expectInOrder(text(path, {"-raw"}), {"Dear Mrs Müller,", "thank you for registering", "Monday.", "We look forward",
                                          "to seeing you", "there.", "Kind regards"});
-    EXPECT_THAT(tool("pdfimages", {"-list", path}).toStdString(), testing::ContainsRegex("image +[0-9]+ +[0-9]+ +rgb"));
+    EXPECT_THAT(support::outputOf("pdfimages", {"-list", path}).toStdString(),
+                testing::ContainsRegex("image +[0-9]+ +[0-9]+ +rgb"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
@@ -163,8 +157,9 @@ TEST_F(PdfDocumentTest, TemplatesStayVectorsWithTextThatCanBeRead)
     EXPECT_EQ(info(path, "Pages"), "2");
     expectInOrder(text(path, {"-raw"}), {"Summer Academy Letterhead", "First page text", "\f", "Under the template",
                                          "Summer Academy Letterhead", "Second page text"});
-    EXPECT_THAT(tool("pdffonts", {path}).toStdString(), testing::ContainsRegex("LiberationSerif-Bold.*yes"));
-    EXPECT_THAT(tool("pdfimages", {"-list", path}).toStdString(), Not(HasSubstr("image ")))
+    EXPECT_THAT(support::outputOf("pdffonts", {path}).toStdString(),
+                testing::ContainsRegex("LiberationSerif-Bold.*yes"));
+    EXPECT_THAT(support::outputOf("pdfimages", {"-list", path}).toStdString(), Not(HasSubstr("image ")))
         << "the template is not a picture";
 }
 
@@ -201,7 +196,7 @@ TEST_F(PdfDocumentTest, PageFormatsAndTopDownCoordinates)
     ASSERT_TRUE(pdf.CloseFile());
 
     EXPECT_EQ(info(path, "Pages"), "2");
-    const QString sizes = tool("pdfinfo", {"-f", "1", "-l", "2", path});
+    const QString sizes = support::outputOf("pdfinfo", {"-f", "1", "-l", "2", path});
     EXPECT_THAT(sizes.toStdString(), testing::ContainsRegex("Page +1 size: +612 x 792 pts"));
     EXPECT_THAT(sizes.toStdString(), testing::ContainsRegex("Page +2 size: +419.528 x 595.276 pts"));
     const auto top =

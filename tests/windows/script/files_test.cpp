@@ -1,9 +1,9 @@
 // Files, QR codes, office programs and prepared mail from scripts.
+#include "controls/fields/file_box.h"
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
+#include "core/db/session/session.h"
 #include "core/util/file_helpers.h"
-#include "db/session/session.h"
-#include "features/attachments/file_box.h"
-#include "model/state/edit_state.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "script_runs.h"

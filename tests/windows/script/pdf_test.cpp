@@ -1,11 +1,12 @@
 // PDF documents written by scripts, read back with poppler-utils.
+#include "controls/fields/file_box.h"
 #include "core/app/app.h"
 #include "core/util/file_helpers.h"
-#include "controls/fields/file_box.h"
 #include "platform/system/desktop.h"
-#include "windows/script/functions/pdf_engine.h"
 #include "script_runs.h"
+#include "support/base/programs.h"
 #include "support/screen_fixture.h"
+#include "windows/script/functions/pdf_engine.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -19,22 +20,14 @@ using testing::StartsWith;
 
 namespace {
 
-QString tool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QString pdfText(const QString& file)
 {
-    return tool("pdftotext", {"-raw", file, "-"});
+    return support::outputOf("pdftotext", {"-raw", file, "-"});
 }
 
 int pages(const QString& file)
 {
-    return QRegularExpression(R"(Pages:\s+(\d+))").match(tool("pdfinfo", {file})).captured(1).toInt();
+    return QRegularExpression(R"(Pages:\s+(\d+))").match(support::outputOf("pdfinfo", {file})).captured(1).toInt();
 }
 
 } // namespace
@@ -136,11 +129,13 @@ TEST_F(ScriptPdf, ALetterOnATemplateWithATableOverSeveralPagesIsStoredAndOpened)
         ASSERT_GE(found, 0) << part.toStdString() << " in " << text.toStdString();
         position = found + QString(part).size();
     }
-    const QString info = tool("pdfinfo", {file});
+    const QString info = support::outputOf("pdfinfo", {file});
     EXPECT_THAT(info.toStdString(), testing::ContainsRegex("Title: +Letter to Müller.pdf"));
     EXPECT_THAT(info.toStdString(), testing::ContainsRegex("Producer: +Kalvora Pro"));
-    EXPECT_THAT(tool("pdffonts", {file}).toStdString(), testing::ContainsRegex("LiberationSerif-Italic.*yes"));
-    EXPECT_THAT(tool("pdfimages", {"-list", file}).toStdString(), testing::ContainsRegex("image +120 +60"));
+    EXPECT_THAT(support::outputOf("pdffonts", {file}).toStdString(),
+                testing::ContainsRegex("LiberationSerif-Italic.*yes"));
+    EXPECT_THAT(support::outputOf("pdfimages", {"-list", file}).toStdString(),
+                testing::ContainsRegex("image +120 +60"));
 
     const auto box = mainWindow->imFB("Files");
     ASSERT_EQ(box->RowCount(), 1);
@@ -230,7 +225,7 @@ TEST_F(ScriptPdf, TheLinkWindowFallsBackOnArialOnlyForAFontThatFails)
                       Window::link),
               "1|True|True|True|True|False|True");
     EXPECT_THAT(messages(), IsEmpty()) << "the link window asks nothing about fonts";
-    const std::string fonts = tool("pdffonts", {tempFile("Fonts.pdf")}).toStdString();
+    const std::string fonts = support::outputOf("pdffonts", {tempFile("Fonts.pdf")}).toStdString();
     EXPECT_THAT(fonts, testing::ContainsRegex("LiberationSerif[^-]"));
     EXPECT_THAT(fonts, testing::ContainsRegex("LiberationSans-Bold"));
 }

@@ -1,19 +1,19 @@
 // Files: copies of templates, opening files, storing them in a record's file box, reading text files and the files
 // stored in record fields, QR-code pictures and previews. None raises an error into the script; a failure gives the
 // empty text or False. Names of templates and of new files are one name each, so that none leads out of its folder.
+#include "controls/fields/file_box.h"
+#include "controls/fields/preview_field.h"
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
+#include "core/db/session/sql_text.h"
+#include "core/db/session/stored_files.h"
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
-#include "core/db/session/connection_properties.h"
-#include "core/db/session/session.h"
-#include "core/db/session/sql_text.h"
-#include "core/db/session/stored_files.h"
-#include "controls/fields/file_box.h"
-#include "controls/fields/preview_field.h"
-#include "controls/state/edit_state.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/sql/sqlite_database.h"
@@ -43,13 +43,6 @@ Result quietly(Result failure, Body body)
     }
 }
 
-// The bytes as the script's text: UTF-8 where they are, else one character for each byte.
-QString textOf(const QByteArray& bytes)
-{
-    const QString text = QString::fromUtf8(bytes);
-    return text.toUtf8() == bytes ? text : QString::fromLatin1(bytes);
-}
-
 // The whole file; nullopt if it cannot be opened or read.
 std::optional<QString> readFile(const FolderItem& file)
 {
@@ -59,7 +52,7 @@ std::optional<QString> readFile(const FolderItem& file)
     const QByteArray bytes = input.readAll();
     if (input.error() != QFile::NoError)
         return std::nullopt;
-    return textOf(bytes);
+    return textOfBytes(bytes);
 }
 
 // A working folder of its own in the folder "temp"; nil if there can be none.

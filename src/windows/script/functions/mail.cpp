@@ -1,23 +1,23 @@
 // Prepared messages for the user to check and send, and the texts of a short message. Until the program sends mail
 // itself, the message goes to the desktop's mail program, which takes subject, text, recipients and attachments;
 // sender, server and log text wait for the program's own mail window.
+#include "controls/dialogs/input_dialogs.h"
+#include "controls/fields/file_box.h"
+#include "controls/state/edit_state.h"
 #include "core/app/main_windows.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/util/logging.h"
 #include "core/util/text_helpers.h"
-#include "core/db/session/connection_properties.h"
-#include "core/db/session/session.h"
-#include "controls/fields/file_box.h"
-#include "controls/dialogs/input_dialogs.h"
 #include "model/links/linked_data/linked_data_list.h"
-#include "controls/state/edit_state.h"
 #include "platform/base/formats/json.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/system/desktop.h"
-#include "windows/script/functions/topics.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
+#include "windows/script/functions/topics.h"
 
 namespace script {
 

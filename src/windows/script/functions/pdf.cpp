@@ -1,6 +1,8 @@
 // PDF documents: starting them, empty or on a template, their pages, text, fonts, lines, pictures, links and tables,
 // and what becomes of the finished file. All work on the program's one document (pdf_engine.h); table handles are the
 // context's and end with the run or with PdfCloseFile.
+#include "controls/fields/file_box.h"
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/texts/texts.h"
 #include "core/util/date_helpers.h"
@@ -8,8 +10,6 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
-#include "controls/fields/file_box.h"
-#include "controls/state/edit_state.h"
 #include "platform/base/formats/colors.h"
 #include "platform/base/text.h"
 #include "platform/pdf/pdf_table.h"

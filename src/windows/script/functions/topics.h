@@ -56,6 +56,13 @@ Ref<Control> findFieldOrReport(const Call& call, const QString& kind, const QStr
     return field;
 }
 
+// Bytes as a script's text: UTF-8 where they are, else one character for each byte, so that none is lost.
+inline QString textOfBytes(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    return text.toUtf8() == bytes ? text : QString::fromLatin1(bytes);
+}
+
 // Rows of nothing but empty texts are not added to lists and combo boxes.
 inline bool hasText(const QStringList& values)
 {

@@ -128,13 +128,6 @@ QString requestContent(const Call& call, const QString& handle, const QString& c
     });
 }
 
-// The answer's bytes as the script's text: UTF-8 where they are, else one character for each byte.
-QString textOf(const QByteArray& bytes)
-{
-    const QString text = QString::fromUtf8(bytes);
-    return text.toUtf8() == bytes ? text : QString::fromLatin1(bytes);
-}
-
 QString sendSync(const Call& call, const QString& handle, const QString& method, const QString& url, qint64 timeout)
 {
     return onConnection(call, handle, [&](imURLConnection& connection) -> QString {
@@ -142,7 +135,7 @@ QString sendSync(const Call& call, const QString& handle, const QString& method,
         const bool web = text::isOneOf(address.scheme(), {"http", "https"});
         if (!web || method.trimmed().isEmpty() || breaksLines(method) || method.contains(' '))
             return kError;
-        return textOf(connection.SendSync(method, url.trimmed(), int(std::clamp<qint64>(timeout, 0, 86400))));
+        return textOfBytes(connection.SendSync(method, url.trimmed(), int(std::clamp<qint64>(timeout, 0, 86400))));
     });
 }
 
