@@ -102,27 +102,28 @@ private:
     double drawingScale(bool printing, double scale) const;
     const Ref<RichObject>& itemAtOffset(qint64 offset) const;
 
+    // Fields are grouped by size: a document has a line object for every line it shows.
     double m_afterSpace = 0;
-    Alignment_Type m_alignment = Alignment_Type::None;
     double m_ascent = -1;
     double m_ascentScale = 0;
     double m_beforeSpace = 0;
     qint64 m_bottom = 0;
-    bool m_drawBeforeSpace = false;
-    bool m_endOfDoc = false;
     double m_height = -1;
     double m_heightScale = 0;
     qint64 m_id = 0;
     std::vector<Ref<RichObject>> m_items;
     qint64 m_length = 0;
     double m_lineSpacing = 1;
-    Line_Type m_lineType = Line_Type::MiddleLine;
     WeakRef<RichParagraph> m_paragraph;
     qint64 m_paragraphOffset = 0;
-    bool m_selectPilcrow = false;
-    bool m_sharedItems = false;
     qint64 m_top = 0;
     double m_width = -1;
     qint64 m_xPos = 0;
     qint64 m_yPos = 0;
+    Alignment_Type m_alignment = Alignment_Type::None;
+    Line_Type m_lineType = Line_Type::MiddleLine;
+    bool m_drawBeforeSpace = false;
+    bool m_endOfDoc = false;
+    bool m_selectPilcrow = false;
+    bool m_sharedItems = false;
 };

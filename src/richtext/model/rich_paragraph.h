@@ -295,28 +295,29 @@ private:
     qint64 insertionIndexAfter(qint64 found, Ref<RichObject>& target) const;
     void removeDefaultTabStops();
 
+    // Fields are grouped by size, so that ten thousand paragraphs waste no room on padding.
     qint64 m_absoluteIndex = 0;
-    bool m_addDefaultTabStops = true;
     mutable double m_afterParagraphSpaceCache = -1;
     mutable double m_beforeParagraphSpaceCache = -1;
     qint64 m_characterInsertionPoint = 0;
     mutable QString m_currentText;
     mutable QString m_currentTextWithPictures;
     // The text with objects as code points, while composition reads it character by character.
-    std::u32string m_composeText;
-    bool m_dirty = false;
+    const std::u32string* m_composeText = nullptr;
     double m_height = -1;
     qint64 m_id = 0;
     std::vector<Ref<RichObject>> m_items;
     mutable qint64 m_length = -1;
     std::vector<Ref<RichLine>> m_lines;
     RichUtilities::ParagraphAttributes m_pa;
-    bool m_positionsChanged = false;
     std::vector<Ref<RichParagraphProxy>> m_proxies;
-    bool m_selected = false;
-    bool m_selectPilcrow = false;
     mutable double m_singleLineWidth = -1;
     std::vector<Ref<RichTabStop>> m_tabStops;
     mutable qint64 m_wordCountCache = -1;
     mutable double m_wrapWidthCache = -1;
+    bool m_addDefaultTabStops = true;
+    bool m_dirty = false;
+    bool m_positionsChanged = false;
+    bool m_selected = false;
+    bool m_selectPilcrow = false;
 };

@@ -7,6 +7,8 @@
 
 #include "richtext/document/rich_document.h"
 #include "richtext/editor/rich_text_editor.h"
+
+#include "platform/base/guard.h"
 #include "richtext/model/rich_line.h"
 #include "richtext/model/rich_object.h"
 #include "richtext/model/rich_style_run.h"
@@ -43,9 +45,12 @@ void RichParagraph::composeLines()
     clearLines(restartLine - 1);
     updatePositions(false);
     // One character for each position: markers, which hold none, add nothing here.
+    std::u32string text;
     for (const auto& item : m_items)
         if (item->getLength() > 0)
-            m_composeText += item->getText(true).toStdU32String();
+            text += item->getText(true).toStdU32String();
+    m_composeText = &text;
+    const ScopeExit forget([this] { m_composeText = nullptr; });
 
     const Ref<RichTextEditor> control = getParentControl();
     if (control && control->isSingleViewMode()) {
@@ -67,8 +72,6 @@ void RichParagraph::composeLines()
     trimLines();
     computeHeight();
     m_characterInsertionPoint = -1;
-    m_composeText.clear();
-    m_composeText.shrink_to_fit();
 }
 
 // Appends the lines from `position` on; false when a restart after line 0 finds no line there.
@@ -270,7 +273,8 @@ void RichParagraph::populateTabs(qint64 startIndex, qint64 startOffset)
 
 char32_t RichParagraph::characterAt(qint64 position) const
 {
-    return position >= 1 && position <= qint64(m_composeText.size()) ? m_composeText[size_t(position - 1)] : 0;
+    const auto& text = *m_composeText;
+    return position >= 1 && position <= qint64(text.size()) ? text[size_t(position - 1)] : 0;
 }
 
 // A continuation line starts where the line before it ended; the start only ever moves back to there.
@@ -291,7 +295,7 @@ void RichParagraph::trimEndPosition(qint64 startIndex, qint64 startOffset, qint6
 {
     const qint64 length = getLength();
     const qint64 f = getPosition(endIndex, endOffset);
-    if (f >= length || (f + 1 <= qint64(m_composeText.size()) && characterAt(f + 1) == 0))
+    if (f >= length || (f + 1 <= qint64(m_composeText->size()) && characterAt(f + 1) == 0))
         return;
     const auto isWhite = [this](qint64 p) { return isSpace(characterAt(p)); };
     // White space other than a tab that a line gives up goes with it rather than starting the next line.
