@@ -3,6 +3,7 @@
 #include "paragraph_fixture.h"
 
 #include "richtext/model/rich_insertion_offset.h"
+#include "richtext/model/rich_insertion_point.h"
 
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
@@ -164,6 +165,105 @@ TEST_P(Drawing, APointOnALineFindsTheCharacterDrawnThere)
     // Below the paragraph lies the place behind its end.
     EXPECT_EQ(proxy->findOffset(qint64(px(72)), 100000, 0, -1, bias), 7);
     EXPECT_EQ(doc->getPage(0)->findParagraph(qint64(px(80)), baseLine - 2, scale(), false), proxy);
+}
+
+TEST_P(Drawing, AnEmptyDocumentDrawsAnEmptyPage)
+{
+    EXPECT_TRUE(ink(draw(), everywhere()).isEmpty());
+    EXPECT_EQ(doc->getPage(0)->getParagraphCount(), 0);
+    EXPECT_FALSE(doc->getPage(0)->findParagraph(10, 10, scale(), false));
+}
+
+// The caret stands where the characters before it end, from the top of the line to the bottom of its text.
+TEST_P(Drawing, TheCaretStandsAfterTheCharactersBeforeIt)
+{
+    const auto paragraph = add(QStringLiteral("HHHH"));
+    doc->compose();
+    const auto caret = doc->getInsertionPoint();
+    caret->setInsertionPoint(qint64(0), 2, false, false);
+    caret->setCaretState(true);
+    auto picture = makeRef<Picture>(int(kWidth * scale()), int(kHeight * scale()));
+    doc->getPage(0)->drawNormalViewMode(picture->Graphics(), *doc, 0, 0, caret.get());
+    const auto line = paragraph->getLine(0);
+    const int x = int(px(72) + line->getOffsetWidth(2, scale()));
+    qint64 left, baseLine;
+    line->getDrawnPosition(left, baseLine);
+    EXPECT_EQ(editor->TIC_xCaret, x);
+    EXPECT_LT(editor->TIC_yCaret, baseLine - px(6));
+    // Between the two capitals the column under the caret is dark all the way down to the base line.
+    for (int y = int(editor->TIC_yCaret) + 1; y < baseLine; ++y)
+        EXPECT_LT(qGray(picture->Pixel(x, y).rgb()), 200) << y;
+
+    // Without the focus no caret is drawn.
+    editor->setFocusState(false);
+    auto unfocused = makeRef<Picture>(int(kWidth * scale()), int(kHeight * scale()));
+    doc->getPage(0)->drawNormalViewMode(unfocused->Graphics(), *doc, 0, 0, caret.get());
+    EXPECT_GT(qGray(unfocused->Pixel(x, int(baseLine) + 2).rgb()), 128);
+}
+
+TEST_P(Drawing, AParagraphsBackgroundFillsItsTextColumn)
+{
+    const auto paragraph = add(QStringLiteral("x"));
+    add(QStringLiteral("y"));
+    paragraph->setBackgroundColor(QColor(255, 255, 0));
+    const auto picture = draw();
+    const QColor yellow(255, 255, 0);
+    const int top = int(px(72)), bottom = int(px(72) + paragraph->getHeight(false) * scale()) - 1;
+    EXPECT_EQ(picture->Pixel(int(px(300)), top + 1).rgb(), yellow.rgb());
+    EXPECT_EQ(picture->Pixel(int(px(72 + 467)), bottom).rgb(), yellow.rgb());
+    EXPECT_NE(picture->Pixel(int(px(72 + 469)), bottom).rgb(), yellow.rgb());
+    EXPECT_NE(picture->Pixel(int(px(300)), bottom + 2).rgb(), yellow.rgb());
+}
+
+// The end mark follows every paragraph but the last, when the editor shows invisible characters.
+TEST_P(Drawing, EndMarksFollowAllButTheLastParagraph)
+{
+    const auto first = add(QStringLiteral("x"));
+    const auto last = add(QStringLiteral("x"));
+    editor->ShowPilcrows = editor->ShowInvisibles = true;
+    editor->InvisiblesColor = Qt::black;
+    const auto picture = draw();
+    const auto markArea = [&](const Ref<RichParagraph>& paragraph) {
+        qint64 x, baseLine;
+        paragraph->getLine(0)->getDrawnPosition(x, baseLine);
+        const int after = int(x + paragraph->getLine(0)->getWidth(scale())) + 1;
+        return QRect(after, int(baseLine - px(10)), int(px(12)), int(px(10)));
+    };
+    EXPECT_FALSE(ink(picture, markArea(first)).isEmpty());
+    EXPECT_TRUE(ink(picture, markArea(last)).isEmpty());
+}
+
+// A whole page, as page view and print show it: the shadow only on screen, the text from the page's margins.
+TEST_P(Drawing, APageDrawsWholeOnScreenAndInPrint)
+{
+    const auto paragraph = add(QStringLiteral("HHH"));
+    paragraph->composeLines();
+    editor->Mode = RichTextEditor::Display_Mode::PageView;
+    editor->displayWidth = qint64(doc->getPageWidthLength() * scale());
+    editor->displayHeight = qint64(double(doc->getPageHeightLength()) * scale());
+    doc->pages = {makeRef<RichPage>(editor)};
+    paragraph->addFullProxy(0, 0);
+    doc->pages.front()->addParagraph(paragraph->getProxyItem(0));
+    const int width = int(doc->getPageWidthLength() * scale()) + 40, height = int(px(200));
+
+    auto screen = makeRef<Picture>(width, height);
+    doc->pages.front()->drawPageViewMode(screen->Graphics(), *doc, 20, 20, nullptr, false, 1);
+    // The innermost ring lies under the page's edge, the others outside it.
+    EXPECT_EQ(screen->Pixel(19, 100).rgb(), doc->getPageBorderColor(1).rgb());
+    EXPECT_EQ(screen->Pixel(14, 100).rgb(), doc->getPageBorderColor(6).rgb());
+    EXPECT_EQ(screen->Pixel(20, 100).rgb(), QColor(Qt::white).rgb());
+    const QRect text = ink(screen, QRect(21, 21, width - 42, height - 22));
+    EXPECT_NEAR(text.left(), 20 + px(72), px(2));
+    EXPECT_GT(text.top(), 20 + px(72));
+
+    auto print = makeRef<Picture>(int(8.5 * 144), height);
+    print->Graphics().SetDrawingColor(Qt::white);
+    print->Graphics().FillRectangle(0, 0, print->Width(), print->Height());
+    doc->pages.front()->drawPageViewMode(print->Graphics(), *doc, 0, 0, nullptr, true, 2);
+    const QRect printed = ink(print, QRect(0, 0, print->Width(), print->Height()));
+    EXPECT_NEAR(printed.left(), 144, 4);
+    EXPECT_GT(printed.top(), 144);
+    EXPECT_NEAR(printed.bottom(), 144 + paragraph->getLine(0)->getAscent(2), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtScales, Drawing, testing::Values(1.0, 2.0),

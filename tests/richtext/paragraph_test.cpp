@@ -134,6 +134,30 @@ TEST_F(Paragraphs, InsertAndDeleteAtTheGivenPlace)
     }
 }
 
+// Offsets before the start or beyond the end edit there; nothing before the first character is deleted.
+TEST_F(Paragraphs, TakeOffsetsOutsideTheTextAsItsEnds)
+{
+    const auto paragraph = add(QStringLiteral("ab"));
+    paragraph->ChangeHyperLink(QStringLiteral("https://example.org"), false);
+    paragraph->insertString(99, QStringLiteral("x"));
+    paragraph->insertTabCharacter(99);
+    paragraph->insertObjects(99, {makeRef<RichStyleRun>(editor, QStringLiteral("y"), true, -1)});
+    paragraph->insertString(-5, QStringLiteral("z"));
+    paragraph->updatePositions(true);
+    EXPECT_EQ(paragraph->getText(false), "zabx\ty");
+    EXPECT_EQ(paragraph->getLength(), 6);
+
+    const auto empty = add(QString());
+    empty->deleteCharacter(0);
+    empty->deleteSegment(0, 0);
+    EXPECT_THAT(items(*empty), ElementsAre(""));
+    empty->clearItems(-1);
+    EXPECT_EQ(empty->getText(1, 5), "");
+    EXPECT_THROW(empty->insertString(0, QStringLiteral("x")), OutOfBoundsException);
+    doc->compose();
+    EXPECT_EQ(empty->getLineCount(), 1);
+}
+
 TEST_F(Paragraphs, TypingAtALinkGrowsItOnlyInside)
 {
     const auto paragraph = add(QStringLiteral("linkplain"));

@@ -293,6 +293,7 @@ private:
     Ref<RichStyleRun> newRunInParagraphStyle() const;
     Ref<RichStyleRun> newPlainRun() const;
     qint64 insertionIndexAfter(qint64 found, Ref<RichObject>& target) const;
+    qint64 clampedOffset(qint64 offset) const;
     void removeDefaultTabStops();
 
     // Fields are grouped by size, so that ten thousand paragraphs waste no room on padding.

@@ -9,6 +9,8 @@
 
 #include "platform/base/text.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isRun(const Ref<RichObject>& item)
@@ -109,6 +111,12 @@ qint64 RichParagraph::insertionIndexAfter(qint64 found, Ref<RichObject>& target)
     return index;
 }
 
+// An offset before the start or beyond the end inserts there, at the start or the end.
+qint64 RichParagraph::clampedOffset(qint64 offset) const
+{
+    return std::clamp<qint64>(offset, 0, getLength());
+}
+
 namespace {
 
 // The offset 0 of a paragraph that starts with a tab lies in front of the tab.
@@ -121,6 +129,7 @@ bool beforeLeadingTab(const std::vector<Ref<RichObject>>& items, qint64 offset)
 
 void RichParagraph::insertObjects(qint64 offset, const std::vector<Ref<RichObject>>& objects)
 {
+    offset = clampedOffset(offset);
     m_length = -1;
     updatePositions(false);
     const qint64 found = findItem(offset, true);
@@ -150,9 +159,10 @@ void RichParagraph::insertObjects(qint64 offset, const std::vector<Ref<RichObjec
 
 void RichParagraph::insertString(qint64 offset, const QString& text)
 {
+    checkIndex(0, getItemCount());
+    offset = clampedOffset(offset);
     m_length = -1;
     updatePositions(false);
-    checkIndex(0, getItemCount());
     if (beforeLeadingTab(m_items, offset)) {
         // In front of the tab, in the style of the text that follows it.
         auto run = newRunInParagraphStyle();
@@ -228,9 +238,10 @@ void RichParagraph::insertString(qint64 offset, const QString& text)
 
 void RichParagraph::insertTabCharacter(qint64 offset)
 {
+    checkIndex(0, getItemCount());
+    offset = clampedOffset(offset);
     m_length = -1;
     updatePositions(false);
-    checkIndex(0, getItemCount());
     qint64 index = 0;
     if (!beforeLeadingTab(m_items, offset)) {
         const qint64 found = findItem(offset, false);
@@ -262,6 +273,9 @@ void RichParagraph::deleteCharacter(qint64 position)
     checkIndex(0, getItemCount());
     updatePositions(false);
     position = std::min(position, getLength());
+    // Before the first character there is nothing to delete.
+    if (position < 1)
+        return;
     m_length = -1;
     qint64 index = findItem(position, false);
     if (index >= getItemCount())
