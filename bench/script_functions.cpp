@@ -2,23 +2,25 @@
 // drawn by the PDF engine, and 10 MB of JSON parsed and walked with the JSON library.
 #include "bench/support/figures.h"
 #include "core/app/app.h"
+#include "core/util/file_helpers.h"
 #include "platform/basic/script_engine.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_table.h"
 #include "support/base/paths.h"
+#include "support/base/programs.h"
 #include "support/session_fixture.h"
 #include "windows/script/window_context.h"
 
 #include <QFile>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
 namespace {
 
 constexpr int kRows = 5000;
 constexpr int kRowsOnAPage = 50;
-constexpr double kRowHeight = 15;
+constexpr double kRowHeight = 16;
 
 QString run(const QString& source)
 {
@@ -46,7 +48,7 @@ void drawTableDirectly(const QString& path)
         table->SetCellText(row, 3, 2, 0, QString::number(row * 10) + ".00");
     }
     while (true) {
-        table->DrawTable(50, 800, kRowsOnAPage * kRowHeight);
+        table->DrawTable(50, 821, kRowsOnAPage * kRowHeight);
         if (!table->HaveMore())
             break;
         pdf.EndPage();
@@ -66,7 +68,7 @@ const char kTableScript[] = R"(
       Call PdfTableSetCellText(table, row, 3, "right", "top", Str(row * 10) + ".00")
     Next
     While True
-      Call PdfTableDraw(table, 50, 800, %4)
+      Call PdfTableDraw(table, 50, 821, %4)
       If Not PdfTableHaveMore(table) Then Exit While
       Call PdfEndPage
       Call PdfAppend
@@ -120,6 +122,8 @@ TEST_F(ScriptFunctionsBench, ATableOfAHundredPages)
     QString printed;
     const double scripted = bench::seconds([&] { printed = run(script); });
     EXPECT_EQ(printed, "True");
+    for (const QString& file : {direct, im::imGetDataFolderItem("temp").Child("scripted.pdf").NativePath()})
+        EXPECT_THAT(support::outputOf("pdfinfo", {file}).toStdString(), testing::ContainsRegex("Pages: +100\n"));
     bench::report("pdf_table_100_pages_vs_engine", scripted / engine, 2);
 }
 

@@ -1,5 +1,6 @@
 // Files, QR codes, office programs and prepared mail from scripts.
 #include "controls/fields/file_box.h"
+#include "controls/fields/preview_field.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/db/session/session.h"
@@ -30,6 +31,7 @@ protected:
         desktop::interceptOpening([this](const QString& url) { return (opened << url).size() > 0; });
         addField("filebox", "Files", {20, 40, 500, 150},
                  {{"FieldNames", "GUID*Name*Size*Modified*By"}, {"Text1", "0,190,70,130,*"}, {"Value2", 1}});
+        addField("quicklook", "Preview", {20, 200, 200, 200});
         build();
         box = mainWindow->imFB("Files");
     }
@@ -239,4 +241,37 @@ TEST_F(ScriptFiles, AMessageGoesToTheMailProgramWithItsRecipientsAndFiles)
     EXPECT_EQ(printed(R"(EmailOpen("a", "b", "", "", "", "", "cc"))"), "");
     imUI::imState->SetIsLayoutMode(false);
     EXPECT_THAT(opened, IsEmpty()) << "the form for linked addresses opens nothing in layout mode";
+}
+
+TEST_F(ScriptFiles, ThePreviewShowsTheSelectedFileOnceItIsWritten)
+{
+    const auto preview = mainWindow->imQL("Preview");
+    EXPECT_EQ(printed(R"(SetQuicklook("files", "preview"))"), "");
+    EXPECT_FALSE(preview->PreviewFile()) << "an empty box";
+    startEditing();
+    box->imFileImportedSaveToDB(makeFile(FolderItem(support::inHome("Plan.txt")), "plan"));
+    box->SetSelectedRowIndex(0);
+    EXPECT_EQ(printed(R"(SetQuicklook("Files", "Missing")
+                         SetQuicklook("FILES", "PREVIEW"))"),
+              "");
+    ASSERT_TRUE(preview->PreviewFile());
+    EXPECT_EQ(preview->PreviewFile().Name(), "Plan.txt");
+    EXPECT_EQ(printed(R"(SetQuicklook("Files", "Preview"))", Window::link), "") << "the link window has neither";
+}
+
+TEST_F(ScriptFiles, AShortMessageIsAskedForAndNotSent)
+{
+    answerWindow([] {
+        type("TextField1", "  Kalvora  ");
+        type("TextArea1", " See you at eight ");
+        click("PushButtonOK");
+    });
+    EXPECT_EQ(printed(R"(Dim texts() As String = SendSms("Your message", "Sender", "SMS")
+                         Print texts(0) + "/" + texts(1))"),
+              "Kalvora/See you at eight");
+    answerWindow([] { click("PushButtonCancel"); });
+    EXPECT_EQ(printed(R"(Dim texts() As String = SendSms("Your message", "Sender", "SMS", "Prefilled")
+                         Print texts(0) + "/" + texts(1))",
+                      Window::link),
+              "/");
 }
