@@ -101,7 +101,9 @@ std::optional<QByteArray> commDecrypt(const QByteArray& fileText, const QByteArr
 
 std::optional<QString> CreateCommFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/HelperComm";
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Kalvora.pro";
+    const QString folder = dataFolder + "/HelperComm";
+    QDir().mkpath(dataFolder);
     ::mkdir(QFile::encodeName(folder), S_IRWXU);
     if (!QDir(folder).exists())
         return std::nullopt;

@@ -11,7 +11,8 @@ namespace assist {
 
 inline constexpr char kCommandFileName[] = "FromMainAppToAssist.txt";
 
-// Makes the private folder "HelperComm" where it is missing. Gives its path, or nothing when there is none.
+// Makes the private folder "HelperComm" in the main program's data folder where it is missing. Gives its path, or
+// nothing when there is none.
 std::optional<QString> CreateCommFolder();
 
 // Takes the waiting command out of the folder and gives its JSON text; empty when none waits. Gives nothing when the

@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,7 +85,10 @@ TEST_F(Helper, SwitchesItsLoggingSurvivesJunkAndStopsWhenAsked)
     EXPECT_THAT(log, HasSubstr("[App.Close] stopping helper"));
     EXPECT_THAT(log, Not(HasSubstr("unlogged")));
     EXPECT_FALSE(starts.Exists());
-    EXPECT_FALSE(QFile::permissions(support::inHome(".local/share/HelperComm")) & (QFile::ExeGroup | QFile::ExeOther));
+    const QString folder = support::inHome(".local/share/Kalvora.pro/HelperComm");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFile::permissions(folder) & (QFile::ExeGroup | QFile::ExeOther));
+    EXPECT_FALSE(QFileInfo::exists(support::inHome(".local/share/HelperComm")));
 }
 
 TEST_F(Helper, StartsTheProgramOnlyOnceTheOldOneHasExited)
@@ -175,4 +179,33 @@ TEST_F(Helper, EndsWhenTheProgramThatStartedItHasGoneAndLeftNoCommand)
         if (!restart)
             close(leash[1]);
     }
+}
+
+// A helper of an earlier version served a folder beside the data folder. It is stopped, and its folder goes.
+TEST_F(Helper, TakesOverFromAHelperOfTheEarlierFolder)
+{
+    const QString earlier = support::inHome(".local/share/HelperComm");
+    QDir().mkpath(earlier);
+    FolderItem(earlier + "/FromMainAppToAssist.txt").writeText("left over");
+    const QByteArray lock = QFile::encodeName(earlier + "/helper.lock");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t oldHelper = fork();
+    if (oldHelper == 0) {
+        const int descriptor = ::open(lock.constData(), O_RDWR | O_CREAT, S_IRUSR | S_IWUSR);
+        if (descriptor < 0 || lockf(descriptor, F_TLOCK, 0) != 0 || write(ready[1], "x", 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+
+    ASSERT_TRUE(hlp::LaunchHelper());
+    int status = 0;
+    EXPECT_EQ(waitpid(oldHelper, &status, 0), oldHelper);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_GT(hlp::GetProcessID(), 0);
+    EXPECT_TRUE(hlp::StopHelper());
 }

@@ -16,7 +16,7 @@ namespace {
 
 FolderItem inLogFolder(const QString& name)
 {
-    const FolderItem folder = SpecialFolder::ApplicationData().Child("Kalvora Pro Logs");
+    const FolderItem folder = SpecialFolder::State().Child("Kalvora Pro Logs");
     folder.CreateFolder();
     return folder.Child(name);
 }
@@ -116,6 +116,24 @@ TEST(SessionLog, StoresLevelSourceAndCategoryAndDropsEventsWhileTheyAreOff)
                                    "3|Warnung|SQL|WindowLoginClass.x|[WindowLoginClass.x] SQL: SELECT '[Value]'",
                                    "4|Info|Anwendung||[no end", "5|Warnung|Own|imScript.CompilerWarning|unused",
                                    "6|Info|Anwendung|App.Closing|Sitzungsende"));
+}
+
+// Earlier versions wrote the log among the data; the viewer still shows those runs, from the state folder.
+TEST(SessionLog, LiesInTheStateFolderAndTakesOverTheEarlierOne)
+{
+    const FolderItem earlier = SpecialFolder::ApplicationData().Child("Kalvora Pro Logs");
+    earlier.CreateFolder();
+    const QString name = "kalvora-log-0000000001-1-000000.jsonl";
+    earlier.Child(name).writeText(imLogEntry().AsJSON() + '\n');
+    earlier.Child("notes.txt").writeText("not a log");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(support::inHome("state")));
+
+    const auto files = imLog::Files();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.front(), FolderItem(support::inHome("state/Kalvora Pro Logs/" + name)));
+    EXPECT_FALSE(earlier.Exists());
+    EXPECT_TRUE(FolderItem(support::inHome("state/Kalvora Pro Logs/notes.txt")).Exists());
+    qunsetenv("XDG_STATE_HOME");
 }
 
 TEST(LogWriter, KeepsTheOrderOfManyThreadsAndCountsWhatAFullQueueDrops)

@@ -5,10 +5,10 @@ set -euo pipefail
 program=$(realpath "${1:?the path of the program is missing}")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-test-XXXXXX")
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
-unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME KALVORA_KEY_FILE DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_STATE_HOME KALVORA_KEY_FILE DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
 database=$HOME/.local/share/Kalvora.pro/database.kvadb
-logs="$HOME/.local/share/Kalvora Pro Logs"
+logs="$HOME/.local/state/Kalvora Pro Logs"
 main_window='Kalvora Pro.*'
 
 # The helpers that were started from our HOME.

@@ -29,9 +29,15 @@ static_assert(sizeof(kCommandSuffix) - 1 == 24);
 
 constexpr int kLongestWaitMs = 5000;
 
+// Inside the program's own data folder. Earlier versions had it beside that folder.
+FolderItem commFolder()
+{
+    return im::imGetDataFolderItem().Child(kFolderName);
+}
+
 FolderItem inCommFolder(const QString& name)
 {
-    return SpecialFolder::ApplicationData().Child(kFolderName).Child(name);
+    return commFolder().Child(name);
 }
 
 bool waitUntil(const std::function<bool()>& condition)
@@ -43,6 +49,34 @@ bool waitUntil(const std::function<bool()>& condition)
         QThread::msleep(2);
     }
     return true;
+}
+
+// The process that holds the lock on the file; -1 when none does.
+qint64 holderOf(const FolderItem& lock)
+{
+    QFile lockFile(lock.NativePath());
+    struct flock holder {};
+    holder.l_type = F_WRLCK;
+    holder.l_whence = SEEK_SET;
+    const bool held = lockFile.open(QIODevice::ReadOnly) && ::fcntl(lockFile.handle(), F_GETLK, &holder) == 0 &&
+                      holder.l_type != F_UNLCK && holder.l_pid > 0;
+    return held ? holder.l_pid : -1;
+}
+
+// A helper of an earlier version may still serve the earlier folder, where no command of this program reaches it. It
+// is stopped, and the folder, which holds nothing but commands and locks, goes.
+bool retireEarlierCommFolder()
+{
+    const FolderItem earlier = SpecialFolder::ApplicationData().Child(kFolderName);
+    if (!earlier.IsFolder())
+        return true;
+    const FolderItem lock = earlier.Child(kHelperLockName);
+    if (const qint64 helper = holderOf(lock); helper > 0) {
+        process::terminate(helper);
+        if (!waitUntil([&] { return holderOf(lock) != helper; }))
+            return false;
+    }
+    return im::errorNumberOf([&] { earlier.RemoveFolderAndContents(); }) == 0;
 }
 
 bool restartIsWaiting()
@@ -72,7 +106,7 @@ FolderItem CreateCommFolder()
 {
     FolderItem folder;
     const int error = im::errorNumberOf([&] {
-        folder = SpecialFolder::ApplicationData().Child(kFolderName);
+        folder = commFolder();
         folder.CreateFolder();
         folder.makePrivate();
     });
@@ -89,13 +123,7 @@ QString commandJSON(const QString& command)
 // The helper is known by the lock that it holds, not by its name, which the helpers of other data folders share.
 qint64 GetProcessID()
 {
-    QFile lockFile(inCommFolder(kHelperLockName).NativePath());
-    struct flock holder {};
-    holder.l_type = F_WRLCK;
-    holder.l_whence = SEEK_SET;
-    const bool held = lockFile.open(QIODevice::ReadOnly) && ::fcntl(lockFile.handle(), F_GETLK, &holder) == 0 &&
-                      holder.l_type != F_UNLCK && holder.l_pid > 0;
-    return held ? holder.l_pid : -1;
+    return holderOf(inCommFolder(kHelperLockName));
 }
 
 bool LaunchHelper()
@@ -103,7 +131,8 @@ bool LaunchHelper()
     const FolderItem program = SpecialFolder::Executable().Parent().Child(kHelperName);
     const auto isReady = [] { return GetProcessID() > 0; };
     // A command left from an earlier run, above all a RESTART, is not meant for the new helper.
-    const bool started = StopHelper() && CreateCommFolder() && im::imFileRemove(inCommFolder(kCommandFileName)) == 0 &&
+    const bool started = retireEarlierCommFolder() && StopHelper() && CreateCommFolder() &&
+                         im::imFileRemove(inCommFolder(kCommandFileName)) == 0 &&
                          process::startDetached(program.NativePath()) > 0 && waitUntil(isReady);
     if (started)
         im::logEvent("[hlp.LaunchHelper] started : " + program.NativePath());

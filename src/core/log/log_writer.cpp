@@ -5,6 +5,7 @@
 #include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -18,18 +19,41 @@ constexpr qint64 kRetentionSeconds = 14 * 24 * 60 * 60;
 constexpr char kFilePrefix[] = "kalvora-log-";
 constexpr char kFileSuffix[] = ".jsonl";
 
-FolderItem logFolder()
-{
-    return SpecialFolder::ApplicationData().Child("Kalvora Pro Logs");
-}
+constexpr char kFolderName[] = "Kalvora Pro Logs";
 
-void ensureFolder()
+void ensureFolder(const FolderItem& folder)
 {
-    const FolderItem folder = logFolder();
     if (folder.IsFolder())
         return;
     folder.CreateFolder();
     folder.makePrivate();
+}
+
+// Earlier versions kept the log among the data. Its files move over the first time that the log is asked for; one that
+// cannot be moved stays where it was, and so does the folder.
+void takeOverEarlierLogs(const FolderItem& folder)
+{
+    const FolderItem earlier = SpecialFolder::ApplicationData().Child(kFolderName);
+    if (!earlier.IsFolder())
+        return;
+    ensureFolder(folder);
+    for (const FolderItem& file : earlier.Children()) {
+        if (!file.IsFolder() && !folder.Child(file.Name()).Exists())
+            QFile::rename(file.NativePath(), folder.Child(file.Name()).NativePath());
+    }
+    QDir().rmdir(earlier.NativePath());
+}
+
+FolderItem logFolder()
+{
+    const FolderItem folder = SpecialFolder::State().Child(kFolderName);
+    takeOverEarlierLogs(folder);
+    return folder;
+}
+
+void ensureFolder()
+{
+    ensureFolder(logFolder());
 }
 
 QString padded(qint64 number, int digits)

@@ -99,10 +99,12 @@ private:
     FolderItem m_aside;
 };
 
-// The user's folders by the XDG rules. ApplicationData and Documents are made if they are missing.
+// The user's folders by the XDG rules. ApplicationData, State and Documents are made if they are missing.
 namespace SpecialFolder {
 
 FolderItem ApplicationData();
+// For what a program keeps of its runs, such as logs: $XDG_STATE_HOME, else ~/.local/state.
+FolderItem State();
 FolderItem Configuration();
 FolderItem Documents();
 // Desktop and Pictures fall back on the home folder.

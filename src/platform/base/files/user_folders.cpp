@@ -32,6 +32,16 @@ FolderItem ApplicationData()
     return made(QStandardPaths::GenericDataLocation);
 }
 
+FolderItem State()
+{
+    // The toolkit knows no such location. The rules ignore a relative path.
+    QString path = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(path))
+        path = QDir::homePath() + "/.local/state";
+    QDir().mkpath(path);
+    return FolderItem(path);
+}
+
 FolderItem Configuration()
 {
     return made(QStandardPaths::GenericConfigLocation);
