@@ -25,7 +25,8 @@ TEST_F(Positions, AnUnsetOffsetEqualsNothing)
     EXPECT_EQ(a.compare(&unset), -1);
     EXPECT_EQ(unset.compare(&a), -1);
     EXPECT_EQ(unset.compare(&unset), -1);
-    EXPECT_EQ(Offset(doc, 3, 5, true).compare(new Offset(doc, 3, 5, false)), 0);
+    const Offset leaningBack(doc, 3, 5, false);
+    EXPECT_EQ(Offset(doc, 3, 5, true).compare(&leaningBack), 0);
     EXPECT_EQ(unset.clone()->dump(), "(0, 0, False)");
 }
 
