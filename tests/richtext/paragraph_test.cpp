@@ -316,4 +316,109 @@ TEST_F(Paragraphs, DumpTheirItemsAndLines)
     EXPECT_THAT(paragraph->dumpLines().toStdString(), HasSubstr("Line index: 1\n" + std::string(16, '-')));
 }
 
+// Empty runs go where a neighbouring run can stand for them, and runs of one style merge; a kept run stays.
+TEST_F(Paragraphs, NormaliseTheirRuns)
+{
+    const auto run = [this](const QString& text, bool bold = false, bool saved = false) {
+        auto item = makeRef<RichStyleRun>(editor, text, true, -1);
+        item->bold = bold;
+        item->setSaveState(saved);
+        return Ref<RichObject>(item);
+    };
+    const auto tab = [this] { return Ref<RichObject>(makeRef<RichTab>(editor, true)); };
+    struct Case {
+        std::vector<Ref<RichObject>> items;
+        std::vector<QString> after;
+    };
+    for (const auto& [before, after] : std::vector<Case>{
+             {{run("a", true), run(""), run("b", true)}, {"ab"}},
+             {{tab(), run(""), tab()}, {"\t", "", "\t"}},
+             {{run(""), run("x", true)}, {"x"}},
+             {{run("a"), tab(), run("")}, {"a", "\t", ""}},
+             {{run("a", true), run("", false, true), tab()}, {"a", "", "\t"}},
+             {{}, {""}},
+         }) {
+        const auto paragraph = add(QString());
+        paragraph->clearItems(-1);
+        for (const auto& item : before)
+            paragraph->addObjectFast(item);
+        paragraph->optimizeParagraph();
+        EXPECT_EQ(items(*paragraph), after);
+        EXPECT_EQ(paragraph->getItem(0)->getStartPosition(), 1);
+    }
+}
+
+TEST_F(Paragraphs, CompareByTextIgnoringCaseAndByStyle)
+{
+    const auto a = add(QStringLiteral("Hello"));
+    const auto b = add(QStringLiteral("hELLO"));
+    EXPECT_EQ(a->operator_compare(*b), 0);
+    b->changeStyle(1, 2, RichObject::Bold, true);
+    EXPECT_EQ(a->operator_compare(*b), -1);
+    EXPECT_EQ(a->operator_compare(*add(QStringLiteral("Hell"))), -1);
+}
+
+// The document's selection, as it falls into one paragraph.
+TEST_F(Paragraphs, TellWhereTheSelectionLiesInThem)
+{
+    const auto first = add(QStringLiteral("abcdef"));
+    const auto second = add(QStringLiteral("ghi"));
+    const auto third = add(QStringLiteral("jkl"));
+    EXPECT_EQ(first->getSelectionStartOffset(), 6);
+    EXPECT_EQ(first->getSelectionEndOffset(), 0);
+    doc->setSelectionRange(RichInsertionOffset(doc, 0, 2, false), RichInsertionOffset(doc, 0, 5, false));
+    EXPECT_EQ(first->getSelectionStartOffset(), 2);
+    EXPECT_EQ(first->getSelectionEndOffset(), 5);
+    EXPECT_TRUE(first->hasSelection());
+    EXPECT_FALSE(second->hasSelection());
+    doc->setSelectionRange(RichInsertionOffset(doc, 0, 0, false), RichInsertionOffset(doc, 2, 1, false));
+    EXPECT_TRUE(first->isAllSelected());
+    EXPECT_TRUE(second->isAllSelected());
+    EXPECT_EQ(second->getSelectionStartOffset(), 0);
+    EXPECT_EQ(second->getSelectionEndOffset(), 3);
+    EXPECT_TRUE(third->hasSelection());
+    EXPECT_FALSE(third->isAllSelected());
+}
+
+TEST_F(Paragraphs, TakeANamedStyleAndKeepTheNumberOfAnUnknownOne)
+{
+    auto style = makeRef<RichParagraphStyle>(editor, QStringLiteral("Quote"));
+    style->setId(7);
+    style->setLeftMargin(0.5);
+    style->setAlignment(3);
+    style->setBold(true);
+    doc->addParagraphStyle(style);
+    const auto paragraph = add(QStringLiteral("x"));
+    paragraph->setBackgroundColor(Qt::red);
+    paragraph->setParagraphStyle(7, true);
+    EXPECT_EQ(paragraph->getLeftMargin(), 0.5);
+    EXPECT_EQ(paragraph->getAlignment(), Alignment_Type::Right);
+    EXPECT_EQ(paragraph->getFirstIndent(), 0);
+    EXPECT_TRUE(paragraph->getItem(0).cast<RichStyleRun>()->bold);
+    EXPECT_EQ(paragraph->getBackgroundColor(), QColor(Qt::red));
+
+    // The document's default style stands in for one it does not know.
+    paragraph->setParagraphStyle(99, false);
+    EXPECT_EQ(paragraph->getParagraphStyle(), 99);
+    EXPECT_EQ(paragraph->getLeftMargin(), 0);
+    EXPECT_EQ(paragraph->getAlignment(), Alignment_Type::Left);
+}
+
+TEST_F(Paragraphs, StepTheirFontSizesWithinBounds)
+{
+    const auto paragraph = add(QStringLiteral("abc"));
+    const auto run = paragraph->getItem(0).cast<RichStyleRun>();
+    paragraph->makeFontBigger();
+    EXPECT_EQ(run->getFontSize(), 13);
+    paragraph->changeSize(1000);
+    paragraph->makeFontBigger();
+    EXPECT_EQ(run->getFontSize(), 1000);
+    paragraph->changeSize(1);
+    paragraph->makeFontSmaller();
+    EXPECT_EQ(run->getFontSize(), 1);
+    paragraph->makeFontBigger(2, 2);
+    EXPECT_THAT(items(*paragraph), ElementsAre("a", "b", "c"));
+    EXPECT_EQ(paragraph->getItem(1).cast<RichStyleRun>()->getFontSize(), 2);
+}
+
 } // namespace
