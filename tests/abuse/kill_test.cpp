@@ -2,11 +2,13 @@
 // by keyboard, and tells of each save on its standard output.
 #include "abuse/dice.h"
 
+#include "controls/fields/file_box.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/program_fixture.h"
+#include "windows/main/commands/actions.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -57,6 +59,28 @@ TEST_F(Victim, DISABLED_SavesUntilKilled)
     }
 }
 
+// Saves an address with one file, attaches a second while editing it again, and waits to be killed.
+TEST_F(Victim, DISABLED_AttachesUntilKilled)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsSet("ABUSE_HOME"));
+    qputenv("HOME", qgetenv("ABUSE_HOME"));
+    start();
+    ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
+    const auto attach = [](const QString& name) {
+        const FolderItem file(QDir::home().filePath(name));
+        file.writeText(name);
+        return find<imFilebox>("imFB_adr_Attachments")->imFileImportedSaveToDB(file).Exists();
+    };
+    press(Qt::Key_I, Qt::ControlModifier);
+    type("imTF_adr_LastName", "Attached");
+    ASSERT_TRUE(attach("saved.txt"));
+    save("Attached", "Anna");
+    imMenuToolbarActions::imEditModify();
+    ASSERT_TRUE(attach("unsaved.txt"));
+    tell("attached unsaved.txt");
+    wait(kPatienceMs);
+}
+
 class Kills : public ProgramRunner {
 protected:
     void SetUp() override
@@ -67,14 +91,14 @@ protected:
         stop();
     }
 
-    void startVictim(int round)
+    void startVictim(int round, const QString& test = "Victim.DISABLED_SavesUntilKilled")
     {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ABUSE_HOME", QDir::homePath());
         environment.insert("ABUSE_ROUND", QString::number(round));
         m_victim.setProcessEnvironment(environment);
         m_victim.setProcessChannelMode(QProcess::MergedChannels);
-        m_victim.start(support::program("test_abuse"), {"--gtest_also_run_disabled_tests", "--gtest_filter=Victim.*"});
+        m_victim.start(support::program("test_abuse"), {"--gtest_also_run_disabled_tests", "--gtest_filter=" + test});
         m_output.clear();
     }
 
@@ -112,10 +136,7 @@ protected:
             awaitJournal();
         else
             QThread::usleep(m_dice.below(saveMicroseconds));
-        m_victim.kill();
-        awaitLine("nothing");
-        m_victim.waitForFinished();
-        ASSERT_EQ(m_victim.exitCode(), SIGKILL) << m_output.toStdString();
+        kill();
     }
 
     void awaitJournal()
@@ -162,6 +183,14 @@ protected:
 
     int recordCount() const { return int(m_confirmed.size()); }
 
+    void kill()
+    {
+        m_victim.kill();
+        awaitLine("nothing");
+        m_victim.waitForFinished();
+        ASSERT_EQ(m_victim.exitCode(), SIGKILL) << m_output.toStdString();
+    }
+
     int killsInsideWrite = 0;
 
 private:
@@ -186,3 +215,16 @@ TEST_F(Kills, LeaveASoundFileWithEveryConfirmedSave)
 }
 
 } // namespace
+
+TEST_F(Kills, LeaveNoFileThatNoSaveConfirmed)
+{
+    startVictim(0, "Victim.DISABLED_AttachesUntilKilled");
+    ASSERT_TRUE(awaitLine("attached"));
+    ASSERT_NO_FATAL_FAILURE(kill());
+    start();
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(support::SessionQueries::rows("SELECT FileName FROM im_files"), testing::ElementsAre("saved.txt"));
+    EXPECT_EQ(support::SessionQueries::count("im_addresses WHERE instr(Attachments, "
+                                             "(SELECT GUID FROM im_files WHERE FileName = 'saved.txt'))"),
+              1);
+}

@@ -119,7 +119,7 @@ bool imFilebox::addFile(const FolderItem& file)
     if (imSearchListFile(file))
         return false;
     const imFileboxData data = attachments::describe(file, imName);
-    attachments::store(data);
+    attachments::storeUnsaved(data);
     imFiles.push_back(data);
     const QStringList cells{data.GUID, data.FileName, QString::number(data.Size), data.FileModified, data.LastEditedBy};
     AddRow(cells.mid(0, ColumnCount()));

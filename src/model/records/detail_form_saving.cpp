@@ -3,6 +3,7 @@
 #include "controls/fields/picture/picture_field.h"
 #include "controls/screens/screen_window.h"
 #include "core/db/backend.h"
+#include "core/db/session/file_store.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
@@ -118,6 +119,7 @@ std::optional<QString> DetailForm::fileListLiteral(const RecordField& field, boo
     if (!list)
         return std::nullopt;
     changes.fileBoxes.emplace_back(window()->imFB(field.ScreenFieldName))->deleteRemovedFiles();
+    attachments::confirm(records::guidsOf(*list));
     return sql::quote(records::storeEditedFiles(*list, field.ScreenFieldName, changes.fileProblems));
 }
 

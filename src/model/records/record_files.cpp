@@ -73,10 +73,11 @@ FolderItem editedCopy(const Entry& entry)
     return stored.isValid() && copy.Exists() && copy.ModificationDateTime() > stored ? copy : FolderItem();
 }
 
-bool tryStoring(const imFileboxData& file, const QString& logText, QStringList& problems)
+bool tryStoring(const imFileboxData& file, const QString& logText, QStringList& problems,
+                void (*storing)(const imFileboxData&) = attachments::store)
 {
     try {
-        attachments::store(file);
+        storing(file);
         return true;
     } catch (const RuntimeException& error) {
         im::logError(logText + error.Message);
@@ -103,6 +104,16 @@ void deleteAttachments(const QString& table, const QString& condition)
             }
         }
     }
+}
+
+QStringList guidsOf(const QString& fileList)
+{
+    QStringList guids;
+    for (const Entry& entry : entriesOf(fileList)) {
+        if (!entry.value(kGuid).isEmpty())
+            guids << entry[kGuid];
+    }
+    return guids;
 }
 
 QString storeEditedFiles(const QString& fileList, const QString& screenName, QStringList& problems)
@@ -132,7 +143,8 @@ CopiedFiles copyFiles(const QString& fileList, const QString& screenName, QStrin
         if (!source) {
             im::logError("[imUI_ToSQL.DuplicateRecordRows] ERROR: Filebox files not duplicated : " + screenName);
             problems << entry.value(kName);
-        } else if (const auto file = attachments::describe(source, screenName); tryStoring(file, logText, problems)) {
+        } else if (const auto file = attachments::describe(source, screenName);
+                   tryStoring(file, logText, problems, attachments::storeUnsaved)) {
             copies.files.push_back(file);
             copies.fileList += listOf({entryFor(file)});
         }

@@ -17,6 +17,9 @@ void deleteAttachments(const QString& table, const QString& condition);
 // One that cannot be stored keeps its entry, so that the next save tries again, and is added to `problems`.
 QString storeEditedFiles(const QString& fileList, const QString& screenName, QStringList& problems);
 
+// The GUIDs of the files of a list, in either of its forms.
+QStringList guidsOf(const QString& fileList);
+
 struct CopiedFiles {
     QString fileList;
     std::vector<imFileboxData> files;

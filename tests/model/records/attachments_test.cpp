@@ -4,6 +4,7 @@
 #include "model/records/record_files.h"
 #include "platform/base/formats/dates.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/system/process.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
 #include "windows/records/module_sql.h"
@@ -146,4 +147,48 @@ TEST_F(Attachments, ADeletionThatFailsHalfwayLeavesTheFiles)
     EXPECT_EQ(controller().DoDetailDelete(), 0);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("delete this record"), HasSubstr("disk I/O error")));
     EXPECT_EQ(count("im_files") + count("im_addresses"), 2);
+}
+
+// The database as a kill leaves it while a file is attached and the record not yet saved. This test is one run of the
+// program throughout, so the kill is told by the run that the table names.
+TEST_F(Attachments, WhatARunLeftUnsavedIsRemovedAtTheNextLoginAndNothingElse)
+{
+    const QString saved = value("SELECT GUID FROM im_files").StringValue();
+    edit(1);
+    for (const char* name : {"unsaved.txt", "going-on.txt"}) {
+        const FolderItem file = SpecialFolder::UserHome().Child(name);
+        file.writeText(name);
+        ASSERT_TRUE(box()->imFileImportedSaveToDB(file));
+    }
+    EXPECT_EQ(count("im_files_pending"), 2);
+    QStringList ended = process::identity().split(u'/');
+    ended[3] += "0";
+    execute("UPDATE im_files_pending SET Run = ? WHERE GUID IN (SELECT GUID FROM im_files WHERE FileName = ?)",
+            {ended.join(u'/'), "unsaved.txt"});
+    const FolderItem database = dataFolder().Child("database.kvadb");
+    FolderItem killed = database.Parent().Child("killed.kvadb");
+    database.CopyTo(killed);
+    stop();
+    database.Remove();
+    killed.MoveTo(database);
+    start();
+    EXPECT_THAT(rows("SELECT FileName FROM im_files ORDER BY FileName"), ElementsAre("going-on.txt", "letter.txt"));
+    EXPECT_EQ(count("im_files_pending"), 1);
+    EXPECT_EQ(value("SELECT GUID FROM im_files WHERE FileName = 'letter.txt'").StringValue(), saved);
+}
+
+TEST_F(Attachments, ASaveConfirmsTheFilesThatItListsAndACancelTakesTheRest)
+{
+    edit(1);
+    const FolderItem file = SpecialFolder::UserHome().Child("second.txt");
+    file.writeText("second");
+    ASSERT_TRUE(box()->imFileImportedSaveToDB(file));
+    EXPECT_EQ(count("im_files_pending"), 1);
+    save();
+    EXPECT_EQ(count("im_files_pending"), 0);
+
+    edit(1);
+    ASSERT_TRUE(box()->imFileImportedSaveToDB(SpecialFolder::UserHome().Child("letter.txt")));
+    imMenuToolbarActions::imEditCancel();
+    EXPECT_EQ(count("im_files") + count("im_files_pending"), 2);
 }

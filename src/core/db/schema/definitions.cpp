@@ -72,6 +72,7 @@ const std::vector<TableDefinition>& systemTables()
         {"customproperties",
          storedObject("PropertyName text unique, PropertyValue text, PropertyType text, PropertyDescription text")},
         {"files", storedFile("FileName text, File blob")},
+        {"files_pending", withId("GUID text UNIQUE, Run text")},
         {"modul_info", withId("Modul text")},
     };
     return tables;

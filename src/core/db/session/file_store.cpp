@@ -4,13 +4,16 @@
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
+#include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "platform/base/formats/dates.h"
 #include "platform/base/formats/encoding.h"
 #include "platform/base/text.h"
 #include "platform/sql/quoting.h"
+#include "platform/sql/row_set.h"
 #include "platform/sql/transaction.h"
+#include "platform/system/process.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 
 #include <QFileInfo>
@@ -21,6 +24,11 @@ namespace {
 QString table()
 {
     return imDB::prefix() + "files";
+}
+
+QString pendingTable()
+{
+    return sql::identifier(imDB::prefix() + "files_pending");
 }
 
 // Both delimiters begin with "{*".
@@ -82,9 +90,51 @@ void store(const imFileboxData& file)
     transaction.commit();
 }
 
+void storeUnsaved(const imFileboxData& file)
+{
+    Transaction transaction(imDB::connection());
+    store(file);
+    imDB::connection().ExecuteSQL("INSERT INTO " + pendingTable() + " (GUID, Run) VALUES (?, ?)",
+                                  {file.GUID, process::identity()});
+    transaction.commit();
+}
+
+void confirm(const QStringList& guids)
+{
+    for (const QString& guid : guids)
+        imDB::connection().ExecuteSQL("DELETE FROM " + pendingTable() + " WHERE GUID = ?", {guid});
+}
+
+void removeAbandoned()
+{
+    try {
+        QStringList ended;
+        const auto runs = imDB::connection().SelectSQL("SELECT DISTINCT Run FROM " + pendingTable());
+        for (const RowSet& row : *runs) {
+            if (process::hasEnded(row.StringAt(0)))
+                ended << row.StringAt(0);
+        }
+        Transaction transaction(imDB::connection());
+        for (const QString& run : ended) {
+            const QString ofRun = " WHERE GUID IN (SELECT GUID FROM " + pendingTable() + " WHERE Run = ?)";
+            imDB::connection().ExecuteSQL("DELETE FROM " + sql::identifier(table()) + ofRun, {run});
+            im::logEvent(QString("[attachments.removeAbandoned] Files that were never saved: %1, of the run %2")
+                             .arg(imDB::connection().ChangedRowCount())
+                             .arg(run));
+            imDB::connection().ExecuteSQL("DELETE FROM " + pendingTable() + " WHERE Run = ?", {run});
+        }
+        transaction.commit();
+    } catch (const DatabaseException& error) {
+        im::logError("[attachments.removeAbandoned] " + error.Message);
+    }
+}
+
 void remove(const QString& guid)
 {
+    Transaction transaction(imDB::connection());
     imDB::connection().ExecuteSQL("DELETE FROM " + sql::identifier(table()) + " WHERE GUID = ?", {guid});
+    confirm({guid});
+    transaction.commit();
 }
 
 void removeLocalCopy(const QString& guid)

@@ -1,5 +1,9 @@
 // The table `files`, in which every attachment is one row under its GUID, with its content as Base64 text in a blob.
 // A record's own column holds only the list of its files. Reading one back is imDB::imFileLoad.
+//
+// A file is stored as soon as it is attached, long before the record that lists it is saved. Until then the table
+// `files_pending` names it with the run of the program that stored it, so that a run that ends without saving or
+// cancelling, by a crash or a kill, leaves nothing behind for good: the next login removes what it left.
 #pragma once
 
 #include "platform/base/files/folder_item.h"
@@ -30,6 +34,14 @@ imFileboxData describe(const FolderItem& file, const QString& description);
 // one. Throws IOException, with a message for the user, for a file that is unreadable, empty or too large, and
 // DatabaseException.
 void store(const imFileboxData& file);
+// As store, for a file that no saved record lists yet. Throws as store does.
+void storeUnsaved(const imFileboxData& file);
+// In the transaction that saves the list of a record or link: the files that it lists are the record's now. Throws
+// DatabaseException.
+void confirm(const QStringList& guids);
+// Removes the files that runs which have ended stored and never saved; a failure is logged. Those of a run that may
+// still be going on, on another computer too, stay.
+void removeAbandoned();
 // Throws the IOException that store would throw for the file as it is now, before anything is read.
 void checkStorable(const FolderItem& file);
 // Throws DatabaseException.

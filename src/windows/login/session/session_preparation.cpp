@@ -4,6 +4,7 @@
 #include "core/app/ui_constants.h"
 #include "core/db/schema/schema_check.h"
 #include "core/db/session/connection_properties.h"
+#include "core/db/session/file_store.h"
 #include "core/db/session/memory_tables.h"
 #include "core/db/session/session.h"
 #include "core/db/session/stored_files.h"
@@ -170,6 +171,7 @@ void prepareFiles(LoginSplash& splash)
     imDB::imCopyTemplatesToDataFolder();
     imDB::imCopyScriptsToDataFolder();
     imDB::imWriteLocalInfoText();
+    attachments::removeAbandoned();
 }
 
 void prepareDatabase(LoginSplash& splash)
