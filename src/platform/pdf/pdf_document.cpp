@@ -13,7 +13,7 @@
 
 namespace {
 
-enum Code { kNoDocument = 1, kNoPage, kBadArgument, kFile, kFont, kImport, kWrite };
+enum Code { kNoDocument = 1, kNoPage, kBadArgument, kFile, kFont, kImport, kWrite, kTextCut };
 
 struct Format {
     double width;
@@ -411,13 +411,22 @@ bool PdfDocument::WriteFTextEx(double x, double y, double width, double height, 
     painter->setFont(font);
     painter->setPen(d->fill);
     double baseline = area.top() + metrics.ascent();
-    for (const auto& line : pdf_internal::breakLines(metrics, text, width, true)) {
+    const auto lines = pdf_internal::breakLines(metrics, text, width, true);
+    size_t drawn = 0;
+    for (; drawn < lines.size(); ++drawn) {
         if (limited && baseline + metrics.descent() > area.bottom() + 0.01)
             break;
-        pdf_internal::drawLine(*painter, metrics, line, area.left(), baseline, width, align);
+        pdf_internal::drawLine(*painter, metrics, lines[drawn], area.left(), baseline, width, align);
         baseline += metrics.lineSpacing();
     }
-    return true;
+    if (drawn == lines.size())
+        return true;
+    // What is left out is told, so that it is not lost unseen.
+    return Error(kTextCut,
+                 QString("%1 of %2 lines do not fit into the text rectangle.")
+                     .arg(lines.size() - drawn)
+                     .arg(lines.size()),
+                 kWarning) == 0;
 }
 
 // Lines and areas

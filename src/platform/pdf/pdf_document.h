@@ -90,7 +90,8 @@ public:
     bool WriteText(double x, double y, const QString& text);
     bool SetTextRect(double x, double y, double width, double height);
     // Flows the text through the text rectangle, or through the one given. Lines break at CR, LF and CRLF and where
-    // a word would pass the right edge; lines below the bottom edge are dropped, unless the height is 0 or less.
+    // a word would pass the right edge. Lines below the bottom edge are left out with a warning, unless the height is
+    // 0 or less; the answer -1 to it makes the result false.
     // 0 left, 1 centred, 2 right, 3 justified.
     bool WriteFText(int align, const QString& text);
     bool WriteFTextEx(double x, double y, double width, double height, int align, const QString& text);

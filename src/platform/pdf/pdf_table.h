@@ -21,7 +21,7 @@ class PdfDocument;
 class PdfTable {
 public:
     enum Flags { kStatic = 1, kHeaderRow = 2, kNoLineBreak = 4, kScaleToRect = 8, kUseImageColorSpace = 16 };
-    static constexpr quint32 kMostRows = 10'000'000;
+    static constexpr quint32 kMostRows = 1'000'000;
 
     PdfTable(PdfDocument& document, quint32 rows, quint32 columns, double width, double defaultRowHeight);
 

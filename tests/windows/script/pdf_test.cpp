@@ -211,6 +211,28 @@ TEST_F(ScriptPdf, FailuresGiveThePartsValuesAndTheEngineTellsTheUser)
     EXPECT_EQ(pages(tempFile("Broken.pdf")), 1);
 }
 
+TEST_F(ScriptPdf, WarningsMayBeIgnoredForTheRestOfTheDocument)
+{
+    answer("Ignore warnings");
+    answer("Cancel");
+    EXPECT_EQ(printed(R"(Print PdfStart("Cut")
+                         PdfSetFont("Arial", "", 12)
+                         Print PdfWriteFTextEx(50, 700, 100, 14, "left", "one" + EOL + "two")
+                         Print PdfWriteFTextEx(50, 600, 100, 14, "left", "three" + EOL + "four")
+                         Print PdfCloseFile
+                         Print PdfStart("Cut again")
+                         PdfSetFont("Arial", "", 12)
+                         Print PdfWriteFTextEx(50, 700, 100, 14, "left", "five" + EOL + "six")
+                         Print PdfCloseFile)"),
+              "1|True|True|True|1|False|True");
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("A warning occurred while processing your PDF code.\n"),
+                                        StartsWith("A warning occurred while processing your PDF code.\n")));
+    const QString text = pdfText(tempFile("Cut.pdf"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("one"));
+    EXPECT_THAT(text.toStdString(), testing::Not(HasSubstr("two")));
+    EXPECT_THAT(text.toStdString(), HasSubstr("three"));
+}
+
 TEST_F(ScriptPdf, TheLinkWindowFallsBackOnArialOnlyForAFontThatFails)
 {
     EXPECT_EQ(printed(R"(Print PdfStart("Fonts")
