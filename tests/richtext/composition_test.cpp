@@ -193,6 +193,33 @@ TEST_F(Composition, ParagraphsDivideIntoPartsThatFitAHeight)
     EXPECT_TRUE(paragraph->hasLineId(paragraph->getLine(4)->getId()));
 }
 
+// A part lower down a paragraph measures the caret's height from its own first line.
+TEST_F(Composition, APartMeasuresTheCaretsHeightFromItsFirstLine)
+{
+    setColumn(widthOf(QStringLiteral("line ")) + 1);
+    const auto paragraph = composed(QStringLiteral("line line line line"));
+    ASSERT_EQ(paragraph->getLineCount(), 4);
+    const double h = paragraph->getLine(1)->getHeight(1.0);
+    paragraph->clearProxies(-1);
+    paragraph->addPartialProxy(0, 0, 1, 0);
+    paragraph->addPartialProxy(1, 2, 3, 0);
+    const auto lower = paragraph->getProxyItem(1);
+    EXPECT_EQ(lower->findLineHeightToOffset(11, true, 1.0), 0);
+    EXPECT_EQ(lower->findLineHeightToOffset(16, true, 1.0), h);
+    EXPECT_EQ(lower->findLineHeightToOffset(16, false, 1.0), 2 * h);
+    EXPECT_EQ(paragraph->getProxyItem(0)->findLineHeightToOffset(0, false, 1.0), paragraph->getLine(0)->getHeight(1.0));
+}
+
+// In single view a new margin still shows: the paragraph is composed and drawn again.
+TEST_F(Composition, AMarginSetInSingleViewShows)
+{
+    editor->Mode = RichTextEditor::Display_Mode::SingleView;
+    const auto paragraph = composed(QStringLiteral("text"));
+    paragraph->setLeftMargin(1);
+    EXPECT_TRUE(paragraph->isDirty());
+    EXPECT_EQ(paragraph->getLeftMarginWidth(), 72);
+}
+
 TEST_F(Composition, TheContinuousPageFindsItsPartsByHeight)
 {
     std::vector<Ref<RichParagraph>> paragraphs;

@@ -67,12 +67,14 @@ double RichParagraphProxy::getHeight(bool withSpaceBefore, double scale)
     return std::floor(linesHeight(withSpaceBefore, scale));
 }
 
+// The count is the caret's offset in the whole paragraph, as the caret asks; a part that starts further down the
+// paragraph begins counting with the characters of the lines before it.
 double RichParagraphProxy::findLineHeightToOffset(qint64 count, bool beforeLine, double scale) const
 {
     const auto parent = m_parent.lock();
-    if (!parent)
+    if (!parent || m_lineStart >= parent->getLineCount())
         return 0;
-    qint64 start = 0, end = 0;
+    qint64 start = m_lineStart > 0 ? parent->getLineLength(0, m_lineStart - 1) : 0, end = start;
     double height = 0, previous = 0;
     for (qint64 i = m_lineStart; i <= m_lineEnd; ++i) {
         const auto line = parent->getLine(i);

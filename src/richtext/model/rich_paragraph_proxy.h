@@ -23,7 +23,7 @@ public:
 
     // Floored; at scale 1 measured once for the proxy's life.
     double getHeight(bool withSpaceBefore, double scale);
-    // The height of the lines down to the one holding character `count` (counted from the part's first line).
+    // The height of the part's lines down to the one holding the character after paragraph offset `count`.
     double findLineHeightToOffset(qint64 count, bool beforeLine, double scale) const;
     // The paragraph offset under a point of the latest drawing; `bias` tells a line's start from the end before.
     qint64 findOffset(qint64 x, qint64 y, qint64 firstLine, qint64 lastLine, bool& bias) const;
