@@ -1,5 +1,7 @@
 // JSON by handle, and HTTP requests to a server on this machine that answers with what it was sent.
+#include "platform/system/desktop.h"
 #include "script_runs.h"
+#include "windows/script/functions/web_connection.h"
 
 #include <QProcess>
 
@@ -170,4 +172,25 @@ TEST_F(ScriptHttp, LineEndsOtherAddressesAndDeadServersAreErrors)
         Print htmlSendSync("no such handle", "GET", "%1", 5))")
                                .arg(server.url("/"), server.url("/redirect"));
     EXPECT_EQ(printed(script), "ERROR|ERROR|ERROR|ERROR|ERROR|ERROR|");
+}
+
+TEST_F(ScriptHttp, TheHeaderProbeAnswersWhetherAnAddressAnswers)
+{
+    imURLConnection connection;
+    EXPECT_TRUE(connection.imHasHeaders(server.url("/"), 5));
+    EXPECT_FALSE(connection.imHasHeaders("http://127.0.0.1:1/", 0));
+    EXPECT_FALSE(connection.imHeadersActive);
+    EXPECT_EQ(connection.guid(), connection.guid());
+}
+
+TEST_F(ScriptHttp, AddressesAreOpenedAndEncoded)
+{
+    QStringList opened;
+    desktop::interceptOpening([&](const QString& url) { return (opened << url).size() > 0; });
+    EXPECT_EQ(printed(R"(ShowURL("")
+                         ShowURL("https://example.org/course?id=7")
+                         Print UrlEncode("Zürich & Bern/2"))"),
+              "Z%C3%BCrich%20%26%20Bern%2F2");
+    desktop::interceptOpening({});
+    EXPECT_EQ(opened, QStringList{"https://example.org/course?id=7"});
 }
