@@ -1,4 +1,4 @@
-#include "core/app/app_windows.h"
+#include "windows/app_windows.h"
 
 #include "controls/fields/file_import.h"
 #include "controls/helpers/color_panel.h"
@@ -9,13 +9,14 @@
 #include "windows/link/link_window.h"
 #include "windows/login/login_window.h"
 #include "windows/main/main_window.h"
+#include "windows/script/field_scripts.h"
 
-void AppWindows::createSharedParts()
+void ProgramWindows::createSharedParts()
 {
     App().colPanel = makeRef<imColorPanel>();
 }
 
-void AppWindows::closeSharedParts()
+void ProgramWindows::closeSharedParts()
 {
     App().colPanel = nullptr;
     Main::WindowLink = nullptr;
@@ -23,22 +24,22 @@ void AppWindows::closeSharedParts()
     Main::WindowLogin = nullptr;
 }
 
-bool AppWindows::hasMain() const
+bool ProgramWindows::hasMain() const
 {
     return bool(Main::WindowMain);
 }
 
-bool AppWindows::mainIsVisible() const
+bool ProgramWindows::mainIsVisible() const
 {
     return Main::WindowMain && Main::WindowMain->Visible();
 }
 
-void AppWindows::showMain()
+void ProgramWindows::showMain()
 {
     Main::WindowMain->Show();
 }
 
-bool AppWindows::closeMain()
+bool ProgramWindows::closeMain()
 {
     if (const auto window = Main::WindowMain; window && !window->tryClose(false))
         return false;
@@ -46,12 +47,12 @@ bool AppWindows::closeMain()
     return true;
 }
 
-void AppWindows::stopConnectionTimer()
+void ProgramWindows::stopConnectionTimer()
 {
     Main::WindowMain->TimerConnection.SetRunMode(Timer::RunModes::Off);
 }
 
-AppWindows::Mode AppWindows::mode() const
+AppWindows::Mode ProgramWindows::mode() const
 {
     if (imUI::isBrowsing())
         return Mode::Browse;
@@ -62,68 +63,74 @@ AppWindows::Mode AppWindows::mode() const
     return imUI::imState->IsInsertMode() ? Mode::Insert : Mode::Layout;
 }
 
-bool AppWindows::hasLogin() const
+bool ProgramWindows::hasLogin() const
 {
     return bool(Main::WindowLogin);
 }
 
-bool AppWindows::loginIsVisible() const
+bool ProgramWindows::loginIsVisible() const
 {
     return Main::WindowLogin && Main::WindowLogin->Visible();
 }
 
-void AppWindows::createLogin()
+void ProgramWindows::createLogin()
 {
     WindowLoginClass::create();
 }
 
-void AppWindows::openLogin()
+void ProgramWindows::openLogin()
 {
     Main::WindowLogin->imOpen();
 }
 
-void AppWindows::showLogin()
+void ProgramWindows::showLogin()
 {
     if (Main::WindowLogin)
         Main::WindowLogin->Show();
 }
 
-void AppWindows::closeLogin()
+void ProgramWindows::closeLogin()
 {
     if (const auto window = Main::WindowLogin)
         window->Close();
 }
 
-void AppWindows::createFirstDatabase()
+void ProgramWindows::createFirstDatabase()
 {
     if (const auto window = Main::WindowLogin)
         window->createFirstDatabase();
 }
 
-void AppWindows::offerDatabase(const QString& name)
+void ProgramWindows::offerDatabase(const QString& name)
 {
     if (Main::WindowLogin)
         Main::WindowLogin->showExistingDatabases(name);
 }
 
-bool AppWindows::editsMayBeDiscarded()
+bool ProgramWindows::editsMayBeDiscarded()
 {
     return !Main::WindowMain || Main::WindowMain->isClosed() || Main::WindowMain->requestDiscard();
 }
 
-void AppWindows::closeLink()
+void ProgramWindows::closeLink()
 {
     if (const auto window = Main::WindowLink)
         window->closeWithoutAsking();
     Main::WindowLink = nullptr;
 }
 
-bool AppWindows::attachFile(const FolderItem& file)
+bool ProgramWindows::attachFile(const FolderItem& file)
 {
     return imUI::imImportFile(file);
 }
 
-void AppWindows::editNewScript(const QString&)
+void ProgramWindows::editNewScript(const QString&)
 {
     notBuiltYet("script manager");
+}
+
+void installProgramWindows()
+{
+    setWindowsMaker([]() -> std::unique_ptr<AppWindows> { return std::make_unique<ProgramWindows>(); });
+    installScriptEngine();
 }

@@ -10,6 +10,7 @@
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/running_app.h"
+#include "windows/app_windows.h"
 
 using support::RunningApp;
 using testing::AllOf;
@@ -28,7 +29,7 @@ struct Desk {
     QStringList calls;
 };
 
-class NotingWindows : public AppWindows {
+class NotingWindows : public ProgramWindows {
 public:
     explicit NotingWindows(Desk& desk) : m_desk(desk) {}
 

@@ -49,13 +49,20 @@ void FieldControl::runScript(const ScriptRun& run)
     if (!HasScript || (run.isAutomatic && LoadingFields::isActive()))
         return;
     const auto alive = refTo(&control());
-    FieldScripts::current->run(*this, run);
+    scripts().run(*this, run);
 }
 
 void FieldControl::editScript()
 {
     if (HasScript)
-        FieldScripts::current->edit(*this);
+        scripts().edit(*this);
+}
+
+FieldScripts& FieldControl::scripts()
+{
+    if (!FieldScripts::current)
+        throw NilObjectException("No script engine is installed");
+    return *FieldScripts::current;
 }
 
 void FieldControl::buildMenu(FieldMenu& menu)

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/control.h"
 
 class FieldMenu;
+class FieldScripts;
 class ScreenWindow;
 struct ScriptRun;
 
@@ -68,6 +69,9 @@ protected:
 
     // True if the question of the menu is settled, so that the parents are not asked.
     bool fillMenu(DesktopMenuItem& base);
+
+private:
+    static FieldScripts& scripts();
 };
 
 template <class Control>

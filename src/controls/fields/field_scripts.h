@@ -1,5 +1,5 @@
-// How field controls reach the script engine, which stands on the windows floor above them: the engine's own
-// implementation of this class is in windows/script/field_scripts.cpp.
+// How field controls reach the script engine, which stands on the windows floor above them: the engine implements this
+// class (windows/script/field_scripts.h) and installs itself here at start-up.
 #pragma once
 
 #include <QtGlobal>
@@ -25,11 +25,11 @@ public:
     virtual ~FieldScripts() = default;
 
     // Failures of loading and running are shown by the engine.
-    virtual void run(FieldControl& field, const ScriptRun& run);
-    virtual void edit(FieldControl& field);
+    virtual void run(FieldControl& field, const ScriptRun& run) = 0;
+    virtual void edit(FieldControl& field) = 0;
 
-    // Tests that only want to see what would run put their own here.
-    static FieldScripts* current;
+    // The engine, once installed; tests that only want to see what would run put their own here.
+    static inline FieldScripts* current = nullptr;
 };
 
 // While one exists, changed values set off no script. Hold one while a record is loaded into a screen or cleared from

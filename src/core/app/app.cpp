@@ -15,6 +15,8 @@
 
 #include <QLocale>
 
+#include <stdexcept>
+
 namespace {
 
 constexpr const char* kFontFiles[] = {
@@ -22,10 +24,19 @@ constexpr const char* kFontFiles[] = {
     "SourceCodePro-Regular.ttf",    "SourceSansPro-Regular.otf", "SourceSansPro-Light.otf",
     "SourceSansPro-ExtraLight.otf", "SourceSansPro-Bold.otf",    "SourceSansPro-Black.otf"};
 
+WindowsMaker windowsMaker = nullptr;
+
+std::unique_ptr<AppWindows> makeWindows()
+{
+    if (!windowsMaker)
+        throw std::logic_error("The application object was asked for before its windows were installed");
+    return windowsMaker();
+}
+
 // Never destroyed: what it holds must not outlive the toolkit, and the order of globals promises nothing.
 std::unique_ptr<KalvoraApp>& instance()
 {
-    static auto* const app = new std::unique_ptr(std::make_unique<KalvoraApp>(std::make_unique<AppWindows>()));
+    static auto* const app = new std::unique_ptr(std::make_unique<KalvoraApp>(makeWindows()));
     return *app;
 }
 
@@ -43,7 +54,12 @@ void resetApp(std::unique_ptr<AppWindows> windows)
 
 void resetApp()
 {
-    resetApp(std::make_unique<AppWindows>());
+    resetApp(makeWindows());
+}
+
+void setWindowsMaker(WindowsMaker maker)
+{
+    windowsMaker = maker;
 }
 
 KalvoraApp::KalvoraApp(std::unique_ptr<AppWindows> windows) : m_windows(std::move(windows)) {}

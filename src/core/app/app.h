@@ -102,4 +102,10 @@ KalvoraApp& App();
 
 // Replace App() by a new one in its initial state, for the next run in the same process.
 void resetApp(std::unique_ptr<AppWindows> windows);
+// With the windows that the maker gives.
 void resetApp();
+
+// The windows stand on a floor above the application object, which gets them from this maker: the windows floor sets
+// it at start-up (installProgramWindows), before the first call of App().
+using WindowsMaker = std::unique_ptr<AppWindows> (*)();
+void setWindowsMaker(WindowsMaker maker);

@@ -1,5 +1,6 @@
 // All that the application object asks of the program's windows, so that the core does not reach into them from many
-// places, and so that its tests can stand in for them. The windows floor implements it in windows/app_windows.cpp.
+// places, and so that its tests can stand in for them. The windows floor implements it (`ProgramWindows`, in
+// windows/app_windows.h) and hands it over at start-up through setWindowsMaker.
 #pragma once
 
 #include <QString>
@@ -14,34 +15,34 @@ public:
     virtual ~AppWindows() = default;
 
     // What all windows share: icons, the names of the script functions, the colour panel.
-    virtual void createSharedParts();
-    virtual void closeSharedParts();
+    virtual void createSharedParts() = 0;
+    virtual void closeSharedParts() = 0;
 
-    virtual bool hasMain() const;
-    virtual bool mainIsVisible() const;
-    virtual void showMain();
+    virtual bool hasMain() const = 0;
+    virtual bool mainIsVisible() const = 0;
+    virtual void showMain() = 0;
     // False if the window refuses. True without one.
-    virtual bool closeMain();
-    virtual void stopConnectionTimer();
-    virtual Mode mode() const;
+    virtual bool closeMain() = 0;
+    virtual void stopConnectionTimer() = 0;
+    virtual Mode mode() const = 0;
 
-    virtual bool hasLogin() const;
-    virtual bool loginIsVisible() const;
-    virtual void createLogin();
+    virtual bool hasLogin() const = 0;
+    virtual bool loginIsVisible() const = 0;
+    virtual void createLogin() = 0;
     // Runs the login window's set-up, which may connect at once.
-    virtual void openLogin();
-    virtual void showLogin();
-    virtual void closeLogin();
+    virtual void openLogin() = 0;
+    virtual void showLogin() = 0;
+    virtual void closeLogin() = 0;
     // On the very first start: makes a database and connects to it.
-    virtual void createFirstDatabase();
+    virtual void createFirstDatabase() = 0;
     // Shows the list of existing databases with this one chosen.
-    virtual void offerDatabase(const QString& name);
+    virtual void offerDatabase(const QString& name) = 0;
 
     // Asks the user about a record or link that is being edited. True if none is any more.
-    virtual bool editsMayBeDiscarded();
-    virtual void closeLink();
+    virtual bool editsMayBeDiscarded() = 0;
+    virtual void closeLink() = 0;
 
     // To the record that is shown.
-    virtual bool attachFile(const FolderItem& file);
-    virtual void editNewScript(const QString& code);
+    virtual bool attachFile(const FolderItem& file) = 0;
+    virtual void editNewScript(const QString& code) = 0;
 };

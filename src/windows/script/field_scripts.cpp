@@ -1,17 +1,9 @@
-#include "controls/fields/field_scripts.h"
+#include "windows/script/field_scripts.h"
 
 #include "controls/fields/field_control.h"
 #include "windows/script/script.h"
 
-namespace {
-
-FieldScripts engine;
-
-} // namespace
-
-FieldScripts* FieldScripts::current = &engine;
-
-void FieldScripts::run(FieldControl& field, const ScriptRun& run)
+void FieldScriptEngine::run(FieldControl& field, const ScriptRun& run)
 {
     imScript script(field);
     script.ImLoadScript();
@@ -19,7 +11,13 @@ void FieldScripts::run(FieldControl& field, const ScriptRun& run)
         script.ImRunScript(run.startsEditing);
 }
 
-void FieldScripts::edit(FieldControl& field)
+void FieldScriptEngine::edit(FieldControl& field)
 {
     imScript{field}.imEditScript();
+}
+
+void installScriptEngine()
+{
+    static FieldScriptEngine engine;
+    FieldScripts::current = &engine;
 }

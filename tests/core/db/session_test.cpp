@@ -1,7 +1,6 @@
 #include "database_test.h"
 
 #include "core/app/app.h"
-#include "core/app/app_windows.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/field_translations.h"
 #include "core/db/session/memory_tables.h"
@@ -12,6 +11,7 @@
 #include "core/settings/support.h"
 #include "core/util/cipher.h"
 #include "platform/base/formats/json.h"
+#include "windows/app_windows.h"
 
 using namespace testing;
 using level = imPermissions::level;
@@ -61,7 +61,7 @@ TEST_F(Session, EachLevelMeetsItsMinimums)
 
 TEST_F(Session, ALostConnectionLeadsBackToTheLoginOnce)
 {
-    struct RecordingWindows : AppWindows {
+    struct RecordingWindows : ProgramWindows {
         void createLogin() override { calls << "create login"; }
         void openLogin() override {}
         void showLogin() override { calls << "show login"; }

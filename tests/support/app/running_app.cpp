@@ -2,13 +2,14 @@
 
 #include "core/app/program.h"
 #include "support/driver.h"
+#include "windows/app_windows.h"
 
 namespace support {
 
 RunningApp::RunningApp(Launch launch)
 {
     Driver::startToolkit();
-    resetApp(launch.windows ? std::move(launch.windows) : std::make_unique<AppWindows>());
+    resetApp(launch.windows ? std::move(launch.windows) : std::make_unique<ProgramWindows>());
     m_program = std::make_unique<Program>(KalvoraApp::Options{launch.arguments, launch.helper});
     m_program->start(launch.documents);
     Driver::settle();

@@ -7,6 +7,7 @@
 #include "platform/base/guard.h"
 #include "script_runs.h"
 #include "support/screen_fixture.h"
+#include "windows/script/field_scripts.h"
 
 using testing::AllOf;
 using testing::ElementsAre;
@@ -226,7 +227,7 @@ TEST_F(ScriptControls, AProgressWindowOutlivesTheRunAndAClosedOneIsHarmless)
 
 TEST_F(ScriptControls, AFieldRunsItsScriptOnlyOnTheStoredTrigger)
 {
-    FieldScripts engine;
+    FieldScriptEngine engine;
     const ScopedValue<FieldScripts*> real(FieldScripts::current, &engine);
     const auto field = find<imTextField>("imTF_O'Neil");
     field->HasScript = true;
@@ -243,7 +244,7 @@ TEST_F(ScriptControls, AFieldRunsItsScriptOnlyOnTheStoredTrigger)
 
 TEST_F(ScriptControls, AComboBoxsOwnScriptReadsItsTagWithoutStartingItselfAgain)
 {
-    FieldScripts engine;
+    FieldScriptEngine engine;
     const ScopedValue<FieldScripts*> real(FieldScripts::current, &engine);
     const auto box = find<imComboBox>("Combo");
     box->AddRow("Half", "50");

@@ -1,0 +1,14 @@
+// The script engine as the field controls see it: a field's script is loaded, run on its trigger, or opened for
+// editing.
+#pragma once
+
+#include "controls/fields/field_scripts.h"
+
+class FieldScriptEngine : public FieldScripts {
+public:
+    void run(FieldControl& field, const ScriptRun& run) override;
+    void edit(FieldControl& field) override;
+};
+
+// Makes the engine the one that field controls use.
+void installScriptEngine();
