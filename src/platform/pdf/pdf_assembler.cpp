@@ -1,10 +1,15 @@
 #include "platform/pdf/pdf_assembler.h"
 
+#include <QImage>
+
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace pdf_internal {
@@ -22,6 +27,120 @@ namespace {
 QPDFObjectHandle::Rectangle rectangle(const Box& box)
 {
     return {box.left, box.bottom, box.right, box.top};
+}
+
+// The largest size, in points, at which each picture is drawn, found by following the contents and the forms they
+// draw.
+class PictureSizes : public QPDFObjectHandle::ParserCallbacks {
+public:
+    using Sizes = std::map<QPDFObjGen, std::pair<double, double>>;
+
+    PictureSizes(QPDFObjectHandle resources, QPDFMatrix ctm, Sizes& sizes, int depth)
+        : m_resources(resources), m_ctm(ctm), m_sizes(sizes), m_depth(depth)
+    {}
+
+    void handleObject(QPDFObjectHandle object) override
+    {
+        if (!object.isOperator()) {
+            m_operands.push_back(object);
+            return;
+        }
+        const std::string name = object.getOperatorValue();
+        if (name == "q") {
+            m_saved.push_back(m_ctm);
+        } else if (name == "Q" && !m_saved.empty()) {
+            m_ctm = m_saved.back();
+            m_saved.pop_back();
+        } else if (name == "cm" && m_operands.size() == 6 && numbers()) {
+            m_ctm.concat(QPDFMatrix(number(0), number(1), number(2), number(3), number(4), number(5)));
+        } else if (name == "Do" && m_operands.size() == 1 && m_operands[0].isName()) {
+            draw(m_operands[0].getName());
+        }
+        m_operands.clear();
+    }
+    void handleEOF() override {}
+
+private:
+    bool numbers()
+    {
+        for (auto& operand : m_operands)
+            if (!operand.isNumber())
+                return false;
+        return true;
+    }
+    double number(size_t index) { return m_operands[index].getNumericValue(); }
+
+    void draw(const std::string& name)
+    {
+        if (!m_resources.isDictionary())
+            return;
+        QPDFObjectHandle forms = m_resources.getKey("/XObject");
+        QPDFObjectHandle object = forms.isDictionary() ? forms.getKey(name) : QPDFObjectHandle::newNull();
+        if (object.isImage()) {
+            auto& size = m_sizes[object.getObjGen()];
+            size.first = std::max(size.first, std::hypot(m_ctm.a, m_ctm.b));
+            size.second = std::max(size.second, std::hypot(m_ctm.c, m_ctm.d));
+        } else if (object.isFormXObject() && m_depth < 20) {
+            QPDFMatrix ctm = m_ctm;
+            QPDFObjectHandle matrix = object.getDict().getKey("/Matrix");
+            if (matrix.isMatrix())
+                ctm.concat(QPDFMatrix(matrix.getArrayAsMatrix()));
+            QPDFObjectHandle resources = object.getDict().getKey("/Resources");
+            PictureSizes inner(resources.isDictionary() ? resources : m_resources, ctm, m_sizes, m_depth + 1);
+            object.parseAsContents(&inner);
+        }
+    }
+
+    QPDFObjectHandle m_resources;
+    QPDFMatrix m_ctm;
+    std::vector<QPDFMatrix> m_saved;
+    std::vector<QPDFObjectHandle> m_operands;
+    Sizes& m_sizes;
+    int m_depth;
+};
+
+// Stores a picture of 8-bit RGB or grey anew at `resolution` dots per inch where it has more; others stay.
+void downsample(QPDFObjectHandle image, std::pair<double, double> size, int resolution)
+{
+    QPDFObjectHandle dict = image.getDict();
+    const std::string space = dict.getKey("/ColorSpace").isName() ? dict.getKey("/ColorSpace").getName() : "";
+    const int components = space == "/DeviceRGB" ? 3 : space == "/DeviceGray" ? 1 : 0;
+    if (!components || !dict.getKey("/BitsPerComponent").isInteger() ||
+        dict.getKey("/BitsPerComponent").getIntValue() != 8 || dict.hasKey("/SMask") || dict.hasKey("/Mask") ||
+        !dict.getKey("/Width").isInteger() || !dict.getKey("/Height").isInteger())
+        return;
+    const int width = dict.getKey("/Width").getIntValueAsInt();
+    const int height = dict.getKey("/Height").getIntValueAsInt();
+    const int wantedWidth = std::max(1, int(std::ceil(size.first / 72 * resolution)));
+    const int wantedHeight = std::max(1, int(std::ceil(size.second / 72 * resolution)));
+    if (width <= wantedWidth || height <= wantedHeight || width > 30000 || height > 30000)
+        return;
+    const auto data = image.getStreamData(qpdf_dl_all);
+    const size_t line = size_t(width) * size_t(components);
+    if (data->getSize() < line * size_t(height))
+        return;
+    const QImage source(data->getBuffer(), width, height, qsizetype(line),
+                        components == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    const QImage smaller = source.scaled(wantedWidth, wantedHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::string samples;
+    samples.reserve(size_t(wantedWidth) * size_t(wantedHeight) * size_t(components));
+    for (int y = 0; y < smaller.height(); ++y)
+        samples.append(reinterpret_cast<const char*>(smaller.constScanLine(y)),
+                       size_t(wantedWidth) * size_t(components));
+    image.replaceStreamData(samples, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(wantedWidth));
+    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(wantedHeight));
+}
+
+void downsamplePictures(QPDF& output, int resolution)
+{
+    PictureSizes::Sizes sizes;
+    for (auto& page : QPDFPageDocumentHelper(output).getAllPages()) {
+        PictureSizes walker(page.getAttribute("/Resources", false), QPDFMatrix(), sizes, 0);
+        page.parseContents(&walker);
+    }
+    for (const auto& [id, size] : sizes)
+        downsample(output.getObjectByObjGen(id), size, resolution);
 }
 
 } // namespace
@@ -80,7 +199,7 @@ int Assembler::templateCount() const
 }
 
 void Assembler::write(const std::string& drawings, const std::vector<Page>& pages,
-                      const std::vector<std::pair<std::string, std::string>>& info, bool objectStreams,
+                      const std::vector<std::pair<std::string, std::string>>& info, int optimizeResolution,
                       const std::string& target)
 {
     QPDF& output = d->output;
@@ -139,8 +258,10 @@ void Assembler::write(const std::string& drawings, const std::vector<Page>& page
         information.replaceKey(key, QPDFObjectHandle::newUnicodeString(value));
     output.getTrailer().replaceKey("/Info", information);
 
+    if (optimizeResolution > 0)
+        downsamplePictures(output, optimizeResolution);
     QPDFWriter writer(output, target.c_str());
-    writer.setObjectStreamMode(objectStreams ? qpdf_o_generate : qpdf_o_disable);
+    writer.setObjectStreamMode(optimizeResolution > 0 ? qpdf_o_generate : qpdf_o_disable);
     writer.setCompressStreams(true);
     writer.setStreamDataMode(qpdf_s_compress);
     writer.write();

@@ -46,9 +46,10 @@ public:
     void closeImport();
     int templateCount() const;
 
-    // Writes the pages to `target`; the drawings file may be empty when nothing was drawn.
+    // Writes the pages to `target`; the drawings file may be empty when nothing was drawn. An optimising
+    // resolution above 0 packs the objects into object streams and stores pictures at no more dots per inch.
     void write(const std::string& drawings, const std::vector<Page>& pages,
-               const std::vector<std::pair<std::string, std::string>>& info, bool objectStreams,
+               const std::vector<std::pair<std::string, std::string>>& info, int optimizeResolution,
                const std::string& target);
 
 private:

@@ -617,7 +617,7 @@ bool PdfDocument::CloseFile()
         std::vector<std::pair<std::string, std::string>> info;
         for (const auto& [key, value] : d->info)
             info.emplace_back(kInfoKeys[key], utf8(value));
-        d->assembler->write(drawings, d->pages, info, d->optimize, part);
+        d->assembler->write(drawings, d->pages, info, d->optimize ? std::max(d->colorResolution, 1) : 0, part);
     } catch (const std::exception& error) {
         std::remove(part.c_str());
         return d->fail(kWrite, QString("Cannot write the file: ") + error.what());

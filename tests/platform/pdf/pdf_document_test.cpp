@@ -290,6 +290,28 @@ TEST_F(PdfDocumentTest, TablesRunOverPagesAndRepeatTheirHeader)
         all, {"Person 7", "A course with a long", "name that needs two lines", "in its cell", "70.00", "Person 8 "});
 }
 
+TEST_F(PdfDocumentTest, PicturesAreStoredAtTheirResolutionAndOptimisingHalvesIt)
+{
+    QImage picture(2000, 1000, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const auto widths = [&](bool optimize) {
+        const QString path = start(optimize ? "optimized.pdf" : "plain.pdf");
+        pdf.InsertPicture(picture, 50, 500, 100, 0);
+        pdf.Append();
+        pdf.InsertPicture(picture, 50, 500, 200, 0);
+        if (optimize)
+            EXPECT_TRUE(pdf.Optimize(5993, 150));
+        EXPECT_TRUE(pdf.CloseFile());
+        QStringList found;
+        for (const auto& match : QRegularExpression(R"re(image +(\d+) +(\d+) +rgb)re")
+                                     .globalMatch(support::outputOf("pdfimages", {"-list", path})))
+            found << match.captured(1) + "x" + match.captured(2);
+        return found.join(' ');
+    };
+    EXPECT_EQ(widths(false), "417x209 834x417") << "at most 300 dots per inch";
+    EXPECT_EQ(widths(true), "209x105 417x209");
+}
+
 TEST_F(PdfDocumentTest, AFirstRowTallerThanThePageIsStillDrawn)
 {
     start("tall.pdf");
