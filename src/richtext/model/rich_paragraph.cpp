@@ -438,9 +438,7 @@ void RichParagraph::setParent(const Ref<RichTextEditor>& control)
 
 void RichParagraph::changeParent(const Ref<RichTextEditor>& control)
 {
-    RichBase::setParent(control);
-    for (const auto& item : m_items)
-        item->setParent(control);
+    setParent(control);
 }
 
 void RichParagraph::copyParagraphStyle(const RichParagraph& source, bool takeStyle)

@@ -351,9 +351,11 @@ qint64 RichParagraph::isPreviousItemTab(qint64 index) const
 std::vector<Ref<RichObject>> RichParagraph::getLeftOvers(qint64 position)
 {
     updatePositions(false);
+    // A split in front of the first character moves everything.
+    position = std::max<qint64>(position, 1);
     std::vector<Ref<RichObject>> result;
     qint64 index, offset;
-    if (!findRunItem(position, index, offset) || position < 1) {
+    if (!findRunItem(position, index, offset)) {
         if (const auto lastRun = m_items.empty() ? Ref<RichStyleRun>() : m_items.back().as<RichStyleRun>()) {
             const auto empty = lastRun->clone();
             empty.cast<RichStyleRun>()->setText(QString(), 0);
