@@ -9,6 +9,7 @@
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
 #include "core/db/session/stored_files.h"
+#include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
 #include "core/util/logging.h"
@@ -129,19 +130,6 @@ QString addToFilebox(const Call& call, const QString& boxName, const QString& pa
 
 // QR codes
 
-// The Swiss cross of a payment part's code: a black square with a white cross, on a white border.
-QImage swissCross()
-{
-    constexpr int kSize = 40;
-    QImage cross(kSize, kSize, QImage::Format_RGB32);
-    cross.fill(Qt::white);
-    QPainter painter(&cross);
-    painter.fillRect(3, 3, kSize - 6, kSize - 6, Qt::black);
-    painter.fillRect(16, 10, 8, 20, Qt::white);
-    painter.fillRect(10, 16, 20, 8, Qt::white);
-    return cross;
-}
-
 // The code of the first 31 lines, each ended by CR LF, with the cross in its centre; null if there can be none.
 QImage FileNewQRCodeGenerate(const QStringList& lines)
 {
@@ -151,8 +139,10 @@ QImage FileNewQRCodeGenerate(const QStringList& lines)
     QImage code = qr_code::encode(data);
     if (code.isNull())
         return {};
+    // The cross is drawn at 40 pixels whatever the size of its artwork.
     QPainter painter(&code);
-    painter.drawImage(code.width() / 2 - 20, code.height() / 2 - 20, swissCross());
+    painter.drawImage(QRect(code.width() / 2 - 20, code.height() / 2 - 20, 40, 40),
+                      pictures::named("CHKreuz_7mm", 40)->image());
     return code;
 }
 
