@@ -6,10 +6,12 @@
 #include "platform/ui/graphics/printer_setup.h"
 #include "support/driver_lists.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QStyle>
+#include <QWidget>
 
 using testing::ElementsAre;
 
@@ -183,3 +185,29 @@ TEST_F(Printing, SettingsSurviveAsTextAndJunkChangesNothing)
 }
 
 } // namespace
+
+// The toolkit's page preview draws its text at a quarter of the dialog's point size, which a font given in pixels
+// lacks: the size became -0.25.
+TEST_F(Printing, TheDialogsDrawTheirPreviewsInAPositiveTypeSize)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const ScopeExit restore([previous] { qInstallMessageHandler(previous); });
+    for (const auto dialog : {PrinterSetup::Dialog::PageSetup, PrinterSetup::Dialog::Print}) {
+        PrinterSetup setup;
+        answerWindow([] {
+            QWidget* shown = QApplication::activeModalWidget();
+            ASSERT_TRUE(shown);
+            EXPECT_GT(shown->font().pointSizeF(), 1);
+            shown->grab();
+            shown->close();
+        });
+        if (dialog == PrinterSetup::Dialog::PageSetup)
+            setup.ShowPageSetupDialog();
+        else
+            setup.ShowPrinterDialog();
+    }
+    EXPECT_FALSE(warnings.join('\n').contains("Point size")) << warnings.join('\n').toStdString();
+}

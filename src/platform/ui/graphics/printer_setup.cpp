@@ -1,6 +1,7 @@
 #include "platform/ui/graphics/printer_setup.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/guard.h"
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/graphics.h"
 
@@ -128,7 +129,16 @@ bool PrinterSetup::ask(Dialog dialog)
 {
     if (dialogHandler)
         return dialogHandler(dialog, *m_printer);
-    const auto accepted = [](QDialog&& window) { return widgets::runDialog(window) == QDialog::Accepted; };
+    // The toolkit's page preview draws at a quarter of the program's point size, and the program's font has none: it
+    // is given in pixels, and the quarter of "none" was -0.25. While a dialog is open the font is given in points.
+    const auto accepted = [](QDialog&& window) {
+        const QFont programs = QApplication::font();
+        QFont font = programs;
+        font.setPointSizeF(std::max(1.0, QFontInfo(programs).pointSizeF()));
+        QApplication::setFont(font);
+        const ScopeExit restore([&programs] { QApplication::setFont(programs); });
+        return widgets::runDialog(window) == QDialog::Accepted;
+    };
     if (dialog == Dialog::PageSetup)
         return accepted(QPageSetupDialog(m_printer.get()));
     // Left to itself, the dialog is too narrow for the names of its printers.
