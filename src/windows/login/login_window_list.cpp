@@ -2,6 +2,7 @@
 #include "windows/login/login_window.h"
 
 #include "controls/containers/tab_bar.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/settings/recent_connection.h"
 #include "core/settings/support.h"
@@ -12,6 +13,7 @@
 #include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
 #include "platform/ui/ui.h"
+#include "windows/login/admin/mysql_admin.h"
 #include "windows/login/admin/sqlite_admin.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/credentials_form.h"
@@ -74,12 +76,19 @@ void WindowLoginClass::imListRecentConnections()
             addRecent(*imListboxExistingDB, RecentConnection::parse(entry));
 }
 
+// Local files are administered here, and the databases of a MySQL or MariaDB server; those of the other server wait.
 void WindowLoginClass::imOpen_DBA_Init(const QString& preselect)
 {
-    // Only local files can be administered here yet; the buttons of the other kinds wait for a listing of the server.
-    DBA = imCONN->isLocal() ? makeRef<imDBA_SQLITE>() : nullptr;
-    for (const auto& button : {PushButtonNew, PushButtonImport})
-        button->SetEnabled(bool(DBA));
+    if (imCONN->isLocal()) {
+        DBA = makeRef<imDBA_SQLITE>();
+    } else if (imCONN->kind() == imDB::isType::MySQL) {
+        const auto server = connectionProperties();
+        server->DatabaseName.clear();
+        DBA = makeRef<imDBA_MySQL>(server);
+    } else {
+        DBA = nullptr;
+    }
+    PushButtonImport->SetEnabled(imCONN->isLocal());
     for (const auto& button : {PushButtonRename, PushButtonDelete, PushButtonEncrypt, PushButtonDecrypt})
         button->SetEnabled(false);
     imListExistingDatabaseFiles(preselect);
@@ -89,9 +98,14 @@ void WindowLoginClass::imListExistingDatabaseFiles(const QString& preselect)
 {
     m_listsRecent = false;
     imListboxExistingDB->startOver({}, "*");
-    imTADescription->SetText(DBA ? "" : "This version cannot list the databases of a server yet.");
+    imTADescription->SetText(DBA ? "" : "This version cannot list the databases of this kind of server yet.");
     if (DBA)
         DBA->imListExistingDatabases(preselect, *imListboxExistingDB);
+    // Only a server's administrator may make databases there.
+    const auto server = DBA.as<imDBA_MySQL>();
+    PushButtonNew->SetEnabled(DBA && (!server || server->isServerAdministrator()));
+    if (server && !server->problem().isEmpty())
+        imTADescription->SetText(server->problem());
 }
 
 void WindowLoginClass::showExistingDatabases(const QString& preselect)
@@ -118,8 +132,11 @@ void WindowLoginClass::listSelectionChanged()
     else
         DBA->imListChanged(*this, *database);
 
-    const bool canAdminister = database && !m_listsRecent && imConnectionSettingsComplete();
-    PushButtonRename->SetEnabled(canAdminister);
+    const auto server = DBA.as<imDBA_MySQL>();
+    const bool canAdminister =
+        database && !m_listsRecent && imConnectionSettingsComplete() && (!server || server->isServerAdministrator());
+    // A database on a server keeps its name.
+    PushButtonRename->SetEnabled(canAdminister && !server);
     PushButtonDelete->SetEnabled(canAdminister);
 }
 

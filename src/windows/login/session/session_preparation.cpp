@@ -2,6 +2,7 @@
 
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
+#include "core/db/mysql/mysql_backend.h"
 #include "core/db/schema/schema_check.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/file_store.h"
@@ -18,6 +19,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/login/session/login_splash.h"
+#include "windows/login/session/server_preparation.h"
 #include "windows/login/session/session_folders.h"
 
 namespace login {
@@ -29,6 +31,12 @@ void require(bool succeeded)
 {
     if (!succeeded)
         throw LoginFailure();
+}
+
+// A backend that prepares its own session has checked or made its tables already.
+bool managesItsSession()
+{
+    return bool(imDB::imDatabase.as<IDBManagedSession>());
 }
 
 void logError(const QString& message)
@@ -156,7 +164,7 @@ void prepareTables(LoginSplash& splash)
 {
     splash.imShowSplashMsg(arbStrings::Initializing());
     require(imDB::Initialize_TempTables());
-    if (imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
+    if (!managesItsSession() && imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
         require(imDB::CreateDBObjectsIfNotExisting());
     imDB::imGlobalPrefs->SaveToDB();
     require(imDB::imCreateTemporaryListcolumnsTables());
@@ -177,7 +185,7 @@ void prepareFiles(LoginSplash& splash)
 void prepareDatabase(LoginSplash& splash)
 {
     const TextSet tables = tableCatalogue();
-    if (!tables.empty() && !imDB::imDatabase->imCheckTableExisting())
+    if (!managesItsSession() && !tables.empty() && !imDB::imDatabase->imCheckTableExisting())
         confirmNewTables(splash);
     loadDatabaseSettings(tables.contains(imDB::prefix() + "globalsettings"));
     imCreateApplicationDataFolders(imDB::imGlobalPrefs->DB_GUID);
@@ -188,6 +196,16 @@ void prepareDatabase(LoginSplash& splash)
     loadPermissions();
     prepareTables(splash);
     prepareFiles(splash);
+}
+
+void adopt(const Ref<imDB_MySQL>& server, const Ref<imDBProperties>& properties)
+{
+    imDB::SetPrefix(server->TablePrefix);
+    imDB::imDBProps = properties;
+    imDB::imDatabase = server;
+    imDB::IsNewDataBase = false;
+    imDB::imServerIsConnected = true;
+    imDB::imUserLogin = properties->UserName;
 }
 
 } // namespace
@@ -226,7 +244,10 @@ void openDatabase(const Ref<imDBProperties>& properties, const QString& prefix, 
     imCreateDataFolders();
     splash.imShowSplash(true);
     splash.imShowSplashMsg(arbStrings::Connecting() + "…");
-    connect(*properties, prefix);
+    if (properties->DatabaseType == imDB::isType::MySQL)
+        adopt(prepareServerSession(properties, prefix, splash), properties);
+    else
+        connect(*properties, prefix);
     prepareSession(splash);
     saveConnection(*imDB::SUPRT, splash);
 }

@@ -1,0 +1,88 @@
+#include "windows/login/session/server_preparation.h"
+
+#include "core/app/app.h"
+#include "core/db/mysql/mysql_backend.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "core/util/messages.h"
+#include "platform/system/host.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "windows/login/session/login_splash.h"
+#include "windows/login/session/session_preparation.h"
+
+#include <QScopeGuard>
+
+namespace login {
+
+namespace {
+
+constexpr qint64 kQuestionWithRetryAndCancel = 37;
+constexpr int kRetry = 4;
+
+// A host whose name does not resolve may still be worth a try; leaving ends the program.
+void askIfUnreachable(const QString& host, LoginSplash& splash)
+{
+    if (!host::LookupIPAddress(host.trimmed()).isEmpty())
+        return;
+    splash.imShowSplash(false);
+    const int answer =
+        im::imMessageBox(arbStrings::Server_is_not_reachable() + im::nl2() + arbStrings::Check_your_network_conne() +
+                             im::nl2() + arbStrings::Try_to_connect_to_databa(),
+                         kQuestionWithRetryAndCancel);
+    if (answer != kRetry) {
+        App().imQuit();
+        throw LoginFailure();
+    }
+    splash.imShowSplash(true);
+}
+
+bool confirmNewSchema(const imDBProperties& properties, const QString& prefix, LoginSplash& splash)
+{
+    splash.imShowSplash(false);
+    MessageDialog dialog;
+    dialog.IconType = MessageDialog::IconTypes::Caution;
+    dialog.Message = imStrings::imLoginCreateTablesPrompt().replace("{database}", properties.DatabaseName);
+    dialog.Explanation = properties.Host + " · " + prefix + "\n" + imStrings::imLoginCreatedTablesMayRemain();
+    dialog.ActionButton.Caption = arbStrings::Create_tables();
+    dialog.CancelButton.Visible = true;
+    const bool agreed = dialog.ShowModal() == MessageDialog::Result::Action;
+    splash.imShowSplash(true);
+    return agreed;
+}
+
+} // namespace
+
+Ref<imDB_MySQL> prepareServerSession(const Ref<imDBProperties>& properties, const QString& prefix, LoginSplash& splash)
+{
+    if (!properties)
+        throw LoginFailure(imStrings::imLoginCheckMySQLSettings());
+    askIfUnreachable(properties->Host, splash);
+    if (!imDB::isValidPrefix(prefix)) {
+        try {
+            imDB::SetPrefix(prefix);
+        } catch (const InvalidArgumentException& error) {
+            throw LoginFailure(error.Message);
+        }
+    }
+    auto backend = makeRef<imDB_MySQL>();
+    if (!backend->OpenSession(properties))
+        throw LoginFailure(backend->ErrorMessage());
+    auto closeUnlessPrepared = qScopeGuard([&] { backend->Close(); });
+    try {
+        const bool isEmpty = properties->myDB->SelectSQL("SHOW FULL TABLES")->RowCount() == 0;
+        backend->TablePrefix = prefix;
+        if (isEmpty && !confirmNewSchema(*properties, prefix, splash))
+            throw LoginFailure();
+        splash.imShowSplashMsg(arbStrings::Checking_Tables());
+        if (!backend->PrepareLogin(isEmpty))
+            throw LoginFailure(backend->ErrorMessage());
+    } catch (const DatabaseException& error) {
+        throw LoginFailure(error.Message);
+    }
+    closeUnlessPrepared.dismiss();
+    return backend;
+}
+
+} // namespace login

@@ -1,0 +1,119 @@
+#include "controls/dialogs/notices/first_steps.h"
+#include "core/app/app.h"
+#include "core/app/main_windows.h"
+#include "core/db/mysql/mysql_backend.h"
+#include "core/db/mysql_fixture.h"
+#include "core/db/session/permissions.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "platform/ui/ui.h"
+#include "support/program_fixture.h"
+#include "windows/login/connection_form.h"
+#include "windows/login/database_list.h"
+#include "windows/login/login_window.h"
+
+#include <gmock/gmock.h>
+
+using testing::AllOf;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Tab = WindowLoginClass::Tab;
+
+namespace {
+
+// The login window of a started program, filled in for a database on the test server.
+class ServerLogin : public ProgramRunner {
+protected:
+    void SetUp() override
+    {
+        m_server = support::requireMySQLServer();
+        if (!m_server)
+            GTEST_SKIP();
+        m_scratch.emplace(*m_server);
+        start();
+        ASSERT_TRUE(App().imSessionReady);
+        existingWindow<WindowFirstSteps>()->Close();
+        WindowLoginClass::openForAnotherDatabase();
+        settle();
+    }
+
+    void TearDown() override
+    {
+        if (m_scratch)
+            dropGroupRoles(*m_server, m_scratch->name());
+        ProgramRunner::TearDown();
+    }
+
+    void fillIn(const QString& password)
+    {
+        Main::WindowLogin->showTab(Tab::Details);
+        pick("imPM_DBType", "MySQL Server");
+        type("imTF_Host", m_server->host);
+        type("imTF_Port", QString::number(m_server->port));
+        type("imTF_DatabaseName", m_scratch->name());
+        type("imTF_Prefix", "im_");
+        type("imTF_UserName", m_server->user);
+        type("imTF_Password", password);
+    }
+
+    qint64 tablesOnTheServer() const { return m_scratch->connect()->Tables()->RowCount(); }
+
+    std::optional<support::MySQLServer> m_server;
+    std::optional<support::ScratchDatabase> m_scratch;
+};
+
+} // namespace
+
+TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
+{
+    fillIn(m_server->password);
+    answer("Create tables");
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Create Kalvora Pro tables and default data in " +
+                                                        m_scratch->name().toStdString()),
+                                              HasSubstr("127.0.0.1 · im_\nIf an error occurs"))));
+    EXPECT_TRUE(imDB::imDatabase.as<imDB_MySQL>());
+    EXPECT_GT(tablesOnTheServer(), 50);
+    EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::admin);
+
+    imDB::imDatabase->ExecuteChecked("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
+    imDB::imDatabase->Commit();
+    EXPECT_EQ(m_scratch->connect()->SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
+}
+
+TEST_F(ServerLogin, DecliningTheTablesLeavesTheServerUntouched)
+{
+    fillIn(m_server->password);
+    answer("Cancel");
+    click("PushButtonConnect");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Create Kalvora Pro tables")));
+    EXPECT_FALSE(App().imSessionReady);
+    EXPECT_EQ(tablesOnTheServer(), 0);
+    ASSERT_TRUE(Main::WindowLogin);
+    EXPECT_TRUE(Main::WindowLogin->Visible());
+}
+
+TEST_F(ServerLogin, AWrongPasswordSaysSoAndConnectsNothing)
+{
+    fillIn(m_server->password + "x");
+    click("PushButtonConnect");
+    EXPECT_FALSE(App().imSessionReady);
+    EXPECT_THAT(messages(), Contains(HasSubstr(imStrings::imDBUILoginFailed().toStdString())));
+    EXPECT_EQ(tablesOnTheServer(), 0);
+}
+
+TEST_F(ServerLogin, TheServersDatabasesAreListedAndAnAdministratorMayMakeOne)
+{
+    fillIn(m_server->password);
+    Main::WindowLogin->showTab(Tab::Existing);
+    const auto list = find<DesktopListBox>("imListboxExistingDB");
+    QStringList names;
+    for (int row = 0; row < list->RowCount(); ++row)
+        names << list->CellTextAt(row, 0);
+    EXPECT_TRUE(names.contains(m_scratch->name())) << names.join(',').toStdString();
+    EXPECT_FALSE(names.contains("mysql"));
+    EXPECT_TRUE(find("PushButtonNew")->Enabled());
+    EXPECT_FALSE(find("PushButtonImport")->Enabled());
+}
