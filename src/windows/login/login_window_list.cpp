@@ -132,11 +132,8 @@ void WindowLoginClass::listSelectionChanged()
     else
         DBA->imListChanged(*this, *database);
 
-    const auto server = DBA.as<imDBA_MySQL>();
-    const bool canAdminister =
-        database && !m_listsRecent && imConnectionSettingsComplete() && (!server || server->isServerAdministrator());
-    // A database on a server keeps its name.
-    PushButtonRename->SetEnabled(canAdminister && !server);
+    const bool canAdminister = database && !m_listsRecent && imConnectionSettingsComplete();
+    PushButtonRename->SetEnabled(canAdminister);
     PushButtonDelete->SetEnabled(canAdminister);
 }
 

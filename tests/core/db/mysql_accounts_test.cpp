@@ -226,7 +226,7 @@ TEST_F(MySQLAccounts, KeepsTheAccountThatOwnsTheTriggers)
     manager->ExecuteChecked("CREATE TABLE t (id INT)");
     manager->ExecuteChecked("CREATE TRIGGER t_insert BEFORE INSERT ON t FOR EACH ROW SET NEW.id = NEW.id + 1");
     EXPECT_FALSE(admin.UserDrop(members[0]));
-    EXPECT_THAT(admin.ErrorMessage().toStdString(), HasSubstr("triggers"));
-    EXPECT_THAT(admin.UserRename(members[0], account("other")).toStdString(), HasSubstr("triggers"));
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imMySQLUITriggerDefiner());
+    EXPECT_EQ(admin.UserRename(members[0], account("other")), imStrings::imMySQLUITriggerDefiner());
     manager->ExecuteChecked("INSERT INTO t VALUES (1)");
 }

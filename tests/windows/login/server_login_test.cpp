@@ -115,5 +115,15 @@ TEST_F(ServerLogin, TheServersDatabasesAreListedAndAnAdministratorMayMakeOne)
     EXPECT_TRUE(names.contains(m_scratch->name())) << names.join(',').toStdString();
     EXPECT_FALSE(names.contains("mysql"));
     EXPECT_TRUE(find("PushButtonNew")->Enabled());
-    EXPECT_FALSE(find("PushButtonImport")->Enabled());
+    EXPECT_FALSE(find("PushButtonImport")->Visible());
+
+    const QString made = m_scratch->name() + "_new";
+    answerWindow([=] {
+        type("TextField1", made);
+        click("PushButtonOK");
+    });
+    click("PushButtonNew");
+    EXPECT_EQ(list->CellTextAt(list->SelectedRowIndex(), 0), made);
+    EXPECT_EQ(Main::WindowLogin->imCONN->imTF_DatabaseName->Text(), made);
+    m_server->connect()->ExecuteSQL("DROP DATABASE " + imDB_MySQL::SchemaName(made));
 }

@@ -175,8 +175,7 @@ bool imDB_MySQL::refuseTriggerDefiner(const QString& name, const QString& host)
     } catch (const DatabaseException& error) {
         return !Fail(error.ErrorNumber, error.Message);
     }
-    return !Fail(kFoundByBackend, "MySQL: The account owns the triggers of a database, which would stop working if it "
-                                  "were renamed or removed.");
+    return !Fail(kFoundByBackend, imStrings::imMySQLUITriggerDefiner());
 }
 
 bool imDB_MySQL::UserDrop(const QString& user)

@@ -5,7 +5,6 @@
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
-#include "platform/sql/mysql_database.h"
 #include "platform/ui/ui.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/database_list.h"
@@ -16,18 +15,6 @@ namespace {
 QString descriptionOf(const imDBProperties& settings, const QString& database)
 {
     return "MySQL · " + settings.Host + " · " + database;
-}
-
-bool confirmDeleting(const QString& database, const QString& host)
-{
-    MessageDialog dialog;
-    dialog.IconType = MessageDialog::IconTypes::Caution;
-    dialog.Message = arbStrings::Do_you_want_to_delete_th_2();
-    dialog.Explanation = arbStrings::Database() + " '" + database + "' on " + host +
-                         " will be deleted with all its records, and its groups with it.";
-    dialog.ActionButton.Caption = arbStrings::Delete();
-    dialog.CancelButton.Visible = true;
-    return dialog.ShowModal() == MessageDialog::Result::Action;
 }
 
 } // namespace
@@ -110,44 +97,4 @@ void imDBA_MySQL::imDatabaseNew(WindowLoginClass& window, bool interactive)
     }
     window.imCONN->imTF_DatabaseName->SetText(name);
     window.imListExistingDatabaseFiles(name);
-}
-
-void imDBA_MySQL::imDatabaseRename(WindowLoginClass&)
-{
-    MessageBox("A database on a server keeps the name it was made with: its triggers and the roles of its groups are "
-               "bound to it. Make a new database and import a layout into it instead.");
-}
-
-void imDBA_MySQL::imDatabaseDelete(WindowLoginClass& window)
-{
-    const QString name = window.imCONN->imTF_DatabaseName->Text().trimmed();
-    const QString quoted = imDB_MySQL::SchemaName(name);
-    if (!m_serverAdministrator || quoted.isEmpty())
-        return;
-    if (imDB::imServerIsConnected && imDB::imDBProps && imDB::imDBProps->DatabaseType == imDB::isType::MySQL &&
-        imDB::imDBProps->Host == m_settings->Host && imDB::imDBProps->DatabaseName == name) {
-        MessageBox(QString("The database \"%1\" is open. Open another database first.").arg(name));
-        return;
-    }
-    if (!confirmDeleting(name, m_settings->Host))
-        return;
-    if (!connect()) {
-        MessageBox(m_problem);
-        return;
-    }
-    QString failure;
-    try {
-        MySQLDatabase& server = static_cast<MySQLDatabase&>(m_driver.connection());
-        const auto roles = server.SelectSQL("SELECT rolename FROM " +
-                                            imDB_MySQL::AccountRoleCatalog(imDB_MySQL::AccountLiteral(name)) + " AS g");
-        server.ExecuteSQL("DROP DATABASE " + quoted);
-        for (const RowSet& role : *roles)
-            server.ExecuteSQL("DROP ROLE IF EXISTS " + m_driver.roleIdentity(role.StringAt(0)));
-    } catch (const DatabaseException& error) {
-        failure = error.Message;
-    }
-    m_driver.Close();
-    if (!failure.isEmpty())
-        MessageBox("The database could not be deleted." + im::nl2() + failure);
-    window.imListExistingDatabaseFiles({});
 }

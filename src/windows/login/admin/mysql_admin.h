@@ -1,5 +1,5 @@
-// Administers the databases on a MySQL or MariaDB server: lists those that the login may use, tells which of them it
-// administers, and lets a server administrator make and remove them. It works through a session of its own, opened
+// Administers the databases on a MySQL or MariaDB server: lists those that the login may use, and lets a server
+// administrator make new ones. It works through a session of its own, opened
 // with the form's settings for each operation, and leaves the program's session alone.
 #pragma once
 
@@ -15,15 +15,13 @@ public:
     void imListExistingDatabases(const QString& preselect, imListboxConnections& list) override;
     void imListChanged(WindowLoginClass& window, const DBA_RowTag& database) override;
     void imDatabaseNew(WindowLoginClass& window, bool interactive) override;
-    // A database on a server keeps its name: its triggers and its groups' roles are bound to it.
-    void imDatabaseRename(WindowLoginClass& window) override;
-    // Also removes the roles of its groups, which would otherwise hand its members a new database of that name.
-    void imDatabaseDelete(WindowLoginClass& window) override;
+    // The window offers none of these for a server.
+    void imDatabaseRename(WindowLoginClass&) override {}
+    void imDatabaseDelete(WindowLoginClass&) override {}
     void imDatabaseImport(WindowLoginClass&) override {}
 
     // From the last listing.
     bool isServerAdministrator() const { return m_serverAdministrator; }
-    bool administers(const QString& database) const { return m_administered.contains(database); }
     // Why the last listing found nothing; empty if it could be read.
     const QString& problem() const { return m_problem; }
 
