@@ -178,14 +178,16 @@ TEST_F(ToolbarTest, TheOptionsFollowTheKindOfDatabaseAndTheLevel)
     const QStringList layout = {"Export Configuration …", "Import Configuration …", "-"};
     const QStringList server = {"Show Database Server Info", "-", "Download Database…"};
     const QStringList mail = {"Send Database by Email…"};
+    const QStringList download = {"Download Database…"};
     const QStringList start = {"Preferences…", "-"};
     const std::vector<std::tuple<Kind, Level, QStringList>> cases = {
         {Kind::SQLite, Level::guest, start + mail},
         {Kind::CubeSQL, Level::dbadmin, start + layout + server + mail},
         {Kind::CubeSQL, Level::superuser, start + server + mail},
         {Kind::CubeSQL, Level::user, start},
-        {Kind::MySQL, Level::dbadmin, start + layout},
-        {Kind::MySQL, Level::superuser, start},
+        {Kind::MySQL, Level::dbadmin, start + layout + download},
+        {Kind::MySQL, Level::superuser, start + download},
+        {Kind::MySQL, Level::user, start},
     };
     for (const auto& [kind, level, expected] : cases) {
         const ScopedValue onKind(imDB::imDBProps->DatabaseType, kind);

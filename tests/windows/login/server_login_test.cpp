@@ -6,11 +6,13 @@
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/ui.h"
 #include "support/program_fixture.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/database_list.h"
 #include "windows/login/login_window.h"
+#include "windows/main/commands/actions.h"
 
 #include <gmock/gmock.h>
 
@@ -81,6 +83,21 @@ TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
     imDB::imDatabase->ExecuteChecked("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
     imDB::imDatabase->Commit();
     EXPECT_EQ(m_scratch->connect()->SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
+
+    // A copy of the database arrives in the download folder as a local database file, and nothing else does.
+    imMenuToolbarActions::imFileDownloadDatabase();
+    const auto downloads = [] {
+        QStringList names;
+        for (const FolderItem& file : App().vFolderDownload.Children())
+            names << file.Name();
+        return names;
+    };
+    ASSERT_TRUE(waitUntil([&] { return downloads().size() == 1 && downloads()[0].endsWith(".kvadb"); }, 60'000))
+        << downloads().join(',').toStdString();
+    SQLiteDatabase copy;
+    copy.DatabaseFile = App().vFolderDownload.Child(downloads()[0]);
+    copy.Connect();
+    EXPECT_EQ(copy.SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
 }
 
 TEST_F(ServerLogin, DecliningTheTablesLeavesTheServerUntouched)

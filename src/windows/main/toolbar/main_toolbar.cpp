@@ -94,7 +94,7 @@ struct Option {
 std::vector<Option> optionsOfSession()
 {
     const imDB::isType kind = imDB::imDBProps->DatabaseType;
-    const bool mayDownload = kind == imDB::isType::CubeSQL && imUserMeetsMinimumPermission(superuser);
+    const bool mayDownload = kind != imDB::isType::SQLite && imUserMeetsMinimumPermission(superuser);
     std::vector<Option> options = {
         {arbStrings::ARB_Menu_Preferences(), [] { Actions::imEditOptions(Actions::kUserPreferences); }},
         {},
@@ -107,11 +107,14 @@ std::vector<Option> optionsOfSession()
         options.emplace_back();
     }
     if (mayDownload) {
-        options.push_back({imStrings::imMenuMainFileShowDatabaseInfo(), Actions::imFileShowDatabaseServerInfo});
-        options.emplace_back();
+        if (kind == imDB::isType::CubeSQL) {
+            options.push_back({imStrings::imMenuMainFileShowDatabaseInfo(), Actions::imFileShowDatabaseServerInfo});
+            options.emplace_back();
+        }
         options.push_back({imStrings::imMenuMainFileDownloadDatabase(), Actions::imFileDownloadDatabase});
     }
-    if (mayDownload || kind == imDB::isType::SQLite)
+    // The database of a MySQL server is not sent by mail.
+    if ((mayDownload && kind == imDB::isType::CubeSQL) || kind == imDB::isType::SQLite)
         options.push_back({imStrings::imMenuMainFileSendDatabaseByEmail(), Actions::imFileSendDatabaseByEmail});
     return options;
 }
