@@ -125,7 +125,7 @@ TEST_F(DefaultLayout, NoFieldBreaksARule)
         "DBFieldName IN ('Linkbox', 'Label') AND NOT Editable",
         // What a server of the stricter kind takes as a column name.
         "length(DBFieldName) > CASE WHEN IsIndexed THEN 60 ELSE 64 END OR DBFieldName LIKE 'kp!_archive!_%' ESCAPE '!'",
-        "DBFieldType NOT IN ('', 'text', 'integer', 'double', 'date', 'boolean', 'blob', 'timestamp')",
+        "DBFieldType NOT IN ('', 'text', 'integer', 'double', 'date', 'time', 'boolean', 'blob', 'timestamp')",
         "max(length(GUID), length(WindowName), length(ParentName), length(SortType), length(ControlType)) > 255",
     };
     for (const QString& fault : faults)
@@ -156,7 +156,7 @@ TEST_F(DefaultLayout, EveryNumberFlagAndDateHasAValueOfItsType)
 TEST_F(DefaultLayout, EachControlHasItsPrefixAndAColumnThatSuitsIt)
 {
     const QMap<QString, std::pair<QString, QStringList>> controls = {
-        {"text", {"imTF_", {"text", "integer", "timestamp"}}},
+        {"text", {"imTF_", {"text", "integer", "timestamp", "time"}}},
         {"number", {"imTF_", {"double"}}},
         {"textarea", {"imTA_", {"text"}}},
         {"combobox", {"imCO_", {"text", "integer"}}},

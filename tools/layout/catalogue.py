@@ -109,6 +109,8 @@ KINDS = {
     "decimal": Kind("imTF_", "number", "double", _NUMBER),
     "amount": Kind("imTF_", "number", "double", _NUMBER | {"Format": "-#,##0.00"}),
     "timestamp": Kind("imTF_", "text", "timestamp", {"SortType": "date"}),
+    # A time of day, "HH:MM"; what is no time is refused when it is stored.
+    "time": Kind("imTF_", "text", "time"),
     # Bool2 lets the date stay empty.
     "date": Kind("imDC_", "date", "date", {"SortType": "date", "Bool2": 1}, width=150),
     "combobox": Kind("imCO_", "combobox", "text", {"AutoComplete": 1}),

@@ -77,7 +77,7 @@ std::optional<QString> literalOfText(const RecordField& field, const QString& sh
     if (is("checkbox") || is("radiobutton"))
         return shown;
     if (is("text"))
-        return database.EditLiteral(shown, field.DBFieldType, false);
+        return records::textLiteral(field, shown);
     if (is("date") && shown.isEmpty())
         return isNew ? std::nullopt : std::optional(database.EditLiteral({}, "date", false));
     if (!field.holdsCode())

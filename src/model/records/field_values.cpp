@@ -7,6 +7,8 @@
 #include "controls/fields/picture/picture_field.h"
 #include "controls/fields/text_fields.h"
 #include "controls/screens/screen_window.h"
+#include "core/db/backend.h"
+#include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/text_helpers.h"
 #include "model/records/record_fields.h"
@@ -17,13 +19,17 @@
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
+
 namespace records {
 namespace {
 
 void show(imTextField& control, const RecordField& field, const DatabaseColumn& value)
 {
     const bool isShown = text::same(field.ControlType, "number") ||
-                         text::isOneOf(field.DBFieldType, {"text", "timestamp", "date", "double", "integer"});
+                         text::isOneOf(field.DBFieldType, {"text", "timestamp", "date", "time", "double", "integer"});
     control.SetText(isShown ? value.StringValue() : QString());
 }
 
@@ -142,6 +148,25 @@ QString nameForUser(const RecordField& field)
     return field.Caption.isEmpty() ? field.DBFieldName : field.Caption;
 }
 
+bool isWholeNumberType(const QString& type)
+{
+    return text::isOneOf(type, {"integer", "int", "bigint", "smallint"});
+}
+
+constexpr qsizetype kSqlDateLength = 10;
+
+// "9:30" and "09.30" as "09:30", with the seconds if there are any; empty for what is no time of a day.
+QString timeOf(const QString& typed)
+{
+    static const QRegularExpression form(R"(^(\d{1,2})[:.](\d\d)(?::(\d\d))?$)");
+    const auto match = form.match(typed);
+    const auto part = [&](int index) { return match.capturedView(index).toInt(); };
+    const QTime time(part(1), part(2), part(3));
+    if (!match.hasMatch() || !time.isValid())
+        return {};
+    return time.toString(match.hasCaptured(3) ? "HH:mm:ss" : "HH:mm");
+}
+
 } // namespace
 
 bool holdsValue(const RecordField& field)
@@ -166,8 +191,10 @@ QString shownValue(const ScreenWindow& window, const RecordField& field)
 void refuseInvalidDate(const ScreenWindow& window, const RecordField& field)
 {
     const auto control = controlOf<imDateControl>(window, field);
-    if (control->hasInvalidText())
-        throw InvalidArgumentException(imStrings::imRecordInvalidDate().arg(nameForUser(field), control->Text()));
+    if (control->hasInvalidText()) {
+        throw InvalidArgumentException(
+            imStrings::imRecordInvalidDate().arg(nameForUser(field), control->Text(), control->FormatHint()));
+    }
 }
 
 QString numberLiteral(const RecordField& field, const QString& typed)
@@ -191,7 +218,33 @@ QString numberLiteral(const RecordField& field, const QString& typed)
     const auto value = withPoint ? withPoint : local;
     if (!value)
         throw InvalidArgumentException(imStrings::imRecordInvalidNumber().arg(nameForUser(field), typed));
+    if (isWholeNumberType(field.DBFieldType) && std::trunc(*value) != *value)
+        throw InvalidArgumentException(imStrings::imRecordNotWholeNumber().arg(nameForUser(field), typed));
     return number::str(*value);
+}
+
+QString textLiteral(const RecordField& field, const QString& typed)
+{
+    const QString& type = field.DBFieldType;
+    if (isWholeNumberType(type) || text::isOneOf(type, {"double", "real", "float", "numeric", "decimal"}))
+        return numberLiteral(field, typed);
+    const QString value = typed.trimmed();
+    const imDBInterface& database = *imDB::imDatabase;
+    if (value.isEmpty() || !text::isOneOf(type, {"time", "date", "timestamp"}))
+        return database.EditLiteral(typed, type, false);
+    if (text::same(type, "time")) {
+        const QString time = timeOf(value);
+        if (time.isEmpty())
+            throw InvalidArgumentException(imStrings::imRecordInvalidTime().arg(nameForUser(field), typed));
+        return database.EditLiteral(time, type, false);
+    }
+    const bool isDate = text::same(type, "date");
+    const QDateTime stored = dates::parseSql(value);
+    if (!stored.isValid() || (isDate && value.size() != kSqlDateLength)) {
+        throw InvalidArgumentException(imStrings::imRecordInvalidDate().arg(
+            nameForUser(field), typed, isDate ? QString("YYYY-MM-DD") : QString("YYYY-MM-DD HH:MM:SS")));
+    }
+    return database.EditLiteral(value, type, false);
 }
 
 } // namespace records

@@ -20,7 +20,12 @@ QString shownValue(const ScreenWindow& window, const RecordField& field);
 
 // Throws InvalidArgumentException, for the user, if what was typed into a date field is no date.
 void refuseInvalidDate(const ScreenWindow& window, const RecordField& field);
-// What was typed into a number field, as a number for SQL. Throws InvalidArgumentException, for the user.
+// What was typed into a number field, as a number for SQL; empty is 0, and a column of whole numbers takes no
+// fraction. Throws InvalidArgumentException, for the user.
 QString numberLiteral(const RecordField& field, const QString& typed);
+// What was typed into a text field, for SQL. Whatever the control, a column of numbers takes numbers as a number field
+// does, one of times a time as "HH:MM" and one of dates or time stamps the form in which they are stored. Throws
+// InvalidArgumentException, for the user.
+QString textLiteral(const RecordField& field, const QString& typed);
 
 } // namespace records

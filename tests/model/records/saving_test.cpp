@@ -102,6 +102,61 @@ TEST_F(Saving, RefusesWhatIsNoDateInPlaceOfKeepingTheOldOne)
     EXPECT_TRUE(imUI::imState->IsEditMode());
 }
 
+// Typed, as a user would, into the event's text fields on columns of whole numbers and of times, in a database that an
+// older program made, whose layout took the times for texts.
+TEST_F(Saving, ATextFieldTakesOnlyWhatItsColumnHolds)
+{
+    execute("UPDATE im_screen_fields SET DBFieldType = 'text' WHERE DBFieldType = 'time'");
+    restart();
+    showModule(imModul::event);
+    imMenuToolbarActions::imEditInsert();
+    type("imTF_evt_Title", "Course");
+    save();
+    const std::vector<std::tuple<const char*, const char*, const char*>> cases{
+        // field, typed, stored or refused
+        {"imTF_evt_Places", "5--3", "refused"},     {"imTF_evt_Places", "2.5", "refused"},
+        {"imTF_evt_Places", "12", "12|integer"},    {"imTF_evt_Places", "", "0|integer"},
+        {"imTF_evt_EndTime", "25:99", "refused"},   {"imTF_evt_EndTime", "noon", "refused"},
+        {"imTF_evt_EndTime", "9:30", "09:30|text"}, {"imTF_evt_EndTime", "", "|text"},
+    };
+    for (const auto& [name, typed, stored] : cases) {
+        const QString column = QString(name).section('_', 2);
+        const QString query = "SELECT " + column + ", typeof(" + column + ") FROM im_events";
+        const QStringList before = rows(query);
+        imMenuToolbarActions::imEditModify();
+        type(name, typed);
+        save();
+        if (QString(stored) == "refused") {
+            EXPECT_THAT(messages(), ElementsAre(HasSubstr(typed))) << typed;
+            EXPECT_TRUE(imUI::imState->IsEditMode()) << typed;
+            EXPECT_EQ(find<imTextField>(name)->Text(), typed);
+            EXPECT_EQ(rows(query), before) << typed;
+            imMenuToolbarActions::imEditCancel();
+        } else {
+            EXPECT_THAT(messages(), testing::IsEmpty()) << typed;
+            EXPECT_THAT(rows(query), ElementsAre(stored)) << typed;
+        }
+    }
+}
+
+TEST_F(Saving, ADateThatCannotBeReadStaysOnScreenAndIsRefusedWithItsForm)
+{
+    const ScopeExit restore([before = QLocale()] { QLocale::setDefault(before); });
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    showModule(imModul::event);
+    imMenuToolbarActions::imEditInsert();
+    type("imTF_evt_Title", "Course");
+    type("imDC_evt_StartDate", "31.02.2027\t");
+    EXPECT_EQ(find<imDateControl>("imDC_evt_StartDate")->Text(), "31.02.2027");
+    save();
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("31.02.2027"), HasSubstr("DD.MM.YYYY"))));
+    EXPECT_TRUE(imUI::imState->IsInsertMode());
+
+    type("imDC_evt_StartDate", "15.05.2027\t");
+    save();
+    EXPECT_THAT(rows("SELECT StartDate FROM im_events"), ElementsAre("2027-05-15"));
+}
+
 TEST_F(Saving, ReadsNumbersWithAPointOrTheLocalesSeparator)
 {
     addEntries();

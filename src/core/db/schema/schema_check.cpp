@@ -40,6 +40,21 @@ void addMissingScriptColumns(Schema& schema)
     }
 }
 
+// The event's two times were plain texts in the default layout of older databases; where the layout still has them so,
+// they become times, which are refused when they are none. The column stays as it is, and a database that needs no
+// change is not written.
+void bringDefaultLayoutForward(const Schema& schema)
+{
+    const QString fields = " WHERE GUID IN ('8D778093-2E94-5AB9-9266-57E7C3BFB230', "
+                           "'67138223-DD0D-5F63-BE82-754756874093') AND ControlType = 'text' AND DBFieldType = 'text'";
+    for (const auto& [database, table] :
+         {std::pair<Database*, QString>{&connection(), schema.quotedName("screen_fields")},
+          {&*imTempTables, "screen_fields"}}) {
+        if (database->SelectValue("SELECT count(*) FROM " + table + fields).IntegerValue() > 0)
+            database->ExecuteSQL("UPDATE " + table + " SET DBFieldType = 'time'" + fields);
+    }
+}
+
 bool layoutHasChanged(const Schema& schema)
 {
     try {
@@ -81,6 +96,7 @@ void checkSchema()
     PreparationProgress(arbStrings::Checking_Tables());
     require(imDatabase->imCreateTables());
     addMissingScriptColumns(schema);
+    bringDefaultLayoutForward(schema);
     if (!creation && layoutHasChanged(schema))
         backUpAndRebuild();
 
