@@ -8,8 +8,6 @@
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/model/rich_paragraph_proxy.h"
 
-#include "platform/base/not_built_yet.h"
-
 namespace {
 
 constexpr double kDefaultAfterSpace = 0.15;
@@ -139,18 +137,37 @@ void RichDocument::clearSelection()
 
 void RichDocument::compose()
 {
+    if (paragraphs.empty())
+        return;
     const auto control = getParentControl();
     if (control && control->isPageViewMode()) {
-        for (const auto& paragraph : paragraphs)
-            paragraph->composeLines();
-        dirtyParagraphs.clear();
-        notBuiltYet(QStringLiteral("page view"));
-        return;
+        // The parts of the continuous page hold no place on a page: everything is placed anew.
+        if (!composedInPageView) {
+            clearPages();
+            markAllParagraphsDirty();
+            allPagesDirty = true;
+        }
+        composedInPageView = true;
+        composePageViewPages();
+    } else {
+        if (composedInPageView)
+            layoutInvalid = true;
+        composedInPageView = false;
+        composeNormalView();
     }
+    if (!insertionPoint->getCurrentParagraph())
+        insertionPoint->setInsertionPoint(qint64(0), 0, false, true);
+    insertionPoint->findProxy();
+}
+
+void RichDocument::composeNormalView()
+{
+    const auto control = getParentControl();
+    checkFirstParagraph();
     if (pages.empty())
         pages.push_back(makeRef<RichPage>(control));
     const auto& page = pages.front();
-    if (layoutInvalid || page->getParagraphCount() != getParagraphCount()) {
+    if (layoutInvalid || pages.size() != 1 || page->getParagraphCount() != getParagraphCount()) {
         for (const auto& paragraph : paragraphs)
             paragraph->composeLines();
         layOutContinuousPage();
@@ -231,6 +248,7 @@ Ref<RichParagraph> RichDocument::insertNewParagraph(const Ref<RichParagraph>& pa
     rest->addObjects(paragraph->getLeftOvers(offset + 1));
     paragraph->makeDirty();
     insertParagraph(index + 1, rest);
+    rest->makeDirty();
     return rest;
 }
 
@@ -257,6 +275,7 @@ void RichDocument::deleteSelected()
         first->addObjects(rest);
         paragraphs.erase(paragraphs.begin() + start->paragraph + 1, paragraphs.begin() + end->paragraph + 1);
         renumberParagraphs(start->paragraph);
+        layoutInvalid = true;
     }
     first->makeDirty();
     clearSelection();

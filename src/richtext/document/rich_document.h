@@ -1,6 +1,6 @@
-// A rich-text document: its paragraphs, its named styles, its page and its caret. What stands here is what the runs,
-// styles, positions and the XML format need of it; composition into pages, drawing and undo come with the rest of the
-// document.
+// A rich-text document: its paragraphs, its named styles, its page and its caret. It composes its paragraphs into
+// lines and pages, turns points of the view into text positions and back, and offers the editing that the undo
+// records restore through.
 #pragma once
 
 #include "richtext/model/rich_base.h"
@@ -49,8 +49,76 @@ public:
     void clearSelection();
     Ref<RichInsertionPoint> getInsertionPoint() const { return insertionPoint; }
 
-    // Brings the lines and pages up to date with the edits since the last time.
+    // Brings the lines and pages up to date with the edits since the last time: in page view onto pages of the page
+    // size, in the other views onto one endless page 0.
     void compose();
+    void composeNormalView();
+    // Page view from the first dirty paragraph on; `allPagesDirty` asks for everything from there to the end.
+    void composePageViewPages();
+    // Breaks the dirty paragraphs into lines: the range of their indexes, and whether a line count or height changed.
+    void composeParagraphs(qint64& first, qint64& last, bool& changed);
+    // Places paragraphs `first` to `last` (to the end with `toEnd`) on pages. Every line gets a place: a line taller
+    // than the page stands alone on its page, and the next paragraph goes on from where the last part ends.
+    void composePageProxies(qint64 first, qint64 last, bool toEnd);
+    // Rebuilds the page objects from the parts, from `firstPage`; past `lastPage` only with `toEnd`.
+    void composePagePages(qint64 firstPage, qint64 lastPage, bool toEnd);
+    // An emptied page object for that number; a number past the end gives one new page at the end.
+    Ref<RichPage> addNewPage(qint64 page);
+    void clearPages();
+    // A document never begins with a page break: an empty paragraph goes in front of such a first paragraph.
+    void checkFirstParagraph();
+    double partHeight(const RichParagraph& paragraph, const RichParagraphProxy& part) const;
+    bool allPagesDirty = false;
+    bool composedInPageView = false;
+
+    // --- Dirty tracking. The set is keyed by index, the paragraph's own flag is the authority.
+    bool hasDirtyParagraphs() const { return !dirtyParagraphs.empty(); }
+    void clearDirtyParagraphs() { dirtyParagraphs.clear(); }
+    void setCleanParagraph(qint64 index) { dirtyParagraphs.erase(index); }
+    // The set again from the paragraphs' flags, after paragraphs came or went before marked ones.
+    void scanForDirtyParagraphs();
+    void markAllPagesDirty() { allPagesDirty = true; }
+    void markAllParagraphsDirty();
+
+    // --- Hit-testing, on the latest composition and drawing. Points are in pixels of the view.
+    // The position under the point; above the text the start, below it the end; nil in a gap or without pages.
+    Ref<RichInsertionOffset> findInsertionOffset(qint64 x, qint64 y) const;
+    // Moves the caret to the point; false (and nothing moved) where findInsertionOffset gives nil.
+    bool findInsertionPoint(qint64 x, qint64 y, bool& bias);
+    // The position of the text under the point, or nil off the text.
+    Ref<RichInsertionOffset> findCharacterOffset(qint64 x, qint64 y) const;
+    // As findCharacterOffset, and nil right of the page.
+    Ref<RichInsertionOffset> findXYOffset(qint64 x, qint64 y) const;
+    // The offset of x on one line of the paragraph; past its end the paragraph's length + 1.
+    qint64 findLineOffset(const RichParagraph& paragraph, qint64 x, qint64 line, double scale) const;
+    qint64 findParagraphIndex(qint64 id) const;
+    qint64 findParagraphOffset(qint64 id) const;
+    qint64 findParagraphHeightOffset(qint64 id) const;
+    // The page showing that position; `hint` (-1 for none) names the page to look around first.
+    qint64 findParagraphPage(const RichParagraph& paragraph, qint64 offset, bool bias, qint64 hint) const;
+    // The paragraph just before the first one with a part on the page, or 0.
+    qint64 findStartParagraph(qint64 page) const;
+    // The page at a height measured from the top of the first page; always 0 outside page view.
+    qint64 findVisiblePage(qint64 y) const;
+    qint64 getPageTop(qint64 page, double scale) const;
+    qint64 getStartOfPageDistance(qint64 page) const;
+    double getTotalPageLength() const;
+    qint64 getLineCount() const;
+    // The running character count of a position; paragraph ends add nothing.
+    qint64 insertionPointToOffset(qint64 paragraph, qint64 offset) const;
+    qint64 getParagraphStart(qint64 count) const;
+    bool isOffsetBetweenLines(const RichInsertionOffset& position) const;
+    // A point of the view as a page and a point on it, in pixels at the display scale.
+    void convertDisplayToPageCoordinates(qint64 x, qint64 y, qint64& page, qint64& px, qint64& py) const;
+    qint64 getPageSpace() const { return pageSpace; }
+    qint64 pageSpace = 10;
+
+    // --- Page setup in inches; a change of the margins or the page makes every paragraph compose again.
+    RichUtilities::DisplayMargins getDisplayMargins() const { return margins; }
+    void setDisplayMargins(const RichUtilities::DisplayMargins& value);
+    RichUtilities::DocumentMargins getDocumentMargins() const { return docMargins; }
+    void setDocumentMargins(const RichUtilities::DocumentMargins& value);
+    double getBottomMargin() const { return margins.bottom; }
     // Pixels at the display scale: the height of the continuous page's paragraphs.
     double normalViewLength = 0;
 
@@ -105,6 +173,31 @@ public:
     // Removes the selected characters and breaks, and leaves the caret where the selection began.
     void deleteSelected();
     void setInsertionPoint(qint64 paragraph, qint64 offset, bool recalculate);
+
+    // --- Editing at the caret and over ranges, as the undo records replay it. Positions are caret positions.
+    Ref<RichInsertionOffset> getInsertionOffset() const;
+    void deselectAll() { clearSelection(); }
+    void selectSegment(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    // The range goes and the caret stands at its start; a range outside the document is cut to it.
+    void deleteSegment(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    // The paragraph after `index` joins it and goes.
+    void combineParagraphs(qint64 index);
+    // Text at the caret, a CR breaking the paragraph; the caret ends behind it. Answers the characters inserted,
+    // breaks counted as one.
+    qint64 insertString(const QString& text);
+    // An item at the caret, which then stands behind it.
+    void insertObject(const Ref<RichObject>& item);
+    // Removes the character before the caret (or after it with `forward`), or the break there, and answers what went:
+    // a one-character run of the same style, the tab itself, or for a break an empty paragraph with the attributes
+    // and tab stops of the paragraph that was joined away. Nil at the start (or end) of the document.
+    Ref<RichBase> deleteCharacter(bool forward);
+    // Breaks the paragraph at the caret; the part after it starts a new page.
+    void insertPageBreak();
+    // The XML of a range, and XML inserted at the caret.
+    QString getXML(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void insertXml(const QString& xml, bool singleParagraphAttributes, bool forceParagraphAttributes);
+    // The position clamped into the document.
+    Ref<RichInsertionOffset> clamped(const RichInsertionOffset& position) const;
 
     // Hooks of the XML format: an unknown child of "root" while the content is replaced, the end of that, and the
     // whole tree before it is written.

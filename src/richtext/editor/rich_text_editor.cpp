@@ -49,7 +49,7 @@ void RichTextEditor::blinkCaret(bool on)
 
 void RichTextEditor::update(bool compose, bool draw)
 {
-    if (!m_doc)
+    if (!m_doc || inhibitUpdates)
         return;
     if (compose)
         m_doc->compose();

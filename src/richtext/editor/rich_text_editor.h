@@ -52,8 +52,21 @@ public:
 
     // The caret's phase, shown only while it may be.
     void blinkCaret(bool on);
-    // Composes and draws now.
+    // Composes and draws now, unless updates are held back.
     void update(bool compose, bool draw);
+    // Holds updates back (or lets them go) and answers the state before.
+    bool setInhibitUpdates(bool inhibit)
+    {
+        const bool previous = inhibitUpdates;
+        inhibitUpdates = inhibit;
+        return previous;
+    }
+    bool inhibitUpdates = false;
+    // The page background is to be painted anew at the next drawing.
+    void invalidateBackground() { backgroundInvalid = true; }
+    bool backgroundInvalid = false;
+    // The records kept for undo; 128 steps unless set.
+    qint64 UndoLimit = 128;
     // On a tick of the redraw timer: the update that `updateFlag` asked for, composing only what was edited.
     void updateDraw();
     // Set by code that changed the document, so that many changes in a row cost one redraw.

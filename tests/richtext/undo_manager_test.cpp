@@ -1,0 +1,206 @@
+// The undo manager's steps and names, the faults of gathering keys and deletions, and page view composition.
+#include "paragraph_fixture.h"
+
+#include "richtext/model/rich_insertion_point.h"
+#include "richtext/undo/rich_undo.h"
+
+#include "platform/base/exception.h"
+#include "platform/ui/graphics/picture.h"
+
+namespace {
+
+class UndoManager : public ParagraphFixture {
+protected:
+    UndoManager()
+    {
+        add(QStringLiteral("hello world"));
+        doc->compose();
+        manager = std::make_unique<RichUndoManager>(editor, 128);
+        manager->clear();
+    }
+
+    Ref<RichInsertionOffset> at(qint64 paragraph, qint64 offset)
+    {
+        return RichInsertionOffset::make(doc, paragraph, offset, false);
+    }
+
+    void type(const QString& text)
+    {
+        manager->saveTyping(text, *doc->getInsertionOffset());
+        doc->insertString(text);
+        doc->compose();
+    }
+
+    QString text(qint64 paragraph = 0) const { return doc->getParagraph(paragraph)->getText(false); }
+
+    std::unique_ptr<RichUndoManager> manager;
+};
+
+TEST_F(UndoManager, TypingIsOneStepUntilTheCaretMovesElsewhere)
+{
+    EXPECT_FALSE(manager->isUndoable());
+    EXPECT_EQ(manager->undoCount(), 1);
+    doc->setInsertionPoint(0, 5, false);
+    type("a");
+    type("b");
+    type("\U0001F600");
+    EXPECT_EQ(manager->getUndoName(), "Typing");
+    // A move that starts no new insertion (Home, a Ctrl or Shift move) and a key elsewhere: a step of its own.
+    doc->setInsertionPoint(0, 0, false);
+    type("c");
+    EXPECT_EQ(text(), QString::fromUtf8("chelloab\U0001F600 world"));
+    manager->undo();
+    EXPECT_EQ(text(), QString::fromUtf8("helloab\U0001F600 world"));
+    manager->undo();
+    EXPECT_EQ(text(), "hello world");
+    EXPECT_EQ(doc->getInsertionOffset()->offset, 5);
+    manager->redo();
+    EXPECT_EQ(text(), QString::fromUtf8("helloab\U0001F600 world"));
+}
+
+TEST_F(UndoManager, TextOfSeveralCharactersIsUndoneWhole)
+{
+    doc->setInsertionPoint(0, 0, false);
+    type("abc");
+    type("\r");
+    type("de");
+    EXPECT_EQ(doc->getParagraphCount(), 2);
+    manager->undo();
+    EXPECT_EQ(doc->getParagraphCount(), 1);
+    EXPECT_EQ(text(), "hello world");
+    manager->redo();
+    EXPECT_EQ(text(0), "abc");
+    EXPECT_EQ(text(1), "dehello world");
+}
+
+TEST_F(UndoManager, TheFirstKeyAfterAnUndoEmptiesTheRedoStack)
+{
+    doc->setInsertionPoint(0, 11, false);
+    type("!");
+    manager->undo();
+    EXPECT_TRUE(manager->isRedoable());
+    doc->setInsertionPoint(0, 0, false);
+    type("x");
+    EXPECT_FALSE(manager->isRedoable());
+    manager->redo();
+    EXPECT_EQ(text(), "xhello world");
+}
+
+TEST_F(UndoManager, ABackspaceAcrossABreakGivesTheParagraphItsAttributesBack)
+{
+    const auto second = add(QStringLiteral("second"));
+    second->setAlignment(Alignment_Type::Right);
+    doc->compose();
+    doc->setInsertionPoint(1, 0, false);
+    manager->saveBackspace(doc->deleteCharacter(false), *doc->getInsertionPoint());
+    doc->compose();
+    ASSERT_EQ(doc->getParagraphCount(), 1);
+    manager->undo();
+    ASSERT_EQ(doc->getParagraphCount(), 2);
+    EXPECT_EQ(text(1), "second");
+    EXPECT_EQ(doc->getParagraph(1)->getAlignment(), Alignment_Type::Right);
+}
+
+TEST_F(UndoManager, TheEmptyTypingRecordIsLookedPastAndTheLimitHolds)
+{
+    manager->setStackLimit(2);
+    for (int change = 0; change < 5; ++change) {
+        manager->saveOriginalMargins("Margins");
+        auto margins = doc->getDisplayMargins();
+        margins.left = 1 + change;
+        doc->setDisplayMargins(margins);
+        manager->saveNewMargins();
+        EXPECT_LE(manager->undoCount(), 3);
+    }
+    EXPECT_EQ(manager->getUndoName(), "Margins");
+    manager->undo();
+    EXPECT_EQ(doc->getDisplayMargins().left, 4);
+    manager->redo();
+    manager->redo();
+    EXPECT_EQ(doc->getDisplayMargins().left, 5);
+    manager->saveOriginalPage("Page Size");
+    EXPECT_LE(manager->undoCount(), 3);
+    manager->setStackLimit(-5);
+    EXPECT_EQ(manager->getStackLimit(), -1);
+}
+
+// A failing step still gives the editor its updates back.
+TEST_F(UndoManager, AFailedUndoLeavesUpdatesOn)
+{
+    struct Failing : RichUndoBase {
+        using RichUndoBase::RichUndoBase;
+        void undo() override { throw OutOfBoundsException("gone"); }
+    };
+    manager->appendItem(std::make_unique<Failing>(*manager, "Bold"));
+    EXPECT_THROW(manager->undo(), OutOfBoundsException);
+    EXPECT_FALSE(editor->inhibitUpdates);
+}
+
+TEST_F(UndoManager, APageBreakSplitsAndJoinsAgain)
+{
+    doc->setInsertionPoint(0, 5, false);
+    manager->savePageBreak(*doc->getInsertionOffset(), nullptr, QString());
+    doc->insertPageBreak();
+    editor->Mode = RichTextEditor::Display_Mode::PageView;
+    doc->compose();
+    ASSERT_EQ(doc->getParagraphCount(), 2);
+    EXPECT_EQ(doc->getNumberOfPages(), 2);
+    EXPECT_EQ(doc->getParagraph(1)->getFirstProxyPage(), 1);
+    manager->undo();
+    EXPECT_EQ(doc->getParagraphCount(), 1);
+    EXPECT_EQ(doc->getNumberOfPages(), 1);
+    manager->redo();
+    EXPECT_EQ(doc->getNumberOfPages(), 2);
+    EXPECT_TRUE(doc->getParagraph(1)->getPageBreak());
+}
+
+// Every line gets a place in page view, also one taller than the page, and the next paragraph starts below it.
+TEST_F(UndoManager, PageViewPlacesEveryLine)
+{
+    auto page = doc->getDocumentMargins();
+    page.pageHeight = 2.2;
+    doc->setDocumentMargins(page);
+    const auto big = add(QStringLiteral("BIG"));
+    big->changeSize(1, 3, 120);
+    for (int i = 0; i < 30; ++i)
+        add(QStringLiteral("line %1").arg(i));
+    editor->Mode = RichTextEditor::Display_Mode::PageView;
+    doc->compose();
+    qint64 placed = 0;
+    for (qint64 p = 0; p < doc->getNumberOfPages(); ++p) {
+        const auto onPage = doc->getPage(p);
+        EXPECT_GT(onPage->getParagraphCount(), 0) << "page " << p;
+        for (qint64 k = 0; k < onPage->getParagraphCount(); ++k)
+            placed += onPage->getParagraph(k)->getLineCount();
+    }
+    EXPECT_EQ(placed, doc->getLineCount());
+    for (const auto& paragraph : doc->paragraphs)
+        EXPECT_TRUE(paragraph->isConsistent());
+    // The tall line's page holds it alone; the next paragraph opens the next page.
+    EXPECT_EQ(big->getFirstProxyPage() + 1, doc->getParagraph(2)->getFirstProxyPage());
+    EXPECT_EQ(doc->findVisiblePage(qint64(doc->getPageTop(3, 1.0))), 3);
+}
+
+TEST_F(UndoManager, PointsOfTheDrawnPageBecomeOffsetsAndBack)
+{
+    doc->compose();
+    editor->displayWidth = 600;
+    editor->displayHeight = 300;
+    auto picture = makeRef<Picture>(600, 300);
+    doc->getPage(0)->drawNormalViewMode(picture->Graphics(), *doc, 0, 0, nullptr);
+    const auto line = doc->getParagraph(0)->getLine(0);
+    qint64 x = 0, baseLine = 0;
+    line->getDrawnPosition(x, baseLine);
+    // Left of the text, right of it, above it and below it.
+    EXPECT_EQ(doc->findInsertionOffset(2, baseLine - 3)->offset, 0);
+    EXPECT_EQ(doc->findInsertionOffset(590, baseLine - 3)->offset, 12);
+    EXPECT_EQ(doc->findInsertionOffset(100, 2)->offset, 0);
+    EXPECT_EQ(doc->findInsertionOffset(100, 290)->offset, 11);
+    EXPECT_FALSE(doc->findCharacterOffset(100, 290));
+    bool bias = false;
+    EXPECT_TRUE(doc->findInsertionPoint(x + qint64(line->getWidth(1.0)) + 50, baseLine - 3, bias));
+    EXPECT_EQ(doc->insertionPointToOffset(0, 99), 11);
+    EXPECT_TRUE(doc->isOffsetBetweenLines(*at(0, 0)));
+}
+
+} // namespace
