@@ -137,10 +137,8 @@ void RichDocument::clearSelection()
 
 void RichDocument::compose()
 {
-    if (paragraphs.empty())
-        return;
     const auto control = getParentControl();
-    if (control && control->isPageViewMode()) {
+    if (control && control->isPageViewMode() && !paragraphs.empty()) {
         // The parts of the continuous page hold no place on a page: everything is placed anew.
         if (!composedInPageView) {
             clearPages();
@@ -155,6 +153,8 @@ void RichDocument::compose()
         composedInPageView = false;
         composeNormalView();
     }
+    if (paragraphs.empty())
+        return;
     if (!insertionPoint->getCurrentParagraph())
         insertionPoint->setInsertionPoint(qint64(0), 0, false, true);
     insertionPoint->findProxy();

@@ -19,6 +19,17 @@ double zoomOf(const RichTextEditor* control)
     return control ? control->getScale() : 1.0;
 }
 
+// The position at a page point inside a part, with the bias the part gives it.
+Ref<RichInsertionOffset> positionInPart(const RichDocument& doc, const RichParagraphProxy& part, qint64 px, qint64 py)
+{
+    qint64 first = 0, last = 0;
+    part.getStartAndEndLines(first, last);
+    bool bias = false;
+    const qint64 n = part.findOffset(px, py, first, last, bias);
+    return RichInsertionOffset::make(refTo(const_cast<RichDocument*>(&doc)), part.getParent()->getAbsoluteIndex(), n,
+                                     bias);
+}
+
 } // namespace
 
 void RichDocument::convertDisplayToPageCoordinates(qint64 x, qint64 y, qint64& page, qint64& px, qint64& py) const
@@ -62,12 +73,7 @@ Ref<RichInsertionOffset> RichDocument::findInsertionOffset(qint64 x, qint64 y) c
             return target->getEndOffset();
         return nullptr;
     }
-    qint64 first = 0, last = 0;
-    part->getStartAndEndLines(first, last);
-    bool bias = false;
-    const qint64 n = part->findOffset(px, py, first, last, bias);
-    return RichInsertionOffset::make(refTo(const_cast<RichDocument*>(this)), part->getParent()->getAbsoluteIndex(), n,
-                                     bias);
+    return positionInPart(*this, *part, px, py);
 }
 
 bool RichDocument::findInsertionPoint(qint64 x, qint64 y, bool& bias)
@@ -89,12 +95,7 @@ Ref<RichInsertionOffset> RichDocument::findCharacterOffset(qint64 x, qint64 y) c
     const auto part = pages[size_t(page)]->findParagraph(px, py, getParentControl()->getDisplayScale(), true);
     if (!part)
         return nullptr;
-    qint64 first = 0, last = 0;
-    part->getStartAndEndLines(first, last);
-    bool bias = false;
-    const qint64 n = part->findOffset(px, py, first, last, bias);
-    return RichInsertionOffset::make(refTo(const_cast<RichDocument*>(this)), part->getParent()->getAbsoluteIndex(), n,
-                                     bias);
+    return positionInPart(*this, *part, px, py);
 }
 
 Ref<RichInsertionOffset> RichDocument::findXYOffset(qint64 x, qint64 y) const
