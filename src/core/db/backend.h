@@ -88,7 +88,8 @@ public:
     virtual QString UserRename(const QString& oldName, const QString& newName) = 0;
     virtual bool UserAddToGroup(const QString& user, const QString& group) = 0;
     virtual bool UserMoveToGroup(const QString& user, const QString& group) = 0;
-    virtual bool UserSetPassword(const QString& user, const QString& password) = 0;
+    // The password comes first.
+    virtual bool UserSetPassword(const QString& password, const QString& user) = 0;
     virtual bool UserDrop(const QString& user) = 0;
 };
 

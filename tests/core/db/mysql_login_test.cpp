@@ -1,3 +1,4 @@
+#include "core/app/app.h"
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/texts/texts.h"
@@ -208,4 +209,66 @@ TEST_F(MySQLLogin, DownloadsTheDatabaseAsALocalFileThatKeepsItsRecords)
     EXPECT_EQ(copy.SelectValue("SELECT COUNT(*) FROM im_globalsettings").IntegerValue(), 7);
     EXPECT_GT(copy.SelectValue("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'").IntegerValue(), 30);
     EXPECT_EQ(QDir(SpecialFolder::Temporary().NativePath()).entryList({"*.kvadb"}, QDir::Files).size(), 0);
+}
+
+TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
+{
+    const FolderItem folder(support::inHome("backups"));
+    ASSERT_TRUE(QDir().mkpath(folder.NativePath()));
+    App().vFolderBackup = folder;
+    admin.ExecuteChecked("INSERT INTO im_addresses (LastName, FirstName) VALUES (?, NULL)", {"O'Neil ä\\b"});
+    admin.ExecuteChecked("INSERT INTO im_files (FileName, File) VALUES ('a.bin', ?)", {QByteArray("\0\xff", 2)});
+
+    ASSERT_TRUE(admin.imBackup()) << admin.ErrorMessage().toStdString();
+    const FolderItem dump = admin.LastBackupFile();
+    EXPECT_THAT(dump.Name().toStdString(), MatchesRegex("im_backup_.*\\.sql"));
+    EXPECT_EQ(QDir(folder.NativePath()).entryList(QDir::Files), QStringList(dump.Name()));
+    QFile file(dump.NativePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.endsWith("\nSET SESSION sql_mode=@kp_mode;\n-- Kalvora Pro backup complete\n"));
+    EXPECT_EQ(text.count("\nCREATE TRIGGER "), 77);
+
+    // The script rebuilds the same rows in another database.
+    const support::ScratchDatabase restored(server());
+    const auto target = restored.connect();
+    // Values are hexadecimal, so a semicolon ends a statement.
+    for (const QByteArray& statement : text.split(';'))
+        if (!statement.trimmed().isEmpty() && !statement.trimmed().startsWith("--"))
+            target->ExecuteSQL(QString::fromUtf8(statement));
+    EXPECT_EQ(target->SelectValue("SELECT LastName FROM im_addresses").StringValue(), "O'Neil ä\\b");
+    EXPECT_TRUE(target->SelectValue("SELECT FirstName FROM im_addresses").IsNull());
+    EXPECT_EQ(target->SelectValue("SELECT File FROM im_files").BlobValue(), QByteArray("\0\xff", 2));
+    EXPECT_EQ(target->SelectValue("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()")
+                  .IntegerValue(),
+              77);
+}
+
+TEST_F(MySQLLogin, ABackupThatCannotBeCompleteLeavesNoFile)
+{
+    const FolderItem folder(support::inHome("backups"));
+    ASSERT_TRUE(QDir().mkpath(folder.NativePath()));
+    App().vFolderBackup = folder;
+    const struct {
+        const char* before;
+        QString message;
+        const char* after;
+    } cases[] = {
+        {"CREATE VIEW im_view AS SELECT 1 AS id", imStrings::imDBUIObjectUnsupported() + "im_view",
+         "DROP VIEW im_view"},
+        {"DROP TRIGGER im_trg_files_update", imStrings::imDBUITriggersMissing(), nullptr},
+    };
+    for (const auto& test : cases) {
+        admin.ExecuteChecked(test.before);
+        EXPECT_FALSE(admin.imBackup());
+        EXPECT_EQ(admin.ErrorMessage(), test.message);
+        EXPECT_FALSE(admin.LastBackupFile());
+        EXPECT_EQ(QDir(folder.NativePath()).entryList(QDir::Files), QStringList());
+        if (test.after)
+            admin.ExecuteChecked(test.after);
+    }
+    admin.BeginTransaction();
+    EXPECT_FALSE(admin.imBackup());
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imDBUIBackupOpenTransaction());
+    admin.RollbackTransaction();
 }

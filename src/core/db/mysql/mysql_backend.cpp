@@ -148,11 +148,6 @@ void imDB_MySQL::Close()
 
 // What is still to come on a server says so and fails.
 
-bool imDB_MySQL::imBackup()
-{
-    return notBuiltYet("server databases");
-}
-
 bool imDB_MySQL::imAlterTables()
 {
     return notBuiltYet("server databases");

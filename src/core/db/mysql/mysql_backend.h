@@ -5,12 +5,14 @@
 #pragma once
 
 #include "core/db/backend.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/base/text.h"
 #include "platform/sql/mysql_dialect.h"
 
 #include <optional>
 
 class MySQLDatabase;
+class QFile;
 class SQLiteDatabase;
 
 class imDB_MySQL : public imDBInterface,
@@ -138,8 +140,13 @@ public:
     QByteArray ReadDatabaseDownloadChunk(bool& finished) override;
     void CloseDatabaseDownload() override;
 
-    // Still to come on a server: backups, layout migration and moving an account between groups.
+    // Writes every table of the prefix with its rows and triggers, from one snapshot on a second session, as an SQL
+    // script into the backup folder; the file has its name only once it is complete.
     bool imBackup() override;
+    // Nil unless the last backup succeeded.
+    const FolderItem& LastBackupFile() const { return m_backupFile; }
+
+    // Still to come on a server: layout migration and moving an account between groups.
     bool imAlterTables() override;
     bool UserMoveToGroup(const QString& user, const QString& group) override;
 
@@ -188,7 +195,12 @@ private:
     bool SchemaTrigger(const QString& table, const QString& event, const QString& body);
     bool OpenDefaults(SQLiteDatabase& source);
     bool CopyDefaults(SQLiteDatabase& source, const QString& table, const QString& databaseGuid);
+    // Whether the other connection reaches this server and this database.
+    bool SameServer(MySQLDatabase& other);
+    bool WriteSnapshot(MySQLDatabase& connection, QFile& file);
+    bool WriteBackupTable(MySQLDatabase& connection, QFile& file, const QString& table);
 
+    FolderItem m_backupFile;
     struct Download;
     std::shared_ptr<Download> m_download;
     Ref<MySQLDatabase> m_connection;

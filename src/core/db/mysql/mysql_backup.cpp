@@ -1,0 +1,234 @@
+// The backup of a server database as an SQL script: a second session proves that it reaches the same server and
+// database, writes every table of the prefix with its rows and triggers from one consistent snapshot into a part file,
+// and the file gets its name only once it is complete.
+#include "core/db/mysql/mysql_backend.h"
+
+#include "core/app/app.h"
+#include "core/db/session/connection_properties.h"
+#include "core/texts/texts.h"
+#include "core/util/date_helpers.h"
+#include "core/util/text_helpers.h"
+#include "platform/sql/mysql_database.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+namespace {
+
+constexpr qint64 kFoundByBackend = -1;
+constexpr qint64 kUnknownVariable = 1193;
+constexpr int kPageRows = 64;
+constexpr int kTriggerCount = 77;
+const QByteArray kCompletionLine = "-- Kalvora Pro backup complete\n";
+const QString kDumpMode = "STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO";
+const TextSet kBinaryTypes = {"blob", "longblob", "tinyblob", "mediumblob", "binary", "varbinary", "bit"};
+
+QString serverIdentity(MySQLDatabase& connection)
+{
+    try {
+        return connection.SelectValue("SELECT " + connection.Dialect().serverIdentity()).StringValue();
+    } catch (const DatabaseException& error) {
+        // Some builds of MariaDB 10.11 know no identifier of their own.
+        if (error.ErrorNumber != kUnknownVariable)
+            throw;
+        return connection.SelectValue("SELECT CONCAT(@@hostname,':',@@port,':',@@datadir)").StringValue();
+    }
+}
+
+void writeLine(QFile& file, const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (file.write(bytes) != bytes.size())
+        throw IOException(file.fileName() + ": " + file.errorString());
+}
+
+} // namespace
+
+bool imDB_MySQL::SameServer(MySQLDatabase& other)
+{
+    MySQLDatabase& own = APIConnection();
+    return text::same(serverIdentity(own), serverIdentity(other)) &&
+           own.SelectValue("SELECT DATABASE()").StringValue() == other.SelectValue("SELECT DATABASE()").StringValue();
+}
+
+bool imDB_MySQL::WriteBackupTable(MySQLDatabase& connection, QFile& file, const QString& table)
+{
+    const QString quoted = SchemaName(table);
+    if (quoted.isEmpty())
+        return Fail(kFoundByBackend, imStrings::imDBUITableNameInvalid());
+    const auto create = connection.SelectSQL("SHOW CREATE TABLE " + quoted);
+    if (create->RowCount() == 0)
+        return Fail(kFoundByBackend, imStrings::imDBUITableDefinitionMissing() + table);
+    writeLine(file, create->StringAt(1) + u';');
+
+    QStringList columns, reads;
+    std::vector<bool> binary;
+    bool automaticId = false;
+    const auto described = connection.SelectSQL("SELECT COLUMN_NAME, DATA_TYPE, EXTRA, COLUMN_KEY FROM "
+                                                "information_schema.columns WHERE table_schema=DATABASE() AND "
+                                                "BINARY table_name=" +
+                                                SchemaLiteral(table) + " ORDER BY ordinal_position");
+    for (const RowSet& column : *described) {
+        const QString name = column.StringAt(0), extra = column.StringAt(2);
+        const QString quotedColumn = SchemaName(name);
+        if (quotedColumn.isEmpty() || extra.contains(u"VIRTUAL GENERATED", Qt::CaseInsensitive) ||
+            extra.contains(u"STORED GENERATED", Qt::CaseInsensitive))
+            return Fail(kFoundByBackend, imStrings::imDBUIColumnUnsupported() + table + u'.' + name);
+        columns << quotedColumn;
+        reads << "HEX(CAST(" + quotedColumn + " AS BINARY))";
+        binary.push_back(kBinaryTypes.contains(column.StringAt(1)));
+        automaticId |= text::same(name, QStringLiteral("id")) && column.StringAt(3) == u"PRI" &&
+                       extra.contains(u"auto_increment", Qt::CaseInsensitive);
+    }
+    if (!automaticId)
+        return Fail(kFoundByBackend, imStrings::imDBUIAutoIDMissing() + table);
+
+    const QString head = "INSERT INTO " + quoted + " (" + columns.join(u',') + ") VALUES (";
+    const QString read = "SELECT id," + reads.join(u',') + " FROM " + quoted;
+    const qint64 expected = connection.SelectValue("SELECT COUNT(*) FROM " + quoted).IntegerValue();
+    qint64 written = 0, lastId = 0;
+    QString after;
+    while (written < expected) {
+        const auto page = connection.SelectSQL(read + after + QString(" ORDER BY id LIMIT %1").arg(kPageRows));
+        if (page->RowCount() == 0)
+            return Fail(kFoundByBackend, imStrings::imDBUIDataIncomplete() + table);
+        for (const RowSet& row : *page) {
+            lastId = row.ColumnAt(0).IntegerValue();
+            QStringList literals;
+            for (int i = 1; i < row.ColumnCount(); ++i) {
+                const DatabaseColumn value = row.ColumnAt(i);
+                literals << (value.IsNull()  ? QStringLiteral("NULL")
+                             : binary[i - 1] ? "X'" + value.StringValue() + u'\''
+                                             : "CONVERT(X'" + value.StringValue() + "' USING utf8mb4)");
+            }
+            writeLine(file, head + literals.join(u',') + ");");
+            ++written;
+        }
+        after = QString(" WHERE id > %1").arg(lastId);
+    }
+    return written == expected || Fail(kFoundByBackend, imStrings::imDBUIRecordCountMismatch() + table);
+}
+
+bool imDB_MySQL::WriteSnapshot(MySQLDatabase& connection, QFile& file)
+{
+    connection.ExecuteSQL("SET SESSION sql_mode='" + kDumpMode + u'\'');
+    connection.ExecuteSQL("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+    connection.ExecuteSQL("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
+    const QString prefix = SchemaPrefix();
+    const QString ofPrefix = QString("BINARY LEFT(%2,%1)=").arg(prefix.size()) + SchemaLiteral(prefix);
+
+    QStringList tables;
+    const auto found = connection.SelectSQL("SELECT TABLE_NAME, ENGINE FROM information_schema.tables WHERE "
+                                            "table_schema=DATABASE() AND " +
+                                            ofPrefix.arg("TABLE_NAME") + " ORDER BY table_name");
+    for (const RowSet& row : *found) {
+        const QString name = row.StringAt(0);
+        if (!text::same(row.StringAt(1), QStringLiteral("InnoDB")) || SchemaName(name).isEmpty())
+            return Fail(kFoundByBackend, imStrings::imDBUIObjectUnsupported() + name);
+        tables << name;
+    }
+    if (tables.isEmpty())
+        return Fail(kFoundByBackend, imStrings::imDBUIBackupNoTables());
+    // A table without an id fails here, before anything is written.
+    for (const QString& table : tables)
+        connection.SelectSQL("SELECT id FROM " + SchemaName(table) + " LIMIT 0");
+
+    writeLine(file, "-- Kalvora Pro MySQL 8.4 / " + prefix + " / " + im::DateTimeString());
+    writeLine(file, "SET NAMES utf8mb4 COLLATE " + connection.Dialect().collation() + u';');
+    writeLine(file, "SET @kp_mode=@@SESSION.sql_mode;");
+    writeLine(file, "SET SESSION sql_mode='" + kDumpMode + "';");
+    for (const QString& table : tables)
+        if (!WriteBackupTable(connection, file, table))
+            return false;
+
+    const auto triggers = connection.SelectSQL(
+        "SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, ACTION_STATEMENT FROM "
+        "information_schema.triggers WHERE trigger_schema=DATABASE() AND " +
+        ofPrefix.arg("EVENT_OBJECT_TABLE") +
+        " ORDER BY event_object_table, action_timing, event_manipulation, action_order");
+    int count = 0;
+    for (const RowSet& row : *triggers) {
+        const QString name = SchemaName(row.StringAt(0)), table = SchemaName(row.StringAt(3));
+        const QString body = row.StringAt(4).trimmed();
+        if (name.isEmpty() || table.isEmpty() || body.isEmpty() || body.contains(u';'))
+            return Fail(kFoundByBackend, imStrings::imDBUITriggerUnsupported() + name);
+        writeLine(file, "CREATE TRIGGER " + name + u' ' + row.StringAt(1) + u' ' + row.StringAt(2) + " ON " + table +
+                            " FOR EACH ROW " + body + u';');
+        ++count;
+    }
+    if (count < kTriggerCount)
+        return Fail(kFoundByBackend, imStrings::imDBUITriggersMissing());
+    writeLine(file, "SET SESSION sql_mode=@kp_mode;");
+    if (file.write(kCompletionLine) != kCompletionLine.size())
+        throw IOException(file.fileName() + ": " + file.errorString());
+    connection.ExecuteSQL("COMMIT");
+    return true;
+}
+
+bool imDB_MySQL::imBackup()
+{
+    m_backupFile = {};
+    if (!Ready())
+        return false;
+    if (m_inTransaction)
+        return Fail(kFoundByBackend, imStrings::imDBUIBackupOpenTransaction());
+    const QString prefix = SchemaPrefix();
+    if (prefix.isEmpty() || SchemaName(prefix).isEmpty())
+        return Fail(kFoundByBackend, imStrings::imDBUIBackupPrefixInvalid());
+
+    imDB_MySQL backup;
+    FolderItem part;
+    QFile stream;
+    bool succeeded = false;
+    try {
+        const FolderItem folder = App().vFolderBackup;
+        if (!folder || !folder.IsFolder())
+            return Fail(kFoundByBackend, imStrings::imDBUIBackupFolderMissing());
+        if (!m_settings || m_settings->DatabaseName.isEmpty())
+            return Fail(kFoundByBackend, imStrings::imDBUINoDatabaseSelected());
+        backup.TablePrefix = prefix;
+        if (!backup.OpenSession(secondSessionSettings()))
+            return Fail(backup.ErrorCode(), backup.ErrorMessage());
+        const auto cleanUp = qScopeGuard([&] {
+            backup.Close();
+            if (!succeeded) {
+                m_backupFile = {};
+                stream.close();
+                if (part && part.Exists() && part.Name().endsWith(u".part"))
+                    QFile::remove(part.NativePath());
+            }
+        });
+        if (!SameServer(backup.APIConnection()))
+            return Fail(kFoundByBackend, imStrings::imDBUIBackupTargetMismatch());
+        if (!backup.PrepareLogin(false))
+            return Fail(backup.ErrorCode(), backup.ErrorMessage());
+
+        const QString name = prefix + "backup_" + im::DateTimeString() + u'_' + im::GetGUID() + ".sql";
+        const FolderItem final = folder.Child(name);
+        if (folder.Child(name + ".part").Exists() || final.Exists())
+            return Fail(kFoundByBackend, imStrings::imDBUIBackupExists());
+        stream.setFileName(folder.Child(name + ".part").NativePath());
+        if (!stream.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw IOException(stream.fileName() + ": " + stream.errorString());
+        part = folder.Child(name + ".part");
+        if (!backup.WriteSnapshot(backup.APIConnection(), stream))
+            return Fail(backup.ErrorCode(), backup.ErrorMessage());
+        stream.flush();
+        const qint64 size = stream.pos();
+        stream.close();
+        if (size <= kCompletionLine.size() || part.Length() != size)
+            return Fail(kFoundByBackend, imStrings::imDBUIBackupIncomplete());
+        QFile check(part.NativePath());
+        if (!check.open(QIODevice::ReadOnly) || !check.seek(size - kCompletionLine.size()) ||
+            check.read(kCompletionLine.size()) != kCompletionLine)
+            return Fail(kFoundByBackend, imStrings::imDBUIBackupCompletionMissing());
+        check.close();
+        if (!QFile::rename(part.NativePath(), final.NativePath()) || !final.Exists() || final.Length() != size)
+            return Fail(kFoundByBackend, imStrings::imDBUIBackupUnavailable());
+        m_backupFile = final;
+        succeeded = true;
+        return true;
+    } catch (const RuntimeException& error) {
+        return Fail(error.ErrorNumber, "MySQL-Backup: " + error.Message);
+    }
+}
