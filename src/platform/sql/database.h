@@ -56,8 +56,10 @@ public:
     DatabaseColumn SelectValue(const QString& sql, const QVariantList& values = {});
     // Hands over the rows as they are read and keeps none. The visitor must not use this connection.
     void ForEachRow(const QString& sql, const QVariantList& values, const RowVisitor& visit);
-    // Reads the rows on another thread, for a long list; see RowPages. A connection that cannot reads them here.
+    // Reads the rows on another thread, for a long list; see RowPages. A connection that cannot reads them here, at
+    // once, and says so in ReadsInBackground.
     virtual Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {});
+    virtual bool ReadsInBackground() const { return false; }
     virtual Ref<PreparedSQLStatement> Prepare(const QString& sql) = 0;
 
     // `table` may name an attached database, as in "db2.scripts".

@@ -170,7 +170,7 @@ Ref<PreparedSQLStatement> SQLiteDatabase::Prepare(const QString& sql)
 
 Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVariantList& values)
 {
-    if (!DatabaseFile || !IsConnected())
+    if (!ReadsInBackground())
         return Database::SelectInBackground(sql, values);
     admit(sql);
     return sql::readInBackground({.path = path(),

@@ -44,6 +44,7 @@ public:
     Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
     // A database in memory reads here, since another connection would not see it.
     Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {}) override;
+    bool ReadsInBackground() const override { return DatabaseFile && IsConnected(); }
     qint64 LastRowID() override;
     qint64 ChangedRowCount() override;
     bool InTransaction() const override;

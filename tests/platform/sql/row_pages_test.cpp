@@ -29,6 +29,7 @@ QStringList namesOf(const std::vector<Ref<RowSet>>& pages)
 TEST_P(PagesInBackground, TheRowsComeInOrderInPagesWhileTheConnectionGoesOn)
 {
     addPeople(*db, 20'000);
+    EXPECT_TRUE(db->ReadsInBackground());
     db->BusyTimeoutMs = 10'000;
     db->Connect();
     const auto pages = db->SelectInBackground("SELECT name FROM people WHERE id > ? ORDER BY +id", {1});
@@ -71,6 +72,7 @@ TEST(RowPagesInMemory, AreReadAtOnce)
     memory.CreateDatabase();
     memory.ExecuteSQL("CREATE TEMP TABLE people (name TEXT)");
     memory.ExecuteSQL("INSERT INTO people VALUES ('Anna'), ('Ben')");
+    EXPECT_FALSE(memory.ReadsInBackground());
     const auto pages = memory.SelectInBackground("SELECT name FROM people");
     EXPECT_EQ(namesOf(pages->TakeArrived()), QStringList({"Anna", "Ben"}));
     EXPECT_TRUE(pages->AtEnd());
