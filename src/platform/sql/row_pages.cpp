@@ -7,6 +7,7 @@ public:
     explicit ReadRows(Ref<RowSet> rows) : m_rows(std::move(rows)) {}
 
     std::vector<Ref<RowSet>> TakeArrived() override { return TakeRest(); }
+    std::vector<Ref<RowSet>> TakeNext() override { return TakeRest(); }
     std::vector<Ref<RowSet>> TakeRest() override
     {
         if (!m_rows)

@@ -27,6 +27,8 @@ public:
     virtual std::vector<Ref<RowSet>> TakeArrived() = 0;
     // Waits for the end, and gives all pages that were not taken yet.
     virtual std::vector<Ref<RowSet>> TakeRest() = 0;
+    // Waits for a page that was not taken yet, or for the end, and gives what has come.
+    virtual std::vector<Ref<RowSet>> TakeNext() = 0;
     // True once every page has been taken.
     virtual bool AtEnd() const = 0;
 

@@ -65,7 +65,8 @@ private:
     Handle m_handle; // Null for text without a statement.
 };
 
-// Runs the query on a thread of its own, over a connection of its own opened with `file`.
-Ref<RowPages> readInBackground(const Connection::Options& file, const QString& sql, const QVariantList& values);
+// Runs the query on a thread of its own, over a connection of its own opened with `file` and set up by `settings`.
+Ref<RowPages> readInBackground(const Connection::Options& file, const QString& settings, const QString& sql,
+                               const QVariantList& values);
 
 } // namespace sql

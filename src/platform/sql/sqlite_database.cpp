@@ -173,11 +173,13 @@ Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVari
     if (!ReadsInBackground())
         return Database::SelectInBackground(sql, values);
     admit(sql);
+    // A sort that fits into this connection's memory fits into the reader's.
+    const QString settings = "PRAGMA cache_size = " + connection().run("PRAGMA cache_size")->StringAt(0);
     return sql::readInBackground({.path = path(),
                                   .key = EncryptionKey,
                                   .busyTimeoutMs = BusyTimeoutMs,
                                   .forceCipherEngine = connection().encrypts()},
-                                 sql, values);
+                                 settings, sql, values);
 }
 
 qint64 SQLiteDatabase::LastRowID()

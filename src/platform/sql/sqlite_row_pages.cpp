@@ -26,10 +26,12 @@ struct Shelf {
     const Connection* reading = nullptr;
 };
 
-void read(Shelf& shelf, const Connection::Options& file, const QString& sql, const QVariantList& values)
+void read(Shelf& shelf, const Connection::Options& file, const QString& settings, const QString& sql,
+          const QVariantList& values)
 {
     try {
         Connection connection(file);
+        connection.runScript(settings);
         // From the first read of a transaction on, the file stays as it was for this connection.
         connection.run("BEGIN");
         connection.run("SELECT count(*) FROM sqlite_master");
@@ -59,9 +61,10 @@ void read(Shelf& shelf, const Connection::Options& file, const QString& sql, con
 
 class BackgroundRows : public RowPages {
 public:
-    BackgroundRows(const Connection::Options& file, const QString& sql, const QVariantList& values)
-        : m_reader([this, file, sql, values] {
-              read(m_shelf, file, sql, values);
+    BackgroundRows(const Connection::Options& file, const QString& settings, const QString& sql,
+                   const QVariantList& values)
+        : m_reader([this, file, settings, sql, values] {
+              read(m_shelf, file, settings, sql, values);
               const std::lock_guard lock(m_shelf.mutex);
               m_shelf.done = true;
               m_shelf.changed.notify_all();
@@ -95,6 +98,13 @@ public:
         return take(lock);
     }
 
+    std::vector<Ref<RowSet>> TakeNext() override
+    {
+        std::unique_lock lock(m_shelf.mutex);
+        m_shelf.changed.wait(lock, [this] { return m_shelf.done || !m_shelf.pages.empty(); });
+        return take(lock);
+    }
+
     bool AtEnd() const override
     {
         const std::lock_guard lock(m_shelf.mutex);
@@ -118,9 +128,10 @@ private:
 
 } // namespace
 
-Ref<RowPages> readInBackground(const Connection::Options& file, const QString& sql, const QVariantList& values)
+Ref<RowPages> readInBackground(const Connection::Options& file, const QString& settings, const QString& sql,
+                               const QVariantList& values)
 {
-    return makeRef<BackgroundRows>(file, sql, values);
+    return makeRef<BackgroundRows>(file, settings, sql, values);
 }
 
 } // namespace sql

@@ -39,7 +39,8 @@ TEST_P(PagesInBackground, TheRowsComeInOrderInPagesWhileTheConnectionGoesOn)
         db->ExecuteSQL("DELETE FROM people WHERE id > 10");
         transaction.commit();
     }
-    std::vector<Ref<RowSet>> taken;
+    std::vector<Ref<RowSet>> taken = pages->TakeNext();
+    EXPECT_FALSE(taken.empty());
     while (!pages->AtEnd()) {
         const auto arrived = pages->TakeArrived();
         taken.insert(taken.end(), arrived.begin(), arrived.end());

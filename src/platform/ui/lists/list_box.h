@@ -81,6 +81,8 @@ public:
     bool isFilling() const { return bool(m_pages); }
     // The rows that are there, without waiting for pages that are still to come.
     int arrivedRowCount() const;
+    // RowCount() > 0, which waits only while no row has come.
+    bool hasRows() const { return arrivedRowCount() > 0 || (isFilling() && RowCount() > 0); }
     // The pages have ended, also when a caller took the rest.
     Event<void()> AllRowsAdded;
 
