@@ -85,6 +85,7 @@ private:
     const ModuleInfo& info() const { return moduleInfo(pMod); }
     QStringList targetRecords() const;
 
+    // The rows that have come, as more may follow; -1 after a failure.
     qint64 fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery);
     void FillListRows(imListbox& list);
 
@@ -96,5 +97,6 @@ private:
 
     // ListQuery::source of the statement that the list keeps.
     QString m_listSource;
+    QString m_listOrder;
     qint64 m_shownID = 0;
 };

@@ -51,25 +51,89 @@ std::vector<RecordField> setUpColumns(imListbox& list, const ModuleInfo& module)
     return fields;
 }
 
-// The rows go straight from the engine into the list, so no handler may run meanwhile.
-void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& source)
+// The rows of a long list come in pages, and the first of them at once.
+constexpr int kFirstPageRows = 200;
+
+// Each term of the ORDER BY clause, and the id last, so that the rows have one order whatever the plan.
+QString completeOrder(const QString& order, bool scanned)
 {
-    constexpr int kIdColumn = 0, kLinkTextColumn = 1, kFirstCellColumn = 2;
-    QString query = "SELECT id,Linkbox";
-    std::vector<lists::CellFormatter> formatters;
-    for (const RecordField& field : fields) {
-        query += "," + (field.DBFieldName.isEmpty() ? QString("NULL") : records::sqlName(field.DBFieldName));
-        formatters.emplace_back(field.DBFieldType);
+    if (order.isEmpty())
+        return {};
+    QStringList terms = order.section(" BY ", 1).split(u',', Qt::SkipEmptyParts);
+    terms << "id";
+    for (QString& term : terms)
+        term = (scanned ? "+" : "") + term.trimmed();
+    return " ORDER BY " + terms.join(", ");
+}
+
+// A cell for each field, then the record's id and Linkbox text, from which the row's tag is made.
+class RowReader {
+public:
+    RowReader(imListbox& list, const std::vector<RecordField>& fields) : m_list(list)
+    {
+        for (const RecordField& field : fields) {
+            m_columns += (field.DBFieldName.isEmpty() ? QString("NULL") : records::sqlName(field.DBFieldName)) + ",";
+            m_formatters.emplace_back(field.DBFieldType);
+        }
     }
-    const Silenced silenced(list.imRowsAdded);
-    imDB::connection().ForEachRow(query + " " + source, {}, [&](const RowSet& row) {
+
+    QString select() const { return "SELECT " + m_columns + "id,Linkbox "; }
+
+    void add(const RowSet& row) const
+    {
+        const int count = int(m_formatters.size());
         QStringList cells;
-        cells.reserve(std::ssize(formatters));
-        for (const lists::CellFormatter& format : formatters)
-            cells << format(row, kFirstCellColumn + int(cells.size()));
-        list.AddRow(cells);
-        list.SetRowTagAt(list.LastAddedRowIndex(),
-                         makeRef<imRowTag>(imRowTag{row.StringAt(kIdColumn), row.StringAt(kLinkTextColumn), module}));
+        cells.reserve(count + 2);
+        for (int column = 0; column < count; ++column)
+            cells << m_formatters[size_t(column)](row, column);
+        cells << row.StringAt(count) << row.StringAt(count + 1);
+        m_list.AddRow(cells);
+    }
+
+    void addAll(const std::vector<Ref<RowSet>>& pages) const
+    {
+        const Silenced silenced(m_list.imRowsAdded);
+        for (const auto& page : pages)
+            for (const RowSet& row : *page)
+                add(row);
+    }
+
+private:
+    imListbox& m_list;
+    QString m_columns;
+    std::vector<lists::CellFormatter> m_formatters;
+};
+
+// The first page is read at once by the plan that walks an index to the first rows. The rest is read on another
+// thread by the plan of a scan and a sort, which is twice as fast over all rows, and is added between events.
+void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& source,
+             const QString& order)
+{
+    list.keepRecordTags(module);
+    const auto reader = std::make_shared<RowReader>(list, fields);
+    Database& connection = imDB::connection();
+    const QString from = source.chopped(order.size());
+    if (!connection.ReadsInBackground()) {
+        reader->addAll({connection.SelectSQL(reader->select() + source)});
+        return;
+    }
+    const QString limit = QString(" LIMIT %1").arg(kFirstPageRows);
+    reader->addAll({connection.SelectSQL(reader->select() + from + completeOrder(order, false) + limit)});
+    if (list.arrivedRowCount() < kFirstPageRows)
+        return;
+    const auto pages = connection.SelectInBackground(reader->select() + from + completeOrder(order, true) +
+                                                     QString(" LIMIT -1 OFFSET %1").arg(kFirstPageRows));
+    list.AddRowsInPages([reader, pages](bool all) {
+        try {
+            reader->addAll(pages->TakeArrived());
+            // The rows are added while the others are read.
+            while (all && !pages->AtEnd())
+                reader->addAll(pages->TakeNext());
+            return !pages->AtEnd();
+        } catch (const DatabaseException& error) {
+            records::reportSearchError(error);
+            return false;
+        }
     });
 }
 
@@ -83,10 +147,10 @@ void imUI_ToSQL::setUpListColumns()
 void imUI_ToSQL::FillListRows(imListbox& list)
 {
     const WaitCursor waiting;
-    addRows(list, pMod, setUpColumns(list, info()), m_listSource);
+    addRows(list, pMod, setUpColumns(list, info()), m_listSource, m_listOrder);
     Main::WindowMain->imGetMainListSort()->Apply(list, pMod);
     list.SetVisible(true);
-    if (list.RowCount() > 0) {
+    if (list.arrivedRowCount() > 0) {
         list.imRowsAdded();
         list.SetSelectedRowIndex(0);
     }
@@ -104,8 +168,9 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         records::logStatement(logSource + " " + info().word, query->statement);
         list->imSQL = query->statement;
         m_listSource = query->source;
+        m_listOrder = query->order;
         FillListRows(*list);
-        return list->RowCount();
+        return list->arrivedRowCount();
     } catch (const DatabaseException& error) {
         list->DeleteAllRows();
         list->imSQL.clear();
@@ -115,7 +180,10 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
 
 qint64 imUI_ToSQL::FillListbox(const QString& folderIds)
 {
-    return fillList("[imSQL.SelectListRows_Keyword]", [&] { return msql->DoSQL_SelectList_Keyword(folderIds); });
+    const qint64 filled =
+        fillList("[imSQL.SelectListRows_Keyword]", [&] { return msql->DoSQL_SelectList_Keyword(folderIds); });
+    // The folder shows its count, which needs every row.
+    return filled > 0 ? pListBox()->RowCount() : filled;
 }
 
 void imUI_ToSQL::FillListboxForID(const QString& ids)

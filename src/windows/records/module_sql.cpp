@@ -87,7 +87,7 @@ ListQuery imSQL::listWhere(const std::vector<RecordField>& fields, const QString
 {
     const QString from = "FROM " + table() + " WHERE " + condition + " ";
     return {"SELECT id," + captionedColumns(fields) + from + sortClauseBesideCaptions(fields, table()),
-            from + sortClause()};
+            from + sortClause(), sortClause()};
 }
 
 std::optional<ListQuery> imSQL::DoSQL_SelectList_ID(const QString& ids) const
@@ -109,6 +109,7 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Keyword(const QString& folderId
             " AS k WHERE k." + record + "=t.id AND k." + inFolders + sortClauseBesideCaptions(fields, "t"),
         "FROM " + table() + " WHERE id IN (SELECT " + record + " FROM " + folderTable() + " WHERE " + inFolders + ")" +
             sortClause(),
+        sortClause(),
     };
 }
 

@@ -15,6 +15,8 @@ struct ListQuery {
     QString statement;
     // From "FROM" on, for the same records with just the columns that are shown. The others may hold pictures.
     QString source;
+    // The end of `source` that sorts the rows; empty for a module whose list is not sorted.
+    QString order;
 };
 
 class imSQL {

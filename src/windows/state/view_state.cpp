@@ -139,7 +139,7 @@ void imLoadDetailAfterTabSwitch()
 QString imLoadDetailRecordAfterAspectSettingsSwitch()
 {
     QString id;
-    if (const auto list = dataBox().imGetActiveListbox(); list->RowCount() > 0)
+    if (const auto list = dataBox().imGetActiveListbox(); list->hasRows())
         id = loadRow(dataBox().imGetActiveModul(), std::max(list->SelectedRowIndex(), 0));
     dataBox().updateRecordBrowser();
     releaseFocusFromFields();

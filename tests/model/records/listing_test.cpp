@@ -122,3 +122,39 @@ TEST_F(Listing, FilesARecordInAFolderOnceAndOnlyByIds)
     EXPECT_THAT(rows("SELECT adr_id || '/' || key_id FROM im_key_adr"), ElementsAre("1/7"));
     EXPECT_EQ(statements.CountKeywordRecords("7,9"), 1);
 }
+
+// The rows after the first page are read on another thread by the plan of a scan and a sort, not by walking an index
+// over every row, and they are the rows of the list's own statement, in its order, ties included.
+TEST_F(Listing, ALongListIsReadByAScanAndASortWithTheRowsAndOrderOfItsStatement)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+            "INSERT INTO im_addresses (LastName, FirstName, Linkbox) SELECT 'Name' || (i * 7 % 37), 'F' || (i % 3), "
+            "'L' || i FROM n");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, 50 FROM im_addresses WHERE id % 5 > 0");
+    QStringList statements;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql; };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    const std::pair<const char*, std::function<void()>> fills[] = {
+        {"all", [&] { listAll(); }},
+        {"search", [&] { controller().FillListboxWithSearchResult("%1%"); }},
+        {"folder", [&] { controller().FillListbox("50"); }},
+        {"ids", [&] { controller().FillListboxForID(rows("SELECT id FROM im_addresses WHERE id > 300").join(u',')); }},
+    };
+    for (const auto& [name, fill] : fills) {
+        SCOPED_TRACE(name);
+        statements.clear();
+        fill();
+        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        QStringList expected;
+        for (const QString& row : rows(list()->imSQL))
+            expected << row.section(u'|', 0, 0);
+        EXPECT_GT(expected.size(), 300);
+        EXPECT_EQ(lists::allIds(*list()), expected);
+
+        const auto rest = std::ranges::find_if(statements, [](const QString& sql) { return sql.contains("OFFSET"); });
+        ASSERT_NE(rest, statements.end());
+        const QString plan = rows("EXPLAIN QUERY PLAN " + *rest).join(u'\n');
+        EXPECT_THAT(plan.toStdString(), testing::HasSubstr("USE TEMP B-TREE FOR ORDER BY"));
+        EXPECT_THAT(plan.toStdString(), testing::Not(testing::HasSubstr("SCAN im_addresses USING")));
+    }
+}

@@ -44,6 +44,19 @@ void ListField::AddRow(const QStringList& cells)
     imRowsAdded();
 }
 
+QVariant ListField::madeRowTag(int row) const
+{
+    if (!m_recordTags)
+        return {};
+    try {
+        const int id = ColumnCount();
+        return QVariant::fromValue(
+            makeRef<imRowTag>(imRowTag{CellTextAt(row, id), CellTextAt(row, id + 1), *m_recordTags}));
+    } catch (const OutOfBoundsException&) {
+        return {}; // a row that a script added
+    }
+}
+
 void ListField::RemoveRowAt(int row)
 {
     DesktopListBox::RemoveRowAt(row);
@@ -168,7 +181,7 @@ void ListField::onSelectionChanged()
 {
     if (!isOnOfferedScreen())
         return;
-    if (RowCount() > 0 && !IsContextualClick())
+    if (hasRows() && !IsContextualClick())
         runScript({.trigger = ScriptTrigger::keyUpOrSelection, .isAutomatic = true});
     Field::onSelectionChanged();
 }

@@ -4,6 +4,9 @@
 
 #include "controls/fields/field_control.h"
 #include "controls/fields/lists/list_column_properties.h"
+#include "core/modules.h"
+
+#include <optional>
 
 class ListField : public Field<DesktopListBox> {
 public:
@@ -52,6 +55,11 @@ public:
     // The background of a selected row.
     void gradient(Graphics& g) const;
 
+    // The rows of a module's list carry their record's id and Linkbox text after their cells, and their tags are made
+    // from those when asked for, so that a list of a million records holds no object for each.
+    void keepRecordTags(std::optional<::imModul> module) { m_recordTags = module; }
+    QVariant madeRowTag(int row) const override;
+
     // Raised for every row, so handlers must be cheap.
     Event<void()> imRowsAdded;
     // The list has become empty, or was emptied again.
@@ -77,6 +85,7 @@ private:
     int findRow(const QString& value, int column, const QString& tagText) const;
 
     std::map<int, imListColumnProperties::SortType> m_columnBehaviors;
+    std::optional<::imModul> m_recordTags;
 };
 
 class imListbox : public ListField {

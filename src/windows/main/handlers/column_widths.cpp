@@ -40,7 +40,7 @@ void store(Database& settings, const QVariantList& key, const QString& widths)
 void storeColumnWidths(const DesktopListBox& list, const QString& table, const QString& modulFrom,
                        const QString& modulTo)
 {
-    if (list.RowCount() == 0)
+    if (!list.hasRows())
         return;
     try {
         store(*imDB::SUPRT->SupportDB,

@@ -24,8 +24,8 @@ void dragRecordsOf(imListbox& list, imModul module, QString imRowTag::*id)
     list.DragRow.connect([&list, module, id](DragItem& drag, int) {
         std::vector<dragPayload::Item> items;
         for (const int row : list.selectedRows()) {
-            const imRowTag& tag = *list.rowTag<imRowTag>(row);
-            items.push_back({Kind::listRecord, module, tag.*id, tag.LinkText});
+            const auto tag = list.rowTag<imRowTag>(row); // made when asked for, so it must be kept here
+            items.push_back({Kind::listRecord, module, (*tag).*id, tag->LinkText});
         }
         return dragPayload::write(drag, items);
     });

@@ -46,7 +46,7 @@ void runButton(WindowMainClass& window, Button button)
 void enterList(imListbox& list)
 {
     list.SetFocus();
-    if (list.RowCount() > 0)
+    if (list.hasRows())
         list.SetSelectedRowIndex(0);
 }
 

@@ -56,9 +56,8 @@ void takeLinkedDataDrops(WindowMainClass& window, imModul module)
 {
     imListboxLinkData& list = *window.imLinkedDataBox1->lists[module];
     followDrags(window, list, Target::LinkedDataBox);
-    list.DragEnter.connect([&list, module](DragItem& drag, int) {
-        return refuses(drag, module, imBox::linkedDataBox, list.RowCount() > 0);
-    });
+    list.DragEnter.connect(
+        [&list, module](DragItem& drag, int) { return refuses(drag, module, imBox::linkedDataBox, list.hasRows()); });
     list.DropObject.connect([&window, module](DragItem& drag, int) {
         if (endDrag(window))
             imLink::imDoDropToLinkedDataBox(drag, module);

@@ -12,7 +12,7 @@ namespace {
 // The keyboard's way to the headers.
 void addSortItems(DesktopMenuItem& menu, DesktopListBox& list)
 {
-    if (!list.HasHeader() || list.RowCount() == 0)
+    if (!list.HasHeader() || !list.hasRows())
         return;
     startGroup(menu);
     const auto columns = menu.addItem("Sort By");

@@ -75,7 +75,7 @@ void listMatches(imDataBox& box, const QString& pattern)
     }
     const auto list = box.lists[module];
     list->SetFocus();
-    if (list->RowCount() > 0)
+    if (list->hasRows())
         list->SetSelectedRowIndex(0);
 }
 

@@ -42,7 +42,7 @@ std::optional<int> rowAfter(imDataBox::Step step, const imListbox& list)
 
 bool imDataBox::imHasRecords() const
 {
-    return imGetActiveListbox()->RowCount() > 0;
+    return imGetActiveListbox()->hasRows();
 }
 
 bool imDataBox::imSelectedRecordAvailable() const
