@@ -90,6 +90,18 @@ TEST_F(ScriptJson, ObjectsAreBuiltSharedAndReadBack)
               R"({"name":"Müller","age":2,"fee":2.0,"paid":true,"city":"Zürich"}|Zürich|0)");
 }
 
+TEST_F(ScriptJson, NumbersAreWrittenWithAtMostFifteenDecimals)
+{
+    EXPECT_EQ(printed(R"(
+        Dim item As Integer = JsonCreate
+        JsonSetValueDouble(item, "sum", 0.1 + 0.2)
+        JsonSetValueDouble(item, "large", 1e20)
+        JsonSetValueDouble(item, "small", -0.5)
+        JsonSetValue(item, "text", "a ""quote""" + Chr(10) + "and a line")
+        Print JsonToString(item))"),
+              R"({"sum":0.3,"large":100000000000000000000.0,"small":-0.5,"text":"a \"quote\"\nand a line"})");
+}
+
 TEST_F(ScriptJson, AnItemIsNeverPutInsideItself)
 {
     EXPECT_EQ(printed(R"(

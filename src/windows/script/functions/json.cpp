@@ -7,6 +7,8 @@
 #include "platform/base/text.h"
 #include "windows/script/functions/topics.h"
 
+#include <cmath>
+
 namespace script {
 
 namespace {
@@ -34,10 +36,81 @@ Result onItem(const Call& call, qint64 handle, Result empty, Body body)
     }
 }
 
+void writeText(const JSONValue& value, QString& out);
+
+void writeString(const QString& text, QString& out)
+{
+    out += '"';
+    for (const QChar c : text) {
+        if (c == '"' || c == '\\')
+            out += QString('\\') + c;
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c.unicode() < 0x20)
+            out += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+        else
+            out += c;
+    }
+    out += '"';
+}
+
+// "-0.0##############": at least one digit on each side of the point and at most fifteen after it.
+QString doubleText(double value)
+{
+    if (!std::isfinite(value))
+        return "null";
+    QString text = QString::number(value, 'f', 15);
+    while (text.endsWith('0') && !text.endsWith(".0"))
+        text.chop(1);
+    return text == "-0.0" ? "0.0" : text;
+}
+
+void writeItem(const JSONItem& item, QString& out)
+{
+    out += item.IsArray() ? '[' : '{';
+    const QStringList names = item.Keys();
+    for (int index = 0; index < item.Count(); ++index) {
+        if (index)
+            out += ',';
+        if (!item.IsArray()) {
+            writeString(names[index], out);
+            out += ':';
+        }
+        writeText(item.values()[size_t(index)], out);
+    }
+    out += item.IsArray() ? ']' : '}';
+}
+
+void writeText(const JSONValue& value, QString& out)
+{
+    struct {
+        QString& out;
+        void operator()(std::nullptr_t) { out += "null"; }
+        void operator()(bool value) { out += value ? "true" : "false"; }
+        void operator()(qint64 value) { out += QString::number(value); }
+        void operator()(double value) { out += doubleText(value); }
+        void operator()(const QString& value) { writeString(value, out); }
+        void operator()(const JSONItem& value) { writeItem(value, out); }
+    } writer{out};
+    std::visit(writer, value.variant());
+}
+
+// An item's compact text, with numbers in the script's own form.
+QString textForm(const JSONItem& item)
+{
+    QString out;
+    writeItem(item, out);
+    return out;
+}
+
 // Objects and arrays as their text, anything else as its plain text.
 QString textOf(const JSONValue& value)
 {
-    return value.StringValue();
+    return value.isItem() ? textForm(value.item()) : value.StringValue();
 }
 
 qint64 create(const Call& call)
@@ -69,7 +142,7 @@ qint64 itemCount(const Call& call, qint64 handle)
 
 QString toText(const Call& call, qint64 handle)
 {
-    return onItem(call, handle, QString(), [](JSONItem& item) { return item.ToString(); });
+    return onItem(call, handle, QString(), [](JSONItem& item) { return textForm(item); });
 }
 
 // A member by name; "key not found" where the object lacks it. Names of arrays are a failure.
@@ -192,7 +265,12 @@ void offerJson(WindowContext& context)
     context.offer("JsonCreateFromString", createFromString);
     context.offer("JsonItemCount", itemCount);
     context.offer("JsonToString", toText);
-    context.offer("JsonGetValue", valueOf<QString, &JSONValue::StringValue>);
+    context.offer(
+        "JsonGetValue", +[](const Call& call, qint64 handle, const QString& name) {
+            if (name.isEmpty())
+                return QString();
+            return onItem(call, handle, QString(), [&](JSONItem& item) { return textOf(member(item, name)); });
+        });
     context.offer("JsonGetValueBoolean", valueOf<bool, &JSONValue::BooleanValue>);
     context.offer("JsonGetValueDouble", valueOf<double, &JSONValue::DoubleValue>);
     context.offer("JsonGetValueInteger", valueOf<qint64, &JSONValue::IntegerValue>);
