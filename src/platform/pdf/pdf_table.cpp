@@ -54,9 +54,10 @@ struct FontCache {
     }
 };
 
+// Never destroyed: the toolkit's fonts are gone when the program's globals are.
 FontCache& fontCache()
 {
-    static FontCache cache;
+    static FontCache& cache = *new FontCache;
     return cache;
 }
 

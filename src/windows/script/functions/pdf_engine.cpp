@@ -9,7 +9,7 @@
 
 namespace imPDF {
 
-std::shared_ptr<imDynaPDF> vpdf;
+std::shared_ptr<imDynaPDF>& vpdf = *new std::shared_ptr<imDynaPDF>();
 FolderItem pdfTempFile;
 
 bool fontAvailable(const QString& name)

@@ -21,8 +21,9 @@ public:
 
 namespace imPDF {
 
-// Replaced by each start, and kept after the document is closed; nil before the first start.
-extern std::shared_ptr<imDynaPDF> vpdf;
+// Replaced by each start, and kept after the document is closed; nil before the first start. Never destroyed, since
+// the toolkit that draws the document is gone when the program's globals are.
+extern std::shared_ptr<imDynaPDF>& vpdf;
 // The file being written; set by a start that succeeds and kept after closing.
 extern FolderItem pdfTempFile;
 
