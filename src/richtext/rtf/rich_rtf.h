@@ -1,0 +1,53 @@
+// RTF into a rich-text document: the builder that turns what the reader reports into paragraphs, runs and tabs, and
+// the two ways in. RTF arrives as bytes and stays bytes until the reader decodes it.
+#pragma once
+
+#include "richtext/model/rich_forward.h"
+#include "richtext/rtf/rtf_reader.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+class RichRtfReader : public RTFReader {
+public:
+    // With `useDocumentAttributes` the RTF's page size and margins replace the document's at the end.
+    RichRtfReader(const Ref<RichDocument>& document, bool useDocumentAttributes);
+    ~RichRtfReader() override;
+
+protected:
+    void TextSegment(const QString& text) override { addString(text); }
+    void EscapedCharacter(const QString& text) override { addString(text); }
+    void NewParagraph() override { createNewParagraph(false); }
+    // The document keeps no non-breaking forms.
+    void NonbreakingSpace() override { addString(QStringLiteral(" ")); }
+    void NonbreakingHyphen() override { addString(QStringLiteral("-")); }
+    void EndOfParsing(const RTFDocumentAttributes& attributes) override;
+
+private:
+    void addString(const QString& text);
+    void createNewParagraph(bool atEnd);
+    qint64 getInsertionLength() const;
+    void updateParagraphAttributes();
+    void updateStyleAttributes();
+    Ref<RichStyleRun> makeRun(const QString& text) const;
+
+    Ref<RichDocument> doc;
+    Ref<RichParagraph> currentParagraph;
+    std::vector<Ref<RichObject>> items;
+    // The attributes of the last run in `items`, which text of the same look joins.
+    RTFStyleAttributes m_lastStyle;
+    bool m_lastIsRun = false;
+    bool firstParagraph = true;
+    bool useDocumentAttributes;
+};
+
+namespace RichRtf {
+
+// Reads the text into the paragraph at the caret, takes the RTF's page, and puts the caret at the start. A failure
+// leaves one empty paragraph and is thrown on.
+void setRTF(RichDocument& document, const QByteArray& rtf);
+// Reads the text in at the caret in place of the selection; false for no bytes at all.
+bool insertRtfString(RichDocument& document, const QByteArray& rtf);
+
+} // namespace RichRtf

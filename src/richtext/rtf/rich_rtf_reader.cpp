@@ -1,0 +1,224 @@
+#include "richtext/rtf/rich_rtf.h"
+
+#include "richtext/document/rich_document.h"
+#include "richtext/editor/rich_text_editor.h"
+#include "richtext/model/rich_character_style.h"
+#include "richtext/model/rich_insertion_offset.h"
+#include "richtext/model/rich_insertion_point.h"
+#include "richtext/model/rich_paragraph.h"
+#include "richtext/model/rich_style_run.h"
+
+#include "platform/base/exception.h"
+
+#include <algorithm>
+
+namespace {
+
+// Bounds of what a document can show, so that a wild number in the RTF cannot make its layout fail.
+constexpr double kMaxInches = 200;
+constexpr qint64 kMaxFontSize = 1000;
+
+double inches(double value)
+{
+    return std::clamp(value, -kMaxInches, kMaxInches);
+}
+
+Alignment_Type alignmentOf(qint64 rtfAlignment)
+{
+    switch (rtfAlignment) {
+    case RTFParagraphAttributes::Center: return Alignment_Type::Center;
+    case RTFParagraphAttributes::Right: return Alignment_Type::Right;
+    default: return Alignment_Type::Left;
+    }
+}
+
+void copyStyleData(RichStyleRun& run, const RTFStyleAttributes& style)
+{
+    run.bold = style.bold;
+    run.italic = style.italic;
+    run.underline = style.underline;
+    run.strikeThrough = style.strikeThrough;
+    run.characterSpacing = std::clamp<qint64>(style.characterSpacing, -1000, 1000);
+    run.characterStyle = style.characterStyle;
+    if (!style.font.font.isEmpty())
+        run.setFont(style.font.font);
+    const qint64 size = std::clamp<qint64>(style.fontSize, 0, kMaxFontSize);
+    run.originalFontSize = double(size);
+    run.scriptLevel = style.scriptLevel;
+    if (size > 0)
+        run.setFontSize(style.scriptLevel != 0 ? qint64(double(size) * 0.66) : size);
+    run.HyperLink = style.hyperlink;
+    run.hasShadow = style.shadow;
+    run.shadowBlur = style.shadowBlur;
+    run.shadowColor = style.shadowColor;
+    run.shadowOffset = style.shadowOffset;
+    run.shadowOpacity = double(style.shadowOpacity);
+    if (style.useForegroundColor)
+        run.textColor = style.textColor;
+    if (style.useBackgroundColor)
+        run.changeBackgroundColor(style.backgroundColor);
+}
+
+} // namespace
+
+RichRtfReader::RichRtfReader(const Ref<RichDocument>& document, bool useDocumentAttributes)
+    : doc(document), useDocumentAttributes(useDocumentAttributes)
+{
+    currentParagraph = doc->getInsertionPoint()->getCurrentParagraph();
+}
+
+RichRtfReader::~RichRtfReader() = default;
+
+Ref<RichStyleRun> RichRtfReader::makeRun(const QString& text) const
+{
+    auto run = makeRef<RichStyleRun>(doc->getParentControl(), text, true, -1);
+    copyStyleData(*run, oStyleAttributes);
+    return run;
+}
+
+void RichRtfReader::addString(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    // Text of the same look joins the last run, so that escaped characters do not give a run each.
+    if (m_lastIsRun && !text.contains('\t') && m_lastStyle == oStyleAttributes) {
+        items.back().as<RichStyleRun>()->appendText(text);
+        return;
+    }
+    auto run = makeRun(text);
+    const auto pieces = run->splitOnTabs();
+    items.insert(items.end(), pieces.begin(), pieces.end());
+    m_lastIsRun = bool(items.back().as<RichStyleRun>());
+    m_lastStyle = oStyleAttributes;
+}
+
+qint64 RichRtfReader::getInsertionLength() const
+{
+    qint64 length = 0;
+    for (const auto& item : items)
+        length += item->getLength();
+    return length;
+}
+
+void RichRtfReader::createNewParagraph(bool atEnd)
+{
+    if (!currentParagraph)
+        return;
+    const auto point = doc->getInsertionPoint();
+    const auto offset = point->getOffset();
+    const qint64 lengthBefore = currentParagraph->getLength();
+    const qint64 position = offset->offset;
+    if (!items.empty()) {
+        // The empty run that an empty paragraph holds gives way to what is read.
+        if (lengthBefore == 0)
+            currentParagraph->clearItems(-1);
+        currentParagraph->insertObjects(position, items);
+        const auto after = *offset + getInsertionLength();
+        point->setInsertionPoint(after.get(), false);
+    }
+    items.clear();
+    m_lastIsRun = false;
+    if (!firstParagraph || lengthBefore == 0 || position == 0)
+        updateParagraphAttributes();
+    firstParagraph = false;
+    if (atEnd)
+        return;
+    const qint64 at = doc->getInsertionPoint()->getOffset()->offset;
+    currentParagraph = doc->insertNewParagraph(currentParagraph, at);
+    doc->setInsertionPoint(currentParagraph->getAbsoluteIndex(), 0, false);
+}
+
+void RichRtfReader::updateParagraphAttributes()
+{
+    const RTFParagraphAttributes& pa = oParagraphAttributes;
+    RichParagraph& paragraph = *currentParagraph;
+    paragraph.setBeforeSpace(inches(double(qint64(pa.beforeSpace)) / 1440.0));
+    paragraph.setAfterSpace(inches(double(qint64(pa.afterspace)) / 1440.0));
+    paragraph.setLineSpacing(std::min(pa.lineSpacing / 240.0, 100.0));
+    paragraph.setFirstIndent(inches(pa.firstIndent));
+    paragraph.setLeftMargin(inches(pa.leftMargin));
+    paragraph.setRightMargin(inches(pa.rightMargin));
+    paragraph.setBackgroundColor(pa.backgroundColor);
+    paragraph.setAlignment(alignmentOf(pa.alignment));
+    paragraph.setPageBreak(pa.pageBreak);
+    paragraph.clearTabStops();
+    for (const QString& entry : pa.tabStops) {
+        const qsizetype split = entry.indexOf(';');
+        const qint64 leader = entry.left(split).toLongLong();
+        const qint64 twips = split < 0 ? 0 : entry.mid(split + 1).toLongLong();
+        paragraph.addTabStop(1, inches(double(twips) / 1440.0),
+                             leader >= 1 && leader <= 4 ? Tab_Leader_Type(leader) : Tab_Leader_Type::None);
+    }
+    paragraph.verifyAttibutes();
+    paragraph.reset();
+    updateStyleAttributes();
+}
+
+void RichRtfReader::updateStyleAttributes()
+{
+    if (currentParagraph->getLength() != 0)
+        return;
+    // An empty paragraph takes the look in force at its end, which sets its caret and line height.
+    auto run = makeRun(QString());
+    RichCharacterStyle style(doc->getParentControl(), *run);
+    currentParagraph->updateWithStyle(style);
+}
+
+void RichRtfReader::EndOfParsing(const RTFDocumentAttributes& attributes)
+{
+    if (!items.empty())
+        createNewParagraph(true);
+    if (useDocumentAttributes) {
+        const auto length = [](qint64 twips, double least) {
+            return std::clamp(RTFUtilities::TWIPSToInches(twips), least, kMaxInches);
+        };
+        doc->margins.left = length(attributes.leftMargin, 0);
+        doc->margins.right = length(attributes.rightMargin, 0);
+        doc->margins.top = length(attributes.topMargin, 0);
+        doc->margins.bottom = length(attributes.bottomMargin, 0);
+        doc->docMargins.pageWidth = length(attributes.pageWidth, 1);
+        doc->docMargins.pageHeight = length(attributes.pageHeight, 1);
+        // Margins that leave no room for text fall back to an inch each.
+        if (doc->margins.left + doc->margins.right >= doc->docMargins.pageWidth)
+            doc->margins.left = doc->margins.right = std::min(1.0, doc->docMargins.pageWidth / 4);
+        if (doc->margins.top + doc->margins.bottom >= doc->docMargins.pageHeight)
+            doc->margins.top = doc->margins.bottom = std::min(1.0, doc->docMargins.pageHeight / 4);
+    }
+}
+
+namespace RichRtf {
+
+void setRTF(RichDocument& document, const QByteArray& rtf)
+{
+    const Ref<RichDocument> self = refTo(&document);
+    // Reading needs a paragraph to read into.
+    if (!document.getInsertionPoint()->getCurrentParagraph()) {
+        if (document.getParagraphCount() == 0)
+            document.addNewParagraph();
+        document.setInsertionPoint(0, 0, false);
+    }
+    try {
+        RichRtfReader reader(self, true);
+        reader.parse(rtf);
+        document.setInsertionPoint(0, 0, false);
+    } catch (const RuntimeException&) {
+        document.removeAllParagraphs();
+        document.addNewParagraph();
+        throw;
+    }
+}
+
+bool insertRtfString(RichDocument& document, const QByteArray& rtf)
+{
+    if (rtf.isEmpty())
+        return false;
+    if (!document.getInsertionPoint()->getCurrentParagraph())
+        return true;
+    if (document.isSelected())
+        document.deleteSelected();
+    RichRtfReader reader(refTo(&document), false);
+    reader.parse(rtf);
+    return true;
+}
+
+} // namespace RichRtf

@@ -1,0 +1,836 @@
+#include "richtext/rtf/rtf_reader.h"
+
+#include <iconv.h>
+
+#include <string_view>
+#include <unordered_map>
+
+// Converts 8-bit text of one code page at a time; the converters stay open for the reader's life.
+class RTFReader::Decoder {
+public:
+    ~Decoder()
+    {
+        for (auto& [name, handle] : m_open)
+            if (handle != iconv_t(-1))
+                iconv_close(handle);
+    }
+
+    bool knows(const QByteArray& encoding) { return converter(encoding) != iconv_t(-1); }
+
+    // Bytes that do not belong to the code page become U+FFFD.
+    QString decode(const QByteArray& encoding, const QByteArray& bytes)
+    {
+        bool ascii = true;
+        for (const char c : bytes)
+            if (uchar(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii)
+            return QString::fromLatin1(bytes);
+        const iconv_t handle = converter(encoding);
+        if (handle == iconv_t(-1))
+            return QString(bytes.size(), QChar(0xFFFD));
+        iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        QByteArray out;
+        out.resize(bytes.size() * 4 + 16);
+        char* in = const_cast<char*>(bytes.constData());
+        size_t inLeft = size_t(bytes.size());
+        char* outPtr = out.data();
+        size_t outLeft = size_t(out.size());
+        while (inLeft > 0) {
+            if (iconv(handle, &in, &inLeft, &outPtr, &outLeft) != size_t(-1))
+                break;
+            if (errno == E2BIG) {
+                const qsizetype used = outPtr - out.data();
+                out.resize(out.size() * 2);
+                outPtr = out.data() + used;
+                outLeft = size_t(out.size() - used);
+                continue;
+            }
+            // A byte outside the code page, or a character cut off at the end of the run.
+            if (outLeft < 3) {
+                const qsizetype used = outPtr - out.data();
+                out.resize(out.size() + 16);
+                outPtr = out.data() + used;
+                outLeft = size_t(out.size() - used);
+            }
+            memcpy(outPtr, "\xEF\xBF\xBD", 3);
+            outPtr += 3;
+            outLeft -= 3;
+            ++in;
+            --inLeft;
+            iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        }
+        out.resize(outPtr - out.data());
+        return QString::fromUtf8(out);
+    }
+
+private:
+    iconv_t converter(const QByteArray& encoding)
+    {
+        const auto found = m_open.find(encoding);
+        if (found != m_open.end())
+            return found->second;
+        const iconv_t handle = iconv_open("UTF-8", encoding.constData());
+        m_open.emplace(encoding, handle);
+        return handle;
+    }
+
+    std::map<QByteArray, iconv_t> m_open;
+};
+
+namespace {
+
+enum Word {
+    wAnsi,
+    wMac,
+    wPc,
+    wPca,
+    wAnsicpg,
+    wUc,
+    wU,
+    wColortbl,
+    wFonttbl,
+    wSkip,
+    wField,
+    wFldinst,
+    wFldrslt,
+    wPaperw,
+    wPaperh,
+    wMargl,
+    wMargr,
+    wMargt,
+    wMargb,
+    wF,
+    wFs,
+    wB,
+    wI,
+    wUl,
+    wUlnone,
+    wStrike,
+    wShad,
+    wSuper,
+    wSub,
+    wNosupersub,
+    wCs,
+    wCf,
+    wCb,
+    wShadc,
+    wShado,
+    wShadr,
+    wShadx,
+    wExpndtw,
+    wPlain,
+    wPar,
+    wPage,
+    wPard,
+    wQl,
+    wQc,
+    wQr,
+    wQj,
+    wSa,
+    wSb,
+    wSl,
+    wCbpat,
+    wLi,
+    wRi,
+    wFi,
+    wTldot,
+    wTlul,
+    wTlhyph,
+    wTlmdot,
+    wTx,
+    wTab,
+    wQuote,
+    wDoubleQuote,
+    wBullet,
+    wEndash,
+    wEmdash,
+    wEmspace,
+    wEnspace,
+    wQmspace
+};
+
+const std::unordered_map<std::string_view, Word>& words()
+{
+    static const std::unordered_map<std::string_view, Word> table = {
+        {"\\ansi", wAnsi},
+        {"\\mac", wMac},
+        {"\\pc", wPc},
+        {"\\pca", wPca},
+        {"\\ansicpg", wAnsicpg},
+        {"\\uc", wUc},
+        {"\\u", wU},
+        {"\\colortbl", wColortbl},
+        {"\\fonttbl", wFonttbl},
+        // Destinations that hold no text of the document.
+        {"\\pict", wSkip},
+        {"\\info", wSkip},
+        {"\\stylesheet", wSkip},
+        {"\\header", wSkip},
+        {"\\headerl", wSkip},
+        {"\\headerr", wSkip},
+        {"\\headerf", wSkip},
+        {"\\footer", wSkip},
+        {"\\footerl", wSkip},
+        {"\\footerr", wSkip},
+        {"\\footerf", wSkip},
+        {"\\footnote", wSkip},
+        {"\\annotation", wSkip},
+        {"\\nonshppict", wSkip},
+        {"\\datafield", wSkip},
+        {"\\objdata", wSkip},
+        {"\\listtable", wSkip},
+        {"\\listoverridetable", wSkip},
+        {"\\revtbl", wSkip},
+        {"\\rsidtbl", wSkip},
+        {"\\xe", wSkip},
+        {"\\tc", wSkip},
+        {"\\txe", wSkip},
+        {"\\bkmkstart", wSkip},
+        {"\\bkmkend", wSkip},
+        {"\\mmath", wSkip},
+        {"\\mbrk", wSkip},
+        {"\\msmall", wSkip},
+        {"\\mdisp", wSkip},
+        {"\\ml", wSkip},
+        {"\\mr", wSkip},
+        {"\\mdef", wSkip},
+        {"\\mwrap", wSkip},
+        {"\\mint", wSkip},
+        {"\\mnary", wSkip},
+        {"\\field", wField},
+        {"\\fldinst", wFldinst},
+        {"\\fldrslt", wFldrslt},
+        {"\\paperw", wPaperw},
+        {"\\paperh", wPaperh},
+        {"\\margl", wMargl},
+        {"\\margr", wMargr},
+        {"\\margt", wMargt},
+        {"\\margb", wMargb},
+        {"\\f", wF},
+        {"\\fs", wFs},
+        {"\\b", wB},
+        {"\\i", wI},
+        {"\\ul", wUl},
+        {"\\ulnone", wUlnone},
+        {"\\strike", wStrike},
+        {"\\shad", wShad},
+        {"\\super", wSuper},
+        {"\\sub", wSub},
+        {"\\nosupersub", wNosupersub},
+        {"\\cs", wCs},
+        {"\\cf", wCf},
+        {"\\cb", wCb},
+        {"\\chcbpat", wCb},
+        {"\\shadc", wShadc},
+        {"\\shado", wShado},
+        {"\\shadr", wShadr},
+        {"\\shadx", wShadx},
+        {"\\expndtw", wExpndtw},
+        {"\\plain", wPlain},
+        {"\\par", wPar},
+        {"\\line", wPar},
+        {"\\page", wPage},
+        {"\\pagebb", wPage},
+        {"\\pard", wPard},
+        {"\\ql", wQl},
+        {"\\qc", wQc},
+        {"\\qr", wQr},
+        {"\\qj", wQj},
+        {"\\sa", wSa},
+        {"\\sb", wSb},
+        {"\\sl", wSl},
+        {"\\cbpat", wCbpat},
+        {"\\li", wLi},
+        {"\\ri", wRi},
+        {"\\fi", wFi},
+        {"\\tldot", wTldot},
+        {"\\tlul", wTlul},
+        {"\\tlhyph", wTlhyph},
+        {"\\tlmdot", wTlmdot},
+        {"\\tx", wTx},
+        {"\\tab", wTab},
+        {"\\lquote", wQuote},
+        {"\\rquote", wQuote},
+        {"\\ldblquote", wDoubleQuote},
+        {"\\rdblquote", wDoubleQuote},
+        {"\\bullet", wBullet},
+        {"\\endash", wEndash},
+        {"\\emdash", wEmdash},
+        {"\\emspace", wEmspace},
+        {"\\enspace", wEnspace},
+        {"\\qmspace", wQmspace},
+    };
+    return table;
+}
+
+std::string_view viewOf(const RTFLexer& lexer, const RTFLexer::StringRef& ref)
+{
+    if (ref.Length <= 0)
+        return {};
+    return {lexer.bytes() + ref.Start, size_t(ref.Length)};
+}
+
+// Values of parameters that no document needs kept small, so that nothing computed from them overflows.
+qint64 bounded(qint64 value, qint64 limit = 1'000'000'000)
+{
+    return std::clamp(value, -limit, limit);
+}
+
+qint64 roundHalfAway(double value)
+{
+    return qint64(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+// The target of a link instruction: the first argument after the keyword, with its quotes and blanks gone; a
+// bookmark in the same document ("\l") gets a "#" in front.
+QString linkTarget(const QString& instruction)
+{
+    QString text = instruction.trimmed();
+    if (!text.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+        return {};
+    text = text.mid(9);
+    QString anchor;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && text[i].isSpace())
+            ++i;
+        if (i >= n)
+            break;
+        if (text[i] == '\\') {
+            const QChar kind = i + 1 < n ? text[i + 1] : QChar();
+            i += 2;
+            if (kind == 'l')
+                anchor = QStringLiteral("#");
+            else if (kind == 'o' || kind == 't') {
+                // A tip or a frame: its argument is not the target.
+                while (i < n && text[i].isSpace())
+                    ++i;
+                if (i < n && text[i] == '"') {
+                    const qsizetype close = text.indexOf('"', i + 1);
+                    i = close < 0 ? n : close + 1;
+                } else {
+                    while (i < n && !text[i].isSpace())
+                        ++i;
+                }
+            }
+            continue;
+        }
+        QString target;
+        if (text[i] == '"') {
+            const qsizetype close = text.indexOf('"', i + 1);
+            target = text.mid(i + 1, close < 0 ? -1 : close - i - 1);
+        } else {
+            qsizetype end = i;
+            while (end < n && !text[end].isSpace())
+                ++end;
+            target = text.mid(i, end - i);
+        }
+        target = target.trimmed();
+        return target.isEmpty() ? QString() : anchor + target;
+    }
+    return {};
+}
+
+} // namespace
+
+RTFReader::RTFReader() : m_decoder(std::make_unique<Decoder>()) {}
+
+RTFReader::~RTFReader() = default;
+
+RTFFont RTFReader::LookUpFont(qint64 number) const
+{
+    const auto found = dictFonts.find(number);
+    return found == dictFonts.end() ? RTFFont() : found->second;
+}
+
+QColor RTFReader::LookUpColor(qint64 index) const
+{
+    if (index < 0 || index >= qint64(arColors.size()))
+        return QColor(0, 0, 0);
+    return arColors[size_t(index)];
+}
+
+QByteArray RTFReader::GetCharacterSetEncoding(qint64 characterSet)
+{
+    switch (characterSet) {
+    case 0:
+    case 2:
+    case 3: return "CP1252";
+    case 77: return "MACINTOSH";
+    case 78:
+    case 128: return "CP932";
+    case 79:
+    case 129: return "CP949";
+    case 80:
+    case 134: return "CP936";
+    case 81:
+    case 136: return "CP950";
+    case 82:
+    case 130: return "JOHAB";
+    case 88: return "MAC-CENTRALEUROPE";
+    case 89: return "MAC-CYRILLIC";
+    case 161: return "CP1253";
+    case 162: return "CP1254";
+    case 163: return "CP1258";
+    case 177: return "CP1255";
+    case 178: return "CP1256";
+    case 186: return "CP1257";
+    case 204: return "CP1251";
+    case 222: return "CP874";
+    case 238: return "CP1250";
+    case 254:
+    case 255: return "CP437";
+    default:
+        // 1 (the default character set) and the unknown ones read in the document's code page.
+        return {};
+    }
+}
+
+void RTFReader::parse(const QByteArray& rtf)
+{
+    StartOfParsing();
+    RTFLexer lexer(rtf);
+    RTFLexer::Token token;
+    while (lexer.NextToken(token))
+        handle(lexer, token);
+    flushSurrogate();
+    EndOfParsing(oDocumentAttributes);
+}
+
+void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
+{
+    if (m_highSurrogate &&
+        !(token.Kind == RTFLexer::ControlWord && viewOf(lexer, token.Name) == std::string_view("\\u")))
+        flushSurrogate();
+    if (m_ignorable && token.Kind != RTFLexer::ControlWord) {
+        m_ignorable = false;
+        if (token.Kind != RTFLexer::GroupEnd)
+            SkipUnsupportedGroup();
+    }
+    switch (token.Kind) {
+    case RTFLexer::GroupStart: groupStart(); return;
+    case RTFLexer::GroupEnd: groupEnd(); return;
+    case RTFLexer::NoToken:
+    case RTFLexer::Invalid: return;
+    default: break;
+    }
+    const Destination destination = m_state.destination;
+    if (destination == Destination::Skip)
+        return;
+    switch (token.Kind) {
+    case RTFLexer::ControlWord: {
+        const QByteArray word = lexer.GetText(token.Name);
+        if (m_ignorable) {
+            m_ignorable = false;
+            // Of the destinations that may be ignored, only a field's instruction is read.
+            if (word != "\\fldinst") {
+                SkipUnsupportedGroup();
+                return;
+            }
+        }
+        if (destination == Destination::FontTable)
+            fontTableWord(word, lexer.GetNumber(token.Value));
+        else if (destination == Destination::ColorTable)
+            colorTableWord(word, lexer.GetNumber(token.Value));
+        else
+            ParseControlWord(token, lexer);
+        return;
+    }
+    case RTFLexer::ControlSymbol: ParseControlSymbol(token, lexer); return;
+    case RTFLexer::HexValue: readHexRun(lexer, token); return;
+    case RTFLexer::Text: {
+        if (token.Value.Length == 0)
+            return;
+        const QByteArray bytes = lexer.GetData(token.Value);
+        if (destination == Destination::ColorTable)
+            colorTableText(bytes);
+        else if (destination == Destination::FontTable)
+            fontTableText(DecodeTextData(bytes));
+        else
+            text(DecodeTextData(bytes));
+        return;
+    }
+    default: return;
+    }
+}
+
+void RTFReader::groupStart()
+{
+    ++iGroupLevel;
+    if (qint64(m_saved.size()) >= kMaxSavedGroups) {
+        ++m_unsaved;
+        return;
+    }
+    m_state.style = oStyleAttributes;
+    m_saved.push_back(m_state);
+}
+
+void RTFReader::groupEnd()
+{
+    --iGroupLevel;
+    m_ignorable = false;
+    if (m_unsaved > 0) {
+        --m_unsaved;
+        return;
+    }
+    if (m_saved.empty()) {
+        // A brace that closes nothing: the text after it starts plain.
+        oStyleAttributes.reset();
+        return;
+    }
+    const Destination leaving = m_state.destination;
+    m_state = std::move(m_saved.back());
+    m_saved.pop_back();
+    oStyleAttributes = m_state.style;
+    if (leaving == Destination::FieldInstruction && m_state.destination != Destination::FieldInstruction)
+        m_state.fieldTarget = linkTarget(fldinstText);
+    if (leaving == Destination::ColorTable && m_state.destination != Destination::ColorTable && arColors.empty())
+        arColors.push_back(QColor(0, 0, 0));
+}
+
+void RTFReader::SkipUnsupportedGroup()
+{
+    m_state.destination = Destination::Skip;
+}
+
+void RTFReader::readHexRun(RTFLexer& lexer, const RTFLexer::Token& first)
+{
+    QByteArray bytes;
+    RTFLexer::Token token = first;
+    for (;;) {
+        bytes.append(char(lexer.GetData(token.Value).toUInt(nullptr, 16)));
+        if (!lexer.NextToken(token))
+            break;
+        if (token.Kind != RTFLexer::HexValue) {
+            lexer.Rewind(token);
+            break;
+        }
+    }
+    const QString decoded = DecodeTextData(bytes);
+    if (m_state.destination == Destination::FontTable)
+        fontTableText(decoded);
+    else if (m_state.destination == Destination::Body || m_state.destination == Destination::FieldInstruction)
+        text(decoded);
+}
+
+QString RTFReader::DecodeTextData(const QByteArray& bytes)
+{
+    QByteArray encoding = GetCharacterSetEncoding(oStyleAttributes.font.characterSet);
+    if (encoding.isEmpty() || !m_decoder->knows(encoding))
+        encoding = oEncoding;
+    return m_decoder->decode(encoding, bytes);
+}
+
+void RTFReader::text(const QString& text)
+{
+    if (m_state.destination == Destination::FieldInstruction)
+        fldinstText += text;
+    else
+        EmitTextSegment(text);
+}
+
+void RTFReader::EmitTextSegment(const QString& text)
+{
+    if (m_state.destination == Destination::FieldInstruction)
+        fldinstText += text;
+    else if (m_state.destination == Destination::Body)
+        TextSegment(text);
+}
+
+void RTFReader::EmitEscapedCharacter(const QString& text)
+{
+    if (m_state.destination == Destination::FieldInstruction)
+        fldinstText += text;
+    else if (m_state.destination == Destination::Body)
+        EscapedCharacter(text);
+}
+
+void RTFReader::paragraphBreak()
+{
+    if (m_state.destination != Destination::Body)
+        return;
+    NewParagraph();
+    oParagraphAttributes.pageBreak = false;
+}
+
+void RTFReader::flushSurrogate()
+{
+    if (!m_highSurrogate)
+        return;
+    m_highSurrogate = 0;
+    EmitTextSegment(QString(QChar(0xFFFD)));
+}
+
+void RTFReader::ParseControlSymbol(const RTFLexer::Token& token, RTFLexer& lexer)
+{
+    const std::string_view symbol = viewOf(lexer, token.Name);
+    if (symbol.size() != 2)
+        return;
+    switch (symbol[1]) {
+    case '*': m_ignorable = true; break;
+    case '~':
+        if (m_state.destination == Destination::Body)
+            NonbreakingSpace();
+        else
+            text(QStringLiteral(" "));
+        break;
+    case '_':
+        if (m_state.destination == Destination::Body)
+            NonbreakingHyphen();
+        else
+            text(QStringLiteral("-"));
+        break;
+    case '-':
+        if (m_state.destination == Destination::Body)
+            HyphenationPoint();
+        break;
+    case '\\':
+    case '{':
+    case '}':
+        if (m_state.destination == Destination::FontTable)
+            fontTableText(QString(QChar(symbol[1])));
+        else
+            EmitEscapedCharacter(QString(QChar(symbol[1])));
+        break;
+    case '\r':
+    case '\n': paragraphBreak(); break;
+    default: break;
+    }
+}
+
+void RTFReader::unicodeCharacter(const RTFLexer::Token& token, RTFLexer& lexer)
+{
+    qint64 value = lexer.GetNumber(token.Value);
+    if (value < 0 && value >= -32768)
+        value += 65536;
+    if (value == 0x2028) {
+        flushSurrogate();
+        paragraphBreak();
+    } else if (value >= 0xD800 && value <= 0xDBFF) {
+        flushSurrogate();
+        m_highSurrogate = char16_t(value);
+    } else if (value >= 0xDC00 && value <= 0xDFFF) {
+        if (m_highSurrogate) {
+            const char16_t pair[2] = {m_highSurrogate, char16_t(value)};
+            m_highSurrogate = 0;
+            EmitTextSegment(QString(reinterpret_cast<const QChar*>(pair), 2));
+        } else {
+            EmitTextSegment(QString(QChar(0xFFFD)));
+        }
+    } else {
+        flushSurrogate();
+        if (value <= 0 || value > 0x10FFFF) {
+            EmitTextSegment(QString(QChar(0xFFFD)));
+        } else {
+            const char32_t c = char32_t(value);
+            EmitTextSegment(QString::fromUcs4(&c, 1));
+        }
+    }
+    const qint64 skip = oStyleAttributes.unicodeSkipCount;
+    if (skip > 0)
+        Skip(lexer, skip);
+}
+
+void RTFReader::Skip(RTFLexer& lexer, qint64 count)
+{
+    RTFLexer::Token token;
+    while (count > 0 && lexer.NextToken(token)) {
+        switch (token.Kind) {
+        case RTFLexer::GroupStart:
+        case RTFLexer::GroupEnd: lexer.Rewind(token); return;
+        case RTFLexer::Text:
+            if (count >= token.Value.Length) {
+                count -= token.Value.Length;
+            } else {
+                lexer.Rewind(token.Value.Start + count);
+                return;
+            }
+            break;
+        default: --count; break;
+        }
+    }
+}
+
+void RTFReader::fontTableWord(const QByteArray& word, qint64 value)
+{
+    if (word == "\\f") {
+        m_fontNumber = value;
+        m_fontNameDone = false;
+        dictFonts[value] = RTFFont();
+    } else if (word == "\\fcharset") {
+        dictFonts[m_fontNumber].characterSet = bounded(value);
+    }
+}
+
+void RTFReader::fontTableText(const QString& text)
+{
+    // The name ends at its ";"; what follows in the entry is not part of it.
+    if (m_fontNameDone)
+        return;
+    RTFFont& font = dictFonts[m_fontNumber];
+    font.font += text;
+    const qsizetype end = font.font.indexOf(';');
+    if (end >= 0) {
+        font.font = font.font.left(end).trimmed();
+        m_fontNameDone = true;
+    }
+    if (font.font.size() > 256)
+        font.font.truncate(256);
+}
+
+void RTFReader::colorTableWord(const QByteArray& word, qint64 value)
+{
+    const qint64 component = value < 0 ? -1 : std::min<qint64>(value, 255);
+    if (word == "\\red")
+        m_red = component;
+    else if (word == "\\green")
+        m_green = component;
+    else if (word == "\\blue")
+        m_blue = component;
+}
+
+void RTFReader::colorTableText(const QByteArray& text)
+{
+    for (const char c : text) {
+        if (c != ';')
+            continue;
+        if (m_red >= 0 && m_green >= 0 && m_blue >= 0) {
+            arColors.push_back(QColor(int(m_red), int(m_green), int(m_blue)));
+            m_red = m_green = m_blue = -1;
+        }
+    }
+}
+
+void RTFReader::addTabStop(qint64 position)
+{
+    auto& stops = oParagraphAttributes.tabStops;
+    if (stops.size() > 1000)
+        return;
+    const qint64 leader = hasTabLeading ? oParagraphAttributes.Leader : 0;
+    stops.push_back(QString::number(leader) + ';' + QString::number(bounded(position, 1'000'000)));
+    hasTabLeading = false;
+}
+
+void RTFReader::ParseControlWord(const RTFLexer::Token& token, RTFLexer& lexer)
+{
+    const auto& table = words();
+    const auto found = table.find(viewOf(lexer, token.Name));
+    if (found == table.end())
+        return;
+    const std::string_view parameter = viewOf(lexer, token.Value);
+    const qint64 n = bounded(lexer.GetNumber(token.Value));
+    const bool on = parameter != std::string_view("0");
+    RTFStyleAttributes& style = oStyleAttributes;
+    RTFParagraphAttributes& paragraph = oParagraphAttributes;
+    const auto quote = [this](const char* text) { EmitTextSegment(QString::fromUtf8(text)); };
+    switch (found->second) {
+    case wAnsi: oEncoding = "CP1252"; break;
+    case wMac: oEncoding = "MACINTOSH"; break;
+    case wPc: oEncoding = "CP437"; break;
+    case wPca: oEncoding = "CP850"; break;
+    case wAnsicpg: {
+        iUnicodeCodepage = n;
+        const QByteArray name = n == 10000   ? QByteArray("MACINTOSH")
+                                : n == 65001 ? QByteArray("UTF-8")
+                                             : "CP" + QByteArray::number(n);
+        if (n > 0 && m_decoder->knows(name))
+            oEncoding = name;
+        break;
+    }
+    case wUc: style.unicodeSkipCount = std::clamp<qint64>(n, 0, 16); break;
+    case wU: unicodeCharacter(token, lexer); break;
+    case wColortbl:
+        m_state.destination = Destination::ColorTable;
+        m_red = m_green = m_blue = -1;
+        break;
+    case wFonttbl:
+        m_state.destination = Destination::FontTable;
+        // Text before the first entry names the preset font.
+        dictFonts[2147483647] = RTFFont{77, QStringLiteral("Symbol")};
+        m_fontNumber = 2147483647;
+        m_fontNameDone = false;
+        break;
+    case wSkip: SkipUnsupportedGroup(); break;
+    case wField: m_state.fieldTarget.clear(); break;
+    case wFldinst:
+        m_state.destination = Destination::FieldInstruction;
+        fldinstText.clear();
+        break;
+    case wFldrslt:
+        m_state.destination = Destination::Body;
+        if (!m_state.fieldTarget.isEmpty())
+            style.hyperlink = m_state.fieldTarget;
+        break;
+    case wPaperw: oDocumentAttributes.pageWidth = n; break;
+    case wPaperh: oDocumentAttributes.pageHeight = n; break;
+    case wMargl: oDocumentAttributes.leftMargin = n; break;
+    case wMargr: oDocumentAttributes.rightMargin = n; break;
+    case wMargt: oDocumentAttributes.topMargin = n; break;
+    case wMargb: oDocumentAttributes.bottomMargin = n; break;
+    case wF: style.font = LookUpFont(n); break;
+    case wFs: style.fontSize = roundHalfAway(double(n) / 2); break;
+    case wB: style.bold = on; break;
+    case wI: style.italic = on; break;
+    case wUl: style.underline = on; break;
+    case wUlnone: style.underline = false; break;
+    case wStrike: style.strikeThrough = on; break;
+    case wShad: style.shadow = on; break;
+    case wSuper: style.scriptLevel = parameter.empty() || n != 0 ? 1 : 0; break;
+    case wSub: style.scriptLevel = parameter.empty() || n != 0 ? -1 : 0; break;
+    case wNosupersub: style.scriptLevel = 0; break;
+    case wCs: style.characterStyle = n; break;
+    case wCf:
+        style.textColor = LookUpColor(n - 1);
+        style.useForegroundColor = true;
+        break;
+    case wCb:
+        style.backgroundColor = LookUpColor(n - 1);
+        style.useBackgroundColor = true;
+        break;
+    case wShadc: style.shadowColor = LookUpColor(n - 1); break;
+    case wShado: style.shadowOpacity = std::clamp<qint64>(255 - n, 0, 255); break;
+    case wShadr: style.shadowBlur = double(roundHalfAway(double(n) / 20)); break;
+    case wShadx: style.shadowOffset = double(roundHalfAway(double(n) / 20)); break;
+    case wExpndtw: style.characterSpacing = qint64(double(n) / 240 * 100); break;
+    case wPlain: style.reset(); break;
+    case wPar: paragraphBreak(); break;
+    case wPage: paragraph.pageBreak = true; break;
+    case wPard:
+        style.reset();
+        paragraph.reset();
+        hasTabLeading = false;
+        break;
+    case wQl: paragraph.alignment = RTFParagraphAttributes::Left; break;
+    case wQc: paragraph.alignment = RTFParagraphAttributes::Center; break;
+    case wQr: paragraph.alignment = RTFParagraphAttributes::Right; break;
+    case wQj: paragraph.alignment = RTFParagraphAttributes::Full; break;
+    case wSa: paragraph.afterspace = double(n); break;
+    case wSb: paragraph.beforeSpace = double(n); break;
+    case wSl: paragraph.lineSpacing = double(n < 0 ? -n : n); break;
+    case wCbpat: paragraph.backgroundColor = LookUpColor(n - 1); break;
+    case wLi: paragraph.leftMargin = RTFUtilities::TWIPSToInches(n); break;
+    case wRi: paragraph.rightMargin = RTFUtilities::TWIPSToInches(n); break;
+    case wFi: paragraph.firstIndent = RTFUtilities::TWIPSToInches(n); break;
+    case wTldot:
+    case wTlul:
+    case wTlhyph:
+    case wTlmdot:
+        hasTabLeading = true;
+        paragraph.Leader = qint64(found->second - wTldot) + 1;
+        break;
+    case wTx: addTabStop(n); break;
+    case wTab: EmitTextSegment(QStringLiteral("\t")); break;
+    case wQuote: quote("'"); break;
+    case wDoubleQuote: quote("\""); break;
+    case wBullet: quote("\u2022"); break;
+    case wEndash: quote("\u2013"); break;
+    case wEmdash: quote("\u2014"); break;
+    case wEmspace: quote("\u2003"); break;
+    case wEnspace: quote("\u2002"); break;
+    case wQmspace: quote("\u2001"); break;
+    }
+}

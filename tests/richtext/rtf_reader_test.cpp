@@ -1,0 +1,221 @@
+#include "richtext/rtf/rtf_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Writes down what the reader reports: text with the look it has, and the other events.
+class Recorder : public RTFReader {
+public:
+    QString events;
+
+protected:
+    void TextSegment(const QString& text) override { add(text); }
+    void EscapedCharacter(const QString& text) override { add(text); }
+    void NewParagraph() override { events += oParagraphAttributes.pageBreak ? "[page]" : "[par]"; }
+    void NonbreakingSpace() override { events += "[~]"; }
+    void NonbreakingHyphen() override { events += "[_]"; }
+
+private:
+    void add(const QString& text)
+    {
+        QString look;
+        const RTFStyleAttributes& s = oStyleAttributes;
+        if (s.bold)
+            look += 'b';
+        if (s.italic)
+            look += 'i';
+        if (s.underline)
+            look += 'u';
+        if (s.scriptLevel)
+            look += s.scriptLevel > 0 ? '^' : 'v';
+        if (!s.font.font.isEmpty())
+            look += "f=" + s.font.font;
+        if (s.fontSize)
+            look += "s=" + QString::number(s.fontSize);
+        if (s.useForegroundColor)
+            look += "c=" + s.textColor.name();
+        if (!s.hyperlink.isEmpty())
+            look += "->" + s.hyperlink;
+        events += look.isEmpty() ? "<" + text + ">" : "<" + look + "|" + text + ">";
+    }
+};
+
+QString read(const QByteArray& rtf)
+{
+    Recorder reader;
+    reader.parse(rtf);
+    return reader.events;
+}
+
+QByteArray fonts(const char* table)
+{
+    return QByteArray("{\\rtf1\\ansi{\\fonttbl") + table + "}";
+}
+
+TEST(RtfReader, ReportsTextParagraphsAndLooks)
+{
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {"", ""},
+        {"{\\rtf1 Hello\\par World}", "<Hello>[par]<World>"},
+        {"caf\\'e9s", "<caf><\u00e9><s>"},
+        {"\\'e9\n\\'e8", "<\u00e9\u00e8>"},
+        {"{\\b bold} plain", "<b|bold>< plain>"},
+        // A group ends with the look of the group around it.
+        {"{\\b a{\\i b}c}", "<b|a><bi|b><b|c>"},
+        {"{\\*\\generator Writer 1.0;}Text", "<Text>"},
+        // Nothing of a skipped destination shows, escaped characters and special spaces included.
+        {"{\\*\\x a\\~b\\{\\'e9}c", "<c>"},
+        {"\\\\\\{\\}", "<\\><{><}>"},
+        {"a\\\rb\\\nc", "<a>[par]<b>[par]<c>"},
+        {"\\page\\par x", "[page]<x>"},
+        {"\\pard\\b x\\pard y", "<b|x><y>"},
+        {"\\b0 a\\b00 b\\b2 c", "<a><b|b><b|c>"},
+        {"\\fs25 x", "<s=13|x>"},
+        {"\\super x\\super0 y\\sub z\\nosupersub w", "<^|x><y><v|z><w>"},
+        {"\\tab\\lquote\\rdblquote\\bullet\\emdash\\qmspace", "<\t><'><\"><\u2022><\u2014><\u2001>"},
+        {"\\unknownword123 x", "<x>"},
+        {"{\\pict{\\*\\blipuid 1}{x}0123}after", "<after>"},
+        {"}}x", "<x>"},
+        {"a\\~b\\_c\\-d", "<a>[~]<b>[_]<c><d>"},
+    };
+    for (const auto& [rtf, expected] : cases)
+        EXPECT_EQ(read(rtf), expected) << rtf.toStdString();
+}
+
+TEST(RtfReader, DecodesUnicodeEscapes)
+{
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {"\\u233?", "<\u00e9>"},
+        {"\\uc1\\u8212\\'97", "<\u2014>"},
+        {"\\u8212?x", "<\u2014><x>"},
+        {"\\uc0\\u233 e", "<\u00e9><e>"},
+        {"\\uc2\\u8212{\\b x}", "<\u2014><b|x>"},
+        {"\\uc2\\u8212abc", "<\u2014><c>"},
+        {"\\u-3913?", "<\uf0b7>"},
+        {"\\u8212\\par x", "<\u2014><x>"},
+        // Two halves make one character; a half alone or a value beyond the code space is a replacement.
+        {"\\u-10179?\\u-8704?", "<\U0001f600>"},
+        {"\\u55357?x", "<\ufffd><x>"},
+        {"\\u56832?x", "<\ufffd><x>"},
+        {"\\u55357?\\u55357?\\u56832?", "<\ufffd><\U0001f600>"},
+        {"\\u9999999?x", "<\ufffd><x>"},
+        // A line separator breaks the paragraph and keeps what follows.
+        {"a\\u8232?\\u233?b", "<a>[par]<\u00e9><b>"},
+        // The fallback count belongs to its group.
+        {"{\\uc0 \\u233}\\u233?", "<\u00e9><\u00e9>"},
+    };
+    for (const auto& [rtf, expected] : cases)
+        EXPECT_EQ(read(rtf), expected) << rtf.toStdString();
+}
+
+TEST(RtfReader, DecodesCodePagesOfFontsAndDocument)
+{
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {fonts("{\\f0\\fcharset238 Arial CE;}}\\f0 \\'9cl\\'b9sk"),
+         "<f=Arial CE|\u015b><f=Arial CE|l><f=Arial CE|\u0105><f=Arial CE|sk>"},
+        {fonts("{\\f0\\fcharset204 Arial Cyr;}}\\f0 \\'cc\\'e8\\'f0"), "<f=Arial Cyr|\u041c\u0438\u0440>"},
+        {fonts("{\\f0\\fcharset161 Arial Greek;}}\\f0 \\'e1\\'e2"), "<f=Arial Greek|\u03b1\u03b2>"},
+        {fonts("{\\f0\\fcharset134 SimSun;}}\\f0 \\'d6\\'d0\\'ce\\'c4"), "<f=SimSun|\u4e2d\u6587>"},
+        {fonts("{\\f0\\fcharset128 MS Gothic;}}\\f0 \\'82\\'a0"), "<f=MS Gothic|\u3042>"},
+        {fonts("{\\f0\\fcharset77 Times;}}\\f0 \\'8e"), "<f=Times|\u00e9>"},
+        // A font without a character set reads in the document's code page.
+        {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 \\'c0}", "<f=Arial|\u0410>"},
+        {"{\\rtf1\\mac \\'8e}", "<\u00e9>"},
+        {"{\\rtf1\\pc \\'82}", "<\u00e9>"},
+        // The outer font and so its code page come back after a group.
+        {fonts("{\\f1\\fcharset204 Cyr;}}\\f1 \\'c0{\\b x}\\'c1"), "<f=Cyr|\u0410><bf=Cyr|x><f=Cyr|\u0411>"},
+        // A byte that the code page lacks is a replacement character.
+        {fonts("{\\f0\\fcharset161 G;}}\\f0 \\'ff"), "<f=G|\ufffd>"},
+    };
+    for (const auto& [rtf, expected] : cases)
+        EXPECT_EQ(read(rtf), expected) << rtf.toStdString();
+}
+
+TEST(RtfReader, ReadsFontAndColourTables)
+{
+    Recorder reader;
+    reader.parse("{\\rtf1{\\fonttbl{\\f0\\fswiss\\fcharset0 Helvetica;}{\\f1 Times;}"
+                 "{\\f3{\\*\\panose 0}Arial{\\*\\falt Helvetica};}\\f4 A\\'e9;B;}"
+                 "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;\\red1\\green2;\\blue3;}x}");
+    EXPECT_EQ(reader.LookUpFont(0).font, "Helvetica");
+    EXPECT_EQ(reader.LookUpFont(0).characterSet, 0);
+    EXPECT_EQ(reader.LookUpFont(1).font, "Times");
+    EXPECT_EQ(reader.LookUpFont(1).characterSet, -1);
+    EXPECT_EQ(reader.LookUpFont(3).font, "Arial");
+    EXPECT_EQ(reader.LookUpFont(4).font, "A\u00e9");
+    EXPECT_EQ(reader.LookUpFont(2147483647).font, "Symbol");
+    EXPECT_EQ(reader.LookUpFont(9).font, "");
+    EXPECT_FALSE(reader.LookUpFont(9).hasCharSet());
+    ASSERT_EQ(reader.arColors.size(), 3u);
+    EXPECT_EQ(reader.LookUpColor(0), QColor(255, 0, 0));
+    EXPECT_EQ(reader.LookUpColor(1), QColor(0, 0, 255));
+    EXPECT_EQ(reader.LookUpColor(2), QColor(1, 2, 3));
+    EXPECT_EQ(reader.LookUpColor(-1), QColor(0, 0, 0));
+    EXPECT_EQ(reader.LookUpColor(3), QColor(0, 0, 0));
+    EXPECT_EQ(reader.events, "<x>");
+
+    EXPECT_EQ(read("{\\colortbl;\\red255\\green0\\blue0;}\\cf1 r\\cf0 k\\cf9 k"),
+              "<c=#ff0000|r><c=#000000|k><c=#000000|k>");
+    Recorder empty;
+    empty.parse("{\\colortbl;}");
+    EXPECT_EQ(empty.arColors.size(), 1u);
+}
+
+TEST(RtfReader, KeepsFieldResultsAndLinkTargets)
+{
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {"{\\field{\\*\\fldinst{HYPERLINK \"docs/page2\"}}{\\fldrslt{\\ul click here}}}after",
+         "<u->docs/page2|click here><after>"},
+        // Escaped characters and tabs of the result stay; a result naming the keyword is shown, not taken.
+        {"{\\field{\\*\\fldinst HYPERLINK  \"http://a.example/x\" }{\\fldrslt a\\{b\\}\\tab c HYPERLINK}}",
+         "<->http://a.example/x|a><->http://a.example/x|{><->http://a.example/x|b><->http://a.example/x|}>"
+         "<->http://a.example/x|\t><->http://a.example/x|c HYPERLINK>"},
+        {"{\\field{\\*\\fldinst {HYPERLINK \\\\l \"part2\" \\\\o \"tip\"}}{\\fldrslt x}}", "<->#part2|x>"},
+        // Other fields keep the text of their result.
+        {"{\\field{\\*\\fldinst { PAGE }}{\\fldrslt 7}} of 9", "<7>< of 9>"},
+        {"{\\field{\\*\\fldinst DATE}{\\fldrslt{\\b 1 May}}}", "<b|1 May>"},
+        {"{\\field{\\*\\fldinst {HYPERLINK \"x\"}}{\\fldrslt\\u233?}}", "<->x|\u00e9>"},
+    };
+    for (const auto& [rtf, expected] : cases)
+        EXPECT_EQ(read(rtf), expected) << rtf.toStdString();
+}
+
+TEST(RtfReader, CollectsParagraphAttributes)
+{
+    struct Paragraphs : RTFReader {
+        std::vector<RTFParagraphAttributes> seen;
+        void NewParagraph() override { seen.push_back(oParagraphAttributes); }
+    } reader;
+    reader.parse("\\li720\\fi-360\\sb240\\sl-360\\qc\\tx720\\tx1440\\tldot\\tx2880\\tqr\\tx5000 a\\par"
+                 "\\pard\\tlhyph\\tx100 b\\par");
+    ASSERT_EQ(reader.seen.size(), 2u);
+    const auto& first = reader.seen[0];
+    EXPECT_DOUBLE_EQ(first.leftMargin, 0.5);
+    EXPECT_DOUBLE_EQ(first.firstIndent, -0.25);
+    EXPECT_DOUBLE_EQ(first.beforeSpace, 240);
+    EXPECT_DOUBLE_EQ(first.lineSpacing, 360);
+    EXPECT_EQ(first.alignment, RTFParagraphAttributes::Center);
+    EXPECT_EQ(first.tabStops, QStringList({"0;720", "0;1440", "1;2880", "0;5000"}));
+    const auto& second = reader.seen[1];
+    EXPECT_EQ(second.alignment, RTFParagraphAttributes::NotSet);
+    EXPECT_EQ(second.tabStops, QStringList({"3;100"}));
+    EXPECT_DOUBLE_EQ(second.leftMargin, 0);
+}
+
+TEST(RtfReader, SurvivesBadInput)
+{
+    QByteArray deep(100000, '{');
+    deep += "\\b x";
+    deep += QByteArray(100000, '}');
+    deep += "y";
+    EXPECT_EQ(read(deep), "<b|x><y>");
+    EXPECT_EQ(read("{\\rtf1 abc\\b de"), "<abc><b|de>");
+    EXPECT_EQ(read("{\\rtf1 a\\bin999999999999 b}"), "<a><b>");
+    EXPECT_EQ(read("\\'"), "");
+    EXPECT_EQ(read("not rtf at all"), "<not rtf at all>");
+    EXPECT_EQ(read("{\\*"), "");
+    EXPECT_EQ(read("\\fs99999999999999999999 x"), "<s=500000000|x>");
+}
+
+} // namespace
