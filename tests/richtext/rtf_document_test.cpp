@@ -2,6 +2,8 @@
 #include "richtext/model/rich_insertion_point.h"
 #include "richtext/model/rich_tab.h"
 #include "richtext/rtf/rich_rtf.h"
+#include "richtext/rtf/rich_text_converters.h"
+#include "richtext/xml/rich_xml.h"
 #include "runs_fixture.h"
 
 #include <QDir>
@@ -168,6 +170,25 @@ TEST_F(RtfDocument, ReadsTheCorpus)
         EXPECT_EQ(lines.join('\n'), expected) << name.toStdString();
     }
     editor->setDoc(doc);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RtfDocument, ConvertsToPlainText)
+{
+    using RichUtilities::convertRTFToText;
+    EXPECT_EQ(convertRTFToText("{\\rtf1 {\\b Hello}\\tab there\\par World}"), "Hello\tthere\rWorld");
+    EXPECT_EQ(convertRTFToText("{\\rtf1 }"), "");
+    EXPECT_EQ(convertRTFToText("{\\rtf1 \\par\\par}"), "\r\r");
+    EXPECT_EQ(convertRTFToText(""), "");
+
+    using RichUtilities::convertXMLToText;
+    paragraphs({"Hello", "Wor\tld"});
+    EXPECT_EQ(convertXMLToText(RichXml::getXML(*doc)), "Hello\rWor\tld");
+    EXPECT_EQ(convertXMLToText("  "), "");
+    EXPECT_ANY_THROW(convertXMLToText("<root><Paragraphs>"));
 }
 
 } // namespace
