@@ -104,6 +104,8 @@ void imLinkBox_ItemSave(const QString& id, const QString& name, const QString& t
 void imLinkBox_ItemRemove(const QString& id, const QString& tag);
 void imLinkBox_ItemRemoveAll();
 void imLinkBox_ItemsRestore();
+// Takes deleted records out of the link box, and out of what it keeps for the next session.
+void imLinkBox_ForgetRecords(imModul module, const QStringList& ids);
 // The folder that is selected in the first tree.
 void imLinkBox_AddFolder();
 

@@ -41,10 +41,12 @@ void WindowMainClass::imApplyMainDataMenuState()
 {
     const DesktopMenuBar& bar = *MenuBar();
     const imUI::imEditState& state = *imUI::imState;
+    const bool mayFinish = state.DataFinishOK() && imDB::imUserMeetsMinimumPermission(imPermissions::level::user);
     enable(bar, {"EditInsertNew"}, state.InsertingOK(imUI::imBox::dataBox));
-    enable(bar, {"EditModify", "EditDelete", "EditDuplicateRecord"}, state.EditingOK(imUI::imBox::dataBox));
-    enable(bar, {"EditSave", "EditCancel"},
-           state.DataFinishOK() && imDB::imUserMeetsMinimumPermission(imPermissions::level::user));
+    enable(bar, {"EditDelete", "EditDuplicateRecord"}, state.EditingOK(imUI::imBox::dataBox));
+    // Modify finishes an edit or a new record as Save does.
+    enable(bar, {"EditModify"}, state.EditingOK(imUI::imBox::dataBox) || mayFinish);
+    enable(bar, {"EditSave", "EditCancel"}, mayFinish);
     if (!state.MainActionOK()) {
         enable(bar,
                {"EditRegister", "EditShowRegistrations", "EditFind", "EditSearchExtended", "EditClearResults",

@@ -8,9 +8,12 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
+#include "model/records/record_statements.h"
+#include "platform/sql/row_set.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "windows/folders/folder_view.h"
+#include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
@@ -49,6 +52,25 @@ bool CancelDetailSave(bool insert, const QString& message)
     if (!message.isEmpty())
         MessageBox(message);
     return true;
+}
+
+// Of these records, those that are no longer stored; none after a failure.
+QStringList missingOf(const QStringList& ids, const ModuleInfo& info)
+{
+    const QString list = ids.join(u',');
+    if (!records::isIdList(list))
+        return {};
+    QStringList missing = ids;
+    try {
+        const auto kept = imDB::imDatabase->SelectChecked("SELECT id FROM " + imDB::prefix() + info.table +
+                                                          " WHERE id IN (" + list + ")");
+        for (const RowSet& row : *kept)
+            missing.removeAll(row.StringAt(0));
+        return missing;
+    } catch (const DatabaseException& error) {
+        im::logError("[imUI_ToSQL.deleteRecords] " + error.Message);
+        return {};
+    }
 }
 
 QString saveFailed(const QString& reason)
@@ -153,6 +175,8 @@ qint64 imUI_ToSQL::deleteRecords(const QStringList& ids)
         const WaitCursor waiting;
         return msql->Delete(ids);
     }();
+    if (result.deleted > 0)
+        imLink::imLinkBox_ForgetRecords(pMod, missingOf(ids, info()));
     if (result.refused > 0)
         im::msgMain(arbStrings::Records_with_linked_regi());
     if (!result.error.isEmpty())

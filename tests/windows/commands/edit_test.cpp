@@ -2,7 +2,9 @@
 
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/keyboard.h"
 #include "support/failing_statement.h"
 #include "windows/link/link_window.h"
@@ -44,6 +46,23 @@ TEST_F(EditCommands, AddChangeAndDeleteARecordByKeyboard)
     command(Qt::Key_D);
     EXPECT_THAT(storedNames(), ElementsAre("Meier", "Meierhofer", "Obermeier"));
     EXPECT_THAT(messages(), testing::Each(HasSubstr("delete this record")));
+}
+
+TEST_F(EditCommands, ModifyFinishesAnEditOrANewRecordAsSaveDoes)
+{
+    search("Obermeier");
+    command(Qt::Key_M);
+    type("imTF_adr_LastName", "Edited");
+    ASSERT_TRUE(canChoose("EditModify"));
+    command(Qt::Key_M);
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_THAT(storedNames(), ElementsAre("Meier", "Meierhofer", "Edited"));
+
+    command(Qt::Key_I);
+    type("imTF_adr_LastName", "Zaugg");
+    choose("EditModify");
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_EQ(storedNames().last(), "Zaugg");
 }
 
 TEST_F(EditCommands, AnUnreadableDatabaseIsNotBlamedOnAScriptAndTheEditGoesOn)
@@ -164,6 +183,28 @@ TEST_F(EditCommands, DeletingRegistrationsRemovesTheSelectedLinksAndNoRecord)
         EXPECT_EQ(linked->RowCount(), remaining);
     }
     EXPECT_EQ(count("im_events"), 3);
+}
+
+TEST_F(EditCommands, ADeletedRecordLeavesTheLinkBoxAtOnceAndForGood)
+{
+    imDB::imGlobalPrefs->AllowDeleteRecord = true;
+    selectAllAddresses();
+    click("linkbox");
+    const auto collected = Main::WindowMain->imLinkBox1->ListboxLinkBox;
+    ASSERT_EQ(collected->RowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        lists::clickCheckBox(collected, row, imLinkBox::kKeepColumn);
+
+    search("Obermeier");
+    answer("Delete");
+    command(Qt::Key_D);
+    EXPECT_THAT(lists::column(collected, imLinkBox::kTextColumn), ElementsAre("Meier", "Meierhofer"));
+    search("Meierhofer");
+    answer("Delete");
+    choose("EditDelete");
+    EXPECT_THAT(messages(), testing::SizeIs(2));
+    EXPECT_THAT(lists::column(collected, imLinkBox::kTextColumn), ElementsAre("Meier"));
+    EXPECT_EQ(imDB::SUPRT->SupportDB->SelectValue("SELECT count(*) FROM folders").IntegerValue(), 1);
 }
 
 TEST_F(EditCommands, TheLinkBoxCollectsAndGivesUpRecords)

@@ -479,7 +479,7 @@ TEST_F(Menus, EachItemOfTheMainBarFollowsTheStateAndTheLevel)
         {"EditRegister", "xxxx.."},
         {"EditShowRegistrations", ".xxx.."},
         {"EditInsertNew", "xxxx.."},
-        {"EditModify", ".xxx.."},
+        {"EditModify", ".xxx.x"},
         {"EditDelete", ".xxx.."},
         {"EditSave", ".....x"},
         {"EditCancel", ".....x"},

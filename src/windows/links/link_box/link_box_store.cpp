@@ -91,6 +91,17 @@ void imLinkBox_ItemRemove(const QString& id, const QString& tag)
     change("DELETE FROM folders" + kOneItem, {id, tag, databaseGuid()}, arbStrings::Couldnt_delete_setting());
 }
 
+void imLinkBox_ForgetRecords(imModul module, const QStringList& ids)
+{
+    const QString tag = moduleInfo(module).word;
+    imListbox& list = *Main::WindowMain->imLinkBox1->ListboxLinkBox;
+    for (const QString& id : ids) {
+        while (list.imRemoveFromList(id, imLinkBox::kIdColumn, tag)) {
+        }
+        imLinkBox_ItemRemove(id, tag);
+    }
+}
+
 void imLinkBox_ItemRemoveAll()
 {
     change("DELETE FROM folders WHERE DB_GUID = ?", {databaseGuid()}, arbStrings::Couldnt_delete_settings());
