@@ -103,6 +103,15 @@ TEST_F(SmallWindows, ClosingTheFirstStepsEndsTheWaitForThem)
     implicitInstance<WindowFirstSteps>()->Show();
     press(Qt::Key_Return);
     EXPECT_FALSE(App().imAwaitingFirstSteps);
+
+    // From the guide, where Return is a new line, Escape closes the window.
+    App().imAwaitingFirstSteps = true;
+    const auto window = implicitInstance<WindowFirstSteps>();
+    window->Show();
+    click("TextArea1");
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(window->isClosed());
+    EXPECT_FALSE(App().imAwaitingFirstSteps);
 }
 
 class TableWindows : public support::SessionFixture, public Driver {};

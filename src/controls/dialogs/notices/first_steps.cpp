@@ -13,8 +13,8 @@ WindowFirstSteps::WindowFirstSteps()
     const auto guide =
         add<DesktopTextArea>({"TextArea1", {20, 19, 542, 253}, Lock::All, arbStrings::Right_Click_onto_the()});
     guide->SetFontName("SmallSystem");
-    addCloseButton(*this, {"PushButton1", {442, 284, 120, 20}, Lock::RB, arbStrings::OK()}, ClosingKeys::returnOnly)
-        ->SetFocus();
+    // Escape too: in the guide, which may be edited, Return starts a new line.
+    addCloseButton(*this, {"PushButton1", {442, 284, 120, 20}, Lock::RB, arbStrings::OK()})->SetFocus();
 }
 
 bool WindowFirstSteps::onCancelClosing(bool appQuitting)
