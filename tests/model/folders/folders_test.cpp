@@ -87,6 +87,20 @@ TEST_F(Folders, ANewFolderGoesUnderTheSelectedOneOnlyWhileAddAsChildIsTicked)
     EXPECT_EQ(rows("SELECT parent_id FROM im_keyword_adr WHERE keyword = 'Staff'"), QStringList{"0"});
 }
 
+// Neither button is the default nor the cancel button, as the dialog is designed; the keyboard finishes it by Tab.
+TEST_F(Folders, TheKeyboardFinishesTheDialog)
+{
+    openDialog("BOARD", "MenuKeywordAdd", [] {
+        type("imTextFieldFolderNew", "Guests\n");
+        EXPECT_TRUE(find("imTextFieldFolderNew")->Window()->Visible());
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(find("imPushButtonOK")->HasFocus());
+        press(Qt::Key_Space);
+    });
+    EXPECT_EQ(rows("SELECT keyword FROM im_keyword_adr WHERE keyword = 'Guests'"), QStringList{"Guests"});
+}
+
 TEST_F(Folders, AFolderWhoseRecordsCannotBeCountedIsKept)
 {
     openDialog("BOARD", "MenuKeywordDelete", [] {

@@ -81,6 +81,31 @@ TEST_F(LinkWindowTest, AnEmptyListOffersASearchThatEscapeClosesWithoutClosingThe
     EXPECT_FALSE(search->Visible());
 }
 
+// Every stop of the Tab key shows the focus, and what is typed there is not lost: a list finds the row typed.
+TEST_F(LinkWindowTest, TabReachesTheListsWhichShowTheFocusAndFindWhatIsTyped)
+{
+    open();
+    std::vector<std::string> stops;
+    for (int step = 0; step < 6 && !listA()->HasFocus(); ++step) {
+        press(Qt::Key_Tab);
+        if (const auto focused = window().Focus())
+            stops.push_back(focused->Name().toStdString());
+    }
+    ASSERT_TRUE(listA()->HasFocus()) << testing::PrintToString(stops);
+    for (const auto& list : {listA(), listB()})
+        EXPECT_TRUE(list->AllowFocusRing()) << list->Name().toStdString();
+    const auto topEdge = [] {
+        const QImage shot = screenshot(listA());
+        return shot.pixelColor(QPoint(listA()->Width() / 2, 0) * shot.devicePixelRatio());
+    };
+    const QColor focused = topEdge();
+    type("r");
+    EXPECT_EQ(listA()->SelectedRowIndex(), 1);
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(listA()->HasFocus());
+    EXPECT_NE(topEdge(), focused);
+}
+
 TEST_F(LinkWindowTest, ListCommandsChangeOnlyTheLists)
 {
     open();
