@@ -166,6 +166,16 @@ TEST_F(LayoutFile, AnIncompleteOrHostileFileChangesNothing)
     }
 }
 
+// The name is shown as it is: the masking of literals that the log does must not reach the user's message.
+TEST_F(LayoutFile, ARefusedNameIsShownWhole)
+{
+    exportAndTamper("UPDATE screen_fields SET DBTableName = 'Occupations\"; SELECT * FROM im_files WHERE \"1' "
+                    "WHERE DBFieldName = 'LastName'");
+    EXPECT_THAT(importThroughTheMenu(true).back(),
+                EndsWith("names the column or table \"Occupations\"; SELECT * FROM im_files WHERE \"1\". Use only "
+                         "letters, digits and \"_\", and no digit first."));
+}
+
 TEST_F(LayoutFile, ADamagedFileIsRefusedBeforeAnyQuestion)
 {
     constexpr int kPage = 4096;
