@@ -86,6 +86,40 @@ TEST_F(UndoManager, TheFirstKeyAfterAnUndoEmptiesTheRedoStack)
     EXPECT_EQ(text(), "xhello world");
 }
 
+TEST_F(UndoManager, BackspacesGatherOnlyWhereTheLastOneLeftTheCaret)
+{
+    doc->setInsertionPoint(0, 11, false);
+    for (int key = 0; key < 3; ++key)
+        manager->saveBackspace(doc->deleteCharacter(false), *doc->getInsertionPoint());
+    // The caret jumps without starting an insertion: the next backspace is a step of its own.
+    doc->setInsertionPoint(0, 2, false);
+    manager->saveBackspace(doc->deleteCharacter(false), *doc->getInsertionPoint());
+    doc->compose();
+    EXPECT_EQ(text(), "hllo wo");
+    EXPECT_EQ(manager->getUndoName(), "Backspace");
+    manager->undo();
+    EXPECT_EQ(text(), "hello wo");
+    manager->undo();
+    EXPECT_EQ(text(), "hello world");
+    EXPECT_EQ(doc->getInsertionOffset()->offset, 11);
+    manager->redo();
+    EXPECT_EQ(text(), "hello wo");
+    EXPECT_EQ(doc->getInsertionOffset()->offset, 8);
+}
+
+TEST_F(UndoManager, ForwardDeletesGatherWhileTheCaretStays)
+{
+    doc->setInsertionPoint(0, 0, false);
+    for (int key = 0; key < 2; ++key)
+        manager->saveForwardDelete(doc->deleteCharacter(true), *doc->getInsertionPoint());
+    doc->compose();
+    EXPECT_EQ(manager->getUndoName(), "Forward Delete");
+    manager->undo();
+    EXPECT_EQ(text(), "hello world");
+    EXPECT_EQ(doc->getInsertionOffset()->offset, 0);
+    EXPECT_FALSE(manager->isUndoable());
+}
+
 TEST_F(UndoManager, ABackspaceAcrossABreakGivesTheParagraphItsAttributesBack)
 {
     const auto second = add(QStringLiteral("second"));

@@ -53,7 +53,7 @@ protected:
     void edit()
     {
         static const char* keys[] = {"a", "b", " ", "\U0001F600", "xyz"};
-        switch (pick(0, 13)) {
+        switch (pick(0, 14)) {
         case 0: moveCaret(); break;
         case 1:
         case 2:
@@ -135,6 +135,21 @@ protected:
         }
         case 12: manager->undo(); break;
         case 13: manager->redo(); break;
+        case 14: {
+            // Paste of a copy of a short stretch of the document at the caret.
+            const auto from = anywhere();
+            const auto to = *from + pick(1, 12);
+            if (!to || from->compare(to.get()) >= 0)
+                break;
+            const QString copied = doc->getXML(*from, *to);
+            doc->deselectAll();
+            const auto start = caret();
+            const auto pa = doc->getParagraph(start->paragraph)->getParagraphAttributes();
+            doc->insertXml(copied, false, false);
+            const auto end = caret();
+            manager->savePaste(*start, *start, *end, QString(), doc->getXML(*start, *end), pa);
+            break;
+        }
         }
     }
 
@@ -176,7 +191,7 @@ TEST_F(UndoRandom, TenThousandEditsUndoToTheStartByteForByte)
         ASSERT_TRUE(consistent()) << "undo " << steps;
         ++steps;
     }
-    EXPECT_EQ(RichXml::getXML(*doc), start);
+    EXPECT_EQ(RichXml::getXML(*doc).toStdString(), start.toStdString());
 }
 
 } // namespace

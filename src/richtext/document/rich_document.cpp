@@ -163,7 +163,6 @@ void RichDocument::compose()
 void RichDocument::composeNormalView()
 {
     const auto control = getParentControl();
-    checkFirstParagraph();
     if (pages.empty())
         pages.push_back(makeRef<RichPage>(control));
     const auto& page = pages.front();

@@ -65,7 +65,9 @@ public:
     // An emptied page object for that number; a number past the end gives one new page at the end.
     Ref<RichPage> addNewPage(qint64 page);
     void clearPages();
-    // A document never begins with a page break: an empty paragraph goes in front of such a first paragraph.
+    // Puts an empty paragraph in front of a first paragraph that starts a new page. Composition does not call it: a
+    // paragraph slipped in there would move every position that the undo records hold, so page view simply starts
+    // the first paragraph on the first page whatever it says.
     void checkFirstParagraph();
     double partHeight(const RichParagraph& paragraph, const RichParagraphProxy& part) const;
     bool allPagesDirty = false;

@@ -76,7 +76,6 @@ void RichDocument::composePageViewPages()
         allPagesDirty = true;
         layoutInvalid = false;
     }
-    checkFirstParagraph();
     const qint64 lastParagraph = getParagraphCount() - 1;
     qint64 first = 0, last = 0;
     bool changed = true;

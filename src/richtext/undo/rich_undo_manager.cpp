@@ -205,9 +205,12 @@ void RichUndoManager::saveDeletion(const Ref<RichBase>& item, const RichInsertio
         if (forward) {
             continues = last.paragraph == offset->paragraph && last.offset == offset->offset;
         } else {
-            const qint64 length = item.as<RichParagraph>() ? 1 : item.as<RichObject>()->getLength();
-            const auto after = *offset + length;
-            continues = after && after->paragraph == last.paragraph && after->offset == last.offset;
+            // The item is gone, so the place it was taken from is counted back from where the run stood.
+            if (item.as<RichParagraph>())
+                continues = last.offset == 0 && offset->paragraph == last.paragraph - 1;
+            else
+                continues = offset->paragraph == last.paragraph &&
+                            offset->offset == last.offset - item.as<RichObject>()->getLength();
         }
     }
     if (continues) {
