@@ -212,6 +212,7 @@ TEST(MySQLBackendNames, AcceptOnlyPlainIdentifiersAndHexLiterals)
     const imDB_MySQL backend;
     EXPECT_EQ(backend.EditLiteral("  ", "date", false), "NULL");
     EXPECT_EQ(backend.EditLiteral("", "BIGINT", false), "NULL");
+    EXPECT_EQ(backend.EditLiteral(" ", "time", false), "NULL");
     EXPECT_EQ(backend.EditLiteral(" ", "text", false), "_utf8mb4 X'20'");
     EXPECT_EQ(backend.EditLiteral("2.5", "double", true), "_utf8mb4 X'322e35'");
     EXPECT_EQ(backend.SearchPredicate("Last Name", "%a%"), "0=1");

@@ -124,6 +124,7 @@ TEST_F(MySQLSchema, GivesEachFieldItsColumn)
         {{.name = "Price", .type = "double", .defaultValue = "2.5"}, "double YES"},
         {{.name = "Paid", .type = "boolean", .defaultValue = "true"}, "tinyint(1) YES"},
         {{.name = "Day", .type = "date", .defaultValue = "CURRENT_DATE"}, "date YES curdate()"},
+        {{.name = "Starts", .type = "time"}, "time YES NULL"},
         {{.name = "Notes", .defaultValue = "ä'\\b"}, "longtext YES"},
         {{.name = "Kept", .defaultValue = "TRUE"}, "longtext YES"},
         {{.name = "Choices", .control = "listbox", .defaultValue = "x"}, "longtext YES NULL"},

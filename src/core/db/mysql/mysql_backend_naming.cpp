@@ -59,7 +59,8 @@ const QStringList& imDB_MySQL::SchemaModules()
 
 QString imDB_MySQL::EditLiteral(const QString& value, const QString& columnType, bool) const
 {
-    static const TextSet emptyIsNull = {"date", "datetime", "timestamp", "integer", "int", "bigint", "double", "real"};
+    static const TextSet emptyIsNull = {"date", "datetime", "timestamp", "time", "integer",
+                                        "int",  "bigint",   "double",    "real"};
     if (emptyIsNull.contains(columnType) && value.trimmed().isEmpty())
         return "NULL";
     return SchemaLiteral(value);

@@ -265,6 +265,7 @@ const BaseType kBaseTypes[] = {
     {{"boolean"}, "BOOLEAN"},
     {{"double", "real"}, "DOUBLE"},
     {{"date"}, "DATE"},
+    {{"time"}, "TIME"},
     {{"timestamp", "datetime"}, "DATETIME"},
     {{"blob"}, "LONGBLOB"},
     {{"text", "varchar", "char", "longtext"}, "LONGTEXT"},
