@@ -173,8 +173,10 @@ Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVari
     if (!ReadsInBackground())
         return Database::SelectInBackground(sql, values);
     admit(sql);
-    // A sort that fits into this connection's memory fits into the reader's.
-    const QString settings = "PRAGMA cache_size = " + connection().run("PRAGMA cache_size")->StringAt(0);
+    // A sort that fits into this connection's memory fits into the reader's, which keeps its sorts and temporary
+    // tables in memory, since it has only one statement.
+    const QString settings =
+        "PRAGMA cache_size = " + connection().run("PRAGMA cache_size")->StringAt(0) + "; PRAGMA temp_store = MEMORY";
     return sql::readInBackground({.path = path(),
                                   .key = EncryptionKey,
                                   .busyTimeoutMs = BusyTimeoutMs,

@@ -4,6 +4,8 @@
 
 #include <QScopeGuard>
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -65,6 +67,8 @@ public:
                    const QVariantList& values)
         : m_reader([this, file, settings, sql, values] {
               read(m_shelf, file, settings, sql, values);
+              // A sort of a million rows leaves the allocator with hundreds of megabytes that no one needs now.
+              malloc_trim(0);
               const std::lock_guard lock(m_shelf.mutex);
               m_shelf.done = true;
               m_shelf.changed.notify_all();
