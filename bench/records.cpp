@@ -5,11 +5,14 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/sqlite_engine.h"
 #include "support/records_fixture.h"
+
 #include "windows/records/module_sql.h"
+#include <QCoreApplication>
 
 namespace {
 
 constexpr int kManyRecords = 100'000;
+constexpr int kMillion = 1'000'000;
 const QString kShownColumns = "id,Linkbox,LastName,FirstName,Organisation,City,EmailAddress,Phone,Street,Postcode";
 
 } // namespace
@@ -59,16 +62,31 @@ protected:
         return seconds;
     }
 
-    static double secondsOfBase()
+    // The addresses in the list's order by the best plan, a scan and a sort, within a folder or all of them.
+    static double secondsOfBase(const QString& condition = "1 = 1")
     {
-        return secondsToStep("SELECT " + kShownColumns + " FROM im_addresses ORDER BY LastName, FirstName");
+        return secondsToStep("SELECT " + kShownColumns + " FROM im_addresses WHERE " + condition +
+                             " ORDER BY +LastName, +FirstName, +id");
     }
 
+    // From the command to the first rows on screen: whatever is still to come may follow later.
+    template <class Command>
+    double secondsToFirstRows(Command command)
+    {
+        return bench::seconds([&] {
+            command();
+            list()->Refresh(true);
+        });
+    }
+
+    // From the command until all rows are in the list and painted.
     template <class Command>
     double secondsUntilPainted(Command command)
     {
         return bench::seconds([&] {
             command();
+            while (list()->isFilling())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             list()->Refresh(true);
             settle();
         });
@@ -90,7 +108,8 @@ TEST_F(Records, ListSortAndSearch)
 {
     addRecords(kManyRecords);
     const double base = secondsOfBase();
-    bench::report("records_list_vs_base", secondsUntilPainted([&] { controller().FillListbox("50"); }) / base, 6);
+    const double folderBase = secondsOfBase("id IN (SELECT adr_id FROM im_key_adr WHERE key_id = 50)");
+    bench::report("records_list_vs_base", secondsUntilPainted([&] { controller().FillListbox("50"); }) / folderBase, 3);
     ASSERT_EQ(list()->RowCount(), kManyRecords);
     ASSERT_EQ(list()->ColumnCount(), 8);
     bench::report("records_list_megabytes", bench::residentMegabytes(), 300);
@@ -100,6 +119,35 @@ TEST_F(Records, ListSortAndSearch)
     ASSERT_GT(list()->RowCount(), 100);
     const QString source = list()->imSQL.mid(list()->imSQL.indexOf(" FROM "));
     bench::report("records_search_vs_query", search / secondsToStep("SELECT " + kShownColumns + source), 2);
+}
+
+// The same commands on ten and a thousand times the addresses: the first rows come as soon, a search grows with the
+// rows it reads, and a listed record takes a few hundred bytes.
+TEST_F(Records, AMillionAddresses)
+{
+    const auto showAll = [&] { controller().FillListboxWithSearchResult("%"); };
+    const auto search = [&] { controller().FillListboxWithSearchResult("%Name123%"); };
+    addRecords(1000);
+    const double firstRowsOfFew = secondsToFirstRows(showAll);
+    addRecords(kManyRecords - 1000);
+    const double searchOfMany = secondsUntilPainted(search);
+    addRecords(kMillion - kManyRecords);
+
+    controller().FillListboxForID("0");
+    settle();
+    const double before = bench::residentMegabytes();
+    const double allOfAMillion = secondsUntilPainted(showAll);
+    ASSERT_EQ(list()->RowCount(), kMillion);
+    const double megabytes = bench::residentMegabytes() - before;
+
+    const double firstRowsOfAMillion = secondsToFirstRows(showAll);
+    const double searchOfAMillion = secondsUntilPainted(search);
+    std::printf("milliseconds: first rows %.1f against %.1f, search %.1f against %.1f, all %.1f\n",
+                firstRowsOfAMillion * 1000, firstRowsOfFew * 1000, searchOfAMillion * 1000, searchOfMany * 1000,
+                allOfAMillion * 1000);
+    bench::report("records_first_rows_1000000_vs_1000", firstRowsOfAMillion / firstRowsOfFew, 1.5);
+    bench::report("records_search_1000000_vs_100000", searchOfAMillion / searchOfMany, 11);
+    bench::report("records_list_megabytes_per_100000", megabytes / (kMillion / kManyRecords), 25);
 }
 
 TEST_F(Records, PicturesCostTheListNoMoreThanTheEngine)
