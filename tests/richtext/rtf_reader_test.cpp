@@ -97,6 +97,7 @@ TEST(RtfReader, DecodesUnicodeEscapes)
         // Two halves make one character; a half alone or a value beyond the code space is a replacement.
         {"\\u-10179?\\u-8704?", "<\U0001f600>"},
         {"\\u55357?x", "<\ufffd><x>"},
+        {"\\uc0\\u-10179 \\uc0\\u-8704 ", "<\U0001f600>"},
         {"\\u56832?x", "<\ufffd><x>"},
         {"\\u55357?\\u55357?\\u56832?", "<\ufffd><\U0001f600>"},
         {"\\u9999999?x", "<\ufffd><x>"},

@@ -50,4 +50,7 @@ void setRTF(RichDocument& document, const QByteArray& rtf);
 // Reads the text in at the caret in place of the selection; false for no bytes at all.
 bool insertRtfString(RichDocument& document, const QByteArray& rtf);
 
+// The whole document as RTF: its page, its paragraphs with their attributes and tab stops, and their runs and tabs.
+QByteArray getRTF(RichDocument& document);
+
 } // namespace RichRtf

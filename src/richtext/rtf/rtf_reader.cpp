@@ -403,8 +403,10 @@ void RTFReader::parse(const QByteArray& rtf)
 
 void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
 {
+    // A fallback count may stand between the two halves of a pair.
     if (m_highSurrogate &&
-        !(token.Kind == RTFLexer::ControlWord && viewOf(lexer, token.Name) == std::string_view("\\u")))
+        !(token.Kind == RTFLexer::ControlWord && (viewOf(lexer, token.Name) == std::string_view("\\u") ||
+                                                  viewOf(lexer, token.Name) == std::string_view("\\uc"))))
         flushSurrogate();
     if (m_ignorable && token.Kind != RTFLexer::ControlWord) {
         m_ignorable = false;
@@ -432,7 +434,9 @@ void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
                 return;
             }
         }
-        if (destination == Destination::FontTable)
+        if (destination == Destination::FontTable && word == "\\u")
+            unicodeCharacter(token, lexer);
+        else if (destination == Destination::FontTable)
             fontTableWord(word, lexer.GetNumber(token.Value));
         else if (destination == Destination::ColorTable)
             colorTableWord(word, lexer.GetNumber(token.Value));
@@ -512,7 +516,7 @@ void RTFReader::readHexRun(RTFLexer& lexer, const RTFLexer::Token& first)
     }
     const QString decoded = DecodeTextData(bytes);
     if (m_state.destination == Destination::FontTable)
-        fontTableText(decoded);
+        fontTableText(decoded, true);
     else if (m_state.destination == Destination::Body || m_state.destination == Destination::FieldInstruction)
         text(decoded);
 }
@@ -535,7 +539,9 @@ void RTFReader::text(const QString& text)
 
 void RTFReader::EmitTextSegment(const QString& text)
 {
-    if (m_state.destination == Destination::FieldInstruction)
+    if (m_state.destination == Destination::FontTable)
+        fontTableText(text, true);
+    else if (m_state.destination == Destination::FieldInstruction)
         fldinstText += text;
     else if (m_state.destination == Destination::Body)
         TextSegment(text);
@@ -592,7 +598,7 @@ void RTFReader::ParseControlSymbol(const RTFLexer::Token& token, RTFLexer& lexer
     case '{':
     case '}':
         if (m_state.destination == Destination::FontTable)
-            fontTableText(QString(QChar(symbol[1])));
+            fontTableText(QString(QChar(symbol[1])), true);
         else
             EmitEscapedCharacter(QString(QChar(symbol[1])));
         break;
@@ -666,16 +672,16 @@ void RTFReader::fontTableWord(const QByteArray& word, qint64 value)
     }
 }
 
-void RTFReader::fontTableText(const QString& text)
+void RTFReader::fontTableText(const QString& text, bool escaped)
 {
     // The name ends at its ";"; what follows in the entry is not part of it.
     if (m_fontNameDone)
         return;
     RTFFont& font = dictFonts[m_fontNumber];
-    font.font += text;
-    const qsizetype end = font.font.indexOf(';');
+    const qsizetype end = escaped ? -1 : text.indexOf(';');
+    font.font += end >= 0 ? text.left(end) : text;
     if (end >= 0) {
-        font.font = font.font.left(end).trimmed();
+        font.font = font.font.trimmed();
         m_fontNameDone = true;
     }
     if (font.font.size() > 256)

@@ -78,7 +78,8 @@ private:
     void ParseControlSymbol(const RTFLexer::Token& token, RTFLexer& lexer);
     void fontTableWord(const QByteArray& word, qint64 value);
     void colorTableWord(const QByteArray& word, qint64 value);
-    void fontTableText(const QString& text);
+    // Text from an escape is part of the name even where it is a ";".
+    void fontTableText(const QString& text, bool escaped = false);
     void colorTableText(const QByteArray& text);
     void groupStart();
     void groupEnd();

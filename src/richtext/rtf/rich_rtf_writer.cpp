@@ -1,0 +1,131 @@
+#include "richtext/document/rich_document.h"
+#include "richtext/model/rich_paragraph.h"
+#include "richtext/model/rich_style_run.h"
+#include "richtext/model/rich_tab.h"
+#include "richtext/model/rich_tab_stop.h"
+#include "richtext/rtf/rich_rtf.h"
+#include "richtext/rtf/rtf_writer.h"
+
+namespace {
+
+qint64 rtfAlignment(Alignment_Type alignment)
+{
+    switch (alignment) {
+    case Alignment_Type::Left: return RTFParagraphAttributes::Left;
+    case Alignment_Type::Center: return RTFParagraphAttributes::Center;
+    case Alignment_Type::Right: return RTFParagraphAttributes::Right;
+    default: return RTFParagraphAttributes::NotSet;
+    }
+}
+
+// What every inline item has.
+void writeObject(RTFWriter& writer, const RichObject& item)
+{
+    if (item.useBackgroundColor())
+        writer.setBackgroundColor(item.getBackgroundColor());
+    if (item.strikeThrough)
+        writer.setStrikeThrough();
+    if (item.underline)
+        writer.setUnderline();
+    const QColor text = item.textColor;
+    if (text.red() || text.green() || text.blue())
+        writer.setForegroundColor(text);
+    if (item.hasShadow) {
+        writer.setShadow();
+        writer.setShadowColor(item.shadowColor);
+        writer.setShadowBlur(item.shadowBlur);
+        writer.setShadowOffset(item.shadowOffset);
+        writer.setShadowOpacity(qint64(item.shadowOpacity));
+    }
+}
+
+void writeRun(RTFWriter& writer, RichStyleRun& run)
+{
+    writer.startGroup();
+    writer.setFont(run.font());
+    writer.setFontSize(run.fontSize());
+    if (run.bold)
+        writer.setBold();
+    writer.setCharacterSpacing(run.characterSpacing);
+    if (run.italic)
+        writer.setItalic();
+    if (run.scriptLevel < 0)
+        writer.setSubscript(qint64(run.originalFontSize));
+    else if (run.scriptLevel > 0)
+        writer.setSuperscript(qint64(run.originalFontSize));
+    if (!run.HyperLink.isEmpty())
+        writer.setHyperLink(run.HyperLink);
+    writeObject(writer, run);
+    writer.setText(run.getText(false));
+    writer.endGroup();
+}
+
+void writeParagraph(RTFWriter& writer, RichParagraph& paragraph)
+{
+    writer.newParagraph();
+    if (paragraph.getPageBreak())
+        writer.setPageBreak();
+    const qint64 alignment = rtfAlignment(paragraph.getAlignment());
+    if (alignment != RTFParagraphAttributes::NotSet)
+        writer.setAlignment(alignment);
+    const auto pa = paragraph.getParagraphAttributes();
+    writer.setBeforeSpace(pa.beforeSpace);
+    writer.setAfterSpace(pa.afterSpace);
+    writer.setLineSpacing(pa.lineSpacing);
+    writer.setLeftMargin(pa.leftMargin);
+    writer.setRightMargin(pa.rightMargin);
+    writer.setFirstIndent(pa.firstIndent);
+    // White, or no colour at all, is no background.
+    const QColor background = paragraph.getBackgroundColor();
+    if (background.alpha() != 0 && background.rgb() != QColor(Qt::white).rgb())
+        writer.setParagraphBackgroundColor(background);
+    for (const auto& stop : paragraph.getTabStops())
+        if (!stop->isDefault())
+            writer.addTabStop(qint64(stop->GetTabLeader()), stop->getTabStop());
+    if (paragraph.getLength() == 0 && paragraph.getItemCount() > 0) {
+        // An empty paragraph keeps the look of its run, which sets its height.
+        if (const auto run = paragraph.getItem(0).as<RichStyleRun>()) {
+            writer.setFont(run->font());
+            writer.setFontSize(run->fontSize());
+            if (run->bold)
+                writer.setBold();
+            if (run->italic)
+                writer.setItalic();
+            if (run->strikeThrough)
+                writer.setStrikeThrough();
+            if (run->underline)
+                writer.setUnderline();
+        }
+    }
+    for (qint64 i = 0; i < paragraph.getItemCount(); ++i) {
+        const auto item = paragraph.getItem(i);
+        if (const auto run = item.as<RichStyleRun>()) {
+            writeRun(writer, *run);
+        } else if (item.as<RichTab>()) {
+            writer.startGroup();
+            writeObject(writer, *item);
+            writer.setText(QStringLiteral("\t"));
+            writer.endGroup();
+        } else {
+            writeObject(writer, *item);
+        }
+    }
+}
+
+} // namespace
+
+namespace RichRtf {
+
+QByteArray getRTF(RichDocument& document)
+{
+    RTFWriter writer;
+    writer.setInfoGroup(document.xmlCreator, document.xmlFileVersion);
+    writer.setPageSize(document.docMargins.pageWidth, document.docMargins.pageHeight);
+    writer.setDocumentMargins(document.margins.left, document.margins.right, document.margins.top,
+                              document.margins.bottom);
+    for (const auto& paragraph : document.paragraphs)
+        writeParagraph(writer, *paragraph);
+    return writer.getRTF();
+}
+
+} // namespace RichRtf

@@ -1,0 +1,365 @@
+#include "richtext/rtf/rtf_writer.h"
+
+#include "platform/base/exception.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kLineEnd = "\n";
+
+QByteArray number(qint64 value)
+{
+    return QByteArray::number(value);
+}
+
+// Parameters are whole numbers: a fraction would be read as text.
+QByteArray whole(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    return number(std::llround(std::clamp(value, -1e15, 1e15)));
+}
+
+QByteArray twips(double inches)
+{
+    return number(RTFUtilities::inchesToTWIPS(inches));
+}
+
+void appendUnicode(QByteArray& out, qint64 unit)
+{
+    out += "\\u";
+    out += number(unit >= 32768 ? unit - 65536 : unit);
+    out += ' ';
+}
+
+// A link target inside the quotes of a field instruction: backslashes doubled for the field, quotes written as
+// their URL escape, and the whole escaped for RTF.
+QByteArray linkTarget(const QString& target)
+{
+    QString text = target;
+    text.replace('\\', QLatin1String("\\\\"));
+    text.replace('"', QLatin1String("%22"));
+    return RTFWriter::escape(text);
+}
+
+} // namespace
+
+namespace RTFUtilities {
+
+qint64 inchesToTWIPS(double inches)
+{
+    if (!std::isfinite(inches))
+        return 0;
+    return qint64(std::clamp(inches, -1e12, 1e12) * 1440);
+}
+
+QString colorToString(const QColor& color)
+{
+    return QString::number(color.red()) + ' ' + QString::number(color.green()) + ' ' + QString::number(color.blue());
+}
+
+} // namespace RTFUtilities
+
+RTFContext* RTFContext::newSubcontext()
+{
+    contextList.push_back(std::make_unique<RTFContext>());
+    return contextList.back().get();
+}
+
+void RTFContext::addTabStop(qint64 leader, double position)
+{
+    tabstops.push_back(QString::number(leader) + ';' + QString::number(position, 'g', 17));
+}
+
+void RTFContext::setSubscript(qint64 size)
+{
+    scriptLevel = -1;
+    fontSize = size;
+}
+
+void RTFContext::setSuperscript(qint64 size)
+{
+    scriptLevel = 1;
+    fontSize = size;
+}
+
+void RTFContext::findColors(std::map<QString, qint64>& colors) const
+{
+    if (useBackgroundColor)
+        colors.emplace(RTFUtilities::colorToString(backgroundColor), -1);
+    if (useForegroundColor)
+        colors.emplace(RTFUtilities::colorToString(foregroundColor), -1);
+    if (useParagraphBackgroundColor)
+        colors.emplace(RTFUtilities::colorToString(paragraphBackgroundColor), -1);
+    if (shadow)
+        colors.emplace(RTFUtilities::colorToString(shadowColor), -1);
+    for (const auto& context : contextList)
+        context->findColors(colors);
+}
+
+void RTFContext::findFontNames(std::map<QString, qint64>& fonts) const
+{
+    if (!font.isEmpty())
+        fonts.emplace(font.toLower(), -1);
+    for (const auto& context : contextList)
+        context->findFontNames(fonts);
+}
+
+QByteArray RTFContext::getRTF(const RTFWriter& writer) const
+{
+    QByteArray out;
+    if (pageBreak)
+        out += "\\page";
+    switch (alignment) {
+    case RTFParagraphAttributes::Left: out += "\\ql "; break;
+    case RTFParagraphAttributes::Center: out += "\\qc "; break;
+    case RTFParagraphAttributes::Right: out += "\\qr "; break;
+    case RTFParagraphAttributes::Full: out += "\\qj "; break;
+    default: break;
+    }
+    if (beforeSpace > 0)
+        out += "\\sb" + twips(beforeSpace) + ' ';
+    if (afterSpace > 0)
+        out += "\\sa" + twips(afterSpace) + ' ';
+    if (lineSpacing > 0)
+        out += "\\sl" + whole(lineSpacing * 240) + " \\slmult1 ";
+    if (leftMargin != 0)
+        out += "\\li" + twips(leftMargin) + ' ';
+    if (rightMargin != 0)
+        out += "\\ri" + twips(rightMargin) + ' ';
+    if (firstIndent != 0)
+        out += "\\fi" + twips(firstIndent) + ' ';
+    if (useParagraphBackgroundColor)
+        out += "\\cbpat" + writer.getColorNumber(paragraphBackgroundColor) + ' ';
+    if (!HyperLink.isEmpty()) {
+        out += "{\\field{\\*\\fldinst{HYPERLINK \"" + linkTarget(HyperLink) + "\"}}{\\fldrslt \\ul \\cf" +
+               writer.GetHyperLinkColorNumber() + ' ' + text + "}}";
+    } else {
+        if (!font.isEmpty())
+            out += writer.getFontNumber(font) + ' ';
+        if (fontSize > 0)
+            out += "\\fs" + number(fontSize * 2) + ' ';
+        if (bold)
+            out += "\\b ";
+        if (characterSpacing != 0)
+            out += "\\expndtw" + whole(double(characterSpacing) / 100 * 240) + ' ';
+        else
+            out += "\\kerning0 ";
+        if (italic)
+            out += "\\i ";
+        if (underline)
+            out += "\\ul ";
+        if (strikeThrough)
+            out += "\\strike ";
+        if (useForegroundColor)
+            out += "\\cf" + writer.getColorNumber(foregroundColor) + ' ';
+        if (shadow) {
+            out += "\\shad ";
+            if (shadowOffset > 0)
+                out += "\\shadx" + whole(shadowOffset * 20) + ' ';
+            if (shadowBlur > 0)
+                out += "\\shadr" + whole(shadowBlur * 20) + ' ';
+            out += "\\shadc" + writer.getColorNumber(shadowColor) + ' ';
+            out += "\\shado" + number(255 - shadowOpacity) + ' ';
+        }
+    }
+    if (useBackgroundColor) {
+        const QByteArray color = writer.getColorNumber(backgroundColor);
+        out += "\\chshdng0\\chcbpat" + color + " \\cb" + color + ' ';
+    }
+    if (scriptLevel > 0)
+        out += "\\super ";
+    else if (scriptLevel < 0)
+        out += "\\sub ";
+    static const char* const leaders[] = {"\\tx", "\\tldot\\tx", "\\tlul\\tx", "\\tlhyph\\tx", "\\tlmdot\\tx"};
+    for (const QString& entry : tabstops) {
+        const qint64 leader = entry.section(';', 0, 0).toLongLong();
+        out += leaders[leader >= 1 && leader <= 4 ? leader : 0];
+        out += twips(entry.section(';', 1, 1).toDouble()) + ' ';
+    }
+    if (HyperLink.isEmpty())
+        out += text;
+    for (const auto& context : contextList)
+        out += kLineEnd + QByteArray("{") + context->getRTF(writer) + '}';
+    return out;
+}
+
+RTFWriter::RTFWriter() : defaultContext(std::make_unique<RTFContext>()), currentContext(defaultContext.get()) {}
+
+void RTFWriter::setInfoGroup(const QString& creator, const QString& version)
+{
+    Creator = creator;
+    Version = version;
+}
+
+void RTFWriter::setPageSize(double width, double height)
+{
+    docAttributes.pageWidth = RTFUtilities::inchesToTWIPS(width);
+    docAttributes.pageHeight = RTFUtilities::inchesToTWIPS(height);
+}
+
+void RTFWriter::setDocumentMargins(double left, double right, double top, double bottom)
+{
+    docAttributes.leftMargin = RTFUtilities::inchesToTWIPS(left);
+    docAttributes.rightMargin = RTFUtilities::inchesToTWIPS(right);
+    docAttributes.topMargin = RTFUtilities::inchesToTWIPS(top);
+    docAttributes.bottomMargin = RTFUtilities::inchesToTWIPS(bottom);
+}
+
+void RTFWriter::newParagraph()
+{
+    contextList.push_back(std::make_unique<RTFContext>());
+    currentContext = contextList.back().get();
+    subcontext = nullptr;
+}
+
+void RTFWriter::startGroup()
+{
+    subcontext = currentContext->newSubcontext();
+}
+
+void RTFWriter::endGroup()
+{
+    subcontext = nullptr;
+}
+
+void RTFWriter::setBackgroundColor(const QColor& color)
+{
+    getContext().backgroundColor = color;
+    getContext().useBackgroundColor = true;
+}
+
+void RTFWriter::setForegroundColor(const QColor& color)
+{
+    getContext().foregroundColor = color;
+    getContext().useForegroundColor = true;
+}
+
+void RTFWriter::setParagraphBackgroundColor(const QColor& color)
+{
+    getContext().paragraphBackgroundColor = color;
+    getContext().useParagraphBackgroundColor = true;
+}
+
+QByteArray RTFWriter::getFontNumber(const QString& name) const
+{
+    const auto found = fontList.find(name.toLower());
+    if (found == fontList.end())
+        throw KeyNotFoundException(name);
+    return "\\f" + number(found->second);
+}
+
+QByteArray RTFWriter::getColorNumber(const QColor& color) const
+{
+    const QString key = RTFUtilities::colorToString(color);
+    const auto found = colorList.find(key);
+    if (found == colorList.end())
+        throw KeyNotFoundException(key);
+    return number(found->second);
+}
+
+void RTFWriter::findFontNames()
+{
+    fontList.clear();
+    defaultContext->findFontNames(fontList);
+    for (const auto& context : contextList)
+        context->findFontNames(fontList);
+}
+
+void RTFWriter::findColors()
+{
+    colorList.clear();
+    colorList.emplace(RTFUtilities::colorToString(QColor(0, 0, 0)), -1);
+    defaultContext->findColors(colorList);
+    for (const auto& context : contextList)
+        context->findColors(colorList);
+}
+
+QByteArray RTFWriter::escape(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (c == '\\' || c == '{' || c == '}') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x80) {
+            out += char(c);
+        } else if (c >= 0xA0 && c <= 0xFF) {
+            // The Windows and Latin-1 code pages agree here; 0x80 to 0x9F they do not.
+            out += "\\'" + QByteArray::number(uint(c), 16).toUpper();
+        } else if (c <= 0xFFFF) {
+            out += "\\uc0";
+            appendUnicode(out, c);
+        } else {
+            const char32_t v = c - 0x10000;
+            out += "\\uc0";
+            appendUnicode(out, 0xD800 + (v >> 10));
+            appendUnicode(out, 0xDC00 + (v & 0x3FF));
+        }
+    }
+    return out;
+}
+
+QByteArray RTFWriter::getRTF()
+{
+    findFontNames();
+    findColors();
+    QByteArray out = "{\\rtf1 \\ansi \\deff0 ";
+    out += kLineEnd + QByteArray("{\\fonttbl ");
+    // The default record's font is font 0, the others follow in the order of their names.
+    qint64 next = 0;
+    const QString defaultFont = defaultContext->font;
+    const auto writeFont = [&](const QString& name) {
+        fontList[name.toLower()] = next;
+        // A ";" would end the name: it goes as its code.
+        out += "{\\f" + number(next) + "\\fnil " + escape(name).replace(";", "\\'3b") + ";}";
+        ++next;
+    };
+    if (!defaultFont.isEmpty())
+        writeFont(defaultFont);
+    // The names in their first spelling.
+    std::map<QString, QString> spelled;
+    const auto collect = [&](const RTFContext& context, const auto& self) -> void {
+        if (!context.font.isEmpty())
+            spelled.emplace(context.font.toLower(), context.font);
+        for (const auto& child : context.contextList)
+            self(*child, self);
+    };
+    for (const auto& context : contextList)
+        collect(*context, collect);
+    for (const auto& [key, name] : spelled)
+        if (defaultFont.isEmpty() || key != defaultFont.toLower())
+            writeFont(name);
+    out += '}';
+
+    out += kLineEnd + QByteArray("{\\colortbl ;");
+    qint64 index = 0;
+    for (auto& [key, value] : colorList) {
+        value = ++index;
+        const QStringList parts = key.split(' ');
+        out += "\\red" + parts[0].toUtf8() + "\\green" + parts[1].toUtf8() + "\\blue" + parts[2].toUtf8() + ';';
+        if (key == "0 0 255")
+            iHyperlinkColor = index;
+    }
+    if (iHyperlinkColor < 0) {
+        out += "\\red0\\green0\\blue255;";
+        iHyperlinkColor = ++index;
+    }
+    out += '}';
+
+    if (!Creator.isEmpty() || !Version.isEmpty())
+        out += kLineEnd + QByteArray("{\\info {\\company ") + escape(Creator) + "}{\\version " + escape(Version) + "}}";
+    out += kLineEnd;
+    out += "\\margl" + number(docAttributes.leftMargin) + " \\margr" + number(docAttributes.rightMargin) + " \\margt" +
+           number(docAttributes.topMargin) + " \\margb" + number(docAttributes.bottomMargin) + " \\paperw" +
+           number(docAttributes.pageWidth) + " \\paperh" + number(docAttributes.pageHeight) + ' ';
+    for (size_t i = 0; i < contextList.size(); ++i) {
+        out += kLineEnd + QByteArray("{\\pard ") + contextList[i]->getRTF(*this) + kLineEnd;
+        // The last paragraph ends with the document, so that reading it back gives no empty one after it.
+        out += i + 1 < contextList.size() ? "\\par}" : "}";
+    }
+    out += '}';
+    return out;
+}

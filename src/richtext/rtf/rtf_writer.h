@@ -1,0 +1,149 @@
+// Turns a stream of formatting calls into one RTF text. A producer opens a paragraph, sets its attributes and tab
+// stops, and gives each run or tab as a group with its own attributes and text; `getRTF` then numbers the fonts and
+// colours that the records use and writes the whole document. The output is 7-bit: every other character, and
+// every brace or backslash in names, links and text, is escaped.
+#pragma once
+
+#include "richtext/rtf/rtf_attributes.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class RTFWriter;
+
+// The attributes of one paragraph or of one group inside it, with the text of a group already escaped.
+struct RTFContext {
+    // Inches.
+    double afterSpace = 0;
+    qint64 alignment = RTFParagraphAttributes::NotSet;
+    QColor backgroundColor = QColor(0, 0, 0);
+    double beforeSpace = 0;
+    bool bold = false;
+    // 100 units are 240 twips.
+    qint64 characterSpacing = 0;
+    double firstIndent = 0;
+    QString font;
+    // Points.
+    qint64 fontSize = 0;
+    QColor foregroundColor = QColor(0, 0, 0);
+    QString HyperLink;
+    bool italic = false;
+    double leftMargin = 0;
+    // A multiple of single spacing; 0 for none.
+    double lineSpacing = 0;
+    bool pageBreak = false;
+    QColor paragraphBackgroundColor = QColor(0, 0, 0);
+    double rightMargin = 0;
+    qint64 scriptLevel = 0;
+    bool shadow = false;
+    double shadowBlur = 0;
+    QColor shadowColor = QColor(0, 0, 0);
+    double shadowOffset = 0;
+    qint64 shadowOpacity = 0;
+    bool strikeThrough = false;
+    // "leader;position in inches".
+    QStringList tabstops;
+    QByteArray text;
+    bool underline = false;
+    bool useBackgroundColor = false;
+    bool useForegroundColor = false;
+    bool useParagraphBackgroundColor = false;
+    std::vector<std::unique_ptr<RTFContext>> contextList;
+
+    RTFContext* newSubcontext();
+    void addTabStop(qint64 leader, double position);
+    void setSubscript(qint64 size);
+    void setSuperscript(qint64 size);
+    void findColors(std::map<QString, qint64>& colors) const;
+    void findFontNames(std::map<QString, qint64>& fonts) const;
+    QByteArray getRTF(const RTFWriter& writer) const;
+};
+
+class RTFWriter {
+public:
+    RTFWriter();
+
+    // The document.
+    void setInfoGroup(const QString& creator, const QString& version);
+    // Inches.
+    void setPageSize(double width, double height);
+    void setDocumentMargins(double left, double right, double top, double bottom);
+
+    // Structure: a paragraph, and groups inside it that do not nest.
+    void newParagraph();
+    void startGroup();
+    void endGroup();
+    RTFContext& getContext() { return subcontext ? *subcontext : *currentContext; }
+
+    // The attributes of the paragraph, or of the open group.
+    void setAfterSpace(double inches) { getContext().afterSpace = inches; }
+    void setAlignment(qint64 alignment) { getContext().alignment = alignment; }
+    void setBackgroundColor(const QColor& color);
+    void setBeforeSpace(double inches) { getContext().beforeSpace = inches; }
+    void setBold() { getContext().bold = true; }
+    void setCharacterSpacing(qint64 spacing) { getContext().characterSpacing = spacing; }
+    void setFirstIndent(double inches) { getContext().firstIndent = inches; }
+    void setFont(const QString& name) { getContext().font = name; }
+    void setFontSize(qint64 points) { getContext().fontSize = points; }
+    void setForegroundColor(const QColor& color);
+    void setHyperLink(const QString& target) { getContext().HyperLink = target; }
+    void setItalic() { getContext().italic = true; }
+    void setLeftMargin(double inches) { getContext().leftMargin = inches; }
+    void setLineSpacing(double factor) { getContext().lineSpacing = factor; }
+    void setPageBreak() { getContext().pageBreak = true; }
+    void setParagraphBackgroundColor(const QColor& color);
+    void setRightMargin(double inches) { getContext().rightMargin = inches; }
+    void setShadow() { getContext().shadow = true; }
+    void setShadowBlur(double points) { getContext().shadowBlur = points; }
+    void setShadowColor(const QColor& color) { getContext().shadowColor = color; }
+    void setShadowOffset(double points) { getContext().shadowOffset = points; }
+    void setShadowOpacity(qint64 opacity) { getContext().shadowOpacity = opacity; }
+    void setStrikeThrough() { getContext().strikeThrough = true; }
+    void setSubscript(qint64 points) { getContext().setSubscript(points); }
+    void setSuperscript(qint64 points) { getContext().setSuperscript(points); }
+    void setUnderline() { getContext().underline = true; }
+    void setText(const QString& text) { getContext().text = escape(text); }
+    void addTabStop(qint64 leader, double inches) { getContext().addTabStop(leader, inches); }
+
+    // Look-ups while the document is written.
+    QByteArray getFontNumber(const QString& name) const;
+    QByteArray getColorNumber(const QColor& color) const;
+    QByteArray GetHyperLinkColorNumber() const { return QByteArray::number(iHyperlinkColor); }
+
+    // The whole document, once.
+    QByteArray getRTF();
+
+    // Text as RTF: braces and backslashes escaped, other characters beyond ASCII as code points, those beyond the
+    // basic plane as two halves.
+    static QByteArray escape(const QString& text);
+
+private:
+    void findFontNames();
+    void findColors();
+
+    RTFDocumentAttributes docAttributes;
+    QString Creator, Version;
+    std::unique_ptr<RTFContext> defaultContext;
+    std::vector<std::unique_ptr<RTFContext>> contextList;
+    RTFContext* currentContext;
+    RTFContext* subcontext = nullptr;
+    // Names and colour keys with their numbers, in the order of first use.
+    std::map<QString, qint64> fontList;
+    std::map<QString, qint64> colorList;
+    std::vector<QString> fontOrder;
+    std::vector<QString> colorOrder;
+    qint64 iHyperlinkColor = -1;
+};
+
+namespace RTFUtilities {
+// Truncated toward zero.
+qint64 inchesToTWIPS(double inches);
+// "R G B".
+QString colorToString(const QColor& color);
+} // namespace RTFUtilities

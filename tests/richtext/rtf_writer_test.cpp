@@ -1,0 +1,163 @@
+#include "richtext/model/rich_tab.h"
+#include "richtext/model/rich_tab_stop.h"
+#include "richtext/rtf/rich_rtf.h"
+#include "richtext/rtf/rich_text_converters.h"
+#include "richtext/rtf/rtf_writer.h"
+#include "runs_fixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+TEST(RtfWriter, EscapesText)
+{
+    const std::vector<std::pair<QString, QByteArray>> cases = {
+        {"a{b}\\c", "a\\{b\\}\\\\c"},
+        {"\u00e9", "\\'E9"},
+        {"\u20ac", "\\uc0\\u8364 "},
+        {"\u0100", "\\uc0\\u256 "},
+        {"\uff21", "\\uc0\\u-223 "},
+        // Characters the code pages do not agree on, and those beyond the basic plane as two halves.
+        {"\u0085", "\\uc0\\u133 "},
+        {"\U0001f600", "\\uc0\\u-10179 \\u-8704 "},
+        {"tab\there", "tab\there"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(RTFWriter::escape(text), expected) << text.toStdString();
+}
+
+TEST(RtfWriter, WritesTablesPageAndParagraphs)
+{
+    RTFWriter writer;
+    writer.setInfoGroup("Kal{vora}", "3");
+    writer.setDocumentMargins(0.75, 0.75, 1, 1);
+    writer.setPageSize(8.27, 11);
+    writer.newParagraph();
+    writer.setFont("Odd {Font};\\");
+    writer.setFontSize(12);
+    writer.setBeforeSpace(0.7);
+    writer.setLineSpacing(1.5);
+    writer.addTabStop(1, 0.5);
+    writer.startGroup();
+    writer.setForegroundColor(QColor(255, 0, 0));
+    writer.setCharacterSpacing(1);
+    writer.setShadow();
+    writer.setShadowOffset(0.33);
+    writer.setText("Hello");
+    writer.endGroup();
+    writer.startGroup();
+    writer.setHyperLink("http://x.example/a\"b{c}");
+    writer.setText("link");
+    writer.endGroup();
+    const QByteArray rtf = writer.getRTF();
+    EXPECT_THAT(rtf.toStdString(), HasSubstr("{\\f0\\fnil Odd \\{Font\\}\\'3b\\\\;}"));
+    EXPECT_THAT(rtf.toStdString(),
+                HasSubstr("{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"));
+    EXPECT_THAT(rtf.toStdString(), HasSubstr("{\\company Kal\\{vora\\}}"));
+    EXPECT_THAT(rtf.toStdString(), HasSubstr("\\margl1080 \\margr1080 \\margt1440 \\margb1440 \\paperw11908 "));
+    EXPECT_THAT(rtf.toStdString(), HasSubstr("\\sb1007 \\sl360 \\slmult1 \\f0 \\fs24 \\kerning0 \\tldot\\tx720 "));
+    // Fractions would be read as text: they are rounded.
+    EXPECT_THAT(rtf.toStdString(), HasSubstr("{\\expndtw2 \\cf2 \\shad \\shadx7 \\shadc1 \\shado255 Hello}"));
+    EXPECT_THAT(rtf.toStdString(), HasSubstr("HYPERLINK \"http://x.example/a%22b\\{c\\}\""));
+    EXPECT_TRUE(rtf.endsWith("link}}}\n}}"));
+    for (const char c : rtf)
+        EXPECT_LT(uchar(c), 0x80);
+}
+
+class RtfRoundTrip : public RunsTest {};
+
+TEST_F(RtfRoundTrip, ReadsBackEqual)
+{
+    paragraphs({"First\tline", "", "Second \u00e9\u20ac\U0001f600 {braces} \\ end"});
+    auto first = doc->getParagraph(0);
+    first->setAlignment(Alignment_Type::Center);
+    first->setLeftMargin(0.5);
+    first->setFirstIndent(-0.25);
+    first->setBeforeSpace(0.125);
+    first->addTabStop(1, 1.5, Tab_Leader_Type::Dot);
+    auto styled = makeRef<RichStyleRun>(editor, "bold red", true, -1);
+    styled->bold = true;
+    styled->italic = true;
+    styled->underline = true;
+    styled->setFont("Liberation Mono");
+    styled->setFontSize(17);
+    styled->textColor = QColor(200, 10, 20);
+    doc->getParagraph(2)->addObject(styled);
+    auto link = makeRef<RichStyleRun>(editor, "a link", true, -1);
+    link->HyperLink = "https://example.org/x?y=1";
+    doc->getParagraph(2)->addObject(link);
+    doc->margins.left = 0.5;
+    doc->docMargins.pageWidth = 11.5;
+
+    const QByteArray rtf = RichRtf::getRTF(*doc);
+    auto readerEditor = makeRef<RichTextEditor>();
+    auto reader = makeRef<RichDocument>(readerEditor);
+    readerEditor->setDoc(reader);
+    RichRtf::setRTF(*reader, rtf);
+
+    ASSERT_EQ(reader->getParagraphCount(), 3) << rtf.toStdString();
+    for (qint64 i = 0; i < 3; ++i)
+        EXPECT_EQ(reader->getParagraph(i)->getText(false), doc->getParagraph(i)->getText(false));
+    const auto back = reader->getParagraph(0);
+    EXPECT_EQ(back->getAlignment(), Alignment_Type::Center);
+    EXPECT_DOUBLE_EQ(back->getParagraphAttributes().leftMargin, 0.5);
+    EXPECT_DOUBLE_EQ(back->getParagraphAttributes().firstIndent, -0.25);
+    EXPECT_DOUBLE_EQ(back->getParagraphAttributes().beforeSpace, 0.125);
+    const auto stops = back->getTabStops();
+    ASSERT_FALSE(stops.empty());
+    EXPECT_DOUBLE_EQ(stops.front()->getTabStop(), 1.5);
+    EXPECT_EQ(stops.front()->GetTabLeader(), Tab_Leader_Type::Dot);
+    EXPECT_DOUBLE_EQ(reader->margins.left, 0.5);
+    EXPECT_DOUBLE_EQ(reader->docMargins.pageWidth, 11.5);
+
+    Ref<RichStyleRun> boldBack, linkBack;
+    const auto last = reader->getParagraph(2);
+    for (qint64 i = 0; i < last->getItemCount(); ++i)
+        if (auto run = last->getItem(i).as<RichStyleRun>()) {
+            if (run->getText(false) == "bold red")
+                boldBack = run;
+            if (run->getText(false) == "a link")
+                linkBack = run;
+        }
+    ASSERT_TRUE(boldBack);
+    EXPECT_TRUE(boldBack->bold && boldBack->italic && boldBack->underline);
+    EXPECT_EQ(boldBack->font(), "Liberation Mono");
+    EXPECT_EQ(boldBack->fontSize(), 17);
+    EXPECT_EQ(QColor(boldBack->textColor), QColor(200, 10, 20));
+    ASSERT_TRUE(linkBack);
+    EXPECT_EQ(linkBack->HyperLink, "https://example.org/x?y=1");
+}
+
+// Another word processor reads the same text from what is written; skipped where none is installed.
+TEST_F(RtfRoundTrip, AnotherReaderReadsTheSameText)
+{
+    const QString office = QStandardPaths::findExecutable("soffice");
+    if (office.isEmpty())
+        GTEST_SKIP() << "soffice is not installed: the check that another reader reads our RTF is skipped";
+    paragraphs({"Plain \u00e9t\u00e9 \u20ac {x} \\ y", "\u041f\u0440\u0438\u0432\u0435\u0442 \u03b1\u03b2 \u4e2d\u6587",
+                "tab\there"});
+    QTemporaryDir dir;
+    QFile file(dir.filePath("out.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(RichRtf::getRTF(*doc));
+    file.close();
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(office, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to",
+                           "txt:Text (encoded):UTF8", "out.rtf"});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    QFile text(dir.filePath("out.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << process.readAllStandardError().toStdString();
+    QString read = QString::fromUtf8(text.readAll());
+    read.remove(QChar(0xFEFF));
+    EXPECT_EQ(read.trimmed().split(QRegularExpression("\r?\n")),
+              QStringList({"Plain \u00e9t\u00e9 \u20ac {x} \\ y",
+                           "\u041f\u0440\u0438\u0432\u0435\u0442 \u03b1\u03b2 \u4e2d\u6587", "tab\there"}));
+}
+
+} // namespace
