@@ -131,7 +131,8 @@ bool imConnections::refusesPrefixKey(const QString& key)
 {
     if (!typesCharacter(key))
         return false;
-    if (!key.contains(QRegularExpression("^[A-Za-z0-9_]$")))
+    // ":" and ";" are typed, so that the field shows what was typed; the login then refuses them with the rest.
+    if (!key.contains(QRegularExpression("^[A-Za-z0-9_:;]$")))
         return true;
     if (imTF_Prefix->SelectionLength() == 0 && imTF_Prefix->Text().size() >= imUI::imPrefixLimitLength)
         imTF_Prefix->SetText(imTF_Prefix->Text().left(imUI::imPrefixLimitLength - 1));

@@ -252,6 +252,18 @@ TEST_F(Login, WhatCannotBeOpenedStaysAsItIsAndLeavesAWindowThatWorks)
     click("PushButtonConnect");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("table prefix \"my prefix_\" is not valid")));
     EXPECT_EQ(imDB::SUPRT->DBTablePrefix, "im_");
+    // So is a character that the field takes when typed (see below), and no table is made under another prefix.
+    Main::WindowLogin->imCONN->imTF_Prefix->SetText("a;b");
+    click("PushButtonConnect");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("table prefix \"a;b_\" is not valid")));
+    EXPECT_EQ(imDB::SUPRT->DBTablePrefix, "im_");
+    SQLiteDatabase file;
+    file.DatabaseFile = dataFolder().Child("database.kvadb");
+    file.Connect();
+    EXPECT_EQ(file.SelectValue("SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'im!_%' ESCAPE '!' "
+                               "AND name NOT LIKE 'sqlite!_%' ESCAPE '!'")
+                  .IntegerValue(),
+              0);
 
     Main::WindowLogin->imCONN->imTF_Prefix->SetText({});
     click("PushButtonConnect");
@@ -546,7 +558,7 @@ TEST_F(Login, TreeKindAndButtonsFollowEachOther)
 
     type("imTF_Prefix", "ab-;cdefghijK");
     press(Qt::Key_Left);
-    EXPECT_EQ(form->imTF_Prefix->Text(), "abcdefghiK");
+    EXPECT_EQ(form->imTF_Prefix->Text(), "ab;cdefghK");
 
     pick("imPM_DBType", "SQLiteDatabase");
     EXPECT_TRUE(find<DesktopTextField>("imTF_Password")->Password());
