@@ -77,4 +77,23 @@ TEST_F(AttachmentJourney, AFileAndAPhotoGoWithACancelAndComeBackAfterASave)
     EXPECT_TRUE(copy.readAll() == content);
 }
 
+// Files are attached while the record is edited. Outside an edit the box turns them away, rather than taking a drop
+// that would store nothing.
+TEST_F(AttachmentJourney, TheFilesListTakesFilesOnlyWhileTheRecordIsEdited)
+{
+    letter.writeText("Dear Anna");
+    addPerson("Anna", "Meier");
+    showPage("Files");
+    EXPECT_FALSE(drags::dropFiles(Target(kFiles), {letter.NativePath()}));
+    EXPECT_THAT(fileNames(), IsEmpty());
+    EXPECT_EQ(count("im_files"), 0);
+
+    command(Qt::Key_M);
+    showPage("Files");
+    EXPECT_TRUE(drags::dropFiles(Target(kFiles), {letter.NativePath()}));
+    command(Qt::Key_S);
+    EXPECT_THAT(fileNames(), ElementsAre("Anmeldung für Töpfern.pdf"));
+    EXPECT_EQ(count("im_files"), 1);
+}
+
 } // namespace

@@ -147,6 +147,11 @@ FolderItem imFilebox::imFileImportedSaveToDB(const FolderItem& file)
     return copy;
 }
 
+bool imFilebox::onDragEnter(DragItem& item, int action)
+{
+    return !imUI::isEditingRecordOrLink() || ListField::onDragEnter(item, action);
+}
+
 void imFilebox::onDropObject(DragItem& item, int)
 {
     if (!imUI::isEditingRecordOrLink())

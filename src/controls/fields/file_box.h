@@ -39,6 +39,8 @@ public:
     bool onCellPressed(int row, int column, int x, int y) override;
     void onDoublePressed() override;
     bool onDragRow(DragItem& drag, int row) override;
+    // Turns files away outside an edit, where a drop would store nothing.
+    bool onDragEnter(DragItem& item, int action) override;
     void onDropObject(DragItem& item, int action) override;
 
 protected:
