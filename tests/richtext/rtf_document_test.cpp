@@ -192,3 +192,27 @@ TEST_F(RtfDocument, ConvertsToPlainText)
 }
 
 } // namespace
+
+namespace {
+
+// A word processor's own file keeps its looks, its link and its page.
+TEST_F(RtfDocument, ReadsAWordProcessorsFile)
+{
+    QFile file(support::inSources("tests/richtext/rtf_corpus/writer_document.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    paragraphs({""});
+    RichRtf::setRTF(*doc, file.readAll());
+    EXPECT_TRUE(runWith("bold")->bold);
+    EXPECT_TRUE(runWith("italic")->italic);
+    EXPECT_TRUE(runWith("underlined")->underline);
+    EXPECT_EQ(QColor(runWith("red")->textColor), QColor(200, 10, 20));
+    EXPECT_EQ(runWith("Course programme")->fontSize(), 24);
+    EXPECT_EQ(runWith("Course programme")->font(), "Liberation Sans Unicode MS");
+    EXPECT_EQ(runWith("book a place")->HyperLink, "https://example.org/booking?id=7&x=1");
+    EXPECT_EQ(doc->getParagraph(2)->getAlignment(), Alignment_Type::Center);
+    EXPECT_DOUBLE_EQ(doc->getParagraph(7)->getParagraphAttributes().leftMargin, 1);
+    EXPECT_NEAR(doc->docMargins.pageWidth, 11906 / 1440.0, 1e-9);
+    EXPECT_NEAR(doc->margins.right, 567 / 1440.0, 1e-9);
+}
+
+} // namespace
