@@ -218,11 +218,10 @@ Ref<RowSet> SQLiteDatabase::tablePragma(const QString& pragma, const QString& ta
     return SelectSQL("PRAGMA " + schema + pragma + u'(' + sql::identifier(table.mid(dot + 1)) + u')');
 }
 
-Ref<RowSet> SQLiteDatabase::TableColumns(const QString& table)
+Ref<RowSet> SQLiteDatabase::columnsOf(RowSet& tableInfo)
 {
     auto columns = makeRef<RowSet>(QStringList{"ColumnName", "FieldType", "IsPrimary", "NotNull", "Length"});
-    const auto info = tablePragma("table_info", table);
-    for (const RowSet& row : *info) {
+    for (const RowSet& row : tableInfo) {
         const QString type = row.Column("type").StringValue();
         columns->appendRow({row.Column("name").Value(), type, row.Column("pk").BooleanValue(),
                             row.Column("notnull").BooleanValue(), declaredLength(type)});
@@ -230,13 +229,22 @@ Ref<RowSet> SQLiteDatabase::TableColumns(const QString& table)
     return columns;
 }
 
-Ref<RowSet> SQLiteDatabase::TableIndexes(const QString& table)
+Ref<RowSet> SQLiteDatabase::indexesOf(RowSet& indexList)
 {
     auto indexes = makeRef<RowSet>(QStringList{"IndexName"});
-    const auto list = tablePragma("index_list", table);
-    for (const RowSet& row : *list)
+    for (const RowSet& row : indexList)
         indexes->appendRow({row.Column("name").Value()});
     return indexes;
+}
+
+Ref<RowSet> SQLiteDatabase::TableColumns(const QString& table)
+{
+    return columnsOf(*tablePragma("table_info", table));
+}
+
+Ref<RowSet> SQLiteDatabase::TableIndexes(const QString& table)
+{
+    return indexesOf(*tablePragma("index_list", table));
 }
 
 void SQLiteDatabase::AttachDatabase(const FolderItem& file, const QString& name, const QString& key)

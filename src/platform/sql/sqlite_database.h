@@ -53,6 +53,10 @@ public:
     Ref<RowSet> Tables() override;
     Ref<RowSet> TableColumns(const QString& table) override;
     Ref<RowSet> TableIndexes(const QString& table) override;
+    // TableColumns' rows from those of PRAGMA table_info, and TableIndexes' from PRAGMA index_list; also for servers
+    // that speak SQLite's SQL.
+    static Ref<RowSet> columnsOf(RowSet& tableInfo);
+    static Ref<RowSet> indexesOf(RowSet& indexList);
 
     // Makes the tables of an existing file reachable as `name.table`; not inside a transaction. Throws as Connect does.
     // To attach an encrypted file to a plain one the connection is opened anew, which drops temporary tables, pragmas

@@ -1,0 +1,638 @@
+#include "platform/sql/cubesql_double/cubesql_double.h"
+
+#include "platform/base/exception.h"
+#include "platform/sql/cubesql/cipher.h"
+#include "platform/sql/cubesql/wire.h"
+#include "platform/sql/sqlite_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+
+using namespace cubesql;
+
+namespace {
+
+struct Hangup {}; // the client went, or the double is told to go
+
+QRegularExpression command(const QString& pattern)
+{
+    return QRegularExpression("^\\s*" + pattern + "\\s*;?\\s*$", QRegularExpression::CaseInsensitiveOption);
+}
+
+// A database name as the commands write it: 'quoted' or a bare word.
+const QString kName = R"(('(?:[^']|'')*'|[A-Za-z0-9_]+))";
+
+QString unquoted(const QString& name)
+{
+    if (name.startsWith(u'\''))
+        return name.mid(1, name.size() - 2).replace("''", "'");
+    return name;
+}
+
+Cursor cursorOf(RowSet& rows)
+{
+    Cursor cursor;
+    cursor.names = rows.ColumnNames();
+    const int columns = rows.ColumnCount();
+    cursor.types = QList<quint32>(columns, kNone);
+    for (const RowSet& row : rows) {
+        for (int c = 0; c < columns; ++c) {
+            const DatabaseColumn cell = row.ColumnAt(c);
+            const QVariant& value = cell.Value();
+            quint32 type = kText;
+            std::optional<QByteArray> bytes;
+            switch (value.typeId()) {
+            case QMetaType::LongLong:
+                type = kInteger;
+                bytes = QByteArray::number(value.toLongLong());
+                break;
+            case QMetaType::Double:
+                type = kFloat;
+                bytes = QByteArray::number(value.toDouble(), 'g', 17);
+                break;
+            case QMetaType::QByteArray:
+                type = kBlob;
+                bytes = value.toByteArray();
+                break;
+            case QMetaType::QString: bytes = value.toString().toUtf8(); break;
+            default: break;
+            }
+            if (bytes && cursor.types[c] == kNone)
+                cursor.types[c] = type;
+            cursor.cells << bytes;
+        }
+    }
+    for (quint32& type : cursor.types)
+        type = type == kNone ? kText : type;
+    return cursor;
+}
+
+} // namespace
+
+class CubeSQLDouble::Client {
+public:
+    Client(CubeSQLDouble& server, int socket) : m_server(server), m_socket(socket) {}
+    ~Client()
+    {
+        if (m_tls)
+            SSL_free(m_tls);
+    }
+
+    void serve()
+    {
+        try {
+            if (m_server.m_tls) {
+                m_tls = SSL_new(static_cast<SSL_CTX*>(m_server.m_tls));
+                SSL_set_fd(m_tls, m_socket);
+                if (SSL_accept(m_tls) != 1)
+                    return;
+            }
+            for (;;)
+                answer(readRequest());
+        } catch (const Hangup&) {
+        } catch (const DatabaseException&) {
+            // A malformed request ends the session, as it would on a server.
+        }
+    }
+
+private:
+    struct Incoming {
+        Request header;
+        QByteArray body;
+    };
+
+    // Requests
+
+    Incoming readRequest()
+    {
+        Incoming in;
+        in.header = decodeRequest(readExactly(kHeaderSize).constData());
+        in.body = readExactly(qsizetype(in.header.packetSize));
+        return in;
+    }
+
+    QList<QByteArray> fieldsOf(const Incoming& in, bool encrypted)
+    {
+        const qsizetype sizes = 4 * qsizetype(in.header.fieldCount);
+        QByteArray body = in.body;
+        if (encrypted && m_mode && body.size() > sizes)
+            body = body.left(sizes) + decrypt(m_key, body.mid(sizes));
+        return splitFields(body, in.header.fieldCount);
+    }
+
+    QString statementOf(const Incoming& in)
+    {
+        QByteArray text = fieldsOf(in, true).value(0);
+        if (text.endsWith('\0'))
+            text.chop(1);
+        const QString sql = QString::fromUtf8(text);
+        m_server.noteStatement(sql);
+        return sql;
+    }
+
+    QByteArray chunkOf(const Incoming& in)
+    {
+        QByteArray data = m_mode ? decrypt(m_key, in.body) : in.body;
+        if (in.header.flags & kRequestCompressed)
+            data = inflate(data, in.header.expandedSize);
+        return data;
+    }
+
+    // Replies
+
+    void reply(Reply header, QByteArray payload = {}, bool compress = false)
+    {
+        if (compress && !payload.isEmpty()) {
+            header.flags |= kReplyCompressed;
+            header.expandedSize = quint32(payload.size());
+            payload = deflate(payload);
+        }
+        if (m_mode && !payload.isEmpty()) {
+            payload = encrypt(m_key, payload);
+            header.encrypted = quint8(m_mode);
+        }
+        header.packetSize = quint32(payload.size());
+        writeAll(encode(header) + payload);
+    }
+
+    void ok() { reply({}); }
+
+    void error(const QString& message, int code = 1)
+    {
+        Reply header;
+        header.errorCode = quint16(code);
+        reply(header, message.toUtf8().append('\0'));
+    }
+
+    void sendCursor(const Cursor& cursor)
+    {
+        const int rows = cursor.rowCount();
+        const int perPacket = m_server.rowsPerPacket;
+        Reply header;
+        header.columns = quint32(cursor.columnCount());
+        if (perPacket <= 0 || rows <= perPacket) {
+            header.rows = quint32(rows);
+            reply(header, encodeCursor(cursor, 0, rows, true), m_server.compressCursors);
+            return;
+        }
+        header.flags = kReplyPartial;
+        for (int first = 0; first < rows; first += perPacket) {
+            header.rows = quint32(qMin(perPacket, rows - first));
+            reply(header, encodeCursor(cursor, first, int(header.rows), first == 0), m_server.compressCursors);
+            const Incoming ack = readRequest();
+            if (ack.header.command != kChunk || ack.header.selector != kChunkOk)
+                throw Hangup{};
+        }
+        Reply end;
+        end.errorCode = kEndOfChunks;
+        reply(end);
+    }
+
+    // The exchange
+
+    void answer(const Incoming& in)
+    {
+        switch (in.header.command) {
+        case kConnect: logIn(in); return;
+        case kClose: ok(); throw Hangup{};
+        case kChunk: return; // a stray acknowledgement after a transfer: no answer
+        case kSelect:
+        case kExecute: {
+            if (!m_user)
+                return error("Not logged in.");
+            try {
+                statement(statementOf(in), in.header.command == kSelect);
+            } catch (const DatabaseException& failure) {
+                error(failure.Message, int(failure.ErrorNumber ? failure.ErrorNumber : 1));
+            }
+            return;
+        }
+        case kPrepare:
+            m_prepared = statementOf(in);
+            m_values.clear();
+            return ok();
+        case kBind: return bind(in);
+        case kRunPrepared:
+        case kSelectPrepared:
+            try {
+                const auto rows = database().SelectSQL(m_prepared, m_values);
+                if (in.header.command == kSelectPrepared)
+                    sendCursor(cursorOf(*rows));
+                else
+                    ok();
+            } catch (const DatabaseException& failure) {
+                error(failure.Message, int(failure.ErrorNumber ? failure.ErrorNumber : 1));
+            }
+            return;
+        case kClosePrepared:
+            m_prepared.clear();
+            m_values.clear();
+            return ok();
+        default: return error(QString("Unknown command %1.").arg(in.header.command));
+        }
+    }
+
+    void logIn(const Incoming& in)
+    {
+        switch (in.header.selector) {
+        case kClearLoginName: {
+            const QByteArray hash = fieldsOf(in, false).value(0).chopped(1);
+            m_candidate = userWhere([&](const QString& name) { return hexOf(sha1(name.toUtf8())) == hash; });
+            if (!m_candidate)
+                return error("Unknown user or wrong password.", 2);
+            m_challenge = randomBytes(20);
+            Reply header;
+            header.fieldCount = 1;
+            return reply(header, m_challenge);
+        }
+        case kClearLoginProof: {
+            if (!m_candidate || fieldsOf(in, false).value(0) != sha1(m_challenge + doubleHash(*m_candidate)))
+                return error("Unknown user or wrong password.", 2);
+            m_user = m_candidate;
+            return ok();
+        }
+        case kCipherLoginName: {
+            const QList<QByteArray> fields = splitFields(in.body, in.header.fieldCount);
+            if (fields.size() != 2 || fields[1].size() != 56)
+                return error("Malformed login.", 3);
+            const QByteArray lead = fields[1].left(16);
+            const QByteArray hash = fields[0].chopped(1);
+            m_candidate =
+                userWhere([&](const QString& name) { return hexOf(sha1(name.toUtf8() + hexOf(lead))) == hash; });
+            if (!m_candidate)
+                return error("Unknown user or wrong password.", 2);
+            const QByteArray firstKey = doubleHash(*m_candidate).left(16);
+            const QByteArray offer = decrypt(firstKey, fields[1]);
+            if (sha1(offer.left(20)) != offer.mid(20))
+                return error("Unknown user or wrong password.", 2);
+            m_x = offer.left(20);
+            m_y = randomBytes(20);
+            m_pendingMode = in.header.encryption;
+            Reply header;
+            header.fieldCount = 1;
+            return reply(header, encrypt(firstKey, m_y + sha1(m_y))); // no session key yet: sent as it stands
+        }
+        case kCipherLoginProof: {
+            if (!m_candidate)
+                return error("Unknown user or wrong password.", 2);
+            const QByteArray key = sessionKey(m_pendingMode, doubleHash(*m_candidate), m_x, m_y);
+            const QList<QByteArray> fields = splitFields(in.body, in.header.fieldCount);
+            if (fields.isEmpty() || fields[0].size() != 36 || sha1(decrypt(key, fields[0])) != doubleHash(*m_candidate))
+                return error("Unknown user or wrong password.", 2);
+            m_user = m_candidate;
+            m_mode = m_pendingMode;
+            m_key = key;
+            return ok();
+        }
+        default: return error("Unknown login step.", 3);
+        }
+    }
+
+    template <class Test>
+    std::optional<QString> userWhere(Test test)
+    {
+        const std::lock_guard lock(m_server.m_lock);
+        for (auto i = m_server.m_passwords.cbegin(); i != m_server.m_passwords.cend(); ++i) {
+            if (test(i.key()))
+                return i.key();
+        }
+        return std::nullopt;
+    }
+
+    QByteArray doubleHash(const QString& user)
+    {
+        const std::lock_guard lock(m_server.m_lock);
+        return sha1(sha1(m_server.m_passwords.value(user).toUtf8()));
+    }
+
+    void bind(const Incoming& in)
+    {
+        const int index = in.header.bindIndex;
+        if (index < 1 || index > 999)
+            return error("Bad parameter index.");
+        QVariant value;
+        if (in.header.bindType != kBindNull) {
+            const QByteArray bytes = fieldsOf(in, true).value(0);
+            switch (in.header.bindType) {
+            case kInteger:
+            case kBindInt64: value = bytes.toLongLong(); break;
+            case kFloat: value = bytes.toDouble(); break;
+            case kBlob: value = bytes; break;
+            default: value = QString::fromUtf8(bytes); break;
+            }
+        }
+        while (m_values.size() < index)
+            m_values << QVariant();
+        m_values[index - 1] = value;
+        ok();
+    }
+
+    // Statements and the server's own commands
+
+    void statement(const QString& sql, bool withRows)
+    {
+        static const auto ping = command("PING");
+        static const auto use = command("USE DATABASE " + kName);
+        static const auto unset = command("UNSET CURRENT DATABASE");
+        static const auto create = command("CREATE DATABASE " + kName + "( IF NOT EXISTS)?");
+        static const auto drop = command("DROP DATABASE " + kName);
+        static const auto list = command("SHOW DATABASES");
+        static const auto info = command("SHOW DATABASE INFO " + kName);
+        static const auto showAutocommit = command("SHOW AUTOCOMMIT");
+        static const auto setAutocommit = command("SET AUTOCOMMIT TO (ON|OFF)");
+        static const auto lastRowId = command("SHOW LASTROWID");
+        static const auto changes = command("SHOW CHANGES");
+        static const auto download = command("DOWNLOAD DATABASE " + kName);
+        static const auto upload = command("UPLOAD DATABASE " + kName + "( WITH REPLACE)?");
+        static const auto finish = command("(COMMIT|END|ROLLBACK)( TRANSACTION)?");
+        QRegularExpressionMatch match;
+        if (ping.match(sql).hasMatch())
+            return ok();
+        if ((match = use.match(sql)).hasMatch()) {
+            const QString path = pathOf(unquoted(match.captured(1)), true);
+            m_database = makeRef<SQLiteDatabase>();
+            m_database->DatabaseFile = FolderItem(path);
+            m_database->Connect();
+            return ok();
+        }
+        if (unset.match(sql).hasMatch()) {
+            m_database = nullptr;
+            return ok();
+        }
+        if ((match = create.match(sql)).hasMatch()) {
+            const QString path = pathOf(unquoted(match.captured(1)), false);
+            if (QFileInfo::exists(path) && match.captured(2).isEmpty())
+                throw DatabaseException("The database already exists.", 4);
+            SQLiteDatabase made;
+            made.DatabaseFile = FolderItem(path);
+            made.CreateDatabase();
+            return ok();
+        }
+        if ((match = drop.match(sql)).hasMatch()) {
+            QFile::remove(pathOf(unquoted(match.captured(1)), true));
+            return ok();
+        }
+        if (list.match(sql).hasMatch()) {
+            auto rows = makeRef<RowSet>(QStringList{"databasename"});
+            for (const QFileInfo& file : QDir(m_server.m_folder).entryInfoList({"*.sqlite"}, QDir::Files, QDir::Name))
+                rows->appendRow({file.completeBaseName()});
+            return sendCursor(cursorOf(*rows));
+        }
+        if ((match = info.match(sql)).hasMatch()) {
+            auto rows = makeRef<RowSet>(QStringList{"key", "value"});
+            const QFileInfo file(pathOf(unquoted(match.captured(1)), true));
+            rows->appendRow({"databasename", file.completeBaseName()});
+            rows->appendRow({"dbsize", QString::number(file.size())});
+            return sendCursor(cursorOf(*rows));
+        }
+        if (showAutocommit.match(sql).hasMatch())
+            return sendCursor(cursorOf(*single("autocommit", m_autocommit ? 1 : 0)));
+        if ((match = setAutocommit.match(sql)).hasMatch()) {
+            m_autocommit = match.captured(1).compare("ON", Qt::CaseInsensitive) == 0;
+            return ok();
+        }
+        if (lastRowId.match(sql).hasMatch())
+            return sendCursor(cursorOf(*single("lastrowid", database().LastRowID())));
+        if (changes.match(sql).hasMatch())
+            return sendCursor(cursorOf(*single("changes", database().ChangedRowCount())));
+        if ((match = download.match(sql)).hasMatch())
+            return sendDatabase(pathOf(unquoted(match.captured(1)), true));
+        if ((match = upload.match(sql)).hasMatch())
+            return receiveDatabase(pathOf(unquoted(match.captured(1)), false), !match.captured(2).isEmpty());
+        // Without a transaction, the end of one is harmless, as on the server.
+        if (finish.match(sql).hasMatch() && !database().InTransaction())
+            return ok();
+        if (!m_autocommit && !withRows && !database().InTransaction())
+            database().ExecuteSQL("BEGIN");
+        const auto rows = database().SelectSQL(sql);
+        if (withRows)
+            sendCursor(cursorOf(*rows));
+        else
+            ok();
+    }
+
+    static Ref<RowSet> single(const QString& name, qint64 value)
+    {
+        auto rows = makeRef<RowSet>(QStringList{name});
+        rows->appendRow({value});
+        return rows;
+    }
+
+    SQLiteDatabase& database()
+    {
+        if (!m_database)
+            throw DatabaseException("No database is selected.", 5);
+        return *m_database;
+    }
+
+    QString pathOf(const QString& name, bool mustExist) const
+    {
+        static const QRegularExpression plain(R"(^[A-Za-z0-9_ .'-]+$)");
+        if (!plain.match(name).hasMatch() || name.startsWith(u'.'))
+            throw DatabaseException("Invalid database name.", 6);
+        const QString path = m_server.m_folder + u'/' + name + ".sqlite";
+        if (mustExist && !QFileInfo::exists(path))
+            throw DatabaseException("Database " + name + " does not exist.", 7);
+        return path;
+    }
+
+    void sendDatabase(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DatabaseException("The database cannot be read.", 8);
+        const QByteArray bytes = file.readAll();
+        ok();
+        int sent = 0;
+        for (qsizetype at = 0; at < bytes.size(); at += m_server.downloadChunkSize) {
+            if (sent++ == m_server.cutDownloadAfter)
+                throw Hangup{};
+            reply({}, bytes.mid(at, m_server.downloadChunkSize), true);
+            const Incoming ack = readRequest();
+            if (ack.header.command != kChunk || ack.header.packetSize != 0)
+                throw Hangup{};
+            if (ack.header.selector == kChunkAbort)
+                return; // the client's usual acknowledgement follows, and is passed over
+        }
+        Reply end;
+        end.errorCode = kEndOfChunks;
+        reply(end);
+    }
+
+    void receiveDatabase(const QString& path, bool replace)
+    {
+        if (QFileInfo::exists(path) && !replace)
+            throw DatabaseException("The database already exists.", 4);
+        const QString aside = path + ".upload";
+        QFile file(aside);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw DatabaseException("The upload cannot be written.", 8);
+        ok();
+        for (;;) {
+            const Incoming in = readRequest();
+            if (in.header.command == kChunk && in.header.selector == kChunkAbort) {
+                file.remove();
+                return;
+            }
+            if (in.header.command == kChunk && in.header.packetSize == 0)
+                continue;
+            if (in.header.command == kChunk) {
+                file.write(chunkOf(in));
+                ok();
+                continue;
+            }
+            file.close();
+            if (in.header.command != kEndChunk) {
+                QFile::remove(aside);
+                return error("The upload was not finished.");
+            }
+            try {
+                SQLiteDatabase check;
+                check.DatabaseFile = FolderItem(aside);
+                check.Connect();
+                if (check.SelectValue("PRAGMA integrity_check").StringValue() != "ok")
+                    throw DatabaseException("The uploaded database is damaged.", 11);
+            } catch (const DatabaseException& failure) {
+                QFile::remove(aside);
+                return error("The upload is no database: " + failure.Message, 11);
+            }
+            QFile::remove(path);
+            QFile::rename(aside, path);
+            return ok();
+        }
+    }
+
+    // Bytes
+
+    QByteArray readExactly(qsizetype count)
+    {
+        QByteArray bytes(count, Qt::Uninitialized);
+        qsizetype read = 0;
+        while (read < count) {
+            const ssize_t got = m_tls ? SSL_read(m_tls, bytes.data() + read, int(count - read))
+                                      : recv(m_socket, bytes.data() + read, size_t(count - read), 0);
+            if (got <= 0)
+                throw Hangup{};
+            read += got;
+        }
+        return bytes;
+    }
+
+    void writeAll(const QByteArray& bytes)
+    {
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t count =
+                m_tls ? SSL_write(m_tls, bytes.constData() + written, int(bytes.size() - written))
+                      : send(m_socket, bytes.constData() + written, size_t(bytes.size() - written), MSG_NOSIGNAL);
+            if (count <= 0)
+                throw Hangup{};
+            written += count;
+        }
+    }
+
+    CubeSQLDouble& m_server;
+    int m_socket;
+    SSL* m_tls = nullptr;
+    std::optional<QString> m_candidate;
+    std::optional<QString> m_user;
+    QByteArray m_challenge, m_x, m_y, m_key;
+    int m_pendingMode = 0;
+    int m_mode = 0;
+    bool m_autocommit = true;
+    Ref<SQLiteDatabase> m_database;
+    QString m_prepared;
+    QVariantList m_values;
+};
+
+CubeSQLDouble::CubeSQLDouble(const QString& folder) : m_folder(folder)
+{
+    QDir().mkpath(folder);
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(m_listener, 16);
+    socklen_t length = sizeof address;
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] { acceptClients(); });
+}
+
+CubeSQLDouble::~CubeSQLDouble()
+{
+    m_stopping = true;
+    shutdown(m_listener, SHUT_RDWR);
+    m_acceptor.join();
+    close(m_listener);
+    {
+        const std::lock_guard lock(m_lock);
+        for (const int socket : m_sockets)
+            shutdown(socket, SHUT_RDWR);
+    }
+    for (std::thread& thread : m_threads)
+        thread.join();
+    for (const int socket : m_sockets)
+        close(socket);
+    if (m_tls)
+        SSL_CTX_free(static_cast<SSL_CTX*>(m_tls));
+}
+
+void CubeSQLDouble::addUser(const QString& name, const QString& password)
+{
+    const std::lock_guard lock(m_lock);
+    m_passwords.insert(name, password);
+}
+
+void CubeSQLDouble::useTls(const QString& certificateFile, const QString& keyFile)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_use_certificate_chain_file(context, certificateFile.toLocal8Bit().constData());
+    SSL_CTX_use_PrivateKey_file(context, keyFile.toLocal8Bit().constData(), SSL_FILETYPE_PEM);
+    m_tls = context;
+}
+
+QStringList CubeSQLDouble::statements() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_statements;
+}
+
+void CubeSQLDouble::noteStatement(const QString& sql)
+{
+    const std::lock_guard lock(m_lock);
+    m_statements << sql;
+}
+
+void CubeSQLDouble::acceptClients()
+{
+    for (;;) {
+        const int socket = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0 || m_stopping) {
+            if (socket >= 0)
+                close(socket);
+            return;
+        }
+        ++m_served;
+        const std::lock_guard lock(m_lock);
+        m_sockets.push_back(socket);
+        m_threads.emplace_back([this, socket] {
+            Client client(*this, socket);
+            client.serve();
+            shutdown(socket, SHUT_RDWR);
+        });
+    }
+}

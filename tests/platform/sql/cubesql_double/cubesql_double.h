@@ -1,0 +1,59 @@
+// A CubeSQL server for the tests, on 127.0.0.1 and a free port: it speaks the protocol's bytes (logins in the clear and
+// with AES, optionally inside TLS; statements, cursors in one packet or several, prepared statements, chunked
+// downloads and uploads) and keeps each database as an SQLite file in a folder. Besides SQL it answers the server's own
+// commands that the program sends. Each client is served on a thread of its own.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CubeSQLDouble {
+public:
+    // Databases are the files `<name>.sqlite` in `folder`, which is made.
+    explicit CubeSQLDouble(const QString& folder);
+    CubeSQLDouble(const CubeSQLDouble&) = delete;
+    CubeSQLDouble& operator=(const CubeSQLDouble&) = delete;
+    ~CubeSQLDouble();
+
+    int port() const { return m_port; }
+    QString folder() const { return m_folder; }
+    void addUser(const QString& name, const QString& password);
+    // Every connection starts with a TLS handshake under this certificate and key (PEM files).
+    void useTls(const QString& certificateFile, const QString& keyFile);
+
+    // Set before the clients come.
+    int rowsPerPacket = 0;          // more rows than this come as a cursor in several packets; 0 for one packet
+    bool compressCursors = false;   // cursor packets go compressed
+    int downloadChunkSize = 65'536; // download blocks always go compressed, as the server is said to send them
+    int cutDownloadAfter = -1;      // after this many blocks the double hangs up, as a server that fails
+
+    // Every statement that reached it, in order.
+    QStringList statements() const;
+    int connectionsServed() const { return m_served; }
+
+private:
+    class Client;
+
+    void acceptClients();
+    void noteStatement(const QString& sql);
+
+    QString m_folder;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping = false;
+    std::atomic<int> m_served = 0;
+    mutable std::mutex m_lock;
+    QHash<QString, QString> m_passwords;
+    QStringList m_statements;
+    void* m_tls = nullptr; // SSL_CTX
+    std::vector<std::thread> m_threads;
+    std::vector<int> m_sockets;
+    std::thread m_acceptor;
+};
