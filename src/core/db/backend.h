@@ -62,6 +62,9 @@ public:
     // Whole ORDER BY clauses, with a leading blank.
     virtual QString AddressOrder() const = 0;
     virtual QString LinkOrder() const = 0;
+    // Ends a SELECT inside a transaction so that its rows stay locked for writing until the transaction ends: a check
+    // before an UPDATE then sees what the UPDATE will change. Empty where a writing transaction locks by itself.
+    virtual QString LockForUpdate() const { return {}; }
 
     // The schema. After a failure imLastMessage() says why.
     virtual bool imCheckTableExisting() = 0;

@@ -198,7 +198,7 @@ void DetailForm::rememberStored(qint64 id)
 
 std::optional<DetailForm::StoredChange> DetailForm::changeSinceShown(qint64 id) const
 {
-    const auto stored = imDB::imDatabase->SelectChecked(selectStatement(id));
+    const auto stored = imDB::imDatabase->SelectChecked(selectStatement(id) + imDB::imDatabase->LockForUpdate());
     if (stored->RowCount() == 0 || digestOf(*stored) == m_shownDigest)
         return std::nullopt;
     return StoredChange{stored->Column("LastEditedBy").StringValue(), stored->Column("DateUpdated").StringValue()};

@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 using testing::HasSubstr;
 
 namespace {
@@ -296,4 +299,24 @@ TEST_F(MySQLBackend, FilesRecordsIntoAFolderOnceEach)
     EXPECT_EQ(backend.AddKeyword("adr", "8", {}), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM im_key_adr"), "3");
     EXPECT_THROW(backend.AddKeyword("evt", "8", {"1"}), DatabaseException);
+}
+
+// Two users save one record: the second waits for the first, and then its check sees what the first stored.
+TEST_F(MySQLBackend, TheCheckBeforeASaveHoldsOffOtherWritersOfTheRecord)
+{
+    const QString id = QString::number(insert("Anna"));
+    backend.BeginTransaction();
+    backend.SelectChecked("SELECT FirstName FROM im_addresses WHERE id=" + id + backend.LockForUpdate());
+    std::atomic<bool> stored = false;
+    const auto other = scratch().connect();
+    std::thread otherUser([&] {
+        other->ExecuteSQL("UPDATE im_addresses SET FirstName='Bert' WHERE id=" + id);
+        stored = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(stored);
+    backend.ExecuteChecked("UPDATE im_addresses SET FirstName='Anna' WHERE id=" + id);
+    backend.CommitTransaction();
+    otherUser.join();
+    EXPECT_TRUE(stored);
 }

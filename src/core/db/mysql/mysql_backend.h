@@ -78,6 +78,8 @@ public:
     QString SearchPredicate(const QString& column, const QString& preparedPattern) const override;
     QString AddressOrder() const override;
     QString LinkOrder() const override;
+    // InnoDB's plain reads take no lock, so another session could store the record between a check and the UPDATE.
+    QString LockForUpdate() const override { return " FOR UPDATE"; }
 
     // Names and literals.
     // The name in backquotes, or empty when it is not 1 to 64 ASCII letters, digits and underscores.
