@@ -7,6 +7,7 @@
 #include "richtext/model/rich_insertion_point.h"
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/model/rich_style_run.h"
+#include "richtext/model/rich_tab.h"
 
 #include "platform/base/exception.h"
 
@@ -30,6 +31,15 @@ Alignment_Type alignmentOf(qint64 rtfAlignment)
     case RTFParagraphAttributes::Right: return Alignment_Type::Right;
     default: return Alignment_Type::Left;
     }
+}
+
+// What a tab shows of the look around it.
+void copyObjectData(RichObject& item, const RTFStyleAttributes& style)
+{
+    item.underline = style.underline;
+    item.strikeThrough = style.strikeThrough;
+    if (style.useBackgroundColor)
+        item.changeBackgroundColor(style.backgroundColor);
 }
 
 void copyStyleData(RichStyleRun& run, const RTFStyleAttributes& style)
@@ -85,9 +95,21 @@ void RichRtfReader::addString(const QString& text)
         items.back().as<RichStyleRun>()->appendText(text);
         return;
     }
+    if (text == QLatin1String("\t")) {
+        // A tab word alone is a tab item; the paragraph needs no empty runs around it.
+        auto tab = makeRef<RichTab>(doc->getParentControl(), true);
+        copyObjectData(*tab, oStyleAttributes);
+        items.push_back(tab);
+        m_lastIsRun = false;
+        return;
+    }
     auto run = makeRun(text);
-    const auto pieces = run->splitOnTabs();
-    items.insert(items.end(), pieces.begin(), pieces.end());
+    if (text.contains('\t')) {
+        const auto pieces = run->splitOnTabs();
+        items.insert(items.end(), pieces.begin(), pieces.end());
+    } else {
+        items.push_back(run);
+    }
     m_lastIsRun = bool(items.back().as<RichStyleRun>());
     m_lastStyle = oStyleAttributes;
 }

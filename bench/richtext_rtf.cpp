@@ -1,0 +1,67 @@
+#include "bench/support/figures.h"
+#include "richtext/document/rich_document.h"
+#include "richtext/editor/rich_text_editor.h"
+#include "richtext/model/rich_paragraph.h"
+#include "richtext/rtf/rich_rtf.h"
+#include "support/driver.h"
+
+namespace {
+
+// Paragraphs as a word processor writes them: runs in two fonts, faces and colours, escaped and Unicode characters,
+// a tab now and then. `text` receives the same paragraphs as plain lines.
+QByteArray rtfOf(qint64 bytes, QStringList& text)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Liberation Sans;}"
+                     "{\\f1\\froman\\fcharset0 Liberation Serif;}}{\\colortbl;\\red200\\green10\\blue20;}\n";
+    for (int line = 0; rtf.size() < bytes; ++line) {
+        rtf += "\\pard\\plain\\f0\\fs24 Line ";
+        rtf += QByteArray::number(line);
+        rtf += " of the {\\b bold} and {\\i\\cf1 red italic} caf\\'e9 text\\tab with \\u8364\\'80 euros and "
+               "{\\f1 another font} in it.\\par\n";
+        text << QString("Line %1 of the bold and red italic caf\u00e9 text\twith \u20ac euros and another font in it.")
+                    .arg(line);
+    }
+    return rtf + "}";
+}
+
+class RichTextRtf : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Driver::startToolkit(); }
+
+    static std::pair<Ref<RichTextEditor>, Ref<RichDocument>> empty()
+    {
+        auto editor = makeRef<RichTextEditor>();
+        auto doc = makeRef<RichDocument>(editor);
+        editor->setDoc(doc);
+        doc->addNewParagraph();
+        doc->setInsertionPoint(0, 0, false);
+        return {editor, doc};
+    }
+
+    static double reading(const QByteArray& rtf)
+    {
+        return bench::seconds([&] {
+            auto [editor, doc] = empty();
+            RichRtf::setRTF(*doc, rtf);
+        });
+    }
+};
+
+TEST_F(RichTextRtf, Reading)
+{
+    QStringList small, large;
+    const QByteArray one = rtfOf(1'000'000, small);
+    const QByteArray ten = rtfOf(10'000'000, large);
+    const double oneSeconds = reading(one);
+    const double tenSeconds = reading(ten);
+    const double plainSeconds = bench::seconds([&] {
+        auto [editor, doc] = empty();
+        doc->removeAllParagraphs();
+        for (const QString& line : small)
+            doc->addNewParagraph()->addText(line);
+    });
+    bench::report("richtext_rtf_read_10_vs_1_megabyte", tenSeconds / oneSeconds, 11);
+    bench::report("richtext_rtf_read_1_megabyte_vs_its_plain_text", oneSeconds / plainSeconds, 3);
+}
+
+} // namespace
