@@ -275,8 +275,8 @@ TEST_F(CubeSQL, StatementsReachTheServerUnchanged)
     auto odd = connection(256, "it's");
     EXPECT_EQ(failureOf([&] { odd->Connect(); }).ErrorNumber, 7);
     EXPECT_TRUE(server->statements().contains("USE DATABASE 'it''s';"));
-    EXPECT_EQ(failureOf([&] { db->ExecuteSQL("CREATE DATABASE '../up'"); }).ErrorNumber, 6);
-    EXPECT_FALSE(QFile::exists(support::inHome("up.sqlite")));
+    EXPECT_EQ(failureOf([&] { db->ExecuteSQL("DOWNLOAD DATABASE '../courses'"); }).ErrorNumber, 6);
+    EXPECT_EQ(failureOf([&] { db->ExecuteSQL("USE DATABASE 'a/b'"); }).ErrorNumber, 6);
 }
 
 TEST_F(CubeSQL, TlsChecksTheCertificateAgainstTheTrustedAuthorities)
@@ -301,7 +301,6 @@ TEST_F(CubeSQL, TlsChecksTheCertificateAgainstTheTrustedAuthorities)
     run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
          "server.pem", "-days", "2", "-extfile", "ext.cnf"});
     server->useTls(dir + "/server.pem", dir + "/server.key");
-    // OpenSSL reads its store once, at the first TLS connection of the process.
     qputenv("SSL_CERT_FILE", (dir + "/ca.pem").toLocal8Bit());
 
     for (const int encryption : {8, 12}) {
@@ -329,4 +328,92 @@ TEST(CubeSQLMaker, ATestMayPutAnotherMakerInPlace)
     EXPECT_EQ(sql::makeCubeSQLServer()->Port, 1);
     sql::setCubeSQLMaker(before);
     EXPECT_EQ(sql::makeCubeSQLServer()->Port, 4430);
+}
+
+namespace {
+
+QStringList column(const Ref<RowSet>& rows, const QString& name)
+{
+    QStringList values;
+    for (const RowSet& row : *rows)
+        values << row.Column(name).StringValue();
+    return values;
+}
+
+} // namespace
+
+TEST_F(CubeSQL, UsersGroupsAndRightsAsTheServerKeepsThem)
+{
+    server->addUser("root", "r", true);
+    auto root = connection();
+    root->UserName = "root";
+    root->Password = "r";
+    root->Connect();
+    for (const char* command :
+         {"CREATE GROUP 'courses_user'", "grant 'select' TO GROUP 'courses_user' FOR DATABASE 'courses'",
+          "GRANT 'INSERT' TO GROUP 'courses_user' FOR DATABASE 'courses'", "CREATE USER 'bea' WITH PASSWORD 'b''1'",
+          "CREATE USER 'carl'", "Add User 'bea' TO GROUP 'courses_user'", "MOVE USER 'carl' TO GROUP 'courses_user'"})
+        root->ExecuteSQL(command);
+    EXPECT_EQ(column(root->SelectSQL("SHOW GROUPS"), "groupname"), (QStringList{"admin", "courses_user"}));
+    EXPECT_EQ(column(root->SelectSQL("SHOW USERS IN GROUP 'courses_user'"), "username"), (QStringList{"bea", "carl"}));
+    EXPECT_EQ(column(root->SelectSQL("SHOW MY PRIVILEGES"), "privilege"), QStringList{"ADMIN"});
+    EXPECT_THROW(root->ExecuteSQL("CREATE GROUP 'courses_user'"), DatabaseException);
+
+    auto bea = connection();
+    bea->UserName = "bea";
+    bea->Password = "b'1";
+    bea->Connect();
+    const auto privileges = bea->SelectSQL("SHOW MY PRIVILEGES");
+    EXPECT_EQ(column(privileges, "privilege"), (QStringList{"SELECT", "INSERT"}));
+    EXPECT_EQ(column(privileges, "databasename"), (QStringList{"courses", "courses"}));
+    EXPECT_EQ(column(bea->SelectSQL("show my groups"), "groupname"), QStringList{"courses_user"});
+    EXPECT_EQ(failureOf([&] { bea->ExecuteSQL("CREATE USER 'eve'"); }).ErrorNumber, 9);
+    bea->ExecuteSQL("SET MY PASSWORD TO 'new'");
+    bea->Password = "b'1";
+    EXPECT_THROW(bea->Connect(), DatabaseException);
+
+    root->ExecuteSQL("RENAME USER 'bea' TO 'beatrix'");
+    root->ExecuteSQL("SET PASSWORD 'p2' FOR USER 'beatrix'");
+    bea->UserName = "beatrix";
+    bea->Password = "p2";
+    bea->Connect();
+    EXPECT_EQ(column(bea->SelectSQL("SHOW MY GROUPS"), "groupname"), QStringList{"courses_user"});
+    bea->Close();
+    root->ExecuteSQL("DROP USER 'beatrix'");
+    EXPECT_THROW(bea->Connect(), DatabaseException);
+    EXPECT_THROW(root->ExecuteSQL("DROP USER 'beatrix'"), DatabaseException);
+}
+
+TEST_F(CubeSQL, WholeDatabasesAreMadeRenamedEncryptedAndBackedUp)
+{
+    server->addUser("root", "r", true);
+    auto root = connection(256, "");
+    root->UserName = "root";
+    root->Password = "r";
+    root->Connect();
+    root->ExecuteSQL("CREATE DATABASE 'events' IF NOT EXISTS");
+    root->ExecuteSQL("CREATE DATABASE 'events' IF NOT EXISTS");
+    EXPECT_THROW(root->ExecuteSQL("CREATE DATABASE 'events'"), DatabaseException);
+    root->ExecuteSQL("RENAME DATABASE 'events' TO 'fairs'");
+    root->ExecuteSQL("ENCRYPT DATABASE 'courses' WITH KEY 'k''ey'");
+    EXPECT_EQ(server->keyOf("courses"), "k'ey");
+    const auto details = root->SelectSQL("Show Databases with details");
+    EXPECT_EQ(column(details, "databasename"), (QStringList{"courses", "fairs"}));
+    EXPECT_EQ(column(details, "encrypted"), (QStringList{"1", "0"}));
+    EXPECT_TRUE(details->HasColumn("restore_status"));
+    EXPECT_EQ(namesIn(*connected()), "Anna");
+    EXPECT_THROW(root->ExecuteSQL("ENCRYPT DATABASE 'courses' WITH KEY 'again'"), DatabaseException);
+    root->ExecuteSQL("DECRYPT DATABASE 'courses'");
+    EXPECT_EQ(server->keyOf("courses"), "");
+    EXPECT_EQ(namesIn(*connectTo(FolderItem(server->folder() + "/courses.sqlite"))), "Anna");
+
+    root->ExecuteSQL("BACKUP NOW courses");
+    EXPECT_EQ(server->backups(), QStringList{"courses-1.sqlite"});
+    root->ExecuteSQL("DROP DATABASE 'fairs'");
+    EXPECT_FALSE(QFile::exists(server->folder() + "/fairs.sqlite"));
+    EXPECT_EQ(column(root->SelectSQL("SHOW INFO"), "key").first(), "server_version");
+
+    auto user = connected(); // not an administrator
+    EXPECT_EQ(failureOf([&] { user->ExecuteSQL("DROP DATABASE 'courses'"); }).ErrorNumber, 9);
+    EXPECT_TRUE(QFile::exists(server->folder() + "/courses.sqlite"));
 }

@@ -190,16 +190,16 @@ void Session::openSocket(const Options& options)
 
 void Session::startTls(const QString& host)
 {
-    static SSL_CTX* context = [] {
-        SSL_CTX* made = SSL_CTX_new(TLS_client_method());
-        if (made) {
-            SSL_CTX_set_default_verify_paths(made);
-            SSL_CTX_set_verify(made, SSL_VERIFY_PEER, nullptr);
-            SSL_CTX_set_min_proto_version(made, TLS1_2_VERSION);
-        }
-        return made;
-    }();
-    if (!context || !(m_tls = SSL_new(context)))
+    // A context of its own reads the system's store anew, so a certificate trusted since the last login counts.
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (context) {
+        SSL_CTX_set_default_verify_paths(context);
+        SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+        SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+        m_tls = SSL_new(context);
+        SSL_CTX_free(context); // the session holds it
+    }
+    if (!m_tls)
         failSocket(kTlsFailed, "TLS cannot be started: " + tlsErrors());
     const QByteArray name = host.trimmed().toUtf8();
     X509_VERIFY_PARAM* verify = SSL_get0_param(m_tls);

@@ -302,7 +302,7 @@ private:
     std::optional<QString> userWhere(Test test)
     {
         const std::lock_guard lock(m_server.m_lock);
-        for (auto i = m_server.m_passwords.cbegin(); i != m_server.m_passwords.cend(); ++i) {
+        for (auto i = m_server.m_users.cbegin(); i != m_server.m_users.cend(); ++i) {
             if (test(i.key()))
                 return i.key();
         }
@@ -312,7 +312,7 @@ private:
     QByteArray doubleHash(const QString& user)
     {
         const std::lock_guard lock(m_server.m_lock);
-        return sha1(sha1(m_server.m_passwords.value(user).toUtf8()));
+        return sha1(sha1(m_server.m_users.value(user).password.toUtf8()));
     }
 
     void bind(const Incoming& in)
@@ -358,10 +358,13 @@ private:
         QRegularExpressionMatch match;
         if (ping.match(sql).hasMatch())
             return ok();
+        if (administration(sql))
+            return;
         if ((match = use.match(sql)).hasMatch()) {
-            const QString path = pathOf(unquoted(match.captured(1)), true);
+            const QString name = unquoted(match.captured(1));
             m_database = makeRef<SQLiteDatabase>();
-            m_database->DatabaseFile = FolderItem(path);
+            m_database->DatabaseFile = FolderItem(pathOf(name, true));
+            m_database->EncryptionKey = m_server.keyOf(name);
             m_database->Connect();
             return ok();
         }
@@ -370,6 +373,7 @@ private:
             return ok();
         }
         if ((match = create.match(sql)).hasMatch()) {
+            requireAdministrator();
             const QString path = pathOf(unquoted(match.captured(1)), false);
             if (QFileInfo::exists(path) && match.captured(2).isEmpty())
                 throw DatabaseException("The database already exists.", 4);
@@ -379,6 +383,7 @@ private:
             return ok();
         }
         if ((match = drop.match(sql)).hasMatch()) {
+            requireAdministrator();
             QFile::remove(pathOf(unquoted(match.captured(1)), true));
             return ok();
         }
@@ -419,6 +424,230 @@ private:
             sendCursor(cursorOf(*rows));
         else
             ok();
+    }
+
+    // Users, groups, rights, the server's information and what changes whole databases; false for anything else.
+    bool administration(const QString& sql)
+    {
+        static const QString text = R"('((?:[^']|'')*)')";
+        static const auto showGroups = command("SHOW GROUPS");
+        static const auto showMyGroups = command("SHOW MY GROUPS");
+        static const auto showMembers = command("SHOW USERS IN GROUP " + text);
+        static const auto showPrivileges = command("SHOW MY PRIVILEGES");
+        static const auto showDetails = command("SHOW DATABASES WITH DETAILS");
+        static const auto showInfo = command("SHOW INFO");
+        static const auto createGroup = command("CREATE GROUP " + text);
+        static const auto grant = command("GRANT " + text + " TO GROUP " + text + " FOR DATABASE " + text);
+        static const auto createUser = command("CREATE USER " + text + "(?: WITH PASSWORD " + text + ")?");
+        static const auto addUser = command("(ADD|MOVE) USER " + text + " TO GROUP " + text);
+        static const auto renameUser = command("RENAME USER " + text + " TO " + text);
+        static const auto dropUser = command("DROP USER " + text);
+        static const auto setPassword = command("SET PASSWORD " + text + " FOR USER " + text);
+        static const auto setMyPassword = command("SET MY PASSWORD TO " + text);
+        static const auto backup = command("BACKUP NOW " + kName);
+        static const auto renameDatabase = command("RENAME DATABASE " + kName + " TO " + kName);
+        static const auto encryptDatabase = command("ENCRYPT DATABASE " + kName + " WITH KEY " + text);
+        static const auto decryptDatabase = command("DECRYPT DATABASE " + kName);
+        const auto arg = [](const QRegularExpressionMatch& m, int i) { return m.captured(i).replace("''", "'"); };
+        QRegularExpressionMatch m;
+        std::unique_lock lock(m_server.m_lock);
+        auto& users = m_server.m_users;
+        auto& members = m_server.m_members;
+        const auto needUser = [&](const QString& name) {
+            if (!users.contains(name))
+                throw DatabaseException("User " + name + " does not exist.", 12);
+        };
+        const auto needGroup = [&](const QString& name) {
+            if (!members.contains(name))
+                throw DatabaseException("Group " + name + " does not exist.", 13);
+        };
+        const auto list = [&](const QString& column, const QStringList& values) {
+            auto rows = makeRef<RowSet>(QStringList{column});
+            for (const QString& value : values)
+                rows->appendRow({value});
+            lock.unlock();
+            sendCursor(cursorOf(*rows));
+            return true;
+        };
+        const auto done = [&] {
+            lock.unlock();
+            ok();
+            return true;
+        };
+        const bool administrator = users.value(*m_user).administrator;
+        const auto requireAdmin = [&] {
+            if (!administrator)
+                throw DatabaseException("Access denied: the command needs the ADMIN privilege.", 9);
+        };
+        if (showGroups.match(sql).hasMatch())
+            return list("groupname", members.keys());
+        if (showMyGroups.match(sql).hasMatch()) {
+            QStringList mine;
+            for (auto i = members.cbegin(); i != members.cend(); ++i) {
+                if (i->contains(*m_user))
+                    mine << i.key();
+            }
+            return list("groupname", mine);
+        }
+        if ((m = showMembers.match(sql)).hasMatch()) {
+            needGroup(arg(m, 1));
+            return list("username", members.value(arg(m, 1)));
+        }
+        if (showPrivileges.match(sql).hasMatch()) {
+            auto rows = makeRef<RowSet>(QStringList{"privilege", "databasename", "tablename"});
+            if (administrator)
+                rows->appendRow({"ADMIN", "*", "*"});
+            for (auto i = members.cbegin(); i != members.cend(); ++i) {
+                if (i->contains(*m_user)) {
+                    for (const QStringList& grant : m_server.m_grants.value(i.key()))
+                        rows->appendRow({grant[0], grant[1], grant[2]});
+                }
+            }
+            lock.unlock();
+            sendCursor(cursorOf(*rows));
+            return true;
+        }
+        if (showDetails.match(sql).hasMatch()) {
+            auto rows = makeRef<RowSet>(QStringList{"databasename", "stopped", "locked", "lockowner", "lockownerid",
+                                                    "encrypted", "available", "restore_status"});
+            for (const QFileInfo& file : QDir(m_server.m_folder).entryInfoList({"*.sqlite"}, QDir::Files, QDir::Name)) {
+                const QString name = file.completeBaseName();
+                rows->appendRow({name, 0, 0, "", 0, m_server.m_keys.contains(name) ? 1 : 0, 1, ""});
+            }
+            lock.unlock();
+            sendCursor(cursorOf(*rows));
+            return true;
+        }
+        if (showInfo.match(sql).hasMatch()) {
+            auto rows = makeRef<RowSet>(QStringList{"key", "value"});
+            rows->appendRow({"server_version", "double"});
+            rows->appendRow({"connections", QString::number(m_server.m_served)});
+            lock.unlock();
+            sendCursor(cursorOf(*rows));
+            return true;
+        }
+        if ((m = setMyPassword.match(sql)).hasMatch()) {
+            users[*m_user].password = arg(m, 1);
+            return done();
+        }
+        if ((m = createGroup.match(sql)).hasMatch()) {
+            requireAdmin();
+            if (members.contains(arg(m, 1)))
+                throw DatabaseException("Group " + arg(m, 1) + " already exists.", 14);
+            members[arg(m, 1)];
+            return done();
+        }
+        if ((m = grant.match(sql)).hasMatch()) {
+            requireAdmin();
+            needGroup(arg(m, 2));
+            const QStringList row{arg(m, 1).toUpper(), arg(m, 3), "*"};
+            if (!m_server.m_grants[arg(m, 2)].contains(row))
+                m_server.m_grants[arg(m, 2)] << row;
+            return done();
+        }
+        if ((m = createUser.match(sql)).hasMatch()) {
+            requireAdmin();
+            if (users.contains(arg(m, 1)))
+                throw DatabaseException("User " + arg(m, 1) + " already exists.", 15);
+            users.insert(arg(m, 1), {arg(m, 2), false});
+            return done();
+        }
+        if ((m = addUser.match(sql)).hasMatch()) {
+            requireAdmin();
+            needUser(arg(m, 2));
+            needGroup(arg(m, 3));
+            if (m.captured(1).compare("MOVE", Qt::CaseInsensitive) == 0) {
+                for (QStringList& group : members)
+                    group.removeAll(arg(m, 2));
+            }
+            if (!members[arg(m, 3)].contains(arg(m, 2)))
+                members[arg(m, 3)] << arg(m, 2);
+            return done();
+        }
+        if ((m = renameUser.match(sql)).hasMatch()) {
+            requireAdmin();
+            needUser(arg(m, 1));
+            if (users.contains(arg(m, 2)))
+                throw DatabaseException("User " + arg(m, 2) + " already exists.", 15);
+            users.insert(arg(m, 2), users.take(arg(m, 1)));
+            for (QStringList& group : members)
+                group.replaceInStrings(QRegularExpression("^" + QRegularExpression::escape(arg(m, 1)) + "$"),
+                                       arg(m, 2));
+            return done();
+        }
+        if ((m = dropUser.match(sql)).hasMatch()) {
+            requireAdmin();
+            needUser(arg(m, 1));
+            users.remove(arg(m, 1));
+            for (QStringList& group : members)
+                group.removeAll(arg(m, 1));
+            return done();
+        }
+        if ((m = setPassword.match(sql)).hasMatch()) {
+            requireAdmin();
+            needUser(arg(m, 2));
+            users[arg(m, 2)].password = arg(m, 1);
+            return done();
+        }
+        if ((m = backup.match(sql)).hasMatch()) {
+            const QString name = unquoted(m.captured(1));
+            const QString key = m_server.m_keys.value(name);
+            lock.unlock();
+            SQLiteDatabase source;
+            source.DatabaseFile = FolderItem(pathOf(name, true));
+            source.EncryptionKey = key;
+            source.Connect();
+            QDir().mkpath(m_server.m_folder + "/backups");
+            const int number = int(m_server.backups().size()) + 1;
+            source.SaveSnapshot(
+                FolderItem(m_server.m_folder + "/backups/" + name + '-' + QString::number(number) + ".sqlite"));
+            ok();
+            return true;
+        }
+        if ((m = renameDatabase.match(sql)).hasMatch()) {
+            requireAdmin();
+            const QString from = unquoted(m.captured(1));
+            const QString to = unquoted(m.captured(2));
+            const QString target = pathOf(to, false);
+            if (QFileInfo::exists(target))
+                throw DatabaseException("Database " + to + " already exists.", 4);
+            if (!QFile::rename(pathOf(from, true), target))
+                throw DatabaseException("The database cannot be renamed.", 8);
+            if (m_server.m_keys.contains(from))
+                m_server.m_keys.insert(to, m_server.m_keys.take(from));
+            return done();
+        }
+        const bool encrypting = (m = encryptDatabase.match(sql)).hasMatch();
+        if (encrypting || (m = decryptDatabase.match(sql)).hasMatch()) {
+            requireAdmin();
+            const QString name = unquoted(m.captured(1));
+            const QString key = arg(m, 2);
+            if (encrypting == m_server.m_keys.contains(name))
+                throw DatabaseException(
+                    encrypting ? "The database is encrypted already." : "The database is not encrypted.", 16);
+            if (encrypting && key.isEmpty())
+                throw DatabaseException("The key is empty.", 16);
+            SQLiteDatabase database;
+            database.DatabaseFile = FolderItem(pathOf(name, true));
+            database.EncryptionKey = m_server.m_keys.value(name);
+            database.Connect();
+            if (encrypting) {
+                database.Encrypt(key);
+                m_server.m_keys.insert(name, key);
+            } else {
+                database.Decrypt();
+                m_server.m_keys.remove(name);
+            }
+            return done();
+        }
+        return false;
+    }
+
+    void requireAdministrator()
+    {
+        const std::lock_guard lock(m_server.m_lock);
+        if (!m_server.m_users.value(*m_user).administrator)
+            throw DatabaseException("Access denied: the command needs the ADMIN privilege.", 9);
     }
 
     static Ref<RowSet> single(const QString& name, qint64 value)
@@ -591,10 +820,34 @@ CubeSQLDouble::~CubeSQLDouble()
         SSL_CTX_free(static_cast<SSL_CTX*>(m_tls));
 }
 
-void CubeSQLDouble::addUser(const QString& name, const QString& password)
+void CubeSQLDouble::addUser(const QString& name, const QString& password, bool administrator)
 {
     const std::lock_guard lock(m_lock);
-    m_passwords.insert(name, password);
+    m_users.insert(name, {password, administrator});
+    if (administrator)
+        m_members["admin"] << name;
+}
+
+QString CubeSQLDouble::keyOf(const QString& database) const
+{
+    const std::lock_guard lock(m_lock);
+    return m_keys.value(database);
+}
+
+QStringList CubeSQLDouble::groupsOf(const QString& user) const
+{
+    const std::lock_guard lock(m_lock);
+    QStringList groups;
+    for (auto i = m_members.cbegin(); i != m_members.cend(); ++i) {
+        if (i->contains(user))
+            groups << i.key();
+    }
+    return groups;
+}
+
+QStringList CubeSQLDouble::backups() const
+{
+    return QDir(m_folder + "/backups").entryList(QDir::Files, QDir::Name);
 }
 
 void CubeSQLDouble::useTls(const QString& certificateFile, const QString& keyFile)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +25,13 @@ public:
 
     int port() const { return m_port; }
     QString folder() const { return m_folder; }
-    void addUser(const QString& name, const QString& password);
+    // A server administrator holds the ADMIN privilege on all databases and is a member of the group "admin".
+    void addUser(const QString& name, const QString& password, bool administrator = false);
+    // The key of an encrypted database, empty for a plain one.
+    QString keyOf(const QString& database) const;
+    QStringList groupsOf(const QString& user) const;
+    // The files that BACKUP NOW wrote, by name.
+    QStringList backups() const;
     // Every connection starts with a TLS handshake under this certificate and key (PEM files).
     void useTls(const QString& certificateFile, const QString& keyFile);
 
@@ -50,7 +57,14 @@ private:
     std::atomic<bool> m_stopping = false;
     std::atomic<int> m_served = 0;
     mutable std::mutex m_lock;
-    QHash<QString, QString> m_passwords;
+    struct Account {
+        QString password;
+        bool administrator = false;
+    };
+    QHash<QString, Account> m_users;
+    QMap<QString, QStringList> m_members;        // by group
+    QHash<QString, QList<QStringList>> m_grants; // by group: privilege, database, table
+    QHash<QString, QString> m_keys;              // by database
     QStringList m_statements;
     void* m_tls = nullptr; // SSL_CTX
     std::vector<std::thread> m_threads;
