@@ -47,6 +47,20 @@ TEST_F(LinkedLists, FollowTheSelection)
     EXPECT_EQ(std::ranges::count(marks, imTabBar::Mark::green), 0);
 }
 
+// A linked list is read from the links of the given records and sorted, never by walking an index over every record
+// of the listed module.
+TEST_F(LinkedLists, AreReadFromTheLinksAndSortedWithoutWalkingAnIndexOfAllRecords)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (2, 1), (2, 2)");
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (2, 4), (3, 2)");
+    for (const imModul listed : {imModul::event, imModul::address}) {
+        ASSERT_EQ(imDB::linkController(imModul::address, listed)->FillListbox("2", imModul::address), 2);
+        const std::string plan = rows("EXPLAIN QUERY PLAN " + linked(listed)->imSQL).join(u'\n').toStdString();
+        EXPECT_THAT(plan, testing::HasSubstr("USE TEMP B-TREE FOR ORDER BY"));
+        EXPECT_THAT(plan, testing::Not(testing::ContainsRegex("SCAN (adr|evt)")));
+    }
+}
+
 TEST_F(LinkedLists, AreNotAskedForOnceTheConnectionIsLost)
 {
     select("Arnold");
