@@ -1,3 +1,4 @@
+#include "richtext/model/rich_character_style.h"
 #include "richtext/model/rich_insertion_offset.h"
 #include "richtext/model/rich_insertion_point.h"
 #include "richtext/model/rich_tab.h"
@@ -213,6 +214,16 @@ TEST_F(RtfDocument, ReadsAWordProcessorsFile)
     EXPECT_DOUBLE_EQ(doc->getParagraph(7)->getParagraphAttributes().leftMargin, 1);
     EXPECT_NEAR(doc->docMargins.pageWidth, 11906 / 1440.0, 1e-9);
     EXPECT_NEAR(doc->margins.right, 567 / 1440.0, 1e-9);
+    // Its style sheet joins the document's named styles.
+    const auto heading = doc->getParagraphStyle("Heading 1");
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->getStyleName(), "Heading 1");
+    EXPECT_TRUE(heading->isBoldDefined());
+    EXPECT_EQ(heading->getFontSize(), 24);
+    const auto link = doc->getCharacterStyle(17);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->getStyleName(), "Internet Link");
+    EXPECT_TRUE(link->isUnderlineDefined());
 }
 
 } // namespace

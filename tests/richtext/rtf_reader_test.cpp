@@ -220,3 +220,39 @@ TEST(RtfReader, SurvivesBadInput)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RtfReader, ReadsTheStyleSheet)
+{
+    Recorder reader;
+    reader.parse("{\\rtf1{\\fonttbl{\\f1 Mono;}}{\\colortbl;\\red1\\green2\\blue3;}"
+                 "{\\stylesheet{\\s0 Normal;}{\\s1\\qc\\b\\fs28\\sb240\\sl360\\slmult1 Heading;}"
+                 "{\\*\\cs10 \\additive \\i\\cf1\\f1 Emphasis;}{\\s2\\b0 Not bold;}{\\s3\\i Normal;}}text}");
+    EXPECT_EQ(reader.events, "<text>");
+    const auto& styles = reader.getStyles();
+    ASSERT_EQ(styles.size(), 4u);
+    EXPECT_EQ(styles[0].name, "Normal");
+    EXPECT_EQ(styles[0].number, 3);
+    EXPECT_TRUE(styles[0].has(RTFNamedStyle::Italic));
+    const auto& heading = styles[1];
+    EXPECT_EQ(heading.name, "Heading");
+    EXPECT_EQ(heading.number, 1);
+    EXPECT_TRUE(heading.style.bold);
+    EXPECT_EQ(heading.style.fontSize, 14);
+    EXPECT_EQ(heading.paragraph.alignment, RTFParagraphAttributes::Center);
+    EXPECT_DOUBLE_EQ(heading.paragraph.beforeSpace, 240 / 1440.0);
+    EXPECT_DOUBLE_EQ(heading.paragraph.lineSpacing, 1.5);
+    EXPECT_FALSE(heading.has(RTFNamedStyle::Italic));
+    const auto& emphasis = styles[2];
+    EXPECT_TRUE(emphasis.character);
+    EXPECT_EQ(emphasis.number, 10);
+    EXPECT_TRUE(emphasis.style.italic);
+    EXPECT_EQ(emphasis.style.textColor, QColor(1, 2, 3));
+    EXPECT_EQ(emphasis.style.font.font, "Mono");
+    // A style that switches a face off says so, and does not switch it on.
+    EXPECT_TRUE(styles[3].has(RTFNamedStyle::Bold));
+    EXPECT_FALSE(styles[3].style.bold);
+}
+
+} // namespace

@@ -30,6 +30,8 @@ private:
     qint64 getInsertionLength() const;
     void updateParagraphAttributes();
     void updateStyleAttributes();
+    // The named styles of the style sheet join the document's, in place of those of the same name or number.
+    void addStyles();
     Ref<RichStyleRun> makeRun(const QString& text) const;
 
     Ref<RichDocument> doc;

@@ -186,10 +186,63 @@ void RichRtfReader::updateStyleAttributes()
     currentParagraph->updateWithStyle(style);
 }
 
+void RichRtfReader::addStyles()
+{
+    using S = RTFNamedStyle;
+    const auto control = doc->getParentControl();
+    for (const RTFNamedStyle& named : getStyles()) {
+        const Ref<RichCharacterStyle> style =
+            named.character ? makeRef<RichCharacterStyle>(control, named.name)
+                            : Ref<RichCharacterStyle>(makeRef<RichParagraphStyle>(control, named.name));
+        const RTFStyleAttributes& c = named.style;
+        if (named.has(S::Bold))
+            style->setBold(c.bold);
+        if (named.has(S::Italic))
+            style->setItalic(c.italic);
+        if (named.has(S::Underline))
+            style->setUnderline(c.underline);
+        // Struck through or not counts as defined.
+        style->setStrikeThrough(c.strikeThrough);
+        if (named.has(S::Font) && !c.font.font.isEmpty())
+            style->setFontName(c.font.font);
+        if (named.has(S::FontSize) && c.fontSize > 0)
+            style->setFontSize(std::min<qint64>(c.fontSize, kMaxFontSize));
+        if (named.has(S::TextColor))
+            style->setTextColor(c.textColor);
+        if (named.has(S::BackgroundColor))
+            style->setBackgroundColor(c.backgroundColor);
+        if (named.has(S::ScriptLevel))
+            style->setScriptLevel(c.scriptLevel);
+        if (named.character) {
+            style->setId(named.number);
+            doc->addCharacterStyle(style);
+            continue;
+        }
+        auto paragraph = style.as<RichParagraphStyle>();
+        const RTFParagraphAttributes& p = named.paragraph;
+        if (named.has(S::Alignment))
+            paragraph->setAlignment(qint64(alignmentOf(p.alignment)));
+        if (named.has(S::BeforeSpace))
+            paragraph->setBeforeSpace(inches(p.beforeSpace));
+        if (named.has(S::AfterSpace))
+            paragraph->setAfterSpace(inches(p.afterspace));
+        if (named.has(S::LeftMargin))
+            paragraph->setLeftMargin(inches(p.leftMargin));
+        if (named.has(S::RightMargin))
+            paragraph->setRightMargin(inches(p.rightMargin));
+        if (named.has(S::FirstIndent))
+            paragraph->setFirstIndent(inches(p.firstIndent));
+        if (named.has(S::LineSpacing))
+            paragraph->setLineSpacing(std::min(p.lineSpacing, 100.0));
+        doc->addParagraphStyle(paragraph);
+    }
+}
+
 void RichRtfReader::EndOfParsing(const RTFDocumentAttributes& attributes)
 {
     if (!items.empty())
         createNewParagraph(true);
+    addStyles();
     if (useDocumentAttributes) {
         const auto length = [](qint64 twips, double least) {
             return std::clamp(RTFUtilities::TWIPSToInches(twips), least, kMaxInches);

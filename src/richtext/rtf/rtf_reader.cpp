@@ -91,6 +91,7 @@ enum Word {
     wUc,
     wU,
     wColortbl,
+    wStylesheet,
     wFonttbl,
     wSkip,
     wField,
@@ -167,7 +168,7 @@ const std::unordered_map<std::string_view, Word>& words()
         // Destinations that hold no text of the document.
         {"\\pict", wSkip},
         {"\\info", wSkip},
-        {"\\stylesheet", wSkip},
+        {"\\stylesheet", wStylesheet},
         {"\\header", wSkip},
         {"\\headerl", wSkip},
         {"\\headerr", wSkip},
@@ -429,7 +430,7 @@ void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
         if (m_ignorable) {
             m_ignorable = false;
             // Of the destinations that may be ignored, only a field's instruction is read.
-            if (word != "\\fldinst") {
+            if (word != "\\fldinst" && !(destination == Destination::StyleSheet && word == "\\cs")) {
                 SkipUnsupportedGroup();
                 return;
             }
@@ -440,6 +441,8 @@ void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
             fontTableWord(word, lexer.GetNumber(token.Value));
         else if (destination == Destination::ColorTable)
             colorTableWord(word, lexer.GetNumber(token.Value));
+        else if (destination == Destination::StyleSheet)
+            styleSheetWord(word, token, lexer);
         else
             ParseControlWord(token, lexer);
         return;
@@ -454,6 +457,8 @@ void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
             colorTableText(bytes);
         else if (destination == Destination::FontTable)
             fontTableText(DecodeTextData(bytes));
+        else if (destination == Destination::StyleSheet)
+            styleSheetText(DecodeTextData(bytes));
         else
             text(DecodeTextData(bytes));
         return;
@@ -465,6 +470,8 @@ void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
 void RTFReader::groupStart()
 {
     ++iGroupLevel;
+    if (m_state.destination == Destination::StyleSheet && iGroupLevel == m_styleSheetLevel + 1)
+        m_style = RTFNamedStyle();
     if (qint64(m_saved.size()) >= kMaxSavedGroups) {
         ++m_unsaved;
         return;
@@ -517,6 +524,8 @@ void RTFReader::readHexRun(RTFLexer& lexer, const RTFLexer::Token& first)
     const QString decoded = DecodeTextData(bytes);
     if (m_state.destination == Destination::FontTable)
         fontTableText(decoded, true);
+    else if (m_state.destination == Destination::StyleSheet)
+        styleSheetText(decoded);
     else if (m_state.destination == Destination::Body || m_state.destination == Destination::FieldInstruction)
         text(decoded);
 }
@@ -753,6 +762,11 @@ void RTFReader::ParseControlWord(const RTFLexer::Token& token, RTFLexer& lexer)
         m_state.destination = Destination::ColorTable;
         m_red = m_green = m_blue = -1;
         break;
+    case wStylesheet:
+        m_state.destination = Destination::StyleSheet;
+        m_styleSheetLevel = iGroupLevel;
+        m_style = RTFNamedStyle();
+        break;
     case wFonttbl:
         m_state.destination = Destination::FontTable;
         // Text before the first entry names the preset font.
@@ -839,4 +853,91 @@ void RTFReader::ParseControlWord(const RTFLexer::Token& token, RTFLexer& lexer)
     case wEnspace: quote("\u2002"); break;
     case wQmspace: quote("\u2001"); break;
     }
+}
+
+void RTFReader::styleSheetWord(const QByteArray& word, const RTFLexer::Token& token, RTFLexer& lexer)
+{
+    using S = RTFNamedStyle;
+    const qint64 n = bounded(lexer.GetNumber(token.Value));
+    const std::string_view parameter = viewOf(lexer, token.Value);
+    RTFStyleAttributes& c = m_style.style;
+    RTFParagraphAttributes& p = m_style.paragraph;
+    const auto set = [&](S::Defined flag) { m_style.defined |= flag; };
+    if (word == "\\s") {
+        m_style.number = n;
+    } else if (word == "\\cs") {
+        m_style.character = true;
+        m_style.number = n;
+    } else if (word == "\\ql" || word == "\\qc" || word == "\\qr" || word == "\\qj") {
+        p.alignment = word == "\\qc"   ? RTFParagraphAttributes::Center
+                      : word == "\\qr" ? RTFParagraphAttributes::Right
+                                       : RTFParagraphAttributes::Left;
+        set(S::Alignment);
+    } else if (word == "\\li") {
+        p.leftMargin = RTFUtilities::TWIPSToInches(n);
+        set(S::LeftMargin);
+    } else if (word == "\\ri") {
+        p.rightMargin = RTFUtilities::TWIPSToInches(n);
+        set(S::RightMargin);
+    } else if (word == "\\fi") {
+        p.firstIndent = RTFUtilities::TWIPSToInches(n);
+        set(S::FirstIndent);
+    } else if (word == "\\sb") {
+        p.beforeSpace = RTFUtilities::TWIPSToInches(n);
+        set(S::BeforeSpace);
+    } else if (word == "\\sa") {
+        p.afterspace = RTFUtilities::TWIPSToInches(n);
+        set(S::AfterSpace);
+    } else if (word == "\\sl") {
+        p.lineSpacing = double(n < 0 ? -n : n) / 240.0;
+        set(S::LineSpacing);
+    } else if (word == "\\f") {
+        c.font = LookUpFont(n);
+        set(S::Font);
+    } else if (word == "\\fs") {
+        c.fontSize = roundHalfAway(double(n) / 2);
+        set(S::FontSize);
+    } else if (word == "\\b" || word == "\\i" || word == "\\ul" || word == "\\strike") {
+        // A style names what it switches on and off alike.
+        const bool on = parameter != std::string_view("0");
+        if (word == "\\b")
+            c.bold = on, set(S::Bold);
+        else if (word == "\\i")
+            c.italic = on, set(S::Italic);
+        else if (word == "\\ul")
+            c.underline = on, set(S::Underline);
+        else
+            c.strikeThrough = on, set(S::StrikeThrough);
+    } else if (word == "\\super" || word == "\\sub") {
+        c.scriptLevel = !parameter.empty() && n == 0 ? 0 : word == "\\super" ? 1 : -1;
+        set(S::ScriptLevel);
+    } else if (word == "\\cf") {
+        c.textColor = LookUpColor(n - 1);
+        set(S::TextColor);
+    } else if (word == "\\cb" || word == "\\chcbpat") {
+        c.backgroundColor = LookUpColor(n - 1);
+        set(S::BackgroundColor);
+    } else if (word == "\\expndtw") {
+        c.characterSpacing = qint64(double(n) / 240 * 100);
+        set(S::CharacterSpacing);
+    }
+}
+
+void RTFReader::styleSheetText(const QString& text)
+{
+    const qsizetype end = text.indexOf(';');
+    m_style.name += end >= 0 ? text.left(end) : text;
+    if (end < 0)
+        return;
+    m_style.name = m_style.name.trimmed();
+    if (!m_style.name.isEmpty() && m_styles.size() < 10000) {
+        const auto same = std::find_if(m_styles.begin(), m_styles.end(), [&](const RTFNamedStyle& style) {
+            return style.character == m_style.character && style.name.compare(m_style.name, Qt::CaseInsensitive) == 0;
+        });
+        if (same != m_styles.end())
+            *same = m_style;
+        else
+            m_styles.push_back(m_style);
+    }
+    m_style = RTFNamedStyle();
 }

@@ -35,6 +35,8 @@ public:
     QColor LookUpColor(qint64 index) const;
     // The code page of an RTF character set, as the converter names it; empty for one without.
     static QByteArray GetCharacterSetEncoding(qint64 characterSet);
+    // The named styles of the style sheet, a later one of a name in place of an earlier.
+    const std::vector<RTFNamedStyle>& getStyles() const { return m_styles; }
 
     // The deepest nesting whose attributes are kept; deeper groups keep those of the last kept one.
     static constexpr qint64 kMaxSavedGroups = 4096;
@@ -64,7 +66,7 @@ public:
 
 private:
     // What the tokens of a group are read as.
-    enum class Destination { Body, Skip, FontTable, ColorTable, FieldInstruction };
+    enum class Destination { Body, Skip, FontTable, ColorTable, FieldInstruction, StyleSheet };
     struct GroupState {
         RTFStyleAttributes style;
         Destination destination = Destination::Body;
@@ -81,6 +83,8 @@ private:
     // Text from an escape is part of the name even where it is a ";".
     void fontTableText(const QString& text, bool escaped = false);
     void colorTableText(const QByteArray& text);
+    void styleSheetWord(const QByteArray& word, const RTFLexer::Token& token, RTFLexer& lexer);
+    void styleSheetText(const QString& text);
     void groupStart();
     void groupEnd();
     // Skips the rest of the group that the lexer stands in.
@@ -109,4 +113,8 @@ private:
     bool m_fontNameDone = false;
     qint64 m_red = -1, m_green = -1, m_blue = -1;
     std::unique_ptr<Decoder> m_decoder;
+    std::vector<RTFNamedStyle> m_styles;
+    // The entry of the style sheet being read, and the group level of the sheet.
+    RTFNamedStyle m_style;
+    qint64 m_styleSheetLevel = 0;
 };
