@@ -265,6 +265,22 @@ TEST_F(Application, OpensALinkFileOfTheFirstForm)
     EXPECT_EQ(imDB::SUPRT->DBLogin() + imDB::SUPRT->DBPassword, "annageheim");
 }
 
+// A link file is sealed: one changed character and it no longer opens, nor can a stranger make one that does.
+TEST_F(Application, RefusesALinkFileThatWasChanged)
+{
+    const RunningApp app = launch();
+    logIn();
+    const FolderItem link = linkFile();
+    QString text = link.readText();
+    ASSERT_TRUE(text.startsWith("kv2:"));
+    text[20] = text[20] == 'A' ? 'B' : 'A';
+    link.writeText(text);
+    app.open(link);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Team.KvaDbLink is damaged")));
+    EXPECT_TRUE(desk.main);
+    EXPECT_THAT(calls(), ElementsAre());
+}
+
 TEST_F(Application, OffersAReportForAnUnhandledExceptionAndGoesOn)
 {
     const RunningApp app = launch();
