@@ -3,6 +3,7 @@
 
 #include "controls/fields/field_scripts.h"
 #include "controls/fields/file_box.h"
+#include "controls/fields/lists/list_field.h"
 #include "controls/fields/preview_field.h"
 #include "controls/screens/screen_window.h"
 #include "core/db/session/session.h"
@@ -132,6 +133,9 @@ void DetailForm::fillField(const RecordField& field, const RowSet& row)
     // A number column may hold what is no number, which must not stand in the way of saving the other fields.
     const QString stored = value.StringValue();
     const QString shown = records::shownValue(*window(), field);
+    // A list that shows all of its stored form, whichever that is, is stored again in the form that it gives.
+    if (const auto list = window()->find<ListField>(field.ScreenFieldName); list && list->holdsAllOf(stored.trimmed()))
+        return;
     if (!stored.isEmpty() && (shown != stored || text::same(field.ControlType, "number"))) {
         const bool isBinary =
             value.Value().typeId() == QMetaType::QByteArray && !text::same(field.ControlType, "filebox");

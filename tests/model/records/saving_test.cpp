@@ -157,6 +157,28 @@ TEST_F(Saving, ADateThatCannotBeReadStaysOnScreenAndIsRefusedWithItsForm)
     EXPECT_THAT(rows("SELECT StartDate FROM im_events"), ElementsAre("2027-05-15"));
 }
 
+// A list field may hold its rows as JSON. Saved, it gets the delimited form, unless it cannot show all of what is
+// stored.
+TEST_F(Saving, AListFieldIsStoredInTheDelimitedFormIfItShowsAllOfItsContent)
+{
+    execute("UPDATE im_screen_fields SET ControlType = 'listbox', Value1 = 2 WHERE ScreenFieldName = 'imTA_adr_Notes'");
+    restart();
+    const std::pair<const char*, const char*> cases[] = {
+        {R"( [["a","1"],["b","0"]])", "a{*FLD*}1{*REC*}b{*FLD*}0{*REC*}"},
+        {"a{*FLD*}1{*REC*}", "a{*FLD*}1{*REC*}"},
+        {R"([["a","1","more"]])", R"([["a","1","more"]])"},
+        {R"([["a","1"],"no row"])", R"([["a","1"],"no row"])"},
+    };
+    for (const auto& [stored, saved] : cases) {
+        execute("DELETE FROM im_addresses");
+        execute("INSERT INTO im_addresses (id, LastName, Linkbox, Notes) VALUES (1, 'Meier', 'Meier', ?)", {stored});
+        edit(1);
+        put("imTF_adr_City", "Bern");
+        save();
+        EXPECT_THAT(rows("SELECT Notes, City FROM im_addresses"), ElementsAre(QString(saved) + "|Bern")) << stored;
+    }
+}
+
 TEST_F(Saving, ReadsNumbersWithAPointOrTheLocalesSeparator)
 {
     addEntries();

@@ -43,6 +43,8 @@ public:
     void imListboxFromJSON(const QString& json);
     // Takes either form: JSON if the text begins with "[[".
     void setContents(const QString& contents);
+    // Whether the rows are the whole of a content in either form, so that storing them loses nothing of it.
+    bool holdsAllOf(const QString& contents) const;
     // Asks for a file, writes the headers and rows into it and opens it. A failure is shown and leaves the old file.
     void imListboxExportTabDelimited() const;
 

@@ -92,6 +92,37 @@ void ListField::setContents(const QString& contents)
         imListboxContentsPopulate(contents);
 }
 
+bool ListField::holdsAllOf(const QString& contents) const
+{
+    QList<QStringList> rows;
+    if (contents.startsWith("[[") && !contents.endsWith(im::DelimiterRecord)) {
+        try {
+            const JSONItem items = JSONItem::parse(contents);
+            for (const JSONValue& row : items.values()) {
+                QStringList& values = rows.emplace_back();
+                for (const JSONValue& cell : row.item().values())
+                    values << cell.StringValue();
+            }
+        } catch (const JSONException&) {
+            return false;
+        }
+    } else {
+        // What follows the last delimiter is no row, and would be lost.
+        const QStringList records = text::split(contents, im::DelimiterRecord);
+        if (!records.isEmpty() && !records.last().isEmpty())
+            return false;
+        for (qsizetype row = 0; row + 1 < records.size(); ++row)
+            rows << text::split(records[row], im::DelimiterField);
+    }
+    if (rows.size() != RowCount())
+        return false;
+    for (int row = 0; row < RowCount(); ++row) {
+        if (rows[row] != valuesOf(row))
+            return false;
+    }
+    return true;
+}
+
 void ListField::imListboxExportTabDelimited() const
 {
     if (RowCount() == 0)
