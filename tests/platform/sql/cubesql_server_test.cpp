@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,15 @@ TEST_F(CubeSQL, TlsChecksTheCertificateAgainstTheTrustedAuthorities)
     run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
          "server.pem", "-days", "2", "-extfile", "ext.cnf"});
     server->useTls(dir + "/server.pem", dir + "/server.key");
+    // The other tests of this program trust what they trusted before.
+    const QByteArray trusted = qgetenv("SSL_CERT_FILE");
+    const bool wasTrusted = qEnvironmentVariableIsSet("SSL_CERT_FILE");
+    const auto restore = qScopeGuard([&] {
+        if (wasTrusted)
+            qputenv("SSL_CERT_FILE", trusted);
+        else
+            qunsetenv("SSL_CERT_FILE");
+    });
     qputenv("SSL_CERT_FILE", (dir + "/ca.pem").toLocal8Bit());
 
     for (const int encryption : {8, 12}) {
