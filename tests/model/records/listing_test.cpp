@@ -144,6 +144,8 @@ TEST_F(Listing, ALongListIsReadByAScanAndASortWithTheRowsAndOrderOfItsStatement)
         SCOPED_TRACE(name);
         statements.clear();
         fill();
+        // A folder's list waits for all its rows, since the folder shows their number.
+        EXPECT_EQ(list()->isFilling(), name != std::string("folder"));
         ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
         QStringList expected;
         for (const QString& row : rows(list()->imSQL))
