@@ -34,6 +34,8 @@ RichDocument::RichDocument(const Ref<RichTextEditor>& control) : RichBase(contro
     selectEnd = makeRef<RichInsertionOffset>(refTo(this));
     selectStart->clear();
     selectEnd->clear();
+    computeBorderColors(control ? control->BackgroundColor : QColor(160, 173, 205));
+    startThreads();
 }
 
 RichDocument::~RichDocument() = default;
@@ -211,6 +213,7 @@ void RichDocument::composeDirtyParagraphs(RichPage& page)
         layOutContinuousPage();
     } else if (heightsChanged) {
         normalViewLength = page.computePositions();
+        normalViewPageHeight = normalViewLength / MonitorPixelsPerInch;
     }
 }
 
@@ -230,6 +233,7 @@ void RichDocument::layOutContinuousPage()
     for (const auto& paragraph : paragraphs)
         laidOut->addParagraph(paragraph->getProxyItem(0));
     normalViewLength = laidOut->computePositions();
+    normalViewPageHeight = normalViewLength / MonitorPixelsPerInch;
 }
 
 Ref<RichParagraph> RichDocument::addNewParagraph()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "richtext/model/rich_base.h"
+#include "richtext/model/rich_tab_stop.h"
 #include "richtext/model/rich_utilities.h"
 
 #include "platform/base/event.h"
@@ -13,18 +14,50 @@
 
 class Picture;
 
+#include <array>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
+class Graphics;
+class PrinterSetup;
+class RichUpdateDataTimer;
+
 class RichDocument : public RichBase {
 public:
+    // At which end of the selection the caret stands.
+    enum class AnchorTag : qint64 { Left = 0, Right = 1, None = 2 };
+
     // An empty document: no paragraph yet, a letter page of 8.5 x 11 inches with margins of 1 inch.
     explicit RichDocument(const Ref<RichTextEditor>& control);
     ~RichDocument() override;
 
+    // Copies of the paragraphs, with their ids, in a new document of `control`, numbered and marked to compose;
+    // styles, page setup, caret and selection are those of a new document.
+    Ref<RichDocument> clone(const Ref<RichTextEditor>& control) const;
+    // Empties the document and lets go of all it holds; a second call finds nothing to do.
+    void dispose();
+    // 0 when both hold equal paragraphs, else -1; styles and page setup play no part.
+    int operator_compare(const RichDocument* other) const;
+    // Every paragraph's own check, then every page's; stops at the first fault by throwing.
+    void audit() const override;
+    // Every paragraph's dump, each followed by an empty line.
+    QString dump() const;
+    // Appends the whole document of another editor at the end.
+    void appendEditor(const Ref<RichTextEditor>& other);
+
     // Paragraphs, counted from 0. Nil outside.
     Ref<RichParagraph> getParagraph(qint64 index) const;
+    Ref<RichParagraph> getNextParagraph(qint64 index) const { return getParagraph(index + 1); }
+    Ref<RichParagraph> getPreviousParagraph(qint64 index) const { return getParagraph(index - 1); }
+    qint64 getNextAbsoluteIndex() const { return getParagraphCount(); }
+    // The character offset at which the paragraph with that one's id starts; the document's length if none has.
+    qint64 getParagraphStart(const RichParagraph& paragraph) const;
+    // Gives paragraphs from `first` on their position as index; a negative start is out of bounds.
+    void updateParagraphIndexes(qint64 first);
+    void clearParagraphs();
     qint64 getParagraphCount() const { return qint64(paragraphs.size()); }
     void appendParagraph(const Ref<RichParagraph>& paragraph);
     void insertParagraph(qint64 index, const Ref<RichParagraph>& paragraph);
@@ -40,6 +73,19 @@ public:
     Ref<RichParagraphStyle> getParagraphStyleById(qint64 id) const;
     void addParagraphStyle(const Ref<RichParagraphStyle>& style);
     void removeAllStyles();
+    // The first character style of that name, or nil.
+    Ref<RichCharacterStyle> getCharacterStyle(const QString& name) const;
+    bool hasCharacterStyle(const QString& name) const { return bool(getCharacterStyle(name)); }
+    bool hasParagraphStyle(const QString& name) const { return paragraphStyles.count(name) > 0; }
+    void clearCharacterStyles() { characterStyles.clear(); }
+    void clearParagraphStyles() { paragraphStyles.clear(); }
+    void setDefaultParagraphStyle(const Ref<RichParagraphStyle>& style) { defaultParagraphStyle = style; }
+    // One default stop in position order, after any at the same place.
+    void addDefaultTabStop(RichTabStop::TabStopType type, double position);
+    // Stops at every multiple of the interval across the widest of the page and 200 of them; every paragraph
+    // composes again. An interval of 0 or less leaves none.
+    void addDefaultTabStops(RichTabStop::TabStopType type, double interval);
+    void fillDefaultTabStops(RichTabStop::TabStopType type, double interval);
 
     // The selection: both ends unset while there is none.
     bool isSelected() const;
@@ -81,6 +127,17 @@ public:
     void scanForDirtyParagraphs();
     void markAllPagesDirty() { allPagesDirty = true; }
     void markAllParagraphsDirty();
+    std::vector<qint64> getDirtyIndexes() const { return {dirtyParagraphs.begin(), dirtyParagraphs.end()}; }
+    // The paragraphs of the pages in sight, and of `before` pages above and `after` below them.
+    void markAllVisibleParagraphsDirty(qint64 before, qint64 after);
+    // The paragraphs from the selection's first to its last, or the caret's.
+    void markDirtySelectedParagraphs();
+    void optimizeAllParagraphs();
+    // The background pass over the paragraphs, one a tick.
+    void startThreads();
+    void restartUpdateData();
+    void releaseThreads();
+    std::unique_ptr<RichUpdateDataTimer> updateDataTimer;
 
     // --- Hit-testing, on the latest composition and drawing. Points are in pixels of the view.
     // The position under the point; above the text the start, below it the end; nil in a gap or without pages.
@@ -121,6 +178,49 @@ public:
     RichUtilities::DocumentMargins getDocumentMargins() const { return docMargins; }
     void setDocumentMargins(const RichUtilities::DocumentMargins& value);
     double getBottomMargin() const { return margins.bottom; }
+    double getRightMargin() const { return margins.right; }
+    double getTopMarginWidth() const { return margins.top * 72; }
+    double getBottomMarginWidth() const { return margins.bottom * 72; }
+    void setTopMargin(double inches) { margins.top = inches; }
+    void setBottomMargin(double inches) { margins.bottom = inches; }
+    void setLeftMargin(double inches) { margins.left = inches; }
+    void setRightMargin(double inches) { margins.right = inches; }
+    // All four, and every paragraph composes again.
+    void setMargins(double left, double right, double top, double bottom);
+    double getPageHeight() const { return docMargins.pageHeight; }
+    void setPageWidth(double inches) { docMargins.pageWidth = inches; }
+    void setPageHeight(double inches) { docMargins.pageHeight = inches; }
+    void setPageSize(double width, double height);
+    // The text column in whole inches, toward zero.
+    qint64 getDocumentWidth() const { return qint64(getMarginWidth()); }
+    void setPageSpace(qint64 pixels) { pageSpace = pixels; }
+    void setNormalViewLength(double inches) { normalViewPageHeight = inches; }
+    void setMonitorPixelsPerInch(qint64 resolution) { MonitorPixelsPerInch = double(resolution); }
+    void setPageBackgroundColor(const QColor& color) { pageBackgroundColor = color; }
+
+    // --- Drawing and printing. `x` is where the page's left edge goes, `y` the document's top (0 or below when
+    // scrolled down), `height` the view's.
+    void draw(Graphics& g, qint64 x, qint64 y, qint64 height);
+    void drawNormalViewMode(Graphics& g, qint64 x, qint64 y);
+    void drawPageViewMode(Graphics& g, qint64 x, qint64 y, qint64 height);
+    bool isPageVisible(qint64 page, qint64 y, qint64 height) const;
+    // Scrolls the view to the page's top, as far as the document reaches.
+    void moveToPage(qint64 page);
+    void blinkCaret(bool on);
+    // What a print job offers to draw on, in printer dots: the printable area, and the paper's corner seen from it.
+    struct PrintArea {
+        qint64 width = 0, height = 0, pageLeft = 0, pageTop = 0, pageWidth = 0, pageHeight = 0, resolution = 72;
+    };
+    static PrintArea printAreaOf(const PrinterSetup& setup);
+    // The job's pages onto `g`, one sheet each, laid out for the printable area; afterwards the page setup, the
+    // scale and the updates are what they were.
+    void print(Graphics& g, const PrintArea& area);
+    // The area of the print run in progress, nil outside one.
+    const PrintArea* getPrinterSetup() const { return printer ? &*printer : nullptr; }
+    std::optional<PrintArea> printer;
+    AnchorTag anchor = AnchorTag::None;
+    // Raised by the editor while it inserts typed text.
+    bool isTyping = false;
     // Pixels at the display scale: the height of the continuous page's paragraphs.
     double normalViewLength = 0;
 
@@ -138,7 +238,8 @@ public:
     // The page's height in page view, the normal view's length in the others.
     qint64 getPageHeightLength() const;
     double MonitorPixelsPerInch = 72;
-    double normalViewPageHeight = 11;
+    // Inches: the length of the continuous page, as its last composition found it.
+    double normalViewPageHeight = 0;
 
     // Records a paragraph to compose again; an index outside the list is ignored.
     void setDirtyParagraph(qint64 index);
@@ -151,13 +252,17 @@ public:
     const std::vector<Ref<RichTabStop>>& getDefaultTabStops();
     double defaultTabInterval = 0.5;
     std::vector<Ref<RichTabStop>> defaultTabStops;
-    // The picture that one page is drawn into, as large as the view.
+    // The picture that one page is drawn into: in page view as large as the page (zoomed in, never out), in the
+    // others as the view (larger when zoomed out). Made again only when that size changes.
     Ref<Picture> getClippingPage();
+    void adjustClippingPage();
     Ref<Picture> clippingPage;
     QColor getPageBackgroundColor() const { return pageBackgroundColor; }
-    // Ring 0 (next to the page) to 6 of the page's shadow.
-    QColor getPageBorderColor(int ring) const;
-    QColor pageBorderColor = QColor(128, 128, 128);
+    // Ring 0 (next to the page, the darkest) to 6 of the page's shadow; another ring fails as out of bounds.
+    QColor getPageBorderColor(qint64 ring) const;
+    // The seven shades of the shadow from the colour around the pages.
+    void computeBorderColors(const QColor& background);
+    std::array<QColor, 7> borderColors;
     bool showMarginGuides() const;
     void layOutContinuousPage();
     void composeDirtyParagraphs(RichPage& page);

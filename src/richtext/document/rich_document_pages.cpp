@@ -7,17 +7,11 @@
 #include "richtext/model/rich_page.h"
 #include "richtext/model/rich_tab_stop.h"
 
+#include "platform/base/exception.h"
 #include "platform/ui/graphics/picture.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Enough default stops for the widest page.
-constexpr qint64 kDefaultTabStops = 200;
-
-} // namespace
 
 qint64 RichDocument::getPageHeightLength() const
 {
@@ -39,29 +33,56 @@ Ref<RichPage> RichDocument::getPage(qint64 index) const
 
 const std::vector<Ref<RichTabStop>>& RichDocument::getDefaultTabStops()
 {
+    // Until the editor generates them, the stops of the default interval.
     if (defaultTabStops.empty() && defaultTabInterval > 0)
-        for (qint64 k = 1; k <= kDefaultTabStops; ++k)
-            defaultTabStops.push_back(makeRef<RichTabStop>(getParentControl(), 1, double(k) * defaultTabInterval, true,
-                                                           Tab_Leader_Type::None));
+        fillDefaultTabStops(1, defaultTabInterval);
     return defaultTabStops;
 }
 
 Ref<Picture> RichDocument::getClippingPage()
 {
-    const auto control = getParentControl();
-    const qint64 width = std::max<qint64>(control ? control->displayWidth : 0, 1);
-    const qint64 height = std::max<qint64>(control ? control->displayHeight : 0, 1);
-    if (!clippingPage || clippingPage->Width() != width || clippingPage->Height() != height)
-        clippingPage = makeRef<Picture>(int(width), int(height));
+    adjustClippingPage();
     return clippingPage;
 }
 
-// Each ring of the shadow is lighter than the one inside it, from the border colour out to white.
-QColor RichDocument::getPageBorderColor(int ring) const
+void RichDocument::adjustClippingPage()
 {
-    const double share = std::clamp(ring, 0, 6) / 7.0;
-    const auto toWhite = [share](int channel) { return int(std::lround(channel + (255 - channel) * share)); };
-    return QColor(toWhite(pageBorderColor.red()), toWhite(pageBorderColor.green()), toWhite(pageBorderColor.blue()));
+    const auto control = getParentControl();
+    const double zoom = control ? control->getScale() : 1.0;
+    qint64 width = 0, height = 0;
+    if (control && control->isPageViewMode()) {
+        // The page is drawn at the display scale, which doubles the zoom on a dense display.
+        const double s = std::max(control->getDisplayScale(), 1.0);
+        width = qint64(std::floor(getPageWidthLength() * s));
+        height = qint64(std::floor(double(getPageHeightLength()) * s));
+    } else {
+        const double s = std::min(zoom, 1.0);
+        width = qint64(double(control ? control->displayWidth : 0) / s);
+        height = qint64(double(control ? control->displayHeight : 0) / s);
+    }
+    width = std::max<qint64>(width, 1);
+    height = std::max<qint64>(height, 1);
+    if (!clippingPage || clippingPage->Width() != width || clippingPage->Height() != height)
+        clippingPage = makeRef<Picture>(int(width), int(height));
+}
+
+// Each ring is a share of the lightened background, from 1/8 next to the page to 7/8 outside, partly transparent.
+void RichDocument::computeBorderColors(const QColor& background)
+{
+    const auto lightened = [](int channel) { return std::min(channel + 39, 255); };
+    const int red = lightened(background.red()), green = lightened(background.green()),
+              blue = lightened(background.blue());
+    for (size_t i = 0; i < borderColors.size(); ++i) {
+        const double factor = double(i + 1) * 0.125;
+        // 172 of 255 transparent.
+        borderColors[i] = QColor(int(red * factor), int(green * factor), int(blue * factor), 255 - 172);
+    }
+}
+
+QColor RichDocument::getPageBorderColor(qint64 ring) const
+{
+    checkIndex(ring, qint64(borderColors.size()));
+    return borderColors[size_t(ring)];
 }
 
 bool RichDocument::showMarginGuides() const

@@ -111,6 +111,10 @@ public:
     // Where the caret was drawn last, for the system's text input.
     qint64 TIC_xCaret = 0;
     qint64 TIC_yCaret = 0;
+    // Where page view drew its first visible page's top, last time.
+    qint64 TIC_PageTop = 0;
+    // Around the pages of page view; the page shadow is shaded from it.
+    QColor BackgroundColor = QColor(160, 173, 205);
 
     // The owner draws under and over each line and page.
     Event<void(RichParagraphProxy* proxy, RichLine* line, Graphics& g, bool drawBeforeSpace, qint64 firstIndent,
