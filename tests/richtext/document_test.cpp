@@ -38,6 +38,25 @@ TEST_F(Document, KeepsItsParagraphsNumberedAndFindsTheirStarts)
     EXPECT_TRUE(doc->dump().startsWith(QString(39, '-') + "\nParagraph index: 0\n"));
 }
 
+TEST_F(Document, ASelectionCoversTheLinesFromItsStartToTheLineBeforeAParagraphStart)
+{
+    add("one");
+    add(QString("word ").repeated(60));
+    add("three");
+    doc->compose();
+    ASSERT_GT(doc->getParagraph(1)->getLineCount(), 1);
+    qint64 startParagraph = -1, startLine = -1, endParagraph = -1, endLine = -1;
+    doc->selectSegment(*RichInsertionOffset::make(doc, 0, 1, false), *RichInsertionOffset::make(doc, 2, 0, true));
+    doc->findSelectionLines(startParagraph, startLine, endParagraph, endLine);
+    EXPECT_EQ(std::vector<qint64>({startParagraph, startLine, endParagraph, endLine}),
+              std::vector<qint64>({0, 0, 1, doc->getParagraph(1)->getLineCount() - 1}));
+    doc->deselectAll();
+    doc->setInsertionPoint(2, 3, false);
+    doc->findSelectionLines(startParagraph, startLine, endParagraph, endLine);
+    EXPECT_EQ(std::vector<qint64>({startParagraph, startLine, endParagraph, endLine}),
+              std::vector<qint64>({2, 0, 2, 0}));
+}
+
 TEST_F(Document, CopiesCompareEqualAndDifferencesShowBothWays)
 {
     add("one");

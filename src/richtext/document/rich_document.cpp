@@ -153,7 +153,7 @@ void RichDocument::compose()
         if (composedInPageView)
             layoutInvalid = true;
         composedInPageView = false;
-        composeNormalView();
+        composeNormalViewPages();
     }
     if (paragraphs.empty())
         return;
@@ -162,7 +162,7 @@ void RichDocument::compose()
     insertionPoint->findProxy();
 }
 
-void RichDocument::composeNormalView()
+void RichDocument::composeNormalViewPages()
 {
     const auto control = getParentControl();
     if (pages.empty())

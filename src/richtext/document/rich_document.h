@@ -73,6 +73,10 @@ public:
     Ref<RichParagraphStyle> getParagraphStyleById(qint64 id) const;
     void addParagraphStyle(const Ref<RichParagraphStyle>& style);
     void removeAllStyles();
+    // The registries handed over whole.
+    void setCharacterStyles(std::map<qint64, Ref<RichCharacterStyle>> styles) { characterStyles = std::move(styles); }
+    void setParagraphStyles(TextMap<Ref<RichParagraphStyle>> styles) { paragraphStyles = std::move(styles); }
+    void setParentControl(const Ref<RichTextEditor>& control) { parentControl = control; }
     // The first character style of that name, or nil.
     Ref<RichCharacterStyle> getCharacterStyle(const QString& name) const;
     bool hasCharacterStyle(const QString& name) const { return bool(getCharacterStyle(name)); }
@@ -98,7 +102,11 @@ public:
     // Brings the lines and pages up to date with the edits since the last time: in page view onto pages of the page
     // size, in the other views onto one endless page 0.
     void compose();
-    void composeNormalView();
+    // The other views: one endless page 0 with every paragraph whole.
+    void composeNormalViewPages();
+    // Composes the dirty paragraphs, then places every paragraph on pages again from page 0, whatever the view.
+    void composePartial();
+    void clearParagraphProxies();
     // Page view from the first dirty paragraph on; `allPagesDirty` asks for everything from there to the end.
     void composePageViewPages();
     // Breaks the dirty paragraphs into lines: the range of their indexes, and whether a line count or height changed.
@@ -167,6 +175,9 @@ public:
     qint64 insertionPointToOffset(qint64 paragraph, qint64 offset) const;
     qint64 getParagraphStart(qint64 count) const;
     bool isOffsetBetweenLines(const RichInsertionOffset& position) const;
+    // The paragraphs and lines that the selection covers, or the caret's line twice. A selection that ends at a
+    // paragraph's start ends on the line before.
+    void findSelectionLines(qint64& startParagraph, qint64& startLine, qint64& endParagraph, qint64& endLine) const;
     // A point of the view as a page and a point on it, in pixels at the display scale.
     void convertDisplayToPageCoordinates(qint64 x, qint64 y, qint64& page, qint64& px, qint64& py) const;
     qint64 getPageSpace() const { return pageSpace; }
@@ -264,6 +275,7 @@ public:
     void computeBorderColors(const QColor& background);
     std::array<QColor, 7> borderColors;
     bool showMarginGuides() const;
+    QColor getMarginGuideColor() const;
     void layOutContinuousPage();
     void composeDirtyParagraphs(RichPage& page);
     // Paragraphs came or went since the pages were laid out.

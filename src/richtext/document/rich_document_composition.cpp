@@ -102,6 +102,23 @@ void RichDocument::composePageViewPages()
     composePagePages(firstPage, lastPage, changed);
 }
 
+void RichDocument::composePartial()
+{
+    if (paragraphs.empty())
+        return;
+    qint64 first = 0, last = 0;
+    bool changed = false;
+    composeParagraphs(first, last, changed);
+    composePageProxies(0, getParagraphCount() - 1, changed);
+    composePagePages(0, paragraphs.back()->getLastProxyPage(), changed);
+}
+
+void RichDocument::clearParagraphProxies()
+{
+    for (const auto& paragraph : paragraphs)
+        paragraph->clearProxies(-1);
+}
+
 void RichDocument::composeParagraphs(qint64& first, qint64& last, bool& changed)
 {
     changed = false;

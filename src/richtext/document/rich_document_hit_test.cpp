@@ -264,3 +264,47 @@ bool RichDocument::isOffsetBetweenLines(const RichInsertionOffset& position) con
     }
     return false;
 }
+
+void RichDocument::findSelectionLines(qint64& startParagraph, qint64& startLine, qint64& endParagraph,
+                                      qint64& endLine) const
+{
+    if (!isSelected()) {
+        const auto caret = getInsertionOffset();
+        const auto paragraph = getParagraph(caret->paragraph);
+        qint64 line = 0, lineOffset = 0;
+        if (paragraph)
+            paragraph->findLine(0, caret->offset, caret->bias, line, lineOffset);
+        startParagraph = endParagraph = caret->paragraph;
+        startLine = endLine = line;
+        return;
+    }
+    Ref<RichInsertionOffset> start, end;
+    getSelectionRange(start, end);
+    if (start->compare(end.get()) > 0)
+        std::swap(start, end);
+    startParagraph = start->paragraph;
+    endParagraph = end->paragraph;
+    const auto first = getParagraph(startParagraph);
+    startLine = first ? std::max<qint64>(first->getLineCount() - 1, 0) : 0;
+    for (qint64 i = 0; first && i < first->getLineCount(); ++i)
+        if (first->getLine(i)->isLineSelected()) {
+            startLine = i;
+            break;
+        }
+    if (end->isBeginningOfParagraph()) {
+        if (endParagraph > 0) {
+            --endParagraph;
+            const auto previous = getParagraph(endParagraph);
+            endLine = previous ? std::max<qint64>(previous->getLineCount() - 1, 0) : 0;
+        } else {
+            endLine = 0;
+        }
+        return;
+    }
+    const auto last = getParagraph(endParagraph);
+    for (qint64 i = last ? last->getLineCount() - 1 : -1; i >= 0; --i)
+        if (last->getLine(i)->isLineSelected()) {
+            endLine = i;
+            return;
+        }
+}

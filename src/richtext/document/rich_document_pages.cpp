@@ -85,6 +85,12 @@ QColor RichDocument::getPageBorderColor(qint64 ring) const
     return borderColors[size_t(ring)];
 }
 
+QColor RichDocument::getMarginGuideColor() const
+{
+    const auto control = getParentControl();
+    return control ? control->MarginGuideColor : QColor(192, 192, 192);
+}
+
 bool RichDocument::showMarginGuides() const
 {
     const auto control = getParentControl();

@@ -82,6 +82,7 @@ public:
     bool isPageViewMode() const { return Mode == Display_Mode::PageView; }
     bool isNormalViewMode() const { return Mode == Display_Mode::NormalView; }
     bool isSingleViewMode() const { return Mode == Display_Mode::SingleView; }
+    bool isEditViewMode() const { return Mode == Display_Mode::EditView; }
     // The zoom at which the page picture is copied onto the control.
     double getScale() const { return scale; }
     double scale = 1;
@@ -92,6 +93,7 @@ public:
     qint64 vScrollValue = 0;
     // The size of the visible area, in pixels.
     qint64 getDisplayWidth() const { return displayWidth; }
+    qint64 getDisplayHeight() const { return displayHeight; }
     qint64 displayWidth = 0;
     qint64 displayHeight = 0;
     // Whether the view moved since it was last drawn; pages cast their shadow only then.

@@ -59,6 +59,7 @@ public:
     RichUndoContentItem(const RichInsertionOffset& offset, bool isReturn);
 
     bool hasContent() const { return hasTyping; }
+    QString getContent() const { return content; }
     bool hasEndPoint() const { return bool(endOffset); }
     void setContent(const QString& text);
     // Where the stretch now ends, one past its last character.
@@ -96,10 +97,26 @@ private:
 // A run of single deletions with backspace (`forward` false) or forward delete.
 class RichUndoDeletion : public RichUndoBase {
 public:
-    RichUndoDeletion(RichUndoManager& manager, const RichInsertionOffset& offset, bool forward);
     void redo() override;
     void undo() override;
     const bool forward;
+
+protected:
+    RichUndoDeletion(RichUndoManager& manager, const RichInsertionOffset& offset, bool forward);
+};
+
+class RichUndoBackspace : public RichUndoDeletion {
+public:
+    RichUndoBackspace(RichUndoManager& manager, const RichInsertionOffset& offset)
+        : RichUndoDeletion(manager, offset, false)
+    {}
+};
+
+class RichUndoForwardDelete : public RichUndoDeletion {
+public:
+    RichUndoForwardDelete(RichUndoManager& manager, const RichInsertionOffset& offset)
+        : RichUndoDeletion(manager, offset, true)
+    {}
 };
 
 class RichUndoDelete : public RichUndoBase {

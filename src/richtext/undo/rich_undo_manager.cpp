@@ -216,7 +216,11 @@ void RichUndoManager::saveDeletion(const Ref<RichBase>& item, const RichInsertio
     if (continues) {
         record->paragraphPosition = offset;
     } else {
-        auto created = std::make_unique<RichUndoDeletion>(*this, *offset, forward);
+        std::unique_ptr<RichUndoDeletion> created;
+        if (forward)
+            created = std::make_unique<RichUndoForwardDelete>(*this, *offset);
+        else
+            created = std::make_unique<RichUndoBackspace>(*this, *offset);
         record = created.get();
         appendItem(std::move(created));
     }
