@@ -1,3 +1,4 @@
+#include "richtext/model/rich_insertion_offset.h"
 #include "richtext/model/rich_tab.h"
 #include "richtext/model/rich_tab_stop.h"
 #include "richtext/rtf/rich_rtf.h"
@@ -131,6 +132,23 @@ TEST_F(RtfRoundTrip, ReadsBackEqual)
     EXPECT_EQ(QColor(boldBack->textColor), QColor(200, 10, 20));
     ASSERT_TRUE(linkBack);
     EXPECT_EQ(linkBack->HyperLink, "https://example.org/x?y=1");
+}
+
+TEST_F(RtfRoundTrip, WritesARange)
+{
+    paragraphs({"Hello world", "middle\tline", "last one"});
+    doc->getParagraph(0)->setAlignment(Alignment_Type::Right);
+    const auto read = [&](const QByteArray& rtf) { return RichUtilities::convertRTFToText(rtf); };
+    const auto at = [&](qint64 paragraph, qint64 offset) {
+        return RichInsertionOffset::make(doc, paragraph, offset, false);
+    };
+    EXPECT_EQ(read(RichRtf::getRTF(*doc, *at(0, 6), *at(2, 4))), "world\rmiddle\tline\rlast");
+    EXPECT_EQ(read(RichRtf::getRTF(*doc, *at(1, 2), *at(1, 8))), "ddle\tl");
+    const QByteArray none = RichRtf::getRTF(*doc, *at(1, 2), *at(1, 2));
+    EXPECT_THAT(none.toStdString(), Not(HasSubstr("\\pard")));
+    EXPECT_THAT(none.toStdString(), HasSubstr("\\paperw"));
+    // A part of a paragraph keeps the paragraph's attributes.
+    EXPECT_THAT(RichRtf::getRTF(*doc, *at(0, 6), *at(0, 8)).toStdString(), HasSubstr("\\qr "));
 }
 
 // Another word processor reads the same text from what is written; skipped where none is installed.

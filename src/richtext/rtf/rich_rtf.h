@@ -54,5 +54,8 @@ bool insertRtfString(RichDocument& document, const QByteArray& rtf);
 
 // The whole document as RTF: its page, its paragraphs with their attributes and tab stops, and their runs and tabs.
 QByteArray getRTF(RichDocument& document);
+// The characters between two carets, in paragraphs with their whole attributes; the document's page alone when start
+// is not before end.
+QByteArray getRTF(RichDocument& document, const RichInsertionOffset& start, const RichInsertionOffset& end);
 
 } // namespace RichRtf

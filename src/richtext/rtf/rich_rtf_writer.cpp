@@ -1,4 +1,5 @@
 #include "richtext/document/rich_document.h"
+#include "richtext/model/rich_insertion_offset.h"
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/model/rich_style_run.h"
 #include "richtext/model/rich_tab.h"
@@ -39,7 +40,7 @@ void writeObject(RTFWriter& writer, const RichObject& item)
     }
 }
 
-void writeRun(RTFWriter& writer, RichStyleRun& run)
+void writeRun(RTFWriter& writer, RichStyleRun& run, const QString& text)
 {
     writer.startGroup();
     writer.setFont(run.font());
@@ -56,11 +57,12 @@ void writeRun(RTFWriter& writer, RichStyleRun& run)
     if (!run.HyperLink.isEmpty())
         writer.setHyperLink(run.HyperLink);
     writeObject(writer, run);
-    writer.setText(run.getText(false));
+    writer.setText(text);
     writer.endGroup();
 }
 
-void writeParagraph(RTFWriter& writer, RichParagraph& paragraph)
+// The characters after caret offset `from` up to offset `to`, with the whole paragraph's attributes.
+void writeParagraph(RTFWriter& writer, RichParagraph& paragraph, qint64 from, qint64 to)
 {
     writer.newParagraph();
     if (paragraph.getPageBreak())
@@ -82,7 +84,9 @@ void writeParagraph(RTFWriter& writer, RichParagraph& paragraph)
     for (const auto& stop : paragraph.getTabStops())
         if (!stop->isDefault())
             writer.addTabStop(qint64(stop->GetTabLeader()), stop->getTabStop());
-    if (paragraph.getLength() == 0 && paragraph.getItemCount() > 0) {
+    const qint64 length = paragraph.getLength();
+    const bool whole = from <= 0 && to >= length;
+    if ((length == 0 || from >= to) && paragraph.getItemCount() > 0) {
         // An empty paragraph keeps the look of its run, which sets its height.
         if (const auto run = paragraph.getItem(0).as<RichStyleRun>()) {
             writer.setFont(run->font());
@@ -97,10 +101,17 @@ void writeParagraph(RTFWriter& writer, RichParagraph& paragraph)
                 writer.setUnderline();
         }
     }
+    qint64 before = 0;
     for (qint64 i = 0; i < paragraph.getItemCount(); ++i) {
         const auto item = paragraph.getItem(i);
+        const qint64 itemLength = item->getLength();
+        const qint64 first = std::max(before + 1, from + 1) - before;
+        const qint64 last = std::min(before + itemLength, to) - before;
+        before += itemLength;
+        if (!whole && first > last)
+            continue;
         if (const auto run = item.as<RichStyleRun>()) {
-            writeRun(writer, *run);
+            writeRun(writer, *run, whole ? run->getText(false) : run->getText(first, last));
         } else if (item.as<RichTab>()) {
             writer.startGroup();
             writeObject(writer, *item);
@@ -112,6 +123,15 @@ void writeParagraph(RTFWriter& writer, RichParagraph& paragraph)
     }
 }
 
+// What belongs to the document as a whole.
+void writeDocument(RTFWriter& writer, const RichDocument& document)
+{
+    writer.setInfoGroup(document.xmlCreator, document.xmlFileVersion);
+    writer.setPageSize(document.docMargins.pageWidth, document.docMargins.pageHeight);
+    writer.setDocumentMargins(document.margins.left, document.margins.right, document.margins.top,
+                              document.margins.bottom);
+}
+
 } // namespace
 
 namespace RichRtf {
@@ -119,12 +139,25 @@ namespace RichRtf {
 QByteArray getRTF(RichDocument& document)
 {
     RTFWriter writer;
-    writer.setInfoGroup(document.xmlCreator, document.xmlFileVersion);
-    writer.setPageSize(document.docMargins.pageWidth, document.docMargins.pageHeight);
-    writer.setDocumentMargins(document.margins.left, document.margins.right, document.margins.top,
-                              document.margins.bottom);
+    writeDocument(writer, document);
     for (const auto& paragraph : document.paragraphs)
-        writeParagraph(writer, *paragraph);
+        writeParagraph(writer, *paragraph, 0, paragraph->getLength());
+    return writer.getRTF();
+}
+
+QByteArray getRTF(RichDocument& document, const RichInsertionOffset& start, const RichInsertionOffset& end)
+{
+    RTFWriter writer;
+    writeDocument(writer, document);
+    if (start.isSet() && end.isSet() && start.compare(&end) < 0) {
+        const qint64 last = std::min(end.paragraph, document.getParagraphCount() - 1);
+        for (qint64 index = std::max<qint64>(start.paragraph, 0); index <= last; ++index) {
+            const auto paragraph = document.getParagraph(index);
+            const qint64 from = index == start.paragraph ? start.offset : 0;
+            const qint64 to = index == end.paragraph ? end.offset : paragraph->getLength();
+            writeParagraph(writer, *paragraph, from, to);
+        }
+    }
     return writer.getRTF();
 }
 
