@@ -50,11 +50,11 @@ public:
     Ref<RowSet> TableIndexes(const QString& table) override;
 
     // Known once connected.
-    QString ServerVersion() const;
+    virtual QString ServerVersion() const;
     const MySQLDialect& Dialect() const;
     bool IsMariaDB() const { return Dialect().isMariaDB(); }
     // The TLS cipher the connection runs under, as the library negotiated it.
-    QString Cipher() const;
+    virtual QString Cipher() const;
 
     // The exchanges with the server since connecting: a statement by text is one, a prepared one two.
     qint64 RoundTrips() const;

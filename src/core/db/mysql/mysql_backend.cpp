@@ -14,7 +14,18 @@ constexpr qint64 kFoundByBackend = -1;
 constexpr int kLargestPort = 65535;
 constexpr int kTableNamesInLowerCase = 1;
 
+imDB_MySQL::ConnectionMaker& connectionMaker()
+{
+    static imDB_MySQL::ConnectionMaker maker = [] { return makeRef<MySQLDatabase>(); };
+    return maker;
+}
+
 } // namespace
+
+imDB_MySQL::ConnectionMaker imDB_MySQL::setConnectionMaker(ConnectionMaker maker)
+{
+    return std::exchange(connectionMaker(), std::move(maker));
+}
 
 imDB_MySQL::imDB_MySQL() : m_dialect(&MySQLDialect::Of(MySQLDialect::Kind::mysql8)) {}
 
@@ -96,7 +107,7 @@ bool imDB_MySQL::OpenSession(const Ref<imDBProperties>& settings)
 // Leaves m_connection nil when the server does not confirm that the session is encrypted.
 void imDB_MySQL::openConnection(const imDBProperties& settings)
 {
-    auto connection = makeRef<MySQLDatabase>();
+    auto connection = connectionMaker()();
     connection->Host = settings.Host.trimmed();
     connection->Port = settings.Port;
     // The database is entered once the session is set up, which on MariaDB includes its role.

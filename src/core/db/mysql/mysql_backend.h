@@ -9,6 +9,7 @@
 #include "platform/base/text.h"
 #include "platform/sql/mysql_dialect.h"
 
+#include <functional>
 #include <optional>
 
 class MySQLDatabase;
@@ -23,6 +24,10 @@ class imDB_MySQL : public imDBInterface,
 public:
     imDB_MySQL();
     ~imDB_MySQL() override;
+
+    // Makes the connections of every session; a test may put another maker in place. Gives the one it replaces.
+    using ConnectionMaker = std::function<Ref<MySQLDatabase>()>;
+    static ConnectionMaker setConnectionMaker(ConnectionMaker maker);
 
     // The table prefix of this database; when empty, the session's.
     QString TablePrefix;

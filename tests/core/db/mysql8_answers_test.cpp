@@ -1,0 +1,168 @@
+// The MySQL 8 forms of the backend, which a MariaDB server refuses, against answers recorded from such a server.
+#include "core/db/mysql/mysql_backend.h"
+#include "core/db/session/connection_properties.h"
+#include "platform/sql/mysql_database.h"
+
+#include <gmock/gmock.h>
+
+using testing::AllOf;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+struct Answer {
+    QString statementStart;
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+// A connection that answers as a MySQL 8.0 server did, and keeps what it was sent.
+class RecordedServer : public MySQLDatabase {
+public:
+    RecordedServer(const std::vector<Answer>& answers, QStringList& sent) : m_answers(answers), m_sent(sent) {}
+
+    void Connect() override { m_connected = true; }
+    void Close() override { m_connected = false; }
+    bool IsConnected() const override { return m_connected; }
+    bool InTransaction() const override { return false; }
+    QString ServerVersion() const override { return "8.0.36"; }
+    QString Cipher() const override { return "TLS_AES_256_GCM_SHA384"; }
+
+protected:
+    Ref<RowSet> run(const QString& sql, const QVariantList&, const RowVisitor&) override
+    {
+        m_sent << sql;
+        for (const Answer& answer : m_answers) {
+            if (sql.startsWith(answer.statementStart)) {
+                auto rows = makeRef<RowSet>(answer.columns);
+                for (const QVariantList& row : answer.rows)
+                    rows->appendRow(row);
+                return rows;
+            }
+        }
+        return makeRef<RowSet>();
+    }
+
+private:
+    const std::vector<Answer>& m_answers;
+    QStringList& m_sent;
+    bool m_connected = false;
+};
+
+class OnMySQL8 : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = imDB_MySQL::setConnectionMaker([this] { return makeRef<RecordedServer>(answers, sent); });
+    }
+    void TearDown() override { imDB_MySQL::setConnectionMaker(m_previous); }
+
+    void open()
+    {
+        auto settings = makeRef<imDBProperties>();
+        settings->DatabaseType = imDB::isType::MySQL;
+        settings->Host = "db.example.org";
+        settings->Port = 3306;
+        settings->UserName = "bob";
+        settings->DatabaseName = "shop";
+        ASSERT_TRUE(backend.OpenSession(settings)) << backend.ErrorMessage().toStdString();
+    }
+
+    std::vector<Answer> answers = {
+        {"SHOW SESSION STATUS LIKE 'Ssl_cipher'",
+         {"Variable_name", "Value"},
+         {{"Ssl_cipher", "TLS_AES_256_GCM_SHA384"}}},
+        {"SELECT @@lower_case_table_names", {"@@lower_case_table_names"}, {{0}}},
+        {"SELECT DATABASE(),CURRENT_ROLE(),@@partial_revokes",
+         {"DATABASE()", "CURRENT_ROLE()", "@@partial_revokes"},
+         {{"shop", "`shop_user`@`%`", 0}}},
+        {"SELECT DATABASE()", {"DATABASE()"}, {{"shop"}}},
+        {"SELECT groupname, rolename FROM",
+         {"groupname", "rolename"},
+         {{"shop_admin", "shop_admin"},
+          {"shop_superuser", "shop_superuser"},
+          {"shop_user", "shop_user"},
+          {"shop_guest", "shop_guest"}}},
+        {"SELECT rolename FROM", {"rolename"}, {{"shop_user"}}},
+        {"SELECT @@partial_revokes", {"@@partial_revokes"}, {{0}}},
+        {"SHOW GRANTS FOR CURRENT_USER() USING `shop_user`@`%`",
+         {"Grants for bob@%"},
+         {{"GRANT USAGE ON *.* TO `bob`@`%`"},
+          {"GRANT SELECT, INSERT, UPDATE, DELETE ON `shop`.* TO `bob`@`%`"},
+          {"GRANT `shop_user`@`%` TO `bob`@`%`"}}},
+        {"SELECT BINARY ? LIKE BINARY ? ESCAPE '='", {"match"}, {{1}}},
+        {"SELECT User,Host FROM mysql.user WHERE BINARY CONCAT", {"User", "Host"}, {{"bob", "%"}}},
+        {"SELECT DEFAULT_ROLE_USER,DEFAULT_ROLE_HOST",
+         {"DEFAULT_ROLE_USER", "DEFAULT_ROLE_HOST"},
+         {{"shop_guest", "%"}}},
+    };
+    QStringList sent;
+    imDB_MySQL backend;
+
+    std::vector<std::string> statements() const
+    {
+        std::vector<std::string> texts;
+        for (const QString& statement : sent)
+            texts.push_back(statement.toStdString());
+        return texts;
+    }
+
+private:
+    imDB_MySQL::ConnectionMaker m_previous;
+};
+
+} // namespace
+
+TEST_F(OnMySQL8, TheSessionSpeaksMySQL8)
+{
+    open();
+    EXPECT_FALSE(backend.dialect().isMariaDB());
+    EXPECT_THAT(statements(), Contains("SET NAMES utf8mb4 COLLATE utf8mb4_0900_as_ci"));
+    EXPECT_THAT(statements(), Not(Contains(HasSubstr("SET ROLE"))));
+    EXPECT_THAT(statements(), Contains("USE `shop`"));
+    EXPECT_EQ(backend.AddressOrder(),
+              " ORDER BY LastName COLLATE utf8mb4_0900_as_ci, FirstName COLLATE utf8mb4_0900_as_ci, id");
+    EXPECT_EQ(backend.SearchPredicate("City", "%a\\b%"),
+              "CAST(`City` AS CHAR CHARACTER SET utf8mb4) COLLATE utf8mb4_0900_as_ci LIKE _utf8mb4 X'25615c6225'");
+}
+
+TEST_F(OnMySQL8, TheGroupsAreRolesWithAHost)
+{
+    open();
+    sent.clear();
+    ASSERT_TRUE(backend.CreateUserGroupRights()) << backend.ErrorMessage().toStdString();
+    for (const char* statement : {
+             "CREATE ROLE IF NOT EXISTS 'shop_admin'@'%'",
+             "GRANT ALL PRIVILEGES ON `shop`.* TO 'shop_admin'@'%' WITH GRANT OPTION",
+             "GRANT ROLE_ADMIN ON *.* TO 'shop_admin'@'%' WITH GRANT OPTION",
+             "GRANT SELECT ON mysql.`global_grants` TO 'shop_admin'@'%' WITH GRANT OPTION",
+             "GRANT SELECT ON mysql.role_edges TO 'shop_admin'@'%' WITH GRANT OPTION",
+             "GRANT SELECT ON mysql.default_roles TO 'shop_admin'@'%' WITH GRANT OPTION",
+             "GRANT SELECT ON `shop`.* TO 'shop_guest'@'%'",
+         })
+        EXPECT_THAT(statements(), Contains(statement));
+    EXPECT_THAT(statements(), Contains(AllOf(HasSubstr("GRANT SELECT (User,Host,account_locked,"),
+                                             HasSubstr("`Create_role_priv`,`Drop_role_priv`) ON mysql.user"))));
+    EXPECT_THAT(statements(), Not(Contains(HasSubstr("ADMIN OPTION"))));
+}
+
+TEST_F(OnMySQL8, TheLevelComesFromTheGrantsOfTheActiveRoles)
+{
+    open();
+    sent.clear();
+    EXPECT_EQ(backend.imPermissionLevel(), imPermissions::level::user);
+    EXPECT_THAT(statements(), Contains("SHOW GRANTS FOR CURRENT_USER() USING `shop_user`@`%`"));
+    EXPECT_THAT(statements(),
+                Contains(AllOf(HasSubstr("information_schema.enabled_roles"), HasSubstr("e.ROLE_HOST='%'"))));
+}
+
+TEST_F(OnMySQL8, AMemberKeepsItsDefaultRolesAndGainsTheGroups)
+{
+    open();
+    sent.clear();
+    ASSERT_TRUE(backend.UserAddToGroup("bob", "shop_user")) << backend.ErrorMessage().toStdString();
+    EXPECT_THAT(statements(), Contains("GRANT 'shop_user'@'%' TO 'bob'@'%'"));
+    EXPECT_THAT(statements(), Contains("SET DEFAULT ROLE 'shop_guest'@'%','shop_user'@'%' TO 'bob'@'%'"));
+}
