@@ -3,6 +3,7 @@
 
 #include "richtext/model/rich_insertion_point.h"
 #include "richtext/undo/rich_undo.h"
+#include "richtext/xml/rich_xml.h"
 
 #include "platform/base/exception.h"
 #include "platform/ui/graphics/picture.h"
@@ -158,6 +159,92 @@ TEST_F(UndoManager, TheEmptyTypingRecordIsLookedPastAndTheLimitHolds)
     EXPECT_EQ(manager->getStackLimit(), -1);
 }
 
+TEST_F(UndoManager, PastingOverASelectionGivesTheSelectionBackSelected)
+{
+    const auto start = at(0, 6), end = at(0, 11);
+    doc->selectSegment(*start, *end);
+    const QString selected = doc->getXML(*start, *end);
+    const auto pa = doc->getParagraph(0)->getParagraphAttributes();
+    doc->deleteSelected();
+    doc->insertString("there");
+    manager->savePaste(*start, *end, *doc->getInsertionOffset(), selected, doc->getXML(*start, *at(0, 11)), pa);
+    doc->compose();
+    EXPECT_EQ(text(), "hello there");
+    manager->undo();
+    EXPECT_EQ(text(), "hello world");
+    EXPECT_TRUE(doc->isSelected());
+    manager->redo();
+    EXPECT_EQ(text(), "hello there");
+    EXPECT_TRUE(doc->isSelected());
+}
+
+// Text dragged within the document, forwards and backwards, and text dropped from outside.
+TEST_F(UndoManager, MovesAndDropsGoBackAndComeAgain)
+{
+    struct Case {
+        qint64 from, to, at;
+        const char* moved;
+    };
+    for (const Case& test : {Case{2, 4, 6, "abefcd"}, Case{4, 6, 0, "efabcd"}}) {
+        doc->getParagraph(0)->deleteSegment(1, doc->getParagraph(0)->getLength());
+        doc->getParagraph(0)->insertString(0, "abcdef");
+        doc->getParagraph(0)->makeDirty();
+        doc->compose();
+        manager->clear();
+        const auto source = at(0, test.from), sourceEnd = at(0, test.to);
+        const QString content = doc->getXML(*source, *sourceEnd);
+        const auto pa = doc->getParagraph(0)->getParagraphAttributes();
+        // The move as the editor makes it: out of the source, into the place the drop names.
+        doc->deleteSegment(*source, *sourceEnd);
+        const qint64 at = test.at > test.from ? test.at - (test.to - test.from) : test.at;
+        doc->setInsertionPoint(0, at, false);
+        doc->insertXml(content, false, false);
+        const auto destination = this->at(0, at), destinationEnd = doc->getInsertionOffset();
+        manager->saveMove(*source, *destination, *destinationEnd, content, pa, pa);
+        doc->compose();
+        EXPECT_EQ(text(), test.moved);
+        manager->undo();
+        EXPECT_EQ(text(), "abcdef");
+        EXPECT_TRUE(doc->isSelected());
+        manager->redo();
+        EXPECT_EQ(text(), test.moved);
+    }
+    doc->setInsertionPoint(0, 2, false);
+    const auto drop = doc->getInsertionOffset();
+    doc->insertString("XY");
+    manager->saveDrop(*drop, *doc->getInsertionOffset(), doc->getXML(*drop, *doc->getInsertionOffset()));
+    manager->undo();
+    EXPECT_EQ(doc->getInsertionOffset()->offset, 2);
+    doc->selectSegment(*at(0, 0), *at(0, 1));
+    manager->redo();
+    EXPECT_EQ(text(), "efXYabcd");
+    EXPECT_FALSE(doc->isSelected());
+}
+
+TEST_F(UndoManager, FormattingStepsPutTheStretchBack)
+{
+    const auto start = at(0, 0), end = at(0, 5);
+    const QString before = doc->getXML(*start, *end);
+    doc->getParagraph(0)->changeStyle(1, 5, 1, true);
+    doc->getParagraph(0)->makeDirty();
+    manager->saveContent("Bold", *start, *end, before, doc->getXML(*start, *end));
+    manager->saveOriginalParagraph("Center Alignment");
+    doc->getParagraph(0)->setAlignment(Alignment_Type::Center);
+    manager->saveNewParagraph();
+    EXPECT_EQ(manager->getUndoName(), "Center Alignment");
+    manager->undo();
+    EXPECT_EQ(doc->getParagraph(0)->getAlignment(), Alignment_Type::Left);
+    EXPECT_EQ(manager->getUndoName(), "Bold");
+    const QString bold = RichXml::getXML(*doc);
+    manager->undo();
+    EXPECT_NE(RichXml::getXML(*doc), bold);
+    manager->redo();
+    EXPECT_EQ(RichXml::getXML(*doc), bold);
+    manager->redo();
+    EXPECT_EQ(doc->getParagraph(0)->getAlignment(), Alignment_Type::Center);
+    EXPECT_EQ(text(), "hello world");
+}
+
 // A failing step still gives the editor its updates back.
 TEST_F(UndoManager, AFailedUndoLeavesUpdatesOn)
 {
@@ -196,16 +283,23 @@ TEST_F(UndoManager, PageViewPlacesEveryLine)
     doc->setDocumentMargins(page);
     const auto big = add(QStringLiteral("BIG"));
     big->changeSize(1, 3, 120);
+    // Spacing after each paragraph that now and then is what does not fit on the page.
     for (int i = 0; i < 30; ++i)
-        add(QStringLiteral("line %1").arg(i));
+        add(QStringLiteral("line %1").arg(i))->setAfterSpace(0.1 * (i % 4));
     editor->Mode = RichTextEditor::Display_Mode::PageView;
     doc->compose();
     qint64 placed = 0;
     for (qint64 p = 0; p < doc->getNumberOfPages(); ++p) {
         const auto onPage = doc->getPage(p);
         EXPECT_GT(onPage->getParagraphCount(), 0) << "page " << p;
-        for (qint64 k = 0; k < onPage->getParagraphCount(); ++k)
-            placed += onPage->getParagraph(k)->getLineCount();
+        double bottom = 0;
+        for (qint64 k = 0; k < onPage->getParagraphCount(); ++k) {
+            const auto part = onPage->getParagraph(k);
+            placed += part->getLineCount();
+            // No part starts above the end of the one before it.
+            EXPECT_GE(part->getComposePosition(), bottom) << "page " << p << ", part " << k;
+            bottom = part->getComposePosition() + doc->partHeight(*part->getParent(), *part);
+        }
     }
     EXPECT_EQ(placed, doc->getLineCount());
     for (const auto& paragraph : doc->paragraphs)
