@@ -64,6 +64,15 @@ QString CellFormatter::operator()(const RowSet& row, int column) const
     return row.StringAt(column);
 }
 
+std::optional<double> CellFormatter::hiddenValue(const RowSet& row, int column) const
+{
+    constexpr int kShownDecimals = 2;
+    if (m_kind != Kind::amount)
+        return std::nullopt;
+    const double value = row.ColumnAt(column).DoubleValue();
+    return QString::number(value, 'f', kShownDecimals).toDouble() == value ? std::nullopt : std::optional(value);
+}
+
 QString storedColumnWidths(const QString& listName, const QString& table, const QString& modulFrom,
                            const QString& modulTo)
 {

@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 class DesktopListBox;
 class RowSet;
 
@@ -25,6 +27,9 @@ class CellFormatter {
 public:
     explicit CellFormatter(const QString& fieldType);
     QString operator()(const RowSet& row, int column) const;
+    // The stored amount, if its text shows it rounded. It becomes the cell's tag, so that the export writes the value
+    // itself; only such cells have one of their own.
+    std::optional<double> hiddenValue(const RowSet& row, int column) const;
 
 private:
     enum class Kind { text, amount, truth };

@@ -54,10 +54,13 @@ void writeWorkbook(const DesktopListBox& list, const QString& title, const Folde
     for (int row = 0; row < list.RowCount(); ++row) {
         for (int column = 0; column < list.ColumnCount(); ++column) {
             const QString cell = list.CellTextAt(row, column);
-            const QString type = list.CellTagAt(row, column).toString();
-            const bool isAmount = text::same(type, u"double"_qs);
-            if (isAmount || text::same(type, u"integer"_qs))
-                require(sheet->WriteNumber(kFirstDataRow + row, column, im::imListNumber(cell),
+            // An amount that the cell shows rounded has its stored value as its tag, in place of its type.
+            const QVariant tag = list.CellTagAt(row, column);
+            const bool isStored = tag.typeId() == QMetaType::Double;
+            const bool isAmount = isStored || text::same(tag.toString(), u"double"_qs);
+            if (isAmount || text::same(tag.toString(), u"integer"_qs))
+                require(sheet->WriteNumber(kFirstDataRow + row, column,
+                                           isStored ? tag.toDouble() : im::imListNumber(cell),
                                            isAmount ? amount : nullptr));
             else
                 require(sheet->WriteString(kFirstDataRow + row, column, cell));

@@ -67,6 +67,10 @@ void addRows(DesktopListBox& list, RowSet& rows, const std::vector<LinkedListCol
             cells << formatters[index](row, Query::kFirstChosen + index);
         list.AddRow(cells);
         list.SetRowTagAt(list.LastAddedRowIndex(), tagOf(row, kind));
+        for (int index = 0; index < std::ssize(formatters); ++index) {
+            if (const auto value = formatters[size_t(index)].hiddenValue(row, Query::kFirstChosen + index))
+                list.SetCellTagAt(list.LastAddedRowIndex(), index, *value);
+        }
     }
 }
 

@@ -88,6 +88,10 @@ public:
             cells << m_formatters[size_t(column)](row, column);
         cells << row.StringAt(count) << row.StringAt(count + 1);
         m_list.AddRow(cells);
+        for (int column = 0; column < count; ++column) {
+            if (const auto value = m_formatters[size_t(column)].hiddenValue(row, column))
+                m_list.SetCellTagAt(m_list.LastAddedRowIndex(), column, *value);
+        }
     }
 
     void addAll(const std::vector<Ref<RowSet>>& pages) const

@@ -34,6 +34,22 @@ TEST_F(Export, WritesAmountsAsNumbersAndTheRestAsText)
     EXPECT_FALSE(bytes.contains("1,234.56"));
 }
 
+// The list shows amounts with two decimals; the sheet gets them as they are stored, and shows them so too.
+TEST_F(Export, WritesAmountsAsStoredNotAsShown)
+{
+    execute("UPDATE im_finances SET Amount = -1234.567");
+    listAll();
+    ASSERT_EQ(list()->CellTextAt(0, 4), "-1,234.57");
+    answerFile(file.NativePath());
+    imUI::imListboxExportToExcelSheet(list(), "finances");
+    const QByteArray bytes = file.readAll();
+    const auto holds = [&](double amount) {
+        return bytes.contains(QByteArray(reinterpret_cast<const char*>(&amount), sizeof amount));
+    };
+    EXPECT_TRUE(holds(-1234.567));
+    EXPECT_FALSE(holds(-1234.57));
+}
+
 TEST_F(Export, ABadNumberLeavesTheOldFile)
 {
     list()->SetCellTextAt(0, 4, "abc");
