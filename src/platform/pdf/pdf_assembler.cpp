@@ -212,6 +212,9 @@ void Assembler::write(const std::string& drawings, const std::vector<Page>& page
             drawingForms.push_back(output.copyForeignObject(page.getFormXObjectForPage()));
     }
     QPDFPageDocumentHelper document(output);
+    // The pages of a write that failed before this one.
+    for (auto& page : document.getAllPages())
+        document.removePage(page);
     for (const auto& page : pages) {
         QPDFObjectHandle object = output.makeIndirectObject(QPDFObjectHandle::newDictionary());
         object.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));

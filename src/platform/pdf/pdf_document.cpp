@@ -76,6 +76,10 @@ QPainter* PdfDocument::State::canvas()
     }
     if (drawingOpen)
         return painter.get();
+    if (drawingsDone) {
+        fail(kWrite, "After a close that failed, only closing again can write the file.");
+        return nullptr;
+    }
     Page& page = pages[size_t(current)];
     drawingHeight = std::ceil(page.height);
     writer->setPageSize(QPageSize(QSize(int(std::ceil(page.width)), int(drawingHeight)), QPageSize::Point));
@@ -607,12 +611,12 @@ bool PdfDocument::CloseFile()
         return d->fail(kNoPage, "The document has no pages.");
     const std::string part = utf8(d->path + ".part");
     try {
-        std::string drawings;
         if (d->painter->isActive()) {
             if (!d->painter->end())
                 return d->fail(kWrite, "Cannot write the drawings.");
-            drawings = QFile::encodeName(d->drawingsPath).toStdString();
+            d->drawingsDone = true;
         }
+        const std::string drawings = d->drawingsDone ? QFile::encodeName(d->drawingsPath).toStdString() : "";
         static const char* const kInfoKeys[] = {"/Author", "/Creator", "/Keywords", "/Producer", "/Subject", "/Title"};
         std::vector<std::pair<std::string, std::string>> info;
         for (const auto& [key, value] : d->info)

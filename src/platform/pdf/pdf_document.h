@@ -42,7 +42,8 @@ public:
     // Ends the open page, if any, and opens a new one in the current format.
     bool Append();
     bool EndPage();
-    // Ends the open page and writes the file; false if it could not be written, or there is no page.
+    // Ends the open page and writes the file; false if it could not be written, or there is no page. After a failure
+    // nothing more can be drawn, and the next CloseFile tries again with what there is.
     bool CloseFile();
     // Asks for a smaller file: streams in object streams and pictures at most `colorResolution` dots per inch.
     bool Optimize(int flags, int colorResolution = 150);

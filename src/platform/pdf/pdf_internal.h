@@ -81,6 +81,8 @@ struct PdfDocument::State {
     std::unique_ptr<QPainter> painter;
     int drawings = 0;
     bool drawingOpen = false;
+    // The drawings file is complete: a close that failed after finishing it leaves it for the next close.
+    bool drawingsDone = false;
     double drawingHeight = 0;
 
     std::unique_ptr<pdf_internal::Assembler> assembler;

@@ -4,6 +4,7 @@
 #include "support/base/paths.h"
 #include "support/base/programs.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -228,6 +229,30 @@ TEST_F(PdfDocumentTest, FailuresAreReportedAndLeaveAnOlderFileAlone)
     kept.open(QFile::ReadOnly);
     EXPECT_EQ(kept.readAll(), "older");
     EXPECT_FALSE(QFile::exists(path + ".part"));
+}
+
+TEST_F(PdfDocumentTest, AFileThatCouldNotBeWrittenIsWrittenWholeByTheNextClose)
+{
+    const QString head = letterhead();
+    const QString path = start("second-try.pdf");
+    ASSERT_TRUE(pdf.OpenImportFile(head));
+    const int handle = pdf.ImportPage(1);
+    pdf.CloseImportFile();
+    pdf.PlaceTemplateEx(handle, 0, 0, 0, 0);
+    pdf.SetFont("Arial", 0, 12);
+    pdf.WriteText(60, 600, "Written on the first try");
+    pdf.Append();
+    pdf.PlaceTemplateEx(handle, 0, 0, 0, 0);
+    // A folder where the file is put together makes the first close fail.
+    ASSERT_TRUE(QDir().mkpath(path + ".part"));
+    EXPECT_FALSE(pdf.CloseFile());
+    EXPECT_EQ(errors.size(), 1);
+    ASSERT_TRUE(QDir(path + ".part").removeRecursively());
+
+    ASSERT_TRUE(pdf.CloseFile()) << errors.join("\n").toStdString();
+    EXPECT_EQ(info(path, "Pages"), "2") << "no page twice";
+    expectInOrder(text(path, {"-raw"}),
+                  {"Summer Academy Letterhead", "Written on the first try", "\f", "Summer Academy Letterhead"});
 }
 
 TEST_F(PdfDocumentTest, ControlCharactersAreDroppedFromText)
