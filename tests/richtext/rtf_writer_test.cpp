@@ -1,3 +1,4 @@
+#include "richtext/model/rich_character_style.h"
 #include "richtext/model/rich_insertion_offset.h"
 #include "richtext/model/rich_tab.h"
 #include "richtext/model/rich_tab_stop.h"
@@ -70,7 +71,13 @@ TEST(RtfWriter, WritesTablesPageAndParagraphs)
         EXPECT_LT(uchar(c), 0x80);
 }
 
-class RtfRoundTrip : public RunsTest {};
+class RtfRoundTrip : public RunsTest {
+protected:
+    Ref<RichStyleRun> runAt(qint64 paragraph) const
+    {
+        return doc->getParagraph(paragraph)->getItem(0).as<RichStyleRun>();
+    }
+};
 
 TEST_F(RtfRoundTrip, ReadsBackEqual)
 {
@@ -149,6 +156,49 @@ TEST_F(RtfRoundTrip, WritesARange)
     EXPECT_THAT(none.toStdString(), HasSubstr("\\paperw"));
     // A part of a paragraph keeps the paragraph's attributes.
     EXPECT_THAT(RichRtf::getRTF(*doc, *at(0, 6), *at(0, 8)).toStdString(), HasSubstr("\\qr "));
+}
+
+TEST_F(RtfRoundTrip, NamedStylesReadBack)
+{
+    paragraphs({"styled"});
+    auto emphasis = makeRef<RichCharacterStyle>(editor, "Em{ph};asis \u00e9\u20ac");
+    emphasis->setId(7);
+    emphasis->setItalic(true);
+    emphasis->setBold(false);
+    emphasis->setTextColor(QColor(9, 8, 7));
+    doc->addCharacterStyle(emphasis);
+    auto heading = makeRef<RichParagraphStyle>(editor, "Heading");
+    heading->setAlignment(qint64(Alignment_Type::Center));
+    heading->setBeforeSpace(0.25);
+    heading->setFontSize(20);
+    heading->setFontName("Liberation Serif");
+    doc->addParagraphStyle(heading);
+    runAt(0)->characterStyle = 7;
+
+    const QByteArray rtf = RichRtf::getRTF(*doc);
+    auto readerEditor = makeRef<RichTextEditor>();
+    auto reader = makeRef<RichDocument>(readerEditor);
+    readerEditor->setDoc(reader);
+    RichRtf::setRTF(*reader, rtf);
+    const auto headingBack = reader->getParagraphStyle("Heading");
+    ASSERT_TRUE(headingBack) << rtf.toStdString();
+    EXPECT_EQ(headingBack->getStyleName(), "Heading");
+    EXPECT_EQ(headingBack->getAlignment(), qint64(Alignment_Type::Center));
+    EXPECT_DOUBLE_EQ(headingBack->getBeforeSpace(), 0.25);
+    EXPECT_EQ(headingBack->getFontSize(), 20);
+    EXPECT_EQ(headingBack->getFontName(), "Liberation Serif");
+    Ref<RichCharacterStyle> emphasisBack;
+    for (const auto& [id, style] : reader->characterStyles)
+        if (style->getStyleName() == "Em{ph};asis \u00e9\u20ac")
+            emphasisBack = style;
+    ASSERT_TRUE(emphasisBack) << rtf.toStdString();
+    EXPECT_TRUE(emphasisBack->getItalic());
+    EXPECT_TRUE(emphasisBack->isBoldDefined());
+    EXPECT_FALSE(emphasisBack->getBold());
+    EXPECT_EQ(emphasisBack->getTextColor(), QColor(9, 8, 7));
+    const auto run = reader->getParagraph(0)->getItem(0).as<RichStyleRun>();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->characterStyle, emphasisBack->getId());
 }
 
 // Another word processor reads the same text from what is written; skipped where none is installed.

@@ -1,4 +1,5 @@
 #include "richtext/document/rich_document.h"
+#include "richtext/model/rich_character_style.h"
 #include "richtext/model/rich_insertion_offset.h"
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/model/rich_style_run.h"
@@ -43,6 +44,10 @@ void writeObject(RTFWriter& writer, const RichObject& item)
 void writeRun(RTFWriter& writer, RichStyleRun& run, const QString& text)
 {
     writer.startGroup();
+    if (run.characterStyle != 0)
+        if (const auto document = run.getDocument())
+            if (const auto style = document->getCharacterStyle(run.characterStyle))
+                writer.setCharacterStyle(style->getStyleName());
     writer.setFont(run.font());
     writer.setFontSize(run.fontSize());
     if (run.bold)
@@ -67,10 +72,14 @@ void writeParagraph(RTFWriter& writer, RichParagraph& paragraph, qint64 from, qi
     writer.newParagraph();
     if (paragraph.getPageBreak())
         writer.setPageBreak();
+    const auto pa = paragraph.getParagraphAttributes();
+    if (pa.paragraphStyle > 0)
+        if (const auto document = paragraph.getDocument())
+            if (const auto style = document->getParagraphStyleById(pa.paragraphStyle))
+                writer.setParagraphStyle(style->getStyleName());
     const qint64 alignment = rtfAlignment(paragraph.getAlignment());
     if (alignment != RTFParagraphAttributes::NotSet)
         writer.setAlignment(alignment);
-    const auto pa = paragraph.getParagraphAttributes();
     writer.setBeforeSpace(pa.beforeSpace);
     writer.setAfterSpace(pa.afterSpace);
     writer.setLineSpacing(pa.lineSpacing);
@@ -123,9 +132,66 @@ void writeParagraph(RTFWriter& writer, RichParagraph& paragraph, qint64 from, qi
     }
 }
 
+RTFNamedStyle namedStyle(const RichCharacterStyle& style, bool character)
+{
+    using S = RTFNamedStyle;
+    RTFNamedStyle named;
+    named.character = character;
+    named.name = style.getStyleName();
+    RTFStyleAttributes& c = named.style;
+    const auto define = [&](bool defined, S::Defined flag) {
+        if (defined)
+            named.defined |= flag;
+    };
+    c.bold = style.getBold();
+    define(style.isBoldDefined(), S::Bold);
+    c.italic = style.getItalic();
+    define(style.isItalicDefined(), S::Italic);
+    c.underline = style.getUnderline();
+    define(style.isUnderlineDefined(), S::Underline);
+    c.strikeThrough = style.getStrikeThrough();
+    define(style.isStrikeThroughDefined(), S::StrikeThrough);
+    c.font.font = style.getFontName();
+    define(style.isFontNameDefined(), S::Font);
+    c.fontSize = style.getFontSize();
+    define(style.isFontSizeDefined(), S::FontSize);
+    c.characterSpacing = style.getCharacterSpacing();
+    define(style.isCharacterSpacingDefined(), S::CharacterSpacing);
+    c.textColor = style.getTextColor();
+    define(style.isTextColorDefined(), S::TextColor);
+    c.backgroundColor = style.getBackgroundColor();
+    define(style.isBackgroundColorDefined(), S::BackgroundColor);
+    c.scriptLevel = style.getScriptLevel();
+    define(style.isScriptLevelDefined(), S::ScriptLevel);
+    if (const auto* paragraph = dynamic_cast<const RichParagraphStyle*>(&style)) {
+        RTFParagraphAttributes& p = named.paragraph;
+        p.alignment = rtfAlignment(Alignment_Type(paragraph->getAlignment()));
+        define(paragraph->isAlignmentDefined() && p.alignment != RTFParagraphAttributes::NotSet, S::Alignment);
+        p.beforeSpace = paragraph->getBeforeSpace();
+        define(paragraph->isBeforeSpaceDefined(), S::BeforeSpace);
+        p.afterspace = paragraph->getAfterSpace();
+        define(paragraph->isAfterSpaceDefined(), S::AfterSpace);
+        p.leftMargin = paragraph->getLeftMargin();
+        define(paragraph->isLeftMarginDefined(), S::LeftMargin);
+        p.rightMargin = paragraph->getRightMargin();
+        define(paragraph->isRightMarginDefined(), S::RightMargin);
+        p.firstIndent = paragraph->getFirstIndent();
+        define(paragraph->isFirstIndentDefined(), S::FirstIndent);
+        p.lineSpacing = paragraph->getLineSpacing();
+        define(paragraph->isLineSpacingDefined(), S::LineSpacing);
+    }
+    return named;
+}
+
 // What belongs to the document as a whole.
 void writeDocument(RTFWriter& writer, const RichDocument& document)
 {
+    for (const auto& [id, style] : document.characterStyles)
+        if (style)
+            writer.addStyle(namedStyle(*style, true));
+    for (const auto& [name, style] : document.paragraphStyles)
+        if (style)
+            writer.addStyle(namedStyle(*style, false));
     writer.setInfoGroup(document.xmlCreator, document.xmlFileVersion);
     writer.setPageSize(document.docMargins.pageWidth, document.docMargins.pageHeight);
     writer.setDocumentMargins(document.margins.left, document.margins.right, document.margins.top,

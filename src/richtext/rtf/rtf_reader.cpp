@@ -435,8 +435,12 @@ void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
                 return;
             }
         }
-        if (destination == Destination::FontTable && word == "\\u")
+        const bool table = destination == Destination::FontTable || destination == Destination::StyleSheet;
+        // Names in the tables may hold escaped characters, and say how many fallback characters follow them.
+        if (table && word == "\\u")
             unicodeCharacter(token, lexer);
+        else if (table && word == "\\uc")
+            oStyleAttributes.unicodeSkipCount = std::clamp<qint64>(lexer.GetNumber(token.Value), 0, 16);
         else if (destination == Destination::FontTable)
             fontTableWord(word, lexer.GetNumber(token.Value));
         else if (destination == Destination::ColorTable)
@@ -525,7 +529,7 @@ void RTFReader::readHexRun(RTFLexer& lexer, const RTFLexer::Token& first)
     if (m_state.destination == Destination::FontTable)
         fontTableText(decoded, true);
     else if (m_state.destination == Destination::StyleSheet)
-        styleSheetText(decoded);
+        styleSheetText(decoded, true);
     else if (m_state.destination == Destination::Body || m_state.destination == Destination::FieldInstruction)
         text(decoded);
 }
@@ -550,6 +554,8 @@ void RTFReader::EmitTextSegment(const QString& text)
 {
     if (m_state.destination == Destination::FontTable)
         fontTableText(text, true);
+    else if (m_state.destination == Destination::StyleSheet)
+        styleSheetText(text, true);
     else if (m_state.destination == Destination::FieldInstruction)
         fldinstText += text;
     else if (m_state.destination == Destination::Body)
@@ -608,6 +614,8 @@ void RTFReader::ParseControlSymbol(const RTFLexer::Token& token, RTFLexer& lexer
     case '}':
         if (m_state.destination == Destination::FontTable)
             fontTableText(QString(QChar(symbol[1])), true);
+        else if (m_state.destination == Destination::StyleSheet)
+            styleSheetText(QString(QChar(symbol[1])), true);
         else
             EmitEscapedCharacter(QString(QChar(symbol[1])));
         break;
@@ -923,9 +931,9 @@ void RTFReader::styleSheetWord(const QByteArray& word, const RTFLexer::Token& to
     }
 }
 
-void RTFReader::styleSheetText(const QString& text)
+void RTFReader::styleSheetText(const QString& text, bool escaped)
 {
-    const qsizetype end = text.indexOf(';');
+    const qsizetype end = escaped ? -1 : text.indexOf(';');
     m_style.name += end >= 0 ? text.left(end) : text;
     if (end < 0)
         return;

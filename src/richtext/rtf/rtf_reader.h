@@ -84,7 +84,7 @@ private:
     void fontTableText(const QString& text, bool escaped = false);
     void colorTableText(const QByteArray& text);
     void styleSheetWord(const QByteArray& word, const RTFLexer::Token& token, RTFLexer& lexer);
-    void styleSheetText(const QString& text);
+    void styleSheetText(const QString& text, bool escaped = false);
     void groupStart();
     void groupEnd();
     // Skips the rest of the group that the lexer stands in.

@@ -111,6 +111,10 @@ QByteArray RTFContext::getRTF(const RTFWriter& writer) const
     QByteArray out;
     if (pageBreak)
         out += "\\page";
+    if (!paragraphStyleName.isEmpty())
+        out += writer.getParagraphStyle(paragraphStyleName);
+    if (!characterStyleName.isEmpty())
+        out += writer.getCharacterStyle(characterStyleName);
     switch (alignment) {
     case RTFParagraphAttributes::Left: out += "\\ql "; break;
     case RTFParagraphAttributes::Center: out += "\\qc "; break;
@@ -259,10 +263,91 @@ QByteArray RTFWriter::getColorNumber(const QColor& color) const
     return number(found->second);
 }
 
+void RTFWriter::addStyle(const RTFNamedStyle& style)
+{
+    styles.push_back(style);
+}
+
+const RTFNamedStyle* RTFWriter::findStyle(const QString& name, bool character) const
+{
+    for (const auto& style : styles)
+        if (style.character == character && style.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &style;
+    return nullptr;
+}
+
+QByteArray RTFWriter::styleReference(const QString& name, bool character) const
+{
+    const RTFNamedStyle* style = findStyle(name, character);
+    if (!style)
+        return {};
+    return (character ? "\\cs" : "\\s") + number(style->number) + ' ' + styleAttributes(*style);
+}
+
+QByteArray RTFWriter::getParagraphStyle(const QString& name) const
+{
+    return styleReference(name, false);
+}
+
+QByteArray RTFWriter::getCharacterStyle(const QString& name) const
+{
+    return styleReference(name, true);
+}
+
+QByteArray RTFWriter::styleAttributes(const RTFNamedStyle& named) const
+{
+    using S = RTFNamedStyle;
+    const RTFStyleAttributes& c = named.style;
+    const RTFParagraphAttributes& p = named.paragraph;
+    QByteArray out;
+    if (!named.character) {
+        if (named.has(S::Alignment))
+            out += p.alignment == RTFParagraphAttributes::Center  ? "\\qc "
+                   : p.alignment == RTFParagraphAttributes::Right ? "\\qr "
+                                                                  : "\\ql ";
+        if (named.has(S::BeforeSpace))
+            out += "\\sb" + twips(p.beforeSpace) + ' ';
+        if (named.has(S::AfterSpace))
+            out += "\\sa" + twips(p.afterspace) + ' ';
+        if (named.has(S::LineSpacing) && p.lineSpacing > 0)
+            out += "\\sl" + whole(p.lineSpacing * 240) + " \\slmult1 ";
+        if (named.has(S::LeftMargin))
+            out += "\\li" + twips(p.leftMargin) + ' ';
+        if (named.has(S::RightMargin))
+            out += "\\ri" + twips(p.rightMargin) + ' ';
+        if (named.has(S::FirstIndent))
+            out += "\\fi" + twips(p.firstIndent) + ' ';
+    }
+    if (named.has(S::Font) && !c.font.font.isEmpty())
+        out += getFontNumber(c.font.font) + ' ';
+    if (named.has(S::FontSize) && c.fontSize > 0)
+        out += "\\fs" + number(c.fontSize * 2) + ' ';
+    const auto face = [&](S::Defined flag, bool on, const char* word) {
+        if (named.has(flag))
+            out += QByteArray(word) + (on ? " " : "0 ");
+    };
+    face(S::Bold, c.bold, "\\b");
+    face(S::Italic, c.italic, "\\i");
+    face(S::Underline, c.underline, "\\ul");
+    face(S::StrikeThrough, c.strikeThrough, "\\strike");
+    if (named.has(S::CharacterSpacing) && c.characterSpacing != 0)
+        out += "\\expndtw" + whole(double(c.characterSpacing) / 100 * 240) + ' ';
+    if (named.has(S::TextColor))
+        out += "\\cf" + getColorNumber(c.textColor) + ' ';
+    if (named.has(S::BackgroundColor))
+        out += "\\cb" + getColorNumber(c.backgroundColor) + ' ';
+    if (named.has(S::ScriptLevel) && c.scriptLevel != 0)
+        out += c.scriptLevel > 0 ? "\\super " : "\\sub ";
+    return out;
+}
+
 void RTFWriter::findFontNames()
 {
     fontList.clear();
     defaultContext->findFontNames(fontList);
+    for (const auto& style : styles)
+        if (style.has(RTFNamedStyle::Font) && !style.style.font.font.isEmpty())
+            fontList.emplace(style.style.font.font.toLower(), -1);
     for (const auto& context : contextList)
         context->findFontNames(fontList);
 }
@@ -272,6 +357,12 @@ void RTFWriter::findColors()
     colorList.clear();
     colorList.emplace(RTFUtilities::colorToString(QColor(0, 0, 0)), -1);
     defaultContext->findColors(colorList);
+    for (const auto& style : styles) {
+        if (style.has(RTFNamedStyle::TextColor))
+            colorList.emplace(RTFUtilities::colorToString(style.style.textColor), -1);
+        if (style.has(RTFNamedStyle::BackgroundColor))
+            colorList.emplace(RTFUtilities::colorToString(style.style.backgroundColor), -1);
+    }
     for (const auto& context : contextList)
         context->findColors(colorList);
 }
@@ -329,6 +420,9 @@ QByteArray RTFWriter::getRTF()
     };
     for (const auto& context : contextList)
         collect(*context, collect);
+    for (const auto& style : styles)
+        if (style.has(RTFNamedStyle::Font) && !style.style.font.font.isEmpty())
+            spelled.emplace(style.style.font.font.toLower(), style.style.font.font);
     for (const auto& [key, name] : spelled)
         if (defaultFont.isEmpty() || key != defaultFont.toLower())
             writeFont(name);
@@ -349,6 +443,21 @@ QByteArray RTFWriter::getRTF()
     }
     out += '}';
 
+    if (!styles.empty()) {
+        out += kLineEnd + QByteArray("{\\stylesheet ");
+        qint64 styleNumber = 0;
+        for (const bool character : {false, true})
+            for (auto& style : styles)
+                if (style.character == character)
+                    style.number = styleNumber++;
+        for (const auto& style : styles) {
+            out += kLineEnd;
+            out += style.character ? "{\\*\\cs" + number(style.number) + " \\additive "
+                                   : "{\\s" + number(style.number) + ' ';
+            out += styleAttributes(style) + escape(style.name).replace(";", "\\'3b") + ";}";
+        }
+        out += '}';
+    }
     if (!Creator.isEmpty() || !Version.isEmpty())
         out += kLineEnd + QByteArray("{\\info {\\company ") + escape(Creator) + "}{\\version " + escape(Version) + "}}";
     out += kLineEnd;

@@ -50,6 +50,8 @@ struct RTFContext {
     // "leader;position in inches".
     QStringList tabstops;
     QByteArray text;
+    // Named styles that the writer knows.
+    QString paragraphStyleName, characterStyleName;
     bool underline = false;
     bool useBackgroundColor = false;
     bool useForegroundColor = false;
@@ -74,6 +76,14 @@ public:
     // Inches.
     void setPageSize(double width, double height);
     void setDocumentMargins(double left, double right, double top, double bottom);
+
+    // Named styles: paragraph styles are numbered first, character styles after them, each kind in the order given.
+    void addStyle(const RTFNamedStyle& style);
+    void setParagraphStyle(const QString& name) { getContext().paragraphStyleName = name; }
+    void setCharacterStyle(const QString& name) { getContext().characterStyleName = name; }
+    // "\\s" or "\\cs" with the style's number, and its attributes; empty for a name the writer does not know.
+    QByteArray getParagraphStyle(const QString& name) const;
+    QByteArray getCharacterStyle(const QString& name) const;
 
     // Structure: a paragraph, and groups inside it that do not nest.
     void newParagraph();
@@ -126,6 +136,9 @@ public:
 private:
     void findFontNames();
     void findColors();
+    QByteArray styleAttributes(const RTFNamedStyle& style) const;
+    const RTFNamedStyle* findStyle(const QString& name, bool character) const;
+    QByteArray styleReference(const QString& name, bool character) const;
 
     RTFDocumentAttributes docAttributes;
     QString Creator, Version;
@@ -136,8 +149,7 @@ private:
     // Names and colour keys with their numbers, in the order of first use.
     std::map<QString, qint64> fontList;
     std::map<QString, qint64> colorList;
-    std::vector<QString> fontOrder;
-    std::vector<QString> colorOrder;
+    std::vector<RTFNamedStyle> styles;
     qint64 iHyperlinkColor = -1;
 };
 
