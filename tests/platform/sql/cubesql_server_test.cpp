@@ -1,9 +1,9 @@
 // CubeSQLServer over the real transport against the double on 127.0.0.1.
 #include "platform/base/exception.h"
 #include "platform/sql/cubesql/cubesql_server.h"
-#include "platform/sql/cubesql_double/cubesql_double.h"
 #include "platform/sql/fixture.h"
 #include "support/base/paths.h"
+#include "support/cubesql/cubesql_double.h"
 
 #include <QDir>
 #include <QFile>

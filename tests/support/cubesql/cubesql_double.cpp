@@ -1,4 +1,4 @@
-#include "platform/sql/cubesql_double/cubesql_double.h"
+#include "support/cubesql/cubesql_double.h"
 
 #include "platform/base/exception.h"
 #include "platform/sql/cubesql/cipher.h"

@@ -1,0 +1,206 @@
+// The CubeSQL backend over the real connection, against the server double.
+#include "core/db/cubesql/cubesql_backend.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
+#include "platform/sql/cubesql/cubesql_server.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/base/paths.h"
+#include "support/cubesql/cubesql_double.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using level = imPermissions::level;
+
+class CubeSQLBackend : public testing::Test {
+protected:
+    CubeSQLBackend()
+    {
+        support::emptyHome();
+        server = std::make_unique<CubeSQLDouble>(support::inHome("server"));
+        server->addUser("root", "r", true);
+        server->addUser("bea", "b");
+        SQLiteDatabase made;
+        made.DatabaseFile = FolderItem(server->folder() + "/courses.sqlite");
+        made.CreateDatabase();
+        made.ExecuteSQL("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT)");
+    }
+    ~CubeSQLBackend() override
+    {
+        if (backend)
+            backend->Close();
+        imDB::imDatabase = nullptr;
+        imDB::imDBProps = nullptr;
+    }
+
+    // A new session's backend, as the login makes it, logged in as `user`.
+    bool logIn(const QString& user, const QString& password, const QString& database = "courses")
+    {
+        imDB::imDBProps = makeRef<imDBProperties>();
+        imDB::imDBProps->Host = "stale";
+        backend = makeRef<imDB_CubeSQL>();
+        imDB::imDatabase = backend;
+        imDBProperties& settings = *imDB::imDBProps;
+        settings.Host = "127.0.0.1";
+        settings.Port = server->port();
+        settings.DatabaseName = database;
+        settings.UserName = user;
+        settings.Password = password;
+        settings.Encryption = 256;
+        return backend->Connect();
+    }
+
+    void grant(const QString& group, const QStringList& privileges, const QString& member)
+    {
+        ASSERT_TRUE(logIn("root", "r"));
+        backend->ExecuteChecked("CREATE GROUP '" + group + "'");
+        for (const QString& privilege : privileges)
+            backend->ExecuteChecked("GRANT '" + privilege + "' TO GROUP '" + group + "' FOR DATABASE 'COURSES'");
+        ASSERT_TRUE(backend->UserAddToGroup(member, group));
+    }
+
+    std::unique_ptr<CubeSQLDouble> server;
+    Ref<imDB_CubeSQL> backend;
+};
+
+} // namespace
+
+TEST_F(CubeSQLBackend, ConnectsWithTheSettingsOrTellsWhyNot)
+{
+    ASSERT_TRUE(logIn("bea", "b"));
+    EXPECT_FALSE(backend->Error());
+    EXPECT_TRUE(imDB::imDBProps->myDB.as<CubeSQLServer>()->IsConnected());
+    backend->ExecuteChecked("INSERT INTO people (name) VALUES ('Anna')");
+    EXPECT_EQ(backend->SelectChecked("SELECT name FROM people")->ColumnAt(0).StringValue(), "Anna");
+
+    EXPECT_FALSE(logIn("bea", "wrong"));
+    EXPECT_TRUE(backend->Error());
+    EXPECT_NE(backend->ErrorCode(), 0);
+    EXPECT_FALSE(backend->ErrorMessage().isEmpty());
+    EXPECT_FALSE(imDB::imDBProps->myDB->IsConnected());
+    EXPECT_EQ(backend->SelectSQL("SELECT 1"), nullptr);
+
+    // A new backend empties the server settings.
+    imDB::imDBProps->Host = "somewhere";
+    imDB_CubeSQL fresh;
+    EXPECT_EQ(imDB::imDBProps->Host, "");
+    EXPECT_EQ(imDB::imDBProps->Port, -1);
+}
+
+TEST_F(CubeSQLBackend, ThePermissionLevelFollowsThePrivilegesOnTheCurrentDatabase)
+{
+    const QStringList writing{"SELECT", "INSERT", "UPDATE", "DELETE"};
+    const QStringList all = writing + QStringList{"DOWNLOAD", "PRAGMA", "CREATE", "DROP", "BACKUP", "DATABASES"};
+    const struct {
+        QStringList privileges;
+        level expected;
+    } cases[] = {
+        {{}, level::guest},     {{"select"}, level::guest},
+        {writing, level::user}, {writing + QStringList{"download"}, level::superuser},
+        {all, level::dbadmin},  {QStringList(all).mid(0, 9), level::superuser}, // without DATABASES
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(number);
+        const QString user = "u" + QString::number(++number);
+        ASSERT_TRUE(logIn("root", "r"));
+        ASSERT_EQ(backend->UserCreateWithPassword(user, "p"), "");
+        grant("g" + QString::number(number), c.privileges, user);
+        ASSERT_TRUE(logIn(user, "p"));
+        EXPECT_EQ(backend->imPermissionLevel(), c.expected);
+        const qsizetype asked = server->statements().size();
+        EXPECT_EQ(backend->imPermissionLevel(), c.expected);
+        EXPECT_EQ(server->statements().size(), asked);
+    }
+    ASSERT_TRUE(logIn("root", "r"));
+    EXPECT_EQ(backend->imPermissionLevel(), level::admin);
+}
+
+TEST_F(CubeSQLBackend, TheFourGroupsOfADatabaseGetTheirRights)
+{
+    ASSERT_TRUE(logIn("root", "r"));
+    EXPECT_TRUE(backend->CreateUserGroupRights());
+    EXPECT_TRUE(backend->CreateUserGroupRights()); // the groups are there: only the grants go again
+    QStringList groups;
+    const auto rows = backend->ShowGroups();
+    ASSERT_TRUE(rows);
+    for (const RowSet& row : *rows)
+        groups << row.Column("groupname").StringValue();
+    EXPECT_EQ(groups, (QStringList{"admin", "courses_admin", "courses_guest", "courses_superuser", "courses_user"}));
+    ASSERT_TRUE(backend->UserAddToGroup("bea", "courses_admin"));
+    EXPECT_TRUE(backend->UserMoveToGroup("bea", "courses_superuser"));
+    EXPECT_EQ(backend->ShowUsersInGroup("courses_superuser")->ColumnAt(0).StringValue(), "bea");
+    EXPECT_EQ(backend->ShowUsersInGroup("courses_admin")->RowCount(), 0);
+    EXPECT_EQ(backend->ShowUsersInGroup("nobody's"), nullptr);
+    EXPECT_TRUE(backend->Error());
+    ASSERT_TRUE(logIn("bea", "b"));
+    EXPECT_EQ(backend->imPermissionLevel(), level::superuser);
+    EXPECT_FALSE(backend->CreateUserGroupRights()); // not an administrator
+    imDB::imDBProps->DatabaseName.clear();
+    EXPECT_FALSE(backend->CreateUserGroupRights());
+}
+
+TEST_F(CubeSQLBackend, UsersAreManagedOnTheServer)
+{
+    ASSERT_TRUE(logIn("root", "r"));
+    EXPECT_EQ(backend->UserCreate("carl"), "");
+    EXPECT_NE(backend->UserCreate("carl"), "");
+    EXPECT_EQ(backend->UserCreateWithPassword("o'neil", "p'w"), "");
+    EXPECT_TRUE(backend->UserSetPassword("new'pw", "o'neil"));
+    EXPECT_EQ(backend->UserRename("o'neil", "oneil"), "");
+    EXPECT_NE(backend->UserRename("ghost", "spirit"), "");
+    EXPECT_FALSE(backend->UserDrop("ghost"));
+    EXPECT_TRUE(logIn("oneil", "new'pw"));
+    EXPECT_TRUE(backend->imSetPassword("mine"));
+    EXPECT_FALSE(backend->UserAddToGroup("carl", "admin"));
+    EXPECT_NE(backend->UserCreate("eve"), "");
+    EXPECT_TRUE(logIn("oneil", "mine"));
+    ASSERT_TRUE(logIn("root", "r"));
+    EXPECT_TRUE(backend->UserDrop("oneil"));
+    EXPECT_FALSE(logIn("oneil", "mine"));
+}
+
+TEST_F(CubeSQLBackend, BacksUpTheSessionsDatabaseByItsOwnName)
+{
+    QFile::copy(server->folder() + "/courses.sqlite", server->folder() + "/it's.sqlite");
+    ASSERT_TRUE(logIn("root", "r"));
+    EXPECT_TRUE(backend->imBackup());
+    ASSERT_TRUE(logIn("root", "r", "it's"));
+    imDB::imDBProps->DatabaseName = "it's";
+    EXPECT_TRUE(backend->imBackup());
+    EXPECT_EQ(server->backups(), (QStringList{"courses-1.sqlite", "it's-2.sqlite"}));
+    EXPECT_TRUE(server->statements().contains("BACKUP NOW 'it''s'"));
+}
+
+TEST_F(CubeSQLBackend, DownloadsTheDatabaseOnAConnectionOfItsOwn)
+{
+    server->downloadChunkSize = 1024;
+    ASSERT_TRUE(logIn("bea", "b"));
+    backend->SetAutoCommit(false);
+    EXPECT_EQ(backend->SelectChecked("SHOW AUTOCOMMIT")->ColumnAt(0).IntegerValue(), 0);
+    backend->SetAutoCommit(true);
+    QFile file(server->folder() + "/courses.sqlite");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+
+    EXPECT_EQ(backend->BeginDatabaseDownload(), original.size());
+    EXPECT_THROW(backend->BeginDatabaseDownload(), DatabaseException);
+    QByteArray received;
+    bool finished = false;
+    while (!finished)
+        received += backend->ReadDatabaseDownloadChunk(finished);
+    backend->CloseDatabaseDownload();
+    EXPECT_EQ(received, original);
+    EXPECT_THROW(backend->ReadDatabaseDownloadChunk(finished), DatabaseException);
+    // The main connection went on beside it.
+    EXPECT_EQ(backend->SelectChecked("SELECT count(*) FROM people")->ColumnAt(0).IntegerValue(), 0);
+
+    server->cutDownloadAfter = 1;
+    backend->BeginDatabaseDownload();
+    backend->ReadDatabaseDownloadChunk(finished);
+    EXPECT_THROW(backend->ReadDatabaseDownloadChunk(finished), DatabaseException);
+    backend->CloseDatabaseDownload();
+}
