@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QUuid>
 
 #include <cmath>
 #include <cstdio>
@@ -162,7 +163,8 @@ bool PdfDocument::CreateNewPDF(const QString& path)
     if (path.isEmpty() || !target.absoluteDir().exists() || target.isDir())
         return d->fail(kFile, "Cannot create the file " + path);
     d->path = target.absoluteFilePath();
-    d->drawingsPath = d->path + ".drawing";
+    // A name of its own: another document for the same file may still be drawing beside this one.
+    d->drawingsPath = d->path + "." + QUuid::createUuid().toString(QUuid::Id128).left(12) + ".drawing";
     d->writer = std::make_unique<QPdfWriter>(d->drawingsPath);
     d->writer->setResolution(72);
     d->writer->setPageMargins(QMarginsF(0, 0, 0, 0));

@@ -175,6 +175,22 @@ TEST_F(ScriptPdf, TheDocumentOutlivesTheRunButItsTablesDoNot)
     EXPECT_THAT(pdfText(tempFile("Long.pdf")).toStdString(), HasSubstr("Later run"));
 }
 
+TEST_F(ScriptPdf, ADocumentStartedAgainUnderTheSameNameKeepsItsDrawings)
+{
+    // The first document lives on with its table until the run ends, and then goes without its file.
+    EXPECT_EQ(printed(R"(Print PdfStart("Twice")
+                         Dim t As Integer = PdfTableCreate(2, 1, 100, 10)
+                         PdfSetFont("Arial", "", 12)
+                         Call PdfWriteText(50, 700, "First start")
+                         Print PdfStart("Twice")
+                         PdfSetFont("Arial", "", 12)
+                         Call PdfWriteText(50, 700, "Second start"))"),
+              "1|1");
+    EXPECT_EQ(printed("Print PdfCloseFile"), "True");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(pdfText(tempFile("Twice.pdf")).toStdString(), HasSubstr("Second start"));
+}
+
 TEST_F(ScriptPdf, FailuresGiveThePartsValuesAndTheEngineTellsTheUser)
 {
     EXPECT_EQ(printed(R"(Print PdfAppend
