@@ -59,6 +59,15 @@ TEST_F(UndoManager, TypingIsOneStepUntilTheCaretMovesElsewhere)
     EXPECT_EQ(text(), QString::fromUtf8("helloab\U0001F600 world"));
 }
 
+TEST_F(UndoManager, TheEditorKeepsOneManagerForItsDocument)
+{
+    auto& own = editor->getUndoManager();
+    EXPECT_EQ(&own, &editor->getUndoManager());
+    EXPECT_EQ(own.getDocument(), doc);
+    EXPECT_EQ(own.getStackLimit(), 128);
+    EXPECT_EQ(own.undoCount(), 1);
+}
+
 TEST_F(UndoManager, TextOfSeveralCharactersIsUndoneWhole)
 {
     doc->setInsertionPoint(0, 0, false);

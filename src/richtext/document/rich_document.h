@@ -107,6 +107,9 @@ public:
     // Composes the dirty paragraphs, then places every paragraph on pages again from page 0, whatever the view.
     void composePartial();
     void clearParagraphProxies();
+    // After the editor's zoom changed: every paragraph composes again, and every item hears of it.
+    void scale();
+    void notifyChangeScale();
     // Page view from the first dirty paragraph on; `allPagesDirty` asks for everything from there to the end.
     void composePageViewPages();
     // Breaks the dirty paragraphs into lines: the range of their indexes, and whether a line count or height changed.

@@ -113,6 +113,18 @@ void RichDocument::composePartial()
     composePagePages(0, paragraphs.back()->getLastProxyPage(), changed);
 }
 
+void RichDocument::scale()
+{
+    markAllParagraphsDirty();
+    notifyChangeScale();
+}
+
+void RichDocument::notifyChangeScale()
+{
+    for (const auto& paragraph : paragraphs)
+        paragraph->notifyChangeScale();
+}
+
 void RichDocument::clearParagraphProxies()
 {
     for (const auto& paragraph : paragraphs)

@@ -2,12 +2,28 @@
 
 #include "richtext/document/rich_document.h"
 #include "richtext/model/rich_insertion_point.h"
+#include "richtext/undo/rich_undo.h"
 
 #include "platform/base/text.h"
 
 RichTextEditor::RichTextEditor() = default;
 
 RichTextEditor::~RichTextEditor() = default;
+
+void RichTextEditor::setDoc(const Ref<RichDocument>& document)
+{
+    m_doc = document;
+    m_undoManager.reset();
+}
+
+RichUndoManager& RichTextEditor::getUndoManager()
+{
+    if (!m_undoManager) {
+        m_undoManager = std::make_unique<RichUndoManager>(refTo(this), UndoLimit);
+        m_undoManager->clear();
+    }
+    return *m_undoManager;
+}
 
 double RichTextEditor::getDisplayScale() const
 {

@@ -9,6 +9,10 @@
 #include "platform/base/event.h"
 
 #include <QColor>
+
+#include <memory>
+
+class RichUndoManager;
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +22,8 @@ public:
     ~RichTextEditor() override;
 
     Ref<RichDocument> getDoc() const { return m_doc; }
-    void setDoc(const Ref<RichDocument>& document) { m_doc = document; }
+    // A new document starts with no steps to undo.
+    void setDoc(const Ref<RichDocument>& document);
 
     // The zoom, at least 1, doubled on a dense display: the factor applied to font sizes on screen.
     double getDisplayScale() const;
@@ -67,6 +72,8 @@ public:
     bool backgroundInvalid = false;
     // The records kept for undo; 128 steps unless set.
     qint64 UndoLimit = 128;
+    // The editor's undo manager for its document, made with the limit at first use and cleared then.
+    RichUndoManager& getUndoManager();
     // On a tick of the redraw timer: the update that `updateFlag` asked for, composing only what was edited.
     void updateDraw();
     // Set by code that changed the document, so that many changes in a row cost one redraw.
@@ -153,6 +160,7 @@ public:
 
 private:
     Ref<RichDocument> m_doc;
+    std::unique_ptr<RichUndoManager> m_undoManager;
     bool m_focus = false;
     bool m_displayMoved = true;
 };
