@@ -3,6 +3,7 @@
 #include "paragraph_fixture.h"
 
 #include "richtext/model/rich_insertion_point.h"
+#include "richtext/undo/rich_undo.h"
 #include "richtext/xml/rich_xml.h"
 
 #include "platform/base/exception.h"
@@ -242,6 +243,40 @@ TEST_P(PageView, APointOnAPageFindsTheTextDrawnThere)
     EXPECT_EQ(end->paragraph, doc->getParagraphCount() - 1);
     EXPECT_EQ(doc->findParagraphPage(*first, 0, false, 1), 1);
     EXPECT_EQ(doc->findStartParagraph(1), first->getAbsoluteIndex() - 1);
+}
+
+// Input the document must survive: no paragraphs, positions past the end, a million characters without a break.
+TEST_F(Document, BadInputEndsInAnAnswerOrAClearFailure)
+{
+    EXPECT_FALSE(doc->findInsertionOffset(10, 10));
+    EXPECT_FALSE(doc->findCharacterOffset(10, 10));
+    EXPECT_EQ(doc->findStartParagraph(3), 0);
+    EXPECT_EQ(doc->getLineCount(), 0);
+    editor->Mode = RichTextEditor::Display_Mode::PageView;
+    doc->compose();
+    ASSERT_EQ(doc->getNumberOfPages(), 1);
+    EXPECT_EQ(doc->getPage(0)->getParagraphCount(), 0);
+
+    const auto paragraph = add(QString(1'000'000, u'm'));
+    doc->compose();
+    qint64 placed = 0;
+    for (qint64 k = 0; k < paragraph->getProxyItemCount(); ++k)
+        placed += paragraph->getProxyItem(k)->getLineCount();
+    EXPECT_EQ(placed, paragraph->getLineCount());
+    EXPECT_TRUE(paragraph->isConsistent());
+    EXPECT_EQ(doc->getNumberOfPages(), paragraph->getLastProxyPage() + 1);
+
+    // A step recorded on text that has gone since acts within what is there.
+    RichUndoManager manager(editor, 8);
+    manager.clear();
+    const auto far = RichInsertionOffset::make(doc, 5, 10, false);
+    manager.saveDrop(*far, *RichInsertionOffset::make(doc, 7, 3, false), QString());
+    RichXml::setXML(*doc, QString());
+    manager.undo();
+    manager.redo();
+    EXPECT_EQ(doc->getParagraphCount(), 1);
+    EXPECT_THROW(RichXml::insertXml(*doc, "<root><Paragraphs>", false, false), XmlException);
+    EXPECT_EQ(doc->getParagraph(0)->getLength(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtScales, PageView, testing::Values(1.0, 2.0));
