@@ -338,6 +338,15 @@ TEST_F(UndoManager, PointsOfTheDrawnPageBecomeOffsetsAndBack)
     EXPECT_TRUE(doc->findInsertionPoint(x + qint64(line->getWidth(1.0)) + 50, baseLine - 3, bias));
     EXPECT_EQ(doc->insertionPointToOffset(0, 99), 11);
     EXPECT_TRUE(doc->isOffsetBetweenLines(*at(0, 0)));
+    // And back: where the caret at each offset is drawn, the point finds that offset again.
+    for (qint64 offset = 0; offset <= 11; ++offset) {
+        doc->setInsertionPoint(0, offset, false);
+        // Measured from the start of the line.
+        const double caretX = doc->getInsertionPoint()->getCaretOffset(true);
+        const auto found = doc->findInsertionOffset(x + qint64(std::lround(caretX)), baseLine - 3);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->offset, offset) << "caret at " << caretX;
+    }
 }
 
 } // namespace
