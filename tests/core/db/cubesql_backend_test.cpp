@@ -204,3 +204,33 @@ TEST_F(CubeSQLBackend, DownloadsTheDatabaseOnAConnectionOfItsOwn)
     EXPECT_THROW(backend->ReadDatabaseDownloadChunk(finished), DatabaseException);
     backend->CloseDatabaseDownload();
 }
+
+TEST_F(CubeSQLBackend, ABatchFilesRecordsOnItsOwnConnectionUntilItCommits)
+{
+    ASSERT_TRUE(logIn("bea", "b"));
+    backend->ExecuteChecked("CREATE TABLE im_key_adr (id INTEGER PRIMARY KEY, adr_id INTEGER, key_id INTEGER)");
+    backend->ExecuteChecked("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 7)");
+    const auto filed = [&] {
+        return backend->SelectChecked("SELECT count(*) FROM im_key_adr")->ColumnAt(0).IntegerValue();
+    };
+
+    backend->BeginKeywordBatch();
+    EXPECT_THROW(backend->BeginKeywordBatch(), DatabaseException);
+    EXPECT_FALSE(backend->AddKeywordBatch("adr", "7", "1")); // filed already
+    EXPECT_TRUE(backend->AddKeywordBatch("adr", "7", "2"));
+    EXPECT_TRUE(backend->AddKeywordBatch("adr", "7", "3"));
+    EXPECT_THROW(backend->AddKeywordBatch("adr", "7", "3 OR 1"), DatabaseException);
+    EXPECT_THROW(backend->AddKeywordBatch("xyz", "7", "3"), DatabaseException);
+    backend->FinishKeywordBatch(false);
+    EXPECT_EQ(filed(), 1);
+
+    backend->BeginKeywordBatch();
+    EXPECT_TRUE(backend->AddKeywordBatch("adr", "7", "2"));
+    backend->FinishKeywordBatch(true);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_THROW(backend->AddKeywordBatch("adr", "7", "4"), DatabaseException);
+    // The main connection keeps its autocommit.
+    EXPECT_EQ(backend->SelectChecked("SHOW AUTOCOMMIT")->ColumnAt(0).IntegerValue(), 1);
+    backend->Close();
+    EXPECT_THROW(backend->BeginKeywordBatch(), DatabaseException);
+}

@@ -417,7 +417,9 @@ private:
         // Without a transaction, the end of one is harmless, as on the server.
         if (finish.match(sql).hasMatch() && !database().InTransaction())
             return ok();
-        if (!m_autocommit && !withRows && !database().InTransaction())
+        static const auto begin = command("BEGIN( TRANSACTION)?");
+        // Without autocommit a write opens a transaction of its own.
+        if (!m_autocommit && !withRows && !database().InTransaction() && !begin.match(sql).hasMatch())
             database().ExecuteSQL("BEGIN");
         const auto rows = database().SelectSQL(sql);
         if (withRows)

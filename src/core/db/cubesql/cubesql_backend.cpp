@@ -98,11 +98,33 @@ bool imDB_CubeSQL::Connect()
         auto server = serverOfSettings();
         imDB::imDBProps->myDB = server; // stays there, unconnected, when the login fails
         server->Connect();
+        setBatchClosed(false);
         return true;
     } catch (const DatabaseException& error) {
         recordError(error);
         return false;
     }
+}
+
+void imDB_CubeSQL::Close()
+{
+    setBatchClosed(true);
+    SQLiteDialectBackend::Close();
+}
+
+Ref<Database> imDB_CubeSQL::openBatchConnection()
+{
+    auto server = serverOfSettings();
+    server->Connect();
+    try {
+        if (server->SelectSQL("SHOW AUTOCOMMIT")->Column("autocommit").IntegerValue() == 1)
+            server->ExecuteSQL("SET AUTOCOMMIT TO OFF");
+        server->ExecuteSQL("BEGIN TRANSACTION");
+    } catch (const DatabaseException&) {
+        server->Close();
+        throw;
+    }
+    return server;
 }
 
 void imDB_CubeSQL::SetAutoCommit(bool on)

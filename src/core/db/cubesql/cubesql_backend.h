@@ -4,10 +4,11 @@
 #pragma once
 
 #include "core/db/sqlite/dialect_backend.h"
+#include "core/db/sqlite/keyword_batch.h"
 
 class CubeSQLServer;
 
-class imDB_CubeSQL : public SQLiteDialectBackend, public IDBDatabaseDownload {
+class imDB_CubeSQL : public SQLiteDialectBackend, public SQLiteDialectBatch, public IDBDatabaseDownload {
 public:
     // Empties the server settings in imDB::imDBProps, which must exist; the creator fills them before Connect.
     imDB_CubeSQL();
@@ -16,6 +17,7 @@ public:
     // Puts a new connection into imDBProps->myDB and logs in with the settings. False with the reason in the error
     // state.
     bool Connect() override;
+    void Close() override;
     void SetAutoCommit(bool on) override;
     // Asks the server to back up the session's database.
     bool imBackup() override;
@@ -39,6 +41,10 @@ public:
     qint64 BeginDatabaseDownload() override;
     QByteArray ReadDatabaseDownloadChunk(bool& finished) override;
     void CloseDatabaseDownload() override;
+
+protected:
+    // A second login, with autocommit off and a transaction begun.
+    Ref<Database> openBatchConnection() override;
 
 private:
     // Runs a server command and commits; the server's message when either fails, else empty. `logged` is the log text

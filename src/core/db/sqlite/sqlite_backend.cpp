@@ -2,9 +2,7 @@
 
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
-#include "core/texts/texts.h"
 #include "core/util/im.h"
-#include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 
 namespace {
@@ -31,12 +29,6 @@ FolderItem newBackupFile(const FolderItem& folder)
     return file;
 }
 
-void requireId(const QString& id)
-{
-    if (!text::isDigits(id))
-        throw DatabaseException(id.isEmpty() ? imStrings::imDBUITagIDEmpty() : imStrings::imDBUITagIDInvalid());
-}
-
 } // namespace
 
 imDB_SQLITE::imDB_SQLITE() : SQLiteDialectBackend("imDB_SQLITE")
@@ -54,7 +46,7 @@ bool imDB_SQLITE::Connect()
     imDB::imDBProps->myDB.reset();
     try {
         imDB::imDBProps->myDB = openFileOfSession();
-        setClosed(false);
+        setBatchClosed(false);
         return true;
     } catch (const DatabaseException& error) {
         recordError(error);
@@ -64,14 +56,8 @@ bool imDB_SQLITE::Connect()
 
 void imDB_SQLITE::Close()
 {
-    setClosed(true);
+    setBatchClosed(true);
     SQLiteDialectBackend::Close();
-}
-
-void imDB_SQLITE::setClosed(bool closed)
-{
-    const std::lock_guard lock(m_batchMutex);
-    m_isClosed = closed;
 }
 
 bool imDB_SQLITE::imBackup()
@@ -89,48 +75,12 @@ bool imDB_SQLITE::imBackup()
     }
 }
 
-void imDB_SQLITE::BeginKeywordBatch()
+Ref<Database> imDB_SQLITE::openBatchConnection()
 {
-    const std::lock_guard lock(m_batchMutex);
-    if (m_batchConnection)
-        throw DatabaseException(imStrings::imDBUITagBatchAlreadyRunning());
-    if (m_isClosed)
-        throw DatabaseException(imStrings::imDBUITagBatchNotActive());
     const auto database = openFileOfSession();
     // Writing pages out before the commit would lock the main thread's readers out for the rest of the batch.
     database->ExecuteSQL("PRAGMA cache_spill = OFF");
     // Waits for the write lock now. A transaction that has read first cannot wait for it, and would fail.
     database->ExecuteSQL("BEGIN IMMEDIATE");
-    m_batchConnection = database;
-    m_batchPrefix = imDB::prefix();
-}
-
-bool imDB_SQLITE::AddKeywordBatch(const QString& moduleCode, const QString& folderId, const QString& recordId)
-{
-    const std::lock_guard lock(m_batchMutex);
-    if (!m_batchConnection || !m_batchConnection->InTransaction())
-        throw DatabaseException(imStrings::imDBUITagBatchNotActive());
-    const ModuleInfo* module = moduleByCode(moduleCode);
-    if (!module)
-        throw DatabaseException(imStrings::imDBUITagModuleInvalid());
-    requireId(folderId);
-    requireId(recordId);
-
-    Ref<PreparedSQLStatement>& insert = m_batchInserts[module->module];
-    if (!insert)
-        insert = m_batchConnection->Prepare(QString("INSERT INTO %1 (%2_id,key_id) SELECT ?1,?2 "
-                                                    "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2_id=?1 AND key_id=?2)")
-                                                .arg(m_batchPrefix + "key_" + module->code, module->code));
-    insert->ExecuteSQL({recordId.toLongLong(), folderId.toLongLong()});
-    return m_batchConnection->ChangedRowCount() > 0;
-}
-
-void imDB_SQLITE::FinishKeywordBatch(bool commit)
-{
-    const std::lock_guard lock(m_batchMutex);
-    m_batchInserts = {};
-    // Closing the connection rolls back what is not committed.
-    const Ref<Database> database = std::exchange(m_batchConnection, nullptr);
-    if (database && commit)
-        database->CommitTransaction();
+    return database;
 }

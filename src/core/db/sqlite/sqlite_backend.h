@@ -2,11 +2,9 @@
 #pragma once
 
 #include "core/db/sqlite/dialect_backend.h"
-#include "core/modules.h"
+#include "core/db/sqlite/keyword_batch.h"
 
-#include <mutex>
-
-class imDB_SQLITE : public SQLiteDialectBackend, public IDBKeywordBatch {
+class imDB_SQLITE : public SQLiteDialectBackend, public SQLiteDialectBatch {
 public:
     // Empties the server settings in imDB::imDBProps, which must exist; the file, its key and the kind stay.
     imDB_SQLITE();
@@ -32,17 +30,6 @@ public:
     bool UserSetPassword(const QString&, const QString&) override { return false; }
     bool UserDrop(const QString&) override { return false; }
 
-    void BeginKeywordBatch() override;
-    bool AddKeywordBatch(const QString& moduleCode, const QString& folderId, const QString& recordId) override;
-    void FinishKeywordBatch(bool commit) override;
-
-private:
-    void setClosed(bool closed);
-
-    std::mutex m_batchMutex;
-    // A batch begins on a worker, which must not read the settings of a session that is ending.
-    bool m_isClosed = false;
-    Ref<Database> m_batchConnection;
-    PerModule<Ref<PreparedSQLStatement>> m_batchInserts;
-    QString m_batchPrefix;
+protected:
+    Ref<Database> openBatchConnection() override;
 };

@@ -1,0 +1,62 @@
+#include "core/db/sqlite/keyword_batch.h"
+
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "platform/base/text.h"
+
+namespace {
+
+void requireId(const QString& id)
+{
+    if (!text::isDigits(id))
+        throw DatabaseException(id.isEmpty() ? imStrings::imDBUITagIDEmpty() : imStrings::imDBUITagIDInvalid());
+}
+
+} // namespace
+
+void SQLiteDialectBatch::setBatchClosed(bool closed)
+{
+    const std::lock_guard lock(m_batchMutex);
+    m_isClosed = closed;
+}
+
+void SQLiteDialectBatch::BeginKeywordBatch()
+{
+    const std::lock_guard lock(m_batchMutex);
+    if (m_batchConnection)
+        throw DatabaseException(imStrings::imDBUITagBatchAlreadyRunning());
+    if (m_isClosed)
+        throw DatabaseException(imStrings::imDBUITagBatchNotActive());
+    m_batchConnection = openBatchConnection();
+    m_batchPrefix = imDB::prefix();
+}
+
+bool SQLiteDialectBatch::AddKeywordBatch(const QString& moduleCode, const QString& folderId, const QString& recordId)
+{
+    const std::lock_guard lock(m_batchMutex);
+    if (!m_batchConnection || !m_batchConnection->InTransaction())
+        throw DatabaseException(imStrings::imDBUITagBatchNotActive());
+    const ModuleInfo* module = moduleByCode(moduleCode);
+    if (!module)
+        throw DatabaseException(imStrings::imDBUITagModuleInvalid());
+    requireId(folderId);
+    requireId(recordId);
+
+    Ref<PreparedSQLStatement>& insert = m_batchInserts[module->module];
+    if (!insert)
+        insert = m_batchConnection->Prepare(QString("INSERT INTO %1 (%2_id,key_id) SELECT ?1,?2 "
+                                                    "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2_id=?1 AND key_id=?2)")
+                                                .arg(m_batchPrefix + "key_" + module->code, module->code));
+    insert->ExecuteSQL({recordId.toLongLong(), folderId.toLongLong()});
+    return m_batchConnection->ChangedRowCount() > 0;
+}
+
+void SQLiteDialectBatch::FinishKeywordBatch(bool commit)
+{
+    const std::lock_guard lock(m_batchMutex);
+    m_batchInserts = {};
+    // Closing the connection rolls back what is not committed.
+    const Ref<Database> database = std::exchange(m_batchConnection, nullptr);
+    if (database && commit)
+        database->CommitTransaction();
+}

@@ -1,0 +1,31 @@
+// Filing many records into one folder on a connection of its own, in one transaction, for a worker thread: the part
+// that every backend of SQLite's dialect shares. A backend says how its batch connection is opened and its transaction
+// begun.
+#pragma once
+
+#include "core/db/backend.h"
+#include "core/modules.h"
+
+#include <mutex>
+
+class SQLiteDialectBatch : public IDBKeywordBatch {
+public:
+    void BeginKeywordBatch() override;
+    // False when the record is filed there already.
+    bool AddKeywordBatch(const QString& moduleCode, const QString& folderId, const QString& recordId) override;
+    void FinishKeywordBatch(bool commit) override;
+
+protected:
+    // A new connection to the session's database with its transaction begun; throws DatabaseException.
+    virtual Ref<Database> openBatchConnection() = 0;
+    // While the session is closed, no batch begins.
+    void setBatchClosed(bool closed);
+
+private:
+    std::mutex m_batchMutex;
+    // A batch begins on a worker, which must not read the settings of a session that is ending.
+    bool m_isClosed = false;
+    Ref<Database> m_batchConnection;
+    PerModule<Ref<PreparedSQLStatement>> m_batchInserts;
+    QString m_batchPrefix;
+};
