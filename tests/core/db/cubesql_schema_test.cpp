@@ -1,0 +1,57 @@
+// A session on a CubeSQL database: the login's preparation makes the tables, groups and rights over the real
+// connection, against the server double.
+#include "core/app/app.h"
+#include "core/db/cubesql/cubesql_backend.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
+#include "core/settings/support.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/base/paths.h"
+#include "support/cubesql/cubesql_double.h"
+#include "support/driver.h"
+#include "support/session_fixture.h"
+#include "windows/login/session/login_splash.h"
+#include "windows/login/session/session_preparation.h"
+
+#include <gtest/gtest.h>
+
+TEST(CubeSQLSchema, ANewServerDatabaseGetsTheDefaultLayoutAndItsGroups)
+{
+    support::emptyHome();
+    CubeSQLDouble server(support::inHome("server"));
+    server.addUser("root", "r", true);
+    SQLiteDatabase made;
+    made.DatabaseFile = FolderItem(server.folder() + "/courses.sqlite");
+    made.CreateDatabase();
+    made.Close();
+
+    Driver::startToolkit();
+    App().imQuitHasBeenCalled = false;
+    imDB::resetSession();
+    imDB::SUPRT = makeRef<imSupport>();
+    imDB::SetPrefix("im_");
+    imDB::imDBProps = makeRef<imDBProperties>();
+    imDB::imDatabase = makeRef<imDB_CubeSQL>();
+    imDBProperties& settings = *imDB::imDBProps;
+    settings.DatabaseType = imDB::isType::CubeSQL;
+    settings.Host = "127.0.0.1";
+    settings.Port = server.port();
+    settings.DatabaseName = "courses";
+    settings.UserName = "root";
+    settings.Password = "r";
+    settings.Encryption = 256;
+    ASSERT_TRUE(imDB::imDatabase->Connect()) << imDB::imDatabase->ErrorMessage().toStdString();
+    imDB::imServerIsConnected = true;
+    imDB::imUserLogin = "root";
+    LoginSplash unseen;
+    EXPECT_NO_THROW(login::prepareSession(unseen)) << imDB::imLastErrorMessage.toStdString();
+
+    EXPECT_GT(support::SessionQueries::count("im_screen_fields"), 0);
+    EXPECT_EQ(support::SessionQueries::count("sqlite_master WHERE type = 'table' AND name LIKE 'im_link%'"), 21);
+    EXPECT_EQ(support::SessionQueries::count("sqlite_master WHERE type = 'trigger'"), 77);
+    EXPECT_EQ(imDB::imDatabase->imPermissionLevel(), imPermissions::level::admin);
+    const auto groups = imDB::imDatabase->ShowGroups();
+    ASSERT_TRUE(groups);
+    EXPECT_EQ(groups->RowCount(), 5); // admin and the database's four
+    support::closeSession();
+}
