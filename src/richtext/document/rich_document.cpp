@@ -171,11 +171,11 @@ void RichDocument::composeNormalViewPages()
     if (layoutInvalid || pages.size() != 1 || page->getParagraphCount() != getParagraphCount()) {
         for (const auto& paragraph : paragraphs)
             paragraph->composeLines();
-        layOutContinuousPage();
+        composeNormalPages();
     } else {
         composeDirtyParagraphs(*page);
     }
-    dirtyParagraphs.clear();
+    dirtyIndexes.clear();
     layoutInvalid = false;
 }
 
@@ -186,7 +186,7 @@ void RichDocument::composeDirtyParagraphs(RichPage& page)
     const std::vector<Ref<RichPage>> laidOut = std::move(pages);
     pages.clear();
     bool heightsChanged = false, inStep = true;
-    for (const qint64 index : dirtyParagraphs) {
+    for (const qint64 index : dirtyIndexes) {
         if (index < 0 || index >= getParagraphCount())
             continue;
         const auto& paragraph = paragraphs[size_t(index)];
@@ -210,7 +210,7 @@ void RichDocument::composeDirtyParagraphs(RichPage& page)
     if (!inStep) {
         for (const auto& paragraph : paragraphs)
             paragraph->composeLines();
-        layOutContinuousPage();
+        composeNormalPages();
     } else if (heightsChanged) {
         normalViewLength = page.computePositions();
         normalViewPageHeight = normalViewLength / MonitorPixelsPerInch;
@@ -218,7 +218,7 @@ void RichDocument::composeDirtyParagraphs(RichPage& page)
 }
 
 // The views other than page view show one endless page 0 holding every paragraph whole.
-void RichDocument::layOutContinuousPage()
+void RichDocument::composeNormalPages()
 {
     const auto& page = pages.front();
     pages.resize(1);

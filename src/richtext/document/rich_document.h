@@ -131,14 +131,14 @@ public:
     bool composedInPageView = false;
 
     // --- Dirty tracking. The set is keyed by index, the paragraph's own flag is the authority.
-    bool hasDirtyParagraphs() const { return !dirtyParagraphs.empty(); }
-    void clearDirtyParagraphs() { dirtyParagraphs.clear(); }
-    void setCleanParagraph(qint64 index) { dirtyParagraphs.erase(index); }
+    bool hasDirtyParagraphs() const { return !dirtyIndexes.empty(); }
+    void clearDirtyParagraphs() { dirtyIndexes.clear(); }
+    void setCleanParagraph(qint64 index) { dirtyIndexes.erase(index); }
     // The set again from the paragraphs' flags, after paragraphs came or went before marked ones.
     void scanForDirtyParagraphs();
     void markAllPagesDirty() { allPagesDirty = true; }
     void markAllParagraphsDirty();
-    std::vector<qint64> getDirtyIndexes() const { return {dirtyParagraphs.begin(), dirtyParagraphs.end()}; }
+    std::vector<qint64> getDirtyIndexes() const { return {dirtyIndexes.begin(), dirtyIndexes.end()}; }
     // The paragraphs of the pages in sight, and of `before` pages above and `after` below them.
     void markAllVisibleParagraphsDirty(qint64 before, qint64 after);
     // The paragraphs from the selection's first to its last, or the caret's.
@@ -257,7 +257,7 @@ public:
 
     // Records a paragraph to compose again; an index outside the list is ignored.
     void setDirtyParagraph(qint64 index);
-    std::set<qint64> dirtyParagraphs;
+    std::set<qint64> dirtyIndexes;
     // Pages by number; nil outside.
     Ref<RichPage> getPage(qint64 index) const;
     qint64 getNumberOfPages() const { return qint64(pages.size()); }
@@ -279,7 +279,7 @@ public:
     std::array<QColor, 7> borderColors;
     bool showMarginGuides() const;
     QColor getMarginGuideColor() const;
-    void layOutContinuousPage();
+    void composeNormalPages();
     void composeDirtyParagraphs(RichPage& page);
     // Paragraphs came or went since the pages were laid out.
     bool layoutInvalid = true;

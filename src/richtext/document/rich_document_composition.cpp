@@ -14,15 +14,15 @@
 
 void RichDocument::scanForDirtyParagraphs()
 {
-    dirtyParagraphs.clear();
+    dirtyIndexes.clear();
     for (qint64 i = 0; i < getParagraphCount(); ++i)
         if (paragraphs[size_t(i)]->isDirty())
-            dirtyParagraphs.insert(i);
+            dirtyIndexes.insert(i);
 }
 
 void RichDocument::markAllParagraphsDirty()
 {
-    dirtyParagraphs.clear();
+    dirtyIndexes.clear();
     for (const auto& paragraph : paragraphs)
         paragraph->makeDirty();
 }
@@ -136,8 +136,8 @@ void RichDocument::composeParagraphs(qint64& first, qint64& last, bool& changed)
     changed = false;
     first = INT_MAX;
     last = -1;
-    const std::set<qint64> keys = std::move(dirtyParagraphs);
-    dirtyParagraphs.clear();
+    const std::set<qint64> keys = std::move(dirtyIndexes);
+    dirtyIndexes.clear();
     for (const qint64 index : keys) {
         const auto paragraph = getParagraph(index);
         if (!paragraph)

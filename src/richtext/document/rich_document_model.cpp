@@ -52,7 +52,7 @@ void RichDocument::dispose()
         paragraph->clear();
     characterStyles.clear();
     paragraphStyles.clear();
-    dirtyParagraphs.clear();
+    dirtyIndexes.clear();
     clippingPage = nullptr;
     printer.reset();
     defaultTabStops.clear();

@@ -23,7 +23,7 @@ qint64 RichDocument::getPageHeightLength() const
 void RichDocument::setDirtyParagraph(qint64 index)
 {
     if (index >= 0 && index < getParagraphCount())
-        dirtyParagraphs.insert(index);
+        dirtyIndexes.insert(index);
 }
 
 Ref<RichPage> RichDocument::getPage(qint64 index) const

@@ -77,5 +77,5 @@ void RichTextEditor::update(bool compose, bool draw)
 void RichTextEditor::updateDraw()
 {
     if (m_doc && updateFlag)
-        update(!m_doc->dirtyParagraphs.empty(), true);
+        update(!m_doc->dirtyIndexes.empty(), true);
 }
