@@ -57,7 +57,7 @@ CellFormatter::CellFormatter(const QString& fieldType)
 QString CellFormatter::operator()(const RowSet& row, int column) const
 {
     switch (m_kind) {
-    case Kind::amount: return number::format(row.ColumnAt(column).DoubleValue(), u"-#,###,###0.00"_qs);
+    case Kind::amount: return number::format(row.DoubleAt(column), u"-#,###,###0.00"_qs);
     case Kind::truth: return row.ColumnAt(column).BooleanValue() ? m_yes : m_no;
     case Kind::text: break;
     }
