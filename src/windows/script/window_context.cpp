@@ -42,10 +42,10 @@ void Call::log(const QString& message) const
     im::logError("[" + caller() + "] " + message);
 }
 
-void Call::logDatabaseError(const QString& source, const QString& message, const QString& sql) const
+void Call::logDatabaseError(const QString& source, const QString& message, const QString& sql, SqlLabel label) const
 {
     log(source + ".ErrorMessage: " + message);
-    log("SQL: " + sql);
+    log((label == SqlLabel::caller ? caller() + " : " : QString("SQL: ")) + sql);
 }
 
 void Call::reportMissing(const QString& kind, const QString& name, const QString& heading) const

@@ -48,7 +48,10 @@ struct Call {
     // An error entry that begins with the caller in square brackets.
     void log(const QString& message) const;
     // `source` is "imDatabase" or "imTempTables".
-    void logDatabaseError(const QString& source, const QString& message, const QString& sql) const;
+    // The query's line begins "SQL: ", or with the caller's own name where that stands for the query.
+    enum class SqlLabel { sql, caller };
+    void logDatabaseError(const QString& source, const QString& message, const QString& sql,
+                          SqlLabel label = SqlLabel::sql) const;
     // Logs that there is no `kind` ("Listbox") of that name, and tells the user `heading` and the name.
     void reportMissing(const QString& kind, const QString& name, const QString& heading = "Not found :") const;
 };

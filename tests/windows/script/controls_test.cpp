@@ -3,8 +3,12 @@
 #include "controls/fields/date_field.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/text_fields.h"
+#include "core/db/session/session.h"
+#include "core/log/log.h"
+#include "core/log/log_entry.h"
 #include "core/texts/translations.h"
 #include "platform/base/guard.h"
+#include "platform/sql/sqlite_database.h"
 #include "script_runs.h"
 #include "support/screen_fixture.h"
 #include "windows/script/field_scripts.h"
@@ -78,6 +82,29 @@ TEST_F(ScriptControls, EachWindowReachesOnlyItsOwnFields)
     EXPECT_THAT(messages(),
                 ElementsAre(AllOf(StartsWith("Not found : Notes"), EndsWith("imScriptWindowLink.GetText"))));
     EXPECT_EQ(printed("Print Asc(EOL)") + printed("Print Asc(EOL)", Window::link), "1310");
+}
+
+TEST_F(ScriptControls, AFailedLayoutLookupIsLoggedWithTheCallerAndShown)
+{
+    const std::string kLookup = "SELECT ControlType, DBTableName, DBFieldName, DBFieldType, Modul FROM screen_fields "
+                                "WHERE ScreenFieldName = ?";
+    imLog::Finish();
+    imLog::Start();
+    imDB::imTempTables->ExecuteSQL("ALTER TABLE screen_fields RENAME TO screen_fields_away");
+    printed("SetText(\"Notes\", \"x\")");
+    printed("Print GetText(\"Notes\")", Window::link);
+    imDB::imTempTables->ExecuteSQL("ALTER TABLE screen_fields_away RENAME TO screen_fields");
+    imLog::Flush();
+    std::vector<std::string> logged;
+    for (const QString& line : imLog::Files().back().readText().split('\n', Qt::SkipEmptyParts))
+        if (const QString message = imLogEntry::FromJSON(line).Message; message.contains("Text] "))
+            logged.push_back(message.toStdString());
+    EXPECT_THAT(logged, ElementsAre(StartsWith("[imScriptWindowMain.SetText] imTempTables.ErrorMessage: "),
+                                    "[imScriptWindowMain.SetText] imScriptWindowMain.SetText : " + kLookup,
+                                    StartsWith("[imScriptWindowLink.GetText] imTempTables.ErrorMessage: "),
+                                    "[imScriptWindowLink.GetText] imScriptWindowLink.GetText : " + kLookup));
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Script Error: Runtime Exception\n\n"),
+                                        StartsWith("Script Error: Runtime Exception\n\n")));
 }
 
 TEST_F(ScriptControls, ListsAreShapedFilledAndRead)

@@ -34,9 +34,10 @@ struct LayoutEntry {
     QString module;
 };
 
-void reportDatabaseError(const Call& call, const QString& source, const DatabaseException& error, const QString& sql)
+void reportDatabaseError(const Call& call, const QString& source, const DatabaseException& error, const QString& sql,
+                         Call::SqlLabel label = Call::SqlLabel::sql)
 {
-    call.logDatabaseError(source, error.Message, sql);
+    call.logDatabaseError(source, error.Message, sql, label);
     im::imMessageBox(imStrings::imScriptError() + "\n\n" + error.Message);
 }
 
@@ -51,7 +52,7 @@ LayoutEntry layoutEntry(const Call& call, const QString& name)
         const auto cell = [&](int index) { return row->ColumnAt(index).StringValue(); };
         return {cell(0), cell(1), cell(2), cell(3), cell(4)};
     } catch (const DatabaseException& error) {
-        reportDatabaseError(call, "imTempTables", error, query);
+        reportDatabaseError(call, "imTempTables", error, query, Call::SqlLabel::caller);
         return {};
     }
 }
