@@ -53,5 +53,46 @@ TEST(CubeSQLSchema, ANewServerDatabaseGetsTheDefaultLayoutAndItsGroups)
     const auto groups = imDB::imDatabase->ShowGroups();
     ASSERT_TRUE(groups);
     EXPECT_EQ(groups->RowCount(), 5); // admin and the database's four
+
+    // A rebuild looks at every module, also while one module's layout is imported.
+    const QString modul = imDB::connection()
+                              .SelectValue("SELECT Modul FROM im_screen_fields WHERE DBFieldName = 'LastName'")
+                              .StringValue();
+    imDB::connection().AddRow("im_screen_fields", {{"GUID", "Nickname"},
+                                                   {"Modul", modul},
+                                                   {"ScreenFieldName", "Nickname"},
+                                                   {"DBFieldName", "Nickname"},
+                                                   {"DBFieldType", "text"},
+                                                   {"TabOrder", 9000}});
+    App().import_modul_name = "evt";
+    EXPECT_TRUE(imDB::imDatabase->imAlterTables()) << imDB::imDatabase->imLastMessage().toStdString();
+    App().import_modul_name.clear();
+    const auto columns = imDB::connection().TableColumns("im_addresses");
+    QStringList names;
+    for (const RowSet& row : *columns)
+        names << row.Column("ColumnName").StringValue();
+    EXPECT_TRUE(names.contains("Nickname"));
+
+    // A user who is no administrator finds the layout's table and changes nothing of it.
+    imDB::connection().ExecuteSQL("DROP TRIGGER im_trg_screenfields_delete");
+    server.addUser("bea", "b");
+    const imDBProperties saved = settings;
+    imDB::imDatabase = makeRef<imDB_CubeSQL>();
+    *imDB::imDBProps = saved;
+    imDB::imDBProps->UserName = "bea";
+    imDB::imDBProps->Password = "b";
+    ASSERT_TRUE(imDB::imDatabase->Connect());
+    EXPECT_EQ(imDB::imDatabase->imPermissionLevel(), imPermissions::level::guest);
+    EXPECT_EQ(imDB::imDatabase->imCreateScreenFieldsTable_AndGetNumRecs(),
+              support::SessionQueries::count("im_screen_fields"));
+    EXPECT_EQ(support::SessionQueries::count("sqlite_master WHERE name = 'im_trg_screenfields_delete'"), 0);
+    imDB::imDBProps->DatabaseName = "other";
+    imDB::imDBProps->myDB = nullptr;
+    SQLiteDatabase other;
+    other.DatabaseFile = FolderItem(server.folder() + "/other.sqlite");
+    other.CreateDatabase();
+    ASSERT_TRUE(imDB::imDatabase->Connect());
+    EXPECT_EQ(imDB::imDatabase->imCreateScreenFieldsTable_AndGetNumRecs(), -1);
+    EXPECT_EQ(support::SessionQueries::count("sqlite_master"), 0);
     support::closeSession();
 }

@@ -190,6 +190,12 @@ imPermissions::level imDB_CubeSQL::imPermissionLevel()
     return m_level;
 }
 
+bool imDB_CubeSQL::mayChangeLayoutTable()
+{
+    const level user = imPermissionLevel();
+    return user == level::admin || user == level::dbadmin;
+}
+
 bool imDB_CubeSQL::CreateUserGroupRights()
 {
     const QString database = imDB::imDBProps->DatabaseName;

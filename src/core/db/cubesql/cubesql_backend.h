@@ -45,6 +45,10 @@ public:
 protected:
     // A second login, with autocommit off and a transaction begun.
     Ref<Database> openBatchConnection() override;
+    // Only an administrator of the server or of the database.
+    bool mayChangeLayoutTable() override;
+    // Every changed module, also while one module's layout is imported.
+    QString rebuildOnlyModule() const override { return {}; }
 
 private:
     // Runs a server command and commits; the server's message when either fails, else empty. `logged` is the log text

@@ -65,6 +65,11 @@ protected:
     // Logs why a schema operation failed, keeps it for imLastMessage, and is false.
     bool failSchemaOperation(const QString& operation, const QString& message);
 
+    // Whether this user makes and alters the layout's table and its trigger; otherwise the table must be there.
+    virtual bool mayChangeLayoutTable() { return true; }
+    // The one module whose table a rebuild looks at, or empty for all.
+    virtual QString rebuildOnlyModule() const;
+
 private:
     template <class Statement>
     auto checked(Statement statement);

@@ -67,13 +67,21 @@ bool SQLiteDialectBackend::imCreateTableDbFields()
 qint64 SQLiteDialectBackend::imCreateScreenFieldsTable_AndGetNumRecs()
 {
     qint64 count = -1;
+    const bool changes = mayChangeLayoutTable();
+    if (!changes) {
+        const auto columns = TableColumns(imDB::prefix() + "screen_fields");
+        if (!columns || columns->RowCount() == 0)
+            return count;
+    }
     changeSchema("imCreateScreenFieldsTable_AndGetNumRecs", [&](Schema& schema) {
-        schema.createLayoutTable();
-        ensureTranslationColumn(schema);
+        if (changes) {
+            schema.createLayoutTable();
+            ensureTranslationColumn(schema);
+        }
         const QString query = "SELECT COUNT(*) FROM " + schema.quotedName("screen_fields");
         count = schema.run(arbStrings::Couldnt_retrieve_number_2() + " ", query)->ColumnAt(0).IntegerValue();
     });
-    if (count >= 0 && !changeSchema("DoCreateTrigger", &Schema::createLayoutTrigger))
+    if (changes && count >= 0 && !changeSchema("DoCreateTrigger", &Schema::createLayoutTrigger))
         warnOfMissingLayoutTrigger();
     return count;
 }
@@ -107,6 +115,11 @@ bool SQLiteDialectBackend::imCreateIndexes(bool recreate)
 bool SQLiteDialectBackend::imAlterTables()
 {
     return changeSchema("imAlterTables", [this](Schema& schema) {
-        imDB::TableRebuild(schema, m_className + ".imAlterTables").run(App().import_modul_name);
+        imDB::TableRebuild(schema, m_className + ".imAlterTables").run(rebuildOnlyModule());
     });
+}
+
+QString SQLiteDialectBackend::rebuildOnlyModule() const
+{
+    return App().import_modul_name;
 }
