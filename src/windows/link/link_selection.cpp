@@ -15,16 +15,17 @@ ListedRecord ListedRecord::selectedIn(const imListbox& list)
 
 QString RecordPair::describeWhatIsMissing() const
 {
-    QStringList lines{arbStrings::Some_required_informatio()};
+    // Every line ends with a line break but the last one's, even when that one is not needed.
+    QString text = arbStrings::Some_required_informatio() + im::nl1();
     if (!from.info)
-        lines << arbStrings::Modul_to_link_from_is_no();
+        text += arbStrings::Modul_to_link_from_is_no() + im::nl1();
     if (!to.info)
-        lines << arbStrings::Modul_to_link_to_is_not();
+        text += arbStrings::Modul_to_link_to_is_not() + im::nl1();
     if (from.id.isEmpty())
-        lines << arbStrings::Record_ID_to_link_from_i();
+        text += arbStrings::Record_ID_to_link_from_i() + im::nl1();
     if (to.id.isEmpty())
-        lines << arbStrings::Record_ID_to_link_to_is();
-    return lines.join(im::nl1());
+        text += arbStrings::Record_ID_to_link_to_is();
+    return text;
 }
 
 QString RecordPair::linkId() const

@@ -12,6 +12,7 @@
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "support/failing_statement.h"
+#include "windows/link/link_selection.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
@@ -322,3 +323,20 @@ TEST_F(LinkEditing, EventScriptsCanRefuseEachStep)
 }
 
 } // namespace
+
+TEST(LinkPair, TheMissingPartsAreListedEachEndingWithALineBreakButTheLastOne)
+{
+    const ModuleInfo* address = moduleByWord("address");
+    const QString head = "Some required information is missing:\r";
+    const std::pair<RecordPair, QString> cases[] = {
+        {{{nullptr, "3"}, {address, "4"}}, head + "Modul to link from is not defined\r"},
+        {{{address, ""}, {nullptr, "4"}},
+         head + "Modul to link to is not defined\rRecord ID to link from is not defined\r"},
+        {{{address, "3"}, {address, ""}}, head + "Record ID to link to is not defined"},
+        {{{nullptr, ""}, {nullptr, ""}},
+         head + "Modul to link from is not defined\rModul to link to is not defined\rRecord ID to link from is not "
+                "defined\rRecord ID to link to is not defined"},
+    };
+    for (const auto& [pair, text] : cases)
+        EXPECT_EQ(pair.describeWhatIsMissing(), text);
+}
