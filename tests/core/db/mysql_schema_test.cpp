@@ -91,9 +91,9 @@ TEST_F(MySQLSchema, MakesEveryTableOnceFromTheLayout)
     ASSERT_TRUE(backend.imCreateTables()) << backend.ErrorMessage().toStdString();
 
     const QStringList made = tables();
-    EXPECT_EQ(made.size(), 2 + 27 + 12 + 1 + 14);
+    EXPECT_EQ(made.size(), 2 + 27 + 12 + 1 + 15);
     for (const char* name : {"kp_addresses", "kp_link_loc_loc", "kp_keyword_fin", "kp_key_adr", "kp_countries",
-                             "kp_globalsettings", "kp_modul_info", "kp_internetorders"})
+                             "kp_globalsettings", "kp_modul_info", "kp_internetorders", "kp_files_pending"})
         EXPECT_TRUE(made.contains(name)) << name;
     EXPECT_EQ(column("kp_key_adr", "adr_id"), "bigint(20) YES NULL");
     EXPECT_EQ(column("kp_addresses", "LastEditedBy"), "varchar(255) YES 'system'");

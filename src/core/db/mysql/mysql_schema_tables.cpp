@@ -102,6 +102,7 @@ struct SystemTable {
 };
 
 const SystemTable kSystemTables[] = {
+    {"files_pending", {{"id", kKey}, {"GUID", "VARCHAR(255) UNIQUE"}, {"Run", kText}}},
     {"globalsettings", {{"id", kKey}, {"keyname", "VARCHAR(255) UNIQUE"}, {"setting", kText}}},
     {"invoicecounter", kCounter},
     {"ordercounter", kCounter},
