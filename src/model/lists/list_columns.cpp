@@ -69,7 +69,7 @@ std::optional<double> CellFormatter::hiddenValue(const RowSet& row, int column) 
     constexpr int kShownDecimals = 2;
     if (m_kind != Kind::amount)
         return std::nullopt;
-    const double value = row.ColumnAt(column).DoubleValue();
+    const double value = row.DoubleAt(column);
     return QString::number(value, 'f', kShownDecimals).toDouble() == value ? std::nullopt : std::optional(value);
 }
 
