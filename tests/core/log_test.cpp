@@ -223,3 +223,22 @@ TEST(LogReader, LaterPassesPickUpWhatWasTooNewOrHalfWritten)
     EXPECT_THAT(messagesOf(result), ElementsAre("last", "early", "halting"));
     EXPECT_EQ(result.badLines + result.unfinishedLines, 1);
 }
+
+TEST(LogReader, ASliceReadsAtMostAHundredLines)
+{
+    QByteArray lines;
+    for (int n = 0; n < 250; ++n)
+        lines += entry("line", 100).AsJSON().toUtf8() + '\n';
+    const FolderItem file = inLogFolder("kalvora-log-many.jsonl");
+    file.writeAll(lines);
+
+    LogResult start;
+    start.query.to = 200;
+    LogReader reader(std::move(start), {file});
+    std::vector<qsizetype> found;
+    for (bool done = false; !done;) {
+        done = reader.ReadBatch();
+        found.push_back(std::ssize(reader.result().entries));
+    }
+    EXPECT_THAT(found, ElementsAre(100, 200, 250));
+}

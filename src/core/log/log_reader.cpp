@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kSliceMilliseconds = 15;
+constexpr int kSliceLines = 100;
 
 bool passes(const QString& filter, const QString& value)
 {
@@ -50,12 +51,16 @@ LogReader::LogReader(LogResult previous, const std::vector<FolderItem>& files)
 bool LogReader::ReadBatch()
 {
     const QDeadlineTimer slice(kSliceMilliseconds);
+    // Opening and closing files do not count as lines.
+    int linesRead = 0;
     do {
-        if (m_input.isOpen() && m_input.pos() < m_limit)
+        if (m_input.isOpen() && m_input.pos() < m_limit) {
             readLine();
-        else if (!openNextFile())
+            ++linesRead;
+        } else if (!openNextFile()) {
             return true;
-    } while (!slice.hasExpired());
+        }
+    } while (linesRead < kSliceLines && !slice.hasExpired());
     return false;
 }
 

@@ -52,8 +52,10 @@ public:
     // Goes on from `previous`, whose query has been moved to the present.
     LogReader(LogResult previous, const std::vector<FolderItem>& files);
 
-    // Reads for a few milliseconds; true once all is read. Throws IOException.
+    // Reads for a few milliseconds, and at most 100 lines; true once all is read. Throws IOException.
     bool ReadBatch();
+    // What the pass has found so far.
+    const LogResult& result() const { return m_result; }
     LogResult takeResult() { return std::move(m_result); }
 
 private:
