@@ -3,6 +3,7 @@
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/log/log_window.h"
+#include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
@@ -89,6 +90,24 @@ TEST_F(LogViewer, KeepsItsListAfterABadRange)
     }
 }
 
+TEST_F(LogViewer, ABadRangeIsNoRefresh)
+{
+    imLog::Record("one", "Info");
+    WindowAdminLog::show();
+    ASSERT_TRUE(waitForPage("Entries 1–1 of 1"));
+    wait(1100);
+    pick("imPmRange", "Custom range");
+    type("imTfFrom", "2999-01-01 00:00:00");
+    click("imBtRefresh");
+    ASSERT_TRUE(label("imLbStatus").startsWith("The start time must be before"));
+
+    // The last refresh was over a second ago, so the next tick of a live refresh each second refreshes.
+    imLog::Record("two", "Info");
+    pick("imPmInterval", "1 sec");
+    click("imCbLive");
+    EXPECT_TRUE(waitUntil([] { return label("imLbPage").startsWith("Entries 1–2 of 2"); }, 600));
+}
+
 TEST_F(LogViewer, LiveRefreshLosesNothingToAPassThatFailed)
 {
     WindowAdminLog::show();
@@ -102,7 +121,13 @@ TEST_F(LogViewer, LiveRefreshLosesNothingToAPassThatFailed)
     click("imCbAutoscroll");
     pick("imPmInterval", "1 sec");
     click("imCbLive");
+    // Another run's file, read by the same failing pass.
+    imLogEntry other;
+    other.SessionID = "1700000000-other";
+    other.Timestamp = imLog::now();
+    unreadable.Parent().Child("kalvora-log-y.jsonl").writeAll(other.AsJSON().toUtf8() + '\n');
     ASSERT_TRUE(waitUntil([] { return label("imLbStatus").startsWith("The log could not be read completely"); }));
+    EXPECT_GE(find<DesktopPopupMenu>("imPmSession")->indexOfRow("1700000000-other"), 2);
     unreadable.Remove();
     EXPECT_TRUE(waitForPage("Entries 1–1 of 1; new: 1"));
 }

@@ -184,9 +184,10 @@ void WindowAdminLog::BeginQuery(bool full)
     if (closeUnlessAllowed() || m_reader)
         return;
     try {
-        m_lastRefresh = imLog::now();
+        // Only a pass that starts counts as a refresh.
+        const double now = imLog::now();
         LogResult start = full ? LogResult{queryFromControls()} : m_result;
-        start.query.moveTo(m_lastRefresh);
+        start.query.moveTo(now);
         if (start.query.to < start.query.from) {
             imLbStatus->SetText(imLogInvalidRange());
             return;
@@ -196,6 +197,7 @@ void WindowAdminLog::BeginQuery(bool full)
             m_newCount = 0;
         imLog::Flush();
         m_reader = std::make_unique<LogReader>(std::move(start), imLog::Files());
+        m_lastRefresh = now;
         imBtExport->SetEnabled(false);
         imLbStatus->SetText(imLogLoading());
     } catch (const RuntimeException& error) {
@@ -229,11 +231,22 @@ void WindowAdminLog::Tick()
 void WindowAdminLog::continuePass()
 {
     try {
-        if (m_reader->ReadBatch())
+        const bool done = m_reader->ReadBatch();
+        offerSessions(m_reader->result());
+        if (done)
             finishPass();
     } catch (const IOException& error) {
-        m_reader.reset();
+        // The sessions it met are offered even so.
+        offerSessions(std::exchange(m_reader, nullptr)->result());
         imLbStatus->SetText(imLogReadIncomplete() + error.Message);
+    }
+}
+
+void WindowAdminLog::offerSessions(const LogResult& result)
+{
+    for (const QString& session : result.sessions) {
+        if (imPmSession->indexOfRow(session) < 0)
+            imPmSession->AddRow(session, session);
     }
 }
 
@@ -242,10 +255,6 @@ void WindowAdminLog::finishPass()
     const qsizetype oldCount = std::ssize(m_result.entries);
     m_result = std::exchange(m_reader, nullptr)->takeResult();
     m_newCount += std::max<qsizetype>(0, std::ssize(m_result.entries) - oldCount);
-    for (const QString& session : m_result.sessions) {
-        if (imPmSession->indexOfRow(session) < 0)
-            imPmSession->AddRow(session, session);
-    }
 
     const bool follows = imCbAutoscroll->Value();
     if (follows)

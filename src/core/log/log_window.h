@@ -30,6 +30,8 @@ private:
     void showRange(const LogQuery& query, bool full);
     void Tick();
     void continuePass();
+    // Adds to the session menu those it lacks.
+    void offerSessions(const LogResult& result);
     void finishPass();
 
     int lastPage() const;
