@@ -2,6 +2,7 @@
 
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
+#include "core/db/cubesql/cubesql_backend.h"
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/schema/schema_check.h"
 #include "core/db/session/connection_properties.h"
@@ -46,6 +47,8 @@ void logError(const QString& message)
 
 Ref<imDBInterface> makeBackend(imDB::isType kind)
 {
+    if (kind == imDB::isType::CubeSQL)
+        return makeRef<imDB_CubeSQL>();
     if (kind != imDB::isType::SQLite)
         require(notBuiltYet("server databases"));
     return makeRef<imDB_SQLITE>();
@@ -54,7 +57,7 @@ Ref<imDBInterface> makeBackend(imDB::isType kind)
 QString connectionFailure(const imDBProperties& properties)
 {
     const QString opening = imStrings::imError_CouldNotConnectToDatabase() + ": " + properties.DatabaseName + im::nl2();
-    if (imDB::imDatabase->ErrorCode() == SQLiteDatabase::kWrongKey)
+    if (properties.DatabaseType == imDB::isType::SQLite && imDB::imDatabase->ErrorCode() == SQLiteDatabase::kWrongKey)
         return opening + (properties.EncryptionKey.isEmpty() ? arbStrings::The_database_seems_to_be()
                                                              : arbStrings::Please_verify_your_encry());
     return opening + imDB::imDatabase->ErrorMessage().toUpper() + im::nl2() + imStringsLogin::msgErrorCode() + " " +

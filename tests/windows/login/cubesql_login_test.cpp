@@ -1,0 +1,83 @@
+#include "controls/dialogs/notices/first_steps.h"
+#include "core/app/app.h"
+#include "core/app/main_windows.h"
+#include "core/db/cubesql/cubesql_backend.h"
+#include "core/db/session/session.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/base/paths.h"
+#include "support/cubesql/cubesql_double.h"
+#include "support/program_fixture.h"
+#include "windows/login/login_window.h"
+
+#include <gmock/gmock.h>
+
+using testing::HasSubstr;
+using Tab = WindowLoginClass::Tab;
+
+namespace {
+
+// The login window of a started program, filled in for a database on the server double.
+class CubeSQLLogin : public ProgramRunner {
+protected:
+    void SetUp() override
+    {
+        start();
+        ASSERT_TRUE(App().imSessionReady);
+        existingWindow<WindowFirstSteps>()->Close();
+        server = std::make_unique<CubeSQLDouble>(support::inHome("server"));
+        server->addUser("root", "r", true);
+        SQLiteDatabase made;
+        made.DatabaseFile = FolderItem(server->folder() + "/courses.sqlite");
+        made.CreateDatabase();
+        WindowLoginClass::openForAnotherDatabase();
+        settle();
+    }
+
+    void TearDown() override
+    {
+        ProgramRunner::TearDown();
+        server.reset();
+    }
+
+    void fillIn(const QString& password)
+    {
+        Main::WindowLogin->showTab(Tab::Details);
+        pick("imPM_DBType", "CubeSQLServer");
+        type("imTF_Host", "127.0.0.1");
+        type("imTF_Port", QString::number(server->port()));
+        type("imTF_DatabaseName", "courses");
+        type("imTF_Prefix", "im_");
+        type("imTF_UserName", "root");
+        type("imTF_Password", password);
+    }
+
+    std::unique_ptr<CubeSQLDouble> server;
+};
+
+} // namespace
+
+TEST_F(CubeSQLLogin, ADatabaseOnTheServerGetsItsTablesAndOpens)
+{
+    fillIn("wrong");
+    click("PushButtonConnect");
+    std::vector<std::string> shown;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const std::string& message : messages())
+                shown.push_back(message);
+            return !shown.empty();
+        },
+        20'000));
+    EXPECT_THAT(shown, testing::Contains(HasSubstr("WRONG PASSWORD")));
+    EXPECT_FALSE(App().imSessionReady);
+
+    fillIn("r");
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+    EXPECT_TRUE(imDB::imDatabase.as<imDB_CubeSQL>());
+    EXPECT_EQ(imDB::imDatabase->imPermissionLevel(), imPermissions::level::admin);
+    SQLiteDatabase stored;
+    stored.DatabaseFile = FolderItem(server->folder() + "/courses.sqlite");
+    stored.Connect();
+    EXPECT_GT(stored.Tables()->RowCount(), 50);
+}
