@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using level = imPermissions::level;
@@ -65,6 +68,15 @@ protected:
     std::unique_ptr<CubeSQLDouble> server;
     Ref<imDB_CubeSQL> backend;
 };
+
+// The double notes what a client did on its own thread.
+template <class Condition>
+bool waitFor(Condition condition)
+{
+    for (int i = 0; i < 500 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
 
 } // namespace
 
@@ -196,6 +208,14 @@ TEST_F(CubeSQLBackend, DownloadsTheDatabaseOnAConnectionOfItsOwn)
     EXPECT_EQ(received, original);
     EXPECT_THROW(backend->ReadDatabaseDownloadChunk(finished), DatabaseException);
     // The main connection went on beside it.
+    EXPECT_EQ(backend->SelectChecked("SELECT count(*) FROM people")->ColumnAt(0).IntegerValue(), 0);
+
+    EXPECT_EQ(server->transfersAborted(), 0);
+    // Given up halfway, the download tells the server so.
+    backend->BeginDatabaseDownload();
+    backend->ReadDatabaseDownloadChunk(finished);
+    backend->CloseDatabaseDownload();
+    EXPECT_TRUE(waitFor([&] { return server->transfersAborted() == 1; }));
     EXPECT_EQ(backend->SelectChecked("SELECT count(*) FROM people")->ColumnAt(0).IntegerValue(), 0);
 
     server->cutDownloadAfter = 1;

@@ -692,8 +692,10 @@ private:
             const Incoming ack = readRequest();
             if (ack.header.command != kChunk || ack.header.packetSize != 0)
                 throw Hangup{};
-            if (ack.header.selector == kChunkAbort)
+            if (ack.header.selector == kChunkAbort) {
+                ++m_server.m_aborted;
                 return; // the client's usual acknowledgement follows, and is passed over
+            }
         }
         Reply end;
         end.errorCode = kEndOfChunks;
@@ -712,6 +714,7 @@ private:
         for (;;) {
             const Incoming in = readRequest();
             if (in.header.command == kChunk && in.header.selector == kChunkAbort) {
+                ++m_server.m_aborted;
                 file.remove();
                 return;
             }

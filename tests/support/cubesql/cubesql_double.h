@@ -44,6 +44,8 @@ public:
     // Every statement that reached it, in order.
     QStringList statements() const;
     int connectionsServed() const { return m_served; }
+    // Downloads and uploads that a client gave up with the abort chunk.
+    int transfersAborted() const { return m_aborted; }
 
 private:
     class Client;
@@ -56,6 +58,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stopping = false;
     std::atomic<int> m_served = 0;
+    std::atomic<int> m_aborted = 0;
     mutable std::mutex m_lock;
     struct Account {
         QString password;

@@ -335,6 +335,7 @@ qint64 imDB_CubeSQL::BeginDatabaseDownload()
             error.ErrorNumber);
     }
     m_download = server;
+    m_downloadEnded = false;
     const QString name = literal(imDB::imDBProps->DatabaseName);
     try {
         qint64 size = 0;
@@ -361,7 +362,7 @@ QByteArray imDB_CubeSQL::ReadDatabaseDownloadChunk(bool& finished)
     if (m_download->ErrorCode != 0)
         throw DatabaseException(imStrings::imDBUIChunkReceiveFailed() + QString::number(m_download->ErrorCode) + ").",
                                 m_download->ErrorCode);
-    finished = m_download->IsEndChunk();
+    finished = m_downloadEnded = m_download->IsEndChunk();
     return block;
 }
 
@@ -370,5 +371,7 @@ void imDB_CubeSQL::CloseDatabaseDownload()
     if (!m_download)
         return;
     const auto server = std::exchange(m_download, Ref<CubeSQLServer>());
+    if (!m_downloadEnded && server->IsConnected())
+        server->SendAbortChunk();
     server->Close();
 }

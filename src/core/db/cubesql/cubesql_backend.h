@@ -37,7 +37,8 @@ public:
     bool UserSetPassword(const QString& password, const QString& user) override;
     bool UserDrop(const QString& user) override;
 
-    // On a connection of its own, which the backend's Close leaves alone.
+    // On a connection of its own, which the backend's Close leaves alone. Closed before its end, the download is
+    // given up with the abort chunk.
     qint64 BeginDatabaseDownload() override;
     QByteArray ReadDatabaseDownloadChunk(bool& finished) override;
     void CloseDatabaseDownload() override;
@@ -58,4 +59,5 @@ private:
 
     imPermissions::level m_level = imPermissions::level::none;
     Ref<CubeSQLServer> m_download;
+    bool m_downloadEnded = false;
 };
