@@ -60,10 +60,9 @@ QString imUI_Link_ToSQL::DoLinkInsert(const QString& idFrom, const QString& idTo
 bool imUI_Link_ToSQL::DoLinkUpdate(const QString& linkID)
 {
     try {
-        // The screen keeps what was typed; only a cancel, which shows the stored row, lets it be saved again.
         if (const auto change = msql.Update(recordIds::parse(linkID.trimmed()))) {
+            msql.Delete_NewlyAddedFiles_WhenCanceling();
             im::imMessageBox(change->warning());
-            return false;
         }
         return true;
     } catch (const InvalidArgumentException& error) {

@@ -62,8 +62,9 @@ TEST_F(LinkRecords, AreNotStoredOverAChangeThatWasNotShown)
     ASSERT_EQ(registrations().FillDetail("3", "7"), id.toLongLong());
     execute("UPDATE im_link_adr_evt SET Notes = 'theirs', LastEditedBy = 'anna'");
     field<imTextArea>("link_adr_evt", "Notes")->SetText("mine");
+    // The edit is over, and until the screen shows the stored row nothing is written.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_FALSE(registrations().DoLinkUpdate(id));
+        EXPECT_TRUE(registrations().DoLinkUpdate(id));
         EXPECT_THAT(messages(), ElementsAre(testing::AllOf(HasSubstr("has not been saved"), HasSubstr("anna"))));
     }
     EXPECT_THAT(rows("SELECT Notes FROM im_link_adr_evt"), ElementsAre("theirs"));

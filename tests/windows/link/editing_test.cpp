@@ -19,6 +19,7 @@
 #include "windows/script/script.h"
 
 using imUI::imBoxButton;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -147,6 +148,24 @@ TEST_F(LinkEditing, NeverSavesEmptyFieldsOverALinkThatWasNotShown)
     click(kEditSave);
     click(kEditSave);
     EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
+}
+
+TEST_F(LinkEditing, AChangeByAnotherUserEndsTheEditAndIsShown)
+{
+    open();
+    lists::clickCell(listB(), 0, imLinkList::kTextColumn);
+    click(kEditSave);
+    execute("UPDATE im_link_adr_evt SET Notes = 'theirs', LastEditedBy = 'anna' WHERE id_evt = 201");
+    type(kNotes, "mine");
+    click(kEditSave);
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("has not been saved"), HasSubstr("anna"))));
+    EXPECT_EQ(notes(), "theirs");
+    EXPECT_EQ(buttons(), "[Cancel] Delete Edit");
+
+    click(kEditSave);
+    type(kNotes, "mine");
+    click(kEditSave);
+    EXPECT_THAT(registrations(), ElementsAre("101|201|mine"));
 }
 
 TEST_F(LinkEditing, AFailedSaveKeepsTheInput)
