@@ -115,6 +115,34 @@ TEST_F(ScriptJson, AnItemIsNeverPutInsideItself)
               R"({"inner":{}}|{})");
 }
 
+TEST_F(ScriptJson, ItemsNestedDeeperThanTextCanBeAreHeldButNotWritten)
+{
+    // Each new item holds the one before; and the other way round, each is put into the one before.
+    EXPECT_EQ(printed(R"(
+        Dim below As Integer = JsonCreate
+        Dim first As Integer = below
+        For i As Integer = 1 To 100000
+          Dim above As Integer = JsonCreate
+          JsonAppend(above, below)
+          below = above
+        Next
+        Print JsonToString(first + 2)
+        Print JsonToString(below)
+        Print JsonGetValueBoolean(below, "x")
+        Dim root As Integer = JsonCreate
+        Dim deepest As Integer = root
+        For i As Integer = 1 To 300
+          Dim inner As Integer = JsonCreate
+          JsonSetValueArray(deepest, "in", inner)
+          deepest = inner
+        Next
+        JsonSetValueInteger(deepest, "n", 1)
+        Print JsonToString(root)
+        Print JsonToString(deepest)
+        Print JsonItemCount(below))"),
+              "[[{}]]||False||{\"n\":1}|1");
+}
+
 TEST_F(ScriptJson, TextsAndFailuresGiveTheEmptyResult)
 {
     EXPECT_EQ(printed(R"(

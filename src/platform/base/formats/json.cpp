@@ -5,12 +5,15 @@
 #include "platform/base/text.h"
 
 #include <QHash>
+#include <QSet>
 
 struct JSONItem::Content {
     bool isArray = false;
     // Parallel to `values` in an object, empty in an array.
     QStringList names;
     std::vector<JSONValue> values;
+    // Whether it has ever been put into another item; until then nothing can hold it, nor make a cycle with it.
+    bool everHeld = false;
 
     // A large object also finds its names by hash, so that reading and building it is not quadratic.
     static constexpr qsizetype kIndexedFrom = 32;
@@ -30,6 +33,23 @@ struct JSONItem::Content {
         if (!positions.isEmpty() && !positions.contains(name))
             positions.insert(name, names.size());
         names << name;
+    }
+
+    // Items that this one alone holds are released here one after the other, not each inside its holder, so that
+    // deep nesting cannot use up the stack.
+    ~Content()
+    {
+        std::vector<JSONValue> pending = std::move(values);
+        while (!pending.empty()) {
+            const JSONValue value = std::move(pending.back());
+            pending.pop_back();
+            const auto* item = std::get_if<JSONItem>(&value.variant());
+            if (!item || item->m_content.use_count() != 1)
+                continue;
+            std::vector<JSONValue>& inner = item->m_content->values;
+            std::move(inner.begin(), inner.end(), std::back_inserter(pending));
+            inner.clear();
+        }
     }
 };
 
@@ -64,8 +84,10 @@ JSONItem JSONItem::clone() const
     JSONItem copy;
     *copy.m_content = *m_content;
     for (JSONValue& value : copy.m_content->values)
-        if (value.isItem())
+        if (value.isItem()) {
             value = value.item().clone();
+            value.item().m_content->everHeld = true;
+        }
     return copy;
 }
 
@@ -155,15 +177,37 @@ void JSONItem::RemoveAt(int index)
     }
 }
 
+void JSONItem::checkNesting(int depth)
+{
+    if (depth > kDeepestNesting)
+        throw JSONException(QString("JSON text cannot nest deeper than %1 levels.").arg(kDeepestNesting));
+}
+
 void JSONItem::refuseCycle(const JSONValue& value) const
 {
-    const auto* item = std::get_if<JSONItem>(&value.variant());
-    if (!item)
+    const auto* added = std::get_if<JSONItem>(&value.variant());
+    if (!added)
         return;
-    if (item->m_content == m_content)
+    if (added->m_content == m_content)
         throw JSONException("An item cannot contain itself.");
-    for (const JSONValue& inner : item->values())
-        refuseCycle(inner);
+    if (m_content->everHeld) {
+        // Each item once, however often it is shared, and without recursion, however deep it is.
+        std::vector<const Content*> pending{added->m_content.get()};
+        QSet<const Content*> seen;
+        while (!pending.empty()) {
+            const Content* content = pending.back();
+            pending.pop_back();
+            if (content == m_content.get())
+                throw JSONException("An item cannot contain itself.");
+            if (seen.contains(content))
+                continue;
+            seen.insert(content);
+            for (const JSONValue& inner : content->values)
+                if (const auto* item = std::get_if<JSONItem>(&inner.variant()))
+                    pending.push_back(item->m_content.get());
+        }
+    }
+    added->m_content->everHeld = true;
 }
 
 QString JSONValue::StringValue() const

@@ -11,15 +11,20 @@
 class JSONValue;
 
 // An object or an array. A new item prints as {} and becomes an array with the first Add(). Member names are
-// case-sensitive. Copying an item copies the reference, so a change through a child is seen in its parent.
+// case-sensitive. Copying an item copies the reference, so a change through a child is seen in its parent. Items may
+// be nested as deep as their maker likes, but only kDeepestNesting levels can be written as text.
 class JSONItem {
 public:
+    static constexpr int kDeepestNesting = 200;
+
     JSONItem();
     static JSONItem array();
     // Throws JSONException unless the text is an object or an array.
     static JSONItem parse(const QString& text);
 
     bool IsArray() const;
+    // Throws JSONException unless `depth` levels of items are still within kDeepestNesting.
+    static void checkNesting(int depth);
     int Count() const;
     void Clear();
     // A copy that shares nothing.

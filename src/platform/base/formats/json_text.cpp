@@ -9,7 +9,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Our own conversions recurse, so text from outside must not nest without bound.
-constexpr int kDeepestNesting = 200;
+constexpr int kDeepestNesting = JSONItem::kDeepestNesting;
 
 JSONValue fromLibrary(const Json& json)
 {
@@ -34,14 +34,18 @@ JSONValue fromLibrary(const Json& json)
 }
 
 struct ToLibrary {
+    int depth = 0;
+
     Json operator()(auto scalar) const { return scalar; }
     Json operator()(const QString& text) const { return text.toStdString(); }
     Json operator()(const JSONItem& item) const
     {
+        JSONItem::checkNesting(depth + 1);
+        const ToLibrary inner{depth + 1};
         Json json = item.IsArray() ? Json::array() : Json::object();
         const QStringList names = item.Keys();
         for (int index = 0; index < item.Count(); ++index) {
-            Json value = std::visit(*this, item.values()[index].variant());
+            Json value = std::visit(inner, item.values()[index].variant());
             if (item.IsArray())
                 json.push_back(std::move(value));
             else

@@ -36,7 +36,7 @@ Result onItem(const Call& call, qint64 handle, Result empty, Body body)
     }
 }
 
-void writeText(const JSONValue& value, QString& out);
+void writeText(const JSONValue& value, QString& out, int depth);
 
 void writeString(const QString& text, QString& out)
 {
@@ -69,8 +69,9 @@ QString doubleText(double value)
     return text == "-0.0" ? "0.0" : text;
 }
 
-void writeItem(const JSONItem& item, QString& out)
+void writeItem(const JSONItem& item, QString& out, int depth = 1)
 {
+    JSONItem::checkNesting(depth);
     out += item.IsArray() ? '[' : '{';
     const QStringList names = item.Keys();
     for (int index = 0; index < item.Count(); ++index) {
@@ -80,22 +81,23 @@ void writeItem(const JSONItem& item, QString& out)
             writeString(names[index], out);
             out += ':';
         }
-        writeText(item.values()[size_t(index)], out);
+        writeText(item.values()[size_t(index)], out, depth);
     }
     out += item.IsArray() ? ']' : '}';
 }
 
-void writeText(const JSONValue& value, QString& out)
+void writeText(const JSONValue& value, QString& out, int depth)
 {
     struct {
         QString& out;
+        int depth;
         void operator()(std::nullptr_t) { out += "null"; }
         void operator()(bool value) { out += value ? "true" : "false"; }
         void operator()(qint64 value) { out += QString::number(value); }
         void operator()(double value) { out += doubleText(value); }
         void operator()(const QString& value) { writeString(value, out); }
-        void operator()(const JSONItem& value) { writeItem(value, out); }
-    } writer{out};
+        void operator()(const JSONItem& value) { writeItem(value, out, depth + 1); }
+    } writer{out, depth};
     std::visit(writer, value.variant());
 }
 
