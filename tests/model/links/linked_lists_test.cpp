@@ -27,6 +27,32 @@ protected:
     static void select(const QString& name) { lists::clickCell(records(), lists::rowWith(records(), name)); }
 };
 
+TEST_F(LinkedLists, AreEmptiedFromTheirFirstRowAndTellWhenTheyAreShownOrHidden)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (1, 2)");
+    const auto events = linked(imModul::event);
+    select("Arnold");
+    ASSERT_EQ(events->RowCount(), 2);
+    events->SetSelectedRowIndex(1);
+    std::vector<int> selected;
+    events->SelectionChanged.connect([&] { selected.push_back(events->SelectedRowIndex()); });
+    int cleared = 0;
+    events->imRowsCleared.connect([&] { ++cleared; });
+    events->DeleteAllRows();
+    events->DeleteAllRows();
+    EXPECT_EQ(selected.at(0), 0);
+    EXPECT_EQ(events->RowCount(), 0);
+    EXPECT_EQ(cleared, 2);
+
+    int changes = 0;
+    events->imVisibilityChanged.connect([&] { ++changes; });
+    const bool shown = events->Visible();
+    for (const bool visible : {!shown, !shown, shown})
+        events->SetVisible(visible);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(events->Visible(), shown);
+}
+
 TEST_F(LinkedLists, FollowTheSelection)
 {
     execute("INSERT INTO im_link_adr_evt (id_adr, id_evt, Fee) VALUES (1, 1, -1234567.891), (1, 2, 0.5), (2, 1, 3)");

@@ -17,6 +17,21 @@ QString listedIds(const DesktopListBox& list, bool onlySelected)
 
 } // namespace
 
+void imListboxLinkData::DeleteAllRows()
+{
+    if (RowCount() > 0)
+        SetSelectedRowIndex(0);
+    ModuleList::DeleteAllRows();
+}
+
+void imListboxLinkData::SetVisible(bool visible)
+{
+    if (visible == Visible())
+        return;
+    ModuleList::SetVisible(visible);
+    imVisibilityChanged();
+}
+
 QString imListboxLinkData::imGetAllRecordIDs() const
 {
     return listedIds(*this, false);
