@@ -254,3 +254,14 @@ TEST_F(CubeSQLBackend, ABatchFilesRecordsOnItsOwnConnectionUntilItCommits)
     backend->Close();
     EXPECT_THROW(backend->BeginKeywordBatch(), DatabaseException);
 }
+
+TEST_F(CubeSQLBackend, ABareLiteralIsANumberOrNull)
+{
+    ASSERT_TRUE(logIn("bea", "b"));
+    EXPECT_EQ(backend->EditLiteral("O'Neil", "text", false), "'O''Neil'");
+    EXPECT_EQ(backend->EditLiteral(" 42 ", "integer", true), "42");
+    EXPECT_EQ(backend->EditLiteral("-2.5e3", "double", true), "-2.5e3");
+    EXPECT_EQ(backend->EditLiteral("", "integer", true), "NULL");
+    for (const char* bad : {"1); DROP TABLE people; --", "1 2", "0x10", "abc"})
+        EXPECT_THROW(backend->EditLiteral(bad, "integer", true), DatabaseException) << bad;
+}

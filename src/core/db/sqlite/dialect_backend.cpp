@@ -6,6 +6,8 @@
 #include "core/texts/texts.h"
 #include "platform/sql/quoting.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr qint64 kErrorWithoutCode = -1;
@@ -165,9 +167,18 @@ QString SQLiteDialectBackend::SQLEscape(const QString& text) const
     return sql::escape(text);
 }
 
+// A bare literal is a number and goes unquoted, so it must be nothing else.
 QString SQLiteDialectBackend::EditLiteral(const QString& value, const QString&, bool bare) const
 {
-    return bare ? sql::escape(value) : sql::quote(value);
+    if (!bare)
+        return sql::quote(value);
+    static const QRegularExpression number(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)");
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return "NULL";
+    if (!number.match(trimmed).hasMatch())
+        throw DatabaseException("\"" + value + "\" is not a number.");
+    return trimmed;
 }
 
 QString SQLiteDialectBackend::PrepareSearch(const QString& text) const

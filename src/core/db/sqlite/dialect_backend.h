@@ -41,6 +41,7 @@ public:
     qint64 LastInsertID(const QString& table) override;
 
     QString SQLEscape(const QString& text) const override;
+    // A bare literal must be a number, and empty text gives NULL; anything else throws DatabaseException.
     QString EditLiteral(const QString& value, const QString& columnType, bool bare) const override;
     QString PrepareSearch(const QString& text) const override;
     QString SearchPredicate(const QString& column, const QString& preparedPattern) const override;
