@@ -6,12 +6,14 @@
 # the grant option), _CA (the authority that signed the certificate, which names localhost and 127.0.0.1 only, so that
 # 127.0.0.2, in _OTHER_HOST, reaches the same server under a name the certificate does not hold).
 
+source "$(dirname "${BASH_SOURCE[0]}")/certificates.sh"
+
 mariadb_start() {
     local root=$1
     mkdir -p "$root/data" "$root/tls"
     mariadb_root=$root
 
-    mariadb_make_certificates "$root/tls"
+    services_make_certificates "$root/tls" "Kalvora test authority"
     mariadb-install-db --no-defaults --datadir="$root/data" --user="$(id -un)" --auth-root-authentication-method=normal \
         --skip-test-db --skip-name-resolve >"$root/install.log" 2>&1 ||
         { cat "$root/install.log" >&2; return 1; }
@@ -38,10 +40,7 @@ SQL
             export KALVORA_TEST_MYSQL_HOST=127.0.0.1 KALVORA_TEST_MYSQL_OTHER_HOST=127.0.0.2
             export KALVORA_TEST_MYSQL_PORT=$port KALVORA_TEST_MYSQL_USER=kalvora_test
             export KALVORA_TEST_MYSQL_PASSWORD=$password KALVORA_TEST_MYSQL_CA="$root/tls/ca.pem"
-            # The system's authorities and ours: what a team does that installs its server's certificate.
-            cat /etc/ssl/certs/ca-certificates.crt "$root/tls/ca.pem" >"$root/tls/trusted.pem" 2>/dev/null ||
-                cp "$root/tls/ca.pem" "$root/tls/trusted.pem"
-            export SSL_CERT_FILE="$root/tls/trusted.pem"
+            services_trust "$root/tls"
             return 0
         fi
         mariadb_stop
@@ -59,17 +58,6 @@ mariadb_wait_until_ready() {
         sleep 0.1
     done
     return 1
-}
-
-mariadb_make_certificates() {
-    local folder=$1
-    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Kalvora test authority" \
-        -keyout "$folder/ca.key" -out "$folder/ca.pem" >/dev/null 2>&1
-    openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
-        -keyout "$folder/server.key" -out "$folder/server.csr" >/dev/null 2>&1
-    printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$folder/server.ext"
-    openssl x509 -req -in "$folder/server.csr" -CA "$folder/ca.pem" -CAkey "$folder/ca.key" -CAcreateserial \
-        -days 2 -extfile "$folder/server.ext" -out "$folder/server.pem" >/dev/null 2>&1
 }
 
 mariadb_stop() {

@@ -2,7 +2,7 @@
 # beside this one that defines NAME_start ROOT and NAME_stop, under one temporary root. They are stopped and the root is
 # removed when the sourcing script ends, also when it fails or is interrupted.
 
-services=(mariadb)
+services=(mariadb smtp)
 services_root=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-services.XXXXXX")
 services_started=()
 

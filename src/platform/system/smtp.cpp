@@ -1,0 +1,416 @@
+#include "platform/system/smtp.h"
+
+#include "platform/base/exception.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+
+bool isPrintableASCII(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 32 || c.unicode() > 126)
+            return false;
+    return true;
+}
+
+// RFC 2047 words of at most 45 bytes of UTF-8 each, never cutting a character, joined by a folding line break.
+QByteArray encodedWords(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray result;
+    qsizetype start = 0;
+    while (start < utf8.size()) {
+        qsizetype end = std::min(start + 45, utf8.size());
+        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+            --end;
+        if (!result.isEmpty())
+            result += "\r\n ";
+        result += "=?UTF-8?B?" + utf8.mid(start, end - start).toBase64() + "?=";
+        start = end;
+    }
+    return result;
+}
+
+QByteArray headerText(const QString& text)
+{
+    return isPrintableASCII(text) ? text.toLatin1() : encodedWords(text);
+}
+
+// A display name: as it stands when it is a plain phrase, quoted when it holds specials, else encoded.
+QByteArray displayName(const QString& name)
+{
+    if (!isPrintableASCII(name))
+        return encodedWords(name);
+    static const QString specials = "()<>[]:;@\\,.\"";
+    if (std::none_of(name.begin(), name.end(), [](QChar c) { return specials.contains(c); }))
+        return name.toLatin1();
+    QByteArray quoted = name.toLatin1();
+    quoted.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + quoted + '"';
+}
+
+QByteArray mailbox(const MailAddress& address)
+{
+    const QByteArray bare = address.address.toUtf8();
+    return address.name.isEmpty() ? bare : displayName(address.name) + " <" + bare + '>';
+}
+
+QByteArray addressList(const char* header, const std::vector<MailAddress>& list)
+{
+    if (list.empty())
+        return {};
+    QByteArray line = header;
+    line += ": ";
+    for (size_t i = 0; i < list.size(); ++i)
+        line += (i ? ",\r\n " : "") + mailbox(list[i]);
+    return line + "\r\n";
+}
+
+QByteArray base64Lines(const QByteArray& data)
+{
+    const QByteArray encoded = data.toBase64();
+    QByteArray result;
+    result.reserve(encoded.size() + encoded.size() / 38 + 2);
+    for (qsizetype i = 0; i < encoded.size(); i += 76)
+        result += encoded.mid(i, 76) + "\r\n";
+    return result;
+}
+
+// Quoted-printable of text whose line ends are CRLF already: those stay hard line breaks.
+QByteArray quotedPrintable(const QByteArray& text)
+{
+    QByteArray result;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        QByteArray line = lines[l];
+        if (l + 1 < lines.size())
+            line.chop(1); // the CR before the LF
+        int column = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(line[i]);
+            const bool last = i + 1 == line.size();
+            QByteArray piece;
+            if ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last))
+                piece = QByteArray(1, char(byte));
+            else
+                piece = '=' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+            if (column + piece.size() > 75) {
+                result += "=\r\n";
+                column = 0;
+            }
+            result += piece;
+            column += int(piece.size());
+        }
+        if (l + 1 < lines.size())
+            result += "\r\n";
+    }
+    return result;
+}
+
+QByteArray withCRLF(const QString& text)
+{
+    QString normal = text;
+    normal.replace("\r\n", "\n").replace('\r', '\n').replace('\n', "\r\n");
+    return normal.toUtf8();
+}
+
+QByteArray fileNameParameter(const char* parameter, const QString& name)
+{
+    QString safe = name;
+    for (QChar& c : safe)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            c = u'_';
+    QByteArray value = headerText(safe);
+    value.replace('\\', "\\\\").replace('"', "\\\"");
+    return QByteArray("; ") + parameter + "=\"" + value + '"';
+}
+
+} // namespace
+
+QString MailAddress::text() const
+{
+    return name.isEmpty() ? address : name + " <" + address + '>';
+}
+
+bool MailMessage::hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
+}
+
+MailAddress MailMessage::checked(const QString& address, const QString& name)
+{
+    const QString bare = address.trimmed();
+    const qsizetype at = bare.indexOf('@');
+    const bool shaped = at > 0 && at < bare.size() - 1 && bare.indexOf('@', at + 1) < 0;
+    const bool clean = std::none_of(bare.begin(), bare.end(), [](QChar c) {
+        return c.unicode() <= 32 || c.unicode() == 127 || QStringLiteral("<>,;\"").contains(c);
+    });
+    if (!shaped || !clean)
+        throw InvalidArgumentException(QString("\"%1\" is not an e-mail address.").arg(address.toHtmlEscaped()));
+    if (hasControlCharacter(name))
+        throw InvalidArgumentException("The name of " + bare + " holds a control character.");
+    return {bare, name.trimmed()};
+}
+
+void MailMessage::SetFrom(const QString& address, const QString& name)
+{
+    m_from = checked(address, name);
+}
+
+void MailMessage::AddReplyTo(const QString& address, const QString& name)
+{
+    m_replyTo.push_back(checked(address, name));
+}
+
+void MailMessage::AddTo(const QString& address, const QString& name)
+{
+    m_to.push_back(checked(address, name));
+}
+
+void MailMessage::AddCC(const QString& address, const QString& name)
+{
+    m_cc.push_back(checked(address, name));
+}
+
+void MailMessage::AddBCC(const QString& address, const QString& name)
+{
+    m_bcc.push_back(checked(address, name));
+}
+
+void MailMessage::SetSubject(const QString& subject)
+{
+    if (hasControlCharacter(subject))
+        throw InvalidArgumentException("The subject holds a line break or another control character.");
+    m_subject = subject;
+}
+
+void MailMessage::AddAttachment(const QByteArray& data, const QString& name, const QString& mimeType)
+{
+    m_attachments.push_back({data, name, mimeType.isEmpty() ? QString("application/octet-stream") : mimeType});
+}
+
+QStringList MailMessage::texts(const std::vector<MailAddress>& list)
+{
+    QStringList result;
+    for (const auto& address : list)
+        result << address.text();
+    return result;
+}
+
+QStringList MailMessage::envelopeRecipients() const
+{
+    QStringList result;
+    for (const auto* list : {&m_to, &m_cc, &m_bcc})
+        for (const auto& address : *list)
+            result << address.address;
+    return result;
+}
+
+QByteArray MailMessage::mimeText(const QDateTime& now) const
+{
+    const auto random = [] { return QByteArray::number(QRandomGenerator::global()->generate64(), 36); };
+    const qsizetype at = m_from.address.indexOf('@');
+    const QByteArray domain = at > 0 ? m_from.address.mid(at + 1).toUtf8() : QByteArray("localhost");
+
+    // The offset as +hhmm, which Qt's date formats do not spell.
+    const int offset = now.offsetFromUtc();
+    QByteArray mime = "Date: " + QLocale::c().toString(now, "ddd, dd MMM yyyy HH:mm:ss ").toLatin1() +
+                      QString::asprintf("%c%02d%02d\r\n", offset < 0 ? '-' : '+', std::abs(offset) / 3600,
+                                        std::abs(offset) % 3600 / 60)
+                          .toLatin1();
+    mime += "From: " + mailbox(m_from) + "\r\n";
+    mime += addressList("To", m_to) + addressList("Cc", m_cc) + addressList("Reply-To", m_replyTo);
+    mime += "Subject: " + headerText(m_subject) + "\r\n";
+    mime += "Message-ID: <" + random() + '.' + QByteArray::number(now.toMSecsSinceEpoch()) + '@' + domain + ">\r\n";
+    mime += "MIME-Version: 1.0\r\n";
+
+    const QByteArray textPart = "Content-Type: text/plain; charset=UTF-8\r\n"
+                                "Content-Transfer-Encoding: quoted-printable\r\n\r\n" +
+                                quotedPrintable(withCRLF(m_text)) + "\r\n";
+    if (m_attachments.empty())
+        return mime + textPart;
+
+    const QByteArray boundary = "=_" + random() + random();
+    mime += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    mime += "--" + boundary + "\r\n" + textPart;
+    for (const auto& attachment : m_attachments) {
+        mime += "--" + boundary + "\r\n";
+        mime += "Content-Type: " + attachment.mimeType.toLatin1() + fileNameParameter("name", attachment.name) + "\r\n";
+        mime += "Content-Transfer-Encoding: base64\r\n";
+        mime += "Content-Disposition: attachment" + fileNameParameter("filename", attachment.name) + "\r\n\r\n";
+        mime += base64Lines(attachment.data);
+    }
+    return mime + "--" + boundary + "--\r\n";
+}
+
+struct SMTPTransfer::State {
+    CURL* handle = nullptr;
+    curl_slist* recipients = nullptr;
+    QByteArray upload;
+    qsizetype sent = 0;
+    QByteArray from, url, user, password, request, certificates;
+};
+
+SMTPTransfer::SMTPTransfer() : m_state(std::make_unique<State>())
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_state->handle = curl_easy_init();
+    if (!m_state->handle)
+        throw RuntimeException("libcurl could not make a handle.");
+}
+
+SMTPTransfer::~SMTPTransfer()
+{
+    // libcurl still talks while it cleans up (QUIT), and the callbacks must not reach an object that is going.
+    curl_easy_setopt(m_state->handle, CURLOPT_DEBUGFUNCTION, nullptr);
+    curl_easy_setopt(m_state->handle, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(m_state->handle, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(m_state->handle, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_cleanup(m_state->handle);
+    curl_slist_free_all(m_state->recipients);
+}
+
+template <class Value>
+static int setOption(CURL* handle, CURLoption option, Value value, int& lastError)
+{
+    lastError = curl_easy_setopt(handle, option, value);
+    return lastError;
+}
+
+bool SMTPTransfer::SetupEmail(const MailMessage& message)
+{
+    const QStringList recipients = message.envelopeRecipients();
+    if (message.FromEmail().isEmpty() || recipients.isEmpty())
+        return false;
+    auto& s = *m_state;
+    s.from = '<' + message.FromEmail().toUtf8() + '>';
+    curl_slist_free_all(s.recipients);
+    s.recipients = nullptr;
+    for (const QString& recipient : recipients)
+        s.recipients = curl_slist_append(s.recipients, ('<' + recipient.toUtf8() + '>').constData());
+    s.upload = message.mimeText();
+    s.sent = 0;
+
+    CURL* h = s.handle;
+    int error = 0;
+    const auto reader = +[](char* buffer, size_t size, size_t count, void* user) -> size_t {
+        auto& state = *static_cast<State*>(user);
+        const size_t n = std::min<size_t>(size * count, size_t(state.upload.size() - state.sent));
+        memcpy(buffer, state.upload.constData() + state.sent, n);
+        state.sent += qsizetype(n);
+        return n;
+    };
+    bool ok = setOption(h, CURLOPT_MAIL_FROM, s.from.constData(), error) == CURLE_OK &&
+              setOption(h, CURLOPT_MAIL_RCPT, s.recipients, error) == CURLE_OK &&
+              setOption(h, CURLOPT_UPLOAD, 1L, error) == CURLE_OK &&
+              setOption(h, CURLOPT_READFUNCTION, reader, error) == CURLE_OK &&
+              setOption(h, CURLOPT_READDATA, &s, error) == CURLE_OK &&
+              setOption(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(s.upload.size()), error) == CURLE_OK;
+    if (ok && !message.SMTPUsername.isEmpty()) {
+        s.user = message.SMTPUsername.toUtf8();
+        s.password = message.SMTPPassword.toUtf8();
+        ok = setOption(h, CURLOPT_USERNAME, s.user.constData(), error) == CURLE_OK &&
+             setOption(h, CURLOPT_PASSWORD, s.password.constData(), error) == CURLE_OK;
+    }
+    return ok;
+}
+
+int SMTPTransfer::SetURL(const QString& url)
+{
+    m_state->url = url.toUtf8();
+    return setOption(m_state->handle, CURLOPT_URL, m_state->url.constData(), m_lastError);
+}
+
+int SMTPTransfer::SetPort(int port)
+{
+    return setOption(m_state->handle, CURLOPT_PORT, long(port), m_lastError);
+}
+
+int SMTPTransfer::SetUseSSL(int level)
+{
+    return setOption(m_state->handle, CURLOPT_USE_SSL, long(level), m_lastError);
+}
+
+void SMTPTransfer::UseSystemCertificates()
+{
+    m_state->certificates = qgetenv("SSL_CERT_FILE");
+    if (!m_state->certificates.isEmpty())
+        curl_easy_setopt(m_state->handle, CURLOPT_CAINFO, m_state->certificates.constData());
+}
+
+int SMTPTransfer::SetSSLVerifyHost(int value)
+{
+    if (setOption(m_state->handle, CURLOPT_SSL_VERIFYHOST, long(value), m_lastError) == CURLE_OK)
+        m_verifyHost = value;
+    return m_lastError;
+}
+
+int SMTPTransfer::SetSSLVerifyPeer(int value)
+{
+    if (setOption(m_state->handle, CURLOPT_SSL_VERIFYPEER, long(value), m_lastError) == CURLE_OK)
+        m_verifyPeer = value;
+    return m_lastError;
+}
+
+int SMTPTransfer::SetVerbose(bool on)
+{
+    return setOption(m_state->handle, CURLOPT_VERBOSE, long(on), m_lastError);
+}
+
+int SMTPTransfer::SetNoBody(bool on)
+{
+    return setOption(m_state->handle, CURLOPT_NOBODY, long(on), m_lastError);
+}
+
+int SMTPTransfer::SetCustomRequest(const QString& request)
+{
+    m_state->request = request.toUtf8();
+    return setOption(m_state->handle, CURLOPT_CUSTOMREQUEST, m_state->request.constData(), m_lastError);
+}
+
+int SMTPTransfer::SetConnectionTimeout(int seconds)
+{
+    return setOption(m_state->handle, CURLOPT_CONNECTTIMEOUT, long(seconds), m_lastError);
+}
+
+int SMTPTransfer::SetTimeout(int seconds)
+{
+    return setOption(m_state->handle, CURLOPT_TIMEOUT, long(seconds), m_lastError);
+}
+
+int SMTPTransfer::Perform()
+{
+    CURL* h = m_state->handle;
+    const auto debug = +[](CURL*, curl_infotype type, char* data, size_t size, void* user) -> int {
+        auto* self = static_cast<SMTPTransfer*>(user);
+        if (self->DebugMessage)
+            self->DebugMessage(int(type), data, size);
+        return 0;
+    };
+    const auto progress = +[](void* user, curl_off_t, curl_off_t, curl_off_t total, curl_off_t now) -> int {
+        auto* self = static_cast<SMTPTransfer*>(user);
+        return self->Progress && self->Progress(qint64(total), qint64(now)) ? 1 : 0;
+    };
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, debug);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    m_state->sent = 0;
+    return curl_easy_perform(h);
+}
+
+int SMTPTransfer::ResponseCode() const
+{
+    long code = 0;
+    curl_easy_getinfo(m_state->handle, CURLINFO_RESPONSE_CODE, &code);
+    return int(code);
+}

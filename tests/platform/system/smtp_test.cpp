@@ -1,0 +1,216 @@
+#include "platform/base/exception.h"
+#include "platform/system/smtp.h"
+#include "support/base/smtp_server.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fromQuotedPrintable(QByteArray text)
+{
+    text.replace("=\r\n", "");
+    QByteArray result;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == '=' && i + 2 < text.size()) {
+            result += char(text.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            result += text[i];
+        }
+    return result;
+}
+
+// The header lines of a message, unfolded, by lower-case name.
+QMap<QByteArray, QByteArray> headers(const QByteArray& message)
+{
+    QMap<QByteArray, QByteArray> result;
+    QByteArray head = message.left(message.indexOf("\r\n\r\n"));
+    head.replace("\r\n ", " ");
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        result[line.left(colon).toLower()] = line.mid(colon + 2).trimmed();
+    }
+    return result;
+}
+
+MailMessage sample()
+{
+    MailMessage message;
+    message.SetFrom("organiser@example.org", "Zoë Organiser");
+    message.AddTo("first@example.org", "Ann, Smith");
+    message.AddCC("second@example.org");
+    message.AddBCC("hidden@example.org", "Hidden One");
+    message.SetSubject("Anmeldung für Kurs — 2026");
+    message.SetPlainText("Line one\nLine two\r\n.starts with a dot\rlast ünïcode line");
+    return message;
+}
+
+int send(MailMessage& message, const support::SMTPServer& server, bool implicitTLS)
+{
+    SMTPTransfer transfer;
+    message.SMTPUsername = server.user;
+    message.SMTPPassword = server.password;
+    EXPECT_TRUE(transfer.SetupEmail(message));
+    transfer.SetURL(QString(implicitTLS ? "smtps://" : "smtp://") + server.host + '/');
+    transfer.SetPort(implicitTLS ? server.tlsPort : server.startTLSPort);
+    transfer.SetUseSSL(implicitTLS ? 0 : 3);
+    transfer.UseSystemCertificates();
+    return transfer.Perform();
+}
+
+} // namespace
+
+TEST(MailMessage, RefusesWhatWouldAddHeadersOrCommands)
+{
+    MailMessage message;
+    for (const QString& address :
+         {"a@b.org\r\nRCPT TO:<x@y.org>", "", "no-at-sign", "two@@b.org", "<a@b.org>", "a@b.org, c@d.org", "a b@c.org"})
+        EXPECT_THROW(message.AddTo(address), InvalidArgumentException) << address.toStdString();
+    EXPECT_THROW(message.AddCC("a@b.org", "Name\nBcc: x@y.org"), InvalidArgumentException);
+    EXPECT_THROW(message.SetSubject("Hello\r\nBcc: x@y.org"), InvalidArgumentException);
+    EXPECT_THROW(message.SetSubject(QString("nul") + QChar(0)), InvalidArgumentException);
+    EXPECT_TRUE(message.TOs().isEmpty() && message.CCs().isEmpty());
+    message.AddTo(" person@example.museum ", "Person");
+    EXPECT_EQ(message.TOs(), QStringList{"Person <person@example.museum>"});
+}
+
+TEST(MailMessage, NeedsASenderAndARecipient)
+{
+    SMTPTransfer transfer;
+    MailMessage message;
+    message.AddTo("a@b.org");
+    EXPECT_FALSE(transfer.SetupEmail(message));
+    MailMessage noRecipient;
+    noRecipient.SetFrom("a@b.org");
+    EXPECT_FALSE(transfer.SetupEmail(noRecipient));
+}
+
+TEST(SMTPTransfer, DeliversHeadersTextAndAttachmentsOverStartTLS)
+{
+    const auto server = support::requireSMTPServer();
+    if (!server)
+        GTEST_SKIP();
+    MailMessage message = sample();
+    QByteArray binary;
+    for (int i = 0; i < 70000; ++i)
+        binary += char(i * 7 % 256);
+    message.AddAttachment(binary, "Programm Übersicht.pdf", "application/pdf");
+    message.AddAttachment("a\nb\r\n", "notes.txt", "text/plain");
+    const QStringList before = server->delivered();
+
+    ASSERT_EQ(send(message, *server, false), 0);
+
+    const auto delivered = server->deliveredSince(before);
+    ASSERT_EQ(delivered.size(), 1u);
+    const auto& mail = delivered[0];
+    EXPECT_EQ(mail.from, "organiser@example.org");
+    EXPECT_EQ(mail.to, (QStringList{"first@example.org", "second@example.org", "hidden@example.org"}));
+    EXPECT_EQ(mail.login, server->user);
+    EXPECT_FALSE(mail.data.contains("hidden@example.org")) << "Bcc belongs in the envelope only";
+    EXPECT_FALSE(mail.data.contains(server->password.toUtf8()));
+
+    const auto head = headers(mail.data);
+    EXPECT_EQ(head["from"], "=?UTF-8?B?" + QString("Zoë Organiser").toUtf8().toBase64() + "?= <organiser@example.org>");
+    EXPECT_EQ(head["to"], "\"Ann, Smith\" <first@example.org>");
+    EXPECT_EQ(head["cc"], "second@example.org");
+    EXPECT_FALSE(head.contains("bcc"));
+    QByteArray subject;
+    for (QByteArray word : head["subject"].split(' ')) {
+        ASSERT_TRUE(word.startsWith("=?UTF-8?B?") && word.endsWith("?=")) << word.constData();
+        subject += QByteArray::fromBase64(word.mid(10, word.size() - 12));
+    }
+    EXPECT_EQ(QString::fromUtf8(subject), "Anmeldung für Kurs — 2026");
+    EXPECT_TRUE(head.contains("date") && head.contains("message-id") && head["mime-version"] == "1.0");
+    EXPECT_TRUE(head["message-id"].endsWith("@example.org>"));
+
+    // Every line of what went on the wire ends in CRLF, and none is longer than SMTP allows.
+    for (const QByteArray& line : mail.data.split('\n').mid(0, mail.data.count('\n'))) {
+        EXPECT_TRUE(line.endsWith('\r'));
+        EXPECT_LE(line.size(), 999);
+    }
+
+    const QByteArray boundary = "--" + head["content-type"].split('"')[1];
+    QList<QByteArray> parts;
+    for (qsizetype at = 0, next; at >= 0; at = next < 0 ? -1 : next + boundary.size()) {
+        next = mail.data.indexOf(boundary, at);
+        parts << mail.data.mid(at, next < 0 ? -1 : next - at);
+    }
+    ASSERT_EQ(parts.size(), 5); // before, text, two attachments, the closing "--"
+    const QByteArray textBody = parts[1].mid(parts[1].indexOf("\r\n\r\n") + 4).chopped(2);
+    EXPECT_EQ(fromQuotedPrintable(textBody),
+              QString("Line one\r\nLine two\r\n.starts with a dot\r\nlast ünïcode line").toUtf8());
+    const auto attachment = [&](int index) {
+        const QByteArray& part = parts[index];
+        return std::pair{QByteArray::fromBase64(part.mid(part.indexOf("\r\n\r\n") + 4)), headers(part.mid(2))};
+    };
+    const auto [pdf, pdfHead] = attachment(2);
+    EXPECT_EQ(pdf, binary);
+    EXPECT_EQ(pdfHead["content-disposition"],
+              "attachment; filename=\"=?UTF-8?B?" + QString("Programm Übersicht.pdf").toUtf8().toBase64() + "?=\"");
+    const auto [notes, notesHead] = attachment(3);
+    EXPECT_EQ(notes, "a\nb\r\n") << "attachments keep their bytes, line ends included";
+    EXPECT_EQ(notesHead["content-type"], "text/plain; name=\"notes.txt\"");
+}
+
+TEST(SMTPTransfer, DeliversOverImplicitTLSAndRefusesAWrongLogin)
+{
+    const auto server = support::requireSMTPServer();
+    if (!server)
+        GTEST_SKIP();
+    MailMessage message = sample();
+    QStringList before = server->delivered();
+    ASSERT_EQ(send(message, *server, true), 0);
+    EXPECT_EQ(server->deliveredSince(before).size(), 1u);
+
+    auto wrong = *server;
+    wrong.password = "not the password";
+    before = server->delivered();
+    EXPECT_EQ(send(message, wrong, true), 67); // login denied
+    EXPECT_TRUE(server->deliveredSince(before, 0).empty());
+}
+
+TEST(SMTPTransfer, ReportsProtocolLinesAndProgressAndRefusesAStrangeCertificate)
+{
+    const auto server = support::requireSMTPServer();
+    if (!server)
+        GTEST_SKIP();
+    MailMessage message = sample();
+    message.AddAttachment(QByteArray(300000, 'x'), "big.bin");
+    SMTPTransfer transfer;
+    QByteArray sent, received;
+    qint64 lastTotal = 0, lastNow = 0;
+    transfer.DebugMessage = [&](int type, const char* data, size_t size) {
+        if (type == 2)
+            sent += QByteArray(data, qsizetype(size));
+        else if (type == 1)
+            received += QByteArray(data, qsizetype(size));
+    };
+    transfer.Progress = [&](qint64 total, qint64 now) {
+        lastTotal = total;
+        lastNow = now;
+        return false;
+    };
+    ASSERT_TRUE(transfer.SetupEmail(message));
+    transfer.SetURL("smtp://" + server->host + '/');
+    transfer.SetPort(server->startTLSPort);
+    transfer.SetUseSSL(3);
+    transfer.UseSystemCertificates();
+    transfer.SetVerbose(true);
+    ASSERT_EQ(transfer.Perform(), 0);
+    EXPECT_TRUE(sent.contains("STARTTLS\r\n") && sent.contains("RCPT TO:<hidden@example.org>"));
+    EXPECT_TRUE(received.startsWith("220 "));
+    EXPECT_EQ(transfer.ResponseCode(), 250);
+    EXPECT_GT(lastTotal, 300000);
+    EXPECT_GE(lastNow, lastTotal); // libcurl counts the dot that it doubles at the start of a line
+
+    // Without the tests' own authority the server's certificate is a stranger's.
+    SMTPTransfer untrusted;
+    ASSERT_TRUE(untrusted.SetupEmail(message));
+    untrusted.SetURL("smtps://" + server->host + '/');
+    untrusted.SetPort(server->tlsPort);
+    qputenv("SSL_CERT_FILE_SAVED", qgetenv("SSL_CERT_FILE"));
+    qputenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt");
+    untrusted.UseSystemCertificates();
+    qputenv("SSL_CERT_FILE", qgetenv("SSL_CERT_FILE_SAVED"));
+    EXPECT_EQ(untrusted.Perform(), 60);
+}

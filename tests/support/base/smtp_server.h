@@ -1,0 +1,96 @@
+// The mail server that tools/test starts for a run (tests/support/smtp_server.py). A test that needs it calls
+// requireSMTPServer() in its set-up: without the server it fails under tools/test and CI and is skipped by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <optional>
+
+namespace support {
+
+struct DeliveredMessage {
+    QByteArray data; // as the server received it after DATA
+    QString from;    // the envelope's sender
+    QStringList to;  // the envelope's recipients
+    QString login;   // the user that logged in, empty without a login
+};
+
+struct SMTPServer {
+    QString host;
+    int startTLSPort = 0;
+    int tlsPort = 0;
+    QString user;
+    QString password;
+    QString folder;
+
+    static std::optional<SMTPServer> fromEnvironment()
+    {
+        const auto variable = [](const char* name) { return qEnvironmentVariable(name); };
+        SMTPServer server{variable("KALVORA_TEST_SMTP_HOST"),
+                          variable("KALVORA_TEST_SMTP_STARTTLS_PORT").toInt(),
+                          variable("KALVORA_TEST_SMTP_TLS_PORT").toInt(),
+                          variable("KALVORA_TEST_SMTP_USER"),
+                          variable("KALVORA_TEST_SMTP_PASSWORD"),
+                          variable("KALVORA_TEST_SMTP_FOLDER")};
+        if (server.host.isEmpty() || server.startTLSPort <= 0 || server.folder.isEmpty())
+            return std::nullopt;
+        return server;
+    }
+
+    QStringList delivered() const { return QDir(folder).entryList({"*.json"}, QDir::Files, QDir::Name); }
+
+    // The messages delivered after `before` (what delivered() gave earlier), waiting a little for the server's files.
+    std::vector<DeliveredMessage> deliveredSince(const QStringList& before, int expected = 1) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QStringList names;
+        do {
+            names = delivered();
+            for (const QString& name : before)
+                names.removeAll(name);
+            if (names.size() >= expected)
+                break;
+            QThread::msleep(20);
+        } while (clock.elapsed() < 5000);
+        std::vector<DeliveredMessage> messages;
+        for (const QString& name : names) {
+            QFile envelope(folder + '/' + name), data(folder + '/' + name.chopped(5) + ".eml");
+            if (!envelope.open(QIODevice::ReadOnly) || !data.open(QIODevice::ReadOnly))
+                continue;
+            const QJsonObject object = QJsonDocument::fromJson(envelope.readAll()).object();
+            DeliveredMessage message{data.readAll(), object["from"].toString(), {}, object["login"].toString()};
+            for (const auto& recipient : object["to"].toArray())
+                message.to << recipient.toString();
+            messages.push_back(message);
+        }
+        return messages;
+    }
+};
+
+// Nothing when there is no server; the test then has failed or is to be skipped.
+inline std::optional<SMTPServer> requireSMTPServer()
+{
+    auto server = SMTPServer::fromEnvironment();
+    if (server)
+        return server;
+    const char* message = "This test needs the mail server that tools/test starts (KALVORA_TEST_SMTP_HOST and "
+                          "KALVORA_TEST_SMTP_FOLDER are not set): run it through tools/test.";
+    if (qEnvironmentVariableIsSet("KALVORA_TEST_SERVICES") || qEnvironmentVariable("CI") == "true")
+        ADD_FAILURE() << message;
+    else
+        GTEST_LOG_(INFO) << message;
+    return std::nullopt;
+}
+
+} // namespace support
