@@ -1,5 +1,6 @@
 #include "core/app/app.h"
 #include "core/db/session/session.h"
+#include "core/mail/email_upload.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/recent_connection.h"
 #include "core/settings/support.h"
@@ -64,10 +65,11 @@ TEST_F(PersonalSettings, AreEncryptedAndComeBackAsTheyWereSaved)
     first->LabelPrinterSetupString = "A4\nquer";
     first->WindowLinkWidth = 1234;
     first->ShowFlat = false;
+    first->MailRelayHost2525Second = "relay.example.net";
     first->SetDoLog(false);
     ASSERT_TRUE(first->Save());
     EXPECT_FALSE(imSupport::file().readAll().contains("db.example.org"));
-    EXPECT_EQ(first->SupportDB->SelectValue("SELECT count(*) FROM settings").IntegerValue(), 51);
+    EXPECT_EQ(first->SupportDB->SelectValue("SELECT count(*) FROM settings").IntegerValue(), 53);
     EXPECT_TRUE(first->SupportDB->SelectValue("SELECT 1 FROM settings WHERE setting LIKE '%geheim%'").IsNull());
 
     // As at a start, where the file is connected to while the toolkit starts.
@@ -79,6 +81,9 @@ TEST_F(PersonalSettings, AreEncryptedAndComeBackAsTheyWereSaved)
     EXPECT_EQ(second->LabelPrinterSetupString, "A4\nquer");
     EXPECT_EQ(second->WindowLinkWidth, 1234);
     EXPECT_FALSE(second->ShowFlat);
+    imEmailUploadCURL::setRelayHosts2525({});
+    const auto third = loaded();
+    EXPECT_EQ(imEmailUploadCURL::relayHosts2525(), QStringList{"relay.example.net"}) << "the connection test sees them";
     EXPECT_FALSE(im::logsEvents());
     EXPECT_TRUE(second->DoAutoCheckForUpdates && second->DoConfirmKeywordLinking && second->DoConfirmRecordLinking);
 }

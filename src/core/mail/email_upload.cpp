@@ -648,10 +648,26 @@ void imEmailUploadCURL::WriteDiagnostic(const QString& server, int port, const Q
 
 // ---- Connection test ----
 
-QStringList& imEmailUploadCURL::relayHosts2525()
+namespace {
+
+std::mutex relayLock;
+QStringList relayHosts;
+
+} // namespace
+
+void imEmailUploadCURL::setRelayHosts2525(const QStringList& hosts)
 {
-    static QStringList hosts;
-    return hosts;
+    std::lock_guard lock(relayLock);
+    relayHosts.clear();
+    for (const QString& host : hosts)
+        if (!host.trimmed().isEmpty())
+            relayHosts << host.trimmed();
+}
+
+QStringList imEmailUploadCURL::relayHosts2525()
+{
+    std::lock_guard lock(relayLock);
+    return relayHosts;
 }
 
 QStringList imEmailUploadCURL::ConnectionCandidates(const QString& server, int port, const QString& mode)

@@ -51,8 +51,10 @@ public:
     virtual QString ConfigureConnection(const QString& server, int port, const QString& mode);
     virtual int CheckConnection(const QString& server, int port, const QString& mode);
     virtual QString TestConnections(const QString& server, int port, const QString& mode);
-    // The hosts of an outside sending service that also takes STARTTLS on port 2525 (settings, none by default).
-    static QStringList& relayHosts2525();
+    // The hosts of an outside sending service that also takes STARTTLS on port 2525, which the test then tries too.
+    // The personal settings set them (none by default). Safe from any thread.
+    static void setRelayHosts2525(const QStringList& hosts);
+    static QStringList relayHosts2525();
 
     // One libcurl debug message, for the report.
     virtual void CaptureProtocol(int type, const QByteArray& data);

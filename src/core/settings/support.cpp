@@ -2,6 +2,7 @@
 
 #include "core/app/helper_link.h"
 #include "core/db/session/session.h"
+#include "core/mail/email_upload.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/recent_connection.h"
 #include "core/settings/setting.h"
@@ -69,6 +70,8 @@ std::vector<Setting> imSupport::settings()
         {"ShowRegistration_OnDoubleClick", ShowRegistration_OnDoubleClick},
         {"ShowFlat", ShowFlat},
         {"osxHasVibrancy", osxHasVibrancy},
+        {"MailRelayHost2525First", MailRelayHost2525First},
+        {"MailRelayHost2525Second", MailRelayHost2525Second},
         {"ShowFileBoxWarning", ShowFileBoxWarning},
         {"DoConfirmKeywordLinking", DoConfirmKeywordLinking},
         {"DoConfirmRecordLinking", DoConfirmRecordLinking},
@@ -94,6 +97,7 @@ bool imSupport::Load()
         return false;
     }
     SetDoLog(m_DoLog);
+    imEmailUploadCURL::setRelayHosts2525({MailRelayHost2525First, MailRelayHost2525Second});
     return true;
 }
 
@@ -117,6 +121,7 @@ bool imSupport::Save()
         return false;
     }
     hlp::SendComm(hlp::commandJSON(m_DoLog ? "LOGGING_ON" : "LOGGING_OFF"));
+    imEmailUploadCURL::setRelayHosts2525({MailRelayHost2525First, MailRelayHost2525Second});
     return true;
 }
 

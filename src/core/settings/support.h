@@ -76,6 +76,9 @@ public:
     QString AspectSettings3;
     // In seconds.
     QString FadeDuration = "0.5";
+    // The two SMTP hosts of an outside sending service that also takes STARTTLS on port 2525; empty for none.
+    QString MailRelayHost2525First;
+    QString MailRelayHost2525Second;
     bool ShowFlat = true;
     bool osxHasVibrancy = true;
     bool LockHorizontalSplitter = true;

@@ -220,3 +220,34 @@ TEST(MailTransport, SendsAndTestsAgainstTheServer)
     EXPECT_TRUE(failed.contains("The selected unencrypted connection was skipped.\n587 / STARTTLS (required): "));
     EXPECT_TRUE(failed.endsWith("If this continues, ask your mail provider for the SMTP settings."));
 }
+
+TEST(ConnectionTest, CandidatesInOrderWithoutRepeats)
+{
+    Mail::setRelayHosts2525({"relay.example.net", " "});
+    struct Case {
+        const char* server;
+        int port;
+        const char* mode;
+        QStringList candidates;
+    };
+    const Case cases[] = {
+        {"smtp.example.org", 465, "tls", {"465|tls", "587|starttls"}},
+        {"smtp.example.org", 587, "STARTTLS", {"587|starttls", "465|tls"}},
+        {"smtp.example.org", 25, "none", {"587|starttls", "465|tls"}},
+        {"smtp.example.org", 587, "tls", {"587|starttls", "465|tls"}},
+        {"smtp.example.org", 2525, "starttls", {"2525|starttls", "587|starttls", "465|tls"}},
+        {"Relay.Example.net", 2525, "starttls", {"2525|starttls", "587|starttls", "465|tls"}},
+        {"relay.example.net", 465, "tls", {"465|tls", "587|starttls", "2525|starttls"}},
+        {"host:25", 25, "starttls", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Mail::ConnectionCandidates(c.server, c.port, c.mode), c.candidates) << c.server << ' ' << c.port;
+    Mail::setRelayHosts2525({});
+    EXPECT_EQ(Mail::ConnectionCandidates("relay.example.net", 465, "tls").size(), 2);
+
+    EXPECT_EQ(Mail().TestConnections("host:25", 25, "tls"),
+              "Enter only the SMTP server name. Set the port in the Port field.");
+    Mail probe;
+    EXPECT_EQ(probe.ConfigureConnection("h", 25, "none"), "Choose SSL/TLS or STARTTLS (required) for a secure test.");
+    EXPECT_EQ(probe.CheckConnection("h", 587, "tls"), -1);
+}
