@@ -85,13 +85,13 @@ qint64 PdfTable::AddRow(double height)
     return AddRows(1, height);
 }
 
-qint64 PdfTable::AddRows(quint32 count, double height)
+qint64 PdfTable::AddRows(qint64 count, double height)
 {
-    if (count < 1 || m_rows.size() + count > kMostRows || !finite({height})) {
+    if (count < 1 || count > qint64(kMostRows - m_rows.size()) || !finite({height})) {
         m_document->d->fail(3, QString("A table cannot take %1 more rows.").arg(count));
         return -1;
     }
-    m_rows.resize(m_rows.size() + count, Row{height > 0 ? height : m_defaultRowHeight, {}});
+    m_rows.resize(m_rows.size() + size_t(count), Row{height > 0 ? height : m_defaultRowHeight, {}});
     return rowCount() - 1;
 }
 

@@ -30,8 +30,8 @@ public:
 
     // The new row's number, or -1. A height of 0 or less takes the default row height.
     qint64 AddRow(double height = 0);
-    // The number of the last new row, or -1.
-    qint64 AddRows(quint32 count, double height = 0);
+    // The number of the last new row, or -1 for a count below 1 or beyond kMostRows in all.
+    qint64 AddRows(qint64 count, double height = 0);
     qint64 rowCount() const { return qint64(m_rows.size()); }
     qint64 columnCount() const { return qint64(m_columnWidths.size()); }
 

@@ -271,6 +271,7 @@ TEST_F(ScriptPdf, TheLinkWindowFallsBackOnArialOnlyForAFontThatFails)
 TEST_F(ScriptPdf, TableFunctionsTellABadHandleByTheirOwnValues)
 {
     answer("Continue");
+    answer("Continue");
     EXPECT_EQ(printed(R"(Print PdfStart("Handles")
                          Dim following As Integer = 7
                          Print PdfTableAddRow(-1)
@@ -285,6 +286,7 @@ TEST_F(ScriptPdf, TableFunctionsTellABadHandleByTheirOwnValues)
                          Print following
                          Dim t As Integer = PdfTableCreate(3, 2, 200, 20)
                          Print PdfTableAddRows(t, 3, 0)
+                         Print PdfTableAddRows(t, -5, 0)
                          Print PdfTableSetFont(t, -1, -1, "No Such Font", 10, "bold italic")
                          Print PdfTableSetColumnWidth(t, 5, 10, False)
                          Print PdfTableSetFlags(t, 0, -1, "headerrow static")
@@ -296,6 +298,7 @@ TEST_F(ScriptPdf, TableFunctionsTellABadHandleByTheirOwnValues)
                          Print PdfTableGetNextRow(t)
                          Print PdfTableHaveMore(t)
                          Print PdfCloseFile)"),
-              "1|-1|0|0|False|False|-1|-1|False|0|7|2|1|0|True|60|200|40|2|40|2|True|True");
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The table has no column 5")));
+              "1|-1|0|0|False|False|-1|-1|False|0|7|2|-1|1|0|True|60|200|40|2|40|2|True|True");
+    EXPECT_THAT(messages(),
+                ElementsAre(HasSubstr("A table cannot take -5 more rows"), HasSubstr("The table has no column 5")));
 }

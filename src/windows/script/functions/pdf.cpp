@@ -407,9 +407,8 @@ bool setOnTable(const Call& call, qint64 handle, const QString& logged, Body bod
 
 qint64 tableAddRows(const Call& call, qint64 handle, qint64 count, double height)
 {
-    return onTable(call, handle, qint64(-1), qint64(-2), [&](PdfTable& table) {
-        return unsigned32(count) < 0 ? qint64(-2) : table.AddRows(quint32(count), height);
-    });
+    // A count that the table cannot take is refused by it, and reported like any other failure of the engine.
+    return onTable(call, handle, qint64(-1), qint64(-2), [&](PdfTable& table) { return table.AddRows(count, height); });
 }
 
 bool tableHaveMore(const Call& call, qint64 handle)
