@@ -9,6 +9,46 @@
 
 #include <QVariant>
 
+#include <memory>
+
+// The free tag of a model object. Few objects have one, so that the value lives on the heap only once it is set; an
+// object without a tag holds one pointer. It reads and compares as the QVariant it holds, invalid when none is set.
+class RichTag {
+public:
+    RichTag() = default;
+    RichTag(const QVariant& value) { *this = value; }
+    RichTag(const RichTag& other) : RichTag(other.value()) {}
+    RichTag& operator=(const RichTag& other)
+    {
+        if (this != &other)
+            *this = other.value();
+        return *this;
+    }
+    RichTag& operator=(const QVariant& value)
+    {
+        if (!value.isValid())
+            m_value.reset();
+        else if (m_value)
+            *m_value = value;
+        else
+            m_value = std::make_unique<QVariant>(value);
+        return *this;
+    }
+
+    const QVariant& value() const
+    {
+        static const QVariant none;
+        return m_value ? *m_value : none;
+    }
+    operator const QVariant&() const { return value(); }
+    bool isValid() const { return m_value != nullptr; }
+    QString toString() const { return value().toString(); }
+    friend bool operator==(const RichTag& tag, const QVariant& other) { return tag.value() == other; }
+
+private:
+    std::unique_ptr<QVariant> m_value;
+};
+
 class RichBase : public Object {
 public:
     RichBase() = default;
@@ -35,7 +75,7 @@ public:
 
     WeakRef<RichDocument> doc;
     WeakRef<RichTextEditor> parentControl;
-    QVariant tag;
+    RichTag tag;
 };
 
 // A repeating pass over the paragraphs of a document. A restart during a pass lets it finish and then runs one more
