@@ -10,6 +10,8 @@
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/window/control_host.h"
 
+#include <optional>
+
 namespace mainWindow {
 
 namespace {
@@ -23,15 +25,36 @@ QVariant nullIfEmpty(const QString& text)
     return text.isEmpty() ? QVariant() : text;
 }
 
-void store(Database& settings, const QVariantList& key, const QString& widths)
+// The transaction's own failures are the caller's; those of the query and the write are logged here.
+void store(Database& settings, const QVariantList& key, const QString& widths, const QString& source)
 {
+    const QString notStored =
+        source + "ERROR : Couldn't insert or update new list_columnwidths settings to support database! ";
     Transaction transaction(settings);
-    const bool isNew =
-        settings.SelectSQL(QString("SELECT id FROM list_columnwidths") + kOfThisList, key)->AfterLastRow();
-    const QString insert = "INSERT INTO list_columnwidths (ColumnWidths, DB_GUID, LinkTable, ModulLinkFrom, "
-                           "ModulLinkTo, ListBoxName) VALUES (?, ?, ?, ?, ?, ?)";
-    const QString update = QString("UPDATE list_columnwidths SET ColumnWidths = ?") + kOfThisList;
-    settings.ExecuteSQL(isNew ? insert : update, QVariantList{widths} + key);
+    const QString query = QString("SELECT id FROM list_columnwidths") + kOfThisList;
+    std::optional<QString> id;
+    try {
+        if (const auto row = settings.SelectSQL(query, key); !row->AfterLastRow())
+            id = row->StringAt(0);
+    } catch (const DatabaseException& error) {
+        im::logError(source + "ERROR : Couldn't retrieve existing list_columnwidths settings from support database! " +
+                     error.Message + ", SQL: " + query);
+        return;
+    }
+    if (id && id->isEmpty()) {
+        im::logError(notStored + ", SQL: No id found!");
+        return;
+    }
+
+    const QString statement = id ? QString("UPDATE list_columnwidths SET ColumnWidths = ? WHERE id = ?")
+                                 : QString("INSERT INTO list_columnwidths (ColumnWidths, DB_GUID, LinkTable, "
+                                           "ModulLinkFrom, ModulLinkTo, ListBoxName) VALUES (?, ?, ?, ?, ?, ?)");
+    try {
+        settings.ExecuteSQL(statement, id ? QVariantList{widths, *id} : QVariantList{widths} + key);
+    } catch (const DatabaseException& error) {
+        im::logError(notStored + error.Message + ", SQL: " + statement);
+        return;
+    }
     transaction.commit();
 }
 
@@ -42,13 +65,13 @@ void storeColumnWidths(const DesktopListBox& list, const QString& table, const Q
 {
     if (!list.hasRows())
         return;
+    const QString source = "[WindowMainClass." + list.Owner()->Name() + ".imListBoxColumnsResized] ";
     try {
         store(*imDB::SUPRT->SupportDB,
               {imDB::imGlobalPrefs->DB_GUID, table, nullIfEmpty(modulFrom), nullIfEmpty(modulTo), list.Name()},
-              list.ColumnWidths());
+              list.ColumnWidths(), source);
     } catch (const DatabaseException& error) {
-        im::logError("[WindowMainClass." + list.Owner()->Name() +
-                     ".imListBoxColumnsResized] Column width transaction failed: " + error.Message);
+        im::logError(source + "Column width transaction failed: " + error.Message);
     }
 }
 

@@ -3,10 +3,12 @@
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
 #include "core/settings/support.h"
 #include "main_window_fixture.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/clipboard.h"
+#include "support/failing_statement.h"
 
 #include <QCoreApplication>
 
@@ -218,6 +220,27 @@ TEST_F(Browsing, KeepsColumnWidthsInOneRowAndOverARestart)
     const auto stored = imDB::SUPRT->SupportDB->SelectSQL("SELECT count(*) FROM list_columnwidths WHERE "
                                                           "LinkTable = 'addresses'");
     EXPECT_EQ(stored->ColumnAt(0).IntegerValue(), 1);
+}
+
+TEST_F(Browsing, AColumnWidthThatCannotBeStoredIsLoggedWithItsStatement)
+{
+    const int column = columnWith("Meier");
+    lists::dragDivider(list(), column, 30);
+    const QString source = "[WindowMainClass.imDataBox1.imListBoxColumnsResized] ERROR : Couldn't ";
+    const std::pair<const char*, QString> cases[] = {
+        {"SELECT id FROM list_columnwidths",
+         "retrieve existing list_columnwidths settings from support database! disk I/O error, SQL: SELECT id FROM "},
+        {"UPDATE list_columnwidths",
+         "insert or update new list_columnwidths settings to support database! disk I/O error, SQL: UPDATE "
+         "list_columnwidths SET ColumnWidths = ? WHERE id = ?"},
+    };
+    for (int offset = 10; const auto& [statement, message] : cases) {
+        FailingStatement failure(*imDB::SUPRT->SupportDB, 1, statement);
+        lists::dragDivider(list(), column, offset += 10);
+        EXPECT_TRUE(failure.happened()) << statement;
+        imLog::Flush();
+        EXPECT_TRUE(imLog::Files().back().readText().contains(source + message)) << statement;
+    }
 }
 
 TEST_F(Browsing, TheListMenuLeavesTheSelectionAndOpensByKeyToo)
