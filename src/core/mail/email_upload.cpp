@@ -39,7 +39,6 @@ QString now()
     return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
 }
 
-const QString restart = " Restart the app and try again.";
 const QString hostMessage = "Enter only the SMTP server name. Set the port in the Port field.";
 const QString notReady = "Email not ready. Reopen the mail window and try again.";
 
@@ -198,19 +197,19 @@ QString imEmailUploadCURL::FailureMessage(const QString& server, int port, const
 
 QString imEmailUploadCURL::ConfigureServer(const QString& host, int port, const QString& mode)
 {
-    if (m_transfer.SetURL((same(mode, "tls") ? "smtps://" : "smtp://") + host + '/') != 0)
-        return "The SMTP server could not be configured." + restart;
-    if (m_transfer.SetPort(port) != 0)
-        return "The SMTP port could not be configured." + restart;
-    if (m_transfer.SetUseSSL(same(mode, "starttls") ? 3 : 0) != 0)
-        return "The SMTP security mode could not be configured." + restart;
+    if (m_transfer.OptionURL((same(mode, "tls") ? "smtps://" : "smtp://") + host + '/') != 0)
+        return "The SMTP server could not be configured. Restart the app and try again.";
+    if (m_transfer.OptionPort(port) != 0)
+        return "The SMTP port could not be configured. Restart the app and try again.";
+    if (m_transfer.OptionUseSSL(same(mode, "starttls") ? 3 : 0) != 0)
+        return "The SMTP security mode could not be configured. Restart the app and try again.";
     if (same(mode, "none"))
         return {};
     m_transfer.UseSystemCertificates();
-    if (m_transfer.SetSSLVerifyHost(2) != 0)
-        return "TLS hostname verification could not be enabled." + restart;
-    if (m_transfer.SetSSLVerifyPeer(1) != 0)
-        return "TLS certificate verification could not be enabled." + restart;
+    if (m_transfer.OptionSSLVerifyHost(2) != 0)
+        return "TLS hostname verification could not be enabled. Restart the app and try again.";
+    if (m_transfer.OptionSSLVerifyPeer(1) != 0)
+        return "TLS certificate verification could not be enabled. Restart the app and try again.";
     return {};
 }
 
@@ -231,8 +230,8 @@ QString imEmailUploadCURL::ConfigureMail(MailMessage* message, const QString& se
         return "Mail setup failed. Reopen the mail window and try again.";
     if (QString failed = ConfigureServer(host, port, mode); !failed.isEmpty())
         return failed;
-    if (m_transfer.SetVerbose(true) != 0)
-        return "Safe SMTP diagnostics could not be configured." + restart;
+    if (m_transfer.OptionVerbose(true) != 0)
+        return "Safe SMTP diagnostics could not be configured. Restart the app and try again.";
     return {};
 }
 
@@ -567,7 +566,7 @@ QString imEmailUploadCURL::DeliveryReport(int result, int reply) const
                                   : "STARTTLS: required; request not observed.");
     if (same(mReportMode, "none"))
         lines << "Certificate/hostname verification: not applicable (unencrypted).";
-    else if (result == 0 && m_transfer.SSLVerifyPeer() == 1 && m_transfer.SSLVerifyHost() == 2)
+    else if (result == 0 && m_transfer.OptionSSLVerifyPeer() == 1 && m_transfer.OptionSSLVerifyHost() == 2)
         lines << "Certificate and hostname verification: passed.";
     else if (result == 60 || result == 51 || result == 77 || result == 83)
         lines << "Certificate/hostname verification: failed.";
@@ -701,16 +700,16 @@ QString imEmailUploadCURL::ConfigureConnection(const QString& server, int port, 
     if (QString failed = ConfigureServer(host, port, mode); !failed.isEmpty())
         return failed;
     auto& t = m_transfer;
-    if (t.SetNoBody(true) != 0)
-        return "The connection-only test could not be configured." + restart;
-    if (t.SetCustomRequest("NOOP") != 0)
-        return "The SMTP connection check could not be configured." + restart;
-    if (t.SetConnectionTimeout(4) != 0)
-        return "The connection timeout could not be configured." + restart;
-    if (t.SetTimeout(8) != 0)
-        return "The test timeout could not be configured." + restart;
-    if (t.SetVerbose(false) != 0)
-        return "Safe SMTP diagnostics could not be configured." + restart;
+    if (t.OptionNoBody(true) != 0)
+        return "The connection-only test could not be configured. Restart the app and try again.";
+    if (t.OptionCustomRequest("NOOP") != 0)
+        return "The SMTP connection check could not be configured. Restart the app and try again.";
+    if (t.OptionConnectionTimeout(4) != 0)
+        return "The connection timeout could not be configured. Restart the app and try again.";
+    if (t.OptionTimeOut(8) != 0)
+        return "The test timeout could not be configured. Restart the app and try again.";
+    if (t.OptionVerbose(false) != 0)
+        return "Safe SMTP diagnostics could not be configured. Restart the app and try again.";
     return {};
 }
 

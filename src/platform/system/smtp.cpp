@@ -322,18 +322,18 @@ bool SMTPTransfer::SetupEmail(const MailMessage& message)
     return ok;
 }
 
-int SMTPTransfer::SetURL(const QString& url)
+int SMTPTransfer::OptionURL(const QString& url)
 {
     m_state->url = url.toUtf8();
     return setOption(m_state->handle, CURLOPT_URL, m_state->url.constData(), m_lastError);
 }
 
-int SMTPTransfer::SetPort(int port)
+int SMTPTransfer::OptionPort(int port)
 {
     return setOption(m_state->handle, CURLOPT_PORT, long(port), m_lastError);
 }
 
-int SMTPTransfer::SetUseSSL(int level)
+int SMTPTransfer::OptionUseSSL(int level)
 {
     return setOption(m_state->handle, CURLOPT_USE_SSL, long(level), m_lastError);
 }
@@ -345,42 +345,42 @@ void SMTPTransfer::UseSystemCertificates()
         curl_easy_setopt(m_state->handle, CURLOPT_CAINFO, m_state->certificates.constData());
 }
 
-int SMTPTransfer::SetSSLVerifyHost(int value)
+int SMTPTransfer::OptionSSLVerifyHost(int value)
 {
     if (setOption(m_state->handle, CURLOPT_SSL_VERIFYHOST, long(value), m_lastError) == CURLE_OK)
         m_verifyHost = value;
     return m_lastError;
 }
 
-int SMTPTransfer::SetSSLVerifyPeer(int value)
+int SMTPTransfer::OptionSSLVerifyPeer(int value)
 {
     if (setOption(m_state->handle, CURLOPT_SSL_VERIFYPEER, long(value), m_lastError) == CURLE_OK)
         m_verifyPeer = value;
     return m_lastError;
 }
 
-int SMTPTransfer::SetVerbose(bool on)
+int SMTPTransfer::OptionVerbose(bool on)
 {
     return setOption(m_state->handle, CURLOPT_VERBOSE, long(on), m_lastError);
 }
 
-int SMTPTransfer::SetNoBody(bool on)
+int SMTPTransfer::OptionNoBody(bool on)
 {
     return setOption(m_state->handle, CURLOPT_NOBODY, long(on), m_lastError);
 }
 
-int SMTPTransfer::SetCustomRequest(const QString& request)
+int SMTPTransfer::OptionCustomRequest(const QString& request)
 {
     m_state->request = request.toUtf8();
     return setOption(m_state->handle, CURLOPT_CUSTOMREQUEST, m_state->request.constData(), m_lastError);
 }
 
-int SMTPTransfer::SetConnectionTimeout(int seconds)
+int SMTPTransfer::OptionConnectionTimeout(int seconds)
 {
     return setOption(m_state->handle, CURLOPT_CONNECTTIMEOUT, long(seconds), m_lastError);
 }
 
-int SMTPTransfer::SetTimeout(int seconds)
+int SMTPTransfer::OptionTimeOut(int seconds)
 {
     return setOption(m_state->handle, CURLOPT_TIMEOUT, long(seconds), m_lastError);
 }

@@ -84,22 +84,22 @@ public:
     // message has no sender or no recipient.
     bool SetupEmail(const MailMessage& message);
 
-    int SetURL(const QString& url);
-    int SetPort(int port);
+    int OptionURL(const QString& url);
+    int OptionPort(int port);
     // libcurl's levels: 0 none, 3 required for the whole session.
-    int SetUseSSL(int level);
+    int OptionUseSSL(int level);
     // Trusts the authorities of SSL_CERT_FILE when it is set, else libcurl's own store of the system's.
     void UseSystemCertificates();
-    int SetSSLVerifyHost(int value);
-    int SetSSLVerifyPeer(int value);
-    int SetVerbose(bool on);
-    int SetNoBody(bool on);
-    int SetCustomRequest(const QString& request);
-    int SetConnectionTimeout(int seconds);
-    int SetTimeout(int seconds);
+    int OptionSSLVerifyHost(int value);
+    int OptionSSLVerifyPeer(int value);
+    int OptionVerbose(bool on);
+    int OptionNoBody(bool on);
+    int OptionCustomRequest(const QString& request);
+    int OptionConnectionTimeout(int seconds);
+    int OptionTimeOut(int seconds);
     int LastError() const { return m_lastError; }
-    int SSLVerifyHost() const { return m_verifyHost; }
-    int SSLVerifyPeer() const { return m_verifyPeer; }
+    int OptionSSLVerifyHost() const { return m_verifyHost; }
+    int OptionSSLVerifyPeer() const { return m_verifyPeer; }
 
     // libcurl's result code, 0 for success.
     int Perform();

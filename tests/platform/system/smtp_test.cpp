@@ -51,9 +51,9 @@ int send(MailMessage& message, const support::SMTPServer& server, bool implicitT
     message.SMTPUsername = server.user;
     message.SMTPPassword = server.password;
     EXPECT_TRUE(transfer.SetupEmail(message));
-    transfer.SetURL(QString(implicitTLS ? "smtps://" : "smtp://") + server.host + '/');
-    transfer.SetPort(implicitTLS ? server.tlsPort : server.startTLSPort);
-    transfer.SetUseSSL(implicitTLS ? 0 : 3);
+    transfer.OptionURL(QString(implicitTLS ? "smtps://" : "smtp://") + server.host + '/');
+    transfer.OptionPort(implicitTLS ? server.tlsPort : server.startTLSPort);
+    transfer.OptionUseSSL(implicitTLS ? 0 : 3);
     transfer.UseSystemCertificates();
     return transfer.Perform();
 }
@@ -191,11 +191,11 @@ TEST(SMTPTransfer, ReportsProtocolLinesAndProgressAndRefusesAStrangeCertificate)
         return false;
     };
     ASSERT_TRUE(transfer.SetupEmail(message));
-    transfer.SetURL("smtp://" + server->host + '/');
-    transfer.SetPort(server->startTLSPort);
-    transfer.SetUseSSL(3);
+    transfer.OptionURL("smtp://" + server->host + '/');
+    transfer.OptionPort(server->startTLSPort);
+    transfer.OptionUseSSL(3);
     transfer.UseSystemCertificates();
-    transfer.SetVerbose(true);
+    transfer.OptionVerbose(true);
     ASSERT_EQ(transfer.Perform(), 0);
     EXPECT_TRUE(sent.contains("STARTTLS\r\n") && sent.contains("RCPT TO:<hidden@example.org>"));
     EXPECT_TRUE(received.startsWith("220 "));
@@ -206,8 +206,8 @@ TEST(SMTPTransfer, ReportsProtocolLinesAndProgressAndRefusesAStrangeCertificate)
     // Without the tests' own authority the server's certificate is a stranger's.
     SMTPTransfer untrusted;
     ASSERT_TRUE(untrusted.SetupEmail(message));
-    untrusted.SetURL("smtps://" + server->host + '/');
-    untrusted.SetPort(server->tlsPort);
+    untrusted.OptionURL("smtps://" + server->host + '/');
+    untrusted.OptionPort(server->tlsPort);
     qputenv("SSL_CERT_FILE_SAVED", qgetenv("SSL_CERT_FILE"));
     qputenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt");
     untrusted.UseSystemCertificates();
