@@ -151,8 +151,13 @@ MailAddress MailMessage::checked(const QString& address, const QString& name)
     const bool clean = std::none_of(bare.begin(), bare.end(), [](QChar c) {
         return c.unicode() <= 32 || c.unicode() == 127 || QStringLiteral("<>,;\"").contains(c);
     });
-    if (!shaped || !clean)
-        throw InvalidArgumentException(QString("\"%1\" is not an e-mail address.").arg(address.toHtmlEscaped()));
+    if (!shaped || !clean) {
+        QString shown = address;
+        for (QChar& c : shown)
+            if (c.unicode() < 32 || c.unicode() == 127)
+                c = u' ';
+        throw InvalidArgumentException(QString("\"%1\" is not an e-mail address.").arg(shown));
+    }
     if (hasControlCharacter(name))
         throw InvalidArgumentException("The name of " + bare + " holds a control character.");
     return {bare, name.trimmed()};

@@ -1,4 +1,5 @@
 #include "core/mail/email_upload.h"
+#include "platform/base/exception.h"
 #include "support/base/smtp_server.h"
 
 #include <gtest/gtest.h>
@@ -250,4 +251,32 @@ TEST(ConnectionTest, CandidatesInOrderWithoutRepeats)
     Mail probe;
     EXPECT_EQ(probe.ConfigureConnection("h", 25, "none"), "Choose SSL/TLS or STARTTLS (required) for a secure test.");
     EXPECT_EQ(probe.CheckConnection("h", 587, "tls"), -1);
+}
+
+TEST(MailTransport, SenderCopyProgressAndAFailingCapture)
+{
+    MailMessage message;
+    message.SetFrom("me@example.org");
+    message.AddCC("me@EXAMPLE.org", "Me");
+    EXPECT_EQ(Mail::EnsureSenderCopy(&message, "not an address", "", false), "");
+    EXPECT_EQ(Mail::EnsureSenderCopy(&message, "me@example.org", "Me", true), "");
+    EXPECT_TRUE(message.BCCs().isEmpty()) << "the sender receives it already";
+    EXPECT_EQ(Mail::EnsureSenderCopy(&message, "me@", "Me", true),
+              "Enter a valid From email address to receive a copy.");
+    EXPECT_EQ(Mail::EnsureSenderCopy(nullptr, "me@example.org", "Me", true),
+              "Email not ready. Reopen the mail window and try again.");
+
+    struct Throwing : Mail {
+        void CaptureProtocol(int, const QByteArray&) override { throw RuntimeException("broken"); }
+    } mail;
+    EXPECT_EQ(mail.ConfigureMail(nullptr, "h", 25, "none", false, ""),
+              "Email not ready. Reopen the mail window and try again.");
+    EXPECT_FALSE(mail.reportIncomplete());
+    mail.transfer().DebugMessage(0, "Trying\n", 7);
+    EXPECT_TRUE(mail.reportIncomplete()) << "the transfer goes on, the report says it missed something";
+
+    EXPECT_FALSE(mail.transfer().Progress(0, 0));
+    EXPECT_EQ(mail.takeProgressMessage(), "Uploading...");
+    EXPECT_FALSE(mail.transfer().Progress(27000, 12345));
+    EXPECT_EQ(mail.takeProgressMessage(), "Uploading 46% 12,345 of 27,000");
 }
