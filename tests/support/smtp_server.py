@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""A mail server for the tests: listens on 127.0.0.1 with STARTTLS on one port and implicit TLS on another, asks for a
+"""A mail server for the tests: listens on 127.0.0.1 and 127.0.0.2 with STARTTLS on one port and implicit TLS on another, asks for a
 login, and writes each delivered message into a folder: NNNNNN.eml (the data as received) and NNNNNN.json (the sender,
 the recipients and the login of the envelope). Prints "ready STARTTLS_PORT TLS_PORT" when it listens.
 
@@ -69,11 +69,13 @@ def main():
         return SMTP(store, authenticator=authenticate, auth_required=False, auth_require_tls=False,
                     data_size_limit=None, hostname="localhost")
 
+    # The second address reaches the same server under a name that its certificate does not hold.
+    hosts = ["127.0.0.1", "127.0.0.2"]
     for attempt in range(5):
         starttls_port, tls_port = free_port(), free_port()
         try:
-            servers = [loop.run_until_complete(loop.create_server(plain_factory, "127.0.0.1", starttls_port)),
-                       loop.run_until_complete(loop.create_server(tls_factory, "127.0.0.1", tls_port, ssl=context))]
+            servers = [loop.run_until_complete(loop.create_server(plain_factory, hosts, starttls_port)),
+                       loop.run_until_complete(loop.create_server(tls_factory, hosts, tls_port, ssl=context))]
             break
         except OSError:
             continue

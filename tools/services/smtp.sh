@@ -3,7 +3,8 @@
 # and 127.0.0.1 and trusted only by the tests (through SSL_CERT_FILE, beside the system's authorities).
 #
 # Tells the tests where it is: KALVORA_TEST_SMTP_HOST, _STARTTLS_PORT, _TLS_PORT, _USER, _PASSWORD, and _FOLDER, where
-# each delivered message lands as NNNNNN.eml with its envelope in NNNNNN.json.
+# each delivered message lands as NNNNNN.eml with its envelope in NNNNNN.json. It also listens on 127.0.0.2, in
+# _OTHER_HOST, a name that the certificate does not hold.
 
 source "$(dirname "${BASH_SOURCE[0]}")/certificates.sh"
 
@@ -34,7 +35,8 @@ smtp_start() {
     fi
     local ports
     read -r _ ports <<<"$line"
-    export KALVORA_TEST_SMTP_HOST=localhost KALVORA_TEST_SMTP_STARTTLS_PORT=${ports% *}
+    export KALVORA_TEST_SMTP_HOST=localhost KALVORA_TEST_SMTP_OTHER_HOST=127.0.0.2
+    export KALVORA_TEST_SMTP_STARTTLS_PORT=${ports% *}
     export KALVORA_TEST_SMTP_TLS_PORT=${ports#* } KALVORA_TEST_SMTP_USER=kalvora_test
     export KALVORA_TEST_SMTP_PASSWORD=$password KALVORA_TEST_SMTP_FOLDER="$root/messages"
     services_trust "$root/tls"

@@ -213,4 +213,11 @@ TEST(SMTPTransfer, ReportsProtocolLinesAndProgressAndRefusesAStrangeCertificate)
     untrusted.UseSystemCertificates();
     qputenv("SSL_CERT_FILE", qgetenv("SSL_CERT_FILE_SAVED"));
     EXPECT_EQ(untrusted.Perform(), 60);
+
+    SMTPTransfer otherName;
+    ASSERT_TRUE(otherName.SetupEmail(message));
+    otherName.OptionURL("smtps://" + server->otherHost + '/');
+    otherName.OptionPort(server->tlsPort);
+    otherName.UseSystemCertificates();
+    EXPECT_EQ(otherName.Perform(), 60) << "the certificate names localhost and 127.0.0.1 only";
 }

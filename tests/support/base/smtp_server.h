@@ -27,6 +27,7 @@ struct DeliveredMessage {
 
 struct SMTPServer {
     QString host;
+    QString otherHost; // The same server under a name that its certificate does not hold.
     int startTLSPort = 0;
     int tlsPort = 0;
     QString user;
@@ -37,6 +38,7 @@ struct SMTPServer {
     {
         const auto variable = [](const char* name) { return qEnvironmentVariable(name); };
         SMTPServer server{variable("KALVORA_TEST_SMTP_HOST"),
+                          variable("KALVORA_TEST_SMTP_OTHER_HOST"),
                           variable("KALVORA_TEST_SMTP_STARTTLS_PORT").toInt(),
                           variable("KALVORA_TEST_SMTP_TLS_PORT").toInt(),
                           variable("KALVORA_TEST_SMTP_USER"),
