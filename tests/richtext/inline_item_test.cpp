@@ -14,18 +14,18 @@ TEST_F(InlineItem, LinkColoursAreItsOwnOnlyWhenTheyDiffer)
     editor->defaultHyperLinkColor = QColor(1, 1, 1);
     const auto item = makeRef<RichObject>(editor, true);
     item->ChangeHyperLinkColor(Qt::red, Qt::green, Qt::blue, Qt::gray, true, true, true, true);
-    EXPECT_TRUE(item->useCustomHyperLinkColor);
+    EXPECT_TRUE(item->decorations().useCustomHyperLinkColor);
     EXPECT_EQ(item->getHyperLinkColor(RichObject::Visited), QColor(Qt::blue));
     item->ChangeHyperLinkColor(Qt::red, Qt::green, Qt::blue, Qt::gray, false, false, false, false);
-    EXPECT_FALSE(item->useCustomHyperLinkColor);
+    EXPECT_FALSE(item->decorations().useCustomHyperLinkColor);
     EXPECT_EQ(item->getHyperLinkColor(RichObject::Normal), QColor(1, 1, 1));
-    EXPECT_EQ(item->hyperLinkColor, QColor(Qt::red));
-    EXPECT_TRUE(item->noHyperlinkUlNormal && item->noHyperlinkUlRollover && item->noHyperlinkUlVisited &&
-                item->noHyperlinkUlDisabled);
+    EXPECT_EQ(item->decorations().hyperLinkColor, QColor(Qt::red));
+    EXPECT_TRUE(item->decorations().noHyperlinkUlNormal && item->decorations().noHyperlinkUlRollover &&
+                item->decorations().noHyperlinkUlVisited && item->decorations().noHyperlinkUlDisabled);
     EXPECT_EQ(item->getHyperLinkColor(4), QColor(Qt::black));
     item->removeHyperlinks();
-    EXPECT_EQ(item->hyperLinkColor, QColor(1, 1, 1));
-    EXPECT_FALSE(item->noHyperlinkUlNormal);
+    EXPECT_EQ(item->decorations().hyperLinkColor, QColor(1, 1, 1));
+    EXPECT_FALSE(item->decorations().noHyperlinkUlNormal);
 }
 
 TEST_F(InlineItem, PlainItemsAreSharedOnePositionAndTakeNoText)
@@ -57,13 +57,13 @@ TEST_F(InlineItem, PlainItemsAreSharedOnePositionAndTakeNoText)
 TEST_F(InlineItem, XmlDefaultsOfPlainItemsAreWhite)
 {
     const RichObject item(editor, XmlElement::parse("<o/>"), false);
-    EXPECT_EQ(item.hyperLinkColor, QColor(Qt::white));
+    EXPECT_EQ(item.decorations().hyperLinkColor, QColor(Qt::white));
     EXPECT_EQ(item.markColor, QColor(Qt::white));
     EXPECT_EQ(item.textColor, QColor(Qt::black));
     EXPECT_EQ(RichObject(editor, false).markColor, QColor(Qt::black));
     const RichObject read(editor, XmlElement::parse(R"(<o cuhs="true" cuso="2.5" cusc="0 0 255" m="TRUE"/>)"), false);
-    EXPECT_TRUE(read.hasShadow && read.marked);
-    EXPECT_EQ(read.shadowOffset, 2.5);
+    EXPECT_TRUE(read.decorations().hasShadow && read.marked);
+    EXPECT_EQ(read.decorations().shadowOffset, 2.5);
 }
 
 TEST_F(InlineItem, KnowsWhichOfItsCharactersAreSelected)

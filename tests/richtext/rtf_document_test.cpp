@@ -209,7 +209,7 @@ TEST_F(RtfDocument, ReadsAWordProcessorsFile)
     EXPECT_EQ(QColor(runWith("red")->textColor), QColor(200, 10, 20));
     EXPECT_EQ(runWith("Course programme")->fontSize(), 24);
     EXPECT_EQ(runWith("Course programme")->font(), "Liberation Sans Unicode MS");
-    EXPECT_EQ(runWith("book a place")->HyperLink, "https://example.org/booking?id=7&x=1");
+    EXPECT_EQ(runWith("book a place")->decorations().HyperLink, "https://example.org/booking?id=7&x=1");
     EXPECT_EQ(doc->getParagraph(2)->getAlignment(), Alignment_Type::Center);
     EXPECT_DOUBLE_EQ(doc->getParagraph(7)->getParagraphAttributes().leftMargin, 1);
     EXPECT_NEAR(doc->docMargins.pageWidth, 11906 / 1440.0, 1e-9);

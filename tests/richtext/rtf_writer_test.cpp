@@ -97,7 +97,7 @@ TEST_F(RtfRoundTrip, ReadsBackEqual)
     styled->textColor = QColor(200, 10, 20);
     doc->getParagraph(2)->addObject(styled);
     auto link = makeRef<RichStyleRun>(editor, "a link", true, -1);
-    link->HyperLink = "https://example.org/x?y=1";
+    link->editDecorations().HyperLink = "https://example.org/x?y=1";
     doc->getParagraph(2)->addObject(link);
     doc->margins.left = 0.5;
     doc->docMargins.pageWidth = 11.5;
@@ -138,7 +138,7 @@ TEST_F(RtfRoundTrip, ReadsBackEqual)
     EXPECT_EQ(boldBack->fontSize(), 17);
     EXPECT_EQ(QColor(boldBack->textColor), QColor(200, 10, 20));
     ASSERT_TRUE(linkBack);
-    EXPECT_EQ(linkBack->HyperLink, "https://example.org/x?y=1");
+    EXPECT_EQ(linkBack->decorations().HyperLink, "https://example.org/x?y=1");
 }
 
 TEST_F(RtfRoundTrip, WritesARange)

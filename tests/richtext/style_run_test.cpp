@@ -223,7 +223,12 @@ TEST_F(StyleRun, ClonesAreDeepAndCopiesLeaveTextAndPlace)
     r->changeCharacterStyle(77);
     r->bold = true;
     r->tag = 5;
+    r->ChangeHyperLink("https://example.org/a", true);
     const auto copy = r->clone().cast<RichStyleRun>();
+    r->ChangeHyperLink("https://example.org/b", false);
+    r->tag = 6;
+    EXPECT_EQ(copy->decorations().HyperLink, "https://example.org/a");
+    EXPECT_TRUE(copy->decorations().inNewWindow);
     EXPECT_EQ(copy->getId(), r->getId());
     EXPECT_EQ(copy->getText(false), "abc");
     EXPECT_EQ(copy->getStartPosition(), 4);
@@ -235,7 +240,14 @@ TEST_F(StyleRun, ClonesAreDeepAndCopiesLeaveTextAndPlace)
     const auto target = run("xyz", 9);
     target->characterStyle = 3;
     r->italic = true;
+    target->ChangeHyperLink("https://example.org/c", true);
     r->copyStyleData(*target);
+    // The link comes across; the window it opens in stays the target's.
+    EXPECT_EQ(target->decorations().HyperLink, "https://example.org/b");
+    EXPECT_TRUE(target->decorations().inNewWindow);
+    r->removeHyperlinks();
+    EXPECT_TRUE(r->decorations() == RichObject::Decorations());
+    EXPECT_EQ(target->decorations().HyperLink, "https://example.org/b");
     EXPECT_EQ(target->getText(false), "xyz");
     EXPECT_EQ(target->getStartPosition(), 9);
     EXPECT_EQ(target->characterStyle, 3);
@@ -263,7 +275,7 @@ TEST_F(StyleRun, ReadsItsXmlAttributesWithTheEditorsDefaults)
     const auto plain = read("<RichStyleRun/>");
     EXPECT_EQ(plain->fontSize(), 15);
     EXPECT_EQ(plain->font(), "Arial");
-    EXPECT_EQ(plain->hyperLinkColor, QColor(1, 2, 3));
+    EXPECT_EQ(plain->decorations().hyperLinkColor, QColor(1, 2, 3));
     EXPECT_EQ(plain->markColor, QColor(Qt::white));
     EXPECT_EQ(plain->scriptLevel, 0);
     EXPECT_EQ(read(R"(<r f=" System " s="0"/>)")->font(), "Arial");

@@ -191,7 +191,7 @@ TEST_F(XmlFormat, LeavesOutDefaultsAndReadsThemBack)
     const auto back = reader->getParagraph(0)->getItem(0).cast<RichStyleRun>();
     EXPECT_EQ(back->textColor, QColor(Qt::black));
     EXPECT_EQ(back->scriptLevel, 1);
-    EXPECT_EQ(back->hyperLinkColor, readerEditor->defaultHyperLinkColor);
+    EXPECT_EQ(back->decorations().hyperLinkColor, readerEditor->defaultHyperLinkColor);
     EXPECT_TRUE(reader->getParagraph(0)->getPageBreak());
     EXPECT_EQ(reader->getParagraph(0)->getBackgroundColor(), QColor(Qt::white));
 }

@@ -20,7 +20,7 @@ class RichParagraphProxy;
 class RichLine : public RichBase {
 public:
     // Where the line sits in its paragraph: the first carries the space before, the last the space after.
-    enum class Line_Type : qint64 { FirstLine = 0, MiddleLine = 1, LastLine = 2, OnlyLine = 3 };
+    enum class Line_Type : qint32 { FirstLine = 0, MiddleLine = 1, LastLine = 2, OnlyLine = 3 };
 
     // Starts with one empty style run, which the first added item replaces.
     RichLine(const Ref<RichTextEditor>& control, const Ref<RichParagraph>& paragraph, qint64 paragraphOffset,

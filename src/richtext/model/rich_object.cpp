@@ -67,18 +67,82 @@ void RichObject::readBaseAttributes(const XmlAttributes& a)
     textColor = stringToColor(a.value("tc"), Qt::black);
     underline = stringToBoolean(a.value("u"));
     readXMLTagData(a.value("tg"));
-    HyperLink = a.value("cushl");
-    hyperLinkColor = stringToColor(a.value("cushlc"), Qt::white);
-    hyperLinkColorRollover = stringToColor(a.value("cushlcr"), Qt::white);
-    hyperLinkColorVisited = stringToColor(a.value("cushlcv"), Qt::white);
-    hyperLinkColorDisabled = stringToColor(a.value("cushlcd"), Qt::white);
-    hasShadow = stringToBoolean(a.value("cuhs"));
-    shadowColor = stringToColor(a.value("cusc"), Qt::black);
-    shadowBlur = stringToNumber(a.value("cusb"));
-    shadowOffset = stringToNumber(a.value("cuso"));
-    shadowOpacity = stringToNumber(a.value("cusop"));
-    shadowAngle = stringToNumber(a.value("cusa"));
+    auto values = decorations();
+    values.HyperLink = a.value("cushl");
+    values.hyperLinkColor = stringToColor(a.value("cushlc"), Qt::white);
+    values.hyperLinkColorRollover = stringToColor(a.value("cushlcr"), Qt::white);
+    values.hyperLinkColorVisited = stringToColor(a.value("cushlcv"), Qt::white);
+    values.hyperLinkColorDisabled = stringToColor(a.value("cushlcd"), Qt::white);
+    values.hasShadow = stringToBoolean(a.value("cuhs"));
+    values.shadowColor = stringToColor(a.value("cusc"), Qt::black);
+    values.shadowBlur = stringToNumber(a.value("cusb"));
+    values.shadowOffset = stringToNumber(a.value("cuso"));
+    values.shadowOpacity = stringToNumber(a.value("cusop"));
+    values.shadowAngle = stringToNumber(a.value("cusa"));
+    setDecorations(values);
     colorOpacity = stringToNumber(a.value("cuto"));
+}
+
+RichObject::RichObject(const RichObject& other) : RichBase(other)
+{
+    *this = other;
+}
+
+RichObject& RichObject::operator=(const RichObject& other)
+{
+    if (this == &other)
+        return *this;
+    RichBase::operator=(other);
+    paragraph = other.paragraph;
+    colorOpacity = other.colorOpacity;
+    endPosition = other.endPosition;
+    id = other.id;
+    lastDrawnPage = other.lastDrawnPage;
+    startPosition = other.startPosition;
+    trimSide = other.trimSide;
+    backgroundColor = other.backgroundColor;
+    lastDrawnX = other.lastDrawnX;
+    lastDrawnY = other.lastDrawnY;
+    markColor = other.markColor;
+    selectHeight = other.selectHeight;
+    selectWidth = other.selectWidth;
+    selectX = other.selectX;
+    selectY = other.selectY;
+    textColor = other.textColor;
+    emptySelect = other.emptySelect;
+    marked = other.marked;
+    strikeThrough = other.strikeThrough;
+    underline = other.underline;
+    useBackgroundColorFlag = other.useBackgroundColorFlag;
+    setDecorations(other.decorations());
+    return *this;
+}
+
+RichObject::~RichObject() = default;
+
+const RichObject::Decorations& RichObject::decorations() const
+{
+    static const Decorations none;
+    return m_decorations ? *m_decorations : none;
+}
+
+RichObject::Decorations& RichObject::editDecorations()
+{
+    if (!m_decorations)
+        m_decorations = std::make_unique<Decorations>();
+    return *m_decorations;
+}
+
+void RichObject::setDecorations(const Decorations& values)
+{
+    if (&values == m_decorations.get())
+        return;
+    if (values == Decorations())
+        m_decorations.reset();
+    else if (m_decorations)
+        *m_decorations = values;
+    else
+        m_decorations = std::make_unique<Decorations>(values);
 }
 
 Ref<RichObject> RichObject::clone()
@@ -104,24 +168,8 @@ void RichObject::copy(RichObject& target) const
     target.selectY = selectY;
     target.selectWidth = selectWidth;
     target.selectHeight = selectHeight;
-    target.HyperLink = HyperLink;
-    target.hyperLinkColor = hyperLinkColor;
-    target.hyperLinkColorDisabled = hyperLinkColorDisabled;
-    target.hyperLinkColorRollover = hyperLinkColorRollover;
-    target.hyperLinkColorVisited = hyperLinkColorVisited;
-    target.inNewWindow = inNewWindow;
-    target.useCustomHyperLinkColor = useCustomHyperLinkColor;
-    target.noHyperlinkUlNormal = noHyperlinkUlNormal;
-    target.noHyperlinkUlRollover = noHyperlinkUlRollover;
-    target.noHyperlinkUlVisited = noHyperlinkUlVisited;
-    target.noHyperlinkUlDisabled = noHyperlinkUlDisabled;
+    target.setDecorations(decorations());
     target.colorOpacity = colorOpacity;
-    target.hasShadow = hasShadow;
-    target.shadowColor = shadowColor;
-    target.shadowBlur = shadowBlur;
-    target.shadowOffset = shadowOffset;
-    target.shadowAngle = shadowAngle;
-    target.shadowOpacity = shadowOpacity;
 }
 
 void RichObject::updateWithStyle(const RichCharacterStyle* style)
@@ -148,28 +196,28 @@ void RichObject::changeColor(const QColor& color)
 
 void RichObject::ChangeHyperLink(const QString& target, bool newWindow)
 {
-    HyperLink = target;
-    inNewWindow = newWindow;
+    editDecorations().HyperLink = target;
+    editDecorations().inNewWindow = newWindow;
 }
 
 void RichObject::ChangeHyperLinkColor(const QColor& normal, const QColor& rollover, const QColor& visited,
                                       const QColor& disabled, bool underlineNormal, bool underlineRollover,
                                       bool underlineVisited, bool underlineDisabled)
 {
-    if (normal != hyperLinkColor || rollover != hyperLinkColorRollover || visited != hyperLinkColorVisited ||
-        disabled != hyperLinkColorDisabled) {
-        hyperLinkColor = normal;
-        hyperLinkColorRollover = rollover;
-        hyperLinkColorVisited = visited;
-        hyperLinkColorDisabled = disabled;
-        useCustomHyperLinkColor = true;
+    if (normal != decorations().hyperLinkColor || rollover != decorations().hyperLinkColorRollover ||
+        visited != decorations().hyperLinkColorVisited || disabled != decorations().hyperLinkColorDisabled) {
+        editDecorations().hyperLinkColor = normal;
+        editDecorations().hyperLinkColorRollover = rollover;
+        editDecorations().hyperLinkColorVisited = visited;
+        editDecorations().hyperLinkColorDisabled = disabled;
+        editDecorations().useCustomHyperLinkColor = true;
     } else {
-        useCustomHyperLinkColor = false;
+        editDecorations().useCustomHyperLinkColor = false;
     }
-    noHyperlinkUlNormal = !underlineNormal;
-    noHyperlinkUlRollover = !underlineRollover;
-    noHyperlinkUlVisited = !underlineVisited;
-    noHyperlinkUlDisabled = !underlineDisabled;
+    editDecorations().noHyperlinkUlNormal = !underlineNormal;
+    editDecorations().noHyperlinkUlRollover = !underlineRollover;
+    editDecorations().noHyperlinkUlVisited = !underlineVisited;
+    editDecorations().noHyperlinkUlDisabled = !underlineDisabled;
 }
 
 void RichObject::changeMark()
@@ -190,12 +238,12 @@ void RichObject::ChangeOpacity(double percent)
 
 void RichObject::ChangeShadow(bool on, const QColor& color, double offset, double blur, double opacity, double angle)
 {
-    hasShadow = on;
-    shadowColor = color;
-    shadowOffset = offset;
-    shadowBlur = blur;
-    shadowOpacity = opacity;
-    shadowAngle = angle;
+    editDecorations().hasShadow = on;
+    editDecorations().shadowColor = color;
+    editDecorations().shadowOffset = offset;
+    editDecorations().shadowBlur = blur;
+    editDecorations().shadowOpacity = opacity;
+    editDecorations().shadowAngle = angle;
 }
 
 void RichObject::changeStyle(int code, bool on)
@@ -220,13 +268,16 @@ void RichObject::clearLines()
 void RichObject::removeHyperlinks()
 {
     const auto control = getParentControl();
-    HyperLink.clear();
-    hyperLinkColor = control->defaultHyperLinkColor;
-    hyperLinkColorDisabled = control->defaultHyperLinkColorDisabled;
-    hyperLinkColorRollover = control->defaultHyperLinkColorRollover;
-    hyperLinkColorVisited = control->defaultHyperLinkColorVisited;
-    useCustomHyperLinkColor = false;
-    noHyperlinkUlNormal = noHyperlinkUlRollover = noHyperlinkUlVisited = noHyperlinkUlDisabled = false;
+    auto values = decorations();
+    values.HyperLink.clear();
+    values.hyperLinkColor = control->defaultHyperLinkColor;
+    values.hyperLinkColorDisabled = control->defaultHyperLinkColorDisabled;
+    values.hyperLinkColorRollover = control->defaultHyperLinkColorRollover;
+    values.hyperLinkColorVisited = control->defaultHyperLinkColorVisited;
+    values.useCustomHyperLinkColor = false;
+    values.noHyperlinkUlNormal = values.noHyperlinkUlRollover = values.noHyperlinkUlVisited =
+        values.noHyperlinkUlDisabled = false;
+    setDecorations(values);
 }
 
 void RichObject::setParagraph(const Ref<RichParagraph>& owner)
@@ -248,12 +299,12 @@ void RichObject::setTrimSide(qint64 value)
 
 QColor RichObject::getHyperLinkColor(int state) const
 {
-    if (useCustomHyperLinkColor) {
+    if (decorations().useCustomHyperLinkColor) {
         switch (state) {
-        case Normal: return hyperLinkColor;
-        case Rollover: return hyperLinkColorRollover;
-        case Visited: return hyperLinkColorVisited;
-        case Disabled: return hyperLinkColorDisabled;
+        case Normal: return decorations().hyperLinkColor;
+        case Rollover: return decorations().hyperLinkColorRollover;
+        case Visited: return decorations().hyperLinkColorVisited;
+        case Disabled: return decorations().hyperLinkColorDisabled;
         default: return Qt::black;
         }
     }
@@ -269,14 +320,14 @@ void RichObject::getHyperLinkColorAndUnderline(QColor& normal, QColor& rollover,
                                                bool& underlineNormal, bool& underlineRollover, bool& underlineVisited,
                                                bool& underlineDisabled) const
 {
-    normal = hyperLinkColor;
-    rollover = hyperLinkColorRollover;
-    visited = hyperLinkColorVisited;
-    disabled = hyperLinkColorDisabled;
-    underlineNormal = !noHyperlinkUlNormal;
-    underlineRollover = !noHyperlinkUlRollover;
-    underlineVisited = !noHyperlinkUlVisited;
-    underlineDisabled = !noHyperlinkUlDisabled;
+    normal = decorations().hyperLinkColor;
+    rollover = decorations().hyperLinkColorRollover;
+    visited = decorations().hyperLinkColorVisited;
+    disabled = decorations().hyperLinkColorDisabled;
+    underlineNormal = !decorations().noHyperlinkUlNormal;
+    underlineRollover = !decorations().noHyperlinkUlRollover;
+    underlineVisited = !decorations().noHyperlinkUlVisited;
+    underlineDisabled = !decorations().noHyperlinkUlDisabled;
 }
 
 double RichObject::getObjectScale(bool printing, double scale) const
@@ -523,7 +574,7 @@ void RichObject::drawStrikethrough(double fontSize, Graphics& g, double width, d
 
 void RichObject::drawHyperLink(double fontSize, Graphics& g, double width, double x, double y, bool, double scale)
 {
-    if (getLength() == 0 || noHyperlinkUlNormal || HyperLink.isEmpty() || width <= 0)
+    if (getLength() == 0 || decorations().noHyperlinkUlNormal || decorations().HyperLink.isEmpty() || width <= 0)
         return;
     g.SetPenSize(scale);
     const QColor saved = g.DrawingColor();
@@ -568,27 +619,27 @@ void RichObject::getBaseXML(XmlElement& element) const
         element.SetAttribute("tc", colorToString(textColor));
     if (underline)
         element.SetAttribute("u", "true");
-    if (!HyperLink.isEmpty()) {
-        element.SetAttribute("cushl", HyperLink);
-        element.SetAttribute("cushlc", colorToString(hyperLinkColor));
-        element.SetAttribute("cushlcr", colorToString(hyperLinkColorRollover));
-        element.SetAttribute("cushlcv", colorToString(hyperLinkColorVisited));
-        element.SetAttribute("cushlcd", colorToString(hyperLinkColorDisabled));
-        element.SetAttribute("cushuln", booleanToString(noHyperlinkUlNormal));
-        element.SetAttribute("cushulr", booleanToString(noHyperlinkUlRollover));
-        element.SetAttribute("cushulv", booleanToString(noHyperlinkUlVisited));
-        element.SetAttribute("cushuld", booleanToString(noHyperlinkUlDisabled));
+    if (!decorations().HyperLink.isEmpty()) {
+        element.SetAttribute("cushl", decorations().HyperLink);
+        element.SetAttribute("cushlc", colorToString(decorations().hyperLinkColor));
+        element.SetAttribute("cushlcr", colorToString(decorations().hyperLinkColorRollover));
+        element.SetAttribute("cushlcv", colorToString(decorations().hyperLinkColorVisited));
+        element.SetAttribute("cushlcd", colorToString(decorations().hyperLinkColorDisabled));
+        element.SetAttribute("cushuln", booleanToString(decorations().noHyperlinkUlNormal));
+        element.SetAttribute("cushulr", booleanToString(decorations().noHyperlinkUlRollover));
+        element.SetAttribute("cushulv", booleanToString(decorations().noHyperlinkUlVisited));
+        element.SetAttribute("cushuld", booleanToString(decorations().noHyperlinkUlDisabled));
         // Written as well, so that a link with its own colours reads back with them.
-        element.SetAttribute("cushlucc", booleanToString(useCustomHyperLinkColor));
+        element.SetAttribute("cushlucc", booleanToString(decorations().useCustomHyperLinkColor));
     }
     element.SetAttribute("cuto", numberToString(colorOpacity));
-    if (hasShadow) {
+    if (decorations().hasShadow) {
         element.SetAttribute("cuhs", "true");
-        element.SetAttribute("cusc", colorToString(shadowColor));
-        element.SetAttribute("cusb", numberToString(shadowBlur));
-        element.SetAttribute("cuso", numberToString(shadowOffset));
-        element.SetAttribute("cusop", numberToString(shadowOpacity));
-        element.SetAttribute("cusa", numberToString(shadowAngle));
+        element.SetAttribute("cusc", colorToString(decorations().shadowColor));
+        element.SetAttribute("cusb", numberToString(decorations().shadowBlur));
+        element.SetAttribute("cuso", numberToString(decorations().shadowOffset));
+        element.SetAttribute("cusop", numberToString(decorations().shadowOpacity));
+        element.SetAttribute("cusa", numberToString(decorations().shadowAngle));
     }
     getXMLTagData(element);
 }

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class DesktopMenuItem;
@@ -46,6 +47,10 @@ public:
     enum LinkState { Normal = 0, Rollover = 1, Visited = 2, Disabled = 3 };
 
     RichObject() = default;
+    // A copy holds decorations of its own.
+    RichObject(const RichObject& other);
+    RichObject& operator=(const RichObject& other);
+    ~RichObject() override;
     RichObject(const Ref<RichTextEditor>& control, bool newId);
     // The inline attributes of the XML format; an attribute that is absent reads as empty text.
     RichObject(const Ref<RichTextEditor>& control, const XmlAttributes& attributes, bool newId);
@@ -159,23 +164,49 @@ public:
 
     // Grouped by size, which keeps the item small: a document holds one or two for each line.
     // An opacity turns into Qt's alpha as 255 - percent / 100 * 255.
-    QString HyperLink;
+    // The hyperlink and the shadow, which few items have: held apart, and allocated only while some value differs
+    // from the defaults.
+    struct Decorations {
+        QString HyperLink;
+        double shadowAngle = 0;
+        double shadowBlur = 0;
+        double shadowOffset = 0;
+        double shadowOpacity = 0;
+        RichColor hyperLinkColor = QColor(0, 0, 255);
+        RichColor hyperLinkColorDisabled = QColor(192, 192, 192);
+        RichColor hyperLinkColorRollover = QColor(255, 0, 0);
+        RichColor hyperLinkColorVisited = QColor(128, 0, 128);
+        RichColor shadowColor = Qt::black;
+        bool hasShadow = false;
+        bool inNewWindow = false;
+        bool noHyperlinkUlDisabled = false;
+        bool noHyperlinkUlNormal = false;
+        bool noHyperlinkUlRollover = false;
+        bool noHyperlinkUlVisited = false;
+        bool useCustomHyperLinkColor = false;
+
+        bool operator==(const Decorations&) const = default;
+    };
+    // The defaults when the item has none of its own.
+    const Decorations& decorations() const;
+    // Allocates the item's own decorations for a change.
+    Decorations& editDecorations();
+    // Holds nothing apart when the values are the defaults.
+    void setDecorations(const Decorations& values);
+
+private:
+    // Ahead of the flags, which leaves the room after them to a subclass's own flags.
+    std::unique_ptr<Decorations> m_decorations;
+
+public:
     WeakRef<RichParagraph> paragraph;
     double colorOpacity = 0;
     qint64 endPosition = 0;
     qint64 id = 0;
     qint64 lastDrawnPage = 0;
-    double shadowAngle = 0;
-    double shadowBlur = 0;
-    double shadowOffset = 0;
-    double shadowOpacity = 0;
     qint64 startPosition = 0;
     qint64 trimSide = 0;
     RichColor backgroundColor = Qt::white;
-    RichColor hyperLinkColor = QColor(0, 0, 255);
-    RichColor hyperLinkColorDisabled = QColor(192, 192, 192);
-    RichColor hyperLinkColorRollover = QColor(255, 0, 0);
-    RichColor hyperLinkColorVisited = QColor(128, 0, 128);
     float lastDrawnX = -11;
     float lastDrawnY = 0;
     RichColor markColor = Qt::black;
@@ -183,20 +214,12 @@ public:
     float selectWidth = 0;
     float selectX = 0;
     float selectY = 0;
-    RichColor shadowColor = Qt::black;
     RichColor textColor = Qt::black;
     bool emptySelect = false;
-    bool hasShadow = false;
-    bool inNewWindow = false;
     bool marked = false;
-    bool noHyperlinkUlDisabled = false;
-    bool noHyperlinkUlNormal = false;
-    bool noHyperlinkUlRollover = false;
-    bool noHyperlinkUlVisited = false;
     bool strikeThrough = false;
     bool underline = false;
     bool useBackgroundColorFlag = false;
-    bool useCustomHyperLinkColor = false;
 
 protected:
     // The hooks a subclass handles; unhandled they answer 0 and draw nothing.

@@ -93,16 +93,18 @@ void RichStyleRun::readRunAttributes(const XmlAttributes& a)
     italic = stringToBoolean(a.value("i"));
     originalFontSize = stringToNumber(a.value("os"));
     characterStyle = qint64(stringToNumber(a.value("cs")));
-    HyperLink = a.value("cushl");
-    hyperLinkColor = stringToColor(a.value("cushlc"), control->defaultHyperLinkColor);
-    hyperLinkColorRollover = stringToColor(a.value("cushlcr"), control->defaultHyperLinkColorRollover);
-    hyperLinkColorVisited = stringToColor(a.value("cushlcv"), control->defaultHyperLinkColorVisited);
-    hyperLinkColorDisabled = stringToColor(a.value("cushlcd"), control->defaultHyperLinkColorDisabled);
-    useCustomHyperLinkColor = stringToBoolean(a.value("cushlucc"));
-    noHyperlinkUlNormal = stringToBoolean(a.value("cushuln"));
-    noHyperlinkUlRollover = stringToBoolean(a.value("cushulr"));
-    noHyperlinkUlVisited = stringToBoolean(a.value("cushulv"));
-    noHyperlinkUlDisabled = stringToBoolean(a.value("cushuld"));
+    auto values = decorations();
+    values.HyperLink = a.value("cushl");
+    values.hyperLinkColor = stringToColor(a.value("cushlc"), control->defaultHyperLinkColor);
+    values.hyperLinkColorRollover = stringToColor(a.value("cushlcr"), control->defaultHyperLinkColorRollover);
+    values.hyperLinkColorVisited = stringToColor(a.value("cushlcv"), control->defaultHyperLinkColorVisited);
+    values.hyperLinkColorDisabled = stringToColor(a.value("cushlcd"), control->defaultHyperLinkColorDisabled);
+    values.useCustomHyperLinkColor = stringToBoolean(a.value("cushlucc"));
+    values.noHyperlinkUlNormal = stringToBoolean(a.value("cushuln"));
+    values.noHyperlinkUlRollover = stringToBoolean(a.value("cushulr"));
+    values.noHyperlinkUlVisited = stringToBoolean(a.value("cushulv"));
+    values.noHyperlinkUlDisabled = stringToBoolean(a.value("cushuld"));
+    setDecorations(values);
     if (stringToBoolean(a.value("sps")))
         scriptLevel = 1;
     else if (stringToBoolean(a.value("sbs")))
@@ -165,22 +167,10 @@ void RichStyleRun::copyStyleData(RichStyleRun& target)
     target.underline = underline;
     target.strikeThrough = strikeThrough;
     target.scriptLevel = scriptLevel;
-    target.HyperLink = HyperLink;
-    target.hyperLinkColor = hyperLinkColor;
-    target.hyperLinkColorDisabled = hyperLinkColorDisabled;
-    target.hyperLinkColorRollover = hyperLinkColorRollover;
-    target.hyperLinkColorVisited = hyperLinkColorVisited;
-    target.useCustomHyperLinkColor = useCustomHyperLinkColor;
-    target.noHyperlinkUlNormal = noHyperlinkUlNormal;
-    target.noHyperlinkUlRollover = noHyperlinkUlRollover;
-    target.noHyperlinkUlVisited = noHyperlinkUlVisited;
-    target.noHyperlinkUlDisabled = noHyperlinkUlDisabled;
-    target.hasShadow = hasShadow;
-    target.shadowColor = shadowColor;
-    target.shadowBlur = shadowBlur;
-    target.shadowOffset = shadowOffset;
-    target.shadowOpacity = shadowOpacity;
-    target.shadowAngle = shadowAngle;
+    // The window a link opens in stays the target's.
+    auto values = decorations();
+    values.inNewWindow = target.decorations().inNewWindow;
+    target.setDecorations(values);
     target.colorOpacity = colorOpacity;
     target.reset();
 }
@@ -519,10 +509,14 @@ bool RichStyleRun::isSameStyle(const RichStyleRun& o) const
     return bold == o.bold && characterSpacing == o.characterSpacing && text::same(font(), o.font()) &&
            italic == o.italic && fontSize() == o.fontSize() && textColor == o.textColor && underline == o.underline &&
            scriptLevel == o.scriptLevel && (!marked || markColor == o.markColor) && strikeThrough == o.strikeThrough &&
-           getBackgroundColor() == o.getBackgroundColor() && text::same(HyperLink, o.HyperLink) &&
-           hasShadow == o.hasShadow && shadowBlur == o.shadowBlur && shadowColor == o.shadowColor &&
-           shadowOffset == o.shadowOffset && shadowOpacity == o.shadowOpacity && shadowAngle == o.shadowAngle &&
-           colorOpacity == o.colorOpacity;
+           getBackgroundColor() == o.getBackgroundColor() &&
+           text::same(decorations().HyperLink, o.decorations().HyperLink) &&
+           decorations().hasShadow == o.decorations().hasShadow &&
+           decorations().shadowBlur == o.decorations().shadowBlur &&
+           decorations().shadowColor == o.decorations().shadowColor &&
+           decorations().shadowOffset == o.decorations().shadowOffset &&
+           decorations().shadowOpacity == o.decorations().shadowOpacity &&
+           decorations().shadowAngle == o.decorations().shadowAngle && colorOpacity == o.colorOpacity;
 }
 
 bool RichStyleRun::isSameCharacterStyle(const RichCharacterStyle& s) const
@@ -554,8 +548,9 @@ QString RichStyleRun::findDifference(const RichStyleRun& o) const
         "scriptLevel: " + QString::number(scriptLevel) + " " + QString::number(o.scriptLevel),
         "strikeThrough: " + boolText(strikeThrough) + " " + boolText(o.strikeThrough),
         "backgroundColor: " + colourText(backgroundColor) + " " + colourText(o.backgroundColor),
-        "hyperlink: " + HyperLink + " " + o.HyperLink,
-        "hyperlinkcolor: " + colourText(hyperLinkColor) + " " + colourText(o.hyperLinkColor),
+        "hyperlink: " + decorations().HyperLink + " " + o.decorations().HyperLink,
+        "hyperlinkcolor: " + colourText(decorations().hyperLinkColor) + " " +
+            colourText(o.decorations().hyperLinkColor),
     };
     return lines.join("\n");
 }
@@ -688,7 +683,7 @@ void RichStyleRun::onPaintForeground(Graphics& g, double left, double baseLine, 
     else if (scriptLevel < 0)
         baseLine = std::trunc(baseLine + getOriginalDescent(scale) * kSubscriptDrop);
 
-    const bool decorated = underline || marked || strikeThrough || isHyperlink() || hasShadow;
+    const bool decorated = underline || marked || strikeThrough || isHyperlink() || decorations().hasShadow;
     const double width = decorated ? getWidth(scale, 0) : 0;
     drawMark(g, width, left, baseLine, printing, scale);
 
@@ -699,12 +694,12 @@ void RichStyleRun::onPaintForeground(Graphics& g, double left, double baseLine, 
     g.SetUnderline(false);
     g.SetCharacterSpacing(int(characterSpacing));
     if (colorOpacity > 0)
-        g.SetDrawingColor(withTransparency(isHyperlink() ? hyperLinkColor : textColor, colorOpacity));
+        g.SetDrawingColor(withTransparency(isHyperlink() ? decorations().hyperLinkColor : textColor, colorOpacity));
     else
         g.SetDrawingColor(isHyperlink() ? getHyperLinkColor(Normal) : QColor(textColor));
     g.SetFontSize(std::floor(double(fontSize()) * scale + 0.5));
 
-    if (hasShadow && width > 0 && !isSelected())
+    if (decorations().hasShadow && width > 0 && !isSelected())
         drawShadow(g, left, baseLine, width, scale);
     g.DrawText(m_text, left, baseLine);
 
@@ -717,18 +712,18 @@ void RichStyleRun::onPaintForeground(Graphics& g, double left, double baseLine, 
 
 void RichStyleRun::drawShadow(Graphics& g, double left, double baseLine, double width, double scale)
 {
-    const double theta = -(shadowAngle * std::numbers::pi / 180);
-    const double dx = shadowOffset * std::cos(theta);
-    const double dy = shadowOffset * std::sin(theta);
-    const int pictureWidth = int(width + dx + 2 * shadowBlur);
-    const int pictureHeight = int(getHeight(scale) + dy + 2 * shadowBlur);
+    const double theta = -(decorations().shadowAngle * std::numbers::pi / 180);
+    const double dx = decorations().shadowOffset * std::cos(theta);
+    const double dy = decorations().shadowOffset * std::sin(theta);
+    const int pictureWidth = int(width + dx + 2 * decorations().shadowBlur);
+    const int pictureHeight = int(getHeight(scale) + dy + 2 * decorations().shadowBlur);
     // An offset that points further left or up than the text is large leaves no room for a shadow.
     if (pictureWidth <= 0 || pictureHeight <= 0)
         return;
     const double ascent = g.FontAscent();
 
     auto shadow = makeRef<Picture>(pictureWidth, pictureHeight, 32);
-    shadow->Graphics().SetDrawingColor(shadowColor);
+    shadow->Graphics().SetDrawingColor(decorations().shadowColor);
     shadow->Graphics().FillRectangle(0, 0, pictureWidth, pictureHeight);
 
     auto mask = makeRef<Picture>(pictureWidth, pictureHeight, 32);
@@ -742,12 +737,12 @@ void RichStyleRun::drawShadow(Graphics& g, double left, double baseLine, double 
     m.SetCharacterSpacing(int(characterSpacing));
     m.SetAntiAliased(true);
     // Drawn on white, the text becomes the mask: the darker it is, the more of the shadow shows.
-    QColor ink = shadowColor;
-    ink.setAlpha(255 - std::clamp(int(shadowOpacity), 0, 255));
+    QColor ink = decorations().shadowColor;
+    ink.setAlpha(255 - std::clamp(int(decorations().shadowOpacity), 0, 255));
     m.SetDrawingColor(ink);
     m.DrawText(m_text, dx, ascent - dy);
-    if (shadowBlur > 0)
-        mask = mask->Blurred(shadowBlur / kBlurDivisor);
+    if (decorations().shadowBlur > 0)
+        mask = mask->Blurred(decorations().shadowBlur / kBlurDivisor);
 
     shadow->ApplyMask(mask);
     g.DrawPicture(shadow, left + dx, baseLine - ascent - dy);

@@ -73,7 +73,7 @@ public:
     void makeFontBigger();
     void makeFontSmaller();
     void saveDefaultCharacterStyle();
-    bool isHyperlink() const { return !HyperLink.isEmpty(); }
+    bool isHyperlink() const { return !decorations().HyperLink.isEmpty(); }
     bool isSameStyle(const RichStyleRun& other) const;
     bool isSameCharacterStyle(const RichCharacterStyle& style) const;
     bool isSaved() const { return saveRun; }
@@ -90,6 +90,16 @@ public:
     static constexpr int kWidthCacheLimit = 21;
     qint64 widthCacheSize() const { return qint64(m_widthCache.size()); }
 
+    // The flags come first, where they fill the room after the item's own flags.
+    bool bold = false;
+    bool italic = false;
+    bool saveRun = false;
+
+private:
+    // The text holds characters beyond the basic plane, so that indexes need counting.
+    bool m_wide = false;
+
+public:
     qint64 characterSpacing = 0;
     qint64 characterStyle = 0;
     Ref<RichCharacterStyle> defaultCharacterStyle;
@@ -97,9 +107,6 @@ public:
     double originalFontSize = 0;
     // 0 normal, above 0 superscript, below 0 subscript.
     qint64 scriptLevel = 0;
-    bool bold = false;
-    bool italic = false;
-    bool saveRun = false;
 
 protected:
     double onAscent(double scale) override;
@@ -138,6 +145,4 @@ private:
     float textAscent = -1;
     float textHeight = -1;
     double textCacheScale = 0;
-    // The text holds characters beyond the basic plane, so that indexes need counting.
-    bool m_wide = false;
 };

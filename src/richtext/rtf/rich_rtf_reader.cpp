@@ -57,12 +57,14 @@ void copyStyleData(RichStyleRun& run, const RTFStyleAttributes& style)
     run.scriptLevel = style.scriptLevel;
     if (size > 0)
         run.setFontSize(style.scriptLevel != 0 ? qint64(double(size) * 0.66) : size);
-    run.HyperLink = style.hyperlink;
-    run.hasShadow = style.shadow;
-    run.shadowBlur = style.shadowBlur;
-    run.shadowColor = style.shadowColor;
-    run.shadowOffset = style.shadowOffset;
-    run.shadowOpacity = double(style.shadowOpacity);
+    auto decorations = run.decorations();
+    decorations.HyperLink = style.hyperlink;
+    decorations.hasShadow = style.shadow;
+    decorations.shadowBlur = style.shadowBlur;
+    decorations.shadowColor = style.shadowColor;
+    decorations.shadowOffset = style.shadowOffset;
+    decorations.shadowOpacity = double(style.shadowOpacity);
+    run.setDecorations(decorations);
     if (style.useForegroundColor)
         run.textColor = style.textColor;
     if (style.useBackgroundColor)

@@ -32,12 +32,12 @@ void writeObject(RTFWriter& writer, const RichObject& item)
     const QColor text = item.textColor;
     if (text.red() || text.green() || text.blue())
         writer.setForegroundColor(text);
-    if (item.hasShadow) {
+    if (item.decorations().hasShadow) {
         writer.setShadow();
-        writer.setShadowColor(item.shadowColor);
-        writer.setShadowBlur(item.shadowBlur);
-        writer.setShadowOffset(item.shadowOffset);
-        writer.setShadowOpacity(qint64(item.shadowOpacity));
+        writer.setShadowColor(item.decorations().shadowColor);
+        writer.setShadowBlur(item.decorations().shadowBlur);
+        writer.setShadowOffset(item.decorations().shadowOffset);
+        writer.setShadowOpacity(qint64(item.decorations().shadowOpacity));
     }
 }
 
@@ -59,8 +59,8 @@ void writeRun(RTFWriter& writer, RichStyleRun& run, const QString& text)
         writer.setSubscript(qint64(run.originalFontSize));
     else if (run.scriptLevel > 0)
         writer.setSuperscript(qint64(run.originalFontSize));
-    if (!run.HyperLink.isEmpty())
-        writer.setHyperLink(run.HyperLink);
+    if (!run.decorations().HyperLink.isEmpty())
+        writer.setHyperLink(run.decorations().HyperLink);
     writeObject(writer, run);
     writer.setText(text);
     writer.endGroup();
