@@ -72,14 +72,19 @@ QByteArray addressList(const char* header, const std::vector<MailAddress>& list)
     return line + "\r\n";
 }
 
-QByteArray base64Lines(const QByteArray& data)
+// Lines of 76 characters, encoded piece by piece so that a large file is not held twice more.
+void appendBase64Lines(QByteArray& out, const QByteArray& data)
 {
-    const QByteArray encoded = data.toBase64();
-    QByteArray result;
-    result.reserve(encoded.size() + encoded.size() / 38 + 2);
-    for (qsizetype i = 0; i < encoded.size(); i += 76)
-        result += encoded.mid(i, 76) + "\r\n";
-    return result;
+    constexpr qsizetype piece = 57 * 256; // whole lines of 57 bytes each
+    out.reserve(out.size() + (data.size() + 2) / 3 * 4 + data.size() / 57 * 2 + 2);
+    for (qsizetype i = 0; i < data.size(); i += piece) {
+        const QByteArray encoded =
+            QByteArray::fromRawData(data.constData() + i, std::min(piece, data.size() - i)).toBase64();
+        for (qsizetype j = 0; j < encoded.size(); j += 76) {
+            out.append(encoded.constData() + j, std::min<qsizetype>(76, encoded.size() - j));
+            out.append("\r\n", 2);
+        }
+    }
 }
 
 // Quoted-printable of text whose line ends are CRLF already: those stay hard line breaks.
@@ -249,7 +254,7 @@ QByteArray MailMessage::mimeText(const QDateTime& now) const
         mime += "Content-Type: " + attachment.mimeType.toLatin1() + fileNameParameter("name", attachment.name) + "\r\n";
         mime += "Content-Transfer-Encoding: base64\r\n";
         mime += "Content-Disposition: attachment" + fileNameParameter("filename", attachment.name) + "\r\n\r\n";
-        mime += base64Lines(attachment.data);
+        appendBase64Lines(mime, attachment.data);
     }
     return mime + "--" + boundary + "--\r\n";
 }
