@@ -314,11 +314,12 @@ private:
     std::vector<Ref<RichParagraphProxy>> m_proxies;
     mutable double m_singleLineWidth = -1;
     std::vector<Ref<RichTabStop>> m_tabStops;
-    mutable qint64 m_wordCountCache = -1;
     mutable double m_wrapWidthCache = -1;
-    bool m_addDefaultTabStops = true;
-    bool m_dirty = false;
-    bool m_positionsChanged = false;
-    bool m_selected = false;
-    bool m_selectPilcrow = false;
+    // The word count and the flags share one word.
+    mutable qint32 m_wordCountCache = -1;
+    bool m_addDefaultTabStops : 1 = true;
+    bool m_dirty : 1 = false;
+    bool m_positionsChanged : 1 = false;
+    bool m_selected : 1 = false;
+    bool m_selectPilcrow : 1 = false;
 };

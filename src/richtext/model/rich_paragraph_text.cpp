@@ -6,6 +6,8 @@
 #include "richtext/model/rich_tab.h"
 #include "richtext/model/rich_utilities.h"
 
+#include <limits>
+
 namespace {
 
 // The last item holding the position, 0 when none does. With `includeEmpty` an empty item ending there counts,
@@ -123,7 +125,9 @@ qint64 RichParagraph::getWordCount() const
             inWord = false;
         }
     }
-    m_wordCountCache = count;
+    // The cache is four bytes; a count beyond it is counted again each time.
+    if (count <= std::numeric_limits<qint32>::max())
+        m_wordCountCache = qint32(count);
     return count;
 }
 
