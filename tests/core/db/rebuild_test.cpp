@@ -3,9 +3,6 @@
 #include "core/app/app.h"
 #include "core/db/layout/layout_store.h"
 #include "core/db/schema/schema_check.h"
-#include "core/log/log.h"
-
-#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -48,19 +45,6 @@ TEST_P(Rebuild, KeepsEveryRowWhileColumnsComeGoAndSwapNames)
 
     ASSERT_TRUE(reopen());
     EXPECT_EQ(backups().size(), backupsBefore + 1) << "nothing is left to rebuild";
-}
-
-TEST_P(Rebuild, ModulsWithoutChangesLogTheLatestChangesThatWereCompared)
-{
-    imLog::Finish();
-    imLog::Start();
-    addField("address", "Seats", "integer");
-    applyLayout();
-    imLog::Flush();
-    const QString logged = imLog::Files().back().readText();
-    EXPECT_TRUE(logged.contains(QRegularExpression(
-        R"(\[imDB.DBSchemaHasChangedRows\] Modul=event, ScreenFields latest update=\d{4}-\d\d-\d\d \d\d:\d\d:\d\d, db_fields latest update=\d{4}-)")));
-    EXPECT_FALSE(logged.contains("Modul=address, "));
 }
 
 TEST_P(Rebuild, ANewFieldTakesOverAColumnOfItsName)

@@ -1,7 +1,6 @@
 #include "core/db/schema/schema.h"
 
 #include "core/db/layout/layout_store.h"
-#include "core/util/logging.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/transaction.h"
 
@@ -165,20 +164,11 @@ bool Schema::layoutHasChanged(const std::optional<QString>& modul) const
         " db ON db.GUID = sf.GUID WHERE db.GUID IS NULL OR COALESCE(db.Modul,'') <> COALESCE(sf.Modul,'')"
         " OR LOWER(COALESCE(db.DBFieldName,'')) <> LOWER(COALESCE(sf.DBFieldName,''))"
         " OR COALESCE(sf.LastUpdated,'') > COALESCE(db.LastUpdated,''))";
-    if (run({}, "SELECT " + fieldIsGone + " OR " + fieldIsNewOrEdited)->ColumnAt(0).BooleanValue())
-        return true;
+    const QString nothingToCompare = "(SELECT MAX(LastUpdated) FROM " + fields + ") IS NULL AND EXISTS " + fields;
 
-    const auto latest = run({}, "SELECT (SELECT MAX(LastUpdated) FROM " + fields + "), (SELECT MAX(LastUpdated) FROM " +
-                                    catalogue + "), EXISTS " + fields);
-    const QString layoutChange = latest->StringAt(0);
-    const QString source = "[imDB.DBSchemaHasChangedRows] ";
-    if (layoutChange.isEmpty() && latest->ColumnAt(2).BooleanValue()) {
-        im::logError(source + "Missing screen_fields.LastUpdated");
-        return true;
-    }
-    im::logError(source + "Modul=" + modul.value_or("None") + ", ScreenFields latest update=" + layoutChange +
-                 ", db_fields latest update=" + latest->StringAt(1));
-    return false;
+    return run({}, "SELECT " + fieldIsGone + " OR " + fieldIsNewOrEdited + " OR " + nothingToCompare)
+        ->ColumnAt(0)
+        .BooleanValue();
 }
 
 } // namespace imDB
