@@ -67,8 +67,19 @@ Ref<ScreenWindow> DetailForm::window() const
 
 QString DetailForm::selectStatement(qint64 id) const
 {
+    return selectStatement(records::screenFields(m_modul), id);
+}
+
+std::optional<QString> DetailForm::detailStatement(qint64 id) const
+{
+    const auto fields = records::retrieveFields(records::FieldList::statement, m_modul);
+    return fields ? std::optional(selectStatement(*fields, id)) : std::nullopt;
+}
+
+QString DetailForm::selectStatement(const std::vector<RecordField>& fields, qint64 id) const
+{
     QString statement = "SELECT id, ";
-    for (const RecordField& field : records::screenFields(m_modul)) {
+    for (const RecordField& field : fields) {
         if (records::holdsValue(field) && !field.isStandardColumn())
             statement += records::sqlName(field.DBFieldName) + ",";
     }
@@ -88,14 +99,16 @@ bool DetailForm::loadCopy(const RowSet& row)
 
 bool DetailForm::fill(const RowSet& row, bool asCopy)
 {
-    const auto fields = records::screenFields(m_modul);
+    const auto fields = records::retrieveFields(records::FieldList::screen, m_modul);
+    if (!fields)
+        return false;
     forgetRow();
     m_isCopy = asCopy;
     QStringList problems;
     {
         const LoadingFields loading;
         clearPreviews(*window(), m_modul);
-        for (const RecordField& field : fields) {
+        for (const RecordField& field : *fields) {
             if (!records::holdsValue(field))
                 continue;
             try {
@@ -114,7 +127,7 @@ bool DetailForm::fill(const RowSet& row, bool asCopy)
         m_shownDigest = digestOf(row);
     if (!problems.isEmpty())
         im::msgMain(imStrings::imRecordFilesNotCopied() + im::nl2() + problems.join(im::nl1()));
-    return !fields.empty();
+    return !fields->empty();
 }
 
 void DetailForm::fillField(const RecordField& field, const RowSet& row)

@@ -38,9 +38,11 @@ public:
 
     // The statement for all that load() reads. Throws DatabaseException.
     QString selectStatement(qint64 id) const;
+    // The same, or nullopt if the layout cannot be read, which is logged and shown.
+    std::optional<QString> detailStatement(qint64 id) const;
 
     // Shows the current row, and sets off no script. A field that cannot be set is logged and emptied. False if the
-    // screen has no fields. Throws DatabaseException if the layout cannot be read.
+    // screen has no fields, or if the layout cannot be read, which is logged and shown.
     bool load(const RowSet& row);
     // As load(), for a new record: the attachments are stored again under new GUIDs, and the user is told of those that
     // could not be.
@@ -65,6 +67,7 @@ public:
     void discardNewFiles() const;
 
 private:
+    QString selectStatement(const std::vector<RecordField>& fields, qint64 id) const;
     struct KeptValue {
         QString shown;
         // What a copy gets; nothing if the column was not read.

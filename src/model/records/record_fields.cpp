@@ -6,7 +6,10 @@
 #include "core/db/schema/field_column.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
+#include "core/texts/texts.h"
 #include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/sql/quoting.h"
@@ -25,12 +28,13 @@ bool RecordField::isStandardColumn() const
 namespace records {
 namespace {
 
-// `rest` follows "FROM screen_fields a".
-std::vector<RecordField> readFields(const QString& columnIndex, const QString& rest, const QString& modul)
+// `rest` follows "FROM screen_fields a". `query` is the statement that runs.
+std::vector<RecordField> readFields(const QString& columnIndex, const QString& rest, const QString& modul,
+                                    QString& query)
 {
-    const QString query = "SELECT a.DBTableName, a.DBFieldName, a.DBFieldType, a.ScreenFieldName, a.SortType, "
-                          "a.ControlType, a.Caption, a.JSON, a.Editable, a.IsSearchField, " +
-                          columnIndex + " FROM screen_fields a" + rest;
+    query = "SELECT a.DBTableName, a.DBFieldName, a.DBFieldType, a.ScreenFieldName, a.SortType, "
+            "a.ControlType, a.Caption, a.JSON, a.Editable, a.IsSearchField, " +
+            columnIndex + " FROM screen_fields a" + rest;
     std::vector<RecordField> fields;
     imDB::imTempTables->ForEachRow(query, {modul}, [&](const RowSet& row) {
         fields.push_back({row.StringAt(0), row.StringAt(1).trimmed(), row.StringAt(2), row.StringAt(3), row.StringAt(4),
@@ -81,22 +85,118 @@ QString fieldAfter(const QString& table, qint64 tabPosition, const QString& logS
     }
 }
 
+std::vector<RecordField> listFields(const QString& modul, QString& query)
+{
+    query = "SELECT count(1) FROM listcolumns WHERE Modul LIKE ?";
+    if (imDB::imTempTables->SelectValue(query, {modul}).IntegerValue() == 0)
+        return readFields("a.ListColumnIdx", kOfScreen + " AND a.IsListField = 1 ORDER BY a.ListColumnIdx", modul,
+                          query);
+    return readFields("b.ColIndex",
+                      " JOIN listcolumns b ON a.GUID = b.GUID" + kOfScreen +
+                          " AND (b.LinkTableName IS NULL OR b.LinkTableName = '') ORDER BY b.ColIndex",
+                      modul, query);
+}
+
+std::vector<RecordField> fieldsOf(FieldList list, const QString& modul, QString& query)
+{
+    switch (list) {
+    case FieldList::statement:
+        return readFields("a.ListColumnIdx", kOfScreen + " ORDER BY a.ControlType", modul, query);
+    case FieldList::screen: return readFields("a.ListColumnIdx", kOfScreen, modul, query);
+    case FieldList::list: return listFields(modul, query);
+    case FieldList::search:
+        return readFields("a.ListColumnIdx", kOfScreen + " AND a.IsSearchField = 1 ORDER BY a.ControlType", modul,
+                          query);
+    }
+    return {};
+}
+
+// The builder whose field lists these are, as its failure texts name it.
+const QString kBuilder = QStringLiteral("imSQL");
+
+// What a failed field list logs and shows. Each entry is logged as an error, after the announcement as an event.
+struct FailureTexts {
+    QString source;
+    QString announcement;
+    QStringList (*entries)(const QString& source, const QString& modul, const QString& error, const QString& query);
+    QString (*message)(const QString& modul, const QString& error, const QString& query);
+};
+
+const FailureTexts& failureTexts(FieldList list)
+{
+    static const FailureTexts statement{
+        "[imSQL.RetrieveDBFields]",
+        {},
+        [](const QString& source, const QString& modul, const QString& error, const QString& query) {
+            return QStringList{source + " DatabaseException: " + error, source + " " + modul + ", " + query};
+        },
+        [](const QString& modul, const QString& error, const QString& query) {
+            return "ERROR in " + modul + im::nl2() + "imSQL.RetrieveDBFields" + im::nl1() + error + im::nl2() + query;
+        }};
+    static const FailureTexts screen{
+        "[imSQL.RetrieveScreenFields]",
+        {},
+        [](const QString& source, const QString& modul, const QString& error, const QString& query) {
+            return QStringList{source + " DatabaseException: " + error,
+                               source + " " + modul + "," + kBuilder + ".RetrieveScreenFields : " + query};
+        },
+        [](const QString&, const QString& error, const QString& query) {
+            return "ERROR in " + kBuilder + im::nl2() + error + im::nl2() + query;
+        }};
+    static const FailureTexts columns{
+        "[imSQL.RetrieveListFields]",
+        {},
+        [](const QString& source, const QString&, const QString& error, const QString& query) {
+            return QStringList{source + " DatabaseException: " + error + ", SQL: " + query};
+        },
+        [](const QString&, const QString& error, const QString& query) {
+            return "ERROR in [imSQL.RetrieveListFields]" + im::nl2() + error + im::nl2() + query;
+        }};
+    static const FailureTexts search{
+        "[imSQL.RetrieveSearchFields]", "[imSQL.RetrieveSearchFields] ",
+        [](const QString& source, const QString& modul, const QString& error, const QString& query) {
+            return QStringList{source + " DatabaseException: " + error, source + " " + modul + " : " + query};
+        },
+        [](const QString&, const QString& error, const QString& query) {
+            return arbStrings::ERROR() + " : " + "imSQL.RetrieveSearchFields" + im::nl2() + error + im::nl2() + query;
+        }};
+    switch (list) {
+    case FieldList::statement: return statement;
+    case FieldList::screen: return screen;
+    case FieldList::list: return columns;
+    case FieldList::search: return search;
+    }
+    return statement;
+}
+
 } // namespace
 
 std::vector<RecordField> screenFields(const QString& modul)
 {
-    return readFields("a.ListColumnIdx", kOfScreen + " ORDER BY a.ControlType", modul);
+    QString query;
+    return fieldsOf(FieldList::statement, modul, query);
 }
 
 std::vector<RecordField> listFields(const QString& modul)
 {
-    const QString chosenCount = "SELECT count(1) FROM listcolumns WHERE Modul LIKE ?";
-    if (imDB::imTempTables->SelectValue(chosenCount, {modul}).IntegerValue() == 0)
-        return readFields("a.ListColumnIdx", kOfScreen + " AND a.IsListField = 1 ORDER BY a.ListColumnIdx", modul);
-    return readFields("b.ColIndex",
-                      " JOIN listcolumns b ON a.GUID = b.GUID" + kOfScreen +
-                          " AND (b.LinkTableName IS NULL OR b.LinkTableName = '') ORDER BY b.ColIndex",
-                      modul);
+    QString query;
+    return listFields(modul, query);
+}
+
+std::optional<std::vector<RecordField>> retrieveFields(FieldList list, const QString& modul)
+{
+    QString query;
+    try {
+        return fieldsOf(list, modul, query);
+    } catch (const DatabaseException& error) {
+        const FailureTexts& texts = failureTexts(list);
+        if (!texts.announcement.isEmpty())
+            im::logEvent(texts.announcement);
+        for (const QString& entry : texts.entries(texts.source, modul, error.Message, query))
+            im::logError(entry);
+        im::msgMain(texts.message(modul, error.Message, query));
+        return std::nullopt;
+    }
 }
 
 QString sqlName(const QString& name)

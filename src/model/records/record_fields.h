@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class ScreenWindow;
@@ -34,6 +35,20 @@ namespace records {
 std::vector<RecordField> screenFields(const QString& modul);
 // The columns of a module's list in their order: the user's choice, or else the layout's. Throws DatabaseException.
 std::vector<RecordField> listFields(const QString& modul);
+
+// The four field lists of a module's statement builder.
+enum class FieldList {
+    // Of every statement: all but the captions, by control type.
+    statement,
+    // To fill the detail screen: the same, in the layout's order.
+    screen,
+    // The columns of the main list, as listFields.
+    list,
+    // The search fields, by control type.
+    search,
+};
+// Nullopt after a failed query, which is logged and shown in the texts of that list.
+std::optional<std::vector<RecordField>> retrieveFields(FieldList list, const QString& modul);
 
 // A column or table of the layout as part of a statement: as it is if that is harmless, else quoted.
 QString sqlName(const QString& name);

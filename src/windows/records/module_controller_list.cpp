@@ -15,12 +15,15 @@
 
 namespace {
 
-// One for each column of the list; a column that no field claims has a field without a name.
-std::vector<RecordField> fieldsByColumn(const ModuleInfo& module)
+// One for each column of the list; a column that no field claims has a field without a name. Nullopt after a failure,
+// which is shown.
+std::optional<std::vector<RecordField>> fieldsByColumn(const ModuleInfo& module)
 {
-    const auto fields = records::listFields(module.word);
-    std::vector<RecordField> columns(fields.size());
-    for (const RecordField& field : fields) {
+    const auto fields = records::retrieveFields(records::FieldList::list, module.word);
+    if (!fields)
+        return std::nullopt;
+    std::vector<RecordField> columns(fields->size());
+    for (const RecordField& field : *fields) {
         if (field.ListColumnIdx >= 0 && field.ListColumnIdx < std::ssize(columns))
             columns[field.ListColumnIdx] = field;
     }
@@ -37,17 +40,19 @@ void setHeaders(imListbox& list, const std::vector<RecordField>& fields)
     }
 }
 
-// Answers the field of each column.
-std::vector<RecordField> setUpColumns(imListbox& list, const ModuleInfo& module)
+// Answers the field of each column; nullopt after a failure, which is shown.
+std::optional<std::vector<RecordField>> setUpColumns(imListbox& list, const ModuleInfo& module)
 {
-    const auto fields = fieldsByColumn(module);
+    auto fields = fieldsByColumn(module);
+    if (!fields)
+        return std::nullopt;
     QStringList names;
-    for (const RecordField& field : fields)
+    for (const RecordField& field : *fields)
         names << field.DBFieldName;
     Main::WindowMain->imGetMainListSort()->SetFields(list, names);
-    list.SetColumnCount(int(fields.size()));
+    list.SetColumnCount(int(fields->size()));
     list.SetColumnWidths(lists::storedColumnWidths(list.Name(), module.table));
-    setHeaders(list, fields);
+    setHeaders(list, *fields);
     return fields;
 }
 
@@ -151,7 +156,10 @@ void imUI_ToSQL::setUpListColumns()
 void imUI_ToSQL::FillListRows(imListbox& list)
 {
     const WaitCursor waiting;
-    addRows(list, pMod, setUpColumns(list, info()), m_listSource, m_listOrder);
+    const auto fields = setUpColumns(list, info());
+    if (!fields)
+        return;
+    addRows(list, pMod, *fields, m_listSource, m_listOrder);
     Main::WindowMain->imGetMainListSort()->Apply(list, pMod);
     list.SetVisible(true);
     if (list.arrivedRowCount() > 0) {

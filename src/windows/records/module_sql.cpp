@@ -94,19 +94,24 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_ID(const QString& ids) const
 {
     if (!records::isIdList(ids))
         return std::nullopt;
-    return listWhere(records::screenFields(m_info.word), "id IN (" + ids + ")");
+    const auto fields = records::retrieveFields(records::FieldList::statement, m_info.word);
+    if (!fields)
+        return std::nullopt;
+    return listWhere(*fields, "id IN (" + ids + ")");
 }
 
 std::optional<ListQuery> imSQL::DoSQL_SelectList_Keyword(const QString& folderIds) const
 {
     if (!records::isIdList(folderIds))
         return std::nullopt;
-    const auto fields = records::screenFields(m_info.word);
+    const auto fields = records::retrieveFields(records::FieldList::statement, m_info.word);
+    if (!fields)
+        return std::nullopt;
     const QString record = m_info.code + "_id";
     const QString inFolders = "key_id IN (" + folderIds + ")";
     return ListQuery{
-        "SELECT DISTINCT t.id AS id, " + captionedColumns(fields) + "FROM " + table() + " AS t ," + folderTable() +
-            " AS k WHERE k." + record + "=t.id AND k." + inFolders + sortClauseBesideCaptions(fields, "t"),
+        "SELECT DISTINCT t.id AS id, " + captionedColumns(*fields) + "FROM " + table() + " AS t ," + folderTable() +
+            " AS k WHERE k." + record + "=t.id AND k." + inFolders + sortClauseBesideCaptions(*fields, "t"),
         "FROM " + table() + " WHERE id IN (SELECT " + record + " FROM " + folderTable() + " WHERE " + inFolders + ")" +
             sortClause(),
         sortClause(),
@@ -117,17 +122,24 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Searchbox(const QString& prepar
 {
     if (preparedSearch.isEmpty())
         return std::nullopt;
-    const auto fields = records::screenFields(m_info.word);
-    return listWhere(fields, records::searchCondition(fields, preparedSearch));
+    const auto fields = records::retrieveFields(records::FieldList::statement, m_info.word);
+    if (!fields)
+        return std::nullopt;
+    const auto searched = records::retrieveFields(records::FieldList::search, m_info.word);
+    if (!searched)
+        return std::nullopt;
+    return listWhere(*fields, records::searchCondition(*searched, preparedSearch));
 }
 
 Ref<RowSet> imSQL::SelectDetailRows(const QString& id) const
 {
     if (!text::isDigits(id))
         return {};
-    const QString statement = m_form.selectStatement(number::toInteger(id));
-    records::logStatement("[imSQL.SelectDetailRows] " + m_info.word, statement);
-    return imDB::imDatabase->SelectChecked(statement);
+    const auto statement = m_form.detailStatement(number::toInteger(id));
+    if (!statement)
+        return {};
+    records::logStatement("[imSQL.SelectDetailRows] " + m_info.word, *statement);
+    return imDB::imDatabase->SelectChecked(*statement);
 }
 
 qint64 imSQL::InsertBlank() const

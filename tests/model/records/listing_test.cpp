@@ -1,3 +1,4 @@
+#include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
@@ -93,6 +94,68 @@ TEST_F(Listing, AFailedQueryLeavesAnEmptyListInSight)
     EXPECT_TRUE(list()->Visible());
     EXPECT_THAT(column(), IsEmpty());
     EXPECT_EQ(list()->imSQL, "");
+}
+
+// Each of the field lists that the statements are made of fails with its own texts, and nothing more is shown.
+TEST_F(Listing, AFailedFieldListShowsAndLogsItsOwnTexts)
+{
+    addAddresses({"Meier"});
+    listAll();
+    messages();
+    const QString error = "disk I/O error";
+    const struct {
+        QString failing;
+        int nth;
+        bool detail;
+        QString message;
+        QStringList entries;
+    } cases[] = {
+        {"ORDER BY a.ControlType",
+         1,
+         false,
+         "ERROR in address\n\nimSQL.RetrieveDBFields\n" + error + "\n\nSELECT ",
+         {"[imSQL.RetrieveDBFields] DatabaseException: " + error, "[imSQL.RetrieveDBFields] address, SELECT "}},
+        {"a.IsSearchField = 1",
+         1,
+         false,
+         "ERROR : imSQL.RetrieveSearchFields\n\n" + error + "\n\nSELECT ",
+         {"[imSQL.RetrieveSearchFields] DatabaseException: " + error,
+          "[imSQL.RetrieveSearchFields] address : SELECT "}},
+        {"FROM listcolumns",
+         1,
+         false,
+         "ERROR in [imSQL.RetrieveListFields]\n\n" + error + "\n\nSELECT count(1) FROM listcolumns",
+         {"[imSQL.RetrieveListFields] DatabaseException: " + error + ", SQL: SELECT count(1) FROM listcolumns"}},
+        // The first reads the columns of the record, the second the fields that show it.
+        {"FROM screen_fields a",
+         2,
+         true,
+         "ERROR in imSQL\n\n" + error + "\n\nSELECT ",
+         {"[imSQL.RetrieveScreenFields] DatabaseException: " + error,
+          "[imSQL.RetrieveScreenFields] address,imSQL.RetrieveScreenFields : SELECT "}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.failing.toStdString());
+        {
+            const FailingStatement failure(*imDB::imTempTables, test.nth, test.failing);
+            if (test.detail)
+                controller().FillDetail("1");
+            else
+                controller().FillListboxWithSearchResult("%");
+            EXPECT_TRUE(failure.happened());
+        }
+        EXPECT_THAT(messages(), ElementsAre(testing::StartsWith(test.message.toStdString())));
+        if (!test.detail)
+            EXPECT_THAT(column(), IsEmpty());
+        imLog::Flush();
+        const QString log = imLog::Files().back().readText();
+        for (const QString& entry : test.entries)
+            EXPECT_TRUE(log.contains(entry)) << entry.toStdString();
+    }
+    // The builder stays usable.
+    listAll();
+    EXPECT_THAT(column(), ElementsAre("Meier"));
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 TEST_F(Listing, TakesNothingButIdsForIds)
