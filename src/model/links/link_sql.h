@@ -12,8 +12,12 @@ public:
     // Each is one transaction. They throw DatabaseException, and InvalidArgumentException for input that cannot be
     // stored, such as a second link for one pair; then nothing has changed.
     qint64 Insert(qint64 idFrom, qint64 idTo);
-    // Writes nothing, and gives the change, if someone else has stored the row since it was shown.
-    std::optional<DetailForm::StoredChange> Update(qint64 linkID) { return m_form.update(linkID); }
+    // Writes nothing, and gives the change, if someone else has stored the row since it was shown. beforeWriting runs
+    // as DetailForm::update() says.
+    std::optional<DetailForm::StoredChange> Update(qint64 linkID, const DetailForm::BeforeWriting& beforeWriting = {})
+    {
+        return m_form.update(linkID, beforeWriting);
+    }
     void Delete(qint64 linkID) const;
 
     // Removes the files that the screen's file boxes have stored during an edit that is now cancelled.

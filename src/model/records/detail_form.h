@@ -15,6 +15,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class RowSet;
@@ -60,9 +61,13 @@ public:
     // written and the screen is as it was. They throw DatabaseException, also for a row that no longer exists, and
     // InvalidArgumentException for input that cannot be stored; the message is for the user.
     qint64 insert(const Keys& keys = {});
-    // Writes nothing, and gives the change, if the row is no longer as this form last showed or stored it. A row that
-    // no longer exists is no such change.
-    std::optional<StoredChange> update(qint64 id);
+    // Run by update() once the row has been compared and before the screen is read, inside the save's transaction: what
+    // it writes, to this row too, is part of the save and no change by someone else. False stops the save, and what it
+    // wrote is undone.
+    using BeforeWriting = std::function<bool()>;
+    // Writes nothing, and gives the change, if the row is no longer as this form last showed or stored it; then
+    // beforeWriting does not run. A row that no longer exists is no such change.
+    std::optional<StoredChange> update(qint64 id, const BeforeWriting& beforeWriting = {});
     // On cancelling: deletes the files that were attached during the edit.
     void discardNewFiles() const;
 

@@ -204,14 +204,19 @@ std::optional<DetailForm::StoredChange> DetailForm::changeSinceShown(qint64 id) 
     return StoredChange{stored->Column("LastEditedBy").StringValue(), stored->Column("DateUpdated").StringValue()};
 }
 
-std::optional<DetailForm::StoredChange> DetailForm::update(qint64 id)
+std::optional<DetailForm::StoredChange> DetailForm::update(qint64 id, const BeforeWriting& beforeWriting)
 {
-    // The transaction holds off every other writer from here to the commit. Input that cannot be stored is reported
-    // first; what collecting wrote is undone with the transaction.
+    // The transaction holds off every other writer from here to the commit, so the row compared is the row that
+    // beforeWriting and then the update start from. Input that cannot be stored is reported before a change by someone
+    // else. What collecting and beforeWriting wrote is undone with the transaction.
     Transaction transaction(imDB::connection());
-    const Changes changes = collect(false);
-    if (auto change = changeSinceShown(id))
+    if (auto change = changeSinceShown(id)) {
+        collect(false);
         return change;
+    }
+    if (beforeWriting && !beforeWriting())
+        return std::nullopt;
+    const Changes changes = collect(false);
     QStringList assignments;
     for (qsizetype index = 0; index < changes.columns.size(); ++index)
         assignments << changes.columns[index] + "=" + changes.literals[index];

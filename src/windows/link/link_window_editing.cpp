@@ -85,9 +85,9 @@ bool insertLink(const RecordPair& pair)
                 .isEmpty();
 }
 
-bool imLinkRecordUpdate(const RecordPair& pair, const QString& linkId)
+bool imLinkRecordUpdate(const RecordPair& pair, const QString& linkId, const DetailForm::BeforeWriting& beforeWriting)
 {
-    const bool updated = controllerOf(pair).DoLinkUpdate(linkId);
+    const bool updated = controllerOf(pair).DoLinkUpdate(linkId, beforeWriting);
     im::logEvent(QString("[WindowLinkClass.imLinkRecordUpdate] Record was UPDATED = %1, FromModul=%2, ToModul=%3, "
                          "Record ID : %4")
                      .arg(updated ? "TRUE" : "FALSE", pair.from.info->word, pair.to.info->word, linkId));
@@ -185,9 +185,6 @@ void WindowLinkClass::beginEdit()
 
 void WindowLinkClass::saveEdit()
 {
-    if (!scriptAllows("RegistrationSave", imDB::RegistrationAbortSave))
-        return;
-    imLinkSearchCancel();
     const RecordPair pair = selectedPair().value_or(RecordPair());
     if (!imLinkSaveNewOrExistingRegistration(pair))
         return;
@@ -196,13 +193,23 @@ void WindowLinkClass::saveEdit()
     refreshLinkedDataBox();
 }
 
+// The save script runs before a new link is written. For an existing one it runs inside the save, once that has found
+// no change by someone else, so that what the script writes to the link is part of the save.
 bool WindowLinkClass::imLinkSaveNewOrExistingRegistration(const RecordPair& pair)
 {
+    bool vetoed = false;
+    const auto scriptAllowsSaving = [&vetoed] {
+        vetoed = !scriptAllows("RegistrationSave", imDB::RegistrationAbortSave);
+        return !vetoed;
+    };
+    const QString id = pair.isComplete() ? pair.linkId() : QString();
+    if (id.isEmpty() && !scriptAllowsSaving())
+        return false;
+    imLinkSearchCancel();
     if (!checkComplete(pair, arbStrings::ERROR_record_was_not_s()))
         return false;
-    const QString id = pair.linkId();
-    const bool saved = id.isEmpty() ? insertLink(pair) : imLinkRecordUpdate(pair, id);
-    if (!saved)
+    const bool saved = id.isEmpty() ? insertLink(pair) : imLinkRecordUpdate(pair, id, scriptAllowsSaving);
+    if (!saved && !vetoed)
         im::imMessageBox(id.isEmpty() ? arbStrings::Insert_failed_Could_not() : arbStrings::Update_failed_Could_not());
     return saved;
 }

@@ -57,14 +57,19 @@ QString imUI_Link_ToSQL::DoLinkInsert(const QString& idFrom, const QString& idTo
     return {};
 }
 
-bool imUI_Link_ToSQL::DoLinkUpdate(const QString& linkID)
+bool imUI_Link_ToSQL::DoLinkUpdate(const QString& linkID, const DetailForm::BeforeWriting& beforeWriting)
 {
+    bool stopped = false;
+    const auto allows = [&] {
+        stopped = beforeWriting && !beforeWriting();
+        return !stopped;
+    };
     try {
-        if (const auto change = msql.Update(recordIds::parse(linkID.trimmed()))) {
+        if (const auto change = msql.Update(recordIds::parse(linkID.trimmed()), allows)) {
             msql.Delete_NewlyAddedFiles_WhenCanceling();
             im::imMessageBox(change->warning());
         }
-        return true;
+        return !stopped;
     } catch (const InvalidArgumentException& error) {
         im::imMessageBox(error.Message);
     } catch (const DatabaseException& error) {

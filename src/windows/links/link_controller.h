@@ -13,8 +13,9 @@ public:
     // These three show their failures. The new row's id, or the empty text.
     QString DoLinkInsert(const QString& idFrom, const QString& idTo);
     // True when the edit is over: the row is stored, or someone else has changed it meanwhile, which the user is told
-    // and which the screen is to show, as after a record's save.
-    bool DoLinkUpdate(const QString& linkID);
+    // and which the screen is to show, as after a record's save. beforeWriting runs inside the save, as
+    // DetailForm::update() says; if it stops the save, false, and nothing is shown.
+    bool DoLinkUpdate(const QString& linkID, const DetailForm::BeforeWriting& beforeWriting = {});
     // 1 if the row was deleted, 0 if not, -1 if the user cancelled.
     int DoLinkDelete(const QString& linkID, bool ask);
 

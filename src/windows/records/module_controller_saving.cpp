@@ -131,20 +131,27 @@ void imUI_ToSQL::showSavedRecord(qint64 id)
 
 bool imUI_ToSQL::DoDetailUpdate()
 {
-    if (const auto veto = vetoOf(dataBox().imDataBoxUpdateScript, imDB::DataboxAbortUpdate))
-        return CancelDetailSave(false, *veto);
     const qint64 id = m_shownID;
     if (id < 1)
         return CancelDetailSave(false, saveFailed(imStrings::imDBUIRecordMissing()));
+    // The script runs inside the save, after the check for someone else's change: what it writes to this record is
+    // part of the save.
+    std::optional<QString> veto;
+    const auto scriptAllows = [&veto] {
+        veto = vetoOf(dataBox().imDataBoxUpdateScript, imDB::DataboxAbortUpdate);
+        return !veto;
+    };
     std::optional<DetailForm::StoredChange> change;
     try {
-        change = msql->form().update(id);
+        change = msql->form().update(id, scriptAllows);
     } catch (const DatabaseException& error) {
         im::logError("[imSQL.Update] " + error.Message);
         return CancelDetailSave(false, saveFailed(error.Message));
     } catch (const RuntimeException& error) {
         return CancelDetailSave(false, error.Message);
     }
+    if (veto)
+        return CancelDetailSave(false, *veto);
     // After a change by someone else the screen shows that version, which the user may then edit in turn; what was
     // typed or attached here is not stored.
     if (change)

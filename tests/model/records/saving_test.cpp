@@ -335,6 +335,48 @@ TEST_F(Saving, NoChangeByAnotherWriterIsOverwrittenEvenInTheSameSecond)
     }
 }
 
+// The update script runs inside the save, after the check: what it writes to the record is part of the save, and a veto
+// undoes it; a change by anyone else before the save is still caught, and the script then does not run.
+TEST_F(Saving, WhatTheUpdateScriptWritesToTheRecordIsNoOtherUsersChange)
+{
+    const auto setUpdateScript = [](const QString& source) {
+        const QString guid = "4A25A881-0947-45EF-B691-B81900C1ACEE";
+        execute("DELETE FROM im_scripts WHERE GUID = ?", {guid});
+        execute("INSERT INTO im_scripts (GUID, ScriptName, ScriptCode) VALUES (?, ?, ?)", {guid, guid, source});
+    };
+    const QString writes = R"(Dim result As String = SQLExecute("UPDATE im_addresses SET Phone = '555' WHERE id = 1"))";
+    addAddresses({"Meier"});
+    // So that the form leaves the column that the script writes alone.
+    find("imTF_adr_Phone")->Close();
+    const QString query = "SELECT LastName, Phone FROM im_addresses";
+
+    setUpdateScript(writes + "\nAbortUpdate(1)");
+    edit(1);
+    put("imTF_adr_LastName", "Mine");
+    save();
+    EXPECT_THAT(rows(query), ElementsAre("Meier|"));
+    EXPECT_TRUE(imUI::imState->IsEditMode());
+    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Mine");
+
+    setUpdateScript(writes);
+    save();
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_THAT(rows(query), ElementsAre("Mine|555"));
+
+    setUpdateScript(R"(Dim result As String = SQLExecute("UPDATE im_addresses SET Phone = '777' WHERE id = 1"))");
+    imMenuToolbarActions::imEditModify();
+    put("imTF_adr_LastName", "Again");
+    SQLiteDatabase other;
+    other.DatabaseFile = dataFolder().Child("database.kvadb");
+    other.Connect();
+    other.ExecuteSQL("UPDATE im_addresses SET LastName = 'Theirs', LastEditedBy = 'anna'");
+    save();
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("has not been saved"), HasSubstr("anna"))));
+    EXPECT_THAT(rows(query), ElementsAre("Theirs|555"));
+    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Theirs");
+}
+
 TEST_F(Saving, NoticesAChangeThatItHadToWaitFor)
 {
     addAddresses({"Meier"});

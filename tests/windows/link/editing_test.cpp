@@ -168,6 +168,26 @@ TEST_F(LinkEditing, AChangeByAnotherUserEndsTheEditAndIsShown)
     EXPECT_THAT(registrations(), ElementsAre("101|201|mine"));
 }
 
+// The save script runs inside the save, after the check, so that what it writes to the link is no other user's change.
+TEST_F(LinkEditing, WhatTheSaveScriptWritesToTheLinkIsNoOtherUsersChange)
+{
+    setEventScript(
+        "RegistrationSave",
+        R"(Dim result As String = SQLExecute("UPDATE im_link_adr_evt SET Notes = 'script' WHERE id_evt = 201"))");
+    openAndEdit();
+    click(kEditSave);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(registrations(), ElementsAre("101|201|has paid"));
+    EXPECT_EQ(buttons(), "[Cancel] Delete Edit");
+
+    click(kEditSave);
+    type(kNotes, "mine");
+    execute("UPDATE im_link_adr_evt SET Notes = 'theirs', LastEditedBy = 'anna' WHERE id_evt = 201");
+    click(kEditSave);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("has not been saved")));
+    EXPECT_THAT(registrations(), ElementsAre("101|201|theirs"));
+}
+
 TEST_F(LinkEditing, AFailedSaveKeepsTheInput)
 {
     openAndEdit();
