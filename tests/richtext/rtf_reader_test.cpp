@@ -64,7 +64,7 @@ TEST(RtfReader, ReportsTextParagraphsAndLooks)
         // A group ends with the look of the group around it.
         {"{\\b a{\\i b}c}", "<b|a><bi|b><b|c>"},
         {"{\\*\\generator Writer 1.0;}Text", "<Text>"},
-        // Nothing of a skipped destination shows, escaped characters and special spaces included.
+        // Nothing of a skipped destination shows, escaped characters and the fixed spaces included.
         {"{\\*\\x a\\~b\\{\\'e9}c", "<c>"},
         {"\\\\\\{\\}", "<\\><{><}>"},
         {"a\\\rb\\\nc", "<a>[par]<b>[par]<c>"},

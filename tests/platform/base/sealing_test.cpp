@@ -26,7 +26,7 @@ TEST(Sealing, DerivesTheKeysOfTheStandardAndOneForEachPurpose)
 
 TEST(Sealing, OpensTheStandardsValueAndWhatItSealed)
 {
-    // The GCM specification's test case 16: AES-256 with a 96-bit nonce and bound bytes.
+    // Test case 16 of the published GCM vectors: AES-256 with a 96-bit nonce and bound bytes.
     const QByteArray key = hex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
     const QByteArray bound = hex("feedfacedeadbeeffeedfacedeadbeefabaddad2");
     const QByteArray sealed = hex(

@@ -1,12 +1,34 @@
 // The entry of every test program: nothing that a test does reaches the user's folders or display.
 #include "support/base/paths.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
+// A helper started by a test, and a program that such a helper started again, carry the test's HOME. Whatever still
+// runs with it when a test ends is stopped, also when the test failed half way, so that nothing outlives the tests.
+void stopWhatTheTestStarted()
+{
+    const QByteArray home = "HOME=" + qgetenv("HOME");
+    for (const QString& name : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isProcess = false;
+        const pid_t process = name.toInt(&isProcess);
+        if (!isProcess || process == getpid())
+            continue;
+        QFile environment("/proc/" + name + "/environ");
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(home))
+            kill(process, SIGKILL);
+    }
+}
+
 class FreshHomeForEachTest : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { support::emptyHome(); }
+    void OnTestEnd(const testing::TestInfo&) override { stopWhatTheTestStarted(); }
 };
 
 // Qt's own offscreen display is smaller than the main window. A scale factor shrinks the display in points, so it

@@ -301,16 +301,16 @@ QString imDB_MySQL::ColumnSpec(const RowSet& field, const QString& columnName)
     const QString defaultValue = noDefault ? QString() : field.Column("DefaultValue").StringValue();
     const bool indexed = field.Column("IsIndexed").BooleanValue() || field.Column("IsUnique").BooleanValue();
 
-    QString spec;
+    QString definition;
     for (const BaseType& base : kBaseTypes)
         for (const char* word : base.words)
             if (text::same(type, QString::fromLatin1(word)))
-                spec = base.type;
-    if (spec.isEmpty()) {
+                definition = base.type;
+    if (definition.isEmpty()) {
         Fail(kFoundByBackend, imStrings::imDBUIFieldTypeUnknown() + type);
         return {};
     }
-    const bool isText = spec == u"LONGTEXT";
+    const bool isText = definition == u"LONGTEXT";
     if (isText && indexed) {
         qint64 length = field.Column("Length").IntegerValue();
         if (length < 1)
@@ -319,20 +319,20 @@ QString imDB_MySQL::ColumnSpec(const RowSet& field, const QString& columnName)
             Fail(kFoundByBackend, imStrings::imDBUIIndexTooLong() + columnName);
             return {};
         }
-        spec = QString("VARCHAR(%1)").arg(length);
+        definition = QString("VARCHAR(%1)").arg(length);
     }
     if (field.Column("IsNotNull").BooleanValue())
-        spec += " NOT NULL";
+        definition += " NOT NULL";
     if (!defaultValue.isEmpty()) {
         const QString keyword = defaultValue.trimmed().toUpper();
         if (!isText && kDefaultKeywords.contains(keyword))
-            spec += " DEFAULT (" + keyword + u')';
+            definition += " DEFAULT (" + keyword + u')';
         else
-            spec += " DEFAULT " + dialect().textDefault(defaultValue.toUtf8());
+            definition += " DEFAULT " + dialect().textDefault(defaultValue.toUtf8());
     }
     if (field.Column("IsUnique").BooleanValue())
-        spec += " UNIQUE";
-    return spec;
+        definition += " UNIQUE";
+    return definition;
 }
 
 bool imDB_MySQL::LayoutTable(const QString& moduleValue)
@@ -345,10 +345,10 @@ bool imDB_MySQL::LayoutTable(const QString& moduleValue)
         const QString column = SchemaName(field.Column("DBFieldName").StringValue());
         if (column.isEmpty())
             return Fail(kFoundByBackend, imStrings::imDBUIFieldInvalid() + moduleValue);
-        const QString spec = ColumnSpec(field, column);
-        if (spec.isEmpty())
+        const QString definition = ColumnSpec(field, column);
+        if (definition.isEmpty())
             return false;
-        items << column + u' ' + spec;
+        items << column + u' ' + definition;
     }
     items << kRecordStamps;
     return SchemaTable(SchemaTarget(moduleValue), items.join(u','));
