@@ -62,13 +62,6 @@ mariadb_wait_until_ready() {
 
 mariadb_stop() {
     [[ -n ${mariadb_pid:-} ]] || return 0
-    kill "$mariadb_pid" 2>/dev/null || true
-    local tries
-    for ((tries = 0; tries < 300; tries++)); do
-        kill -0 "$mariadb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$mariadb_pid" 2>/dev/null || true
-    wait "$mariadb_pid" 2>/dev/null || true
+    services_end "$mariadb_pid" 300
     mariadb_pid=
 }

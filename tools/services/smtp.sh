@@ -44,13 +44,6 @@ smtp_start() {
 
 smtp_stop() {
     [[ -n ${smtp_pid:-} ]] || return 0
-    kill "$smtp_pid" 2>/dev/null || true
-    local tries
-    for ((tries = 0; tries < 50; tries++)); do
-        kill -0 "$smtp_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$smtp_pid" 2>/dev/null || true
-    wait "$smtp_pid" 2>/dev/null || true
+    services_end "$smtp_pid" 50
     smtp_pid=
 }

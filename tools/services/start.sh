@@ -6,6 +6,18 @@ services=(mariadb smtp)
 services_root=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-services.XXXXXX")
 services_started=()
 
+# services_end PID TENTHS: asks the process to end, waits up to that many tenths of a second, then kills it.
+services_end() {
+    local pid=$1 tries
+    kill "$pid" 2>/dev/null || true
+    for ((tries = 0; tries < $2; tries++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
 services_stop() {
     local service
     for service in "${services_started[@]}"; do
