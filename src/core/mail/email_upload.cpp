@@ -96,6 +96,19 @@ QString imEmailUploadCURL::SecurityLabel(const QString& mode)
     return index < 0 ? "Unknown security mode" : modes[index].label;
 }
 
+bool imEmailUploadCURL::TryMailPort(const QString& text, int& port)
+{
+    port = 0;
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 5)
+        return false;
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return false;
+    port = digits.toInt();
+    return port >= 1 && port <= 65535;
+}
+
 QString imEmailUploadCURL::SecurityProblem(const QString& mode, int port)
 {
     if (port < 1 || port > 65535)

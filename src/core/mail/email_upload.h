@@ -24,6 +24,8 @@ public:
     static QString SecurityAt(int index);
     static QString SecurityLabel(const QString& mode);
     static QString SecurityProblem(const QString& mode, int port);
+    // A port as typed: one to five digits after trimming, from 1 to 65535. `port` gets the value read, 0 if none.
+    static bool TryMailPort(const QString& text, int& port);
     static QString ServerHost(const QString& server);
     static QString SenderAddress(const QString& address);
     static QString MailboxKey(const QString& address);

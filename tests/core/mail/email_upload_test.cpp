@@ -39,6 +39,15 @@ TEST(MailRules, ModesPortsAndHosts)
                                                          {"a@b", ""}};
     for (const auto& [typed, host] : hosts)
         EXPECT_EQ(Mail::ServerHost(typed), host) << typed;
+
+    const std::tuple<const char*, bool, int> ports[] = {
+        {" 587 ", true, 587}, {"00025", true, 25}, {"000025", false, 0}, {"0", false, 0}, {"65536", false, 65536},
+        {"25a", false, 0},    {"+25", false, 0},   {"abc", false, 0},    {"", false, 0},  {"70000", false, 70000}};
+    for (const auto& [typed, accepted, value] : ports) {
+        int port = -1;
+        EXPECT_EQ(Mail::TryMailPort(typed, port), accepted) << typed;
+        EXPECT_EQ(port, value) << typed;
+    }
 }
 
 TEST(MailRules, AddressesKeysAndFailureTexts)

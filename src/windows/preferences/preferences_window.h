@@ -1,0 +1,276 @@
+// The preferences window: the one place where the user edits the program's settings. Four pages behind a tab bar:
+// Display (sizes, fade, flat view, colour scheme, the interface colours), User (personal options, the password of the
+// database login, the personal mail server), Admin (database facts, encryption of a local file, vacuum, the modules,
+// the database's mail server, the helper, deletion) and Logins (the accounts of a server database).
+//
+//     WindowSettings::open(WindowSettings::kAdminPage);
+//
+// One window serves one visit: it loads every setting while it is made, hidden, and is gone once it closes. Display
+// changes act on the main window at once; closing without a complete save puts the appearance back as it was when the
+// window opened. Save writes both settings stores, and restarts the program when the modules changed.
+#pragma once
+
+#include "platform/ui/window/window.h"
+
+#include <QColor>
+
+#include <map>
+#include <memory>
+#include <variant>
+
+class DesktopButton;
+class DesktopCanvas;
+class DesktopCheckBox;
+class DesktopGroupBox;
+class DesktopLabel;
+class DesktopListBox;
+class DesktopPopupMenu;
+class DesktopRadioButton;
+class DesktopSlider;
+class DesktopTextField;
+class DesktopUpDownArrows;
+class Graphics;
+class Picture;
+class Timer;
+class imCheckBox;
+class imComboBox;
+class imLabel;
+class imListbox;
+class imPagePanel;
+class imPushButton;
+class imTabBar;
+class imTextField;
+class MailAccount;
+
+class WindowSettings : public DesktopWindow {
+public:
+    // Page indices; the tab of a page has the same index.
+    static constexpr int kDisplayPage = 0;
+    static constexpr int kUserPage = 1;
+    static constexpr int kAdminPage = 2;
+    static constexpr int kLoginsPage = 3;
+    // The number of interface colours of the colour table.
+    static constexpr int kConfigColorCount = 26;
+
+    WindowSettings();
+    ~WindowSettings() override;
+
+    // The window of this visit, made (and loaded) if there is none.
+    static Ref<WindowSettings> instance();
+    // The command of the menus: closes the window if it is shown, else shows it over the main window on that page. A
+    // page without a tab leaves it on the Display page.
+    static void open(int page);
+
+    // Save, Return and Enter. Does nothing during a connection test, a save, after a save, or while Save is hidden or
+    // disabled. Checks the mail ports and security modes, applies, writes both stores, and closes on success.
+    void imSaveSettingsAndClose();
+    // Writes the controls into the stores in memory; true when a module switch changed.
+    bool imApplySettings();
+
+    // The appearance snapshot: taken once per visit, at opening or before the first live change; restored when the
+    // window closes unsaved.
+    void imCaptureSettingsPreview();
+    void imRestoreSettingsPreview();
+    void imRefreshSettingsPreview();
+
+    // The interface colour of a row of the colour table; opaque white outside it. Setting one redraws the main window.
+    QColor imGetConfigColor(int index) const;
+    void imSetConfigColor(int index, const QColor& color);
+
+    // Refills the groups and users of the Logins page from the server.
+    void imLoginsInit();
+
+    // The frame.
+    Ref<imTabBar> imTabBar1;
+    Ref<imPagePanel> PagePanel1;
+    Ref<imPushButton> imPushButtonClose;
+    Ref<imPushButton> imPushButtonCancel;
+    Ref<imPushButton> imPushButtonSave;
+    Ref<DesktopButton> pbVacuum;
+
+    // Display.
+    Ref<imTextField> imTF_FadeDuration;
+    Ref<DesktopUpDownArrows> UpDownFadeDuration;
+    Ref<imCheckBox> imCB_ShowTabs3D;
+    Ref<imCheckBox> imCB_ShowVibrancy;
+    Ref<DesktopSlider> SliderSeparatorSize;
+    Ref<DesktopTextField> tfSeparatorSize;
+    Ref<DesktopSlider> SliderToolbarSize;
+    Ref<DesktopTextField> tfToolbarSize;
+    Ref<DesktopCanvas> CanvasColorScheme;
+    Ref<DesktopTextField> TextFieldColorIdx;
+    Ref<DesktopUpDownArrows> UpDownArrowsColorScheme;
+    Ref<imListbox> ListboxColorSettings;
+
+    // User.
+    Ref<imCheckBox> imCB_LoginAutomatically;
+    Ref<imCheckBox> imCB_AutoCheckForUpdates;
+    Ref<imCheckBox> imCB_DoLog;
+    Ref<imCheckBox> imCB_DoQuickSort;
+    Ref<imCheckBox> imCB_DoExpandTreeOnLoad;
+    Ref<imCheckBox> imCB_AutoShowLinkedFolders;
+    Ref<imCheckBox> imCB_AutoSwitchToLinkedDataPanel;
+    Ref<imCheckBox> imCB_LockHorizontalSplitter;
+    Ref<imCheckBox> imCB_SaveWindowLinkSize;
+    Ref<imCheckBox> imCB_ShowFileBoxWarning;
+    Ref<imCheckBox> imCB_DoNotConfirmKeywordLinking;
+    Ref<imCheckBox> imCB_DoNotConfirmRecordLinking;
+    Ref<imCheckBox> imCB_DoShowKeywordChildren;
+    Ref<DesktopGroupBox> GB_UserPassword;
+    Ref<DesktopTextField> TF_Password;
+    Ref<DesktopLabel> LabelTogglePW;
+
+    // One group of mail server settings: the personal one on the User page, the database's on the Admin page.
+    struct MailGroup {
+        Ref<DesktopGroupBox> box;
+        Ref<DesktopTextField> server;
+        Ref<DesktopTextField> user;
+        Ref<DesktopTextField> password;
+        Ref<DesktopLabel> passwordToggle;
+        Ref<DesktopTextField> fromEmail;
+        Ref<DesktopTextField> fromName;
+        Ref<DesktopTextField> replyTo;
+        Ref<imTextField> port;
+        Ref<DesktopPopupMenu> security;
+        Ref<DesktopButton> test;
+    };
+    MailGroup personalMail; // gbMail, tfMailServer, ...
+    MailGroup sharedMail;   // gbMailGlobal, tfMailServerGlobal, ...
+
+    // Admin.
+    Ref<imTextField> imTF_DBtype;
+    Ref<imTextField> imTF_TextEncoding;
+    Ref<imLabel> imST_TextEncodingNew;
+    Ref<imComboBox> imCB_DBTextEncoding;
+    Ref<imTextField> imTF_TablePrefix;
+    Ref<DesktopGroupBox> GroupBoxEncrypt;
+    Ref<DesktopLabel> LabelEncryptHelp;
+    Ref<DesktopLabel> LabelEncrypt;
+    Ref<DesktopTextField> TextFieldEncryptKey;
+    Ref<DesktopCanvas> CanvasEncryptedIcon;
+    Ref<DesktopLabel> LabelEncryptCubeSQL;
+    Ref<DesktopButton> PushButtonEncrypt;
+    Ref<DesktopGroupBox> GroupBoxModules;
+    Ref<DesktopCheckBox> CheckBoxModulAddresses;
+    Ref<DesktopCheckBox> CheckBoxModulItems;
+    Ref<DesktopCheckBox> CheckBoxModulEvents;
+    Ref<DesktopCheckBox> CheckBoxModulFinances;
+    Ref<DesktopCheckBox> CheckBoxModulInfos;
+    Ref<DesktopCheckBox> CheckBoxModulLocations;
+    Ref<DesktopCheckBox> imCB_AllowDeletion;
+    Ref<DesktopGroupBox> GroupBoxHelperService;
+    Ref<DesktopRadioButton> RadioButtonHelperLaunch;
+    Ref<DesktopRadioButton> RadioButtonHelperTerminate;
+
+    // Logins.
+    Ref<DesktopListBox> Login_lbGroups;
+    Ref<DesktopListBox> Login_lbUsers;
+    Ref<DesktopTextField> Login_tfNewUserName;
+    Ref<DesktopCheckBox> Login_cbConfirm;
+    Ref<DesktopButton> Login_pbNewUserAdd;
+    Ref<DesktopButton> Login_pbNewUserRemove;
+    Ref<DesktopButton> Login_pbNewUserRename;
+    Ref<DesktopTextField> Login_tfPassword;
+    Ref<DesktopLabel> Login_TogglePW;
+    Ref<DesktopButton> Login_pbPasswordChange;
+    Ref<DesktopPopupMenu> Login_popMoveToGroup;
+    Ref<DesktopButton> Login_pbMoveToGroupSave;
+
+    // The connection test's hand-over timer.
+    std::unique_ptr<Timer> imTmMailProbe;
+
+    // What the window believes of the connected database.
+    bool imDBIsEncrypted = false;
+    bool mMailProbeRunning = false;
+    bool mSettingsSaved = false;
+    bool mSettingsRestartPending = false;
+
+private:
+    void onOpening() override;
+    bool onCancelClosing(bool appQuitting) override;
+    void onClosing() override;
+    void onKeyUp(const QString& key) override;
+
+    // preferences_layout.cpp
+    void CreateControls();
+    void addFrame();
+    void addDisplayPage();
+    void addUserPage();
+    void addAdminPage();
+    void addLoginsPage();
+    MailGroup addMailGroup(bool shared);
+    Ref<DesktopLabel> addPasswordToggle(const QString& name, const QRect& bounds, const Ref<DesktopControl>& parent,
+                                        const Ref<DesktopTextField>& field, const QString& showTip,
+                                        const QString& hideTip);
+
+    // preferences_window.cpp
+    void imTabBar1_Open();
+    void imTabBar1_Clicked(int index);
+    void showVacuumForPage();
+
+    // preferences_settings.cpp
+    void loadSettings();
+    void showDatabaseKindParts();
+    bool checkMailSettings();
+    void applyMail(const MailGroup& group, MailAccount& account);
+    void loadMail(const MailGroup& group, const MailAccount& account);
+
+    // preferences_display.cpp
+    void SliderSeparatorSize_ValueChanged();
+    void SliderToolbarSize_ValueChanged();
+    void typedSize(const Ref<DesktopTextField>& field, const Ref<DesktopSlider>& slider);
+    void stepFade(double step);
+    void clampFade();
+    void effectToggled(bool vibrancy);
+    void stepColorScheme(int step);
+    void typedColorScheme();
+    void applyColorScheme();
+    void paintColorSwatch(Graphics& g, int row, int column);
+    bool pickColor(int row, int column);
+    void redrawAfterColorChange();
+
+    // preferences_tools.cpp
+    void imSetEncryptButton();
+    void PushButtonEncrypt_Pressed();
+    void showEncryptionStatus();
+    void CanvasEncryptedIcon_Paint(Graphics& g);
+    bool imCubeSQLDB_IsEncrypted(const QString& databaseName);
+    void imCB_DBTextEncoding_Open();
+    void imRefreshTextEncoding();
+    void imApplyTextEncoding();
+    void pbVacuum_Pressed();
+    void RadioButtonHelperLaunch_ValueChanged();
+    void RadioButtonHelperTerminate_ValueChanged();
+
+    // preferences_logins.cpp
+    void imLoginsInitRows();
+    void imLoginsShowUsersForGroup(const QString& group);
+    void imLoginsShowUsersRows(const QString& group);
+    void imLoginsSetButtons();
+    void reselectGroup(const QString& group);
+    QString selectedGroup() const;
+    QString selectedAccount() const;
+    void Login_pbNewUserAdd_Pressed();
+    void Login_pbNewUserRemove_Pressed();
+    void Login_pbNewUserRename_Pressed();
+    void Login_pbPasswordChange_Pressed();
+    void Login_pbMoveToGroupSave_Pressed();
+
+    // preferences_mail.cpp
+    void imStartMailProbe(bool shared);
+    void imTmMailProbe_Action();
+    void setMailProbeButtons(bool running);
+
+    // The appearance snapshot, by key: "splitterHeight" ... "color25".
+    using PreviewValue = std::variant<int, bool, QColor, Ref<Picture>>;
+    std::map<QString, PreviewValue> mSettingsPreview;
+    bool mHasPreview = false;
+    bool mRestoringPreview = false;
+    bool mSettingsSaving = false;
+    // The password of the login as the field showed it at opening; Save changes it only when the field was edited.
+    QString mLoadedPassword;
+
+    // The connection test; the worker writes only the result.
+    struct MailProbe;
+    std::shared_ptr<MailProbe> mMailProbe;
+};
