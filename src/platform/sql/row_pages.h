@@ -8,7 +8,9 @@
 // The thread has a connection of its own: the query sees what was committed when it was started (not what the caller's
 // open transaction holds), and may name only the tables of the file itself, not temporary or attached ones. Nothing of
 // it is open on the caller's connection, which goes on with its own statements; but while the engine reads, the file
-// has a reader, and a commit waits for it as for any other. Dropping the last Ref stops the reading at once.
+// has a reader. A commit of the caller's connection that has written waits until the thread has read every row, however
+// long that takes, since the file cannot change under it; another connection's write waits for it as for any other
+// reader, up to its busy timeout. Dropping the last Ref stops the reading at once.
 #pragma once
 
 #include "platform/base/ref.h"

@@ -240,6 +240,11 @@ void Statement::refuseSecondStatement(const char* rest) const
     }
 }
 
+bool Statement::writes() const
+{
+    return m_handle && !m_engine.stmt_readonly(m_handle.get());
+}
+
 Ref<RowSet> Statement::run(const QVariantList& values, const Database::RowVisitor& visit)
 {
     if (!m_handle)

@@ -46,6 +46,8 @@ public:
     Statement(Connection& connection, const QString& sql);
 
     Ref<RowSet> run(const QVariantList& values, const Database::RowVisitor& visit = {});
+    // True when running it may change the file (BEGIN and COMMIT do not, the statements between them may).
+    bool writes() const;
     // Hands the rows over in pages that grow from a few rows to thousands, so that the first comes early and later
     // ones cost little to hand over. Stops when `take` answers false.
     void runInPages(const QVariantList& values, const std::function<bool(Ref<RowSet> page)>& take);
@@ -65,8 +67,15 @@ private:
     Handle m_handle; // Null for text without a statement.
 };
 
+// Rows read on a thread of their own.
+class BackgroundRead : public RowPages {
+public:
+    // Waits until the thread has read every row and let go of the file, without taking the pages.
+    virtual void waitUntilRead() const = 0;
+};
+
 // Runs the query on a thread of its own, over a connection of its own opened with `file` and set up by `settings`.
-Ref<RowPages> readInBackground(const Connection::Options& file, const QString& settings, const QString& sql,
-                               const QVariantList& values);
+std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
+                                                 const QString& sql, const QVariantList& values);
 
 } // namespace sql

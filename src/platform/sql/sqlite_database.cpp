@@ -87,6 +87,7 @@ public:
         if (m_connection.expired())
             throw DatabaseException("The connection of this statement is closed.", SQLITE_MISUSE);
         m_database.admit(m_sql);
+        m_database.letBackgroundReadsEndBefore(m_statement, m_sql);
         return m_statement.run(values);
     }
 
@@ -148,7 +149,28 @@ QString SQLiteDatabase::path() const
 Ref<RowSet> SQLiteDatabase::run(const QString& sql, const QVariantList& values, const RowVisitor& visit)
 {
     const auto keepOpen = m_connection;
-    return sql::Statement(connection(), sql).run(values, visit);
+    sql::Statement statement(connection(), sql);
+    letBackgroundReadsEndBefore(statement, sql);
+    return statement.run(values, visit);
+}
+
+void SQLiteDatabase::letBackgroundReadsEndBefore(const sql::Statement& statement, const QString& sql)
+{
+    const bool inTransaction = InTransaction();
+    const bool writes = statement.writes();
+    m_wroteInTransaction = inTransaction && (m_wroteInTransaction || writes);
+    std::erase_if(m_backgroundReads, [](const auto& read) { return read.expired(); });
+    if (m_backgroundReads.empty())
+        return;
+    const QString command = sql.trimmed().section(' ', 0, 0).toUpper();
+    const bool replacesFile =
+        inTransaction ? m_wroteInTransaction && (command == "COMMIT" || command == "END") : writes;
+    if (!replacesFile)
+        return;
+    for (const auto& read : m_backgroundReads)
+        if (const auto reading = read.lock())
+            reading->waitUntilRead();
+    m_backgroundReads.clear();
 }
 
 // A transaction that reads first and writes later fails at once, without waiting, when another one is writing.
@@ -177,11 +199,13 @@ Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVari
     // tables in memory, since it has only one statement.
     const QString settings =
         "PRAGMA cache_size = " + connection().run("PRAGMA cache_size")->StringAt(0) + "; PRAGMA temp_store = MEMORY";
-    return sql::readInBackground({.path = path(),
-                                  .key = EncryptionKey,
-                                  .busyTimeoutMs = BusyTimeoutMs,
-                                  .forceCipherEngine = connection().encrypts()},
-                                 settings, sql, values);
+    auto read = sql::readInBackground({.path = path(),
+                                       .key = EncryptionKey,
+                                       .busyTimeoutMs = BusyTimeoutMs,
+                                       .forceCipherEngine = connection().encrypts()},
+                                      settings, sql, values);
+    m_backgroundReads.push_back(read);
+    return Ref<RowPages>(std::move(read));
 }
 
 qint64 SQLiteDatabase::LastRowID()

@@ -5,10 +5,13 @@
 #include "platform/sql/database.h"
 
 #include <memory>
+#include <vector>
 
 namespace sql {
+class BackgroundRead;
 class Connection;
-}
+class Statement;
+} // namespace sql
 
 class SQLiteDatabase : public Database {
 public:
@@ -81,8 +84,14 @@ private:
 
     sql::Connection& connection() const;
     QString path() const;
+    // A commit that has written, or a write outside a transaction, cannot replace the file while another connection
+    // reads it. This connection's own reads in the background are bound to end, so it waits for them rather than
+    // letting the engine's busy timeout fail the write.
+    void letBackgroundReadsEndBefore(const sql::Statement& statement, const QString& sql);
     void requireNoTransaction(const QString& action) const;
     Ref<RowSet> tablePragma(const QString& pragma, const QString& table);
 
     std::shared_ptr<sql::Connection> m_connection;
+    std::vector<std::weak_ptr<sql::BackgroundRead>> m_backgroundReads;
+    bool m_wroteInTransaction = false;
 };

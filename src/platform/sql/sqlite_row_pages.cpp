@@ -61,7 +61,7 @@ void read(Shelf& shelf, const Connection::Options& file, const QString& settings
     }
 }
 
-class BackgroundRows : public RowPages {
+class BackgroundRows : public BackgroundRead {
 public:
     BackgroundRows(const Connection::Options& file, const QString& settings, const QString& sql,
                    const QVariantList& values)
@@ -109,6 +109,12 @@ public:
         return take(lock);
     }
 
+    void waitUntilRead() const override
+    {
+        std::unique_lock lock(m_shelf.mutex);
+        m_shelf.changed.wait(lock, [this] { return m_shelf.done; });
+    }
+
     bool AtEnd() const override
     {
         const std::lock_guard lock(m_shelf.mutex);
@@ -132,10 +138,10 @@ private:
 
 } // namespace
 
-Ref<RowPages> readInBackground(const Connection::Options& file, const QString& settings, const QString& sql,
-                               const QVariantList& values)
+std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
+                                                 const QString& sql, const QVariantList& values)
 {
-    return makeRef<BackgroundRows>(file, settings, sql, values);
+    return std::make_shared<BackgroundRows>(file, settings, sql, values);
 }
 
 } // namespace sql

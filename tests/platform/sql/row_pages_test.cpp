@@ -54,6 +54,28 @@ TEST_P(PagesInBackground, TheRowsComeInOrderInPagesWhileTheConnectionGoesOn)
     EXPECT_TRUE(pages->TakeArrived().empty());
 }
 
+// With no busy timeout at all, a write of the caller's connection would fail at once while the reader holds the file.
+TEST_P(PagesInBackground, AWriteOfTheCallerWaitsForTheReaderInsteadOfFailing)
+{
+    addPeople(*db, 3'000);
+    const qint64 people = db->SelectValue("SELECT count(*) FROM people").IntegerValue();
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    const QString pairs = "SELECT count(*) AS name FROM people a, people b WHERE a.name < b.name";
+    const auto before = db->SelectInBackground(pairs);
+    {
+        Transaction transaction(*db);
+        db->ExecuteSQL("DELETE FROM people WHERE id > 10");
+        transaction.commit();
+    }
+    EXPECT_EQ(namesOf(before->TakeRest()), QStringList({QString::number(people * (people - 1) / 2)}));
+
+    const auto after = db->SelectInBackground(pairs);
+    db->ExecuteSQL("DELETE FROM people WHERE id > 5");
+    EXPECT_EQ(namesOf(after->TakeRest()), QStringList({"45"}));
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 5);
+}
+
 TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheReading)
 {
     const auto failing = db->SelectInBackground("SELECT nothing FROM people");
