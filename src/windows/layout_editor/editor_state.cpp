@@ -1,0 +1,27 @@
+#include "windows/layout_editor/editor_state.h"
+
+#include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
+#include "controls/screens/selection_rect.h"
+#include "windows/main/main_window.h"
+
+namespace imScreenEditor {
+
+EditorState& state()
+{
+    // Never destroyed: it may hold controls, which must not outlive the toolkit.
+    static auto* editor = new EditorState;
+    return *editor;
+}
+
+bool isDesigningLinkWindow()
+{
+    return Main::WindowMain && Main::WindowMain->imWindowLinkIsVisible;
+}
+
+QString designedWindowName()
+{
+    return isDesigningLinkWindow() ? kWindowLink : kWindowMain;
+}
+
+} // namespace imScreenEditor

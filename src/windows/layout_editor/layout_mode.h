@@ -1,0 +1,22 @@
+// Entering and leaving layout mode, in which an administrator designs the detail screens: those of the main window's
+// data box, with the toolbox on the left and the property list on the right, or the link window's, in the link window
+// itself. Saving writes the layout memory into the database, whose tables then follow it, and restarts the program
+// through the helper; cancelling first lets the history bring back the layout of the start.
+#pragma once
+
+namespace imScreenEditor {
+
+// The main window: zoomed and laid out in three columns, every field of the module shown under its overlay, the
+// minimum-size lines and the guides shown, the history started. Nothing in layout, edit or insert mode.
+void imModifyScreenLayoutShow();
+// Saves (true) or cancels (false). A save that fails, or is refused while the history is busy or broken, leaves layout
+// mode on as it was, after a message.
+void imModifyScreenLayoutFinish(bool save);
+// Shows the overlays of the module that the data box shows, none selected, and hides all others.
+void imShowOverlays();
+
+// The same for the link window.
+void imModifyLinkLayoutShow();
+void imModifyLinkLayoutFinish(bool save);
+
+} // namespace imScreenEditor
