@@ -10,6 +10,7 @@
 #include "windows/login/login_window.h"
 #include "windows/main/main_window.h"
 #include "windows/script/field_scripts.h"
+#include "windows/script/function_names.h"
 
 void ProgramWindows::createSharedParts()
 {
@@ -133,4 +134,5 @@ void installProgramWindows()
 {
     setWindowsMaker([]() -> std::unique_ptr<AppWindows> { return std::make_unique<ProgramWindows>(); });
     installScriptEngine();
+    installScriptLanguage();
 }

@@ -1,6 +1,8 @@
 #include "windows/script/function_names.h"
 
+#include "controls/fields/code/script_language.h"
 #include "platform/base/text.h"
+#include "windows/script/compiler_messages.h"
 
 #include <QSet>
 
@@ -66,3 +68,20 @@ bool isUDF_KEYWORD(const QString& word)
 }
 
 } // namespace imScripting
+
+namespace {
+
+class EngineLanguage : public ScriptLanguage {
+public:
+    const QStringList& functionNames() const override { return imScripting::UDF(); }
+    QColor functionColor() const override { return imScripting::udfColor; }
+    QString errorText(qint64 number) const override { return imScripting::ErrorCodeToString(number); }
+};
+
+} // namespace
+
+void installScriptLanguage()
+{
+    static EngineLanguage language;
+    ScriptLanguage::current = &language;
+}

@@ -14,3 +14,6 @@ const QStringList& UDF();
 bool isUDF_KEYWORD(const QString& word);
 
 } // namespace imScripting
+
+// Gives the code field the names above, their colour and the compiler's error texts.
+void installScriptLanguage();
