@@ -6,26 +6,25 @@
 #include "platform/base/text.h"
 
 namespace imUI {
-namespace {
 
-// The point of the window from which the stored X and Y count. Existing layouts rely on each of these cases.
-QPoint storedOrigin(const imField& field, const DesktopControl& host, const ScreenWindow& window)
+// Existing layouts rely on each of these cases.
+QPoint storedOrigin(const imField& field, const DesktopControl& host)
 {
     if (dynamic_cast<const imGroupBox*>(&host))
         return host.originInWindow();
+    const auto window = host.Window().as<ScreenWindow>();
+    const bool isRoot = window && &host == window->screenRoot().get();
     // The corner of the data box or panel box, tab bar included; under a tab panel, that of the window.
-    if (window.isMain() || text::same(field.ControlType, "resubmit"))
-        return host.Owner()->originInWindow();
+    if (!window || window->isMain() || text::same(field.ControlType, "resubmit"))
+        return host.Owner()->originInWindow() - (isRoot && window ? window->screenScrollOffset() : QPoint());
     // On the link window, a panel box's fields start below its tab bar.
     if (host.Owner().as<imContainerControl>())
         return host.originInWindow();
-    const QPoint root = window.screenRoot()->originInWindow();
+    const QPoint root = window->screenRoot()->originInWindow();
     if (text::same(field.ControlType, "panelbox"))
         return root;
-    return &host == window.screenRoot().get() ? QPoint(root.x(), 0) : QPoint();
+    return isRoot ? QPoint(root.x(), 0) : QPoint();
 }
-
-} // namespace
 
 QString boundsProblem(const ScreenFieldRecord& field)
 {
@@ -40,7 +39,7 @@ void placeControl(const imField& field)
 {
     const auto placed = field.obj.lock();
     DesktopControl& control = placed->control();
-    const QPoint inWindow = storedOrigin(field, *control.Parent(), *placed->screenWindow()) + QPoint(field.x, field.y);
+    const QPoint inWindow = storedOrigin(field, *control.Parent()) + QPoint(field.x, field.y);
     control.SetBounds({inWindow - control.Owner()->originInWindow(), QSize(field.Width, field.Height)});
 }
 

@@ -112,6 +112,15 @@ public:
     // Tab in a text area while browsing: the focus moves on from that tab position, on the screen that is shown.
     virtual void focusNextField(int /*tabPosition*/) const {}
 
+    // Hooks of layout mode, which both windows hand to the layout editor.
+
+    // A control type of the toolbox was dropped on `page` of the screens' page panel (`containerName` empty), of a
+    // panel box or of a group box (`containerName` its screen name).
+    virtual void dropToolboxEntry(DragItem&, int /*action*/, int /*page*/, const QString& /*containerName*/) {}
+    // A press on the bare area of a group box, or of a panel box beside its tabs or below them, whose overlay is hidden
+    // because the fields inside such containers are being selected: the container itself is selected again.
+    virtual void layoutContainerPressed(FieldControl& /*container*/) {}
+
     // Hooks of the main window.
 
     // For the data box's imResetDetailWidths, imRegisterDetailWidthField and imHandleScrollBars.
@@ -122,6 +131,8 @@ public:
     virtual void imStoreLastEditFocusFieldName(const QString&) {}
     // The data box's visible scroll bars, and its imMouseWheel.
     virtual Qt::Orientations screenScrollBars() const { return {}; }
+    // How far the screens are scrolled: the point of the designed screen that shows at the top left of its area.
+    virtual QPoint screenScrollOffset() const { return {}; }
     virtual void scrollScreen(int /*deltaX*/, int /*deltaY*/) {}
     // Records and folders dragged over text fields and group boxes, to be treated as over the data box itself:
     // imLink's imDragEnterValidate, the link line, imDragExit, and imDoDropLink for a drag that is linking.

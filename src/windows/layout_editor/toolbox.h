@@ -1,0 +1,37 @@
+// The toolbox of layout mode: a two-column list of the seventeen control types under five headings, from which the
+// user drags a new field onto a screen. A row's tag is the class name of the control type ("imTextField"); headings
+// are tagged "title" and spacers "empty". A drag carries the tag as its only text. Both windows have one, in the main
+// window's first tree box and beside the link window's screen; layout mode shows and hides them.
+#pragma once
+
+#include "platform/base/ref.h"
+
+#include <QString>
+
+class DesktopListBox;
+class Graphics;
+class DragItem;
+
+class imLayoutControls {
+public:
+    // Keeps the list, which its window owns, and sets nothing on it.
+    explicit imLayoutControls(DesktopListBox& box);
+
+    // Connects the list's painting and dragging to the toolbox and fills it; for the owner, once when the list is made.
+    static Ref<imLayoutControls> attach(DesktopListBox& box);
+
+    // Appends the 26 rows: five headings, four spacers, seventeen control types.
+    void AddControlsToListbox();
+    // Always True: headings are a blue band, spacers white, and a control type gets its icon in the first column and
+    // no selection highlight.
+    bool ListBackgroundPaint(Graphics& g, int row, int column);
+    // Always False, so that the list draws the caption: white on headings and spacers.
+    bool ListCellTextPaint(Graphics& g, int row, int column, int x, int y);
+    // Puts the row's tag into the drag; True unless the row is a heading or a spacer.
+    bool ListDragRow(DragItem& drag, int row);
+
+    // The name of the picture of a control type's row; empty for headings, spacers and unknown tags.
+    static QString iconOf(const QString& tag);
+
+    DesktopListBox& lbox;
+};
