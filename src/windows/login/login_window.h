@@ -10,6 +10,7 @@
 class DesktopButton;
 class DesktopCanvas;
 class DesktopPagePanel;
+class DesktopProgressBar;
 class DesktopTextArea;
 class DesktopTreeView;
 class IDBAdmin;
@@ -52,6 +53,10 @@ public:
 
     // For the administration objects.
     void imListExistingDatabaseFiles(const QString& preselect);
+    // New, Rename, Import and Delete.
+    void imButtonsAdminDBEnable(bool enabled);
+    // Encrypt for a database that can be encrypted, Decrypt for one that is.
+    void imButtonsDBEncryptEnable(bool encryptable);
     // Points the form at a local database and describes it. One that is missing leaves the form without a file.
     void chooseFile(const FolderItem& file);
     FolderItem dbFile;
@@ -74,6 +79,8 @@ public:
     Ref<DesktopButton> PushButtonEncrypt;
     Ref<DesktopButton> PushButtonDecrypt;
     Ref<DesktopTreeView> loginNavigation;
+    // Shows how much of an upload to a server has been sent; hidden otherwise.
+    Ref<DesktopProgressBar> UDProgressBar;
 
 private:
     void onOpening() override;

@@ -7,6 +7,7 @@
 #include "core/app/ui_constants.h"
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
+#include "platform/ui/controls/ranges.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/lists/tree_view.h"
@@ -65,6 +66,8 @@ void WindowLoginClass::addDatabaseList()
     imListboxExistingDB = add<imListboxConnections>(onListPage("imListboxExistingDB", 220, 310, Lock::LTB));
     imTADescription = add<DesktopTextArea>(onListPage("imTADescription", 540, 238, Lock::All));
     imSplitterV = add<imSplitter>(onListPage("imSplitterV", 530, 10, Lock::LTB));
+    UDProgressBar = add<DesktopProgressBar>({"UDProgressBar", {221, 338, 307, 23}, Lock::LB, {}, PagePanelConnections});
+    UDProgressBar->SetVisible(false);
 
     imListboxExistingDB->SelectionChanged.connect([this] { listSelectionChanged(); });
     imListboxExistingDB->DoublePressed.connect([this] {
@@ -80,6 +83,7 @@ void WindowLoginClass::addDatabaseList()
     imSplitterV->MinBeforeArea = 300;
     imSplitterV->MinAfterArea = 100;
     imSplitterV->AddControl(imListboxExistingDB, true);
+    imSplitterV->AddControl(UDProgressBar, true);
     imSplitterV->AddControl(imTADescription, false);
     imSplitterV->Paint.connect([](Graphics& g) {
         g.SetDrawingColor(imUI::imTabBarBackColor);

@@ -8,11 +8,13 @@
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
+#include "core/util/messages.h"
 #include "platform/base/formats/dates.h"
 #include "platform/base/formats/numbers.h"
-#include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/ui.h"
+#include "windows/login/admin/cubesql_admin.h"
 #include "windows/login/admin/mysql_admin.h"
 #include "windows/login/admin/sqlite_admin.h"
 #include "windows/login/connection_form.h"
@@ -76,36 +78,70 @@ void WindowLoginClass::imListRecentConnections()
             addRecent(*imListboxExistingDB, RecentConnection::parse(entry));
 }
 
-// Local files are administered here, and the databases of a MySQL or MariaDB server; those of the other server wait.
+// Each kind of database has its administration. A server's gets the form's settings, without a database name.
 void WindowLoginClass::imOpen_DBA_Init(const QString& preselect)
 {
-    if (imCONN->isLocal()) {
-        DBA = makeRef<imDBA_SQLITE>();
-    } else if (imCONN->kind() == imDB::isType::MySQL) {
+    const auto serverSettings = [this] {
         const auto server = connectionProperties();
         server->DatabaseName.clear();
-        DBA = makeRef<imDBA_MySQL>(server);
-    } else {
+        server->Password = server->Password.trimmed();
+        return server;
+    };
+    if (imCONN->isLocal())
+        DBA = makeRef<imDBA_SQLITE>();
+    else if (imCONN->kind() == imDB::isType::MySQL)
+        DBA = makeRef<imDBA_MySQL>(serverSettings());
+    else if (imCONN->kind() == imDB::isType::CubeSQL)
+        DBA = makeRef<imDBA_CubeSQL>(serverSettings());
+    else
         DBA = nullptr;
-    }
-    PushButtonImport->SetEnabled(imCONN->isLocal());
-    for (const auto& button : {PushButtonRename, PushButtonDelete, PushButtonEncrypt, PushButtonDecrypt})
-        button->SetEnabled(false);
+    imButtonsAdminDBEnable(false);
+    PushButtonEncrypt->SetEnabled(false);
+    PushButtonDecrypt->SetEnabled(false);
     imListExistingDatabaseFiles(preselect);
+}
+
+void WindowLoginClass::imButtonsAdminDBEnable(bool enabled)
+{
+    for (const auto& button : {PushButtonImport, PushButtonNew, PushButtonRename, PushButtonDelete})
+        button->SetEnabled(enabled);
+}
+
+void WindowLoginClass::imButtonsDBEncryptEnable(bool encryptable)
+{
+    PushButtonEncrypt->SetEnabled(encryptable);
+    PushButtonDecrypt->SetEnabled(!encryptable);
 }
 
 void WindowLoginClass::imListExistingDatabaseFiles(const QString& preselect)
 {
     m_listsRecent = false;
     imListboxExistingDB->startOver({}, "*");
-    imTADescription->SetText(DBA ? "" : "This version cannot list the databases of this kind of server yet.");
-    if (DBA)
-        DBA->imListExistingDatabases(preselect, *imListboxExistingDB);
-    // Only a server's administrator may make databases there.
-    const auto server = DBA.as<imDBA_MySQL>();
-    PushButtonNew->SetEnabled(DBA && (!server || server->isServerAdministrator()));
-    if (server && !server->problem().isEmpty())
-        imTADescription->SetText(server->problem());
+    imTADescription->SetTextColor(QColor());
+    imTADescription->SetText(DBA ? "" : imStrings::imLoginDisabledType());
+    imButtonsAdminDBEnable(false);
+    PushButtonEncrypt->SetEnabled(false);
+    PushButtonDecrypt->SetEnabled(false);
+    if (!DBA)
+        return;
+    DBA->imListExistingDatabases(preselect, *imListboxExistingDB);
+    listSelectionChanged();
+    // Only a server's administrator may make databases there; on a CubeSQL server also rename, delete and upload.
+    if (const auto server = DBA.as<imDBA_MySQL>()) {
+        PushButtonNew->SetEnabled(server->isServerAdministrator());
+        if (!server->problem().isEmpty())
+            imTADescription->SetText(server->problem());
+    } else if (const auto server = DBA.as<imDBA_CubeSQL>()) {
+        if (!server->reachedServer()) {
+            imTADescription->SetTextColor(QColor(0xFF0000));
+            imTADescription->SetText(im::nl1() + imStrings::imWindowLoginYouMustConnect());
+        }
+        PushButtonNew->SetEnabled(server->isServerAdministrator());
+        PushButtonImport->SetEnabled(server->isServerAdministrator());
+    } else {
+        PushButtonNew->SetEnabled(true);
+        PushButtonImport->SetEnabled(true);
+    }
 }
 
 void WindowLoginClass::showExistingDatabases(const QString& preselect)
@@ -124,15 +160,26 @@ void WindowLoginClass::chooseFile(const FolderItem& file)
 
 void WindowLoginClass::listSelectionChanged()
 {
+    const bool selects = imListboxExistingDB->SelectedRowIndex() != DesktopListBox::NoSelection;
     const auto database = imListboxExistingDB->selectedDatabase();
-    if (!database)
+    // The rows that say why nothing could be listed stand for no database.
+    if (selects && !database)
+        return;
+    const auto server = DBA.as<imDBA_CubeSQL>();
+    if (!database) {
         imTADescription->SetText({});
-    else if (m_listsRecent)
+        if (server && !m_listsRecent) {
+            PushButtonEncrypt->SetEnabled(false);
+            PushButtonDecrypt->SetEnabled(false);
+        }
+    } else if (m_listsRecent) {
         imListRecentChanged(*database);
-    else
+    } else {
         DBA->imListChanged(*this, *database);
+    }
 
-    const bool canAdminister = database && !m_listsRecent && imConnectionSettingsComplete();
+    const bool mayChange = !server || server->isServerAdministrator();
+    const bool canAdminister = database && !m_listsRecent && imConnectionSettingsComplete() && mayChange;
     PushButtonRename->SetEnabled(canAdminister);
     PushButtonDelete->SetEnabled(canAdminister);
 }
@@ -162,7 +209,7 @@ void WindowLoginClass::administer(void (IDBAdmin::*operation)(WindowLoginClass&)
     if (const auto admin = DBA)
         (*admin.*operation)(*this);
     else
-        notBuiltYet("server databases");
+        im::imMessageBox(imStrings::imLoginDisabledType());
 }
 
 void WindowLoginClass::newDatabase()
@@ -172,7 +219,7 @@ void WindowLoginClass::newDatabase()
     if (const auto admin = DBA)
         admin->imDatabaseNew(*this, true);
     else
-        notBuiltYet("server databases");
+        im::imMessageBox(imStrings::imLoginDisabledType());
 }
 
 void WindowLoginClass::newLocalDatabase()
