@@ -21,7 +21,7 @@ bool isDesigningLinkWindow()
 
 QString designedWindowName()
 {
-    return isDesigningLinkWindow() ? kWindowLink : kWindowMain;
+    return isDesigningLinkWindow() ? kLinkWindowName : kMainWindowName;
 }
 
 } // namespace imScreenEditor

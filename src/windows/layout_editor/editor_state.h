@@ -24,12 +24,6 @@ class imField;
 
 namespace imScreenEditor {
 
-// The names of the two windows whose screens are designed, as the layout's WindowName and the history keep them.
-inline const QString kWindowMain = QStringLiteral("WindowMain");
-inline const QString kWindowLink = QStringLiteral("WindowLink");
-// The name of the overlay that floats with a field dragged into another container.
-inline const QString kDragPreviewName = QStringLiteral("imCvLayoutDragPreview");
-
 struct EditorState {
     // The layout history (layout_history.h).
 
@@ -37,7 +31,8 @@ struct EditorState {
     std::vector<QByteArray> mHistoryStates;
     // The snapshot that the layout memory holds now; -1 while no history runs.
     qsizetype mHistoryIndex = -1;
-    // kWindowMain or kWindowLink, as it was when the history started; kept after the stop.
+    // kMainWindowName or kLinkWindowName (controls/screens/field.h), as it was when the history started; kept after
+    // the stop.
     QString mHistoryWindow;
     bool mHistoryActive = false;
     // The layout memory may no longer match the history: saving, undo and redo are refused.
@@ -128,8 +123,8 @@ struct EditorState {
 
 EditorState& state();
 
-// kWindowLink while the link window is shown over the main window, else kWindowMain: the window that layout mode serves
-// or would serve.
+// kLinkWindowName while the link window is shown over the main window, else kMainWindowName: the window that layout
+// mode serves or would serve.
 QString designedWindowName();
 bool isDesigningLinkWindow();
 
