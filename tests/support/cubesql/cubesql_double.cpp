@@ -358,6 +358,9 @@ private:
         QRegularExpressionMatch match;
         if (ping.match(sql).hasMatch())
             return ok();
+        if (!m_server.refusePattern.isEmpty() &&
+            QRegularExpression(m_server.refusePattern, QRegularExpression::CaseInsensitiveOption).match(sql).hasMatch())
+            throw DatabaseException(m_server.refusal, 17);
         if (administration(sql))
             return;
         if ((match = use.match(sql)).hasMatch()) {
@@ -711,6 +714,17 @@ private:
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw DatabaseException("The upload cannot be written.", 8);
         ok();
+        // Whatever ends the transfer before its end chunk leaves nothing behind.
+        struct Leftover {
+            QFile& file;
+            bool kept = false;
+            ~Leftover()
+            {
+                if (!kept)
+                    file.remove();
+            }
+        } leftover{file};
+        int blocks = 0;
         for (;;) {
             const Incoming in = readRequest();
             if (in.header.command == kChunk && in.header.selector == kChunkAbort) {
@@ -721,6 +735,12 @@ private:
             if (in.header.command == kChunk && in.header.packetSize == 0)
                 continue;
             if (in.header.command == kChunk) {
+                if (blocks == m_server.cutUploadAfter)
+                    throw Hangup{};
+                if (blocks++ == m_server.refuseUploadAfter) {
+                    error("The server cannot store the block.", 18);
+                    continue;
+                }
                 file.write(chunkOf(in));
                 ok();
                 continue;
@@ -741,7 +761,7 @@ private:
                 return error("The upload is no database: " + failure.Message, 11);
             }
             QFile::remove(path);
-            QFile::rename(aside, path);
+            leftover.kept = QFile::rename(aside, path);
             return ok();
         }
     }
@@ -861,6 +881,11 @@ void CubeSQLDouble::useTls(const QString& certificateFile, const QString& keyFil
     SSL_CTX_use_certificate_chain_file(context, certificateFile.toLocal8Bit().constData());
     SSL_CTX_use_PrivateKey_file(context, keyFile.toLocal8Bit().constData(), SSL_FILETYPE_PEM);
     m_tls = context;
+}
+
+QStringList CubeSQLDouble::files() const
+{
+    return QDir(m_folder).entryList(QDir::Files, QDir::Name);
 }
 
 QStringList CubeSQLDouble::statements() const

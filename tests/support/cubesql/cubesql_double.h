@@ -40,12 +40,19 @@ public:
     bool compressCursors = false;   // cursor packets go compressed
     int downloadChunkSize = 65'536; // download blocks always go compressed, as the server is said to send them
     int cutDownloadAfter = -1;      // after this many blocks the double hangs up, as a server that fails
+    int refuseUploadAfter = -1;     // the upload block after this many is refused with an error
+    int cutUploadAfter = -1;        // after this many upload blocks the double hangs up
+    // Statements that match this pattern, ignoring case, are refused with `refusal`, as by a server that fails.
+    QString refusePattern;
+    QString refusal = "The server refuses the command.";
 
     // Every statement that reached it, in order.
     QStringList statements() const;
     int connectionsServed() const { return m_served; }
     // Downloads and uploads that a client gave up with the abort chunk.
     int transfersAborted() const { return m_aborted; }
+    // The files in the folder, also those of uploads that are under way or were left behind.
+    QStringList files() const;
 
 private:
     class Client;

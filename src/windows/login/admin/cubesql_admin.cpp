@@ -215,8 +215,9 @@ bool imDBA_CubeSQL::administer(const QString& operation, const QString& sql, con
 {
     try {
         m_connection->ExecuteSQL(sql);
-        // Outside a transaction the commit is harmless; inside one, the command is done only once it is committed.
-        m_connection->CommitTransaction();
+        // A fresh login commits each command by itself; inside a transaction it is done only once that is committed.
+        if (m_connection->InTransaction())
+            m_connection->CommitTransaction();
         noteSuccess();
         return true;
     } catch (const DatabaseException& error) {
