@@ -1,0 +1,81 @@
+// The translator: the user translates the texts of the designed screens' fields (caption, titles, default value, cue
+// text and help tag) from English into the languages of its pop-up, row by row. The list on the left holds the fields
+// with a text to translate; the upper group shows the English texts of the selected one, the lower its texts in the
+// target language. Both sides can be edited. The screens show what was saved when they are next built.
+//
+// The main menu's item "AdminTranslateCustomTexts" opens one window after the other and closes them all
+// (imMenuToolbarActions::imWindowTranslatorOpen); its caption tells whether one is open. Any number may be open.
+#pragma once
+
+#include "platform/ui/window/window.h"
+#include "windows/translator/translation_list.h"
+
+#include <array>
+#include <memory>
+
+class DesktopButton;
+class DesktopGroupBox;
+class DesktopLabel;
+class DesktopListBox;
+class DesktopPopupMenu;
+class DesktopTextField;
+class Graphics;
+class imLocalizer;
+class imRecordScroller;
+
+class WindowTranslatorClass : public DesktopWindow {
+public:
+    // The target languages, as the pop-up offers them and the entries store them.
+    static const QStringList kLanguages;
+
+    WindowTranslatorClass();
+    ~WindowTranslatorClass() override;
+
+    // The two fields of a text: the English one and the translated one.
+    Ref<DesktopTextField> defaultField(translator::Text text) const;
+    Ref<DesktopTextField> translatedField(translator::Text text) const;
+
+    Ref<DesktopListBox> lbScreenFields;
+    Ref<DesktopGroupBox> gbDefault;
+    Ref<DesktopGroupBox> gbTranslation;
+    Ref<imRecordScroller> imStringBrowser;
+    Ref<DesktopButton> pbClose;
+    Ref<DesktopPopupMenu> popLanguage;
+    Ref<DesktopLabel> lblLanguage;
+    Ref<DesktopLabel> lblControls;
+    Ref<DesktopButton> pbSave;
+    Ref<DesktopButton> pbUndo;
+
+    // Made when the window opens, and kept as long as it lives.
+    std::unique_ptr<imLocalizer> lang;
+
+private:
+    void onOpening() override;
+    bool onCancelClosing(bool appQuitting) override;
+    void onClosing() override;
+
+    void CreateControls();
+    void addTextFields();
+    void connectEvents();
+
+    void lbScreenFields_SelectionChanged();
+    bool lbScreenFields_CellPressed(int row);
+    bool lbScreenFields_PaintCellBackground(Graphics& g, int row);
+    bool lbScreenFields_PaintCellText(Graphics& g, int row);
+    bool textField_KeyDown(const QString& key);
+    // Selects that row and shows it from its record, after the edits of the row on display are taken over.
+    void browseTo(int row);
+    void popLanguage_SelectionChanged();
+    void pbSave_Pressed();
+    void pbUndo_Pressed();
+    bool _FileClose_Action();
+
+    // Indexed by translator::Text; the default value has no labels.
+    std::array<Ref<DesktopTextField>, translator::kTextCount> m_defaultFields;
+    std::array<Ref<DesktopTextField>, translator::kTextCount> m_translatedFields;
+    std::array<Ref<DesktopLabel>, translator::kTextCount> m_defaultLabels;
+    std::array<Ref<DesktopLabel>, translator::kTextCount> m_translatedLabels;
+};
+
+// The translator's own menu bar, shared by all its windows: File with Close Translator and Quit.
+Ref<DesktopMenuBar> MenuBarTranslator();
