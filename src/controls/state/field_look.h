@@ -10,6 +10,7 @@ namespace imUI {
 // Backgrounds while browsing and while editing, and the text on them.
 inline QColor imTextFieldEnabledColor{236, 243, 254};
 inline QColor imTextFieldEditingColor{255, 255, 255};
+inline QColor imTextFieldDisabledColor{235, 235, 235};
 inline QColor imTextFieldFontColor{0, 0, 0};
 inline QColor imDataBoxPictureFrameColor{153, 153, 153};
 // Even and odd rows of nearly every list.

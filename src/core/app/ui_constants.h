@@ -26,6 +26,9 @@ inline constexpr int imDimmerTransparency = 40;
 inline constexpr QColor imWindowLinkingBackgroundColor{236, 243, 254};
 inline constexpr QColor imWindowLoginBackgroundColor{236, 243, 254};
 inline QColor imWindowMainBackgroundColor{204, 204, 204};
+// How long a fade between two views takes, in seconds; the setter keeps it from 0 to 2.
+inline double imFadeTransitionDuration = 0.5;
+void SetimFadeTransitionDuration(double seconds);
 inline int imWindowMainMinWidth = 700;
 inline int imWindowMainMinHeight = 500;
 
@@ -39,6 +42,9 @@ inline int imDataBoxMinWidth = kDefaultDataBoxMinimum.width();
 inline int imDataBoxMinHeight = kDefaultDataBoxMinimum.height();
 
 // The other boxes.
+inline QColor imLinkedDataBoxListBoxRowColor{236, 243, 254};
+inline QColor imLinkedDataBoxListBoxRowOddColor{255, 255, 255};
+inline QColor imPanelBoxFrameColor{209, 215, 226};
 inline QColor imLinkBoxListBoxRowEvenColor{209, 215, 226};
 inline QColor imLinkBoxListBoxRowColor{209, 215, 226};
 inline QColor imTreeViewBackColor{209, 215, 226};
@@ -62,6 +68,7 @@ inline constexpr QColor imDotLineDrawerColorTreeBox{0, 128, 255};
 // Splitters and colour schemes. Scheme 0 is none.
 inline QColor imSplitterColor{0, 128, 255};
 inline QColor imOSXHighlightedONColor{167, 167, 167};
+inline QColor imOSXHighlightedOFFColor{216, 216, 216};
 inline int imSplitterWidth = 1;
 inline int imSplitterHeight = 1;
 inline int imColorSchemeIdx = 0;

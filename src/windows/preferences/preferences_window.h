@@ -193,6 +193,7 @@ private:
 
     // preferences_layout.cpp
     void CreateControls();
+    void setTabOrder();
     void addFrame();
     void addDisplayPage();
     void addUserPage();
@@ -204,6 +205,7 @@ private:
                                         const QString& hideTip);
 
     // preferences_window.cpp
+    void connectFrame();
     void imTabBar1_Open();
     void imTabBar1_Clicked(int index);
     void showVacuumForPage();
@@ -211,11 +213,14 @@ private:
     // preferences_settings.cpp
     void loadSettings();
     void showDatabaseKindParts();
+    bool sharedMailEditable() const;
     bool checkMailSettings();
     void applyMail(const MailGroup& group, MailAccount& account);
     void loadMail(const MailGroup& group, const MailAccount& account);
 
     // preferences_display.cpp
+    void openDisplayControls();
+    void connectDisplay();
     void SliderSeparatorSize_ValueChanged();
     void SliderToolbarSize_ValueChanged();
     void typedSize(const Ref<DesktopTextField>& field, const Ref<DesktopSlider>& slider);
@@ -230,6 +235,8 @@ private:
     void redrawAfterColorChange();
 
     // preferences_tools.cpp
+    void openToolControls();
+    void connectTools();
     void imSetEncryptButton();
     void PushButtonEncrypt_Pressed();
     void showEncryptionStatus();
@@ -237,12 +244,12 @@ private:
     bool imCubeSQLDB_IsEncrypted(const QString& databaseName);
     void imCB_DBTextEncoding_Open();
     void imRefreshTextEncoding();
-    void imApplyTextEncoding();
     void pbVacuum_Pressed();
     void RadioButtonHelperLaunch_ValueChanged();
     void RadioButtonHelperTerminate_ValueChanged();
 
     // preferences_logins.cpp
+    void connectLogins();
     void imLoginsInitRows();
     void imLoginsShowUsersForGroup(const QString& group);
     void imLoginsShowUsersRows(const QString& group);
@@ -257,6 +264,7 @@ private:
     void Login_pbMoveToGroupSave_Pressed();
 
     // preferences_mail.cpp
+    void connectMail();
     void imStartMailProbe(bool shared);
     void imTmMailProbe_Action();
     void setMailProbeButtons(bool running);

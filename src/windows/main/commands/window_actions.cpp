@@ -7,6 +7,7 @@
 #include "core/db/session/permissions.h"
 #include "platform/base/not_built_yet.h"
 #include "windows/main/main_window.h"
+#include "windows/preferences/preferences_window.h"
 #include "windows/update/update_checker.h"
 #include "windows/update/update_windows.h"
 
@@ -30,7 +31,7 @@ std::vector<Ref<DesktopWindow>> windowsNamed(const QString& name)
 void imMenuToolbarActions::imEditOptions(int page)
 {
     if (page != kAdminPreferences || imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
-        notBuiltYet("preferences");
+        WindowSettings::open(page);
 }
 
 bool imMenuToolbarActions::mayManageScripts()

@@ -1,0 +1,306 @@
+// Loading the settings into the window, applying them to the stores in memory, and saving both stores.
+#include "windows/preferences/preferences_window.h"
+
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/button_fields.h"
+#include "controls/fields/text_fields.h"
+#include "core/app/app.h"
+#include "core/app/main_windows.h"
+#include "core/app/ui_constants.h"
+#include "core/db/backend.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
+#include "core/db/session/session_helpers.h"
+#include "core/mail/email_upload.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
+#include "platform/base/formats/numbers.h"
+#include "platform/base/guard.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "windows/main/main_window.h"
+#include "windows/state/view_state.h"
+
+namespace {
+
+// The personal options and the setting that each shows; `negated` shows the opposite of the setting.
+struct PersonalSwitch {
+    Ref<imCheckBox> WindowSettings::*box;
+    bool imSupport::*setting;
+    bool negated;
+};
+
+bool isAdministrator()
+{
+    return imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin);
+}
+
+// The module switches of the Admin page, in the order in which they are loaded and applied.
+struct ModuleSwitch {
+    Ref<DesktopCheckBox> WindowSettings::*box;
+    bool AppState::*setting;
+};
+constexpr ModuleSwitch kModuleSwitches[] = {
+    {&WindowSettings::CheckBoxModulEvents, &AppState::vMODUL_EVENT},
+    {&WindowSettings::CheckBoxModulInfos, &AppState::vMODUL_INFO},
+    {&WindowSettings::CheckBoxModulItems, &AppState::vMODUL_ITEM},
+    {&WindowSettings::CheckBoxModulFinances, &AppState::vMODUL_FINANCE},
+    {&WindowSettings::CheckBoxModulLocations, &AppState::vMODUL_LOCATION},
+};
+
+const PersonalSwitch kPersonalSwitches[] = {
+    {&WindowSettings::imCB_LoginAutomatically, &imSupport::DBSavePassword, false},
+    {&WindowSettings::imCB_AutoShowLinkedFolders, &imSupport::DoAutoShowLinkedFolders, false},
+    {&WindowSettings::imCB_DoExpandTreeOnLoad, &imSupport::DoExpandTreeOnLoad, false},
+    {&WindowSettings::imCB_DoQuickSort, &imSupport::DoQuickSort, false},
+    {&WindowSettings::imCB_AutoCheckForUpdates, &imSupport::DoAutoCheckForUpdates, false},
+    {&WindowSettings::imCB_AutoSwitchToLinkedDataPanel, &imSupport::DoAutoSwitchToLinkedDataPanel, false},
+    {&WindowSettings::imCB_LockHorizontalSplitter, &imSupport::LockHorizontalSplitter, false},
+    {&WindowSettings::imCB_SaveWindowLinkSize, &imSupport::DoSaveWindowLinkSize, false},
+    {&WindowSettings::imCB_ShowTabs3D, &imSupport::ShowFlat, false},
+    {&WindowSettings::imCB_ShowVibrancy, &imSupport::osxHasVibrancy, false},
+    {&WindowSettings::imCB_ShowFileBoxWarning, &imSupport::ShowFileBoxWarning, false},
+    {&WindowSettings::imCB_DoNotConfirmKeywordLinking, &imSupport::DoConfirmKeywordLinking, true},
+    {&WindowSettings::imCB_DoNotConfirmRecordLinking, &imSupport::DoConfirmRecordLinking, true},
+    {&WindowSettings::imCB_DoShowKeywordChildren, &imSupport::DoShowKeywordChildren, false},
+};
+
+bool hasOuterBlanks(const QString& text)
+{
+    return text != text.trimmed();
+}
+
+} // namespace
+
+void WindowSettings::onOpening()
+{
+    imCaptureSettingsPreview();
+    SetBackgroundColor(imUI::imWindowMainBackgroundColor);
+    loadSettings();
+    DesktopWindow::onOpening();
+}
+
+void WindowSettings::loadSettings()
+{
+    const imDBProperties& connection = *imDB::imDBProps;
+    const imSupport& personal = *imDB::SUPRT;
+    const imGlobalPreferences& shared = *imDB::imGlobalPrefs;
+
+    imTF_DBtype->SetText(connection.DBTypeName);
+    imRefreshTextEncoding();
+    imTF_TablePrefix->SetText(imDB::prefix());
+
+    for (const PersonalSwitch& option : kPersonalSwitches)
+        (this->*option.box)->SetValue(personal.*option.setting != option.negated);
+    imCB_DoLog->SetValue(personal.DoLog());
+    imTF_FadeDuration->SetText(personal.FadeDuration.isEmpty() ? "0.5" : personal.FadeDuration);
+
+    loadMail(personalMail, personal);
+    loadMail(sharedMail, shared);
+    imCB_AllowDeletion->SetValue(shared.AllowDeleteRecord);
+    for (const ModuleSwitch& module : kModuleSwitches)
+        (this->*module.box)->SetValue(App().*module.setting);
+
+    showDatabaseKindParts();
+    showVacuumForPage();
+    imRefreshTextEncoding();
+}
+
+void WindowSettings::loadMail(const MailGroup& group, const MailAccount& account)
+{
+    group.fromEmail->SetText(account.MailSenderEmail);
+    group.fromName->SetText(account.MailSenderName);
+    group.replyTo->SetText(account.MailReplyTo);
+    group.server->SetText(account.MailServer);
+    group.port->SetText(QString::number(account.MailServerPort));
+    const QString mode = imEmailUploadCURL::ResolveSecurity(account.MailSecurityMode, account.MailServerSSL,
+                                                            int(account.MailServerPort));
+    group.security->SetSelectedRowIndex(imEmailUploadCURL::SecurityIndex(mode));
+    group.user->SetText(account.MailUser);
+    group.password->SetText(account.MailUserPassword);
+}
+
+void WindowSettings::showDatabaseKindParts()
+{
+    imDBProperties& connection = *imDB::imDBProps;
+    const auto kind = connection.DatabaseType;
+    const bool local = kind == imDB::isType::SQLite;
+    const bool cube = kind == imDB::isType::CubeSQL;
+
+    sharedMail.box->SetVisible(!local);
+    GroupBoxEncrypt->SetVisible(local || cube);
+    if (local || cube) {
+        for (const Ref<DesktopControl>& control :
+             {Ref<DesktopControl>(LabelEncrypt), Ref<DesktopControl>(TextFieldEncryptKey),
+              Ref<DesktopControl>(PushButtonEncrypt)})
+            control->SetVisible(local);
+        LabelEncryptHelp->SetVisible(cube);
+        if (cube) {
+            imDBIsEncrypted = imCubeSQLDB_IsEncrypted(connection.DatabaseName);
+            connection.EncryptionKey = imDBIsEncrypted ? "---" : "";
+        }
+        showEncryptionStatus();
+    }
+
+    GB_UserPassword->SetVisible(!local);
+    if (!local) {
+        GB_UserPassword->SetCaption(arbStrings::User() + ": " + connection.UserName);
+        TF_Password->SetText(connection.Password);
+    }
+    mLoadedPassword = TF_Password->Text();
+}
+
+// The database's mail server only where the user can see and change it: not below the Admin page, and not for a local
+// file, whose group is hidden. A value there that the user cannot reach must not stop every save.
+bool WindowSettings::sharedMailEditable() const
+{
+    return isAdministrator() && imDB::imDBProps->DatabaseType != imDB::isType::SQLite;
+}
+
+bool WindowSettings::checkMailSettings()
+{
+    const bool shared = sharedMailEditable();
+    int personalPort = 0;
+    int sharedPort = 0;
+    const auto refuse = [](const Ref<DesktopControl>& control, const QString& message) {
+        im::imMessageBox(message);
+        control->SetFocus();
+        return false;
+    };
+    if (!imEmailUploadCURL::TryMailPort(personalMail.port->Text(), personalPort))
+        return refuse(personalMail.port, imStrings::imSettingsPersonalSMTPPort());
+    if (shared && !imEmailUploadCURL::TryMailPort(sharedMail.port->Text(), sharedPort))
+        return refuse(sharedMail.port, imStrings::imSettingsGlobalSMTPPort());
+    const QString personalProblem = imEmailUploadCURL::SecurityProblem(
+        imEmailUploadCURL::SecurityAt(personalMail.security->SelectedRowIndex()), personalPort);
+    if (!personalProblem.isEmpty())
+        return refuse(personalMail.security, "Personal mail settings: " + personalProblem);
+    if (shared) {
+        const QString sharedProblem = imEmailUploadCURL::SecurityProblem(
+            imEmailUploadCURL::SecurityAt(sharedMail.security->SelectedRowIndex()), sharedPort);
+        if (!sharedProblem.isEmpty())
+            return refuse(sharedMail.security, "Global mail settings: " + sharedProblem);
+    }
+    // A new password is taken as it was typed, so blanks at its ends would be part of it without the user seeing them.
+    if (GB_UserPassword->Visible() && TF_Password->Text() != mLoadedPassword && hasOuterBlanks(TF_Password->Text()))
+        return refuse(TF_Password, imStrings::imSettingsPasswordBlanks());
+    return true;
+}
+
+void WindowSettings::applyMail(const MailGroup& group, MailAccount& account)
+{
+    account.MailSenderEmail = group.fromEmail->Text();
+    account.MailSenderName = group.fromName->Text();
+    account.MailServer = group.server->Text();
+    account.MailUser = group.user->Text();
+    account.MailUserPassword = group.password->Text();
+    account.MailReplyTo = group.replyTo->Text();
+    if (const QString port = group.port->Text().trimmed(); !port.isEmpty())
+        account.MailServerPort = port.toLongLong();
+    account.MailSecurityMode = imEmailUploadCURL::SecurityAt(group.security->SelectedRowIndex());
+    account.MailServerSSL = account.MailSecurityMode != "none";
+}
+
+bool WindowSettings::imApplySettings()
+{
+    imSupport& personal = *imDB::SUPRT;
+    imDBProperties& connection = *imDB::imDBProps;
+
+    WindowMainClass& main = *Main::WindowMain;
+    main.SetMinimumWidth(2 * imUI::imSplitterWidth + imUI::imDataBoxMinWidth);
+    main.SetMinimumHeight(imUI::imToolbarHeight() + imUI::imSplitterHeight + imUI::imDataBoxMinHeight);
+    imUI::imWindowMainMinWidth = main.MinimumWidth();
+    imUI::imWindowMainMinHeight = main.MinimumHeight();
+
+    imUI::SetimFadeTransitionDuration(number::val(imTF_FadeDuration->Text()));
+    personal.FadeDuration = imTF_FadeDuration->Text();
+
+    for (const PersonalSwitch& option : kPersonalSwitches)
+        personal.*option.setting = (this->*option.box)->Value() != option.negated;
+    personal.SetDoLog(imCB_DoLog->Value());
+
+    // Only a password that the user has edited is sent, and only if it differs from the session's exactly.
+    const QString typed = TF_Password->Text();
+    if (connection.DatabaseType != imDB::isType::SQLite && GB_UserPassword->Visible() && typed != mLoadedPassword &&
+        typed != connection.Password) {
+        if (imDB::imDatabase->imSetPassword(typed)) {
+            connection.Password = typed;
+            personal.DBPassword = typed;
+        } else {
+            QString message = imStrings::imSettingsPasswordFailed();
+            if (const QString reason = imDB::imDatabase->ErrorMessage(); !reason.isEmpty())
+                message += im::nl2() + reason;
+            im::imMessageBox(message + im::nl2() + imStrings::imSettingsKeepPassword());
+            TF_Password->SetText(connection.Password);
+        }
+        mLoadedPassword = TF_Password->Text();
+    }
+    if (!personal.DBSavePassword)
+        personal.DBPassword.clear();
+
+    applyMail(personalMail, personal);
+
+    // Below the Admin page the database's settings are the administrators' and stay as they are.
+    if (!isAdministrator())
+        return false;
+    if (sharedMailEditable())
+        applyMail(sharedMail, *imDB::imGlobalPrefs);
+    imDB::imGlobalPrefs->AllowDeleteRecord = imCB_AllowDeletion->Value();
+    bool changed = false;
+    for (const ModuleSwitch& module : kModuleSwitches) {
+        const bool wanted = (this->*module.box)->Value();
+        if (App().*module.setting != wanted) {
+            App().*module.setting = wanted;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void WindowSettings::imSaveSettingsAndClose()
+{
+    if (mMailProbeRunning || mSettingsSaving || mSettingsSaved || !imPushButtonSave->Visible() ||
+        !imPushButtonSave->Enabled())
+        return;
+    if (!checkMailSettings())
+        return;
+
+    bool personalSaved = false;
+    bool sharedSaved = true;
+    {
+        const ScopedValue saving(mSettingsSaving, true);
+        imCaptureSettingsPreview();
+        mSettingsRestartPending = imApplySettings() || mSettingsRestartPending;
+        personalSaved = imDB::SUPRT->Save();
+        if (!personalSaved)
+            im::imMessageBox(imStrings::imError_PrefsNotSaved());
+        if (isAdministrator()) {
+            sharedSaved = imDB::imGlobalPrefs->SaveToDB();
+            if (!sharedSaved)
+                im::imMessageBox(imStrings::imSettingsGlobalSaveFailed());
+        }
+        if (!personalSaved || !sharedSaved)
+            im::imMessageBox(imStrings::imSettingsPartialSave());
+    }
+    if (!personalSaved || !sharedSaved)
+        return;
+
+    mSettingsSaved = true;
+    const auto alive = refTo(this);
+    if (mSettingsRestartPending) {
+        im::imMessageBox(App().kAppName + " " + arbStrings::must_restart() + im::nl2() +
+                         arbStrings::Available_modules_have_c_2());
+        Close();
+        if (Main::WindowMain)
+            Main::WindowMain->Close();
+        im::restart(false);
+        return;
+    }
+    Close();
+}

@@ -1,0 +1,160 @@
+// The frame of the preferences window: the one window of a visit, the tabs by the user's rights and the kind of
+// database, the buttons below the pages, the keys, and the rules for closing.
+#include "windows/preferences/preferences_window.h"
+
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/button_fields.h"
+#include "controls/fields/container_fields.h"
+#include "core/app/main_windows.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/permissions.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
+#include "platform/base/timer.h"
+#include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/keyboard.h"
+#include "windows/main/main_window.h"
+
+namespace {
+
+bool isAdministrator()
+{
+    return imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin);
+}
+
+bool isLocalDatabase()
+{
+    return imDB::imDBProps && imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
+}
+
+} // namespace
+
+WindowSettings::WindowSettings()
+    : DesktopWindow({.title = arbStrings::ARB_kalvora_pro_preferences(),
+                     .size = {878, 630},
+                     .type = Types::Sheet,
+                     .name = "WindowSettings"}),
+      imTmMailProbe(std::make_unique<Timer>(100))
+{
+    SetBackgroundColor(Qt::white);
+    CreateControls();
+    // What the controls show when they open; their handlers come after, so that none of this raises them.
+    openDisplayControls();
+    openToolControls();
+    connectFrame();
+    connectDisplay();
+    connectTools();
+    connectLogins();
+    connectMail();
+}
+
+WindowSettings::~WindowSettings() = default;
+
+Ref<WindowSettings> WindowSettings::instance()
+{
+    return implicitInstance<WindowSettings>();
+}
+
+void WindowSettings::open(int page)
+{
+    const auto window = instance();
+    if (window->Visible()) {
+        window->Close();
+        return;
+    }
+    if (page >= 0 && page <= window->PagePanel1->PanelCount() && page < window->imTabBar1->imTabs.size()) {
+        window->imTabBar1->imSetPage(page);
+        window->PagePanel1->SetSelectedPanelIndex(page);
+    }
+    window->Show(Main::WindowMain);
+}
+
+void WindowSettings::connectFrame()
+{
+    imTabBar1->Opening.connect([this] { imTabBar1_Open(); });
+    imTabBar1->Clicked.connect([this](int, int, const QString&, int index) { imTabBar1_Clicked(index); });
+    imPushButtonSave->Pressed.connect([this] { imSaveSettingsAndClose(); });
+    imPushButtonCancel->Pressed.connect([this] { Close(); });
+    imPushButtonClose->Pressed.connect([this] { Close(); });
+    // Close takes Save's place, for the Logins page.
+    imPushButtonClose->Opening.connect([this] {
+        imPushButtonClose->SetLeft(imPushButtonSave->Left());
+        imPushButtonClose->SetTop(imPushButtonSave->Top());
+        imPushButtonClose->SetVisible(false);
+        imPushButtonClose->SetEnabled(false);
+    });
+}
+
+void WindowSettings::imTabBar1_Open()
+{
+    imTabBar1->SetBounds({0, 0, Width(), imTabBar1->Height()});
+    imTabBar1->imTabWidth = 80;
+    imTabBar1->imTabs = {imStrings::imWinPrefsTabDisplay(), imStrings::imWinPrefsTabUser()};
+    if (isAdministrator()) {
+        imTabBar1->imTabs.append(imStrings::imWinPrefsTabAdmin());
+        if (!isLocalDatabase())
+            imTabBar1->imTabs.append(imStrings::imWinPrefsTabLogins());
+    }
+    imTabBar1->myPagePanel = PagePanel1;
+    imTabBar1->imSetPage(0);
+    imTabBar1->imTabBarCaptionTextSize = 10;
+    imTabBar1->imTabBarFontsColor = SystemColors::TextColor();
+    imTabBar1->Refresh();
+}
+
+void WindowSettings::imTabBar1_Clicked(int index)
+{
+    // A plain click has switched the page already; a contextual one has not.
+    imTabBar1->imSetPage(index);
+    const bool logins = imTabBar1->imGetActiveTabTitle() == imStrings::imWinPrefsTabLogins();
+    imPushButtonClose->SetEnabled(logins);
+    imPushButtonClose->SetVisible(logins);
+    imPushButtonSave->SetEnabled(!logins);
+    imPushButtonSave->SetVisible(!logins);
+    imPushButtonCancel->SetEnabled(!logins);
+    imPushButtonCancel->SetVisible(!logins);
+    if (logins)
+        imLoginsInit();
+    showVacuumForPage();
+    imTabBar1->Refresh();
+}
+
+void WindowSettings::showVacuumForPage()
+{
+    if (imTabBar1->imGetActiveTabTitle() != imStrings::imWinPrefsTabAdmin()) {
+        pbVacuum->SetVisible(false);
+        return;
+    }
+    const auto kind = imDB::imDBProps->DatabaseType;
+    const bool offered = kind == imDB::isType::SQLite || kind == imDB::isType::CubeSQL;
+    pbVacuum->SetVisible(offered);
+    pbVacuum->SetEnabled(offered);
+}
+
+void WindowSettings::onKeyUp(const QString& key)
+{
+    // Only a key pressed in this window arrives here: the Return that dismisses a message box is not one.
+    if (key == Keys::Return || key == Keys::Enter)
+        imSaveSettingsAndClose();
+    else if (key == Keys::Escape)
+        Close();
+    DesktopWindow::onKeyUp(key);
+}
+
+bool WindowSettings::onCancelClosing(bool appQuitting)
+{
+    if (mMailProbeRunning) {
+        im::imMessageBox("Connection test running. Please wait before closing.");
+        return true;
+    }
+    return DesktopWindow::onCancelClosing(appQuitting);
+}
+
+void WindowSettings::onClosing()
+{
+    imTmMailProbe->SetRunMode(Timer::RunModes::Off);
+    if (!mSettingsSaved)
+        imRestoreSettingsPreview();
+    DesktopWindow::onClosing();
+}

@@ -1,0 +1,241 @@
+// The frame of the preferences window and the settings it loads and saves, on a local database.
+#include "preferences_fixture.h"
+
+#include "controls/fields/button_fields.h"
+#include "controls/fields/container_fields.h"
+#include "controls/fields/text_fields.h"
+#include "core/app/app.h"
+#include "core/db/session/connection_properties.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/graphics/clipboard.h"
+
+namespace {
+
+using Level = imPermissions::level;
+
+class Preferences : public PreferencesTest {};
+
+TEST_F(Preferences, OffersItsPagesByTheUsersLevelAndOpensOnThePageAsked)
+{
+    const std::pair<Level, std::vector<std::string>> levels[] = {
+        {Level::admin, {"DISPLAY", "USER", "ADMIN"}}, {Level::dbadmin, {"DISPLAY", "USER", "ADMIN"}},
+        {Level::superuser, {"DISPLAY", "USER"}},      {Level::user, {"DISPLAY", "USER"}},
+        {Level::guest, {"DISPLAY", "USER"}},
+    };
+    for (const auto& [level, expected] : levels) {
+        SCOPED_TRACE(imPermissions::imGetStringFromlevel(level).toStdString());
+        become(level);
+        openOn(imMenuToolbarActions::kUserPreferences);
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(tabs(), expected);
+        EXPECT_EQ(shown()->PagePanel1->SelectedPanelIndex(), WindowSettings::kUserPage);
+        EXPECT_EQ(shown()->Title(), "Kalvora Pro Preferences");
+        // The same command again closes it.
+        openOn(imMenuToolbarActions::kUserPreferences);
+        EXPECT_FALSE(shown());
+    }
+    choose("EditOptions");
+    EXPECT_EQ(shown()->PagePanel1->SelectedPanelIndex(), WindowSettings::kUserPage);
+    press(Qt::Key_Escape);
+
+    become(Level::admin);
+    choose("AdminEnableModules");
+    EXPECT_EQ(shown()->PagePanel1->SelectedPanelIndex(), WindowSettings::kAdminPage);
+    EXPECT_TRUE(shown()->imPushButtonSave->isShown());
+    EXPECT_FALSE(shown()->imPushButtonClose->isShown());
+    // Vacuum comes with a click on the tab.
+    EXPECT_FALSE(shown()->pbVacuum->isShown());
+    clickTab("ADMIN");
+    EXPECT_TRUE(shown()->pbVacuum->isShown());
+    EXPECT_TRUE(shown()->pbVacuum->Enabled());
+    rightClick(shown()->imTabBar1, shown()->imTabBar1->tabBounds(0).center());
+    EXPECT_EQ(shown()->PagePanel1->SelectedPanelIndex(), WindowSettings::kDisplayPage);
+    EXPECT_FALSE(shown()->pbVacuum->isShown());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(Preferences, SavesThePersonalSettingsAndTheDatabasesAndShowsThemNextTime)
+{
+    const auto window = openOn(WindowSettings::kUserPage);
+    EXPECT_EQ(window->GB_UserPassword->isShown(), false) << "a local file has no login password";
+    click("imCB_DoQuickSort");
+    click("imCB_DoNotConfirmRecordLinking");
+    type("tfMailServer", "smtp.example.org");
+    type("tfMailPort", " 587 ");
+    type("tfMailFromEmail", "me@example.org");
+    pick("imPmMailSecurity", "STARTTLS (required)");
+    clickTab("ADMIN");
+    EXPECT_FALSE(window->sharedMail.box->isShown()) << "a local file has no users to share a mail server";
+    click("imCB_AllowDeletion");
+    clickTab("DISPLAY");
+    type("imTF_FadeDuration", "1.25");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shown());
+    EXPECT_THAT(messages(), IsEmpty());
+
+    restart();
+    const imSupport& personal = *imDB::SUPRT;
+    EXPECT_TRUE(personal.DoQuickSort);
+    EXPECT_FALSE(personal.DoConfirmRecordLinking);
+    EXPECT_TRUE(personal.DoConfirmKeywordLinking);
+    EXPECT_EQ(personal.MailServer, "smtp.example.org");
+    EXPECT_EQ(personal.MailServerPort, 587);
+    EXPECT_EQ(personal.MailSecurityMode, "starttls");
+    EXPECT_TRUE(personal.MailServerSSL);
+    EXPECT_EQ(personal.FadeDuration, "1.25");
+    EXPECT_TRUE(imDB::imGlobalPrefs->AllowDeleteRecord);
+
+    const auto again = openOn(WindowSettings::kUserPage);
+    EXPECT_TRUE(again->imCB_DoQuickSort->Value());
+    EXPECT_TRUE(again->imCB_DoNotConfirmRecordLinking->Value());
+    EXPECT_EQ(again->personalMail.port->Text(), "587");
+    EXPECT_EQ(again->personalMail.security->SelectedRowText(), "STARTTLS (required)");
+    EXPECT_EQ(again->imTF_FadeDuration->Text(), "1.25");
+    EXPECT_TRUE(again->imCB_AllowDeletion->Value());
+}
+
+// Each of these stops the save with its own message, with the focus where the fault is, and stores nothing.
+TEST_F(Preferences, BadMailSettingsStopTheSaveAndStoreNothing)
+{
+    struct Case {
+        const char* text;
+        const char* security;
+        const char* message;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"abc", nullptr, "Enter a personal SMTP port between 1 and 65535.", "tfMailPort"},
+        {"70000", nullptr, "Enter a personal SMTP port between 1 and 65535.", "tfMailPort"},
+        {"", nullptr, "Enter a personal SMTP port between 1 and 65535.", "tfMailPort"},
+        {"587", "SSL/TLS",
+         "Personal mail settings: Select STARTTLS (required) for this port, or use SSL/TLS with port 465.",
+         "imPmMailSecurity"},
+        {"465", "None (unencrypted)",
+         "Personal mail settings: Select SSL/TLS for port 465, or use STARTTLS (required) with port 587.",
+         "imPmMailSecurity"},
+    };
+    const bool quickSort = imDB::SUPRT->DoQuickSort;
+    for (const Case& bad : cases) {
+        SCOPED_TRACE(bad.text);
+        const auto window = openOn(WindowSettings::kUserPage);
+        click("imCB_DoQuickSort");
+        // Letters cannot be typed into the field, but they can be pasted.
+        type("tfMailPort", "");
+        Clipboard().SetText(bad.text);
+        press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(window->personalMail.port->Text(), bad.text);
+        if (bad.security)
+            pick("imPmMailSecurity", bad.security);
+        click("imPushButtonSave");
+        EXPECT_THAT(messages(), ElementsAre(bad.message));
+        EXPECT_TRUE(shown());
+        EXPECT_EQ(window->Focus(), find(bad.focus));
+        EXPECT_EQ(imDB::SUPRT->DoQuickSort, quickSort);
+        press(Qt::Key_Escape);
+    }
+    openOn(WindowSettings::kUserPage);
+    type("tfMailPort", "2a5");
+    EXPECT_EQ(shown()->personalMail.port->Text(), "25");
+    press(Qt::Key_Escape);
+
+    restart();
+    EXPECT_EQ(imDB::SUPRT->DoQuickSort, quickSort);
+    EXPECT_EQ(imDB::SUPRT->MailServerPort, 25);
+}
+
+// Below the Admin page the database's settings are neither checked nor written: a user cannot be stopped by a shared
+// port that an administrator stored, nor write back what an administrator has changed since the login.
+TEST_F(Preferences, UsersWithoutTheAdminPageLeaveTheDatabasesSettingsAlone)
+{
+    execute("UPDATE im_globalsettings SET setting = '0' WHERE keyname = 'MailServerPort'");
+    imDB::imGlobalPrefs->MailServerPort = 0;
+    execute("UPDATE im_globalsettings SET setting = 'newer.example.org' WHERE keyname = 'MailServer'");
+    const QStringList before = rows("SELECT keyname, setting FROM im_globalsettings ORDER BY keyname");
+    for (const Level level : {Level::guest, Level::user, Level::superuser}) {
+        become(level);
+        openOn(WindowSettings::kUserPage);
+        click("imCB_DoQuickSort");
+        press(Qt::Key_Return);
+        EXPECT_FALSE(shown());
+        EXPECT_THAT(messages(), IsEmpty());
+    }
+    EXPECT_EQ(rows("SELECT keyname, setting FROM im_globalsettings ORDER BY keyname"), before);
+
+    // An administrator of a local file does not see the database's mail server either, so it cannot stop the save.
+    become(Level::admin);
+    openOn(WindowSettings::kUserPage);
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(rows("SELECT setting FROM im_globalsettings WHERE keyname = 'MailServerPort'"), QStringList{"0"});
+}
+
+TEST_F(Preferences, OnlyAReturnPressedInTheWindowSaves)
+{
+    const auto window = openOn(WindowSettings::kUserPage);
+    click("imCB_DoQuickSort");
+    // As when the Return that closed a message box is let go over this window.
+    keyUp(Qt::Key_Return);
+    EXPECT_TRUE(shown());
+    EXPECT_FALSE(window->mSettingsSaved);
+    press(Qt::Key_Enter);
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(window->mSettingsSaved);
+}
+
+TEST_F(Preferences, ChangedModulesAreStoredAndRestartTheProgram)
+{
+    const FolderItem database = imDB::imDBProps->imDBFile;
+    openOn(WindowSettings::kAdminPage);
+    click("CheckBoxModulAddresses");
+    EXPECT_TRUE(shown()->CheckBoxModulAddresses->Value()) << "the addresses cannot be switched off";
+    click("CheckBoxModulItems");
+    click("CheckBoxModulLocations");
+    // Switched back before saving: no change.
+    click("CheckBoxModulInfos");
+    click("CheckBoxModulInfos");
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), ElementsAre("Kalvora.pro must restart!\n\nAvailable modules have changed."));
+    EXPECT_TRUE(App().IsRestart);
+    EXPECT_FALSE(App().vMODUL_ITEM);
+    EXPECT_FALSE(App().vMODUL_LOCATION);
+    EXPECT_TRUE(App().vMODUL_INFO);
+    EXPECT_FALSE(Main::WindowMain);
+    SQLiteDatabase stored;
+    stored.DatabaseFile = database;
+    stored.Connect();
+    QStringList switches;
+    const auto found =
+        stored.SelectSQL("SELECT keyname, setting FROM im_globalsettings WHERE keyname LIKE 'HasMODUL%' ORDER BY 1");
+    for (const RowSet& row : *found)
+        switches << row.StringAt(0) + '|' + row.StringAt(1);
+    EXPECT_EQ(switches, (QStringList{"HasMODUL_EVENT|TRUE", "HasMODUL_FINANCE|TRUE", "HasMODUL_INFO|TRUE",
+                                     "HasMODUL_ITEM|FALSE", "HasMODUL_LOCATION|FALSE"}));
+}
+
+TEST_F(Preferences, TheToggleLabelsShowAndHideTheirOwnPassword)
+{
+    const auto window = openOn(WindowSettings::kUserPage);
+    type("tfMailPassword", "secret");
+    click("LabelToggleMailPW");
+    EXPECT_FALSE(window->personalMail.password->Password());
+    EXPECT_EQ(window->personalMail.passwordToggle->Text(), "🙊");
+    EXPECT_EQ(window->personalMail.passwordToggle->Tooltip(), "Hide Password");
+    EXPECT_TRUE(window->sharedMail.password->Password());
+    EXPECT_TRUE(window->TF_Password->Password());
+    click("LabelToggleMailPW");
+    EXPECT_TRUE(window->personalMail.password->Password());
+    EXPECT_EQ(window->personalMail.passwordToggle->Text(), "🙈");
+    EXPECT_EQ(window->personalMail.password->Text(), "secret");
+}
+
+} // namespace
