@@ -4,6 +4,7 @@
 #include "core/db/cubesql/cubesql_backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
 #include "core/settings/support.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/base/paths.h"
@@ -46,6 +47,12 @@ TEST(CubeSQLSchema, ANewServerDatabaseGetsTheDefaultLayoutAndItsGroups)
     EXPECT_NO_THROW(login::prepareSession(unseen)) << imDB::imLastErrorMessage.toStdString();
 
     EXPECT_GT(support::SessionQueries::count("im_screen_fields"), 0);
+    // Each table that the server was given is logged with its statement.
+    imLog::Flush();
+    const QString log = imLog::Files().back().readText();
+    for (const char* made : {"[imDB_CubeSQL.imCreateTableDbFields] Create table success : , CREATE TABLE",
+                             "[imDB_CubeSQL.DoCreateComboBoxTables] Create table success : , CREATE TABLE"})
+        EXPECT_TRUE(log.contains(made)) << made;
     EXPECT_EQ(support::SessionQueries::count("sqlite_master WHERE type = 'table' AND name LIKE 'im_link%'"), 21);
     EXPECT_EQ(support::SessionQueries::count("sqlite_master WHERE type = 'trigger'"), 77);
     EXPECT_EQ(imDB::imDatabase->imPermissionLevel(), imPermissions::level::admin);

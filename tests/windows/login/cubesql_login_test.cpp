@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+using testing::AllOf;
 using testing::HasSubstr;
 using Tab = WindowLoginClass::Tab;
 
@@ -80,4 +81,23 @@ TEST_F(CubeSQLLogin, ADatabaseOnTheServerGetsItsTablesAndOpens)
     stored.DatabaseFile = FolderItem(server->folder() + "/courses.sqlite");
     stored.Connect();
     EXPECT_GT(stored.Tables()->RowCount(), 50);
+}
+
+TEST_F(CubeSQLLogin, ALayoutTableThatTheServerRefusesIsReportedInTheServersTexts)
+{
+    server->refusePattern = "^CREATE TABLE IF NOT EXISTS im_screen_fields";
+    fillIn("r");
+    click("PushButtonConnect");
+    std::vector<std::string> shown;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const std::string& message : messages())
+                shown.push_back(message);
+            return !App().imLoginInProgress && !shown.empty();
+        },
+        30'000));
+    EXPECT_FALSE(App().imSessionReady);
+    EXPECT_THAT(shown, testing::Contains(AllOf(HasSubstr("ERROR in imCreateScreenFieldsTable_AndGetNumRecs\n\n"),
+                                               HasSubstr("The server refuses the command."))));
+    EXPECT_THAT(shown, testing::Not(testing::Contains(HasSubstr("imDB_SQLITE"))));
 }

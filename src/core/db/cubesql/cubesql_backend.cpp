@@ -112,6 +112,12 @@ void imDB_CubeSQL::Close()
     SQLiteDialectBackend::Close();
 }
 
+SQLiteDialectBackend::LayoutTableTexts imDB_CubeSQL::layoutTableTexts() const
+{
+    return {"ERROR in imCreateScreenFieldsTable_AndGetNumRecs : ", arbStrings::ERROR_in_imCreateScreenF(),
+            arbStrings::Delete_Trigger_on_table()};
+}
+
 Ref<Database> imDB_CubeSQL::openBatchConnection()
 {
     auto server = serverOfSettings();

@@ -50,6 +50,8 @@ protected:
     bool mayChangeLayoutTable() override;
     // Every changed module, also while one module's layout is imported.
     QString rebuildOnlyModule() const override { return {}; }
+    LayoutTableTexts layoutTableTexts() const override;
+    bool logsCreatedTables() const override { return true; }
 
 private:
     // Runs a server command and commits; the server's message when either fails, else empty. `logged` is the log text

@@ -68,10 +68,13 @@ bool Schema::holdsRecordTables() const
     return std::ranges::any_of(recordTables(), exists) || std::ranges::any_of(folderTables(), exists);
 }
 
-void Schema::createFieldCatalogue()
+QStringList Schema::createFieldCatalogue()
 {
-    if (!hasTable(fieldCatalogue().name))
-        run(kCreateFailed, createStatement(fieldCatalogue()));
+    if (hasTable(fieldCatalogue().name))
+        return {};
+    const QString statement = createStatement(fieldCatalogue());
+    run(kCreateFailed, statement);
+    return {statement};
 }
 
 void Schema::createLayoutTable()
@@ -79,7 +82,7 @@ void Schema::createLayoutTable()
     run(kCreateFailed, "CREATE TABLE IF NOT EXISTS " + m_prefix + GetScreenFieldsDefinition());
 }
 
-void Schema::createTables()
+QStringList Schema::createTables()
 {
     TextSet known = catalogueNames("name", "table");
     QStringList statements;
@@ -90,9 +93,11 @@ void Schema::createTables()
     std::ranges::for_each(recordTables(), add);
     std::ranges::for_each(folderTables(), add);
     std::ranges::for_each(systemTables(), add);
+    const qsizetype beforeCodeTables = statements.size();
     for (const QString& name : codeTableNames())
         add(codeTable(name));
     runAll(kCreateFailed, statements);
+    return statements.mid(beforeCodeTables);
 }
 
 QStringList Schema::codeTableNames() const

@@ -26,9 +26,10 @@ public:
     // Whether there is any table of records or folders.
     bool holdsRecordTables() const;
 
-    void createFieldCatalogue();
+    // Each gives the statements of the tables that it made: the catalogue, and the tables of combo box codes.
+    QStringList createFieldCatalogue();
     void createLayoutTable();
-    void createTables();
+    QStringList createTables();
     // Adds the text columns that a table made by an earlier version lacks.
     void addTextColumns(const QString& table, const QStringList& columns);
 

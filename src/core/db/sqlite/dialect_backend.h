@@ -70,11 +70,21 @@ protected:
     virtual bool mayChangeLayoutTable() { return true; }
     // The one module whose table a rebuild looks at, or empty for all.
     virtual QString rebuildOnlyModule() const;
+    // What the user and the log are told when the layout's table cannot be made or lacks its trigger.
+    struct LayoutTableTexts {
+        QString failureLog;     // before the database's message
+        QString failureMessage; // above it, in the message box
+        QString triggerMissing; // the first line of the warning
+    };
+    virtual LayoutTableTexts layoutTableTexts() const;
+    // Whether each table that the schema makes is logged with its statement.
+    virtual bool logsCreatedTables() const { return false; }
 
 private:
     template <class Statement>
     auto checked(Statement statement);
     bool changeSchema(const QString& operation, const std::function<void(imDB::Schema&)>& change);
+    void noteCreatedTables(const QString& operation, const QStringList& statements) const;
 
     QString m_className;
     qint64 m_errorCode = 0;

@@ -25,13 +25,21 @@ void ensureTranslationColumn(Schema& schema)
     }
 }
 
-void warnOfMissingLayoutTrigger()
+} // namespace
+
+SQLiteDialectBackend::LayoutTableTexts SQLiteDialectBackend::layoutTableTexts() const
 {
-    im::imMessageBox("Delete Trigger on table screen_fields was not created" + im::nl2() +
-                     arbStrings::If_you_remove_fields_fro() + " " + arbStrings::then_these_will_remain_i());
+    return {"ERROR in " + m_className + ".imCreateScreenFieldsTable_AndGetNumRecs : ",
+            arbStrings::ERROR_in_imDB_SQLITE_imC(), "Delete Trigger on table screen_fields was not created"};
 }
 
-} // namespace
+void SQLiteDialectBackend::noteCreatedTables(const QString& operation, const QStringList& statements) const
+{
+    if (logsCreatedTables()) {
+        for (const QString& statement : statements)
+            im::logEvent("[" + m_className + "." + operation + "] Create table success : , " + statement);
+    }
+}
 
 bool SQLiteDialectBackend::failSchemaOperation(const QString& operation, const QString& message)
 {
@@ -61,7 +69,9 @@ bool SQLiteDialectBackend::imCheckTableExisting()
 
 bool SQLiteDialectBackend::imCreateTableDbFields()
 {
-    return changeSchema("imCreateTableDbFields", &Schema::createFieldCatalogue);
+    return changeSchema("imCreateTableDbFields", [this](Schema& schema) {
+        noteCreatedTables("imCreateTableDbFields", schema.createFieldCatalogue());
+    });
 }
 
 qint64 SQLiteDialectBackend::imCreateScreenFieldsTable_AndGetNumRecs()
@@ -73,25 +83,34 @@ qint64 SQLiteDialectBackend::imCreateScreenFieldsTable_AndGetNumRecs()
         if (!columns || columns->RowCount() == 0)
             return count;
     }
+    const LayoutTableTexts texts = layoutTableTexts();
     changeSchema("imCreateScreenFieldsTable_AndGetNumRecs", [&](Schema& schema) {
         if (changes) {
-            schema.createLayoutTable();
+            // The count below tells whether the table is there after all.
+            try {
+                schema.createLayoutTable();
+            } catch (const DatabaseException& error) {
+                im::logError("[" + m_className + ".imCreateScreenFieldsTable_AndGetNumRecs] " + texts.failureLog +
+                             error.Message);
+                im::imMessageBox(texts.failureMessage + im::nl2() + error.Message);
+            }
             ensureTranslationColumn(schema);
         }
         const QString query = "SELECT COUNT(*) FROM " + schema.quotedName("screen_fields");
         count = schema.run(arbStrings::Couldnt_retrieve_number_2() + " ", query)->ColumnAt(0).IntegerValue();
     });
     if (changes && count >= 0 && !changeSchema("DoCreateTrigger", &Schema::createLayoutTrigger))
-        warnOfMissingLayoutTrigger();
+        im::imMessageBox(texts.triggerMissing + im::nl2() + arbStrings::If_you_remove_fields_fro() + " " +
+                         arbStrings::then_these_will_remain_i());
     return count;
 }
 
 bool SQLiteDialectBackend::imCreateTables()
 {
-    return changeSchema("imCreateTables", [](Schema& schema) {
+    return changeSchema("imCreateTables", [this](Schema& schema) {
         if (schema.holdsRecordTables())
             imDB::IsNewDataBase = false;
-        schema.createTables();
+        noteCreatedTables("DoCreateComboBoxTables", schema.createTables());
     });
 }
 
