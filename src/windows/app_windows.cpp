@@ -8,6 +8,7 @@
 #include "platform/base/not_built_yet.h"
 #include "windows/link/link_window.h"
 #include "windows/login/login_window.h"
+#include "windows/mail/send_mail_window.h"
 #include "windows/main/main_window.h"
 #include "windows/script/field_scripts.h"
 #include "windows/script/function_names.h"
@@ -133,6 +134,7 @@ void ProgramWindows::editNewScript(const QString&)
 void installProgramWindows()
 {
     setWindowsMaker([]() -> std::unique_ptr<AppWindows> { return std::make_unique<ProgramWindows>(); });
+    imUI::setMailAttachmentTarget(attachToOpenMail);
     installScriptEngine();
     installScriptLanguage();
 }

@@ -35,6 +35,13 @@ Ref<imFilebox> fileboxOnCurrentPage(const ScreenWindow& window)
     return chosen;
 }
 
+// Set while other files are initialised, so it is made on first use.
+std::function<bool(const FolderItem&)>& mailTarget()
+{
+    static std::function<bool(const FolderItem&)> target;
+    return target;
+}
+
 Ref<imFilebox> targetFilebox()
 {
     const bool toLink = isEditingLink() || ScreenWindow::main()->imWindowLinkIsVisible;
@@ -72,6 +79,10 @@ bool imImportFile(const FolderItem& file)
         return refuse("Source no longer exists");
     if (!file.IsReadable())
         return refuse("Source IsReadable=False");
+    if (const auto& toMail = mailTarget(); toMail && toMail(file)) {
+        log("Target is mail attachment window");
+        return true;
+    }
     if (isLayouting()) {
         im::imMessageBox(arbStrings::Please_stop_layouting_be());
         return true;
@@ -90,6 +101,11 @@ bool imImportFile(const FolderItem& file)
         return refuse("imImportFile failed: " + error.className() + ": " + error.Message + "\n" +
                       error.Stack().join(u'\n'));
     }
+}
+
+void setMailAttachmentTarget(std::function<bool(const FolderItem&)> target)
+{
+    mailTarget() = std::move(target);
 }
 
 } // namespace imUI

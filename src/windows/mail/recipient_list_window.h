@@ -14,7 +14,7 @@ class WindowSendMailBCCClass : public DesktopWindow {
 public:
     WindowSendMailBCCClass();
 
-    // Opens the sheet over the compose window on the list of its button, one row per recipient.
+    // Shows the sheet over the compose window on the list of its button, one row per recipient, until it closes.
     static Ref<WindowSendMailBCCClass> openFor(const Ref<WindowSendMailClass>& window);
 
     WeakRef<WindowSendMailClass> win;

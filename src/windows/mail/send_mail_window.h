@@ -38,6 +38,10 @@ class MailMessage;
 class Timer;
 class WorkerThread;
 
+namespace mail {
+class SharedText;
+}
+
 // One further recipient: the address and the display name.
 struct MailRecipient {
     QString left;  // the address
@@ -125,6 +129,7 @@ public:
 protected:
     void onOpening() override;
     bool onCancelClosing(bool appQuitting) override;
+    bool onKeyDown(const QString& key) override;
 
 private:
     void wireHandlers();
@@ -140,19 +145,19 @@ private:
     void cbCopyToSender_ValueChanged();
 
     // Threads: the send and the connection test, each watched by its timer on the main thread.
-    void DoUpload();
     void Timer1_Action();
     void imStartMailProbe();
-    void imThMailProbe_Run();
     void imTmMailProbe_Action();
 
     void MailSettingsLoad();
     void MailSettingsSave();
     void SaveSendDateToFilebox();
     void addRecipientTo(std::vector<MailRecipient>& list, const QString& address, const QString& name);
+    void addAttachment(const FolderItem& file, bool fromFilebox);
     // Shows the message and focuses the control; always false, for `return refuse(...)`.
     bool refuse(const QString& message, const Ref<DesktopControl>& focus);
     bool buildMessage(MailMessage& message, QString& sender);
+    bool addAttachments(MailMessage& message);
 
     std::unique_ptr<WorkerThread> Thread1, imThMailProbe;
     std::unique_ptr<Timer> Timer1, imTmMailProbe;
@@ -170,7 +175,7 @@ private:
     QString mMailProbeServer;
     int mMailProbePort = 0;
     QString mMailProbeSecurity;
-    std::shared_ptr<QString> mMailProbeResult;
+    std::shared_ptr<mail::SharedText> mMailProbeResult;
 
     bool mLoadingMailSettings = false;
 };

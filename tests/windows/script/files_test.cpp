@@ -1,4 +1,5 @@
 // Files, QR codes, office programs and prepared mail from scripts.
+#include "composed_mail.h"
 #include "controls/fields/file_box.h"
 #include "controls/fields/preview_field.h"
 #include "controls/state/edit_state.h"
@@ -211,36 +212,40 @@ TEST_F(ScriptFiles, TheOfficeProgramsAreTheDesktopsDefaultsForTheirFiles)
     EXPECT_TRUE(QFile::exists(marker));
 }
 
-TEST_F(ScriptFiles, AMessageGoesToTheMailProgramWithItsRecipientsAndFiles)
+TEST_F(ScriptFiles, AMessageOpensInTheComposeWindowWithItsRecipientsAndFiles)
 {
     startEditing();
     const FolderItem letter = makeFile(FolderItem(support::inHome("Letter.pdf")), "letter");
     box->imFileImportedSaveToDB(letter);
+    mainWindow->SetBounds({100, 80, mainWindow->Width(), mainWindow->Height()});
+    ComposedMail mail;
+    ComposedMail::expect(*this, mail);
     EXPECT_EQ(printed(R"(EmailOpen("Course", "See you", "anna@example.org", "Anna", "Files", "log"))"), "");
-    ASSERT_EQ(opened.size(), 1);
-    QUrl url(opened.takeFirst());
-    EXPECT_EQ(url.path(), "anna@example.org");
-    const QUrlQuery query(url);
-    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "Course");
-    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded), "See you");
-    EXPECT_THAT(query.queryItemValue("attach", QUrl::FullyDecoded).toStdString(), EndsWith("/Letter.pdf"));
+    ASSERT_TRUE(mail.shown);
+    EXPECT_EQ(mail.to + "|" + mail.toName + "|" + mail.subject + "|" + mail.body + "|" + mail.log,
+              "anna@example.org|Anna|Course|See you|log");
+    EXPECT_EQ(mail.files, QStringList{"Letter.pdf"});
+    EXPECT_EQ(mail.place, QPoint(140, 130)) << "40 right of and 50 below the main window";
 
     const QString json = quoted(QString(R"({"subject": "Fees", "recipientemail": "ben@example.org", )"
-                                        R"("password": "not for the log", "File1": "%1", "fileMissing": "/no/file"})")
+                                        R"("senderemail": "desk@example.org", "username": "desk", )"
+                                        R"("server": "mail.example.org", "password": "not for the log", )"
+                                        R"("File1": "%1", "fileMissing": "/no/file"})")
                                     .arg(letter.NativePath()));
+    mail = {};
+    ComposedMail::expect(*this, mail);
     EXPECT_EQ(printed("EmailOpen(" + json + ")", Window::link), "");
-    ASSERT_EQ(opened.size(), 1);
-    url = QUrl(opened.takeFirst());
-    EXPECT_EQ(url.path(), "ben@example.org");
-    EXPECT_EQ(QUrlQuery(url).allQueryItemValues("attach", QUrl::FullyDecoded), QStringList{letter.NativePath()});
-    EXPECT_THAT(url.toString().toStdString(), testing::Not(HasSubstr("not for the log")));
+    EXPECT_EQ(mail.to + "|" + mail.from + "|" + mail.subject, "ben@example.org|desk@example.org|Fees");
+    EXPECT_EQ(mail.files, QStringList{"Letter.pdf"}) << "a missing file is skipped";
+    EXPECT_THAT(mail.log.toStdString(), testing::Not(HasSubstr("not for the log")));
 
-    EXPECT_EQ(printed("EmailOpen(\"{broken\")", Window::link), "!JSONException");
-    EXPECT_EQ(printed(R"(EmailOpen("a", "b", "c@example.org", "C", "NoBox", ""))"), "!NilObjectException");
-    imUI::imState->SetIsLayoutMode(true);
-    EXPECT_EQ(printed(R"(EmailOpen("a", "b", "", "", "", "", "cc"))"), "");
-    imUI::imState->SetIsLayoutMode(false);
-    EXPECT_THAT(opened, IsEmpty()) << "the form for linked addresses opens nothing in layout mode";
+    EXPECT_EQ(printed("EmailOpen(\"{broken\")", Window::link), "!JSONException") << "and no window";
+    mail = {};
+    ComposedMail::expect(*this, mail);
+    EXPECT_EQ(printed(R"(EmailOpen("a", "b", "c@example.org", "C", "NoBox", ""))"), "");
+    EXPECT_TRUE(mail.files.isEmpty());
+    EXPECT_EQ(mail.log, "There is no file box \"NoBox\" in the main window; nothing was attached.\r")
+        << "an unknown file box is named in the log, and the window opens";
 }
 
 TEST_F(ScriptFiles, ThePreviewShowsTheSelectedFileOnceItIsWritten)

@@ -1,16 +1,14 @@
 // A script's message to the addresses linked to the record on display, in the whole program.
-#include "platform/system/desktop.h"
+#include "composed_mail.h"
+#include "controls/state/edit_state.h"
 #include "script_runs.h"
 #include "support/linking_fixture.h"
-
-#include <QUrlQuery>
 
 class ScriptMail : public LinkingTest {
 protected:
     void SetUp() override
     {
         LinkingTest::SetUp();
-        desktop::interceptOpening([this](const QString& url) { return (opened << url).size() > 0; });
         imDB::SUPRT->MailSenderEmail = "office@example.org";
         addRecords(imModul::address, {"Arnold", "Brunner", "Zeller"});
         execute("UPDATE im_addresses SET EmailAddress = lower(LastName) || '@example.org'");
@@ -20,47 +18,43 @@ protected:
         list(imModul::event, "1,2");
     }
 
-    void TearDown() override
-    {
-        desktop::interceptOpening({});
-        LinkingTest::TearDown();
-    }
-
     void show(const QString& event)
     {
         lists::clickCell(records(imModul::event), lists::rowWith(records(imModul::event), event));
         settle();
     }
 
-    // The addressees of the message handed to the mail program, such as "to:a,b cc: bcc:c".
-    QString addressees()
+    // The addressees of the compose window that the script opens, such as "to:a more:b,c (BCC)".
+    QString addressees(const QString& source, Window window = Window::main)
     {
-        if (opened.isEmpty())
-            return "nothing";
-        const QUrl url(opened.takeFirst());
-        const QUrlQuery query(url);
-        return "to:" + url.path() + " cc:" + query.allQueryItemValues("cc").join(',') +
-               " bcc:" + query.allQueryItemValues("bcc").join(',');
+        ComposedMail mail;
+        ComposedMail::expect(*this, mail);
+        EXPECT_EQ(printed(source, window), "");
+        const QString more = mail.toList + mail.ccList + mail.bccList;
+        return "to:" + mail.to + " more:" + more + " (" + mail.listButton + ")";
     }
-
-    QStringList opened;
 };
 
 TEST_F(ScriptMail, GoesToTheLinkedAddressesByMode)
 {
     show("Yoga");
     ASSERT_EQ(linked(imModul::address)->RowCount(), 3);
-    printed(R"(EmailOpen("Yoga", "Dear all", "", "", "", "", ""))");
-    EXPECT_EQ(addressees(), "to:office@example.org cc: bcc:arnold@example.org,brunner@example.org")
+    EXPECT_EQ(addressees(R"(EmailOpen("Yoga", "Dear all", "", "", "", "", ""))"),
+              "to:office@example.org more:arnold@example.org Arnold,brunner@example.org Brunner (BCC)")
         << "the invalid address is left out";
-    printed(R"(EmailOpen("Yoga", "Dear all", "desk@example.org", "Desk", "", "", "to"))", Window::link);
-    EXPECT_EQ(addressees(), "to:desk@example.org,arnold@example.org,brunner@example.org cc: bcc:");
+    EXPECT_EQ(addressees(R"(EmailOpen("Yoga", "Dear all", "desk@example.org", "Desk", "", "", "to"))", Window::link),
+              "to:desk@example.org more:arnold@example.org Arnold,brunner@example.org Brunner (TO)");
 
     linked(imModul::address)->SetSelectedRowIndex(lists::rowWith(linked(imModul::address), "Brunner"));
-    printed(R"(EmailOpen("Yoga", "Dear Brunner", "desk@example.org", "Desk", "", "", "cc"))");
-    EXPECT_EQ(addressees(), "to:desk@example.org cc:brunner@example.org bcc:");
+    EXPECT_EQ(addressees(R"(EmailOpen("Yoga", "Dear Brunner", "desk@example.org", "Desk", "", "", "cc"))"),
+              "to:desk@example.org more:brunner@example.org Brunner (CC)");
 
     show("Tango");
-    printed(R"(EmailOpen("Tango", "Dear Brunner", "", "", "", "", "cc"))");
-    EXPECT_EQ(addressees(), "to:brunner@example.org cc: bcc:") << "one linked address is the recipient";
+    EXPECT_EQ(addressees(R"(EmailOpen("Tango", "Dear Brunner", "", "", "", "", "cc"))"),
+              "to:brunner@example.org more: (BCC)")
+        << "one linked address is the recipient, and the list button keeps its caption";
+
+    imUI::imState->SetIsLayoutMode(true);
+    EXPECT_EQ(printed(R"(EmailOpen("a", "b", "", "", "", "", "cc"))"), "") << "no window in layout mode";
+    imUI::imState->SetIsLayoutMode(false);
 }

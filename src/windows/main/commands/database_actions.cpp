@@ -3,6 +3,7 @@
 
 #include "controls/dialogs/progress_windows.h"
 #include "core/app/app.h"
+#include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
@@ -10,8 +11,11 @@
 #include "core/texts/texts.h"
 #include "core/util/date_helpers.h"
 #include "core/util/file_helpers.h"
+#include "core/util/logging.h"
+#include "core/util/text_helpers.h"
 #include "platform/base/files/compression.h"
-#include "platform/base/not_built_yet.h"
+#include "platform/base/files/streams.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/dialogs/file_dialogs.h"
@@ -48,15 +52,102 @@ FolderItem packLocalDatabase()
     return archive;
 }
 
-void mailLocalDatabase()
+void logDownload(const QString& text)
+{
+    im::logError("[imMenuToolbarActions.imDownloadDB] " + text);
+}
+
+// Receives the session's server database into the file on the main thread, chunk by chunk, with a progress window.
+// False once the failure has been shown; the file is replaced only by a complete download.
+bool downloadServerDatabase(const FolderItem& target)
+{
+    const auto server = imDB::imDatabase.as<IDBDatabaseDownload>();
+    if (!target || !server)
+        return false;
+    const auto progress = makeWindow<WindowProgress>();
+    const ScopeExit closeProgress([&] { progress->closeWithoutAsking(); });
+    qint64 size = 0;
+    try {
+        size = server->BeginDatabaseDownload();
+    } catch (const DatabaseException& error) {
+        logDownload("Couldn't initiate download with server : " + error.Message);
+        MessageBox(arbStrings::ERROR_Cannot_initiate() + im::nl2() + error.Message);
+        return false;
+    }
+    const ScopeExit closeDownload([&] {
+        try {
+            server->CloseDatabaseDownload();
+        } catch (const DatabaseException& error) {
+            logDownload(error.Message);
+        }
+    });
+    if (size >= 1) {
+        progress->ProgressBar1->SetMaximumValue(size);
+        progress->lblText->SetText(arbStrings::Downloading_Database() + "  " + imDB::imDBProps->DatabaseName + " ...");
+        progress->lblCounter->SetText({});
+        progress->showAtOnce();
+    }
+    std::optional<OutputStream> stream;
+    try {
+        stream.emplace(target);
+    } catch (const IOException& error) {
+        logDownload("Could not open a new file (BinaryStream) for : " + target.Name());
+        MessageBox(arbStrings::ERROR_Could_not_open_a() + " " + target.Name() + im::nl2() + error.Message);
+        return false;
+    }
+    qint64 total = 0;
+    for (bool finished = false;;) {
+        QByteArray chunk;
+        try {
+            chunk = server->ReadDatabaseDownloadChunk(finished);
+        } catch (const DatabaseException& error) {
+            logDownload("Error receiving download chunk from server : " + error.Message);
+            MessageBox(arbStrings::ERROR_receiving_download() + im::nl2() + error.Message);
+            return false;
+        }
+        if (finished)
+            break;
+        stream->Write(chunk);
+        total += chunk.size();
+        progress->lblCounter->SetText(number::format(double(total), "###,###,###,###,###") + " " + arbStrings::Bytes());
+        progress->ProgressBar1->SetValue(std::min(total, std::max<qint64>(size, 0)));
+        progress->lblCounter->Refresh(true);
+    }
+    stream->Close();
+    return true;
+}
+
+// Packs the file into an archive of the download folder and hands it to the desktop's mail program.
+void mailArchiveOf(const std::function<FolderItem()>& pack)
 {
     try {
-        const FolderItem archive = packLocalDatabase();
+        const FolderItem archive = pack();
+        if (!archive)
+            return;
         if (!desktop::composeMail(archive.Name(), archive))
             MessageBox(imStrings::imMailProgramFailed() + "\r\r" + archive.NativePath());
     } catch (const RuntimeException& error) {
         reportFailure(error.Message);
     }
+}
+
+FolderItem packServerDatabase()
+{
+    // The server's name for the database must not choose the folder.
+    const QString name = QString(imDB::imDBProps->DatabaseName).replace('/', '_') + ".kvadb";
+    const FolderItem folder = App().vFolderDownload;
+    const FolderItem copy = folder.Child(name);
+    if (!downloadServerDatabase(copy))
+        return {};
+    const auto wheel = implicitInstance<WindowProgressWheel>();
+    const ScopeExit closeWheel([&] { wheel->Close(); });
+    if (copy.Length() > 0) {
+        wheel->LabelMessage->SetText(arbStrings::Compressing_downloaded_d() + " ...");
+        wheel->showAtOnce();
+    }
+    const FolderItem archive = folder.Child(name + ".zip");
+    zip::write(archive, {{name, copy.NativePath(), "comment1"}}, "global comment");
+    return archive;
 }
 
 void openFolder(const FolderItem& folder, const QString& messageIfMissing)
@@ -118,9 +209,9 @@ void imMenuToolbarActions::imFileSendDatabaseByEmail()
     if (!mayCopyDatabase())
         return;
     if (imDB::imDBProps->DatabaseType == imDB::isType::SQLite)
-        mailLocalDatabase();
+        mailArchiveOf(packLocalDatabase);
     else if (imDB::imDBProps->DatabaseType == imDB::isType::CubeSQL)
-        notBuiltYet("sending the database of a server");
+        mailArchiveOf(packServerDatabase);
 }
 
 void imMenuToolbarActions::imAdminUnveilFolder(Folder folder)

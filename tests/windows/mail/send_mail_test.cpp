@@ -1,0 +1,488 @@
+// The compose window against the test mail server: what it sends, what it refuses, and what it keeps.
+#include "controls/fields/file_box.h"
+#include "controls/fields/file_import.h"
+#include "controls/fields/text_fields.h"
+#include "core/db/session/session.h"
+#include "core/mail/email_upload.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/util/file_helpers.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/lists/list_box.h"
+#include "support/base/paths.h"
+#include "support/base/smtp_server.h"
+#include "support/screen_fixture.h"
+#include "windows/app_windows.h"
+#include "windows/mail/recipient_list_window.h"
+#include "windows/mail/send_mail_window.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+// The header lines of a message or part, unfolded, by lower-case name.
+QMap<QByteArray, QByteArray> headers(const QByteArray& message)
+{
+    QMap<QByteArray, QByteArray> result;
+    QByteArray head = message.left(message.indexOf("\r\n\r\n"));
+    head.replace("\r\n ", " ");
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        result[line.left(colon).toLower().trimmed()] = line.mid(colon + 2).trimmed();
+    }
+    return result;
+}
+
+// The attachments of a multipart message: their headers and decoded bytes.
+std::vector<std::pair<QMap<QByteArray, QByteArray>, QByteArray>> attachmentsOf(const QByteArray& message)
+{
+    std::vector<std::pair<QMap<QByteArray, QByteArray>, QByteArray>> found;
+    const QByteArray type = headers(message)["content-type"];
+    if (!type.contains("boundary="))
+        return found;
+    const QByteArray boundary = "--" + type.split('"')[1];
+    const QByteArray& joined = message;
+    for (qsizetype at = joined.indexOf(boundary); at >= 0;) {
+        const qsizetype next = joined.indexOf(boundary, at + boundary.size());
+        if (next < 0)
+            break;
+        const QByteArray part = joined.mid(at + boundary.size() + 2, next - at - boundary.size() - 2);
+        const auto head = headers(part);
+        if (head["content-disposition"].startsWith("attachment"))
+            found.emplace_back(head, QByteArray::fromBase64(part.mid(part.indexOf("\r\n\r\n") + 4)));
+        at = next;
+    }
+    return found;
+}
+
+} // namespace
+
+class MailWindow : public support::ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        server = support::requireSMTPServer();
+        addField("filebox", "Files", {20, 40, 500, 150},
+                 {{"FieldNames", "GUID*Name*Size*Modified*By*Sent"}, {"Text1", "0,150,60,100,60,*"}, {"Value2", 1}});
+        build();
+        box = mainWindow->imFB("Files");
+        im::imGetDataFolderItem("temp").CreateFolder();
+        auto& personal = *imDB::SUPRT;
+        personal.MailSenderEmail = personal.MailServer = personal.MailUser = personal.MailUserPassword = "";
+        personal.MailCopyToSender = false;
+    }
+
+    void TearDown() override
+    {
+        for (const auto& window : DesktopWindow::all())
+            if (const auto mail = window.as<WindowSendMailClass>())
+                waitUntil([&] { return !mail->isSending(); }, 20000);
+        ScreenFixture::TearDown();
+    }
+
+    Ref<WindowSendMailClass> open()
+    {
+        const auto window = WindowSendMailClass::create();
+        settle();
+        return window;
+    }
+
+    // The test server, with its login, over STARTTLS or implicit TLS.
+    Ref<WindowSendMailClass> openForServer(bool implicitTLS = false)
+    {
+        const auto window = open();
+        window->AddServerConfig(server->user, server->host, server->password);
+        window->tfPort->SetText(QString::number(implicitTLS ? server->tlsPort : server->startTLSPort));
+        window->imPmMailSecurity->SetSelectedRowIndex(implicitTLS ? 0 : 1);
+        window->AddSender(server->user + "@localhost", "Course Office");
+        return window;
+    }
+
+    // Presses Send and waits for the result of the send, if one started.
+    QString send(WindowSendMailClass& window)
+    {
+        window.Result->SetText({});
+        click(window.pbSend);
+        EXPECT_TRUE(waitUntil([&] { return !window.isSending(); }, 20000));
+        wait(250);
+        return window.Result->Text();
+    }
+
+    FolderItem makeFile(const QString& name, const QByteArray& content)
+    {
+        const FolderItem file(support::inHome("files/" + name));
+        QDir().mkpath(file.Parent().NativePath());
+        file.writeAll(content);
+        return file;
+    }
+
+    std::optional<support::SMTPServer> server;
+    Ref<imFilebox> box;
+};
+
+TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
+{
+    if (!server)
+        GTEST_SKIP();
+    QByteArray binary;
+    for (int i = 0; i < 300000; ++i)
+        binary += char(i * 13 % 256);
+    const auto window = openForServer();
+    window->AddRecipient("anna@example.org", "Anna Meier");
+    window->AddData("Kursprogramm Frühling", "Dear Anna,\nthe programme is attached.\r\nSee you");
+    window->AddFile(makeFile("Programm.pdf", binary));
+    window->AddFile(makeFile("README", "plain\nbytes\r\n"));
+    window->AddFile(FolderItem(support::inHome("files/missing.txt")));
+    window->EmailAddTO("ben@example.org", "Ben");
+    window->EmailAddCC("carla@example.museum", "Carla");
+    window->EmailAddBCC("hidden@example.org", "Hidden");
+    window->EmailAddBCC("no address", "Nobody");
+    window->tfReplyTo->SetText("office@example.org");
+    window->cbCopyToSender->SetValue(true);
+    EXPECT_EQ(window->imListFiles->RowCount(), 2) << "a missing file is not added";
+    EXPECT_EQ(window->ta_Log->Text(), "Not an email address, not added: no address : Nobody");
+
+    const QStringList before = server->delivered();
+    EXPECT_EQ(send(*window), "Email sent: OK");
+    const auto delivered = server->deliveredSince(before);
+    ASSERT_EQ(delivered.size(), 1u);
+    const auto& mail = delivered[0];
+    EXPECT_EQ(mail.from, server->user + "@localhost");
+    EXPECT_EQ(mail.to, (QStringList{"anna@example.org", "ben@example.org", "carla@example.museum", "hidden@example.org",
+                                    server->user + "@localhost"}))
+        << "a long top-level domain is taken; the sender's copy goes in the envelope";
+    EXPECT_EQ(mail.login, server->user);
+    const auto head = headers(mail.data);
+    EXPECT_EQ(head["to"], "Anna Meier <anna@example.org>, Ben <ben@example.org>");
+    EXPECT_EQ(head["cc"], "Carla <carla@example.museum>");
+    EXPECT_EQ(head["reply-to"], "office@example.org");
+    EXPECT_FALSE(mail.data.contains("hidden@example.org")) << "Bcc only in the envelope";
+    EXPECT_FALSE(mail.data.contains(server->password.toUtf8()));
+    const auto files = attachmentsOf(mail.data);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].first["content-type"], "application/pdf; name=\"Programm.pdf\"");
+    EXPECT_EQ(files[0].second, binary);
+    EXPECT_EQ(files[1].first["content-type"], "application/octet-stream; name=\"README\"");
+    EXPECT_EQ(files[1].second, "plain\nbytes\r\n");
+
+    EXPECT_EQ(window->ta_Log->Text().split('\r').last(), "Email sent: OK") << "log lines end in a bare CR";
+    EXPECT_FALSE(window->ta_Log->Text().contains('\n'));
+    const auto& personal = *imDB::SUPRT;
+    EXPECT_EQ(personal.MailServer + "|" + personal.MailUser + "|" + personal.MailSecurityMode,
+              server->host + "|" + server->user + "|starttls");
+    EXPECT_EQ(personal.MailServerPort, server->startTLSPort);
+    EXPECT_TRUE(personal.MailServerSSL);
+    EXPECT_EQ(personal.MailUserPassword, server->password);
+    const QString log = QString::fromUtf8(imEmailUploadCURL::MailLogFile().readAll());
+    EXPECT_THAT(log.toStdString(), HasSubstr("Result: email accepted by SMTP server."));
+    EXPECT_FALSE(log.contains(server->password));
+
+    // The window keeps the message, and sends it again over implicit TLS.
+    window->tfPort->SetText(QString::number(server->tlsPort));
+    window->imPmMailSecurity->SetSelectedRowIndex(0);
+    EXPECT_EQ(send(*window), "Email sent: OK");
+    EXPECT_EQ(server->deliveredSince(before, 2).size(), 2u);
+    EXPECT_EQ(imDB::SUPRT->MailSecurityMode, "tls");
+}
+
+TEST_F(MailWindow, RefusesBadInputBeforeAnythingIsSent)
+{
+    if (!server)
+        GTEST_SKIP();
+    const FolderItem huge(support::inHome("files/huge.bin"));
+    QDir().mkpath(huge.Parent().NativePath());
+    {
+        QFile file(huge.NativePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(200LL * 1000 * 1000));
+    }
+    struct Case {
+        std::function<void(WindowSendMailClass&)> spoil;
+        std::string message;
+        QString focus;
+    };
+    const Case cases[] = {
+        {[](auto& w) { w.tfPort->SetText("abc"); }, "Enter an SMTP port between 1 and 65535.", "tfPort"},
+        {[](auto& w) { w.tfPort->SetText("70000"); }, "Enter an SMTP port between 1 and 65535.", "tfPort"},
+        {[](auto& w) { w.tfPort->SetText("465"); },
+         "Select SSL/TLS for port 465, or use STARTTLS (required) with port 587.", "imPmMailSecurity"},
+        {[](auto& w) { w.tfServer->SetText("localhost:587"); },
+         "Enter only the SMTP server name. Set the port in the Port field.", "tfServer"},
+        {[](auto& w) { w.FromEmail->SetText("office"); }, "Enter a valid From email address before sending.",
+         "FromEmail"},
+        {[](auto& w) { w.ToEmail->SetText("anna@example.org\r\nRCPT TO:<evil@example.org>"); },
+         "\"anna@example.org  RCPT TO:<evil@example.org>\" is not an e-mail address. Check the recipient address.",
+         "ToEmail"},
+        {[](auto& w) { w.ToName->SetText("Anna\nBcc: evil@example.org"); },
+         "The recipient name holds a line break or another control character.", "ToName"},
+        {[](auto& w) { w.FromName->SetText("Office\r"); },
+         "The sender name holds a line break or another control character.", "FromName"},
+        {[](auto& w) { w.Subject->SetText("Hello\r\nBcc: evil@example.org"); },
+         "The subject holds a line break or another control character.", "Subject"},
+        {[](auto& w) { w.tfReplyTo->SetText("office@example.org\nX: y"); },
+         "\"office@example.org X: y\" is not an e-mail address. Check the Reply To address.", "tfReplyTo"},
+        {[&](auto& w) { w.AddFile(huge); },
+         "The attachments come to 200.0 MB, more than the 50.0 MB that one email may carry. Send fewer or smaller "
+         "files.",
+         "imListFiles"},
+    };
+    const QStringList before = server->delivered();
+    for (const auto& c : cases) {
+        const auto window = openForServer();
+        window->AddRecipient("anna@example.org", "Anna");
+        c.spoil(*window);
+        EXPECT_EQ(send(*window), "") << c.message;
+        EXPECT_THAT(messages(), ElementsAre(c.message));
+        const auto focus = window->Focus();
+        EXPECT_EQ(focus ? focus->Name() : "none", c.focus) << c.message;
+        window->closeWithoutAsking();
+    }
+
+    // A file that went missing after it was attached is named, and nothing goes.
+    const auto window = openForServer();
+    const FolderItem gone = makeFile("Gone.pdf", "x");
+    window->AddFile(gone);
+    gone.Remove();
+    EXPECT_EQ(send(*window), "");
+    const auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0], HasSubstr("The attachment \"Gone.pdf\" cannot be read, so nothing was sent."));
+    EXPECT_TRUE(server->deliveredSince(before, 0).empty());
+    EXPECT_FALSE(imEmailUploadCURL::MailLogFile().Exists()) << "a refused send writes no mail log";
+}
+
+TEST_F(MailWindow, SaysPlainlyWhatWentWrongOnTheWire)
+{
+    if (!server)
+        GTEST_SKIP();
+    // A server that takes the connection and drops it at once.
+    QTcpServer dropping;
+    ASSERT_TRUE(dropping.listen(QHostAddress::LocalHost));
+    QObject::connect(&dropping, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = dropping.nextPendingConnection()) {
+            socket->write("220 localhost ESMTP\r\n");
+            socket->flush();
+            socket->disconnectFromHost();
+        }
+    });
+    struct Case {
+        std::function<void(WindowSendMailClass&)> spoil;
+        QString result;
+    };
+    const Case cases[] = {
+        {[&](auto& w) { w.tfPassword->SetText(" " + server->password + " "); },
+         "Sending failed. Login failed. Check your SMTP username and password. - localhost:%1 / STARTTLS (required)"},
+        {[&](auto& w) { w.tfServer->SetText(server->otherHost); },
+         "Sending failed. Certificate check failed. Check the server name or contact your mail provider. - "
+         "127.0.0.2:%1 / STARTTLS (required)"},
+        {[&](auto& w) { w.tfPort->SetText(QString::number(dropping.serverPort())); },
+         "Sending failed. Connection lost. Check whether the email arrived before sending again. - localhost:%2 / "
+         "STARTTLS (required)"},
+    };
+    const QStringList before = server->delivered();
+    for (const auto& c : cases) {
+        const auto window = openForServer();
+        window->AddRecipient("anna@example.org", "Anna");
+        c.spoil(*window);
+        const QString expected = QString(c.result)
+                                     .replace("%1", QString::number(server->startTLSPort))
+                                     .replace("%2", QString::number(dropping.serverPort()));
+        EXPECT_EQ(send(*window), expected);
+        EXPECT_TRUE(window->ta_Log->Text().endsWith(QString(expected).replace(" - ", "\r")));
+        EXPECT_FALSE(window->ta_Log->Text().contains(server->password));
+        EXPECT_FALSE(QString::fromUtf8(imEmailUploadCURL::MailLogFile().readAll()).contains(server->password));
+        EXPECT_TRUE(imDB::SUPRT->MailServer.isEmpty()) << "no settings are kept from a failed send";
+        window->closeWithoutAsking();
+    }
+    EXPECT_TRUE(server->deliveredSince(before, 0).empty());
+}
+
+TEST_F(MailWindow, CannotCloseWhileSendingOrTesting)
+{
+    if (!server)
+        GTEST_SKIP();
+    // A server that greets and then says nothing, until the test lets go of it.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            held.push_back(socket);
+    });
+    const auto window = openForServer();
+    window->tfPort->SetText(QString::number(silent.serverPort()));
+    click(window->pbSend);
+    ASSERT_TRUE(waitUntil([&] { return !held.empty(); }));
+    EXPECT_TRUE(window->isSending());
+    click(window->pbCancel);
+    EXPECT_THAT(messages(), ElementsAre("Sending mail. Please wait until it has finished before closing."));
+    EXPECT_FALSE(window->isClosed());
+    for (QTcpSocket* socket : held)
+        socket->abort();
+    ASSERT_TRUE(waitUntil([&] { return !window->isSending(); }, 20000));
+    wait(250);
+    EXPECT_THAT(window->Result->Text().toStdString(), HasSubstr("Connection lost."));
+
+    // The connection test, on the settings page.
+    window->tfPort->SetText(QString::number(server->startTLSPort));
+    window->imPagePanel1->SetSelectedPanelIndex(1);
+    settle();
+    EXPECT_FALSE(window->pbSend->Enabled()) << "Send is off on the settings page";
+    click(window->imPbTestMailConnection);
+    EXPECT_EQ(window->imPbTestMailConnection->Caption(), "Testing connection...");
+    window->Close();
+    EXPECT_FALSE(window->isClosed());
+    ASSERT_TRUE(waitUntil([&] { return window->imPbTestMailConnection->Enabled(); }, 20000));
+    const auto shown = messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Connection test running. Please wait before closing.");
+    EXPECT_THAT(shown[1], HasSubstr("Connection successful."));
+    EXPECT_EQ(window->imPbTestMailConnection->Caption(), "Test connection");
+
+    window->tfPort->SetText("0587x");
+    click(window->imPbTestMailConnection);
+    EXPECT_THAT(messages(), ElementsAre("Enter a port number from 1 to 65535 before testing."));
+    window->Close();
+    EXPECT_TRUE(window->isClosed());
+}
+
+TEST_F(MailWindow, AttachesFromTheFileBoxAndRecordsTheSendDate)
+{
+    if (!server)
+        GTEST_SKIP();
+    startEditing();
+    for (const char* name : {"One.txt", "Two.txt", "Three.txt"})
+        box->imFileImportedSaveToDB(makeFile(name, name));
+    const auto rowOf = [&](const QString& name) {
+        for (int row = 0; row < box->RowCount(); ++row)
+            if (box->CellTextAt(row, 1) == name)
+                return row;
+        return -1;
+    };
+    const int one = rowOf("One.txt"), two = rowOf("Two.txt"), three = rowOf("Three.txt");
+    box->selectRows({one, three});
+    const auto window = openForServer();
+    window->AddRecipient("anna@example.org", "Anna");
+    window->AddFile("Nothing", "WindowMain");
+    EXPECT_THAT(window->ta_Log->Text().toStdString(), HasSubstr("There is no file box \"Nothing\""));
+    window->AddFile("Files", "WindowMain");
+    ASSERT_EQ(window->imListFiles->RowCount(), 2);
+    window->AddFile(makeFile("Two.txt", "from disk"));
+
+    // The context menu removes the selected attachment, here the first file of the box.
+    window->imListFiles->SetSelectedRowIndex(window->imListFiles->CellTextAt(0, 0) == "One.txt" ? 0 : 1);
+    answerMenu("RemoveSelectedAttachments");
+    rightClick(window->imListFiles, {10, 5});
+    EXPECT_THAT(lastMenu(), ElementsAre("Remvove Selected Attachment", "Remvove All Attachments"));
+    ASSERT_EQ(window->imListFiles->RowCount(), 2);
+
+    const QStringList before = server->delivered();
+    EXPECT_EQ(send(*window), "Email sent: OK");
+    ASSERT_EQ(server->deliveredSince(before).size(), 1u);
+    const QString sent = box->CellTextAt(three, 5);
+    EXPECT_EQ(box->CellTextAt(one, 5) + "|" + box->CellTextAt(two, 5), "|")
+        << "the removed file and the unselected one, though a file of its name went from disk";
+    EXPECT_TRUE(QDateTime::fromString(sent, "yyyy-MM-dd HH:mm:ss").isValid()) << sent.toStdString();
+
+    box->SetCellTextAt(three, 5, "");
+    EXPECT_EQ(send(*window), "Email sent: OK");
+    EXPECT_EQ(box->CellTextAt(three, 5), "") << "the date is recorded for the first send only";
+
+    // A file that the program is asked to import goes to the visible compose window.
+    EXPECT_TRUE(imUI::imImportFile(makeFile("Scan.pdf", "scan")));
+    EXPECT_EQ(window->imListFiles->CellTextAt(window->imListFiles->LastRowIndex(), 0), "Scan.pdf");
+}
+
+TEST_F(MailWindow, LoadsOneStoreOfSettingsAndEditsTheRecipientLists)
+{
+    auto& personal = *imDB::SUPRT;
+    auto& shared = *imDB::imGlobalPrefs;
+    shared.MailSenderEmail = "shared@example.org";
+    shared.MailReplyTo = "desk@example.org";
+    shared.MailServer = "smtp.example.org";
+    shared.MailServerPort = 587;
+    shared.MailServerSSL = true;
+    personal.MailSenderName = "Only a name";
+    personal.MailCopyToSender = false;
+    auto window = open();
+    EXPECT_EQ(window->FromEmail->Text() + "|" + window->FromName->Text() + "|" + window->tfReplyTo->Text(),
+              "shared@example.org||desk@example.org")
+        << "a personal sender name alone does not choose the personal settings";
+    EXPECT_EQ(window->tfPort->Text(), "587");
+    EXPECT_EQ(window->imPmMailSecurity->SelectedRowIndex(), 1);
+    EXPECT_FALSE(window->cbCopyToSender->Value());
+
+    personal.MailUserPassword = "secret";
+    personal.MailSecurityMode = "weird";
+    window->FromEmail->SetText("typed@example.org");
+    window->imPagePanel1->SetSelectedPanelIndex(1);
+    settle();
+    click(window->pb_defaults);
+    EXPECT_EQ(window->FromEmail->Text() + "|" + window->tfServer->Text() + "|" + window->tfPort->Text(), "||25");
+    EXPECT_EQ(window->imPmMailSecurity->SelectedRowIndex(), -1);
+    EXPECT_EQ(window->tfPassword->Text(), "secret");
+    EXPECT_TRUE(window->tfPassword->Password());
+    click(window->LabelTogglePW);
+    EXPECT_FALSE(window->tfPassword->Password());
+    EXPECT_EQ(window->LabelTogglePW->Tooltip(), "Hide Password");
+    click(window->LabelTogglePW);
+    EXPECT_TRUE(window->tfPassword->Password());
+
+    // The list button edits the list that its caption names.
+    window->EmailAddCC("one@example.org", "One");
+    window->pbBCC->SetCaption("CC");
+    window->imPagePanel1->SetSelectedPanelIndex(0);
+    answerWindow([] {
+        const auto sheet = existingWindow<WindowSendMailBCCClass>();
+        ASSERT_EQ(sheet->lbBCC->RowCount(), 1);
+        EXPECT_EQ(sheet->lbBCC->CellTextAt(0, 0) + "|" + sheet->lbBCC->CellTextAt(0, 1), "one@example.org|One");
+        click(sheet->pbAdd);
+        type("two@example.org");
+        sheet->lbBCC->SetCellTextAt(1, 1, "Two");
+        click(sheet->pbOK);
+    });
+    click(window->pbBCC);
+    settle();
+    ASSERT_EQ(window->arCC.size(), 2u);
+    EXPECT_EQ(window->arCC[1].left + "|" + window->arCC[1].right, "two@example.org|Two");
+    EXPECT_TRUE(window->arBCC.empty());
+}
+
+TEST_F(MailWindow, PortTextsAndTheSelectionGradient)
+{
+    const std::pair<const char*, int> accepted[] = {{" 587 ", 587}, {"00587", 587}, {"65535", 65535}};
+    for (const auto& [text, value] : accepted) {
+        int port = -1;
+        EXPECT_TRUE(WindowSendMailClass::imTryMailPort(text, port)) << text;
+        EXPECT_EQ(port, value);
+    }
+    const std::pair<const char*, int> refused[] = {{"", 0},          {"000587", 0}, {"-25", 0}, {"+25", 0},
+                                                   {"25a", 0},       {"5 87", 0},   {"0", 0},   {"65536", 65536},
+                                                   {"70000", 70000}, {"٥٨٧", 0}};
+    for (const auto& [text, value] : refused) {
+        int port = -1;
+        EXPECT_FALSE(WindowSendMailClass::imTryMailPort(QString::fromUtf8(text), port)) << text;
+        EXPECT_EQ(port, value) << text;
+    }
+
+    QImage image(30, 18, QImage::Format_RGB32);
+    {
+        Graphics g(image);
+        WindowSendMailClass::gradient(g);
+    }
+    EXPECT_EQ(QColor(image.pixel(5, 0)), QColor(15, 145, 224));
+    EXPECT_EQ(QColor(image.pixel(5, 2)), QColor(71, 165, 230)) << "the ratios are formed first";
+    EXPECT_EQ(QColor(image.pixel(5, 9)), QColor(40, 144, 224));
+}
