@@ -248,7 +248,7 @@ bool WindowSettings::pickColor(int row, int column)
     return true;
 }
 
-QColor WindowSettings::imGetConfigColor(int index) const
+QColor WindowSettings::imGetConfigColor(int index)
 {
     if (index < 0 || index >= kConfigColorCount)
         return Qt::white;

@@ -74,7 +74,7 @@ public:
     void imRefreshSettingsPreview();
 
     // The interface colour of a row of the colour table; opaque white outside it. Setting one redraws the main window.
-    QColor imGetConfigColor(int index) const;
+    static QColor imGetConfigColor(int index);
     void imSetConfigColor(int index, const QColor& color);
 
     // Refills the groups and users of the Logins page from the server.

@@ -1,10 +1,13 @@
 // The frame of the preferences window and the settings it loads and saves, on a local database.
 #include "preferences_fixture.h"
 
+#include "controls/chrome/drawn_toolbar.h"
 #include "controls/fields/button_fields.h"
 #include "controls/fields/container_fields.h"
 #include "controls/fields/text_fields.h"
+#include "controls/state/field_look.h"
 #include "core/app/app.h"
+#include "core/app/ui_constants.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -14,8 +17,10 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/clipboard.h"
+#include "windows/state/view_state.h"
 
 namespace {
 
@@ -236,6 +241,106 @@ TEST_F(Preferences, TheToggleLabelsShowAndHideTheirOwnPassword)
     EXPECT_TRUE(window->personalMail.password->Password());
     EXPECT_EQ(window->personalMail.passwordToggle->Text(), "🙈");
     EXPECT_EQ(window->personalMail.password->Text(), "secret");
+}
+
+} // namespace
+
+namespace {
+
+// The 35 values of the appearance that the window takes back when it closes unsaved.
+struct Appearance {
+    int splitterHeight = imUI::imSplitterHeight;
+    int splitterWidth = imUI::imSplitterWidth;
+    int toolbarHeight = imUI::imToolbarHeight();
+    int scheme = imUI::imColorSchemeIdx;
+    bool flat = imDB::SUPRT->ShowFlat;
+    bool vibrancy = imDB::SUPRT->osxHasVibrancy;
+    Ref<Picture> pattern = Main::WindowMain->imDrawnToolbar1->Pattern;
+    std::vector<QRgb> colors = [] {
+        std::vector<QRgb> all;
+        for (int index = 0; index < WindowSettings::kConfigColorCount; ++index)
+            all.push_back(WindowSettings::imGetConfigColor(index).rgba());
+        return all;
+    }();
+
+    bool operator==(const Appearance&) const = default;
+};
+
+class Appearances : public PreferencesTest {};
+
+TEST_F(Appearances, ChangesShowAtOnceAndClosingUnsavedPutsThemAllBack)
+{
+    imUI::imColorSchemeIdx = 3;
+    imUI::imToolbarColorChange();
+    const Appearance before;
+    for (const auto close : {+[] { click("imPushButtonCancel"); }, +[] { press(Qt::Key_Escape); },
+                             +[] { shown()->Close(); }, +[] { imMenuToolbarActions::imEditOptions(0); }}) {
+        const auto window = openOn(WindowSettings::kDisplayPage);
+        type("tfSeparatorSize", "5\t");
+        type("tfSeparatorSize", "9\t");
+        EXPECT_EQ(imUI::imSplitterHeight, 9);
+        EXPECT_EQ(imUI::imSplitterWidth, 9);
+        EXPECT_EQ(window->SliderSeparatorSize->Value(), 9);
+        type("tfToolbarSize", "12\t");
+        EXPECT_EQ(imUI::imToolbarHeight(), 12);
+        click("UpDownArrowsColorScheme", {7, 4});
+        EXPECT_EQ(imUI::imColorSchemeIdx, 4);
+        EXPECT_EQ(window->TextFieldColorIdx->Text(), "4");
+        click("imCB_ShowTabs3D");
+        EXPECT_NE(imDB::SUPRT->ShowFlat, before.flat);
+        window->imSetConfigColor(5, Qt::red);
+        window->imSetConfigColor(17, Qt::green);
+        EXPECT_EQ(imUI::imTreeViewLinkedFoldersNodeOddColor, QColor(Qt::red));
+        EXPECT_FALSE(Appearance() == before);
+        close();
+        EXPECT_FALSE(shown());
+        EXPECT_TRUE(Appearance() == before);
+    }
+
+    // Saved, the changes stay.
+    openOn(WindowSettings::kDisplayPage);
+    type("tfSeparatorSize", "7\t");
+    shown()->imSetConfigColor(0, Qt::blue);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(imUI::imSplitterHeight, 7);
+    EXPECT_EQ(imUI::imTreeViewBackColor, QColor(Qt::blue));
+}
+
+TEST_F(Appearances, SchemesCycleAndTypedValuesEndAtTheirBounds)
+{
+    const auto window = openOn(WindowSettings::kDisplayPage);
+    const std::pair<const char*, const char*> schemes[] = {{"15", "11"}, {"0", "1"}, {"11", "11"}, {"x", "1"}};
+    for (const auto& [typed, shownAs] : schemes) {
+        type("TextFieldColorIdx", QString(typed) + "\t");
+        EXPECT_EQ(window->TextFieldColorIdx->Text(), shownAs) << typed;
+        EXPECT_EQ(imUI::imColorSchemeIdx, QString(shownAs).toInt());
+    }
+    type("TextFieldColorIdx", "11\t");
+    click("UpDownArrowsColorScheme", {7, 4});
+    EXPECT_EQ(imUI::imColorSchemeIdx, 1) << "up from the last scheme";
+    click("UpDownArrowsColorScheme", {7, 20});
+    EXPECT_EQ(imUI::imColorSchemeIdx, 11) << "down from the first";
+    EXPECT_EQ(window->imGetConfigColor(17), imUI::imOSXHighlightedONColor);
+    EXPECT_EQ(window->imGetConfigColor(26), QColor(Qt::white));
+    EXPECT_EQ(window->imGetConfigColor(-1), QColor(Qt::white));
+
+    type("imTF_FadeDuration", "1.95");
+    click("UpDownFadeDuration", {7, 4});
+    EXPECT_EQ(window->imTF_FadeDuration->Text(), "2");
+    type("imTF_FadeDuration", "0");
+    for (int step = 0; step < 3; ++step)
+        click("UpDownFadeDuration", {7, 4});
+    EXPECT_EQ(window->imTF_FadeDuration->Text(), "0.3");
+    click("UpDownFadeDuration", {7, 20});
+    EXPECT_EQ(window->imTF_FadeDuration->Text(), "0.2");
+    type("imTF_FadeDuration", "5\t");
+    EXPECT_EQ(window->imTF_FadeDuration->Text(), "2");
+    // The arrows and the field change the text; the program's fade changes with the save.
+    EXPECT_EQ(imUI::imFadeTransitionDuration, 0.5);
+    press(Qt::Key_Return);
+    EXPECT_EQ(imUI::imFadeTransitionDuration, 2);
+    EXPECT_EQ(imDB::SUPRT->FadeDuration, "2");
 }
 
 } // namespace

@@ -1,0 +1,192 @@
+// The database tools of the Admin page on a local file, and the helper switch.
+#include "preferences_fixture.h"
+
+#include "core/app/helper_link.h"
+#include "core/db/backend.h"
+#include "core/db/session/connection_properties.h"
+#include "core/pictures/pictures.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/controls/text/text_controls.h"
+
+#include <QFile>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class DatabaseTools : public PreferencesTest {
+protected:
+    void SetUp() override
+    {
+        PreferencesTest::SetUp();
+        for (int n = 0; n < 200; ++n)
+            execute("INSERT INTO im_addresses (LastName, Linkbox) VALUES (?, ?)", {"Meier", "Meier"});
+        file = imDB::imDBProps->imDBFile;
+        window = openOn(WindowSettings::kAdminPage);
+    }
+
+    // What the file on the disk holds, read by a connection of its own: the number of addresses, or -1 if it does not
+    // open with that key.
+    qint64 addressesUnder(const QString& key) const
+    {
+        SQLiteDatabase stored;
+        stored.DatabaseFile = file;
+        stored.EncryptionKey = key;
+        try {
+            stored.Connect();
+            if (stored.SelectValue("PRAGMA integrity_check").StringValue() != "ok")
+                return -1;
+            return stored.SelectValue("SELECT COUNT(*) FROM im_addresses").IntegerValue();
+        } catch (const DatabaseException&) {
+            return -1;
+        }
+    }
+
+    QString status() const { return window->LabelEncryptCubeSQL->Text(); }
+
+    FolderItem file;
+    Ref<WindowSettings> window;
+};
+
+TEST_F(DatabaseTools, EncryptAndDecryptTheOpenFileInPlace)
+{
+    EXPECT_TRUE(window->GroupBoxEncrypt->isShown());
+    EXPECT_FALSE(window->LabelEncryptHelp->isShown());
+    EXPECT_EQ(status(), "Database is not encrypted");
+    EXPECT_EQ(window->PushButtonEncrypt->Caption(), "Encrypt");
+    type("TextFieldEncryptKey", "   ");
+    EXPECT_FALSE(window->PushButtonEncrypt->Enabled()) << "blanks are no key";
+
+    type("TextFieldEncryptKey", "Sesame");
+    click("PushButtonEncrypt");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(status(), "Database is encrypted");
+    EXPECT_EQ(window->PushButtonEncrypt->Caption(), "Decrypt");
+    EXPECT_EQ(imDB::imDBProps->EncryptionKey, "Sesame");
+    EXPECT_EQ(addressesUnder("Sesame"), 200);
+    EXPECT_EQ(addressesUnder(""), -1);
+    // The session goes on with the same connection.
+    EXPECT_EQ(count("im_addresses"), 200);
+
+    // Any text in the field decrypts.
+    type("TextFieldEncryptKey", "whatever");
+    click("PushButtonEncrypt");
+    EXPECT_EQ(status(), "Database is not encrypted");
+    EXPECT_EQ(window->TextFieldEncryptKey->Text(), "");
+    EXPECT_FALSE(window->PushButtonEncrypt->Enabled());
+    EXPECT_EQ(window->PushButtonEncrypt->Caption(), "Encrypt");
+    EXPECT_EQ(imDB::imDBProps->EncryptionKey, "");
+    EXPECT_EQ(addressesUnder(""), 200);
+    execute("INSERT INTO im_addresses (LastName) VALUES ('Huber')");
+    EXPECT_EQ(addressesUnder(""), 201);
+
+    // Opened with a key, the window shows it masked and offers to decrypt.
+    type("TextFieldEncryptKey", "Sesame");
+    click("PushButtonEncrypt");
+    press(Qt::Key_Escape);
+    const auto again = openOn(WindowSettings::kAdminPage);
+    EXPECT_EQ(again->TextFieldEncryptKey->Text(), "Sesame");
+    EXPECT_TRUE(again->TextFieldEncryptKey->Password());
+    EXPECT_EQ(again->PushButtonEncrypt->Caption(), "Decrypt");
+    EXPECT_EQ(again->LabelEncryptCubeSQL->Text(), "Database is encrypted");
+}
+
+// A failed encryption never shows the file as encrypted, and leaves it as it was.
+TEST_F(DatabaseTools, AFailureLeavesTheFileAndSaysSo)
+{
+    imDB::imDatabase->Begin();
+    type("TextFieldEncryptKey", "Sesame");
+    click("PushButtonEncrypt");
+    EXPECT_THAT(messages(), ElementsAre("Could not encrypt database!"));
+    EXPECT_EQ(status(), "Database is not encrypted");
+    EXPECT_FALSE(window->imDBIsEncrypted);
+    EXPECT_EQ(imDB::imDBProps->EncryptionKey, "");
+
+    clickTab("ADMIN");
+    click("pbVacuum");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("ERROR Cannot vacuum Database \n\n")));
+    imDB::imDatabase->Rollback();
+    click("pbVacuum");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(addressesUnder(""), 200);
+}
+
+// The process dies at moments all through the encryption: each time the file is whole, either still plain or already
+// encrypted, and holds every record.
+TEST_F(DatabaseTools, AKillDuringTheEncryptionLosesNothing)
+{
+    const QByteArray plain = file.readAll();
+    type("TextFieldEncryptKey", "Sesame");
+    int killed = 0;
+    int finished = 0;
+    int encrypted = 0;
+    for (int delay = 0; finished < 3 && delay < 5'000'000; delay += std::max(delay / 4, 500)) {
+        SCOPED_TRACE(delay);
+        const auto database = imDB::imDBProps->myDB.cast<SQLiteDatabase>();
+        database->Close();
+        {
+            QFile restore(file.NativePath());
+            ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+            restore.write(plain);
+        }
+        database->EncryptionKey.clear();
+        imDB::imDBProps->EncryptionKey.clear();
+        database->Connect();
+
+        const pid_t child = fork();
+        if (child == 0) {
+            window->PushButtonEncrypt->Press();
+            _exit(imDB::imDBProps->EncryptionKey == "Sesame" ? 0 : 1);
+        }
+        usleep(delay);
+        kill(child, SIGKILL);
+        int state = 0;
+        waitpid(child, &state, 0);
+        if (WIFSIGNALED(state))
+            ++killed;
+        else if (WIFEXITED(state) && WEXITSTATUS(state) == 0)
+            ++finished;
+        const qint64 underKey = addressesUnder("Sesame");
+        const qint64 asPlain = addressesUnder("");
+        ASSERT_TRUE((underKey == 200 && asPlain == -1) || (asPlain == 200 && underKey == -1));
+        encrypted += underKey == 200;
+    }
+    EXPECT_GT(killed, 5);
+    EXPECT_GE(finished, 3);
+    EXPECT_GT(encrypted, 0);
+}
+
+TEST_F(DatabaseTools, TheStatusLightsAreThere)
+{
+    for (const char* name : {"ico_green_16x16", "ico_red_16"})
+        EXPECT_EQ(pictures::named(name)->Width(), 16) << name;
+    for (const char* name : {"ico_green_32x32", "ico_red_32"})
+        EXPECT_EQ(pictures::named(name)->Width(), 32) << name;
+    const QImage red = screenshot(window->CanvasEncryptedIcon);
+    EXPECT_GT(qRed(red.pixel(red.width() / 2, red.height() / 2)), 150);
+}
+
+TEST_F(DatabaseTools, TheHelperSwitchStopsAndStartsTheHelper)
+{
+    ASSERT_TRUE(hlp::LaunchHelper());
+    ASSERT_GT(hlp::GetProcessID(), 0);
+    EXPECT_TRUE(window->RadioButtonHelperLaunch->Value());
+    click("RadioButtonHelperTerminate");
+    EXPECT_FALSE(window->RadioButtonHelperLaunch->Value());
+    EXPECT_TRUE(waitUntil([] { return hlp::GetProcessID() < 0; }));
+    click("RadioButtonHelperLaunch");
+    EXPECT_TRUE(waitUntil([] { return hlp::GetProcessID() > 0; }));
+    // Opening the window neither starts nor stops it.
+    press(Qt::Key_Escape);
+    const qint64 helper = hlp::GetProcessID();
+    openOn(WindowSettings::kAdminPage);
+    EXPECT_EQ(hlp::GetProcessID(), helper);
+    EXPECT_TRUE(hlp::StopHelper());
+}
+
+} // namespace
