@@ -126,15 +126,23 @@ void RichDocument::getSelectionRange(Ref<RichInsertionOffset>& start, Ref<RichIn
 
 void RichDocument::setSelectionRange(const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
+    if (start.compare(&end) > 0) {
+        clearSelection();
+        return;
+    }
     selectStart->copy(start);
     selectEnd->copy(end);
     RichInsertionOffset::setRelativeEndBias(*selectStart, *selectEnd);
+    if (const auto control = getParentControl())
+        control->callSelectionChangedEvent();
 }
 
 void RichDocument::clearSelection()
 {
     selectStart->clear();
     selectEnd->clear();
+    if (const auto control = getParentControl())
+        control->callSelectionChangedEvent();
 }
 
 void RichDocument::compose()

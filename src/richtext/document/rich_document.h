@@ -4,6 +4,7 @@
 #pragma once
 
 #include "richtext/model/rich_base.h"
+#include "richtext/model/rich_paragraph_attributes.h"
 #include "richtext/model/rich_tab_stop.h"
 #include "richtext/model/rich_utilities.h"
 
@@ -298,7 +299,8 @@ public:
 
     // --- Editing at the caret and over ranges, as the undo records replay it. Positions are caret positions.
     Ref<RichInsertionOffset> getInsertionOffset() const;
-    void deselectAll() { clearSelection(); }
+    // Drops the selection; the caret stays where it is, its remembered x too.
+    void deselectAll();
     void selectSegment(const RichInsertionOffset& start, const RichInsertionOffset& end);
     // The range goes and the caret stands at its start; a range outside the document is cut to it.
     void deleteSegment(const RichInsertionOffset& start, const RichInsertionOffset& end);
@@ -320,6 +322,155 @@ public:
     void insertXml(const QString& xml, bool singleParagraphAttributes, bool forceParagraphAttributes);
     // The position clamped into the document.
     Ref<RichInsertionOffset> clamped(const RichInsertionOffset& position) const;
+
+    // --- The caret and the selection for the editor's commands and keys (rich_document_selection.cpp).
+    // A new position of this document, negative values made 0, bias false.
+    Ref<RichInsertionOffset> newInsertionOffset(qint64 paragraph, qint64 offset) const;
+    Ref<RichInsertionOffset> newInsertionOffset(const RichInsertionOffset& position) const;
+    void setInsertionPoint(const Ref<RichParagraph>& paragraph, qint64 offset, bool recalculate);
+    // The caret hidden and unset, then at the document's start when there is a paragraph.
+    void resetInsertionCaret();
+    void setSelectionRange(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset);
+    // The selected characters; an empty paragraph inside counts one.
+    qint64 getSelectionLength() const;
+    // Inside the selection, both ends included.
+    bool isPositionSelected(const RichInsertionOffset& position) const;
+    // Everything selected; the caret stays. Nothing while the editor inhibits selections.
+    void selectAll();
+    void selectSegment(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset);
+    // The same range set anew, after a change of its attributes.
+    void reselect();
+    void getSelectedParagraphIndexes(qint64& first, qint64& last) const;
+    std::vector<Ref<RichParagraph>> getSelectedParagraphs() const;
+    // Which end of the selection the caret stands at: None without one, Left at or before its start, else Right.
+    void setAnchor();
+    // Grows or shrinks the selection by characters at the end that `anchor` names, starting one at the caret.
+    void addToSelection(qint64 count);
+    // The same by composed lines, at the caret's remembered x; a step past the fixed end turns the selection over.
+    void addToSelectionByLine(qint64 count);
+    // Sets the selection (or none) and puts the caret at the end that `anchor` names.
+    void updateSelectionAndAnchor(bool selected, const RichInsertionOffset& start, const RichInsertionOffset& end);
+
+    // --- Caret moves (rich_document_caret.cpp). None touches the selection, composes or draws.
+    // That many characters on (or back); a paragraph break is one step. Onto a line start the caret leans forward.
+    void moveInsertionPoint(qint64 count, bool recalculate);
+    // That many composed lines down (or up), nearest to `x` (pixels at `scale`), keeping the remembered x.
+    void moveInsertionPointByLine(qint64 count, qint64 x, double scale);
+    void moveInsertionPointInCurrentLine(qint64 x, double scale);
+    void moveToLine(const Ref<RichParagraph>& paragraph, qint64 line, qint64 x, double scale);
+    void moveInsertionPointToBeginning(bool recalculate);
+    void moveInsertionPointToEnd(bool recalculate);
+    void moveInsertionPointToLineStart(bool recalculate);
+    void moveInsertionPointToLineEnd(bool recalculate);
+    void moveInsertionPointToParagraphStart(bool recalculate);
+    void moveInsertionPointToParagraphEnd(bool recalculate);
+
+    // --- Words and links (rich_document_words.cpp). Underscore and other dividers end a word, the apostrophe does
+    // not, and a paragraph end always does.
+    // From the caret: forward to after the next word (and the dividers behind it with `includeDividers`), or back to
+    // its start. The caret does not move.
+    Ref<RichInsertionOffset> findWordBoundaryAtInsertion(bool forward, bool includeDividers) const;
+    // The word around the caret, only when the caret stands inside one (not at its start or end).
+    bool findWordBoundaryAtInsertion(Ref<RichInsertionOffset>& wordStart, Ref<RichInsertionOffset>& wordEnd) const;
+    // The word that holds the position, or the run of dividers there; false in an empty paragraph.
+    bool findWordBoundaryAtOffset(const RichInsertionOffset& position, Ref<RichInsertionOffset>& wordStart,
+                                  Ref<RichInsertionOffset>& wordEnd) const;
+    bool inSameWord(const RichInsertionOffset& a, const RichInsertionOffset& b) const;
+    // The stretch of runs with the link at the position.
+    bool findHyperLinkBoundaryAtOffset(const RichInsertionOffset& position, Ref<RichInsertionOffset>& linkStart,
+                                       Ref<RichInsertionOffset>& linkEnd) const;
+
+    // --- Reading (rich_document_text.cpp).
+    // Paragraphs joined by CR, none after the last; tabs as tab characters, objects as spaces.
+    QString getText() const;
+    QString getText(const RichInsertionOffset& from, const RichInsertionOffset& to) const;
+    // The character after the position in the text with objects (an object as NUL); empty at a paragraph's end.
+    QString getCharacter(const RichInsertionOffset& position) const;
+    // Characters, paragraph ends not counted.
+    qint64 getLength() const;
+    qint64 getWordCount() const;
+    // Whether any paragraph holds anything.
+    bool HasContent() const;
+    // A copy of the item that holds the position.
+    Ref<RichObject> getObjectAtOffset(const RichInsertionOffset& position) const;
+    // The style run at the caret, or nil.
+    Ref<RichStyleRun> getCurrentStyleRun() const;
+
+    // --- Inserting and deleting for the editor (rich_document_editing.cpp).
+    // Text at the caret in the style (the run's own where nil), in place of the selection; CR, LF and CR LF break
+    // paragraphs, tabs become tab items.
+    void insertString(const QString& text, const Ref<RichCharacterStyle>& style);
+    // A tab item at the position; the caret behind it.
+    void insertTabCharacter(const RichInsertionOffset& position);
+    // Copies of the range's paragraphs, the first and last cut to it.
+    Ref<RichSegment> getSegment(const RichInsertionOffset& start, const RichInsertionOffset& end) const;
+    // The segment's paragraphs at the caret, in place of the selection.
+    void insertSegment(const Ref<RichSegment>& segment);
+    // Makes the next text inserted at that offset take the style.
+    void insertStyleAtInsertion(const Ref<RichParagraph>& paragraph, qint64 offset,
+                                const Ref<RichCharacterStyle>& style);
+    // One empty paragraph on one page; the caret at its start; styles and page setup stay.
+    void deleteAll();
+    // The paragraph with that id goes.
+    void deleteParagraph(qint64 id);
+    // The caret's paragraph changes place with the next (or previous) one, is selected, and the caret goes to its
+    // start; all pages compose again. Nothing at the document's end (or start).
+    void moveParagraphForward();
+    void moveParagraphBackward();
+    // All paragraphs replaced by the lines of a plain text; the caret at the start.
+    void setText(const QString& text);
+
+    // --- Attributes over a range (rich_document_attributes.cpp): first paragraph from the start, whole paragraphs
+    // between, last up to the end; then the range is set anew.
+    void changeStyle(const RichInsertionOffset& start, const RichInsertionOffset& end, qint64 code, bool on);
+    void changePlainStyle(const RichInsertionOffset& start, const RichInsertionOffset& end, bool on);
+    void changeBoldStyle(const RichInsertionOffset& start, const RichInsertionOffset& end, bool on);
+    void changeItalicStyle(const RichInsertionOffset& start, const RichInsertionOffset& end, bool on);
+    void changeUnderlineStyle(const RichInsertionOffset& start, const RichInsertionOffset& end, bool on);
+    void changeStrikeThrough(const RichInsertionOffset& start, const RichInsertionOffset& end, bool on);
+    void changeSuperscript(const RichInsertionOffset& start, const RichInsertionOffset& end, bool on);
+    void changeSubscript(const RichInsertionOffset& start, const RichInsertionOffset& end, bool on);
+    void changeBackgroundColor(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void changeBackgroundColor(const RichInsertionOffset& start, const RichInsertionOffset& end, const QColor& color);
+    void changeTextColor(const RichInsertionOffset& start, const RichInsertionOffset& end, const QColor& color);
+    void changeMark(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void changeMark(const RichInsertionOffset& start, const RichInsertionOffset& end, const QColor& color);
+    // The document's spelling; the control's is ChangeOpacity.
+    void changeOpacity(double opacity, const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void changeFont(const QString& name, const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void changeSize(qint64 size, const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void makeFontBigger(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void makeFontSmaller(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void changeCharacterSpacing(qint64 spacing, const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void changeCharacterStyle(const RichInsertionOffset& start, const RichInsertionOffset& end, qint64 styleId);
+    void updateWithStyle(const RichInsertionOffset& start, const RichInsertionOffset& end,
+                         const RichCharacterStyle& style);
+    // The document's spelling; the control's is changeHyperLink.
+    void ChangeHyperLink(const RichInsertionOffset& start, const RichInsertionOffset& end, const QString& link,
+                         bool newWindow);
+    void removeHyperLink(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void changeToLowerCase(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void changeToUpperCase(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void changeToTitleCase(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void changeParagraphBackgroundColor(const RichInsertionOffset& start, const RichInsertionOffset& end);
+    void changeParagraphBackgroundColor(const RichInsertionOffset& start, const RichInsertionOffset& end,
+                                        const QColor& color);
+    // Paragraph settings of the selected paragraphs, or the caret's.
+    void setLineSpacing(double spacing);
+    void setParagraphAlignment(Alignment_Type alignment);
+    void setParagraphStyle(qint64 styleId);
+
+    // --- The selection's attributes (rich_document_attributes.cpp). With `any`: true when some of it has the
+    // attribute, else when all of it has; without a selection the typing style, else the run at the caret.
+    bool selectionBold(bool any) const;
+    bool selectionItalic(bool any) const;
+    bool selectionUnderline(bool any) const;
+    bool selectionStrikethrough(bool any) const;
+    bool selectionSubscript(bool any) const;
+    bool selectionSuperscript(bool any) const;
+    // The value shared by all runs (or `probe` when one has it); empty or 0 when they differ.
+    QString selectionFontName(const QString& probe) const;
+    qint64 selectionFontSize(qint64 probe) const;
 
     // Hooks of the XML format: an unknown child of "root" while the content is replaced, the end of that, and the
     // whole tree before it is written.

@@ -1,6 +1,8 @@
 // Editing at the caret and over ranges: what the undo records need to take an edit back and make it again.
 #include "richtext/document/rich_document.h"
 
+#include "richtext/editor/rich_text_editor.h"
+
 #include "richtext/model/rich_insertion_offset.h"
 #include "richtext/model/rich_insertion_point.h"
 #include "richtext/model/rich_object.h"
@@ -25,7 +27,16 @@ Ref<RichInsertionOffset> RichDocument::clamped(const RichInsertionOffset& positi
 
 void RichDocument::selectSegment(const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
-    setSelectionRange(*clamped(start), *clamped(end));
+    const auto control = getParentControl();
+    if ((control && control->InhibitSelections) || !start.isSet() || !end.isSet() || paragraphs.empty())
+        return;
+    auto from = clamped(start), to = clamped(end);
+    if (from->compare(to.get()) > 0)
+        std::swap(from, to);
+    if (isSelected())
+        deselectAll();
+    setSelectionRange(*from, *to);
+    insertionPoint->setCaretState(false);
 }
 
 void RichDocument::deleteSegment(const RichInsertionOffset& start, const RichInsertionOffset& end)

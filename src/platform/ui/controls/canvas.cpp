@@ -4,7 +4,9 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/control_host.h"
 
-DesktopCanvas::DesktopCanvas() : DesktopControl(new PaintedWidget, {})
+DesktopCanvas::DesktopCanvas() : DesktopCanvas(new PaintedWidget, {}) {}
+
+DesktopCanvas::DesktopCanvas(PaintedWidget* widget, Behaviour behaviour) : DesktopControl(widget, behaviour)
 {
     PaintedWidget::paintWith(*this, [this](QPainter& painter) { paint(painter); });
     releaseOnClose(Paint, DoublePressed);

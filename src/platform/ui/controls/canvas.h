@@ -4,6 +4,7 @@
 
 #include "platform/ui/controls/control.h"
 
+class PaintedWidget;
 class Picture;
 class QPainter;
 
@@ -28,6 +29,9 @@ public:
     virtual void onDoublePressed(int x, int y) { DoublePressed(x, y); }
 
 protected:
+    // For a subclass with a widget of its own, painted as this canvas paints.
+    DesktopCanvas(PaintedWidget* widget, Behaviour behaviour);
+
     void showUsable(bool usable) override;
     void doubleClicked(int x, int y) override { onDoublePressed(x, y); }
     MouseRole mouseRole() const override;

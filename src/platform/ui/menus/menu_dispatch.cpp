@@ -1,6 +1,7 @@
 #include "platform/ui/menus/menu_dispatch.h"
 
 #include "platform/base/text.h"
+#include "platform/ui/controls/text_input_canvas.h"
 #include "platform/ui/input/edit_gate.h"
 
 #include <QKeyEvent>
@@ -122,6 +123,9 @@ void updateBar(DesktopWindow& window)
     if (!bar)
         return;
     enableItems(*bar, candidates(refTo(&window), nullptr));
+    // A text-input canvas with the focus enables what its own state allows, and names the steps of Undo and Redo.
+    if (const auto canvas = window.Focus().as<DesktopTextInputCanvas>())
+        canvas->deliver([&] { canvas->onEnableMenuItems(); });
     // A title stays open even while its menu is empty: MenuBarSelected may be what fills it.
     for (const auto& title : bar->items())
         title->SetEnabled(title->AutoEnabled());

@@ -1,0 +1,506 @@
+// Content in and out, the caret and the selection for program code, and the Edit commands with the clipboard.
+#include "richtext/editor/rich_text_editor.h"
+
+#include "richtext/document/rich_document.h"
+#include "richtext/model/rich_character_style.h"
+#include "richtext/model/rich_insertion_point.h"
+#include "richtext/model/rich_paragraph.h"
+#include "richtext/model/rich_style_run.h"
+#include "richtext/model/rich_tab.h"
+#include "richtext/rtf/rich_rtf.h"
+#include "richtext/undo/rich_undo.h"
+#include "richtext/xml/rich_xml.h"
+
+#include "platform/base/exception.h"
+#include "platform/base/text.h"
+#include "platform/ui/graphics/clipboard.h"
+
+#include <QScopeGuard>
+
+const QString RichTextEditor::kXmlMimeType = QStringLiteral("application/x-kalvora-rich-text");
+const QString RichTextEditor::kPrivateMimeType = QStringLiteral("application/x-kalvora-rich-text-part");
+const QString RichTextEditor::kRtfMimeType = QStringLiteral("text/rtf");
+
+namespace {
+
+// Text as the document takes it: NULs, which binary data brings, are dropped.
+QString withoutNul(QString text)
+{
+    text.remove(QChar(0));
+    return text;
+}
+
+// RTF read into a document apart, so that malformed RTF changes nothing here; its content as XML.
+std::optional<QString> rtfAsXml(const Ref<RichTextEditor>& control, const QByteArray& rtf)
+{
+    QByteArray bytes = rtf;
+    bytes.replace(QByteArray(1, '\0'), QByteArray());
+    auto scratch = makeRef<RichDocument>(control);
+    const auto release = qScopeGuard([&] { scratch->dispose(); });
+    try {
+        scratch->addNewParagraph();
+        scratch->resetInsertionCaret();
+        RichRtf::setRTF(*scratch, bytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (scratch->paragraphs.empty())
+        return std::nullopt;
+    const auto& last = scratch->paragraphs.back();
+    return RichXml::getXML(*scratch, *scratch->newInsertionOffset(0, 0),
+                           *scratch->newInsertionOffset(last->getAbsoluteIndex(), last->getLength()));
+}
+
+} // namespace
+
+// ======== The caret and the selection
+
+void RichTextEditor::setInsertionPoint(const RichInsertionOffset& offset, bool recalculate)
+{
+    if (m_doc)
+        m_doc->setInsertionPoint(&offset, recalculate);
+}
+
+void RichTextEditor::setInsertionPoint(qint64 paragraph, qint64 offset, bool recalculate)
+{
+    if (m_doc)
+        m_doc->setInsertionPoint(paragraph, offset, recalculate);
+}
+
+void RichTextEditor::moveCaretToBeginning()
+{
+    setInsertionPoint(0, 0, true);
+}
+
+void RichTextEditor::selectSegment(const RichInsertionOffset& start, const RichInsertionOffset& end)
+{
+    if (!m_doc)
+        return;
+    // An empty range is where the caret goes: a click on a compiler message shows it on that line.
+    if (start.isSet() && end.isSet() && start.compare(&end) == 0) {
+        m_doc->deselectAll();
+        m_doc->setInsertionPoint(m_doc->clamped(start).get(), true);
+        m_doc->setAnchor();
+        blinkCaret(true);
+    } else {
+        m_doc->selectSegment(start, end);
+        m_doc->setAnchor();
+    }
+    scrollToCaretFlag = true;
+    update(true, true);
+}
+
+void RichTextEditor::selectSegment(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset)
+{
+    if (m_doc)
+        selectSegment(*m_doc->newInsertionOffset(startParagraph, startOffset),
+                      *m_doc->newInsertionOffset(endParagraph, endOffset));
+}
+
+void RichTextEditor::selectAll()
+{
+    if (!m_doc)
+        return;
+    m_doc->selectAll();
+    m_doc->setAnchor();
+    update(true, true);
+}
+
+void RichTextEditor::deselectAll()
+{
+    if (!m_doc || !m_doc->isSelected())
+        return;
+    m_doc->deselectAll();
+    m_doc->setAnchor();
+    update(true, true);
+}
+
+// ======== Content
+
+QString RichTextEditor::getText() const
+{
+    return m_doc ? m_doc->getText() : QString();
+}
+
+void RichTextEditor::setText(const QString& text)
+{
+    if (!m_doc)
+        return;
+    const bool previous = setInhibitUpdates(true);
+    getUndoManager().clear();
+    m_doc->clearSelection();
+    m_doc->anchor = RichDocument::AnchorTag::None;
+    styleBinding = nullptr;
+    m_doc->setText(text);
+    resize();
+    TextChanged();
+    setInhibitUpdates(previous);
+    updateFull();
+}
+
+bool RichTextEditor::setRTF(const QByteArray& rtf)
+{
+    if (!m_doc)
+        return false;
+    const auto xml = rtfAsXml(refTo(this), rtf);
+    if (!xml)
+        return false;
+    const bool previous = setInhibitUpdates(true);
+    getUndoManager().clear();
+    m_doc->deleteAll();
+    QByteArray bytes = rtf;
+    bytes.replace(QByteArray(1, '\0'), QByteArray());
+    RichRtf::setRTF(*m_doc, bytes);
+    m_doc->clearSelection();
+    styleBinding = nullptr;
+    resize();
+    TextChanged();
+    setInhibitUpdates(previous);
+    updateFull();
+    return true;
+}
+
+QByteArray RichTextEditor::getRTF() const
+{
+    return m_doc ? RichRtf::getRTF(*m_doc) : QByteArray();
+}
+
+QByteArray RichTextEditor::getRTF(const RichInsertionOffset& start, const RichInsertionOffset& end) const
+{
+    return m_doc ? RichRtf::getRTF(*m_doc, start, end) : QByteArray();
+}
+
+bool RichTextEditor::setXML(const QString& xml)
+{
+    if (!m_doc)
+        return false;
+    const QString clean = withoutNul(xml);
+    {
+        // Read apart first: malformed XML must leave the content as it is.
+        auto scratch = makeRef<RichDocument>(refTo(this));
+        const auto release = qScopeGuard([&] { scratch->dispose(); });
+        try {
+            RichXml::setXML(*scratch, clean);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    const bool previous = setInhibitUpdates(true);
+    getUndoManager().clear();
+    RichXml::setXML(*m_doc, clean);
+    m_doc->clearSelection();
+    styleBinding = nullptr;
+    resize();
+    TextChanged();
+    setInhibitUpdates(previous);
+    updateFull();
+    return true;
+}
+
+QString RichTextEditor::getXML() const
+{
+    return m_doc ? RichXml::getXML(*m_doc) : QString();
+}
+
+void RichTextEditor::insertText(const QString& text)
+{
+    if (!m_doc)
+        return;
+    m_doc->insertString(text, nullptr);
+    TextChanged();
+    update(true, true);
+}
+
+bool RichTextEditor::insertRTF(const QByteArray& rtf)
+{
+    const auto xml = m_doc ? rtfAsXml(refTo(this), rtf) : std::nullopt;
+    return xml && insertXML(*xml);
+}
+
+bool RichTextEditor::insertXML(const QString& xml)
+{
+    if (!m_doc)
+        return false;
+    const QString clean = withoutNul(xml);
+    if (clean.trimmed().isEmpty())
+        return false;
+    try {
+        m_doc->insertXml(clean, false, false);
+    } catch (const std::exception&) {
+        return false;
+    }
+    TextChanged();
+    update(true, true);
+    return true;
+}
+
+bool RichTextEditor::insertClipboardOrDragContent(const QString& xml, const QByteArray& rtf,
+                                                  const std::optional<QString>& text)
+{
+    Ref<RichInsertionOffset> start, end;
+    const QString oldContent = RichXml::getSelectedXML(*m_doc, start, end);
+    const auto firstParagraph = m_doc->getParagraph(start->paragraph);
+    const auto firstPa =
+        firstParagraph ? firstParagraph->getParagraphAttributes() : RichUtilities::ParagraphAttributes();
+    bool inserted = false;
+    if (!xml.isEmpty())
+        inserted = insertXML(xml);
+    else if (!rtf.isEmpty())
+        inserted = insertRTF(rtf);
+    else if (text) {
+        insertText(*text);
+        inserted = !text->isEmpty();
+    }
+    if (!inserted)
+        return false;
+    auto newOffset = m_doc->getInsertionOffset();
+    if (const auto paragraph = newOffset->getParagraph()) {
+        const qint64 excess = newOffset->offset - paragraph->getLength();
+        if (excess > 0) {
+            newOffset->offset -= excess;
+            start->offset = std::max<qint64>(start->offset - excess, 0);
+        }
+    }
+    const QString newContent = m_doc->getXML(*start, *newOffset);
+    getUndoManager().savePaste(*start, *end, *newOffset, oldContent, newContent, firstPa);
+    TextChanged();
+    return true;
+}
+
+void RichTextEditor::InsertTextWithUndo(const QString& text)
+{
+    if (ReadOnly || !m_doc)
+        return;
+    insertClipboardOrDragContent({}, {}, text);
+}
+
+bool RichTextEditor::InsertRTFWithUndo(const QByteArray& rtf)
+{
+    if (ReadOnly || !m_doc)
+        return false;
+    return insertClipboardOrDragContent({}, rtf, std::nullopt);
+}
+
+void RichTextEditor::insertTab(qint64 count)
+{
+    if (count < 1 || !m_doc)
+        return;
+    for (qint64 i = 0; i < count; ++i)
+        m_doc->insertObject(makeRef<RichTab>(refTo(this), true));
+    TextChanged();
+    update(true, true);
+}
+
+void RichTextEditor::insertObject(const Ref<RichObject>& item)
+{
+    if (!m_doc || !item)
+        return;
+    if (m_doc->isSelected())
+        m_doc->deleteSelected();
+    m_doc->insertObject(item);
+    TextChanged();
+    update(true, true);
+}
+
+void RichTextEditor::insertPageBreak()
+{
+    if (!m_doc)
+        return;
+    Ref<RichInsertionOffset> start, end;
+    QString content;
+    if (m_doc->isSelected()) {
+        m_doc->getSelectionRange(start, end);
+        content = m_doc->getXML(*start, *end);
+        m_doc->deleteSelected();
+    } else {
+        start = m_doc->getInsertionOffset();
+    }
+    getUndoManager().savePageBreak(*start, end.get(), content);
+    m_doc->setInsertionPoint(start.get(), false);
+    m_doc->insertPageBreak();
+    TextChanged();
+    m_doc->markAllPagesDirty();
+    update(true, true);
+}
+
+void RichTextEditor::deleteSelected()
+{
+    if (!m_doc || !m_doc->isSelected())
+        return;
+    m_doc->deleteSelected();
+    m_doc->setAnchor();
+    TextChanged();
+    update(true, true);
+}
+
+void RichTextEditor::deleteAll()
+{
+    if (!m_doc)
+        return;
+    m_doc->deleteAll();
+    // The positions that the steps hold are gone with the content.
+    getUndoManager().clear();
+    styleBinding = nullptr;
+    resize();
+    vScrollTo(0);
+    hScrollTo(0);
+    TextChanged();
+    updateFull();
+}
+
+qint64 RichTextEditor::getWordCount() const
+{
+    return m_doc ? m_doc->getWordCount() : 0;
+}
+
+Ref<RichDocument> RichTextEditor::clone(const Ref<RichTextEditor>& target) const
+{
+    return m_doc ? m_doc->clone(target) : nullptr;
+}
+
+void RichTextEditor::appendEditor(const Ref<RichTextEditor>& other)
+{
+    if (!m_doc || !other)
+        return;
+    m_doc->appendEditor(other);
+    TextChanged();
+    updateFull();
+}
+
+// ======== Edit commands
+
+void RichTextEditor::saveUndoDelete(const QString& name)
+{
+    if (!m_doc || !m_doc->isSelected())
+        return;
+    Ref<RichInsertionOffset> start, end;
+    m_doc->getSelectionRange(start, end);
+    if (const auto paragraph = start->getParagraph(); paragraph && start->offset > paragraph->getLength())
+        start->offset = std::max<qint64>(start->offset - 1, 0);
+    getUndoManager().saveDelete(name, m_doc->getXML(*start, *end), *start, *end);
+}
+
+void RichTextEditor::copySelected()
+{
+    if (!m_doc || !m_doc->isSelected())
+        return;
+    Ref<RichInsertionOffset> start, end;
+    m_doc->getSelectionRange(start, end);
+    Clipboard clipboard;
+    clipboard.SetRawData(kXmlMimeType, m_doc->getXML(*start, *end).toUtf8());
+    clipboard.SetRawData(kRtfMimeType, RichRtf::getRTF(*m_doc, *start, *end));
+    clipboard.SetText(m_doc->getText(*start, *end));
+}
+
+void RichTextEditor::editCopyAction()
+{
+    copySelected();
+}
+
+void RichTextEditor::editCutAction()
+{
+    if (ReadOnly || !m_doc || !m_doc->isSelected())
+        return;
+    copySelected();
+    saveUndoDelete("Cut");
+    Ref<RichInsertionOffset> start, end;
+    m_doc->getSelectionRange(start, end);
+    if (const auto run = m_doc->getObjectAtOffset(*(*start + 1)).as<RichStyleRun>()) {
+        styleBinding = makeRef<RichCharacterStyle>(refTo(this), *run);
+    }
+    deleteSelected();
+}
+
+void RichTextEditor::editClearAction()
+{
+    if (ReadOnly || !m_doc || !m_doc->isSelected())
+        return;
+    const bool previous = setInhibitUpdates(true);
+    saveUndoDelete("Clear");
+    deleteSelected();
+    setInhibitUpdates(previous);
+    update(true, true);
+}
+
+void RichTextEditor::editPasteAction()
+{
+    if (ReadOnly || !m_doc)
+        return;
+    SetMouseCursor(MouseCursor::Wait);
+    const auto restoreCursor = qScopeGuard([this] { SetMouseCursor(MouseCursor::None); });
+    Ref<RichInsertionOffset> start, end;
+    const QString oldContent = RichXml::getSelectedXML(*m_doc, start, end);
+    const auto firstParagraph = m_doc->getParagraph(start->paragraph);
+    const auto firstPa =
+        firstParagraph ? firstParagraph->getParagraphAttributes() : RichUtilities::ParagraphAttributes();
+    if (PasteAction()) {
+        auto newOffset = m_doc->getInsertionOffset();
+        getUndoManager().savePaste(*start, *end, *newOffset, oldContent, m_doc->getXML(*start, *newOffset), firstPa);
+        TextChanged();
+        return;
+    }
+    const Clipboard clipboard;
+    if (clipboard.RawDataAvailable(kXmlMimeType))
+        insertClipboardOrDragContent(QString::fromUtf8(clipboard.RawData(kXmlMimeType)), {}, std::nullopt);
+    else if (clipboard.RawDataAvailable(kRtfMimeType))
+        insertClipboardOrDragContent({}, clipboard.RawData(kRtfMimeType), std::nullopt);
+    else if (clipboard.RawDataAvailable("application/rtf"))
+        insertClipboardOrDragContent({}, clipboard.RawData("application/rtf"), std::nullopt);
+    else if (clipboard.TextAvailable())
+        insertClipboardOrDragContent({}, {}, withoutNul(clipboard.Text()));
+    update(true, true);
+}
+
+void RichTextEditor::editUndoAction()
+{
+    if (ReadOnly || !m_doc)
+        return;
+    getUndoManager().undo();
+    m_doc->setAnchor();
+    TextChanged();
+    update(true, true);
+}
+
+void RichTextEditor::editRedoAction()
+{
+    if (ReadOnly || !m_doc)
+        return;
+    getUndoManager().redo();
+    m_doc->setAnchor();
+    TextChanged();
+    update(true, true);
+}
+
+bool RichTextEditor::isCopyActionAvailable() const
+{
+    return m_doc && m_doc->isSelected();
+}
+
+bool RichTextEditor::isCutActionAvailable() const
+{
+    return !ReadOnly && isCopyActionAvailable();
+}
+
+bool RichTextEditor::isClearActionAvailable() const
+{
+    return !ReadOnly && isCopyActionAvailable();
+}
+
+bool RichTextEditor::isPasteActionAvailable() const
+{
+    if (ReadOnly)
+        return false;
+    const Clipboard clipboard;
+    return clipboard.RawDataAvailable(kXmlMimeType) || clipboard.RawDataAvailable(kRtfMimeType) ||
+           clipboard.TextAvailable();
+}
+
+bool RichTextEditor::isUndoActionAvailable() const
+{
+    return !ReadOnly && m_undoManager && m_undoManager->isUndoable();
+}
+
+bool RichTextEditor::isRedoActionAvailable() const
+{
+    return !ReadOnly && m_undoManager && m_undoManager->isRedoable();
+}

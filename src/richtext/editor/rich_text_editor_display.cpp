@@ -1,0 +1,459 @@
+// The display picture and what goes into it: the view modes, the zoom, the redraws and the scroll bars.
+#include "richtext/editor/rich_text_editor.h"
+
+#include "richtext/document/rich_document.h"
+#include "richtext/model/rich_insertion_point.h"
+#include "richtext/model/rich_line.h"
+#include "richtext/model/rich_page.h"
+#include "richtext/model/rich_paragraph.h"
+#include "richtext/model/rich_paragraph_proxy.h"
+
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/picture.h"
+#include "platform/ui/graphics/printer_setup.h"
+
+#include <cmath>
+
+namespace {
+
+bool isShownBar(const Ref<DesktopScrollbar>& bar)
+{
+    return bar && bar->Visible();
+}
+
+} // namespace
+
+// ======== The display picture
+
+void RichTextEditor::adjustDisplayPicture()
+{
+    IsHiDPT = scaleFactor() != 1;
+    const qint64 right = isShownBar(m_vScrollbar) ? Width() - (m_vScrollbar->Left() - Left()) - 1 : 0;
+    const qint64 bottom = isShownBar(m_hScrollbar) ? Height() - (m_hScrollbar->Top() - Top()) - 1 : 0;
+    const qint64 factor = IsHiDPT ? 2 : 1;
+    const qint64 width = std::max<qint64>(Width() - right - 2, 1) * factor;
+    const qint64 height = std::max<qint64>(Height() - bottom - 2, 1) * factor;
+    if (!m_picDisplay || m_picDisplay->Width() != width || m_picDisplay->Height() != height)
+        m_picDisplay = makeRef<Picture>(int(width), int(height), 32);
+    displayWidth = width;
+    displayHeight = height;
+    if (m_doc) {
+        m_doc->setMonitorPixelsPerInch(qint64(GetMonitorPixelsPerInch()));
+        m_doc->adjustClippingPage();
+    }
+}
+
+void RichTextEditor::adjustScrollbars()
+{
+    const int barWidth = 16;
+    if (m_vScrollbar)
+        m_vScrollbar->SetBounds({Left() + Width() - barWidth - 1, Top() + 1, barWidth,
+                                 Height() - 2 - (isShownBar(m_hScrollbar) ? barWidth : 0)});
+    if (m_hScrollbar)
+        m_hScrollbar->SetBounds({Left() + 1, Top() + Height() - barWidth - 1,
+                                 Width() - 2 - (isShownBar(m_vScrollbar) ? barWidth : 0), barWidth});
+}
+
+void RichTextEditor::adjustScrollbarParameters()
+{
+    if (!m_doc)
+        return;
+    bool changed = false;
+    const auto fit = [&](const Ref<DesktopScrollbar>& bar, double content, qint64 picture, double step, bool autoHide) {
+        if (!bar)
+            return;
+        const bool scrolls = content > double(picture);
+        bar->SetMaximumValue(scrolls ? int(content - double(picture)) : 0);
+        bar->SetPageStep(scrolls ? int(step) : 0);
+        if (autoHide && bar->Visible() != scrolls) {
+            bar->SetVisible(scrolls);
+            changed = true;
+        }
+    };
+    fit(m_vScrollbar, m_doc->getTotalPageLength(), displayHeight, double(displayHeight) * 0.75, VScrollbarAutoHide);
+    const double width = scale * m_doc->getPageWidthLength() + double(m_doc->getPageSpace());
+    fit(m_hScrollbar, width, displayWidth, width / 2, HScrollbarAutoHide);
+    if (changed)
+        resize();
+}
+
+void RichTextEditor::checkDisplayMode()
+{
+    if (!m_doc)
+        return;
+    switch (Mode) {
+    case Display_Mode::PageView:
+    case Display_Mode::NormalView:
+        m_doc->setPageSize(PageWidth, PageHeight);
+        m_doc->setMargins(LeftMargin, RightMargin, TopMargin, BottomMargin);
+        break;
+    case Display_Mode::EditView:
+        m_doc->setMargins(EditViewMargin, EditViewMargin, EditViewMargin, EditViewMargin);
+        break;
+    case Display_Mode::SingleView:
+        m_doc->setPageSize(PageWidth, PageHeight);
+        m_doc->setMargins(EditViewMargin, EditViewMargin, EditViewMargin, EditViewMargin);
+        break;
+    }
+    m_doc->markAllParagraphsDirty();
+}
+
+// ======== View modes and zoom
+
+void RichTextEditor::setPageViewMode()
+{
+    Mode = Display_Mode::PageView;
+    updateFull();
+    resize();
+    vScrollTo(0);
+    showHorizontalScrollbar(true);
+    showVerticalScrollbar(true);
+    TextChanged();
+}
+
+void RichTextEditor::setNormalViewMode()
+{
+    Mode = Display_Mode::NormalView;
+    updateFull();
+    resize();
+    vScrollTo(0);
+    showHorizontalScrollbar(true);
+    showVerticalScrollbar(true);
+}
+
+void RichTextEditor::setEditViewMode(double margin)
+{
+    setEditViewMode(margin, margin, margin, margin);
+}
+
+void RichTextEditor::setEditViewMode(double left, double right, double top, double bottom)
+{
+    const bool previous = setInhibitUpdates(true);
+    setScale(1.0, true);
+    Mode = Display_Mode::EditView;
+    if (m_doc)
+        m_doc->setMargins(left, right, top, bottom);
+    showHorizontalScrollbar(false);
+    showVerticalScrollbar(true);
+    setInhibitUpdates(previous);
+    resize();
+}
+
+void RichTextEditor::setSingleViewMode(double margin)
+{
+    setSingleViewMode(margin, margin, margin, margin);
+}
+
+void RichTextEditor::setSingleViewMode(double left, double right, double top, double bottom)
+{
+    const bool previous = setInhibitUpdates(true);
+    setScale(1.0, true);
+    Mode = Display_Mode::SingleView;
+    if (m_doc)
+        m_doc->setMargins(left, right, top, bottom);
+    showHorizontalScrollbar(true);
+    showVerticalScrollbar(true);
+    setInhibitUpdates(previous);
+    resize();
+}
+
+void RichTextEditor::setDisplayAlignment(Display_Alignment alignment)
+{
+    DisplayAlignment = alignment;
+    m_displayMoved = true;
+    update(true, true);
+}
+
+void RichTextEditor::setScale(double value, bool redraw)
+{
+    if (value <= 0 || isEditViewMode() || isSingleViewMode())
+        return;
+    displayScale = std::max(value, 1.0);
+    scale = value;
+    if (redraw && m_doc) {
+        m_doc->adjustClippingPage();
+        m_doc->scale();
+        TextChanged();
+        updateFull();
+    }
+}
+
+// ======== Coordinates
+
+void RichTextEditor::convertDisplayToPageCoordinates(qint64 x, qint64 y, qint64& page, qint64& px, qint64& py) const
+{
+    if (m_doc)
+        m_doc->convertDisplayToPageCoordinates(x, y, page, px, py);
+    else
+        page = px = py = 0;
+}
+
+void RichTextEditor::convertPageToDisplayCoordinates(qint64 page, qint64 x, qint64 y, qint64& dx, qint64& dy) const
+{
+    const double pageLength = m_doc ? double(m_doc->getPageHeightLength()) : 0;
+    const double gap = m_doc ? double(m_doc->getPageSpace()) : 0;
+    double displayX = double(x + xDisplayPosition);
+    double displayY = 0;
+    if (scale < 1)
+        displayY = std::trunc(double(y) + double(page) * (pageLength + gap) + double(vScrollValue) / scale);
+    else
+        displayY = std::trunc(double(page) * (scale * pageLength + gap) + double(y) + double(vScrollValue));
+    dx = qint64(displayX / getDisplayScale());
+    dy = qint64(displayY / getDisplayScale());
+}
+
+// ======== Drawing and updating
+
+void RichTextEditor::draw()
+{
+    if (inhibitUpdates || !m_picDisplay || !m_doc)
+        return;
+    Graphics& g = m_picDisplay->Graphics();
+    if (m_displayMoved || backgroundInvalid || !isPageViewMode()) {
+        g.SetDrawingColor(isPageViewMode() ? BackgroundColor : QColor(Qt::white));
+        g.FillRectangle(0, 0, g.Width(), g.Height());
+        m_displayMoved = true;
+    }
+    PreDisplayDraw(g);
+    const double pageWidth = m_doc->getPageWidthLength() * scale;
+    switch (DisplayAlignment) {
+    case Display_Alignment::Left: xDisplayAlignmentOffset = 0; break;
+    case Display_Alignment::Center:
+        xDisplayAlignmentOffset = std::max<qint64>(qint64((double(displayWidth) - pageWidth) / 2), 0);
+        break;
+    case Display_Alignment::Right:
+        xDisplayAlignmentOffset = std::max<qint64>(qint64(double(displayWidth) - pageWidth), 0);
+        break;
+    }
+    const qint64 x = isSingleViewMode() ? xDisplayAlignmentOffset : hScrollValue + xDisplayAlignmentOffset;
+    xDisplayPosition = hScrollValue;
+    m_doc->draw(g, x, vScrollValue, displayHeight);
+    PostDisplayDraw(g);
+    m_displayMoved = false;
+    backgroundInvalid = false;
+}
+
+void RichTextEditor::update(bool compose, bool draw)
+{
+    if (!m_doc || inhibitUpdates || (opened && !initialized))
+        return;
+    updateFlag = false;
+    if (compose) {
+        m_doc->compose();
+        if (opened)
+            adjustScrollbarParameters();
+    }
+    if (draw) {
+        this->draw();
+        Redraw();
+        Refresh();
+    }
+}
+
+void RichTextEditor::updateDraw()
+{
+    if (!m_doc || inhibitUpdates)
+        return;
+    if (updateFlag)
+        update(m_doc->hasDirtyParagraphs() || m_doc->layoutInvalid, true);
+    if (scrollToCaretFlag) {
+        scrollToCaretFlag = false;
+        scrollToCaret();
+    }
+}
+
+void RichTextEditor::updateFull()
+{
+    if (inhibitUpdates || !m_doc)
+        return;
+    m_displayMoved = true;
+    m_doc->markAllParagraphsDirty();
+    update(true, true);
+}
+
+void RichTextEditor::resize()
+{
+    if (!initialized || !m_doc)
+        return;
+    adjustScrollbars();
+    adjustDisplayPicture();
+    if (isEditViewMode() || isSingleViewMode())
+        m_doc->addDefaultTabStops(RichTabStop::TabStopType(1), m_defaultTabStop);
+    if (isEditViewMode()) {
+        const double width = double(displayWidth) / m_doc->getMonitorPixelsPerInch();
+        if (width != m_doc->getPageWidth()) {
+            m_doc->setPageWidth(width);
+            m_doc->markAllParagraphsDirty();
+        }
+        update(true, true);
+        return;
+    }
+    adjustScrollbarParameters();
+    m_displayMoved = true;
+    draw();
+    Refresh();
+}
+
+// ======== Scrolling
+
+void RichTextEditor::hScroll(qint64 position)
+{
+    if (inhibitScroll)
+        return;
+    hScrollValue = -position;
+    xDisplayPosition = hScrollValue;
+    update(false, true);
+    ScrollChanged(vScrollValue, hScrollValue);
+}
+
+void RichTextEditor::vScroll(qint64 position)
+{
+    if (inhibitScroll)
+        return;
+    vScrollValue = !isPageViewMode() && scale < 1 ? -qint64(double(position) / scale) : -position;
+    update(false, true);
+    ScrollChanged(vScrollValue, hScrollValue);
+}
+
+void RichTextEditor::hScrollTo(qint64 position)
+{
+    if (!m_hScrollbar)
+        return;
+    const int target = int(std::clamp<qint64>(position, 0, m_hScrollbar->MaximumValue()));
+    if (m_hScrollbar->Value() != target)
+        m_hScrollbar->SetValue(target);
+}
+
+void RichTextEditor::vScrollTo(qint64 position)
+{
+    if (!m_vScrollbar)
+        return;
+    const int target = int(std::clamp<qint64>(position, 0, m_vScrollbar->MaximumValue()));
+    if (m_vScrollbar->Value() != target)
+        m_vScrollbar->SetValue(target);
+}
+
+qint64 RichTextEditor::getMaximumVScroll() const
+{
+    return m_vScrollbar ? m_vScrollbar->MaximumValue() : 0;
+}
+
+void RichTextEditor::showHorizontalScrollbar(bool visible)
+{
+    if (!m_hScrollbar || m_hScrollbar->Visible() == visible)
+        return;
+    m_hScrollbar->SetVisible(visible);
+    adjustScrollbars();
+    adjustDisplayPicture();
+    resize();
+}
+
+void RichTextEditor::showVerticalScrollbar(bool visible)
+{
+    if (!m_vScrollbar || m_vScrollbar->Visible() == visible)
+        return;
+    m_vScrollbar->SetVisible(visible);
+    adjustScrollbars();
+    adjustDisplayPicture();
+    resize();
+}
+
+void RichTextEditor::scrollToCaret()
+{
+    if (!m_doc)
+        return;
+    const qint64 margin = qint64(30 * displayScale);
+    const auto caret = m_doc->getInsertionPoint();
+    const auto part = caret->getCurrentProxyParagraph();
+    const auto paragraph = caret->getCurrentParagraph();
+    if (!part || !paragraph)
+        return;
+    const auto offset = caret->getOffset();
+    const double lineBottom = part->findLineHeightToOffset(offset->offset, false, getDisplayScale());
+    const double lineTop = part->findLineHeightToOffset(offset->offset, true, getDisplayScale());
+    double partTop = 0;
+    if (isPageViewMode()) {
+        partTop = double(m_doc->getPageTop(part->getAbsolutePage(), scale)) + part->getComposePosition() * scale;
+    } else if (const auto page = m_doc->getPage(0)) {
+        partTop = double(page->findParagraphPosition(paragraph->getAbsoluteIndex())) +
+                  m_doc->getTopMargin() * 72 * getDisplayScale();
+    }
+    const qint64 y = qint64(partTop + std::trunc(lineBottom));
+    if (y < 0)
+        return;
+    const qint64 v = std::abs(vScrollValue);
+    if (y <= v + margin)
+        vScrollTo(qint64(double(y) - std::trunc(lineBottom) + lineTop - double(margin)));
+    else if (y > v + displayHeight - margin)
+        vScrollTo(y + margin - displayHeight);
+    if (isEditViewMode())
+        return;
+    const qint64 x = qint64(m_doc->getLeftMarginWidth() * getDisplayScale() +
+                            paragraph->getLeftMargin() * 72 * getDisplayScale() + caret->getCaretOffset(false));
+    const qint64 h = std::abs(hScrollValue);
+    if (x <= h + margin)
+        hScrollTo(std::max<qint64>(x - margin, 0));
+    else if (x >= h + displayWidth - margin)
+        hScrollTo(std::max<qint64>(margin + x - displayWidth, 0));
+}
+
+void RichTextEditor::scrollToSelection()
+{
+    if (!m_doc || !m_doc->isSelected())
+        return;
+    Ref<RichInsertionOffset> start, end;
+    m_doc->getSelectionRange(start, end);
+    m_doc->setInsertionPoint(start.get(), false);
+    scrollToCaret();
+    m_doc->selectSegment(*start, *end);
+    update(true, true);
+}
+
+void RichTextEditor::scrollToMouse(qint64 x, qint64 y)
+{
+    const qint64 v = std::abs(vScrollValue);
+    if (y < 0 || y > displayHeight) {
+        const qint64 target = std::max<qint64>(v + y, 0);
+        if (v >= target)
+            vScrollTo(target);
+        else if (target > v + displayHeight)
+            vScrollTo(target - displayHeight);
+    }
+    const qint64 h = std::abs(hScrollValue);
+    if (x < 0 || x > displayWidth) {
+        const qint64 target = std::max<qint64>(h + x, 0);
+        if (h >= target)
+            hScrollTo(target);
+        else if (target > h + displayWidth)
+            hScrollTo(target - displayWidth);
+    }
+}
+
+// ======== Printing
+
+void RichTextEditor::print(Graphics& g, const PrinterSetup& setup)
+{
+    if (!m_doc)
+        return;
+    const bool previous = setInhibitUpdates(true);
+    const auto mode = Mode;
+    const auto margins = m_doc->getDisplayMargins();
+    const bool continuous = isEditViewMode() || isSingleViewMode();
+    try {
+        if (continuous)
+            m_doc->setMargins(EditViewPrintMargin, EditViewPrintMargin, EditViewPrintMargin, EditViewPrintMargin);
+        Mode = Display_Mode::PageView;
+        m_doc->print(g, RichDocument::printAreaOf(setup));
+    } catch (...) {
+        Mode = mode;
+        m_doc->setDisplayMargins(margins);
+        setInhibitUpdates(previous);
+        updateFull();
+        throw;
+    }
+    Mode = mode;
+    m_doc->setDisplayMargins(margins);
+    setInhibitUpdates(previous);
+    updateFull();
+}

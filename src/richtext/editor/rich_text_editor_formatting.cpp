@@ -1,0 +1,365 @@
+// The formatting commands: over the selection, else over the word around the caret, else on the typing style; each
+// change of the text an undo step, then TextChanged and a redraw. And what the selection has of each attribute.
+#include "richtext/editor/rich_text_editor.h"
+
+#include "richtext/document/rich_document.h"
+#include "richtext/model/rich_character_style.h"
+#include "richtext/model/rich_insertion_point.h"
+#include "richtext/model/rich_paragraph.h"
+#include "richtext/model/rich_style_run.h"
+#include "richtext/model/rich_utilities.h"
+#include "richtext/undo/rich_undo.h"
+
+using Range = std::function<void(const RichInsertionOffset& start, const RichInsertionOffset& end)>;
+using Typing = std::function<void(RichCharacterStyle& style)>;
+
+void RichTextEditor::applyCharacterCommand(const QString& label, const Range& range, const Typing& typing)
+{
+    if (ReadOnly || !m_doc)
+        return;
+    Ref<RichInsertionOffset> start, end;
+    bool found = m_doc->isSelected();
+    if (found)
+        m_doc->getSelectionRange(start, end);
+    else
+        found = m_doc->findWordBoundaryAtInsertion(start, end);
+    if (found) {
+        const QString before = m_doc->getXML(*start, *end);
+        range(*start, *end);
+        const QString after = m_doc->getXML(*start, *end);
+        getUndoManager().saveContent(label, *start, *end, before, after);
+    } else if (typing) {
+        Ref<RichCharacterStyle> style;
+        Ref<RichStyleRun> run;
+        findInsertionReferences(style, run);
+        typing(*style);
+    }
+    TextChanged();
+    update(true, true);
+}
+
+void RichTextEditor::applyParagraphCommand(const QString& label, const std::function<void()>& change)
+{
+    if (ReadOnly || !m_doc)
+        return;
+    getUndoManager().saveOriginalParagraph(label);
+    change();
+    getUndoManager().saveNewParagraph();
+    TextChanged();
+    update(true, true);
+}
+
+void RichTextEditor::findInsertionReferences(Ref<RichCharacterStyle>& style, Ref<RichStyleRun>& run)
+{
+    run = m_doc->getCurrentStyleRun();
+    if (!run) {
+        run = makeRef<RichStyleRun>(refTo(this), true);
+        if (const auto paragraph = m_doc->getInsertionPoint()->getCurrentParagraph()) {
+            if (m_doc->getInsertionOffset()->offset != 0)
+                paragraph->addObject(run);
+            else
+                paragraph->insertObject(0, run, true);
+        }
+    }
+    if (!styleBinding)
+        styleBinding = makeRef<RichCharacterStyle>(refTo(this), *run);
+    style = styleBinding;
+}
+
+// ======== Character commands
+
+void RichTextEditor::changeBackgroundColor()
+{
+    applyCharacterCommand(
+        "Background Color", [this](auto& s, auto& e) { m_doc->changeBackgroundColor(s, e); },
+        [](RichCharacterStyle& style) { style.setBackgroundColor(); });
+}
+
+void RichTextEditor::changeBackgroundColor(const QColor& color)
+{
+    applyCharacterCommand(
+        "Background Color", [&](auto& s, auto& e) { m_doc->changeBackgroundColor(s, e, color); },
+        [&](RichCharacterStyle& style) { style.setBackgroundColor(color); });
+}
+
+void RichTextEditor::changeBoldStyle()
+{
+    const bool on = !selectionBold(false);
+    applyCharacterCommand(
+        "Bold", [&](auto& s, auto& e) { m_doc->changeBoldStyle(s, e, on); },
+        [](RichCharacterStyle& style) { style.setBold(!style.getBold()); });
+}
+
+void RichTextEditor::changeItalicStyle()
+{
+    const bool on = !selectionItalic(false);
+    applyCharacterCommand(
+        "Italic", [&](auto& s, auto& e) { m_doc->changeItalicStyle(s, e, on); },
+        [](RichCharacterStyle& style) { style.setItalic(!style.getItalic()); });
+}
+
+void RichTextEditor::changeUnderlineStyle()
+{
+    const bool on = !selectionUnderline(false);
+    applyCharacterCommand(
+        "Underline", [&](auto& s, auto& e) { m_doc->changeUnderlineStyle(s, e, on); },
+        [](RichCharacterStyle& style) { style.setUnderline(!style.getUnderline()); });
+}
+
+void RichTextEditor::changeStrikeThrough()
+{
+    const bool on = !selectionStrikethrough(false);
+    applyCharacterCommand(
+        "Strikethrough", [&](auto& s, auto& e) { m_doc->changeStrikeThrough(s, e, on); },
+        [](RichCharacterStyle& style) { style.setStrikeThrough(!style.getStrikeThrough()); });
+}
+
+void RichTextEditor::changeSubscript()
+{
+    const bool on = !selectionSubscript(false);
+    applyCharacterCommand(
+        "Subscript", [&](auto& s, auto& e) { m_doc->changeSubscript(s, e, on); },
+        [](RichCharacterStyle& style) {
+            style.setScriptLevel(RichUtilities::flipScriptLevel(style.getScriptLevel(), true));
+        });
+}
+
+void RichTextEditor::changeSuperscript()
+{
+    const bool on = !selectionSuperscript(false);
+    applyCharacterCommand(
+        "Superscript", [&](auto& s, auto& e) { m_doc->changeSuperscript(s, e, on); },
+        [](RichCharacterStyle& style) {
+            style.setScriptLevel(RichUtilities::flipScriptLevel(style.getScriptLevel(), false));
+        });
+}
+
+void RichTextEditor::changePlainStyle()
+{
+    applyCharacterCommand(
+        "Plain", [this](auto& s, auto& e) { m_doc->changePlainStyle(s, e, false); },
+        [](RichCharacterStyle& style) { style.setPlain(); });
+}
+
+void RichTextEditor::changeCharacterSpacing(qint64 spacing)
+{
+    applyCharacterCommand(
+        "Spacing", [&](auto& s, auto& e) { m_doc->changeCharacterSpacing(spacing, s, e); },
+        [&](RichCharacterStyle& style) { style.setCharacterSpacing(spacing); });
+}
+
+void RichTextEditor::changeCharacterStyle(qint64 styleId)
+{
+    applyCharacterCommand(
+        "Character Style", [&](auto& s, auto& e) { m_doc->changeCharacterStyle(s, e, styleId); },
+        [&](RichCharacterStyle& style) { style.setId(styleId); });
+}
+
+void RichTextEditor::changeFont(const QString& name)
+{
+    applyCharacterCommand(
+        "Font", [&](auto& s, auto& e) { m_doc->changeFont(name, s, e); },
+        [&](RichCharacterStyle& style) { style.setFontName(checkFontName(name)); });
+}
+
+void RichTextEditor::changeSize(qint64 size)
+{
+    applyCharacterCommand(
+        "Size", [&](auto& s, auto& e) { m_doc->changeSize(size, s, e); },
+        [&](RichCharacterStyle& style) { style.setFontSize(size); });
+}
+
+void RichTextEditor::changeTextColor(const QColor& color)
+{
+    applyCharacterCommand(
+        "Text Color", [&](auto& s, auto& e) { m_doc->changeTextColor(s, e, color); },
+        [&](RichCharacterStyle& style) { style.setTextColor(color); });
+}
+
+void RichTextEditor::changeMark()
+{
+    applyCharacterCommand(
+        "Mark", [this](auto& s, auto& e) { m_doc->changeMark(s, e); },
+        [](RichCharacterStyle& style) { style.setMarkColor(); });
+}
+
+void RichTextEditor::changeMark(const QColor& color)
+{
+    applyCharacterCommand(
+        "Mark", [&](auto& s, auto& e) { m_doc->changeMark(s, e, color); },
+        [&](RichCharacterStyle& style) { style.setMarkColor(color); });
+}
+
+void RichTextEditor::ChangeOpacity(double opacity)
+{
+    applyCharacterCommand(
+        "opacity", [&](auto& s, auto& e) { m_doc->changeOpacity(opacity, s, e); }, nullptr);
+}
+
+void RichTextEditor::ChangeShadow(bool on, const QColor& color, double offset, double blur, double opacity,
+                                  double angle)
+{
+    applyCharacterCommand(
+        "Shadow",
+        [&](auto& s, auto& e) {
+            for (qint64 i = s.paragraph; i <= e.paragraph; ++i) {
+                const auto paragraph = m_doc->getParagraph(i);
+                const qint64 first = i == s.paragraph ? s.offset + 1 : 1;
+                const qint64 last = i == e.paragraph ? e.offset : paragraph->getLength();
+                if (first <= last)
+                    paragraph->ChangeShadow(first, last, on, color, offset, blur, opacity, angle);
+                paragraph->makeDirty();
+            }
+            m_doc->reselect();
+        },
+        nullptr);
+}
+
+void RichTextEditor::changeToLowerCase()
+{
+    applyCharacterCommand(
+        "Lower Case", [this](auto& s, auto& e) { m_doc->changeToLowerCase(s, e); }, nullptr);
+}
+
+void RichTextEditor::changeToUpperCase()
+{
+    applyCharacterCommand(
+        "Upper Case", [this](auto& s, auto& e) { m_doc->changeToUpperCase(s, e); }, nullptr);
+}
+
+void RichTextEditor::changeToTitleCase()
+{
+    applyCharacterCommand(
+        "Title Case", [this](auto& s, auto& e) { m_doc->changeToTitleCase(s, e); }, nullptr);
+}
+
+// ======== Links
+
+void RichTextEditor::changeHyperLink(const QString& link, bool newWindow)
+{
+    if (ReadOnly || !m_doc)
+        return;
+    Ref<RichInsertionOffset> start, end;
+    bool found = m_doc->isSelected();
+    if (found)
+        m_doc->getSelectionRange(start, end);
+    else
+        found = m_doc->findHyperLinkBoundaryAtOffset(*m_doc->getInsertionOffset(), start, end) ||
+                m_doc->findWordBoundaryAtInsertion(start, end);
+    if (!found)
+        return;
+    const QString before = m_doc->getXML(*start, *end);
+    m_doc->ChangeHyperLink(*start, *end, link, newWindow);
+    getUndoManager().saveContent("Hyperlink", *start, *end, before, m_doc->getXML(*start, *end));
+    TextChanged();
+    update(true, true);
+}
+
+void RichTextEditor::removeHyperLink()
+{
+    if (ReadOnly || !m_doc)
+        return;
+    Ref<RichInsertionOffset> start, end;
+    bool found = m_doc->isSelected();
+    if (found)
+        m_doc->getSelectionRange(start, end);
+    else
+        found = m_doc->findHyperLinkBoundaryAtOffset(*m_doc->getInsertionOffset(), start, end);
+    if (!found)
+        return;
+    const QString before = m_doc->getXML(*start, *end);
+    m_doc->removeHyperLink(*start, *end);
+    getUndoManager().saveContent("Remove Hyperlink", *start, *end, before, m_doc->getXML(*start, *end));
+    TextChanged();
+    update(true, true);
+}
+
+// ======== Paragraph commands
+
+void RichTextEditor::changeLeftAlignment()
+{
+    applyParagraphCommand("Left Alignment", [this] { m_doc->setParagraphAlignment(Alignment_Type::Left); });
+}
+
+void RichTextEditor::changeCenterAlignment()
+{
+    applyParagraphCommand("Center Alignment", [this] { m_doc->setParagraphAlignment(Alignment_Type::Center); });
+}
+
+void RichTextEditor::changeRightAlignment()
+{
+    applyParagraphCommand("Right Alignment", [this] { m_doc->setParagraphAlignment(Alignment_Type::Right); });
+}
+
+void RichTextEditor::changeLineSpacing(double spacing)
+{
+    applyParagraphCommand("Line Spacing", [&] { m_doc->setLineSpacing(spacing); });
+}
+
+void RichTextEditor::changeParagraphBackgroundColor()
+{
+    applyParagraphCommand("Paragraph Background Color", [this] {
+        qint64 first = 0, last = 0;
+        m_doc->getSelectedParagraphIndexes(first, last);
+        m_doc->changeParagraphBackgroundColor(*m_doc->newInsertionOffset(first, 0),
+                                              *m_doc->newInsertionOffset(last, 0));
+    });
+}
+
+void RichTextEditor::changeParagraphBackgroundColor(const QColor& color)
+{
+    applyParagraphCommand("Paragraph Background Color", [&] {
+        qint64 first = 0, last = 0;
+        m_doc->getSelectedParagraphIndexes(first, last);
+        m_doc->changeParagraphBackgroundColor(*m_doc->newInsertionOffset(first, 0), *m_doc->newInsertionOffset(last, 0),
+                                              color);
+    });
+}
+
+void RichTextEditor::changeMarginGuides(bool show)
+{
+    ShowMarginGuides = show;
+    updateFull();
+}
+
+// ======== What the selection has
+
+bool RichTextEditor::selectionBold(bool any) const
+{
+    return m_doc && m_doc->selectionBold(any);
+}
+
+bool RichTextEditor::selectionItalic(bool any) const
+{
+    return m_doc && m_doc->selectionItalic(any);
+}
+
+bool RichTextEditor::selectionUnderline(bool any) const
+{
+    return m_doc && m_doc->selectionUnderline(any);
+}
+
+bool RichTextEditor::selectionStrikethrough(bool any) const
+{
+    return m_doc && m_doc->selectionStrikethrough(any);
+}
+
+bool RichTextEditor::selectionSubscript(bool any) const
+{
+    return m_doc && m_doc->selectionSubscript(any);
+}
+
+bool RichTextEditor::selectionSuperscript(bool any) const
+{
+    return m_doc && m_doc->selectionSuperscript(any);
+}
+
+QString RichTextEditor::selectionFontName() const
+{
+    return m_doc ? m_doc->selectionFontName({}) : QString();
+}
+
+qint64 RichTextEditor::selectionFontSize() const
+{
+    return m_doc ? m_doc->selectionFontSize(-1) : 0;
+}
