@@ -127,9 +127,7 @@ void imTabBar::paintTab(Graphics& g, int index) const
         tab.setLeft(tab.left() + kMarkOffset.x() + kMarkSize);
     }
 
-    g.SetDrawingColor(isActive                               ? imTabBarFontsColor
-                      : imTabBarFontsColorInactive.isValid() ? imTabBarFontsColorInactive
-                                                             : inactiveCaptionColor());
+    g.SetDrawingColor(isActive ? imTabBarFontsColor : inactiveCaptionColor());
     const double margin = std::max((tab.width() - g.TextWidth(imTabs[index])) / 2, 0.0);
     const double baseLine = (Height() - g.TextHeight()) / 2 + g.FontAscent();
     g.DrawText(imTabs[index], tab.left() + int(margin), int(baseLine), tab.width(), true);

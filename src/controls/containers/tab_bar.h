@@ -23,8 +23,6 @@ public:
     int imTabWidth = 50;
     int imTabBarCaptionTextSize = 10;
     QColor imTabBarFontsColor = Qt::black;
-    // Invalid, the default, is the look's own: white on the gradient, dark grey on the flat look.
-    QColor imTabBarFontsColorInactive;
     WeakRef<DesktopPagePanel> myPagePanel;
 
     // Makes the tabs as wide as the longest caption needs.

@@ -39,6 +39,9 @@ namespace {
 const QString kMonkeyShut = QString::fromUcs4(U"\U0001F648");
 const QString kMonkeyOpen = QString::fromUcs4(U"\U0001F64A");
 
+// The pages do not divide the tab order, so the controls below them come after those on them.
+constexpr int kOutside = 100;
+
 // Colours that hold in every appearance.
 void fixColours(DesktopTextControl& control)
 {
@@ -59,11 +62,11 @@ WindowSendMailClass::WindowSendMailClass()
       Timer1(std::make_unique<Timer>(100)), imTmMailProbe(std::make_unique<Timer>(100)),
       mMailProbeResult(std::make_shared<mail::SharedText>())
 {
-    pbSend =
-        add<DesktopButton>({"pbSend", {708, 434, 120, 20}, Lock::RB, arbStrings::Send(), {}, 0, {}, true, true, 5});
-    imTabBar1 = add<imTabBar>({"imTabBar1", {0, 0, 848, 20}, Lock::LTR});
-    imPagePanel1 =
-        add<DesktopPagePanel>({"imPagePanel1", {0, 20, 848, 401}, Lock::All, {}, {}, 0, {}, true, true, 1}, 2);
+    pbSend = add<DesktopButton>(
+        {"pbSend", {708, 434, 120, 20}, Lock::RB, arbStrings::Send(), {}, 0, {}, true, true, kOutside + 5});
+    imTabBar1 = add<imTabBar>({"imTabBar1", {0, 0, 848, 20}, Lock::LTR, {}, {}, 0, {}, true, true, kOutside});
+    imPagePanel1 = add<DesktopPagePanel>(
+        {"imPagePanel1", {0, 20, 848, 401}, Lock::All, {}, {}, 0, {}, true, true, kOutside + 1}, 2);
     const auto onPage = [this](const char* name, QRect bounds, Lock locks, const QString& text, int page, int tab) {
         return ControlDesign{name, bounds, locks, text, imPagePanel1, page, {}, true, true, tab};
     };
@@ -97,13 +100,21 @@ WindowSendMailClass::WindowSendMailClass()
     imPbTestMailConnection =
         add<DesktopButton>(onPage("imPbTestMailConnection", {660, 109, 168, 20}, Lock::LT, "Test connection", 1, 18));
     pbBCC = add<DesktopButton>(onPage("pbBCC", {464, 39, 45, 20}, Lock::LT, arbStrings::BCC(), 0, 2));
-    pbCancel =
-        add<DesktopButton>({"pbCancel", {576, 434, 120, 20}, Lock::RB, arbStrings::Close(), {}, 0, {}, true, true, 4});
-    Result = add<DesktopLabel>({"Result", {194, 435, 357, 20}, Lock::LRB, {}, {}, 0, {}, true, true, 6});
+    pbCancel = add<DesktopButton>(
+        {"pbCancel", {576, 434, 120, 20}, Lock::RB, arbStrings::Close(), {}, 0, {}, true, true, kOutside + 4});
+    Result = add<DesktopLabel>({"Result", {194, 435, 357, 20}, Lock::LRB, {}, {}, 0, {}, true, true, kOutside + 6});
     pbOpenMail = add<DesktopButton>(
-        {"pbOpenMail", {444, 434, 120, 20}, Lock::RB, arbStrings::Open_Mail(), {}, 0, {}, false, false, 3});
-    cbCopyToSender = add<DesktopCheckBox>(
-        {"cbCopyToSender", {20, 434, 162, 20}, Lock::LB, arbStrings::Copy_to_sender(), {}, 0, {}, true, true, 2});
+        {"pbOpenMail", {444, 434, 120, 20}, Lock::RB, arbStrings::Open_Mail(), {}, 0, {}, false, false, kOutside + 3});
+    cbCopyToSender = add<DesktopCheckBox>({"cbCopyToSender",
+                                           {20, 434, 162, 20},
+                                           Lock::LB,
+                                           arbStrings::Copy_to_sender(),
+                                           {},
+                                           0,
+                                           {},
+                                           true,
+                                           true,
+                                           kOutside + 2});
 
     // Looks.
     for (const auto& field : {ToEmail, ToName, FromEmail, FromName, Subject}) {
@@ -227,6 +238,11 @@ bool WindowSendMailClass::onCancelClosing(bool appQuitting)
 
 bool WindowSendMailClass::onKeyDown(const QString& key)
 {
+    // Tab goes into the text, so Ctrl+Tab leaves it.
+    if (key == Keys::Tab && Keyboard::ControlKey() && mailContent->HasFocus()) {
+        (Keyboard::ShiftKey() ? Ref<DesktopControl>(Subject) : Ref<DesktopControl>(cbCopyToSender))->SetFocus();
+        return true;
+    }
     // The tab bar takes no focus, so Ctrl+Page Up and Page Down turn the pages.
     if (Keyboard::ControlKey() && (key == Keys::PageUp || key == Keys::PageDown)) {
         const int page = key == Keys::PageDown ? 1 : 0;
@@ -371,7 +387,6 @@ void WindowSendMailClass::imTabBar1_Open()
     bar.imTabsActiveIndex = 0;
     bar.imTabBarCaptionTextSize = 10;
     bar.imTabBarFontsColor = SystemColors::TextColor();
-    bar.imTabBarFontsColorInactive = QColor(244, 244, 244);
     bar.myPagePanel = imPagePanel1;
     bar.Refresh();
 }

@@ -1,4 +1,5 @@
 // The compose window against the test mail server: what it sends, what it refuses, and what it keeps.
+#include "controls/containers/tab_bar.h"
 #include "controls/fields/file_box.h"
 #include "controls/fields/file_import.h"
 #include "controls/fields/text_fields.h"
@@ -485,4 +486,53 @@ TEST_F(MailWindow, PortTextsAndTheSelectionGradient)
     EXPECT_EQ(QColor(image.pixel(5, 0)), QColor(15, 145, 224));
     EXPECT_EQ(QColor(image.pixel(5, 2)), QColor(71, 165, 230)) << "the ratios are formed first";
     EXPECT_EQ(QColor(image.pixel(5, 9)), QColor(40, 144, 224));
+}
+
+TEST_F(MailWindow, CanBeFinishedByKeyboardAlone)
+{
+    if (!server)
+        GTEST_SKIP();
+    const auto window = open();
+    window->ToEmail->SetFocus();
+    type("anna@example.org\tAnna\t\t");
+    type(server->user + "@localhost\tOffice\t\t");
+    type("Programme\t");
+    type("Dear Anna,\n\tthe programme.");
+    EXPECT_EQ(window->mailContent->Text(), "Dear Anna,\n\tthe programme.") << "Tab goes into the text";
+
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window->imPagePanel1->SelectedPanelIndex(), 1);
+    EXPECT_EQ(window->imTabBar1->imTabsActiveIndex, 1);
+    window->tfServer->SetFocus();
+    type(server->host + "\t" + QString::number(server->startTLSPort) + "x-\t");
+    EXPECT_EQ(window->tfPort->Text(), QString::number(server->startTLSPort) + "-")
+        << "a letter is dropped, a minus passes to be refused when the port is read";
+    window->tfPort->SetText(QString::number(server->startTLSPort));
+    EXPECT_EQ(window->Focus()->Name(), "imPmMailSecurity");
+    press(Qt::Key_Tab);
+    type(server->user + "\t" + server->password + "\t");
+    EXPECT_EQ(window->Focus()->Name(), "tfReplyTo");
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(window->imPagePanel1->SelectedPanelIndex(), 0);
+    EXPECT_TRUE(window->pbSend->Enabled());
+
+    window->imPmMailSecurity->SetSelectedRowIndex(1);
+    window->Subject->SetFocus();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(window->Focus()->Name(), "mailContent");
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window->Focus()->Name(), "cbCopyToSender") << "Ctrl+Tab leaves the text";
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(window->Focus()->Name(), "pbSend");
+    const QStringList before = server->delivered();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !window->isSending(); }, 20000));
+    wait(250);
+    EXPECT_EQ(window->Result->Text(), "Email sent: OK");
+    EXPECT_EQ(server->deliveredSince(before).size(), 1u);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(window->Focus()->Name(), "pbCancel");
+    press(Qt::Key_Space);
+    EXPECT_TRUE(window->isClosed());
 }
