@@ -16,16 +16,31 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
+// The window of the preferences command, opened on that page as the menus open it.
+inline Ref<WindowSettings> openPreferences(int page)
+{
+    imMenuToolbarActions::imEditOptions(page);
+    Driver::settle();
+    return existingWindow<WindowSettings>();
+}
+
+inline Ref<WindowSettings> shownPreferences()
+{
+    return existingWindow<WindowSettings>();
+}
+
+// A click in the middle of the tab with that caption.
+inline void clickPreferencesTab(const QString& caption)
+{
+    const auto bar = shownPreferences()->imTabBar1;
+    Driver::click(bar, bar->tabBounds(bar->imGetTabIndex(caption)).center());
+}
+
 class PreferencesTest : public ProgramTest {
 protected:
-    // The window of the preferences command, opened on that page as the menus open it.
-    static Ref<WindowSettings> openOn(int page)
-    {
-        imMenuToolbarActions::imEditOptions(page);
-        settle();
-        return existingWindow<WindowSettings>();
-    }
-    static Ref<WindowSettings> shown() { return existingWindow<WindowSettings>(); }
+    static Ref<WindowSettings> openOn(int page) { return openPreferences(page); }
+    static Ref<WindowSettings> shown() { return shownPreferences(); }
+    static void clickTab(const QString& caption) { clickPreferencesTab(caption); }
 
     static std::vector<std::string> tabs()
     {
@@ -33,12 +48,5 @@ protected:
         for (const QString& caption : shown()->imTabBar1->imTabs)
             captions.push_back(caption.toStdString());
         return captions;
-    }
-
-    // A click in the middle of the tab with that caption.
-    static void clickTab(const QString& caption)
-    {
-        const auto bar = shown()->imTabBar1;
-        click(bar, bar->tabBounds(bar->imGetTabIndex(caption)).center());
     }
 };

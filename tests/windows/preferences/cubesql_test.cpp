@@ -1,0 +1,233 @@
+// The preferences window on a database of the CubeSQL server double: the accounts of the Logins page, the encryption
+// state, vacuum, and the login's own password.
+#include "preferences_fixture.h"
+
+#include "controls/dialogs/notices/first_steps.h"
+#include "controls/fields/button_fields.h"
+#include "core/app/app.h"
+#include "core/db/backend.h"
+#include "core/db/session/connection_properties.h"
+#include "core/settings/support.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/lists/list_box.h"
+#include "support/base/paths.h"
+#include "support/cubesql/cubesql_double.h"
+#include "support/driver_lists.h"
+#include "windows/login/login_window.h"
+
+namespace {
+
+using Tab = WindowLoginClass::Tab;
+
+QStringList rowsOf(const DesktopListBox& list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.RowCount(); ++row)
+        texts << list.CellTextAt(row);
+    return texts;
+}
+
+class OnCubeSQL : public ProgramRunner {
+protected:
+    void SetUp() override
+    {
+        start();
+        ASSERT_TRUE(App().imSessionReady);
+        existingWindow<WindowFirstSteps>()->Close();
+        server = std::make_unique<CubeSQLDouble>(support::inHome("server"));
+        server->addUser("root", "r", true);
+        for (const char* database : {"courses", "coursesx"}) {
+            SQLiteDatabase made;
+            made.DatabaseFile = FolderItem(server->folder() + "/" + database + ".sqlite");
+            made.CreateDatabase();
+        }
+        WindowLoginClass::openForAnotherDatabase();
+        settle();
+        Main::WindowLogin->showTab(Tab::Details);
+        pick("imPM_DBType", "CubeSQLServer");
+        type("imTF_Host", "127.0.0.1");
+        type("imTF_Port", QString::number(server->port()));
+        type("imTF_DatabaseName", "courses");
+        type("imTF_Prefix", "im_");
+        type("imTF_UserName", "root");
+        type("imTF_Password", "r");
+        click("PushButtonConnect");
+        ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+        messages();
+        // The groups of a database whose name begins with this one's.
+        for (const char* group : {"coursesx_admin", "coursesx_user"})
+            imDB::imDatabase->ExecuteChecked(QString("CREATE GROUP '%1'").arg(group));
+        server->addUser("anna", "a");
+        imDB::imDatabase->ExecuteChecked("ADD USER 'anna' TO GROUP 'courses_user'");
+    }
+
+    void TearDown() override
+    {
+        ProgramRunner::TearDown();
+        server.reset();
+    }
+
+    Ref<WindowSettings> openLogins()
+    {
+        const auto window = openPreferences(WindowSettings::kUserPage);
+        clickPreferencesTab("LOGINS");
+        return window;
+    }
+
+    static void selectRow(const Ref<DesktopListBox>& list, const QString& text)
+    {
+        lists::clickCell(list, lists::rowWith(list, text));
+    }
+
+    static QStringList shownUsers() { return rowsOf(*existingWindow<WindowSettings>()->Login_lbUsers); }
+
+    std::unique_ptr<CubeSQLDouble> server;
+};
+
+TEST_F(OnCubeSQL, TheLoginsPageListsOnlyThisDatabasesGroupsAndTheirUsers)
+{
+    const auto window = openLogins();
+    EXPECT_EQ(window->imTabBar1->imTabs, (QStringList{"DISPLAY", "USER", "ADMIN", "LOGINS"}));
+    EXPECT_EQ(rowsOf(*window->Login_lbGroups),
+              (QStringList{"courses_admin", "courses_guest", "courses_superuser", "courses_user"}));
+    EXPECT_EQ(window->Login_popMoveToGroup->RowCount(), 4);
+    EXPECT_FALSE(window->imPushButtonSave->isShown());
+    EXPECT_FALSE(window->imPushButtonCancel->isShown());
+    EXPECT_TRUE(window->imPushButtonClose->isShown());
+    EXPECT_EQ(window->imPushButtonClose->Bounds().topLeft(), window->imPushButtonSave->Bounds().topLeft());
+    selectRow(window->Login_lbGroups, "courses_user");
+    EXPECT_EQ(shownUsers(), QStringList{"anna"});
+
+    // Return saves nothing here; Escape closes.
+    press(Qt::Key_Return);
+    EXPECT_TRUE(shownPreferences());
+    EXPECT_FALSE(window->mSettingsSaved);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(shownPreferences());
+}
+
+TEST_F(OnCubeSQL, AccountsAreAddedRenamedGivenAPasswordMovedAndRemoved)
+{
+    const auto window = openLogins();
+    selectRow(window->Login_lbGroups, "courses_user");
+    // Only letters, digits and "_" reach the field.
+    type("Login_tfNewUserName", " be@r.t-a ");
+    EXPECT_EQ(window->Login_tfNewUserName->Text(), "berta");
+    type("Login_tfPassword", "b");
+    click("Login_pbNewUserAdd");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(shownUsers(), (QStringList{"anna", "berta"}));
+    EXPECT_EQ(server->groupsOf("berta"), QStringList{"courses_user"});
+    EXPECT_EQ(window->Login_tfNewUserName->Text(), "");
+
+    selectRow(window->Login_lbUsers, "berta");
+    type("Login_tfNewUserName", "bertha");
+    click("Login_pbNewUserRename");
+    EXPECT_EQ(shownUsers(), (QStringList{"anna", "bertha"}));
+    EXPECT_EQ(imDB::imDBProps->UserName, "root");
+
+    selectRow(window->Login_lbUsers, "bertha");
+    type("Login_tfPassword", "secret");
+    click("Login_pbPasswordChange");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_TRUE(server->statements().contains("SET PASSWORD 'secret' FOR USER 'bertha'"));
+
+    selectRow(window->Login_lbUsers, "bertha");
+    pick("Login_popMoveToGroup", "courses_guest");
+    click("Login_pbMoveToGroupSave");
+    EXPECT_EQ(window->Login_lbGroups->SelectedRowText(), "courses_guest");
+    EXPECT_EQ(shownUsers(), QStringList{"bertha"});
+    EXPECT_EQ(server->groupsOf("bertha"), QStringList{"courses_guest"});
+
+    selectRow(window->Login_lbUsers, "bertha");
+    click("Login_pbNewUserRemove");
+    EXPECT_EQ(window->Login_lbGroups->SelectedRowText(), "courses_guest");
+    EXPECT_THAT(shownUsers(), IsEmpty());
+    EXPECT_TRUE(server->groupsOf("bertha").isEmpty());
+
+    // What the server refuses is said, and the lists stay.
+    selectRow(window->Login_lbGroups, "courses_user");
+    type("Login_tfNewUserName", "anna");
+    click("Login_pbNewUserAdd");
+    EXPECT_THAT(messages(), ElementsAre("anna could not be added!\n\nUser anna already exists."));
+    EXPECT_EQ(window->Login_tfNewUserName->Text(), "anna");
+}
+
+// The account is made, but the group refuses it: the user is told, and sees the lists as they now are.
+TEST_F(OnCubeSQL, AnAccountThatCannotJoinItsGroupIsReported)
+{
+    const auto window = openLogins();
+    selectRow(window->Login_lbGroups, "courses_user");
+    server->refusePattern = "^ADD USER";
+    type("Login_tfNewUserName", "carl");
+    click("Login_pbNewUserAdd");
+    EXPECT_THAT(messages(), ElementsAre("The account carl was made, but could not be put into the group courses_user, "
+                                        "so it has no rights on this database.\n\nThe server refuses the command."));
+    EXPECT_EQ(window->Login_lbGroups->SelectedRowText(), "courses_user");
+    EXPECT_EQ(shownUsers(), QStringList{"anna"});
+    EXPECT_EQ(window->Login_tfNewUserName->Text(), "");
+}
+
+TEST_F(OnCubeSQL, TheAdminPageShowsTheServersEncryptionAndVacuums)
+{
+    auto window = openPreferences(WindowSettings::kAdminPage);
+    EXPECT_TRUE(window->LabelEncryptHelp->isShown());
+    EXPECT_FALSE(window->TextFieldEncryptKey->isShown());
+    EXPECT_EQ(window->LabelEncryptCubeSQL->Text(), "Database is not encrypted");
+    EXPECT_EQ(imDB::imDBProps->EncryptionKey, "");
+    EXPECT_TRUE(window->sharedMail.box->isShown());
+    clickPreferencesTab("ADMIN");
+    EXPECT_TRUE(window->pbVacuum->isShown());
+    click("pbVacuum");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_TRUE(server->statements().contains("vacuum"));
+    press(Qt::Key_Escape);
+
+    imDB::imDatabase->ExecuteChecked("ENCRYPT DATABASE courses WITH KEY 'k'");
+    window = openPreferences(WindowSettings::kAdminPage);
+    EXPECT_EQ(window->LabelEncryptCubeSQL->Text(), "Database is encrypted");
+    EXPECT_TRUE(window->imDBIsEncrypted);
+    EXPECT_EQ(imDB::imDBProps->EncryptionKey, "---");
+}
+
+// The login's own password changes on the server only when the user has edited the field, and a shared mail server
+// that the user can see is checked.
+TEST_F(OnCubeSQL, TheLoginsPasswordChangesOnlyWhenEdited)
+{
+    const auto changes = [this] { return server->statements().filter("SET MY PASSWORD").size(); };
+    auto window = openPreferences(WindowSettings::kUserPage);
+    EXPECT_EQ(window->GB_UserPassword->Caption(), "User: root");
+    EXPECT_EQ(window->TF_Password->Text(), "r");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shownPreferences());
+    EXPECT_EQ(changes(), 0);
+
+    window = openPreferences(WindowSettings::kUserPage);
+    type("TF_Password", " r2 ");
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(),
+                ElementsAre("The new password begins or ends with a blank. Remove the blank and save again."));
+    EXPECT_EQ(window->Focus(), find("TF_Password"));
+    EXPECT_EQ(changes(), 0);
+
+    type("TF_Password", "r2");
+    clickPreferencesTab("ADMIN");
+    type("tfMailPortGlobal", "0");
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), ElementsAre("Enter a global SMTP port between 1 and 65535."));
+    EXPECT_EQ(changes(), 0);
+    type("tfMailPortGlobal", "587");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shownPreferences());
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(changes(), 1);
+    EXPECT_EQ(imDB::imDBProps->Password, "r2");
+    EXPECT_EQ(imDB::SUPRT->DBPassword, imDB::SUPRT->DBSavePassword ? "r2" : "");
+}
+
+} // namespace

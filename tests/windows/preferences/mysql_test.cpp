@@ -1,0 +1,182 @@
+// The Logins page on a database of the test's MariaDB server: accounts made, changed and dropped there, and the
+// session's own account renamed.
+#include "preferences_fixture.h"
+
+#include "controls/dialogs/notices/first_steps.h"
+#include "core/app/app.h"
+#include "core/db/backend.h"
+#include "core/db/mysql_fixture.h"
+#include "core/db/session/connection_properties.h"
+#include "core/settings/support.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/lists/list_box.h"
+#include "support/driver_lists.h"
+#include "windows/login/credentials_form.h"
+#include "windows/login/login_window.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+using Tab = WindowLoginClass::Tab;
+using testing::Contains;
+using testing::Not;
+
+class OnMySQL : public ProgramRunner {
+protected:
+    void SetUp() override
+    {
+        m_server = support::requireMySQLServer();
+        if (!m_server)
+            GTEST_SKIP();
+        m_scratch.emplace(*m_server);
+        start();
+        ASSERT_TRUE(App().imSessionReady);
+        existingWindow<WindowFirstSteps>()->Close();
+        const QString suffix = QString::number(QRandomGenerator::global()->generate() % 1'000'000);
+        anna = "kt_anna" + suffix;
+        self = "kt_self" + suffix;
+        answer("Create tables");
+        logIn(m_server->user, m_server->password);
+    }
+
+    void TearDown() override
+    {
+        if (m_scratch) {
+            const auto root = m_server->connect();
+            for (const QString& name : {anna, anna + "x", self, self + "x"})
+                root->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(name) + "@'%'");
+            dropGroupRoles(*m_server, m_scratch->name());
+        }
+        ProgramRunner::TearDown();
+    }
+
+    void logIn(const QString& user, const QString& password)
+    {
+        if (!Main::WindowLogin || !Main::WindowLogin->Visible())
+            WindowLoginClass::openForAnotherDatabase();
+        settle();
+        Main::WindowLogin->showTab(Tab::Details);
+        pick("imPM_DBType", "MySQL Server");
+        type("imTF_Host", m_server->host);
+        type("imTF_Port", QString::number(m_server->port));
+        type("imTF_DatabaseName", m_scratch->name());
+        type("imTF_Prefix", "im_");
+        type("imTF_UserName", user);
+        type("imTF_Password", password);
+        click("PushButtonConnect");
+        ASSERT_TRUE(waitUntil([] { return App().imSessionReady && Main::WindowMain; }, 60'000));
+        messages();
+    }
+
+    Ref<WindowSettings> openLogins()
+    {
+        const auto window = openPreferences(WindowSettings::kUserPage);
+        clickPreferencesTab("LOGINS");
+        return window;
+    }
+
+    QString group(const char* role) const { return m_scratch->name() + "_" + role; }
+
+    static void selectRow(const Target& list, const QString& text)
+    {
+        lists::clickCell(list, lists::rowWith(list, text));
+    }
+
+    static std::vector<std::string> users() { return lists::column("Login_lbUsers"); }
+
+    void add(const QString& name, const QString& password, const QString& into)
+    {
+        selectRow("Login_lbGroups", into);
+        type("Login_tfNewUserName", name);
+        type("Login_tfPassword", password);
+        click("Login_pbNewUserAdd");
+    }
+
+    std::optional<support::MySQLServer> m_server;
+    std::optional<support::ScratchDatabase> m_scratch;
+    QString anna, self;
+};
+
+TEST_F(OnMySQL, AccountsAreMadeRenamedGivenAPasswordAndDropped)
+{
+    const auto window = openLogins();
+    EXPECT_EQ(lists::column("Login_lbGroups"),
+              (std::vector<std::string>{group("admin").toStdString(), group("superuser").toStdString(),
+                                        group("user").toStdString(), group("guest").toStdString()}));
+    add(anna, "Pass-1234", group("user"));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(window->Login_lbGroups->SelectedRowText(), group("user"));
+    ASSERT_THAT(users(), Contains(anna.toStdString()));
+    EXPECT_EQ(window->Login_lbUsers->RowTagAt(lists::rowWith("Login_lbUsers", anna)).toString(), anna + "@%");
+
+    selectRow("Login_lbUsers", anna);
+    type("Login_tfPassword", "Other-5678");
+    click("Login_pbPasswordChange");
+    EXPECT_THAT(messages(), IsEmpty());
+    MySQLDatabase asAnna;
+    asAnna.Host = m_server->host;
+    asAnna.Port = m_server->port;
+    asAnna.UserName = anna;
+    asAnna.Password = "Other-5678";
+    asAnna.DatabaseName = m_scratch->name();
+    EXPECT_NO_THROW(asAnna.Connect());
+
+    selectRow("Login_lbUsers", anna);
+    type("Login_tfNewUserName", anna + "x");
+    click("Login_pbNewUserRename");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(users(), AllOf(Contains((anna + "x").toStdString()), Not(Contains(anna.toStdString()))));
+    EXPECT_EQ(imDB::imDBProps->UserName, m_server->user);
+
+    selectRow("Login_lbUsers", anna + "x");
+    click("Login_pbNewUserRemove");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(users(), Not(Contains((anna + "x").toStdString())));
+    EXPECT_EQ(
+        m_server->connect()->SelectValue("SELECT COUNT(*) FROM mysql.user WHERE User = ?", {anna + "x"}).IntegerValue(),
+        0);
+
+    // The server's refusal comes with its reason, and the lists stay.
+    add(anna, "", group("user"));
+    add(anna, "", group("user"));
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(anna.toStdString() + " could not be added!\n\n"),
+                                              HasSubstr("already exists"))));
+}
+
+// Renaming the account of the session ends the session: the user logs in again under the new name.
+TEST_F(OnMySQL, RenamingTheOwnAccountLeadsBackToTheLogin)
+{
+    openLogins();
+    add(self, "Self-1234", group("admin"));
+    ASSERT_THAT(messages(), IsEmpty());
+    press(Qt::Key_Escape);
+    logIn(self, "Self-1234");
+    ASSERT_EQ(imDB::imDBProps->UserName, self);
+
+    // Its own password, set on the Logins page, becomes the session's and the saved one.
+    const auto window = openLogins();
+    selectRow("Login_lbGroups", group("admin"));
+    selectRow("Login_lbUsers", self);
+    type("Login_tfPassword", "Self-5678");
+    click("Login_pbPasswordChange");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(imDB::imDBProps->Password, "Self-5678");
+    EXPECT_EQ(window->TF_Password->Text(), "Self-5678");
+    EXPECT_EQ(imDB::SUPRT->DBPassword, imDB::SUPRT->DBSavePassword ? "Self-5678" : "");
+
+    selectRow("Login_lbUsers", self);
+    type("Login_tfNewUserName", self + "x");
+    click("Login_pbNewUserRename");
+    EXPECT_THAT(messages(), ElementsAre("Your username has changed. Please log in again."));
+    EXPECT_FALSE(shownPreferences());
+    EXPECT_FALSE(Main::WindowMain);
+    ASSERT_TRUE(Main::WindowLogin);
+    EXPECT_EQ(Main::WindowLogin->imPW->imTF_UserName->Text(), self + "x");
+    EXPECT_EQ(Main::WindowLogin->imPW->imTF_Password->Text(), "");
+    EXPECT_TRUE(Main::WindowLogin->imPW->imTF_Password->HasFocus());
+}
+
+} // namespace
