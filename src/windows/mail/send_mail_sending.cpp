@@ -39,15 +39,7 @@ QString megabytes(qint64 bytes)
 
 bool WindowSendMailClass::imTryMailPort(const QString& text, int& port)
 {
-    port = 0;
-    const QString digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > 5)
-        return false;
-    for (const QChar c : digits)
-        if (c < u'0' || c > u'9')
-            return false;
-    port = digits.toInt();
-    return port >= 1 && port <= 65535;
+    return imEmailUploadCURL::TryMailPort(text, port);
 }
 
 bool WindowSendMailClass::refuse(const QString& message, const Ref<DesktopControl>& focus)
