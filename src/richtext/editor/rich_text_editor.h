@@ -258,7 +258,8 @@ public:
     // Asks for a redraw at the next tick of the redraw timer.
     void update() { updateFlag = true; }
     // Composes (and fits the scroll bars) and draws now, unless updates are held back.
-    void update(bool compose, bool draw);
+    // Virtual, so that the code field colours the changed lines before they are composed.
+    virtual void update(bool compose, bool draw);
     // Everything composed again, and drawn.
     void updateFull();
     // Holds updates back (or lets them go) and answers the state before.
@@ -504,6 +505,17 @@ public:
     // The pages that the job asks for onto it, as page view lays them out (edit and single view with their print
     // margin); afterwards everything is composed for the screen again, also after a failure.
     void print(Graphics& g, const PrinterSetup& setup);
+
+    // ======== Search (rich_text_editor_search.cpp). A nil start is the document's start, a nil end its end.
+
+    // The first occurrence of the text, ignoring case, that begins at or after `start` and ends by `end` within one
+    // paragraph; false, with both matches nil, when there is none.
+    bool search(const QString& text, const RichInsertionOffset* start, const RichInsertionOffset* end,
+                Ref<RichInsertionOffset>& matchStart, Ref<RichInsertionOffset>& matchEnd) const;
+    // Every occurrence in the range replaced, as one undo step; text that a replacement brings in is not searched
+    // again, and the caret stands after the last replacement.
+    void replaceAll(const QString& text, const QString& replacement, const RichInsertionOffset* start,
+                    const RichInsertionOffset* end);
 
     // ======== Focus
 
