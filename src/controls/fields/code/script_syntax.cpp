@@ -282,19 +282,11 @@ IndentType indentType(QStringView line)
     return *type;
 }
 
-QString trimAllLines(const QString& text)
+QString trimAllLines(const QString& text, bool first)
 {
     QStringList lines = text::lines(text);
-    for (QString& line : lines)
-        line = text::trimLeft(line);
-    return lines.join(QChar(13));
-}
-
-QString trimFirstLine(const QString& text)
-{
-    QStringList lines = text::lines(text);
-    if (!lines.isEmpty())
-        lines.front() = text::trimLeft(lines.front());
+    for (qsizetype i = first ? 0 : 1; i < lines.size(); ++i)
+        lines[i] = text::trimLeft(lines[i]);
     return lines.join(QChar(13));
 }
 

@@ -61,9 +61,8 @@ bool isNumeric(QStringView piece, bool& isFloat);
 // so is a line that does not begin with a word (a comment, a string, an empty line).
 IndentType indentType(QStringView line);
 
-// Every line of the text without its leading white space, the lines joined by CR. White space inside lines stays.
-QString trimAllLines(const QString& text);
-// The same for the first line only.
-QString trimFirstLine(const QString& text);
+// Every line of the text without its leading white space, the lines joined by CR. White space inside lines stays;
+// without `first` so does the white space that starts the first line.
+QString trimAllLines(const QString& text, bool first = true);
 
 } // namespace scriptSyntax

@@ -141,7 +141,7 @@ TEST(ScriptSyntax, TrimmingTakesOnlyTheWhiteSpaceThatStartsALine)
 {
     EXPECT_EQ(trimAllLines("  If x Then\n\tDim\ty As String = \"a\tb\"\r\n  End If"),
               "If x Then\rDim\ty As String = \"a\tb\"\rEnd If");
-    EXPECT_EQ(trimFirstLine("  a\n  b"), "a\r  b");
+    EXPECT_EQ(trimAllLines("  a\n  b", false), "  a\rb");
     EXPECT_EQ(trimAllLines(""), "");
 }
 

@@ -1,0 +1,108 @@
+#include "bench/support/figures.h"
+#include "controls/fields/code/script_field.h"
+#include "controls/fields/code/script_syntax.h"
+#include "richtext/document/rich_document.h"
+#include "richtext/model/rich_paragraph.h"
+#include "support/driver.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kLines = 5'000;
+constexpr int kFewLines = 10;
+
+// Lines of a script: keywords, names, numbers, strings and comments, some indented.
+QString scriptOf(int lines)
+{
+    static const QString shapes[] = {
+        "Dim total As Integer = price * count ' the sum",
+        "If total > 1000.5 Then",
+        "MsgBox \"Too much: \" + Str(total)",
+        "For i As Integer = 1 To ListCount(\"list\") // every row",
+        "ListSetCell(\"list\", i, 2, GetText(\"imTF_adr_Name\"))",
+        "Next",
+        "End If",
+        "Return x",
+    };
+    QStringList text;
+    for (int line = 0; line < lines; ++line)
+        text << shapes[line % 8];
+    return text.join(QChar(13));
+}
+
+class CodeWindow : public DesktopWindow {
+public:
+    CodeWindow() : DesktopWindow({.title = "Script", .size = {800, 600}}) {}
+    Ref<RichScriptField> field = add<RichScriptField>({"code", {0, 0, 800, 600}, Lock::All});
+};
+
+class CodeField : public WindowTest {
+protected:
+    Ref<RichScriptField> open(int lines)
+    {
+        const auto window = makeWindow<CodeWindow>();
+        window->Show();
+        settle();
+        window->field->setText(scriptOf(lines));
+        settle();
+        return window->field;
+    }
+
+    // Keys typed in the middle line, each coloured, composed and painted before the next.
+    double typingSeconds(RichScriptField& field)
+    {
+        const qint64 middle = field.getDoc()->getParagraphCount() / 2;
+        click(refTo(&field));
+        field.setInsertionPoint(middle, 4, true);
+        return bench::seconds(
+            [&] {
+                for (int key = 0; key < 20; ++key) {
+                    type("x");
+                    field.update(true, true);
+                    field.Refresh(true);
+                }
+            },
+            5);
+    }
+};
+
+TEST_F(CodeField, TypingInALongScript)
+{
+    const auto many = open(kLines);
+    const double inMany = typingSeconds(*many);
+    const auto few = open(kFewLines);
+    const double inFew = typingSeconds(*few);
+    bench::report("code_field_key_in_line_2500_of_5000_vs_10_lines", inMany / inFew, 1.5);
+}
+
+TEST_F(CodeField, ColouringFromScratch)
+{
+    const auto field = open(kLines);
+    const auto doc = field->getDoc();
+    QStringList lines;
+    for (qint64 i = 0; i < doc->getParagraphCount(); ++i)
+        lines << doc->getParagraph(i)->getText(false);
+
+    const double ours = bench::seconds(
+        [&] {
+            doc->markAllParagraphsDirty();
+            field->composeDirtyParagraphs();
+        },
+        5);
+    QRegularExpression pattern(scriptSyntax::kColouringPattern, QRegularExpression::CaseInsensitiveOption |
+                                                                    QRegularExpression::UseUnicodePropertiesOption);
+    pattern.optimize();
+    qsizetype matched = 0;
+    const double theirs = bench::seconds(
+        [&] {
+            for (const QString& line : lines)
+                for (auto matches = pattern.globalMatch(line); matches.hasNext();)
+                    matched += matches.next().capturedLength(0);
+        },
+        5);
+    EXPECT_GT(matched, 0);
+    bench::report("code_field_colour_5000_lines_vs_pattern_pass", ours / theirs, 2);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The code field's life cycle and how text comes into it.
+#include "controls/fields/code/script_field.h"
+
+#include "controls/fields/code/held_updates.h"
+#include "controls/fields/code/script_language.h"
+#include "platform/base/timer.h"
+#include "platform/ui/graphics/picture.h"
+#include "richtext/document/rich_document.h"
+#include "richtext/model/rich_insertion_offset.h"
+#include "richtext/model/rich_paragraph.h"
+#include "richtext/model/rich_style_run.h"
+#include "richtext/rtf/rich_text_converters.h"
+
+namespace {
+
+constexpr int kIndentPeriod = 2000;
+
+} // namespace
+
+RichScriptField::RichScriptField()
+{
+    // A fixed-pitch font; where it is not installed, the fonts give the nearest fixed-pitch one.
+    setDefaultFont(QStringLiteral("Source Code Pro"));
+    AutoComplete = true;
+    RichTextEditor::Open.connect(this, &RichScriptField::opened);
+    RichTextEditor::TextChanged.connect(this, &RichScriptField::onTextChanged);
+    RichTextEditor::DefaultParagraphStyle.connect(this, &RichScriptField::defaultParagraphStyle);
+    RichTextEditor::DrawLine.connect(this, [this](RichParagraphProxy* proxy, RichLine* line, Graphics& g,
+                                                  bool drawBeforeSpace, qint64 firstIndent, qint64 page, double x,
+                                                  double y, qint64 left, qint64 right, Alignment_Type alignment,
+                                                  bool printing, double scale) {
+        drawLine(proxy, line, g, left, right, y, printing, scale);
+        DrawLine(proxy, line, g, drawBeforeSpace, firstIndent, page, x, y, left, right, alignment, printing, scale);
+    });
+    RichTextEditor::PostPageDraw.connect(this, [this](Graphics& g, RichPage& page, bool printing, double scale) {
+        drawGutter(g, printing, scale);
+        PostPageDraw(g, page, printing, scale);
+    });
+}
+
+RichScriptField::~RichScriptField() = default;
+
+void RichScriptField::onOpening()
+{
+    RichTextEditor::onOpening();
+}
+
+void RichScriptField::opened()
+{
+    HScrollbarAutoHide = true;
+    {
+        HeldUpdates held(*this);
+        m_indentTimer = std::make_unique<Timer>(kIndentPeriod);
+        m_indentTimer->Action.connect(this, &RichScriptField::indentAllLines);
+        m_indentTimer->SetRunMode(Timer::RunModes::Multiple);
+        ShowMarginGuides = false;
+        ShowPilcrows = false;
+        m_scratchPicture = makeRef<Picture>(1, 1, 32);
+        setupScratchGraphic();
+        // Script lines in the field's font, without the space that a document leaves after its paragraphs.
+        getDoc()->setDefaultParagraphStyle(defaultParagraphStyle());
+        setSoftwrap(Softwrap, true);
+        if (const auto language = ScriptLanguage::current)
+            setAutoCompleteOptions(language->functionNames());
+        Open();
+        showLineNumbers(ShowLineNumbers, true);
+    }
+    findWidth();
+    updateFull();
+}
+
+void RichScriptField::onClosing()
+{
+    if (m_indentTimer)
+        m_indentTimer->SetRunMode(Timer::RunModes::Off);
+    m_indentTimer.reset();
+    m_cache.clear();
+    Close();
+    RichTextEditor::onClosing();
+}
+
+void RichScriptField::onTextChanged()
+{
+    findWidth();
+    TextChanged();
+}
+
+QString RichScriptField::lookupErrorCode(qint64 code) const
+{
+    const QString text = ScriptLanguage::current ? ScriptLanguage::current->errorText(code) : QString();
+    return text.isEmpty() ? QStringLiteral("Unknown error code.") : text;
+}
+
+void RichScriptField::setText(const QString& text)
+{
+    {
+        HeldUpdates held(*this);
+        RichTextEditor::setText(scriptSyntax::trimAllLines(text));
+    }
+    indentAllLines();
+    updateFull();
+}
+
+bool RichScriptField::setRTF(const QByteArray& rtf)
+{
+    setText(RichUtilities::convertRTFToText(rtf));
+    return true;
+}
+
+bool RichScriptField::setXML(const QString& xml)
+{
+    setText(RichUtilities::convertXMLToText(xml));
+    return true;
+}
+
+void RichScriptField::insertText(const QString& text, bool trim)
+{
+    {
+        HeldUpdates held(*this);
+        QString inserted = text;
+        if (trim) {
+            // The first line goes in after what stands before the caret on its line, so it keeps its blanks unless
+            // it starts the line.
+            const auto doc = getDoc();
+            Ref<RichInsertionOffset> start, end;
+            if (doc->isSelected())
+                doc->getSelectionRange(start, end);
+            else
+                start = doc->getInsertionOffset();
+            inserted = scriptSyntax::trimAllLines(text, !start || start->offset == 0);
+        }
+        RichTextEditor::insertText(inserted);
+        indentAllLines();
+    }
+    update(true, true);
+}
+
+bool RichScriptField::insertRTF(const QByteArray& rtf)
+{
+    insertText(RichUtilities::convertRTFToText(rtf), true);
+    return true;
+}
+
+bool RichScriptField::insertXML(const QString& xml)
+{
+    insertText(RichUtilities::convertXMLToText(xml), true);
+    return true;
+}
+
+void RichScriptField::update(bool compose, bool draw)
+{
+    if (compose && !inhibitUpdates && isInitialized())
+        composeDirtyParagraphs();
+    RichTextEditor::update(compose, draw);
+}

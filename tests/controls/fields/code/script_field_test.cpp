@@ -1,0 +1,251 @@
+// The code field through the real control: keys typed into it, the text that comes back, the runs of its lines and
+// the pixels it shows, at scale 1 and (as test_controls_fields_at_scale_2) at scale 2.
+#include "controls/fields/code/script_field.h"
+#include "controls/fields/code/script_language.h"
+#include "richtext/document/rich_document.h"
+#include "richtext/model/rich_insertion_offset.h"
+#include "richtext/model/rich_line.h"
+#include "richtext/model/rich_paragraph.h"
+#include "richtext/model/rich_style_run.h"
+#include "richtext/model/rich_tab.h"
+#include "richtext/undo/rich_undo.h"
+#include "support/driver.h"
+
+#include <QGuiApplication>
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::Pair;
+
+namespace {
+
+class CodeWindow : public DesktopWindow {
+public:
+    CodeWindow() : DesktopWindow({.title = "Script", .size = {600, 400}}) {}
+    Ref<RichScriptField> field = add<RichScriptField>({"code", {10, 10, 580, 380}, Lock::All});
+};
+
+class CodeField : public WindowTest {
+protected:
+    CodeField()
+    {
+        window = makeWindow<CodeWindow>();
+        window->Show();
+        settle();
+        field = window->field;
+    }
+
+    RichDocument& doc() { return *field->getDoc(); }
+    RichParagraph& line(qint64 index) { return *doc().getParagraph(index); }
+
+    // The runs of a line as text and colour, the empty first run left out.
+    std::vector<std::pair<QString, QColor>> runs(qint64 index)
+    {
+        std::vector<std::pair<QString, QColor>> found;
+        for (qint64 i = 0; i < line(index).getItemCount(); ++i) {
+            const auto item = line(index).getItem(i);
+            if (const auto run = item.as<RichStyleRun>(); run && run->getLength() > 0)
+                found.emplace_back(run->getText(false), QColor(run->textColor));
+            else if (item.as<RichTab>())
+                found.emplace_back("\t", QColor());
+        }
+        return found;
+    }
+
+    // The indentation levels of all lines.
+    std::vector<qint64> levels()
+    {
+        std::vector<qint64> found;
+        for (qint64 i = 0; i < doc().getParagraphCount(); ++i)
+            found.push_back(qint64(std::lround(line(i).getLeftMargin() / field->Indent)));
+        return found;
+    }
+
+    // Focused, with the caret at the end of the text, and what the redraw timer does done.
+    void focusAtEnd()
+    {
+        click(field, QPoint(field->Width() - 20, field->Height() - 20));
+        field->setInsertionPoint(doc().getParagraphCount() - 1, line(doc().getParagraphCount() - 1).getLength(), true);
+        settle();
+    }
+
+    void redraw()
+    {
+        field->update(true, true);
+        settle();
+    }
+
+    // Pixels of the field's picture whose colour is close to `colour`, in the band of a line.
+    int pixelsLike(const QColor& colour, qint64 index, int fromX = 0)
+    {
+        redraw();
+        const QImage picture = screenshot(field);
+        const double ratio = picture.devicePixelRatio();
+        // The line's rows in display pixels, which are doubled on a dense screen; the picture stands at (1, 1).
+        const auto paragraph = doc().getParagraph(index);
+        const auto last = paragraph->getLine(paragraph->getLineCount() - 1);
+        const qint64 scrolled = std::abs(field->getYDisplayPosition());
+        const double dense = field->IsHiDPT ? 2 : 1;
+        const int from = int((double(paragraph->getLine(0)->getTop() - scrolled) / dense + 1) * ratio);
+        const int to = int((double(last->getBottom() - scrolled) / dense + 1) * ratio);
+        int count = 0;
+        for (int y = std::max(from, 0); y < std::min(to, picture.height()); ++y)
+            for (int x = int(fromX * ratio); x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (std::abs(pixel.red() - colour.red()) < 40 && std::abs(pixel.green() - colour.green()) < 40 &&
+                    std::abs(pixel.blue() - colour.blue()) < 40)
+                    ++count;
+            }
+        return count;
+    }
+
+    Ref<CodeWindow> window;
+    Ref<RichScriptField> field;
+};
+
+} // namespace
+
+TEST_F(CodeField, ColoursWhatIsTypedAndWhatIsSet)
+{
+    field->setText("Dim x As Integer = 12 ' note\rMsgBox \"hi\"");
+    EXPECT_THAT(runs(0),
+                ElementsAre(Pair("Dim", field->Keywords), Pair(" x ", field->Source), Pair("As", field->Keywords),
+                            Pair(" ", field->Source), Pair("Integer", field->Keywords), Pair(" = ", field->Source),
+                            Pair("12", field->Integers), Pair(" ", field->Source), Pair("' note", field->Comments)));
+    ASSERT_TRUE(ScriptLanguage::current);
+    EXPECT_THAT(runs(1), ElementsAre(Pair("MsgBox", ScriptLanguage::current->functionColor()), Pair(" ", field->Source),
+                                     Pair("\"hi\"", field->Strings)));
+
+    focusAtEnd();
+    type("\nfor i = 1.5 to 3");
+    redraw();
+    EXPECT_THAT(runs(2),
+                ElementsAre(Pair("for", field->Keywords), Pair(" i = ", field->Source), Pair("1.5", field->Floating),
+                            Pair(" ", field->Source), Pair("to", field->Keywords), Pair(" ", field->Source),
+                            Pair("3", field->Integers)));
+    EXPECT_GT(pixelsLike(field->Keywords, 0), 0);
+    EXPECT_EQ(pixelsLike(field->Keywords, 1), 0);
+}
+
+TEST_F(CodeField, ReturnIndentsTheNewLineAndClosingWordsComeBack)
+{
+    field->setText("Sub Open()");
+    focusAtEnd();
+    type("\nif x then\ny = 1\nend if\n");
+    EXPECT_THAT(levels(), ElementsAre(0, 1, 2, 2, 2));
+    // Typed text reaches the indentation at the next pass, which the field runs every two seconds.
+    EXPECT_TRUE(waitUntil([&] { return levels() == std::vector<qint64>{0, 1, 2, 1, 1}; }, 3000));
+    type("End Sub");
+    EXPECT_TRUE(waitUntil([&] { return levels() == std::vector<qint64>{0, 1, 2, 1, 0}; }, 3000));
+    EXPECT_EQ(field->getText(), "Sub Open()\rif x then\ry = 1\rend if\rEnd Sub");
+}
+
+TEST_F(CodeField, OnlyTheFirstWordOfALineCounts)
+{
+    field->setText("Private Sub Open()\rx = 1\r  If a Then b\rFor i = 1 To 3\r#If x\ry\r#EndIf\rNext\rEnd\rEnd");
+    EXPECT_THAT(levels(), ElementsAre(0, 0, 0, 0, 1, 2, 1, 0, 0, 0));
+}
+
+TEST_F(CodeField, SetTextTakesOnlyTheWhiteSpaceThatStartsALine)
+{
+    field->setText("  Dim\tx As String = \"a\tb\"\n\t\tReturn x");
+    EXPECT_EQ(field->getText(), "Dim\tx As String = \"a\tb\"\rReturn x");
+    EXPECT_EQ(runs(0).at(1).first, "\t");
+    EXPECT_FALSE(field->getUndoManager().isUndoable());
+}
+
+TEST_F(CodeField, InsertedTextKeepsTheBlanksOfItsFirstLineInTheMiddleOfALine)
+{
+    field->setText("If x");
+    focusAtEnd();
+    field->insertText(" Then\n    y = 1", true);
+    EXPECT_EQ(field->getText(), "If x Then\ry = 1");
+    field->setInsertionPoint(1, 0, true);
+    field->insertText("   z = 2\n", true);
+    EXPECT_EQ(field->getText(), "If x Then\rz = 2\ry = 1");
+    field->insertText("  keep", false);
+    EXPECT_EQ(field->getText(), "If x Then\rz = 2\r  keepy = 1");
+}
+
+TEST_F(CodeField, PastedRichTextArrivesAsPlainScript)
+{
+    field->setText("x");
+    focusAtEnd();
+    EXPECT_TRUE(field->insertRTF(R"({\rtf1\ansi {\b  Dim} y\par  z\par})"));
+    EXPECT_EQ(field->getText(), "x Dim y\rz\r");
+    EXPECT_EQ(runs(0).at(1), std::pair(QString("Dim"), field->Keywords));
+}
+
+TEST_F(CodeField, TheErrorLineIsMarkedOverTheTextAndNeverStoredWithIt)
+{
+    field->setText("a = 1\rb = \rc = 3");
+    const auto xml = [&] { return doc().getXML(*doc().newInsertionOffset(0, 0), *doc().newInsertionOffset(2, 5)); };
+    const QString unmarked = xml();
+    field->Error = QColor(255, 0, 0);
+    field->showErrorLine(1);
+    EXPECT_EQ(field->getErrorLine(), 1);
+    EXPECT_GT(pixelsLike(field->Error, 1), 100);
+    EXPECT_EQ(pixelsLike(field->Error, 0), 0);
+    field->showErrorLine(2);
+    EXPECT_EQ(pixelsLike(field->Error, 1), 0);
+    EXPECT_GT(pixelsLike(field->Error, 2), 100);
+
+    // Undo puts back paragraphs from their XML: the mark is no part of it.
+    EXPECT_EQ(xml(), unmarked);
+    field->selectSegment(2, 0, 2, 5);
+    field->editCutAction();
+    field->editUndoAction();
+    EXPECT_EQ(field->getText(), "a = 1\rb = \rc = 3");
+    for (qint64 i = 0; i < 3; ++i)
+        EXPECT_EQ(line(i).getBackgroundColor(), QColor(Qt::white)) << i;
+    field->showErrorLine(-1);
+    EXPECT_EQ(field->getErrorLine(), -1);
+    EXPECT_EQ(pixelsLike(field->Error, 2), 0);
+}
+
+TEST_F(CodeField, LineNumbersStandInAGutterLeftOfTheText)
+{
+    field->setText("a\rb\rc");
+    const double before = doc().getLeftMargin();
+    field->showLineNumbers(true, false);
+    EXPECT_GT(field->getLineNumberWidth(), 40);
+    EXPECT_DOUBLE_EQ(doc().getLeftMargin(), before + double(field->getLineNumberWidth()) / 72);
+    field->LineNumberBackground = QColor(0, 200, 0);
+    EXPECT_GT(pixelsLike(field->LineNumberBackground, 2), 50);
+    // The numbers are dark ink on it.
+    EXPECT_GT(pixelsLike(QColor(0, 0, 0), 2), 0);
+    field->showLineNumbers(false, false);
+    EXPECT_EQ(field->getLineNumberWidth(), 0);
+    EXPECT_DOUBLE_EQ(doc().getLeftMargin(), before);
+    EXPECT_EQ(pixelsLike(field->LineNumberBackground, 2), 0);
+}
+
+TEST_F(CodeField, LinesChangedWhileTextIsSelectedAreColouredOnceNothingIs)
+{
+    field->setText("a\rb");
+    field->selectSegment(1, 0, 1, 1);
+    field->insertText("if", false);
+    field->selectSegment(0, 0, 0, 1);
+    redraw();
+    field->deselectAll();
+    redraw();
+    EXPECT_THAT(runs(1), ElementsAre(Pair("if", field->Keywords)));
+}
+
+TEST_F(CodeField, ASizeForAllTextReachesEveryRun)
+{
+    field->setText("Dim a\rDim b");
+    field->changeFontSizeAll(20);
+    field->setText("x = 1\rDim y");
+    for (qint64 i = 0; i < 2; ++i)
+        for (qint64 j = 0; j < line(i).getItemCount(); ++j)
+            if (const auto run = line(i).getItem(j).as<RichStyleRun>())
+                EXPECT_EQ(run->getFontSize(), 20) << i << " " << j;
+}
+
+TEST_F(CodeField, KnowsTheCompilersErrorTexts)
+{
+    EXPECT_EQ(field->lookupErrorCode(11), "Undefined identifier.");
+    EXPECT_EQ(field->lookupErrorCode(0), "Unknown error code.");
+    EXPECT_EQ(field->lookupErrorCode(3), "Unknown error code.");
+}
