@@ -64,14 +64,18 @@ public:
     // and the window's changed mark cleared only when all were written. False after a failure.
     bool imSaveChangesToDatabase();
 
+    // While the fields are filled from a record, so that what they raise is no edit of the user's.
+    bool showing() const { return m_showing; }
+
     // The record of a row; nil for -1 or a row without one.
     Ref<imLocalizerRecord> recordAt(qint64 row) const;
 
 private:
     void imListAddControlsRows();
     bool imSaveChangesToDatabaseRows();
-    // Fills the translated fields from the record's entry of Language(); an unreadable list is shown.
-    void jsonToFields(const imLocalizerRecord& record);
+    // Fills the translated fields from the record's entry of Language(). False for a list that cannot be read, which
+    // is shown.
+    bool jsonToFields(const imLocalizerRecord& record);
     // The translated fields, and the snapshot of what they showed after the record was shown.
     translator::Texts translatedFields() const;
     void takeSnapshot(const imLocalizerRecord& record);
@@ -86,4 +90,5 @@ private:
     // The GUID of the record that the snapshot belongs to, and the translated texts that were shown.
     QString mSnapshotGUID;
     std::optional<translator::Texts> CurrentTranslationOriginal;
+    bool m_showing = false;
 };

@@ -63,6 +63,9 @@ private:
     bool lbScreenFields_PaintCellBackground(Graphics& g, int row);
     bool lbScreenFields_PaintCellText(Graphics& g, int row);
     bool textField_KeyDown(const QString& key);
+    void textField_TextChanged();
+    // Undo is offered for a row with changes.
+    void showUndoState();
     // Selects that row and shows it from its record, after the edits of the row on display are taken over.
     void browseTo(int row);
     void popLanguage_SelectionChanged();

@@ -5,9 +5,12 @@
 #include "controls/dialogs/table_windows.h"
 #include "core/app/web_addresses.h"
 #include "core/db/session/permissions.h"
+#include "core/texts/texts.h"
 #include "platform/base/not_built_yet.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/menu_bars.h"
 #include "windows/preferences/preferences_window.h"
+#include "windows/translator/translator_window.h"
 #include "windows/update/update_checker.h"
 #include "windows/update/update_windows.h"
 
@@ -61,7 +64,16 @@ void imMenuToolbarActions::showScriptHelp()
 
 void imMenuToolbarActions::imWindowTranslatorOpen()
 {
-    notBuiltYet("translator");
+    const auto item = MenuBarMain()->find("AdminTranslateCustomTexts");
+    if (item->Text() != imStrings::xLateMenuTranslatorHide()) {
+        makeWindow<WindowTranslatorClass>()->Show();
+        item->SetText(imStrings::xLateMenuTranslatorHide());
+        return;
+    }
+    imWindowTranslatorCloseAll();
+    // A window whose changes the user kept by cancelling stays open, and so does the caption that says so.
+    if (windowsNamed(kTranslatorWindowName).empty())
+        item->SetText(imStrings::xLateMenuTranslator());
 }
 
 std::vector<Ref<DesktopWindow>> imMenuToolbarActions::scriptWindows()

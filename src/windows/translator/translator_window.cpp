@@ -1,0 +1,363 @@
+#include "windows/translator/translator_window.h"
+
+#include "controls/chrome/painting.h"
+#include "controls/helpers/record_scroller.h"
+#include "core/texts/texts.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/dialogs/message_dialog.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/menus/menu_item.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/menus/menu_bars.h"
+#include "windows/translator/localizer.h"
+
+using translator::Text;
+
+namespace {
+
+constexpr QColor kChangedColor{255, 0, 0};
+constexpr QColor kTranslatedColor{0, 128, 0};
+
+// The two rows of one text, in the English group and in the translated one; the default value has no labels.
+struct TextRow {
+    Text text;
+    const char* defaultName;
+    const char* translatedName;
+    const char* defaultLabel;
+    const char* translatedLabel;
+    QString (*caption)();
+    int defaultTop;
+    int translatedTop;
+    int height;
+    // The order of the rows for the keyboard, the same in both groups.
+    int order;
+};
+
+const TextRow kTextRows[] = {
+    {Text::Caption, "tfDefaultCaption", "tfTranslatedCaption", "lblCaptionDefault", "lblCaption",
+     imStrings::xLateDefaultCaption, 55, 311, 22, 0},
+    {Text::FieldNames, "tfDefaultFieldNames", "tfTranslatedFieldNames", "lblFieldNamesDefault", "lblFieldNames",
+     imStrings::xLateDefaultFieldNames, 81, 337, 22, 1},
+    {Text::DefaultValue, "tfDefaultDefaultValue", "tfTranslatedDefaultValue", nullptr, nullptr, nullptr, 107, 363, 22,
+     2},
+    {Text::CueText, "tfDefaultCueText", "tfTranslatedCueText", "lblCueTextDefault", "lblCueText",
+     imStrings::xLateDefaultCueText, 134, 390, 22, 3},
+    {Text::HelpTag, "tfDefaultHelpTag", "tfTranslatedHelpTag", "lblHelpTagDefault", "lblHelpTag",
+     imStrings::xLateDefaultHelpTag, 161, 417, 73, 4},
+};
+
+// Tab positions of the window: the list, the browser, the English fields, the pop-up, the translated fields, then the
+// buttons.
+constexpr int kDefaultFieldsTab = 2;
+constexpr int kLanguageTab = 7;
+constexpr int kTranslatedFieldsTab = 8;
+constexpr int kButtonsTab = 13;
+
+constexpr int kLabelLeft = 305;
+constexpr int kFieldLeft = 433;
+constexpr int kFieldWidth = 433;
+
+bool anotherTranslatorIsOpen(const DesktopWindow& closing)
+{
+    for (const auto& window : DesktopWindow::all())
+        if (window.get() != &closing && window.as<WindowTranslatorClass>())
+            return true;
+    return false;
+}
+
+} // namespace
+
+const QStringList WindowTranslatorClass::kLanguages = {"DEUTSCH", "FRANÇAIS"};
+
+Ref<DesktopMenuBar> MenuBarTranslator()
+{
+    static const auto bar = makeRef<DesktopMenuBar>(std::vector<MenuDesign>{
+        {"FileMenu",
+         "&File",
+         {},
+         {{"FileClose", imStrings::xLateMenuTranslatorHide()},
+          {"UntitledSeparator"},
+          {.name = "FileQuit", .text = "Quit", .shortcut = "Cmd+Q", .quits = true}}},
+    });
+    return bar;
+}
+
+WindowTranslatorClass::WindowTranslatorClass()
+    : DesktopWindow({.title = imStrings::xLateWindowTitle(),
+                     .size = {908, 576},
+                     .resizeable = true,
+                     .minimumSize = {725, 576},
+                     .name = imMenuToolbarActions::kTranslatorWindowName})
+{
+    SetMenuBar(MenuBarTranslator());
+    CreateControls();
+    connectEvents();
+}
+
+WindowTranslatorClass::~WindowTranslatorClass() = default;
+
+void WindowTranslatorClass::CreateControls()
+{
+    lbScreenFields =
+        add<DesktopListBox>({"lbScreenFields", {20, 35, 253, 455}, Lock::LTB, {}, {}, 0, {}, true, true, 0});
+    lbScreenFields->SetHasBorder(true);
+    gbDefault =
+        add<DesktopGroupBox>({"gbDefault", {285, 20, 602, 226}, Lock::LTR, imStrings::xLateGroupBoxDefaultsTitle()});
+    gbTranslation = add<DesktopGroupBox>({"gbTranslation", {285, 290, 602, 224}, Lock::LTR});
+    addTextFields();
+    imStringBrowser =
+        add<imRecordScroller>({"imStringBrowser", {20, 492, 253, 20}, Lock::LB, {}, {}, 0, {}, true, true, 1});
+    pbClose = add<DesktopButton>(
+        {"pbClose", {768, 538, 120, 20}, Lock::RB, imStrings::xLateWindowClose(), {}, 0, {}, true, true, kButtonsTab});
+    pbClose->SetDefault(true);
+    popLanguage = add<DesktopPopupMenu>(
+        {"popLanguage", {433, 258, 454, 20}, Lock::LTR, kLanguages.join('\n'), {}, 0, {}, true, true, kLanguageTab});
+    popLanguage->SetSelectedRowIndex(0);
+    lblLanguage = add<DesktopLabel>({"lblLanguage", {285, 259, 136, 20}, Lock::LT, imStrings::xLateTargetLanguage()});
+    lblControls = add<DesktopLabel>({"lblControls", {20, 15, 253, 20}, Lock::LT, imStrings::xLateListboxControls()});
+    pbSave = add<DesktopButton>({"pbSave",
+                                 {636, 538, 120, 20},
+                                 Lock::RB,
+                                 imStrings::xLateWindowSave(),
+                                 {},
+                                 0,
+                                 {},
+                                 true,
+                                 false,
+                                 kButtonsTab + 1});
+    pbUndo = add<DesktopButton>({"pbUndo",
+                                 {20, 538, 120, 20},
+                                 Lock::LB,
+                                 imStrings::xLateWindowUndo(),
+                                 {},
+                                 0,
+                                 {},
+                                 true,
+                                 false,
+                                 kButtonsTab + 2});
+}
+
+void WindowTranslatorClass::addTextFields()
+{
+    // A label stands a pixel lower than its field.
+    const auto addLabel = [&](const char* name, QString (*caption)(), int top, const Ref<DesktopGroupBox>& box) {
+        return add<DesktopLabel>({name, {kLabelLeft, top + 1, 120, 20}, Lock::LT, caption(), box});
+    };
+    const auto addField = [&](const char* name, int top, int height, const Ref<DesktopGroupBox>& box, int tab) {
+        const auto field = add<DesktopTextField>(
+            {name, {kFieldLeft, top, kFieldWidth, height}, Lock::LTR, {}, box, 0, {}, true, true, tab});
+        field->SetBackgroundColor(Qt::white);
+        field->SetTextColor(Qt::black);
+        return field;
+    };
+    for (const TextRow& row : kTextRows) {
+        const auto index = size_t(row.text);
+        m_defaultFields[index] =
+            addField(row.defaultName, row.defaultTop, row.height, gbDefault, kDefaultFieldsTab + row.order);
+        m_translatedFields[index] = addField(row.translatedName, row.translatedTop, row.height, gbTranslation,
+                                             kTranslatedFieldsTab + row.order);
+        if (!row.caption)
+            continue;
+        m_defaultLabels[index] = addLabel(row.defaultLabel, row.caption, row.defaultTop, gbDefault);
+        m_translatedLabels[index] = addLabel(row.translatedLabel, row.caption, row.translatedTop, gbTranslation);
+    }
+}
+
+void WindowTranslatorClass::connectEvents()
+{
+    lbScreenFields->SelectionChanged.connect([this] { lbScreenFields_SelectionChanged(); });
+    lbScreenFields->PaintCellBackground.connect(
+        [this](Graphics& g, int row, int) { return lbScreenFields_PaintCellBackground(g, row); });
+    lbScreenFields->PaintCellText.connect(
+        [this](Graphics& g, int row, int, int, int) { return lbScreenFields_PaintCellText(g, row); });
+    lbScreenFields->CellPressed.connect([this](int row, int, int, int) { return lbScreenFields_CellPressed(row); });
+    for (const auto& fields : {m_defaultFields, m_translatedFields}) {
+        for (const auto& field : fields) {
+            field->KeyDown.connect([this](const QString& key) { return textField_KeyDown(key); });
+            field->TextChanged.connect([this] { textField_TextChanged(); });
+        }
+    }
+    imStringBrowser->ButtonClickFirst.connect([this] {
+        if (lbScreenFields->RowCount() >= 1)
+            browseTo(0);
+    });
+    imStringBrowser->ButtonClickNext.connect([this] {
+        if (lbScreenFields->SelectedRowIndex() < lbScreenFields->RowCount() - 1)
+            browseTo(lbScreenFields->SelectedRowIndex() + 1);
+    });
+    imStringBrowser->ButtonClickPrevious.connect([this] {
+        if (lbScreenFields->RowCount() >= 1 && lbScreenFields->SelectedRowIndex() >= 1)
+            browseTo(lbScreenFields->SelectedRowIndex() - 1);
+    });
+    imStringBrowser->ButtonClickLast.connect([this] {
+        if (lbScreenFields->RowCount() >= 1)
+            browseTo(lbScreenFields->RowCount() - 1);
+    });
+    pbClose->Pressed.connect([this] { Close(); });
+    popLanguage->SelectionChanged.connect([this] { popLanguage_SelectionChanged(); });
+    pbSave->Pressed.connect([this] { pbSave_Pressed(); });
+    pbUndo->Pressed.connect([this] { pbUndo_Pressed(); });
+    AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
+}
+
+Ref<DesktopTextField> WindowTranslatorClass::defaultField(Text text) const
+{
+    return m_defaultFields[size_t(text)];
+}
+
+Ref<DesktopTextField> WindowTranslatorClass::translatedField(Text text) const
+{
+    return m_translatedFields[size_t(text)];
+}
+
+void WindowTranslatorClass::onOpening()
+{
+    DesktopWindow::onOpening();
+    lang = std::make_unique<imLocalizer>(*this);
+    lang->imListAddControls();
+}
+
+void WindowTranslatorClass::lbScreenFields_SelectionChanged()
+{
+    if (!lang)
+        return;
+    const int selected = lbScreenFields->SelectedRowIndex();
+    if (lang->LastSelectedListindex != selected) {
+        lang->checkForChanges();
+        lang->LastSelectedListindex = selected;
+        lang->imShowText();
+    }
+    showUndoState();
+}
+
+void WindowTranslatorClass::showUndoState()
+{
+    const auto record = lang->recordAt(lbScreenFields->SelectedRowIndex());
+    pbUndo->SetEnabled(record && record->HasChanges);
+}
+
+bool WindowTranslatorClass::lbScreenFields_CellPressed(int row)
+{
+    if (lang && row >= 0) {
+        lang->checkForChanges();
+        lang->LastSelectedListindex = row;
+        lang->imShowText();
+    }
+    return false;
+}
+
+bool WindowTranslatorClass::lbScreenFields_PaintCellBackground(Graphics& g, int row)
+{
+    if (lbScreenFields->RowSelectedAt(row))
+        imUI::imGradient(g, lbScreenFields->Active());
+    else
+        imUI::fillAlternatingRow(g, row);
+    // The gradient is the selection: the theme's highlight must not cover it.
+    return true;
+}
+
+bool WindowTranslatorClass::lbScreenFields_PaintCellText(Graphics& g, int row)
+{
+    if (!lang)
+        return false;
+    if (const auto record = lang->recordAt(row)) {
+        if (record->HasChanges)
+            g.SetDrawingColor(kChangedColor);
+        else if (!record->JSON.isEmpty())
+            g.SetDrawingColor(kTranslatedColor);
+    }
+    return false;
+}
+
+bool WindowTranslatorClass::textField_KeyDown(const QString& key)
+{
+    return lang && lang->imHandleKeyDown(key);
+}
+
+void WindowTranslatorClass::textField_TextChanged()
+{
+    // Typing is an edit at once, although it is taken into the record only later.
+    if (!lang || lang->showing())
+        return;
+    pbSave->SetEnabled(true);
+    pbUndo->SetEnabled(true);
+}
+
+void WindowTranslatorClass::browseTo(int row)
+{
+    // Showing the row again from its record must not drop what was typed into it.
+    if (lang)
+        lang->checkForChanges();
+    lbScreenFields->SetSelectedRowIndex(row);
+    if (lang) {
+        lang->imShowText();
+        showUndoState();
+    }
+}
+
+void WindowTranslatorClass::popLanguage_SelectionChanged()
+{
+    if (lang)
+        lang->changeLanguage(popLanguage->SelectedRowText());
+}
+
+void WindowTranslatorClass::pbSave_Pressed()
+{
+    if (!lang)
+        return;
+    lang->imSaveChangesToDatabase();
+    showUndoState();
+}
+
+void WindowTranslatorClass::pbUndo_Pressed()
+{
+    if (!lang)
+        return;
+    lang->imUndo();
+    showUndoState();
+}
+
+bool WindowTranslatorClass::onCancelClosing(bool appQuitting)
+{
+    if (DesktopWindow::onCancelClosing(appQuitting))
+        return true;
+    if (!lang)
+        return false;
+    lang->checkForChanges();
+    if (!lang->imListHasChanges())
+        return false;
+    MessageDialog question;
+    question.IconType = MessageDialog::IconTypes::Question;
+    question.Message = imStrings::xLateWindowDiscardChanges();
+    question.Explanation = imStrings::xLateWindowExplain();
+    question.ActionButton = {imStrings::xLateWindowDiscard(), true, true, false};
+    question.AlternateActionButton = {imStrings::xLateWindowSave(), true, false, false};
+    question.CancelButton = {arbStrings::Cancel(), true, false, true};
+    switch (question.ShowModal()) {
+    case MessageDialog::Result::Cancel: return true;
+    // A failed save has said why, and the changes stay with the window.
+    case MessageDialog::Result::Alternate: return !lang->imSaveChangesToDatabase();
+    case MessageDialog::Result::Action:
+    case MessageDialog::Result::Dismissed: return false;
+    }
+    return false;
+}
+
+void WindowTranslatorClass::onClosing()
+{
+    DesktopWindow::onClosing();
+    // The main menu's caption tells whether a translator is open.
+    if (!anotherTranslatorIsOpen(*this))
+        MenuBarMain()->find("AdminTranslateCustomTexts")->SetText(imStrings::xLateMenuTranslator());
+}
+
+bool WindowTranslatorClass::_FileClose_Action()
+{
+    Close();
+    return true;
+}

@@ -1,0 +1,267 @@
+#include "controls/dialogs/notices/first_steps.h"
+#include "controls/helpers/record_scroller.h"
+#include "core/app/app.h"
+#include "core/db/session/session.h"
+#include "core/texts/translations.h"
+#include "platform/base/guard.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/menus/menu_item.h"
+#include "support/driver_lists.h"
+#include "support/failing_statement.h"
+#include "support/program_fixture.h"
+#include "windows/login/login_window.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/menus/menu_bars.h"
+#include "windows/translator/localizer.h"
+#include "windows/translator/translator_window.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr char kTitle[] = "imTF_adr_AcademicTitle";
+constexpr char kExtraLine[] = "imTF_adr_AddressAddition";
+const QString kGermanEntry = R"({"Record":"Translation","Language":"DEUTSCH","Caption":"Titel"})";
+
+class Translator : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
+        if (const auto steps = existingWindow<WindowFirstSteps>())
+            steps->Close();
+    }
+
+    void open()
+    {
+        choose("AdminTranslateCustomTexts");
+        window = existingWindow<WindowTranslatorClass>();
+        ASSERT_TRUE(window);
+    }
+
+    static void showRow(const QString& name)
+    {
+        lists::clickCell("lbScreenFields", lists::rowWith("lbScreenFields", name));
+    }
+
+    static std::string stored(const QString& column, const QString& field)
+    {
+        return value("SELECT " + column + " FROM im_screen_fields WHERE ScreenFieldName = ?", {field})
+            .StringValue()
+            .toStdString();
+    }
+
+    static void store(const QString& column, const QString& field, const QString& text)
+    {
+        execute("UPDATE im_screen_fields SET " + column + " = ? WHERE ScreenFieldName = ?", {text, field});
+    }
+
+    Ref<imLocalizerRecord> record(const QString& name) const
+    {
+        return window->lang->recordAt(lists::rowWith("lbScreenFields", name));
+    }
+
+    static std::string text(const char* field) { return find<DesktopTextField>(field)->Text().toStdString(); }
+
+    // The screens are built anew at the next login, in the language of the catalogue.
+    void logInAgainIn(const QString& code)
+    {
+        translations::load(SpecialFolder::Resources().Child("Languages").NativePath(), {code});
+        WindowLoginClass::openForAnotherDatabase();
+        settle();
+        click("PushButtonConnect");
+        ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
+    }
+
+    static int windowsOfTranslator()
+    {
+        return int(std::ranges::count_if(
+            DesktopWindow::all(), [](const auto& open) { return bool(open.template as<WindowTranslatorClass>()); }));
+    }
+
+    Ref<WindowTranslatorClass> window;
+};
+
+TEST_F(Translator, TwoFieldsTranslatedIntoTwoLanguagesShowOnTheScreensOfEach)
+{
+    const ScopeExit backToEnglish([] { translations::load({}, {}); });
+    open();
+    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Close Translator");
+    showRow(kTitle);
+    EXPECT_EQ(text("tfDefaultHelpTag"), "For example Dr or Prof.");
+    type("tfTranslatedHelpTag", "Zum Beispiel Dr.");
+    // The German text is kept under German, and the French fields are empty.
+    pick("popLanguage", "FRANÇAIS");
+    EXPECT_EQ(text("tfTranslatedHelpTag"), "");
+    type("tfTranslatedHelpTag", "Par exemple Dr.");
+    showRow(kExtraLine);
+    type("tfTranslatedCueText", "chez");
+    pick("popLanguage", "DEUTSCH");
+    type("tfTranslatedCueText", "bei");
+    click("pbSave");
+    EXPECT_FALSE(find("pbSave")->Enabled());
+    EXPECT_FALSE(window->Changed());
+
+    EXPECT_EQ(stored("JSON", kTitle), R"([{"Record":"Translation","Language":"DEUTSCH","HelpTag":"Zum Beispiel Dr."},)"
+                                      R"({"Record":"Translation","Language":"FRANÇAIS","HelpTag":"Par exemple Dr."}])");
+    EXPECT_EQ(stored("JSON", kExtraLine), R"([{"Record":"Translation","Language":"FRANÇAIS","CueText":"chez"},)"
+                                          R"({"Record":"Translation","Language":"DEUTSCH","CueText":"bei"}])");
+    click("pbClose");
+    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
+
+    logInAgainIn("de");
+    EXPECT_EQ(find(kTitle)->Tooltip().toStdString(), "Zum Beispiel Dr.");
+    EXPECT_EQ(find<DesktopTextField>(kExtraLine)->Hint().toStdString(), "bei");
+    logInAgainIn("fr");
+    EXPECT_EQ(find(kTitle)->Tooltip().toStdString(), "Par exemple Dr.");
+    EXPECT_EQ(find<DesktopTextField>(kExtraLine)->Hint().toStdString(), "chez");
+    logInAgainIn("en");
+    EXPECT_EQ(find(kTitle)->Tooltip().toStdString(), "For example Dr or Prof.");
+}
+
+// Whatever the user typed into the row on display is taken over before anything shows it again, saves or closes.
+TEST_F(Translator, EditsOfTheRowOnDisplayAreNeverLost)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString json;
+    };
+    const Case cases[] = {
+        {"Save", [] { click("pbSave"); }, R"([{"Record":"Translation","Language":"DEUTSCH","Caption":"Titel"}])"},
+        {"First on the first row", [] { find<imRecordScroller>("imStringBrowser")->ButtonClickFirst(); },
+         R"([{"Record":"Translation","Language":"DEUTSCH","Caption":"Titel"}])"},
+        {"another language, which keeps the text under the old one", [] { pick("popLanguage", "FRANÇAIS"); },
+         R"([{"Record":"Translation","Language":"DEUTSCH","Caption":"Titel"}])"},
+    };
+    store("ScreenFieldName", kTitle, "aaa_Title");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store("JSON", "aaa_Title", "");
+        open();
+        ASSERT_EQ(text("tfDefaultCaption"), "Title");
+        type("tfTranslatedCaption", "Titel");
+        EXPECT_TRUE(find("pbSave")->Enabled());
+        c.act();
+        if (!window->lang->recordAt(0)->HasChanges)
+            EXPECT_EQ(stored("JSON", "aaa_Title"), c.json.toStdString());
+        else
+            EXPECT_EQ(window->lang->recordAt(0)->JSON.toStdString(), c.json.toStdString());
+        window->closeWithoutAsking();
+    }
+
+    open();
+    type("tfDefaultCaption", "Degree");
+    answer("Save");
+    click("pbClose");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes?")));
+    EXPECT_FALSE(existingWindow<WindowTranslatorClass>());
+    EXPECT_EQ(stored("Caption", "aaa_Title"), "Degree");
+}
+
+TEST_F(Translator, ACaseOnlyEditIsSavedAndUndoGoesBackToWhatIsStored)
+{
+    store("ScreenFieldName", kTitle, "aaa_Title");
+    open();
+    type("tfDefaultCaption", "TITLE");
+    press(Qt::Key_Down);
+    EXPECT_TRUE(window->lang->recordAt(0)->HasChanges);
+    click("pbSave");
+    EXPECT_EQ(stored("Caption", "aaa_Title"), "TITLE");
+
+    press(Qt::Key_Up);
+    EXPECT_EQ(text("tfDefaultCaption"), "TITLE");
+    type("tfDefaultCaption", "Rank");
+    type("tfTranslatedCaption", "Rang");
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    EXPECT_TRUE(find("pbUndo")->Enabled());
+    click("pbUndo");
+    EXPECT_EQ(text("tfDefaultCaption"), "TITLE");
+    EXPECT_EQ(text("tfTranslatedCaption"), "");
+    EXPECT_FALSE(window->lang->recordAt(0)->HasChanges);
+    // Nothing is left to ask about.
+    click("pbClose");
+    EXPECT_FALSE(existingWindow<WindowTranslatorClass>());
+    EXPECT_EQ(stored("Caption", "aaa_Title"), "TITLE");
+    EXPECT_EQ(stored("JSON", "aaa_Title"), "");
+}
+
+TEST_F(Translator, AFailedSaveKeepsTheChangesTheButtonAndTheWindow)
+{
+    store("ScreenFieldName", kTitle, "aaa_Title");
+    store("ScreenFieldName", kExtraLine, "aab_Extra");
+    open();
+    type("tfTranslatedCaption", "Titel");
+    press(Qt::Key_Down);
+    type("tfTranslatedCaption", "Zusatz");
+    {
+        FailingStatement failure(imDB::connection(), 2, "UPDATE");
+        click("pbSave");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("ERROR: Cannot save to database")));
+    }
+    EXPECT_FALSE(window->lang->recordAt(0)->HasChanges);
+    EXPECT_TRUE(window->lang->recordAt(1)->HasChanges);
+    EXPECT_TRUE(find("pbSave")->Enabled());
+    EXPECT_TRUE(window->Changed());
+    EXPECT_EQ(stored("JSON", "aaa_Title"), R"([{"Record":"Translation","Language":"DEUTSCH","Caption":"Titel"}])");
+    EXPECT_EQ(stored("JSON", "aab_Extra"), "");
+
+    {
+        FailingStatement failure(imDB::connection(), 1, "UPDATE");
+        answer("Save");
+        click("pbClose");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes"), HasSubstr("ERROR: Cannot save to database")));
+    }
+    EXPECT_TRUE(existingWindow<WindowTranslatorClass>());
+    click("pbSave");
+    EXPECT_EQ(stored("JSON", "aab_Extra"), R"([{"Record":"Translation","Language":"DEUTSCH","Caption":"Zusatz"}])");
+}
+
+TEST_F(Translator, TranslationsThatCannotBeReadAreShownAndLeftAsTheyAre)
+{
+    for (const QString damaged : {R"([{"Record":"Translation",)", R"({"Record":"Translation","Language":"DEUTSCH"})"}) {
+        SCOPED_TRACE(damaged.toStdString());
+        store("ScreenFieldName", kTitle, "aaa_Title");
+        store("JSON", "aaa_Title", damaged);
+        open();
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("The translations of aaa_Title cannot be read")));
+        EXPECT_FALSE(find("tfTranslatedCaption")->Enabled());
+        type("tfDefaultCaption", "Degree");
+        click("pbSave");
+        EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_EQ(stored("Caption", "aaa_Title"), "Degree");
+        EXPECT_EQ(stored("JSON", "aaa_Title"), damaged.toStdString());
+        window->closeWithoutAsking();
+        store("Caption", "aaa_Title", "Title");
+    }
+}
+
+TEST_F(Translator, TheMenuItemOpensWindowsAndClosesThemAll)
+{
+    open();
+    type("tfDefaultCaption", "Changed");
+    press(Qt::Key_Down);
+    MenuBarMain()->find("AdminTranslateCustomTexts")->SetText("Translate Custom Texts");
+    imMenuToolbarActions::imWindowTranslatorOpen();
+    EXPECT_EQ(windowsOfTranslator(), 2);
+    // The first one asks, and the user keeps it.
+    answer("Cancel");
+    imMenuToolbarActions::imWindowTranslatorOpen();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
+    EXPECT_EQ(windowsOfTranslator(), 1);
+    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Close Translator");
+    answer("Discard");
+    imMenuToolbarActions::imWindowTranslatorOpen();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
+    EXPECT_EQ(windowsOfTranslator(), 0);
+    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
+}
+
+} // namespace
