@@ -83,6 +83,9 @@ public:
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     static void keyDown(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     static void keyUp(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    // An input method's event for the focused widget: text being composed (shown, not yet final), and text that it
+    // commits; a dead key is a composed accent followed by the committed letter.
+    static void compose(const QString& preedit, const QString& commit = {});
     // Holds the key down until the window system has repeated it so often.
     static void hold(Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers = {});
     // Opens a pop-up menu control or combo box and picks the row with that text.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QRadioButton>
 #include <QTest>
 #include <QWindow>
@@ -269,6 +270,22 @@ void Driver::hold(Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers)
     }
     keyUp(key, modifiers);
     releaseModifiers();
+}
+
+void Driver::compose(const QString& preedit, const QString& commit)
+{
+    settle();
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        throw std::runtime_error("No widget has the keyboard for the input method");
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!preedit.isEmpty())
+        attributes.append({QInputMethodEvent::Cursor, int(preedit.size()), 1, QVariant()});
+    QInputMethodEvent event(preedit, attributes);
+    if (!commit.isEmpty())
+        event.setCommitString(commit);
+    QApplication::sendEvent(focus, &event);
+    settle();
 }
 
 void Driver::type(const QString& text)

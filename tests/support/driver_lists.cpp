@@ -305,6 +305,13 @@ bool dropText(const Spot& to, const QString& text)
     return dropData(to, data);
 }
 
+bool dropData(const Spot& to, const QString& type, const QByteArray& bytes)
+{
+    QMimeData data;
+    data.setData(type, bytes);
+    return dropData(to, data);
+}
+
 } // namespace drags
 
 PrintToFile::PrintToFile() : m_path(FolderItem::TemporaryFile().NativePath())

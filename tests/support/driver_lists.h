@@ -70,6 +70,8 @@ QStringList dragFilesOut(const Spot& from);
 // From another program.
 bool dropFiles(const Spot& to, const QStringList& paths);
 bool dropText(const Spot& to, const QString& text);
+// Data of one MIME type.
+bool dropData(const Spot& to, const QString& type, const QByteArray& data);
 
 } // namespace drags
 

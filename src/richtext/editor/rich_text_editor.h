@@ -465,6 +465,8 @@ public:
     bool TIC_DoCommand(const QString& command);
     // The range of the text being composed, nothing when none is.
     std::optional<TextRange> TIC_m_incompleteTextRange;
+    // Where the text being composed began, once it has gone.
+    qint64 lastIncompleteLocation = 0;
     // The key handlers, reading the modifiers as held.
     bool handleArrowKeys(const QString& key);
     void handleLeftArrowKey();

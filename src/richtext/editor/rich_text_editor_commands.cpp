@@ -30,11 +30,15 @@ QString withoutNul(QString text)
     return text;
 }
 
-// RTF read into a document apart, so that malformed RTF changes nothing here; its content as XML.
+// RTF read into a document apart, so that malformed RTF changes nothing here; its content as XML. Nothing for
+// bytes that are no RTF, or that the reader gives up on.
 std::optional<QString> rtfAsXml(const Ref<RichTextEditor>& control, const QByteArray& rtf)
 {
     QByteArray bytes = rtf;
     bytes.replace(QByteArray(1, '\0'), QByteArray());
+    // What calls itself RTF must at least begin as RTF does.
+    if (!bytes.trimmed().startsWith("{\\rtf"))
+        return std::nullopt;
     auto scratch = makeRef<RichDocument>(control);
     const auto release = qScopeGuard([&] { scratch->dispose(); });
     try {

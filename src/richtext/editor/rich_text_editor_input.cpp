@@ -193,8 +193,12 @@ void RichTextEditor::TIC_InsertText(const QString& text, const std::optional<Tex
 void RichTextEditor::onInsertText(const QString& text, const std::optional<TextRange>& range)
 {
     auto replaced = range;
-    if (!replaced && TIC_m_incompleteTextRange)
-        replaced = TIC_m_incompleteTextRange;
+    // The text being composed was never a step of its own: it goes without one, and the final text is typed.
+    if (!replaced && TIC_m_incompleteTextRange) {
+        onDiscardIncompleteText();
+        if (m_doc && !ReadOnly)
+            m_doc->setInsertionPoint(TIC_GetInsertionOffsetFromOffset(lastIncompleteLocation).get(), true);
+    }
     TIC_m_incompleteTextRange.reset();
     // Typed characters take the road of a key, where the owner may look at them.
     if (!replaced && text.size() <= 2 && !text.isEmpty() && text.front().unicode() >= 32 && !AutoComplete) {
@@ -251,6 +255,7 @@ void RichTextEditor::onDiscardIncompleteText()
     if (!m_doc || !TIC_m_incompleteTextRange)
         return;
     const auto range = *TIC_m_incompleteTextRange;
+    lastIncompleteLocation = range.Location;
     TIC_m_incompleteTextRange.reset();
     const auto from = TIC_GetInsertionOffsetFromOffset(range.Location);
     const auto to = TIC_GetInsertionOffsetFromOffset(range.EndLocation());
