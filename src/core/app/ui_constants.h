@@ -78,6 +78,16 @@ inline constexpr int imNumColorSchemes = 11;
 inline constexpr QColor imLayoutGuidesColor{0, 128, 255};
 inline bool imLayoutShowGridlines = false;
 inline bool imLayoutShowRuler = true;
+// The sizes of new fields, and how far below the pointer a field dropped on the main window lands.
+inline constexpr int imTextFieldWidth = 210;
+inline constexpr int imTextFieldHeight = 22;
+inline constexpr int imTextAreaWidth = 100;
+inline constexpr int imTextAreaHeight = 100;
+inline constexpr int imLabelWidth = 100;
+inline constexpr int imLabelHeight = 20;
+inline constexpr int imPanelBoxWidth = 300;
+inline constexpr int imPanelBoxHeight = 200;
+inline constexpr int imDropLayoutYOffset = 20;
 
 // The login.
 inline constexpr int imPrefixLimitLength = 10;

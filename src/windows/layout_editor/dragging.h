@@ -15,16 +15,25 @@
 //   no handle is held: imLayoutDragMove; True ends the event there;
 // - mouse-up: unless the history is busy, imLayoutDragFinish; True ends the event there;
 // - key-down: unless the history is busy, imLayoutDragKey; True swallows the key;
-// - focus lost: imHistoryEndGesture, then imLayoutCancelDrag; closing: imLayoutCancelDrag.
+// - focus lost: imHistoryEndGesture, then imLayoutCancelDrag; closing: imLayoutPreviewClosed for the preview, then
+//   imLayoutCancelDrag for every overlay;
+// - paint: for the preview (named kDragPreviewName) only imLayoutPaintDrag.
+//
+// The drag state is that of editor_state.h.
 #pragma once
 
 #include "platform/base/ref.h"
 
 #include <QString>
 
+class Graphics;
+class LayoutOverlay;
 class imOverlay;
 
 namespace imScreenEditor {
+
+// The name of the overlay that floats over a window's screen while a field is dragged, and paints the preview.
+inline const QString kDragPreviewName = QStringLiteral("imCvLayoutDragPreview");
 
 void imLayoutDragMouseDown(imOverlay& overlay);
 // Starts the drag at the first move of a single selected field, then follows the pointer. True while the event
@@ -35,7 +44,12 @@ bool imLayoutDragFinish(imOverlay& overlay);
 // During a drag, and after a cancel until the release, the dragged overlay takes no key; Esc cancels.
 bool imLayoutDragKey(imOverlay& overlay, const QString& key);
 // Ends the drag of that overlay without a change, unless its drop is being committed.
-void imLayoutCancelDrag(imOverlay& overlay);
+void imLayoutCancelDrag(LayoutOverlay& overlay);
+// The preview, a transparent overlay over the window's screen that lets the mouse through, made at a window's first
+// drag and kept: the outline, the two frames and the hint. Nothing for any other overlay.
+void imLayoutPaintDrag(Graphics& g, LayoutOverlay& overlay);
+// A preview closes: the next drag on its window makes a new one; a drag that showed it ends.
+void imLayoutPreviewClosed(LayoutOverlay& overlay);
 
 // A drag runs, or its drop is scheduled.
 bool imLayoutIsDragging();

@@ -19,6 +19,7 @@
 #include "core/util/logging.h"
 #include "platform/base/text.h"
 #include "platform/ui/ui.h"
+#include "windows/layout_editor/toolbox.h"
 #include "windows/link/address_pop_over.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
@@ -99,6 +100,7 @@ void WindowLinkClass::addDetailArea()
         if (!imUI::isLayouting())
             imLink::imDoDropLink(drag);
     });
+    addToolbox();
 
     imSplitterLinkVertical = add<imSplitter>({"imSplitterLinkVertical", {520, 60, 10, 430}, Lock::LTB});
     imSplitterLinkVertical->MinBeforeArea = 100;
@@ -295,6 +297,20 @@ void WindowLinkClass::onClosing()
     releaseMainWindow();
     logQuitState("Closing");
     ScreenWindow::onClosing();
+}
+
+void WindowLinkClass::addToolbox()
+{
+    imListboxImControls = add<DesktopListBox>(
+        {.name = "imListboxImControls", .bounds = {0, 60, 150, 430}, .locks = Lock::LTB, .visible = false});
+    DesktopListBox& toolbox = *imListboxImControls;
+    toolbox.SetTooltip(arbStrings::Drag_controls_to_the_Des());
+    toolbox.SetColumnCount(2);
+    toolbox.SetColumnWidths("25,*");
+    toolbox.SetHasBorder(false);
+    toolbox.SetAllowFocusRing(false);
+    toolbox.AllowRowDragging = true;
+    CtrlHandler = imLayoutControls::attach(toolbox);
 }
 
 bool WindowLinkClass::onMouseDown(int x, int y)

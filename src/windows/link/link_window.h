@@ -13,6 +13,8 @@
 class DesktopButton;
 class DesktopLabel;
 class LinkBackdrop;
+class DesktopListBox;
+class imLayoutControls;
 class imLinkList;
 class imSplitter;
 class imTabBar;
@@ -64,6 +66,9 @@ public:
     Ref<imSplitter> imSplitterLinkHorizontal;
     Ref<imLinkList> imLinkListA;
     Ref<imLinkList> imLinkListB;
+    // The toolbox of layout mode, at the left edge, hidden outside layout mode, and what fills and drags it.
+    Ref<DesktopListBox> imListboxImControls;
+    Ref<imLayoutControls> CtrlHandler;
 
     Ref<imPagePanel> screenRoot() const override { return imPagePanelLink; }
     void startEditing() override;
@@ -83,6 +88,7 @@ public:
 private:
     // The window itself.
     void addDetailArea();
+    void addToolbox();
     void addTabBar();
     void tabClicked(int index);
     void imLinkShowPanel();

@@ -136,7 +136,7 @@ WindowMainClass::WindowMainClass()
     using namespace mainWindow;
     for (const auto connect :
          {connectDataBox, connectDataBoxMenus, connectLinkedDataBox, connectLinkBox, connectFolderTrees, connectDrags,
-          connectDrops, connectKeys, connectSplitters, connectDrawnToolbar})
+          connectDrops, connectKeys, connectSplitters, connectDrawnToolbar, connectLayoutEditing})
         connect(*this);
 
     imAction = makeRef<imMenuToolbarActions>();

@@ -97,6 +97,7 @@ public:
     void screensWereBuilt() override;
     void imStoreLastEditFocusFieldName(const QString& name) override;
     Qt::Orientations screenScrollBars() const override;
+    QPoint screenScrollOffset() const override;
     void scrollScreen(int deltaX, int deltaY) override;
     bool refusesLinkDrag(DragItem& drag, int action) override;
     void linkDragMoved(DragItem& drag) override;

@@ -62,6 +62,11 @@ Qt::Orientations WindowMainClass::screenScrollBars() const
     return imDataBox1->visibleScrollBars();
 }
 
+QPoint WindowMainClass::screenScrollOffset() const
+{
+    return imDataBox1->detailScrollOffset();
+}
+
 void WindowMainClass::scrollScreen(int deltaX, int deltaY)
 {
     imDataBox1->imMouseWheel(deltaX, deltaY);

@@ -81,8 +81,6 @@ void imTreeBox::addToolbox()
     toolbox.SetTooltip(arbStrings::Drag_controls_to_the_Des());
     toolbox.SetColumnCount(2);
     toolbox.SetColumnWidths("25,*");
-    // The rows fit the pictures of the control types, which are as high as the text field's.
-    toolbox.SetDefaultRowHeight(pictures::named("ctl-TextField")->Height() + 2);
     toolbox.SetHasBorder(false);
     toolbox.SetAllowFocusRing(false);
     toolbox.AllowRowDragging = true;

@@ -9,6 +9,7 @@
 #include "windows/main/boxes/box.h"
 
 class imBoxBar;
+class imLayoutControls;
 class imTreeView;
 class imTreeViewNode;
 
@@ -44,6 +45,8 @@ public:
     Ref<imBoxBar> TreeViewsTitleBar;
     PerModule<Ref<imTreeView>> trees;
     Ref<DesktopListBox> imListboxImControls;
+    // What fills, paints and drags the toolbox: the first box's owner gives it one, the second's none.
+    Ref<imLayoutControls> CtrlHandler;
     Ref<DesktopListBox> imSettingsListbox1;
 
     // Over the tree, unless a record or the layout is being edited. The folder under the pointer is selected by then.

@@ -18,6 +18,8 @@ void connectDrops(WindowMainClass& window);
 void connectKeys(WindowMainClass& window);
 void connectSplitters(WindowMainClass& window);
 void connectDrawnToolbar(WindowMainClass& window);
+// Layout mode: the toolbox, drops of new fields, the rubber band over the data box, and Delete.
+void connectLayoutEditing(WindowMainClass& window);
 
 // Shows the record that is selected in the data box's list in the detail view. Does nothing without one.
 void openSelectedRecord(WindowMainClass& window);

@@ -329,8 +329,8 @@ TEST_F(Boxes, ShowTheirTreesAgainAfterLayoutMode)
     folders().enterLayoutMode();
     second.enterLayoutMode();
     EXPECT_TRUE(folders().imListboxImControls->Visible());
-    // As high as the supplied text field picture, 18, and a pixel above and below.
-    EXPECT_EQ(folders().imListboxImControls->DefaultRowHeight(), 20);
+    // As high as the text field's picture, 16, and a pixel above and below.
+    EXPECT_EQ(folders().imListboxImControls->DefaultRowHeight(), 18);
     EXPECT_TRUE(second.imSettingsListbox1->Visible());
     EXPECT_FALSE(second.imGetActiveTreeView());
 

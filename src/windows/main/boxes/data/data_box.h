@@ -64,6 +64,10 @@ public:
     // Lays out page panel, scroll bars and shadows. The box does it itself when its size or page changes.
     void imHandleScrollBars();
     Qt::Orientations visibleScrollBars() const;
+    // The part of the box, in its own coordinates, that shows the detail screen beside the scroll bars; and the point
+    // of the screen that shows at its top left.
+    QRect detailViewport() const;
+    QPoint detailScrollOffset() const;
     void imMouseWheel(int deltaX, int deltaY);
     // Shows the shadows (in layout mode, the rulers) or hides them, as view and mode demand; and repaints them.
     void imPaintShadow();

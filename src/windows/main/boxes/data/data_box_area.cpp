@@ -71,6 +71,16 @@ Qt::Orientations imDataBox::visibleScrollBars() const
     return m_scroller->visibleBars();
 }
 
+QRect imDataBox::detailViewport() const
+{
+    return m_scroller->viewport();
+}
+
+QPoint imDataBox::detailScrollOffset() const
+{
+    return m_scroller->scrolled();
+}
+
 void imDataBox::imMouseWheel(int deltaX, int deltaY)
 {
     m_scroller->scrollBy(deltaX, deltaY);

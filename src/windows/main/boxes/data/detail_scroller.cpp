@@ -106,10 +106,14 @@ void DetailScroller::showBar(Bar& bar, const QRect& strip, const QRect& bounds, 
     bar.control->SetMaximumValue(std::max(contentExtent - visibleExtent, 0));
 }
 
+QPoint DetailScroller::scrolled() const
+{
+    return {m_horizontal.control->Value(), m_vertical.control->Value()};
+}
+
 void DetailScroller::movePage()
 {
-    const QPoint scrolled(m_horizontal.control->Value(), m_vertical.control->Value());
-    m_pages.SetBounds({m_box.contentBounds().topLeft() - scrolled, m_pages.Bounds().size()});
+    m_pages.SetBounds({m_box.contentBounds().topLeft() - scrolled(), m_pages.Bounds().size()});
 }
 
 Qt::Orientations DetailScroller::visibleBars() const

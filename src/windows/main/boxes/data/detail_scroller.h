@@ -30,6 +30,8 @@ public:
     // The part of the box that the bars leave to the page.
     QRect viewport() const;
     Qt::Orientations visibleBars() const;
+    // The values of the bars.
+    QPoint scrolled() const;
     void scrollBy(int linesX, int linesY);
 
 private:

@@ -1,0 +1,125 @@
+#include "windows/layout_editor/toolbox.h"
+
+#include "core/pictures/pictures.h"
+#include "platform/base/text.h"
+#include "platform/ui/drag/drag_item.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/lists/list_box.h"
+
+namespace {
+
+const QString kHeading = QStringLiteral("title");
+const QString kSpacer = QStringLiteral("empty");
+const QColor kHeadingColor(0x00, 0x66, 0xCC);
+
+struct Row {
+    const char* caption;
+    const char* tag;
+    const char* icon;
+};
+
+constexpr Row kRows[] = {
+    {"CONTAINER", "title", ""},
+    {"PanelBox", "imPanelBox", "ctl-TabPanel"},
+    {"GroupBox", "imGroupBox", "ctl-GroupBox"},
+    {"", "empty", ""},
+    {"BACKGROUND", "title", ""},
+    {"RoundRectangle", "imRoundRectangle", "ctl-RoundRectangle"},
+    {"", "empty", ""},
+    {"CONTROLS", "title", ""},
+    {"Label", "imLabel", "ctl-Label"},
+    {"TextField", "imTextField", "ctl-TextField"},
+    {"TextArea", "imTextArea", "ctl-TextArea"},
+    {"Combobox", "imComboBox", "ctl-ComboBox"},
+    {"PopupMenu", "imPopupMenu", "ctl-PopupMenu"},
+    {"CheckBox", "imCheckBox", "ctl-CheckBox"},
+    {"RadioButton", "imRadioButton", "ctl-RadioButton"},
+    {"DateControl", "imDateControl", "ctl-LittleArrows"},
+    {"Picture", "imCanvas", "ctl-Canvas"},
+    {"ListBox", "imListbox", "ctl-ListBox"},
+    {"FileBox", "imFilebox", "ctl-Folder16"},
+    {"Quicklook", "imQuicklook", "ctl-Canvas"},
+    {"", "empty", ""},
+    {"AUTOMATION", "title", ""},
+    {"ScriptButton", "imScriptButton", "ctl-ScriptButton"},
+    {"", "empty", ""},
+    {"DECORATION", "title", ""},
+    {"Separator", "imSeparator", "ctl-Separator"},
+};
+
+bool isHeadingOrSpacer(const QString& tag)
+{
+    return tag == kHeading || tag == kSpacer;
+}
+
+} // namespace
+
+imLayoutControls::imLayoutControls(DesktopListBox& box) : lbox(box) {}
+
+Ref<imLayoutControls> imLayoutControls::attach(DesktopListBox& box)
+{
+    const auto toolbox = makeRef<imLayoutControls>(box);
+    box.SetDefaultRowHeight(pictures::named("ctl-TextField")->Height() + 2);
+    toolbox->AddControlsToListbox();
+    imLayoutControls* controls = toolbox.get();
+    box.PaintCellBackground.connect(
+        [controls](Graphics& g, int row, int column) { return controls->ListBackgroundPaint(g, row, column); });
+    box.PaintCellText.connect([controls](Graphics& g, int row, int column, int x, int y) {
+        return controls->ListCellTextPaint(g, row, column, x, y);
+    });
+    box.DragRow.connect([controls](DragItem& drag, int row) { return controls->ListDragRow(drag, row); });
+    // Headings and spacers never stay selected.
+    box.SelectionChanged.connect([&box] {
+        const int row = box.SelectedRowIndex();
+        if (row >= 0 && isHeadingOrSpacer(box.RowTagAt(row).toString()))
+            box.SetRowSelectedAt(row, false);
+    });
+    return toolbox;
+}
+
+void imLayoutControls::AddControlsToListbox()
+{
+    for (const Row& row : kRows) {
+        lbox.AddRow(QStringList{QString(), QString(row.caption)});
+        lbox.SetRowTagAt(lbox.LastAddedRowIndex(), QString(row.tag));
+    }
+}
+
+QString imLayoutControls::iconOf(const QString& tag)
+{
+    const auto row = std::ranges::find_if(kRows, [&](const Row& each) { return tag == each.tag; });
+    return row == std::end(kRows) ? QString() : QString(row->icon);
+}
+
+bool imLayoutControls::ListBackgroundPaint(Graphics& g, int row, int column)
+{
+    if (row >= lbox.RowCount())
+        return true;
+    const QString tag = lbox.RowTagAt(row).toString();
+    if (isHeadingOrSpacer(tag)) {
+        g.SetDrawingColor(tag == kHeading ? kHeadingColor : QColor(Qt::white));
+        g.FillRectangle(0, 0, g.Width(), g.Height());
+        return true;
+    }
+    const QString icon = iconOf(tag);
+    if (column != 0 || icon.isEmpty() || !pictures::exists(icon))
+        return true;
+    const int size = g.Height() - 2;
+    if (size > 0)
+        g.DrawPicture(pictures::named(icon, size), (g.Width() - size) / 2, (g.Height() - size) / 2, size, size);
+    return true;
+}
+
+bool imLayoutControls::ListCellTextPaint(Graphics& g, int row, int column, int x, int y)
+{
+    if (row < lbox.RowCount() && isHeadingOrSpacer(lbox.RowTagAt(row).toString()))
+        g.SetDrawingColor(Qt::white);
+    return false;
+}
+
+bool imLayoutControls::ListDragRow(DragItem& drag, int row)
+{
+    const QString tag = lbox.RowTagAt(row).toString();
+    drag.SetText(tag);
+    return !isHeadingOrSpacer(tag);
+}
