@@ -19,6 +19,8 @@ public:
     // id. A row that is not there leaves every value at its default, and a failure of the query is logged and shown.
     void getOrder(const QString& id);
 
+    // Whether a row was found. A damaged row may lack its order number, and is shown all the same.
+    bool loaded() const { return m_loaded; }
     // The shop's order number; empty while nothing was loaded.
     const QString& order_id() const { return m_order_id; }
     qint64 id() const { return m_id; }
@@ -56,6 +58,7 @@ private:
     void read(const RowSet& row);
 
     qint64 m_id = 0;
+    bool m_loaded = false;
     double m_amount = 0;
     bool m_registered = false;
     QString m_cart_json, m_category, m_city, m_client_ip, m_company, m_country, m_description, m_email, m_firstname,

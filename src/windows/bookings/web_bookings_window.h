@@ -11,7 +11,7 @@
 #include <QColor>
 
 #include <array>
-#include <optional>
+#include <memory>
 #include <vector>
 
 class DesktopBevelButton;
@@ -75,6 +75,8 @@ public:
     struct FilterButton {
         Ref<DesktopBevelButton> button;
         int chosen = 0;
+        // The texts of the menu's entries in full; the menu and the caption show them shortened.
+        QStringList entries;
     };
     std::array<FilterButton, 4> filterButtons;
     FilterButton& filter(Filter which) { return filterButtons[size_t(which)]; }
@@ -103,15 +105,19 @@ private:
 
     // Fills a data filter's menu from the stored values of its column; false after a failure, which is shown.
     bool fillFilterMenu(Filter which, const QString& column);
+    void addFilterEntry(Filter which, const QString& text);
     void chooseFilterEntry(Filter which, int index);
-    // Loads the order of the selected row; nullopt without a selection, or when no order was loaded.
-    std::optional<InternetOrder> selectedOrder() const;
+    // Loads the order of the selected row; false without a selection, or when no order was loaded.
+    bool loadSelectedOrder();
     // Loads and shows the order of the selected row.
     void showSelectedOrder();
     void refillList();
+    void showPage(int page);
 
     std::vector<DetailField> m_details;
-    Ref<DesktopTextField> m_orderID;
+    // The order being shown, and the id of the one on the Details page; -1 for none.
+    std::unique_ptr<InternetOrder> iOrder;
+    qint64 m_shownId = -1;
     // The 1-based row that FillDetails last put into the slider.
     qint64 LastSliderIndex = 0;
     QColor ColorListBoxRowEven, ColorListBoxRowOdd, ColorListBoxRowSelected;

@@ -9,7 +9,7 @@
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/list_export.h"
-#include "platform/base/not_built_yet.h"
+#include "windows/bookings/web_bookings_window.h"
 #include "windows/links/link.h"
 #include "windows/list_columns/column_windows.h"
 #include "windows/lists/named_lists.h"
@@ -112,7 +112,7 @@ constexpr Binding kMenuBarBindings[] = {
     {"ScriptManageTemplates", Actions::imScriptsManageTemplates},
     {"ScriptManageProperties", Actions::imScriptsManageProperties},
 
-    {"WebBookings", [] { notBuiltYet("web bookings"); }},
+    {"WebBookings", [] { WindowWeb::instance()->Show(); }},
 
     {"AdminModifyScreenLayoutEdit", Actions::imModifyLayout},
     {"AdminModifyScreenLayoutCancel", Actions::imModifyLayoutCancel},

@@ -1,0 +1,239 @@
+#include "controls/dialogs/notices/first_steps.h"
+#include "controls/fields/container_fields.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "support/driver_lists.h"
+#include "support/program_fixture.h"
+#include "windows/bookings/internet_order.h"
+#include "windows/bookings/web_bookings_window.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr int kOrders = 1000;
+constexpr char kList[] = "imListboxWebBookings";
+
+class Bookings : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
+        if (const auto steps = existingWindow<WindowFirstSteps>())
+            steps->Close();
+    }
+
+    // Order i was placed i hours into 2024, for i * 1.5; every fifth is registered.
+    static void addOrders(int number)
+    {
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO im_internetorders (id, order_id, description, amount, order_date, currency, lastname, "
+                "firstname, status, category, registered) SELECT i, 'W' || i, 'Course ' || (i % 7), i * 1.5, "
+                "datetime('2024-01-01', '+' || i || ' hours'), 'CHF', 'Name' || i, 'First' || i, "
+                "CASE i % 3 WHEN 0 THEN 'BOOKED' WHEN 1 THEN 'reserved' ELSE 'PAID' END, 'Cat' || (i % 4), "
+                "i % 5 = 0 FROM n",
+                {number});
+    }
+
+    void open()
+    {
+        window = WindowWeb::instance();
+        window->Show();
+        settle();
+    }
+
+    static std::string cell(int row, int column)
+    {
+        return find<WebBookingsList>(kList)->CellTextAt(row, column).toStdString();
+    }
+    static std::string text(const char* field) { return find<DesktopTextField>(field)->Text().toStdString(); }
+    static std::string label(const char* name) { return find<DesktopLabel>(name)->Text().toStdString(); }
+    static int selected() { return find<WebBookingsList>(kList)->SelectedRowIndex(); }
+
+    Ref<WindowWeb> window;
+};
+
+TEST_F(Bookings, ListsTheOpenOrdersNewestFirstAndBrowsesThemFromTheList)
+{
+    addOrders(kOrders);
+    // Damaged rows, as a shop may write them.
+    execute("UPDATE im_internetorders SET order_date = '31.12.2024 soon', amount = 'abc', registered = NULL "
+            "WHERE id = 10");
+    execute("UPDATE im_internetorders SET order_id = NULL, description = NULL, amount = NULL, order_date = NULL, "
+            "lastname = NULL, status = NULL, category = NULL, registered = NULL WHERE id = 11");
+    execute("UPDATE im_internetorders SET lastname = '<b>Bold</b> & co', description = ? WHERE id = 12",
+            {QString(100'000, u'x')});
+    open();
+
+    const auto& list = find<WebBookingsList>(kList);
+    // Every fifth is registered, and the two damaged ones with NULL count as not registered.
+    const int open = kOrders - kOrders / 5 + 1;
+    EXPECT_EQ(label("LabelNumRecs"), std::to_string(open));
+    EXPECT_EQ(list->RowCount(), open);
+    // A date that is no date sorts as its text, before the dates, and is shown as the shop wrote it.
+    EXPECT_EQ(cell(0, 2), "31.12.2024 soon");
+    EXPECT_EQ(cell(0, 1), "0.00");
+    EXPECT_EQ(cell(1, 0), "Course 5");
+    EXPECT_EQ(cell(1, 2), "2024-02-11 15:00:00");
+    EXPECT_EQ(cell(1, 1), "1,498.50");
+    const int bold = lists::rowWith(kList, "<b>Bold</b> & co");
+    EXPECT_EQ(cell(bold, 0).size(), 100'000u);
+    EXPECT_EQ(cell(list->RowCount() - 1, 2), "");
+    EXPECT_EQ(cell(list->RowCount() - 1, 6), "No");
+    EXPECT_EQ(selected(), 0);
+
+    // Return opens the order; the arrows browse, Down to the older one, Up ("next") to the newer.
+    lists::clickCell(kList, 1);
+    press(Qt::Key_Return);
+    EXPECT_EQ(window->imPagePanelWeb->SelectedPanelIndex(), WindowWeb::kDetailsPage);
+    EXPECT_EQ(text("TextFieldOrderID"), "W999");
+    EXPECT_EQ(label("Label7of9"), "2/" + std::to_string(open));
+    press(Qt::Key_Down);
+    EXPECT_EQ(text("TextFieldOrderID"), "W998");
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(text("TextFieldOrderID"), "W10");
+    EXPECT_EQ(text("TextFieldDate"), "31.12.2024 soon");
+    press(Qt::Key_Left);
+    EXPECT_EQ(selected(), 0);
+
+    // The slider counts from 1; the order without a number is shown all the same.
+    const auto& slider = find<DesktopSlider>("SliderWebBookings");
+    EXPECT_EQ(slider->MaximumValue(), open);
+    slider->SetValue(open);
+    EXPECT_EQ(text("TextFieldOrderID"), "");
+    EXPECT_EQ(text("TextFieldAmount"), "0.00");
+    EXPECT_EQ(label("Label7of9"), std::to_string(open) + "/" + std::to_string(open));
+    press(Qt::Key_Right);
+    EXPECT_EQ(selected(), open - 1);
+    slider->SetValue(bold + 1);
+    EXPECT_EQ(text("TextFieldName"), "<b>Bold</b> & co");
+    EXPECT_EQ(text("TextFieldDescription").size(), 100'000u);
+
+    press(Qt::Key_Escape);
+    EXPECT_EQ(window->imPagePanelWeb->SelectedPanelIndex(), WindowWeb::kListPage);
+    EXPECT_FALSE(find("PushButtonRegister")->Enabled());
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(unhandledExceptions(), IsEmpty());
+}
+
+TEST_F(Bookings, TheFiltersOfferWhatIsStoredAndApplyOnlyWhenAsked)
+{
+    addOrders(30);
+    execute("UPDATE im_internetorders SET description = 'O''Neill course' WHERE id IN (3, 4, 5)");
+    execute("UPDATE im_internetorders SET category = '-' WHERE id = 6");
+    open();
+    EXPECT_EQ(find<DesktopBevelButton>("imBevelButtonRegistered")->Caption().toStdString(), "Not Registered");
+    EXPECT_EQ(find<DesktopBevelButton>("imBevelButtonDescription")->Caption().toStdString(), "All");
+    EXPECT_EQ(label("LabelNumRecs"), "24");
+
+    answerMenu("O'Neill course");
+    click("imBevelButtonDescription");
+    EXPECT_THAT(lastMenu(), ElementsAre("All", "Course 0", "Course 1", "Course 2", "Course 3", "Course 4", "Course 5",
+                                        "Course 6", "O'Neill course"));
+    EXPECT_EQ(find<DesktopBevelButton>("imBevelButtonDescription")->Caption().toStdString(), "O'Neill course");
+    EXPECT_EQ(label("LabelNumRecs"), "24");
+    click("PushButtonFilter");
+    // Order 5 is registered.
+    EXPECT_EQ(label("LabelNumRecs"), "2");
+    EXPECT_EQ(cell(0, 0), "O'Neill course");
+
+    answerMenu("Registered Only");
+    click("imBevelButtonRegistered");
+    click("PushButtonFilter");
+    EXPECT_EQ(label("LabelNumRecs"), "1");
+
+    // A separator would hide the value "-".
+    answerMenu("\u2010");
+    click("imBevelButtonCategory");
+    click("PushButtonFilterClear");
+    EXPECT_EQ(label("LabelNumRecs"), "30");
+    EXPECT_EQ(find<DesktopBevelButton>("imBevelButtonCategory")->Caption().toStdString(), "All");
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+TEST_F(Bookings, AmountsSortByValueAndDatesByTime)
+{
+    execute("INSERT INTO im_internetorders (id, order_id, amount, order_date, registered) VALUES "
+            "(1, 'A', 1234.5, '2024-03-05', 0), (2, 'B', 999, '2024-03-05 14:07', 0), (3, 'C', 1500, NULL, 0), "
+            "(4, 'D', -5, '2023-12-31 23:59:59', 0)");
+    open();
+    lists::clickHeader(kList, 1);
+    EXPECT_THAT(lists::column(kList, 1), ElementsAre("-5.00", "999.00", "1,234.50", "1,500.00"));
+    lists::clickHeader(kList, 1);
+    EXPECT_THAT(lists::column(kList, 1), ElementsAre("1,500.00", "1,234.50", "999.00", "-5.00"));
+    lists::clickHeader(kList, 2);
+    EXPECT_THAT(lists::column(kList, 2),
+                ElementsAre("", "2023-12-31 23:59:59", "2024-03-05 00:00:00", "2024-03-05 14:07:00"));
+}
+
+TEST_F(Bookings, TheDetailsShowTheRegistrationAndOfferRegisteringAReservation)
+{
+    struct Case {
+        const char* status;
+        const char* registeredDate;
+        const char* registeredBy;
+        std::string line;
+        bool canRegister;
+    };
+    const Case cases[] = {
+        {"Booked", nullptr, nullptr, "", true},
+        {"rEsErVeD", nullptr, nullptr, "", true},
+        {"PAID", nullptr, nullptr, "", false},
+        {nullptr, nullptr, nullptr, "", false},
+        {"BOOKED", "2024-03-05 10:00:00", "  ", "2024-03-05 10:00:00", false},
+        {"BOOKED", "2024-03-05", "admin", "2024-03-05 00:00:00 : admin", false},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        ++id;
+        execute("INSERT INTO im_internetorders (id, order_id, status, registered_date, registered_by, registered, "
+                "order_date) VALUES (?, ?, ?, ?, ?, 0, ?)",
+                {id, QString("w%1").arg(id), c.status ? QVariant(c.status) : QVariant(),
+                 c.registeredDate ? QVariant(c.registeredDate) : QVariant(),
+                 c.registeredBy ? QVariant(c.registeredBy) : QVariant(), QString("2024-01-%1").arg(10 - id)});
+    }
+    // Order ids that differ only in case are different orders.
+    execute("UPDATE im_internetorders SET order_id = 'W1' WHERE id = 2");
+    open();
+    for (int row = 0; row < std::ssize(cases); ++row) {
+        SCOPED_TRACE(row);
+        lists::doubleClickCell(kList, row);
+        EXPECT_EQ(text("TextFieldOrderID"), row == 1 ? "W1" : "w" + std::to_string(row + 1));
+        EXPECT_EQ(text("TextFieldRegistered"), cases[row].line);
+        EXPECT_EQ(find("PushButtonRegister")->Enabled(), cases[row].canRegister);
+        EXPECT_EQ(text("TextFieldPrintConfirm"), "");
+        press(Qt::Key_Escape);
+    }
+    // Below the last row nothing is selected, and a double click does nothing.
+    find<WebBookingsList>(kList)->RequiresSelection = false;
+    find<WebBookingsList>(kList)->SetSelectedRowIndex(-1);
+    doubleClick(kList, {100, 400});
+    EXPECT_EQ(window->imPagePanelWeb->SelectedPanelIndex(), WindowWeb::kListPage);
+    EXPECT_THAT(unhandledExceptions(), IsEmpty());
+}
+
+TEST_F(Bookings, ATableThatCannotBeReadIsReportedAndLeavesTheWindowUsable)
+{
+    execute("DROP TABLE im_internetorders");
+    open();
+    EXPECT_THAT(messages(),
+                ElementsAre(HasSubstr("Error searching database:"), HasSubstr("Error searching database:")));
+    EXPECT_EQ(label("LabelNumRecs"), "-1");
+    EXPECT_EQ(find<WebBookingsList>(kList)->RowCount(), 0);
+    InternetOrder order;
+    order.getOrder("1");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Error searching database:")));
+    EXPECT_FALSE(order.loaded());
+    // What is no id is not asked for.
+    order.getOrder("1 OR 1=1");
+    EXPECT_THAT(messages(), IsEmpty());
+    click("PushButtonClose");
+    EXPECT_FALSE(existingWindow<WindowWeb>());
+}
+
+} // namespace
