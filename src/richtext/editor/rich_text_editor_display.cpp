@@ -239,7 +239,8 @@ void RichTextEditor::update(bool compose, bool draw)
     if (!m_doc || inhibitUpdates || (opened && !initialized))
         return;
     updateFlag = false;
-    if (compose) {
+    // Paragraphs that came or went leave parts on the pages that no drawing may use.
+    if (compose || m_doc->layoutInvalid) {
         m_doc->compose();
         if (opened)
             adjustScrollbarParameters();

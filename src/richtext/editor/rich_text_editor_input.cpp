@@ -522,7 +522,10 @@ void RichTextEditor::handleAutoCompleteKey()
         if (!m_wAutoComplete)
             m_wAutoComplete = std::make_unique<RichAutoCompleteWindow>(refTo(this));
         m_wAutoComplete->setOptions(options);
-        update();
+        // The caret's drawing places the list beside it and shows it.
+        const bool previous = setInhibitUpdates(false);
+        update(true, true);
+        setInhibitUpdates(previous);
     }
 }
 

@@ -1,0 +1,113 @@
+// Content set and read by program code, and the document's own editing that the editor's commands stand on.
+#include "editor_fixture.h"
+
+#include "richtext/model/rich_style_run.h"
+
+namespace {
+
+using Content = EditorFixture;
+
+TEST_F(Content, TextIsJoinedByCarriageReturnsAndItsLengthCountsNoBreaks)
+{
+    open("ab\r\rcd\tx");
+    EXPECT_EQ(text(), "ab\r\rcd\tx");
+    EXPECT_EQ(doc().getLength(), 6);
+    EXPECT_EQ(doc().getText(*doc().newInsertionOffset(0, 1), *doc().newInsertionOffset(2, 1)), "b\r\rc");
+    editor->setText("");
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(doc().getParagraphCount(), 1);
+}
+
+TEST_F(Content, SettingTextDropsTheSelectionAndTheUndoSteps)
+{
+    open("a long first script\rwith two lines");
+    select(0, 2, 1, 4);
+    type("x");
+    editor->setText("short");
+    EXPECT_EQ(selection(), "");
+    EXPECT_EQ(caret(), "0:0");
+    EXPECT_FALSE(undo().isUndoable());
+    type("y");
+    EXPECT_EQ(text(), "yshort") << "the next key deletes nothing";
+}
+
+TEST_F(Content, AnEmptyRangePlacesTheCaretWhereEditingGoesOn)
+{
+    open("line one\rline two\rline three");
+    select(0, 0, 0, 4);
+    place(2, 5);
+    EXPECT_EQ(selection(), "");
+    EXPECT_FALSE(doc().isSelected());
+    EXPECT_EQ(caret(), "2:5");
+    type("X");
+    EXPECT_EQ(text(), "line one\rline two\rline Xthree");
+}
+
+TEST_F(Content, HasContentLooksAtEveryParagraph)
+{
+    open("\r\rtext");
+    EXPECT_TRUE(doc().HasContent());
+    editor->setText("\r\r");
+    EXPECT_FALSE(doc().HasContent());
+}
+
+TEST_F(Content, MovingAParagraphIsAStepThatChangesTheTextUnlessReadOnly)
+{
+    open("one\rtwo\rthree");
+    place(1, 1);
+    EXPECT_TRUE(editor->onDoCommand("moveParagraphForwardAndModifySelection:"));
+    EXPECT_EQ(text(), "one\rthree\rtwo");
+    EXPECT_EQ(selection(), "2:0-2:3");
+    EXPECT_EQ(textChanges, 1);
+    place(0, 0);
+    type("1");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), "one\rtwo\rthree");
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(text(), "one\rthree\rtwo");
+    editor->setReadOnly(true);
+    place(2, 0);
+    editor->onDoCommand("moveParagraphBackwardAndModifySelection:");
+    EXPECT_EQ(text(), "one\rthree\rtwo");
+}
+
+TEST_F(Content, FormattingGoesOverTheSelectionTheWordOrTheTypingStyle)
+{
+    open("plain words here");
+    place(0, 8);
+    editor->changeBoldStyle();
+    select(0, 6, 0, 11);
+    EXPECT_TRUE(doc().selectionBold(false)) << "the word around the caret";
+    select(0, 0, 0, 5);
+    EXPECT_FALSE(doc().selectionBold(true));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    select(0, 6, 0, 11);
+    EXPECT_FALSE(doc().selectionBold(true));
+    press(Qt::Key_End);
+    editor->changeItalicStyle();
+    type("!");
+    select(0, 16, 0, 17);
+    EXPECT_TRUE(doc().selectionItalic(false)) << "the typing style";
+    editor->setReadOnly(true);
+    editor->changeBoldStyle();
+    EXPECT_FALSE(doc().selectionBold(true));
+}
+
+TEST_F(Content, RtfAndXmlGoInAndOutAndMalformedInputChangesNothing)
+{
+    open("keep this");
+    EXPECT_FALSE(editor->setXML("<root><Paragraphs>"));
+    EXPECT_FALSE(editor->setRTF("plain bytes"));
+    EXPECT_EQ(text(), "keep this");
+    const QByteArray rtf = editor->getRTF();
+    const QString xml = editor->getXML();
+    EXPECT_TRUE(editor->setRTF("{\\rtf1 {\\b bold} text\\par second}"));
+    EXPECT_EQ(text(), "bold text\rsecond");
+    EXPECT_TRUE(editor->setXML(xml));
+    EXPECT_EQ(text(), "keep this");
+    EXPECT_TRUE(editor->setRTF(rtf));
+    EXPECT_EQ(text(), "keep this");
+}
+
+} // namespace

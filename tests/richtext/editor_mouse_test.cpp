@@ -1,0 +1,110 @@
+// The mouse through the real control, and what it shows, in pixels at the screen's own scale.
+#include "editor_fixture.h"
+
+#include "platform/ui/input/mouse.h"
+#include "support/driver_lists.h"
+
+#include <QImage>
+
+namespace {
+
+using Mouse = EditorFixture;
+
+// Where a caret position is on the screen, from the document's own hit test: on the first row of points that shows the
+// position, the middle of the points that give it, which is where the gap between two characters is.
+QPoint pointOf(RichTextEditor& editor, qint64 paragraph, qint64 offset)
+{
+    const int factor = editor.IsHiDPT ? 2 : 1;
+    for (int y = 2; y < editor.Height(); ++y) {
+        int first = -1, last = -1;
+        for (int x = 2; x < editor.Width(); ++x) {
+            const auto hit = editor.getDoc()->findInsertionOffset((x - 1) * factor, (y - 1) * factor);
+            if (hit && hit->paragraph == paragraph && hit->offset == offset)
+                (first < 0 ? first : last) = x, last = x;
+        }
+        if (first >= 0)
+            return {(first + last + 1) / 2, y};
+    }
+    ADD_FAILURE() << "no point shows offset " << offset;
+    return {};
+}
+
+TEST_F(Mouse, ClicksPlaceTheCaretAndSelectWordsAndParagraphs)
+{
+    open("first words_here\rsecond line");
+    click(editor, pointOf(*editor, 0, 8));
+    EXPECT_EQ(caret(), "0:8");
+    wait(System::DoubleClickInterval() + 50);
+    doubleClick(editor, pointOf(*editor, 0, 8));
+    EXPECT_EQ(selection(), "0:6-0:11") << "the underscore ends the word";
+    wait(System::DoubleClickInterval() + 50);
+    click(editor, pointOf(*editor, 1, 3));
+    click(editor, pointOf(*editor, 1, 3));
+    click(editor, pointOf(*editor, 1, 3));
+    EXPECT_EQ(selection(), "1:0-1:11");
+    wait(System::DoubleClickInterval() + 50);
+    click(editor, pointOf(*editor, 0, 2));
+    click(editor, pointOf(*editor, 1, 2), Qt::ShiftModifier);
+    EXPECT_EQ(selection(), "0:2-1:2");
+    type("Z");
+    EXPECT_EQ(text(), "fiZcond line");
+}
+
+TEST_F(Mouse, ADragSelectsAndADragOfTheSelectionMovesExactlyIt)
+{
+    open("alpha beta\rgamma delta");
+    drag(editor, pointOf(*editor, 0, 1), pointOf(*editor, 0, 4));
+    EXPECT_EQ(selection(), "0:1-0:4");
+    type("q");
+    EXPECT_EQ(text(), "aqa beta\rgamma delta") << "keys work after the drag";
+
+    editor->setText("alpha beta\rgamma delta");
+    select(0, 0, 0, 6);
+    drags::dragAndDrop(Spot(editor, pointOf(*editor, 0, 3)), Spot(editor, pointOf(*editor, 1, 0)));
+    EXPECT_EQ(text(), "beta\ralpha gamma delta");
+    EXPECT_EQ(selection(), "1:0-1:6");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), "alpha beta\rgamma delta");
+    type("!");
+    EXPECT_THAT(text(), testing::HasSubstr("!")) << "keys work after the drag";
+}
+
+TEST_F(Mouse, TheCaretAndTheSelectionShowWhereTheTextIs)
+{
+    open("mmmm mmmm");
+    place(0, 4);
+    const QPoint at = pointOf(*editor, 0, 4);
+    const auto shotWithCaret = [&](bool shown) {
+        editor->getDoc()->getInsertionPoint()->setCaretState(shown);
+        editor->update(false, true);
+        return screenshot(editor);
+    };
+    const QImage without = shotWithCaret(false);
+    QImage shot = shotWithCaret(true);
+    const double ratio = shot.devicePixelRatio();
+    int changed = 0, astray = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != without.pixel(x, y)) {
+                ++changed;
+                astray += std::abs(x / ratio - at.x()) > 3 ? 1 : 0;
+            }
+    EXPECT_GT(changed, 5) << "the caret shows";
+    EXPECT_EQ(astray, 0) << "at the place of offset 4, and nowhere else";
+    select(0, 0, 0, 4);
+    shot = screenshot(editor);
+    // The highlight is the desktop's, a strong colour among the black and white of the text.
+    const auto highlighted = [&](qint64 from, qint64 to) {
+        int count = 0;
+        for (int x = int(pointOf(*editor, 0, from).x() * ratio); x < int(pointOf(*editor, 0, to).x() * ratio); ++x)
+            for (int y = int(at.y() * ratio); y < int((at.y() + 10) * ratio); ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                count += c.saturation() > 80 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT(highlighted(1, 4), 20) << "the selection is highlighted";
+    EXPECT_EQ(highlighted(6, 9), 0) << "the rest is not";
+}
+
+} // namespace
