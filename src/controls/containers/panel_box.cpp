@@ -10,9 +10,9 @@
 #include "core/app/ui_constants.h"
 #include "core/db/session/field_translations.h"
 #include "core/db/session/session.h"
-#include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/keyboard.h"
 
@@ -23,6 +23,7 @@ imPanelBox::imPanelBox() : imContainerControl(406, 293)
         add<imPagePanel>({"PagePanel1", {0, imUI::imTabBarHeight, 406, 293 - imUI::imTabBarHeight}, Lock::All});
     imTabBar1->myPagePanel = PagePanel1;
     imTabBar1->Clicked.connect([this](int, int, const QString&, int index) { SetPanelTab(index); });
+    imTabBar1->ClickedNoTab.connect([this](int, int) { pressedInLayoutMode(); });
     PagePanel1->PanelChanged.connect([this] {
         if (imUI::isLayouting())
             MarkTopPanelOverlays();
@@ -140,8 +141,33 @@ void imPanelBox::onDragExit(DragItem& item, int action)
 
 void imPanelBox::onDropObject(DragItem& item, int action)
 {
-    if (imUI::isLayouting())
-        notBuiltYet("layout editor");
-    else if (!linkDrops::dropped(*this, item, action))
-        imContainerControl::onDropObject(item, action);
+    if (!imUI::isLayouting()) {
+        if (!linkDrops::dropped(*this, item, action))
+            imContainerControl::onDropObject(item, action);
+        return;
+    }
+    // A panel box holds no panel box. A new field goes on the page shown, also when dropped on the tabs, and counts
+    // its place from that page.
+    const auto window = screenWindow();
+    if (!window || text::same(item.Text(), "imPanelBox"))
+        return;
+    DragItem onPage = item;
+    onPage.SetDropLeft(item.DropLeft() - PagePanel1->Left());
+    onPage.SetDropTop(item.DropTop() - PagePanel1->Top());
+    window->dropToolboxEntry(onPage, action, PagePanel1->SelectedPanelIndex(), imName);
+}
+
+bool imPanelBox::onMouseDown(int x, int y)
+{
+    if (!imUI::isLayouting())
+        return imContainerControl::onMouseDown(x, y);
+    if (y > imTabBar1->Height())
+        pressedInLayoutMode();
+    return true;
+}
+
+void imPanelBox::pressedInLayoutMode()
+{
+    if (const auto window = screenWindow(); window && imUI::isLayouting())
+        window->layoutContainerPressed(*this);
 }

@@ -36,10 +36,14 @@ public:
     bool onDragOver(int x, int y, DragItem& item, int action) override;
     void onDragExit(DragItem& item, int action) override;
     void onDropObject(DragItem& item, int action) override;
+    // In layout mode, while the fields inside panel boxes are being selected, a press below the tabs or beside them
+    // selects the box itself.
+    bool onMouseDown(int x, int y) override;
 
 protected:
     void buildMenu(FieldMenu& menu) override;
 
 private:
     int GetMaxUsedPanelIndex() const;
+    void pressedInLayoutMode();
 };

@@ -5,7 +5,6 @@
 #include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
 #include "core/modules.h"
-#include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
 
 void imGroupBox::applyLook(const imUI::imField& field)
@@ -15,8 +14,18 @@ void imGroupBox::applyLook(const imUI::imField& field)
 
 void imGroupBox::onDropObject(DragItem& item, int action)
 {
-    if (!linkDrops::dropped(*this, item, action) && imUI::isLayouting())
-        notBuiltYet("layout editor");
+    if (linkDrops::dropped(*this, item, action) || !imUI::isLayouting())
+        return;
+    if (const auto window = screenWindow())
+        window->dropToolboxEntry(item, action, PanelIndex(), imName);
+}
+
+bool imGroupBox::onMouseDown(int x, int y)
+{
+    if (imUI::isLayouting())
+        if (const auto window = screenWindow())
+            window->layoutContainerPressed(*this);
+    return LinkDropField::onMouseDown(x, y);
 }
 
 imTabPanel::imTabPanel()

@@ -11,6 +11,8 @@ public:
     void applyLook(const imUI::imField& field) override;
     Ref<DesktopControl> childHost() override { return refTo(this); }
     void onDropObject(DragItem& item, int action) override;
+    // In layout mode, while the fields inside group boxes are being selected, a press on its bare area selects it.
+    bool onMouseDown(int x, int y) override;
 };
 
 class imTabPanel : public Field<DesktopTabPanel> {

@@ -87,6 +87,9 @@ struct EditorState {
     // The deferred drop and delete.
 
     bool mLayoutPendingDrop = false;
+    // The scheduled drop and delete, cancelled by these.
+    PendingCall mDropCall;
+    PendingCall mDeleteCall;
     // The size of the dragged control at the drop.
     int mLayoutPendingWidth = 0;
     int mLayoutPendingHeight = 0;

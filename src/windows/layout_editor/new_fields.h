@@ -46,8 +46,10 @@ public:
     // The field made by imDropObject; nil if none was.
     Ref<imUI::imField> created;
 
-private:
+    // What sets one control type apart.
     struct Kind;
+
+private:
     void create(const Kind& kind);
     bool containerRefuses(const Kind& kind) const;
 };

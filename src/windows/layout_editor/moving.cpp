@@ -1,0 +1,209 @@
+#include "windows/layout_editor/moving.h"
+
+#include "controls/containers/panel_box.h"
+#include "controls/fields/container_fields.h"
+#include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
+#include "controls/screens/placement.h"
+#include "platform/base/text.h"
+#include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/layout_queries.h"
+#include "windows/main/main_window.h"
+
+namespace imScreenEditor {
+namespace {
+
+constexpr int kMargin = LayoutOverlay::kMargin;
+// How far a field resized inside a group box or panel box stays from its edges.
+constexpr int kInset = 3;
+// The smallest overlay: a control of 1 point.
+constexpr int kSmallestOverlay = 2 * kMargin + 1;
+
+QRect inWindow(const DesktopControl& control)
+{
+    return {control.originInWindow(), control.Bounds().size()};
+}
+
+// The selected overlays of the designed screen that lie on the pages shown.
+template <class Overlay>
+std::vector<Ref<Overlay>> takingPart(const std::vector<Ref<Overlay>>& overlays)
+{
+    std::vector<Ref<Overlay>> taking;
+    for (const auto& overlay : overlays)
+        if (overlay->Visible() && overlay->IsOnTopPanel && overlay->Selected())
+            taking.push_back(overlay);
+    return taking;
+}
+
+struct Selection {
+    std::vector<Ref<imOverlay>> fields;
+    std::vector<Ref<imContainerOverlay>> containers;
+};
+
+Selection selectionOfDesignedScreen()
+{
+    const DesignedScreen designed = designedScreen();
+    return {takingPart(imLayoutOverlays(designed.windowName, designed.modul)),
+            takingPart(imLayoutContainerOverlays(designed.windowName))};
+}
+
+// Where an overlay may stand: inside the rectangle of the control that holds its field's control. A field whose
+// container cannot be found stays where it is.
+std::optional<QRect> limitsOf(const LayoutOverlay& overlay)
+{
+    const auto control = overlay.childControl.lock();
+    const auto parent = control ? control->Parent() : nullptr;
+    if (!parent)
+        return std::nullopt;
+    return inWindow(*parent);
+}
+
+// Moves the overlay by (dx, dy), its edges kept inside `limits` as far as its size allows; a larger overlay stands at
+// the left and top edge when it moves that way, and its right and bottom edges at the limits' otherwise.
+void clampedMove(LayoutOverlay& overlay, int dx, int dy, const QRect& limits)
+{
+    const QRect frame = overlay.Bounds();
+    int x = frame.x() + dx;
+    if (x <= limits.left())
+        x = limits.left();
+    else if (x > limits.left() + limits.width() - frame.width())
+        x = limits.left() + limits.width() - frame.width();
+    int y = frame.y() + dy;
+    if (y <= limits.top())
+        y = limits.top();
+    else if (y > limits.top() + limits.height() - frame.height())
+        y = limits.top() + limits.height() - frame.height();
+    overlay.SetBounds({x, y, frame.width(), frame.height()});
+}
+
+// The overlay's size changes, but never below that of a 1-point control; a left or top edge that moved stops where
+// the size runs out, so that the opposite edge stays.
+void resize(LayoutOverlay& overlay, int dx, int dy, int dw, int dh)
+{
+    QRect frame = overlay.Bounds();
+    const auto keep = [](int size, int change, int move, int& position) {
+        const int wanted = size + change;
+        if (wanted >= kSmallestOverlay)
+            return wanted;
+        if (move != 0)
+            position -= kSmallestOverlay - wanted;
+        return kSmallestOverlay;
+    };
+    int x = frame.x();
+    int y = frame.y();
+    const int width = keep(frame.width(), dw, dx, x);
+    const int height = keep(frame.height(), dh, dy, y);
+    overlay.SetBounds({x, y, width, height});
+}
+
+// Stores the control's place, counted from its container's origin, and optionally its size.
+void store(imUI::imField& field, const DesktopControl& control, bool withSize)
+{
+    const QPoint stored = control.originInWindow() - imUI::storedOrigin(field, *control.Parent());
+    field.UpdateScreenFields("X", QString::number(stored.x()), false);
+    field.UpdateScreenFields("Y", QString::number(stored.y()), false);
+    if (withSize) {
+        field.UpdateScreenFields("Width", QString::number(control.Width()), false);
+        field.UpdateScreenFields("Height", QString::number(control.Height()), false);
+    }
+}
+
+// The control takes the frame inside its overlay; a container counts its Left and Top from its own owner.
+void followOverlay(DesktopControl& control, const LayoutOverlay& overlay, bool withSize)
+{
+    const QRect inner = overlay.Bounds().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QPoint at = inner.topLeft() - control.Owner()->originInWindow() + overlay.Owner()->originInWindow();
+    control.SetBounds({at, withSize ? inner.size() : control.Bounds().size()});
+    control.Refresh(true);
+}
+
+void markChanged(bool changed)
+{
+    if (changed && Main::WindowMain)
+        Main::WindowMain->SetChanged(true);
+}
+
+} // namespace
+
+void DoMoveOverlays(int dx, int dy)
+{
+    if (imHistoryBusy())
+        return;
+    const HistoryStep step;
+    const Selection selection = selectionOfDesignedScreen();
+    bool moved = false;
+    const auto moveOne = [&](LayoutOverlay& overlay) {
+        const auto limits = limitsOf(overlay);
+        if (!limits)
+            return;
+        clampedMove(overlay, dx, dy, *limits);
+        const auto control = overlay.childControl.lock();
+        if (!control || !overlay.fld)
+            return;
+        followOverlay(*control, overlay, false);
+        moved = true;
+        store(*overlay.fld, *control, false);
+    };
+    for (const auto& overlay : selection.fields)
+        moveOne(*overlay);
+    for (const auto& overlay : selection.containers)
+        moveOne(*overlay);
+    markChanged(moved);
+}
+
+bool DoDragResizeOverlays(int dx, int dy, int dw, int dh, bool finishing)
+{
+    const Selection selection = selectionOfDesignedScreen();
+    bool changed = false;
+    const auto stepOne = [&](LayoutOverlay& overlay, bool mayKeepInside) {
+        const auto limits = limitsOf(overlay);
+        auto* field = dynamic_cast<imOverlay*>(&overlay);
+        if (!(mayKeepInside && field && imLayoutResizeWithinParent(*field, dx, dy, dw, dh))) {
+            if (limits)
+                clampedMove(overlay, dx, dy, *limits);
+            resize(overlay, dx, dy, dw, dh);
+        }
+        const auto control = overlay.childControl.lock();
+        if (!finishing || !control || !overlay.fld)
+            return;
+        followOverlay(*control, overlay, true);
+        changed = true;
+        store(*overlay.fld, *control, true);
+    };
+    for (const auto& overlay : selection.fields)
+        stepOne(*overlay, true);
+    for (const auto& overlay : selection.containers)
+        stepOne(*overlay, false);
+    markChanged(changed);
+    return changed;
+}
+
+bool imLayoutResizeWithinParent(imOverlay& overlay, int dLeft, int dTop, int dWidth, int dHeight)
+{
+    if (overlay.DraggingHandle == LayoutOverlay::Handle::none || !overlay.fld)
+        return false;
+    const auto control = overlay.childControl.lock();
+    const auto parent = control ? control->Parent() : nullptr;
+    const bool inContainer = parent.as<imGroupBox>() || (parent && parent->Parent().as<imPanelBox>());
+    if (!inContainer)
+        return false;
+    const QRect inner = inWindow(*parent).adjusted(kInset, kInset, -kInset, -kInset);
+    if (inner.width() < 1 || inner.height() < 1)
+        return true;
+
+    const QRect frame = overlay.Bounds();
+    const int wantedLeft = frame.x() + kMargin + dLeft;
+    const int wantedTop = frame.y() + kMargin + dTop;
+    const int wantedWidth = std::max(1, frame.width() - 2 * kMargin + dWidth);
+    const int wantedHeight = std::max(1, frame.height() - 2 * kMargin + dHeight);
+
+    const int innerRight = inner.left() + inner.width();
+    const int left = std::min(std::max(wantedLeft, inner.left()), innerRight - 1);
+    const int right = std::min(std::max(wantedLeft + wantedWidth, left + 1), innerRight);
+    const int height = std::min(wantedHeight, inner.height());
+    const int top = std::min(std::max(wantedTop, inner.top()), inner.top() + inner.height() - height);
+    overlay.SetBounds({left - kMargin, top - kMargin, right - left + 2 * kMargin, height + 2 * kMargin});
+    return true;
+}
+
+} // namespace imScreenEditor

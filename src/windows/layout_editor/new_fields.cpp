@@ -1,0 +1,388 @@
+#include "windows/layout_editor/new_fields.h"
+
+#include "controls/containers/panel_box.h"
+#include "controls/containers/tab_bar.h"
+#include "controls/screens/detail_screens.h"
+#include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
+#include "controls/screens/screen_window.h"
+#include "core/app/app.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/session.h"
+#include "core/modules.h"
+#include "core/util/logging.h"
+#include "core/util/text_helpers.h"
+#include "platform/base/text.h"
+#include "platform/sql/row_set.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/drag/drag_item.h"
+#include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/property_sheets.h"
+#include "windows/layout_editor/selection.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/main_window.h"
+
+using imUI::imField;
+
+namespace {
+
+constexpr char kGroupBoxPrefix[] = "imGB_";
+constexpr char kPanelBoxPrefix[] = "imPanelBox";
+constexpr char kPanelBoxPages[] = "  PAGE 1  *PAGE 2*PAGE 3";
+constexpr int kPanelBoxFallback = 10;
+
+bool isLinkName(const QString& windowName)
+{
+    return text::same(windowName, kLinkWindowName);
+}
+
+// Older systems drew combo boxes taller.
+int comboBoxHeight()
+{
+    return KalvoraApp::OSXVersion >= 10 ? 20 : 22;
+}
+
+QString uniqueName(const QString& proposed, const QString& column, const QString& logPrefix)
+{
+    if (proposed.isEmpty())
+        return im::GetGUID();
+    const QString sql = "SELECT 1 FROM screen_fields WHERE " + column + " = ? COLLATE NOCASE LIMIT 1";
+    try {
+        for (qint64 n = 0;; ++n) {
+            const QString candidate = n == 0 ? proposed : proposed + QString::number(n);
+            const auto rows = imDB::imTempTables->SelectSQL(sql, {candidate});
+            if (!rows)
+                return im::GetGUID();
+            if (rows->RowCount() == 0)
+                return candidate;
+        }
+    } catch (const DatabaseException& error) {
+        im::logError(logPrefix + " imTempTables.ErrorMessage: " + error.Message + "; SQL : " + sql);
+        return im::GetGUID();
+    }
+}
+
+// "adr" .. "loc" on the main window's screens, "lnk_p03" on page 3 of the link window's.
+QString moduleCode(const QString& modul, int page)
+{
+    if (const ModuleInfo* info = moduleByWord(modul))
+        return info->code;
+    if (text::startsWith(modul, "link"))
+        return "lnk_p" + QString::number(page).rightJustified(2, u'0');
+    return {};
+}
+
+} // namespace
+
+struct imDropLayoutObject::Kind {
+    const char* word;
+    // The name under which a failure is logged.
+    const char* creator;
+    const char* controlType;
+    const char* prefix;
+    // Lists end in "_List" instead of "_Field".
+    bool isList;
+    // Empty for a field without a column.
+    const char* columnType;
+    int width;
+    int height;
+    void (*preset)(imField& field);
+};
+
+namespace {
+
+using Kind = imDropLayoutObject::Kind;
+
+void nothing(imField&) {}
+
+const Kind kKinds[] = {
+    {"imLabel", "imCreateLabel", "caption", "imST_", false, "", imUI::imLabelWidth, imUI::imLabelHeight,
+     [](imField& field) {
+         field.Caption = "caption";
+         field.SortType.clear();
+         field.IsSearchField = false;
+         field.UseFocusRing = false;
+     }},
+    {"imTextField", "imCreateTextField", "text", "imTF_", false, "text", imUI::imTextFieldWidth,
+     imUI::imTextFieldHeight, nothing},
+    {"imTextArea", "imCreateTextArea", "textarea", "imTA_", false, "text", imUI::imTextAreaWidth,
+     imUI::imTextAreaHeight, nothing},
+    {"imComboBox", "imCreateCombobox", "combobox", "imCO_", false, "text", imUI::imTextFieldWidth, 0,
+     [](imField& field) {
+         field.Height = comboBoxHeight();
+         field.AutoComplete = true;
+     }},
+    {"imPopupMenu", "imCreatePopupMenu", "popup", "imPO_", false, "text", imUI::imTextFieldWidth,
+     imUI::imTextFieldHeight, [](imField& field) { field.AutoComplete = true; }},
+    {"imCheckBox", "imCreateCheckbox", "checkbox", "imCB_", false, "boolean", imUI::imTextFieldWidth,
+     imUI::imTextFieldHeight, [](imField& field) { field.Caption = "checkbox"; }},
+    {"imRadioButton", "imCreateRadioButton", "radiobutton", "imRB_", false, "boolean", imUI::imTextFieldWidth,
+     imUI::imTextFieldHeight,
+     [](imField& field) {
+         field.Caption = "radiobutton";
+         field.IsSearchField = false;
+     }},
+    {"imDateControl", "imCreateDateControl", "date", "imDC_", false, "date", 150, 23,
+     [](imField& field) {
+         field.Bool2 = true;
+         field.SortType.clear();
+         field.IsSearchField = false;
+     }},
+    {"imCanvas", "imCreateCanvas", "picture", "imCV_", false, "blob", 135, 172,
+     [](imField& field) {
+         field.HelpTag = "Drop a picture";
+         field.SortType.clear();
+         field.IsSearchField = false;
+     }},
+    {"imFilebox", "imCreateFilebox", "filebox", "imFB_", true, "text", 450, 150,
+     [](imField& field) {
+         field.SortType.clear();
+         field.IsListField = true;
+         field.ReadOnly = true;
+         field.HasScript = true;
+         field.AutoComplete = true;
+         field.Bool1 = true;
+         field.Bool2 = true;
+         field.Value1 = 5;
+         field.Value2 = 1;
+         field.Value3 = 2;
+         field.FieldNames = "GUID*Name*Size*Modified*By";
+         field.Text1 = "0,190,70,130,*";
+         field.DefaultValue = "GUID\tName\tSize\tModified\tBy";
+     }},
+    {"imListbox", "imCreateListbox", "listbox", "imLB_", true, "text", 300, 100,
+     [](imField& field) {
+         field.SortType.clear();
+         field.IsSearchField = false;
+         field.ReadOnly = true;
+         field.HasScript = true;
+         field.Value1 = 3;
+         field.Text1 = "20,*,10%";
+         field.DefaultValue = "A\tB\tC";
+         field.Bool2 = true;
+         field.Bool1 = true;
+         field.AutoComplete = true;
+         field.Value3 = 2;
+         field.Text3 = "1";
+     }},
+    {"imPanelBox", "imCreatePanelBox", "panelbox", kPanelBoxPrefix, false, "", imUI::imPanelBoxWidth,
+     imUI::imPanelBoxHeight,
+     [](imField& field) {
+         field.Priority = -100;
+         field.SortType.clear();
+         field.IsSearchField = false;
+         field.FieldNames = kPanelBoxPages;
+     }},
+    {"imQuicklook", "imCreateQuicklook", "quicklook", "imQL_", false, "", 200, 200,
+     [](imField& field) {
+         field.Priority = 0;
+         field.SortType.clear();
+         field.IsSearchField = false;
+         field.Text1 = "&cE6E6E600";
+         field.Text2 = "&cB3B3B300";
+         field.Value1 = 1;
+         field.Value2 = 70;
+     }},
+    {"imGroupBox", "imCreateGroupBox", "groupbox", kGroupBoxPrefix, false, "", imUI::imPanelBoxWidth,
+     imUI::imPanelBoxHeight, [](imField& field) { field.IsSearchField = false; }},
+    {"imSeparator", "imCreateSeparator", "separator", "imSE_", false, "", 64, 4,
+     [](imField& field) {
+         field.Priority = 0;
+         field.SortType.clear();
+         field.IsSearchField = false;
+         field.UseFocusRing = false;
+     }},
+    {"imRoundRectangle", "imCreateRoundRectangle", "roundrectangle", "imRR_", false, "", imUI::imPanelBoxWidth,
+     imUI::imPanelBoxHeight,
+     [](imField& field) {
+         field.Priority = 0;
+         field.SortType.clear();
+         field.IsSearchField = false;
+         field.UseFocusRing = false;
+         field.Text1 = "&cE6E6E600";
+         field.Text2 = "&cB3B3B300";
+         field.Value1 = 1;
+         field.Value2 = 25;
+         field.Value3 = 25;
+     }},
+    {"imScriptButton", "imCreateScriptButton", "scriptbutton", "imSB_", false, "", 80, 20,
+     [](imField& field) {
+         field.Caption = QString(QChar(0x2023));
+         field.IsSearchField = false;
+         field.HelpTag = "Right-Click for Edit Menu";
+         field.HasScript = true;
+         field.Bool3 = true;
+     }},
+};
+
+// The number of the control among those of its kind on its window, counting it: what names the field.
+int numberInSet(const ScreenWindow& window, FieldControl& control)
+{
+    const QString set = control.control().Name();
+    return int(
+        std::ranges::count_if(window.fields(), [&](const auto& field) { return field->control().Name() == set; }));
+}
+
+} // namespace
+
+imDropLayoutObject::imDropLayoutObject(const DragItem& item, int, int panelIndex, const QString& windowName,
+                                       const QString& containerName)
+    : typeWord(item.Text()), PanelIndex(panelIndex), PanelName(containerName), pWinName(windowName)
+{
+    const bool isLink = isLinkName(windowName);
+    if (isLink && Main::WindowMain)
+        Main::WindowMain->SetChanged(true);
+    X = item.DropLeft();
+    Y = item.DropTop() + imUI::imDropLayoutYOffset;
+    if (!isLink)
+        return;
+    const auto pages = Main::WindowLink ? Main::WindowLink->imPagePanelLink : nullptr;
+    if (text::same(typeWord, "imPanelBox") && pages) {
+        X = item.DropLeft() - pages->Left();
+        Y = item.DropTop() - pages->Top();
+    } else if (containerName.isEmpty() && pages) {
+        Y = item.DropTop() + pages->Top();
+    } else if (text::startsWith(containerName, "imPanel") || text::startsWith(containerName, "imGB")) {
+        Y = item.DropTop();
+    }
+}
+
+void imDropLayoutObject::imDropObject()
+{
+    if (imScreenEditor::imHistoryBusy())
+        return;
+    const imScreenEditor::HistoryStep step;
+    const auto kind = std::ranges::find_if(kKinds, [&](const Kind& each) { return text::same(each.word, typeWord); });
+    if (kind != std::end(kKinds) && !containerRefuses(*kind))
+        create(*kind);
+}
+
+// A group box goes on a screen or into a panel box, a panel box only on a screen.
+bool imDropLayoutObject::containerRefuses(const Kind& kind) const
+{
+    const bool inGroupBox = text::startsWith(PanelName, kGroupBoxPrefix);
+    if (text::same(kind.word, "imGroupBox"))
+        return inGroupBox;
+    if (text::same(kind.word, "imPanelBox"))
+        return inGroupBox || text::startsWith(PanelName, kPanelBoxPrefix);
+    return false;
+}
+
+void imDropLayoutObject::create(const Kind& kind)
+{
+    const bool isLink = isLinkName(pWinName);
+    const auto window = isLink ? ScreenWindow::link() : ScreenWindow::main();
+    if (!window || (isLink ? !Main::WindowLink : !Main::WindowMain))
+        return;
+    const bool isPanelBox = text::same(kind.word, "imPanelBox");
+    const bool isGroupBox = text::same(kind.word, "imGroupBox");
+
+    const auto field = makeRef<imField>();
+    const auto control = window->createField(kind.controlType);
+    QString modul;
+    QString table;
+    if (isLink) {
+        modul = table = Main::WindowLink->imLinkGetActiveModulName();
+    } else {
+        const imDataBox& box = *Main::WindowMain->imDataBox1;
+        modul = box.imGetActiveModulName();
+        table = box.imGetActiveTableName();
+    }
+
+    const int number = numberInSet(*window, *control);
+    const int panelBoxes = int(window->fieldsOf<imPanelBox>().size());
+    const QString suffix = kind.isList ? "_List" : "_Field";
+    const QString proposed = isPanelBox
+                                 ? kPanelBoxPrefix + QString::number(panelBoxes)
+                                 : kind.prefix + moduleCode(modul, PanelIndex) + suffix + QString::number(number);
+    field->ScreenFieldName = GetUniqueFieldName(proposed);
+    if (*kind.columnType) {
+        field->DBTableName = table;
+        field->DBFieldName = GetUniqueDBFieldName("DBField" + QString::number(number));
+        field->DBFieldType = kind.columnType;
+    }
+
+    field->ControlType = kind.controlType;
+    field->PanelIndex = PanelIndex;
+    field->GUID = im::GetGUID();
+    field->Priority = 2;
+    field->SortType = "text";
+    field->WindowName = isLink ? kLinkWindowName : kMainWindowName;
+    field->imModul = modul;
+    field->IsSearchField = true;
+    field->ListColumnIdx = -1;
+    field->x = X;
+    field->y = Y;
+    field->Width = kind.width;
+    field->Height = kind.height;
+    field->Visible = true;
+    field->Enabled = true;
+    field->TabIndex = isPanelBox ? panelBoxes : number;
+    field->UseFocusRing = true;
+    field->ParentName = PanelName.isEmpty() ? (isLink ? kLinkRootName : kMainRootName) : PanelName;
+    kind.preset(*field);
+    if (isGroupBox) {
+        field->Priority = -90;
+        if (text::startsWith(PanelName, kPanelBoxPrefix))
+            if (const auto box = window->find<imPanelBox>(PanelName); box && box->FldProperties)
+                field->Priority = box->FldProperties->Priority + 1;
+    }
+    if (isPanelBox) {
+        const int tabs = isLink ? 0 : Main::WindowMain->imDataBox1->imTabBar1->Height();
+        field->x = X >= 1 ? X : kPanelBoxFallback;
+        field->y = tabs + (Y >= 1 ? Y : kPanelBoxFallback);
+    }
+
+    field->obj = control;
+    try {
+        imUI::imDetailScreens().imSetObjectProperties(field, true);
+    } catch (const RuntimeException&) {
+        // A field that its container cannot take leaves nothing behind.
+        if (const auto overlay = field->ov.lock())
+            overlay->Close();
+        control->control().Close();
+        throw;
+    }
+    try {
+        imDB::imTempTables->AddRow("screen_fields", field->toRow());
+        imScreenEditor::imCommitLayoutMemory();
+        imScreenEditor::imHistoryChanged();
+    } catch (const DatabaseException& error) {
+        imScreenEditor::imHistoryFailed();
+        im::logError(QString("[imDropLayoutObject.") + kind.creator + "] imTempTables.ErrorMessage: " + error.Message);
+    }
+
+    const QString overlayName = LayoutOverlay::nameFor(field->ScreenFieldName);
+    if (isLink)
+        imScreenEditor::DoClearOtherSelectedOverlaysWindowLink(overlayName);
+    else
+        imScreenEditor::DoClearOtherSelectedOverlays(overlayName);
+    imScreenEditor::showPropertySheet(*control);
+    window->SetChanged(true);
+    if (Main::WindowMain)
+        Main::WindowMain->SetChanged(true);
+    if (const auto overlay = field->ov.lock())
+        overlay->Refresh(true);
+    created = field;
+}
+
+QString imDropLayoutObject::GetUniqueFieldName(const QString& proposed)
+{
+    return uniqueName(proposed, "ScreenFieldName", "[imDropLayoutObject.GetUniqueFieldName]");
+}
+
+QString imDropLayoutObject::GetUniqueDBFieldName(const QString& proposed)
+{
+    return uniqueName(proposed, "DBFieldName", "[imDropLayoutObject.GetUniqueDBFieldName]");
+}
+
+namespace imScreenEditor {
+
+QString GetUniqueDBFieldName(const QString& proposed)
+{
+    return uniqueName(proposed, "DBFieldName", "[imScreenEditor.GetUniqueDBFieldName]");
+}
+
+} // namespace imScreenEditor
