@@ -156,15 +156,3 @@ void imDB_MySQL::Close()
     m_connection = nullptr;
     m_inTransaction = false;
 }
-
-// What is still to come on a server says so and fails.
-
-bool imDB_MySQL::imAlterTables()
-{
-    return notBuiltYet("server databases");
-}
-
-bool imDB_MySQL::UserMoveToGroup(const QString&, const QString&)
-{
-    return notBuiltYet("server databases");
-}

@@ -20,7 +20,8 @@ class imDB_MySQL : public imDBInterface,
                    public IDBManagedSession,
                    public IDBRecordWriter,
                    public IDBKeywordWriter,
-                   public IDBDatabaseDownload {
+                   public IDBDatabaseDownload,
+                   public IDBLayoutMigration {
 public:
     imDB_MySQL();
     ~imDB_MySQL() override;
@@ -153,8 +154,26 @@ public:
     // Nil unless the last backup succeeded.
     const FolderItem& LastBackupFile() const { return m_backupFile; }
 
-    // Still to come on a server: layout migration and moving an account between groups.
+    // Layout changes. The new layout is staged in a temporary table and checked, every module's table change is
+    // planned before any is made, a backup is written, the table changes run beside the statements that reverse them,
+    // and the layout's rows are replaced in one transaction; a failure reverses what was done. Only one change runs at
+    // a time on a database and prefix, whichever session asks. `moduleName` empty for the whole layout; `isImport` for
+    // a layout file, whose changes of a column's definition are checked against the stored values.
+    bool MigrateLayout(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode, bool isImport);
+    // The session's working layout in imDB::imTempTables, as the layout editor saves it.
     bool imAlterTables() override;
+    // A layout file, or with `useDefaults` the program's own, with its scripts, menus and list layouts.
+    bool ImportLayout(const FolderItem& file, bool useDefaults, const QString& moduleName,
+                      const QString& moduleCode) override;
+    // Whether a column may go from one definition to the other keeping every stored value as it is.
+    static bool CanWidenColumn(const QString& oldDefinition, const QString& newDefinition);
+    // Whether every table and trigger name of the schema stays within the server's 64 characters under this prefix,
+    // which therefore has at most 37.
+    static bool SchemaPrefixFits(const QString& prefix);
+
+    // Moves an account ("name@host" or a name) into one group of this database and out of every other way to it,
+    // leaving what it holds elsewhere alone. Refused, with nothing changed, where that cannot be told apart; checked
+    // again afterwards.
     bool UserMoveToGroup(const QString& user, const QString& group) override;
 
 private:
@@ -191,6 +210,39 @@ private:
     std::optional<TextSet> EffectiveAccountPrivileges(TextSet& global, const QString& database);
     bool grantMatchesDatabase(const QString& scope, const QString& database, bool literal);
 
+    // Layout migration. GUIDs of imported fields by those of the stored fields whose place they take.
+    using GuidMap = TextMap<QString>;
+    bool StageLayout(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode, bool isImport,
+                     GuidMap& guidMap);
+    bool ApplyLayout(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode, bool isImport,
+                     const GuidMap& guidMap);
+    // Appends one module's table changes to `forward`, and at the same index to `undo` what reverses each.
+    bool PlanLayout(const QString& module, QStringList& forward, QStringList& undo, bool isImport);
+    // A changed definition of an imported column, checked against its values: one statement or none.
+    bool PlanImportColumn(const QString& table, const QString& column, const QString& oldDefinition,
+                          const QString& newDefinition, QStringList& forward, QStringList& undo);
+    bool ImportResources(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode,
+                         const GuidMap& guidMap);
+    // Copies a resource table of a layout file, all of it or the rows of one module that `moduleRows` selects in
+    // either database: merged by its unique key, or added; GUIDs of fields translated.
+    bool CopyResources(SQLiteDatabase& source, const QString& table, const QString& databaseGuid,
+                       const QString& moduleRows, const GuidMap& guidMap);
+
+    // Group moves.
+    bool MoveAccountGroupStrict(const QString& account, const QString& group);
+    // The statements of a move, read from the server; false with the reason when no selective move is certain.
+    bool BuildStrictGroupPlan(const QString& name, const QString& host, const QString& role, QStringList& plan);
+    struct RoleTree {
+        bool touchesDatabase = false;
+        bool touchesOtherDatabases = false;
+        bool grantsGlobal = false;
+    };
+    // Walks a role and every role granted to it. With `expected`, a privilege on the database outside it refuses, and
+    // those held on the whole database are collected in `found`.
+    bool InspectRoleTree(const QString& name, const QString& host, const QString& adminRole, const QString& database,
+                         bool literalNames, const TextSet* expected, TextSet* found, RoleTree& tree);
+    // The grant lines of an account without role grants: privileges " ON " scope.
+    QStringList ReadAccountScopeGrants(const QString& name, const QString& host);
     bool SchemaTable(const QString& baseName, const QString& columns);
     bool LayoutTable(const QString& moduleValue);
     // The fields of a module or link kind that have a column, in tab order; from the staged layout if `staged`.

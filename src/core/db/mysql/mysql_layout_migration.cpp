@@ -1,0 +1,498 @@
+// Layout changes on a server database. The server commits every ALTER TABLE by itself, so nothing of a table change
+// can be rolled back: each change is planned with the statement that reverses it, all of them before the first runs,
+// and what ran is reversed in the opposite order when a later step fails. The layout's own rows change in one
+// transaction after the tables. A named lock keeps a second change of the same database and prefix out, from any
+// session; a backup is written before the first table changes.
+#include "core/db/mysql/mysql_backend.h"
+
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/im.h"
+#include "core/util/logging.h"
+#include "platform/sql/mysql_database.h"
+#include "platform/sql/quoting.h"
+#include "platform/sql/sqlite_database.h"
+
+namespace {
+
+constexpr qint64 kFoundByBackend = -1;
+const QString kStage = "im_layout_stage";
+const QString kArchivePrefix = "kp_archive_";
+constexpr qsizetype kArchivedNameLength = 25;
+// The longest name that the schema gives a table or trigger after its prefix.
+const QString kLongestFixedName = "trg_customproperties_insert";
+// Rows of the layout go to the stage in batches, each one statement.
+constexpr qsizetype kStagedRowsPerStatement = 100;
+
+QString typeWord(const QString& definition)
+{
+    return definition.section(u' ', 0, 0);
+}
+
+QString afterTypeWord(const QString& definition)
+{
+    const qsizetype space = definition.indexOf(u' ');
+    return space < 0 ? QString() : definition.mid(space);
+}
+
+bool isUnique(const QString& definition)
+{
+    return definition.endsWith(QStringLiteral(" UNIQUE"), Qt::CaseInsensitive);
+}
+
+qint64 varcharLength(const QString& type)
+{
+    if (!type.startsWith(QStringLiteral("VARCHAR("), Qt::CaseInsensitive) || !type.endsWith(u')'))
+        return -1;
+    bool ok = false;
+    const qint64 length = type.mid(8, type.size() - 9).toLongLong(&ok);
+    return ok ? length : -1;
+}
+
+bool isProtected(const RowSet& field)
+{
+    return field.Column("SysRequired").BooleanValue() ||
+           field.Column("DBFieldName").StringValue().startsWith(QStringLiteral("id_"), Qt::CaseInsensitive);
+}
+
+bool wantsPlainIndex(const RowSet& field)
+{
+    return field.Column("IsIndexed").BooleanValue() && !field.Column("IsUnique").BooleanValue();
+}
+
+QString indexName(const QString& column)
+{
+    return imDB_MySQL::SchemaName("idx_" + column);
+}
+
+} // namespace
+
+bool imDB_MySQL::SchemaPrefixFits(const QString& prefix)
+{
+    return !prefix.isEmpty() && !SchemaName(prefix + kLongestFixedName).isEmpty();
+}
+
+bool imDB_MySQL::CanWidenColumn(const QString& oldDefinition, const QString& newDefinition)
+{
+    if (isUnique(oldDefinition) || isUnique(newDefinition))
+        return false;
+    // NOT NULL and the default stay exactly as they are.
+    if (afterTypeWord(oldDefinition) != afterTypeWord(newDefinition))
+        return false;
+    const QString from = typeWord(oldDefinition).toUpper(), to = typeWord(newDefinition).toUpper();
+    if (from == u"BOOLEAN" && to == u"BIGINT")
+        return true;
+    if (from == u"DATE" && to == u"DATETIME")
+        return true;
+    const qint64 oldLength = varcharLength(from), newLength = varcharLength(to);
+    return oldLength > 0 && newLength > oldLength;
+}
+
+bool imDB_MySQL::PlanLayout(const QString& module, QStringList& forward, QStringList& undo, bool isImport)
+{
+    struct OldField {
+        QString guid;
+        QString column;
+        bool isProtected = false;
+        QString archive;
+        QString definition;
+        bool hasPlainIndex = false;
+        bool staged = false;
+    };
+    // In the order of the current layout; GUIDs compare without regard to case.
+    std::vector<OldField> oldFields;
+    TextMap<size_t> byGuid;
+    const auto current = LayoutFields(module, false);
+    for (const RowSet& row : *current) {
+        OldField field;
+        field.guid = row.Column("GUID").StringValue();
+        field.column = row.Column("DBFieldName").StringValue();
+        field.isProtected = isProtected(row);
+        field.archive = kArchivePrefix + row.Column("id").StringValue() + u'_' + field.column.left(kArchivedNameLength);
+        field.definition = ColumnSpec(row, field.column);
+        if (field.definition.isEmpty())
+            return false;
+        field.hasPlainIndex = wantsPlainIndex(row);
+        byGuid.emplace(field.guid, oldFields.size());
+        oldFields.push_back(field);
+    }
+
+    const QString table = SchemaName(SchemaPrefix() + SchemaTarget(module));
+    const QString head = "ALTER TABLE " + table + u' ';
+    const auto add = [&](const QString& change, const QString& reversal) {
+        forward << head + change;
+        undo << head + reversal;
+    };
+    const auto addIndex = [&](const QString& column) {
+        return "ADD INDEX " + indexName(column) + " (" + SchemaName(column) + u')';
+    };
+    const auto dropIndex = [&](const QString& column) { return "DROP INDEX " + indexName(column); };
+    const auto renameIndex = [&](const QString& from, const QString& to) {
+        return "RENAME INDEX " + indexName(from) + " TO " + indexName(to);
+    };
+    const auto renameColumn = [&](const QString& from, const QString& to) {
+        return "RENAME COLUMN " + SchemaName(from) + " TO " + SchemaName(to);
+    };
+
+    // Names of one table are one name whatever their case.
+    TextSet used;
+    const auto staged = LayoutFields(module, true);
+    for (const RowSet& row : *staged) {
+        const QString guid = row.Column("GUID").StringValue();
+        const QString name = row.Column("DBFieldName").StringValue();
+        if (name.startsWith(kArchivePrefix, Qt::CaseInsensitive) || SchemaName(name).isEmpty() ||
+            guid.trimmed().isEmpty() || used.contains(name))
+            return Fail(kFoundByBackend, imStrings::imDBUIFieldInvalidOrDuplicate() + module);
+        used.insert(name);
+        const QString definition = ColumnSpec(row, name);
+        if (definition.isEmpty())
+            return false;
+        const bool wantsIndex = wantsPlainIndex(row);
+        if (wantsIndex && indexName(name).isEmpty())
+            return Fail(kFoundByBackend, imStrings::imDBUIIndexNameTooLong());
+
+        const auto found = byGuid.find(guid);
+        if (found == byGuid.end()) {
+            if (definition.contains(QStringLiteral(" NOT NULL")) && !definition.contains(QStringLiteral(" DEFAULT "))) {
+                if (!isImport)
+                    return Fail(kFoundByBackend, imStrings::imDBUIRequiredFieldNoDefault() + name);
+                if (APIConnection().SelectSQL("SELECT 1 FROM " + table + " LIMIT 1")->RowCount() > 0)
+                    return Fail(kFoundByBackend, imStrings::imDBUIExistingRecordsNoDefault() + name);
+            }
+            add("ADD COLUMN " + SchemaName(name) + u' ' + definition, "DROP COLUMN " + SchemaName(name));
+            if (wantsIndex)
+                add(addIndex(name), dropIndex(name));
+            continue;
+        }
+
+        OldField& old = oldFields[found->second];
+        old.staged = true;
+        // The definition changes under the old name, before any rename; the exact text counts.
+        if (old.definition != definition) {
+            if (isImport) {
+                if (!PlanImportColumn(SchemaTarget(module), old.column, old.definition, definition, forward, undo))
+                    return false;
+            } else if (old.isProtected || !CanWidenColumn(old.definition, definition)) {
+                return Fail(kFoundByBackend, imStrings::imDBUIConversionCheckRequired() + name);
+            } else {
+                add("MODIFY COLUMN " + SchemaName(old.column) + u' ' + definition,
+                    "MODIFY COLUMN " + SchemaName(old.column) + u' ' + old.definition);
+            }
+        }
+        bool hasIndex = old.hasPlainIndex;
+        // A change of case alone renames the column too.
+        if (old.column != name) {
+            if (old.isProtected || (!isImport && isUnique(definition)))
+                return Fail(kFoundByBackend, imStrings::imDBUIFieldProtected() + old.column);
+            // An index whose name would be too long under the new name is dropped under the old one first.
+            if (hasIndex && indexName(name).isEmpty()) {
+                add(dropIndex(old.column), addIndex(old.column));
+                hasIndex = false;
+            }
+            add(renameColumn(old.column, name), renameColumn(name, old.column));
+            if (hasIndex)
+                add(renameIndex(old.column, name), renameIndex(name, old.column));
+        }
+        if (wantsIndex && !hasIndex)
+            add(addIndex(name), dropIndex(name));
+        else if (!wantsIndex && hasIndex)
+            add(dropIndex(name), addIndex(name));
+    }
+
+    // A field that left the layout keeps its data in an archive column; no column is ever dropped.
+    for (const OldField& old : oldFields) {
+        if (old.staged)
+            continue;
+        const bool constrained = old.definition.contains(QStringLiteral(" NOT NULL")) || isUnique(old.definition);
+        if (old.isProtected || (!isImport && constrained))
+            return Fail(kFoundByBackend, imStrings::imDBUIProtectedFieldRemoval() + old.column);
+        const bool stillStaged =
+            APIConnection()
+                .SelectSQL("SELECT 1 FROM " + kStage + " WHERE GUID=" + SchemaLiteral(old.guid) + " LIMIT 1")
+                ->RowCount() > 0;
+        if (stillStaged || used.contains(old.column))
+            return Fail(kFoundByBackend, imStrings::imDBUIFieldMappingChanged() + old.column);
+        if (isImport && constrained &&
+            !PlanImportColumn(SchemaTarget(module), old.column, old.definition, typeWord(old.definition), forward,
+                              undo))
+            return false;
+        add(renameColumn(old.column, old.archive), renameColumn(old.archive, old.column));
+        if (old.hasPlainIndex)
+            add(renameIndex(old.column, old.archive), renameIndex(old.archive, old.column));
+    }
+    return true;
+}
+
+bool imDB_MySQL::StageLayout(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode,
+                             bool isImport, GuidMap& guidMap)
+{
+    MySQLDatabase& database = APIConnection();
+    const QString fields = SchemaName(SchemaPrefix() + "screen_fields");
+    const QStringList stored = database.SelectSQL("SELECT * FROM " + fields + " LIMIT 1")->ColumnNames();
+    const auto sample = source.SelectSQL("SELECT * FROM screen_fields LIMIT 1");
+    const QStringList offered = sample->ColumnNames();
+    if (sample->RowCount() == 0 || (!isImport && stored.size() != offered.size()))
+        return Fail(kFoundByBackend, imStrings::imDBUILayoutFileIncompatible());
+    // The stored table's columns; a layout file may have more, which are left behind.
+    QStringList columns, sourceColumns;
+    for (const QString& column : stored) {
+        const auto match =
+            std::find_if(offered.begin(), offered.end(), [&](const QString& name) { return text::same(name, column); });
+        if (match == offered.end())
+            return Fail(kFoundByBackend, imStrings::imDBUILayoutColumnMissing() + column);
+        if (!text::same(column, QStringLiteral("id")))
+            columns << SchemaName(column);
+        sourceColumns << sql::identifier(*match);
+    }
+
+    // The rows keep their ids in the stage, and their values as the source holds them.
+    const auto rows = source.SelectSQL("SELECT " + sourceColumns.join(u',') + " FROM screen_fields ORDER BY id");
+    const QString insert = "INSERT INTO " + kStage + " (" + [&] {
+        QStringList all;
+        for (const QString& column : stored)
+            all << SchemaName(column);
+        return all.join(u',');
+    }() + ") VALUES ";
+    const QString placeholders = u'(' + QStringList(stored.size(), "?").join(u',') + u')';
+    QStringList tuples;
+    QVariantList values;
+    const auto flush = [&] {
+        if (tuples.isEmpty())
+            return;
+        database.ExecuteSQL(insert + tuples.join(u','), values);
+        tuples.clear();
+        values.clear();
+    };
+    for (const RowSet& row : *rows) {
+        for (int c = 0; c < row.ColumnCount(); ++c)
+            values << row.ColumnAt(c).Value();
+        tuples << placeholders;
+        if (tuples.size() == kStagedRowsPerStatement)
+            flush();
+    }
+    flush();
+
+    if (!moduleName.isEmpty()) {
+        const auto named = source.SelectSQL("SELECT Modul FROM modul_info");
+        if (named->RowCount() == 0 || !text::same(named->StringAt(0), moduleName))
+            return Fail(kFoundByBackend, imStrings::imDBUIModuleIncorrect());
+        if (named->RowCount() > 1)
+            return Fail(kFoundByBackend, imStrings::imDBUIModuleFileAmbiguous());
+        bool hasOwnLayout = false;
+        QStringList replaced;
+        const auto modules = database.SelectSQL("SELECT DISTINCT Modul FROM " + kStage);
+        for (const RowSet& row : *modules) {
+            const QString modul = row.StringAt(0);
+            const QStringList parts = modul.split(u'_');
+            const bool ownLink = text::same(parts.value(0), QStringLiteral("link")) &&
+                                 (text::same(parts.value(1), moduleCode) || text::same(parts.value(2), moduleCode));
+            if (text::same(modul, moduleName))
+                hasOwnLayout = true;
+            else if (!ownLink)
+                return Fail(kFoundByBackend, imStrings::imDBUIModuleFileOtherLayouts() + modul);
+            replaced << SchemaLiteral(modul);
+        }
+        if (!hasOwnLayout)
+            return Fail(kFoundByBackend, imStrings::imDBUIModuleLayoutMissing());
+        database.ExecuteSQL("INSERT INTO " + kStage + " (" + columns.join(u',') + ") SELECT " + columns.join(u',') +
+                            " FROM " + fields + " WHERE Modul NOT IN (" + replaced.join(u',') + u')');
+    }
+
+    if (isImport) {
+        // An imported field of a stored field's identity takes over its GUID, so that its column, script and list
+        // columns stay with it.
+        const auto pairs = database.SelectSQL(
+            "SELECT o.id,n.id,o.GUID=n.GUID,ownerField.id,n.GUID,o.GUID FROM " + fields + " o JOIN " + kStage +
+            " n ON n.Modul=o.Modul AND n.WindowName=o.WindowName AND n.DBTableName=o.DBTableName "
+            "AND n.DBFieldName=o.DBFieldName AND n.ScreenFieldName=o.ScreenFieldName AND n.ControlType=o.ControlType "
+            "AND n.DBFieldType=o.DBFieldType LEFT JOIN " +
+            fields +
+            " ownerField ON ownerField.GUID=n.GUID WHERE TRIM(o.DBFieldName)<>'' AND TRIM(o.ScreenFieldName)<>'' "
+            "AND TRIM(n.GUID)<>'' AND TRIM(o.GUID)<>''");
+        QSet<qint64> storedPaired, stagedPaired;
+        QStringList pending;
+        for (const RowSet& row : *pairs) {
+            const qint64 storedId = row.ColumnAt(0).IntegerValue(), stagedId = row.ColumnAt(1).IntegerValue();
+            if (storedPaired.contains(storedId) || stagedPaired.contains(stagedId))
+                return Fail(kFoundByBackend, imStrings::imDBUILayoutMappingAmbiguous());
+            storedPaired.insert(storedId);
+            stagedPaired.insert(stagedId);
+            if (row.ColumnAt(2).BooleanValue())
+                continue;
+            if (!row.ColumnAt(3).IsNull())
+                return Fail(kFoundByBackend, imStrings::imDBUIImportedFieldIDConflict());
+            guidMap[row.StringAt(4)] = row.StringAt(5);
+            pending << "UPDATE " + kStage + " n JOIN " + fields + " o ON o.id=" + QString::number(storedId) +
+                           " SET n.GUID=o.GUID WHERE n.id=" + QString::number(stagedId);
+        }
+        for (const QString& statement : pending)
+            database.ExecuteSQL(statement);
+        database.ExecuteSQL("UPDATE " + kStage + " n JOIN " + fields +
+                            " o ON o.GUID=n.GUID SET n.SysRequired=1 WHERE o.SysRequired=1");
+    }
+
+    if (database
+            .SelectSQL("SELECT 1 FROM " + fields + " o LEFT JOIN " + kStage +
+                       " n ON n.GUID=o.GUID WHERE o.SysRequired=1 AND (n.id IS NULL OR COALESCE(n.SysRequired,0)<>1) "
+                       "LIMIT 1")
+            ->RowCount() > 0)
+        return Fail(kFoundByBackend, imStrings::imDBUISystemFieldsUnprotected());
+
+    // A lookup table that the layout names must be there already: a change of the layout makes none.
+    const auto lookups =
+        database.SelectSQL("SELECT DISTINCT DBTableName FROM " + kStage +
+                           " WHERE DBFieldType='integer' AND ControlType='combobox' AND DBTableName<>''");
+    for (const RowSet& row : *lookups) {
+        const QString table = SchemaName(SchemaPrefix() + row.StringAt(0));
+        if (table.isEmpty())
+            return Fail(kFoundByBackend, imStrings::imDBUILookupTableInvalid());
+        database.SelectSQL("SELECT id FROM " + table + " LIMIT 0");
+    }
+    return true;
+}
+
+bool imDB_MySQL::ApplyLayout(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode,
+                             bool isImport, const GuidMap& guidMap)
+{
+    MySQLDatabase& database = APIConnection();
+    QStringList forward, undo, modules;
+    for (const QString& module : SchemaModules()) {
+        modules << SchemaLiteral(module);
+        if (!PlanLayout(module, forward, undo, isImport))
+            return false;
+    }
+    if (database
+            .SelectSQL("SELECT 1 FROM " + kStage +
+                       " WHERE GUID IS NULL OR TRIM(GUID)='' OR (DBFieldName<>'' AND DBFieldType<>'' AND "
+                       "COALESCE(Modul,'') NOT IN (" +
+                       modules.join(u',') + ")) LIMIT 1")
+            ->RowCount() > 0)
+        return Fail(kFoundByBackend, imStrings::imDBUIGUIDOrModuleInvalid());
+
+    QStringList insertList, selectList, setList;
+    const QStringList stagedColumns = database.SelectSQL("SELECT * FROM " + kStage + " LIMIT 1")->ColumnNames();
+    for (const QString& column : stagedColumns) {
+        if (text::same(column, QStringLiteral("id")))
+            continue;
+        const QString name = SchemaName(column);
+        insertList << name;
+        selectList << "n." + name;
+        setList << "o." + name + "=n." + name;
+    }
+    if (!imBackup())
+        return false;
+
+    const QString fields = SchemaName(SchemaPrefix() + "screen_fields");
+    const QString catalogue = SchemaName(SchemaPrefix() + "db_fields");
+    const QString catalogued = "(TRIM(f.DBFieldName)<>'' OR (f.ControlType='text' AND f.Bool3=1))";
+    qsizetype executed = 0;
+    bool begun = false, committing = false;
+    try {
+        for (; executed < forward.size(); ++executed)
+            database.ExecuteSQL(forward[executed]);
+        database.BeginTransaction();
+        begun = true;
+        database.ExecuteSQL("UPDATE " + fields + " o JOIN " + kStage + " n ON n.GUID=o.GUID SET " + setList.join(u','));
+        database.ExecuteSQL("INSERT INTO " + fields + " (" + insertList.join(u',') + ") SELECT " +
+                            selectList.join(u',') + " FROM " + kStage + " n LEFT JOIN " + fields +
+                            " o ON n.GUID=o.GUID WHERE o.id IS NULL");
+        // The delete trigger takes the scripts of the removed fields along, in this transaction.
+        database.ExecuteSQL("DELETE o FROM " + fields + " o LEFT JOIN " + kStage +
+                            " n ON n.GUID=o.GUID WHERE n.id IS NULL");
+        database.ExecuteSQL("DELETE c FROM " + catalogue + " c LEFT JOIN " + fields + " f ON f.GUID=c.GUID AND " +
+                            catalogued + " WHERE f.id IS NULL");
+        database.ExecuteSQL("UPDATE " + catalogue + " c JOIN " + fields +
+                            " f ON f.GUID=c.GUID SET c.LastUpdated=f.LastUpdated,c.Modul=f.Modul,"
+                            "c.DBFieldName=f.DBFieldName");
+        database.ExecuteSQL("INSERT INTO " + catalogue +
+                            " (GUID, LastUpdated, Modul, DBFieldName) SELECT f.GUID,f.LastUpdated,f.Modul,"
+                            "f.DBFieldName FROM " +
+                            fields + " f LEFT JOIN " + catalogue + " c ON c.GUID=f.GUID WHERE c.id IS NULL AND " +
+                            catalogued);
+        if (isImport) {
+            const QString moduleInfo = SchemaName(SchemaPrefix() + "modul_info");
+            database.ExecuteSQL("DELETE FROM " + moduleInfo);
+            if (!moduleName.isEmpty())
+                database.ExecuteSQL("INSERT INTO " + moduleInfo + " (Modul) VALUES (" + SchemaLiteral(moduleName) +
+                                    u')');
+            if (!ImportResources(source, moduleName, moduleCode, guidMap))
+                throw RuntimeException(imLastErrorMessage);
+        }
+        committing = true;
+        database.CommitTransaction();
+        return true;
+    } catch (const RuntimeException& failure) {
+        if (committing)
+            return Fail(failure.ErrorNumber, imStrings::imDBUICommitUncertain() + failure.Message);
+        try {
+            if (begun)
+                database.RollbackTransaction();
+            // The statement that failed did nothing; those before it are reversed, the last first.
+            for (qsizetype k = executed - 1; k >= 0; --k)
+                database.ExecuteSQL(undo[k]);
+        } catch (const DatabaseException& recovery) {
+            return Fail(recovery.ErrorNumber, imStrings::imDBUIRecoveryFailed() + recovery.Message);
+        }
+        return Fail(failure.ErrorNumber, failure.Message);
+    }
+}
+
+bool imDB_MySQL::MigrateLayout(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode,
+                               bool isImport)
+{
+    if (!Ready())
+        return false;
+    if (m_inTransaction || !source.IsConnected())
+        return Fail(kFoundByBackend, imStrings::imDBUISessionOrLayoutMissing());
+    const QString prefix = SchemaPrefix();
+    if (!SchemaPrefixFits(prefix))
+        return Fail(kFoundByBackend, imStrings::imDBUIPrefixInvalid());
+    const auto level = imPermissionLevel();
+    if (level != imPermissions::level::dbadmin && level != imPermissions::level::admin)
+        return Fail(kFoundByBackend, imStrings::imDBUISchemaChangeNotAllowed());
+
+    MySQLDatabase& database = APIConnection();
+    const QString lock = "SHA2(CONCAT(DATABASE(), '/', " + SchemaLiteral(prefix) + "),256)";
+    bool locked = false, staged = false, succeeded = false;
+    try {
+        const auto granted = database.SelectSQL("SELECT GET_LOCK(" + lock + ",0)");
+        if (granted->RowCount() == 0 || granted->ColumnAt(0).IsNull() || granted->ColumnAt(0).IntegerValue() != 1)
+            return Fail(kFoundByBackend, imStrings::imDBUILayoutChangeActive());
+        locked = true;
+        database.ExecuteSQL("CREATE TEMPORARY TABLE " + kStage + " LIKE " + SchemaName(prefix + "screen_fields"));
+        staged = true;
+        GuidMap guidMap;
+        succeeded = StageLayout(source, moduleName, moduleCode, isImport, guidMap) &&
+                    ApplyLayout(source, moduleName, moduleCode, isImport, guidMap);
+    } catch (const RuntimeException& failure) {
+        Fail(failure.ErrorNumber, failure.Message);
+    }
+    // Once the new layout is committed it is in place: a failure to tidy up after it is only logged, and so is one
+    // after a failed run, whose own reason is what the user must see. The server drops the stage and releases the
+    // lock with the session anyway.
+    const auto tidy = [&](bool needed, const QString& statement) {
+        if (!needed)
+            return;
+        try {
+            database.ExecuteSQL(statement);
+        } catch (const DatabaseException& error) {
+            im::logError("[imDB_MySQL.MigrateLayout] Clean-up failed (" + QString::number(error.ErrorNumber) +
+                         "): " + error.Message + ", SQL : " + statement);
+        }
+    };
+    tidy(staged, "DROP TEMPORARY TABLE " + kStage);
+    tidy(locked, "DO RELEASE_LOCK(" + lock + u')');
+    if (succeeded)
+        ResetAPIError();
+    return succeeded;
+}
+
+bool imDB_MySQL::imAlterTables()
+{
+    if (!imDB::imTempTables) {
+        if (!Ready())
+            return false;
+        return Fail(kFoundByBackend, imStrings::imDBUISessionOrLayoutMissing());
+    }
+    return MigrateLayout(*imDB::imTempTables, {}, {}, false);
+}

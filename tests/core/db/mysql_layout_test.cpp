@@ -1,0 +1,364 @@
+// Layout changes on the test server: the tables follow the new layout without losing a row, and a change that fails
+// part of the way leaves the tables and the layout as they were.
+#include "core/app/app.h"
+#include "core/db/layout/layout_store.h"
+#include "core/db/mysql/mysql_backend.h"
+#include "core/texts/texts.h"
+#include "mysql_fixture.h"
+#include "platform/sql/mysql_database.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/base/paths.h"
+
+#include <gmock/gmock.h>
+
+#include <QDir>
+
+#include <deque>
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+// Statements that the connections wait for, in order, by their beginning; those marked fail as when the server goes
+// away, the others only mark a point in the run.
+struct Awaited {
+    QString start;
+    bool fails = true;
+};
+std::deque<Awaited> awaited;
+
+class FailingConnection : public MySQLDatabase {
+protected:
+    Ref<RowSet> run(const QString& sql, const QVariantList& values, const RowVisitor& visit) override
+    {
+        if (!awaited.empty() && sql.startsWith(awaited.front().start)) {
+            const bool fails = awaited.front().fails;
+            awaited.pop_front();
+            if (fails)
+                throw DatabaseException("Lost connection to server during query", 2013);
+        }
+        return MySQLDatabase::run(sql, values, visit);
+    }
+};
+
+class MySQLLayout : public OnMySQLServer {
+public:
+    void SetUp() override
+    {
+        OnMySQLServer::SetUp();
+        if (IsSkipped())
+            return;
+        m_maker = imDB_MySQL::setConnectionMaker([] { return makeRef<FailingConnection>(); });
+        ASSERT_TRUE(open(admin));
+        ASSERT_TRUE(admin.PrepareLogin(true)) << admin.ErrorMessage().toStdString();
+        const FolderItem folder(support::inHome("backups"));
+        QDir(folder.NativePath()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder.NativePath()));
+        App().vFolderBackup = folder;
+
+        loadWorkingLayout();
+        // Two fields of this test's own, with a record that has values in them.
+        addField("T-NOTE", "Note");
+        addField("T-CODE", "Code", {{"IsIndexed", 1}, {"Length", 40}});
+        ASSERT_TRUE(migrate()) << admin.ErrorMessage().toStdString();
+        admin.ExecuteChecked("INSERT INTO im_addresses (LastName, Note, Code) VALUES ('Meier', 'keep me', 'M-1')");
+        awaited.clear();
+    }
+
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        awaited.clear();
+        imDB_MySQL::setConnectionMaker(m_maker);
+        admin.Close();
+        dropGroupRoles(server(), scratch().name());
+        OnMySQLServer::TearDown();
+    }
+
+    // The session's working layout, as the layout editor holds it: a copy of the stored one.
+    void loadWorkingLayout()
+    {
+        working = makeRef<SQLiteDatabase>();
+        working->Connect();
+        working->ExecuteSQL("CREATE TABLE " + imDB::GetScreenFieldsDefinition());
+        const auto stored = admin.SelectChecked("SELECT * FROM im_screen_fields ORDER BY id");
+        const QStringList columns = stored->ColumnNames();
+        const auto insert = working->Prepare("INSERT INTO screen_fields (" + columns.join(',') + ") VALUES (" +
+                                             QStringList(columns.size(), "?").join(',') + ")");
+        for (const RowSet& row : *stored) {
+            QVariantList values;
+            for (int c = 0; c < row.ColumnCount(); ++c)
+                values << row.ColumnAt(c).Value();
+            insert->ExecuteSQL(values);
+        }
+    }
+
+    // A field of the address module that the layout marks as the system's own.
+    QString systemField()
+    {
+        return admin
+            .SelectChecked("SELECT GUID FROM im_screen_fields WHERE SysRequired=1 AND Modul='address' AND "
+                           "DBFieldName<>'' AND DBFieldType<>'' AND ControlType<>'caption' ORDER BY id LIMIT 1")
+            ->StringAt(0);
+    }
+
+    bool open(imDB_MySQL& backend)
+    {
+        backend.TablePrefix = "im_";
+        const bool opened = backend.OpenSession(serverSettings(server(), scratch().name()));
+        EXPECT_TRUE(opened) << backend.ErrorMessage().toStdString();
+        return opened;
+    }
+
+    void addField(const QString& guid, const QString& name, const std::map<QString, QVariant>& more = {})
+    {
+        DatabaseRow row = {{"GUID", guid},
+                           {"Modul", "address"},
+                           {"DBTableName", "addresses"},
+                           {"DBFieldName", name},
+                           {"DBFieldType", "text"},
+                           {"ScreenFieldName", "imTF_" + name},
+                           {"ControlType", "text"},
+                           {"TabOrder", 9000},
+                           {"WindowName", "WindowMain"},
+                           {"LastUpdated", "2026-01-01 00:00:00"}};
+        for (const auto& [column, value] : more)
+            row.Set(column, value);
+        working->AddRow("screen_fields", row);
+    }
+
+    void change(const QString& guid, const QString& assignments)
+    {
+        working->ExecuteSQL("UPDATE screen_fields SET " + assignments + " WHERE GUID = ?", {guid});
+    }
+
+    bool migrate() { return admin.MigrateLayout(*working, {}, {}, false); }
+
+    QStringList columns()
+    {
+        QStringList names;
+        const auto rows = admin.SelectChecked("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
+                                              "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='im_addresses' ORDER BY 1");
+        for (const RowSet& row : *rows)
+            names << row.StringAt(0);
+        return names;
+    }
+
+    QString columnType(const QString& column)
+    {
+        return admin
+            .SelectChecked("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
+                           "TABLE_NAME='im_addresses' AND COLUMN_NAME=?",
+                           {column})
+            ->StringAt(0);
+    }
+
+    qint64 count(const QString& from)
+    {
+        return admin.SelectChecked("SELECT COUNT(*) FROM " + from)->ColumnAt(0).IntegerValue();
+    }
+
+    QString layoutOf(const QString& guid)
+    {
+        const auto row = admin.SelectChecked("SELECT DBFieldName FROM im_screen_fields WHERE GUID=?", {guid});
+        return row->RowCount() ? row->StringAt(0) : QString("(none)");
+    }
+
+    qint64 backups() const { return QDir(App().vFolderBackup.NativePath()).entryList(QDir::Files).size(); }
+
+    // Whether a change could start now: no stage of this session is left, and the lock is free.
+    bool tidy()
+    {
+        return admin.SelectChecked("SELECT IS_FREE_LOCK(SHA2(CONCAT(DATABASE(), '/', 'im_'),256))")
+                       ->ColumnAt(0)
+                       .IntegerValue() == 1 &&
+               admin.SelectSQL("SELECT 1 FROM im_layout_stage") == nullptr;
+    }
+
+    imDB_MySQL admin;
+    Ref<SQLiteDatabase> working;
+    imDB_MySQL::ConnectionMaker m_maker;
+};
+
+} // namespace
+
+TEST_F(MySQLLayout, TheTablesFollowTheLayoutAndKeepEveryValue)
+{
+    const qint64 before = backups();
+    const qint64 id =
+        admin.SelectChecked("SELECT id FROM im_screen_fields WHERE GUID='T-NOTE'")->ColumnAt(0).IntegerValue();
+    addField("T-NEW", "Extra", {{"IsIndexed", 1}});
+    change("T-CODE", "DBFieldName = 'Reference', Length = 80"); // renamed, and widened from 40 to 80 characters
+    working->ExecuteSQL("DELETE FROM screen_fields WHERE GUID = 'T-NOTE'");
+    ASSERT_TRUE(migrate()) << admin.ErrorMessage().toStdString();
+
+    const QString archive = "kp_archive_" + QString::number(id) + "_Note";
+    EXPECT_THAT(columns(), testing::IsSupersetOf({QString("Extra"), QString("Reference"), archive}));
+    EXPECT_FALSE(columns().contains("Code"));
+    EXPECT_FALSE(columns().contains("Note"));
+    EXPECT_EQ(columnType("Reference"), "varchar(80)");
+    const auto record =
+        admin.SelectChecked("SELECT Reference, " + archive + " FROM im_addresses WHERE LastName='Meier'");
+    EXPECT_EQ(record->StringAt(0), "M-1");
+    EXPECT_EQ(record->StringAt(1), "keep me");
+    EXPECT_EQ(count("information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME='im_addresses' AND "
+                    "INDEX_NAME IN ('idx_Reference','idx_Extra')"),
+              2);
+    // The layout's rows and the catalogue of columns follow.
+    EXPECT_EQ(layoutOf("T-CODE"), "Reference");
+    EXPECT_EQ(layoutOf("T-NOTE"), "(none)");
+    EXPECT_EQ(count("im_db_fields WHERE GUID='T-NEW' AND DBFieldName='Extra'"), 1);
+    EXPECT_EQ(count("im_db_fields WHERE GUID='T-NOTE'"), 0);
+    EXPECT_EQ(count("im_screen_fields"), working->SelectValue("SELECT COUNT(*) FROM screen_fields").IntegerValue());
+    EXPECT_EQ(backups(), before + 1);
+    EXPECT_TRUE(tidy());
+
+    // The same layout again changes no table.
+    const QStringList now = columns();
+    EXPECT_TRUE(migrate()) << admin.ErrorMessage().toStdString();
+    EXPECT_EQ(columns(), now);
+}
+
+TEST_F(MySQLLayout, RefusesWhatCouldLoseOrBreakDataBeforeChangingAnything)
+{
+    const struct {
+        const char* what;
+        std::function<void(MySQLLayout&)> edit;
+        QString message;
+    } cases[] = {
+        {"a shorter column", [](MySQLLayout& t) { t.change("T-CODE", "Length = 20"); },
+         imStrings::imDBUIConversionCheckRequired() + "Code"},
+        {"text that loses its index", [](MySQLLayout& t) { t.change("T-CODE", "IsIndexed = 0"); },
+         imStrings::imDBUIConversionCheckRequired() + "Code"},
+        {"a required field without a default",
+         [](MySQLLayout& t) {
+             t.addField("T-REQ", "Required", {{"IsNotNull", 1}});
+         },
+         imStrings::imDBUIRequiredFieldNoDefault() + "Required"},
+        {"an archive's name", [](MySQLLayout& t) { t.change("T-NOTE", "DBFieldName = 'kp_archive_3_Note'"); },
+         imStrings::imDBUIFieldInvalidOrDuplicate() + "address"},
+        {"a name that differs in case alone from another", [](MySQLLayout& t) { t.addField("T-TWIN", "note"); },
+         imStrings::imDBUIFieldInvalidOrDuplicate() + "address"},
+        {"a name that is no identifier", [](MySQLLayout& t) { t.change("T-NOTE", "DBFieldName = 'No`te'"); },
+         imStrings::imDBUIFieldInvalidOrDuplicate() + "address"},
+        {"a system field renamed", [](MySQLLayout& t) { t.change(t.systemField(), "DBFieldName = 'Renamed'"); }, ""},
+        {"a system field removed",
+         [](MySQLLayout& t) { t.working->ExecuteSQL("DELETE FROM screen_fields WHERE GUID = ?", {t.systemField()}); },
+         imStrings::imDBUISystemFieldsUnprotected()},
+        {"a field turned into a caption", [](MySQLLayout& t) { t.change("T-NOTE", "ControlType = 'caption'"); },
+         imStrings::imDBUIFieldMappingChanged() + "Note"},
+        {"a lookup table that is not there",
+         [](MySQLLayout& t) {
+             t.addField("T-LOOK", "Kind",
+                        {{"DBFieldType", "integer"}, {"ControlType", "combobox"}, {"DBTableName", "nowhere"}});
+         },
+         ""},
+    };
+    const QStringList before = columns();
+    const qint64 fields = count("im_screen_fields");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        loadWorkingLayout();
+        const qint64 written = backups();
+        test.edit(*this);
+        EXPECT_FALSE(migrate());
+        if (!test.message.isEmpty())
+            EXPECT_EQ(admin.ErrorMessage(), test.message);
+        EXPECT_EQ(columns(), before);
+        EXPECT_EQ(count("im_screen_fields"), fields);
+        EXPECT_EQ(backups(), written);
+        EXPECT_TRUE(tidy());
+    }
+}
+
+TEST_F(MySQLLayout, AStepThatFailsHalfWayIsUndoneWithWhatRanBeforeIt)
+{
+    const QStringList before = columns();
+    const qint64 fields = count("im_screen_fields");
+    const auto unchanged = [&] {
+        EXPECT_EQ(columns(), before);
+        EXPECT_EQ(count("im_screen_fields"), fields);
+        EXPECT_EQ(layoutOf("T-NOTE"), "Note");
+        EXPECT_EQ(admin.SelectChecked("SELECT Note, Code FROM im_addresses")->StringAt(1), "M-1");
+        EXPECT_TRUE(tidy());
+    };
+    // A new column comes first; then two fields exchange their names, which the server refuses at the first rename.
+    addField("T-NEW", "Extra", {{"TabOrder", 1}});
+    change("T-NOTE", "DBFieldName = 'Code'");
+    change("T-CODE", "DBFieldName = 'Note'");
+    EXPECT_FALSE(migrate());
+    EXPECT_THAT(admin.ErrorMessage().toStdString(), HasSubstr("Code"));
+    EXPECT_GT(admin.ErrorCode(), 0) << admin.ErrorMessage().toStdString();
+    unchanged();
+
+    // The layout's rows fail after every table change: those are reversed, and the rows rolled back.
+    change("T-NOTE", "DBFieldName = 'Note'");
+    change("T-CODE", "DBFieldName = 'Code'");
+    working->ExecuteSQL("DELETE FROM screen_fields WHERE GUID = 'T-NOTE'");
+    awaited = {{"INSERT INTO `im_db_fields`"}};
+    EXPECT_FALSE(migrate());
+    EXPECT_EQ(admin.ErrorCode(), 2013);
+    unchanged();
+
+    // A reversal that fails too is said so, with the backup to look at, and no further reversal runs.
+    awaited = {{"INSERT INTO `im_db_fields`"}, {"ALTER TABLE"}};
+    EXPECT_FALSE(migrate());
+    EXPECT_THAT(admin.ErrorMessage().toStdString(), StartsWith(imStrings::imDBUIRecoveryFailed().toStdString()));
+}
+
+TEST_F(MySQLLayout, ACommitWithUnknownOutcomeSaysSoAndATidyUpAfterItDoesNotFailTheChange)
+{
+    addField("T-NEW", "Extra");
+    awaited = {{"UPDATE `im_screen_fields`", false}, {"COMMIT"}};
+    EXPECT_FALSE(migrate());
+    EXPECT_THAT(admin.ErrorMessage().toStdString(), StartsWith(imStrings::imDBUICommitUncertain().toStdString()));
+
+    // Once the new layout is committed, a stage that cannot be dropped is only logged.
+    admin.Close();
+    ASSERT_TRUE(open(admin));
+    working->ExecuteSQL("DELETE FROM screen_fields WHERE GUID = 'T-NEW'");
+    addField("T-MORE", "More");
+    awaited = {{"DROP TEMPORARY TABLE"}};
+    EXPECT_TRUE(migrate()) << admin.ErrorMessage().toStdString();
+    EXPECT_TRUE(columns().contains("More"));
+    EXPECT_EQ(layoutOf("T-MORE"), "More");
+}
+
+TEST_F(MySQLLayout, OneChangeAtATimeWhicheverSessionAsks)
+{
+    const auto other = server().connect(scratch().name());
+    ASSERT_EQ(other->SelectValue("SELECT GET_LOCK(SHA2(CONCAT(DATABASE(), '/', 'im_'),256),0)").IntegerValue(), 1);
+    addField("T-NEW", "Extra");
+    EXPECT_FALSE(migrate());
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imDBUILayoutChangeActive());
+    EXPECT_FALSE(columns().contains("Extra"));
+    other->ExecuteSQL("DO RELEASE_LOCK(SHA2(CONCAT(DATABASE(), '/', 'im_'),256))");
+    EXPECT_TRUE(migrate()) << admin.ErrorMessage().toStdString();
+    EXPECT_TRUE(columns().contains("Extra"));
+}
+
+TEST(MySQLLayoutPlan, WidensOnlyWhatKeepsEveryValue)
+{
+    const struct {
+        const char *from, *to;
+        bool widens;
+    } cases[] = {
+        {"VARCHAR(100) NOT NULL", "VARCHAR(200) NOT NULL", true},
+        {"BOOLEAN", "BIGINT", true},
+        {"DATE", "DATETIME", true},
+        {"VARCHAR(200)", "VARCHAR(100)", false},
+        {"VARCHAR(100)", "VARCHAR(200) NOT NULL", false},
+        {"VARCHAR(255)", "LONGTEXT", false},
+        {"VARCHAR(100) DEFAULT (1)", "VARCHAR(200) DEFAULT (2)", false},
+        {"VARCHAR(100)", "VARCHAR(200) UNIQUE", false},
+        {"BIGINT", "DOUBLE", false},
+        {"BIGINT", "BIGINT", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(imDB_MySQL::CanWidenColumn(c.from, c.to), c.widens) << c.from << " to " << c.to;
+    EXPECT_TRUE(imDB_MySQL::SchemaPrefixFits(QString(37, 'p')));
+    EXPECT_FALSE(imDB_MySQL::SchemaPrefixFits(QString(38, 'p')));
+    EXPECT_FALSE(imDB_MySQL::SchemaPrefixFits(""));
+}
