@@ -1,6 +1,7 @@
 // The MySQL 8 forms of the backend, which a MariaDB server refuses, against answers recorded from such a server.
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/session/connection_properties.h"
+#include "core/texts/texts.h"
 #include "platform/sql/mysql_database.h"
 
 #include <gmock/gmock.h>
@@ -165,4 +166,39 @@ TEST_F(OnMySQL8, AMemberKeepsItsDefaultRolesAndGainsTheGroups)
     ASSERT_TRUE(backend.UserAddToGroup("bob", "shop_user")) << backend.ErrorMessage().toStdString();
     EXPECT_THAT(statements(), Contains("GRANT 'shop_user'@'%' TO 'bob'@'%'"));
     EXPECT_THAT(statements(), Contains("SET DEFAULT ROLE 'shop_guest'@'%','shop_user'@'%' TO 'bob'@'%'"));
+}
+
+// The answers do not change with the statements sent, so the check afterwards finds the same roles still to revoke.
+TEST_F(OnMySQL8, AGroupMoveRevokesTheOtherRolesInOneStatementAndSetsTheDefaults)
+{
+    QVariantList privileges(31, "N"), schema = {"shop", "Y", "Y", "Y", "Y"};
+    while (schema.size() < 20)
+        schema << "N";
+    answers.insert(answers.begin(),
+                   {
+                       {"SELECT @@partial_revokes,@@mandatory_roles", {"p", "m"}, {{0, ""}}},
+                       {"SELECT rolename,sortorder FROM",
+                        {"rolename", "sortorder"},
+                        {{"shop_admin", 0}, {"shop_superuser", 1}, {"shop_user", 2}, {"shop_guest", 3}}},
+                       {"SELECT account_locked FROM mysql.user", {"account_locked"}, {{"Y"}}},
+                       {"SELECT `Select_priv`", QStringList(31, "c"), {privileges}},
+                       {"SELECT Db,`Select_priv`", QStringList(20, "c"), {schema}},
+                       {"SELECT FROM_USER,FROM_HOST FROM mysql.role_edges",
+                        {"FROM_USER", "FROM_HOST"},
+                        {{"shop_guest", "%"}, {"shop_admin", "%"}, {"shop_user", "%"}}},
+                       {"SELECT CURRENT_USER()", {"CURRENT_USER()"}, {{"boss@%"}}},
+                   });
+    open();
+    sent.clear();
+    EXPECT_FALSE(backend.UserMoveToGroup("bob", "shop_user"));
+    EXPECT_EQ(backend.ErrorMessage(), imStrings::imMySQLUIGroupPrivilegesRemain());
+    for (const char* statement : {
+             "REVOKE SELECT, INSERT, UPDATE, DELETE ON `shop`.* FROM 'bob'@'%'",
+             "REVOKE 'shop_guest'@'%','shop_admin'@'%' FROM 'bob'@'%'",
+             "GRANT 'shop_user'@'%' TO 'bob'@'%'",
+             "SET DEFAULT ROLE 'shop_user'@'%' TO 'bob'@'%'",
+         })
+        EXPECT_THAT(statements(), Contains(statement));
+    EXPECT_THAT(statements(), Contains(HasSubstr("FROM mysql.global_grants")));
+    EXPECT_THAT(statements(), Not(Contains(HasSubstr("roles_mapping"))));
 }

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 using level = imPermissions::level;
@@ -229,4 +230,73 @@ TEST_F(MySQLAccounts, KeepsTheAccountThatOwnsTheTriggers)
     EXPECT_EQ(admin.ErrorMessage(), imStrings::imMySQLUITriggerDefiner());
     EXPECT_EQ(admin.UserRename(members[0], account("other")), imStrings::imMySQLUITriggerDefiner());
     manager->ExecuteChecked("INSERT INTO t VALUES (1)");
+}
+
+TEST_F(MySQLAccounts, MovesAMemberIntoOneGroupAndOutOfEveryOtherWayToTheDatabase)
+{
+    const QString db = scratch().name(), user = members[2];
+    const auto root = server().connect(db);
+    root->ExecuteSQL("CREATE TABLE notes (id INT)");
+    root->ExecuteSQL("GRANT SELECT ON `" + db + "`.`notes` TO " + imDB_MySQL::AccountLiteral(user) + "@'%'");
+    const support::ScratchDatabase other(server());
+    root->ExecuteSQL("GRANT SELECT ON `" + other.name() + "`.* TO " + imDB_MySQL::AccountLiteral(user) + "@'%'");
+
+    ASSERT_TRUE(admin.UserMoveToGroup(user + "@%", db + "_guest")) << admin.ErrorMessage().toStdString();
+    // The creator of the groups is in each of them.
+    EXPECT_THAT(membersOf("_guest"), testing::Contains(user + "@%"));
+    EXPECT_THAT(membersOf("_user"), Not(testing::Contains(user + "@%")));
+    EXPECT_EQ(member(2)->imPermissionLevel(), level::guest);
+    // Its own grant on a table of this database went; the one on another database stays.
+    EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM mysql.tables_priv WHERE User=?", {user}).IntegerValue(), 0);
+    EXPECT_EQ(
+        root->SelectValue("SELECT COUNT(*) FROM mysql.db WHERE User=? AND Db=?", {user, other.name()}).IntegerValue(),
+        1);
+
+    // Into the group it is in already, and back up to the administrators.
+    EXPECT_TRUE(admin.UserMoveToGroup(user, db + "_guest")) << admin.ErrorMessage().toStdString();
+    EXPECT_TRUE(admin.UserMoveToGroup(user, db + "_admin")) << admin.ErrorMessage().toStdString();
+    EXPECT_EQ(member(2)->imPermissionLevel(), level::dbadmin);
+    EXPECT_THAT(membersOf("_guest"), Not(testing::Contains(user + "@%")));
+
+    // An administrator of the database, who holds no right on the server, moves members too.
+    auto manager = member(0);
+    EXPECT_TRUE(manager->UserMoveToGroup(members[3], db + "_superuser")) << manager->ErrorMessage().toStdString();
+    EXPECT_EQ(member(3)->imPermissionLevel(), level::superuser);
+}
+
+TEST_F(MySQLAccounts, RefusesAMoveThatCannotBeMadeSelectivelyAndChangesNothing)
+{
+    const QString db = scratch().name(), user = members[2];
+    const QString literal = imDB_MySQL::AccountLiteral(user) + "@'%'";
+    const auto root = server().connect();
+    const QString guestRole =
+        root->SelectValue("SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog(imDB_MySQL::AccountLiteral(db)) +
+                          " AS g WHERE sortorder=3")
+            .StringValue();
+    const struct {
+        QString grant, revoke, target, message;
+    } cases[] = {
+        {"GRANT PROCESS ON *.* TO " + literal, "REVOKE PROCESS ON *.* FROM " + literal, "_guest",
+         imStrings::imMySQLUIGlobalPrivilegesPreserved()},
+        {"GRANT SELECT ON `" + db.left(db.size() - 2) + "%`.* TO " + literal,
+         "REVOKE SELECT ON `" + db.left(db.size() - 2) + "%`.* FROM " + literal, "_guest",
+         imStrings::imMySQLUIDatabasePatternAmbiguous()},
+        {"GRANT DROP ON `" + db + "`.* TO " + imDB_MySQL::AccountLiteral(guestRole),
+         "REVOKE DROP ON `" + db + "`.* FROM " + imDB_MySQL::AccountLiteral(guestRole), "_guest",
+         imStrings::imMySQLUIAdditionalPrivileges() + "DROP."},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.grant.toStdString());
+        root->ExecuteSQL(test.grant);
+        EXPECT_FALSE(admin.UserMoveToGroup(user, db + test.target));
+        EXPECT_THAT(admin.ErrorMessage().toStdString(), AllOf(HasSubstr(test.message.toStdString()),
+                                                              HasSubstr(imStrings::imMySQLNoChanges().toStdString())));
+        EXPECT_THAT(membersOf("_user"), testing::Contains(user + "@%"));
+        EXPECT_THAT(membersOf(test.target), Not(testing::Contains(user + "@%")));
+        root->ExecuteSQL(test.revoke);
+    }
+    EXPECT_FALSE(admin.UserMoveToGroup(user, db + "_nothing"));
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imMySQLUIUnknownGroup());
+    EXPECT_FALSE(admin.UserMoveToGroup(account("missing"), db + "_user"));
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imMySQLUIAccountMissing());
 }
