@@ -20,19 +20,6 @@ QByteArray fromQuotedPrintable(QByteArray text)
     return result;
 }
 
-// The header lines of a message, unfolded, by lower-case name.
-QMap<QByteArray, QByteArray> headers(const QByteArray& message)
-{
-    QMap<QByteArray, QByteArray> result;
-    QByteArray head = message.left(message.indexOf("\r\n\r\n"));
-    head.replace("\r\n ", " ");
-    for (const QByteArray& line : head.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        result[line.left(colon).toLower()] = line.mid(colon + 2).trimmed();
-    }
-    return result;
-}
-
 MailMessage sample()
 {
     MailMessage message;
@@ -109,7 +96,7 @@ TEST(SMTPTransfer, DeliversHeadersTextAndAttachmentsOverStartTLS)
     EXPECT_FALSE(mail.data.contains("hidden@example.org")) << "Bcc belongs in the envelope only";
     EXPECT_FALSE(mail.data.contains(server->password.toUtf8()));
 
-    const auto head = headers(mail.data);
+    const auto head = support::mailHeaders(mail.data);
     EXPECT_EQ(head["from"], "=?UTF-8?B?" + QString("Zoë Organiser").toUtf8().toBase64() + "?= <organiser@example.org>");
     EXPECT_EQ(head["to"], "\"Ann, Smith\" <first@example.org>");
     EXPECT_EQ(head["cc"], "second@example.org");
@@ -141,7 +128,8 @@ TEST(SMTPTransfer, DeliversHeadersTextAndAttachmentsOverStartTLS)
               QString("Line one\r\nLine two\r\n.starts with a dot\r\nlast ünïcode line").toUtf8());
     const auto attachment = [&](int index) {
         const QByteArray& part = parts[index];
-        return std::pair{QByteArray::fromBase64(part.mid(part.indexOf("\r\n\r\n") + 4)), headers(part.mid(2))};
+        return std::pair{QByteArray::fromBase64(part.mid(part.indexOf("\r\n\r\n") + 4)),
+                         support::mailHeaders(part.mid(2))};
     };
     const auto [pdf, pdfHead] = attachment(2);
     EXPECT_EQ(pdf, binary);

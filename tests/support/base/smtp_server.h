@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -79,6 +80,19 @@ struct SMTPServer {
         return messages;
     }
 };
+
+// The header lines of a delivered message or of one of its parts, unfolded, by lower-case name.
+inline QMap<QByteArray, QByteArray> mailHeaders(const QByteArray& message)
+{
+    QMap<QByteArray, QByteArray> result;
+    QByteArray head = message.left(message.indexOf("\r\n\r\n"));
+    head.replace("\r\n ", " ");
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        result[line.left(colon).toLower().trimmed()] = line.mid(colon + 2).trimmed();
+    }
+    return result;
+}
 
 // Nothing when there is no server; the test then has failed or is to be skipped.
 inline std::optional<SMTPServer> requireSMTPServer()

@@ -33,24 +33,11 @@ using testing::HasSubstr;
 
 namespace {
 
-// The header lines of a message or part, unfolded, by lower-case name.
-QMap<QByteArray, QByteArray> headers(const QByteArray& message)
-{
-    QMap<QByteArray, QByteArray> result;
-    QByteArray head = message.left(message.indexOf("\r\n\r\n"));
-    head.replace("\r\n ", " ");
-    for (const QByteArray& line : head.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        result[line.left(colon).toLower().trimmed()] = line.mid(colon + 2).trimmed();
-    }
-    return result;
-}
-
 // The attachments of a multipart message: their headers and decoded bytes.
 std::vector<std::pair<QMap<QByteArray, QByteArray>, QByteArray>> attachmentsOf(const QByteArray& message)
 {
     std::vector<std::pair<QMap<QByteArray, QByteArray>, QByteArray>> found;
-    const QByteArray type = headers(message)["content-type"];
+    const QByteArray type = support::mailHeaders(message)["content-type"];
     if (!type.contains("boundary="))
         return found;
     const QByteArray boundary = "--" + type.split('"')[1];
@@ -60,7 +47,7 @@ std::vector<std::pair<QMap<QByteArray, QByteArray>, QByteArray>> attachmentsOf(c
         if (next < 0)
             break;
         const QByteArray part = joined.mid(at + boundary.size() + 2, next - at - boundary.size() - 2);
-        const auto head = headers(part);
+        const auto head = support::mailHeaders(part);
         if (head["content-disposition"].startsWith("attachment"))
             found.emplace_back(head, QByteArray::fromBase64(part.mid(part.indexOf("\r\n\r\n") + 4)));
         at = next;
@@ -155,6 +142,9 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     window->cbCopyToSender->SetValue(true);
     EXPECT_EQ(window->imListFiles->RowCount(), 2) << "a missing file is not added";
     EXPECT_EQ(window->ta_Log->Text(), "Not an email address, not added: no address : Nobody");
+    // What the recipient list sheet hands back is taken as it stands, and checked when the message is made.
+    window->arTO.push_back({"", ""});
+    window->arBCC.push_back({"evil@example.org\r\nDATA", "Evil"});
 
     const QStringList before = server->delivered();
     EXPECT_EQ(send(*window), "Email sent: OK");
@@ -166,7 +156,7 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
                                     server->user + "@localhost"}))
         << "a long top-level domain is taken; the sender's copy goes in the envelope";
     EXPECT_EQ(mail.login, server->user);
-    const auto head = headers(mail.data);
+    const auto head = support::mailHeaders(mail.data);
     EXPECT_EQ(head["to"], "Anna Meier <anna@example.org>, Ben <ben@example.org>");
     EXPECT_EQ(head["cc"], "Carla <carla@example.museum>");
     EXPECT_EQ(head["reply-to"], "office@example.org");
@@ -179,7 +169,9 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     EXPECT_EQ(files[1].first["content-type"], "application/octet-stream; name=\"README\"");
     EXPECT_EQ(files[1].second, "plain\nbytes\r\n");
 
-    EXPECT_EQ(window->ta_Log->Text().split('\r').last(), "Email sent: OK") << "log lines end in a bare CR";
+    const QStringList logged = window->ta_Log->Text().split('\r');
+    EXPECT_EQ(logged.value(1), "ERROR: Not added to mail : evil@example.org  DATA : Evil") << "an empty row is skipped";
+    EXPECT_EQ(logged.last(), "Email sent: OK") << "log lines end in a bare CR, after the progress";
     EXPECT_FALSE(window->ta_Log->Text().contains('\n'));
     const auto& personal = *imDB::SUPRT;
     EXPECT_EQ(personal.MailServer + "|" + personal.MailUser + "|" + personal.MailSecurityMode,
@@ -278,11 +270,26 @@ TEST_F(MailWindow, SaysPlainlyWhatWentWrongOnTheWire)
             socket->disconnectFromHost();
         }
     });
+    // A server that offers no STARTTLS, and so shows no certificate.
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
+    QObject::connect(&plain, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = plain.nextPendingConnection()) {
+            socket->write("220 localhost ESMTP\r\n");
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                while (socket->canReadLine())
+                    socket->write(socket->readLine().startsWith("QUIT") ? "221 Bye\r\n" : "250 localhost\r\n");
+            });
+        }
+    });
     struct Case {
         std::function<void(WindowSendMailClass&)> spoil;
         QString result;
     };
     const Case cases[] = {
+        {[&](auto& w) { w.tfPort->SetText(QString::number(plain.serverPort())); },
+         "Sending failed. STARTTLS failed. Try SSL/TLS with port 465 or contact your mail provider. - localhost:%3 / "
+         "STARTTLS (required)"},
         {[&](auto& w) { w.tfPassword->SetText(" " + server->password + " "); },
          "Sending failed. Login failed. Check your SMTP username and password. - localhost:%1 / STARTTLS (required)"},
         {[&](auto& w) { w.tfServer->SetText(server->otherHost); },
@@ -299,7 +306,8 @@ TEST_F(MailWindow, SaysPlainlyWhatWentWrongOnTheWire)
         c.spoil(*window);
         const QString expected = QString(c.result)
                                      .replace("%1", QString::number(server->startTLSPort))
-                                     .replace("%2", QString::number(dropping.serverPort()));
+                                     .replace("%2", QString::number(dropping.serverPort()))
+                                     .replace("%3", QString::number(plain.serverPort()));
         EXPECT_EQ(send(*window), expected);
         EXPECT_TRUE(window->ta_Log->Text().endsWith(QString(expected).replace(" - ", "\r")));
         EXPECT_FALSE(window->ta_Log->Text().contains(server->password));
@@ -430,6 +438,8 @@ TEST_F(MailWindow, LoadsOneStoreOfSettingsAndEditsTheRecipientLists)
     window->FromEmail->SetText("typed@example.org");
     window->imPagePanel1->SetSelectedPanelIndex(1);
     settle();
+    click(window->pb_Log);
+    EXPECT_THAT(messages(), ElementsAre("Message log file not found : email.log"));
     click(window->pb_defaults);
     EXPECT_EQ(window->FromEmail->Text() + "|" + window->tfServer->Text() + "|" + window->tfPort->Text(), "||25");
     EXPECT_EQ(window->imPmMailSecurity->SelectedRowIndex(), -1);
