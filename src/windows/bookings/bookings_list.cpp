@@ -12,6 +12,8 @@
 #include "platform/sql/row_pages.h"
 #include "windows/bookings/internet_order.h"
 
+#include <QLocale>
+
 namespace bookings {
 namespace {
 
@@ -43,6 +45,14 @@ QString listStatement(const Filters& filters)
     return "SELECT description, amount, order_date, lastname, status, category, registered, id FROM " + imDB::prefix() +
            "internetorders" + (conditions.isEmpty() ? "" : " WHERE " + conditions.join(" AND ")) +
            " ORDER BY order_date DESC, id DESC";
+}
+
+QString amountText(double amount)
+{
+    constexpr int kDecimals = 2;
+    // What rounds to 0.00 has no sign.
+    const double shown = std::abs(amount) < 0.005 ? 0.0 : amount;
+    return QLocale().toString(shown, 'f', kDecimals);
 }
 
 } // namespace bookings
@@ -86,20 +96,18 @@ void WebBookingsList::setUpColumns()
     SetColumnAlignmentAt(kAmountColumn, Alignments::Right);
 }
 
-void WebBookingsList::add(const RowSet& row)
+void WebBookingsList::add(const RowSet& row, const QString& yes, const QString& no)
 {
-    const double amount = row.DoubleAt(1);
     AddRow(QStringList{
         row.StringAt(0),
-        // A credit keeps its sign.
-        number::format(amount, "-###,##0.00"),
+        bookings::amountText(row.DoubleAt(1)),
         bookings::dateText(row.StringAt(2)),
         row.StringAt(3),
         row.StringAt(4),
         row.StringAt(5),
-        row.ColumnAt(6).BooleanValue() ? arbStrings::ARB_Yes() : arbStrings::ARB_No(),
+        row.ColumnAt(6).BooleanValue() ? yes : no,
         row.StringAt(7),
-        number::str(amount),
+        row.StringAt(1),
     });
 }
 
@@ -109,11 +117,12 @@ qint64 WebBookingsList::fill(const QString& statement)
     imSQL.clear();
     SetColumnCount(kColumnCount);
     setUpColumns();
-    const auto addAll = [this](const std::vector<Ref<RowSet>>& pages) {
+    const auto addAll = [this, yes = arbStrings::ARB_Yes(),
+                         no = arbStrings::ARB_No()](const std::vector<Ref<RowSet>>& pages) {
         const Silenced silenced(imRowsAdded);
         for (const auto& page : pages)
             for (const RowSet& row : *page)
-                add(row);
+                add(row, yes, no);
     };
     try {
         Database& connection = imDB::connection();

@@ -25,6 +25,9 @@ struct Filters {
 // SELECT * of the orders under the filters, newest first. A NULL `registered` counts as 0.
 QString listStatement(const Filters& filters);
 
+// "1,234.50" with the marks of the locale; a credit keeps its sign.
+QString amountText(double amount);
+
 } // namespace bookings
 
 class WebBookingsList : public imListbox {
@@ -46,5 +49,5 @@ public:
 
 private:
     void setUpColumns();
-    void add(const RowSet& row);
+    void add(const RowSet& row, const QString& yes, const QString& no);
 };

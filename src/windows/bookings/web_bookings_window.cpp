@@ -8,7 +8,6 @@
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "model/records/record_statements.h"
-#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/controls/buttons.h"
@@ -42,12 +41,6 @@ constexpr int kSliderPageStep = 20;
 // A menu entry or caption shows no more of a stored value.
 constexpr int kShownFilterLength = 60;
 
-QString amountText(double amount)
-{
-    // A credit keeps its sign.
-    return number::format(amount, "-###,##0.00");
-}
-
 struct FieldRow {
     const char* name;
     int group; // GroupBox1 to 3
@@ -77,7 +70,7 @@ const FieldRow kFieldRows[] = {
     {"TextFieldNote", 3, {154, 121, 743, 22}, [](const InternetOrder& o) { return o.note(); }},
     {"TextFieldCategory", 3, {661, 96, 236, 22}, [](const InternetOrder& o) { return o.category(); }},
     {"TextFieldDate", 3, {395, 96, 198, 22}, [](const InternetOrder& o) { return o.order_date(); }},
-    {"TextFieldAmount", 3, {154, 96, 152, 22}, [](const InternetOrder& o) { return amountText(o.amount()); }},
+    {"TextFieldAmount", 3, {154, 96, 152, 22}, [](const InternetOrder& o) { return bookings::amountText(o.amount()); }},
     {"TextFieldDescription", 3, {154, 71, 743, 22}, [](const InternetOrder& o) { return o.description(); }},
 };
 
