@@ -51,7 +51,10 @@ void RichScriptField::opened()
     {
         HeldUpdates held(*this);
         m_indentTimer = std::make_unique<Timer>(kIndentPeriod);
-        m_indentTimer->Action.connect(this, &RichScriptField::indentAllLines);
+        m_indentTimer->Action.connect(this, [this] {
+            indentAllLines();
+            findWidth();
+        });
         m_indentTimer->SetRunMode(Timer::RunModes::Multiple);
         ShowMarginGuides = false;
         ShowPilcrows = false;
@@ -81,7 +84,7 @@ void RichScriptField::onClosing()
 
 void RichScriptField::onTextChanged()
 {
-    findWidth();
+    widenForChangedLines();
     TextChanged();
 }
 

@@ -91,7 +91,8 @@ public:
     qint64 getErrorLine() const;
     // Wrapping (edit view) or sideways scrolling (single view); with `force` also when `wrap` is the current state.
     void setSoftwrap(bool wrap, bool force);
-    // In single view: the page as wide as the widest line, and at least as the field.
+    // In single view: the page as wide as the widest line, and at least as the field. A change of the text only
+    // widens the page for the lines it changed; the pass every two seconds narrows it again.
     void findWidth();
     // Every line in that font or size; the caret or the selection stay where they were.
     void changeFontAll(const QString& name);
@@ -138,7 +139,12 @@ private:
     RichScriptTag tagOf(const RichParagraph& paragraph) const;
     void placeLine(RichParagraph& paragraph, qint64 level);
     Ref<RichStyleRun> createStyleRun(const QString& text, const QColor& color);
+    // Colours the paragraph and answers its text.
+    QString colourParagraph(RichParagraph& paragraph);
+    void typeLine(RichParagraph& paragraph, const QString& text);
     void onTextChanged();
+    void widenForChangedLines();
+    void setPageWidthFor(double widest);
     void drawLine(RichParagraphProxy* proxy, RichLine* line, Graphics& g, qint64 left, qint64 right, double y,
                   bool printing, double scale);
     void drawGutter(Graphics& g, bool printing, double scale);

@@ -2,21 +2,19 @@
 #include "controls/fields/code/script_field.h"
 
 #include "controls/fields/code/script_language.h"
-#include "platform/base/text.h"
 #include "richtext/document/rich_document.h"
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/model/rich_style_run.h"
 #include "richtext/model/rich_tab.h"
 
-#include <QSet>
-
-#include <unordered_set>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
-// The engine's function names, folded, for a lookup without a call above for each word.
+// The engine's function names, for a lookup without a call above for each word.
 struct FunctionNames {
-    QSet<QString> folded;
+    scriptSyntax::WordTable words;
     QColor colour;
 };
 
@@ -26,7 +24,7 @@ const FunctionNames& functionNames()
         FunctionNames all;
         if (const auto language = ScriptLanguage::current) {
             for (const QString& name : language->functionNames())
-                all.folded.insert(text::key(name));
+                all.words.insert(name, 1);
             all.colour = language->functionColor();
         }
         return all;
@@ -36,8 +34,7 @@ const FunctionNames& functionNames()
 
 bool isFunctionName(QStringView word, const void* context)
 {
-    const auto& names = *static_cast<const QSet<QString>*>(context);
-    return !names.isEmpty() && names.contains(word.toString().toCaseFolded());
+    return static_cast<const scriptSyntax::WordTable*>(context)->find(word).has_value();
 }
 
 } // namespace
@@ -63,12 +60,16 @@ Ref<RichStyleRun> RichScriptField::createStyleRun(const QString& text, const QCo
 
 void RichScriptField::colorCodeLine(qint64 index)
 {
-    const auto paragraph = getDoc()->getParagraph(index);
-    if (!paragraph)
-        return;
+    if (const auto paragraph = getDoc()->getParagraph(index))
+        colourParagraph(*paragraph);
+}
+
+QString RichScriptField::colourParagraph(RichParagraph& p)
+{
+    const Ref<RichParagraph> paragraph = refTo(&p);
     const QString line = paragraph->getText(false);
     const auto& names = functionNames();
-    scriptSyntax::colour(line, m_pieces, isFunctionName, &names.folded);
+    scriptSyntax::colour(line, m_pieces, isFunctionName, &names.words);
 
     // The runs go back to the cache, the tabs are kept for their places in the line.
     std::vector<Ref<RichObject>> tabs;
@@ -79,7 +80,10 @@ void RichScriptField::colorCodeLine(qint64 index)
         else if (item.as<RichTab>())
             tabs.push_back(std::move(item));
     }
-    paragraph->clear();
+    // Only the items go: the lines are composed again from the first, and the part on the page stays, so that the
+    // page takes the new part in its place.
+    paragraph->clearItems(-1);
+    paragraph->setComposeLinesHint(-1);
 
     const auto colourOf = [&](scriptSyntax::Category category) {
         switch (category) {
@@ -133,7 +137,16 @@ void RichScriptField::colorCodeLine(qint64 index)
     if (plainLength > 0)
         append(plainStart, plainLength, Source);
     paragraph->updatePositions(true);
-    paragraph->makeDirty();
+    if (!paragraph->isDirty())
+        paragraph->makeDirty();
+    return line;
+}
+
+void RichScriptField::typeLine(RichParagraph& paragraph, const QString& text)
+{
+    auto tag = tagOf(paragraph);
+    tag.type = qint64(scriptSyntax::indentType(text));
+    storeTag(paragraph, tag);
 }
 
 void RichScriptField::composeDirtyParagraphs()
@@ -142,24 +155,26 @@ void RichScriptField::composeDirtyParagraphs()
     if (!doc)
         return;
     // Lines that change while text is selected wait, since colouring makes their runs again.
-    for (const qint64 index : doc->getDirtyIndexes())
-        if (const auto paragraph = doc->getParagraph(index))
-            m_pendingLines.push_back(paragraph);
-    if (doc->isSelected())
+    if (doc->isSelected()) {
+        for (const qint64 index : doc->dirtyIndexes)
+            if (const auto paragraph = doc->getParagraph(index))
+                m_pendingLines.push_back(paragraph);
         return;
-    auto pending = std::move(m_pendingLines);
-    m_pendingLines.clear();
-    std::unordered_set<const RichParagraph*> done;
-    for (const auto& weak : pending) {
+    }
+    const std::vector<qint64> dirty = doc->getDirtyIndexes();
+    // Those that waited and are not among the changed lines now; colouring marks them for composing.
+    for (const auto& weak : std::exchange(m_pendingLines, {})) {
         const auto paragraph = weak.lock();
-        if (!paragraph || paragraph->getDocument() != doc || !done.insert(paragraph.get()).second)
+        if (!paragraph)
             continue;
         const qint64 index = paragraph->getAbsoluteIndex();
-        if (doc->getParagraph(index) != paragraph)
+        if (doc->getParagraph(index) == paragraph && !std::binary_search(dirty.begin(), dirty.end(), index))
+            typeLine(*paragraph, colourParagraph(*paragraph));
+    }
+    for (const qint64 index : dirty) {
+        if (index < 0 || index >= doc->getParagraphCount())
             continue;
-        colorCodeLine(index);
-        auto tag = tagOf(*paragraph);
-        tag.type = qint64(scriptSyntax::indentType(paragraph->getText(false)));
-        storeTag(*paragraph, tag);
+        auto& paragraph = *doc->paragraphs[size_t(index)];
+        typeLine(paragraph, colourParagraph(paragraph));
     }
 }

@@ -164,13 +164,30 @@ void RichScriptField::findWidth()
     if (Softwrap || !doc)
         return;
     double widest = 0;
-    for (qint64 i = 0; i < doc->getParagraphCount(); ++i) {
-        const auto paragraph = doc->getParagraph(i);
+    for (const auto& paragraph : doc->paragraphs)
         widest = std::max(widest, paragraph->getLeftMarginWidth() + paragraph->getSingleLineWidth());
-    }
+    setPageWidthFor(widest);
+}
+
+void RichScriptField::widenForChangedLines()
+{
+    const auto doc = getDoc();
+    if (Softwrap || !doc)
+        return;
+    double widest = double(m_longestWidth);
+    for (const qint64 index : doc->dirtyIndexes)
+        if (const auto paragraph = doc->getParagraph(index))
+            widest = std::max(widest, paragraph->getLeftMarginWidth() + paragraph->getSingleLineWidth());
+    if (widest > double(m_longestWidth))
+        setPageWidthFor(widest);
+}
+
+void RichScriptField::setPageWidthFor(double widest)
+{
     // In points, and at least as wide as the field.
     const double c = std::max(widest, double(Width()));
     m_longestWidth = qint64(c);
+    const auto doc = getDoc();
     doc->setPageWidth(c / 72 + doc->getLeftMargin() + doc->getRightMargin());
 }
 

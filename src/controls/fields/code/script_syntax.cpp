@@ -3,9 +3,6 @@
 #include "platform/base/text.h"
 
 #include <QChar>
-#include <QHash>
-
-#include <array>
 
 namespace scriptSyntax {
 
@@ -45,13 +42,31 @@ constexpr KeywordEntry kKeywords[] = {
 };
 // clang-format on
 
-// Keys are folded as text::key() folds, so that a word matches whatever its case.
-const QHash<QString, IndentType>& keywordTable()
+// Folds into `folded` as text::key() does; false for a word that folds to anything but ASCII or is too long.
+bool foldAscii(QStringView word, std::u16string& folded, qsizetype longest)
 {
-    static const QHash<QString, IndentType> table = [] {
-        QHash<QString, IndentType> all;
+    if (word.isEmpty() || word.size() > longest)
+        return false;
+    folded.resize(size_t(word.size()));
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char16_t c = word[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + 32);
+        else if (c >= 128)
+            c = QChar(c).toCaseFolded().unicode();
+        if (c >= 128)
+            return false;
+        folded[size_t(i)] = c;
+    }
+    return true;
+}
+
+const WordTable& keywordTable()
+{
+    static const WordTable table = [] {
+        WordTable all;
         for (const auto& entry : kKeywords)
-            all.insert(QString::fromUtf16(entry.word), entry.type);
+            all.insert(QStringView(entry.word), int(entry.type));
         return all;
     }();
     return table;
@@ -200,23 +215,31 @@ const std::vector<QString>& keywords()
     return all;
 }
 
+void WordTable::insert(QStringView word, int value)
+{
+    std::u16string folded;
+    if (!foldAscii(word, folded, word.size()))
+        return;
+    m_buckets[bucketOf(folded.size(), folded.front())].emplace_back(folded, value);
+    m_longest = std::max(m_longest, word.size());
+}
+
+std::optional<int> WordTable::find(QStringView word) const
+{
+    // One buffer for all lookups of the main thread, which is the only one that colours.
+    thread_local std::u16string folded;
+    if (!foldAscii(word, folded, m_longest))
+        return std::nullopt;
+    for (const auto& [entry, value] : m_buckets[bucketOf(folded.size(), folded.front())])
+        if (entry == folded)
+            return value;
+    return std::nullopt;
+}
+
 std::optional<IndentType> keyword(QStringView word)
 {
-    if (word.isEmpty() || word.size() > kMaxKeywordLength)
-        return std::nullopt;
-    // Folded into a buffer on the stack, since most words are no keywords.
-    std::array<char16_t, kMaxKeywordLength> folded{};
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const QChar c = word[i];
-        if (c.isSurrogate())
-            return std::nullopt;
-        folded[size_t(i)] = char16_t(c.toCaseFolded().unicode());
-    }
-    const auto& table = keywordTable();
-    const auto found = table.constFind(QStringView(folded.data(), word.size()).toString());
-    if (found == table.constEnd())
-        return std::nullopt;
-    return *found;
+    const auto type = keywordTable().find(word);
+    return type ? std::optional(IndentType(*type)) : std::nullopt;
 }
 
 const QString kColouringPattern = QStringLiteral(R"(rem(\s.*|$)|('|//)(.*$)|".*?("|$)|((\.\d+)|(\d+(\.\d*)?))|)"

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace scriptSyntax {
@@ -20,6 +22,23 @@ enum class IndentType : int {
 };
 // A stored number other than 1, 2 or 3 is neutral.
 IndentType indentTypeOf(qint64 number);
+
+// Words looked up whatever their case, as text::key() folds them, without hashing a text for each lookup: the lines
+// of a script hold many words, and few of them are keywords or names. A word that folds to anything but ASCII is in
+// no table.
+class WordTable {
+public:
+    void insert(QStringView word, int value);
+    std::optional<int> find(QStringView word) const;
+    bool isEmpty() const { return m_longest == 0; }
+
+private:
+    static size_t bucketOf(size_t length, char16_t first) { return (length * 31 + first) % kBuckets; }
+
+    static constexpr size_t kBuckets = 251;
+    std::array<std::vector<std::pair<std::u16string, int>>, kBuckets> m_buckets;
+    qsizetype m_longest = 0;
+};
 
 // The 119 keywords in lower case, in their stored order.
 const std::vector<QString>& keywords();

@@ -2,6 +2,9 @@
 // the pixels it shows, at scale 1 and (as test_controls_fields_at_scale_2) at scale 2.
 #include "controls/fields/code/script_field.h"
 #include "controls/fields/code/script_language.h"
+#include "controls/fields/code/search_window.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "richtext/document/rich_document.h"
 #include "richtext/model/rich_insertion_offset.h"
 #include "richtext/model/rich_line.h"
@@ -222,25 +225,32 @@ TEST_F(CodeField, LineNumbersStandInAGutterLeftOfTheText)
 
 TEST_F(CodeField, LinesChangedWhileTextIsSelectedAreColouredOnceNothingIs)
 {
-    field->setText("a\rb");
-    field->selectSegment(1, 0, 1, 1);
-    field->insertText("if", false);
-    field->selectSegment(0, 0, 0, 1);
-    redraw();
+    field->setText("x = b");
+    const auto search = makeWindow<SearchWindow>(field);
+    type(search->FindField, "b\n");
+    type(search->ReplaceField, "if");
+    click(search->ReplaceButton);
+    // The replacement stays selected.
+    EXPECT_THAT(runs(0), ElementsAre(Pair("x = if", field->Source)));
     field->deselectAll();
-    redraw();
-    EXPECT_THAT(runs(1), ElementsAre(Pair("if", field->Keywords)));
+    EXPECT_THAT(runs(0), ElementsAre(Pair("x = ", field->Source), Pair("if", field->Keywords)));
 }
 
-TEST_F(CodeField, ASizeForAllTextReachesEveryRun)
+TEST_F(CodeField, RunsTakenBackForOtherLinesGetTheSizeOfAllText)
 {
-    field->setText("Dim a\rDim b");
+    field->setText("a = 1 + 2 + 3");
+    focusAtEnd();
+    // The line gives up most of its runs, which wait for other lines.
+    field->selectSegment(0, 1, 0, 13);
+    type("\b");
+    redraw();
     field->changeFontSizeAll(20);
-    field->setText("x = 1\rDim y");
-    for (qint64 i = 0; i < 2; ++i)
-        for (qint64 j = 0; j < line(i).getItemCount(); ++j)
-            if (const auto run = line(i).getItem(j).as<RichStyleRun>())
-                EXPECT_EQ(run->getFontSize(), 20) << i << " " << j;
+    type(" = 1 + 2 + 3");
+    redraw();
+    ASSERT_EQ(field->getText(), "a = 1 + 2 + 3");
+    for (qint64 j = 0; j < line(0).getItemCount(); ++j)
+        if (const auto run = line(0).getItem(j).as<RichStyleRun>())
+            EXPECT_EQ(run->getFontSize(), 20) << j;
 }
 
 TEST_F(CodeField, KnowsTheCompilersErrorTexts)
