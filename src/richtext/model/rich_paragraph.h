@@ -257,6 +257,8 @@ public:
     Tab_Leader_Type findTabStopLeader(double x);
     // The own stops followed by the document's default stops beyond them.
     const std::vector<Ref<RichTabStop>>& getTabStops();
+    // The paragraph's own stops alone, without taking the document's defaults in.
+    std::vector<Ref<RichTabStop>> getOwnTabStops() const;
     void SetTabStops(std::vector<Ref<RichTabStop>> stops);
     void SetDefaultTabStops(double interval);
     bool hasTabs() const;

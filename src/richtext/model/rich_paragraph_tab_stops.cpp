@@ -25,6 +25,15 @@ const std::vector<Ref<RichTabStop>>& RichParagraph::getTabStops()
     return m_tabStops;
 }
 
+std::vector<Ref<RichTabStop>> RichParagraph::getOwnTabStops() const
+{
+    std::vector<Ref<RichTabStop>> own;
+    for (const auto& stop : m_tabStops)
+        if (!stop->isDefault())
+            own.push_back(stop);
+    return own;
+}
+
 double RichParagraph::findTabStop(double x)
 {
     for (const auto& stop : getTabStops())

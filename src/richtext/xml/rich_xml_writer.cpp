@@ -119,8 +119,10 @@ void getXML(RichParagraph& paragraph, XmlElement& element)
     if (const auto document = paragraph.getDocument())
         if (const auto style = document->getParagraphStyleById(pa.paragraphStyle))
             element.SetAttribute("ps", style->getStyleName());
-    const auto& stops = paragraph.getTabStops();
-    if (!stops.empty()) {
+    // Only the paragraph's own stops are written: the document's defaults need not be gathered in for that.
+    const auto stops = paragraph.getOwnTabStops();
+    const auto document = paragraph.getDocument();
+    if (!stops.empty() || (document && !document->getDefaultTabStops().empty())) {
         QStringList entries;
         for (const auto& stop : stops)
             if (!stop->isDefault())
