@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <atomic>
+
 namespace {
 
 struct SecurityMode {
@@ -41,6 +43,8 @@ QString now()
 
 const QString hostMessage = "Enter only the SMTP server name. Set the port in the Port field.";
 const QString notReady = "Email not ready. Reopen the mail window and try again.";
+
+std::atomic<int> stallSeconds = 60;
 
 constexpr int maxEvents = 2000, maxRecipients = 2000, maxCommands = 4096, maxLine = 4096;
 
@@ -243,9 +247,16 @@ QString imEmailUploadCURL::ConfigureMail(MailMessage* message, const QString& se
         return "Mail setup failed. Reopen the mail window and try again.";
     if (QString failed = ConfigureServer(host, port, mode); !failed.isEmpty())
         return failed;
+    if (m_transfer.OptionConnectionTimeout(30) != 0 || m_transfer.OptionStallTimeout(stallSeconds) != 0)
+        return "The connection timeout could not be configured. Restart the app and try again.";
     if (m_transfer.OptionVerbose(true) != 0)
         return "Safe SMTP diagnostics could not be configured. Restart the app and try again.";
     return {};
+}
+
+void imEmailUploadCURL::setStallSeconds(int seconds)
+{
+    stallSeconds = seconds;
 }
 
 QString imEmailUploadCURL::EnsureSenderCopy(MailMessage* message, const QString& senderAddress,

@@ -35,6 +35,9 @@ public:
     // Empty when the handle is ready to perform, else the message to show. Prepares the delivery report first.
     virtual QString ConfigureMail(MailMessage* message, const QString& server, int port, const QString& mode,
                                   bool copyToSender, const QString& senderAddress);
+    // A send that moves no byte either way for so long ends as timed out, so that a server that stops answering cannot
+    // hold the window that waits for it; 60 seconds unless set. Safe from any thread.
+    static void setStallSeconds(int seconds);
     // Adds the sender as a hidden recipient unless it receives the message already.
     static QString EnsureSenderCopy(MailMessage* message, const QString& senderAddress, const QString& senderName,
                                     bool copyWanted);

@@ -395,6 +395,15 @@ int SMTPTransfer::OptionTimeOut(int seconds)
     return setOption(m_state->handle, CURLOPT_TIMEOUT, long(seconds), m_lastError);
 }
 
+int SMTPTransfer::OptionStallTimeout(int seconds)
+{
+    CURL* h = m_state->handle;
+    if (setOption(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(seconds), m_lastError) != CURLE_OK ||
+        setOption(h, CURLOPT_LOW_SPEED_LIMIT, 1L, m_lastError) != CURLE_OK)
+        return m_lastError;
+    return setOption(h, CURLOPT_LOW_SPEED_TIME, long(seconds), m_lastError);
+}
+
 int SMTPTransfer::Perform()
 {
     CURL* h = m_state->handle;

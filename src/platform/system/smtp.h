@@ -97,6 +97,9 @@ public:
     int OptionCustomRequest(const QString& request);
     int OptionConnectionTimeout(int seconds);
     int OptionTimeOut(int seconds);
+    // Ends the transfer with libcurl's timeout when the server takes longer to answer a command, or when not one byte
+    // goes either way for so long.
+    int OptionStallTimeout(int seconds);
     int LastError() const { return m_lastError; }
     int OptionSSLVerifyHost() const { return m_verifyHost; }
     int OptionSSLVerifyPeer() const { return m_verifyPeer; }

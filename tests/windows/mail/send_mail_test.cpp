@@ -8,6 +8,7 @@
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/util/file_helpers.h"
+#include "platform/base/guard.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/panels.h"
@@ -330,6 +331,8 @@ TEST_F(MailWindow, CannotCloseWhileSendingOrTesting)
         while (QTcpSocket* socket = silent.nextPendingConnection())
             held.push_back(socket);
     });
+    imEmailUploadCURL::setStallSeconds(2);
+    const ScopeExit stall([] { imEmailUploadCURL::setStallSeconds(60); });
     const auto window = openForServer();
     window->tfPort->SetText(QString::number(silent.serverPort()));
     click(window->pbSend);
@@ -338,11 +341,10 @@ TEST_F(MailWindow, CannotCloseWhileSendingOrTesting)
     click(window->pbCancel);
     EXPECT_THAT(messages(), ElementsAre("Sending mail. Please wait until it has finished before closing."));
     EXPECT_FALSE(window->isClosed());
-    for (QTcpSocket* socket : held)
-        socket->abort();
+    // A server that stops answering ends the send, so that the window does not wait for it for ever.
     ASSERT_TRUE(waitUntil([&] { return !window->isSending(); }, 20000));
     wait(250);
-    EXPECT_THAT(window->Result->Text().toStdString(), HasSubstr("Connection lost."));
+    EXPECT_THAT(window->Result->Text().toStdString(), HasSubstr("Connection timed out."));
 
     // The connection test, on the settings page.
     window->tfPort->SetText(QString::number(server->startTLSPort));
