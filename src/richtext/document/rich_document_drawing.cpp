@@ -8,6 +8,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/printer_setup.h"
 
+#include <algorithm>
 #include <cmath>
 
 void RichDocument::setMargins(double left, double right, double top, double bottom)
@@ -107,10 +108,14 @@ void RichDocument::print(Graphics& g, const PrintArea& area)
         const double res = double(std::max<qint64>(area.resolution, 1));
         setPageSize(double(area.width) / res, double(area.height) / res);
         const double left = double(std::abs(area.pageLeft)), top = double(std::abs(area.pageTop));
-        setMargins(kept.left - left / res + printOffset.left,
-                   kept.right - double(area.pageWidth - area.width - qint64(left)) / res + printOffset.right,
-                   kept.top - top / res + printOffset.top,
-                   kept.bottom - double(area.pageHeight - area.height - qint64(top)) / res + printOffset.bottom);
+        // The margins count from the paper's edge, the drawing from the printable area's: a margin narrower than
+        // the printer's own border starts at that border, so that nothing is drawn off the sheet.
+        const auto within = [](double margin) { return std::max(margin, 0.0); };
+        setMargins(
+            within(kept.left - left / res + printOffset.left),
+            within(kept.right - double(area.pageWidth - area.width - qint64(left)) / res + printOffset.right),
+            within(kept.top - top / res + printOffset.top),
+            within(kept.bottom - double(area.pageHeight - area.height - qint64(top)) / res + printOffset.bottom));
         // The pages of page view are what prints, whichever view the screen shows.
         control->Mode = RichTextEditor::Display_Mode::PageView;
         compose();

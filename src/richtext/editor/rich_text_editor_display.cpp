@@ -442,8 +442,15 @@ void RichTextEditor::print(Graphics& g, const PrinterSetup& setup)
     const auto margins = m_doc->getDisplayMargins();
     const bool continuous = isEditViewMode() || isSingleViewMode();
     try {
-        if (continuous)
-            m_doc->setMargins(EditViewPrintMargin, EditViewPrintMargin, EditViewPrintMargin, EditViewPrintMargin);
+        if (continuous) {
+            // The screen's margin gives way to the printed one; a margin widened beyond it, such as the room of the
+            // code field's line numbers, keeps what it has beyond it.
+            const auto printed = [this](double margin) {
+                return margin == EditViewMargin ? EditViewPrintMargin : margin + EditViewPrintMargin;
+            };
+            m_doc->setMargins(printed(margins.left), printed(margins.right), printed(margins.top),
+                              printed(margins.bottom));
+        }
         Mode = Display_Mode::PageView;
         m_doc->print(g, RichDocument::printAreaOf(setup));
     } catch (...) {

@@ -5,6 +5,8 @@
 #include "controls/fields/code/search_window.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/printer_setup.h"
 #include "richtext/document/rich_document.h"
 #include "richtext/model/rich_insertion_offset.h"
 #include "richtext/model/rich_line.h"
@@ -258,4 +260,43 @@ TEST_F(CodeField, KnowsTheCompilersErrorTexts)
     EXPECT_EQ(field->lookupErrorCode(11), "Undefined identifier.");
     EXPECT_EQ(field->lookupErrorCode(0), "Unknown error code.");
     EXPECT_EQ(field->lookupErrorCode(3), "Unknown error code.");
+}
+
+TEST_F(CodeField, PrintsItsLineNumbersOnThePageAndComesBackToTheScreen)
+{
+    field->setText("Dim a\rDim b\rDim c");
+    field->showLineNumbers(true, false);
+    field->LineNumberBackground = QColor(0, 200, 0);
+    const double margin = doc().getLeftMargin();
+    const auto mode = field->Mode;
+    PrinterSetup setup;
+    QImage page(setup.Width(), setup.Height(), QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    {
+        Graphics g(page);
+        field->print(g, setup);
+    }
+    int gutter = 0, ink = 0;
+    for (int y = 0; y < page.height() / 4; ++y)
+        for (int x = 0; x < page.width() / 2; ++x) {
+            const QColor pixel = page.pixelColor(x, y);
+            gutter += pixel == QColor(0, 200, 0);
+            ink += qGray(pixel.rgb()) < 100;
+        }
+    EXPECT_GT(gutter, 200);
+    EXPECT_GT(ink, 50);
+    // All three lines: a margin of 0 starts at the printer's border, not beyond the sheet.
+    int rows = 0;
+    bool inRow = false;
+    for (int y = 0; y < page.height() / 4; ++y) {
+        bool inked = false;
+        for (int x = 0; x < page.width() / 2 && !inked; ++x)
+            inked = qGray(page.pixelColor(x, y).rgb()) < 100;
+        rows += inked && !inRow;
+        inRow = inked;
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(field->Mode, mode);
+    EXPECT_DOUBLE_EQ(doc().getLeftMargin(), margin);
+    EXPECT_GT(pixelsLike(field->LineNumberBackground, 1), 50);
 }
