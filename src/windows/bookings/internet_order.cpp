@@ -66,37 +66,40 @@ void InternetOrder::getOrderRows(const QString& id)
 
 void InternetOrder::read(const RowSet& row)
 {
+    // The columns read as text, and where each goes; `currency` is the order's pay_currency.
+    static const std::pair<QString InternetOrder::*, const char*> texts[] = {
+        {&InternetOrder::m_client_ip, "client_ip"},
+        {&InternetOrder::m_session_id, "session_id"},
+        {&InternetOrder::m_order_id, "order_id"},
+        {&InternetOrder::m_description, "description"},
+        {&InternetOrder::m_pay_currency, "currency"},
+        {&InternetOrder::m_company, "company"},
+        {&InternetOrder::m_gender, "gender"},
+        {&InternetOrder::m_lastname, "lastname"},
+        {&InternetOrder::m_firstname, "firstname"},
+        {&InternetOrder::m_street, "street"},
+        {&InternetOrder::m_zip, "zip"},
+        {&InternetOrder::m_city, "city"},
+        {&InternetOrder::m_country, "country"},
+        {&InternetOrder::m_email, "email"},
+        {&InternetOrder::m_lang_id, "lang_id"},
+        {&InternetOrder::m_status, "status"},
+        {&InternetOrder::m_category, "category"},
+        {&InternetOrder::m_note, "note"},
+        {&InternetOrder::m_print_confirm, "print_confirm"},
+        {&InternetOrder::m_saferpay_confirm_id, "saferpay_confirm_id"},
+        {&InternetOrder::m_registered_by, "registered_by"},
+        {&InternetOrder::m_cart_json, "cart_json"},
+    };
     // A column that the shop's table lacks reads as empty.
     const auto column = [&](const char* name) {
         return row.HasColumn(name) ? row.Column(name) : DatabaseColumn(name, {});
     };
-    const auto text = [&](const char* name) { return column(name).StringValue(); };
-    const auto date = [&](const char* name) { return bookings::dateText(text(name)); };
     m_loaded = true;
-    m_client_ip = text("client_ip");
-    m_session_id = text("session_id");
-    m_order_id = text("order_id");
-    m_description = text("description");
+    for (const auto& [member, name] : texts)
+        this->*member = column(name).StringValue();
     m_amount = column("amount").DoubleValue();
-    m_order_date = date("order_date");
-    m_pay_currency = text("currency");
-    m_company = text("company");
-    m_gender = text("gender");
-    m_lastname = text("lastname");
-    m_firstname = text("firstname");
-    m_street = text("street");
-    m_zip = text("zip");
-    m_city = text("city");
-    m_country = text("country");
-    m_email = text("email");
-    m_lang_id = text("lang_id");
-    m_status = text("status");
-    m_category = text("category");
-    m_note = text("note");
-    m_print_confirm = text("print_confirm");
-    m_saferpay_confirm_id = text("saferpay_confirm_id");
-    m_registered_by = text("registered_by");
-    m_registered_date = date("registered_date");
+    m_order_date = bookings::dateText(column("order_date").StringValue());
+    m_registered_date = bookings::dateText(column("registered_date").StringValue());
     m_registered = column("registered").BooleanValue();
-    m_cart_json = text("cart_json");
 }

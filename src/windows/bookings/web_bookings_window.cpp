@@ -167,7 +167,9 @@ void WindowWeb::CreateControls()
     imPagePanelWeb = add<imPagePanel>({"imPagePanelWeb", {0, 20, kDesignWidth, 490}, Lock::All}, 2);
     addListPage();
     addDetailsPage();
+    // Out of sight: it takes the keys of the Details page, and is never reached by Tab.
     TextFieldKeyEvent = add<DesktopTextField>({"TextFieldKeyEvent", {12, -54, 80, 22}, Lock::LT});
+    TextFieldKeyEvent->AllowTabStop = false;
     LabelNumRecs = add<DesktopLabel>({"LabelNumRecs", {20, 522, 150, 20}, Lock::LB});
 }
 
@@ -177,8 +179,9 @@ void WindowWeb::addListPage()
         {"imListboxWebBookings", {0, 64, kDesignWidth, 446}, Lock::All, {}, imPagePanelWeb, kListPage});
     for (size_t index = 0; index < filterButtons.size(); ++index) {
         const FilterRow& row = kFilterRows[index];
+        // The caption becomes the chosen entry, and the tool tip still says what the button filters.
         const auto button = add<DesktopBevelButton>(
-            {row.name, {row.left, 32, 150, 22}, Lock::LT, row.caption(), imPagePanelWeb, kListPage});
+            {row.name, {row.left, 32, 150, 22}, Lock::LT, row.caption(), imPagePanelWeb, kListPage, row.caption()});
         button->SetFontName("SmallSystem");
         button->SetFontSize(10);
         filterButtons[index].button = button;

@@ -149,11 +149,9 @@ void WindowTranslatorClass::addTextFields()
         return add<DesktopLabel>({name, {kLabelLeft, top + 1, 120, 20}, Lock::LT, caption(), box});
     };
     const auto addField = [&](const char* name, int top, int height, const Ref<DesktopGroupBox>& box, int tab) {
-        const auto field = add<DesktopTextField>(
+        // The theme's colours, which also show a field that is disabled.
+        return add<DesktopTextField>(
             {name, {kFieldLeft, top, kFieldWidth, height}, Lock::LTR, {}, box, 0, {}, true, true, tab});
-        field->SetBackgroundColor(Qt::white);
-        field->SetTextColor(Qt::black);
-        return field;
     };
     for (const TextRow& row : kTextRows) {
         const auto index = size_t(row.text);
