@@ -434,6 +434,9 @@ TEST_F(MailWindow, LoadsOneStoreOfSettingsAndEditsTheRecipientLists)
     EXPECT_EQ(window->tfPort->Text(), "587");
     EXPECT_EQ(window->imPmMailSecurity->SelectedRowIndex(), 1);
     EXPECT_FALSE(window->cbCopyToSender->Value());
+    click(window->cbCopyToSender);
+    EXPECT_TRUE(personal.MailCopyToSender) << "the box keeps its choice at once";
+    personal.MailCopyToSender = false;
 
     personal.MailUserPassword = "secret";
     personal.MailSecurityMode = "weird";
