@@ -111,3 +111,47 @@ TEST_F(Content, RtfAndXmlGoInAndOutAndMalformedInputChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Content, TheSelectionTellsItsAttributesUniformOrMixed)
+{
+    open("red and plain\rcentred");
+    select(0, 0, 0, 3);
+    editor->changeTextColor(Qt::red);
+    editor->changeMark(Qt::yellow);
+    bool consistent = false;
+    EXPECT_EQ(editor->selectionFontColor(consistent), QColor(Qt::red));
+    EXPECT_TRUE(consistent);
+    EXPECT_TRUE(editor->selectionMarked(false));
+    select(0, 0, 0, 7);
+    EXPECT_EQ(editor->selectionFontColor(consistent), QColor(Qt::red)) << "the first run's";
+    EXPECT_FALSE(consistent);
+    EXPECT_TRUE(editor->selectionMarked(true));
+    EXPECT_FALSE(editor->selectionMarked(false));
+    place(1, 2);
+    editor->changeCenterAlignment();
+    EXPECT_EQ(editor->selectionAlignment(), Alignment_Type::Center);
+    select(0, 1, 1, 1);
+    EXPECT_EQ(editor->selectionAlignment(), Alignment_Type::None) << "mixed";
+    EXPECT_EQ(editor->selectionLineSpacing(), 1.0);
+}
+
+TEST_F(Content, ParagraphMarginsAreOneStepOverTheParagraphsThatChange)
+{
+    open("one\rtwo\rthree");
+    place(0, 0);
+    editor->changeParagraphMargins(1, 2, 0, 0.5, 0, 0, 0);
+    EXPECT_EQ(doc().getParagraph(1)->getLeftMargin(), 0.5);
+    EXPECT_EQ(doc().getParagraph(2)->getLeftMargin(), 0.5);
+    EXPECT_EQ(caret(), "0:0");
+    EXPECT_EQ(selection(), "");
+    editor->changeParagraphMargins(0, 0, -1, 0, 0, 0, 0);
+    EXPECT_EQ(doc().getParagraph(0)->getLeftMargin(), 0) << "an indent before the page's edge is refused";
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(doc().getParagraph(1)->getLeftMargin(), 0);
+    EXPECT_EQ(doc().getParagraph(2)->getLeftMargin(), 0);
+    EXPECT_EQ(text(), "one\rtwo\rthree");
+}
+
+} // namespace

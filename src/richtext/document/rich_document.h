@@ -471,6 +471,22 @@ public:
     // The value shared by all runs (or `probe` when one has it); empty or 0 when they differ.
     QString selectionFontName(const QString& probe) const;
     qint64 selectionFontSize(qint64 probe) const;
+    qint64 selectionOpacity(qint64 probe) const;
+    // Over every item with text, the typing style aside.
+    bool selectionMarked(bool any) const;
+    bool selectionShadow(QColor& color, double& offset, double& blur, double& opacity, double& angle, bool any) const;
+    // The first run's value, `consistent` telling whether every run has it.
+    QColor selectionFontColor(bool& consistent) const;
+    QColor selectionBackgroundColor(bool& consistent) const;
+    bool selectionIsBackgroundColorDefined(bool& consistent) const;
+    // The link of the run at the caret, or of the selection's first run.
+    QString selectionHyperLink(bool& newWindow) const;
+    bool selectionHyperLinkColor(QColor& normal, QColor& rollover, QColor& visited, QColor& disabled,
+                                 bool& underlineNormal, bool& underlineRollover, bool& underlineVisited,
+                                 bool& underlineDisabled) const;
+    // Over the selected paragraphs: the value they share (or `probe` when one has it), else 0.
+    Alignment_Type selectionAlignment(Alignment_Type probe) const;
+    double selectionLineSpacing(double probe) const;
 
     // Hooks of the XML format: an unknown child of "root" while the content is replaced, the end of that, and the
     // whole tree before it is written.

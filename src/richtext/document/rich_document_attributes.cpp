@@ -262,6 +262,59 @@ void RichDocument::setParagraphStyle(qint64 styleId)
     reselect();
 }
 
+namespace {
+
+// The items with text of the selection's copy (every kind), or the run at the caret.
+std::vector<Ref<RichObject>> selectedItems(const RichDocument& doc)
+{
+    std::vector<Ref<RichObject>> items;
+    Ref<RichInsertionOffset> start, end;
+    doc.getSelectionRange(start, end);
+    const auto segment = doc.getSegment(*start, *end);
+    for (const auto& paragraph : segment->items)
+        for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
+            if (const auto item = paragraph->getItem(i); item->getLength() > 0)
+                items.push_back(item);
+    return items;
+}
+
+template <class Value, class Read>
+Value sharedValue(const std::vector<Ref<RichStyleRun>>& runs, Value probe, Read read)
+{
+    Value shared{};
+    for (const auto& run : runs) {
+        const Value value = read(*run);
+        if (value == probe)
+            return probe;
+        if (shared == Value{})
+            shared = value;
+        else if (shared != value)
+            return Value{};
+    }
+    return shared;
+}
+
+template <class Read>
+QColor firstValue(const RichDocument& doc, bool& consistent, const QColor& none, Read read)
+{
+    if (!doc.isSelected()) {
+        const auto run = doc.getCurrentStyleRun();
+        consistent = bool(run);
+        return run ? read(*run) : none;
+    }
+    const auto runs = selectedRuns(doc);
+    consistent = !runs.empty();
+    if (runs.empty())
+        return none;
+    const QColor first = read(*runs.front());
+    for (const auto& run : runs)
+        if (read(*run) != first)
+            consistent = false;
+    return first;
+}
+
+} // namespace
+
 // ======== The selection's attributes
 
 bool RichDocument::selectionBold(bool any) const
@@ -337,14 +390,141 @@ qint64 RichDocument::selectionFontSize(qint64 probe) const
         const auto run = getCurrentStyleRun();
         return run ? run->fontSize() : 0;
     }
-    qint64 shared = 0;
-    for (const auto& run : selectedRuns(*this)) {
-        const qint64 size = run->fontSize();
-        if (size == probe)
+    return sharedValue<qint64>(selectedRuns(*this), probe, [](const RichStyleRun& run) { return run.fontSize(); });
+}
+
+qint64 RichDocument::selectionOpacity(qint64 probe) const
+{
+    if (!isSelected()) {
+        const auto run = getCurrentStyleRun();
+        return run ? qint64(run->colorOpacity) : 0;
+    }
+    return sharedValue<qint64>(selectedRuns(*this), probe,
+                               [](const RichStyleRun& run) { return qint64(run.colorOpacity); });
+}
+
+bool RichDocument::selectionMarked(bool any) const
+{
+    if (!isSelected()) {
+        const auto run = getCurrentStyleRun();
+        return run && run->marked;
+    }
+    for (const auto& item : selectedItems(*this))
+        if (item->marked == any)
+            return any;
+    return !any;
+}
+
+bool RichDocument::selectionShadow(QColor& color, double& offset, double& blur, double& opacity, double& angle,
+                                   bool any) const
+{
+    const auto take = [&](const RichObject& item) {
+        const auto& decorations = item.decorations();
+        color = decorations.shadowColor;
+        offset = decorations.shadowOffset;
+        blur = decorations.shadowBlur;
+        opacity = decorations.shadowOpacity;
+        angle = decorations.shadowAngle;
+        return decorations.hasShadow;
+    };
+    if (!isSelected()) {
+        const auto run = getCurrentStyleRun();
+        return run && take(*run);
+    }
+    const auto items = selectedItems(*this);
+    for (const auto& item : items)
+        if (take(*item) == any)
+            return any;
+    return !any;
+}
+
+QColor RichDocument::selectionFontColor(bool& consistent) const
+{
+    return firstValue(*this, consistent, Qt::black, [](const RichStyleRun& run) { return QColor(run.textColor); });
+}
+
+QColor RichDocument::selectionBackgroundColor(bool& consistent) const
+{
+    return firstValue(*this, consistent, Qt::white, [](const RichStyleRun& run) { return run.getBackgroundColor(); });
+}
+
+bool RichDocument::selectionIsBackgroundColorDefined(bool& consistent) const
+{
+    // Two colours stand for the two answers, so that one reading decides both.
+    const QColor answer = firstValue(*this, consistent, Qt::white, [](const RichStyleRun& run) {
+        return run.useBackgroundColor() ? QColor(Qt::black) : QColor(Qt::white);
+    });
+    return answer == QColor(Qt::black);
+}
+
+QString RichDocument::selectionHyperLink(bool& newWindow) const
+{
+    Ref<RichStyleRun> run;
+    if (!isSelected()) {
+        run = getCurrentStyleRun();
+    } else {
+        const auto runs = selectedRuns(*this);
+        if (!runs.empty())
+            run = runs.front();
+    }
+    newWindow = run && run->decorations().inNewWindow;
+    return run ? run->decorations().HyperLink : QString();
+}
+
+bool RichDocument::selectionHyperLinkColor(QColor& normal, QColor& rollover, QColor& visited, QColor& disabled,
+                                           bool& underlineNormal, bool& underlineRollover, bool& underlineVisited,
+                                           bool& underlineDisabled) const
+{
+    Ref<RichStyleRun> run;
+    if (!isSelected()) {
+        run = getCurrentStyleRun();
+    } else {
+        for (const auto& candidate : selectedRuns(*this))
+            if (candidate->isHyperlink()) {
+                run = candidate;
+                break;
+            }
+    }
+    if (!run || !run->isHyperlink())
+        return false;
+    run->getHyperLinkColorAndUnderline(normal, rollover, visited, disabled, underlineNormal, underlineRollover,
+                                       underlineVisited, underlineDisabled);
+    return true;
+}
+
+Alignment_Type RichDocument::selectionAlignment(Alignment_Type probe) const
+{
+    const auto paragraphs = getSelectedParagraphs();
+    if (!isSelected())
+        return paragraphs.empty() ? Alignment_Type::None : paragraphs.front()->getAlignment();
+    Alignment_Type shared = Alignment_Type::None;
+    for (const auto& paragraph : paragraphs) {
+        const auto value = paragraph->getAlignment();
+        if (value == probe)
+            return probe;
+        if (shared == Alignment_Type::None)
+            shared = value;
+        else if (shared != value)
+            return Alignment_Type::None;
+    }
+    return shared;
+}
+
+double RichDocument::selectionLineSpacing(double probe) const
+{
+    const auto paragraphs = getSelectedParagraphs();
+    if (paragraphs.empty())
+        return 1.0;
+    if (!isSelected())
+        return paragraphs.front()->getLineSpacing();
+    double shared = 0;
+    for (const auto& paragraph : paragraphs) {
+        const double value = paragraph->getLineSpacing();
+        if (value == probe)
             return probe;
         if (shared == 0)
-            shared = size;
-        else if (shared != size)
+            shared = value;
+        else if (shared != value)
             return 0;
     }
     return shared;

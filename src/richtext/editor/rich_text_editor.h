@@ -429,6 +429,13 @@ public:
     void changeParagraphBackgroundColor();
     void changeParagraphBackgroundColor(const QColor& color);
     void changeMarginGuides(bool show);
+    // Margins, indent and spacing in inches of one paragraph, or of the paragraphs `first` to `last`, as one step over
+    // exactly those paragraphs; also while read-only. Margins that leave no room for text change nothing.
+    void changeParagraphMargins(const Ref<RichParagraph>& paragraph, double firstIndent, double leftMargin,
+                                double rightMargin, double spaceBefore, double spaceAfter);
+    void changeParagraphMargins(qint64 first, qint64 last, double firstIndent, double leftMargin, double rightMargin,
+                                double spaceBefore, double spaceAfter);
+    bool isValidParagraphMargins(double leftMargin, double rightMargin, double firstIndent) const;
 
     // ======== Selection attributes and the typing style (rich_text_editor_formatting.cpp)
 
@@ -449,6 +456,18 @@ public:
     // Shared by the whole selection, else empty or 0.
     QString selectionFontName() const;
     qint64 selectionFontSize() const;
+    qint64 SelectionOpacity() const;
+    bool selectionMarked(bool any) const;
+    bool SelectionShadow(QColor& color, double& offset, double& blur, double& opacity, double& angle, bool any) const;
+    QColor selectionFontColor(bool& consistent) const;
+    QColor selectionBackgroundColor(bool& consistent) const;
+    bool selectionHasBackgroundColor(bool& consistent) const;
+    QString selectionHyperLink(bool& newWindow) const;
+    bool selectionHyperLinkColor(QColor& normal, QColor& rollover, QColor& visited, QColor& disabled,
+                                 bool& underlineNormal, bool& underlineRollover, bool& underlineVisited,
+                                 bool& underlineDisabled) const;
+    Alignment_Type selectionAlignment() const;
+    double selectionLineSpacing() const;
 
     // ======== Key and text input (rich_text_editor_keys.cpp, rich_text_editor_input.cpp)
 
@@ -461,8 +480,24 @@ public:
     // Text in place of the range (flat, from its Location for Length characters), else of the selection, else at the
     // caret: one undo step, TextChanged, a redraw. Nothing while read-only or while a mouse press is handled.
     void TIC_InsertText(const QString& text, const std::optional<TextRange>& range);
-    // The command table; true when a row ran.
+    // The command table; true when a row ran. callDoCommand is the same, for code that runs a command itself.
     bool TIC_DoCommand(const QString& command);
+    bool callDoCommand(const QString& command) { return TIC_DoCommand(command); }
+    // The range's text goes, as an empty text put in its place does.
+    void TIC_DeleteText(const TextRange& range) { TIC_InsertText(QString(), range); }
+    // Backspace, as the command of the text input gives it.
+    void TIC_DeleteBackward() { TIC_DoCommand(QStringLiteral("deleteBackward:")); }
+    // Typing statistics: nothing counts them here, so the report holds zeros until something does.
+    QString getOptimizationData() const;
+    void clearKeyStrokeTiming()
+    {
+        keyStrokesTotal = 0;
+        keyTimeTotal = 0;
+    }
+    qint64 keyStrokesTotal = 0;
+    double keyTimeTotal = 0;
+    qint64 updateCallsTotal = 0;
+    double updateTimeTotal = 0;
     // The range of the text being composed, nothing when none is.
     std::optional<TextRange> TIC_m_incompleteTextRange;
     // Where the text being composed began, once it has gone.

@@ -316,6 +316,61 @@ void RichTextEditor::changeParagraphBackgroundColor(const QColor& color)
     });
 }
 
+bool RichTextEditor::isValidParagraphMargins(double leftMargin, double rightMargin, double firstIndent) const
+{
+    if (!m_doc)
+        return false;
+    const double right = m_doc->getPageWidth() - m_doc->getRightMargin() - rightMargin;
+    const double left = m_doc->getLeftMargin() + leftMargin;
+    return right > left && right > left + firstIndent && left + firstIndent >= 0;
+}
+
+void RichTextEditor::changeParagraphMargins(const Ref<RichParagraph>& paragraph, double firstIndent, double leftMargin,
+                                            double rightMargin, double spaceBefore, double spaceAfter)
+{
+    if (m_doc && paragraph)
+        changeParagraphMargins(paragraph->getAbsoluteIndex(), paragraph->getAbsoluteIndex(), firstIndent, leftMargin,
+                               rightMargin, spaceBefore, spaceAfter);
+}
+
+void RichTextEditor::changeParagraphMargins(qint64 first, qint64 last, double firstIndent, double leftMargin,
+                                            double rightMargin, double spaceBefore, double spaceAfter)
+{
+    if (!m_doc || !isValidParagraphMargins(leftMargin, rightMargin, firstIndent))
+        return;
+    // The step covers the paragraphs that change, whatever the selection is.
+    Ref<RichInsertionOffset> start, end;
+    const bool selected = m_doc->isSelected();
+    m_doc->getSelectionRange(start, end);
+    const auto caret = m_doc->getInsertionOffset();
+    const qint64 from = std::clamp<qint64>(first, 0, m_doc->getParagraphCount() - 1);
+    const qint64 to = std::clamp<qint64>(std::max(first, last), 0, m_doc->getParagraphCount() - 1);
+    const bool previous = setInhibitUpdates(true);
+    m_doc->setSelectionRange(*m_doc->newInsertionOffset(from, 0),
+                             *m_doc->newInsertionOffset(to, m_doc->getParagraph(to)->getLength()));
+    getUndoManager().saveOriginalParagraph("Paragraph Margins");
+    for (qint64 i = first; i <= last; ++i) {
+        const auto paragraph = m_doc->getParagraph(i);
+        if (!paragraph)
+            break;
+        paragraph->setFirstIndent(firstIndent);
+        paragraph->setLeftMargin(leftMargin);
+        paragraph->setRightMargin(rightMargin);
+        paragraph->setBeforeSpace(spaceBefore);
+        paragraph->setAfterSpace(spaceAfter);
+        paragraph->makeDirty();
+    }
+    getUndoManager().saveNewParagraph();
+    if (selected)
+        m_doc->setSelectionRange(*start, *end);
+    else
+        m_doc->clearSelection();
+    m_doc->setInsertionPoint(caret.get(), false);
+    setInhibitUpdates(previous);
+    TextChanged();
+    update(true, true);
+}
+
 void RichTextEditor::changeMarginGuides(bool show)
 {
     ShowMarginGuides = show;
@@ -362,4 +417,62 @@ QString RichTextEditor::selectionFontName() const
 qint64 RichTextEditor::selectionFontSize() const
 {
     return m_doc ? m_doc->selectionFontSize(-1) : 0;
+}
+
+qint64 RichTextEditor::SelectionOpacity() const
+{
+    return m_doc ? m_doc->selectionOpacity(-1) : 0;
+}
+
+bool RichTextEditor::selectionMarked(bool any) const
+{
+    return m_doc && m_doc->selectionMarked(any);
+}
+
+bool RichTextEditor::SelectionShadow(QColor& color, double& offset, double& blur, double& opacity, double& angle,
+                                     bool any) const
+{
+    return m_doc && m_doc->selectionShadow(color, offset, blur, opacity, angle, any);
+}
+
+QColor RichTextEditor::selectionFontColor(bool& consistent) const
+{
+    consistent = false;
+    return m_doc ? m_doc->selectionFontColor(consistent) : QColor(Qt::black);
+}
+
+QColor RichTextEditor::selectionBackgroundColor(bool& consistent) const
+{
+    consistent = false;
+    return m_doc ? m_doc->selectionBackgroundColor(consistent) : QColor(Qt::white);
+}
+
+bool RichTextEditor::selectionHasBackgroundColor(bool& consistent) const
+{
+    consistent = false;
+    return m_doc && m_doc->selectionIsBackgroundColorDefined(consistent);
+}
+
+QString RichTextEditor::selectionHyperLink(bool& newWindow) const
+{
+    newWindow = false;
+    return m_doc ? m_doc->selectionHyperLink(newWindow) : QString();
+}
+
+bool RichTextEditor::selectionHyperLinkColor(QColor& normal, QColor& rollover, QColor& visited, QColor& disabled,
+                                             bool& underlineNormal, bool& underlineRollover, bool& underlineVisited,
+                                             bool& underlineDisabled) const
+{
+    return m_doc && m_doc->selectionHyperLinkColor(normal, rollover, visited, disabled, underlineNormal,
+                                                   underlineRollover, underlineVisited, underlineDisabled);
+}
+
+Alignment_Type RichTextEditor::selectionAlignment() const
+{
+    return m_doc ? m_doc->selectionAlignment(Alignment_Type::None) : Alignment_Type::None;
+}
+
+double RichTextEditor::selectionLineSpacing() const
+{
+    return m_doc ? m_doc->selectionLineSpacing(-1.0) : 1.0;
 }

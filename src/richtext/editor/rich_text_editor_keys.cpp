@@ -561,3 +561,13 @@ void RichTextEditor::handleForwardDelete()
     getUndoManager().saveForwardDelete(removed, *m_doc->getInsertionPoint());
     TextChanged();
 }
+
+QString RichTextEditor::getOptimizationData() const
+{
+    const auto seconds = [](double microseconds) { return QString::number(microseconds / 1000000, 'f', 9); };
+    const QString end = QStringLiteral("\n");
+    return "Key strokes = " + QString::number(keyStrokesTotal) + " Total time = " + seconds(keyTimeTotal) +
+           " Average Time = " + seconds(keyTimeTotal / double(keyStrokesTotal)) + end +
+           "Updates = " + QString::number(updateCallsTotal) + " Total time = " + seconds(updateTimeTotal) +
+           " Average Time = " + seconds(updateTimeTotal / double(updateCallsTotal)) + end;
+}
