@@ -300,3 +300,14 @@ TEST_F(CodeField, PrintsItsLineNumbersOnThePageAndComesBackToTheScreen)
     EXPECT_DOUBLE_EQ(doc().getLeftMargin(), margin);
     EXPECT_GT(pixelsLike(field->LineNumberBackground, 1), 50);
 }
+
+TEST_F(CodeField, CompletesTheNamesOfTheScriptFunctions)
+{
+    focusAtEnd();
+    type("x = listsetc\t");
+    EXPECT_EQ(field->getText(), "x = listsetcell");
+    redraw();
+    EXPECT_EQ(runs(0).back(), std::pair(QString("listsetcell"), ScriptLanguage::current->functionColor()));
+    type(" PdfTableSetC\t");
+    EXPECT_TRUE(field->isAutoCompleteVisible());
+}
