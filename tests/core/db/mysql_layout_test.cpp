@@ -20,11 +20,12 @@ using testing::StartsWith;
 
 namespace {
 
-// Statements that the connections wait for, in order, by their beginning; those marked fail as when the server goes
-// away, the others only mark a point in the run.
+// Statements that the connections wait for, in order, by their beginning. One that fails is refused as by the server,
+// or, where it says so, loses the connection; the others only mark a point in the run.
 struct Awaited {
     QString start;
     bool fails = true;
+    bool losesConnection = false;
 };
 std::deque<Awaited> awaited;
 
@@ -33,10 +34,14 @@ protected:
     Ref<RowSet> run(const QString& sql, const QVariantList& values, const RowVisitor& visit) override
     {
         if (!awaited.empty() && sql.startsWith(awaited.front().start)) {
-            const bool fails = awaited.front().fails;
+            const Awaited step = awaited.front();
             awaited.pop_front();
-            if (fails)
+            if (step.losesConnection) {
+                Close();
                 throw DatabaseException("Lost connection to server during query", 2013);
+            }
+            if (step.fails)
+                throw DatabaseException("Deadlock found when trying to get lock", 1213);
         }
         return MySQLDatabase::run(sql, values, visit);
     }
@@ -299,7 +304,7 @@ TEST_F(MySQLLayout, AStepThatFailsHalfWayIsUndoneWithWhatRanBeforeIt)
     working->ExecuteSQL("DELETE FROM screen_fields WHERE GUID = 'T-NOTE'");
     awaited = {{"INSERT INTO `im_db_fields`"}};
     EXPECT_FALSE(migrate());
-    EXPECT_EQ(admin.ErrorCode(), 2013);
+    EXPECT_EQ(admin.ErrorCode(), 1213);
     unchanged();
 
     // A reversal that fails too is said so, with the backup to look at, and no further reversal runs.
@@ -311,7 +316,7 @@ TEST_F(MySQLLayout, AStepThatFailsHalfWayIsUndoneWithWhatRanBeforeIt)
 TEST_F(MySQLLayout, ACommitWithUnknownOutcomeSaysSoAndATidyUpAfterItDoesNotFailTheChange)
 {
     addField("T-NEW", "Extra");
-    awaited = {{"UPDATE `im_screen_fields`", false}, {"COMMIT"}};
+    awaited = {{"UPDATE `im_screen_fields`", false}, {"COMMIT", true, true}};
     EXPECT_FALSE(migrate());
     EXPECT_THAT(admin.ErrorMessage().toStdString(), StartsWith(imStrings::imDBUICommitUncertain().toStdString()));
 

@@ -422,8 +422,15 @@ bool imDB_MySQL::ApplyLayout(SQLiteDatabase& source, const QString& moduleName, 
         database.CommitTransaction();
         return true;
     } catch (const RuntimeException& failure) {
-        if (committing)
+        if (committing) {
+            // Nothing is reversed, since the change may be in place. The session must not go on inside a
+            // transaction that is perhaps still open, where its next statements would wait for a commit too.
+            try {
+                database.RollbackTransaction();
+            } catch (const DatabaseException&) {
+            }
             return Fail(failure.ErrorNumber, imStrings::imDBUICommitUncertain() + failure.Message);
+        }
         try {
             if (begun)
                 database.RollbackTransaction();
