@@ -243,6 +243,22 @@ TEST_F(Translator, TranslationsThatCannotBeReadAreShownAndLeftAsTheyAre)
     }
 }
 
+TEST_F(Translator, AListThatCannotBeReadSaysSoAndLeavesAnEmptyWindow)
+{
+    {
+        FailingStatement failure(imDB::connection(), 1, "ORDER BY ScreenFieldName");
+        open();
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("ERROR: Cannot list translatable custom texts")));
+    }
+    EXPECT_EQ(window->lbScreenFields->RowCount(), 0);
+    type("tfTranslatedCaption", "nothing");
+    press(Qt::Key_Down);
+    click("pbSave");
+    click("pbClose");
+    EXPECT_FALSE(existingWindow<WindowTranslatorClass>());
+    EXPECT_THAT(unhandledExceptions(), IsEmpty());
+}
+
 TEST_F(Translator, TheMenuItemOpensWindowsAndClosesThemAll)
 {
     open();
