@@ -40,11 +40,6 @@ RichScriptField::RichScriptField()
 
 RichScriptField::~RichScriptField() = default;
 
-void RichScriptField::onOpening()
-{
-    RichTextEditor::onOpening();
-}
-
 void RichScriptField::opened()
 {
     HScrollbarAutoHide = true;
@@ -78,7 +73,6 @@ void RichScriptField::onClosing()
         m_indentTimer->SetRunMode(Timer::RunModes::Off);
     m_indentTimer.reset();
     m_cache.clear();
-    Close();
     RichTextEditor::onClosing();
 }
 

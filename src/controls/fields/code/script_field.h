@@ -56,7 +56,8 @@ public:
     // Long lines wrap at the field's width, else they scroll sideways. Takes effect through setSoftwrap().
     bool Softwrap = false;
 
-    // The field's own events, raised after its own handling of the control's events of the same names.
+    // The field's own events, raised after its own handling of the control's events of the same names. The control's
+    // Closing follows the field's own closing.
     Event<void()> Open;
     Event<void()> TextChanged;
     Event<void(RichParagraphProxy* proxy, RichLine* line, Graphics& g, bool drawBeforeSpace, qint64 firstIndent,
@@ -64,7 +65,6 @@ public:
                double scale)>
         DrawLine;
     Event<void(Graphics& g, RichPage& page, bool printing, double scale)> PostPageDraw;
-    Event<void()> Close;
 
     // ======== Colouring (script_field_colouring.cpp)
 
@@ -129,7 +129,6 @@ public:
     // Indents the line the key was typed in, or after Return the new line.
     bool callKeyDown(const QString& key) override;
 
-    void onOpening() override;
     void onClosing() override;
 
 private:

@@ -208,6 +208,7 @@ void changeAll(RichScriptField& field, Change change)
     const QString text = doc->getText();
     doc->deleteAll();
     doc->setText(text);
+    doc->markAllParagraphsDirty();
     field.composeDirtyParagraphs();
     field.indentAllLines();
     if (selected)

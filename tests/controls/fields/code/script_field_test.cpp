@@ -311,3 +311,52 @@ TEST_F(CodeField, CompletesTheNamesOfTheScriptFunctions)
     type(" PdfTableSetC\t");
     EXPECT_TRUE(field->isAutoCompleteVisible());
 }
+
+TEST_F(CodeField, LongLinesScrollSidewaysOrWrapWithAPointForEachFurtherRow)
+{
+    const QString longLine = "x = \"" + QString(300, 'a') + "\"";
+    field->setText(longLine + "\ry = 1");
+    redraw();
+    EXPECT_TRUE(field->isSingleViewMode());
+    EXPECT_EQ(line(0).getLineCount(), 1);
+    // The page reaches to the end of the longest line.
+    EXPECT_GE(doc().getPageWidth() * 72, line(0).getSingleLineWidth());
+
+    field->showLineNumbers(true, false);
+    field->setSoftwrap(true, false);
+    redraw();
+    EXPECT_TRUE(field->isEditViewMode());
+    const qint64 rows = line(0).getLineCount();
+    EXPECT_GE(rows, 3);
+    EXPECT_GT(doc().getLeftMargin() * 72, double(field->getLineNumberWidth()));
+    // The gutter: "1", a point for each further row, "2": as many marks as rows.
+    const QImage picture = screenshot(field);
+    const double ratio = picture.devicePixelRatio();
+    // A mark is a band of ink rows, apart from the next by more than two rows.
+    int marks = 0, lastInked = -100;
+    for (int y = 0; y < picture.height(); ++y) {
+        bool inked = false;
+        for (int x = int(2 * ratio); x < int((field->getLineNumberWidth() - 8) * ratio) && !inked; ++x)
+            inked = qGray(picture.pixel(x, y)) < 160;
+        if (!inked)
+            continue;
+        marks += y - lastInked > 2 * ratio;
+        lastInked = y;
+    }
+    EXPECT_EQ(marks, rows + 1);
+}
+
+TEST_F(CodeField, AFontForAllTextKeepsTheCaretAndTheIndentation)
+{
+    field->setText("If a Then\rb = 1\rEnd If");
+    field->setInsertionPoint(1, 2, true);
+    field->changeFontAll(" Liberation Serif ");
+    EXPECT_EQ(field->DefaultFont, "Liberation Serif");
+    for (qint64 j = 0; j < line(1).getItemCount(); ++j)
+        if (const auto run = line(1).getItem(j).as<RichStyleRun>())
+            EXPECT_EQ(run->font(), "Liberation Serif") << j;
+    EXPECT_EQ(doc().getInsertionOffset()->paragraph, 1);
+    EXPECT_EQ(doc().getInsertionOffset()->offset, 2);
+    EXPECT_THAT(levels(), ElementsAre(0, 1, 0));
+    EXPECT_EQ(runs(0).front(), std::pair(QString("If"), field->Keywords));
+}
