@@ -1,4 +1,5 @@
 #include "windows/app_windows.h"
+#include "windows/layout_editor/overlay_gestures.h"
 
 #include "controls/fields/file_import.h"
 #include "controls/helpers/color_panel.h"
@@ -137,4 +138,5 @@ void installProgramWindows()
     imUI::setMailAttachmentTarget(attachToOpenMail);
     installScriptEngine();
     installScriptLanguage();
+    imScreenEditor::installLayoutEditing();
 }

@@ -2,6 +2,7 @@
 
 #include "controls/fields/container_fields.h"
 #include "controls/fields/lists/list_field.h"
+#include "controls/screens/layout_editing.h"
 #include "controls/screens/overlay.h"
 #include "controls/screens/placement.h"
 #include "core/db/session/field_translations.h"
@@ -10,7 +11,6 @@
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "platform/base/formats/numbers.h"
-#include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
@@ -72,9 +72,16 @@ int imField::columnCount(int ifUnset) const
 
 bool imField::UpdateScreenFields(const QString& column, const QString& value, bool applyLayout)
 {
-    // The fields inside a container name it as their parent, and would all have to follow.
-    if (text::same(column, "ScreenFieldName") && obj && obj->childHost())
-        return notBuiltYet("layout editor");
+    LayoutEditing* const editor = LayoutEditing::current;
+    if (editor && editor->historyBusy())
+        return false;
+    // The fields inside a container name it as their parent, and follow its new name as one step.
+    if (text::same(column, "ScreenFieldName") && obj && obj->childHost()) {
+        if (!editor || !editor->renameContainer(*this, value))
+            return false;
+        editor->commitLayoutMemory();
+        return true;
+    }
     if (applyLayout && text::isOneOf(column, {"X", "Y"}) && text::startsWith(ParentName, "imGB_")) {
         if (const QString problem = positionProblem(*this, text::same(column, "X"), value); !problem.isEmpty()) {
             im::imMessageBox("Position unchanged. " + problem);
@@ -92,6 +99,10 @@ bool imField::UpdateScreenFields(const QString& column, const QString& value, bo
         return false;
     ScreenFieldRecord::operator=(changed);
     showChange(column, applyLayout);
+    if (editor) {
+        editor->commitLayoutMemory();
+        editor->layoutChanged();
+    }
     return true;
 }
 
@@ -104,6 +115,8 @@ bool imField::storeColumn(const QString& column, const QVariant& value) const
     } catch (const DatabaseException& error) {
         im::logError("[imUI.imField.UpdateScreenFields] imTempTables.ErrorMessage: " + error.Message);
         im::logError("[imUI.imField.UpdateScreenFields] SQL : " + statement);
+        if (LayoutEditing::current)
+            LayoutEditing::current->layoutWriteFailed();
         im::imMessageBox("ERROR : Cannot save new settings value for field : " + column + im::nl2() + error.Message);
         return false;
     }

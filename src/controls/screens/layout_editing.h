@@ -6,7 +6,6 @@
 #include <QString>
 
 class DesktopMenuItem;
-class Graphics;
 class LayoutOverlay;
 
 namespace imUI {
@@ -40,8 +39,6 @@ public:
     virtual bool overlayMenuItemChosen(LayoutOverlay& overlay, const DesktopMenuItem& item) = 0;
     // Before the overlay closes its field's control.
     virtual void overlayClosing(LayoutOverlay& overlay) = 0;
-    // The preview of a field that is dragged into another container paints itself through this.
-    virtual void paintDragPreview(LayoutOverlay& preview, Graphics& g) = 0;
 
     // The editor, once installed.
     static inline LayoutEditing* current = nullptr;

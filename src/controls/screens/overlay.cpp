@@ -2,6 +2,7 @@
 
 #include "controls/fields/field_control.h"
 #include "controls/screens/field.h"
+#include "controls/screens/layout_editing.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
@@ -34,6 +35,7 @@ void LayoutOverlay::cover(const Ref<imUI::imField>& field)
     ParentName = field->ParentName;
     WindowName = field->WindowName;
     SysRequired = field->SysRequired;
+    IsListField = field->IsListField;
     TabIndex = field->TabIndex;
     followControl();
 }
@@ -51,7 +53,7 @@ void LayoutOverlay::followControl()
 
 void LayoutOverlay::SetSelected(bool selected)
 {
-    if (takesFocusWhenSelected())
+    if (selected && takesFocusWhenSelected())
         SetFocus();
     m_selected = selected;
     Refresh();
@@ -101,16 +103,60 @@ void LayoutOverlay::DrawHandles(Graphics& g) const
 
 void LayoutOverlay::onPaint(Graphics& g)
 {
-    if (m_selected)
+    // The preview of a dragged field is painted by the drag, through Paint.
+    if (m_selected && imName != kDragPreviewName)
         DrawHandles(g);
     DesktopCanvas::onPaint(g);
 }
 
 void LayoutOverlay::onClosing()
 {
+    if (LayoutEditing::current)
+        LayoutEditing::current->overlayClosing(*this);
     if (const auto child = childControl.lock())
         child->Close();
     DesktopCanvas::onClosing();
+}
+
+bool LayoutOverlay::onMouseDown(int x, int y)
+{
+    return LayoutEditing::current && LayoutEditing::current->overlayMouseDown(*this, x, y);
+}
+
+void LayoutOverlay::onMouseDrag(int x, int y)
+{
+    if (LayoutEditing::current)
+        LayoutEditing::current->overlayMouseDrag(*this, x, y);
+}
+
+void LayoutOverlay::onMouseUp(int x, int y)
+{
+    if (LayoutEditing::current)
+        LayoutEditing::current->overlayMouseUp(*this, x, y);
+}
+
+bool LayoutOverlay::onKeyDown(const QString& key)
+{
+    return LayoutEditing::current ? LayoutEditing::current->overlayKeyDown(*this, key) : DesktopCanvas::onKeyDown(key);
+}
+
+void LayoutOverlay::onFocusLost()
+{
+    if (LayoutEditing::current)
+        LayoutEditing::current->overlayFocusLost(*this);
+    DesktopCanvas::onFocusLost();
+}
+
+bool LayoutOverlay::onConstructContextualMenu(DesktopMenuItem& base, int x, int y)
+{
+    return LayoutEditing::current ? LayoutEditing::current->overlayContextualMenu(*this, base)
+                                  : DesktopCanvas::onConstructContextualMenu(base, x, y);
+}
+
+bool LayoutOverlay::onContextualMenuItemSelected(DesktopMenuItem& item)
+{
+    return (LayoutEditing::current && LayoutEditing::current->overlayMenuItemChosen(*this, item)) ||
+           DesktopCanvas::onContextualMenuItemSelected(item);
 }
 
 QColor imOverlay::frameColor() const

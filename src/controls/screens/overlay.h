@@ -1,10 +1,12 @@
 // The transparent canvas that lies over each field in layout mode, with the selection frame and its eight handles.
-// Every field has one, hidden outside layout mode. Closing an overlay closes its field's control.
+// Every field has one, hidden outside layout mode. Closing an overlay closes its field's control. What the mouse and
+// the keys do on it is the layout editor's (LayoutEditing, layout_editing.h).
 #pragma once
 
 #include "platform/ui/controls/canvas.h"
 
 #include <QColor>
+#include <QPoint>
 
 namespace imUI {
 class imField;
@@ -26,18 +28,26 @@ public:
     QString ParentName;
     QString WindowName;
     bool SysRequired = false;
+    bool IsListField = false;
+    // Shown by the information menu only.
+    bool ChildEnabled = false;
     // False while the field lies on a page that is not shown.
     bool IsOnTopPanel = true;
     Handle DraggingHandle = Handle::none;
+    // The pointer at the last press, on the screen; and during a gesture, in the overlay's own coordinates.
+    QPoint LastMouseDown;
+    QPoint lastDrag;
 
     // Takes the field's names and lies down over its control.
     void cover(const Ref<imUI::imField>& field);
     // Takes the control's parent, page and place again.
     void followControl();
     static QString nameFor(const QString& screenFieldName) { return "imOV_" + screenFieldName; }
+    // The overlay that floats with a field dragged into another container bears this name.
+    static inline const QString kDragPreviewName = QStringLiteral("imCvLayoutDragPreview");
 
     bool Selected() const { return m_selected; }
-    // Also takes the focus.
+    // Selecting also takes the focus, so that the keys come here; deselecting leaves it where it is.
     void SetSelected(bool selected);
     // The mouse has been released on it once; only then can it be dragged, which the frame's colour shows.
     bool IsSecondClick() const { return m_secondClick; }
@@ -49,6 +59,13 @@ public:
     QString designedName() const override { return imName; }
     void onPaint(Graphics& g) override;
     void onClosing() override;
+    bool onMouseDown(int x, int y) override;
+    void onMouseDrag(int x, int y) override;
+    void onMouseUp(int x, int y) override;
+    bool onKeyDown(const QString& key) override;
+    void onFocusLost() override;
+    bool onConstructContextualMenu(DesktopMenuItem& base, int x, int y) override;
+    bool onContextualMenuItemSelected(DesktopMenuItem& item) override;
 
 protected:
     LayoutOverlay();

@@ -88,6 +88,8 @@ inline constexpr int imLabelHeight = 20;
 inline constexpr int imPanelBoxWidth = 300;
 inline constexpr int imPanelBoxHeight = 200;
 inline constexpr int imDropLayoutYOffset = 20;
+// The rubber band of a selection is filled, not only framed.
+inline constexpr bool imLayoutLassoHasContents = true;
 
 // The login.
 inline constexpr int imPrefixLimitLength = 10;

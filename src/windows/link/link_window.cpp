@@ -65,6 +65,7 @@ WindowLinkClass::WindowLinkClass()
     addTabBar();
     addDetailArea();
     addLists();
+    addPropertyList();
     addButtons();
     SetMenuBar(MenuBarLink());
     addMenuHandlers();

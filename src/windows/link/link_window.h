@@ -12,8 +12,8 @@
 
 class DesktopButton;
 class DesktopLabel;
-class LinkBackdrop;
 class DesktopListBox;
+class LinkBackdrop;
 class imLayoutControls;
 class imLinkList;
 class imSplitter;
@@ -49,6 +49,9 @@ public:
     // Layout mode.
     void imLinkRefreshLayoutIndicator();
     void imLayoutLoadGuides();
+    // In layout mode the record lists give way to the toolbox on the left of the screen and the property list on its
+    // right, and the window is at least as large as the main window.
+    void arrangeForLayouting(bool on, const QRect& mainWindow);
 
     // The modules of lists A and B.
     imModul imLinkFrom = imModul::address;
@@ -69,6 +72,8 @@ public:
     // The toolbox of layout mode, at the left edge, hidden outside layout mode, and what fills and drags it.
     Ref<DesktopListBox> imListboxImControls;
     Ref<imLayoutControls> CtrlHandler;
+    // The property list of layout mode, beside the screen; hidden outside layout mode.
+    Ref<DesktopListBox> imSettingsListbox1;
 
     Ref<imPagePanel> screenRoot() const override { return imPagePanelLink; }
     void startEditing() override;
@@ -102,6 +107,7 @@ private:
 
     // The lists.
     void addLists();
+    void addPropertyList();
     void connectList(imLinkList& list);
     void connectListbox(imLinkList& list, imListbox& listbox);
     void fillLists();

@@ -5,6 +5,7 @@
 #include "controls/state/edit_state.h"
 #include "core/texts/texts.h"
 #include "platform/ui/input/keyboard.h"
+#include "windows/layout_editor/layout_history.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/main/commands/actions.h"
@@ -96,7 +97,7 @@ void WindowLinkClass::setButtonsForLayouting()
 {
     set(*imLinkPushButtonCancel, Changed() ? imStrings::imLinkDiscardChanges() : imStrings::imLinkCancelLayout(), true);
     imLinkPushbuttonDelete->SetEnabled(false);
-    set(*imLinkPushButtonEditSave, imStrings::imLinkSaveLayout(), Changed());
+    set(*imLinkPushButtonEditSave, imStrings::imLinkSaveLayout(), Changed() && imScreenEditor::imHistoryCanSave());
     imLinkPushButtonClose->SetCaption(Changed() ? imStrings::imLinkDiscardClose() : imStrings::imLinkButtonClose());
 }
 

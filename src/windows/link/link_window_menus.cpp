@@ -2,6 +2,7 @@
 #include "core/app/ui_constants.h"
 #include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
+#include "windows/layout_editor/history_menus.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
@@ -50,6 +51,7 @@ void WindowLinkClass::addMenuHandlers()
             return true;
         });
     }
+    imScreenEditor::addHistoryMenuHandlers(*this);
     ContextualMenuItemSelected.connect([](DesktopMenuItem& item) {
         if (item.Name() == "ModifyScreenLayoutSelectOne")
             Actions::imModifyLayoutSelect(item.Text());
@@ -79,6 +81,7 @@ void WindowLinkClass::enableLayoutItems(const DesktopMenuItem& bar) const
     bar.find("AdminModifyScreenLayoutEdit")->SetEnabled(!layouting && imUI::imIsEnabledModifyLayout);
     for (const char* name : {"AdminModifyScreenLayoutCancel", "AdminModifyScreenLayoutSave", "AdminSelectAllControls"})
         bar.find(name)->SetEnabled(layouting);
+    imScreenEditor::enableHistoryItems(bar);
 }
 
 bool WindowLinkClass::onConstructContextualMenu(DesktopMenuItem& base, int x, int y)

@@ -10,9 +10,9 @@
 #include "core/db/session/session_helpers.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
-#include "platform/base/not_built_yet.h"
 #include "platform/ui/controls/canvas.h"
 #include "windows/folders/folder_view.h"
+#include "windows/layout_editor/layout_mode.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"
@@ -90,7 +90,7 @@ void imSetDataBoxView(int tabIndex)
 
     box.PagePanelTop->SetSelectedPanelIndex(box.imIsListView() ? info.listPage : info.detailPage);
     if (isLayouting())
-        notBuiltYet("layout editor");
+        imScreenEditor::imShowOverlays();
     else
         showFolderTrees(info.module);
     box.imTabBar1->Refresh();

@@ -5,18 +5,21 @@
 #include "controls/state/edit_state.h"
 #include "core/db/layout/layout_commands.h"
 #include "core/db/session/permissions.h"
-#include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
+#include "windows/layout_editor/deleting.h"
+#include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/layout_mode.h"
+#include "windows/layout_editor/overlay_gestures.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/data/minimum_area_lines.h"
 #include "windows/main/main_window.h"
+#include "windows/state/view_state.h"
 
 namespace {
 
 using Main::WindowMain;
-
-constexpr char kLayoutEditor[] = "layout editor";
 
 bool isAdministrator()
 {
@@ -48,34 +51,71 @@ void selectOnly(const std::function<bool(const LayoutOverlay&)>& isWanted)
 
 void imMenuToolbarActions::imModifyLayout()
 {
-    if (isAdministrator() && !imUI::isEditingRecordOrLink())
-        notBuiltYet(kLayoutEditor);
+    if (!isAdministrator())
+        return;
+    if (WindowMain->imWindowLinkIsVisible) {
+        if (imUI::isEditingLink())
+            return;
+        Main::WindowLink->imLinkClearFields();
+        return imModifyLayoutLink();
+    }
+    if (imUI::isEditingRecord() || imUI::isLayouting())
+        return;
+    imEditClearResults();
+    WindowMain->imShowMenusWhileLayouting(false);
+    if (WindowMain->imDataBox1->imIsListView())
+        imUI::imSwitchDetailAndListView();
+    imScreenEditor::imModifyScreenLayoutShow();
 }
 
 void imMenuToolbarActions::imModifyLayoutLink()
 {
-    if (isAdministrator() && !imUI::isEditingRecordOrLink())
-        notBuiltYet(kLayoutEditor);
+    if (!isAdministrator() || imUI::isLayouting())
+        return;
+    WindowMain->imShowLinkMenusWhileLayouting(false);
+    imScreenEditor::imModifyLinkLayoutShow();
+    Main::WindowLink->imLinkSetButtons();
 }
 
 void imMenuToolbarActions::imModifyLayoutCancel()
 {
-    if (imUI::isLayouting())
-        notBuiltYet(kLayoutEditor);
-    else if (WindowMain->imWindowLinkIsVisible)
-        Main::WindowLink->imLinkHide();
+    if (Main::WindowLink && !Main::WindowLink->imLinkRequestDiscard())
+        return;
+    if (imScreenEditor::imHistoryCancelRequest())
+        return;
+    if (WindowMain->imWindowLinkIsVisible) {
+        WindowMain->imShowLinkMenusWhileLayouting(true);
+        if (imUI::isLayouting()) {
+            imScreenEditor::imModifyLinkLayoutFinish(false);
+            if (!imScreenEditor::state().IsMaximizedMainWindow)
+                WindowMain->Restore();
+        }
+        // Once layout mode has ended, this gives the main window back.
+        if (!imUI::isLayouting())
+            Main::WindowLink->imLinkHide();
+        return;
+    }
+    if (!imUI::isLayouting())
+        return;
+    WindowMain->imShowMenusWhileLayouting(true);
+    imScreenEditor::imModifyScreenLayoutFinish(false);
 }
 
 void imMenuToolbarActions::imModifyLayoutSave()
 {
-    if (imUI::isLayouting())
-        notBuiltYet(kLayoutEditor);
+    if (!imUI::isLayouting() || !imScreenEditor::imHistoryCanSave())
+        return;
+    if (!WindowMain->imWindowLinkIsVisible)
+        return imScreenEditor::imModifyScreenLayoutFinish(true);
+    imScreenEditor::imModifyLinkLayoutFinish(true);
+    if (!imUI::isLayouting())
+        WindowMain->imShowLinkMenusWhileLayouting(true);
 }
 
 void imMenuToolbarActions::imModifyLayoutDeleteSelected()
 {
     if (imModifyLayoutHasSelectedControl())
-        notBuiltYet(kLayoutEditor);
+        imScreenEditor::DoDelete(WindowMain->imDataBox1->imGetActiveModul());
 }
 
 void imMenuToolbarActions::imModifyLayoutSelect(const QString& controlName)
@@ -84,6 +124,9 @@ void imMenuToolbarActions::imModifyLayoutSelect(const QString& controlName)
         return;
     const QString wanted = LayoutOverlay::nameFor(controlName);
     selectOnly([&](const LayoutOverlay& overlay) { return text::same(overlay.imName, wanted); });
+    for (const auto& overlay : overlaysOfScreen())
+        if (overlay->Selected())
+            imScreenEditor::ShowProperties(*overlay);
 }
 
 void imMenuToolbarActions::imModifyLayoutSelectAll()

@@ -6,9 +6,11 @@
 #include "core/db/session/session.h"
 #include "platform/ui/controls/canvas.h"
 #include "windows/folders/folder_view.h"
+#include "windows/layout_editor/layout_history.h"
 #include "windows/links/link.h"
 #include "windows/lists/main_list_sort.h"
 #include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/data/minimum_area_lines.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/handlers/column_widths.h"
 #include "windows/main/handlers/handlers.h"
@@ -68,6 +70,12 @@ void connectDataBox(WindowMainClass& window)
     box.imListBoxDoubleClick.connect([&window] { openSelectedRecord(window); });
     for (const ModuleInfo& info : modules())
         connectList(window, *box.lists[info.module], info.module);
+
+    // A drag of the data box's minimum-size lines is one step of the layout history.
+    MinimumAreaLines& lines = box.minimumArea();
+    lines.IsHistoryBusy.connect([] { return imScreenEditor::imHistoryBusy(); });
+    lines.DragBegan.connect([] { imScreenEditor::imHistoryBeginGesture(); });
+    lines.DragEnded.connect([] { imScreenEditor::imHistoryEndGesture(); });
 }
 
 } // namespace mainWindow

@@ -10,6 +10,7 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/list_export.h"
 #include "windows/bookings/web_bookings_window.h"
+#include "windows/layout_editor/history_menus.h"
 #include "windows/links/link.h"
 #include "windows/list_columns/column_windows.h"
 #include "windows/lists/named_lists.h"
@@ -222,6 +223,11 @@ void installMainMenus(WindowMainClass& window)
     for (int slot = 1; slot <= imUI::imAspectSettings::kUserSlotCount; ++slot)
         bindArrangementItems(window, slot);
 
+    imScreenEditor::addHistoryMenuHandlers(window);
+
     window.SetMenuBar(MenuBarMain());
-    window.MenuBarSelected.connect([&window] { enableMainMenus(window); });
+    window.MenuBarSelected.connect([&window] {
+        enableMainMenus(window);
+        imScreenEditor::enableHistoryItems(*window.MenuBar());
+    });
 }

@@ -69,6 +69,7 @@ public:
     QRect detailViewport() const;
     QPoint detailScrollOffset() const;
     void imMouseWheel(int deltaX, int deltaY);
+    DetailScroller& scroller() { return *m_scroller; }
     // Shows the shadows (in layout mode, the rulers) or hides them, as view and mode demand; and repaints them.
     void imPaintShadow();
     void imRefreshShadow();

@@ -136,3 +136,14 @@ void DetailScroller::scrollBy(int linesX, int linesY)
     m_vertical.control->SetValue(m_vertical.control->Value() + linesY * kPixelsPerLine);
     m_horizontal.control->SetValue(m_horizontal.control->Value() + linesX * kPixelsPerLine);
 }
+
+QPoint DetailScroller::scrollPosition() const
+{
+    return {m_horizontal.control->Value(), m_vertical.control->Value()};
+}
+
+void DetailScroller::setScrollPosition(QPoint position)
+{
+    m_horizontal.control->SetValue(std::min(position.x(), m_horizontal.control->MaximumValue()));
+    m_vertical.control->SetValue(std::min(position.y(), m_vertical.control->MaximumValue()));
+}

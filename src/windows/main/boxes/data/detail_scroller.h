@@ -33,6 +33,9 @@ public:
     // The values of the bars.
     QPoint scrolled() const;
     void scrollBy(int linesX, int linesY);
+    // In pixels, horizontal and vertical. Setting it keeps each within what the bar can reach.
+    QPoint scrollPosition() const;
+    void setScrollPosition(QPoint position);
 
 private:
     struct Bar {

@@ -1,0 +1,61 @@
+#include "windows/layout_editor/guide_positions.h"
+
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
+#include "core/settings/global_preferences.h"
+#include "windows/layout_editor/editor_state.h"
+#include "windows/link/link_backdrop.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/data/layout_guides.h"
+#include "windows/main/main_window.h"
+
+namespace imScreenEditor {
+namespace {
+
+QString positions(Qt::Orientation orientation)
+{
+    if (isDesigningLinkWindow())
+        return Main::WindowLink->CanvasBorder->guidePositions(orientation);
+    return Main::WindowMain->imDataBox1->guides().positions(orientation);
+}
+
+} // namespace
+
+void imLayoutGuidesPositionLoad()
+{
+    if (!imUI::isLayouting())
+        return;
+    if (isDesigningLinkWindow())
+        Main::WindowLink->imLayoutLoadGuides();
+    else
+        Main::WindowMain->imDataBox1->imLayoutLoadGuides();
+}
+
+QString imLayoutGuidesPositionsHorizontal()
+{
+    return positions(Qt::Horizontal);
+}
+
+QString imLayoutGuidesPositionsVertical()
+{
+    return positions(Qt::Vertical);
+}
+
+void imLayoutGuidesPositionSave()
+{
+    if (!imUI::isLayouting())
+        return;
+    imGlobalPreferences& prefs = *imDB::imGlobalPrefs;
+    const bool isLink = isDesigningLinkWindow();
+    (isLink ? prefs.LayoutGuidesWindowLinkHorizontal : prefs.LayoutGuidesWindowMainHorizontal) =
+        imLayoutGuidesPositionsHorizontal();
+    (isLink ? prefs.LayoutGuidesWindowLinkVertical : prefs.LayoutGuidesWindowMainVertical) =
+        imLayoutGuidesPositionsVertical();
+    // A failure leaves the stored rows as they were; the program keeps the new positions until it ends.
+    prefs.SaveToDB();
+    if (isLink)
+        Main::WindowLink->CanvasBorder->removeGuides();
+}
+
+} // namespace imScreenEditor

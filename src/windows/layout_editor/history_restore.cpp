@@ -1,0 +1,408 @@
+// Restoring a state of the history: the layout memory is reloaded from the snapshot inside a savepoint, the screen of
+// the edited window is closed and built again from it, and the result is verified three times (the rows, the whole
+// snapshot, the live editor). On any failure the layout memory is rolled back and the previous screen rebuilt, and
+// that return is verified too; the user is told which of these happened.
+#include "controls/containers/panel_box.h"
+#include "controls/fields/container_fields.h"
+#include "controls/screens/detail_screens.h"
+#include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
+#include "controls/state/edit_state.h"
+#include "controls/state/field_look.h"
+#include "core/db/session/session.h"
+#include "core/util/messages.h"
+#include "platform/base/formats/json.h"
+#include "platform/base/text.h"
+#include "platform/sql/sqlite_database.h"
+#include "windows/layout_editor/dragging.h"
+#include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/layout_mode.h"
+#include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/property_sheets.h"
+#include "windows/layout_editor/selection.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/data/detail_scroller.h"
+#include "windows/main/boxes/data/minimum_area_lines.h"
+#include "windows/main/main_window.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace imScreenEditor {
+namespace {
+
+const QString kSavepoint = QStringLiteral("im_layout_history");
+const QString kRootPage = QStringLiteral("_root");
+constexpr int kRowsElement = 6;
+
+using PageMap = QHash<QString, int>;
+
+EditorState& s()
+{
+    return state();
+}
+
+bool isLink(const QString& windowName)
+{
+    return windowName == kLinkWindowName;
+}
+
+Ref<ScreenWindow> windowNamed(const QString& windowName)
+{
+    return isLink(windowName) ? Ref<ScreenWindow>(Main::WindowLink) : Ref<ScreenWindow>(Main::WindowMain);
+}
+
+std::vector<Ref<imPanelBox>> panelBoxesOf(const ScreenWindow& window)
+{
+    return window.fieldsOf<imPanelBox>();
+}
+
+QStringList rowsOf(const JSONItem& snapshot)
+{
+    QStringList rows;
+    for (const JSONValue& statement : snapshot.ChildAt(kRowsElement).values())
+        rows << statement.StringValue();
+    return rows;
+}
+
+// The pages that the user is looking at, which the rebuilt screen shows again. Panel boxes are known by GUID, which
+// outlives their controls.
+PageMap notePages(const ScreenWindow& window)
+{
+    PageMap pages;
+    pages.insert(kRootPage, imLayoutRoot(s().mHistoryWindow)->SelectedPanelIndex());
+    for (const auto& box : panelBoxesOf(window)) {
+        const auto field = box->FldProperties;
+        if (!field || !box->PagePanel1)
+            throw NilObjectException("A panel box of the screen has lost its pages.");
+        pages.insert(field->GUID, box->PagePanel1->SelectedPanelIndex());
+    }
+    return pages;
+}
+
+// How many containers lie around the field's control, up to the screen; 0 where the chain is broken.
+int depthOf(const LayoutOverlay& overlay, const DesktopControl& root)
+{
+    const auto control = overlay.childControl.lock();
+    if (!control)
+        return 0;
+    int depth = 0;
+    for (const auto& enclosing : control->withAncestors()) {
+        if (enclosing.get() == &root)
+            return depth;
+        if (dynamic_cast<const FieldControl*>(enclosing.get()))
+            ++depth;
+    }
+    return 0;
+}
+
+void closeCovered(LayoutOverlay& overlay)
+{
+    const auto control = overlay.childControl.lock();
+    overlay.childControl.reset();
+    if (const auto field = std::exchange(overlay.fld, nullptr)) {
+        field->obj.reset();
+        field->ov.reset();
+    }
+    overlay.Close();
+    if (control)
+        control->Close();
+}
+
+void applyMeasures(const JSONItem& snapshot)
+{
+    const auto at = [&](int index) { return int(snapshot.ValueAt(index).IntegerValue()); };
+    Main::WindowMain->imDataBox1->minimumArea().setMinimum({at(0), at(1)});
+    imUI::SetimDataBoxPanelWidth(at(2));
+    imUI::SetimDataBoxPanelHeight(at(3));
+    imUI::imWindowLinkMinWidth = at(4);
+    imUI::imWindowLinkMinHeight = at(5);
+}
+
+// What layout mode shows of the rebuilt screen: every overlay of the screen, none selected.
+void showOverlays(const QString& windowName)
+{
+    if (!isLink(windowName)) {
+        imShowOverlays();
+        Main::WindowMain->imDataBox1->imHandleScrollBars();
+        return;
+    }
+    const auto link = Main::WindowLink;
+    link->imPagePanelLink->MarkTopPanelOverlays();
+    for (const auto& overlay : link->overlays()) {
+        overlay->SetVisible(true);
+        overlay->SetSelected(false);
+    }
+    for (const auto& overlay : link->containerOverlays()) {
+        overlay->SetVisible(true);
+        overlay->SetSelected(false);
+    }
+}
+
+// The switches are applied anew to the new overlays: their setters act only on a change.
+void reapplySelectionModes(bool withinGroupBoxes, bool withinPanelBoxes)
+{
+    s().mSelectOverlaysWithinGroupBox = !withinGroupBoxes;
+    SetSelectOverlaysWithinGroupBox(withinGroupBoxes);
+    s().mSelectOverlaysWithinPanelBox = !withinPanelBoxes;
+    SetSelectOverlaysWithinPanelBox(withinPanelBoxes);
+}
+
+void rebuild(const JSONItem& snapshot, const PageMap& pages)
+{
+    const QString windowName = s().mHistoryWindow;
+    const bool withinGroupBoxes = s().mSelectOverlaysWithinGroupBox;
+    const bool withinPanelBoxes = s().mSelectOverlaysWithinPanelBox;
+    imHistoryCloseWindow(windowName);
+    imUI::imDetailScreens().imCreateDetailScreen(windowName);
+    applyMeasures(snapshot);
+
+    const auto window = windowNamed(windowName);
+    imLayoutRoot(windowName)->SetSelectedPanelIndex(pages.value(kRootPage));
+    showOverlays(windowName);
+    const auto boxes = panelBoxesOf(*window);
+    for (const auto& box : boxes) {
+        const auto field = box->FldProperties;
+        const int page = field ? pages.value(field->GUID, -1) : -1;
+        if (page >= 0 && page < box->PagePanel1->PanelCount())
+            box->SetPanelTab(page);
+    }
+    for (const auto& box : boxes)
+        box->MarkTopPanelOverlays();
+    reapplySelectionModes(withinGroupBoxes, withinPanelBoxes);
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', "\"\"") + u'"';
+}
+
+// The triggers of the layout memory stamp rows on every change; they are dropped for the reload, so that each row comes
+// back exactly as the snapshot holds it, and then made again.
+void loadRows(const QStringList& rows)
+{
+    std::vector<std::pair<QString, QString>> triggers;
+    try {
+        imDB::imTempTables->ForEachRow(
+            "SELECT name,sql FROM sqlite_master WHERE type='trigger' AND "
+            "tbl_name='screen_fields' ORDER BY name COLLATE BINARY",
+            {}, [&](const RowSet& row) { triggers.emplace_back(row.StringAt(0), row.StringAt(1)); });
+    } catch (const DatabaseException&) {
+        throw RuntimeException();
+    }
+    for (const auto& trigger : triggers)
+        imHistorySQL("DROP TRIGGER " + quotedIdentifier(trigger.first));
+    imHistorySQL("DELETE FROM screen_fields");
+    for (const QString& row : rows)
+        imHistorySQL(row);
+    for (const auto& trigger : triggers)
+        imHistorySQL(trigger.second);
+}
+
+class Restore {
+public:
+    explicit Restore(const QByteArray& state) : m_state(state) {}
+
+    bool run();
+
+private:
+    void replay();
+    void recover();
+    void restoreScroll();
+    Ref<ScreenWindow> window() const { return windowNamed(s().mHistoryWindow); }
+
+    const QByteArray& m_state;
+    QByteArray m_current;
+    JSONItem m_target;
+    JSONItem m_previous;
+    PageMap m_pages;
+    QPoint m_scroll;
+    QString m_message;
+    bool m_savepointOpen = false;
+    bool m_rebuildEntered = false;
+    bool m_result = false;
+};
+
+bool Restore::run()
+{
+    m_current = imHistorySnapshot();
+    if (m_current.isEmpty()) {
+        imHistorySetDirty(true);
+        im::imMessageBox("The current layout could not be secured. Undo/Cancel was stopped.");
+        return false;
+    }
+    m_target = JSONItem::parse(QString::fromLatin1(m_state));
+    m_previous = JSONItem::parse(QString::fromLatin1(m_current));
+    m_scroll = Main::WindowMain->imDataBox1->scroller().scrollPosition();
+
+    s().mHistoryReplaying = true;
+    try {
+        replay();
+        m_result = true;
+    } catch (const RuntimeException&) {
+        recover();
+    } catch (const std::exception&) {
+        recover();
+    }
+    restoreScroll();
+    s().mHistoryReplaying = s().mHistoryPending = s().mHistoryGesture = false;
+    s().mHistoryDepth = 0;
+    if (!m_message.isEmpty())
+        im::imMessageBox(m_message);
+    return m_result;
+}
+
+void Restore::replay()
+{
+    m_pages = notePages(*window());
+    imLayoutClearDrag();
+    if (!isLink(s().mHistoryWindow))
+        Main::WindowMain->imDataBox1->scroller().setScrollPosition({});
+
+    imHistorySQL("SAVEPOINT " + kSavepoint);
+    m_savepointOpen = true;
+    loadRows(rowsOf(m_target));
+    const QByteArray reloaded = imHistorySnapshot();
+    if (reloaded.isEmpty() || rowsOf(JSONItem::parse(QString::fromLatin1(reloaded))) != rowsOf(m_target))
+        throw RuntimeException("The rows differ from the state.");
+
+    m_rebuildEntered = true;
+    rebuild(m_target, m_pages);
+    if (imHistorySnapshot() != m_state)
+        throw RuntimeException("The layout differs from the state.");
+    if (!imHistoryLiveValid())
+        throw RuntimeException("The screen differs from the layout.");
+    imHistorySQL("RELEASE SAVEPOINT " + kSavepoint);
+    m_savepointOpen = false;
+}
+
+void Restore::recover()
+{
+    bool verified = false;
+    try {
+        if (std::exchange(m_savepointOpen, false)) {
+            imHistorySQL("ROLLBACK TO SAVEPOINT " + kSavepoint);
+            imHistorySQL("RELEASE SAVEPOINT " + kSavepoint);
+        }
+        if (m_rebuildEntered)
+            rebuild(m_previous, m_pages);
+        verified = imHistorySnapshot() == m_current && imHistoryLiveValid();
+    } catch (const std::exception&) {
+        verified = false;
+    }
+    s().mHistoryBroken = !verified;
+    m_message = verified ? "Undo/Redo failed. Previous definitions and overlay references were verified."
+                         : "Undo/Redo failed; the editor could not be fully verified. Do not save. Cancel can attempt "
+                           "to restore the initial layout.";
+    try {
+        imHistorySetDirty(true);
+    } catch (...) {
+        restoreScroll();
+        s().mHistoryReplaying = s().mHistoryPending = s().mHistoryGesture = false;
+        s().mHistoryDepth = 0;
+        throw;
+    }
+}
+
+void Restore::restoreScroll()
+{
+    if (isLink(s().mHistoryWindow))
+        return;
+    try {
+        Main::WindowMain->imDataBox1->scroller().setScrollPosition(m_scroll);
+    } catch (const std::exception&) {
+        s().mHistoryBroken = true;
+        m_message = "Undo/Redo: scroll restoration failed. Do not save.";
+        m_result = false;
+        imHistorySetDirty(true);
+    }
+}
+
+} // namespace
+
+bool imHistoryRestore(const QByteArray& state)
+{
+    return Restore(state).run();
+}
+
+void imHistoryCloseWindow(const QString& windowName)
+{
+    clearPropertySheet(windowName);
+    const auto window = windowNamed(windowName);
+    if (!isLink(windowName))
+        Main::WindowMain->imDataBox1->imResetDetailWidths();
+
+    const Ref<DesktopControl> root = window->screenRoot();
+    struct Covered {
+        Ref<LayoutOverlay> overlay;
+        int depth;
+        bool isContainer;
+    };
+    std::vector<Covered> covered;
+    int deepest = 0;
+    for (const auto& overlay : window->controlsOf<LayoutOverlay>()) {
+        if (overlay->GUID.isEmpty() || !overlay->fld)
+            continue;
+        const int depth = depthOf(*overlay, *root);
+        deepest = std::max(deepest, depth);
+        covered.push_back({overlay, depth, bool(overlay.as<imContainerOverlay>())});
+    }
+    // Inside out, so that no container closes with fields still in it; within a level plain fields first.
+    for (int depth = deepest; depth >= 0; --depth)
+        for (const bool containers : {false, true})
+            for (auto entry = covered.rbegin(); entry != covered.rend(); ++entry)
+                if (entry->depth == depth && entry->isContainer == containers)
+                    closeCovered(*entry->overlay);
+}
+
+bool imHistoryLiveValid()
+{
+    if (!imUI::isLayouting())
+        return false;
+    const QString windowName = s().mHistoryWindow;
+    const auto window = windowNamed(windowName);
+    const QString activeLayout = isLink(windowName) ? Main::WindowLink->imLinkGetActiveModulName()
+                                                    : Main::WindowMain->imDataBox1->imGetActiveModulName();
+    const Ref<DesktopControl> root = imLayoutRoot(windowName);
+    const int shownPage = imLayoutRoot(windowName)->SelectedPanelIndex();
+
+    QSet<QString> seen;
+    for (const auto& overlay : window->controlsOf<LayoutOverlay>()) {
+        if (overlay->GUID.isEmpty())
+            continue;
+        const auto control = overlay->childControl.lock();
+        if (!overlay->fld || !control)
+            return false;
+        const auto fieldControl = overlay->fld->obj.lock();
+        if (!fieldControl || &fieldControl->control() != control.get())
+            return false;
+        if (seen.contains(overlay->GUID))
+            return false;
+        seen.insert(overlay->GUID);
+        if (!text::same(overlay->imModul, activeLayout) || overlay->Parent() != root)
+            continue;
+        const bool hidden = overlay.as<imContainerOverlay>()
+                                ? control.as<imPanelBox>() && s().mSelectOverlaysWithinPanelBox
+                                : control.as<imGroupBox>() && s().mSelectOverlaysWithinGroupBox;
+        if (overlay->Visible() == hidden || !overlay->Enabled() || !overlay->IsOnTopPanel ||
+            overlay->PanelIndex() != shownPage)
+            return false;
+    }
+
+    qsizetype rows = 0;
+    bool allSeen = true;
+    try {
+        imDB::imTempTables->ForEachRow("SELECT GUID FROM screen_fields WHERE WindowName=?", {windowName},
+                                       [&](const RowSet& row) {
+                                           allSeen = allSeen && seen.contains(row.StringAt(0));
+                                           ++rows;
+                                       });
+    } catch (const DatabaseException&) {
+        return false;
+    }
+    return allSeen && rows == seen.size();
+}
+
+} // namespace imScreenEditor

@@ -1,0 +1,350 @@
+// Snapshots, checkpoints, steps, gestures, undo and redo. The restore itself is in history_restore.cpp.
+#include "windows/layout_editor/layout_history.h"
+
+#include "controls/screens/field.h"
+#include "controls/state/edit_state.h"
+#include "controls/state/field_look.h"
+#include "core/db/session/session.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "platform/sql/sqlite_database.h"
+#include "windows/layout_editor/dragging.h"
+#include "windows/layout_editor/editor_state.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/data/minimum_area_lines.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+
+namespace imScreenEditor {
+namespace {
+
+constexpr int kDeferral = 1;
+// SQLite's number for an error of its own, with which a commit outside a transaction fails.
+constexpr qint64 kSQLiteError = 1;
+
+EditorState& s()
+{
+    return state();
+}
+
+bool isRunningInLayoutMode()
+{
+    return s().mHistoryActive && imUI::isLayouting();
+}
+
+// For a name in a JSON string: the snapshot's statements carry no other character that needs escaping.
+QByteArray jsonEscaped(const QByteArray& text)
+{
+    QByteArray escaped;
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            escaped += '\\';
+        if (uchar(c) < 0x20)
+            escaped += "\\u00" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', "\"\"") + u'"';
+}
+
+// The six measures that a snapshot carries before its rows.
+std::array<int, 6> measures()
+{
+    MinimumAreaLines& lines = Main::WindowMain->imDataBox1->minimumArea();
+    return {lines.BoxMinWidth(),          lines.BoxMinHeight(),       imUI::imDataBoxPanelWidth(),
+            imUI::imDataBoxPanelHeight(), imUI::imWindowLinkMinWidth, imUI::imWindowLinkMinHeight};
+}
+
+void cancelCheckpoint()
+{
+    s().mCheckpointCall.cancel();
+}
+
+} // namespace
+
+QByteArray imHistorySnapshot()
+{
+    try {
+        QStringList names;
+        imDB::imTempTables->ForEachRow("PRAGMA table_info(screen_fields)", {}, [&](const RowSet& row) {
+            names << quotedIdentifier(row.Column("name").StringValue());
+        });
+        if (names.isEmpty())
+            return {};
+        // SQLite writes each row's values itself: a text as the hex of its bytes, so that every character comes
+        // back exactly, anything else as its own literal.
+        QStringList values;
+        for (const QString& name : names)
+            values << "CASE typeof(" + name + ") WHEN 'text' THEN 'CAST(X'''||hex(" + name +
+                          ")||''' AS TEXT)' ELSE quote(" + name + ") END";
+        const QByteArray head = jsonEscaped("INSERT INTO screen_fields (" + names.join(',').toUtf8() + ") VALUES (");
+
+        QByteArray snapshot = "[";
+        for (const int measure : measures())
+            snapshot += QByteArray::number(measure) + ',';
+        snapshot += '[';
+        bool first = true;
+        imDB::imTempTables->ForEachRow("SELECT " + values.join("||','||") +
+                                           " FROM screen_fields ORDER BY GUID COLLATE BINARY",
+                                       {}, [&](const RowSet& row) {
+                                           if (!std::exchange(first, false))
+                                               snapshot += ',';
+                                           snapshot += '"' + head + row.StringAt(0).toLatin1() + ")\"";
+                                       });
+        return snapshot + "]]";
+    } catch (const DatabaseException&) {
+        return {};
+    }
+}
+
+void imHistorySQL(const QString& sql)
+{
+    try {
+        imDB::imTempTables->ExecuteSQL(sql);
+    } catch (const DatabaseException& error) {
+        throw RuntimeException("The temporary layout could not be updated.", error.ErrorNumber);
+    }
+}
+
+void imCommitLayoutMemory()
+{
+    try {
+        if (imDB::imTempTables->InTransaction())
+            imDB::imTempTables->CommitTransaction();
+    } catch (const DatabaseException& error) {
+        if (error.ErrorNumber == kSQLiteError && error.Message.contains("no transaction is active"))
+            return;
+        im::logError("[imScreenEditor.imCommitLayoutMemory] SQLite layout commit: " +
+                         QString::number(error.ErrorNumber) + " : " + error.Message,
+                     im::logType::Warning);
+    }
+}
+
+bool imHistoryStart()
+{
+    imHistoryStop();
+    s().mHistoryWindow = designedWindowName();
+    QByteArray first = imHistorySnapshot();
+    if (first.isEmpty()) {
+        im::imMessageBox("The initial layout could not be secured. Please close the editor.");
+        return false;
+    }
+    s().mHistoryStates.push_back(std::move(first));
+    s().mHistoryIndex = 0;
+    s().mHistoryActive = true;
+    imHistorySetDirty(false);
+    return true;
+}
+
+void imHistoryStop()
+{
+    EditorState& editor = s();
+    cancelCheckpoint();
+    editor.mApplyCall.cancel();
+    editor.mHistoryActive = editor.mHistoryPending = editor.mHistoryReplaying = false;
+    editor.mHistoryBroken = editor.mHistoryGesture = editor.mHistoryCancelAfter = false;
+    editor.mHistoryDepth = 0;
+    editor.mHistoryStates.clear();
+    editor.mHistoryIndex = -1;
+}
+
+void imHistoryCheckpoint()
+{
+    EditorState& editor = s();
+    cancelCheckpoint();
+    if (!isRunningInLayoutMode() || imHistoryBusy() || editor.mHistoryDepth > 0 || editor.mHistoryGesture)
+        return;
+    if (editor.mLayoutPendingDrop || editor.mLayoutPendingDelete)
+        return;
+    QByteArray snapshot = imHistorySnapshot();
+    if (snapshot.isEmpty()) {
+        editor.mHistoryBroken = true;
+        return imHistorySetDirty(true);
+    }
+    auto& states = editor.mHistoryStates;
+    if (snapshot != states.at(editor.mHistoryIndex)) {
+        states.resize(editor.mHistoryIndex + 1);
+        states.push_back(std::move(snapshot));
+        editor.mHistoryIndex = qsizetype(states.size()) - 1;
+    }
+    imHistorySetDirty(editor.mHistoryBroken || states.at(editor.mHistoryIndex) != states.front());
+}
+
+void imHistorySetDirty(bool changed)
+{
+    if (const auto main = Main::WindowMain)
+        main->SetChanged(changed);
+    if (s().mHistoryWindow != kLinkWindowName)
+        return;
+    if (const auto link = Main::WindowLink) {
+        link->SetChanged(changed);
+        link->imLinkRefreshLayoutIndicator();
+        link->imLinkSetButtons();
+    }
+}
+
+void imHistoryFailed()
+{
+    if (!s().mHistoryActive || s().mHistoryReplaying)
+        return;
+    s().mHistoryBroken = true;
+    imHistorySetDirty(true);
+}
+
+void imHistoryChanged()
+{
+    if (!s().mHistoryActive || s().mHistoryReplaying || s().mHistoryPending)
+        return;
+    cancelCheckpoint();
+    s().mCheckpointCall = callLater(kDeferral, [] { imHistoryCheckpoint(); });
+}
+
+bool imHistoryBusy()
+{
+    return s().mHistoryPending || s().mHistoryReplaying;
+}
+
+void imHistoryBegin()
+{
+    if (!s().mHistoryActive || imHistoryBusy())
+        return;
+    if (s().mHistoryDepth == 0)
+        imHistoryCheckpoint();
+    ++s().mHistoryDepth;
+}
+
+void imHistoryEnd()
+{
+    if (!s().mHistoryActive || imHistoryBusy())
+        return;
+    s().mHistoryDepth = std::max(s().mHistoryDepth - 1, 0);
+    if (s().mHistoryDepth == 0)
+        imHistoryCheckpoint();
+}
+
+void imHistoryBeginGesture()
+{
+    if (!s().mHistoryActive || imHistoryBusy())
+        return;
+    // A gesture whose release never came becomes a state of its own.
+    s().mHistoryGesture = false;
+    imHistoryCheckpoint();
+    s().mHistoryGesture = true;
+}
+
+void imHistoryEndGesture()
+{
+    if (!s().mHistoryActive || s().mHistoryReplaying)
+        return;
+    s().mHistoryGesture = false;
+    // Later, so that what the release does after this call belongs to the same state.
+    imHistoryChanged();
+}
+
+bool imHistoryCanSave()
+{
+    return !imHistoryBusy() && !s().mHistoryBroken;
+}
+
+namespace {
+
+bool mayMove()
+{
+    return isRunningInLayoutMode() && !imHistoryBusy() && !s().mHistoryBroken;
+}
+
+void moveBy(int step)
+{
+    if (!s().mHistoryActive || imHistoryBusy())
+        return;
+    imLayoutClearDrag();
+    // An edit not yet recorded becomes the newest state, so that undo goes back to before it and redo brings it back.
+    s().mHistoryGesture = false;
+    imHistoryCheckpoint();
+    if (step < 0 ? imHistoryCanUndo() : imHistoryCanRedo())
+        imHistoryQueue(s().mHistoryIndex + step, false);
+}
+
+} // namespace
+
+bool imHistoryCanUndo()
+{
+    return mayMove() && s().mHistoryIndex > 0;
+}
+
+bool imHistoryCanRedo()
+{
+    return mayMove() && s().mHistoryIndex < qsizetype(s().mHistoryStates.size()) - 1;
+}
+
+void imHistoryUndo()
+{
+    moveBy(-1);
+}
+
+void imHistoryRedo()
+{
+    moveBy(+1);
+}
+
+bool imHistoryCancelRequest()
+{
+    if (s().mHistoryAllowFinish || !s().mHistoryActive)
+        return false;
+    if (imHistoryBusy())
+        return true;
+    imLayoutClearDrag();
+    s().mHistoryGesture = false;
+    imHistoryCheckpoint();
+    imHistoryQueue(0, true);
+    return true;
+}
+
+void imHistoryQueue(qsizetype target, bool cancelAfter)
+{
+    EditorState& editor = s();
+    if (target < 0 || target >= qsizetype(editor.mHistoryStates.size()))
+        return;
+    cancelCheckpoint();
+    editor.mHistoryTarget = target;
+    editor.mHistoryCancelAfter = cancelAfter;
+    editor.mHistoryPending = true;
+    editor.mApplyCall.cancel();
+    editor.mApplyCall = callLater(kDeferral, [] { imHistoryApplyPending(); });
+}
+
+void imHistoryApplyPending()
+{
+    EditorState& editor = s();
+    if (!std::exchange(editor.mHistoryPending, false))
+        return;
+    if (!isRunningInLayoutMode() || (editor.mHistoryWindow == kLinkWindowName) != isDesigningLinkWindow())
+        return;
+    const qsizetype target = editor.mHistoryTarget;
+    const bool isCancel = std::exchange(editor.mHistoryCancelAfter, false);
+    // A copy: a restore that fails may be followed by anything that changes the states.
+    const QByteArray wanted = editor.mHistoryStates.at(target);
+    if (!imHistoryRestore(wanted))
+        return;
+    editor.mHistoryIndex = target;
+    editor.mHistoryBroken = false;
+    imHistorySetDirty(wanted != editor.mHistoryStates.front());
+    if (!isCancel)
+        return;
+    editor.mHistoryAllowFinish = true;
+    try {
+        imMenuToolbarActions::imModifyLayoutCancel();
+    } catch (...) {
+        editor.mHistoryAllowFinish = false;
+        throw;
+    }
+    editor.mHistoryAllowFinish = false;
+}
+
+} // namespace imScreenEditor

@@ -1,0 +1,323 @@
+#include "windows/layout_editor/layout_mode.h"
+
+#include "controls/containers/panel_box.h"
+#include "controls/containers/splitter.h"
+#include "controls/containers/tab_bar.h"
+#include "controls/containers/window_splitter.h"
+#include "controls/dialogs/progress_windows.h"
+#include "controls/fields/container_fields.h"
+#include "controls/screens/layout_tree.h"
+#include "controls/screens/overlay.h"
+#include "controls/screens/placement.h"
+#include "controls/state/edit_state.h"
+#include "core/app/app.h"
+#include "core/app/ui_constants.h"
+#include "core/db/backend.h"
+#include "core/db/layout/layout_store.h"
+#include "core/db/session/session.h"
+#include "core/db/session/session_helpers.h"
+#include "core/settings/global_preferences.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "platform/base/text.h"
+#include "windows/layout_editor/dragging.h"
+#include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/guide_positions.h"
+#include "windows/layout_editor/layout_history.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/data/layout_guides.h"
+#include "windows/main/boxes/data/minimum_area_lines.h"
+#include "windows/main/boxes/link_box.h"
+#include "windows/main/boxes/linked_data_box.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
+#include "windows/state/aspect_settings.h"
+#include "windows/state/view_state.h"
+
+namespace imScreenEditor {
+namespace {
+
+// The columns of layout mode beside the designed screen: the toolbox and the property list.
+constexpr int kToolboxWidth = 150;
+constexpr int kPropertiesWidth = 350;
+
+bool mayEnter()
+{
+    return imUI::imState && !imUI::isLayouting() && !imUI::isEditingRecordOrLink();
+}
+
+template <class Overlays>
+void hideAndDeselect(const Overlays& overlays)
+{
+    for (const auto& overlay : overlays) {
+        overlay->SetVisible(false);
+        overlay->SetSelected(false);
+    }
+}
+
+template <class Overlays>
+void showUnselected(const Overlays& overlays)
+{
+    for (const auto& overlay : overlays) {
+        overlay->SetVisible(true);
+        overlay->SetSelected(false);
+    }
+}
+
+// Every panel box of the window tells the overlays inside it whether their page is shown.
+void markPanelBoxes(const ScreenWindow& window)
+{
+    for (const auto& box : window.fieldsOf<imPanelBox>())
+        box->MarkTopPanelOverlays();
+}
+
+void arrangeMainWindow()
+{
+    WindowMainClass& main = *Main::WindowMain;
+    const int height = main.Height();
+    const int width = main.Width();
+    const int toolbar = imUI::imToolbarHeight();
+    const int statusBar = imUI::imStatusBarHeight;
+    const int splitterHeight = imUI::imSplitterHeight;
+    const int splitterWidth = imUI::imSplitterWidth;
+    const int column = height - toolbar - statusBar - splitterHeight;
+
+    for (const auto& [splitter, box] :
+         {std::pair{main.SplitVerticalLeft, Ref<DesktopControl>(main.imTreeViewBox1)},
+          std::pair{main.SplitVerticalTopRight, Ref<DesktopControl>(main.imTreeViewBox2)}}) {
+        if (splitter->IsDocked()) {
+            splitter->Undock();
+            box->SetVisible(true);
+        }
+    }
+    main.SplitHorizontRight->SetTop(height - statusBar - splitterHeight);
+    main.SplitHorizontLeft->SetTop(height - statusBar - splitterHeight);
+
+    const int right = width - kPropertiesWidth;
+    const std::pair<Ref<DesktopControl>, QRect> places[] = {
+        {main.imTreeViewBox1, {0, toolbar, kToolboxWidth, column}},
+        {main.SplitHorizontLeft, {0, column + toolbar, kToolboxWidth, splitterHeight}},
+        {main.imLinkBox1, {0, height - statusBar, kToolboxWidth, 0}},
+        {main.SplitVerticalLeft, {kToolboxWidth, toolbar, splitterWidth, column + splitterHeight}},
+        {main.imDataBox1,
+         {splitterWidth + kToolboxWidth, toolbar, width - 2 * splitterWidth - kToolboxWidth - kPropertiesWidth,
+          column}},
+        {main.SplitVerticalTopRight, {right - splitterWidth, toolbar, splitterWidth, column}},
+        {main.imTreeViewBox2, {right, toolbar, kPropertiesWidth, column}},
+        {main.SplitHorizontRight,
+         {splitterWidth + kToolboxWidth, column + toolbar, width - splitterWidth - kToolboxWidth, splitterHeight}},
+        {main.imLinkedDataBox1,
+         {splitterWidth + kToolboxWidth, height - statusBar, width - splitterWidth - kToolboxWidth, 0}},
+    };
+    for (const auto& [control, bounds] : places)
+        control->SetBounds(bounds);
+}
+
+// What entering layout mode set up on the main window, and leaving takes away again.
+void removeMainLayoutAids()
+{
+    WindowMainClass& main = *Main::WindowMain;
+    main.imDataBox1->guides().removeAll();
+    imUI::imSetOSXToolbar();
+    hideAndDeselect(main.overlays());
+    hideAndDeselect(main.containerOverlays());
+    main.imDataBox1->minimumArea().setActive(false);
+}
+
+// What keeps the layout memory from being built as screens, naming the first field concerned; empty if it can be.
+// Such a layout is shown in layout mode as well as it goes, but is never stored.
+QString unbuildableField()
+{
+    const LayoutTree tree;
+    for (const LayoutTree::Row& row : tree.rows()) {
+        const ScreenFieldRecord& field = row.record;
+        QString problem = imUI::boundsProblem(field);
+        if (problem.isEmpty())
+            problem = tree.parentProblem(field);
+        if (!problem.isEmpty())
+            return field.WindowName + u'/' + field.imModul + u'/' + field.ScreenFieldName + ": " + problem;
+    }
+    return {};
+}
+
+// Settings, backup and the copy back, each of which may fail and then leaves layout mode as it was. False after a
+// message.
+bool writeLayout(bool storesMinimumSize)
+{
+    if (const QString problem = unbuildableField(); !problem.isEmpty()) {
+        im::imMessageBox(imStrings::imLayoutSaveFailed() + u'\n' + problem);
+        return false;
+    }
+    imDBInterface& backend = *imDB::imDatabase;
+    if (dynamic_cast<IDBLayoutMigration*>(&backend)) {
+        if (!backend.imAlterTables()) {
+            im::imMessageBox(backend.imLastMessage());
+            return false;
+        }
+        return true;
+    }
+    if (storesMinimumSize) {
+        MinimumAreaLines& lines = Main::WindowMain->imDataBox1->minimumArea();
+        imUI::imDataBoxMinHeight = lines.BoxMinHeight();
+        imUI::imDataBoxMinWidth = lines.BoxMinWidth();
+        if (!imDB::imGlobalPrefs->SaveToDB()) {
+            im::imMessageBox(arbStrings::Global_settings_could_no());
+            return false;
+        }
+    }
+    // The link window saves without showing the wheel.
+    Ref<WindowProgressWheel> wheel;
+    if (storesMinimumSize) {
+        wheel = implicitInstance<WindowProgressWheel>();
+        wheel->LabelMessage->SetText(arbStrings::Creating_Backup_of_Datab() + " ...");
+        wheel->showAtOnce();
+    }
+    const auto hideWheel = [&] {
+        if (wheel)
+            wheel->Hide();
+    };
+    if (!backend.imBackup()) {
+        hideWheel();
+        im::imMessageBox(backend.imLastMessage());
+        return false;
+    }
+    const bool copied = imDB::imCopyScreenFieldFromMemoryToDB();
+    hideWheel();
+    if (!copied) {
+        im::imMessageBox(imStrings::imLayoutSaveFailed() + u'\n' + imDB::imLastErrorMessage);
+        return false;
+    }
+    return true;
+}
+
+void endHistory()
+{
+    imHistoryStop();
+    imLayoutClearDrag();
+    state().mLayoutCancelledSource = nullptr;
+    imLayoutGuidesPositionSave();
+}
+
+void restartAfterSave()
+{
+    Main::WindowMain->SetChanged(false);
+    im::logEvent("RESTARTING APPLICATION after changes to screenfields and database : " + App().kAppName);
+    im::restart(true);
+}
+
+} // namespace
+
+void imShowOverlays()
+{
+    WindowMainClass& main = *Main::WindowMain;
+    hideAndDeselect(main.overlays());
+    hideAndDeselect(main.containerOverlays());
+    markPanelBoxes(main);
+    const QString modul = main.imDataBox1->imGetActiveModulName();
+    if (modul.isEmpty())
+        return;
+    showUnselected(main.overlays(modul));
+    for (const auto& overlay : main.containerOverlays()) {
+        if (text::same(overlay->imModul, modul)) {
+            overlay->SetVisible(true);
+            overlay->SetSelected(false);
+        }
+    }
+}
+
+void imModifyScreenLayoutShow()
+{
+    if (!mayEnter())
+        return;
+    WindowMainClass& main = *Main::WindowMain;
+    imUI::imAspectSettings1->Save(imUI::imAspectSettings::kTemporarySlot);
+    main.Hide();
+    main.Maximize();
+    imUI::imState->SetIsLayoutMode(true);
+    arrangeMainWindow();
+    imUI::imSetOSXToolbar();
+    main.imTreeViewBox1->enterLayoutMode();
+    main.imTreeViewBox2->enterLayoutMode();
+    imShowOverlays();
+    main.Show();
+    main.imDataBox1->minimumArea().setActive(true);
+    main.imDataBox1->imHandleScrollBars();
+    imLayoutGuidesPositionLoad();
+    if (!imHistoryStart())
+        imMenuToolbarActions::imModifyLayoutCancel();
+}
+
+void imModifyScreenLayoutFinish(bool save)
+{
+    if (!save && imHistoryCancelRequest())
+        return;
+    if (save && (!imHistoryCanSave() || !writeLayout(true)))
+        return;
+    WindowMainClass& main = *Main::WindowMain;
+    endHistory();
+    imUI::imState->SetIsLayoutMode(false);
+    removeMainLayoutAids();
+    main.imTreeViewBox1->leaveLayoutMode();
+    main.imTreeViewBox2->leaveLayoutMode();
+    main.imDataBox1->imTabBar1->SetEnabled(true);
+    imUI::imAspectSettings1->Load(imUI::imAspectSettings::kTemporarySlot);
+    if (save)
+        return restartAfterSave();
+    if (main.Changed())
+        return im::restart(true);
+    main.imDataBox1->imClearAllFields();
+}
+
+void imModifyLinkLayoutShow()
+{
+    if (!mayEnter())
+        return;
+    WindowMainClass& main = *Main::WindowMain;
+    WindowLinkClass& link = *Main::WindowLink;
+    imUI::imAspectSettings1->SaveWindowLink();
+    state().IsMaximizedMainWindow = main.IsZoomed();
+    link.Hide();
+    if (!state().IsMaximizedMainWindow)
+        main.Maximize();
+    link.arrangeForLayouting(true, main.Bounds());
+    imUI::imState->SetIsLayoutMode(true);
+    markPanelBoxes(link);
+    showUnselected(link.overlays());
+    showUnselected(link.containerOverlays());
+    link.imPagePanelLink->MarkTopPanelOverlays();
+    link.Show(imModul::event, false);
+    link.Maximize();
+    main.imWindowLinkIsVisible = true;
+    imLayoutGuidesPositionLoad();
+    if (!imHistoryStart())
+        imMenuToolbarActions::imModifyLayoutCancel();
+}
+
+void imModifyLinkLayoutFinish(bool save)
+{
+    if (!save && imHistoryCancelRequest())
+        return;
+    if (save && (!imHistoryCanSave() || !writeLayout(false)))
+        return;
+    WindowLinkClass& link = *Main::WindowLink;
+    endHistory();
+    link.Hide();
+    imUI::imState->SetIsLayoutMode(false);
+    link.imLinkRefreshLayoutIndicator();
+    link.imLinkSetButtons();
+    imUI::imSetOSXToolbar();
+    hideAndDeselect(link.overlays());
+    hideAndDeselect(link.containerOverlays());
+    link.arrangeForLayouting(false, {});
+    imUI::imAspectSettings1->LoadWindowLink();
+    if (save)
+        return restartAfterSave();
+    if (Main::WindowMain->Changed())
+        im::restart(true);
+}
+
+} // namespace imScreenEditor

@@ -1,0 +1,65 @@
+// The link window in layout mode, where its own screen is designed: the toolbox and the property list take the place of
+// the record lists.
+#include "controls/containers/splitter.h"
+#include "controls/fields/container_fields.h"
+#include "core/texts/texts.h"
+#include "platform/ui/lists/list_box.h"
+#include "windows/link/link_backdrop.h"
+#include "windows/link/link_list.h"
+#include "windows/link/link_window.h"
+
+namespace {
+
+// The columns beside the designed screen.
+constexpr int kToolboxWidth = 150;
+constexpr int kPropertiesWidth = 350;
+
+} // namespace
+
+void WindowLinkClass::addPropertyList()
+{
+    imSettingsListbox1 = add<DesktopListBox>(
+        {.name = "imSettingsListbox1", .bounds = imLinkListB->Bounds(), .locks = Lock::All, .visible = false});
+    DesktopListBox& properties = *imSettingsListbox1;
+    properties.SetColumnCount(3);
+    properties.SetColumnWidths("40%,*,20");
+    properties.SetHasHeader(true);
+    properties.SetInitialValue(arbStrings::Property_Value());
+    properties.AllowResizableColumns = true;
+}
+
+void WindowLinkClass::arrangeForLayouting(bool on, const QRect& mainWindow)
+{
+    imPagePanelLink->LockRight = CanvasBorder->LockRight = on;
+    imSplitterLinkVertical->LockLeft = !on;
+    imSplitterLinkVertical->LockRight = on;
+    for (const Ref<DesktopControl>& control :
+         {Ref<DesktopControl>(imSplitterLinkHorizontal), Ref<DesktopControl>(imLinkListA),
+          Ref<DesktopControl>(imLinkListB), Ref<DesktopControl>(imSettingsListbox1)})
+        control->LockLeft = !on;
+
+    for (const auto& list : {Ref<DesktopControl>(imLinkListA), Ref<DesktopControl>(imLinkListB),
+                             Ref<DesktopControl>(imSplitterLinkHorizontal)})
+        list->SetVisible(!on);
+    imListboxImControls->SetVisible(on);
+    imSettingsListbox1->SetVisible(on);
+    if (!on)
+        return imSplitterLinkVertical->RemoveControl(imSettingsListbox1);
+
+    if (Width() < mainWindow.width())
+        SetBounds({mainWindow.left(), Top(), mainWindow.width(), Height()});
+    if (Height() < mainWindow.height())
+        SetHeight(mainWindow.height());
+    const int width = Width();
+    const int splitter = imSplitterLinkVertical->Width();
+    const int screenWidth = width - splitter - kToolboxWidth - kPropertiesWidth + 1;
+    for (const Ref<DesktopControl>& area : {Ref<DesktopControl>(imPagePanelLink), Ref<DesktopControl>(CanvasBorder)}) {
+        area->SetLeft(kToolboxWidth - 1);
+        area->SetWidth(screenWidth);
+    }
+    imSplitterLinkVertical->SetLeft(imPagePanelLink->Left() + screenWidth);
+    const int listLeft = imSplitterLinkVertical->Left() + splitter;
+    imSettingsListbox1->SetBounds({listLeft, imPagePanelLink->Top(), width - listLeft, imPagePanelLink->Height()});
+    imSettingsListbox1->RemoveAllRows();
+    imSplitterLinkVertical->AddControl(imSettingsListbox1, false);
+}

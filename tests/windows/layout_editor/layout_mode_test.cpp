@@ -1,0 +1,356 @@
+// Layout mode on the main window, through its menus and keys: entering and leaving, the history of its edits, the
+// restore that fails half way, the rename of a container, saving, the guides and the overlays' keys.
+#include "controls/containers/panel_box.h"
+#include "controls/fields/container_fields.h"
+#include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
+#include "controls/state/edit_state.h"
+#include "core/app/ui_constants.h"
+#include "core/db/session/session.h"
+#include "core/settings/global_preferences.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/failing_statement.h"
+#include "support/main_window_user.h"
+#include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/layout_history.h"
+#include "windows/main/boxes/box.h"
+#include "windows/main/boxes/data/layout_guides.h"
+
+using testing::AllOf;
+using testing::AnyOf;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+namespace {
+
+const QString kCity = QStringLiteral("imTF_adr_City");
+
+class LayoutMode : public MainWindowUser {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        execute("INSERT INTO im_addresses (id, LastName, FirstName, City, Linkbox) VALUES (1, 'Meier', 'Anna', 'Bern', "
+                "'Anna Meier'), (2, 'O''Neil', 'Ben', 'Zürich', 'Ben O''Neil')");
+    }
+
+    void TearDown() override
+    {
+        if (imUI::isLayouting()) {
+            choose("AdminModifyScreenLayoutCancel");
+            settleHistory();
+        }
+        MainWindowUser::TearDown();
+    }
+
+    void enter()
+    {
+        choose("AdminModifyScreenLayoutEdit");
+        settleHistory();
+        ASSERT_TRUE(imUI::isLayouting());
+    }
+
+    // The deferred checkpoints and restores run.
+    static void settleHistory()
+    {
+        wait(5);
+        ASSERT_TRUE(waitUntil([] {
+            const auto& editor = imScreenEditor::state();
+            return !imScreenEditor::imHistoryBusy() && !editor.mCheckpointCall.isPending();
+        }));
+        settle();
+    }
+
+    static QByteArray layout() { return imScreenEditor::imHistorySnapshot(); }
+
+    static Ref<imUI::imField> field(const QString& name) { return window().find(name)->FldProperties; }
+    static Ref<LayoutOverlay> overlay(const QString& name) { return field(name)->ov.lock(); }
+    static QString column(const QString& name, const QString& column)
+    {
+        return imDB::imTempTables
+            ->SelectValue("SELECT " + column + " FROM screen_fields WHERE ScreenFieldName = ?", {name})
+            .StringValue();
+    }
+    // As the property list writes what the user typed.
+    static bool setProperty(const QString& name, const QString& column, const QString& value)
+    {
+        return field(name)->UpdateScreenFields(column, value, true);
+    }
+    // The first group box of the address screen with fields in it.
+    static QString groupBox()
+    {
+        return imDB::imTempTables
+            ->SelectValue("SELECT g.ScreenFieldName FROM screen_fields g WHERE g.ControlType = 'groupbox' AND "
+                          "g.Modul = 'address' AND EXISTS (SELECT 1 FROM screen_fields c WHERE c.ParentName = "
+                          "g.ScreenFieldName) ORDER BY g.id")
+            .StringValue();
+    }
+
+    static void undo()
+    {
+        command(Qt::Key_Z);
+        settleHistory();
+    }
+    static void redo()
+    {
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        settleHistory();
+    }
+
+    static std::vector<Ref<LayoutOverlay>> shownOverlays()
+    {
+        std::vector<Ref<LayoutOverlay>> shown;
+        for (const auto& each : window().controlsOf<LayoutOverlay>())
+            if (each->Visible())
+                shown.push_back(each);
+        return shown;
+    }
+};
+
+TEST_F(LayoutMode, EntersWithTheModuleUnderItsOverlaysAndLeavesTheWindowAsItWas)
+{
+    const QRect dataBoxBefore = dataBox().Bounds();
+    enter();
+    EXPECT_EQ(dataBox().Left(), 150 + imUI::imSplitterWidth);
+    EXPECT_EQ(window().imTreeViewBox2->Width(), 350);
+    EXPECT_EQ(window().imTreeViewBox2->Left() + 350, window().Width());
+    const auto shown = shownOverlays();
+    ASSERT_FALSE(shown.empty());
+    for (const auto& each : shown) {
+        EXPECT_EQ(each->imModul, "address");
+        EXPECT_FALSE(each->Selected());
+    }
+    EXPECT_TRUE(overlay(kCity)->Visible());
+    EXPECT_FALSE(window().Changed());
+    EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
+
+    choose("AdminModifyScreenLayoutCancel");
+    settleHistory();
+    EXPECT_FALSE(imUI::isLayouting());
+    EXPECT_TRUE(shownOverlays().empty());
+    EXPECT_EQ(dataBox().Bounds(), dataBoxBefore);
+    EXPECT_FALSE(app->hasEnded());
+}
+
+TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByte)
+{
+    enter();
+    const QByteArray start = layout();
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town\n'\"é"));
+    settleHistory();
+    ASSERT_TRUE(setProperty(kCity, "Width", "90"));
+    settleHistory();
+    EXPECT_TRUE(window().Changed());
+    const QByteArray edited = layout();
+
+    undo();
+    EXPECT_EQ(column(kCity, "Width"), QString::number(field(kCity)->Width));
+    undo();
+    EXPECT_EQ(layout(), start);
+    EXPECT_FALSE(window().Changed());
+    EXPECT_FALSE(imScreenEditor::imHistoryCanUndo());
+    redo();
+    redo();
+    EXPECT_EQ(layout(), edited);
+    EXPECT_EQ(field(kCity)->Caption, "Town\n'\"é");
+    EXPECT_EQ(window().find(kCity)->control().Width(), 90);
+    EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
+
+    undo();
+    ASSERT_TRUE(setProperty(kCity, "Height", "30"));
+    settleHistory();
+    EXPECT_FALSE(imScreenEditor::imHistoryCanRedo());
+
+    choose("AdminModifyScreenLayoutCancel");
+    settleHistory();
+    EXPECT_FALSE(imUI::isLayouting());
+    EXPECT_FALSE(app->hasEnded());
+    EXPECT_EQ(layout(), start);
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+TEST_F(LayoutMode, ARestoreThatFailsAtAnyStatementLeavesTheLayoutAndTheScreenAsTheyWere)
+{
+    enter();
+    const QByteArray start = layout();
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+    const QByteArray edited = layout();
+
+    // Every statement up to the rows, then every 25th: the rows fail alike.
+    int n = 1;
+    for (;; n += n < 30 ? 1 : 25) {
+        SCOPED_TRACE(n);
+        // Queued first: the failure is to meet the restore, not the checkpoint before it.
+        imScreenEditor::imHistoryUndo();
+        FailingStatement failure(*imDB::imTempTables, n, "screen_fields");
+        settleHistory();
+        if (!failure.happened())
+            break;
+        EXPECT_THAT(messages(),
+                    ElementsAre(AnyOf(HasSubstr("Previous definitions and overlay references were verified"),
+                                      HasSubstr("could not be secured"))));
+        ASSERT_EQ(layout(), edited);
+        ASSERT_TRUE(imScreenEditor::imHistoryLiveValid());
+        ASSERT_TRUE(imScreenEditor::imHistoryCanUndo());
+    }
+    EXPECT_GT(n, 10);
+    EXPECT_EQ(layout(), start);
+    EXPECT_EQ(field(kCity)->Caption, column(kCity, "Caption"));
+}
+
+TEST_F(LayoutMode, RenamesAContainerWithTheFieldsInsideItAsOneStep)
+{
+    enter();
+    const QString box = groupBox();
+    ASSERT_FALSE(box.isEmpty());
+    const int children =
+        imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields WHERE ParentName = ?", {box})
+            .IntegerValue();
+    ASSERT_GT(children, 0);
+    const QByteArray start = layout();
+
+    ASSERT_TRUE(setProperty(box, "ScreenFieldName", "imGB_adr_Where"));
+    settleHistory();
+    EXPECT_EQ(imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields WHERE ParentName = 'imGB_adr_Where'")
+                  .IntegerValue(),
+              children);
+    EXPECT_EQ(overlay("imGB_adr_Where")->imName, "imOV_imGB_adr_Where");
+    for (const auto& each : window().overlays("address"))
+        EXPECT_NE(each->ParentName, box);
+
+    undo();
+    EXPECT_EQ(layout(), start);
+    EXPECT_EQ(overlay(box)->imName, LayoutOverlay::nameFor(box));
+}
+
+TEST_F(LayoutMode, RefusesANameThatWouldConfuseTheLayout)
+{
+    enter();
+    const QString box = groupBox();
+    const QByteArray start = layout();
+    const struct {
+        QString name;
+        bool result;
+        std::string message;
+    } cases[] = {
+        {kCity, false, "Container name unchanged. The control name is already in use."},
+        {"  ", false, ""},
+        {"IMDATABOX1", false, ""},
+        {"windowlink", false, ""},
+        {box, true, ""},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name.toStdString());
+        EXPECT_EQ(setProperty(box, "ScreenFieldName", each.name), each.result);
+        settleHistory();
+        const auto shown = messages();
+        EXPECT_EQ(shown.empty() ? "" : shown.front(), each.message);
+        EXPECT_EQ(layout(), start);
+    }
+    EXPECT_FALSE(window().Changed());
+}
+
+TEST_F(LayoutMode, ARenameThatFailsHalfWayChangesNothing)
+{
+    enter();
+    const QString box = groupBox();
+    const QByteArray start = layout();
+    int n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE(n);
+        // The checks before the change, and the change inside its savepoint.
+        FailingStatement failure(*imDB::imTempTables, n, "ScreenFieldName=?");
+        const bool renamed = setProperty(box, "ScreenFieldName", "imGB_adr_Where");
+        settleHistory();
+        if (!failure.happened()) {
+            EXPECT_TRUE(renamed);
+            break;
+        }
+        EXPECT_FALSE(renamed);
+        EXPECT_THAT(messages(), ElementsAre(StartsWith(n <= 2 ? "Container name unchanged."
+                                                              : "The container could not be "
+                                                                "renamed.")));
+        ASSERT_EQ(layout(), start);
+        ASSERT_EQ(overlay(box)->imName, LayoutOverlay::nameFor(box));
+        ASSERT_TRUE(imScreenEditor::imHistoryCanSave());
+    }
+    EXPECT_EQ(n, 5);
+}
+
+TEST_F(LayoutMode, SavesTheLayoutAndStartsAgainWithEveryValue)
+{
+    const QStringList before = rows("SELECT * FROM im_addresses ORDER BY id");
+    enter();
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+    choose("AdminModifyScreenLayoutSave");
+    EXPECT_THAT(messages(), Contains(HasSubstr("will restart")));
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    restart();
+    EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "Town");
+    EXPECT_TRUE(rows("SELECT * FROM im_addresses ORDER BY id") == before);
+    EXPECT_FALSE(imUI::isLayouting());
+}
+
+TEST_F(LayoutMode, ASaveThatFailsLeavesLayoutModeAndTheStoredLayoutAsTheyWere)
+{
+    enter();
+    const QStringList stored = rows("SELECT * FROM im_screen_fields ORDER BY id");
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+    // A field whose container is nowhere cannot be built.
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET ParentName = 'imGB_nowhere' WHERE ScreenFieldName = ?",
+                                   {kCity});
+    choose("AdminModifyScreenLayoutSave");
+    EXPECT_THAT(messages(), ElementsAre(AllOf(StartsWith("The layout could not be saved.\n"), HasSubstr("City"))));
+    EXPECT_TRUE(imUI::isLayouting());
+    EXPECT_FALSE(app->hasEnded());
+    EXPECT_TRUE(rows("SELECT * FROM im_screen_fields ORDER BY id") == stored);
+}
+
+TEST_F(LayoutMode, KeepsTheGuidesAndTakesThemAwayWhenLeaving)
+{
+    imUI::imLayoutShowRuler = true;
+    enter();
+    drag(Target("imCvShadowTop"), {200, 2}, {200, 80});
+    drag(Target("imCvShadowLeft"), {2, 200}, {120, 200});
+    const QString horizontal = dataBox().guides().positions(Qt::Horizontal);
+    ASSERT_FALSE(horizontal.isEmpty());
+
+    choose("AdminModifyScreenLayoutCancel");
+    settleHistory();
+    EXPECT_EQ(imDB::imGlobalPrefs->LayoutGuidesWindowMainHorizontal, horizontal);
+    EXPECT_FALSE(exists("imGuideH") || exists("imGuideV"));
+
+    enter();
+    EXPECT_EQ(dataBox().guides().positions(Qt::Horizontal), horizontal);
+}
+
+TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingLeavesTheFocus)
+{
+    enter();
+    const auto city = overlay(kCity);
+    click(city, {city->Width() / 2, city->Height() / 2});
+    ASSERT_TRUE(city->Selected());
+    const int x = field(kCity)->x;
+
+    press(Qt::Key_Right);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    settleHistory();
+    EXPECT_EQ(field(kCity)->x, x + 1);
+    EXPECT_EQ(column(kCity, "X").toInt(), x + 1);
+
+    // Another overlay given up does not take the keys away.
+    overlay("imTF_adr_Street")->SetSelected(false);
+    EXPECT_EQ(window().Focus(), Ref<DesktopControl>(city));
+
+    undo();
+    undo();
+    EXPECT_EQ(field(kCity)->x, x);
+}
+
+} // namespace

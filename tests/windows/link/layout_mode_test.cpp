@@ -1,0 +1,100 @@
+// Layout mode on the link window, which designs its own screen in place of its lists.
+#include "link_fixture.h"
+
+#include "controls/fields/container_fields.h"
+#include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
+#include "core/settings/global_preferences.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/buttons.h"
+#include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/layout_history.h"
+#include "windows/link/link_backdrop.h"
+#include "windows/main/main_window.h"
+
+using testing::IsEmpty;
+
+namespace {
+
+class LinkLayoutMode : public LinkWindowTest {
+protected:
+    void TearDown() override
+    {
+        if (imUI::isLayouting()) {
+            choose("AdminModifyScreenLayoutCancel");
+            settleHistory();
+        }
+        LinkWindowTest::TearDown();
+    }
+
+    void enter()
+    {
+        open();
+        choose("AdminModifyScreenLayoutEdit");
+        settleHistory();
+        ASSERT_TRUE(imUI::isLayouting());
+        ASSERT_EQ(imScreenEditor::state().mHistoryWindow, kLinkWindowName);
+    }
+
+    static void settleHistory()
+    {
+        wait(5);
+        ASSERT_TRUE(waitUntil(
+            [] { return !imScreenEditor::imHistoryBusy() && !imScreenEditor::state().mCheckpointCall.isPending(); }));
+        settle();
+    }
+
+    static Ref<imUI::imField> notes() { return window().find(kNotes)->FldProperties; }
+};
+
+TEST_F(LinkLayoutMode, DesignsTheScreenBesideItsToolboxAndPropertiesAndGivesTheListsBack)
+{
+    enter();
+    EXPECT_TRUE(window().imListboxImControls->Visible());
+    EXPECT_TRUE(window().imSettingsListbox1->Visible());
+    EXPECT_FALSE(window().imLinkListA->Visible());
+    EXPECT_EQ(window().imPagePanelLink->Left(), 149);
+    EXPECT_EQ(window().imSettingsListbox1->Left() + window().imSettingsListbox1->Width(), window().Width());
+    EXPECT_TRUE(notes()->ov.lock()->Visible());
+    EXPECT_EQ(find<DesktopButton>(kCancel)->Caption(), "Cancel Layout Editing");
+    EXPECT_FALSE(find<DesktopButton>(kEditSave)->Enabled());
+    EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
+
+    ASSERT_TRUE(notes()->UpdateScreenFields("Caption", "Remarks", true));
+    settleHistory();
+    EXPECT_EQ(find<DesktopButton>(kCancel)->Caption(), "Discard Changes");
+    EXPECT_TRUE(find<DesktopButton>(kEditSave)->Enabled());
+    EXPECT_TRUE(window().Title().endsWith("Layout: Modified"));
+
+    // Undo from the link window's own menu, which rebuilds its screen and none of the main window's.
+    const auto mainField = Main::WindowMain->find("imTF_adr_City");
+    choose("EditUndo");
+    settleHistory();
+    EXPECT_EQ(notes()->Caption,
+              imDB::imTempTables->SelectValue("SELECT Caption FROM screen_fields WHERE ScreenFieldName = ?", {kNotes})
+                  .StringValue());
+    EXPECT_FALSE(window().Changed());
+    EXPECT_EQ(Main::WindowMain->find("imTF_adr_City"), mainField);
+    EXPECT_THAT(messages(), IsEmpty());
+
+    click(kCancel);
+    settleHistory();
+    EXPECT_FALSE(imUI::isLayouting());
+    EXPECT_FALSE(notes()->ov.lock()->Visible());
+}
+
+TEST_F(LinkLayoutMode, KeepsItsGuidesFromTheScreensCorner)
+{
+    enter();
+    drag("imCvShadowTop", {200, 2}, {200, 60});
+    const QString stored = window().CanvasBorder->guidePositions(Qt::Horizontal);
+    ASSERT_FALSE(stored.isEmpty());
+    click(kCancel);
+    settleHistory();
+    EXPECT_EQ(imDB::imGlobalPrefs->LayoutGuidesWindowLinkHorizontal, stored);
+    EXPECT_FALSE(window().ControlByName("imGuideH"));
+}
+
+} // namespace
