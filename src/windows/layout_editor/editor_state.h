@@ -48,6 +48,10 @@ struct EditorState {
     bool mHistoryAllowFinish = false;
     // A restore runs: the changes that the rebuild makes are not edits.
     bool mHistoryReplaying = false;
+    // The rows of the last snapshot taken outside a transaction, and the layout memory's change stamp then.
+    QByteArray mRows;
+    qint64 mRowsChanges = -1;
+    const void* mRowsOf = nullptr;
     // The deferred checkpoint and the queued restore, cancelled by name.
     PendingCall mCheckpointCall;
     PendingCall mApplyCall;

@@ -11,7 +11,6 @@
 #include "controls/state/field_look.h"
 #include "core/db/session/session.h"
 #include "core/util/messages.h"
-#include "platform/base/formats/json.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 #include "windows/layout_editor/dragging.h"
@@ -21,6 +20,7 @@
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
+#include "windows/layout_editor/snapshot_text.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/data/detail_scroller.h"
@@ -35,7 +35,6 @@ namespace {
 
 const QString kSavepoint = QStringLiteral("im_layout_history");
 const QString kRootPage = QStringLiteral("_root");
-constexpr int kRowsElement = 6;
 
 using PageMap = QHash<QString, int>;
 
@@ -57,14 +56,6 @@ Ref<ScreenWindow> windowNamed(const QString& windowName)
 std::vector<Ref<imPanelBox>> panelBoxesOf(const ScreenWindow& window)
 {
     return window.fieldsOf<imPanelBox>();
-}
-
-QStringList rowsOf(const JSONItem& snapshot)
-{
-    QStringList rows;
-    for (const JSONValue& statement : snapshot.ChildAt(kRowsElement).values())
-        rows << statement.StringValue();
-    return rows;
 }
 
 // The pages that the user is looking at, which the rebuilt screen shows again. Panel boxes are known by GUID, which
@@ -111,9 +102,9 @@ void closeCovered(LayoutOverlay& overlay)
         control->Close();
 }
 
-void applyMeasures(const JSONItem& snapshot)
+void applyMeasures(const SnapshotText& snapshot)
 {
-    const auto at = [&](int index) { return int(snapshot.ValueAt(index).IntegerValue()); };
+    const auto at = [&](int index) { return snapshot.measures.at(index); };
     Main::WindowMain->imDataBox1->minimumArea().setMinimum({at(0), at(1)});
     imUI::SetimDataBoxPanelWidth(at(2));
     imUI::SetimDataBoxPanelHeight(at(3));
@@ -150,7 +141,7 @@ void reapplySelectionModes(bool withinGroupBoxes, bool withinPanelBoxes)
     SetSelectOverlaysWithinPanelBox(withinPanelBoxes);
 }
 
-void rebuild(const JSONItem& snapshot, const PageMap& pages)
+void rebuild(const SnapshotText& snapshot, const PageMap& pages)
 {
     const QString windowName = s().mHistoryWindow;
     const bool withinGroupBoxes = s().mSelectOverlaysWithinGroupBox;
@@ -215,8 +206,8 @@ private:
 
     const QByteArray& m_state;
     QByteArray m_current;
-    JSONItem m_target;
-    JSONItem m_previous;
+    SnapshotText m_target;
+    SnapshotText m_previous;
     PageMap m_pages;
     QPoint m_scroll;
     QString m_message;
@@ -233,8 +224,8 @@ bool Restore::run()
         im::imMessageBox("The current layout could not be secured. Undo/Cancel was stopped.");
         return false;
     }
-    m_target = JSONItem::parse(QString::fromLatin1(m_state));
-    m_previous = JSONItem::parse(QString::fromLatin1(m_current));
+    m_target = readSnapshot(m_state);
+    m_previous = readSnapshot(m_current);
     m_scroll = Main::WindowMain->imDataBox1->scroller().scrollPosition();
 
     s().mHistoryReplaying = true;
@@ -263,19 +254,24 @@ void Restore::replay()
 
     imHistorySQL("SAVEPOINT " + kSavepoint);
     m_savepointOpen = true;
-    loadRows(rowsOf(m_target));
+    loadRows(rowStatements(m_target.rows));
+    const qint64 changes = layoutChanges();
     const QByteArray reloaded = imHistorySnapshot();
-    if (reloaded.isEmpty() || rowsOf(JSONItem::parse(QString::fromLatin1(reloaded))) != rowsOf(m_target))
+    if (reloaded.isEmpty() || readSnapshot(reloaded).rows != m_target.rows)
         throw RuntimeException("The rows differ from the state.");
 
     m_rebuildEntered = true;
     rebuild(m_target, m_pages);
-    if (imHistorySnapshot() != m_state)
+    // Rows that nothing has written since they were read are still those rows.
+    const QByteArray rebuilt = layoutChanges() == changes ? snapshotOf(m_target.rows) : imHistorySnapshot();
+    if (rebuilt != m_state)
         throw RuntimeException("The layout differs from the state.");
     if (!imHistoryLiveValid())
         throw RuntimeException("The screen differs from the layout.");
     imHistorySQL("RELEASE SAVEPOINT " + kSavepoint);
     m_savepointOpen = false;
+    if (!imDB::imTempTables->InTransaction() && layoutChanges() == changes)
+        rememberRows(m_target.rows, changes);
 }
 
 void Restore::recover()

@@ -1,6 +1,8 @@
 // Snapshots, checkpoints, steps, gestures, undo and redo. The restore itself is in history_restore.cpp.
 #include "windows/layout_editor/layout_history.h"
 
+#include "windows/layout_editor/snapshot_text.h"
+
 #include "controls/screens/field.h"
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
@@ -66,41 +68,71 @@ void cancelCheckpoint()
     s().mCheckpointCall.cancel();
 }
 
+// The array of the row statements; empty if the table has no columns. Throws DatabaseException.
+QByteArray readRows()
+{
+    QStringList names;
+    imDB::imTempTables->ForEachRow("PRAGMA table_info(screen_fields)", {}, [&](const RowSet& row) {
+        names << quotedIdentifier(row.Column("name").StringValue());
+    });
+    if (names.isEmpty())
+        return {};
+    // SQLite writes each row's values itself: a text as the hex of its bytes, so that every character comes back
+    // exactly, anything else as its own literal.
+    QStringList values;
+    for (const QString& name : names)
+        values << "CASE typeof(" + name + ") WHEN 'text' THEN 'CAST(X'''||hex(" + name +
+                      ")||''' AS TEXT)' ELSE quote(" + name + ") END";
+    const QByteArray head = jsonEscaped("INSERT INTO screen_fields (" + names.join(',').toUtf8() + ") VALUES (");
+    QByteArray rows = "[";
+    imDB::imTempTables->ForEachRow("SELECT " + values.join("||','||") +
+                                       " FROM screen_fields ORDER BY GUID COLLATE BINARY",
+                                   {}, [&](const RowSet& row) {
+                                       if (rows.size() > 1)
+                                           rows += ',';
+                                       rows += '"' + head + row.StringAt(0).toLatin1() + ")\"";
+                                   });
+    return rows + ']';
+}
+
 } // namespace
 
 QByteArray imHistorySnapshot()
 {
     try {
-        QStringList names;
-        imDB::imTempTables->ForEachRow("PRAGMA table_info(screen_fields)", {}, [&](const RowSet& row) {
-            names << quotedIdentifier(row.Column("name").StringValue());
-        });
-        if (names.isEmpty())
+        const qint64 changes = layoutChanges();
+        if (s().mRowsChanges == changes && s().mRowsOf == imDB::imTempTables.get() && !s().mRows.isEmpty())
+            return snapshotOf(s().mRows);
+        const QByteArray rows = readRows();
+        if (rows.isEmpty())
             return {};
-        // SQLite writes each row's values itself: a text as the hex of its bytes, so that every character comes
-        // back exactly, anything else as its own literal.
-        QStringList values;
-        for (const QString& name : names)
-            values << "CASE typeof(" + name + ") WHEN 'text' THEN 'CAST(X'''||hex(" + name +
-                          ")||''' AS TEXT)' ELSE quote(" + name + ") END";
-        const QByteArray head = jsonEscaped("INSERT INTO screen_fields (" + names.join(',').toUtf8() + ") VALUES (");
-
-        QByteArray snapshot = "[";
-        for (const int measure : measures())
-            snapshot += QByteArray::number(measure) + ',';
-        snapshot += '[';
-        bool first = true;
-        imDB::imTempTables->ForEachRow("SELECT " + values.join("||','||") +
-                                           " FROM screen_fields ORDER BY GUID COLLATE BINARY",
-                                       {}, [&](const RowSet& row) {
-                                           if (!std::exchange(first, false))
-                                               snapshot += ',';
-                                           snapshot += '"' + head + row.StringAt(0).toLatin1() + ")\"";
-                                       });
-        return snapshot + "]]";
+        if (!imDB::imTempTables->InTransaction())
+            rememberRows(rows, changes);
+        return snapshotOf(rows);
     } catch (const DatabaseException&) {
         return {};
     }
+}
+
+qint64 layoutChanges()
+{
+    return imDB::imTempTables->SelectValue("SELECT total_changes()").IntegerValue();
+}
+
+QByteArray snapshotOf(QByteArrayView rows)
+{
+    QByteArray snapshot = "[";
+    for (const int measure : measures())
+        snapshot += QByteArray::number(measure) + ',';
+    snapshot += rows;
+    return snapshot + ']';
+}
+
+void rememberRows(QByteArrayView rows, qint64 changes)
+{
+    s().mRows = rows.toByteArray();
+    s().mRowsChanges = changes;
+    s().mRowsOf = imDB::imTempTables.get();
 }
 
 void imHistorySQL(const QString& sql)
@@ -152,6 +184,8 @@ void imHistoryStop()
     editor.mHistoryDepth = 0;
     editor.mHistoryStates.clear();
     editor.mHistoryIndex = -1;
+    editor.mRows.clear();
+    editor.mRowsOf = nullptr;
 }
 
 void imHistoryCheckpoint()

@@ -1,0 +1,144 @@
+#include "bench/support/figures.h"
+#include "controls/screens/detail_screens.h"
+#include "controls/screens/field.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
+#include "platform/base/formats/json.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/program_fixture.h"
+#include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/layout_history.h"
+#include "windows/main/commands/actions.h"
+
+namespace {
+
+// Group boxes of nine fields each, side by side on the address screen in place of its own fields, as many as the
+// count asks; and the screens of the main window built anew from them.
+void makeAddressScreen(int fieldCount)
+{
+    const char* const types[] = {"text", "caption", "text", "caption", "checkbox", "date", "combobox", "text", "text"};
+    SQLiteDatabase& memory = *imDB::imTempTables;
+    memory.ExecuteSQL("DELETE FROM screen_fields WHERE WindowName = 'WindowMain' AND Modul = 'address'");
+    int made = 0;
+    for (int group = 0; made < fieldCount; ++group) {
+        const QString groupName = QString("imGB_adr_Bench%1").arg(group);
+        const auto add = [&](const QString& type, const QString& name, const QString& parent, QRect bounds) {
+            memory.ExecuteSQL("INSERT INTO screen_fields (GUID, WindowName, Modul, ScreenFieldName, ControlType, "
+                              "ParentName, PagePanelIdx, X, Y, Width, Height, Visible, Priority) VALUES "
+                              "(?, 'WindowMain', 'address', ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)",
+                              {QString("bench-%1").arg(made, 6, 10, QChar('0')), name, type, parent,
+                               parent == "imDataBox1" ? 3 : 0, bounds.x(), bounds.y(), bounds.width(), bounds.height(),
+                               parent == "imDataBox1" ? 1 : 2});
+            ++made;
+        };
+        add("groupbox", groupName, "imDataBox1", {10 + 260 * (group % 5), 30 + 270 * (group / 5), 250, 260});
+        for (int i = 0; i < 9 && made < fieldCount; ++i)
+            add(types[i], groupName + QString("_%1").arg(i), groupName, {10, 20 + 25 * i, 200, 22});
+    }
+}
+
+// Rows of the screens of the other modules and of the link window, up to that many rows in all.
+void fillLayoutMemory(int rowCount)
+{
+    SQLiteDatabase& memory = *imDB::imTempTables;
+    const qint64 have = memory.SelectValue("SELECT COUNT(*) FROM screen_fields").IntegerValue();
+    memory.ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                      "INSERT INTO screen_fields (GUID, WindowName, Modul, ScreenFieldName, ControlType, ParentName, "
+                      "PagePanelIdx, X, Y, Width, Height, Caption, HelpTag, Visible) "
+                      "SELECT 'fill-' || i, 'WindowLink', 'link_adr_adr', 'imTF_lnk_Fill' || i, 'text', 'WindowLink', "
+                      "0, 10 + i % 5 * 150, 40 + i / 5 % 30 * 25, 140, 22, 'Field ''' || i || '''', "
+                      "'Line one' || char(10) || 'line two', 0 FROM n",
+                      {rowCount - have});
+}
+
+// The fastest of three runs of `work`, each after `prepare`, which is not counted.
+template <class Prepare, class Work>
+double secondsAfter(Prepare&& prepare, Work&& work)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int run = 0; run < 3; ++run) {
+        prepare();
+        best = std::min(best, bench::seconds(work, 1));
+    }
+    return best;
+}
+
+void buildMainScreens()
+{
+    imScreenEditor::imHistoryCloseWindow(kMainWindowName);
+    imUI::imDetailScreens().imCreateDetailScreen(kMainWindowName);
+}
+
+class LayoutEditor : public ProgramTest {
+protected:
+    static void settleHistory()
+    {
+        ASSERT_TRUE(waitUntil(
+            [] { return !imScreenEditor::imHistoryBusy() && !imScreenEditor::state().mCheckpointCall.isPending(); }));
+    }
+
+    static void leave()
+    {
+        imMenuToolbarActions::imModifyLayoutCancel();
+        ASSERT_TRUE(waitUntil([] { return !imUI::isLayouting(); }));
+    }
+};
+
+TEST_F(LayoutEditor, EnteringCostsLittleMoreThanBuildingTheScreen)
+{
+    makeAddressScreen(500);
+    buildMainScreens();
+    const double build = bench::seconds(buildMainScreens, 3);
+    const double enter = secondsAfter(
+        [] {
+            if (imUI::isLayouting())
+                leave();
+        },
+        [] {
+            imMenuToolbarActions::imModifyLayout();
+            settleHistory();
+        });
+    ASSERT_TRUE(imUI::isLayouting());
+    leave();
+    bench::report("layout_enter_500_fields_vs_build", enter / build, 2);
+}
+
+TEST_F(LayoutEditor, UndoCostsFewCopiesOfTheLayoutMemory)
+{
+    constexpr int kRows = 2000;
+    fillLayoutMemory(kRows);
+    ASSERT_EQ(imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields").IntegerValue(), kRows);
+    imMenuToolbarActions::imModifyLayout();
+    settleHistory();
+
+    // The base: the rows written into the layout memory once, from the statements that the history keeps, and then
+    // taken back.
+    const QByteArray snapshot = imScreenEditor::imHistorySnapshot();
+    const auto statements = JSONItem::parse(QString::fromLatin1(snapshot)).ChildAt(6).values();
+    const double copy = bench::seconds([&] {
+        SQLiteDatabase& memory = *imDB::imTempTables;
+        memory.ExecuteSQL("SAVEPOINT bench");
+        memory.ExecuteSQL("DELETE FROM screen_fields");
+        for (const JSONValue& statement : statements)
+            memory.ExecuteSQL(statement.StringValue());
+        memory.ExecuteSQL("ROLLBACK TO SAVEPOINT bench");
+        memory.ExecuteSQL("RELEASE SAVEPOINT bench");
+    });
+    ASSERT_EQ(imScreenEditor::imHistorySnapshot(), snapshot);
+
+    const double undo = secondsAfter(
+        [] {
+            imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET Caption = Caption || '.' WHERE GUID = 'fill-1'");
+            imScreenEditor::imHistoryChanged();
+            settleHistory();
+        },
+        [] {
+            imScreenEditor::imHistoryUndo();
+            settleHistory();
+        });
+    EXPECT_EQ(imScreenEditor::imHistorySnapshot(), snapshot);
+    bench::report("layout_undo_2000_rows_vs_copy", undo / copy, 3);
+    leave();
+}
+
+} // namespace
