@@ -1,6 +1,7 @@
 // Layout mode on the main window, through its menus and keys: entering and leaving, the history of its edits, the
 // restore that fails half way, the rename of a container, saving, the guides and the overlays' keys.
 #include "controls/containers/panel_box.h"
+#include "controls/containers/window_splitter.h"
 #include "controls/fields/container_fields.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
@@ -11,6 +12,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
 #include "support/main_window_user.h"
+#include "windows/layout_editor/container_edits.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/main/boxes/box.h"
@@ -27,6 +29,7 @@ using testing::StartsWith;
 namespace {
 
 const QString kCity = QStringLiteral("imTF_adr_City");
+constexpr char kStreet[] = "imTF_adr_Street";
 
 class LayoutMode : public MainWindowUser {
 protected:
@@ -65,6 +68,12 @@ protected:
     }
 
     static QByteArray layout() { return imScreenEditor::imHistorySnapshot(); }
+    static QStringList rowsOf(const QString& query)
+    {
+        QStringList found;
+        imDB::imTempTables->ForEachRow(query, {}, [&](const RowSet& row) { found << row.StringAt(0); });
+        return found;
+    }
 
     static Ref<imUI::imField> field(const QString& name) { return window().find(name)->FldProperties; }
     static Ref<LayoutOverlay> overlay(const QString& name) { return field(name)->ov.lock(); }
@@ -112,8 +121,10 @@ protected:
 
 TEST_F(LayoutMode, EntersWithTheModuleUnderItsOverlaysAndLeavesTheWindowAsItWas)
 {
+    window().SplitVerticalTopRight->Dock(false);
     const QRect dataBoxBefore = dataBox().Bounds();
     enter();
+    EXPECT_FALSE(window().SplitVerticalTopRight->IsDocked());
     EXPECT_EQ(dataBox().Left(), 150 + imUI::imSplitterWidth);
     EXPECT_EQ(window().imTreeViewBox2->Width(), 350);
     EXPECT_EQ(window().imTreeViewBox2->Left() + 350, window().Width());
@@ -132,6 +143,9 @@ TEST_F(LayoutMode, EntersWithTheModuleUnderItsOverlaysAndLeavesTheWindowAsItWas)
     EXPECT_FALSE(imUI::isLayouting());
     EXPECT_TRUE(shownOverlays().empty());
     EXPECT_EQ(dataBox().Bounds(), dataBoxBefore);
+    EXPECT_TRUE(window().SplitVerticalTopRight->IsDocked());
+    window().SplitVerticalTopRight->Undock();
+    EXPECT_TRUE(window().imTreeViewBox2->imGetActiveTreeView());
     EXPECT_FALSE(app->hasEnded());
 }
 
@@ -354,3 +368,36 @@ TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingLeavesTheFocus)
 }
 
 } // namespace
+
+TEST_F(LayoutMode, ToldWhetherAContainerStillHoldsFields)
+{
+    enter();
+    const QString box = groupBox();
+    imDB::imTempTables->ExecuteSQL("INSERT INTO screen_fields (GUID, WindowName, Modul, ScreenFieldName, ControlType, "
+                                   "ParentName) VALUES ('q1', 'WindowLink', 'link_adr_evt', 'imST_q', 'caption', "
+                                   "'imGB_it''s')");
+    const std::pair<QString, bool> cases[] = {
+        {box, false}, {"imGB_it's", false}, {"imGB_adr_Nothing", true}, {"", false}};
+    for (const auto& [name, isEmpty] : cases)
+        EXPECT_EQ(imScreenEditor::PanelBoxIsEmpty(name), isEmpty) << name.toStdString();
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+TEST_F(LayoutMode, NumbersTheListColumnsOfAModuleWithoutGaps)
+{
+    enter();
+    SQLiteDatabase& memory = *imDB::imTempTables;
+    memory.ExecuteSQL("UPDATE screen_fields SET IsListField = 0");
+    const std::pair<const char*, int> columns[] = {{"imTF_adr_LastName", 5}, {"imTF_adr_City", 0}, {kStreet, 2}};
+    for (const auto& [name, index] : columns)
+        memory.ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ? WHERE ScreenFieldName = ?",
+                          {index, QString(name)});
+    memory.ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = 9 WHERE ScreenFieldName = "
+                      "'imTF_evt_Title'");
+
+    EXPECT_TRUE(imScreenEditor::imUpdateListFieldColumnIndexes(imModul::address));
+    EXPECT_EQ(rowsOf("SELECT ScreenFieldName || '=' || ListColumnIdx FROM screen_fields WHERE IsListField = 1 "
+                     "ORDER BY ListColumnIdx, Modul"),
+              QStringList({"imTF_adr_City=0", QString(kStreet) + "=1", "imTF_adr_LastName=2", "imTF_evt_Title=9"}));
+    EXPECT_FALSE(imScreenEditor::imUpdateListFieldColumnIndexes(3));
+}
