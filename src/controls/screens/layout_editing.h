@@ -6,6 +6,7 @@
 #include <QString>
 
 class DesktopMenuItem;
+class Graphics;
 class LayoutOverlay;
 
 namespace imUI {
@@ -39,6 +40,9 @@ public:
     virtual bool overlayMenuItemChosen(LayoutOverlay& overlay, const DesktopMenuItem& item) = 0;
     // Before the overlay closes its field's control.
     virtual void overlayClosing(LayoutOverlay& overlay) = 0;
+    // True if the editor has painted the overlay itself, as it paints the preview of a field that is dragged into
+    // another container.
+    virtual bool overlayPaint(LayoutOverlay& overlay, Graphics& g) = 0;
 
     // The editor, once installed.
     static inline LayoutEditing* current = nullptr;

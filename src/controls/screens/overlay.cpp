@@ -103,8 +103,9 @@ void LayoutOverlay::DrawHandles(Graphics& g) const
 
 void LayoutOverlay::onPaint(Graphics& g)
 {
-    // The preview of a dragged field is painted by the drag, through Paint.
-    if (m_selected && imName != kDragPreviewName)
+    if (LayoutEditing::current && LayoutEditing::current->overlayPaint(*this, g))
+        return;
+    if (m_selected)
         DrawHandles(g);
     DesktopCanvas::onPaint(g);
 }

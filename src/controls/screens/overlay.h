@@ -43,8 +43,6 @@ public:
     // Takes the control's parent, page and place again.
     void followControl();
     static QString nameFor(const QString& screenFieldName) { return "imOV_" + screenFieldName; }
-    // The overlay that floats with a field dragged into another container bears this name.
-    static inline const QString kDragPreviewName = QStringLiteral("imCvLayoutDragPreview");
 
     bool Selected() const { return m_selected; }
     // Selecting also takes the focus, so that the keys come here; deselecting leaves it where it is.

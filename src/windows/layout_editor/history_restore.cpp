@@ -132,15 +132,6 @@ void showOverlays(const QString& windowName)
     }
 }
 
-// The switches are applied anew to the new overlays: their setters act only on a change.
-void reapplySelectionModes(bool withinGroupBoxes, bool withinPanelBoxes)
-{
-    s().mSelectOverlaysWithinGroupBox = !withinGroupBoxes;
-    SetSelectOverlaysWithinGroupBox(withinGroupBoxes);
-    s().mSelectOverlaysWithinPanelBox = !withinPanelBoxes;
-    SetSelectOverlaysWithinPanelBox(withinPanelBoxes);
-}
-
 void rebuild(const SnapshotText& snapshot, const PageMap& pages)
 {
     const QString windowName = s().mHistoryWindow;
@@ -162,7 +153,9 @@ void rebuild(const SnapshotText& snapshot, const PageMap& pages)
     }
     for (const auto& box : boxes)
         box->MarkTopPanelOverlays();
-    reapplySelectionModes(withinGroupBoxes, withinPanelBoxes);
+    s().mSelectOverlaysWithinGroupBox = withinGroupBoxes;
+    s().mSelectOverlaysWithinPanelBox = withinPanelBoxes;
+    applySelectionModes();
 }
 
 QString quotedIdentifier(const QString& name)

@@ -25,6 +25,7 @@
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/guide_positions.h"
 #include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/data/layout_guides.h"
@@ -229,6 +230,18 @@ void imShowOverlays()
     }
 }
 
+void applySelectionModes()
+{
+    EditorState& editor = state();
+    const bool withinGroupBoxes = editor.mSelectOverlaysWithinGroupBox;
+    const bool withinPanelBoxes = editor.mSelectOverlaysWithinPanelBox;
+    // The setters act only on a change.
+    editor.mSelectOverlaysWithinGroupBox = !withinGroupBoxes;
+    SetSelectOverlaysWithinGroupBox(withinGroupBoxes);
+    editor.mSelectOverlaysWithinPanelBox = !withinPanelBoxes;
+    SetSelectOverlaysWithinPanelBox(withinPanelBoxes);
+}
+
 void imModifyScreenLayoutShow()
 {
     if (!mayEnter())
@@ -246,6 +259,7 @@ void imModifyScreenLayoutShow()
     main.Show();
     main.imDataBox1->minimumArea().setActive(true);
     main.imDataBox1->imHandleScrollBars();
+    applySelectionModes();
     imLayoutGuidesPositionLoad();
     if (!imHistoryStart())
         imMenuToolbarActions::imModifyLayoutCancel();
@@ -292,6 +306,7 @@ void imModifyLinkLayoutShow()
     link.Show(imModul::event, false);
     link.Maximize();
     main.imWindowLinkIsVisible = true;
+    applySelectionModes();
     imLayoutGuidesPositionLoad();
     if (!imHistoryStart())
         imMenuToolbarActions::imModifyLayoutCancel();

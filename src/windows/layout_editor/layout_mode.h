@@ -14,6 +14,9 @@ void imModifyScreenLayoutShow();
 void imModifyScreenLayoutFinish(bool save);
 // Shows the overlays of the module that the data box shows, none selected, and hides all others.
 void imShowOverlays();
+// Hides the overlays of group boxes and panel boxes again while clicks are to reach the fields inside them: those
+// switches outlast layout mode and a rebuild of the screen, the overlays do not.
+void applySelectionModes();
 
 // The same for the link window.
 void imModifyLinkLayoutShow();

@@ -304,8 +304,17 @@ public:
 
     void overlayClosing(LayoutOverlay& overlay) override
     {
-        if (auto* field = dynamic_cast<imOverlay*>(&overlay))
-            imLayoutCancelDrag(*field);
+        if (overlay.imName == kDragPreviewName)
+            imLayoutPreviewClosed(overlay);
+        imLayoutCancelDrag(overlay);
+    }
+
+    bool overlayPaint(LayoutOverlay& overlay, Graphics& g) override
+    {
+        if (overlay.imName != kDragPreviewName)
+            return false;
+        imLayoutPaintDrag(g, overlay);
+        return true;
     }
 
 private:
