@@ -54,6 +54,7 @@ private:
     bool listRecords();
     void carryRows();
     void workOnLinks();
+    void workOnLayout(const Window& window);
 
     void operateModalWindow(const Window& window);
     void leavePopUps();

@@ -1,9 +1,13 @@
 #include "abuse/monkey.h"
 
 #include "controls/fields/lists/list_field.h"
+#include "controls/screens/overlay.h"
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/layout_history.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -35,6 +39,10 @@ bool Monkey::runErrand(const Window& window)
 {
     if (!App().imSessionReady || QApplication::activeModalWidget())
         return false;
+    if (imUI::isLayouting() || m_dice.percent(5)) {
+        workOnLayout(window);
+        return true;
+    }
     if (window.get() == Main::WindowLink.get() && m_dice.percent(70)) {
         workOnLinks();
         return true;
@@ -94,6 +102,47 @@ void Monkey::carryRows()
         return;
     say("errand: drag from " + from->designedName() + " to " + to->designedName());
     drags::dragAndDrop({from, somePointIn(from)}, {to, somePointIn(to)}, someModifiers());
+}
+
+// Enters layout mode, or in it moves, resizes, selects, undoes and redoes at random, and now and then saves or cancels.
+// Whenever the history is at rest, the screen must be what the layout memory says.
+void Monkey::workOnLayout(const Window& window)
+{
+    if (!imUI::isLayouting()) {
+        say("errand: enter layout mode");
+        chooseIfOffered("AdminModifyScreenLayoutEdit");
+        return;
+    }
+    const auto overlays = window->controlsOf<LayoutOverlay>();
+    std::vector<Ref<LayoutOverlay>> shown;
+    std::ranges::copy_if(overlays, std::back_inserter(shown), [](const auto& each) { return each->isShown(); });
+    for (int steps = m_dice.between(1, 4); steps > 0 && !shown.empty() && imUI::isLayouting(); --steps) {
+        const auto overlay = m_dice.among(shown);
+        if (overlay->isClosed() || !overlay->isShown())
+            continue;
+        const QPoint from = somePointIn(overlay);
+        say("errand: layout gesture on " + overlay->imName);
+        if (m_dice.percent(40))
+            Driver::drag(overlay, from, from + QPoint(m_dice.between(-30, 30), m_dice.between(-30, 30)),
+                         someModifiers());
+        else
+            Driver::click(overlay, from, m_dice.percent(20) ? Qt::ShiftModifier : Qt::NoModifier);
+        if (m_dice.percent(30))
+            Driver::press(m_dice.among(std::vector{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}),
+                          someModifiers());
+    }
+    const int roll = m_dice.below(100);
+    if (roll < 30)
+        Driver::press(Qt::Key_Z, Qt::ControlModifier);
+    else if (roll < 45)
+        Driver::press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    Driver::waitUntil([] { return !imScreenEditor::imHistoryBusy(); }, 2000);
+    Driver::wait(5);
+    if (imUI::isLayouting() && !imScreenEditor::imHistoryBusy() && !imScreenEditor::state().mHistoryBroken &&
+        !QApplication::activeModalWidget())
+        EXPECT_TRUE(imScreenEditor::imHistoryLiveValid()) << "The screen differs from the layout memory.";
+    if (roll >= 90)
+        chooseIfOffered(roll >= 97 ? "AdminModifyScreenLayoutSave" : "AdminModifyScreenLayoutCancel");
 }
 
 // Ticks a row, and turns the edit cycle on by a step.

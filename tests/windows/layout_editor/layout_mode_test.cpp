@@ -10,11 +10,13 @@
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "support/failing_statement.h"
 #include "support/main_window_user.h"
 #include "windows/layout_editor/container_edits.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/property_sheets.h"
 #include "windows/main/boxes/box.h"
 #include "windows/main/boxes/data/layout_guides.h"
 
@@ -30,6 +32,8 @@ namespace {
 
 const QString kCity = QStringLiteral("imTF_adr_City");
 constexpr char kStreet[] = "imTF_adr_Street";
+// Directly on the screen, in no container.
+constexpr char kLinkbox[] = "imTF_adr_Linkbox";
 
 class LayoutMode : public MainWindowUser {
 protected:
@@ -400,4 +404,65 @@ TEST_F(LayoutMode, NumbersTheListColumnsOfAModuleWithoutGaps)
                      "ORDER BY ListColumnIdx, Modul"),
               QStringList({"imTF_adr_City=0", QString(kStreet) + "=1", "imTF_adr_LastName=2", "imTF_evt_Title=9"}));
     EXPECT_FALSE(imScreenEditor::imUpdateListFieldColumnIndexes(3));
+}
+
+// Notes which sheets the property list would show.
+class RecordingSheets : public imScreenEditor::PropertySheetHost {
+public:
+    void showSheetOf(FieldControl& control) override { shown.push_back(control.imName.toStdString()); }
+    void clear(const QString&) override { ++cleared; }
+
+    std::vector<std::string> shown;
+    int cleared = 0;
+
+private:
+    ScopedValue<PropertySheetHost*> m_installed{current, this};
+};
+
+TEST_F(LayoutMode, AClickSelectsAndShowsTheSheetAndOnlyAReleasedOverlayResizes)
+{
+    RecordingSheets sheets;
+    enter();
+    const auto linkbox = overlay(kLinkbox);
+    const int height = field(kLinkbox)->Height;
+    // The labels beside the field lie over its side handles.
+    const QPoint bottomHandle(linkbox->Width() / 2, linkbox->Height() - 4);
+
+    mouseDown(linkbox, bottomHandle);
+    mouseMove(linkbox, bottomHandle + QPoint(0, 10));
+    mouseUp(linkbox, bottomHandle + QPoint(0, 10));
+    settleHistory();
+    EXPECT_TRUE(linkbox->Selected());
+    EXPECT_EQ(field(kLinkbox)->Height, height);
+    EXPECT_THAT(sheets.shown, ElementsAre(kLinkbox));
+
+    drag(linkbox, bottomHandle, bottomHandle + QPoint(0, 10));
+    settleHistory();
+    EXPECT_EQ(field(kLinkbox)->Height, height + 10);
+    EXPECT_EQ(column(kLinkbox, "Height").toInt(), height + 10);
+    undo();
+    EXPECT_EQ(field(kLinkbox)->Height, height);
+
+    const auto again = overlay(kLinkbox);
+    click(again, {again->Width() / 2, again->Height() / 2});
+    const auto shownBefore = sheets.shown.size();
+    click(again, {again->Width() / 2, again->Height() / 2}, Qt::ShiftModifier);
+    EXPECT_FALSE(again->Selected());
+    EXPECT_EQ(sheets.shown.size(), shownBefore);
+}
+
+TEST_F(LayoutMode, ShiftAndTheContextualClickTellWhatIdentifiesAField)
+{
+    enter();
+    const auto linkbox = overlay(kLinkbox);
+    QString information;
+    answerMenu("Show Info …");
+    answerWindow([&] {
+        information = find<DesktopTextArea>("TextAreaValue")->Text();
+        click("OK");
+    });
+    mouseDown(linkbox, {20, 10}, Qt::RightButton, Qt::ShiftModifier);
+    mouseUp(linkbox, {20, 10}, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(information, "Name : imOverlay1\nimName : imOV_imTF_adr_Linkbox\nWindowName : WindowMain\n"
+                           "imModul : address\nParentName : imDataBox1\nChildEnabled : False\n");
 }
