@@ -129,6 +129,23 @@ void removeMainLayoutAids()
     main.imDataBox1->minimumArea().setActive(false);
 }
 
+bool migratesItself()
+{
+    return dynamic_cast<IDBLayoutMigration*>(imDB::imDatabase.get()) != nullptr;
+}
+
+// The data box's minimum size, with all settings of the database. False after a message.
+bool storeMinimumSize()
+{
+    MinimumAreaLines& lines = Main::WindowMain->imDataBox1->minimumArea();
+    imUI::imDataBoxMinHeight = lines.BoxMinHeight();
+    imUI::imDataBoxMinWidth = lines.BoxMinWidth();
+    if (imDB::imGlobalPrefs->SaveToDB())
+        return true;
+    im::imMessageBox(arbStrings::Global_settings_could_no());
+    return false;
+}
+
 // What keeps the layout memory from being built as screens, naming the first field concerned; empty if it can be.
 // Such a layout is shown in layout mode as well as it goes, but is never stored.
 QString unbuildableField()
@@ -154,22 +171,15 @@ bool writeLayout(bool storesMinimumSize)
         return false;
     }
     imDBInterface& backend = *imDB::imDatabase;
-    if (dynamic_cast<IDBLayoutMigration*>(&backend)) {
+    if (migratesItself()) {
         if (!backend.imAlterTables()) {
             im::imMessageBox(backend.imLastMessage());
             return false;
         }
         return true;
     }
-    if (storesMinimumSize) {
-        MinimumAreaLines& lines = Main::WindowMain->imDataBox1->minimumArea();
-        imUI::imDataBoxMinHeight = lines.BoxMinHeight();
-        imUI::imDataBoxMinWidth = lines.BoxMinWidth();
-        if (!imDB::imGlobalPrefs->SaveToDB()) {
-            im::imMessageBox(arbStrings::Global_settings_could_no());
-            return false;
-        }
-    }
+    if (storesMinimumSize && !storeMinimumSize())
+        return false;
     // The link window saves without showing the wheel.
     Ref<WindowProgressWheel> wheel;
     if (storesMinimumSize) {
@@ -279,8 +289,12 @@ void imModifyScreenLayoutFinish(bool save)
     main.imTreeViewBox2->leaveLayoutMode();
     main.imDataBox1->imTabBar1->SetEnabled(true);
     imUI::imAspectSettings1->Load(imUI::imAspectSettings::kTemporarySlot);
-    if (save)
+    if (save) {
+        // A server migrates the layout before anything else is stored; the restart follows all the same.
+        if (migratesItself())
+            storeMinimumSize();
         return restartAfterSave();
+    }
     if (main.Changed())
         return im::restart(true);
     main.imDataBox1->imClearAllFields();
