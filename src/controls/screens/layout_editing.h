@@ -28,6 +28,9 @@ public:
     // Gives a panel box, group box or tab panel a new name, which the fields inside follow, as one undoable step.
     // False if it was refused or failed, which the user has been told.
     virtual bool renameContainer(imUI::imField& container, const QString& newName) = 0;
+    // Undo (false) and Redo (true) of the Edit menu, which in layout mode move through the history.
+    virtual bool historyCanStep(bool forward) const = 0;
+    virtual void historyStep(bool forward) = 0;
 
     // The events of an overlay, each answering as that event does (True takes the press, swallows the key, shows the
     // menu, handles the item).

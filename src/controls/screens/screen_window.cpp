@@ -12,6 +12,7 @@
 #include "controls/fields/shape_fields.h"
 #include "controls/fields/text_fields.h"
 #include "controls/screens/field.h"
+#include "controls/screens/layout_editing.h"
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
 #include "core/texts/texts.h"
@@ -155,6 +156,18 @@ std::vector<Ref<imOverlay>> ScreenWindow::overlays(const QString& modul) const
 std::vector<Ref<imContainerOverlay>> ScreenWindow::containerOverlays() const
 {
     return controlsOf<imContainerOverlay>();
+}
+
+bool ScreenWindow::canEdit(EditCommand command) const
+{
+    const bool isStep = command == EditCommand::Undo || command == EditCommand::Redo;
+    return isStep && LayoutEditing::current && LayoutEditing::current->historyCanStep(command == EditCommand::Redo);
+}
+
+void ScreenWindow::edit(EditCommand command)
+{
+    if (canEdit(command))
+        LayoutEditing::current->historyStep(command == EditCommand::Redo);
 }
 
 Ref<FieldControl> ScreenWindow::findField(const QString& name, FieldTest isWanted) const

@@ -141,6 +141,10 @@ public:
     virtual void linkDragLeft(DragItem&, int /*action*/) {}
     virtual bool dropLink(DragItem&, int /*action*/) { return false; }
 
+    // In layout mode Undo and Redo step through the layout's history, unless the control with the focus takes them.
+    bool canEdit(EditCommand command) const override;
+    void edit(EditCommand command) override;
+
 protected:
     ScreenWindow(Kind kind, const Design& design);
 

@@ -1,14 +1,12 @@
-// Undo and Redo of the Edit menu, which in layout mode move through the layout history, and the items whose state the
-// history decides. Both windows that design screens use them; outside layout mode Undo and Redo are left to the
-// focused text.
+// The items of a menu bar whose state the layout history decides: the Edit menu, whose Undo and Redo step through the
+// history in layout mode (ScreenWindow::edit), and saving the layout, which a busy or broken history refuses. Both
+// windows that design screens use it.
 #pragma once
 
 class DesktopMenuItem;
-class DesktopWindow;
 
 namespace imScreenEditor {
 
-void addHistoryMenuHandlers(DesktopWindow& window);
 // For the window's MenuBarSelected; in layout mode only.
 void enableHistoryItems(const DesktopMenuItem& menuBar);
 

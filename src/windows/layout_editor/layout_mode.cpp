@@ -242,14 +242,12 @@ void imShowOverlays()
 
 void applySelectionModes()
 {
+    // Every overlay is shown by then: only a switch that is on has overlays to hide. Its setter acts on a change.
     EditorState& editor = state();
-    const bool withinGroupBoxes = editor.mSelectOverlaysWithinGroupBox;
-    const bool withinPanelBoxes = editor.mSelectOverlaysWithinPanelBox;
-    // The setters act only on a change.
-    editor.mSelectOverlaysWithinGroupBox = !withinGroupBoxes;
-    SetSelectOverlaysWithinGroupBox(withinGroupBoxes);
-    editor.mSelectOverlaysWithinPanelBox = !withinPanelBoxes;
-    SetSelectOverlaysWithinPanelBox(withinPanelBoxes);
+    if (std::exchange(editor.mSelectOverlaysWithinGroupBox, false))
+        SetSelectOverlaysWithinGroupBox(true);
+    if (std::exchange(editor.mSelectOverlaysWithinPanelBox, false))
+        SetSelectOverlaysWithinPanelBox(true);
 }
 
 void imModifyScreenLayoutShow()

@@ -14,7 +14,7 @@ void imModifyScreenLayoutShow();
 void imModifyScreenLayoutFinish(bool save);
 // Shows the overlays of the module that the data box shows, none selected, and hides all others.
 void imShowOverlays();
-// Hides the overlays of group boxes and panel boxes again while clicks are to reach the fields inside them: those
+// Hides the shown overlays of group boxes and panel boxes again while clicks are to reach the fields inside them: those
 // switches outlast layout mode and a rebuild of the screen, the overlays do not.
 void applySelectionModes();
 

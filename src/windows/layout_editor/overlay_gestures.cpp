@@ -207,6 +207,8 @@ public:
     {
         return imLayoutRenameContainer(container, newName);
     }
+    bool historyCanStep(bool forward) const override { return forward ? imHistoryCanRedo() : imHistoryCanUndo(); }
+    void historyStep(bool forward) override { forward ? imHistoryRedo() : imHistoryUndo(); }
 
     bool overlayMouseDown(LayoutOverlay& overlay, int x, int y) override
     {

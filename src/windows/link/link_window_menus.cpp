@@ -51,7 +51,6 @@ void WindowLinkClass::addMenuHandlers()
             return true;
         });
     }
-    imScreenEditor::addHistoryMenuHandlers(*this);
     ContextualMenuItemSelected.connect([](DesktopMenuItem& item) {
         if (item.Name() == "ModifyScreenLayoutSelectOne")
             Actions::imModifyLayoutSelect(item.Text());

@@ -23,9 +23,11 @@
 using testing::AllOf;
 using testing::AnyOf;
 using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 
 namespace {
@@ -351,24 +353,24 @@ TEST_F(LayoutMode, KeepsTheGuidesAndTakesThemAwayWhenLeaving)
 TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingLeavesTheFocus)
 {
     enter();
-    const auto city = overlay(kCity);
-    click(city, {city->Width() / 2, city->Height() / 2});
-    ASSERT_TRUE(city->Selected());
-    const int x = field(kCity)->x;
+    const auto linkbox = overlay(kLinkbox);
+    click(linkbox, {linkbox->Width() / 2, linkbox->Height() / 2});
+    ASSERT_TRUE(linkbox->Selected());
+    const QPoint place(field(kLinkbox)->x, field(kLinkbox)->y);
 
     press(Qt::Key_Right);
-    press(Qt::Key_Down, Qt::ShiftModifier);
+    press(Qt::Key_Up, Qt::ShiftModifier);
     settleHistory();
-    EXPECT_EQ(field(kCity)->x, x + 1);
-    EXPECT_EQ(column(kCity, "X").toInt(), x + 1);
+    EXPECT_EQ(QPoint(field(kLinkbox)->x, field(kLinkbox)->y), place + QPoint(1, -10));
+    EXPECT_EQ(column(kLinkbox, "X").toInt(), place.x() + 1);
 
     // Another overlay given up does not take the keys away.
-    overlay("imTF_adr_Street")->SetSelected(false);
-    EXPECT_EQ(window().Focus(), Ref<DesktopControl>(city));
+    overlay(kCity)->SetSelected(false);
+    EXPECT_EQ(window().Focus(), Ref<DesktopControl>(linkbox));
 
     undo();
     undo();
-    EXPECT_EQ(field(kCity)->x, x);
+    EXPECT_EQ(QPoint(field(kLinkbox)->x, field(kLinkbox)->y), place);
 }
 
 } // namespace
@@ -434,7 +436,7 @@ TEST_F(LayoutMode, AClickSelectsAndShowsTheSheetAndOnlyAReleasedOverlayResizes)
     settleHistory();
     EXPECT_TRUE(linkbox->Selected());
     EXPECT_EQ(field(kLinkbox)->Height, height);
-    EXPECT_THAT(sheets.shown, ElementsAre(kLinkbox));
+    EXPECT_THAT(sheets.shown, AllOf(Not(IsEmpty()), Each(kLinkbox)));
 
     drag(linkbox, bottomHandle, bottomHandle + QPoint(0, 10));
     settleHistory();

@@ -223,8 +223,6 @@ void installMainMenus(WindowMainClass& window)
     for (int slot = 1; slot <= imUI::imAspectSettings::kUserSlotCount; ++slot)
         bindArrangementItems(window, slot);
 
-    imScreenEditor::addHistoryMenuHandlers(window);
-
     window.SetMenuBar(MenuBarMain());
     window.MenuBarSelected.connect([&window] {
         enableMainMenus(window);
