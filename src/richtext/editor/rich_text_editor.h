@@ -506,11 +506,17 @@ public:
     bool handleArrowKeys(const QString& key);
     void handleLeftArrowKey();
     void handleRightArrowKey();
+    // Left and Right are one key with two directions.
+    void handleHorizontalArrowKey(bool right);
     void handleUpArrowKey();
     void handleDownArrowKey();
+    void handleVerticalArrowKey(bool down);
     bool handleDeleteKeys(const QString& key);
     void handleBackwardDelete();
     void handleForwardDelete();
+    // Backspace (or Delete): the selection, else the word with Option, else one character; only what went is
+    // recorded.
+    void deleteByKey(bool forward);
     void handleHomeKey();
     void handleEndKey();
     void HandlePageUp(bool previousInhibit);

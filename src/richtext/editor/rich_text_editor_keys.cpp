@@ -138,83 +138,33 @@ void endPlainMove(RichDocument& doc, RichUndoManager& undo)
 
 void RichTextEditor::handleLeftArrowKey()
 {
-    const bool shift = Keyboard::ShiftKey();
-    const auto caret = m_doc->getInsertionOffset();
-    bool plain = false;
-    if (shift && isOptionKeyPressed()) {
-        // A word further, or back to the fixed end.
-        Ref<RichInsertionOffset> start, end;
-        if (!m_doc->isSelected()) {
-            const auto word = m_doc->findWordBoundaryAtInsertion(false, false);
-            m_doc->setInsertionPoint(word.get(), false);
-            m_doc->selectSegment(*caret, *word);
-        } else {
-            m_doc->getSelectionRange(start, end);
-            const bool shrinks = caret->compare(end.get()) == 0;
-            auto word = m_doc->findWordBoundaryAtInsertion(false, shrinks);
-            if (word->compare(start.get()) < 0 && shrinks)
-                word = m_doc->findWordBoundaryAtInsertion(false, false);
-            m_doc->setInsertionPoint(word.get(), false);
-            if (caret->compare(start.get()) == 0)
-                m_doc->selectSegment(*word, *end);
-            else
-                m_doc->selectSegment(*start, *word);
-        }
-        m_doc->setAnchor();
-    } else if (shift && isCommandKeyPressed()) {
-        // From the caret to its line's start; the caret stands at the moving end.
-        Ref<RichInsertionOffset> fixed = caret;
-        if (m_doc->isSelected()) {
-            Ref<RichInsertionOffset> start, end;
-            m_doc->getSelectionRange(start, end);
-            fixed = m_doc->anchor == RichDocument::AnchorTag::Left ? end : start;
-        }
-        m_doc->moveInsertionPointToLineStart(true);
-        m_doc->selectSegment(*fixed, *m_doc->getInsertionOffset());
-        m_doc->setAnchor();
-    } else if (shift) {
-        m_doc->addToSelection(-1);
-    } else if (isCommandKeyPressed()) {
-        m_doc->deselectAll();
-        m_doc->moveInsertionPointToLineStart(true);
-        plain = true;
-    } else if (m_doc->isSelected()) {
-        Ref<RichInsertionOffset> start, end;
-        m_doc->getSelectionRange(start, end);
-        m_doc->deselectAll();
-        m_doc->setInsertionPoint(start.get(), false);
-        plain = true;
-    } else if (isOptionKeyPressed()) {
-        const auto word = m_doc->findWordBoundaryAtInsertion(false, false);
-        m_doc->setInsertionPoint(word.get(), true);
-        plain = true;
-    } else {
-        m_doc->moveInsertionPoint(-1, true);
-        plain = true;
-    }
-    if (plain)
-        endPlainMove(*m_doc, getUndoManager());
-    scrollToCaret();
-    setStyleBinding(nullptr);
+    handleHorizontalArrowKey(false);
 }
 
 void RichTextEditor::handleRightArrowKey()
 {
+    handleHorizontalArrowKey(true);
+}
+
+void RichTextEditor::handleHorizontalArrowKey(bool right)
+{
     const bool shift = Keyboard::ShiftKey();
     const auto caret = m_doc->getInsertionOffset();
+    const int step = right ? 1 : -1;
     bool plain = false;
     if (shift && isOptionKeyPressed()) {
+        // A word further; a shrinking selection also loses the dividers beside the word, but not past its fixed end.
         Ref<RichInsertionOffset> start, end;
         if (!m_doc->isSelected()) {
-            const auto word = m_doc->findWordBoundaryAtInsertion(true, false);
+            const auto word = m_doc->findWordBoundaryAtInsertion(right, false);
             m_doc->setInsertionPoint(word.get(), false);
             m_doc->selectSegment(*caret, *word);
         } else {
             m_doc->getSelectionRange(start, end);
-            const bool shrinks = caret->compare(start.get()) == 0;
-            auto word = m_doc->findWordBoundaryAtInsertion(true, shrinks);
-            if (word->compare(end.get()) > 0 && shrinks)
-                word = m_doc->findWordBoundaryAtInsertion(true, false);
+            const bool shrinks = caret->compare((right ? start : end).get()) == 0;
+            auto word = m_doc->findWordBoundaryAtInsertion(right, shrinks);
+            if (shrinks && word->compare((right ? end : start).get()) * step > 0)
+                word = m_doc->findWordBoundaryAtInsertion(right, false);
             m_doc->setInsertionPoint(word.get(), false);
             if (caret->compare(start.get()) == 0)
                 m_doc->selectSegment(*word, *end);
@@ -223,33 +173,33 @@ void RichTextEditor::handleRightArrowKey()
         }
         m_doc->setAnchor();
     } else if (shift && isCommandKeyPressed()) {
+        // From the fixed end to the line's start or end, where the caret stands; the anchor follows it.
         Ref<RichInsertionOffset> fixed = caret;
         if (m_doc->isSelected()) {
             Ref<RichInsertionOffset> start, end;
             m_doc->getSelectionRange(start, end);
             fixed = m_doc->anchor == RichDocument::AnchorTag::Left ? end : start;
         }
-        m_doc->moveInsertionPointToLineEnd(true);
+        right ? m_doc->moveInsertionPointToLineEnd(true) : m_doc->moveInsertionPointToLineStart(true);
         m_doc->selectSegment(*fixed, *m_doc->getInsertionOffset());
         m_doc->setAnchor();
     } else if (shift) {
-        m_doc->addToSelection(1);
+        m_doc->addToSelection(step);
     } else if (isCommandKeyPressed()) {
         m_doc->deselectAll();
-        m_doc->moveInsertionPointToLineEnd(true);
+        right ? m_doc->moveInsertionPointToLineEnd(true) : m_doc->moveInsertionPointToLineStart(true);
         plain = true;
     } else if (m_doc->isSelected()) {
         Ref<RichInsertionOffset> start, end;
         m_doc->getSelectionRange(start, end);
         m_doc->deselectAll();
-        m_doc->setInsertionPoint(end.get(), true);
+        m_doc->setInsertionPoint((right ? end : start).get(), right);
         plain = true;
     } else if (isOptionKeyPressed()) {
-        const auto word = m_doc->findWordBoundaryAtInsertion(true, false);
-        m_doc->setInsertionPoint(word.get(), true);
+        m_doc->setInsertionPoint(m_doc->findWordBoundaryAtInsertion(right, false).get(), true);
         plain = true;
     } else {
-        m_doc->moveInsertionPoint(1, true);
+        m_doc->moveInsertionPoint(step, true);
         plain = true;
     }
     if (plain)
@@ -282,54 +232,22 @@ Ref<RichInsertionOffset> paragraphEdge(const RichDocument& doc, bool up)
 
 void RichTextEditor::handleUpArrowKey()
 {
-    const bool shift = Keyboard::ShiftKey();
-    bool plain = false;
-    if (shift && isOptionKeyPressed()) {
-        const auto caret = m_doc->getInsertionOffset();
-        const auto edge = paragraphEdge(*m_doc, true);
-        m_doc->setInsertionPoint(edge.get(), false);
-        Ref<RichInsertionOffset> start, end;
-        if (!m_doc->isSelected())
-            m_doc->selectSegment(*caret, *edge);
-        else if (m_doc->getSelectionRange(start, end), caret->compare(start.get()) == 0)
-            m_doc->selectSegment(*edge, *end);
-        else
-            m_doc->selectSegment(*start, *edge);
-        m_doc->setAnchor();
-    } else if (shift) {
-        m_doc->addToSelectionByLine(-1);
-    } else if (isCommandKeyPressed()) {
-        m_doc->deselectAll();
-        m_doc->moveInsertionPointToBeginning(true);
-        plain = true;
-    } else {
-        if (m_doc->isSelected()) {
-            Ref<RichInsertionOffset> start, end;
-            m_doc->getSelectionRange(start, end);
-            m_doc->deselectAll();
-            m_doc->setInsertionPoint(start.get(), true);
-            m_doc->moveInsertionPoint(-1, true);
-        }
-        if (isOptionKeyPressed())
-            m_doc->setInsertionPoint(paragraphEdge(*m_doc, true).get(), false);
-        else
-            m_doc->moveInsertionPointByLine(-1, qint64(m_doc->getInsertionPoint()->getCaretOffset(false)),
-                                            getDisplayScale());
-        plain = true;
-    }
-    if (plain)
-        endPlainMove(*m_doc, getUndoManager());
-    scrollToCaret();
-    setStyleBinding(nullptr);
+    handleVerticalArrowKey(false);
 }
 
 void RichTextEditor::handleDownArrowKey()
 {
+    handleVerticalArrowKey(true);
+}
+
+void RichTextEditor::handleVerticalArrowKey(bool down)
+{
     const bool shift = Keyboard::ShiftKey();
     bool plain = false;
     if (shift && isOptionKeyPressed()) {
+        // To the paragraph's start or end, from the end of the selection that the caret stands at.
         const auto caret = m_doc->getInsertionOffset();
-        const auto edge = paragraphEdge(*m_doc, false);
+        const auto edge = paragraphEdge(*m_doc, !down);
         m_doc->setInsertionPoint(edge.get(), false);
         Ref<RichInsertionOffset> start, end;
         if (!m_doc->isSelected())
@@ -340,22 +258,25 @@ void RichTextEditor::handleDownArrowKey()
             m_doc->selectSegment(*start, *edge);
         m_doc->setAnchor();
     } else if (shift) {
-        m_doc->addToSelectionByLine(1);
+        m_doc->addToSelectionByLine(down ? 1 : -1);
     } else if (isCommandKeyPressed()) {
         m_doc->deselectAll();
-        m_doc->moveInsertionPointToEnd(true);
+        down ? m_doc->moveInsertionPointToEnd(true) : m_doc->moveInsertionPointToBeginning(true);
         plain = true;
     } else {
+        // A selection goes first: Up starts from the place before it, Down from its end.
         if (m_doc->isSelected()) {
             Ref<RichInsertionOffset> start, end;
             m_doc->getSelectionRange(start, end);
             m_doc->deselectAll();
-            m_doc->setInsertionPoint(end.get(), true);
+            m_doc->setInsertionPoint((down ? end : start).get(), true);
+            if (!down)
+                m_doc->moveInsertionPoint(-1, true);
         }
         if (isOptionKeyPressed())
-            m_doc->setInsertionPoint(paragraphEdge(*m_doc, false).get(), true);
+            m_doc->setInsertionPoint(paragraphEdge(*m_doc, !down).get(), down);
         else
-            m_doc->moveInsertionPointByLine(1, qint64(m_doc->getInsertionPoint()->getCaretOffset(false)),
+            m_doc->moveInsertionPointByLine(down ? 1 : -1, qint64(m_doc->getInsertionPoint()->getCaretOffset(false)),
                                             getDisplayScale());
         plain = true;
     }
@@ -482,10 +403,21 @@ Ref<RichInsertionOffset> wordDeletionEnd(const RichDocument& doc, bool forward)
 
 void RichTextEditor::handleBackwardDelete()
 {
+    deleteByKey(false);
+}
+
+void RichTextEditor::handleForwardDelete()
+{
+    deleteByKey(true);
+}
+
+void RichTextEditor::deleteByKey(bool forward)
+{
     if (ReadOnly || !m_doc)
         return;
-    const auto deleteSelection = [&] {
-        saveUndoDelete("Delete");
+    // The selection, as one "Delete" step; the typing style is that of its end, none when nothing is left.
+    const auto deleteSelection = [&](const QString& step) {
+        saveUndoDelete(step);
         Ref<RichInsertionOffset> start, end;
         m_doc->getSelectionRange(start, end);
         if (const auto run = m_doc->getObjectAtOffset(*end).as<RichStyleRun>())
@@ -497,68 +429,30 @@ void RichTextEditor::handleBackwardDelete()
         TextChanged();
     };
     if (m_doc->isSelected())
-        return deleteSelection();
+        return deleteSelection("Delete");
+    const auto caret = m_doc->getInsertionOffset();
     if (isOptionKeyPressed()) {
-        const auto from = wordDeletionEnd(*m_doc, false);
-        if (from->compare(m_doc->getInsertionOffset().get()) < 0) {
-            m_doc->selectSegment(*from, *m_doc->getInsertionOffset());
-            deleteSelection();
+        const auto other = wordDeletionEnd(*m_doc, forward);
+        if (other->compare(caret.get()) != 0) {
+            m_doc->selectSegment(*caret, *other);
+            deleteSelection(forward ? "Forward Delete" : "Delete");
         }
         return;
     }
-    // At the document's start there is nothing to delete, and nothing to record.
-    if (m_doc->getInsertionOffset()->isBeginning())
+    // At the document's start (or end) there is nothing to delete, and nothing to record.
+    if (forward ? caret->isEnd() : caret->isBeginning())
         return;
-    if (const auto run = m_doc->getObjectAtOffset(*m_doc->getInsertionOffset()).as<RichStyleRun>())
-        styleBinding = makeRef<RichCharacterStyle>(refTo(this), *run);
-    const auto removed = m_doc->deleteCharacter(false);
+    if (const auto at = forward ? *caret + 1 : caret)
+        if (const auto run = m_doc->getObjectAtOffset(*at).as<RichStyleRun>())
+            styleBinding = makeRef<RichCharacterStyle>(refTo(this), *run);
+    const auto removed = m_doc->deleteCharacter(forward);
     if (!removed)
         return;
     updateFlag = bool(removed.as<RichParagraph>());
-    getUndoManager().saveBackspace(removed, *m_doc->getInsertionPoint());
-    TextChanged();
-}
-
-void RichTextEditor::handleForwardDelete()
-{
-    if (ReadOnly || !m_doc)
-        return;
-    if (m_doc->isSelected()) {
-        saveUndoDelete("Delete");
-        Ref<RichInsertionOffset> start, end;
-        m_doc->getSelectionRange(start, end);
-        if (const auto run = m_doc->getObjectAtOffset(*end).as<RichStyleRun>())
-            styleBinding = makeRef<RichCharacterStyle>(refTo(this), *run);
-        m_doc->deleteSelected();
-        m_doc->setAnchor();
-        if (m_doc->getLength() == 0)
-            setStyleBinding(nullptr);
-        TextChanged();
-        return;
-    }
-    if (isOptionKeyPressed()) {
-        const auto to = wordDeletionEnd(*m_doc, true);
-        const auto caret = m_doc->getInsertionOffset();
-        if (to->compare(caret.get()) > 0) {
-            m_doc->selectSegment(*caret, *to);
-            saveUndoDelete("Forward Delete");
-            m_doc->deleteSelected();
-            m_doc->setAnchor();
-        }
-        TextChanged();
-        return;
-    }
-    // At the document's end there is nothing to delete, and nothing to record.
-    if (m_doc->getInsertionOffset()->isEnd())
-        return;
-    if (const auto after = *m_doc->getInsertionOffset() + 1)
-        if (const auto run = m_doc->getObjectAtOffset(*after).as<RichStyleRun>())
-            styleBinding = makeRef<RichCharacterStyle>(refTo(this), *run);
-    const auto removed = m_doc->deleteCharacter(true);
-    if (!removed)
-        return;
-    updateFlag = bool(removed.as<RichParagraph>());
-    getUndoManager().saveForwardDelete(removed, *m_doc->getInsertionPoint());
+    if (forward)
+        getUndoManager().saveForwardDelete(removed, *m_doc->getInsertionPoint());
+    else
+        getUndoManager().saveBackspace(removed, *m_doc->getInsertionPoint());
     TextChanged();
 }
 
