@@ -8,6 +8,7 @@
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "model/records/record_statements.h"
+#include "platform/base/event.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/controls/buttons.h"
@@ -274,6 +275,13 @@ void WindowWeb::onOpening()
     imSetControlProperties();
     SetBackgroundColor(imUI::imWindowMainBackgroundColor);
     imListboxWebBookings->SetFocus();
+    fitSlider();
+}
+
+void WindowWeb::fitSlider()
+{
+    // A new maximum may move the slider, which must not select another order.
+    const Silenced silenced(SliderWebBookings->ValueChanged);
     SliderWebBookings->SetMaximumValue(imListboxWebBookings->RowCount());
 }
 
@@ -387,7 +395,7 @@ qint64 WindowWeb::FillListbox()
 void WindowWeb::refillList()
 {
     LabelNumRecs->SetText(QString::number(FillListbox()));
-    SliderWebBookings->SetMaximumValue(imListboxWebBookings->RowCount());
+    fitSlider();
 }
 
 void WindowWeb::addFilterEntry(Filter which, const QString& text)

@@ -112,6 +112,7 @@ private:
     // Loads and shows the order of the selected row.
     void showSelectedOrder();
     void refillList();
+    void fitSlider();
     void showPage(int page);
 
     std::vector<DetailField> m_details;

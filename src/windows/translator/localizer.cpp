@@ -139,6 +139,17 @@ void imLocalizer::imShowText()
     w.imStringBrowser->Set(LastSelectedListindex + 1, w.lbScreenFields->RowCount());
 }
 
+void imLocalizer::showNothing()
+{
+    const ScopedValue showing(m_showing, true);
+    for (const Text text : translator::kTexts) {
+        for (const auto& field : {w.defaultField(text), w.translatedField(text)}) {
+            field->SetText({});
+            field->SetEnabled(false);
+        }
+    }
+}
+
 void imLocalizer::showTexts(const imLocalizerRecord& record)
 {
     const ScopedValue showing(m_showing, true);

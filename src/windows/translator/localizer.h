@@ -50,6 +50,8 @@ public:
     void imListAddControls();
     // Shows the texts of row LastSelectedListindex; does nothing without one.
     void imShowText();
+    // Empties the ten fields and takes them out of use, while no row is shown.
+    void showNothing();
     // Takes the edits of the fields into the record of the row shown, and marks it if anything differs. Does nothing
     // without a row shown.
     void checkForChanges();

@@ -229,6 +229,9 @@ void WindowTranslatorClass::lbScreenFields_SelectionChanged()
         lang->checkForChanges();
         lang->LastSelectedListindex = selected;
         lang->imShowText();
+        // Without a row, what would be typed has no record to go to.
+        if (selected < 0)
+            lang->showNothing();
     }
     showUndoState();
 }

@@ -130,6 +130,9 @@ TEST_F(Bookings, TheFiltersOfferWhatIsStoredAndApplyOnlyWhenAsked)
     EXPECT_EQ(find<DesktopBevelButton>("imBevelButtonRegistered")->Caption().toStdString(), "Not Registered");
     EXPECT_EQ(find<DesktopBevelButton>("imBevelButtonDescription")->Caption().toStdString(), "All");
     EXPECT_EQ(label("LabelNumRecs"), "24");
+    // Where the slider stood does not matter to the next list.
+    find<DesktopSlider>("SliderWebBookings")->SetValue(20);
+    ASSERT_EQ(selected(), 19);
 
     answerMenu("O'Neill course");
     click("imBevelButtonDescription");
@@ -141,6 +144,7 @@ TEST_F(Bookings, TheFiltersOfferWhatIsStoredAndApplyOnlyWhenAsked)
     // Order 5 is registered.
     EXPECT_EQ(label("LabelNumRecs"), "2");
     EXPECT_EQ(cell(0, 0), "O'Neill course");
+    EXPECT_EQ(selected(), 0);
 
     answerMenu("Registered Only");
     click("imBevelButtonRegistered");

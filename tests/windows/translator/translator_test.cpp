@@ -156,6 +156,16 @@ TEST_F(Translator, EditsOfTheRowOnDisplayAreNeverLost)
         window->closeWithoutAsking();
     }
 
+    // Losing the selection takes the edit over, and leaves no field to type into.
+    open();
+    type("tfTranslatedCaption", "Grad");
+    window->lbScreenFields->SetSelectedRowIndex(-1);
+    EXPECT_TRUE(window->lang->recordAt(0)->HasChanges);
+    EXPECT_FALSE(find("tfTranslatedCaption")->Enabled());
+    EXPECT_EQ(text("tfDefaultCaption"), "");
+    EXPECT_FALSE(find("pbUndo")->Enabled());
+    window->closeWithoutAsking();
+
     open();
     type("tfDefaultCaption", "Degree");
     answer("Save");
