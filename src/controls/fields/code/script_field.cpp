@@ -11,9 +11,27 @@
 #include "richtext/model/rich_style_run.h"
 #include "richtext/rtf/rich_text_converters.h"
 
+#include <optional>
+#include <type_traits>
+
 namespace {
 
 constexpr int kIndentPeriod = 2000;
+
+// The text of rich text without its NUL characters; nothing when it cannot be read.
+template <class Rich>
+std::optional<QString> plainTextOf(Rich rich)
+{
+    rich.replace(decltype(rich)(1, '\0'), decltype(rich)());
+    try {
+        if constexpr (std::is_same_v<Rich, QByteArray>)
+            return RichUtilities::convertRTFToText(rich);
+        else
+            return RichUtilities::convertXMLToText(rich);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -100,14 +118,18 @@ void RichScriptField::setText(const QString& text)
 
 bool RichScriptField::setRTF(const QByteArray& rtf)
 {
-    setText(RichUtilities::convertRTFToText(rtf));
-    return true;
+    const auto text = plainTextOf(rtf);
+    if (text)
+        setText(*text);
+    return text.has_value();
 }
 
 bool RichScriptField::setXML(const QString& xml)
 {
-    setText(RichUtilities::convertXMLToText(xml));
-    return true;
+    const auto text = plainTextOf(xml);
+    if (text)
+        setText(*text);
+    return text.has_value();
 }
 
 void RichScriptField::insertText(const QString& text, bool trim)
@@ -134,14 +156,18 @@ void RichScriptField::insertText(const QString& text, bool trim)
 
 bool RichScriptField::insertRTF(const QByteArray& rtf)
 {
-    insertText(RichUtilities::convertRTFToText(rtf), true);
-    return true;
+    const auto text = plainTextOf(rtf);
+    if (text)
+        insertText(*text, true);
+    return text.has_value();
 }
 
 bool RichScriptField::insertXML(const QString& xml)
 {
-    insertText(RichUtilities::convertXMLToText(xml), true);
-    return true;
+    const auto text = plainTextOf(xml);
+    if (text)
+        insertText(*text, true);
+    return text.has_value();
 }
 
 void RichScriptField::update(bool compose, bool draw)

@@ -179,6 +179,12 @@ TEST_F(CodeField, PastedRichTextArrivesAsPlainScript)
     EXPECT_TRUE(field->insertRTF(R"({\rtf1\ansi {\b  Dim} y\par  z\par})"));
     EXPECT_EQ(field->getText(), "x Dim y\rz\r");
     EXPECT_EQ(runs(0).at(1), std::pair(QString("Dim"), field->Keywords));
+    // What cannot be read changes nothing.
+    EXPECT_FALSE(field->insertXML("<root><p>"));
+    EXPECT_FALSE(field->setXML("<root"));
+    EXPECT_EQ(field->getText(), "x Dim y\rz\r");
+    EXPECT_TRUE(field->setRTF(QByteArray(R"({\rtf1\ansi  If\par a)") + '\0' + "b}"));
+    EXPECT_EQ(field->getText(), "If\rab");
 }
 
 TEST_F(CodeField, TheErrorLineIsMarkedOverTheTextAndNeverStoredWithIt)
