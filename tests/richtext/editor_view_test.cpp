@@ -1,0 +1,89 @@
+// The editor's views, scrolling and printing through the real control.
+#include "editor_fixture.h"
+
+#include "richtext/model/rich_line.h"
+
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/printer_setup.h"
+#include "support/driver_lists.h"
+
+namespace {
+
+using View = EditorFixture;
+
+QString lines(int count)
+{
+    QStringList all;
+    for (int line = 1; line <= count; ++line)
+        all << QStringLiteral("line %1").arg(line);
+    return all.join('\r');
+}
+
+TEST_F(View, TheViewFollowsTheCaretThePageKeysAndTheWheel)
+{
+    open(lines(200));
+    editor->update(true, true);
+    ASSERT_GT(bar->MaximumValue(), 0);
+    press(Qt::Key_End, Qt::ControlModifier);
+    editor->updateDraw();
+    EXPECT_EQ(bar->Value(), bar->MaximumValue()) << "the caret at the end is in view";
+    const int bottom = bar->Value();
+    press(Qt::Key_PageUp);
+    EXPECT_LT(bar->Value(), bottom);
+    EXPECT_EQ(caret(), "199:8") << "paging moves only the view";
+    press(Qt::Key_Home, Qt::ControlModifier);
+    editor->updateDraw();
+    EXPECT_EQ(bar->Value(), 0);
+    wheel(editor, 2);
+    EXPECT_GT(bar->Value(), 0);
+    const int wheeled = bar->Value();
+    press(Qt::Key_PageDown);
+    EXPECT_GT(bar->Value(), wheeled);
+    type("x");
+    editor->updateDraw();
+    EXPECT_EQ(bar->Value(), 0) << "typing brings the caret back into view";
+    EXPECT_THAT(text(), testing::StartsWith("xline 1"));
+}
+
+TEST_F(View, EachViewLaysOutAndDrawsTheText)
+{
+    const QString longLine = QString("word ").repeated(60);
+    open(longLine + "\rshort");
+    editor->update(true, true);
+    EXPECT_GT(doc().getParagraph(0)->getLineCount(), 1) << "edit view wraps at the control's width";
+    editor->setSingleViewMode(0.1);
+    editor->update(true, true);
+    EXPECT_EQ(doc().getParagraph(0)->getLineCount(), 1) << "single view never wraps";
+    editor->setPageViewMode();
+    editor->update(true, true);
+    EXPECT_GT(doc().getParagraph(0)->getLineCount(), 1);
+    EXPECT_GE(doc().getNumberOfPages(), 1);
+    type("z");
+    EXPECT_THAT(text(), testing::StartsWith("z"));
+    editor->setNormalViewMode();
+    editor->update(true, true);
+    type("y");
+    EXPECT_THAT(text(), testing::StartsWith("zy"));
+}
+
+TEST_F(View, PrintingLeavesTheScreenLayoutAsItWas)
+{
+    open(QString("word ").repeated(80) + "\r" + lines(3));
+    editor->update(true, true);
+    const qint64 screenLines = doc().getParagraph(0)->getLineCount();
+    PrintToFile printer;
+    PrinterSetup setup;
+    {
+        const auto g = setup.ShowPrinterDialog();
+        ASSERT_TRUE(g);
+        editor->print(*g, setup);
+    }
+    ASSERT_FALSE(printer.pages().empty());
+    EXPECT_THAT(printer.pages().front(), testing::HasSubstr("line 2"));
+    EXPECT_EQ(doc().getParagraph(0)->getLineCount(), screenLines);
+    EXPECT_TRUE(editor->isEditViewMode());
+    type("q");
+    EXPECT_THAT(text(), testing::StartsWith("q"));
+}
+
+} // namespace
