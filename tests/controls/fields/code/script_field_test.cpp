@@ -6,6 +6,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/printer_setup.h"
 #include "richtext/document/rich_document.h"
 #include "richtext/model/rich_insertion_offset.h"
@@ -149,6 +150,20 @@ TEST_F(CodeField, OnlyTheFirstWordOfALineCounts)
 {
     field->setText("Private Sub Open()\rx = 1\r  If a Then b\rFor i = 1 To 3\r#If x\ry\r#EndIf\rNext\rEnd\rEnd");
     EXPECT_THAT(levels(), ElementsAre(0, 0, 0, 0, 1, 2, 1, 0, 0, 0));
+    // A wider indent spaces every line anew at the next pass.
+    field->Indent = 0.5;
+    field->indentAllLines();
+    EXPECT_DOUBLE_EQ(line(5).getLeftMargin(), 1.0);
+}
+
+TEST_F(CodeField, WritesInAFixedPitchFont)
+{
+    Picture picture(1, 1);
+    auto& g = picture.Graphics();
+    g.SetFontName(field->DefaultFont);
+    g.SetFontSize(double(field->DefaultFontSize));
+    EXPECT_GT(g.TextWidth("iiii"), 0);
+    EXPECT_DOUBLE_EQ(g.TextWidth("iiii"), g.TextWidth("MMMM"));
 }
 
 TEST_F(CodeField, SetTextTakesOnlyTheWhiteSpaceThatStartsALine)
