@@ -68,8 +68,6 @@ public:
 
     // ======== Colouring (script_field_colouring.cpp)
 
-    // Colours one line again from its plain text: its runs are rebuilt, its text, margin and tag stay.
-    void colorCodeLine(qint64 index);
     // Colours and types every line that changed since the last time. Lines that change while something is selected
     // wait until nothing is.
     void composeDirtyParagraphs();
@@ -100,11 +98,6 @@ public:
 
     // ======== Indentation (script_field_indentation.cpp)
 
-    // The tag of the paragraph at `index`, made when it has none; nothing for an index outside the document.
-    std::optional<RichScriptTag> getTag(qint64 index);
-    // The level the tag's own line should have, and that of a line typed after it; before clamping at 0.
-    static qint64 currentLineLevel(const RichScriptTag& tag);
-    static qint64 nextLineLevel(const RichScriptTag& tag);
     // Recomputes levels and margins from the lines' indent types, detecting a type only where none is known yet.
     void indentLines(qint64 first, qint64 last, qint64 startLevel);
     void indentAllLines();
@@ -133,12 +126,16 @@ public:
 
 private:
     void opened();
+    // The level the tag's own line should have, and that of a line typed after it; before clamping at 0.
+    static qint64 currentLineLevel(const RichScriptTag& tag);
+    static qint64 nextLineLevel(const RichScriptTag& tag);
     void setLineLevel(RichScriptTag& tag, RichParagraph& paragraph, qint64& level);
     void storeTag(RichParagraph& paragraph, const RichScriptTag& tag) const;
     RichScriptTag tagOf(const RichParagraph& paragraph) const;
     void placeLine(RichParagraph& paragraph, qint64 level);
     Ref<RichStyleRun> createStyleRun(const QString& text, const QColor& color);
-    // Colours the paragraph and answers its text.
+    // Colours one line again from its plain text, and answers that text: its runs are made anew, its text, margin
+    // and tag stay.
     QString colourParagraph(RichParagraph& paragraph);
     void typeLine(RichParagraph& paragraph, const QString& text);
     void onTextChanged();

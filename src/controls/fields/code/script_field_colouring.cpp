@@ -58,12 +58,6 @@ Ref<RichStyleRun> RichScriptField::createStyleRun(const QString& text, const QCo
     return run;
 }
 
-void RichScriptField::colorCodeLine(qint64 index)
-{
-    if (const auto paragraph = getDoc()->getParagraph(index))
-        colourParagraph(*paragraph);
-}
-
 QString RichScriptField::colourParagraph(RichParagraph& p)
 {
     const Ref<RichParagraph> paragraph = refTo(&p);

@@ -26,17 +26,6 @@ void RichScriptField::storeTag(RichParagraph& paragraph, const RichScriptTag& ta
     paragraph.tag = QVariant::fromValue(tag);
 }
 
-std::optional<RichScriptTag> RichScriptField::getTag(qint64 index)
-{
-    const auto paragraph = index < 0 ? Ref<RichParagraph>() : getDoc()->getParagraph(index);
-    if (!paragraph)
-        return std::nullopt;
-    const auto tag = tagOf(*paragraph);
-    if (!paragraph->tag.isValid())
-        storeTag(*paragraph, tag);
-    return tag;
-}
-
 qint64 RichScriptField::currentLineLevel(const RichScriptTag& tag)
 {
     switch (scriptSyntax::indentTypeOf(tag.type)) {
