@@ -172,6 +172,12 @@ TEST_F(CodeField, SetTextTakesOnlyTheWhiteSpaceThatStartsALine)
     EXPECT_EQ(field->getText(), "Dim\tx As String = \"a\tb\"\rReturn x");
     EXPECT_EQ(runs(0).at(1).first, "\t");
     EXPECT_FALSE(field->getUndoManager().isUndoable());
+    // Emptied, nothing of the old content can be undone into it.
+    focusAtEnd();
+    type("x");
+    field->deleteAll();
+    EXPECT_FALSE(field->getUndoManager().isUndoable());
+    EXPECT_EQ(field->getText(), "");
 }
 
 TEST_F(CodeField, InsertedTextKeepsTheBlanksOfItsFirstLineInTheMiddleOfALine)
