@@ -1,4 +1,6 @@
 #include "bench/support/figures.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/window/window.h"
 #include "richtext/document/rich_document.h"
 #include "richtext/editor/rich_text_editor.h"
 #include "richtext/model/rich_paragraph.h"
@@ -90,6 +92,54 @@ TEST_F(RichText, Typing)
     auto [manyEditor, many] = composed(kLines);
     auto [fewEditor, few] = composed(kFewLines);
     bench::report("richtext_type_in_line_5000_of_10000_vs_10_lines", typingSeconds(*many) / typingSeconds(*few), 1.5);
+}
+
+// The editor control on a window, in edit view, holding that many lines.
+struct EditorOnScreen {
+    explicit EditorOnScreen(int lines)
+    {
+        window = makeRef<DesktopWindow>(DesktopWindow::Design{.size = {800, 152}});
+        bar = window->add<DesktopScrollbar>({.name = "bar", .bounds = {0, 0, 16, 100}});
+        editor = window->add<RichTextEditor>({.name = "editor", .bounds = {0, 0, 800, 152}});
+        editor->DefaultFont = "Liberation Sans";
+        editor->GetVerticalScrollbar.connect([this] { return bar; });
+        window->finishOpening();
+        editor->setEditViewMode(0.06);
+        window->Show();
+        QStringList text;
+        for (int line = 0; line < lines; ++line)
+            text << lineOf(line);
+        editor->setText(text.join(QChar(13)));
+        editor->update(true, true);
+    }
+    ~EditorOnScreen() { window->Close(); }
+
+    // Keys in the middle line through the editor's key handling, each composed and drawn before the next.
+    double typingSeconds()
+    {
+        editor->setInsertionPoint(editor->getDoc()->getParagraphCount() / 2, 4, true);
+        return bench::seconds(
+            [&] {
+                for (int key = 0; key < 20; ++key) {
+                    editor->callKeyDown("x");
+                    editor->updateDraw();
+                    editor->update(true, true);
+                }
+            },
+            5);
+    }
+
+    Ref<DesktopWindow> window;
+    Ref<DesktopScrollbar> bar;
+    Ref<RichTextEditor> editor;
+};
+
+TEST_F(RichText, TypingInTheEditor)
+{
+    EditorOnScreen many(kLines / 2);
+    EditorOnScreen few(kFewLines);
+    bench::report("richtext_editor_key_in_line_2500_of_5000_vs_10_lines", many.typingSeconds() / few.typingSeconds(),
+                  1.5);
 }
 
 TEST_F(RichText, Memory)

@@ -108,3 +108,21 @@ TEST_F(Mouse, TheCaretAndTheSelectionShowWhereTheTextIs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Mouse, MovedAndCopiedBlanksStayAsTheyWere)
+{
+    open("first\r  indented text");
+    select(1, 0, 1, 10);
+    drags::dragAndDrop(Spot(editor, pointOf(*editor, 1, 5)), Spot(editor, pointOf(*editor, 0, 0)));
+    EXPECT_EQ(text(), "  indentedfirst\r text") << "the leading blanks move with the text";
+    editor->setText("a   b");
+    select(0, 1, 0, 4);
+    press(Qt::Key_C, Qt::ControlModifier);
+    press(Qt::Key_End);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(), "a   b   ");
+}
+
+} // namespace

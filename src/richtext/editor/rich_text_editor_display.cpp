@@ -104,6 +104,8 @@ void RichTextEditor::checkDisplayMode()
 void RichTextEditor::setPageViewMode()
 {
     Mode = Display_Mode::PageView;
+    // The page size and margins of the control come back, which edit view replaced.
+    checkDisplayMode();
     updateFull();
     resize();
     vScrollTo(0);
@@ -115,6 +117,8 @@ void RichTextEditor::setPageViewMode()
 void RichTextEditor::setNormalViewMode()
 {
     Mode = Display_Mode::NormalView;
+    // The page size and margins of the control come back, which edit view replaced.
+    checkDisplayMode();
     updateFull();
     resize();
     vScrollTo(0);
