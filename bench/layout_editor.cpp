@@ -37,7 +37,8 @@ void makeAddressScreen(int fieldCount)
     }
 }
 
-// Rows of the screens of the other modules and of the link window, up to that many rows in all.
+// Fields of the location screen of the main window, which a restore of that window builds again, up to that many rows
+// in the layout memory.
 void fillLayoutMemory(int rowCount)
 {
     SQLiteDatabase& memory = *imDB::imTempTables;
@@ -45,9 +46,9 @@ void fillLayoutMemory(int rowCount)
     memory.ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                       "INSERT INTO screen_fields (GUID, WindowName, Modul, ScreenFieldName, ControlType, ParentName, "
                       "PagePanelIdx, X, Y, Width, Height, Caption, HelpTag, Visible) "
-                      "SELECT 'fill-' || i, 'WindowLink', 'link_adr_adr', 'imTF_lnk_Fill' || i, 'text', 'WindowLink', "
-                      "0, 10 + i % 5 * 150, 40 + i / 5 % 30 * 25, 140, 22, 'Field ''' || i || '''', "
-                      "'Line one' || char(10) || 'line two', 0 FROM n",
+                      "SELECT 'fill-' || i, 'WindowMain', 'location', 'imTF_loc_Fill' || i, 'text', 'imDataBox1', "
+                      "11, 10 + i % 5 * 150, 40 + i / 5 % 30 * 25, 140, 22, 'Field ''' || i || '''', "
+                      "'Line one' || char(10) || 'line two', 1 FROM n",
                       {rowCount - have});
 }
 

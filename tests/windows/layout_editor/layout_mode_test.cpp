@@ -16,7 +16,9 @@
 #include "windows/layout_editor/container_edits.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/property_sheets.h"
+#include "windows/layout_editor/selection.h"
 #include "windows/main/boxes/box.h"
 #include "windows/main/boxes/data/layout_guides.h"
 
@@ -467,4 +469,31 @@ TEST_F(LayoutMode, ShiftAndTheContextualClickTellWhatIdentifiesAField)
     mouseUp(linkbox, {20, 10}, Qt::RightButton, Qt::ShiftModifier);
     EXPECT_EQ(information, "Name : imOverlay1\nimName : imOV_imTF_adr_Linkbox\nWindowName : WindowMain\n"
                            "imModul : address\nParentName : imDataBox1\nChildEnabled : False\n");
+}
+
+TEST_F(LayoutMode, AClickIntoAPanelBoxSelectsOnlyAFieldThatCanBeSeen)
+{
+    enter();
+    // The photo's group box gives way to the second page's fields, which lie there unseen.
+    ASSERT_TRUE(setProperty("imCV_adr_Photo", "Width", "20"));
+    ASSERT_TRUE(setProperty("imGB_adr_Portrait", "Width", "40"));
+    settleHistory();
+    const auto portrait = overlay("imGB_adr_Portrait");
+    const QPoint spot = portrait->Bounds().topRight() + QPoint(40, 100);
+    const auto panels = window().containerOverlays();
+    const auto panel = *std::ranges::find_if(panels, [](const auto& each) { return each->imModul == "address"; });
+    std::vector<Ref<imOverlay>> unseen;
+    for (const auto& each : window().overlays("address")) {
+        const bool covers = each->Bounds().adjusted(0, 0, 1, 1).contains(spot);
+        ASSERT_FALSE(covers && imScreenEditor::imLayoutVisible(each->fld)) << each->imName.toStdString();
+        if (covers)
+            unseen.push_back(each);
+    }
+    ASSERT_FALSE(unseen.empty());
+
+    click(panel, spot - panel->Bounds().topLeft());
+    for (const auto& each : unseen)
+        EXPECT_FALSE(each->Selected()) << each->imName.toStdString();
+    EXPECT_FALSE(imScreenEditor::SelectOverlaysWithinPanelBox());
+    EXPECT_TRUE(panel->Selected());
 }

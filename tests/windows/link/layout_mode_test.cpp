@@ -98,3 +98,29 @@ TEST_F(LinkLayoutMode, KeepsItsGuidesFromTheScreensCorner)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LinkLayoutMode, AClickIntoAGroupBoxSurvivesAnUndo)
+{
+    enter();
+    const QString box = notes()->ParentName;
+    const auto boxOverlay = window().find(box)->FldProperties->ov.lock();
+    ASSERT_TRUE(boxOverlay);
+    ASSERT_TRUE(notes()->UpdateScreenFields("Caption", "Remarks", true));
+    settleHistory();
+
+    const auto notesOverlay = notes()->ov.lock();
+    click(notesOverlay, {notesOverlay->Width() / 2, notesOverlay->Height() / 2});
+    ASSERT_TRUE(notesOverlay->Selected());
+    ASSERT_FALSE(boxOverlay->Visible());
+
+    choose("EditUndo");
+    settleHistory();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
+    EXPECT_FALSE(window().find(box)->FldProperties->ov.lock()->Visible());
+    EXPECT_TRUE(imScreenEditor::imHistoryCanSave());
+}
+
+} // namespace
