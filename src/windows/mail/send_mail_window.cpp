@@ -89,8 +89,9 @@ WindowSendMailClass::WindowSendMailClass()
     ta_Log = add<DesktopTextArea>(onPage("ta_Log", {20, 142, 808, 232}, Lock::All, {}, 1, 8));
     pb_Log = add<DesktopButton>(onPage("pb_Log", {20, 386, 140, 20}, Lock::LB, arbStrings::Show_Log(), 1, 7));
     LabelTogglePW = add<DesktopLabel>(onPage("LabelTogglePW", {619, 75, 14, 20}, Lock::LT, kMonkeyShut, 1, 12));
+    // The two buttons at the right keep to that edge: the window may be narrower than it was designed.
     pb_defaults =
-        add<DesktopButton>(onPage("pb_defaults", {660, 41, 168, 20}, Lock::LT, arbStrings::Load_Settings(), 1, 6));
+        add<DesktopButton>(onPage("pb_defaults", {660, 41, 168, 20}, Lock::TR, arbStrings::Load_Settings(), 1, 6));
     tfPort = add<imTextField>(onPage("tfPort", {132, 73, 63, 22}, Lock::None, {}, 1, 1));
     Label7 = add<DesktopLabel>(onPage("Label7", {20, 75, 100, 20}, Lock::None, arbStrings::Port_2(), 1, 13));
     tfReplyTo = add<DesktopTextField>(onPage("tfReplyTo", {444, 108, 168, 22}, Lock::None, {}, 1, 5));
@@ -98,7 +99,7 @@ WindowSendMailClass::WindowSendMailClass()
     imPmMailSecurity = add<DesktopPopupMenu>(onPage("imPmMailSecurity", {132, 109, 188, 22}, Lock::LT,
                                                     "SSL/TLS\nSTARTTLS (required)\nNone (unencrypted)", 1, 2));
     imPbTestMailConnection =
-        add<DesktopButton>(onPage("imPbTestMailConnection", {660, 109, 168, 20}, Lock::LT, "Test connection", 1, 18));
+        add<DesktopButton>(onPage("imPbTestMailConnection", {660, 109, 168, 20}, Lock::TR, "Test connection", 1, 18));
     pbBCC = add<DesktopButton>(onPage("pbBCC", {464, 39, 45, 20}, Lock::LT, arbStrings::BCC(), 0, 2));
     pbCancel = add<DesktopButton>(
         {"pbCancel", {576, 434, 120, 20}, Lock::RB, arbStrings::Close(), {}, 0, {}, true, true, kOutside + 4});
@@ -393,9 +394,16 @@ void WindowSendMailClass::imTabBar1_Open()
 
 void WindowSendMailClass::imPagePanel1_PanelChanged()
 {
-    pbSend->SetEnabled(imPagePanel1->SelectedPanelIndex() == 0);
-    if (imTabBar1 && imTabBar1->imTabsActiveIndex != imPagePanel1->SelectedPanelIndex())
-        imTabBar1->imSetTab(imPagePanel1->SelectedPanelIndex());
+    const int page = imPagePanel1->SelectedPanelIndex();
+    pbSend->SetEnabled(page == 0);
+    // Keys must not go on into a field of the page that was hidden.
+    // Keys must not go on into a field of the page that was hidden. Its widgets show from the event loop.
+    callLater(0, this, [this, page] {
+        if (const auto focus = Focus(); imPagePanel1->SelectedPanelIndex() == page && (!focus || !focus->isShown()))
+            (page == 0 ? Ref<DesktopControl>(ToEmail) : Ref<DesktopControl>(tfServer))->SetFocus();
+    });
+    if (imTabBar1 && imTabBar1->imTabsActiveIndex != page)
+        imTabBar1->imSetTab(page);
 }
 
 bool WindowSendMailClass::imListFiles_PaintCellBackground(Graphics& g, int row, int)

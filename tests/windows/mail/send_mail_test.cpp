@@ -518,7 +518,7 @@ TEST_F(MailWindow, CanBeFinishedByKeyboardAlone)
     press(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(window->imPagePanel1->SelectedPanelIndex(), 1);
     EXPECT_EQ(window->imTabBar1->imTabsActiveIndex, 1);
-    window->tfServer->SetFocus();
+    EXPECT_EQ(window->Focus()->Name(), "tfServer") << "the keys go on into the page that is shown";
     type(server->host + "\t" + QString::number(server->startTLSPort) + "x-\t");
     EXPECT_EQ(window->tfPort->Text(), QString::number(server->startTLSPort) + "-")
         << "a letter is dropped, a minus passes to be refused when the port is read";
@@ -530,6 +530,7 @@ TEST_F(MailWindow, CanBeFinishedByKeyboardAlone)
     press(Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(window->imPagePanel1->SelectedPanelIndex(), 0);
     EXPECT_TRUE(window->pbSend->Enabled());
+    EXPECT_EQ(window->Focus()->Name(), "ToEmail");
 
     window->imPmMailSecurity->SetSelectedRowIndex(1);
     window->Subject->SetFocus();
@@ -550,4 +551,15 @@ TEST_F(MailWindow, CanBeFinishedByKeyboardAlone)
     EXPECT_EQ(window->Focus()->Name(), "pbCancel");
     press(Qt::Key_Space);
     EXPECT_TRUE(window->isClosed());
+}
+
+TEST_F(MailWindow, ShrinksToItsMinimumWithoutClippingAButton)
+{
+    const auto window = open();
+    window->SetBounds({window->Left(), window->Top(), 100, 100});
+    EXPECT_EQ(window->Bounds().size(), QSize(800, 400));
+    for (const auto& control : window->Controls())
+        if (control->Visible() && !control->Name().startsWith("imTabBar"))
+            EXPECT_LE(control->Left() + control->Width(), 800) << control->Name().toStdString();
+    EXPECT_EQ(window->pbSend->Top() + window->pbSend->Height(), 380) << "the bottom row stays at the bottom";
 }
