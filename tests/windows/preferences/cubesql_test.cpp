@@ -231,3 +231,41 @@ TEST_F(OnCubeSQL, TheLoginsPasswordChangesOnlyWhenEdited)
 }
 
 } // namespace
+
+namespace {
+
+// What the server refuses is said; the window stays open while the database's settings are not all stored, and what
+// was stored stays.
+TEST_F(OnCubeSQL, RefusalsAreReportedAndAnIncompleteSaveKeepsTheWindowOpen)
+{
+    server->refusePattern = "^SET MY PASSWORD";
+    auto window = openPreferences(WindowSettings::kUserPage);
+    type("TF_Password", "r2");
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), ElementsAre("The password could not be changed.\n\nThe server refuses the command.\n\n"
+                                        "Continue using your previous password."));
+    EXPECT_FALSE(shownPreferences()) << "the rest was saved";
+    EXPECT_EQ(imDB::imDBProps->Password, "r");
+
+    server->refusePattern.clear();
+    imDB::imDatabase->ExecuteChecked("ALTER TABLE im_globalsettings RENAME TO im_set_aside");
+    window = openPreferences(WindowSettings::kAdminPage);
+    click("imCB_AllowDeletion");
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), ElementsAre("Global settings could not be saved completely.",
+                                        HasSubstr("The window will remain open so you can correct the settings.")));
+    EXPECT_TRUE(shownPreferences());
+    EXPECT_FALSE(window->mSettingsSaved);
+
+    imDB::imDatabase->ExecuteChecked("ALTER TABLE im_set_aside RENAME TO im_globalsettings");
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(shownPreferences());
+    EXPECT_EQ(imDB::imDatabase
+                  ->SelectChecked("SELECT setting FROM im_globalsettings WHERE keyname = "
+                                  "'CanDeleteModuleRecord'")
+                  ->StringAt(0),
+              "TRUE");
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#include "bench/support/figures.h"
+#include "core/app/main_windows.h"
+#include "support/program_fixture.h"
+#include "windows/main/main_window.h"
+#include "windows/preferences/preferences_window.h"
+
+namespace {
+
+constexpr int kAddresses = 100'000;
+
+class Preferences : public ProgramTest {};
+
+} // namespace
+
+// The window loads every setting and builds four pages of controls, but nothing of its opening grows with the records.
+TEST_F(Preferences, OpensNearlyAsFastAsAnEmptyWindowOverALargeDatabase)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO im_addresses (LastName, FirstName, City, EmailAddress, Linkbox) SELECT 'Name' || (i * 7919 % "
+            "50021), 'First' || (i % 977), 'Town' || (i * 31 % 4001), 'person' || i || '@example.org', 'Name ' || i "
+            "FROM n",
+            {kAddresses});
+    restart();
+    ASSERT_EQ(count("im_addresses"), kAddresses);
+    ASSERT_TRUE(Main::WindowMain);
+
+    const double empty = bench::seconds(
+        [] {
+            const auto window = makeWindow<DesktopWindow>(
+                DesktopWindow::Design{.title = "Preferences", .size = {878, 630}, .type = DesktopWindow::Types::Sheet});
+            window->Show(Main::WindowMain);
+            settle();
+            window->Close();
+            settle();
+        },
+        7);
+    const double preferences = bench::seconds(
+        [] {
+            WindowSettings::open(WindowSettings::kUserPage);
+            settle();
+            const auto window = existingWindow<WindowSettings>();
+            ASSERT_TRUE(window && window->Visible());
+            window->Close();
+            settle();
+        },
+        7);
+    RecordProperty("milliseconds", int(preferences * 1000));
+    RecordProperty("empty_milliseconds", int(empty * 1000));
+    bench::report("preferences_open_100000_addresses_vs_empty_window", preferences / empty, 3);
+}
