@@ -8,7 +8,27 @@ namespace {
 
 constexpr int kAddresses = 100'000;
 
-class Preferences : public ProgramTest {};
+class Preferences : public ProgramTest {
+protected:
+    // The fastest of some runs from the command to the window painted on the screen; closing it is not counted.
+    template <class Open>
+    static double secondsToOpen(Open&& open)
+    {
+        double best = std::numeric_limits<double>::max();
+        for (int run = 0; run < 7; ++run) {
+            Ref<DesktopWindow> window;
+            best = std::min(best, bench::seconds(
+                                      [&] {
+                                          window = open();
+                                          window->showAtOnce();
+                                      },
+                                      1));
+            window->Close();
+            settle();
+        }
+        return best;
+    }
+};
 
 } // namespace
 
@@ -24,26 +44,18 @@ TEST_F(Preferences, OpensNearlyAsFastAsAnEmptyWindowOverALargeDatabase)
     ASSERT_EQ(count("im_addresses"), kAddresses);
     ASSERT_TRUE(Main::WindowMain);
 
-    const double empty = bench::seconds(
-        [] {
-            const auto window = makeWindow<DesktopWindow>(
-                DesktopWindow::Design{.title = "Preferences", .size = {878, 630}, .type = DesktopWindow::Types::Sheet});
-            window->Show(Main::WindowMain);
-            settle();
-            window->Close();
-            settle();
-        },
-        7);
-    const double preferences = bench::seconds(
-        [] {
-            WindowSettings::open(WindowSettings::kUserPage);
-            settle();
-            const auto window = existingWindow<WindowSettings>();
-            ASSERT_TRUE(window && window->Visible());
-            window->Close();
-            settle();
-        },
-        7);
+    const double empty = secondsToOpen([] {
+        const auto window = makeWindow<DesktopWindow>(
+            DesktopWindow::Design{.title = "Preferences", .size = {878, 630}, .type = DesktopWindow::Types::Sheet});
+        window->Show(Main::WindowMain);
+        return window;
+    });
+    const double preferences = secondsToOpen([] {
+        WindowSettings::open(WindowSettings::kUserPage);
+        const auto window = existingWindow<WindowSettings>();
+        EXPECT_TRUE(window && window->Visible());
+        return window;
+    });
     RecordProperty("milliseconds", int(preferences * 1000));
     RecordProperty("empty_milliseconds", int(empty * 1000));
     bench::report("preferences_open_100000_addresses_vs_empty_window", preferences / empty, 3);

@@ -344,3 +344,29 @@ TEST_F(Appearances, SchemesCycleAndTypedValuesEndAtTheirBounds)
 }
 
 } // namespace
+
+namespace {
+
+class Keyboard : public PreferencesTest {};
+
+// Tab reaches every option and button of a page, Space sets an option, and Return saves.
+TEST_F(Keyboard, APageIsFinishedWithTheKeysAlone)
+{
+    const auto window = openOn(WindowSettings::kUserPage);
+    std::vector<std::string> visited;
+    for (int step = 0; step < 40 && (visited.empty() || visited.back() != "imCB_DoQuickSort"); ++step) {
+        press(Qt::Key_Tab);
+        visited.push_back(window->Focus() ? window->Focus()->Name().toStdString() : "");
+    }
+    EXPECT_THAT(visited, testing::IsSupersetOf({"tfMailPort", "imPmMailSecurity", "imPbTestMailConnection",
+                                                "imPushButtonCancel", "imPushButtonSave", "imCB_LoginAutomatically"}));
+    ASSERT_EQ(visited.back(), "imCB_DoQuickSort");
+    const bool before = window->imCB_DoQuickSort->Value();
+    press(Qt::Key_Space);
+    EXPECT_NE(window->imCB_DoQuickSort->Value(), before);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shown());
+    EXPECT_NE(imDB::SUPRT->DoQuickSort, before);
+}
+
+} // namespace
