@@ -3,13 +3,19 @@
 #include "core/app/main_windows.h"
 #include "core/db/cubesql/cubesql_backend.h"
 #include "core/db/session/session.h"
+#include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/system/desktop.h"
 #include "support/base/paths.h"
 #include "support/cubesql/cubesql_double.h"
 #include "support/program_fixture.h"
 #include "windows/login/login_window.h"
+#include "windows/main/commands/actions.h"
 
 #include <gmock/gmock.h>
+
+#include <QProcess>
+#include <QUrlQuery>
 
 using testing::AllOf;
 using testing::HasSubstr;
@@ -100,4 +106,26 @@ TEST_F(CubeSQLLogin, ALayoutTableThatTheServerRefusesIsReportedInTheServersTexts
     EXPECT_THAT(shown, testing::Contains(AllOf(HasSubstr("ERROR in imCreateScreenFieldsTable_AndGetNumRecs\n\n"),
                                                HasSubstr("The server refuses the command."))));
     EXPECT_THAT(shown, testing::Not(testing::Contains(HasSubstr("imDB_SQLITE"))));
+}
+
+TEST_F(CubeSQLLogin, TheDatabaseOnTheServerIsMailedAsADownloadedCopy)
+{
+    QStringList opened;
+    desktop::interceptOpening([&](const QString& url) { return (opened << url).size() > 0; });
+    const ScopeExit stopIntercepting([] { desktop::interceptOpening({}); });
+    fillIn("r");
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+    imMenuToolbarActions::imFileSendDatabaseByEmail();
+    ASSERT_EQ(opened.size(), 1);
+    const FolderItem archive = App().vFolderDownload.Child("courses.kvadb.zip");
+    EXPECT_EQ(QUrlQuery(QUrl(opened[0])).queryItemValue("attach", QUrl::FullyDecoded), archive.NativePath());
+    const FolderItem copy = App().vFolderDownload.Child("courses.kvadb");
+    EXPECT_EQ(copy.readAll(), FolderItem(server->folder() + "/courses.sqlite").readAll());
+    QProcess python;
+    python.start("python3",
+                 {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read('courses.kvadb').hex())",
+                  archive.NativePath()});
+    ASSERT_TRUE(python.waitForFinished());
+    EXPECT_EQ(QByteArray::fromHex(python.readAllStandardOutput().trimmed()), copy.readAll());
 }
