@@ -200,11 +200,6 @@ void RichTextEditor::onInsertText(const QString& text, const std::optional<TextR
             m_doc->setInsertionPoint(TIC_GetInsertionOffsetFromOffset(lastIncompleteLocation).get(), true);
     }
     TIC_m_incompleteTextRange.reset();
-    // Typed characters take the road of a key, where the owner may look at them.
-    if (!replaced && text.size() <= 2 && !text.isEmpty() && text.front().unicode() >= 32 && !AutoComplete) {
-        callKeyDown(text);
-        return;
-    }
     if (!replaced && text == QStringLiteral("\t") && AutoComplete) {
         handleAutoCompleteKey();
         return;
