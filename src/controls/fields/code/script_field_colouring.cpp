@@ -12,23 +12,26 @@
 
 namespace {
 
-// The engine's function names, for a lookup without a call above for each word.
+// The engine's function names, for a lookup without a call above for each word; made again when another engine is
+// installed.
 struct FunctionNames {
+    const ScriptLanguage* language = nullptr;
     scriptSyntax::WordTable words;
     QColor colour;
 };
 
 const FunctionNames& functionNames()
 {
-    static const FunctionNames names = [] {
-        FunctionNames all;
-        if (const auto language = ScriptLanguage::current) {
+    static FunctionNames names;
+    if (names.language != ScriptLanguage::current) {
+        names = {};
+        names.language = ScriptLanguage::current;
+        if (const auto language = names.language) {
             for (const QString& name : language->functionNames())
-                all.words.insert(name, 1);
-            all.colour = language->functionColor();
+                names.words.insert(name, 1);
+            names.colour = language->functionColor();
         }
-        return all;
-    }();
+    }
     return names;
 }
 
