@@ -176,9 +176,10 @@ void SetSelectOverlaysWithinPanelBox(bool on)
         return;
     const DesignedScreen designed = designedScreen();
     const auto root = imLayoutRoot(designed.windowName);
+    // The panel boxes of the screens of other modules stay as they are, hidden.
     for (const auto& overlay : imLayoutContainerOverlays(designed.windowName)) {
         const auto box = overlay->childControl.lock().as<imPanelBox>();
-        if (!box)
+        if (!box || !overlay->fld || !text::same(overlay->fld->imModul, designed.modul))
             continue;
         if (!on)
             overlay->SetVisible(true);

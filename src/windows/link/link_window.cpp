@@ -19,6 +19,8 @@
 #include "core/util/logging.h"
 #include "platform/base/text.h"
 #include "platform/ui/ui.h"
+#include "windows/layout_editor/new_fields.h"
+#include "windows/layout_editor/selection.h"
 #include "windows/layout_editor/toolbox.h"
 #include "windows/link/address_pop_over.h"
 #include "windows/link/link_backdrop.h"
@@ -97,9 +99,11 @@ void WindowLinkClass::addDetailArea()
     CanvasBorder->addRulers();
     imPagePanelLink = add<imPagePanel>({"imPagePanelLink", kDetailArea, Lock::LTB}, kLinkKindCount);
     imPagePanelLink->AcceptTextDrop();
-    imPagePanelLink->DropObject.connect([](DragItem& drag, int) {
+    imPagePanelLink->DropObject.connect([this](DragItem& drag, int action) {
         if (!imUI::isLayouting())
             imLink::imDoDropLink(drag);
+        else
+            dropToolboxEntry(drag, action, imPagePanelLink->SelectedPanelIndex(), {});
     });
     addToolbox();
 
@@ -314,14 +318,42 @@ void WindowLinkClass::addToolbox()
     CtrlHandler = imLayoutControls::attach(toolbox);
 }
 
+void WindowLinkClass::dropToolboxEntry(DragItem& drag, int action, int page, const QString& containerName)
+{
+    imDropLayoutObject(drag, action, page, kLinkWindowName, containerName).imDropObject();
+}
+
+void WindowLinkClass::layoutContainerPressed(FieldControl& container)
+{
+    imScreenEditor::selectContainerItself(container);
+}
+
 bool WindowLinkClass::onMouseDown(int x, int y)
 {
+    if (imUI::isLayouting() && !IsContextualClick()) {
+        imScreenEditor::imLayoutBandPress(*this, {x, y}, Keyboard::ShiftKey());
+        return true;
+    }
     if (imUI::isEditingLink())
         imLinkSearchCancel();
     else if (imUI::isBrowsing() && !IsContextualClick() && !Keyboard::ControlKey() &&
              imPagePanelLink->Bounds().contains(x, y))
         startEditing();
     return ScreenWindow::onMouseDown(x, y);
+}
+
+void WindowLinkClass::onMouseDrag(int x, int y)
+{
+    if (imUI::isLayouting())
+        imScreenEditor::imLayoutBandDrag(*this, {x, y});
+    ScreenWindow::onMouseDrag(x, y);
+}
+
+void WindowLinkClass::onMouseUp(int x, int y)
+{
+    if (imUI::isLayouting())
+        imScreenEditor::imLayoutBandRelease(*this);
+    ScreenWindow::onMouseUp(x, y);
 }
 
 // The release of an Escape that has closed a search field or a question also arrives here, and must do no more.

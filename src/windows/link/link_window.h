@@ -80,11 +80,15 @@ public:
     void startEditingForImport() override;
     void fieldsBecameChanged() override { imLinkSetButtons(); }
     void focusNextField(int tabPosition) const override;
+    void dropToolboxEntry(DragItem& drag, int action, int page, const QString& containerName) override;
+    void layoutContainerPressed(FieldControl& container) override;
 
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;
     void onResized() override;
     bool onMouseDown(int x, int y) override;
+    void onMouseDrag(int x, int y) override;
+    void onMouseUp(int x, int y) override;
     bool onKeyDown(const QString& key) override;
     void onKeyUp(const QString& key) override;
     void onMenuBarSelected() override;

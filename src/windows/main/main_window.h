@@ -103,6 +103,8 @@ public:
     void linkDragMoved(DragItem& drag) override;
     void linkDragLeft(DragItem& drag, int action) override;
     bool dropLink(DragItem& drag, int action) override;
+    void dropToolboxEntry(DragItem& drag, int action, int page, const QString& containerName) override;
+    void layoutContainerPressed(FieldControl& container) override;
 
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;

@@ -8,6 +8,7 @@
 #include "support/main_window_user.h"
 #include "windows/layout_editor/drop_target.h"
 #include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
 
 using namespace imScreenEditor;
@@ -149,6 +150,18 @@ TEST_F(TreeQueries, CountFromTheScrolledCornerOfTheScreen)
     EXPECT_EQ(root->content, imLayoutViewport("WindowMain"));
     // The panel box stands where its stored place says, counted from there.
     EXPECT_EQ(inWindow(kPages).topLeft(), root->origin + QPoint(field(kPages)->x, field(kPages)->y));
+}
+
+// A panel box counts its place from the data box that holds it; the band is in window coordinates.
+TEST_F(TreeQueries, TheRubberBandHoldsWhatLiesWhollyInsideIt)
+{
+    const DesktopControl& box = *pages();
+    const QRect frame = inWindow(kPages);
+    EXPECT_NE(box.Bounds().topLeft(), frame.topLeft());
+    EXPECT_TRUE(ControlInSelection(box, frame.adjusted(0, 0, 1, 1)));
+    // The right and bottom edges must lie strictly inside.
+    EXPECT_FALSE(ControlInSelection(box, frame));
+    EXPECT_FALSE(ControlInSelection(box, frame.adjusted(1, 0, 1, 1)));
 }
 
 TEST_F(TreeQueries, OutsideTheVisibleScreenIsNoTarget)

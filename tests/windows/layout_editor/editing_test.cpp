@@ -1,0 +1,453 @@
+// Editing the main window's screens in layout mode through its overlays and its toolbox, as a user does: the arrow
+// keys, dragging fields into other containers, the rubber band, Delete, and new fields dropped from the toolbox. The
+// info screen holds its fields directly; the address screen nests them in a panel box and group boxes.
+#include "controls/containers/panel_box.h"
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/container_fields.h"
+#include "controls/fields/text_fields.h"
+#include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
+#include "controls/screens/placement.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/ranges.h"
+#include "support/failing_statement.h"
+#include "support/main_window_user.h"
+#include "windows/layout_editor/drop_target.h"
+#include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/new_fields.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+const QString kSubject = QStringLiteral("imTF_inf_Subject");
+const QString kDate = QStringLiteral("imDC_inf_InfoDate");
+const QString kText = QStringLiteral("imTA_inf_InfoText");
+
+class LayoutEditing : public MainWindowUser {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        clickTab(dataBox(), imModul::info);
+        choose("AdminModifyScreenLayoutEdit");
+        settleHistory();
+        ASSERT_TRUE(imUI::isLayouting());
+    }
+
+    void TearDown() override
+    {
+        if (imUI::isLayouting()) {
+            choose("AdminModifyScreenLayoutCancel");
+            settleHistory();
+        }
+        MainWindowUser::TearDown();
+    }
+
+    // The deferred drops, deletes, checkpoints and restores have run.
+    static void settleHistory()
+    {
+        wait(5);
+        ASSERT_TRUE(waitUntil([] {
+            const auto& editor = imScreenEditor::state();
+            return !imScreenEditor::imHistoryBusy() && !editor.mCheckpointCall.isPending() &&
+                   !editor.mLayoutPendingDrop && !editor.mLayoutPendingDelete;
+        }));
+        settle();
+    }
+
+    static Ref<imUI::imField> field(const QString& name)
+    {
+        const auto control = window().find(name);
+        return control ? control->FldProperties : nullptr;
+    }
+    static Ref<LayoutOverlay> overlay(const QString& name) { return field(name)->ov.lock(); }
+    static DesktopControl& control(const QString& name) { return field(name)->obj->control(); }
+    static QPoint inWindow(const QString& name) { return control(name).originInWindow(); }
+    static QString column(const QString& name, const QString& column)
+    {
+        return imDB::imTempTables
+            ->SelectValue("SELECT " + column + " FROM screen_fields WHERE ScreenFieldName = ?", {name})
+            .StringValue();
+    }
+    static qint64 rowsNamed(const QString& name)
+    {
+        return imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields WHERE ScreenFieldName = ?", {name})
+            .IntegerValue();
+    }
+    // Where the field's stored place puts it, in the window.
+    static QPoint storedPlace(const QString& name)
+    {
+        const auto& record = *field(name);
+        return imUI::storedOrigin(record, *control(name).Parent()) +
+               QPoint(column(name, "X").toInt(), column(name, "Y").toInt());
+    }
+
+    // A click on the middle of its overlay; the release makes it draggable.
+    static void clickField(const QString& name)
+    {
+        const auto cover = overlay(name);
+        click(cover, {cover->Width() / 2, cover->Height() / 2});
+    }
+    static std::vector<QString> selected()
+    {
+        std::vector<QString> names;
+        for (const auto& each : window().controlsOf<LayoutOverlay>())
+            if (each->Selected() && each->Visible() && each->fld)
+                names.push_back(each->fld->ScreenFieldName);
+        return names;
+    }
+
+    static void undo()
+    {
+        command(Qt::Key_Z);
+        settleHistory();
+    }
+
+    // A point of the screen where the bare page panel takes the mouse.
+    static QPoint bareSpot()
+    {
+        const QRect viewport = imScreenEditor::imLayoutViewport("WindowMain");
+        for (int y = viewport.bottom() - 30; y > viewport.top(); y -= 10)
+            for (int x = viewport.right() - 30; x > viewport.left(); x -= 10)
+                if (const auto top = window().controlsAt({x, y}); !top.empty() && top.front() == dataBox().PagePanelTop)
+                    return {x, y};
+        ADD_FAILURE() << "no free spot";
+        return {};
+    }
+
+    // Drops the toolbox row that makes that control type on a spot of the window.
+    static Ref<imUI::imField> dropNew(const QString& type, const Spot& spot)
+    {
+        DesktopListBox& toolbox = *window().imTreeViewBox1->imListboxImControls;
+        int row = 0;
+        while (row < toolbox.RowCount() && toolbox.RowTagAt(row).toString() != type)
+            ++row;
+        const auto before = window().fields();
+        drags::dragAndDrop(lists::cell(Target(Ref<DesktopControl>(refTo(&toolbox))), row, 1), spot);
+        settleHistory();
+        for (const auto& each : window().fields())
+            if (std::ranges::find(before, each) == before.end())
+                return each->FldProperties;
+        return nullptr;
+    }
+    static Spot onScreen(QPoint inWindow)
+    {
+        const auto pages = dataBox().PagePanelTop;
+        return {pages, inWindow - pages->originInWindow()};
+    }
+};
+
+TEST_F(LayoutEditing, ArrowKeysMoveTheSelectedFieldAndStoreItsPlace)
+{
+    clickField(kSubject);
+    ASSERT_THAT(selected(), ElementsAre(kSubject));
+    const QPoint start = inWindow(kSubject);
+    const int x = column(kSubject, "X").toInt();
+
+    press(Qt::Key_Right);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    settleHistory();
+    EXPECT_EQ(inWindow(kSubject), start + QPoint(1, 10));
+    EXPECT_EQ(column(kSubject, "X").toInt(), x + 1);
+    EXPECT_EQ(storedPlace(kSubject), inWindow(kSubject));
+
+    // Against the left edge of the screen it stops with the overlay's margin to spare.
+    const int presses = x / 10 + 2;
+    for (int i = 0; i < presses; ++i)
+        press(Qt::Key_Left, Qt::ShiftModifier);
+    settleHistory();
+    EXPECT_EQ(inWindow(kSubject).x(), dataBox().PagePanelTop->originInWindow().x() + LayoutOverlay::kMargin);
+    EXPECT_EQ(column(kSubject, "X").toInt(), LayoutOverlay::kMargin);
+
+    // Each press is one step.
+    for (int i = 0; i < presses + 2; ++i)
+        undo();
+    EXPECT_EQ(column(kSubject, "X").toInt(), x);
+    EXPECT_EQ(inWindow(kSubject), start);
+}
+
+// The data box's scrolling is no part of a stored place.
+TEST_F(LayoutEditing, AKeyWhileScrolledStoresThePlaceOnTheScreen)
+{
+    ASSERT_TRUE(field(kSubject)->UpdateScreenFields("Height", "2000", true));
+    settleHistory();
+    dataBox().imHandleScrollBars();
+    const auto bar = find<DesktopScrollbar>("ScrollBarV");
+    ASSERT_TRUE(bar->Visible());
+    bar->SetValue(40);
+    const int y = column(kText, "Y").toInt();
+    clickField(kText);
+    ASSERT_THAT(selected(), ElementsAre(kText));
+    press(Qt::Key_Down);
+    settleHistory();
+    EXPECT_EQ(column(kText, "Y").toInt(), y + 1);
+    EXPECT_EQ(storedPlace(kText), inWindow(kText));
+}
+
+TEST_F(LayoutEditing, ADraggedFieldMovesIntoTheGroupBoxItIsDroppedOn)
+{
+    const QPoint spot = bareSpot() - QPoint(300, 200);
+    const auto box = dropNew("imGroupBox", onScreen(spot));
+    ASSERT_TRUE(box);
+    const QString boxName = box->ScreenFieldName;
+    const QRect frame(inWindow(boxName), control(boxName).Bounds().size());
+
+    clickField(kDate);
+    const auto cover = overlay(kDate);
+    const QPoint grip(cover->Width() / 2, cover->Height() / 2);
+    // Onto the group box, the field's top left 20 points inside it.
+    const QPoint target = frame.topLeft() + QPoint(20, 20) - inWindow(kDate);
+    drag(cover, grip, grip + target);
+    settleHistory();
+
+    EXPECT_EQ(column(kDate, "ParentName"), boxName);
+    EXPECT_EQ(column(kDate, "X").toInt(), 20);
+    EXPECT_EQ(column(kDate, "Y").toInt(), 20);
+    EXPECT_EQ(control(kDate).Parent(), box->obj->childHost());
+    EXPECT_EQ(inWindow(kDate), frame.topLeft() + QPoint(20, 20));
+    EXPECT_EQ(overlay(kDate)->Bounds().topLeft(), inWindow(kDate) - QPoint(7, 7));
+    EXPECT_THAT(selected(), ElementsAre(kDate));
+    EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
+
+    undo();
+    EXPECT_EQ(column(kDate, "ParentName"), "imDataBox1");
+    EXPECT_EQ(control(kDate).Parent(), dataBox().PagePanelTop);
+}
+
+TEST_F(LayoutEditing, EscapeEndsADragWithoutAChange)
+{
+    clickField(kDate);
+    const auto cover = overlay(kDate);
+    const QPoint grip(cover->Width() / 2, cover->Height() / 2);
+    const QByteArray before = imScreenEditor::imHistorySnapshot();
+    mouseDown(cover, grip);
+    mouseMove(cover, grip + QPoint(30, 40));
+    ASSERT_TRUE(imScreenEditor::state().mLayoutDragSource);
+    EXPECT_TRUE(imScreenEditor::state().mLayoutPreview->Visible());
+    press(Qt::Key_Escape);
+    mouseMove(cover, grip + QPoint(60, 60));
+    mouseUp(cover, grip + QPoint(60, 60));
+    settleHistory();
+    EXPECT_FALSE(imScreenEditor::state().mLayoutDragSource);
+    EXPECT_EQ(imScreenEditor::imHistorySnapshot(), before);
+}
+
+TEST_F(LayoutEditing, TheRubberBandSelectsWhatLiesWhollyInsideIt)
+{
+    const QPoint from = bareSpot();
+    const QRect subject(inWindow(kSubject), control(kSubject).Bounds().size());
+    const QPoint corner = subject.topLeft() - QPoint(1, 1);
+    drag(window().imDataBox1, from - dataBox().originInWindow(), corner - dataBox().originInWindow());
+    const auto chosen = selected();
+    EXPECT_NE(std::ranges::find(chosen, kSubject), chosen.end());
+    EXPECT_NE(std::ranges::find(chosen, kDate), chosen.end());
+    EXPECT_FALSE(exists("Template_SelectionRect"));
+
+    // A band over nothing deselects, unless Shift keeps what there was.
+    const QPoint bare = bareSpot();
+    drag(window().imDataBox1, bare - dataBox().originInWindow(), bare - dataBox().originInWindow() - QPoint(5, 5),
+         Qt::ShiftModifier);
+    EXPECT_EQ(selected(), chosen);
+    drag(window().imDataBox1, bare - dataBox().originInWindow(), bare - dataBox().originInWindow() - QPoint(5, 5));
+    EXPECT_THAT(selected(), IsEmpty());
+}
+
+TEST_F(LayoutEditing, DeleteRemovesTheSelectedFieldsButNeverProtectedOnes)
+{
+    clickField(kDate);
+    press(Qt::Key_Delete);
+    settleHistory();
+    EXPECT_FALSE(field(kDate));
+    EXPECT_EQ(rowsNamed(kDate), 0);
+    EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
+    undo();
+    ASSERT_TRUE(field(kDate));
+    EXPECT_EQ(rowsNamed(kDate), 1);
+
+    // The field says whether it is protected, also when that changed after its overlay was made.
+    ASSERT_TRUE(field(kSubject)->UpdateScreenFields("SysRequired", "True", false));
+    settleHistory();
+    clickField(kSubject);
+    press(Qt::Key_Backspace);
+    settleHistory();
+    EXPECT_TRUE(field(kSubject));
+    EXPECT_THAT(messages(), ElementsAre("Protected controls not deleted: 1"));
+}
+
+TEST_F(LayoutEditing, ToolboxEntriesBecomeNewFieldsWithUniqueNamesAndColumns)
+{
+    const QPoint spot = bareSpot() - QPoint(250, 30);
+    const auto made = dropNew("imTextField", onScreen(spot));
+    ASSERT_TRUE(made);
+    const QString name = made->ScreenFieldName;
+    EXPECT_TRUE(name.startsWith("imTF_inf_Field"));
+    EXPECT_EQ(column(name, "DBFieldName"), "DBField" + name.mid(QString("imTF_inf_Field").size()));
+    EXPECT_EQ(column(name, "DBTableName"), "infos");
+    EXPECT_EQ(column(name, "ParentName"), "imDataBox1");
+    EXPECT_EQ(column(name, "Width"), "210");
+    // It lands at the pointer: its Y counts from the top of the module tabs.
+    EXPECT_EQ(inWindow(name), spot);
+    EXPECT_EQ(storedPlace(name), inWindow(name));
+    EXPECT_THAT(selected(), ElementsAre(name));
+    // Names and columns are unique ignoring case.
+    EXPECT_EQ(imDropLayoutObject::GetUniqueFieldName(name.toUpper()), name.toUpper() + "1");
+    EXPECT_EQ(imDropLayoutObject::GetUniqueFieldName("imTF_inf_Nothing"), "imTF_inf_Nothing");
+
+    undo();
+    EXPECT_EQ(rowsNamed(name), 0);
+    EXPECT_FALSE(field(name));
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET DBFieldName = 'dbfield77' WHERE ScreenFieldName = ?",
+                                   {kSubject});
+    EXPECT_EQ(imDropLayoutObject::GetUniqueDBFieldName("DBField77"), "DBField771");
+}
+
+TEST_F(LayoutEditing, ContainersNestOnlyAsTheyMay)
+{
+    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const auto box = dropNew("imGroupBox", onScreen(spot));
+    ASSERT_TRUE(box);
+    DesktopControl& group = box->obj->control();
+    const QPoint inside(30, 40);
+
+    const auto member = dropNew("imCheckBox", Spot(Ref<DesktopControl>(refTo(&group)), inside));
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->ParentName, box->ScreenFieldName);
+    EXPECT_EQ(column(member->ScreenFieldName, "DBFieldType"), "boolean");
+    EXPECT_EQ(inWindow(member->ScreenFieldName), group.originInWindow() + inside + QPoint(0, 20));
+
+    EXPECT_FALSE(dropNew("imGroupBox", Spot(Ref<DesktopControl>(refTo(&group)), inside)));
+    EXPECT_FALSE(dropNew("imPanelBox", Spot(Ref<DesktopControl>(refTo(&group)), inside)));
+}
+
+TEST_F(LayoutEditing, ANewPanelBoxHasThreePagesAndTakesFieldsOnThePageShown)
+{
+    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const auto made = dropNew("imPanelBox", onScreen(spot));
+    ASSERT_TRUE(made);
+    const QString name = made->ScreenFieldName;
+    EXPECT_TRUE(name.startsWith("imPanelBox"));
+    const auto box = made->obj.lock().as<imPanelBox>();
+    EXPECT_EQ(box->TabNames(), "  PAGE 1  *PAGE 2*PAGE 3");
+    // It stands at its stored place, its overlay exactly 7 around it.
+    EXPECT_EQ(box->originInWindow(), storedPlace(name));
+    const auto cover = made->ov.lock();
+    EXPECT_EQ(QRect(cover->originInWindow(), cover->Bounds().size()),
+              QRect(box->originInWindow(), box->Bounds().size()).adjusted(-7, -7, 7, 7));
+
+    box->SetPanelTab(1);
+    settle();
+    const auto onPage = dropNew("imTextField", Spot(Ref<DesktopControl>(box->PagePanel1), {20, 30}));
+    ASSERT_TRUE(onPage);
+    EXPECT_EQ(onPage->ParentName, name);
+    EXPECT_EQ(column(onPage->ScreenFieldName, "PagePanelIdx"), "1");
+    EXPECT_EQ(storedPlace(onPage->ScreenFieldName), inWindow(onPage->ScreenFieldName));
+    EXPECT_FALSE(dropNew("imPanelBox", Spot(Ref<DesktopControl>(box->PagePanel1), {20, 30})));
+}
+
+// A deleted panel box leaves nothing of its name behind, so that a new one of that name takes fields.
+TEST_F(LayoutEditing, ADeletedPanelBoxMakesWayForANewOne)
+{
+    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const auto first = dropNew("imPanelBox", onScreen(spot));
+    ASSERT_TRUE(first);
+    const QString name = first->ScreenFieldName;
+    press(Qt::Key_Delete);
+    settleHistory();
+    EXPECT_EQ(rowsNamed(name), 0);
+    EXPECT_FALSE(window().find(name));
+
+    const auto second = dropNew("imPanelBox", onScreen(spot));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->ScreenFieldName, name);
+    const auto box = second->obj.lock().as<imPanelBox>();
+    EXPECT_TRUE(dropNew("imLabel", Spot(Ref<DesktopControl>(box->PagePanel1), {20, 30})));
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+TEST_F(LayoutEditing, AMoveThatFailsHalfWayLeavesTheLayoutAndTheScreenAsTheyWere)
+{
+    const QPoint spot = bareSpot() - QPoint(300, 200);
+    const auto box = dropNew("imGroupBox", onScreen(spot));
+    ASSERT_TRUE(box);
+    const QRect frame(inWindow(box->ScreenFieldName), box->obj->control().Bounds().size());
+    clickField(kDate);
+    const QByteArray before = imScreenEditor::imHistorySnapshot();
+    const QPoint at = inWindow(kDate);
+    const auto cover = overlay(kDate);
+    const QPoint grip(cover->Width() / 2, cover->Height() / 2);
+    {
+        FailingStatement failure(*imDB::imTempTables, 1, "RELEASE SAVEPOINT im_layout_drop");
+        drag(cover, grip, grip + frame.topLeft() + QPoint(20, 20) - at);
+        settleHistory();
+        EXPECT_TRUE(failure.happened());
+    }
+    EXPECT_THAT(messages(), ElementsAre("The field could not be moved. Its placement is unchanged."));
+    EXPECT_EQ(imScreenEditor::imHistorySnapshot(), before);
+    EXPECT_EQ(inWindow(kDate), at);
+    EXPECT_EQ(control(kDate).Parent(), dataBox().PagePanelTop);
+    EXPECT_TRUE(imScreenEditor::imHistoryCanSave());
+}
+
+// A new field for the addresses: from the toolbox onto the second page of their panel box, saved, and from then on
+// part of the screen and of the table.
+class NewFieldJourney : public LayoutEditing {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        clickTab(dataBox(), imModul::address);
+    }
+
+    static Ref<imPanelBox> pages() { return window().find<imPanelBox>("imPanelBox_adr_Pages"); }
+    static void showSecondPage()
+    {
+        const auto& tabs = pages()->imTabBar1;
+        tabs->imSetPage(1);
+        settle();
+    }
+};
+
+TEST_F(NewFieldJourney, ADietFieldOnTheSecondPageKeepsItsValueAcrossRestarts)
+{
+    choose("AdminModifyScreenLayoutEdit");
+    settleHistory();
+    showSecondPage();
+    const auto& page = pages()->PagePanel1;
+    const auto made = dropNew("imTextField", Spot(Ref<DesktopControl>(page), {30, page->Height() / 2}));
+    ASSERT_TRUE(made);
+    const QString name = made->ScreenFieldName;
+    // On that page, directly or in one of its group boxes.
+    EXPECT_TRUE(imScreenEditor::imLayoutDescendant(made, "imPanelBox_adr_Pages"));
+    EXPECT_EQ(made->PanelIndex, 1);
+    // What the property list will write when the user names the column.
+    ASSERT_TRUE(made->UpdateScreenFields("DBFieldName", "Diet", true));
+    settleHistory();
+    choose("AdminModifyScreenLayoutSave");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("will restart")));
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    restart();
+    EXPECT_EQ(value("SELECT PagePanelIdx FROM im_screen_fields WHERE ScreenFieldName = ?", {name}).IntegerValue(), 1);
+
+    clickTab(dataBox(), imModul::address);
+    command(Qt::Key_I);
+    type("imTF_adr_LastName", "Zaugg");
+    showSecondPage();
+    type(name, "vegetarian");
+    command(Qt::Key_S);
+    EXPECT_EQ(value("SELECT Diet FROM im_addresses WHERE LastName = 'Zaugg'").StringValue(), "vegetarian");
+
+    restart();
+    search("Zaugg");
+    open("Zaugg");
+    showSecondPage();
+    EXPECT_EQ(find<imTextField>(name)->Text(), "vegetarian");
+}
+
+} // namespace
