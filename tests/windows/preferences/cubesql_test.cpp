@@ -207,6 +207,15 @@ TEST_F(OnCubeSQL, TheLoginsPasswordChangesOnlyWhenEdited)
     EXPECT_FALSE(shownPreferences());
     EXPECT_EQ(changes(), 0);
 
+    // A password with blanks at its ends, as the login took it, is no change either.
+    imDB::imDBProps->Password = " r ";
+    openPreferences(WindowSettings::kUserPage);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shownPreferences());
+    EXPECT_EQ(changes(), 0);
+    EXPECT_EQ(imDB::imDBProps->Password, " r ");
+    imDB::imDBProps->Password = "r";
+
     window = openPreferences(WindowSettings::kUserPage);
     type("TF_Password", " r2 ");
     press(Qt::Key_Return);
