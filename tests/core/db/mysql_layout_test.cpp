@@ -367,3 +367,82 @@ TEST(MySQLLayoutPlan, WidensOnlyWhatKeepsEveryValue)
     EXPECT_FALSE(imDB_MySQL::SchemaPrefixFits(QString(38, 'p')));
     EXPECT_FALSE(imDB_MySQL::SchemaPrefixFits(""));
 }
+
+// A layout file made from the program's own, with this test's two fields and a script of one of them.
+class MySQLLayoutImport : public MySQLLayout {
+public:
+    FolderItem layoutFile(const QString& codeLength, const QString& more = {})
+    {
+        const FolderItem file(support::inHome("import.rsd"));
+        QFile::remove(file.NativePath());
+        EXPECT_TRUE(QFile::copy(SpecialFolder::Resources().Child("screenfields.rsd").NativePath(), file.NativePath()));
+        QFile::setPermissions(file.NativePath(), QFile::ReadOwner | QFile::WriteOwner);
+        SQLiteDatabase layout;
+        layout.DatabaseFile = file;
+        layout.Connect();
+        for (const char* guid : {"T-NOTE", "T-CODE"}) {
+            const auto row = working->SelectSQL("SELECT * FROM screen_fields WHERE GUID = ?", {QString(guid)});
+            DatabaseRow copy;
+            for (int c = 0; c < row->ColumnCount(); ++c)
+                if (row->ColumnNames()[c] != "id")
+                    copy.Set(row->ColumnNames()[c], row->ColumnAt(c).Value());
+            layout.AddRow("screen_fields", copy);
+        }
+        layout.ExecuteSQL("UPDATE screen_fields SET Length = " + codeLength + more + " WHERE GUID = 'T-CODE'");
+        layout.ExecuteSQL("INSERT INTO scripts (GUID, ScriptName, ScriptCode) VALUES ('T-NOTE', 'imported', 'x')");
+        return file;
+    }
+};
+
+TEST_F(MySQLLayoutImport, ChecksAChangedColumnAgainstTheValuesItHolds)
+{
+    const QStringList before = columns();
+    const struct {
+        QString length, more, message;
+    } refused[] = {
+        {"2", "", "addresses.Code: " + imStrings::imDBUIUnsafeConversion().replace("{definition}", "VARCHAR(2)")},
+        {"40", ", IsNotNull = 1",
+         "addresses.Code: " + imStrings::imDBUIUnsafeConversion().replace("{definition}", "VARCHAR(40) NOT NULL")},
+    };
+    admin.ExecuteChecked("INSERT INTO im_addresses (LastName) VALUES ('No code')");
+    for (const auto& test : refused) {
+        EXPECT_FALSE(admin.ImportLayout(layoutFile(test.length, test.more), false, {}, {}));
+        EXPECT_EQ(admin.ErrorMessage(), test.message);
+        EXPECT_EQ(columns(), before);
+        EXPECT_EQ(count("im_scripts WHERE ScriptName='imported'"), 0);
+    }
+    admin.ExecuteChecked("INSERT INTO im_addresses (LastName, Code) VALUES ('Twin', 'M-1')");
+    EXPECT_FALSE(admin.ImportLayout(layoutFile("40", ", IsUnique = 1"), false, {}, {}));
+    EXPECT_EQ(admin.ErrorMessage(), "addresses.Code" + imStrings::imDBUIDuplicateValuesPreventIndex());
+
+    ASSERT_TRUE(admin.ImportLayout(layoutFile("5"), false, {}, {})) << admin.ErrorMessage().toStdString();
+    EXPECT_EQ(columnType("Code"), "varchar(5)");
+    EXPECT_EQ(admin.SelectChecked("SELECT Code FROM im_addresses WHERE LastName='Meier'")->StringAt(0), "M-1");
+    EXPECT_EQ(count("im_scripts WHERE ScriptName='imported' AND GUID='T-NOTE'"), 1);
+    EXPECT_EQ(count("im_listcolumns WHERE DB_GUID<>(SELECT setting FROM im_globalsettings WHERE keyname='DB_GUID')"),
+              0);
+    EXPECT_EQ(count("im_modul_info"), 0);
+    EXPECT_TRUE(tidy());
+}
+
+TEST_F(MySQLLayoutImport, TheProgramsOwnLayoutArchivesWhatItLacks)
+{
+    const qint64 id =
+        admin.SelectChecked("SELECT id FROM im_screen_fields WHERE GUID='T-NOTE'")->ColumnAt(0).IntegerValue();
+    ASSERT_TRUE(admin.ImportLayout({}, true, {}, {})) << admin.ErrorMessage().toStdString();
+    EXPECT_TRUE(columns().contains("kp_archive_" + QString::number(id) + "_Note"));
+    EXPECT_EQ(layoutOf("T-NOTE"), "(none)");
+    EXPECT_EQ(admin.SelectChecked("SELECT kp_archive_" + QString::number(id) + "_Note FROM im_addresses")->StringAt(0),
+              "keep me");
+
+    EXPECT_FALSE(admin.ImportLayout(FolderItem(support::inHome("")), false, {}, {}));
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imImportFileMissing());
+    const FolderItem text(support::inHome("notes.rsd"));
+    QFile file(text.NativePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    EXPECT_FALSE(admin.ImportLayout(text, false, {}, {}));
+    EXPECT_FALSE(admin.ErrorMessage().isEmpty());
+    EXPECT_TRUE(tidy());
+}

@@ -1,11 +1,14 @@
 #include "core/app/app.h"
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "mysql_fixture.h"
 #include "platform/sql/mysql_database.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/base/paths.h"
+#include "support/session_fixture.h"
+#include "windows/login/session/session_preparation.h"
 
 #include <gmock/gmock.h>
 
@@ -271,4 +274,19 @@ TEST_F(MySQLLogin, ABackupThatCannotBeCompleteLeavesNoFile)
     EXPECT_FALSE(admin.imBackup());
     EXPECT_EQ(admin.ErrorMessage(), imStrings::imDBUIBackupOpenTransaction());
     admin.RollbackTransaction();
+}
+
+TEST_F(MySQLLogin, TheLoginsOwnStepsOpenAServerDatabaseAndMakeNoTablesUnasked)
+{
+    imDB::resetSession();
+    ASSERT_NO_THROW(login::connect(*serverSettings(server(), scratch().name()), "im_"));
+    EXPECT_TRUE(imDB::imDatabase.as<imDB_MySQL>());
+    EXPECT_EQ(imDB::imDatabase->imPermissionLevel(), imPermissions::level::admin);
+    imDB::imDatabase->Close();
+
+    const support::ScratchDatabase empty(server());
+    imDB::resetSession();
+    EXPECT_THROW(login::connect(*serverSettings(server(), empty.name()), "im_"), LoginFailure);
+    EXPECT_EQ(empty.connect()->Tables()->RowCount(), 0);
+    support::closeSession();
 }

@@ -5,7 +5,6 @@
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
-#include "platform/base/not_built_yet.h"
 #include "platform/sql/mysql_database.h"
 
 namespace {

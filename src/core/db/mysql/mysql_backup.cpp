@@ -17,7 +17,9 @@ namespace {
 
 constexpr qint64 kFoundByBackend = -1;
 constexpr qint64 kUnknownVariable = 1193;
-constexpr int kPageRows = 64;
+// Rows come in pages, few of a table that holds files, which may be large, and many of any other.
+constexpr int kPageRowsWithFiles = 64;
+constexpr int kPageRows = 2000;
 constexpr int kTriggerCount = 77;
 const QByteArray kCompletionLine = "-- Kalvora Pro backup complete\n";
 const QString kDumpMode = "STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO";
@@ -75,33 +77,34 @@ bool imDB_MySQL::WriteBackupTable(MySQLDatabase& connection, QFile& file, const 
             extra.contains(u"STORED GENERATED", Qt::CaseInsensitive))
             return Fail(kFoundByBackend, imStrings::imDBUIColumnUnsupported() + table + u'.' + name);
         columns << quotedColumn;
-        reads << "HEX(CAST(" + quotedColumn + " AS BINARY))";
-        binary.push_back(kBinaryTypes.contains(column.StringAt(1)));
+        const bool bytes = kBinaryTypes.contains(column.StringAt(1));
+        const QString hex = "HEX(CAST(" + quotedColumn + " AS BINARY))";
+        reads << (bytes ? "IFNULL(CONCAT('X'''," + hex + ",''''),'NULL')"
+                        : "IFNULL(CONCAT('CONVERT(X'''," + hex + ",''' USING utf8mb4)'),'NULL')");
+        binary.push_back(bytes);
         automaticId |= text::same(name, QStringLiteral("id")) && column.StringAt(3) == u"PRI" &&
                        extra.contains(u"auto_increment", Qt::CaseInsensitive);
     }
     if (!automaticId)
         return Fail(kFoundByBackend, imStrings::imDBUIAutoIDMissing() + table);
 
-    const QString head = "INSERT INTO " + quoted + " (" + columns.join(u',') + ") VALUES (";
-    const QString read = "SELECT id," + reads.join(u',') + " FROM " + quoted;
+    const bool holdsFiles = std::find(binary.begin(), binary.end(), true) != binary.end();
+    const int pageRows = holdsFiles ? kPageRowsWithFiles : kPageRows;
+    const QByteArray head = ("INSERT INTO " + quoted + " (" + columns.join(u',') + ") VALUES (").toUtf8();
+    // The server writes each row's literals, which hold nothing but ASCII.
+    const QString read = "SELECT id,CONCAT_WS(','," + reads.join(u',') + ") FROM " + quoted;
     const qint64 expected = connection.SelectValue("SELECT COUNT(*) FROM " + quoted).IntegerValue();
     qint64 written = 0, lastId = 0;
     QString after;
     while (written < expected) {
-        const auto page = connection.SelectSQL(read + after + QString(" ORDER BY id LIMIT %1").arg(kPageRows));
+        const auto page = connection.SelectSQL(read + after + QString(" ORDER BY id LIMIT %1").arg(pageRows));
         if (page->RowCount() == 0)
             return Fail(kFoundByBackend, imStrings::imDBUIDataIncomplete() + table);
         for (const RowSet& row : *page) {
             lastId = row.ColumnAt(0).IntegerValue();
-            QStringList literals;
-            for (int i = 1; i < row.ColumnCount(); ++i) {
-                const DatabaseColumn value = row.ColumnAt(i);
-                literals << (value.IsNull()  ? QStringLiteral("NULL")
-                             : binary[i - 1] ? "X'" + value.StringValue() + u'\''
-                                             : "CONVERT(X'" + value.StringValue() + "' USING utf8mb4)");
-            }
-            writeLine(file, head + literals.join(u',') + ");");
+            const QByteArray line = head + row.ColumnAt(1).StringValue().toLatin1() + ");\n";
+            if (file.write(line) != line.size())
+                throw IOException(file.fileName() + ": " + file.errorString());
             ++written;
         }
         after = QString(" WHERE id > %1").arg(lastId);

@@ -15,7 +15,6 @@
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
-#include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/dialogs/message_dialog.h"
@@ -47,10 +46,11 @@ void logError(const QString& message)
 
 Ref<imDBInterface> makeBackend(imDB::isType kind)
 {
-    if (kind == imDB::isType::CubeSQL)
-        return makeRef<imDB_CubeSQL>();
-    if (kind != imDB::isType::SQLite)
-        require(notBuiltYet("server databases"));
+    switch (kind) {
+    case imDB::isType::CubeSQL: return makeRef<imDB_CubeSQL>();
+    case imDB::isType::MySQL: return makeRef<imDB_MySQL>();
+    case imDB::isType::SQLite: break;
+    }
     return makeRef<imDB_SQLITE>();
 }
 
@@ -225,6 +225,9 @@ void connect(const imDBProperties& properties, const QString& prefix)
     *imDB::imDBProps = properties;
     if (!imDB::imDatabase->Connect())
         throw LoginFailure(connectionFailure(properties));
+    // A server that prepares its own session checks its tables here. Nobody has agreed to new ones, so none are made.
+    if (const auto managed = imDB::imDatabase.as<IDBManagedSession>(); managed && !managed->PrepareLogin(false))
+        throw LoginFailure(imDB::imDatabase->ErrorMessage());
     imDB::imServerIsConnected = true;
     imDB::imUserLogin = properties.UserName;
 }
