@@ -105,7 +105,6 @@ void Monkey::carryRows()
 }
 
 // Enters layout mode, or in it moves, resizes, selects, undoes and redoes at random, and now and then saves or cancels.
-// Whenever the history is at rest, the screen must be what the layout memory says.
 void Monkey::workOnLayout(const Window& window)
 {
     if (!imUI::isLayouting()) {
@@ -131,16 +130,20 @@ void Monkey::workOnLayout(const Window& window)
             Driver::press(m_dice.among(std::vector{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}),
                           someModifiers());
     }
+    // After a restore the screen must be what the layout memory says, and that the state restored.
+    const auto& editor = imScreenEditor::state();
+    const qsizetype before = editor.mHistoryIndex;
     const int roll = m_dice.below(100);
     if (roll < 30)
         Driver::press(Qt::Key_Z, Qt::ControlModifier);
     else if (roll < 45)
         Driver::press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     Driver::waitUntil([] { return !imScreenEditor::imHistoryBusy(); }, 2000);
-    Driver::wait(5);
-    if (imUI::isLayouting() && !imScreenEditor::imHistoryBusy() && !imScreenEditor::state().mHistoryBroken &&
-        !QApplication::activeModalWidget())
+    if (imUI::isLayouting() && editor.mHistoryIndex != before && editor.mHistoryIndex >= 0 &&
+        !imScreenEditor::imHistoryBusy()) {
         EXPECT_TRUE(imScreenEditor::imHistoryLiveValid()) << "The screen differs from the layout memory.";
+        EXPECT_TRUE(imScreenEditor::imHistorySnapshot() == editor.mHistoryStates.at(editor.mHistoryIndex));
+    }
     if (roll >= 90)
         chooseIfOffered(roll >= 97 ? "AdminModifyScreenLayoutSave" : "AdminModifyScreenLayoutCancel");
 }

@@ -316,6 +316,8 @@ void imModifyLinkLayoutShow()
     showUnselected(link.containerOverlays());
     link.imPagePanelLink->MarkTopPanelOverlays();
     link.Show(imModul::event, false);
+    // Showing loads the selected pair's link; the screen is designed empty.
+    link.imLinkClearFields();
     link.Maximize();
     main.imWindowLinkIsVisible = true;
     applySelectionModes();

@@ -58,6 +58,7 @@ TEST_F(LinkLayoutMode, DesignsTheScreenBesideItsToolboxAndPropertiesAndGivesTheL
     EXPECT_EQ(window().imPagePanelLink->Left(), 149);
     EXPECT_EQ(window().imSettingsListbox1->Left() + window().imSettingsListbox1->Width(), window().Width());
     EXPECT_TRUE(notes()->ov.lock()->Visible());
+    EXPECT_EQ(LinkWindowTest::notes(), "");
     EXPECT_EQ(find<DesktopButton>(kCancel)->Caption(), "Cancel Layout Editing");
     EXPECT_FALSE(find<DesktopButton>(kEditSave)->Enabled());
     EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
