@@ -1,4 +1,5 @@
 #include "controls/dialogs/notices/first_steps.h"
+#include "controls/fields/lists/list_field.h"
 #include "controls/helpers/record_scroller.h"
 #include "core/app/app.h"
 #include "core/db/session/session.h"
@@ -14,11 +15,14 @@
 #include "support/failing_statement.h"
 #include "support/program_fixture.h"
 #include "windows/login/login_window.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
 #include "windows/main/menus/menu_bars.h"
 #include "windows/translator/localizer.h"
 #include "windows/translator/translator_window.h"
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -79,6 +83,15 @@ protected:
         ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
     }
 
+    static std::vector<std::string> addressHeaders()
+    {
+        const auto& list = Main::WindowMain->imDataBox1->lists[imModul::address];
+        std::vector<std::string> headers;
+        for (int column = 0; column < list->ColumnCount(); ++column)
+            headers.push_back(list->HeaderAt(column).toStdString());
+        return headers;
+    }
+
     static int windowsOfTranslator()
     {
         return int(std::ranges::count_if(
@@ -104,6 +117,9 @@ TEST_F(Translator, TwoFieldsTranslatedIntoTwoLanguagesShowOnTheScreensOfEach)
     type("tfTranslatedCueText", "chez");
     pick("popLanguage", "DEUTSCH");
     type("tfTranslatedCueText", "bei");
+    // A caption is a column's title in the list.
+    showRow("imTF_adr_City");
+    type("tfTranslatedCaption", "Ort");
     click("pbSave");
     EXPECT_FALSE(find("pbSave")->Enabled());
     EXPECT_FALSE(window->Changed());
@@ -117,12 +133,14 @@ TEST_F(Translator, TwoFieldsTranslatedIntoTwoLanguagesShowOnTheScreensOfEach)
 
     logInAgainIn("de");
     EXPECT_EQ(find(kTitle)->Tooltip().toStdString(), "Zum Beispiel Dr.");
+    EXPECT_THAT(addressHeaders(), Contains("Ort"));
     EXPECT_EQ(find<DesktopTextField>(kExtraLine)->Hint().toStdString(), "bei");
     logInAgainIn("fr");
     EXPECT_EQ(find(kTitle)->Tooltip().toStdString(), "Par exemple Dr.");
     EXPECT_EQ(find<DesktopTextField>(kExtraLine)->Hint().toStdString(), "chez");
     logInAgainIn("en");
     EXPECT_EQ(find(kTitle)->Tooltip().toStdString(), "For example Dr or Prof.");
+    EXPECT_THAT(addressHeaders(), Contains("City"));
 }
 
 // Whatever the user typed into the row on display is taken over before anything shows it again, saves or closes.
