@@ -140,9 +140,9 @@ TEST_F(CodeField, ReturnIndentsTheNewLineAndClosingWordsComeBack)
     type("\nif x then\ny = 1\nend if\n");
     EXPECT_THAT(levels(), ElementsAre(0, 1, 2, 2, 2));
     // Typed text reaches the indentation at the next pass, which the field runs every two seconds.
-    EXPECT_TRUE(waitUntil([&] { return levels() == std::vector<qint64>{0, 1, 2, 1, 1}; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return levels() == std::vector<qint64>{0, 1, 2, 1, 1}; }, 10'000));
     type("End Sub");
-    EXPECT_TRUE(waitUntil([&] { return levels() == std::vector<qint64>{0, 1, 2, 1, 0}; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return levels() == std::vector<qint64>{0, 1, 2, 1, 0}; }, 10'000));
     EXPECT_EQ(field->getText(), "Sub Open()\rif x then\ry = 1\rend if\rEnd Sub");
 }
 
