@@ -91,6 +91,9 @@ TEST_F(Bookings, ListsTheOpenOrdersNewestFirstAndBrowsesThemFromTheList)
     press(Qt::Key_Return);
     EXPECT_EQ(window->imPagePanelWeb->SelectedPanelIndex(), WindowWeb::kDetailsPage);
     EXPECT_EQ(text("TextFieldOrderID"), "W999");
+    // The column `currency` is the order's currency of payment.
+    EXPECT_EQ(text("TextFieldCurrency"), "CHF");
+    EXPECT_EQ(text("TextFieldAmount"), "1,498.50");
     EXPECT_EQ(label("Label7of9"), "2/" + std::to_string(open));
     press(Qt::Key_Down);
     EXPECT_EQ(text("TextFieldOrderID"), "W998");
