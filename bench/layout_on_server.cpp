@@ -27,19 +27,7 @@ TEST(LayoutOnServer, MigratingAWidenedColumnCostsLittleMoreThanTheBareStatement)
 
     // The working layout with an indexed field of 40 characters, which then grows to 80: in utf8mb4 that takes a
     // second length byte, so the server rebuilds the table.
-    const auto working = makeRef<SQLiteDatabase>();
-    working->Connect();
-    working->ExecuteSQL("CREATE TABLE " + imDB::GetScreenFieldsDefinition());
-    const auto stored = admin.SelectChecked("SELECT * FROM im_screen_fields ORDER BY id");
-    const QStringList columns = stored->ColumnNames();
-    const auto insert = working->Prepare("INSERT INTO screen_fields (" + columns.join(',') + ") VALUES (" +
-                                         QStringList(columns.size(), "?").join(',') + ")");
-    for (const RowSet& row : *stored) {
-        QVariantList values;
-        for (int c = 0; c < row.ColumnCount(); ++c)
-            values << row.ColumnAt(c).Value();
-        insert->ExecuteSQL(values);
-    }
+    const auto working = workingLayoutOf(admin);
     working->AddRow("screen_fields", {{"GUID", "B-CODE"},
                                       {"Modul", "address"},
                                       {"DBTableName", "addresses"},

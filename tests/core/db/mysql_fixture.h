@@ -1,8 +1,10 @@
 // The connection settings of a backend on the test server, as the login window makes them.
 #pragma once
 
+#include "core/db/layout/layout_store.h"
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/session/connection_properties.h"
+#include "platform/sql/sqlite_database.h"
 #include "support/base/mysql_server.h"
 
 // As the server's administrator unless another login is given.
@@ -27,4 +29,23 @@ inline void dropGroupRoles(const support::MySQLServer& server, const QString& da
                                        imDB_MySQL::AccountRoleCatalog(imDB_MySQL::AccountLiteral(database)) + " AS g");
     for (const RowSet& row : *roles)
         root->ExecuteSQL("DROP ROLE IF EXISTS " + imDB_MySQL::AccountLiteral(row.StringAt(0)));
+}
+
+// The stored layout of the backend's database in a database in memory, as the layout editor holds it while it works.
+inline Ref<SQLiteDatabase> workingLayoutOf(imDB_MySQL& backend)
+{
+    auto working = makeRef<SQLiteDatabase>();
+    working->Connect();
+    working->ExecuteSQL("CREATE TABLE " + imDB::GetScreenFieldsDefinition());
+    const auto stored = backend.SelectChecked("SELECT * FROM " + backend.SchemaPrefix() + "screen_fields ORDER BY id");
+    const QStringList columns = stored->ColumnNames();
+    const auto insert = working->Prepare("INSERT INTO screen_fields (" + columns.join(',') + ") VALUES (" +
+                                         QStringList(columns.size(), "?").join(',') + ")");
+    for (const RowSet& row : *stored) {
+        QVariantList values;
+        for (int c = 0; c < row.ColumnCount(); ++c)
+            values << row.ColumnAt(c).Value();
+        insert->ExecuteSQL(values);
+    }
+    return working;
 }

@@ -83,22 +83,7 @@ public:
     }
 
     // The session's working layout, as the layout editor holds it: a copy of the stored one.
-    void loadWorkingLayout()
-    {
-        working = makeRef<SQLiteDatabase>();
-        working->Connect();
-        working->ExecuteSQL("CREATE TABLE " + imDB::GetScreenFieldsDefinition());
-        const auto stored = admin.SelectChecked("SELECT * FROM im_screen_fields ORDER BY id");
-        const QStringList columns = stored->ColumnNames();
-        const auto insert = working->Prepare("INSERT INTO screen_fields (" + columns.join(',') + ") VALUES (" +
-                                             QStringList(columns.size(), "?").join(',') + ")");
-        for (const RowSet& row : *stored) {
-            QVariantList values;
-            for (int c = 0; c < row.ColumnCount(); ++c)
-                values << row.ColumnAt(c).Value();
-            insert->ExecuteSQL(values);
-        }
-    }
+    void loadWorkingLayout() { working = workingLayoutOf(admin); }
 
     // A field of the address module that the layout marks as the system's own.
     QString systemField()

@@ -58,6 +58,20 @@ protected:
         type("imTF_Password", password);
     }
 
+    // The messages that the login shows until it has ended.
+    std::vector<std::string> shownByTheLogin()
+    {
+        std::vector<std::string> shown;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                for (const std::string& message : messages())
+                    shown.push_back(message);
+                return !App().imLoginInProgress && !shown.empty();
+            },
+            30'000));
+        return shown;
+    }
+
     std::unique_ptr<CubeSQLDouble> server;
 };
 
@@ -67,14 +81,7 @@ TEST_F(CubeSQLLogin, ADatabaseOnTheServerGetsItsTablesAndOpens)
 {
     fillIn("wrong");
     click("PushButtonConnect");
-    std::vector<std::string> shown;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const std::string& message : messages())
-                shown.push_back(message);
-            return !shown.empty();
-        },
-        20'000));
+    const auto shown = shownByTheLogin();
     EXPECT_THAT(shown, testing::Contains(HasSubstr("WRONG PASSWORD")));
     EXPECT_FALSE(App().imSessionReady);
 
@@ -94,14 +101,7 @@ TEST_F(CubeSQLLogin, ALayoutTableThatTheServerRefusesIsReportedInTheServersTexts
     server->refusePattern = "^CREATE TABLE IF NOT EXISTS im_screen_fields";
     fillIn("r");
     click("PushButtonConnect");
-    std::vector<std::string> shown;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const std::string& message : messages())
-                shown.push_back(message);
-            return !App().imLoginInProgress && !shown.empty();
-        },
-        30'000));
+    const auto shown = shownByTheLogin();
     EXPECT_FALSE(App().imSessionReady);
     EXPECT_THAT(shown, testing::Contains(AllOf(HasSubstr("ERROR in imCreateScreenFieldsTable_AndGetNumRecs\n\n"),
                                                HasSubstr("The server refuses the command."))));
