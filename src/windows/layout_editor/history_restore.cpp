@@ -102,7 +102,7 @@ void closeCovered(LayoutOverlay& overlay)
         control->Close();
 }
 
-void applyMeasures(const SnapshotText& snapshot)
+void imHistoryDimensions(const SnapshotText& snapshot)
 {
     const auto at = [&](int index) { return snapshot.measures.at(index); };
     Main::WindowMain->imDataBox1->minimumArea().setMinimum({at(0), at(1)});
@@ -132,14 +132,14 @@ void showOverlays(const QString& windowName)
     }
 }
 
-void rebuild(const SnapshotText& snapshot, const PageMap& pages)
+void imHistoryRebuild(const SnapshotText& snapshot, const PageMap& pages)
 {
     const QString windowName = s().mHistoryWindow;
     const bool withinGroupBoxes = s().mSelectOverlaysWithinGroupBox;
     const bool withinPanelBoxes = s().mSelectOverlaysWithinPanelBox;
     imHistoryCloseWindow(windowName);
     imUI::imDetailScreens().imCreateDetailScreen(windowName);
-    applyMeasures(snapshot);
+    imHistoryDimensions(snapshot);
 
     const auto window = windowNamed(windowName);
     imLayoutRoot(windowName)->SetSelectedPanelIndex(pages.value(kRootPage));
@@ -165,7 +165,7 @@ QString quotedIdentifier(const QString& name)
 
 // The triggers of the layout memory stamp rows on every change; they are dropped for the reload, so that each row comes
 // back exactly as the snapshot holds it, and then made again.
-void loadRows(const QStringList& rows)
+void imHistoryLoadRows(const QStringList& rows)
 {
     std::vector<std::pair<QString, QString>> triggers;
     try {
@@ -247,14 +247,14 @@ void Restore::replay()
 
     imHistorySQL("SAVEPOINT " + kSavepoint);
     m_savepointOpen = true;
-    loadRows(rowStatements(m_target.rows));
+    imHistoryLoadRows(rowStatements(m_target.rows));
     const qint64 changes = layoutChanges();
     const QByteArray reloaded = imHistorySnapshot();
     if (reloaded.isEmpty() || readSnapshot(reloaded).rows != m_target.rows)
         throw RuntimeException("The rows differ from the state.");
 
     m_rebuildEntered = true;
-    rebuild(m_target, m_pages);
+    imHistoryRebuild(m_target, m_pages);
     // Rows that nothing has written since they were read are still those rows.
     const QByteArray rebuilt = layoutChanges() == changes ? snapshotOf(m_target.rows) : imHistorySnapshot();
     if (rebuilt != m_state)
@@ -276,7 +276,7 @@ void Restore::recover()
             imHistorySQL("RELEASE SAVEPOINT " + kSavepoint);
         }
         if (m_rebuildEntered)
-            rebuild(m_previous, m_pages);
+            imHistoryRebuild(m_previous, m_pages);
         verified = imHistorySnapshot() == m_current && imHistoryLiveValid();
     } catch (const std::exception&) {
         verified = false;

@@ -76,7 +76,7 @@ void markPanelBoxes(const ScreenWindow& window)
         box->MarkTopPanelOverlays();
 }
 
-void arrangeMainWindow()
+void imModifyScreenLayoutSet()
 {
     WindowMainClass& main = *Main::WindowMain;
     const int height = main.Height();
@@ -213,8 +213,32 @@ void endHistory()
     imLayoutGuidesPositionSave();
 }
 
-void restartAfterSave()
+// What both windows do once their controls are laid out for layout mode.
+void beginEditing()
 {
+    applySelectionModes();
+    imLayoutGuidesPositionLoad();
+    if (!imHistoryStart())
+        imMenuToolbarActions::imModifyLayoutCancel();
+}
+
+// Whether layout mode may end now: a cancel that the history takes over, or a save that is refused or fails, leaves
+// it on.
+bool mayLeave(bool save, bool storesMinimumSize)
+{
+    if (!save)
+        return !imHistoryCancelRequest();
+    return imHistoryCanSave() && writeLayout(storesMinimumSize);
+}
+
+// After a save, and after a cancel that leaves a changed layout behind, the program starts again.
+void restartIfDue(bool save)
+{
+    if (!save) {
+        if (Main::WindowMain->Changed())
+            im::restart(true);
+        return;
+    }
     Main::WindowMain->SetChanged(false);
     im::logEvent("RESTARTING APPLICATION after changes to screenfields and database : " + App().kAppName);
     im::restart(true);
@@ -259,7 +283,7 @@ void imModifyScreenLayoutShow()
     main.Hide();
     main.Maximize();
     imUI::imState->SetIsLayoutMode(true);
-    arrangeMainWindow();
+    imModifyScreenLayoutSet();
     imUI::imSetOSXToolbar();
     main.imTreeViewBox1->enterLayoutMode();
     main.imTreeViewBox2->enterLayoutMode();
@@ -267,17 +291,12 @@ void imModifyScreenLayoutShow()
     main.Show();
     main.imDataBox1->minimumArea().setActive(true);
     main.imDataBox1->imHandleScrollBars();
-    applySelectionModes();
-    imLayoutGuidesPositionLoad();
-    if (!imHistoryStart())
-        imMenuToolbarActions::imModifyLayoutCancel();
+    beginEditing();
 }
 
 void imModifyScreenLayoutFinish(bool save)
 {
-    if (!save && imHistoryCancelRequest())
-        return;
-    if (save && (!imHistoryCanSave() || !writeLayout(true)))
+    if (!mayLeave(save, true))
         return;
     WindowMainClass& main = *Main::WindowMain;
     endHistory();
@@ -287,15 +306,12 @@ void imModifyScreenLayoutFinish(bool save)
     main.imTreeViewBox2->leaveLayoutMode();
     main.imDataBox1->imTabBar1->SetEnabled(true);
     imUI::imAspectSettings1->Load(imUI::imAspectSettings::kTemporarySlot);
-    if (save) {
-        // A server migrates the layout before anything else is stored; the restart follows all the same.
-        if (migratesItself())
-            storeMinimumSize();
-        return restartAfterSave();
-    }
-    if (main.Changed())
-        return im::restart(true);
-    main.imDataBox1->imClearAllFields();
+    // A server migrates the layout before anything else is stored; the restart follows all the same.
+    if (save && migratesItself())
+        storeMinimumSize();
+    if (!save && !main.Changed())
+        main.imDataBox1->imClearAllFields();
+    restartIfDue(save);
 }
 
 void imModifyLinkLayoutShow()
@@ -320,17 +336,12 @@ void imModifyLinkLayoutShow()
     link.imLinkClearFields();
     link.Maximize();
     main.imWindowLinkIsVisible = true;
-    applySelectionModes();
-    imLayoutGuidesPositionLoad();
-    if (!imHistoryStart())
-        imMenuToolbarActions::imModifyLayoutCancel();
+    beginEditing();
 }
 
 void imModifyLinkLayoutFinish(bool save)
 {
-    if (!save && imHistoryCancelRequest())
-        return;
-    if (save && (!imHistoryCanSave() || !writeLayout(false)))
+    if (!mayLeave(save, false))
         return;
     WindowLinkClass& link = *Main::WindowLink;
     endHistory();
@@ -343,10 +354,7 @@ void imModifyLinkLayoutFinish(bool save)
     hideAndDeselect(link.containerOverlays());
     link.arrangeForLayouting(false, {});
     imUI::imAspectSettings1->LoadWindowLink();
-    if (save)
-        return restartAfterSave();
-    if (Main::WindowMain->Changed())
-        im::restart(true);
+    restartIfDue(save);
 }
 
 } // namespace imScreenEditor
