@@ -126,3 +126,26 @@ TEST_F(Mouse, MovedAndCopiedBlanksStayAsTheyWere)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Mouse, ALinkShowsTheHandAndAClickOnItTellsTheOwner)
+{
+    open("see the manual here");
+    select(0, 8, 0, 14);
+    editor->changeHyperLink("https://example.org/manual", false);
+    place(0, 0);
+    std::vector<std::string> clicked;
+    editor->HyperlinkClick.connect([&](const QString& url) { clicked.push_back(url.toStdString()); });
+    mouseMove(editor, pointOf(*editor, 0, 11));
+    EXPECT_EQ(editor->Cursor(), MouseCursor::FingerPointer);
+    mouseMove(editor, pointOf(*editor, 0, 2));
+    EXPECT_EQ(editor->Cursor(), MouseCursor::IBeam);
+    click(editor, pointOf(*editor, 0, 11));
+    EXPECT_THAT(clicked, testing::ElementsAre("https://example.org/manual"));
+    wait(System::DoubleClickInterval() + 50);
+    doubleClick(editor, pointOf(*editor, 0, 10));
+    EXPECT_EQ(selection(), "0:8-0:14");
+}
+
+} // namespace

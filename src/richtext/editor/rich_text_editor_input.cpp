@@ -145,7 +145,9 @@ void RichTextEditor::TIC_InsertText(const QString& text, const std::optional<Tex
 {
     if (inMouseDownEvent || !m_doc)
         return;
-    setVisibleCursorState(false);
+    // Typing hides the pointer until the mouse moves; a read-only control never does.
+    if (!ReadOnly)
+        setVisibleCursorState(false);
     const bool previous = setInhibitUpdates(true);
     if (const auto paragraph = m_doc->getInsertionPoint()->getCurrentParagraph();
         paragraph && m_doc->getInsertionOffset()->offset > paragraph->getLength())
@@ -277,7 +279,9 @@ bool RichTextEditor::TIC_DoCommand(const QString& command)
         return true;
     if (!m_doc)
         return false;
-    setVisibleCursorState(false);
+    // Typing hides the pointer until the mouse moves; a read-only control never does.
+    if (!ReadOnly)
+        setVisibleCursorState(false);
     const bool previous = setInhibitUpdates(true);
     if (const auto paragraph = m_doc->getInsertionPoint()->getCurrentParagraph();
         paragraph && m_doc->getInsertionOffset()->offset > paragraph->getLength())

@@ -26,7 +26,9 @@ bool RichTextEditor::callKeyDown(const QString& key)
 {
     if (inMouseDownEvent || !m_doc || key.isEmpty())
         return true;
-    setVisibleCursorState(false);
+    // Typing hides the pointer until the mouse moves; a read-only control never does.
+    if (!ReadOnly)
+        setVisibleCursorState(false);
     const bool previous = setInhibitUpdates(true);
     const auto exit = [&] {
         m_doc->getInsertionPoint()->setCaretState(true);

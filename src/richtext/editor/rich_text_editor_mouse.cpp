@@ -136,11 +136,9 @@ void RichTextEditor::extendMouseSelection(const Ref<RichInsertionOffset>& at)
         const QString text = paragraph->getText(true);
         qint64 start = std::clamp<qint64>(position.offset, 0, text.size());
         qint64 end = start;
-        // A double click on a divider selects that one character.
-        if (dividesWords(text, start) && (start == 0 || dividesWords(text, start - 1))) {
-            to->offset = std::min<qint64>(start + 1, text.size());
+        // Between two dividers there is no word, and nothing is selected.
+        if (dividesWords(text, start) && (start == 0 || dividesWords(text, start - 1)))
             return;
-        }
         while (start > 0 && !dividesWords(text, start - 1))
             --start;
         while (end < text.size() && !dividesWords(text, end))
@@ -233,8 +231,14 @@ void RichTextEditor::onMouseUp(int x, int y)
 void RichTextEditor::onMouseMove(int x, int y)
 {
     setVisibleCursorState(true);
-    SetMouseCursor(MouseCursor::IBeam);
     const QPoint at = toDisplay(x, y);
+    if (m_focus && m_doc) {
+        // Over a link the pointing hand, over the text the text pointer.
+        const auto character = m_doc->findCharacterOffset(at.x(), at.y());
+        const auto after = character ? *character + 1 : nullptr;
+        const auto run = after ? m_doc->getObjectAtOffset(*after).as<RichStyleRun>() : nullptr;
+        SetMouseCursor(run && run->isHyperlink() ? MouseCursor::FingerPointer : MouseCursor::IBeam);
+    }
     DesktopTextInputCanvas::onMouseMove(at.x(), at.y());
 }
 
