@@ -9,6 +9,7 @@
 #include "core/settings/support.h"
 #include "core/util/file_helpers.h"
 #include "platform/base/guard.h"
+#include "platform/system/desktop.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/panels.h"
@@ -183,6 +184,16 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     const QString log = QString::fromUtf8(imEmailUploadCURL::MailLogFile().readAll());
     EXPECT_THAT(log.toStdString(), HasSubstr("Result: email accepted by SMTP server."));
     EXPECT_FALSE(log.contains(server->password));
+    QStringList opened;
+    desktop::interceptOpening([&](const QString& url) { return (opened << url).size() > 0; });
+    window->imPagePanel1->SetSelectedPanelIndex(1);
+    settle();
+    click(window->pb_Log);
+    desktop::interceptOpening({});
+    EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(imEmailUploadCURL::MailLogFile().NativePath()).toString()})
+        << "Show Log opens the delivery report";
+    window->imPagePanel1->SetSelectedPanelIndex(0);
+    settle();
 
     // The window keeps the message, and sends it again over implicit TLS.
     window->tfPort->SetText(QString::number(server->tlsPort));
