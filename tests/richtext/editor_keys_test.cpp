@@ -1,6 +1,8 @@
 // Keys through the real control: typing, the moves of this desktop's keys, selection by keys, deleting, undo.
 #include "editor_fixture.h"
 
+#include "platform/ui/controls/text/text_controls.h"
+
 namespace {
 
 using Keys = EditorFixture;
@@ -143,11 +145,13 @@ TEST_F(Keys, ReadOnlyTakesNoEditButMoves)
 
 TEST_F(Keys, TabIsTypedAsOneStepAndCompletesWhenAsked)
 {
+    const auto next = window->add<DesktopTextField>({.name = "next", .bounds = {0, 0, 10, 10}});
     open("ab");
     press(Qt::Key_End);
     type("\t");
     EXPECT_EQ(text(), "ab\t");
     EXPECT_TRUE(editor->HasFocus()) << "the editor keeps the keyboard";
+    EXPECT_FALSE(next->HasFocus());
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(text(), "ab");
 
