@@ -169,3 +169,26 @@ TEST_F(Keys, TabIsTypedAsOneStepAndCompletesWhenAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Keys, UpAndDownKeepTheirColumnOverShortLines)
+{
+    open("abcdefgh\rab\rabcdefgh");
+    place(0, 6);
+    press(Qt::Key_Down);
+    EXPECT_EQ(caret(), "1:2") << "the end of the short line";
+    press(Qt::Key_Down);
+    EXPECT_EQ(caret(), "2:6") << "and back in the column where the run began";
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(caret(), "0:5") << "a move sideways starts a new column";
+    press(Qt::Key_Up);
+    EXPECT_EQ(caret(), "0:0");
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), "0:0-2:5") << "the column stays through the document's start";
+}
+
+} // namespace
