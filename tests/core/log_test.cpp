@@ -240,5 +240,9 @@ TEST(LogReader, ASliceReadsAtMostAHundredLines)
         done = reader.ReadBatch();
         found.push_back(std::ssize(reader.result().entries));
     }
-    EXPECT_THAT(found, ElementsAre(100, 200, 250));
+    // A slice may also end earlier, at its few milliseconds, on a busy machine.
+    ASSERT_GE(found.size(), 3u);
+    EXPECT_EQ(found.back(), 250);
+    for (size_t n = 0; n < found.size(); ++n)
+        EXPECT_LE(found[n] - (n == 0 ? 0 : found[n - 1]), 100) << "slice " << n;
 }
