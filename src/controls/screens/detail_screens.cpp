@@ -81,7 +81,7 @@ const LayoutTree& imDetailScreens::tree()
     return *m_tree;
 }
 
-void imDetailScreens::imCreateDetailScreen(const QString& windowName)
+void imDetailScreens::imCreateDetailScreen(const QString& windowName, Strictness strictness)
 {
     try {
         tree();
@@ -96,22 +96,21 @@ void imDetailScreens::imCreateDetailScreen(const QString& windowName)
     const auto main = text::same(windowName, kLinkWindowName) ? nullptr : ScreenWindow::main();
     if (main)
         main->screensWillBeBuilt();
-    buildFields(windowName);
+    buildFields(windowName, !windowName.isEmpty() && strictness == Strictness::strict);
     if (main)
         main->screensWereBuilt();
     if (!m_notices.isEmpty())
         im::imMessageBox(imStrings::imLayoutIssues() + u'\n' + m_notices.join(u'\n'));
 }
 
-void imDetailScreens::buildFields(const QString& windowName)
+void imDetailScreens::buildFields(const QString& windowName, bool strict)
 {
-    const bool strict = !windowName.isEmpty();
     const LoadingFields loading;
     for (const LayoutTree::Row& row : tree().rows()) {
         const QString& rowWindow = row.record.WindowName;
         const bool isForAbsentWindow =
             text::isOneOf(rowWindow, {kMainWindowName, kLinkWindowName}) && !ScreenWindow::named(rowWindow);
-        if (strict ? !text::same(rowWindow, windowName) : isForAbsentWindow)
+        if (windowName.isEmpty() ? isForAbsentWindow : !text::same(rowWindow, windowName))
             continue;
         const auto field = makeRef<imField>(row.record);
         try {

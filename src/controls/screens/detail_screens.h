@@ -22,10 +22,12 @@ public:
     imDetailScreens();
     ~imDetailScreens();
 
+    enum class Strictness { strict, lenient };
+
     // Without a name, the screens of both windows, as far as those exist. A bad row then costs only its own field,
     // which is moved to the top of its screen or left out, and one message lists all such rows at the end. With
-    // "WindowMain" or "WindowLink", that window alone and strictly: the first problem is thrown.
-    void imCreateDetailScreen(const QString& windowName = {});
+    // "WindowMain" or "WindowLink", that window alone, by default strictly: the first problem is thrown.
+    void imCreateDetailScreen(const QString& windowName = {}, Strictness strictness = Strictness::strict);
 
     // Strictly applies a field whose control has just been made by ScreenWindow::createField and is its `obj`.
     // A new field of the layout editor gets a visible, selected overlay.
@@ -33,7 +35,7 @@ public:
 
 private:
     const LayoutTree& tree();
-    void buildFields(const QString& windowName);
+    void buildFields(const QString& windowName, bool strict);
     void buildField(const Ref<imField>& field, bool strict);
     bool imPrepareLayoutParent(imField& field, bool strict);
     QString parentProblem(const imField& field);

@@ -138,7 +138,8 @@ void imHistoryRebuild(const SnapshotText& snapshot, const PageMap& pages)
     const bool withinGroupBoxes = s().mSelectOverlaysWithinGroupBox;
     const bool withinPanelBoxes = s().mSelectOverlaysWithinPanelBox;
     imHistoryCloseWindow(windowName);
-    imUI::imDetailScreens().imCreateDetailScreen(windowName);
+    // As at the login: a row that cannot be built costs its own field and is named, and the rest is edited on.
+    imUI::imDetailScreens().imCreateDetailScreen(windowName, imUI::imDetailScreens::Strictness::lenient);
     imHistoryDimensions(snapshot);
 
     const auto window = windowNamed(windowName);

@@ -497,3 +497,24 @@ TEST_F(LayoutMode, AClickIntoAPanelBoxSelectsOnlyAFieldThatCanBeSeen)
     EXPECT_FALSE(imScreenEditor::SelectOverlaysWithinPanelBox());
     EXPECT_TRUE(panel->Selected());
 }
+
+TEST_F(LayoutMode, ALayoutWithAFieldOutsideAnyContainerIsStillEditedButNotSaved)
+{
+    enter();
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET ParentName = 'imGB_adr_Nowhere' WHERE ScreenFieldName = ?",
+                                   {QString(kStreet)});
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+    undo();
+    EXPECT_THAT(messages(), IsEmpty());
+    // The state with the stray field is built as the login builds it, with a notice.
+    redo();
+    EXPECT_THAT(messages(), ElementsAre(AllOf(StartsWith("Layout issues"), HasSubstr("imGB_adr_Nowhere"))));
+    EXPECT_EQ(field(kCity)->Caption, "Town");
+    EXPECT_TRUE(imScreenEditor::imHistoryCanSave());
+    EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
+
+    choose("AdminModifyScreenLayoutSave");
+    EXPECT_THAT(messages(), ElementsAre(AllOf(StartsWith("The layout could not be saved."), HasSubstr(kStreet))));
+    EXPECT_TRUE(imUI::isLayouting());
+}
