@@ -1,6 +1,5 @@
 #include "windows/folders/folder_dialog.h"
 
-#include "controls/fields/lists/list_field.h"
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
@@ -15,7 +14,6 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "windows/folders/folder_view.h"
 #include "windows/links/link.h"
-#include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 
@@ -172,8 +170,7 @@ void WindowKeyword::DoDeleteKeyword()
         return;
     folders.Load_Tree(m_folder->parent_id);
     imLink::imSyncLinkedFolders(m_module, {});
-    Main::WindowMain->imLinkBox1->ListboxLinkBox->imRemoveFromList(QString::number(m_folder->id), imLinkBox::kIdColumn,
-                                                                   imLink::folderRowTag(m_module));
+    imLink::imLinkBox_ForgetFolder(m_module, m_folder->id);
     const QPoint middle = treeBox().originOnScreen() + QPoint(treeBox().Width(), treeBox().Height()) / 2;
     im::poff(middle.x(), middle.y());
 }

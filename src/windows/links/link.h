@@ -106,6 +106,8 @@ void imLinkBox_ItemRemoveAll();
 void imLinkBox_ItemsRestore();
 // Takes deleted records out of the link box, and out of what it keeps for the next session.
 void imLinkBox_ForgetRecords(imModul module, const QStringList& ids);
+// The same for a deleted folder.
+void imLinkBox_ForgetFolder(imModul module, qint64 folderID);
 // The folder that is selected in the first tree.
 void imLinkBox_AddFolder();
 

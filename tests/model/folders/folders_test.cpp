@@ -1,3 +1,4 @@
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/drag/drag_item.h"
 #include "support/failing_statement.h"
@@ -46,6 +47,10 @@ TEST_F(Folders, TheDialogAddsRenamesAndDeletes)
 
     execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (8, 1), (9, 1), (9, 2)");
     imLink::imLinkBox_AddFolder();
+    // Kept for the next session too, which must forget it with the folder.
+    lists::clickCheckBox(linkBox(), 0, imLinkBox::kKeepColumn);
+    const auto kept = [] { return imDB::SUPRT->SupportDB->SelectValue("SELECT count(*) FROM folders").IntegerValue(); };
+    EXPECT_EQ(kept(), 1);
     openDialog("CLUB", "MenuKeywordDelete", [] {
         click("Delete");
         EXPECT_THAT(find<DesktopLabel>("imLabel3")->Text().toStdString(), testing::EndsWith(" 2"));
@@ -55,6 +60,7 @@ TEST_F(Folders, TheDialogAddsRenamesAndDeletes)
     EXPECT_THAT(trees::rows(folderTree()), ElementsAre("ACTIVE", "BOARD"));
     EXPECT_EQ(rows("SELECT key_id FROM im_key_adr"), QStringList{"2"});
     EXPECT_EQ(linkBox()->RowCount(), 0);
+    EXPECT_EQ(kept(), 0);
 }
 
 TEST_F(Folders, ANewFolderGoesUnderTheSelectedOneOnlyWhileAddAsChildIsTicked)

@@ -66,27 +66,47 @@ QString ListField::imListboxToJSON() const
     return rows.ToString();
 }
 
-void ListField::imListboxFromJSON(const QString& json)
+namespace {
+
+// A delimited text may begin as JSON does, but ends as JSON never does.
+bool isJSON(const QString& contents)
 {
-    DeleteAllRows();
+    return contents.startsWith("[[") && !contents.endsWith(im::DelimiterRecord);
+}
+
+// The rows of the JSON form as far as they can be read; false unless all of it could be.
+bool readJSON(const QString& json, QList<QStringList>& rows)
+{
     try {
-        const JSONItem rows = JSONItem::parse(json);
-        for (const JSONValue& row : rows.values()) {
+        const JSONItem items = JSONItem::parse(json);
+        for (const JSONValue& row : items.values()) {
             const JSONItem cells = row.item();
             QStringList values;
             for (const JSONValue& cell : cells.values())
                 values << cell.StringValue();
-            addValues(values);
+            rows << values;
         }
+        return true;
     } catch (const JSONException&) {
-        // The rows read so far stay.
+        return false;
     }
+}
+
+} // namespace
+
+void ListField::imListboxFromJSON(const QString& json)
+{
+    DeleteAllRows();
+    // The rows read before a failure stay.
+    QList<QStringList> rows;
+    readJSON(json, rows);
+    for (const QStringList& values : rows)
+        addValues(values);
 }
 
 void ListField::setContents(const QString& contents)
 {
-    // A delimited text may begin that way too, but ends as JSON never does.
-    if (contents.startsWith("[[") && !contents.endsWith(im::DelimiterRecord))
+    if (isJSON(contents))
         imListboxFromJSON(contents);
     else
         imListboxContentsPopulate(contents);
@@ -95,17 +115,9 @@ void ListField::setContents(const QString& contents)
 bool ListField::holdsAllOf(const QString& contents) const
 {
     QList<QStringList> rows;
-    if (contents.startsWith("[[") && !contents.endsWith(im::DelimiterRecord)) {
-        try {
-            const JSONItem items = JSONItem::parse(contents);
-            for (const JSONValue& row : items.values()) {
-                QStringList& values = rows.emplace_back();
-                for (const JSONValue& cell : row.item().values())
-                    values << cell.StringValue();
-            }
-        } catch (const JSONException&) {
+    if (isJSON(contents)) {
+        if (!readJSON(contents, rows))
             return false;
-        }
     } else {
         // What follows the last delimiter is no row, and would be lost.
         const QStringList records = text::split(contents, im::DelimiterRecord);

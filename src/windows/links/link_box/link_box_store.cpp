@@ -91,15 +91,28 @@ void imLinkBox_ItemRemove(const QString& id, const QString& tag)
     change("DELETE FROM folders" + kOneItem, {id, tag, databaseGuid()}, arbStrings::Couldnt_delete_setting());
 }
 
-void imLinkBox_ForgetRecords(imModul module, const QStringList& ids)
+namespace {
+
+void forget(const QString& tag, const QStringList& ids)
 {
-    const QString tag = moduleInfo(module).word;
     imListbox& list = *Main::WindowMain->imLinkBox1->ListboxLinkBox;
     for (const QString& id : ids) {
         while (list.imRemoveFromList(id, imLinkBox::kIdColumn, tag)) {
         }
         imLinkBox_ItemRemove(id, tag);
     }
+}
+
+} // namespace
+
+void imLinkBox_ForgetRecords(imModul module, const QStringList& ids)
+{
+    forget(moduleInfo(module).word, ids);
+}
+
+void imLinkBox_ForgetFolder(imModul module, qint64 folderID)
+{
+    forget(folderRowTag(module), {QString::number(folderID)});
 }
 
 void imLinkBox_ItemRemoveAll()
