@@ -1,6 +1,8 @@
 // The mouse through the real control, and what it shows, in pixels at the screen's own scale.
 #include "editor_fixture.h"
 
+#include "platform/ui/controls/canvas.h"
+#include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/mouse.h"
 #include "support/driver_lists.h"
 
@@ -146,6 +148,31 @@ TEST_F(Mouse, ALinkShowsTheHandAndAClickOnItTellsTheOwner)
     wait(System::DoubleClickInterval() + 50);
     doubleClick(editor, pointOf(*editor, 0, 10));
     EXPECT_EQ(selection(), "0:8-0:14");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, TheSelectionIsDraggedOutAsTextRtfAndTheEditorsOwnForm)
+{
+    editor->SetBounds({0, 0, 300, 300});
+    const auto target = window->add<DesktopCanvas>({.name = "target", .bounds = {310, 0, 100, 100}});
+    target->AcceptTextDrop();
+    target->AcceptRawDataDrop(RichTextEditor::kRtfMimeType);
+    std::string dropped, rtf;
+    target->DropObject.connect([&](DragItem& item, int) {
+        dropped = item.Text().toStdString();
+        rtf = item.RawData(RichTextEditor::kRtfMimeType).toStdString();
+    });
+    open("alpha beta gamma");
+    select(0, 6, 0, 10);
+    drags::dragAndDrop(Spot(editor, pointOf(*editor, 0, 8)), Spot(target));
+    EXPECT_EQ(dropped, "beta");
+    EXPECT_THAT(rtf, testing::StartsWith("{\\rtf"));
+    EXPECT_EQ(text(), "alpha beta gamma") << "a drag to another control copies";
+    type("!");
+    EXPECT_THAT(text(), testing::HasSubstr("!"));
 }
 
 } // namespace
