@@ -518,3 +518,35 @@ TEST_F(LayoutMode, ALayoutWithAFieldOutsideAnyContainerIsStillEditedButNotSaved)
     EXPECT_THAT(messages(), ElementsAre(AllOf(StartsWith("The layout could not be saved."), HasSubstr(kStreet))));
     EXPECT_TRUE(imUI::isLayouting());
 }
+
+TEST_F(LayoutMode, ASaveThatFailsAtAnyStatementKeepsTheStoredLayoutAndLayoutMode)
+{
+    enter();
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+    const QStringList stored = rows("SELECT * FROM im_screen_fields ORDER BY id");
+    const QStringList addresses = rows("SELECT * FROM im_addresses ORDER BY id");
+    // Every statement of the settings and the backup, then every 29th of the rows.
+    int n = 1;
+    for (;; n += n < 40 ? 1 : 29) {
+        SCOPED_TRACE(n);
+        bool failed = false;
+        {
+            const FailingStatement failure(imDB::connection(), n);
+            choose("AdminModifyScreenLayoutSave");
+            failed = failure.happened();
+        }
+        // Once the layout is written, a failure to store the guides' places changes nothing of it.
+        if (!failed || !imUI::isLayouting())
+            break;
+        EXPECT_THAT(messages(), Not(IsEmpty()));
+        ASSERT_FALSE(app->hasEnded());
+        ASSERT_TRUE(rows("SELECT * FROM im_screen_fields ORDER BY id") == stored);
+    }
+    EXPECT_GT(n, 40);
+    EXPECT_THAT(messages(), Contains(HasSubstr("will restart")));
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    restart();
+    EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "Town");
+    EXPECT_TRUE(rows("SELECT * FROM im_addresses ORDER BY id") == addresses);
+}
