@@ -27,6 +27,8 @@
 #include "windows/main/main_window.h"
 #include "windows/state/view_state.h"
 
+#include <algorithm>
+
 namespace {
 
 // The personal options and the setting that each shows; `negated` shows the opposite of the setting.
@@ -70,6 +72,11 @@ const PersonalSwitch kPersonalSwitches[] = {
     {&WindowSettings::imCB_DoNotConfirmRecordLinking, &imSupport::DoConfirmRecordLinking, true},
     {&WindowSettings::imCB_DoShowKeywordChildren, &imSupport::DoShowKeywordChildren, false},
 };
+
+bool hasControlCharacter(const QString& text)
+{
+    return std::ranges::any_of(text, [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
 
 bool hasOuterBlanks(const QString& text)
 {
@@ -186,6 +193,30 @@ bool WindowSettings::checkMailSettings()
             imEmailUploadCURL::SecurityAt(sharedMail.security->SelectedRowIndex()), sharedPort);
         if (!sharedProblem.isEmpty())
             return refuse(sharedMail.security, "Global mail settings: " + sharedProblem);
+    }
+    // What reaches the headers and commands of a message may not break a line there; the mail code would refuse it
+    // only when sending.
+    for (const bool isShared : {false, true}) {
+        if (isShared && !shared)
+            continue;
+        const MailGroup& group = isShared ? sharedMail : personalMail;
+        const std::pair<Ref<DesktopTextField>, QString> fields[] = {
+            {group.server, arbStrings::Server()},
+            {group.user, arbStrings::Username()},
+            {group.fromEmail, arbStrings::Sender_Email_2()},
+            {group.fromName, arbStrings::Sender_Name()},
+            {group.replyTo, arbStrings::Reply_To()},
+        };
+        for (const auto& [field, caption] : fields) {
+            if (hasControlCharacter(field->Text())) {
+                QString label = caption.trimmed();
+                if (label.endsWith(':'))
+                    label.chop(1);
+                return refuse(field,
+                              (isShared ? "Global mail settings: " : "Personal mail settings: ") +
+                                  QString(imStrings::imSettingsMailControlCharacter()).replace("{field}", label));
+            }
+        }
     }
     // A new password is taken as it was typed, so blanks at its ends would be part of it without the user seeing them.
     if (GB_UserPassword->Visible() && TF_Password->Text() != mLoadedPassword && hasOuterBlanks(TF_Password->Text()))

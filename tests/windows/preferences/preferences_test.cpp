@@ -147,6 +147,18 @@ TEST_F(Preferences, BadMailSettingsStopTheSaveAndStoreNothing)
         EXPECT_EQ(imDB::SUPRT->DoQuickSort, quickSort);
         press(Qt::Key_Escape);
     }
+    // A line break pasted into an address would reach the message's headers.
+    openOn(WindowSettings::kUserPage);
+    Clipboard().SetText("me@example.org\nBcc: all@example.org");
+    click("tfMailReplyTo");
+    press(Qt::Key_V, Qt::ControlModifier);
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), ElementsAre("Personal mail settings: Reply To holds a line break or another control "
+                                        "character. Remove it and save again."));
+    EXPECT_EQ(shown()->Focus(), find("tfMailReplyTo"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(imDB::SUPRT->MailReplyTo, "");
+
     openOn(WindowSettings::kUserPage);
     type("tfMailPort", "2a5");
     EXPECT_EQ(shown()->personalMail.port->Text(), "25");
