@@ -21,6 +21,7 @@
 #include "windows/layout_editor/selection.h"
 #include "windows/main/boxes/box.h"
 #include "windows/main/boxes/data/layout_guides.h"
+#include "windows/main/boxes/data/minimum_area_lines.h"
 
 using testing::AllOf;
 using testing::AnyOf;
@@ -549,4 +550,21 @@ TEST_F(LayoutMode, ASaveThatFailsAtAnyStatementKeepsTheStoredLayoutAndLayoutMode
     restart();
     EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "Town");
     EXPECT_TRUE(rows("SELECT * FROM im_addresses ORDER BY id") == addresses);
+}
+
+TEST_F(LayoutMode, ADragOfTheMinimumSizeLineIsOneStepThatUndoTakesBack)
+{
+    enter();
+    MinimumAreaLines& lines = dataBox().minimumArea();
+    const int width = lines.BoxMinWidth();
+    const auto line = find("imLineVertical");
+    drag(line, {1, 100}, {41, 100});
+    settleHistory();
+    EXPECT_GE(lines.BoxMinWidth(), width + 40);
+    EXPECT_TRUE(window().Changed());
+
+    undo();
+    EXPECT_EQ(lines.BoxMinWidth(), width);
+    EXPECT_EQ(line->Left(), width);
+    EXPECT_FALSE(window().Changed());
 }
