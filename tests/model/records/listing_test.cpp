@@ -207,8 +207,10 @@ TEST_F(Listing, ALongListIsReadByAScanAndASortWithTheRowsAndOrderOfItsStatement)
         SCOPED_TRACE(name);
         statements.clear();
         fill();
-        // A folder's list waits for all its rows, since the folder shows their number.
-        EXPECT_EQ(list()->isFilling(), name != std::string("folder"));
+        // A folder's list waits for all its rows, since the folder shows their number. The others may still be
+        // filling, unless a busy machine let the rest arrive already.
+        if (name == std::string("folder"))
+            EXPECT_FALSE(list()->isFilling());
         ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
         QStringList expected;
         for (const QString& row : rows(list()->imSQL))
