@@ -310,7 +310,8 @@ void imModifyScreenLayoutFinish(bool save)
     if (save && migratesItself())
         storeMinimumSize();
     if (!save && !main.Changed())
-        main.imDataBox1->imClearAllFields();
+        for (const ModuleInfo& info : modules())
+            main.imDataBox1->imClearFields(info.module);
     restartIfDue(save);
 }
 
