@@ -1,6 +1,8 @@
 #include "bench/support/figures.h"
+#include "controls/fields/container_fields.h"
 #include "controls/screens/detail_screens.h"
 #include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "platform/base/formats/json.h"
@@ -8,7 +10,9 @@
 #include "support/program_fixture.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
 
 namespace {
 
@@ -140,6 +144,51 @@ TEST_F(LayoutEditor, UndoCostsFewCopiesOfTheLayoutMemory)
     EXPECT_EQ(imScreenEditor::imHistorySnapshot(), snapshot);
     bench::report("layout_undo_2000_rows_vs_copy", undo / copy, 3);
     leave();
+}
+
+// One step of dragging a field into another container: from the pointer's move to the preview repainted, against the
+// same screen repainted outside layout mode.
+TEST_F(LayoutEditor, ADragStepCostsLittleMoreThanRepaintingTheScreen)
+{
+    makeAddressScreen(500);
+    buildMainScreens();
+    imDataBox& box = *Main::WindowMain->imDataBox1;
+    box.SetimIsListView(false);
+    box.PagePanelTop->SetSelectedPanelIndex(moduleInfo(imModul::address).detailPage);
+    settle();
+    const double repaint = bench::seconds(
+        [&] {
+            for (int i = 0; i < 20; ++i) {
+                box.Refresh();
+                settle();
+            }
+        },
+        3);
+
+    imMenuToolbarActions::imModifyLayout();
+    settleHistory();
+    // A group box, pressed beside its fields.
+    const auto field = Main::WindowMain->find("imGB_adr_Bench0")->FldProperties;
+    const auto overlay = field->ov.lock();
+    const QPoint grip(overlay->Width() - 20, overlay->Height() / 2);
+    click(overlay, grip);
+    mouseDown(overlay, grip);
+    mouseMove(overlay, grip + QPoint(3, 3));
+    ASSERT_TRUE(imScreenEditor::state().mLayoutDragSource);
+    int step = 0;
+    const double drag = bench::seconds(
+        [&] {
+            for (int i = 0; i < 20; ++i) {
+                ++step;
+                mouseMove(overlay, grip + QPoint(300 + step % 40 * 5, 200 + step % 30 * 5));
+                settle();
+            }
+        },
+        3);
+    press(Qt::Key_Escape);
+    mouseUp(overlay, grip);
+    leave();
+    bench::report("layout_drag_step_500_fields_vs_repaint", drag / repaint, 2);
 }
 
 } // namespace

@@ -40,7 +40,11 @@ const QColor kInvalid(0xC6, 0x28, 0x28);
 // Where the pointer was, in its window, at the last press on a field overlay.
 QPoint pressPoint;
 // Where the preview was painted last, in its own coordinates: only that and the new picture are repainted.
-QRect paintedArea;
+std::vector<QRect> paintedArea;
+// The screen of the running drag, whose fields stay as they are until it ends, and the frame of the container that the
+// field would leave at the pointer's last position.
+std::optional<LayoutScreen> dragScreen;
+QRect leftFrame;
 
 bool isLinkName(const QString& windowName)
 {
@@ -105,20 +109,28 @@ QRect targetContent()
     return {editor.mLayoutTargetX, editor.mLayoutTargetY, editor.mLayoutTargetWidth, editor.mLayoutTargetHeight};
 }
 
-// What the preview shows, in its coordinates: both frames, the outline and the hint box.
-QRect previewPicture(const imOverlay& preview, const QRect& leftContainer)
+// What the preview draws, in its coordinates: the edges of both frames and of the outline, and the hint box. Only
+// these are repainted, so that a step costs little beside the screen beneath.
+std::vector<QRect> previewPicture(const imOverlay& preview, const QRect& leftContainer)
 {
     const EditorState& editor = state();
     const QPoint corner = preview.Bounds().topLeft();
-    const auto source = editor.mLayoutDragSource;
-    const auto control = source->childControl.lock();
-    QRect picture(4, 4, preview.Width() - 8, 22);
-    picture |= QRect(QPoint(editor.mLayoutDragX, editor.mLayoutDragY) - corner, control->Bounds().size());
+    const auto control = editor.mLayoutDragSource->childControl.lock();
+    std::vector<QRect> picture{QRect(4, 4, preview.Width() - 8, 22)};
+    const auto edgesOf = [&](const QRect& frame) {
+        constexpr int kPen = 3;
+        const QRect area = frame.translated(-corner).adjusted(-kPen, -kPen, kPen, kPen);
+        picture.push_back({area.left(), area.top(), area.width(), 2 * kPen});
+        picture.push_back({area.left(), area.bottom() - 2 * kPen + 1, area.width(), 2 * kPen});
+        picture.push_back({area.left(), area.top(), 2 * kPen, area.height()});
+        picture.push_back({area.right() - 2 * kPen + 1, area.top(), 2 * kPen, area.height()});
+    };
+    edgesOf({QPoint(editor.mLayoutDragX, editor.mLayoutDragY), control->Bounds().size()});
     if (editor.mLayoutDragValid)
-        picture |= targetContent().translated(-corner);
+        edgesOf(targetContent());
     if (!leftContainer.isEmpty())
-        picture |= leftContainer.translated(-corner);
-    return picture.adjusted(-2, -2, 2, 2);
+        edgesOf(leftContainer);
+    return picture;
 }
 
 // The frame of the container that the field leaves, if it leaves one; empty otherwise.
@@ -128,7 +140,7 @@ QRect leftContainerFrame()
     const auto& source = editor.mLayoutDragSource;
     if (text::same(editor.mLayoutTargetName, source->fld->ParentName))
         return {};
-    const LayoutScreen screen(source->WindowName, source->imModul);
+    const LayoutScreen& screen = *dragScreen;
     const auto geometry = imLayoutParentGeometry(screen, screen.findField(source->fld->ParentName), *source->fld);
     return geometry ? geometry->content : QRect();
 }
@@ -136,9 +148,13 @@ QRect leftContainerFrame()
 void repaintPreview()
 {
     const auto& preview = state().mLayoutPreview;
-    const QRect now = previewPicture(*preview, leftContainerFrame());
-    preview->Refresh(paintedArea | now);
-    paintedArea = now;
+    leftFrame = leftContainerFrame();
+    auto now = previewPicture(*preview, leftFrame);
+    for (const QRect& area : paintedArea)
+        preview->Refresh(area);
+    for (const QRect& area : now)
+        preview->Refresh(area);
+    paintedArea = std::move(now);
 }
 
 // The rows of the moving fields, their pages and places, as they were before the move.
@@ -230,10 +246,12 @@ bool imLayoutDragMove(imOverlay& overlay)
     const auto window = windowOf(overlay);
     if (!window)
         return false;
-    const LayoutScreen screen(overlay.WindowName, overlay.imModul);
     if (!editor.mLayoutDragSource) {
-        if (anotherIsSelected(screen, overlay))
+        dragScreen.emplace(overlay.WindowName, overlay.imModul);
+        if (anotherIsSelected(*dragScreen, overlay)) {
+            dragScreen.reset();
             return false;
+        }
         const auto control = overlay.childControl.lock();
         editor.mLayoutDragStartX = control->Left();
         editor.mLayoutDragStartY = control->Top();
@@ -241,7 +259,7 @@ bool imLayoutDragMove(imOverlay& overlay)
         const QRect viewport = imLayoutViewport(overlay.WindowName);
         editor.mLayoutPreview->SetBounds({viewport.topLeft(), viewport.size().expandedTo({1, 1})});
         editor.mLayoutPreview->SetVisible(true);
-        paintedArea = QRect(QPoint(), viewport.size());
+        paintedArea = {QRect(QPoint(), viewport.size())};
         overlay.SetFocus();
         overlay.SetIsSecondClick(true);
         editor.mLayoutDragSource = refTo(&overlay);
@@ -252,7 +270,7 @@ bool imLayoutDragMove(imOverlay& overlay)
     editor.mLayoutDragX = moved.x() + editor.mLayoutDragStartX;
     editor.mLayoutDragY = moved.y() + editor.mLayoutDragStartY;
     storeTarget(
-        imLayoutChooseTarget(screen, overlay.fld, {editor.mLayoutDragX, editor.mLayoutDragY}, pointerIn(*window)));
+        imLayoutChooseTarget(*dragScreen, overlay.fld, {editor.mLayoutDragX, editor.mLayoutDragY}, pointerIn(*window)));
     repaintPreview();
     return true;
 }
@@ -266,7 +284,7 @@ void imLayoutPaintDrag(Graphics& g, LayoutOverlay& overlay)
     const QPoint corner = overlay.Bounds().topLeft();
     g.ClearRectangle(0, 0, overlay.Width(), overlay.Height());
     g.SetPenSize(2);
-    const QRect left = leftContainerFrame();
+    const QRect& left = leftFrame;
     if (!left.isEmpty()) {
         g.SetDrawingColor(kLeftContainer);
         g.DrawRectangle(left.x() - corner.x() + 1, left.y() - corner.y() + 1, left.width() - 2, left.height() - 2);
@@ -377,6 +395,7 @@ void imLayoutClearDrag()
     editor.mLayoutTargetParent = nullptr;
     editor.mLayoutTargetName.clear();
     editor.mLayoutDragValid = false;
+    dragScreen.reset();
     if (preview && !preview->isClosed())
         preview->SetVisible(false);
 }
