@@ -295,6 +295,13 @@ TEST_F(MySQLAccounts, RefusesAMoveThatCannotBeMadeSelectivelyAndChangesNothing)
         EXPECT_THAT(membersOf(test.target), Not(testing::Contains(user + "@%")));
         root->ExecuteSQL(test.revoke);
     }
+    // An administrator of the database would lock themselves out of the session that moves them.
+    auto manager = member(0);
+    EXPECT_FALSE(manager->UserMoveToGroup(members[0], db + "_user"));
+    EXPECT_THAT(manager->ErrorMessage().toStdString(),
+                HasSubstr(imStrings::imMySQLUIOwnAdminRolePreserved().toStdString()));
+    EXPECT_THAT(membersOf("_admin"), testing::Contains(members[0] + "@%"));
+
     EXPECT_FALSE(admin.UserMoveToGroup(user, db + "_nothing"));
     EXPECT_EQ(admin.ErrorMessage(), imStrings::imMySQLUIUnknownGroup());
     EXPECT_FALSE(admin.UserMoveToGroup(account("missing"), db + "_user"));

@@ -750,6 +750,8 @@ private:
                 QFile::remove(aside);
                 return error("The upload was not finished.");
             }
+            if (m_server.refuseUploadEnd)
+                return error("The server cannot complete the upload.", 19);
             try {
                 SQLiteDatabase check;
                 check.DatabaseFile = FolderItem(aside);

@@ -42,6 +42,7 @@ public:
     int cutDownloadAfter = -1;      // after this many blocks the double hangs up, as a server that fails
     int refuseUploadAfter = -1;     // the upload block after this many is refused with an error
     int cutUploadAfter = -1;        // after this many upload blocks the double hangs up
+    bool refuseUploadEnd = false;   // the end chunk of an upload is answered with an error, and nothing is kept
     // Statements that match this pattern, ignoring case, are refused with `refusal`, as by a server that fails.
     QString refusePattern;
     QString refusal = "The server refuses the command.";

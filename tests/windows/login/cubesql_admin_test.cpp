@@ -315,12 +315,15 @@ TEST_F(CubeSQLAdministration, AnUploadThatFailsLeavesNothingOnTheServer)
          "ERROR Cannot upload database!", true},
         {"a refused chunk", database, [](CubeSQLDouble& s) { s.refuseUploadAfter = 1; }, "SendChunk error: ", true},
         {"a server that hangs up", database, [](CubeSQLDouble& s) { s.cutUploadAfter = 1; }, "SendChunk error: ", true},
+        {"an upload that the server cannot complete", database, [](CubeSQLDouble& s) { s.refuseUploadEnd = true; },
+         "Upload completion failed: The server cannot complete the upload. (19)", true},
     };
     showDatabases("root", "r");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server->refusePattern.clear();
         server->refuseUploadAfter = server->cutUploadAfter = -1;
+        server->refuseUploadEnd = false;
         c.prepare(*server);
         const QByteArray before = [&] {
             QFile local(c.file);
