@@ -92,7 +92,7 @@ const LabelRow kLabelRows[] = {
     {"Label18", 2, {51, 401, 100, 20}, arbStrings::Email_2, false},
     {"Label12", 2, {52, 250, 100, 20}, arbStrings::Gender, false},
     {"Label11", 2, {51, 225, 100, 20}, arbStrings::Company, false},
-    {"Label20", 1, {492, 300, 85, 20}, arbStrings::IP, false},
+    {"Label20", 1, {492, 300, 73, 20}, arbStrings::IP, false},
     {"Label7", 1, {492, 250, 85, 20}, arbStrings::Saferpay_ID, false},
     {"Label21", 1, {492, 275, 85, 20}, [] { return QString("Session ID"); }, false},
     {"Label8", 1, {491, 224, 85, 20}, arbStrings::Order_ID, false},
@@ -145,6 +145,12 @@ WindowWeb::WindowWeb()
     ColorListBoxRowEven = imUI::imDataBoxListBoxRowColor;
     ColorListBoxRowOdd = imUI::imDataBoxListBoxRowOddColor;
     ColorListBoxRowSelected = SystemColors::HighlightColor();
+    CaptionTextFont = imUI::imFontCaptionMac;
+    CaptionTextSize = imUI::imFontSizeMacCaptions;
+    ListTextFont = imUI::imFontListMac;
+    ListTextSize = imUI::imFontSizeMacLists;
+    FieldTextFont = imUI::imFontFieldsMac;
+    FieldTextSize = imUI::imFontSizeMacFields;
 }
 
 WindowWeb::~WindowWeb() = default;
@@ -180,9 +186,9 @@ void WindowWeb::addListPage()
         {"imListboxWebBookings", {0, 64, kDesignWidth, 446}, Lock::All, {}, imPagePanelWeb, kListPage});
     for (size_t index = 0; index < filterButtons.size(); ++index) {
         const FilterRow& row = kFilterRows[index];
-        // The caption becomes the chosen entry, and the tool tip still says what the button filters.
+        // The caption becomes the chosen entry once the menus are filled.
         const auto button = add<DesktopBevelButton>(
-            {row.name, {row.left, 32, 150, 22}, Lock::LT, row.caption(), imPagePanelWeb, kListPage, row.caption()});
+            {row.name, {row.left, 32, 150, 22}, Lock::LT, row.caption(), imPagePanelWeb, kListPage});
         button->SetFontName("SmallSystem");
         button->SetFontSize(10);
         filterButtons[index].button = button;
@@ -220,7 +226,7 @@ void WindowWeb::addDetailsPage()
     SliderWebBookings->SetMaximumValue(100);
     SliderWebBookings->SetValue(1);
     SliderWebBookings->SetPageStep(kSliderPageStep);
-    Label7of9 = add<DesktopLabel>({"Label7of9", {791, 390, 152, 20}, Lock::LT, {}, imPagePanelWeb, kDetailsPage});
+    Label7of9 = add<DesktopLabel>({"Label7of9", {791, 390, 152, 20}, Lock::LTR, {}, imPagePanelWeb, kDetailsPage});
     TextFieldRegistered = add<DesktopTextField>(
         {"TextFieldRegistered", {582, 361, 315, 22}, Lock::LT, {}, imPagePanelWeb, kDetailsPage, {}, true, false});
     CheckBoxRegistered = add<DesktopCheckBox>({"CheckBoxRegistered",
@@ -287,24 +293,22 @@ void WindowWeb::fitSlider()
 
 void WindowWeb::imSetControlProperties()
 {
-    const QString fieldFont = imUI::imFontFieldsMac;
-    const int fieldSize = imUI::imFontSizeMacFields;
     for (const auto& control : Controls()) {
         if (const auto field = control.as<DesktopTextField>()) {
-            field->SetFontName(fieldFont);
-            field->SetFontSize(fieldSize);
+            field->SetFontName(FieldTextFont);
+            field->SetFontSize(FieldTextSize);
             field->SetTextColor(imUI::imTextFieldFontColor);
             field->SetBackgroundColor(imUI::imTextFieldEnabledColor);
         } else if (const auto label = control.as<DesktopLabel>()) {
-            label->SetFontName(fieldFont);
-            label->SetFontSize(fieldSize);
+            label->SetFontName(FieldTextFont);
+            label->SetFontSize(FieldTextSize);
             label->SetTextColor(imUI::imTextFieldFontColor);
         } else if (control.as<DesktopButton>()) {
-            control->SetFontName(imUI::imFontCaptionMac);
-            control->SetFontSize(imUI::imFontSizeMacCaptions);
+            control->SetFontName(CaptionTextFont);
+            control->SetFontSize(CaptionTextSize);
         } else if (control.as<WebBookingsList>() || control.as<DesktopCheckBox>()) {
-            control->SetFontName(imUI::imFontListMac);
-            control->SetFontSize(imUI::imFontSizeMacLists);
+            control->SetFontName(ListTextFont);
+            control->SetFontSize(ListTextSize);
         }
     }
 }

@@ -122,4 +122,8 @@ private:
     // The 1-based row that FillDetails last put into the slider.
     qint64 LastSliderIndex = 0;
     QColor ColorListBoxRowEven, ColorListBoxRowOdd, ColorListBoxRowSelected;
+    // The fonts of the push buttons, of the list and the check box, and of the fields and labels, as the settings
+    // stood when the window was made.
+    QString CaptionTextFont, ListTextFont, FieldTextFont;
+    int CaptionTextSize = 0, ListTextSize = 0, FieldTextSize = 0;
 };

@@ -28,28 +28,33 @@ struct TextRow {
     Text text;
     const char* defaultName;
     const char* translatedName;
-    const char* defaultLabel;
-    const char* translatedLabel;
+    const char* defaultLabelName;
+    const char* translatedLabelName;
     QString (*caption)();
     int defaultTop;
     int translatedTop;
     int height;
+    // Where the labels stand: not always level with their fields.
+    QPoint defaultLabelAt;
+    QPoint translatedLabelAt;
     // The order of the rows for the keyboard, the same in both groups.
     int order;
 };
 
+// clang-format off
 const TextRow kTextRows[] = {
     {Text::Caption, "tfDefaultCaption", "tfTranslatedCaption", "lblCaptionDefault", "lblCaption",
-     imStrings::xLateDefaultCaption, 55, 311, 22, 0},
+     imStrings::xLateDefaultCaption, 55, 311, 22, {305, 56}, {306, 311}, 0},
     {Text::FieldNames, "tfDefaultFieldNames", "tfTranslatedFieldNames", "lblFieldNamesDefault", "lblFieldNames",
-     imStrings::xLateDefaultFieldNames, 81, 337, 22, 1},
+     imStrings::xLateDefaultFieldNames, 81, 337, 22, {305, 82}, {305, 338}, 1},
     {Text::DefaultValue, "tfDefaultDefaultValue", "tfTranslatedDefaultValue", nullptr, nullptr, nullptr, 107, 363, 22,
-     2},
+     {}, {}, 2},
     {Text::CueText, "tfDefaultCueText", "tfTranslatedCueText", "lblCueTextDefault", "lblCueText",
-     imStrings::xLateDefaultCueText, 134, 390, 22, 3},
+     imStrings::xLateDefaultCueText, 134, 390, 22, {305, 135}, {305, 396}, 3},
     {Text::HelpTag, "tfDefaultHelpTag", "tfTranslatedHelpTag", "lblHelpTagDefault", "lblHelpTag",
-     imStrings::xLateDefaultHelpTag, 161, 417, 73, 4},
+     imStrings::xLateDefaultHelpTag, 161, 417, 73, {305, 162}, {305, 431}, 4},
 };
+// clang-format on
 
 // Tab positions of the window: the list, the browser, the English fields, the pop-up, the translated fields, then the
 // buttons.
@@ -58,7 +63,6 @@ constexpr int kLanguageTab = 7;
 constexpr int kTranslatedFieldsTab = 8;
 constexpr int kButtonsTab = 13;
 
-constexpr int kLabelLeft = 305;
 constexpr int kFieldLeft = 433;
 constexpr int kFieldWidth = 433;
 
@@ -144,9 +148,8 @@ void WindowTranslatorClass::CreateControls()
 
 void WindowTranslatorClass::addTextFields()
 {
-    // A label stands a pixel lower than its field.
-    const auto addLabel = [&](const char* name, QString (*caption)(), int top, const Ref<DesktopGroupBox>& box) {
-        return add<DesktopLabel>({name, {kLabelLeft, top + 1, 120, 20}, Lock::LT, caption(), box});
+    const auto addLabel = [&](const char* name, QString (*caption)(), QPoint at, const Ref<DesktopGroupBox>& box) {
+        return add<DesktopLabel>({name, {at, QSize(120, 20)}, Lock::LT, caption(), box});
     };
     const auto addField = [&](const char* name, int top, int height, const Ref<DesktopGroupBox>& box, int tab) {
         // The theme's colours, which also show a field that is disabled.
@@ -161,8 +164,9 @@ void WindowTranslatorClass::addTextFields()
                                              kTranslatedFieldsTab + row.order);
         if (!row.caption)
             continue;
-        m_defaultLabels[index] = addLabel(row.defaultLabel, row.caption, row.defaultTop, gbDefault);
-        m_translatedLabels[index] = addLabel(row.translatedLabel, row.caption, row.translatedTop, gbTranslation);
+        m_defaultLabels[index] = addLabel(row.defaultLabelName, row.caption, row.defaultLabelAt, gbDefault);
+        m_translatedLabels[index] =
+            addLabel(row.translatedLabelName, row.caption, row.translatedLabelAt, gbTranslation);
     }
 }
 
@@ -180,23 +184,11 @@ void WindowTranslatorClass::connectEvents()
             field->TextChanged.connect([this] { textField_TextChanged(); });
         }
     }
-    imStringBrowser->ButtonClickFirst.connect([this] {
-        if (lbScreenFields->RowCount() >= 1)
-            browseTo(0);
-    });
-    imStringBrowser->ButtonClickNext.connect([this] {
-        if (lbScreenFields->SelectedRowIndex() < lbScreenFields->RowCount() - 1)
-            browseTo(lbScreenFields->SelectedRowIndex() + 1);
-    });
-    imStringBrowser->ButtonClickPrevious.connect([this] {
-        if (lbScreenFields->RowCount() >= 1 && lbScreenFields->SelectedRowIndex() >= 1)
-            browseTo(lbScreenFields->SelectedRowIndex() - 1);
-    });
-    imStringBrowser->ButtonClickLast.connect([this] {
-        if (lbScreenFields->RowCount() >= 1)
-            browseTo(lbScreenFields->RowCount() - 1);
-    });
-    pbClose->Pressed.connect([this] { Close(); });
+    imStringBrowser->ButtonClickFirst.connect([this] { imStringBrowser_ButtonClickFirst(); });
+    imStringBrowser->ButtonClickNext.connect([this] { imStringBrowser_ButtonClickNext(); });
+    imStringBrowser->ButtonClickPrevious.connect([this] { imStringBrowser_ButtonClickPrevious(); });
+    imStringBrowser->ButtonClickLast.connect([this] { imStringBrowser_ButtonClickLast(); });
+    pbClose->Pressed.connect([this] { pbClose_Pressed(); });
     popLanguage->SelectionChanged.connect([this] { popLanguage_SelectionChanged(); });
     pbSave->Pressed.connect([this] { pbSave_Pressed(); });
     pbUndo->Pressed.connect([this] { pbUndo_Pressed(); });
@@ -289,6 +281,31 @@ void WindowTranslatorClass::textField_TextChanged()
     pbUndo->SetEnabled(true);
 }
 
+void WindowTranslatorClass::imStringBrowser_ButtonClickFirst()
+{
+    if (lbScreenFields->RowCount() >= 1)
+        browseTo(0);
+}
+
+void WindowTranslatorClass::imStringBrowser_ButtonClickNext()
+{
+    // With no row selected, this is the first.
+    if (lbScreenFields->SelectedRowIndex() < lbScreenFields->RowCount() - 1)
+        browseTo(lbScreenFields->SelectedRowIndex() + 1);
+}
+
+void WindowTranslatorClass::imStringBrowser_ButtonClickPrevious()
+{
+    if (lbScreenFields->RowCount() >= 1 && lbScreenFields->SelectedRowIndex() >= 1)
+        browseTo(lbScreenFields->SelectedRowIndex() - 1);
+}
+
+void WindowTranslatorClass::imStringBrowser_ButtonClickLast()
+{
+    if (lbScreenFields->RowCount() >= 1)
+        browseTo(lbScreenFields->RowCount() - 1);
+}
+
 void WindowTranslatorClass::browseTo(int row)
 {
     // Showing the row again from its record must not drop what was typed into it.
@@ -357,8 +374,15 @@ void WindowTranslatorClass::onClosing()
         MenuBarMain()->find("AdminTranslateCustomTexts")->SetText(imStrings::xLateMenuTranslator());
 }
 
+void WindowTranslatorClass::pbClose_Pressed()
+{
+    Close();
+}
+
 bool WindowTranslatorClass::_FileClose_Action()
 {
+    // Before the question: a window that the user keeps open, the main menu's item then opens another beside.
+    MenuBarMain()->find("AdminTranslateCustomTexts")->SetText(imStrings::xLateMenuTranslator());
     Close();
     return true;
 }

@@ -68,9 +68,14 @@ private:
     void showUndoState();
     // Selects that row and shows it from its record, after the edits of the row on display are taken over.
     void browseTo(int row);
+    void imStringBrowser_ButtonClickFirst();
+    void imStringBrowser_ButtonClickNext();
+    void imStringBrowser_ButtonClickPrevious();
+    void imStringBrowser_ButtonClickLast();
     void popLanguage_SelectionChanged();
     void pbSave_Pressed();
     void pbUndo_Pressed();
+    void pbClose_Pressed();
     bool _FileClose_Action();
 
     // Indexed by translator::Text; the default value has no labels.

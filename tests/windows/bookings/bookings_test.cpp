@@ -8,6 +8,8 @@
 #include "support/program_fixture.h"
 #include "windows/bookings/internet_order.h"
 #include "windows/bookings/web_bookings_window.h"
+#include "windows/main/main_window.h"
+#include "windows/state/view_state.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -222,6 +224,46 @@ TEST_F(Bookings, TheDetailsShowTheRegistrationAndOfferRegisteringAReservation)
     doubleClick(kList, {100, 400});
     EXPECT_EQ(window->imPagePanelWeb->SelectedPanelIndex(), WindowWeb::kListPage);
     EXPECT_THAT(unhandledExceptions(), IsEmpty());
+}
+
+// The window takes the main window's size less a margin, and gives the growth to the list, not to the groups of the
+// Details page, whose fields keep their size inside them.
+TEST_F(Bookings, TheWindowIsSizedToTheMainWindowAndStretchesItsList)
+{
+    const int toolbar = imUI::imToolbarHeight();
+    Main::WindowMain->SetWidth(1200);
+    Main::WindowMain->SetHeight(900);
+    open();
+    EXPECT_EQ(window->Width(), 1100);
+    EXPECT_EQ(window->Height(), 900 - toolbar - 100);
+    const int grown = window->Height() - 560;
+    struct Expected {
+        const char* name;
+        QRect bounds;
+    };
+    const Expected expected[] = {
+        {kList, {0, 64, 1100, 446 + grown}},
+        {"PushButtonFilterClear", {960, 32, 120, 20}},
+        {"PushButtonClose", {960, 520 + grown, 120, 20}},
+        {"LabelNumRecs", {20, 522 + grown, 150, 20}},
+        {"imBevelButtonRegistered", {473, 32, 150, 22}},
+        {"GroupBox1", {478, 191, 426, 165}},
+        {"TextFieldOrderID", {582, 223, 315, 22}},
+        {"TextFieldEmail", {163, 400, 286, 22}},
+        {"Label7of9", {791, 390, 302, 20}},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(find(e.name)->Bounds(), e.bounds);
+    }
+    window->closeWithoutAsking();
+
+    // A main window smaller than the design leaves the design size.
+    Main::WindowMain->SetWidth(900);
+    Main::WindowMain->SetHeight(600);
+    open();
+    EXPECT_EQ(window->Width(), 950);
+    EXPECT_EQ(window->Height(), 560);
 }
 
 TEST_F(Bookings, ATableThatCannotBeReadIsReportedAndLeavesTheWindowUsable)

@@ -287,6 +287,67 @@ TEST_F(Translator, AListThatCannotBeReadSaysSoAndLeavesAnEmptyWindow)
     EXPECT_THAT(unhandledExceptions(), IsEmpty());
 }
 
+// Browsing over texts that a field holds unusually must not take them for edits, and the record is not marked.
+TEST_F(Translator, TextsThatAreNotEditedStayAsStored)
+{
+    store("ScreenFieldName", kTitle, "aaa_Title");
+    const QString longCaption(40'000, u'T');
+    const QString helpTag = "first line\nsecond line\t 'quoted' ";
+    execute("UPDATE im_screen_fields SET Caption = ?, HelpTag = ?, CueText = NULL, FieldNames = NULL, JSON = ? "
+            "WHERE ScreenFieldName = 'aaa_Title'",
+            {longCaption, helpTag, R"([ {"Record" : "Translation", "Language" : "DEUTSCH", "Caption" : "Titel"} ])"});
+    open();
+    ASSERT_EQ(window->lang->LastSelectedListindex, 0);
+    EXPECT_EQ(text("tfTranslatedCaption"), "Titel");
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    press(Qt::Key_Down);
+    EXPECT_FALSE(window->lang->recordAt(0)->HasChanges);
+    EXPECT_FALSE(find("pbSave")->Enabled());
+
+    // Saving the row writes its texts as they were, a NULL as an empty text.
+    press(Qt::Key_Up);
+    type("tfTranslatedHelpTag", "Hilfe");
+    click("pbSave");
+    EXPECT_EQ(stored("Caption", "aaa_Title"), longCaption.toStdString());
+    EXPECT_EQ(stored("HelpTag", "aaa_Title"), helpTag.toStdString());
+    EXPECT_EQ(value("SELECT CueText IS NULL FROM im_screen_fields WHERE ScreenFieldName = 'aaa_Title'").IntegerValue(),
+              0);
+    EXPECT_EQ(stored("JSON", "aaa_Title"),
+              R"([{"Record":"Translation","Language":"DEUTSCH","Caption":"Titel","HelpTag":"Hilfe"}])");
+}
+
+// At the narrowest the groups, fields and pop-up give up what the window lacks, and the buttons at the right follow
+// the edge; a taller window gives its height to the list.
+TEST_F(Translator, TheWindowGivesItsWidthToTheGroupsAndItsHeightToTheList)
+{
+    open();
+    window->SetWidth(725);
+    window->SetHeight(676);
+    settle();
+    struct Expected {
+        const char* name;
+        QRect bounds;
+    };
+    const Expected expected[] = {
+        {"gbDefault", {285, 20, 419, 226}},       {"gbTranslation", {285, 290, 419, 224}},
+        {"tfDefaultCaption", {433, 55, 250, 22}}, {"tfTranslatedHelpTag", {433, 417, 250, 73}},
+        {"popLanguage", {433, 258, 271, 20}},     {"pbClose", {585, 638, 120, 20}},
+        {"pbSave", {453, 638, 120, 20}},          {"pbUndo", {20, 638, 120, 20}},
+        {"lbScreenFields", {20, 35, 253, 555}},   {"imStringBrowser", {20, 592, 253, 20}},
+        {"lblCaption", {306, 311, 120, 20}},      {"lblHelpTag", {305, 431, 120, 20}},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(find(e.name)->Bounds(), e.bounds);
+    }
+    window->SetWidth(600);
+    window->SetHeight(400);
+    settle();
+    EXPECT_EQ(window->Width(), 725);
+    EXPECT_EQ(window->Height(), 576);
+}
+
 TEST_F(Translator, TheMenuItemOpensWindowsAndClosesThemAll)
 {
     open();
@@ -300,6 +361,31 @@ TEST_F(Translator, TheMenuItemOpensWindowsAndClosesThemAll)
     imMenuToolbarActions::imWindowTranslatorOpen();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
     EXPECT_EQ(windowsOfTranslator(), 1);
+    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Close Translator");
+    answer("Discard");
+    imMenuToolbarActions::imWindowTranslatorOpen();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
+    EXPECT_EQ(windowsOfTranslator(), 0);
+    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
+}
+
+// File > Close gives the main menu its opening caption before it asks, so that a window kept by Cancel stands beside
+// the next one that the item opens; the item then closes both.
+TEST_F(Translator, FileCloseThatIsCancelledLetsTheMenuItemOpenAnotherWindow)
+{
+    open();
+    const auto file = window->MenuBar()->find("FileMenu");
+    EXPECT_EQ(file->find("FileClose")->Text().toStdString(), "Close Translator");
+    EXPECT_EQ(file->find("FileClose")->Shortcut().toStdString(), "");
+    EXPECT_EQ(file->find("FileQuit")->Shortcut().toStdString(), "Cmd+Q");
+    type("tfDefaultCaption", "Changed");
+    answer("Cancel");
+    choose("FileClose");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
+    EXPECT_EQ(windowsOfTranslator(), 1);
+    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
+    imMenuToolbarActions::imWindowTranslatorOpen();
+    EXPECT_EQ(windowsOfTranslator(), 2);
     EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Close Translator");
     answer("Discard");
     imMenuToolbarActions::imWindowTranslatorOpen();
