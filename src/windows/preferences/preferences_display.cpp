@@ -312,15 +312,22 @@ void WindowSettings::imRestoreSettingsPreview()
     };
     restore("splitterHeight", imUI::imSplitterHeight);
     restore("splitterWidth", imUI::imSplitterWidth);
-    int toolbarHeight = imUI::imToolbarHeight();
-    restore("toolbarHeight", toolbarHeight);
-    imUI::SetimToolbarHeight(toolbarHeight);
     restore("scheme", imUI::imColorSchemeIdx);
     restore("flat", imDB::SUPRT->ShowFlat);
     restore("vibrancy", imDB::SUPRT->osxHasVibrancy);
-    imUI::imToolbarColorChange();
+    // Without the main window, as when a session ends, only the values go back; its toolbar and its drawing went
+    // with it.
+    const bool onMainWindow = bool(Main::WindowMain);
+    if (onMainWindow) {
+        int toolbarHeight = imUI::imToolbarHeight();
+        restore("toolbarHeight", toolbarHeight);
+        imUI::SetimToolbarHeight(toolbarHeight);
+        imUI::imToolbarColorChange();
+    }
     for (int index = 0; index < kConfigColorCount; ++index)
         restore("color" + QString::number(index), *kConfigColors[index].color);
+    if (!onMainWindow)
+        return;
     for (const char* key : kPatternKeys)
         restore(key, mainWindow().imDrawnToolbar1->Pattern);
     imUI::imPositionControls();

@@ -72,6 +72,11 @@ void WindowSettings::open(int page)
 
 void WindowSettings::connectFrame()
 {
+    // Its settings belong to the session: when the session's window goes, so does this one, unsaved.
+    if (const auto main = Main::WindowMain) {
+        mMainWindow = main;
+        mMainWindowClosing = main->Closing.connect(this, [this] { closeWithoutAsking(); });
+    }
     imTabBar1->Opening.connect([this] { imTabBar1_Open(); });
     imTabBar1->Clicked.connect([this](int, int, const QString&, int index) { imTabBar1_Clicked(index); });
     imPushButtonSave->Pressed.connect([this] { imSaveSettingsAndClose(); });
@@ -154,6 +159,8 @@ bool WindowSettings::onCancelClosing(bool appQuitting)
 void WindowSettings::onClosing()
 {
     imTmMailProbe->SetRunMode(Timer::RunModes::Off);
+    if (const auto main = mMainWindow.lock())
+        main->Closing.disconnect(mMainWindowClosing);
     if (!mSettingsSaved)
         imRestoreSettingsPreview();
     DesktopWindow::onClosing();

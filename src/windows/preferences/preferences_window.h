@@ -275,6 +275,9 @@ private:
     bool mHasPreview = false;
     bool mRestoringPreview = false;
     bool mSettingsSaving = false;
+    // The session's main window, which takes this window with it when it closes.
+    WeakRef<DesktopWindow> mMainWindow;
+    int mMainWindowClosing = 0;
     // The password of the login as the field showed it at opening; Save changes it only when the field was edited.
     QString mLoadedPassword;
 

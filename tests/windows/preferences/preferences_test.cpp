@@ -319,6 +319,20 @@ TEST_F(Appearances, ChangesShowAtOnceAndClosingUnsavedPutsThemAllBack)
     EXPECT_EQ(imUI::imTreeViewBackColor, QColor(Qt::blue));
 }
 
+// The session's window takes the preferences with it, unsaved.
+TEST_F(Appearances, LeavingTheSessionClosesTheWindowAndPutsTheAppearanceBack)
+{
+    const int before = imUI::imSplitterHeight;
+    openOn(WindowSettings::kDisplayPage);
+    type("tfSeparatorSize", QString::number(before + 3) + "\t");
+    EXPECT_EQ(imUI::imSplitterHeight, before + 3);
+    imMenuToolbarActions::imFileOpen();
+    settle();
+    EXPECT_FALSE(Main::WindowMain);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(imUI::imSplitterHeight, before);
+}
+
 TEST_F(Appearances, SchemesCycleAndTypedValuesEndAtTheirBounds)
 {
     const auto window = openOn(WindowSettings::kDisplayPage);
