@@ -164,6 +164,19 @@ TEST_F(UndoManager, TheEmptyTypingRecordIsLookedPastAndTheLimitHolds)
     EXPECT_EQ(doc->getDisplayMargins().left, 5);
     manager->saveOriginalPage("Page Size");
     EXPECT_LE(manager->undoCount(), 3);
+
+    // Typing undone, a click, and the typing redone on top of the click's empty record: one record above the
+    // limit, which the next step takes off again.
+    type("x");
+    manager->undo();
+    manager->startNewInsertion(*at(0, 0));
+    manager->redo();
+    EXPECT_EQ(manager->undoCount(), 4);
+    for (int change = 0; change < 2; ++change) {
+        manager->saveOriginalMargins("Margins");
+        manager->saveNewMargins();
+        EXPECT_LE(manager->undoCount(), 3);
+    }
     manager->setStackLimit(-5);
     EXPECT_EQ(manager->getStackLimit(), -1);
 }
