@@ -267,6 +267,29 @@ TEST_F(UndoManager, FormattingStepsPutTheStretchBack)
     EXPECT_EQ(text(), "hello world");
 }
 
+// A change whose second half never came is undone, and redoing it loses nothing.
+TEST_F(UndoManager, AStepNeverCompletedRedoesNothing)
+{
+    const QString start = RichXml::getXML(*doc);
+    manager->saveOriginalParagraph("Center Alignment");
+    doc->getParagraph(0)->setAlignment(Alignment_Type::Center);
+    manager->undo();
+    EXPECT_EQ(RichXml::getXML(*doc), start);
+    manager->redo();
+    EXPECT_EQ(text(), "hello world");
+
+    const auto margins = doc->getDisplayMargins();
+    const auto page = doc->getDocumentMargins();
+    manager->saveOriginalMargins("Margins");
+    manager->saveOriginalPage("Page Size");
+    manager->undo();
+    manager->undo();
+    manager->redo();
+    manager->redo();
+    EXPECT_EQ(doc->getDisplayMargins().left, margins.left);
+    EXPECT_EQ(doc->getDocumentMargins().pageWidth, page.pageWidth);
+}
+
 // A failing step still gives the editor its updates back.
 TEST_F(UndoManager, AFailedUndoLeavesUpdatesOn)
 {

@@ -284,6 +284,10 @@ RichUndoContent::RichUndoContent(RichUndoManager& manager, const QString& name, 
 
 void RichUndoContent::changeContent(const QString& text)
 {
+    // A step whose new content was never taken (its change did not complete) has nothing to put in place of the
+    // stretch, which therefore stays.
+    if (text.isEmpty())
+        return;
     auto& doc = document();
     doc.deleteSegment(*startPosition, *endPosition);
     doc.insertXml(text, wholeParagraphs, false);
