@@ -64,6 +64,8 @@ TEST_F(Positions, MovesCountABreakAsOneStepAndStopAtTheEnds)
     for (const auto& c : cases) {
         const Offset from(doc, c.paragraph, c.offset, false);
         EXPECT_EQ(dumped(from + c.steps), c.result) << from.dump().toStdString() << " + " << c.steps;
+        EXPECT_EQ(dumped(c.steps + from), c.result) << c.steps << " + " << from.dump().toStdString();
+        EXPECT_EQ(dumped(-c.steps - from), c.result) << -c.steps << " - " << from.dump().toStdString();
     }
     EXPECT_EQ(dumped(Offset(doc, 7, 0, true) + 0), "nil");
 }

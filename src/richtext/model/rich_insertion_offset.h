@@ -73,3 +73,14 @@ private:
     qint64 findDistance(const RichInsertionOffset& other) const;
     qint64 paragraphLength(qint64 index) const;
 };
+
+// The same steps written from the number's side: n + offset is offset + n, and n - offset is offset - n, so that a
+// count and a position may stand either way round.
+inline Ref<RichInsertionOffset> operator+(qint64 n, const RichInsertionOffset& offset)
+{
+    return offset + n;
+}
+inline Ref<RichInsertionOffset> operator-(qint64 n, const RichInsertionOffset& offset)
+{
+    return offset - n;
+}
