@@ -395,6 +395,76 @@ TEST_F(LayoutEditing, AMoveThatFailsHalfWayLeavesTheLayoutAndTheScreenAsTheyWere
     EXPECT_TRUE(imScreenEditor::imHistoryCanSave());
 }
 
+TEST_F(LayoutEditing, AHandleResizesAFieldWithinItsGroupBoxAndNeverBelowOnePoint)
+{
+    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const auto box = dropNew("imGroupBox", onScreen(spot));
+    ASSERT_TRUE(box);
+    DesktopControl& group = box->obj->control();
+    const auto member = dropNew("imTextField", Spot(Ref<DesktopControl>(refTo(&group)), {20, 20}));
+    ASSERT_TRUE(member);
+    const QString name = member->ScreenFieldName;
+    // The group box's overlay hands the click to the field inside, whose own release makes it draggable.
+    clickField(name);
+    clickField(name);
+    const auto cover = overlay(name);
+    // The bottom right handle, far beyond the group box.
+    const QPoint handle(cover->Width() - 4, cover->Height() - 4);
+    drag(cover, handle, handle + QPoint(600, 600));
+    settleHistory();
+    const QRect inner = QRect(group.originInWindow(), group.Bounds().size()).adjusted(3, 3, -3, -3);
+    const QRect frame(inWindow(name), control(name).Bounds().size());
+    EXPECT_EQ(frame.right(), inner.right());
+    EXPECT_EQ(frame.bottom(), inner.bottom());
+    EXPECT_EQ(column(name, "Width").toInt(), frame.width());
+    EXPECT_EQ(column(name, "Height").toInt(), frame.height());
+
+    // The left edge dragged past the right one leaves a field of one point.
+    clickField(kDate);
+    const auto date = overlay(kDate);
+    const int right = inWindow(kDate).x() + control(kDate).Width();
+    const QPoint left(3, date->Height() / 2);
+    drag(date, left, left + QPoint(date->Width() + 50, 0));
+    settleHistory();
+    EXPECT_EQ(control(kDate).Width(), 1);
+    EXPECT_EQ(column(kDate, "Width"), "1");
+    EXPECT_EQ(inWindow(kDate).x() + 1, right);
+}
+
+TEST_F(LayoutEditing, AGroupBoxThatHoldsFieldsIsNotDeleted)
+{
+    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const auto box = dropNew("imGroupBox", onScreen(spot));
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(dropNew("imLabel", Spot(Ref<DesktopControl>(refTo(&box->obj->control())), {20, 20})));
+    const QString name = box->ScreenFieldName;
+    // A plain rubber band deselects all and lets clicks select group boxes again.
+    const QPoint bare = bareSpot() - dataBox().originInWindow();
+    drag(window().imDataBox1, bare, bare - QPoint(5, 5));
+    const auto cover = overlay(name);
+    click(cover, {cover->Width() - 14, cover->Height() - 14});
+    ASSERT_THAT(selected(), ElementsAre(name));
+    press(Qt::Key_Delete);
+    settleHistory();
+    EXPECT_TRUE(field(name));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr(name.toStdString() + " : GroupBox is not empty!")));
+}
+
+// A field whose row cannot be stored still appears, and the history, which no longer matches, refuses to save.
+TEST_F(LayoutEditing, ANewFieldWhoseRowCannotBeStoredBreaksTheHistory)
+{
+    const QPoint spot = bareSpot() - QPoint(250, 30);
+    Ref<imUI::imField> made;
+    {
+        FailingStatement failure(*imDB::imTempTables, 1, "INSERT");
+        made = dropNew("imTextField", onScreen(spot));
+        EXPECT_TRUE(failure.happened());
+    }
+    ASSERT_TRUE(made);
+    EXPECT_EQ(rowsNamed(made->ScreenFieldName), 0);
+    EXPECT_FALSE(imScreenEditor::imHistoryCanSave());
+}
+
 // A new field for the addresses: from the toolbox onto the second page of their panel box, saved, and from then on
 // part of the screen and of the table.
 class NewFieldJourney : public LayoutEditing {
