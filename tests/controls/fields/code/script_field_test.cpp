@@ -142,6 +142,8 @@ TEST_F(CodeField, ReturnIndentsTheNewLineAndClosingWordsComeBack)
     // Typed text reaches the indentation at the next pass, which the field runs every two seconds.
     EXPECT_TRUE(waitUntil([&] { return levels() == std::vector<qint64>{0, 1, 2, 1, 1}; }, 10'000));
     type("End Sub");
+    // The completion list may have taken the focus, and without it the field waits with its redraw.
+    redraw();
     EXPECT_TRUE(waitUntil([&] { return levels() == std::vector<qint64>{0, 1, 2, 1, 0}; }, 10'000));
     EXPECT_EQ(field->getText(), "Sub Open()\rif x then\ry = 1\rend if\rEnd Sub");
 }
