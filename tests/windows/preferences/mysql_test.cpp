@@ -124,6 +124,17 @@ TEST_F(OnMySQL, AccountsAreMadeRenamedGivenAPasswordAndDropped)
     asAnna.DatabaseName = m_scratch->name();
     EXPECT_NO_THROW(asAnna.Connect());
 
+    // The strict group move: the account leaves its group for the one chosen, and the page shows that group.
+    selectRow("Login_lbUsers", anna);
+    pick("Login_popMoveToGroup", group("guest"));
+    click("Login_pbMoveToGroupSave");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(window->Login_lbGroups->SelectedRowText(), group("guest"));
+    EXPECT_THAT(users(), Contains(anna.toStdString()));
+    selectRow("Login_lbGroups", group("user"));
+    EXPECT_THAT(users(), Not(Contains(anna.toStdString())));
+    selectRow("Login_lbGroups", group("guest"));
+
     selectRow("Login_lbUsers", anna);
     type("Login_tfNewUserName", anna + "x");
     click("Login_pbNewUserRename");
