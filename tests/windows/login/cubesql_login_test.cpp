@@ -1,4 +1,5 @@
 #include "controls/dialogs/notices/first_steps.h"
+#include "controls/dialogs/progress_windows.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/cubesql/cubesql_backend.h"
@@ -18,7 +19,10 @@
 #include <QUrlQuery>
 
 using testing::AllOf;
+using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using Tab = WindowLoginClass::Tab;
 
 namespace {
@@ -128,4 +132,54 @@ TEST_F(CubeSQLLogin, TheDatabaseOnTheServerIsMailedAsADownloadedCopy)
                   archive.NativePath()});
     ASSERT_TRUE(python.waitForFinished());
     EXPECT_EQ(QByteArray::fromHex(python.readAllStandardOutput().trimmed()), copy.readAll());
+}
+
+TEST_F(CubeSQLLogin, TheDatabaseOnTheServerIsDownloadedInChunksToALocalFileWholeOrNotAtAll)
+{
+    fillIn("r");
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+    imDB::imDatabase->ExecuteChecked("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
+    imDB::imDatabase->Commit();
+    server->downloadChunkSize = 4096;
+    const FolderItem folder = App().vFolderDownload;
+    const auto downloads = [&] {
+        QStringList names;
+        for (const FolderItem& file : folder.Children())
+            names << file.Name();
+        return names;
+    };
+    // The job's window says when it is done, also after a failure.
+    const auto download = [&] {
+        imMenuToolbarActions::imFileDownloadDatabase();
+        const auto window = existingWindow<WindowProgress>();
+        EXPECT_TRUE(waitUntil([&] { return window->PushButton1->Caption() == "Done"; }, 60'000));
+        const QString said = window->lblText->Text();
+        window->Close();
+        settle();
+        return said;
+    };
+
+    // A server that hangs up halfway leaves nothing that could pass for the database.
+    server->cutDownloadAfter = 2;
+    download();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Download failed")));
+    EXPECT_THAT(downloads(), IsEmpty());
+    imMenuToolbarActions::imFileSendDatabaseByEmail();
+    EXPECT_THAT(messages(), Contains(HasSubstr("ERROR receiving download")));
+    EXPECT_THAT(downloads(), IsEmpty());
+
+    server->cutDownloadAfter = -1;
+    EXPECT_EQ(download(), "Download is complete!");
+    ASSERT_EQ(downloads().size(), 1);
+    const FolderItem copy = folder.Child(downloads()[0]);
+    EXPECT_TRUE(downloads()[0].startsWith("courses-") && downloads()[0].endsWith(".kvadb"));
+    EXPECT_EQ(copy.readAll(), FolderItem(server->folder() + "/courses.sqlite").readAll());
+    EXPECT_GT(copy.Length(), 4 * 4096);
+    SQLiteDatabase local;
+    local.DatabaseFile = copy;
+    local.Connect();
+    EXPECT_EQ(local.SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
+    // A download that came to its end is not given up.
+    EXPECT_EQ(server->transfersAborted(), 0);
 }
