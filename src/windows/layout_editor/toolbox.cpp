@@ -1,6 +1,7 @@
 #include "windows/layout_editor/toolbox.h"
 
 #include "core/pictures/pictures.h"
+#include "core/texts/texts.h"
 #include "platform/base/text.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/graphics.h"
@@ -59,6 +60,12 @@ imLayoutControls::imLayoutControls(DesktopListBox& box) : lbox(box) {}
 Ref<imLayoutControls> imLayoutControls::attach(DesktopListBox& box)
 {
     const auto toolbox = makeRef<imLayoutControls>(box);
+    box.SetTooltip(arbStrings::Drag_controls_to_the_Des());
+    box.SetColumnCount(2);
+    box.SetColumnWidths("25,*");
+    box.SetHasBorder(false);
+    box.SetAllowFocusRing(false);
+    box.AllowRowDragging = true;
     box.SetDefaultRowHeight(pictures::named("ctl-TextField")->Height() + 2);
     toolbox->AddControlsToListbox();
     imLayoutControls* controls = toolbox.get();

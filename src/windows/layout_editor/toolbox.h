@@ -17,7 +17,8 @@ public:
     // Keeps the list, which its window owns, and sets nothing on it.
     explicit imLayoutControls(DesktopListBox& box);
 
-    // Connects the list's painting and dragging to the toolbox and fills it; for the owner, once when the list is made.
+    // Gives the list its two columns, its tool tip and row dragging, connects its painting and dragging to the toolbox
+    // and fills it; for the owner, once when the list is made.
     static Ref<imLayoutControls> attach(DesktopListBox& box);
 
     // Appends the 26 rows: five headings, four spacers, seventeen control types.

@@ -308,14 +308,7 @@ void WindowLinkClass::addToolbox()
 {
     imListboxImControls = add<DesktopListBox>(
         {.name = "imListboxImControls", .bounds = {0, 60, 150, 430}, .locks = Lock::LTB, .visible = false});
-    DesktopListBox& toolbox = *imListboxImControls;
-    toolbox.SetTooltip(arbStrings::Drag_controls_to_the_Des());
-    toolbox.SetColumnCount(2);
-    toolbox.SetColumnWidths("25,*");
-    toolbox.SetHasBorder(false);
-    toolbox.SetAllowFocusRing(false);
-    toolbox.AllowRowDragging = true;
-    CtrlHandler = imLayoutControls::attach(toolbox);
+    CtrlHandler = imLayoutControls::attach(*imListboxImControls);
 }
 
 void WindowLinkClass::dropToolboxEntry(DragItem& drag, int action, int page, const QString& containerName)

@@ -13,6 +13,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/ranges.h"
 #include "support/failing_statement.h"
+#include "support/layout_editing.h"
 #include "support/main_window_user.h"
 #include "windows/layout_editor/drop_target.h"
 #include "windows/layout_editor/editor_state.h"
@@ -50,17 +51,7 @@ protected:
         MainWindowUser::TearDown();
     }
 
-    // The deferred drops, deletes, checkpoints and restores have run.
-    static void settleHistory()
-    {
-        wait(5);
-        ASSERT_TRUE(waitUntil([] {
-            const auto& editor = imScreenEditor::state();
-            return !imScreenEditor::imHistoryBusy() && !editor.mCheckpointCall.isPending() &&
-                   !editor.mLayoutPendingDrop && !editor.mLayoutPendingDelete;
-        }));
-        settle();
-    }
+    static void settleHistory() { support::settleLayoutEditor(); }
 
     static Ref<imUI::imField> field(const QString& name)
     {

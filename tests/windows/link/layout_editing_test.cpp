@@ -1,6 +1,7 @@
 // Editing the link window's screen in layout mode: a new field from its own toolbox, and the rubber band over the bare
 // window.
 #include "link_fixture.h"
+#include "support/layout_editing.h"
 
 #include "controls/fields/container_fields.h"
 #include "controls/screens/field.h"
@@ -38,16 +39,7 @@ protected:
         LinkWindowTest::TearDown();
     }
 
-    static void settleHistory()
-    {
-        wait(5);
-        ASSERT_TRUE(waitUntil([] {
-            const auto& editor = imScreenEditor::state();
-            return !imScreenEditor::imHistoryBusy() && !editor.mCheckpointCall.isPending() &&
-                   !editor.mLayoutPendingDrop && !editor.mLayoutPendingDelete;
-        }));
-        settle();
-    }
+    static void settleHistory() { support::settleLayoutEditor(); }
 
     // Where nothing but the window takes the mouse, inside the area of the screen's page panel or beside it.
     static QPoint bareSpot(const QRect& around)

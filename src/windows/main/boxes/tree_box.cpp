@@ -77,13 +77,8 @@ void imTreeBox::addTree(imModul module)
 void imTreeBox::addToolbox()
 {
     imListboxImControls = add<DesktopListBox>({"imListboxImControls", contentBounds(), Lock::All});
+    // The owner's toolbox (imLayoutControls) gives it its columns and rows.
     DesktopListBox& toolbox = *imListboxImControls;
-    toolbox.SetTooltip(arbStrings::Drag_controls_to_the_Des());
-    toolbox.SetColumnCount(2);
-    toolbox.SetColumnWidths("25,*");
-    toolbox.SetHasBorder(false);
-    toolbox.SetAllowFocusRing(false);
-    toolbox.AllowRowDragging = true;
     toolbox.MouseEnter.connect([this] {
         constexpr int kTimesShown = 3;
         if (imToolTipCounter >= kTimesShown)
