@@ -313,6 +313,12 @@ TEST_F(LayoutEditing, ContainersNestOnlyAsTheyMay)
     EXPECT_EQ(column(member->ScreenFieldName, "DBFieldType"), "boolean");
     EXPECT_EQ(inWindow(member->ScreenFieldName), group.originInWindow() + inside + QPoint(0, 20));
 
+    // A combo box is as high as this system draws one.
+    const auto combo = dropNew("imComboBox", Spot(Ref<DesktopControl>(refTo(&group)), inside + QPoint(0, 60)));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(column(combo->ScreenFieldName, "Height"), "20");
+    EXPECT_EQ(column(combo->ScreenFieldName, "AutoComplete"), "1");
+
     EXPECT_FALSE(dropNew("imGroupBox", Spot(Ref<DesktopControl>(refTo(&group)), inside)));
     EXPECT_FALSE(dropNew("imPanelBox", Spot(Ref<DesktopControl>(refTo(&group)), inside)));
 }
