@@ -70,9 +70,19 @@ TEST(CubeSQLSchema, ANewServerDatabaseGetsTheDefaultLayoutAndItsGroups)
                                                    {"DBFieldName", "Nickname"},
                                                    {"DBFieldType", "text"},
                                                    {"TabOrder", 9000}});
+    // Rows stay, and an id that was given out once is not given again.
+    for (const char* name : {"Aebi", "Brunner", "Carvalho"})
+        imDB::connection().ExecuteSQL("INSERT INTO im_addresses (LastName) VALUES (?)", {name});
+    imDB::connection().ExecuteSQL("DELETE FROM im_addresses WHERE LastName = 'Carvalho'");
     App().import_modul_name = "evt";
     EXPECT_TRUE(imDB::imDatabase->imAlterTables()) << imDB::imDatabase->imLastMessage().toStdString();
     App().import_modul_name.clear();
+    EXPECT_EQ(support::SessionQueries::count("im_addresses WHERE LastName IN ('Aebi', 'Brunner')"), 2);
+    imDB::connection().ExecuteSQL("INSERT INTO im_addresses (LastName) VALUES ('Dubois')");
+    EXPECT_EQ(imDB::connection().SelectValue("SELECT id FROM im_addresses WHERE LastName = 'Dubois'").IntegerValue(),
+              4);
+    EXPECT_EQ(support::SessionQueries::count("sqlite_master WHERE name LIKE '%\\_bak\\_%' ESCAPE '\\'"), 0);
+    EXPECT_EQ(support::SessionQueries::count("sqlite_master WHERE type = 'trigger'"), 77);
     const auto columns = imDB::connection().TableColumns("im_addresses");
     QStringList names;
     for (const RowSet& row : *columns)

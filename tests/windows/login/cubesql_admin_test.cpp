@@ -298,6 +298,27 @@ TEST_F(CubeSQLAdministration, AnUploadThatFailsLeavesNothingOnTheServer)
     const QString cut = support::inHome("cut.kvadb");
     QFile::copy(database, cut);
     QFile::resize(cut, 3 * 4096 + 100);
+    // Whole in length and opened without complaint, but with a page of its index scrambled.
+    const QString damaged = support::inHome("damaged.kvadb");
+    {
+        SQLiteDatabase local;
+        local.DatabaseFile = FolderItem(damaged);
+        local.CreateDatabase();
+        local.ExecuteSQL("CREATE TABLE notes (text TEXT)");
+        local.ExecuteSQL("CREATE INDEX byText ON notes (text)");
+        for (int row = 0; row < 300; ++row)
+            local.ExecuteSQL("INSERT INTO notes VALUES (?)", {QString("row %1 ").arg(row) + QString(200, u'x')});
+    }
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        ASSERT_GT(bytes.size(), 10 * 4096);
+        for (int at = 4 * 4096 + 200; at < 5 * 4096 - 96; ++at)
+            bytes[at] = char(uchar(bytes[at]) * 7 + 13);
+        file.seek(0);
+        file.write(bytes);
+    }
 
     struct Case {
         const char* what;
@@ -310,6 +331,8 @@ TEST_F(CubeSQLAdministration, AnUploadThatFailsLeavesNothingOnTheServer)
         {"a file that is no database", text, [](CubeSQLDouble&) {}, "does not appear to be a SQLite Database file",
          false},
         {"a database that was cut short", cut, [](CubeSQLDouble&) {}, "does not appear to be a SQLite Database file",
+         false},
+        {"a database damaged inside", damaged, [](CubeSQLDouble&) {}, "does not appear to be a SQLite Database file",
          false},
         {"a refused upload", database, [](CubeSQLDouble& s) { s.refusePattern = "^UPLOAD"; },
          "ERROR Cannot upload database!", true},
