@@ -10,6 +10,7 @@
 #pragma once
 
 #include "model/records/record_fields.h"
+#include "platform/base/exception.h"
 #include "platform/base/ref.h"
 #include "platform/base/text.h"
 
@@ -25,6 +26,15 @@ class DetailForm {
 public:
     // Further columns of a new row, such as the two records of a link.
     using Keys = std::vector<std::pair<QString, qint64>>;
+    // Thrown by update() when the stored row cannot be read for the comparison; the message is the database's.
+    class ComparisonFailed : public DatabaseException {
+    public:
+        ComparisonFailed(const DatabaseException& error, QString statement)
+            : DatabaseException(error.Message, error.ErrorNumber), Statement(std::move(statement))
+        {}
+        // The query that failed, for the log.
+        QString Statement;
+    };
     // Who stored the row last, and when, as the row says.
     struct StoredChange {
         QString editor;

@@ -13,6 +13,7 @@
 #include "model/records/record_files.h"
 #include "model/records/record_statements.h"
 #include "platform/sql/quoting.h"
+#include "platform/sql/row_set.h"
 #include "platform/sql/transaction.h"
 
 struct DetailForm::Changes {
@@ -198,7 +199,13 @@ void DetailForm::rememberStored(qint64 id)
 
 std::optional<DetailForm::StoredChange> DetailForm::changeSinceShown(qint64 id) const
 {
-    const auto stored = imDB::imDatabase->SelectChecked(selectStatement(id) + imDB::imDatabase->LockForUpdate());
+    const QString statement = selectStatement(id) + imDB::imDatabase->LockForUpdate();
+    Ref<RowSet> stored;
+    try {
+        stored = imDB::imDatabase->SelectChecked(statement);
+    } catch (const DatabaseException& error) {
+        throw ComparisonFailed(error, statement);
+    }
     if (stored->RowCount() == 0 || digestOf(*stored) == m_shownDigest)
         return std::nullopt;
     return StoredChange{stored->Column("LastEditedBy").StringValue(), stored->Column("DateUpdated").StringValue()};

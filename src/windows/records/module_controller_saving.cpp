@@ -144,6 +144,9 @@ bool imUI_ToSQL::DoDetailUpdate()
     std::optional<DetailForm::StoredChange> change;
     try {
         change = msql->form().update(id, scriptAllows);
+    } catch (const DetailForm::ComparisonFailed& error) {
+        im::logError("[imUI_ToSQL.SelectLastUpdateRows] ERROR : " + error.Message + ", SQL : " + error.Statement);
+        return CancelDetailSave(false, error.Message);
     } catch (const DatabaseException& error) {
         im::logError("[imSQL.Update] " + error.Message);
         return CancelDetailSave(false, saveFailed(error.Message));

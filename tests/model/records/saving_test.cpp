@@ -4,6 +4,7 @@
 #include "controls/fields/picture/picture_field.h"
 #include "controls/fields/text_fields.h"
 #include "controls/state/edit_state.h"
+#include "core/log/log.h"
 #include "core/settings/global_preferences.h"
 #include "model/records/record_fields.h"
 #include "platform/base/guard.h"
@@ -391,6 +392,27 @@ TEST_F(Saving, NoticesAChangeThatItHadToWaitFor)
     save();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("has not been saved")));
     EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Theirs"));
+}
+
+// The row that the comparison needs cannot be read: the user sees why, the edit goes on and nothing is written.
+TEST_F(Saving, AComparisonThatCannotReadTheRowShowsWhyAndKeepsTheEdit)
+{
+    addAddresses({"Meier"});
+    edit(1);
+    put("imTF_adr_LastName", "Mine");
+    {
+        const FailingStatement failure(imDB::connection(), 1, "FROM im_addresses");
+        save();
+    }
+    EXPECT_THAT(messages(), ElementsAre("disk I/O error"));
+    imLog::Flush();
+    EXPECT_THAT(imLog::Files().back().readText().toStdString(),
+                HasSubstr("[imUI_ToSQL.SelectLastUpdateRows] ERROR : disk I/O error, SQL : SELECT "));
+    EXPECT_TRUE(imUI::imState->IsEditMode());
+    EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Mine");
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Meier"));
+    save();
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Mine"));
 }
 
 // Imported records share their time stamp, so that cannot tell them apart.
