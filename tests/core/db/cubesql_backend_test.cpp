@@ -173,6 +173,13 @@ TEST_F(CubeSQLBackend, UsersAreManagedOnTheServer)
     ASSERT_TRUE(logIn("root", "r"));
     EXPECT_TRUE(backend->UserDrop("oneil"));
     EXPECT_FALSE(logIn("oneil", "mine"));
+
+    // A command whose commit the server refuses is reported as not done.
+    ASSERT_TRUE(logIn("root", "r"));
+    server->refusePattern = "^COMMIT";
+    EXPECT_EQ(backend->UserCreate("dora"), "The server refuses the command.");
+    EXPECT_FALSE(backend->UserSetPassword("pw", "dora"));
+    EXPECT_FALSE(backend->imSetPassword("r2"));
 }
 
 TEST_F(CubeSQLBackend, BacksUpTheSessionsDatabaseByItsOwnName)
