@@ -84,8 +84,8 @@ struct LabelRow {
 };
 
 const LabelRow kLabelRows[] = {
-    {"Label22", 2, {52, 300, 100, 20}, arbStrings::Firstname, false},
-    {"Label13", 2, {52, 275, 100, 20}, arbStrings::Name, false},
+    {"Label22", 2, {52, 300, 65, 20}, arbStrings::Firstname, false},
+    {"Label13", 2, {52, 275, 65, 20}, arbStrings::Name, false},
     {"Label14", 2, {51, 325, 100, 20}, arbStrings::Street, false},
     {"Label15", 2, {51, 349, 100, 20}, arbStrings::Zip_City, false},
     {"Label17", 2, {52, 375, 100, 20}, arbStrings::Country, false},
@@ -96,7 +96,7 @@ const LabelRow kLabelRows[] = {
     {"Label7", 1, {492, 250, 85, 20}, arbStrings::Saferpay_ID, false},
     {"Label21", 1, {492, 275, 85, 20}, [] { return QString("Session ID"); }, false},
     {"Label8", 1, {491, 224, 85, 20}, arbStrings::Order_ID, false},
-    {"Label19", 3, {661, 147, 176, 20}, arbStrings::Wishes_confirmation, true},
+    {"Label19", 3, {661, 147, 163, 20}, arbStrings::Wishes_confirmation, true},
     {"Label10", 3, {480, 147, 77, 20}, arbStrings::Language, true},
     {"Label9", 3, {318, 147, 86, 20}, arbStrings::Currency, true},
     {"Label5", 3, {605, 97, 44, 20}, arbStrings::For_, true},

@@ -1,3 +1,4 @@
+#include "controls/containers/tab_bar.h"
 #include "controls/dialogs/notices/first_steps.h"
 #include "controls/fields/container_fields.h"
 #include "platform/ui/controls/buttons.h"
@@ -256,12 +257,19 @@ TEST_F(Bookings, TheWindowIsSizedToTheMainWindowAndStretchesItsList)
         SCOPED_TRACE(e.name);
         EXPECT_EQ(find(e.name)->Bounds(), e.bounds);
     }
+    // The command brings up the one window as it stands; once closed, the next is a new one.
+    window->imTabBarWeb->imSetPage(WindowWeb::kDetailsPage);
+    EXPECT_EQ(WindowWeb::instance(), window);
+    EXPECT_EQ(window->imPagePanelWeb->SelectedPanelIndex(), WindowWeb::kDetailsPage);
     window->closeWithoutAsking();
 
     // A main window smaller than the design leaves the design size.
     Main::WindowMain->SetWidth(900);
     Main::WindowMain->SetHeight(600);
+    const auto closed = window.get();
     open();
+    EXPECT_NE(window.get(), closed);
+    EXPECT_EQ(window->imPagePanelWeb->SelectedPanelIndex(), WindowWeb::kListPage);
     EXPECT_EQ(window->Width(), 950);
     EXPECT_EQ(window->Height(), 560);
 }
