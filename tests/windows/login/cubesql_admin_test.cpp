@@ -1,5 +1,6 @@
 #include "controls/dialogs/notices/first_steps.h"
 #include "core/app/main_windows.h"
+#include "core/log/log.h"
 #include "platform/sql/cubesql/cubesql_server.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/buttons.h"
@@ -239,6 +240,14 @@ TEST_F(CubeSQLAdministration, ACommandTheServerRefusesIsReportedWithItsMessageAn
     EXPECT_TRUE(onServer("courses"));
     EXPECT_FALSE(onServer("term2"));
     EXPECT_EQ(server->keyOf("courses"), "");
+    // The log names each refused command, but says nothing of an encryption but that it failed.
+    imLog::Flush();
+    const QString log = imLog::Files().back().readText();
+    EXPECT_TRUE(log.contains("[imDBA_CubeSQL.imDatabaseRename] ERROR : The server refuses the command., SQL : RENAME "
+                             "DATABASE"));
+    EXPECT_TRUE(log.contains("[imDBA_CubeSQL.imDatabaseEncrypt] Encryption command failed."));
+    EXPECT_FALSE(log.contains("Secret7"));
+    EXPECT_FALSE(log.contains("ENCRYPT DATABASE"));
 }
 
 TEST_F(CubeSQLAdministration, UploadsALocalDatabaseInChunksAndSelectsIt)
