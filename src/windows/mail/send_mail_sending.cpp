@@ -216,7 +216,7 @@ void WindowSendMailClass::Timer1_Action()
     const QString status = d->takeProgressMessage();
     if (status.isEmpty())
         return;
-    Result->SetText(QString(status).replace('\n', " - "));
+    Result->SetText(status);
     AddLog(QString(status).replace('\n', im::nl1()));
     if (status != OkMessage)
         return;

@@ -103,7 +103,8 @@ WindowSendMailClass::WindowSendMailClass()
     pbBCC = add<DesktopButton>(onPage("pbBCC", {464, 39, 45, 20}, Lock::LT, arbStrings::BCC(), 0, 2));
     pbCancel = add<DesktopButton>(
         {"pbCancel", {576, 434, 120, 20}, Lock::RB, arbStrings::Close(), {}, 0, {}, true, true, kOutside + 4});
-    Result = add<DesktopLabel>({"Result", {194, 435, 357, 20}, Lock::LRB, {}, {}, 0, {}, true, true, kOutside + 6});
+    // Three lines beside the buttons: a failure names its reason and then the server, port and security.
+    Result = add<DesktopLabel>({"Result", {194, 424, 357, 48}, Lock::LRB, {}, {}, 0, {}, true, true, kOutside + 6});
     pbOpenMail = add<DesktopButton>(
         {"pbOpenMail", {444, 434, 120, 20}, Lock::RB, arbStrings::Open_Mail(), {}, 0, {}, false, false, kOutside + 3});
     cbCopyToSender = add<DesktopCheckBox>({"cbCopyToSender",
@@ -152,6 +153,7 @@ WindowSendMailClass::WindowSendMailClass()
     ta_Log->SetHasVerticalScrollbar(true);
     Result->SetFontName("SmallSystem");
     Result->SetFontSize(10);
+    Result->SetMultiline(true);
     imListFiles->SetColumnCount(1);
     imListFiles->SetHasHeader(false);
     imListFiles->RowSelectionType = DesktopListBox::RowSelectionTypes::Single;
@@ -396,7 +398,6 @@ void WindowSendMailClass::imPagePanel1_PanelChanged()
 {
     const int page = imPagePanel1->SelectedPanelIndex();
     pbSend->SetEnabled(page == 0);
-    // Keys must not go on into a field of the page that was hidden.
     // Keys must not go on into a field of the page that was hidden. Its widgets show from the event loop.
     callLater(0, this, [this, page] {
         if (const auto focus = Focus(); imPagePanel1->SelectedPanelIndex() == page && (!focus || !focus->isShown()))

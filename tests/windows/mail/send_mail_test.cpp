@@ -282,7 +282,7 @@ TEST_F(MailWindow, SaysPlainlyWhatWentWrongOnTheWire)
             socket->disconnectFromHost();
         }
     });
-    // A server that offers no STARTTLS, and so shows no certificate.
+    // A server that offers no STARTTLS, and so shows no certificate, and knows none of the recipients.
     QTcpServer plain;
     ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
     QObject::connect(&plain, &QTcpServer::newConnection, [&] {
@@ -290,7 +290,10 @@ TEST_F(MailWindow, SaysPlainlyWhatWentWrongOnTheWire)
             socket->write("220 localhost ESMTP\r\n");
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                 while (socket->canReadLine())
-                    socket->write(socket->readLine().startsWith("QUIT") ? "221 Bye\r\n" : "250 localhost\r\n");
+                    if (const QByteArray line = socket->readLine(); line.startsWith("QUIT"))
+                        socket->write("221 Bye\r\n");
+                    else
+                        socket->write(line.startsWith("RCPT") ? "550 No such user\r\n" : "250 localhost\r\n");
             });
         }
     });
@@ -300,15 +303,22 @@ TEST_F(MailWindow, SaysPlainlyWhatWentWrongOnTheWire)
     };
     const Case cases[] = {
         {[&](auto& w) { w.tfPort->SetText(QString::number(plain.serverPort())); },
-         "Sending failed. STARTTLS failed. Try SSL/TLS with port 465 or contact your mail provider. - localhost:%3 / "
+         "Sending failed. STARTTLS failed. Try SSL/TLS with port 465 or contact your mail provider.\nlocalhost:%3 / "
          "STARTTLS (required)"},
+        {[&](auto& w) {
+             w.tfPort->SetText(QString::number(plain.serverPort()));
+             w.imPmMailSecurity->SetSelectedRowIndex(2);
+             w.tfUserName->SetText("");
+         },
+         "Sending failed. Mail server rejected this email. Check all recipient addresses, including From for your "
+         "copy.\nlocalhost:%3 / None (unencrypted)"},
         {[&](auto& w) { w.tfPassword->SetText(" " + server->password + " "); },
-         "Sending failed. Login failed. Check your SMTP username and password. - localhost:%1 / STARTTLS (required)"},
+         "Sending failed. Login failed. Check your SMTP username and password.\nlocalhost:%1 / STARTTLS (required)"},
         {[&](auto& w) { w.tfServer->SetText(server->otherHost); },
-         "Sending failed. Certificate check failed. Check the server name or contact your mail provider. - "
+         "Sending failed. Certificate check failed. Check the server name or contact your mail provider.\n"
          "127.0.0.2:%1 / STARTTLS (required)"},
         {[&](auto& w) { w.tfPort->SetText(QString::number(dropping.serverPort())); },
-         "Sending failed. Connection lost. Check whether the email arrived before sending again. - localhost:%2 / "
+         "Sending failed. Connection lost. Check whether the email arrived before sending again.\nlocalhost:%2 / "
          "STARTTLS (required)"},
     };
     const QStringList before = server->delivered();
@@ -321,7 +331,14 @@ TEST_F(MailWindow, SaysPlainlyWhatWentWrongOnTheWire)
                                      .replace("%2", QString::number(dropping.serverPort()))
                                      .replace("%3", QString::number(plain.serverPort()));
         EXPECT_EQ(send(*window), expected);
-        EXPECT_TRUE(window->ta_Log->Text().endsWith(QString(expected).replace(" - ", "\r")));
+        EXPECT_TRUE(window->ta_Log->Text().endsWith(QString(expected).replace('\n', '\r')));
+        // The status line holds the whole text, wrapped beside the buttons.
+        QImage canvas(10, 10, QImage::Format_RGB32);
+        Graphics g(canvas);
+        g.SetFontName("SmallSystem");
+        g.SetFontSize(10);
+        EXPECT_TRUE(window->Result->Multiline());
+        EXPECT_LE(g.TextHeight(expected, window->Result->Width()), window->Result->Height()) << expected.toStdString();
         EXPECT_FALSE(window->ta_Log->Text().contains(server->password));
         EXPECT_FALSE(QString::fromUtf8(imEmailUploadCURL::MailLogFile().readAll()).contains(server->password));
         EXPECT_TRUE(imDB::SUPRT->MailServer.isEmpty()) << "no settings are kept from a failed send";
@@ -520,6 +537,12 @@ TEST_F(MailWindow, CanBeFinishedByKeyboardAlone)
         GTEST_SKIP();
     const auto window = open();
     window->ToEmail->SetFocus();
+    // Neither Return nor Escape presses a button of the window.
+    press(Qt::Key_Return);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(window->isClosed());
+    EXPECT_FALSE(window->isSending());
+    EXPECT_THAT(messages(), ElementsAre());
     type("anna@example.org\tAnna\t\t");
     type(server->user + "@localhost\tOffice\t\t");
     type("Programme\t");

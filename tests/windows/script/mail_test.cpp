@@ -2,6 +2,7 @@
 #include "composed_mail.h"
 #include "controls/state/edit_state.h"
 #include "script_runs.h"
+#include "support/base/smtp_server.h"
 #include "support/linking_fixture.h"
 
 class ScriptMail : public LinkingTest {
@@ -57,4 +58,47 @@ TEST_F(ScriptMail, GoesToTheLinkedAddressesByMode)
     imUI::imState->SetIsLayoutMode(true);
     EXPECT_EQ(printed(R"(EmailOpen("a", "b", "", "", "", "", "cc"))"), "") << "no window in layout mode";
     imUI::imState->SetIsLayoutMode(false);
+}
+
+TEST_F(ScriptMail, AnOrganiserWritesToTheRegisteredPeopleOfAnEvent)
+{
+    const auto server = support::requireSMTPServer();
+    if (!server)
+        GTEST_SKIP();
+    // The organiser's own settings, kept from an earlier send.
+    auto& personal = *imDB::SUPRT;
+    personal.MailSenderEmail = server->user + "@localhost";
+    personal.MailSenderName = "Course Office";
+    personal.MailServer = server->host;
+    personal.MailServerPort = server->startTLSPort;
+    personal.MailSecurityMode = "starttls";
+    personal.MailUser = server->user;
+    personal.MailUserPassword = server->password;
+    personal.MailCopyToSender = false;
+    show("Yoga");
+    const auto people = linked(imModul::address);
+    people->selectRows({lists::rowWith(people, "Arnold"), lists::rowWith(people, "Brunner")});
+
+    const QStringList before = server->delivered();
+    QString result;
+    answerWindow([&] {
+        const auto window = existingWindow<WindowSendMailClass>();
+        ASSERT_TRUE(window);
+        click(window->pbSend);
+        ASSERT_TRUE(waitUntil([&] { return !window->isSending(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return !window->Result->Text().isEmpty(); }));
+        result = window->Result->Text();
+        window->Close();
+    });
+    EXPECT_EQ(printed(R"(EmailOpen("Yoga on Monday", "Dear all, the room has changed.", "", "", "", "", "to"))"), "");
+    EXPECT_EQ(result, "Email sent: OK");
+    const auto delivered = server->deliveredSince(before);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].to, (QStringList{server->user + "@localhost", "arnold@example.org", "brunner@example.org"}))
+        << "the organiser, then the selected registered people";
+    const auto head = support::mailHeaders(delivered[0].data);
+    EXPECT_EQ(head["to"], "Course Office <" + server->user.toUtf8() +
+                              "@localhost>, Arnold <arnold@example.org>, "
+                              "Brunner <brunner@example.org>");
+    EXPECT_EQ(head["subject"], "Yoga on Monday");
 }
