@@ -163,10 +163,12 @@ TEST_F(CubeSQLLogin, TheDatabaseOnTheServerIsDownloadedInChunksToALocalFileWhole
     // A server that hangs up halfway leaves nothing that could pass for the database.
     server->cutDownloadAfter = 2;
     download();
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Download failed")));
+    const auto saysWhy = AllOf(HasSubstr("CubeSQL chunk reception failed (error "),
+                               HasSubstr(").\n\nThe connection to the server broke."));
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Download failed"), saysWhy)));
     EXPECT_THAT(downloads(), IsEmpty());
     imMenuToolbarActions::imFileSendDatabaseByEmail();
-    EXPECT_THAT(messages(), Contains(HasSubstr("ERROR receiving download")));
+    EXPECT_THAT(messages(), Contains(AllOf(HasSubstr("ERROR receiving download"), saysWhy)));
     EXPECT_THAT(downloads(), IsEmpty());
 
     server->cutDownloadAfter = -1;

@@ -365,8 +365,10 @@ QByteArray imDB_CubeSQL::ReadDatabaseDownloadChunk(bool& finished)
     if (!m_download)
         throw DatabaseException(imStrings::imDBUIDownloadNotActive());
     QByteArray block = m_download->ReceiveChunk();
+    // The code alone does not tell the user what went wrong; the connection's message does.
     if (m_download->ErrorCode != 0)
-        throw DatabaseException(imStrings::imDBUIChunkReceiveFailed() + QString::number(m_download->ErrorCode) + ").",
+        throw DatabaseException(imStrings::imDBUIChunkReceiveFailed() + QString::number(m_download->ErrorCode) + ")." +
+                                    im::nl2() + m_download->ErrorMessage,
                                 m_download->ErrorCode);
     finished = m_downloadEnded = m_download->IsEndChunk();
     return block;
