@@ -163,6 +163,15 @@ TEST_F(Bookings, TheFiltersOfferWhatIsStoredAndApplyOnlyWhenAsked)
     click("PushButtonFilterClear");
     EXPECT_EQ(label("LabelNumRecs"), "30");
     EXPECT_EQ(find<DesktopBevelButton>("imBevelButtonCategory")->Caption().toStdString(), "All");
+
+    // By the keys alone, for which the filter buttons take the focus.
+    find("imBevelButtonRegistered")->SetFocus();
+    answerMenu("Registered Only");
+    press(Qt::Key_Space);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(find("PushButtonFilter")->HasFocus());
+    press(Qt::Key_Space);
+    EXPECT_EQ(label("LabelNumRecs"), "6");
     EXPECT_THAT(messages(), IsEmpty());
 }
 

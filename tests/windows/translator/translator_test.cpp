@@ -317,6 +317,34 @@ TEST_F(Translator, TextsThatAreNotEditedStayAsStored)
               R"([{"Record":"Translation","Language":"DEUTSCH","Caption":"Titel","HelpTag":"Hilfe"}])");
 }
 
+// The keys alone reach every field in the order of the rows, the pop-up between the groups, then the buttons. A file
+// box's name, in any letter case, opens its default value to editing.
+TEST_F(Translator, TabGoesThroughTheWindowInTheOrderOfItsRows)
+{
+    store("ScreenFieldName", kTitle, "IMFB_Title");
+    open();
+    ASSERT_EQ(window->lang->recordAt(0)->ScreenFieldName, "IMFB_Title");
+    EXPECT_TRUE(find("tfDefaultDefaultValue")->Enabled());
+    EXPECT_TRUE(find("tfTranslatedDefaultValue")->Enabled());
+    // Typing offers Save and Undo, which Tab reaches then too.
+    type("tfTranslatedCaption", "Titel");
+    window->lbScreenFields->SetFocus();
+    std::vector<std::string> visited;
+    for (int step = 0; step < 15; ++step) {
+        press(Qt::Key_Tab);
+        visited.push_back(window->Focus() ? window->Focus()->Name().toStdString() : "");
+    }
+    EXPECT_THAT(visited, ElementsAre("tfDefaultCaption", "tfDefaultFieldNames", "tfDefaultDefaultValue",
+                                     "tfDefaultCueText", "tfDefaultHelpTag", "popLanguage", "tfTranslatedCaption",
+                                     "tfTranslatedFieldNames", "tfTranslatedDefaultValue", "tfTranslatedCueText",
+                                     "tfTranslatedHelpTag", "pbClose", "pbSave", "pbUndo", "lbScreenFields"));
+    // Return anywhere presses Close, which asks about the edit it takes over.
+    answer("Cancel");
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
+    EXPECT_TRUE(window->lang->recordAt(0)->HasChanges);
+}
+
 // At the narrowest the groups, fields and pop-up give up what the window lacks, and the buttons at the right follow
 // the edge; a taller window gives its height to the list.
 TEST_F(Translator, TheWindowGivesItsWidthToTheGroupsAndItsHeightToTheList)
