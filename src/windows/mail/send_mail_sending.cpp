@@ -35,6 +35,32 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / 1e6, 'f', 1) + " MB";
 }
 
+// The send, on the worker: configures the transport, performs it, writes the mail log and leaves one status text.
+void DoUpload(MailMessage& message, imEmailUploadCURL& transport, int port, const QString& security, bool copy,
+              const QString& copyAddress, const QString& ok)
+{
+    bool started = false;
+    try {
+        const QString problem =
+            transport.ConfigureMail(&message, message.SMTPServer, port, security, copy, copyAddress);
+        if (!problem.isEmpty()) {
+            transport.WriteDiagnostic(message.SMTPServer, port, security, -1, 0);
+            transport.setProgressMessage("Sending mail failed: " + problem);
+            return;
+        }
+        started = true;
+        const int code = transport.Perform();
+        const int reply = transport.GetInfoResponseCode();
+        transport.WriteDiagnostic(message.SMTPServer, port, security, code, reply);
+        transport.setProgressMessage(
+            code == 0 ? ok : imEmailUploadCURL::FailureMessage(message.SMTPServer, port, security, code, reply));
+    } catch (const std::exception&) {
+        transport.WriteDiagnostic(message.SMTPServer, port, security, started ? 56 : -1, 0);
+        transport.setProgressMessage(started ? "Connection lost. Check whether the email arrived before sending again."
+                                             : "Mail setup failed. Reopen the mail window and try again.");
+    }
+}
+
 } // namespace
 
 bool WindowSendMailClass::imTryMailPort(const QString& text, int& port)
@@ -68,29 +94,9 @@ void WindowSendMailClass::Upload()
     const int port = mSMTPPort;
     const QString security = mSMTPSecurity, copyAddress = mSenderCopyAddress, ok = OkMessage;
     const bool copy = mSenderCopyRequested;
+    // The worker's own copies: the window may take new values for the next send meanwhile.
     Thread1->Start([message, transport, port, security, copy, copyAddress, ok] {
-        // The worker's own copies: the window may take new values for the next send meanwhile.
-        bool started = false;
-        try {
-            const QString problem =
-                transport->ConfigureMail(message.get(), message->SMTPServer, port, security, copy, copyAddress);
-            if (!problem.isEmpty()) {
-                transport->WriteDiagnostic(message->SMTPServer, port, security, -1, 0);
-                transport->setProgressMessage("Sending mail failed: " + problem);
-                return;
-            }
-            started = true;
-            const int code = transport->Perform();
-            const int reply = transport->GetInfoResponseCode();
-            transport->WriteDiagnostic(message->SMTPServer, port, security, code, reply);
-            transport->setProgressMessage(
-                code == 0 ? ok : imEmailUploadCURL::FailureMessage(message->SMTPServer, port, security, code, reply));
-        } catch (const std::exception&) {
-            transport->WriteDiagnostic(message->SMTPServer, port, security, started ? 56 : -1, 0);
-            transport->setProgressMessage(started
-                                              ? "Connection lost. Check whether the email arrived before sending again."
-                                              : "Mail setup failed. Reopen the mail window and try again.");
-        }
+        DoUpload(*message, *transport, port, security, copy, copyAddress, ok);
     });
 }
 
