@@ -376,30 +376,9 @@ TEST_F(Translator, TheWindowGivesItsWidthToTheGroupsAndItsHeightToTheList)
     EXPECT_EQ(window->Height(), 576);
 }
 
-TEST_F(Translator, TheMenuItemOpensWindowsAndClosesThemAll)
-{
-    open();
-    type("tfDefaultCaption", "Changed");
-    press(Qt::Key_Down);
-    MenuBarMain()->find("AdminTranslateCustomTexts")->SetText("Translate Custom Texts");
-    imMenuToolbarActions::imWindowTranslatorOpen();
-    EXPECT_EQ(windowsOfTranslator(), 2);
-    // The first one asks, and the user keeps it.
-    answer("Cancel");
-    imMenuToolbarActions::imWindowTranslatorOpen();
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
-    EXPECT_EQ(windowsOfTranslator(), 1);
-    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Close Translator");
-    answer("Discard");
-    imMenuToolbarActions::imWindowTranslatorOpen();
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
-    EXPECT_EQ(windowsOfTranslator(), 0);
-    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
-}
-
 // File > Close gives the main menu its opening caption before it asks, so that a window kept by Cancel stands beside
-// the next one that the item opens; the item then closes both.
-TEST_F(Translator, FileCloseThatIsCancelledLetsTheMenuItemOpenAnotherWindow)
+// the next one that the item opens; the item then closes them all, and keeps its caption while the user keeps one.
+TEST_F(Translator, TheMenuItemOpensWindowsAndClosesThemAll)
 {
     open();
     const auto file = window->MenuBar()->find("FileMenu");
@@ -414,6 +393,13 @@ TEST_F(Translator, FileCloseThatIsCancelledLetsTheMenuItemOpenAnotherWindow)
     EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
     imMenuToolbarActions::imWindowTranslatorOpen();
     EXPECT_EQ(windowsOfTranslator(), 2);
+    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Close Translator");
+
+    // The first one asks, and the user keeps it.
+    answer("Cancel");
+    imMenuToolbarActions::imWindowTranslatorOpen();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
+    EXPECT_EQ(windowsOfTranslator(), 1);
     EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Close Translator");
     answer("Discard");
     imMenuToolbarActions::imWindowTranslatorOpen();
