@@ -62,6 +62,19 @@ protected:
         made.ExecuteSQL("CREATE TABLE notes (text TEXT)");
     }
 
+    // A local database of one table with these rows, and an index on them where asked.
+    static void makeLocalDatabase(const QString& path, const QStringList& rows, bool indexed = false)
+    {
+        SQLiteDatabase local;
+        local.DatabaseFile = FolderItem(path);
+        local.CreateDatabase();
+        local.ExecuteSQL("CREATE TABLE notes (text TEXT)");
+        if (indexed)
+            local.ExecuteSQL("CREATE INDEX byText ON notes (text)");
+        for (const QString& row : rows)
+            local.ExecuteSQL("INSERT INTO notes VALUES (?)", {row});
+    }
+
     void showDatabases(const QString& user, const QString& password, int port = 0)
     {
         Main::WindowLogin->showTab(Tab::Details);
@@ -253,14 +266,8 @@ TEST_F(CubeSQLAdministration, ACommandTheServerRefusesIsReportedWithItsMessageAn
 TEST_F(CubeSQLAdministration, UploadsALocalDatabaseInChunksAndSelectsIt)
 {
     const QString path = support::inHome("Term Plan.kvadb");
-    {
-        SQLiteDatabase local;
-        local.DatabaseFile = FolderItem(path);
-        local.CreateDatabase();
-        local.ExecuteSQL("CREATE TABLE notes (text TEXT)");
-        // A little more than two chunks.
-        local.ExecuteSQL("INSERT INTO notes VALUES (?)", {QString(220'000, u'x')});
-    }
+    // A little more than two chunks.
+    makeLocalDatabase(path, {QString(220'000, u'x')});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -291,13 +298,7 @@ TEST_F(CubeSQLAdministration, UploadsALocalDatabaseInChunksAndSelectsIt)
 TEST_F(CubeSQLAdministration, AnUploadThatFailsLeavesNothingOnTheServer)
 {
     const QString database = support::inHome("plan.kvadb");
-    {
-        SQLiteDatabase local;
-        local.DatabaseFile = FolderItem(database);
-        local.CreateDatabase();
-        local.ExecuteSQL("CREATE TABLE notes (text TEXT)");
-        local.ExecuteSQL("INSERT INTO notes VALUES (?)", {QString(300'000, u'x')});
-    }
+    makeLocalDatabase(database, {QString(300'000, u'x')});
     const QString text = support::inHome("notes.kvadb");
     {
         QFile file(text);
@@ -309,15 +310,10 @@ TEST_F(CubeSQLAdministration, AnUploadThatFailsLeavesNothingOnTheServer)
     QFile::resize(cut, 3 * 4096 + 100);
     // Whole in length and opened without complaint, but with a page of its index scrambled.
     const QString damaged = support::inHome("damaged.kvadb");
-    {
-        SQLiteDatabase local;
-        local.DatabaseFile = FolderItem(damaged);
-        local.CreateDatabase();
-        local.ExecuteSQL("CREATE TABLE notes (text TEXT)");
-        local.ExecuteSQL("CREATE INDEX byText ON notes (text)");
-        for (int row = 0; row < 300; ++row)
-            local.ExecuteSQL("INSERT INTO notes VALUES (?)", {QString("row %1 ").arg(row) + QString(200, u'x')});
-    }
+    QStringList rows;
+    for (int row = 0; row < 300; ++row)
+        rows << QString("row %1 ").arg(row) + QString(200, u'x');
+    makeLocalDatabase(damaged, rows, true);
     {
         QFile file(damaged);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
