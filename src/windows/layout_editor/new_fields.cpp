@@ -238,10 +238,11 @@ imDropLayoutObject::imDropLayoutObject(const DragItem& item, int, int panelIndex
     Y = item.DropTop() + imUI::imDropLayoutYOffset;
     if (!isLink)
         return;
+    // The drop position counts from the control that took the drop: a panel box, which counts from the page panel
+    // of the screens, lands at the pointer with it as it stands.
     const auto pages = Main::WindowLink ? Main::WindowLink->imPagePanelLink : nullptr;
-    if (text::same(typeWord, "imPanelBox") && pages) {
-        X = item.DropLeft() - pages->Left();
-        Y = item.DropTop() - pages->Top();
+    if (text::same(typeWord, "imPanelBox")) {
+        Y = item.DropTop();
     } else if (containerName.isEmpty() && pages) {
         Y = item.DropTop() + pages->Top();
     } else if (text::startsWith(containerName, "imPanel") || text::startsWith(containerName, "imGB")) {

@@ -348,6 +348,25 @@ TEST_F(LayoutEditing, ANewPanelBoxHasThreePagesAndTakesFieldsOnThePageShown)
     EXPECT_FALSE(dropNew("imPanelBox", Spot(Ref<DesktopControl>(box->PagePanel1), {20, 30})));
 }
 
+TEST_F(LayoutEditing, ArrowKeysMoveASelectedPanelBoxWithItsOverlay)
+{
+    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const auto made = dropNew("imPanelBox", onScreen(spot));
+    ASSERT_TRUE(made);
+    const QString name = made->ScreenFieldName;
+    const auto box = made->obj.lock().as<imPanelBox>();
+    const QPoint at = box->originInWindow();
+    const int x = column(name, "X").toInt();
+    press(Qt::Key_Right);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    settleHistory();
+    EXPECT_EQ(box->originInWindow(), at + QPoint(1, 10));
+    EXPECT_EQ(column(name, "X").toInt(), x + 1);
+    EXPECT_EQ(storedPlace(name), box->originInWindow());
+    const auto cover = made->ov.lock();
+    EXPECT_EQ(cover->originInWindow(), box->originInWindow() - QPoint(7, 7));
+}
+
 // A deleted panel box leaves nothing of its name behind, so that a new one of that name takes fields.
 TEST_F(LayoutEditing, ADeletedPanelBoxMakesWayForANewOne)
 {

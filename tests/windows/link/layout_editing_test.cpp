@@ -81,6 +81,27 @@ TEST_F(LinkLayoutEditing, AToolboxEntryBecomesAFieldOfTheLinkShownAtThePointer)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+TEST_F(LinkLayoutEditing, ANewPanelBoxLandsAtThePointerWithItsOverlayAroundIt)
+{
+    const auto& pages = window().imPagePanelLink;
+    const auto before = window().fields();
+    const QPoint drop(40, pages->Height() - 220);
+    drags::dragAndDrop(lists::cell(Target(window().imListboxImControls), 1, 1), Spot(pages, drop));
+    settleHistory();
+    Ref<imUI::imField> made;
+    for (const auto& each : window().fields())
+        if (std::ranges::find(before, each) == before.end())
+            made = each->FldProperties;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->ControlType, "panelbox");
+    const DesktopControl& box = made->obj->control();
+    EXPECT_EQ(box.originInWindow(), pages->originInWindow() + drop);
+    EXPECT_EQ(imUI::storedOrigin(*made, *box.Parent()) + QPoint(made->x, made->y), box.originInWindow());
+    const auto cover = made->ov.lock();
+    EXPECT_EQ(QRect(cover->originInWindow(), cover->Bounds().size()),
+              QRect(box.originInWindow(), box.Bounds().size()).adjusted(-7, -7, 7, 7));
+}
+
 TEST_F(LinkLayoutEditing, TheRubberBandOverTheBareWindowSelectsTheFieldsInsideIt)
 {
     const auto notes = window().find(kNotes)->FldProperties;
