@@ -89,9 +89,10 @@ WindowSendMailClass::WindowSendMailClass()
     ta_Log = add<DesktopTextArea>(onPage("ta_Log", {20, 142, 808, 232}, Lock::All, {}, 1, 8));
     pb_Log = add<DesktopButton>(onPage("pb_Log", {20, 386, 140, 20}, Lock::LB, arbStrings::Show_Log(), 1, 7));
     LabelTogglePW = add<DesktopLabel>(onPage("LabelTogglePW", {619, 75, 14, 20}, Lock::LT, kMonkeyShut, 1, 12));
-    // The two buttons at the right keep to that edge: the window may be narrower than it was designed.
+    // The two buttons at the right keep to that edge: the window may be narrower than it was designed, and they keep
+    // clear of the fields beside them when it is at its narrowest.
     pb_defaults =
-        add<DesktopButton>(onPage("pb_defaults", {660, 41, 168, 20}, Lock::TR, arbStrings::Load_Settings(), 1, 6));
+        add<DesktopButton>(onPage("pb_defaults", {678, 41, 150, 20}, Lock::TR, arbStrings::Load_Settings(), 1, 6));
     tfPort = add<imTextField>(onPage("tfPort", {132, 73, 63, 22}, Lock::None, {}, 1, 1));
     Label7 = add<DesktopLabel>(onPage("Label7", {20, 75, 100, 20}, Lock::None, arbStrings::Port_2(), 1, 13));
     tfReplyTo = add<DesktopTextField>(onPage("tfReplyTo", {444, 108, 168, 22}, Lock::None, {}, 1, 5));
@@ -99,7 +100,7 @@ WindowSendMailClass::WindowSendMailClass()
     imPmMailSecurity = add<DesktopPopupMenu>(onPage("imPmMailSecurity", {132, 109, 188, 22}, Lock::LT,
                                                     "SSL/TLS\nSTARTTLS (required)\nNone (unencrypted)", 1, 2));
     imPbTestMailConnection =
-        add<DesktopButton>(onPage("imPbTestMailConnection", {660, 109, 168, 20}, Lock::TR, "Test connection", 1, 18));
+        add<DesktopButton>(onPage("imPbTestMailConnection", {678, 109, 150, 20}, Lock::TR, "Test connection", 1, 18));
     pbBCC = add<DesktopButton>(onPage("pbBCC", {464, 39, 45, 20}, Lock::LT, arbStrings::BCC(), 0, 2));
     pbCancel = add<DesktopButton>(
         {"pbCancel", {576, 434, 120, 20}, Lock::RB, arbStrings::Close(), {}, 0, {}, true, true, kOutside + 4});

@@ -596,4 +596,21 @@ TEST_F(MailWindow, ShrinksToItsMinimumWithoutClippingAButton)
         if (control->Visible() && !control->Name().startsWith("imTabBar"))
             EXPECT_LE(control->Left() + control->Width(), 800) << control->Name().toStdString();
     EXPECT_EQ(window->pbSend->Top() + window->pbSend->Height(), 380) << "the bottom row stays at the bottom";
+    // Nor do two controls of one page, or of the row below the pages, come closer than a few points; a caption's box
+    // may reach under its field.
+    const auto placed = window->Controls();
+    const auto place = [&](const Ref<DesktopControl>& control) {
+        return control->Parent() == window->imPagePanel1 ? control->PanelIndex() : -1;
+    };
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+            const auto &a = placed[i], &b = placed[j];
+            const auto apart = [&](const Ref<DesktopControl>& c) {
+                return c->Name().startsWith("imTabBar") || c->Name().startsWith("Label") || c == window->imPagePanel1;
+            };
+            if (!a->Visible() || !b->Visible() || place(a) != place(b) || apart(a) || apart(b))
+                continue;
+            EXPECT_FALSE(a->Bounds().adjusted(-5, -5, 5, 5).intersects(b->Bounds()))
+                << a->Name().toStdString() << " and " << b->Name().toStdString();
+        }
 }
