@@ -168,9 +168,11 @@ void WindowLoginClass::listSelectionChanged()
     const auto server = DBA.as<imDBA_CubeSQL>();
     if (!database) {
         imTADescription->SetText({});
+        // A server's list without a selection leaves no database to log in to.
         if (server && !m_listsRecent) {
             PushButtonEncrypt->SetEnabled(false);
             PushButtonDecrypt->SetEnabled(false);
+            PushButtonConnect->SetEnabled(false);
         }
     } else if (m_listsRecent) {
         imListRecentChanged(*database);

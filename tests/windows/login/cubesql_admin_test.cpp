@@ -375,3 +375,40 @@ TEST_F(CubeSQLAdministration, AnUploadThatFailsLeavesNothingOnTheServer)
     }
     EXPECT_EQ(server->transfersAborted(), 1);
 }
+
+TEST_F(CubeSQLAdministration, ADatabasesAdministratorMayEncryptItButMakesAndDropsNoDatabases)
+{
+    {
+        auto root = sql::makeCubeSQLServer();
+        root->Host = "127.0.0.1";
+        root->Port = server->port();
+        root->UserName = "root";
+        root->Password = "r";
+        root->Encryption = 256;
+        root->Connect();
+        for (const char* command : {"CREATE GROUP 'courses_admin'", "CREATE USER 'dean' WITH PASSWORD 'd'",
+                                    "ADD USER 'dean' TO GROUP 'courses_admin'"})
+            root->ExecuteSQL(command);
+        root->Close();
+    }
+    showDatabases("dean", "d");
+    EXPECT_EQ(selected(), "courses");
+    EXPECT_TRUE(enabled("PushButtonEncrypt"));
+    EXPECT_FALSE(enabled("PushButtonDecrypt"));
+    for (const char* button : {"PushButtonNew", "PushButtonRename", "PushButtonDelete", "PushButtonImport"})
+        EXPECT_FALSE(enabled(button)) << button;
+}
+
+TEST_F(CubeSQLAdministration, AServerWithoutDatabasesLeavesNothingToConnectTo)
+{
+    showDatabases("root", "r");
+    answer("Delete");
+    click("PushButtonDelete");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to delete this database?")));
+    EXPECT_FALSE(onServer("courses"));
+    EXPECT_THAT(listed(), IsEmpty());
+    EXPECT_EQ(description(), "");
+    EXPECT_FALSE(enabled("PushButtonConnect"));
+    EXPECT_FALSE(enabled("PushButtonEncrypt"));
+    EXPECT_TRUE(enabled("PushButtonNew"));
+}
