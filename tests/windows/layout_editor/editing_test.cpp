@@ -481,6 +481,50 @@ TEST_F(LayoutEditing, ANewFieldWhoseRowCannotBeStoredBreaksTheHistory)
     EXPECT_FALSE(imScreenEditor::imHistoryCanSave());
 }
 
+// A tab panel offers no place to drop into, yet a field on one of its tabs moves within it.
+class TabPanelEditing : public LayoutEditing {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        const QString insert = "INSERT INTO im_screen_fields (GUID, WindowName, Modul, ScreenFieldName, ControlType, "
+                               "ParentName, PagePanelIdx, X, Y, Width, Height, Visible, Priority, FieldNames) VALUES "
+                               "(?, 'WindowMain', 'info', ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 'One*Two')";
+        execute(insert, {"tabs-1", "imTP_inf_Tabs", "tabpanel", "imDataBox1", 5, 700, 60, 300, 200, 1});
+        execute(insert, {"tabs-2", kOnTab, "text", "imTP_inf_Tabs", 0, 900, 150, 120, 22, 2});
+        restart();
+        clickTab(dataBox(), imModul::info);
+        choose("AdminModifyScreenLayoutEdit");
+        settleHistory();
+        ASSERT_TRUE(imUI::isLayouting());
+    }
+
+    static constexpr char kOnTab[] = "imTF_inf_OnTab";
+};
+
+TEST_F(TabPanelEditing, AFieldOnATabMovesWithinTheTabPanel)
+{
+    const DesktopControl& tabs = control("imTP_inf_Tabs");
+    const QRect frame(tabs.originInWindow(), tabs.Bounds().size());
+    ASSERT_TRUE(frame.contains(QRect(inWindow(kOnTab), control(kOnTab).Bounds().size())));
+    // Option lets the band reach the fields inside containers.
+    const QPoint from = frame.bottomRight() + QPoint(20, 20) - dataBox().originInWindow();
+    const QPoint to = frame.topLeft() - QPoint(2, 2) - dataBox().originInWindow();
+    mouseDown(window().imDataBox1, from);
+    keyDown(Qt::Key_Alt);
+    mouseMove(window().imDataBox1, to, Qt::AltModifier);
+    mouseUp(window().imDataBox1, to, Qt::LeftButton, Qt::AltModifier);
+    keyUp(Qt::Key_Alt);
+    ASSERT_THAT(selected(), ElementsAre(kOnTab));
+    overlay(kOnTab)->SetFocus();
+
+    for (int i = 0; i < 30; ++i)
+        press(Qt::Key_Up, Qt::ShiftModifier);
+    settleHistory();
+    EXPECT_EQ(overlay(kOnTab)->originInWindow().y(), frame.top());
+    EXPECT_EQ(storedPlace(kOnTab), inWindow(kOnTab));
+}
+
 // A new field for the addresses: from the toolbox onto the second page of their panel box, saved, and from then on
 // part of the screen and of the table.
 class NewFieldJourney : public LayoutEditing {
