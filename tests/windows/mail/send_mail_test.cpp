@@ -502,6 +502,30 @@ TEST_F(MailWindow, LoadsOneStoreOfSettingsAndEditsTheRecipientLists)
     ASSERT_EQ(window->arCC.size(), 2u);
     EXPECT_EQ(window->arCC[1].left + "|" + window->arCC[1].right, "two@example.org|Two");
     EXPECT_TRUE(window->arBCC.empty());
+
+    // Cancel hands nothing back; Remove takes the selected rows only.
+    answerWindow([] {
+        const auto sheet = existingWindow<WindowSendMailBCCClass>();
+        sheet->lbBCC->SetSelectedRowIndex(0);
+        click(sheet->pbRemove);
+        click(sheet->pbAdd);
+        press(Qt::Key_Escape);
+        click(sheet->pbCancel);
+    });
+    click(window->pbBCC);
+    settle();
+    ASSERT_EQ(window->arCC.size(), 2u);
+    window->EmailAddCC("three@example.org", "Three");
+    answerWindow([] {
+        const auto sheet = existingWindow<WindowSendMailBCCClass>();
+        sheet->lbBCC->selectRows({0, 2});
+        click(sheet->pbRemove);
+        press(Qt::Key_Return);
+    });
+    click(window->pbBCC);
+    settle();
+    ASSERT_EQ(window->arCC.size(), 1u);
+    EXPECT_EQ(window->arCC[0].left, "two@example.org") << "Return is the sheet's OK";
 }
 
 TEST_F(MailWindow, PortTextsAndTheSelectionGradient)
