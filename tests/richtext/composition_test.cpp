@@ -193,6 +193,26 @@ TEST_F(Composition, ParagraphsDivideIntoPartsThatFitAHeight)
     EXPECT_TRUE(paragraph->hasLineId(paragraph->getLine(4)->getId()));
 }
 
+// The usable height of a page keeps its fraction: a paragraph that ends within it stays on the page.
+TEST_F(Composition, AParagraphEndingWithinTheUsableHeightStaysOnThePage)
+{
+    const auto first = add(QStringLiteral("one"));
+    const auto second = add(QStringLiteral("two"));
+    first->setAfterSpace(0.1);
+    editor->Mode = RichTextEditor::Display_Mode::PageView;
+    doc->compose();
+    const double both = first->getHeight(true) + second->getHeight(true);
+    const double fraction = both - std::floor(both);
+    ASSERT_GT(fraction, 0);
+    auto page = doc->getDocumentMargins();
+    page.pageHeight = doc->margins.top + doc->margins.bottom + (both + (1 - fraction) / 2) / 72;
+    doc->setDocumentMargins(page);
+    doc->markAllParagraphsDirty();
+    doc->compose();
+    EXPECT_EQ(second->getFirstProxyPage(), 0);
+    EXPECT_EQ(doc->getNumberOfPages(), 1);
+}
+
 // A part lower down a paragraph measures the caret's height from its own first line.
 TEST_F(Composition, APartMeasuresTheCaretsHeightFromItsFirstLine)
 {

@@ -8,6 +8,7 @@
 #include "richtext/model/rich_page.h"
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/model/rich_paragraph_proxy.h"
+#include "richtext/model/rich_utilities.h"
 
 #include <algorithm>
 #include <climits>
@@ -157,7 +158,7 @@ void RichDocument::composeParagraphs(qint64& first, qint64& last, bool& changed)
 
 void RichDocument::composePageProxies(qint64 first, qint64 last, bool toEnd)
 {
-    const double available = std::floor(getMarginHeight() * 72);
+    const double available = RichUtilities::getScaledLength(getMarginHeight(), 1.0, 72.0);
     if (toEnd)
         last = getParagraphCount() - 1;
     first = std::clamp<qint64>(first, 0, getParagraphCount() - 1);
