@@ -145,6 +145,30 @@ TEST_F(UndoManager, ABackspaceAcrossABreakGivesTheParagraphItsAttributesBack)
     EXPECT_EQ(doc->getParagraph(1)->getAlignment(), Alignment_Type::Right);
 }
 
+// A paragraph that a deletion joined away comes back item for item: the empty run in front of its leading tab too.
+TEST_F(UndoManager, AJoinedParagraphComesBackAsItWas)
+{
+    add(QStringLiteral("\tafter a tab"));
+    doc->compose();
+    ASSERT_EQ(doc->getParagraph(1)->getItemCount(), 3);
+    const QString start = RichXml::getXML(*doc);
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward delete" : "backspace");
+        manager->clear();
+        doc->setInsertionPoint(forward ? 0 : 1, forward ? 11 : 0, false);
+        const auto removed = doc->deleteCharacter(forward);
+        if (forward)
+            manager->saveForwardDelete(removed, *doc->getInsertionPoint());
+        else
+            manager->saveBackspace(removed, *doc->getInsertionPoint());
+        doc->compose();
+        ASSERT_EQ(doc->getParagraphCount(), 1);
+        manager->undo();
+        doc->compose();
+        EXPECT_EQ(RichXml::getXML(*doc), start);
+    }
+}
+
 TEST_F(UndoManager, TheEmptyTypingRecordIsLookedPastAndTheLimitHolds)
 {
     manager->setStackLimit(2);

@@ -124,7 +124,9 @@ Ref<RichBase> RichDocument::deleteCharacter(bool forward)
         const auto gone = getParagraph(joined);
         if (joined == 0 || !gone)
             return nullptr;
-        auto mark = makeRef<RichParagraph>(getParentControl(), -1, *gone);
+        auto mark = makeRef<RichParagraphMark>(getParentControl(), -1, *gone);
+        for (qint64 i = 0; i < gone->getItemCount(); ++i)
+            mark->joinedItems.push_back(RichParagraph::cloneItem(gone->getItem(i)));
         mark->copyParagraphStyle(*gone, true);
         // An empty paragraph that the text joins keeps only the style of its empty run, which the mark carries so
         // that splitting them again gives it back.

@@ -325,3 +325,14 @@ private:
     bool m_selected : 1 = false;
     bool m_selectPilcrow : 1 = false;
 };
+
+// The paragraph mark that a deletion removes by joining two paragraphs, as the deletion's undo step keeps it: the
+// joined-away paragraph's attributes and tab stops, as its items those of an empty paragraph it was joined into (the
+// style of its empty run), and the joined-away paragraph's own items as they stood, which splitting the two again
+// does not always give back (an empty run in front of a leading tab).
+class RichParagraphMark : public RichParagraph {
+public:
+    using RichParagraph::RichParagraph;
+
+    std::vector<Ref<RichObject>> joinedItems;
+};

@@ -212,6 +212,18 @@ void RichUndoDeletion::undo()
                     first->addObject(RichParagraph::cloneItem(mark->getItem(i)));
                 first->makeDirty();
             }
+            // The paragraph the join took whole gets its items back as they stood.
+            if (const auto joined = item.as<RichParagraphMark>(); joined && !joined->joinedItems.empty()) {
+                QString text;
+                for (const auto& object : joined->joinedItems)
+                    text += object->getText(true);
+                if (rest->getText(true) == text) {
+                    rest->clearItems(-1);
+                    for (const auto& object : joined->joinedItems)
+                        rest->addObjectFast(RichParagraph::cloneItem(object));
+                    rest->updatePositions(true);
+                }
+            }
             rest->makeDirty();
             doc.setInsertionPoint(rest->getAbsoluteIndex(), 0, false);
         } else if (const auto object = item.as<RichObject>()) {
