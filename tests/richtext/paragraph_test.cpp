@@ -61,6 +61,21 @@ TEST_F(Paragraphs, CopiesKeepOrTakeAnIdAndHoldARangeOfCharacters)
 }
 
 // Runs of one style are joined as they come in; empty items are dropped once the paragraph has two.
+// A copy of a stretch numbers its own items: the tab it copies keeps its place in the paragraph it came from.
+TEST_F(Paragraphs, CopiesOfAStretchLeaveTheTabsOfTheirParagraphInPlace)
+{
+    const auto paragraph = add(QStringLiteral("aa\tab "));
+    doc->compose();
+    const auto part = paragraph->clone(2, 4);
+    part->updatePositions(true);
+    EXPECT_EQ(part->getText(false), "a\ta");
+    doc->getXML(*RichInsertionOffset::make(doc, 0, 1, false), *RichInsertionOffset::make(doc, 0, 4, false));
+    EXPECT_EQ(paragraph->getItem(1)->getStartPosition(), 3);
+    EXPECT_TRUE(paragraph->isConsistent());
+    // A line still holds the paragraph's own tab.
+    EXPECT_EQ(paragraph->getLine(0)->getItem(1), paragraph->getItem(1));
+}
+
 TEST_F(Paragraphs, BuildFromTextWithTabsIntoRunsAndTabItems)
 {
     const auto paragraph = add(QStringLiteral("a\tb\r\nc"));

@@ -7,6 +7,7 @@
 #include "richtext/model/rich_line.h"
 #include "richtext/model/rich_paragraph_proxy.h"
 #include "richtext/model/rich_style_run.h"
+#include "richtext/model/rich_tab.h"
 #include "richtext/model/rich_utilities.h"
 
 #include <algorithm>
@@ -56,8 +57,12 @@ Ref<RichParagraph> RichParagraph::clone(bool newId) const
     copy->tag = tag;
     if (!newId)
         copy->m_id = m_id;
+    // A copy numbers its items anew, so it takes tabs of its own where a line shares its paragraph's.
     for (const auto& item : m_items)
-        copy->addObjectFast(item->clone());
+        if (const auto tab = item.as<RichTab>())
+            copy->addObjectFast(makeRef<RichTab>(*tab));
+        else
+            copy->addObjectFast(item->clone());
     copy->makeDirty();
     return copy;
 }
