@@ -169,6 +169,26 @@ TEST_F(UndoManager, AJoinedParagraphComesBackAsItWas)
     }
 }
 
+// Undoing a paste takes away only what the paste left: the empty run in front of a leading tab stays.
+TEST_F(UndoManager, UndoingAPasteKeepsTheRunsThatWereThere)
+{
+    add(QStringLiteral("\tafter a tab"));
+    doc->compose();
+    const QString start = RichXml::getXML(*doc);
+    const QString copied = doc->getXML(*at(0, 0), *at(0, 5));
+    doc->setInsertionPoint(1, 12, false);
+    const auto from = doc->getInsertionOffset();
+    const auto pa = doc->getParagraph(1)->getParagraphAttributes();
+    doc->insertXml(copied, false, false);
+    const auto end = doc->getInsertionOffset();
+    manager->savePaste(*from, *from, *end, QString(), doc->getXML(*from, *end), pa);
+    doc->compose();
+    manager->undo();
+    doc->compose();
+    EXPECT_EQ(RichXml::getXML(*doc), start);
+    EXPECT_EQ(text(1), "\tafter a tab");
+}
+
 TEST_F(UndoManager, TheEmptyTypingRecordIsLookedPastAndTheLimitHolds)
 {
     manager->setStackLimit(2);

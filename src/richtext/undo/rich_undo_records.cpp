@@ -343,7 +343,9 @@ void RichUndoPaste::undo()
         doc.deleteSegment(*startPosition, *newOffset);
         if (const auto paragraph = doc.getInsertionPoint()->getCurrentParagraph()) {
             paragraph->setParagraphAttributes(firstPa);
-            paragraph->removeEmptyStyleRuns();
+            // The empty runs the cut leaves go; one the paragraph held before the paste (in front of a leading tab)
+            // stays.
+            paragraph->optimizeParagraph();
             paragraph->makeDirty();
         }
     }
