@@ -20,6 +20,7 @@
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/new_fields.h"
+#include "windows/layout_editor/selection.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -48,6 +49,8 @@ protected:
             choose("AdminModifyScreenLayoutCancel");
             settleHistory();
         }
+        // The switches outlast layout mode, as they do for the user, but not a test.
+        imScreenEditor::storeSelectionModes(false, false);
         MainWindowUser::TearDown();
     }
 

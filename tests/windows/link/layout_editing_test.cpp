@@ -12,6 +12,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/selection.h"
 #include "windows/main/main_window.h"
 
 using testing::Contains;
@@ -36,6 +37,8 @@ protected:
             choose("AdminModifyScreenLayoutCancel");
             settleHistory();
         }
+        // The switches outlast layout mode, as they do for the user, but not a test.
+        imScreenEditor::storeSelectionModes(false, false);
         LinkWindowTest::TearDown();
     }
 
