@@ -311,6 +311,26 @@ TEST_F(UndoManager, FormattingStepsPutTheStretchBack)
     EXPECT_EQ(text(), "hello world");
 }
 
+// A paragraph without text takes its attributes back and again, though no stretch of text holds them.
+TEST_F(UndoManager, AnEmptyParagraphsAttributesAreUndoneAndRedone)
+{
+    add(QString());
+    doc->compose();
+    const QString start = RichXml::getXML(*doc);
+    doc->setInsertionPoint(1, 0, false);
+    manager->saveOriginalParagraph("Paragraph Margins");
+    doc->getParagraph(1)->setLeftMargin(0.5);
+    doc->getParagraph(1)->setAlignment(Alignment_Type::Right);
+    doc->getParagraph(1)->makeDirty();
+    manager->saveNewParagraph();
+    const QString changed = RichXml::getXML(*doc);
+    manager->undo();
+    EXPECT_EQ(RichXml::getXML(*doc), start);
+    manager->redo();
+    EXPECT_EQ(RichXml::getXML(*doc), changed);
+    EXPECT_EQ(doc->getParagraph(1)->getLeftMargin(), 0.5);
+}
+
 // A change whose second half never came is undone, and redoing it loses nothing.
 TEST_F(UndoManager, AStepNeverCompletedRedoesNothing)
 {

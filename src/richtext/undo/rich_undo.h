@@ -149,6 +149,14 @@ public:
     RichUndoParagraph(RichUndoManager& manager, const QString& name, const RichInsertionOffset& start,
                       const RichInsertionOffset& end);
     void setNewContent();
+    void redo() override;
+    void undo() override;
+
+private:
+    // An empty paragraph is an empty stretch, which no text holds: its attributes and tab stops are kept as copies
+    // of the paragraph before and after the change.
+    Ref<RichParagraph> emptyBefore, emptyAfter;
+    void restoreEmpty(const Ref<RichParagraph>& state);
 };
 
 class RichUndoPaste : public RichUndoBase {

@@ -317,11 +317,45 @@ RichUndoParagraph::RichUndoParagraph(RichUndoManager& manager, const QString& na
     endPosition = doc.clamped(end);
     endPosition->offset = doc.getParagraph(endPosition->paragraph)->getLength();
     originalContent = doc.getXML(*startPosition, *endPosition);
+    if (startPosition->compare(endPosition.get()) == 0)
+        emptyBefore = doc.getParagraph(startPosition->paragraph)->clone(false);
 }
 
 void RichUndoParagraph::setNewContent()
 {
     newContent = document().getXML(*startPosition, *endPosition);
+    if (emptyBefore)
+        emptyAfter = document().getParagraph(startPosition->paragraph)->clone(false);
+}
+
+void RichUndoParagraph::restoreEmpty(const Ref<RichParagraph>& state)
+{
+    const auto paragraph = document().getParagraph(startPosition->paragraph);
+    if (!state || !paragraph)
+        return;
+    paragraph->copyParagraphStyle(*state, false);
+    // The style of its empty run too, which a change of paragraph style sets.
+    paragraph->clearItems(-1);
+    for (qint64 i = 0; i < state->getItemCount(); ++i)
+        paragraph->addObjectFast(RichParagraph::cloneItem(state->getItem(i)));
+    paragraph->updatePositions(true);
+    paragraph->makeDirty();
+}
+
+void RichUndoParagraph::redo()
+{
+    if (emptyBefore)
+        restoreEmpty(emptyAfter);
+    else
+        RichUndoContent::redo();
+}
+
+void RichUndoParagraph::undo()
+{
+    if (emptyBefore)
+        restoreEmpty(emptyBefore);
+    else
+        RichUndoContent::undo();
 }
 
 // --- Paste, drop and move
