@@ -88,7 +88,12 @@ QString middle(const QString& text, qint64 from, qint64 count)
 
 char32_t asc(const QString& text)
 {
-    return left(text, 1).toUcs4().value(0);
+    // A lone half of a pair is a character of its own, with its own code, as Chr makes it.
+    if (text.isEmpty())
+        return 0;
+    if (text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    return text[0].unicode();
 }
 
 QString chr(char32_t codePoint)

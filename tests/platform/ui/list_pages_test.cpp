@@ -99,6 +99,16 @@ TEST_F(LongList, CallersThatNeedEveryRowTakeTheRestFirst)
         [&] { EXPECT_EQ(list->RowCount(), 5000); },
         [&] { EXPECT_EQ(list->CellTextAt(DesktopListBox::AllRows, 0).count(u'\n'), 4999); },
         [&] { press(Qt::Key_End); },
+        // A row asked for by its index, before it has come.
+        [&] { EXPECT_EQ(list->CellTextAt(4999, 0), "4999"); },
+        [&] {
+            list->SetRowTagAt(4000, 7);
+            EXPECT_EQ(list->RowTagAt(4000).toInt(), 7);
+        },
+        [&] {
+            list->SetRowSelectedAt(4500, true);
+            EXPECT_THAT(list->selectedRows(), ElementsAre(4500));
+        },
         [&] {
             list->AddRow({"added"});
             EXPECT_EQ(list->CellTextAt(5000, 0), "added");

@@ -280,6 +280,9 @@ private:
     ListView& view() const;
     // Answers whether more pages are to come.
     bool takePage(bool all);
+    // A row asked for by its index that has not come yet takes the rest first, as if all rows were there.
+    int reach(int row) const;
+    ListRow& rowAt(int row) const;
     void insertRow(int row, const QStringList& cells, int depth);
     void removeRows(int first, int count);
     void moveSelectedRows(int gap);

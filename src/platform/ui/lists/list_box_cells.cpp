@@ -8,7 +8,7 @@
 
 ListRow& DesktopListBox::rowWithCell(int row, int column) const
 {
-    ListRow& data = (*m_rows)[row];
+    ListRow& data = rowAt(row);
     checkIndex(column, std::max(ColumnCount(), m_rows->textCount(row)));
     return data;
 }

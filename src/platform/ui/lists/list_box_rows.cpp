@@ -6,6 +6,7 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
 #include <numeric>
 
 int DesktopListBox::RowCount() const
@@ -18,6 +19,18 @@ int DesktopListBox::RowCount() const
 int DesktopListBox::arrivedRowCount() const
 {
     return m_rows->count();
+}
+
+int DesktopListBox::reach(int row) const
+{
+    if (row >= arrivedRowCount())
+        RowCount();
+    return row;
+}
+
+ListRow& DesktopListBox::rowAt(int row) const
+{
+    return (*m_rows)[reach(row)];
 }
 
 void DesktopListBox::AddRowsInPages(PageSource addPage)
@@ -80,7 +93,7 @@ void DesktopListBox::insertRow(int row, const QStringList& cells, int depth)
 void DesktopListBox::RemoveRowAt(int row)
 {
     endEditing();
-    removeRows(row, m_rows->endOfBranch(row) - row);
+    removeRows(row, m_rows->endOfBranch(reach(row)) - row);
 }
 
 void DesktopListBox::RemoveAllRows()
@@ -127,29 +140,29 @@ void DesktopListBox::SetInitialValue(const QString& text)
 
 void DesktopListBox::SetRowImageAt(int row, const Ref<Picture>& picture)
 {
-    if ((*m_rows)[row].image() != picture)
-        assign((*m_rows)[row].editExtras().image, picture);
+    if (rowAt(row).image() != picture)
+        assign(rowAt(row).editExtras().image, picture);
 }
 QVariant DesktopListBox::RowTagAt(int row) const
 {
-    const QVariant& own = (*m_rows)[row].tag();
+    const QVariant& own = rowAt(row).tag();
     return own.isValid() ? own : madeRowTag(row);
 }
 void DesktopListBox::SetRowTagAt(int row, QVariant tag)
 {
-    (*m_rows)[row].editExtras().tag = std::move(tag);
+    rowAt(row).editExtras().tag = std::move(tag);
 }
 bool DesktopListBox::RowExpandableAt(int row) const
 {
-    return (*m_rows)[row].expandable;
+    return rowAt(row).expandable;
 }
 bool DesktopListBox::RowExpandedAt(int row) const
 {
-    return (*m_rows)[row].expanded;
+    return rowAt(row).expanded;
 }
 int DesktopListBox::RowDepthAt(int row) const
 {
-    return (*m_rows)[row].depth;
+    return rowAt(row).depth;
 }
 
 void DesktopListBox::SetRowExpandedAt(int row, bool expanded)
@@ -239,12 +252,14 @@ void DesktopListBox::SetRowSelectedAt(int row, bool selected)
 {
     if (selected && RowSelectionType == RowSelectionTypes::Single)
         selectRows({row});
-    else if (m_rows->setSelected(row, selected))
+    else if (m_rows->setSelected(reach(row), selected))
         selectionChanged();
 }
 
 void DesktopListBox::selectRows(const std::vector<int>& rows)
 {
+    if (!rows.empty())
+        reach(std::ranges::max(rows));
     if (m_rows->selectOnly(rows))
         selectionChanged();
 }
