@@ -2,6 +2,7 @@
 #include "platform/ui/lists/list_box.h"
 #include "support/driver_lists.h"
 
+using namespace Qt::StringLiterals;
 using testing::ElementsAre;
 
 namespace {
@@ -68,6 +69,14 @@ TEST_F(LongList, KeepsEveryTextAndAttributeOfItsRows)
     list->AddRow(texts[3]);
     list->SetColumnCount(1);
     EXPECT_EQ(list->CellTextAt(DesktopListBox::AllRows, DesktopListBox::AllColumns), "a");
+
+    // Halves of pairs that stand alone, beside a character whose UTF-8 form shares a byte with theirs.
+    const QStringList halves = {u"한"_s + QChar(0xDE00) + "x" + QChar(0xD83D), QChar(0xD800) + longText};
+    list->AddRow(halves);
+    list->SetCellTextAt(0, 0, halves[0] + halves[0]);
+    EXPECT_EQ(list->CellTextAt(0, 0), halves[0] + halves[0]);
+    EXPECT_EQ(list->CellTextAt(1, 0), halves[0]);
+    EXPECT_EQ(list->CellTextAt(1, 1), halves[1]);
 }
 
 TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)

@@ -36,6 +36,58 @@ size_t readLength(const char*& in)
     }
 }
 
+// A half of a pair that stands alone has no UTF-8 form. It is written in the three bytes that the same rule gives its
+// code, which a UTF-8 decoder refuses, so that it reads back as it was.
+char* encodeKeepingHalves(char* out, QStringView text)
+{
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    qsizetype start = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar unit = text[index];
+        if (!unit.isSurrogate())
+            continue;
+        if (unit.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
+            ++index;
+            continue;
+        }
+        out = toUtf8.appendToBuffer(out, text.sliced(start, index - start));
+        *out++ = char(0xE0 | (unit.unicode() >> 12));
+        *out++ = char(0x80 | ((unit.unicode() >> 6) & 0x3F));
+        *out++ = char(0x80 | (unit.unicode() & 0x3F));
+        start = index + 1;
+    }
+    return toUtf8.appendToBuffer(out, text.sliced(start));
+}
+
+// Where a half of a pair was kept on its own, or `end`.
+const char* findKeptHalf(const char* in, const char* end)
+{
+    while (const void* found = std::memchr(in, 0xED, size_t(end - in))) {
+        in = static_cast<const char*>(found);
+        if (end - in >= 3 && quint8(in[1]) >= 0xA0)
+            return in;
+        ++in;
+    }
+    return end;
+}
+
+QString decode(const char* in, size_t length)
+{
+    const char* end = in + length;
+    const char* half = findKeptHalf(in, end);
+    if (half == end)
+        return QString::fromUtf8(in, qsizetype(length));
+    QString text;
+    while (half != end) {
+        text += QString::fromUtf8(in, half - in);
+        text += QChar(
+            char16_t(((quint8(half[0]) & 0x0F) << 12) | ((quint8(half[1]) & 0x3F) << 6) | (quint8(half[2]) & 0x3F)));
+        in = half + 3;
+        half = findKeptHalf(in, end);
+    }
+    return text + QString::fromUtf8(in, end - in);
+}
+
 } // namespace
 
 bool ListCell::operator==(const ListCell& other) const
@@ -60,13 +112,22 @@ ListTexts::Place ListTexts::add(const QStringList& texts)
     QStringEncoder toUtf8(QStringEncoder::Utf8);
     for (const QString& text : texts) {
         if (3 * size_t(text.size()) >= kShortLengths) {
-            const QByteArray bytes = text.toUtf8();
+            QByteArray bytes = toUtf8.encode(text);
+            if (toUtf8.hasError()) {
+                bytes.resize(3 * text.size());
+                bytes.truncate(encodeKeepingHalves(bytes.data(), text) - bytes.data());
+                toUtf8.resetState();
+            }
             write += writeLength(write, size_t(bytes.size()));
             std::memcpy(write, bytes.constData(), size_t(bytes.size()));
             write += bytes.size();
             continue;
         }
         char* end = toUtf8.appendToBuffer(write + 2, text);
+        if (toUtf8.hasError()) {
+            end = encodeKeepingHalves(write + 2, text);
+            toUtf8.resetState();
+        }
         const auto length = size_t(end - write - 2);
         write[0] = char((length & 0x7F) | 0x80);
         write[1] = char(length >> 7);
@@ -103,7 +164,7 @@ QString ListTexts::at(Place place, int index) const
     for (int skipped = 0; skipped < index; ++skipped)
         in += readLength(in);
     const size_t length = readLength(in);
-    return QString::fromUtf8(in, qsizetype(length));
+    return decode(in, length);
 }
 
 QStringList ListTexts::all(Place place) const
@@ -116,7 +177,7 @@ QStringList ListTexts::all(Place place) const
     texts.reserve(qsizetype(count));
     for (size_t index = 0; index < count; ++index) {
         const size_t length = readLength(in);
-        texts << QString::fromUtf8(in, qsizetype(length));
+        texts << decode(in, length);
         in += length;
     }
     return texts;
