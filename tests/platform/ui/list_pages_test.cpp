@@ -93,6 +93,9 @@ TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)
     lists::clickCell(list, 1);
     press(Qt::Key_Down);
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
+    // Whether Select All can be carried out is asked whenever a menu opens or its shortcut is pressed.
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    EXPECT_TRUE(list->canEdit(EditCommand::SelectAll));
     EXPECT_TRUE(list->isFilling());
     EXPECT_EQ(completions, 0);
 

@@ -185,7 +185,7 @@ bool DesktopListBox::canEdit(EditCommand command) const
 {
     if (isEditing())
         return view().editor().canEdit(command);
-    return command == EditCommand::SelectAll && RowSelectionType == RowSelectionTypes::Multiple && RowCount() > 0;
+    return command == EditCommand::SelectAll && RowSelectionType == RowSelectionTypes::Multiple && hasRows();
 }
 
 void DesktopListBox::edit(EditCommand command)
