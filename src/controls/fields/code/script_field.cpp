@@ -6,6 +6,7 @@
 #include "platform/base/timer.h"
 #include "platform/ui/graphics/picture.h"
 #include "richtext/document/rich_document.h"
+#include "richtext/model/rich_character_style.h"
 #include "richtext/model/rich_insertion_offset.h"
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/model/rich_style_run.h"
@@ -74,7 +75,11 @@ void RichScriptField::opened()
         m_scratchPicture = makeRef<Picture>(1, 1, 32);
         setupScratchGraphic();
         // Script lines in the field's font, without the space that a document leaves after its paragraphs.
-        getDoc()->setDefaultParagraphStyle(defaultParagraphStyle());
+        const auto style = defaultParagraphStyle();
+        getDoc()->setDefaultParagraphStyle(style);
+        // The paragraph the field was made with took the document's spacing, and every line typed after it takes its.
+        for (qint64 i = 0; i < getDoc()->getParagraphCount(); ++i)
+            getDoc()->getParagraph(i)->updateSettings(*style);
         setSoftwrap(Softwrap, true);
         if (const auto language = ScriptLanguage::current)
             setAutoCompleteOptions(language->functionNames());

@@ -103,8 +103,11 @@ bool RichScriptField::callKeyDown(const QString& key)
 {
     const auto doc = getDoc();
     const qint64 before = doc->getInsertionOffset()->paragraph;
-    const bool result = RichTextEditor::callKeyDown(key);
     const bool isReturn = !key.isEmpty() && key.front() == kReturn;
+    // Return composes the lines typed so far at once, before a redraw could colour them: colour them first.
+    if (isReturn && !ReadOnly && isInitialized())
+        composeDirtyParagraphs();
+    const bool result = RichTextEditor::callKeyDown(key);
     if (!isReturn && before < doc->getParagraphCount()) {
         // The line that was typed in follows its own first word, by one level at most.
         const auto paragraph = doc->getParagraph(before);

@@ -148,6 +148,19 @@ TEST_F(CodeField, ReturnIndentsTheNewLineAndClosingWordsComeBack)
     EXPECT_EQ(field->getText(), "Sub Open()\rif x then\ry = 1\rend if\rEnd Sub");
 }
 
+TEST_F(CodeField, LinesTypedIntoAFreshFieldAreColouredAndSpacedLikeSetOnes)
+{
+    // Typed at once, each line is left by Return before any redraw could colour it.
+    focusAtEnd();
+    type("Sub Open()\nDim x As Integer\n");
+    redraw();
+    EXPECT_EQ(runs(0).front(), std::pair(QString("Sub"), field->Keywords));
+    EXPECT_EQ(runs(1).front(), std::pair(QString("Dim"), field->Keywords));
+    // The field's lines stand close, also the one it was made with and those typed after it.
+    for (qint64 i = 0; i < doc().getParagraphCount(); ++i)
+        EXPECT_EQ(line(i).getAfterParagraphSpace(), 0) << i;
+}
+
 TEST_F(CodeField, OnlyTheFirstWordOfALineCounts)
 {
     field->setText("Private Sub Open()\rx = 1\r  If a Then b\rFor i = 1 To 3\r#If x\ry\r#EndIf\rNext\rEnd\rEnd");
