@@ -6,6 +6,7 @@
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/settings/support.h"
+#include "core/util/im.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/base/paths.h"
 #include "support/cubesql/cubesql_double.h"
@@ -49,10 +50,10 @@ TEST(CubeSQLSchema, ANewServerDatabaseGetsTheDefaultLayoutAndItsGroups)
     EXPECT_GT(support::SessionQueries::count("im_screen_fields"), 0);
     // Each table that the server was given is logged with its statement.
     imLog::Flush();
-    const QString log = imLog::Files().back().readText();
+    const QString created = imLog::Files().back().readText();
     for (const char* made : {"[imDB_CubeSQL.imCreateTableDbFields] Create table success : , CREATE TABLE",
                              "[imDB_CubeSQL.DoCreateComboBoxTables] Create table success : , CREATE TABLE"})
-        EXPECT_TRUE(log.contains(made)) << made;
+        EXPECT_TRUE(created.contains(made)) << made;
     EXPECT_EQ(support::SessionQueries::count("sqlite_master WHERE type = 'table' AND name LIKE 'im_link%'"), 21);
     EXPECT_EQ(support::SessionQueries::count("sqlite_master WHERE type = 'trigger'"), 77);
     EXPECT_EQ(imDB::imDatabase->imPermissionLevel(), imPermissions::level::admin);
@@ -88,6 +89,36 @@ TEST(CubeSQLSchema, ANewServerDatabaseGetsTheDefaultLayoutAndItsGroups)
     for (const RowSet& row : *columns)
         names << row.Column("ColumnName").StringValue();
     EXPECT_TRUE(names.contains("Nickname"));
+
+    // A layout that cannot be read is told in this backend's words: the fields' failure is kept for the caller and
+    // not logged, that of the combo boxes' tables is logged with its query.
+    // What the log was told since the last call; earlier tests of the program write to the same log.
+    qsizetype logRead = 0;
+    const auto loggedSince = [&logRead] {
+        imLog::Flush();
+        const QString log = imLog::Files().back().readText();
+        const QString since = log.mid(logRead);
+        logRead = log.size();
+        return since;
+    };
+    loggedSince();
+    const QString refused = server.refusal;
+    server.refusePattern = "^SELECT GUID, DBFieldName";
+    EXPECT_FALSE(imDB::imDatabase->imCreateIndexes(false));
+    const QString fieldsFailure = imDB::imDatabase->imLastMessage();
+    EXPECT_TRUE(fieldsFailure.startsWith("ERROR in imDatabase" + im::nl2() + refused + im::nl2() +
+                                         "SELECT GUID, DBFieldName, "))
+        << fieldsFailure.toStdString();
+    EXPECT_FALSE(loggedSince().contains(refused)) << "the fields' failure is not logged";
+    server.refusePattern = "^SELECT DISTINCT DBTableName";
+    EXPECT_FALSE(imDB::imDatabase->imCreateTables());
+    const QString log = loggedSince();
+    const QString entry = "[imDB_CubeSQL.DoCreateComboBoxTables] Error creating ComboBox foreign key code tables! " +
+                          refused + " : SELECT DISTINCT DBTableName FROM ";
+    EXPECT_TRUE(log.contains(entry)) << log.toStdString();
+    EXPECT_EQ(log.count(refused), 1);
+    server.refusePattern.clear();
+    EXPECT_TRUE(imDB::imDatabase->imCreateIndexes(false)) << imDB::imDatabase->imLastMessage().toStdString();
 
     // A user who is no administrator finds the layout's table and changes nothing of it.
     imDB::connection().ExecuteSQL("DROP TRIGGER im_trg_screenfields_delete");

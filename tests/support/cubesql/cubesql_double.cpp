@@ -225,6 +225,7 @@ private:
         case kRunPrepared:
         case kSelectPrepared:
             try {
+                refuseIfAsked(m_prepared);
                 const auto rows = database().SelectSQL(m_prepared, m_values);
                 if (in.header.command == kSelectPrepared)
                     sendCursor(cursorOf(*rows));
@@ -339,6 +340,13 @@ private:
 
     // Statements and the server's own commands
 
+    void refuseIfAsked(const QString& sql) const
+    {
+        if (!m_server.refusePattern.isEmpty() &&
+            QRegularExpression(m_server.refusePattern, QRegularExpression::CaseInsensitiveOption).match(sql).hasMatch())
+            throw DatabaseException(m_server.refusal, 17);
+    }
+
     void statement(const QString& sql, bool withRows)
     {
         static const auto ping = command("PING");
@@ -358,9 +366,7 @@ private:
         QRegularExpressionMatch match;
         if (ping.match(sql).hasMatch())
             return ok();
-        if (!m_server.refusePattern.isEmpty() &&
-            QRegularExpression(m_server.refusePattern, QRegularExpression::CaseInsensitiveOption).match(sql).hasMatch())
-            throw DatabaseException(m_server.refusal, 17);
+        refuseIfAsked(sql);
         if (administration(sql))
             return;
         if ((match = use.match(sql)).hasMatch()) {

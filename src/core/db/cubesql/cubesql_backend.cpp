@@ -1,4 +1,5 @@
 #include "core/db/cubesql/cubesql_backend.h"
+#include "core/db/schema/schema.h"
 
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
@@ -116,6 +117,15 @@ SQLiteDialectBackend::LayoutTableTexts imDB_CubeSQL::layoutTableTexts() const
 {
     return {"ERROR in imCreateScreenFieldsTable_AndGetNumRecs : ", arbStrings::ERROR_in_imCreateScreenF(),
             arbStrings::Delete_Trigger_on_table()};
+}
+
+SQLiteDialectBackend::SchemaFailure imDB_CubeSQL::layoutReadFailure(const QString& operation,
+                                                                    const imDB::LayoutReadError& error) const
+{
+    if (error.step == imDB::LayoutReadError::Step::Fields)
+        return {"ERROR in imDatabase" + im::nl2() + error.reason + im::nl2() + error.query, {}};
+    return {error.Message, "[" + kClass + ".DoCreateComboBoxTables] Error creating ComboBox foreign key code tables! " +
+                               error.reason + " : " + error.query};
 }
 
 Ref<Database> imDB_CubeSQL::openBatchConnection()

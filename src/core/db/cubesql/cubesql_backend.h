@@ -51,6 +51,8 @@ protected:
     // Every changed module, also while one module's layout is imported.
     QString rebuildOnlyModule() const override { return {}; }
     LayoutTableTexts layoutTableTexts() const override;
+    // The fields' failure is kept unlogged; that of the combo boxes' tables is logged.
+    SchemaFailure layoutReadFailure(const QString& operation, const imDB::LayoutReadError& error) const override;
     bool logsCreatedTables() const override { return true; }
 
 private:

@@ -12,6 +12,11 @@ constexpr char kLayoutUnreadable[] = "Reading the layout failed : ";
 
 } // namespace
 
+LayoutReadError::LayoutReadError(Step step, const DatabaseException& cause, QString query)
+    : DatabaseException(kLayoutUnreadable + cause.Message + ", " + query, cause.ErrorNumber), step(step),
+      reason(cause.Message), query(std::move(query))
+{}
+
 Ref<RowSet> Schema::run(const QString& failure, const QString& sql, const QVariantList& values) const
 {
     try {
@@ -102,9 +107,14 @@ QStringList Schema::createTables()
 
 QStringList Schema::codeTableNames() const
 {
-    const auto rows = run(kLayoutUnreadable, "SELECT DISTINCT DBTableName FROM " + quotedName("screen_fields") +
-                                                 " WHERE DBTableName <> '' AND DBFieldType = 'integer'"
-                                                 " AND ControlType = 'combobox'");
+    const QString query = "SELECT DISTINCT DBTableName FROM " + quotedName("screen_fields") +
+                          " WHERE DBTableName <> '' AND DBFieldType = 'integer' AND ControlType = 'combobox'";
+    Ref<RowSet> rows;
+    try {
+        rows = m_database.SelectSQL(query);
+    } catch (const DatabaseException& error) {
+        throw LayoutReadError(LayoutReadError::Step::CodeTables, error, query);
+    }
     QStringList names;
     for (const RowSet& row : *rows)
         names << row.StringAt(0);
@@ -124,13 +134,17 @@ void Schema::addTextColumns(const QString& table, const QStringList& columns)
 
 std::vector<FieldColumn> Schema::fieldsOf(const RecordTable& table) const
 {
-    const auto rows = run(kLayoutUnreadable,
-                          "SELECT GUID, DBFieldName, DBFieldType, DefaultValue, IsNotNull, IsUnique, IsIndexed, "
+    const QString query = "SELECT GUID, DBFieldName, DBFieldType, DefaultValue, IsNotNull, IsUnique, IsIndexed, "
                           "ControlType FROM " +
-                              quotedName("screen_fields") +
-                              " WHERE Modul = ? COLLATE NOCASE AND ControlType NOT LIKE 'caption'"
-                              " AND TRIM(DBFieldName) <> '' ORDER BY TabOrder, id",
-                          {table.modul});
+                          quotedName("screen_fields") +
+                          " WHERE Modul = ? COLLATE NOCASE AND ControlType NOT LIKE 'caption'"
+                          " AND TRIM(DBFieldName) <> '' ORDER BY TabOrder, id";
+    Ref<RowSet> rows;
+    try {
+        rows = m_database.SelectSQL(query, {table.modul});
+    } catch (const DatabaseException& error) {
+        throw LayoutReadError(LayoutReadError::Step::Fields, error, query);
+    }
     std::vector<FieldColumn> fields;
     for (const RowSet& row : *rows)
         fields.emplace_back(row);

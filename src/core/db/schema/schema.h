@@ -12,6 +12,18 @@
 
 namespace imDB {
 
+// The layout could not be read: its fields of one table, or the tables behind its combo boxes. The message is that of
+// every other failure of the schema; the parts tell a backend that words it otherwise what failed.
+class LayoutReadError : public DatabaseException {
+public:
+    enum class Step { Fields, CodeTables };
+    LayoutReadError(Step step, const DatabaseException& cause, QString query);
+
+    Step step;
+    QString reason; // the database's message
+    QString query;
+};
+
 class Schema {
 public:
     Schema(Database& database, QString prefix) : m_database(database), m_prefix(std::move(prefix)) {}

@@ -5,8 +5,9 @@
 #include "core/db/backend.h"
 
 namespace imDB {
+class LayoutReadError;
 class Schema;
-}
+} // namespace imDB
 
 class SQLiteDialectBackend : public imDBInterface {
 public:
@@ -77,6 +78,13 @@ protected:
         QString triggerMissing; // the first line of the warning
     };
     virtual LayoutTableTexts layoutTableTexts() const;
+    // What imLastMessage keeps and the log is told (nothing when empty) when the layout cannot be read during the
+    // operation.
+    struct SchemaFailure {
+        QString message;
+        QString logEntry;
+    };
+    virtual SchemaFailure layoutReadFailure(const QString& operation, const imDB::LayoutReadError& error) const;
     // Whether each table that the schema makes is logged with its statement.
     virtual bool logsCreatedTables() const { return false; }
 

@@ -41,6 +41,12 @@ void SQLiteDialectBackend::noteCreatedTables(const QString& operation, const QSt
     }
 }
 
+SQLiteDialectBackend::SchemaFailure SQLiteDialectBackend::layoutReadFailure(const QString& operation,
+                                                                            const imDB::LayoutReadError& error) const
+{
+    return {error.Message, "[" + m_className + "." + operation + "] " + error.Message};
+}
+
 bool SQLiteDialectBackend::failSchemaOperation(const QString& operation, const QString& message)
 {
     m_lastMessage = message;
@@ -55,6 +61,13 @@ bool SQLiteDialectBackend::changeSchema(const QString& operation, const std::fun
         Schema schema(connection(), imDB::prefix());
         change(schema);
         return true;
+    } catch (const imDB::LayoutReadError& error) {
+        recordError(error);
+        const SchemaFailure failure = layoutReadFailure(operation, error);
+        m_lastMessage = failure.message;
+        if (!failure.logEntry.isEmpty())
+            im::logError(failure.logEntry);
+        return false;
     } catch (const DatabaseException& error) {
         recordError(error);
         return failSchemaOperation(operation, error.Message);
