@@ -36,8 +36,12 @@ RichParagraph::RichParagraph(const Ref<RichTextEditor>& control, qint64 absolute
 RichParagraph::RichParagraph(const Ref<RichTextEditor>& control, qint64 absoluteIndex, const RichParagraph& model)
     : RichParagraph(control, absoluteIndex)
 {
-    setParagraphStyle(model.getParagraphStyle(), true);
-    copyParagraphStyle(model, true);
+    // The model's style gives the look of the empty run; its attributes, the style's number among them, and its tab
+    // stops are then the model's own, so that the style's paragraph settings need not be applied one by one first.
+    if (const Ref<RichParagraphStyle> style = getDocument()->getParagraphStyleById(model.getParagraphStyle()))
+        for (const auto& item : m_items)
+            item->updateWithStyle(style.get());
+    copyParagraphStyle(model, false);
     makeDirty();
 }
 
