@@ -55,8 +55,10 @@ double RichTextEditor::getDisplayScale() const
 QString RichTextEditor::checkFontName(const QString& name)
 {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || text::same(trimmed, "System") || text::same(trimmed, "SmallSystem"))
-        return "Arial";
+    // Literals, so that the check, made for every run read, allocates nothing.
+    if (trimmed.isEmpty() || text::same(trimmed, QStringLiteral("System")) ||
+        text::same(trimmed, QStringLiteral("SmallSystem")))
+        return QStringLiteral("Arial");
     return trimmed;
 }
 
