@@ -156,15 +156,20 @@ void RichRtfReader::updateParagraphAttributes()
 {
     const RTFParagraphAttributes& pa = oParagraphAttributes;
     RichParagraph& paragraph = *currentParagraph;
-    paragraph.setBeforeSpace(inches(double(qint64(pa.beforeSpace)) / 1440.0));
-    paragraph.setAfterSpace(inches(double(qint64(pa.afterspace)) / 1440.0));
-    paragraph.setLineSpacing(std::min(pa.lineSpacing / 240.0, 100.0));
-    paragraph.setFirstIndent(inches(pa.firstIndent));
-    paragraph.setLeftMargin(inches(pa.leftMargin));
-    paragraph.setRightMargin(inches(pa.rightMargin));
-    paragraph.setBackgroundColor(pa.backgroundColor);
-    paragraph.setAlignment(alignmentOf(pa.alignment));
-    paragraph.setPageBreak(pa.pageBreak);
+    // All at once and marked for composing once: each setter would mark the paragraph again.
+    auto attributes = paragraph.getParagraphAttributes();
+    attributes.beforeSpace = inches(double(qint64(pa.beforeSpace)) / 1440.0);
+    attributes.afterSpace = inches(double(qint64(pa.afterspace)) / 1440.0);
+    const double lineSpacing = std::min(pa.lineSpacing / 240.0, 100.0);
+    attributes.lineSpacing = lineSpacing <= 0 ? 1.0 : lineSpacing;
+    attributes.firstIndent = inches(pa.firstIndent);
+    attributes.leftMargin = std::max(inches(pa.leftMargin), 0.0);
+    attributes.rightMargin = std::max(inches(pa.rightMargin), 0.0);
+    attributes.backgroundColor = pa.backgroundColor;
+    attributes.alignment = alignmentOf(pa.alignment);
+    attributes.pageBreak = pa.pageBreak;
+    paragraph.setParagraphAttributes(attributes);
+    paragraph.makeDirty();
     paragraph.clearTabStops();
     for (const QString& entry : pa.tabStops) {
         const qsizetype split = entry.indexOf(';');

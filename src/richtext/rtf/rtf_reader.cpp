@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <array>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,20 +19,29 @@ public:
 
     bool knows(const QByteArray& encoding) { return converter(encoding) != iconv_t(-1); }
 
+    static bool isAscii(const QByteArray& bytes)
+    {
+        for (const char c : bytes)
+            if (uchar(c) >= 0x80)
+                return false;
+        return true;
+    }
+
     // Bytes that do not belong to the code page become U+FFFD.
     QString decode(const QByteArray& encoding, const QByteArray& bytes)
     {
-        bool ascii = true;
-        for (const char c : bytes)
-            if (uchar(c) >= 0x80) {
-                ascii = false;
-                break;
-            }
-        if (ascii)
+        if (isAscii(bytes))
             return QString::fromLatin1(bytes);
         const iconv_t handle = converter(encoding);
         if (handle == iconv_t(-1))
             return QString(bytes.size(), QChar(0xFFFD));
+        if (const ByteTable* table = byteTable(encoding, handle)) {
+            QString text(bytes.size(), Qt::Uninitialized);
+            QChar* out = text.data();
+            for (const char c : bytes)
+                *out++ = QChar((*table)[uchar(c)]);
+            return text;
+        }
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
         QByteArray out;
         out.resize(bytes.size() * 4 + 16);
@@ -67,6 +78,40 @@ public:
     }
 
 private:
+    using ByteTable = std::array<char16_t, 256>;
+
+    // A code page whose every byte is a character of its own, ASCII unchanged and each of the others one UTF-16 unit
+    // or none (U+FFFD), is read through a table made once; text in it is mostly single escaped bytes. Nil for the
+    // others, which iconv reads run by run.
+    const ByteTable* byteTable(const QByteArray& encoding, iconv_t handle)
+    {
+        const auto found = m_tables.find(encoding);
+        if (found != m_tables.end())
+            return found->second ? &*found->second : nullptr;
+        std::optional<ByteTable> table(std::in_place);
+        for (int byte = 0; byte < 256 && table; ++byte) {
+            iconv(handle, nullptr, nullptr, nullptr, nullptr);
+            char in = char(byte);
+            char out[8] = {};
+            char* inPtr = &in;
+            size_t inLeft = 1;
+            char* outPtr = out;
+            size_t outLeft = sizeof(out);
+            const size_t result = iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft);
+            const QString unit = QString::fromUtf8(out, qsizetype(sizeof(out) - outLeft));
+            if (result == size_t(-1) && errno == EILSEQ && byte >= 0x80)
+                (*table)[size_t(byte)] = 0xFFFD;
+            else if (result != size_t(-1) && unit.size() == 1 && (byte >= 0x80 || unit[0] == QChar(byte)) &&
+                     !unit[0].isSurrogate())
+                (*table)[size_t(byte)] = unit[0].unicode();
+            else
+                table.reset();
+        }
+        iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        const auto& stored = m_tables.emplace(encoding, std::move(table)).first->second;
+        return stored ? &*stored : nullptr;
+    }
+
     iconv_t converter(const QByteArray& encoding)
     {
         const auto found = m_open.find(encoding);
@@ -78,6 +123,7 @@ private:
     }
 
     std::map<QByteArray, iconv_t> m_open;
+    std::map<QByteArray, std::optional<ByteTable>> m_tables;
 };
 
 namespace {
@@ -536,6 +582,8 @@ void RTFReader::readHexRun(RTFLexer& lexer, const RTFLexer::Token& first)
 
 QString RTFReader::DecodeTextData(const QByteArray& bytes)
 {
+    if (Decoder::isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QByteArray encoding = GetCharacterSetEncoding(oStyleAttributes.font.characterSet);
     if (encoding.isEmpty() || !m_decoder->knows(encoding))
         encoding = oEncoding;
