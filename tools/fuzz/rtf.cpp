@@ -1,17 +1,17 @@
 // libFuzzer target for the RTF reader (tools/build fuzz fuzz-rtf). The files of tests/richtext/rtf_corpus make good
-// seeds. Each input is read into a fresh document, without a window.
+// seeds. Each input is read into a fresh document, whose editor is never shown.
 #include "richtext/document/rich_document.h"
 #include "richtext/editor/rich_text_editor.h"
 #include "richtext/rtf/rich_rtf.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication application(*argc, *argv);
+    static QApplication application(*argc, *argv);
     return 0;
 }
 
