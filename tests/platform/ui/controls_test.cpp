@@ -172,3 +172,34 @@ TEST_F(Controls, AProgressBarTakesTheSizeOfALargeFile)
     bar->SetValue(4'000'000'000);
     EXPECT_EQ(screenshot(bar), half);
 }
+
+// A short text is painted from a kept picture: any change of what it shows must still be painted.
+TEST_F(Controls, AShortLabelShowsEveryChangeOfTextColourAndState)
+{
+    const auto label = window->add<DesktopLabel>({"label", {10, 10, 60, 24}, Lock::LT, "OK"});
+    label->SetTextColor(Qt::black);
+    const QImage black = screenshot(label);
+    label->SetTextColor(Qt::red);
+    const QImage red = screenshot(label);
+    EXPECT_NE(black, red);
+    const auto reddish = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.red() > 150 && c.green() < 100 && c.blue() < 100)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(reddish(red));
+    EXPECT_FALSE(reddish(black));
+    label->SetText("NO");
+    EXPECT_NE(screenshot(label), red);
+    label->SetText("OK");
+    EXPECT_EQ(screenshot(label), red);
+    label->SetEnabled(false);
+    EXPECT_NE(screenshot(label), red);
+    label->SetEnabled(true);
+    label->SetText("\U0001F648");
+    const QImage masked = screenshot(label);
+    label->SetText("\U0001F64A");
+    EXPECT_NE(screenshot(label), masked);
+}

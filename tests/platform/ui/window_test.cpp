@@ -122,6 +122,19 @@ TEST_F(Windows, AHiddenWindowKnowsItsMaximizedSizeAndNeverFlashes)
     EXPECT_EQ(log(), Log{"shown"});
 }
 
+// Showing waits for the window system to expose the window, which paints it whole; it is not painted a second time.
+TEST_F(Windows, AWindowShownAtOnceIsPaintedOnce)
+{
+    const auto other = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {200, 100}});
+    int paints = 0;
+    other->add<DesktopCanvas>({"canvas", {0, 0, 200, 100}})->Paint.connect([&](Graphics&) { ++paints; });
+    other->showAtOnce();
+    EXPECT_EQ(paints, 1);
+    other->Refresh(true);
+    EXPECT_EQ(paints, 2);
+    other->Close();
+}
+
 // Sizes and minimums that were made for a larger screen, or for a smaller scale, give way to the screen at hand.
 TEST_F(Windows, AWindowIsShownWithinTheScreenWhateverItsSizeAndMinimum)
 {

@@ -275,7 +275,12 @@ void DesktopControl::Refresh(const QRect& area, bool immediately)
     if (m_closed)
         return;
     const auto window = immediately && !toolkit::isPainting() ? Window() : nullptr;
-    if (window && window->awaitExposure())
+    // A window shown for the first time while this waited has just been painted whole: painting it again is waste.
+    bool painted = false;
+    const bool shown = window && window->awaitExposure(&painted);
+    if (painted)
+        return;
+    if (shown)
         m_widget->repaint(area);
     else
         m_widget->update(area);

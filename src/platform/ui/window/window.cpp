@@ -185,7 +185,7 @@ void DesktopWindow::placeOver(const Ref<DesktopWindow>& parent, bool modal)
     widgets::keepAbove(*m_shell, beneath);
 }
 
-bool DesktopWindow::awaitExposure()
+bool DesktopWindow::awaitExposure(bool* painted)
 {
     constexpr int kPatienceMs = 300;
     constexpr int kStepMs = 2;
@@ -196,10 +196,14 @@ bool DesktopWindow::awaitExposure()
     // Only the first time: a window on another desktop is never exposed, and must not slow down a progress loop.
     if (!m_shell->isVisible() || std::exchange(m_awaitedExposure, true))
         return isExposed();
+    const bool exposedBefore = isExposed();
     for (const QDeadlineTimer deadline(kPatienceMs); m_visible && !isExposed() && !deadline.hasExpired();) {
         toolkit::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
         QThread::msleep(kStepMs);
     }
+    // The toolkit paints every dirty part of a window in the same call in which it takes note of its exposure.
+    if (painted)
+        *painted = !exposedBefore && isExposed();
     return isExposed();
 }
 

@@ -142,7 +142,9 @@ private:
     void closeContents() override;
     void present(const Ref<DesktopWindow>& parent, bool modal);
     void placeOver(const Ref<DesktopWindow>& parent, bool modal);
-    bool awaitExposure();
+    // The first time, waits until the window system shows the window; true when it is shown. `painted` tells whether
+    // this wait brought the first exposure, which painted the whole window as it now stands.
+    bool awaitExposure(bool* painted = nullptr);
     void applyLimits();
     void moveToFront();
     void noteActive(bool active);
