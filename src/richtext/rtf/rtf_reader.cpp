@@ -472,15 +472,23 @@ void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
         return;
     switch (token.Kind) {
     case RTFLexer::ControlWord: {
-        const QByteArray word = lexer.GetText(token.Name);
+        const std::string_view name = viewOf(lexer, token.Name);
         if (m_ignorable) {
             m_ignorable = false;
             // Of the destinations that may be ignored, only a field's instruction is read.
-            if (word != "\\fldinst" && !(destination == Destination::StyleSheet && word == "\\cs")) {
+            if (name != std::string_view("\\fldinst") &&
+                !(destination == Destination::StyleSheet && name == std::string_view("\\cs"))) {
                 SkipUnsupportedGroup();
                 return;
             }
         }
+        // The body's words are looked up without a copy of their name.
+        if (destination != Destination::FontTable && destination != Destination::ColorTable &&
+            destination != Destination::StyleSheet) {
+            ParseControlWord(token, lexer);
+            return;
+        }
+        const QByteArray word = lexer.GetText(token.Name);
         const bool table = destination == Destination::FontTable || destination == Destination::StyleSheet;
         // Names in the tables may hold escaped characters, and say how many fallback characters follow them.
         if (table && word == "\\u")
