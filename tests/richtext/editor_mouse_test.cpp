@@ -52,6 +52,34 @@ TEST_F(Mouse, ClicksPlaceTheCaretAndSelectWordsAndParagraphs)
     EXPECT_EQ(text(), "fiZcond line");
 }
 
+TEST_F(Mouse, AClickOrADragRightOfALinesEndStopsBeforeTheParagraphEnd)
+{
+    struct Case {
+        qint64 paragraph;
+        const char* caret;
+        const char* typed;
+    };
+    for (const auto& [paragraph, expected, typed] :
+         {Case{0, "0:10", "alpha betaZ\rgamma"}, Case{1, "1:5", "alpha beta\rgammaZ"}}) {
+        open("alpha beta\rgamma");
+        const int y = pointOf(*editor, paragraph, 1).y();
+        wait(System::DoubleClickInterval() + 50);
+        click(editor, QPoint(editor->Width() - 20, y));
+        EXPECT_EQ(caret(), expected) << paragraph;
+        type("Z");
+        EXPECT_EQ(text(), typed) << "the typed letter takes no paragraph end";
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), "alpha beta\rgamma");
+
+        wait(System::DoubleClickInterval() + 50);
+        drag(editor, pointOf(*editor, paragraph, 2), QPoint(editor->Width() - 20, y));
+        EXPECT_EQ(caret(), expected) << "the caret stands where the selection ends";
+        // The selection goes on from its end.
+        press(Qt::Key_Left, Qt::ShiftModifier);
+        EXPECT_EQ(selection(), paragraph == 0 ? "0:2-0:9" : "1:2-1:4");
+    }
+}
+
 TEST_F(Mouse, ADragSelectsAndADragOfTheSelectionMovesExactlyIt)
 {
     open("alpha beta\rgamma delta");

@@ -33,6 +33,19 @@ bool dividesWords(const QString& text, qint64 index)
     return index < 0 || index >= text.size() || RichUtilities::isWordDivider(QString(text[qsizetype(index)]));
 }
 
+// The position under a point of the view. Right of a paragraph's last line the document answers one past the
+// paragraph's end; a caret or a drop there would stand behind the paragraph end, so the editor stops before it.
+Ref<RichInsertionOffset> positionAt(const RichDocument& doc, qint64 x, qint64 y)
+{
+    auto hit = doc.findInsertionOffset(x, y);
+    if (const auto paragraph = hit ? doc.getParagraph(hit->paragraph) : nullptr;
+        paragraph && hit->offset > paragraph->getLength()) {
+        hit = hit->clone();
+        hit->offset = paragraph->getLength();
+    }
+    return hit;
+}
+
 } // namespace
 
 qint64 RichTextEditor::nowInTicks() const
@@ -61,7 +74,7 @@ bool RichTextEditor::onMouseDown(int x, int y)
         return true;
     if (!HasFocus())
         SetFocus();
-    const auto hit = m_doc->findInsertionOffset(mouseDownX, mouseDownY);
+    const auto hit = positionAt(*m_doc, mouseDownX, mouseDownY);
     if (IsContextualClick()) {
         // The menu follows at once; no release will come for this press.
         if (hit && !m_doc->isPositionSelected(*hit)) {
@@ -178,7 +191,7 @@ void RichTextEditor::onMouseDrag(int x, int y)
     }
     inMouseDrag = true;
     scrollToMouse(mouseDragX, mouseDragY);
-    const auto hit = m_doc->findInsertionOffset(mouseDragX, mouseDragY);
+    const auto hit = positionAt(*m_doc, mouseDragX, mouseDragY);
     if (!hit || (lastEndPosition && hit->compare(lastEndPosition.get()) == 0 && hit->bias == lastEndPosition->bias))
         return;
     lastEndPosition = hit->clone();
@@ -202,7 +215,7 @@ void RichTextEditor::onMouseUp(int x, int y)
     if (m_pressInSelection) {
         // A click inside the selection that did not drag: the caret goes there.
         m_pressInSelection = false;
-        if (const auto hit = m_doc->findInsertionOffset(at.x(), at.y())) {
+        if (const auto hit = positionAt(*m_doc, at.x(), at.y())) {
             m_doc->deselectAll();
             m_doc->setInsertionPoint(hit.get(), true);
             m_doc->setAnchor();
@@ -340,7 +353,7 @@ void RichTextEditor::onDropObject(DragItem& item, int action)
     const bool hadSelection = m_doc->isSelected();
     m_doc->getSelectionRange(selStart, selEnd);
     const QPoint drop = toDisplay(item.DropLeft(), item.DropTop());
-    if (const auto hit = m_doc->findInsertionOffset(drop.x(), drop.y()))
+    if (const auto hit = positionAt(*m_doc, drop.x(), drop.y()))
         m_doc->setInsertionPoint(hit.get(), true);
     const auto at = m_doc->getInsertionOffset();
     bool changed = false;
