@@ -406,7 +406,7 @@ private:
             auto rows = makeRef<RowSet>(QStringList{"key", "value"});
             const QFileInfo file(pathOf(unquoted(match.captured(1)), true));
             rows->appendRow({"databasename", file.completeBaseName()});
-            rows->appendRow({"dbsize", QString::number(file.size())});
+            rows->appendRow({"dbsize", QString::number(m_server.reportedSize.value_or(file.size()))});
             return sendCursor(cursorOf(*rows));
         }
         if (showAutocommit.match(sql).hasMatch())

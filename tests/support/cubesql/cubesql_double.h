@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,8 @@ public:
     int refuseUploadAfter = -1;     // the upload block after this many is refused with an error
     int cutUploadAfter = -1;        // after this many upload blocks the double hangs up
     bool refuseUploadEnd = false;   // the end chunk of an upload is answered with an error, and nothing is kept
+    // The size that the database's information gives in place of its file's, as a server that miscounts.
+    std::optional<qint64> reportedSize;
     // Statements that match this pattern, ignoring case, are refused with `refusal`, as by a server that fails.
     QString refusePattern;
     QString refusal = "The server refuses the command.";

@@ -132,6 +132,24 @@ TEST_F(CubeSQLLogin, TheDatabaseOnTheServerIsMailedAsADownloadedCopy)
                   archive.NativePath()});
     ASSERT_TRUE(python.waitForFinished());
     EXPECT_EQ(QByteArray::fromHex(python.readAllStandardOutput().trimmed()), copy.readAll());
+
+    // A server that cannot tell of the database, or tells a size below the unknown one (-1), is said so, and nothing
+    // is fetched.
+    const auto downloadsAsked = [&] { return server->statements().filter(QRegularExpression("^DOWNLOAD ")).size(); };
+    const qsizetype asked = downloadsAsked();
+    server->refusePattern = "^SHOW DATABASE INFO";
+    imMenuToolbarActions::imFileSendDatabaseByEmail();
+    EXPECT_THAT(messages(), ElementsAre("ERROR : Cannot Retrieve Database Information!"));
+    server->refusePattern.clear();
+    server->reportedSize = -2;
+    imMenuToolbarActions::imFileSendDatabaseByEmail();
+    EXPECT_THAT(messages(), ElementsAre("ERROR : Cannot Retrieve Database Size! (size = -2)"));
+    EXPECT_EQ(downloadsAsked(), asked);
+    EXPECT_EQ(opened.size(), 1);
+    server->reportedSize = -1;
+    imMenuToolbarActions::imFileSendDatabaseByEmail();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(opened.size(), 2);
 }
 
 TEST_F(CubeSQLLogin, TheDatabaseOnTheServerIsDownloadedInChunksToALocalFileWholeOrNotAtAll)

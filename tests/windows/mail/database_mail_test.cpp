@@ -21,6 +21,13 @@ namespace {
 // Sends the chunks it is given, or fails at the second.
 class Server : public imDB_SQLITE, public IDBDatabaseDownload {
 public:
+    // The database's information gives its size.
+    Ref<RowSet> SelectChecked(const QString& sql, const QVariantList& values = {}) override
+    {
+        if (sql.startsWith("SHOW DATABASE INFO"))
+            return imDB_SQLITE::SelectChecked("SELECT 'dbsize' AS key, 6 AS value");
+        return imDB_SQLITE::SelectChecked(sql, values);
+    }
     qint64 BeginDatabaseDownload() override
     {
         m_sent = 0;

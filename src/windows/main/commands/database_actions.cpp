@@ -16,6 +16,8 @@
 #include "platform/base/files/compression.h"
 #include "platform/base/files/streams.h"
 #include "platform/base/formats/numbers.h"
+#include "platform/base/text.h"
+#include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/dialogs/file_dialogs.h"
@@ -64,9 +66,31 @@ bool downloadServerDatabase(const FolderItem& target)
     const auto server = imDB::imDatabase.as<IDBDatabaseDownload>();
     if (!target || !server)
         return false;
+    // The server is asked first, on the session's connection, whether it knows the database and how large it is, so
+    // that neither failure is taken for one of the download's start.
+    const QString info = "SHOW DATABASE INFO " + sql::quote(imDB::imDBProps->DatabaseName);
+    qint64 size = 0;
+    try {
+        const auto rows = imDB::imDatabase->SelectChecked(info);
+        for (const RowSet& row : *rows) {
+            if (text::same(row.Column("key").StringValue(), "dbsize")) {
+                size = row.Column("value").IntegerValue();
+                break;
+            }
+        }
+    } catch (const DatabaseException& error) {
+        logDownload(arbStrings::Cannot_retrieve_Database_2() + " " + error.Message + " : " + info);
+        MessageBox(arbStrings::ERROR_Cannot_Retrieve());
+        return false;
+    }
+    // A size that is not known is -1.
+    if (size < -1) {
+        logDownload(arbStrings::Cannot_retrieve_Database() + " " + QString::number(size));
+        MessageBox(arbStrings::ERROR_Cannot_Retrieve_2() + " " + QString::number(size) + ")");
+        return false;
+    }
     const auto progress = makeWindow<WindowProgress>();
     const ScopeExit closeProgress([&] { progress->closeWithoutAsking(); });
-    qint64 size = 0;
     try {
         size = server->BeginDatabaseDownload();
     } catch (const DatabaseException& error) {
