@@ -124,6 +124,9 @@ void WindowLoginClass::imListExistingDatabaseFiles(const QString& preselect)
     PushButtonDecrypt->SetEnabled(false);
     if (!DBA)
         return;
+    // A bar that an upload left behind says nothing about the new list.
+    if (DBA.as<imDBA_CubeSQL>())
+        UDProgressBar->SetVisible(false);
     DBA->imListExistingDatabases(preselect, *imListboxExistingDB);
     listSelectionChanged();
     // Only a server's administrator may make databases there; on a CubeSQL server also rename, delete and upload.

@@ -153,8 +153,10 @@ TEST_F(CubeSQLAdministration, ListsTheServersDatabasesWithTheirStateAndWhatTheLo
         EXPECT_EQ(connection->Encryption, 256);
     EXPECT_THAT(messages(), IsEmpty());
 
-    // Another login in the same window keeps none of the administrator's rights.
+    // Another login in the same window keeps none of the administrator's rights, nor a progress bar from before.
+    Main::WindowLogin->UDProgressBar->SetVisible(true);
     showDatabases("clerk", "c");
+    EXPECT_FALSE(Main::WindowLogin->UDProgressBar->Visible());
     EXPECT_THAT(listed(), ElementsAre("archive", "courses"));
     for (const char* button : {"PushButtonNew", "PushButtonRename", "PushButtonDelete", "PushButtonImport",
                                "PushButtonEncrypt", "PushButtonDecrypt"})
