@@ -169,6 +169,37 @@ TEST_F(UndoManager, AJoinedParagraphComesBackAsItWas)
     }
 }
 
+// A tab deleted from between two empty runs of different styles comes back between them: text typed next to it
+// afterwards takes the style it took before.
+TEST_F(UndoManager, ADeletedTabComesBackBetweenItsEmptyRuns)
+{
+    const auto paragraph = add(QStringLiteral("\tafter"));
+    ASSERT_EQ(items(*paragraph), (std::vector<QString>{"", "\t", "after"}));
+    auto bold = paragraph->getItem(2)->clone().cast<RichStyleRun>();
+    bold->setText(QString(), -1);
+    bold->bold = true;
+    paragraph->insertObject(2, bold, true);
+    paragraph->updatePositions(true);
+    doc->compose();
+    const QString start = RichXml::getXML(*doc);
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward delete" : "backspace");
+        manager->clear();
+        doc->setInsertionPoint(1, forward ? 0 : 1, false);
+        const auto removed = doc->deleteCharacter(forward);
+        if (forward)
+            manager->saveForwardDelete(removed, *doc->getInsertionPoint());
+        else
+            manager->saveBackspace(removed, *doc->getInsertionPoint());
+        doc->compose();
+        EXPECT_EQ(text(1), "after");
+        manager->undo();
+        doc->compose();
+        EXPECT_EQ(RichXml::getXML(*doc), start);
+        EXPECT_EQ(doc->getInsertionOffset()->offset, forward ? 0 : 1);
+    }
+}
+
 // Undoing a paste takes away only what the paste left: the empty run in front of a leading tab stays.
 TEST_F(UndoManager, UndoingAPasteKeepsTheRunsThatWereThere)
 {

@@ -315,6 +315,12 @@ public:
     // a one-character run of the same style, the tab itself, or for a break an empty paragraph with the attributes
     // and tab stops of the paragraph that was joined away. Nil at the start (or end) of the document.
     Ref<RichBase> deleteCharacter(bool forward);
+    // The empty runs that stood right before and right after the item the latest deleteCharacter removed (nil where
+    // none stood): they hold the style of text typed next to a tab or an object, which the item alone does not.
+    struct DeletedItemSurroundings {
+        Ref<RichObject> item, before, after;
+    };
+    const DeletedItemSurroundings& lastDeletedSurroundings() const { return deletedSurroundings; }
     // Breaks the paragraph at the caret; the part after it starts a new page.
     void insertPageBreak();
     // The XML of a range, and XML inserted at the caret.
@@ -508,4 +514,7 @@ public:
     Ref<RichParagraphStyle> defaultParagraphStyle;
     Ref<RichInsertionPoint> insertionPoint;
     Ref<RichInsertionOffset> selectStart, selectEnd;
+
+private:
+    DeletedItemSurroundings deletedSurroundings;
 };

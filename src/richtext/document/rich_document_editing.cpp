@@ -7,6 +7,7 @@
 #include "richtext/model/rich_insertion_point.h"
 #include "richtext/model/rich_object.h"
 #include "richtext/model/rich_paragraph.h"
+#include "richtext/model/rich_style_run.h"
 #include "richtext/xml/rich_xml.h"
 
 #include "platform/base/exception.h"
@@ -119,6 +120,7 @@ Ref<RichBase> RichDocument::deleteCharacter(bool forward)
     const qint64 index = caret->paragraph;
     // The break between this paragraph and the next (forward at the end) or the one before (back at the start).
     const bool atBreak = forward ? caret->offset >= length : caret->offset == 0;
+    deletedSurroundings = {};
     if (atBreak) {
         const qint64 joined = forward ? index + 1 : index;
         const auto gone = getParagraph(joined);
@@ -144,6 +146,20 @@ Ref<RichBase> RichDocument::deleteCharacter(bool forward)
     for (qint64 i = 0; i < copy->getItemCount() && !item; ++i)
         if (copy->getItem(i)->getLength() > 0)
             item = copy->getItem(i);
+    deletedSurroundings = {item, nullptr, nullptr};
+    if (item && !item.as<RichStyleRun>()) {
+        // The item that goes is the one the paragraph finds at the position.
+        paragraph->updatePositions(false);
+        const qint64 i = paragraph->findItem(position, false);
+        const auto emptyRun = [&](qint64 j) -> Ref<RichObject> {
+            const auto run = j >= 0 && j < paragraph->getItemCount() ? paragraph->getItem(j) : nullptr;
+            return run && run.as<RichStyleRun>() && run->getLength() == 0 ? RichParagraph::cloneItem(run) : nullptr;
+        };
+        if (i < paragraph->getItemCount() && !paragraph->getItem(i).as<RichStyleRun>()) {
+            deletedSurroundings.before = emptyRun(i - 1);
+            deletedSurroundings.after = emptyRun(i + 1);
+        }
+    }
     paragraph->deleteCharacter(position);
     paragraph->makeDirty();
     setInsertionPoint(index, forward ? caret->offset : caret->offset - 1, false);

@@ -100,9 +100,16 @@ public:
     void redo() override;
     void undo() override;
     const bool forward;
+    // For each item of `obj`, the empty runs that stood right before and after it (nil where none stood), which
+    // undo gives back so that text typed next to a restored tab or object takes the style it took before.
+    std::vector<std::pair<Ref<RichObject>, Ref<RichObject>>> surroundings;
 
 protected:
     RichUndoDeletion(RichUndoManager& manager, const RichInsertionOffset& offset, bool forward);
+
+private:
+    void restoreSurroundings(RichDocument& doc, const Ref<RichObject>& restored,
+                             const std::pair<Ref<RichObject>, Ref<RichObject>>& around);
 };
 
 class RichUndoBackspace : public RichUndoDeletion {

@@ -225,6 +225,12 @@ void RichUndoManager::saveDeletion(const Ref<RichBase>& item, const RichInsertio
         appendItem(std::move(created));
     }
     record->obj.push_back(item);
+    const auto doc = getDocument();
+    const auto& around = doc ? doc->lastDeletedSurroundings() : RichDocument::DeletedItemSurroundings{};
+    if (around.item && around.item == item.as<RichObject>())
+        record->surroundings.emplace_back(around.before, around.after);
+    else
+        record->surroundings.emplace_back();
 }
 
 void RichUndoManager::saveDelete(const QString& name, const QString& content, const RichInsertionOffset& start,

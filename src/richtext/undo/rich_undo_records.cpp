@@ -4,9 +4,12 @@
 #include "richtext/model/rich_insertion_point.h"
 #include "richtext/model/rich_object.h"
 #include "richtext/model/rich_paragraph.h"
+#include "richtext/model/rich_style_run.h"
 #include "richtext/undo/rich_undo.h"
 
 #include "platform/base/exception.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -200,7 +203,8 @@ void RichUndoDeletion::undo()
     auto& doc = document();
     doc.deselectAll();
     doc.setInsertionPoint(paragraphPosition.get(), false);
-    const auto restore = [&](const Ref<RichBase>& item) {
+    const auto restore = [&](size_t index) {
+        const Ref<RichBase>& item = obj[index];
         if (const auto mark = item.as<RichParagraph>()) {
             const auto caret = doc.getInsertionOffset();
             const auto first = doc.getParagraph(caret->paragraph);
@@ -227,17 +231,58 @@ void RichUndoDeletion::undo()
             rest->makeDirty();
             doc.setInsertionPoint(rest->getAbsoluteIndex(), 0, false);
         } else if (const auto object = item.as<RichObject>()) {
-            doc.insertObject(RichParagraph::cloneItem(object));
+            const auto copy = RichParagraph::cloneItem(object);
+            doc.insertObject(copy);
+            if (index < surroundings.size())
+                restoreSurroundings(doc, copy, surroundings[index]);
         }
     };
     if (forward) {
-        for (const auto& item : obj)
-            restore(item);
+        for (size_t i = 0; i < obj.size(); ++i)
+            restore(i);
         doc.setInsertionPoint(paragraphPosition.get(), false);
     } else {
-        for (auto item = obj.rbegin(); item != obj.rend(); ++item)
-            restore(*item);
+        for (size_t i = obj.size(); i-- > 0;)
+            restore(i);
     }
+}
+
+// The empty runs next to a restored tab or object become those that stood there before its deletion: the insertion
+// gives it neighbours in the style of the text around, which need not be the style that was typed next to it.
+void RichUndoDeletion::restoreSurroundings(RichDocument& doc, const Ref<RichObject>& restored,
+                                           const std::pair<Ref<RichObject>, Ref<RichObject>>& around)
+{
+    if (!around.first && !around.second)
+        return;
+    const auto caret = doc.getInsertionOffset();
+    const auto paragraph = doc.getParagraph(caret->paragraph);
+    if (!paragraph)
+        return;
+    std::vector<Ref<RichObject>> items;
+    for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
+        items.push_back(paragraph->getItem(i));
+    const auto at = std::find(items.begin(), items.end(), restored);
+    if (at == items.end())
+        return;
+    const auto isEmptyRun = [](const Ref<RichObject>& run) { return run.as<RichStyleRun>() && run->getLength() == 0; };
+    size_t index = size_t(at - items.begin());
+    if (around.first) {
+        if (index > 0 && isEmptyRun(items[index - 1]))
+            items[index - 1] = RichParagraph::cloneItem(around.first);
+        else
+            items.insert(items.begin() + qint64(index++), RichParagraph::cloneItem(around.first));
+    }
+    if (around.second) {
+        if (index + 1 < items.size() && isEmptyRun(items[index + 1]))
+            items[index + 1] = RichParagraph::cloneItem(around.second);
+        else
+            items.insert(items.begin() + qint64(index + 1), RichParagraph::cloneItem(around.second));
+    }
+    paragraph->clearItems(-1);
+    for (const auto& item : items)
+        paragraph->addObjectFast(item);
+    paragraph->updatePositions(true);
+    paragraph->makeDirty();
 }
 
 void RichUndoDeletion::redo()
