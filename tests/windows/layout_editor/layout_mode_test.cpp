@@ -22,6 +22,7 @@
 #include "windows/main/boxes/box.h"
 #include "windows/main/boxes/data/layout_guides.h"
 #include "windows/main/boxes/data/minimum_area_lines.h"
+#include "windows/state/view_state.h"
 
 using testing::AllOf;
 using testing::AnyOf;
@@ -156,6 +157,32 @@ TEST_F(LayoutMode, EntersWithTheModuleUnderItsOverlaysAndLeavesTheWindowAsItWas)
     window().SplitVerticalTopRight->Undock();
     EXPECT_TRUE(window().imTreeViewBox2->imGetActiveTreeView());
     EXPECT_FALSE(app->hasEnded());
+}
+
+// On a screen narrower than the toolbox, the data box's minimum width and the property list together (at scale 2, or
+// with a database that asks for a wide screen), a resize of the window (the window manager's answer to the zoom, or
+// the user's) must not push the toolbox out of the window.
+TEST_F(LayoutMode, AResizeKeepsTheToolboxAndThePropertyListBesideTheScreen)
+{
+    const int minimum = std::exchange(imUI::imDataBoxMinWidth, window().Width() - 2 * imUI::imSplitterWidth);
+    const auto restore = qScopeGuard([&] { imUI::imDataBoxMinWidth = minimum; });
+    enter();
+    const int height = window().Height();
+    window().SetHeight(height - 10);
+    window().SetHeight(height);
+    settle();
+    EXPECT_FALSE(window().SplitVerticalLeft->IsDocked());
+    EXPECT_EQ(window().imTreeViewBox1->Bounds(),
+              QRect(0, imUI::imToolbarHeight(), 150, window().imTreeViewBox1->Height()));
+    EXPECT_EQ(dataBox().Left(), 150 + imUI::imSplitterWidth);
+    EXPECT_EQ(window().imTreeViewBox2->Left() + 350, window().Width());
+
+    // Outside layout mode the data box keeps its minimum width again.
+    choose("AdminModifyScreenLayoutCancel");
+    settleHistory();
+    window().SetHeight(height - 10);
+    settle();
+    EXPECT_GE(window().SplitVerticalTopRight->Left() - dataBox().Left(), imUI::imDataBoxMinWidth);
 }
 
 TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByte)

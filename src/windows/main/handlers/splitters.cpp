@@ -1,6 +1,7 @@
 // The four splitters: what they carry, how docking re-anchors the boxes, and how they keep the data box usable.
 #include "controls/containers/status_bar.h"
 #include "controls/containers/window_splitter.h"
+#include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
@@ -155,7 +156,9 @@ void connectSplitters(WindowMainClass& window)
         if (!window.Visible())
             return;
         dockSqueezedBoxes(window);
-        if (imDB::SUPRT->LockHorizontalSplitter)
+        // Layout mode gives the toolbox and the property list their fixed columns beside the data box, which scrolls
+        // what does not fit: widening it to its minimum would push the toolbox out of a narrow window.
+        if (imDB::SUPRT->LockHorizontalSplitter && !imUI::isLayouting())
             imUI::imLockDatabox(imUI::imRepositionedControl::Window);
     });
 }
