@@ -11,6 +11,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/system_colors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -537,7 +538,11 @@ void RichObject::drawSelectedBackground(Graphics& g, double x, double right, dou
     }
     saveSelectDimensions(selX, top, width, height);
     g.SetDrawingColor(getObjectColor());
-    g.FillRectangle(selectX, selectY, selectWidth, selectHeight);
+    // Items stand at whole pixels but measure fractions, so the next one may start up to a pixel after this one's
+    // width ends: the box reaches out to the next whole pixel, lest a pale seam run through the selection.
+    const double left = std::floor(double(selectX));
+    const double rightEdge = std::ceil(double(selectX) + double(selectWidth));
+    g.FillRectangle(left, selectY, rightEdge - left, selectHeight);
 }
 
 void RichObject::drawMark(Graphics& g, double width, double x, double y, bool, double scale)

@@ -267,6 +267,28 @@ TEST_F(CodeField, LineNumbersStandInAGutterLeftOfTheText)
     EXPECT_EQ(pixelsLike(field->LineNumberBackground, 2), 0);
 }
 
+TEST_F(CodeField, TheSelectionIsOneUnbrokenBandOverLinesOfManyColours)
+{
+    field->setText("Dim count As Int = 12 + 3");
+    focusAtEnd();
+    field->selectSegment(0, 0, 0, 25);
+    redraw();
+    const QImage picture = screenshot(field);
+    const double ratio = picture.devicePixelRatio();
+    const double dense = field->IsHiDPT ? 2 : 1;
+    // The row just above the line's bottom, which no letter of this line reaches.
+    const auto first = line(0).getLine(0);
+    const int y = int((double(first->getBottom() - std::abs(field->getYDisplayPosition())) / dense) * ratio) - 1;
+    const QColor band = picture.pixelColor(int(40 * ratio), y);
+    ASSERT_LT(qGray(band.rgb()), 220) << "the selection is drawn";
+    int from = -1, to = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        if (picture.pixelColor(x, y) == band)
+            (from < 0 ? from : to) = x, to = x;
+    for (int x = from; x <= to; ++x)
+        EXPECT_EQ(picture.pixelColor(x, y), band) << "a seam at " << x;
+}
+
 TEST_F(CodeField, LinesChangedWhileTextIsSelectedAreColouredOnceNothingIs)
 {
     field->setText("x = b");
