@@ -55,6 +55,8 @@ void RichScriptField::showLineNumbers(bool show, bool force)
         doc->setLeftMargin(double(m_lineNumberWidth) / 72 + base);
         doc->markAllParagraphsDirty();
     }
+    // The gutter takes from the page's width: the longest line's end must still be reached by scrolling.
+    findWidth();
     update(true, true);
 }
 

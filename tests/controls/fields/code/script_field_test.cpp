@@ -387,6 +387,8 @@ TEST_F(CodeField, LongLinesScrollSidewaysOrWrapWithAPointForEachFurtherRow)
     EXPECT_GE(doc().getPageWidth() * 72, line(0).getSingleLineWidth());
 
     field->showLineNumbers(true, false);
+    EXPECT_GE(doc().getPageWidth() * 72, doc().getLeftMargin() * 72 + line(0).getSingleLineWidth())
+        << "the gutter leaves the end of the longest line within reach";
     field->setSoftwrap(true, false);
     redraw();
     EXPECT_TRUE(field->isEditViewMode());
