@@ -32,6 +32,17 @@ protected:
         doc->compose();
     }
 
+    // One backspace (or forward delete) as the editor records it.
+    void deleteKey(bool forward)
+    {
+        const auto removed = doc->deleteCharacter(forward);
+        if (forward)
+            manager->saveForwardDelete(removed, *doc->getInsertionPoint());
+        else
+            manager->saveBackspace(removed, *doc->getInsertionPoint());
+        doc->compose();
+    }
+
     QString text(qint64 paragraph = 0) const { return doc->getParagraph(paragraph)->getText(false); }
 
     std::unique_ptr<RichUndoManager> manager;
@@ -156,12 +167,7 @@ TEST_F(UndoManager, AJoinedParagraphComesBackAsItWas)
         SCOPED_TRACE(forward ? "forward delete" : "backspace");
         manager->clear();
         doc->setInsertionPoint(forward ? 0 : 1, forward ? 11 : 0, false);
-        const auto removed = doc->deleteCharacter(forward);
-        if (forward)
-            manager->saveForwardDelete(removed, *doc->getInsertionPoint());
-        else
-            manager->saveBackspace(removed, *doc->getInsertionPoint());
-        doc->compose();
+        deleteKey(forward);
         ASSERT_EQ(doc->getParagraphCount(), 1);
         manager->undo();
         doc->compose();
@@ -186,12 +192,7 @@ TEST_F(UndoManager, ADeletedTabComesBackBetweenItsEmptyRuns)
         SCOPED_TRACE(forward ? "forward delete" : "backspace");
         manager->clear();
         doc->setInsertionPoint(1, forward ? 0 : 1, false);
-        const auto removed = doc->deleteCharacter(forward);
-        if (forward)
-            manager->saveForwardDelete(removed, *doc->getInsertionPoint());
-        else
-            manager->saveBackspace(removed, *doc->getInsertionPoint());
-        doc->compose();
+        deleteKey(forward);
         EXPECT_EQ(text(1), "after");
         manager->undo();
         doc->compose();
