@@ -1,10 +1,16 @@
 #include "database_test.h"
 
 #include "core/db/layout/layout_store.h"
+#include "core/db/schema/schema.h"
 #include "core/db/schema/schema_check.h"
 #include "core/db/session/memory_tables.h"
+#include "core/log/log.h"
+#include "core/log/log_entry.h"
 #include "core/settings/global_preferences.h"
 #include "support/failing_statement.h"
+
+#include <map>
+#include <ranges>
 
 using namespace testing;
 
@@ -134,6 +140,70 @@ TEST_P(Schema, ACreationThatFailsIsTakenUpFromTheStart)
 
     ASSERT_TRUE(imDB::CreateDBObjectsIfNotExisting());
     EXPECT_EQ(count("new_scripts"), count("im_scripts"));
+}
+
+// The layout-change test logs the latest change of the layout beside that of the tables, or that the layout has none.
+TEST_P(Schema, TheLayoutChangeTestLogsWhatItCompared)
+{
+    const imDB::Schema schema(imDB::connection(), "im_");
+    const QString built = rows("SELECT MAX(LastUpdated) FROM im_db_fields").value(0);
+    const QString builtAddress = rows("SELECT MAX(LastUpdated) FROM im_db_fields WHERE Modul = 'address'").value(0);
+    ASSERT_THAT(built.toStdString(), MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
+    const QString later = "2999-01-02 03:04:05";
+    const QString source = "[imDB.DBSchemaHasChangedRows] ";
+    const auto compared = [&](const QString& modul, const QString& layout, const QString& tables) {
+        return source + "Modul=" + modul + ", ScreenFields latest update=" + layout +
+               ", db_fields latest update=" + tables;
+    };
+    struct Case {
+        const char* name;
+        QString edit; // of the stored layout, before the test; the edits add up
+        std::optional<QString> modul;
+        bool changed;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"unchanged", {}, std::nullopt, false, compared("None", built, built)},
+        {"one module unchanged", {}, "address", false, compared("address", builtAddress, builtAddress)},
+        {"one field edited later",
+         "SET LastUpdated = '" + later + "' WHERE GUID = (SELECT MIN(GUID) FROM im_db_fields WHERE Modul = 'address')",
+         "address", true, compared("address", later, builtAddress)},
+        {"another module unchanged",
+         {},
+         "event",
+         false,
+         compared("event", rows("SELECT MAX(LastUpdated) FROM im_db_fields WHERE Modul = 'event'").value(0),
+                  rows("SELECT MAX(LastUpdated) FROM im_db_fields WHERE Modul = 'event'").value(0))},
+        {"no latest change", "SET LastUpdated = NULL", std::nullopt, true,
+         source + "Missing screen_fields.LastUpdated"},
+    };
+
+    // The log is restarted in this test's home, where it is read back.
+    imLog::Finish();
+    imLog::Start();
+    const auto logged = [&source] {
+        imLog::Flush();
+        std::map<qint64, QString> lines; // by their place in this run
+        for (const FolderItem& file : imLog::Files()) {
+            for (const QString& line : file.readText().split('\n', Qt::SkipEmptyParts)) {
+                const imLogEntry entry = imLogEntry::FromJSON(line);
+                if (entry.SessionID == imLog::SessionID() && entry.Message.startsWith(source))
+                    lines[entry.Sequence] = entry.Level + '|' + entry.Message;
+            }
+        }
+        QStringList inOrder;
+        for (const auto& line : lines | std::views::values)
+            inOrder << line;
+        return inOrder;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.edit.isEmpty())
+            execute("UPDATE im_screen_fields " + c.edit);
+        const qsizetype before = logged().size();
+        EXPECT_EQ(schema.layoutHasChanged(c.modul), c.changed);
+        EXPECT_THAT(logged().mid(before), ElementsAre("Fehler|" + c.logged));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/db/schema/schema.h"
 
 #include "core/db/layout/layout_store.h"
+#include "core/util/logging.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/transaction.h"
 
@@ -168,7 +169,8 @@ QString Schema::createStatement(const RecordTable& table) const
 }
 
 // Each field is compared with its own entry of the catalogue. Comparing only the latest changes of both would overlook
-// the modules that an interrupted rebuild did not reach.
+// the modules that an interrupted rebuild did not reach. A layout without fields that have columns, and a catalogue
+// without entries, agree: such a database is not backed up and rebuilt at every login.
 bool Schema::layoutHasChanged(const std::optional<QString>& modul) const
 {
     const QString ofModul = modul ? "Modul = " + sql::quote(*modul) + " COLLATE NOCASE" : QString("1");
@@ -178,16 +180,30 @@ bool Schema::layoutHasChanged(const std::optional<QString>& modul) const
 
     const QString fieldIsGone = "EXISTS (SELECT 1 FROM " + catalogue + " WHERE GUID NOT IN (SELECT GUID FROM " +
                                 fields + " WHERE GUID IS NOT NULL))";
-    const QString fieldIsNewOrEdited =
+    const QString fieldIsNewOrMoved =
         "EXISTS (SELECT 1 FROM " + fields + " sf LEFT JOIN " + quotedName("db_fields") +
         " db ON db.GUID = sf.GUID WHERE db.GUID IS NULL OR COALESCE(db.Modul,'') <> COALESCE(sf.Modul,'')"
-        " OR LOWER(COALESCE(db.DBFieldName,'')) <> LOWER(COALESCE(sf.DBFieldName,''))"
-        " OR COALESCE(sf.LastUpdated,'') > COALESCE(db.LastUpdated,''))";
-    const QString nothingToCompare = "(SELECT MAX(LastUpdated) FROM " + fields + ") IS NULL AND EXISTS " + fields;
+        " OR LOWER(COALESCE(db.DBFieldName,'')) <> LOWER(COALESCE(sf.DBFieldName,'')))";
+    const QString fieldIsEdited = "EXISTS (SELECT 1 FROM " + fields + " sf JOIN " + quotedName("db_fields") +
+                                  " db ON db.GUID = sf.GUID WHERE COALESCE(sf.LastUpdated,'') > "
+                                  "COALESCE(db.LastUpdated,''))";
+    const auto answer = run({}, "SELECT " + fieldIsGone + " OR " + fieldIsNewOrMoved + ", " + fieldIsEdited +
+                                    ", (SELECT MAX(LastUpdated) FROM " + fields + "), (SELECT MAX(LastUpdated) FROM " +
+                                    catalogue + "), EXISTS " + fields);
+    if (answer->ColumnAt(0).BooleanValue())
+        return true;
 
-    return run({}, "SELECT " + fieldIsGone + " OR " + fieldIsNewOrEdited + " OR " + nothingToCompare)
-        ->ColumnAt(0)
-        .BooleanValue();
+    const QString source = "[imDB.DBSchemaHasChangedRows] ";
+    const QString layoutChange = answer->ColumnAt(2).StringValue();
+    if (layoutChange.isEmpty()) {
+        if (!answer->ColumnAt(4).BooleanValue())
+            return false;
+        im::logError(source + "Missing screen_fields.LastUpdated");
+        return true;
+    }
+    im::logError(source + "Modul=" + modul.value_or("None") + ", ScreenFields latest update=" + layoutChange +
+                 ", db_fields latest update=" + answer->ColumnAt(3).StringValue());
+    return answer->ColumnAt(1).BooleanValue();
 }
 
 } // namespace imDB
