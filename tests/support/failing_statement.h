@@ -35,3 +35,22 @@ private:
     int m_failAt;
     int m_count = 0;
 };
+
+// Makes every rollback of a guard on a connection fail while it lives, before the rollback runs: the engine's
+// transaction is then still open, and the owner of the test ends it.
+class FailingRollback {
+public:
+    explicit FailingRollback(Database& database) : m_database(database)
+    {
+        database.BeforeRollback = [](const QString&) {
+            constexpr int kInputOutputError = 10;
+            throw DatabaseException("disk I/O error", kInputOutputError);
+        };
+    }
+    FailingRollback(const FailingRollback&) = delete;
+    FailingRollback& operator=(const FailingRollback&) = delete;
+    ~FailingRollback() { m_database.BeforeRollback = nullptr; }
+
+private:
+    Database& m_database;
+};

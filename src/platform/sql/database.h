@@ -41,6 +41,9 @@ public:
     // Called with each statement before it runs, except those that roll back. If it throws, the statement does not
     // run: that is how tests count statements and make one fail (tests/support/failing_statement.h).
     std::function<void(const QString& sql)> BeforeStatement;
+    // Called before each statement of a guard's rollback, as BeforeStatement is before the others: if it throws, the
+    // rollback has failed. That is how tests see what a failed rollback leads to.
+    std::function<void(const QString& sql)> BeforeRollback;
 
     virtual void Connect() = 0;
     // Rolls back what is not committed. Harmless when not connected.

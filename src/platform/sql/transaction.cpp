@@ -32,24 +32,32 @@ void Transaction::commit()
     finish();
 }
 
-void Transaction::rollback() noexcept
+bool Transaction::rollback() noexcept
 {
     if (!m_open)
-        return;
+        return m_rollbackError.isEmpty();
     finish();
     if (!m_database.InTransaction())
-        return;
+        return true;
+    const auto undo = [this](const QString& sql) {
+        if (m_database.BeforeRollback)
+            m_database.BeforeRollback(sql);
+        m_database.run(sql, {}, {});
+    };
     try {
         if (m_savepoint.isEmpty()) {
-            m_database.run("ROLLBACK", {}, {});
+            undo("ROLLBACK");
         } else {
-            m_database.run("ROLLBACK TO " + m_savepoint, {}, {});
-            m_database.run("RELEASE " + m_savepoint, {}, {});
+            undo("ROLLBACK TO " + m_savepoint);
+            undo("RELEASE " + m_savepoint);
         }
-    } catch (const DatabaseException&) {
+    } catch (const DatabaseException& error) {
+        m_rollbackError = error.Message;
         // What could not be undone here must not be stored by an enclosing guard.
         m_database.m_rollbackRequested = m_database.m_openGuards > 0;
+        return false;
     }
+    return true;
 }
 
 void Transaction::finish()

@@ -17,8 +17,10 @@ public:
 
     // Throws DatabaseException, after rolling back.
     void commit();
-    // Does nothing once the guard has committed or rolled back.
-    void rollback() noexcept;
+    // Does nothing once the guard has committed or rolled back. False when this guard's rollback failed, also the one
+    // that commit() made: the database's message is then rollbackError().
+    bool rollback() noexcept;
+    const QString& rollbackError() const { return m_rollbackError; }
 
 private:
     void finish();
@@ -27,4 +29,5 @@ private:
     QString m_savepoint; // Empty for the guard that began the transaction.
     bool m_outerRollbackRequested = false;
     bool m_open = true;
+    QString m_rollbackError;
 };

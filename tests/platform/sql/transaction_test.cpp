@@ -69,3 +69,38 @@ TEST_P(Transactions, ACommitWithoutATransactionGivesTheEnginesOwnError)
                     testing::Field(&DatabaseException::ErrorNumber, 1),
                     testing::Field(&DatabaseException::Message, "cannot commit - no transaction is active"))));
 }
+
+// A failed rollback is told to the guard's owner, whether the owner or a failed commit rolled back, and an enclosing
+// guard stores nothing of it.
+TEST_P(Transactions, ARollbackThatFailsIsTold)
+{
+    {
+        Transaction outer(*db);
+        addPerson(*db, "Bert");
+        Transaction inner(*db);
+        addPerson(*db, "Cora");
+        {
+            const FailingRollback failure(*db);
+            EXPECT_FALSE(inner.rollback());
+        }
+        EXPECT_EQ(inner.rollbackError(), "disk I/O error");
+        EXPECT_FALSE(inner.rollback()) << "asked again";
+        EXPECT_THROW(outer.commit(), DatabaseException);
+        EXPECT_TRUE(outer.rollback());
+        EXPECT_TRUE(outer.rollbackError().isEmpty());
+    }
+    EXPECT_EQ(namesIn(*db), "Anna");
+
+    Transaction guard(*db);
+    addPerson(*db, "Dora");
+    {
+        const FailingRollback failure(*db);
+        const FailingStatement commitFails(*db, 1, "COMMIT");
+        EXPECT_THROW(guard.commit(), DatabaseException);
+    }
+    EXPECT_FALSE(guard.rollback());
+    EXPECT_EQ(guard.rollbackError(), "disk I/O error");
+    ASSERT_TRUE(db->InTransaction());
+    db->ExecuteSQL("ROLLBACK");
+    EXPECT_EQ(namesIn(*db), "Anna");
+}

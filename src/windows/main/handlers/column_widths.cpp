@@ -25,12 +25,13 @@ QVariant nullIfEmpty(const QString& text)
     return text.isEmpty() ? QVariant() : text;
 }
 
-// The transaction's own failures are the caller's; those of the query and the write are logged here.
-void store(Database& settings, const QVariantList& key, const QString& widths, const QString& source)
+// The transaction's own failures are the caller's, and so is its rollback unless it commits; those of the query and
+// the write are logged here.
+void store(Transaction& transaction, Database& settings, const QVariantList& key, const QString& widths,
+           const QString& source)
 {
     const QString notStored =
         source + "ERROR : Couldn't insert or update new list_columnwidths settings to support database! ";
-    Transaction transaction(settings);
     const QString query = QString("SELECT id FROM list_columnwidths") + kOfThisList;
     std::optional<QString> id;
     try {
@@ -66,13 +67,25 @@ void storeColumnWidths(const DesktopListBox& list, const QString& table, const Q
     if (!list.hasRows())
         return;
     const QString source = "[WindowMainClass." + list.Owner()->Name() + ".imListBoxColumnsResized] ";
+    Database& settings = *imDB::SUPRT->SupportDB;
+    std::optional<Transaction> transaction;
+    // Whatever ended the change, what it did not commit is undone, and a rollback that fails is told.
+    const auto undo = [&] {
+        if (transaction && !transaction->rollback())
+            im::logError(source + "Column width rollback failed: " + transaction->rollbackError());
+    };
     try {
-        store(*imDB::SUPRT->SupportDB,
+        transaction.emplace(settings);
+        store(*transaction, settings,
               {imDB::imGlobalPrefs->DB_GUID, table, nullIfEmpty(modulFrom), nullIfEmpty(modulTo), list.Name()},
               list.ColumnWidths(), source);
     } catch (const DatabaseException& error) {
         im::logError(source + "Column width transaction failed: " + error.Message);
+    } catch (...) {
+        undo();
+        throw;
     }
+    undo();
 }
 
 } // namespace mainWindow

@@ -243,6 +243,27 @@ TEST_F(Browsing, AColumnWidthThatCannotBeStoredIsLoggedWithItsStatement)
     }
 }
 
+// A rollback that fails is logged after the failure that made it due; the change is then still open.
+TEST_F(Browsing, AColumnWidthRollbackThatFailsIsLogged)
+{
+    const int column = columnWith("Meier");
+    Database& settings = *imDB::SUPRT->SupportDB;
+    {
+        const FailingStatement failure(settings, 1, "SELECT id FROM list_columnwidths");
+        const FailingRollback rollbackFails(settings);
+        lists::dragDivider(list(), column, 30);
+        EXPECT_TRUE(failure.happened());
+    }
+    ASSERT_TRUE(settings.InTransaction());
+    settings.ExecuteSQL("ROLLBACK");
+    imLog::Flush();
+    const QString log = imLog::Files().back().readText();
+    const QString source = "[WindowMainClass.imDataBox1.imListBoxColumnsResized] ";
+    const qsizetype retrieval = log.lastIndexOf(source + "ERROR : Couldn't retrieve existing list_columnwidths");
+    EXPECT_NE(retrieval, -1);
+    EXPECT_GT(log.lastIndexOf(source + "Column width rollback failed: disk I/O error"), retrieval);
+}
+
 TEST_F(Browsing, TheListMenuLeavesTheSelectionAndOpensByKeyToo)
 {
     select("Meier");
