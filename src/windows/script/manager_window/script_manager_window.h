@@ -1,0 +1,223 @@
+// The script manager: a window in which an administrator edits one stored script at a time (its code in the code
+// field, its name, trigger, context window, owning control and description), compiles and runs it against the main
+// or the link window, and keeps the custom properties, document templates and AppleScripts that scripts use. A tab
+// bar switches its pages; the help page shows the script reference that comes with the program.
+//
+// Every request opens a new window (WindowScriptClass::open); any number may be open, each numbered "#1", "#2" ... in
+// its title and in the Window menus. The window keeps the script as it was last loaded or saved, and compares the
+// form with it to tell whether there are unsaved changes; it asks before they would be lost, whichever way the
+// window closes.
+#pragma once
+
+#include "platform/ui/window/window.h"
+#include "windows/script/script.h"
+
+#include <optional>
+
+class DesktopButton;
+class DesktopCanvas;
+class DesktopCheckBox;
+class DesktopComboBox;
+class DesktopGroupBox;
+class DesktopHTMLViewer;
+class DesktopLabel;
+class DesktopListBox;
+class DesktopPagePanel;
+class DesktopPopupMenu;
+class DesktopScrollbar;
+class DesktopTextArea;
+class DesktopTextField;
+class DesktopUpDownArrows;
+class Graphics;
+class RichScriptField;
+class SearchWindow;
+class imButton;
+class imRecordScroller;
+class imSplitter;
+class imTabBar;
+
+class WindowScriptClass : public DesktopWindow {
+public:
+    // The pages, by their index in the page panel; the library page has no tab.
+    enum Page { script = 0, library = 1, properties = 2, templates = 3, appleScripts = 4, help = 5 };
+
+    // The opening protocol of every opener: a new window for the record, on that page. Nil, and nothing shown, for a
+    // user below the superuser level.
+    static Ref<WindowScriptClass> open(const imScriptProperties& record, Page page = Page::script);
+    // The code of a script file as a new, unsaved script.
+    static Ref<WindowScriptClass> openWithCode(const QString& code);
+
+    // Builds nothing for a user below the superuser level; isBuilt() tells.
+    WindowScriptClass();
+    ~WindowScriptClass() override;
+    bool isBuilt() const { return m_built; }
+
+    // ======== The record in the window (script_manager_lifecycle.cpp)
+
+    // Puts the record into the form: an empty one (nothing but RunWindowName, DateUpdated or LastEditedBy set)
+    // starts a new script. Asks nothing; its callers do that first.
+    void imShow(const imScriptProperties& record);
+    // By the tab's caption; an unknown caption shows the script page.
+    void imTabBarScriptSwitchTo(const QString& caption);
+    // "#2 - Invoice export", or "#2 - Script And Templates Manager" before a script is picked.
+    QString imGetWindowMenuName() const;
+    // File > Close and the Close button: asks about unsaved changes first.
+    void DoWindowClose();
+    void DoFilePrint();
+
+    // ======== Unsaved changes (script_manager_changes.cpp)
+
+    // Whether the form differs from the script as last loaded or saved; the name and the control name count only
+    // with `allFields`. Case counts: an edit of letter case alone is a change.
+    bool imContentHasChanged(bool allFields) const;
+    // Asks Save, Discard or Cancel about unsaved changes, then shows the script picked in the name box. False when
+    // the user cancelled, or when the save failed: the form then stays as it is.
+    bool imScriptChangedCheck(bool allFields);
+    void imScriptRunEnable(bool enable, int page);
+    void imListErrorsClear();
+
+    // ======== The script (script_manager_script.cpp)
+
+    void imScriptNew();
+    // Stores the form; false, with the reason shown, when nothing was stored. `name` stands for the name box's text.
+    bool imScriptSave(const std::optional<QString>& name = std::nullopt);
+    void imScriptDelete();
+    // Runs or only compiles the code field's text, with the compiler's messages in the error list.
+    void runCode(bool precompileOnly);
+    // A row in the error list for a message of the compiler; marks an error's line. Answers whether it is shown.
+    bool addMessage(const CompilerMessage& message);
+
+    // ======== The script as last loaded or saved, the reference for the change test
+
+    QString ScriptGUID() const { return m_script.GUID; }
+    QString ScriptName() const { return m_script.ScriptName; }
+    QString ScriptCode() const { return m_script.ScriptCode; }
+    QString ScriptDescription() const { return m_script.Description; }
+    QString ControlName() const { return m_script.ControlName; }
+    QString ControlType() const { return m_script.ControlType; }
+    qint64 RunOn() const { return m_script.RunOn; }
+    // "WindowMain", "WindowLink" or empty.
+    QString RunWindowName() const { return m_script.RunWindowName; }
+    QString DateUpdated() const { return m_script.DateUpdated; }
+    QString LastEditedBy() const { return m_script.LastEditedBy; }
+    const imScriptProperties& shownScript() const { return m_script; }
+
+    const QString& imWinCounter() const { return m_winCounter; }
+    const QString& imWinSelectedScriptName() const { return m_selectedScriptName; }
+    // From opening to closing: only then do compiler messages go into the error list.
+    bool imEditorIsVisible = false;
+    bool IsNewScript = false;
+    // Once a record has been shown; the change test answers "unchanged" before.
+    bool ScriptEditorIsVisible = false;
+    // Once closing has begun: no more questions.
+    bool WindowScriptIsClosing = false;
+    WeakRef<SearchWindow> sarWindow;
+
+    // ======== The controls, by their names
+
+    Ref<imTabBar> imTabBarScript;
+    Ref<imRecordScroller> imScriptBrowser;
+    Ref<DesktopPagePanel> imPagePanelScript;
+
+    // The script page
+    Ref<DesktopLabel> Label2;
+    Ref<DesktopComboBox> coScriptName;
+    Ref<DesktopLabel> Label1;
+    Ref<DesktopPopupMenu> PopupMenuRunOn;
+    Ref<DesktopLabel> Label3;
+    Ref<DesktopTextField> tfControlName;
+    Ref<DesktopLabel> Label4;
+    Ref<DesktopComboBox> coControlType;
+    Ref<imSplitter> imSplitterScriptDetailsV;
+    Ref<DesktopTextArea> taDescription;
+    Ref<DesktopLabel> lblWindowName;
+    Ref<DesktopPopupMenu> PopupMenuWindowName;
+    Ref<DesktopLabel> lblGUID;
+    Ref<DesktopTextField> tfGUID;
+    Ref<DesktopLabel> lblGUID1;
+    Ref<DesktopTextField> tfLastEdited;
+    Ref<DesktopLabel> lblEditedBy;
+    Ref<DesktopTextField> tfEditedBy;
+    Ref<RichScriptField> ScriptEditor;
+    Ref<DesktopScrollbar> VScrollbar;
+    Ref<DesktopScrollbar> HScrollbar;
+    Ref<imSplitter> imSplitterXojoScript;
+    Ref<DesktopListBox> ErrorListbox;
+
+    // The help page
+    Ref<DesktopHTMLViewer> htmlViewHelp;
+
+    // The bottom bar
+    Ref<DesktopCheckBox> ShowInvisiblesCheckbox;
+    Ref<DesktopCheckBox> LineNumberCheckbox;
+    Ref<DesktopCheckBox> SoftwrapCheckbox;
+    Ref<imButton> btnPrevious;
+    Ref<imButton> btnNext;
+    Ref<DesktopUpDownArrows> UpDownFont;
+    Ref<DesktopLabel> LabelFontSze;
+    Ref<DesktopButton> PushButtonDoScript;
+    Ref<DesktopButton> PushButtonDoScriptPrecompile;
+    Ref<DesktopButton> PushButtonListErrorsClear;
+    Ref<DesktopTextField> tfColorPicker;
+    Ref<DesktopButton> PushButtonScriptNew;
+    Ref<DesktopButton> PushButtonScriptDelete;
+    Ref<DesktopButton> PushButtonScriptSave;
+    Ref<DesktopButton> PushButtonScriptCancel;
+
+private:
+    void onOpening() override;
+    bool onCancelClosing(bool appQuitting) override;
+    void onClosing() override;
+    void onResized() override;
+
+    // script_manager_window.cpp
+    void CreateControls();
+    void createScriptPage();
+    void createBottomBar();
+    void connectEvents();
+    void addMenuHandlers();
+    void fitToScreen();
+
+    // script_manager_lifecycle.cpp
+    void parkHelpViewer();
+    void loadHelp();
+    void setTitleFromSelection();
+    // Sets the reference values and the form from a record: the code field re-indents the code, and the reference is
+    // then taken from what the field holds, so that showing a script is no change.
+    void putIntoForm(const imScriptProperties& record);
+    void setRunWindowName(const QString& name);
+    void rebuildTriggers();
+    // Asks Save, Don't Save or Cancel before the window closes with unsaved changes; false keeps it open.
+    bool mayClose();
+
+    // script_manager_changes.cpp
+    QString editorText() const;
+    // The form as a record, as it would be stored.
+    imScriptProperties formRecord() const;
+    void markChanged(bool full);
+    void PopupMenuRunOn_Change();
+    void coScriptName_Change();
+    void pickScriptRow(int row);
+
+    // script_manager_script.cpp
+    void ErrorListbox_SelectionChanged();
+    void ErrorListbox_RowExpanded(int row);
+    bool ScriptEditor_PasteAction();
+    bool ScriptEditor_ConstructContextualMenu(DesktopMenuItem& base);
+    bool ScriptEditor_ContextualMenuAction(DesktopMenuItem& item);
+    void changeFontSize(int step);
+    void PushButtonScriptCancel_Pressed();
+    void exportScript();
+
+    imScriptProperties m_script;
+    QString m_winCounter;
+    QString m_selectedScriptName;
+    // The row of the name box that was last accepted.
+    int m_lastListIndex = -1;
+    // While the form is filled from code: its change handlers do nothing.
+    int m_filling = 0;
+    bool m_built = false;
+};
+
+// The script manager's menu bar, shared by all its windows.
+Ref<DesktopMenuBar> MenuBarScript();
