@@ -3,6 +3,7 @@
 #include "controls/screens/field.h"
 #include "platform/ui/lists/list_box.h"
 #include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"

@@ -15,6 +15,7 @@ class DesktopLabel;
 class DesktopListBox;
 class LinkBackdrop;
 class imLayoutControls;
+class imSettingsListbox;
 class imLinkList;
 class imSplitter;
 class imTabBar;
@@ -73,7 +74,7 @@ public:
     Ref<DesktopListBox> imListboxImControls;
     Ref<imLayoutControls> CtrlHandler;
     // The property list of layout mode, beside the screen; hidden outside layout mode.
-    Ref<DesktopListBox> imSettingsListbox1;
+    Ref<imSettingsListbox> imSettingsListbox1;
 
     Ref<imPagePanel> screenRoot() const override { return imPagePanelLink; }
     void startEditing() override;

@@ -4,6 +4,7 @@
 #include "controls/fields/container_fields.h"
 #include "core/texts/texts.h"
 #include "platform/ui/lists/list_box.h"
+#include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
@@ -18,9 +19,11 @@ constexpr int kPropertiesWidth = 350;
 
 void WindowLinkClass::addPropertyList()
 {
-    imSettingsListbox1 = add<DesktopListBox>(
+    imSettingsListbox1 = add<imSettingsListbox>(
         {.name = "imSettingsListbox1", .bounds = imLinkListB->Bounds(), .locks = Lock::All, .visible = false});
-    DesktopListBox& properties = *imSettingsListbox1;
+    imSettingsListbox& properties = *imSettingsListbox1;
+    properties.ListFont = "Arial";
+    properties.ListFontSize = 12;
     properties.SetColumnCount(3);
     properties.SetColumnWidths("40%,*,20");
     properties.SetHasHeader(true);

@@ -10,6 +10,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/buttons.h"
 #include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/main/main_window.h"

@@ -11,6 +11,7 @@
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
+#include "windows/layout_editor/inspector/settings_listbox.h"
 
 namespace {
 
@@ -92,8 +93,10 @@ void imTreeBox::addToolbox()
 
 void imTreeBox::addPropertyList()
 {
-    imSettingsListbox1 = add<DesktopListBox>({"imSettingsListbox1", contentBounds(), Lock::All});
-    DesktopListBox& properties = *imSettingsListbox1;
+    imSettingsListbox1 = add<imSettingsListbox>({"imSettingsListbox1", contentBounds(), Lock::All});
+    imSettingsListbox& properties = *imSettingsListbox1;
+    properties.ListFont = "Arial";
+    properties.ListFontSize = 12;
     properties.SetColumnCount(3);
     properties.SetColumnWidths("40%,*,20");
     properties.SetHasHeader(true);

@@ -10,6 +10,7 @@
 
 class imBoxBar;
 class imLayoutControls;
+class imSettingsListbox;
 class imTreeView;
 class imTreeViewNode;
 
@@ -47,7 +48,7 @@ public:
     Ref<DesktopListBox> imListboxImControls;
     // What fills, paints and drags the toolbox: the first box's owner gives it one, the second's none.
     Ref<imLayoutControls> CtrlHandler;
-    Ref<DesktopListBox> imSettingsListbox1;
+    Ref<imSettingsListbox> imSettingsListbox1;
 
     // Over the tree, unless a record or the layout is being edited. The folder under the pointer is selected by then.
     Event<bool(DesktopMenuItem& base, imModul module)> imConstructContextualMenu;

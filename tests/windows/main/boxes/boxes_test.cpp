@@ -15,6 +15,7 @@
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
 #include "windows/folders/folder_view.h"
+#include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/lists/linked_list_sort.h"
 #include "windows/main/boxes/data/data_box.h"

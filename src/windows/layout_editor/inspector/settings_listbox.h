@@ -1,0 +1,66 @@
+// The property list of layout mode (imSettingsListbox): one row for each stored property of the selected screen field,
+// grouped under headings, in three columns: the caption, the value, and a drawn button ("…" for a dialog, a triangle
+// for a menu). The property sheets fill it; a press, an edit in the cell or a dialog changes the field through
+// imUI::imField::UpdateScreenFields, each press or edit being one step of the layout history.
+//
+// The list never sorts, and its handlers may empty and refill it (a combo box's new table, a text field's "No Database
+// Field"): they hold the pressed row's tag, never its index, once a sheet may have been rebuilt.
+#pragma once
+
+#include "platform/base/event.h"
+#include "platform/ui/lists/list_box.h"
+#include "windows/layout_editor/inspector/row_tag.h"
+
+#include <array>
+#include <optional>
+
+class FieldControl;
+
+class imSettingsListbox : public DesktopListBox {
+public:
+    using Kind = imSettingsRowTag::ListBoxRowType;
+
+    imSettingsListbox();
+
+    // The rows, as the sheets add them. Each returns the row's tag, also kept as its row tag.
+    Ref<imSettingsRowTag> addHeading(const QString& caption);
+    Ref<imSettingsRowTag> addProperty(const QString& caption, const QString& value, Kind kind, const QString& column,
+                                      const Ref<imUI::imField>& field, const QString& tooltip = {});
+    // A pop-up row with its choices.
+    Ref<imSettingsRowTag> addChoice(const QString& caption, const QString& value, const QStringList& choices,
+                                    const QString& column, const Ref<imUI::imField>& field,
+                                    const QString& tooltip = {});
+    // Nil for a row without a tag or beyond the last.
+    Ref<imSettingsRowTag> tagAt(int row) const;
+    // The first row that edits that column, or -1.
+    int rowOfColumn(const QString& column) const;
+
+    // The ScreenFieldName of the field shown; set by the sheets.
+    QString CurrentImName;
+    // The results of the latest uniqueness checks of the cell being edited; a name that failed is drawn red.
+    bool IsUniqueCaptionName = true;
+    bool IsUniqueDatabaseFieldName = true;
+    bool IsUniqueScreenFieldName = true;
+    // The cell in hand: its row and column as decimal text, and the value column's text when the press or edit began.
+    std::array<QString, 3> LastCellValue;
+    // Applied when the list opens, if set.
+    QString ListFont = QStringLiteral("System");
+    int ListFontSize = 12;
+    int GridLinesHorizontal = 0;
+    int GridLinesVertical = 0;
+
+    // After the list painted a cell's background.
+    Event<void(Graphics& g, int row, int column)> CellBackgroundPaint;
+    // At the end of opening, once the columns are set.
+    Event<void()> Open;
+    // A value of the row was stored in the field (and rValue updated).
+    Event<void(imSettingsRowTag& tag)> ValueStored;
+
+    // Reloads the sheet of the field's control into the list, through the installed sheets; used where a change alters
+    // which rows the field has (a combo box's table, a text field's "No Database Field"). False if there are no sheets.
+    static bool refillSheet(FieldControl& control);
+
+protected:
+    void onOpening() override;
+    bool onColumnSorted(int column) override;
+};
