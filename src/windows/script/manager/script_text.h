@@ -20,10 +20,8 @@ inline constexpr auto kScriptFileExtension = "kvadbscript";
 
 // Nothing to export: blank code.
 bool hasContentsToExport(const QString& code);
-// Writes the code exactly as given, UTF-8 without byte order mark; the file is replaced only by a complete one.
-// Throws IOException.
-void writeScriptFile(const FolderItem& file, const QString& code);
-// The code of a script file with CR line ends; bytes that are no UTF-8 become one character each. Throws IOException.
-QString readScriptFile(const FolderItem& file);
+// Writes the code exactly as given, UTF-8 without byte order mark; the file is replaced only by a complete one. False
+// after a failure, which is shown.
+bool writeScriptFile(const FolderItem& file, const QString& code);
 
 } // namespace scriptManager
