@@ -86,10 +86,8 @@ void imPanelBox::MarkTopPanelOverlays()
     const auto window = screenWindow();
     if (!window)
         return;
+    // The marks of the whole screen, since this box's page decides for everything inside it at any depth.
     window->screenRoot()->MarkTopPanelOverlays();
-    for (const auto& overlay : window->overlays(imModul))
-        if (text::same(overlay->ParentName, imName))
-            overlay->IsOnTopPanel = overlay->PanelIndex() == PagePanel1->SelectedPanelIndex();
 }
 
 void imPanelBox::buildMenu(FieldMenu& menu)

@@ -51,6 +51,31 @@ void imTabPanel::applyLook(const imUI::imField& field)
     ImSetTabs(field.FieldNames);
 }
 
+void imTabPanel::onPanelChanged()
+{
+    if (imUI::isLayouting())
+        if (const auto window = screenWindow())
+            window->screenRoot()->MarkTopPanelOverlays();
+    Field::onPanelChanged();
+}
+
+namespace {
+
+// Whether every panel box page and tab between the control and the screen's root shows the page the control, or the
+// container around it, lies on.
+bool liesOnShownPages(const DesktopControl& control, const DesktopControl& root)
+{
+    const auto chain = control.withAncestors();
+    for (size_t inner = 0; inner + 1 < chain.size() && chain[inner + 1].get() != &root; ++inner) {
+        const auto* pages = dynamic_cast<const DesktopPagePanel*>(chain[inner + 1].get());
+        if (pages && chain[inner]->PanelIndex() != pages->SelectedPanelIndex())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void imPagePanel::MarkTopPanelOverlays()
 {
     const auto window = Window().as<ScreenWindow>();
@@ -58,12 +83,16 @@ void imPagePanel::MarkTopPanelOverlays()
         return;
     // On the main window a module's list page counts as its screen too.
     const ModuleInfo* module = window->isMain() ? moduleByPage(SelectedPanelIndex()) : nullptr;
+    const auto onShownScreen = [&](const LayoutOverlay& overlay) {
+        return (module ? text::same(overlay.imModul, module->word) : window->pageOf(overlay) == SelectedPanelIndex()) &&
+               liesOnShownPages(overlay, *this);
+    };
+    // A field on a page that is not shown is neither selected with the others nor moved or deleted with them.
     for (const auto& overlay : window->overlays())
-        overlay->IsOnTopPanel =
-            module ? text::same(overlay->imModul, module->word) : window->pageOf(*overlay) == SelectedPanelIndex();
+        overlay->IsOnTopPanel = onShownScreen(*overlay);
     for (const auto& overlay : window->containerOverlays())
-        if (overlay->Parent().get() == this)
-            overlay->IsOnTopPanel = overlay->PanelIndex() == SelectedPanelIndex();
+        overlay->IsOnTopPanel =
+            overlay->Parent().get() == this ? overlay->PanelIndex() == SelectedPanelIndex() : onShownScreen(*overlay);
 }
 
 void imContainerControl::applyLook(const imUI::imField& field)

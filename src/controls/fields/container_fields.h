@@ -25,13 +25,16 @@ public:
     QString controlType() const override { return "tabpanel"; }
     void applyLook(const imUI::imField& field) override;
     Ref<DesktopControl> childHost() override { return refTo(this); }
+    // In layout mode the overlays learn whether their tab is shown.
+    void onPanelChanged() override;
 };
 
 class imPagePanel : public DesktopPagePanel {
 public:
     using DesktopPagePanel::DesktopPagePanel;
 
-    // For the root of a window's screens, in layout mode: sets IsOnTopPanel of the overlays by the page that is shown.
+    // For the root of a window's screens, in layout mode: sets IsOnTopPanel of the overlays by the pages that are
+    // shown, this one's and those of the panel boxes and tab panels around them.
     void MarkTopPanelOverlays();
 };
 

@@ -7,6 +7,7 @@
 #include "controls/screens/detail_screens.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
+#include "controls/screens/screen_clearing.h"
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
 #include "core/db/session/session.h"
@@ -26,6 +27,7 @@
 #include "windows/main/boxes/data/detail_scroller.h"
 #include "windows/main/boxes/data/minimum_area_lines.h"
 #include "windows/main/main_window.h"
+#include "windows/state/control_enabling.h"
 
 #include <QHash>
 #include <QSet>
@@ -132,6 +134,15 @@ void showOverlays(const QString& windowName)
     }
 }
 
+// The rebuilt fields hold no record: they look as a cleared screen does, disabled, until a record is edited again.
+void showEmpty(const ScreenWindow& window)
+{
+    clearScreen(window);
+    if (window.isMain())
+        for (const ModuleInfo& info : modules())
+            imUI::imCtrlsEnabled[info.module] = false;
+}
+
 void imHistoryRebuild(const SnapshotText& snapshot, const PageMap& pages)
 {
     const QString windowName = s().mHistoryWindow;
@@ -143,6 +154,7 @@ void imHistoryRebuild(const SnapshotText& snapshot, const PageMap& pages)
     imHistoryDimensions(snapshot);
 
     const auto window = windowNamed(windowName);
+    showEmpty(*window);
     imLayoutRoot(windowName)->SetSelectedPanelIndex(pages.value(kRootPage));
     showOverlays(windowName);
     const auto boxes = panelBoxesOf(*window);

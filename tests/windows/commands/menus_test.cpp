@@ -51,6 +51,14 @@ TEST_F(Menus, NoBarHasANameOrAShortcutTwice)
             EXPECT_EQ(bar->find(item->Name()), item);
             EXPECT_TRUE(item->Shortcut().isEmpty() || shortcuts.insert(item->shortcutKeys().toCombined()).second);
         }
+        // Every menu of the bar opens by its own key with Alt.
+        TextSet accessKeys;
+        for (const auto& menu : bar->items()) {
+            SCOPED_TRACE(menu->Text().toStdString());
+            const qsizetype mark = menu->Text().indexOf('&');
+            ASSERT_TRUE(mark >= 0 && mark + 1 < menu->Text().size());
+            EXPECT_TRUE(accessKeys.insert(menu->Text().at(mark + 1)).second);
+        }
     }
 }
 
@@ -247,7 +255,7 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  EditSearchExtended Search Extended…",
         "  EditClearResults Clear Results [Ctrl+Y]",
         "  EditOptions Preferences… [Ctrl+,]",
-        "ViewMenu View",
+        "ViewMenu &View",
         "  imMiLog Show Log…",
         "  ViewModul View Modul",
         "    ViewModulAddresses Addresses [Ctrl+1]",
@@ -264,9 +272,9 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  ScriptManageScripts &New Script Manager",
         "  ScriptManageTemplates New Template Manager",
         "  ScriptManageProperties New Properties Manager",
-        "WebMenu Web",
+        "WebMenu We&b",
         "  WebBookings Bookings [Ctrl+B]",
-        "AdminMenu Administration",
+        "AdminMenu &Administration",
         "  AdminModifyScreenLayoutEdit Modify Layout",
         "  AdminModifyScreenLayoutCancel Cancel Layout",
         "  AdminModifyScreenLayoutSave Save Layout",
@@ -307,7 +315,7 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  AdminEnableModules Admin Preferences …",
         "  AdminSaveListcolumns Save Listcolumns As Defaults",
         "  AdminSaveLists Save Lists as Defaults",
-        "WindowMenu Window",
+        "WindowMenu &Window",
         "  ViewMinimize Minimize",
         "  - UntitledSeparator10",
         "  MainViewViewSettings Save Window Settings",
@@ -361,7 +369,7 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  ScriptManageScripts &New Script Manager",
         "  ScriptManageTemplates New Template Manager",
         "  ScriptManageProperties New Properties Manager",
-        "AdminMenu Administration",
+        "AdminMenu &Administration",
         "  AdminModifyScreenLayoutEdit Modify Layout",
         "  AdminModifyScreenLayoutCancel Cancel Layout",
         "  AdminModifyScreenLayoutSave Save Layout",
@@ -370,7 +378,7 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  AdminDeleteSelected Delete Selected",
         "  - UntitledSeparator7",
         "  AdminScreenFieldsExport Export Configuration …",
-        "WindowMenu Window",
+        "WindowMenu &Window",
         "  ViewModul View Modul",
         "    ViewModulAddresses Addresses [Ctrl+1]",
         "    ViewModulEvents Events [Ctrl+2]",
@@ -418,7 +426,7 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  ScriptManageScripts &New Script Manager",
         "  ScriptManageTemplates New Template Manager",
         "  ScriptManageProperties New Properties Manager",
-        "WindowMenu Window",
+        "WindowMenu &Window",
         "  ViewScriptWindows Show Script Manager",
         "  ViewWindowCloseAll Close All Scripts",
     };

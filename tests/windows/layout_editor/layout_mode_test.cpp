@@ -198,6 +198,8 @@ TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByt
 
     undo();
     EXPECT_EQ(column(kCity, "Width"), QString::number(field(kCity)->Width));
+    // The rebuilt screen holds no record, and looks so.
+    EXPECT_FALSE(window().find(kCity)->control().Enabled());
     undo();
     EXPECT_EQ(layout(), start);
     EXPECT_FALSE(window().Changed());
@@ -401,6 +403,29 @@ TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingLeavesTheFocus)
     undo();
     undo();
     EXPECT_EQ(QPoint(field(kLinkbox)->x, field(kLinkbox)->y), place);
+}
+
+// The notes lie in a group box on the second page of the screen's panel box, which shows its first page.
+TEST_F(LayoutMode, SelectAllAndDeleteLeaveTheFieldsOfPagesThatAreNotShown)
+{
+    enter();
+    const QString notes = imDB::imTempTables
+                              ->SelectValue("SELECT ScreenFieldName FROM screen_fields WHERE Modul = 'address' AND "
+                                            "ControlType = 'textarea' AND ScreenFieldName LIKE '%Notes'")
+                              .StringValue();
+    ASSERT_FALSE(notes.isEmpty());
+    ASSERT_FALSE(window().find(notes)->control().isShown());
+
+    choose("AdminSelectAllControls");
+    EXPECT_TRUE(overlay(kLinkbox)->Selected());
+    EXPECT_FALSE(overlay(notes)->Selected());
+    press(Qt::Key_Delete);
+    settleHistory();
+    ASSERT_TRUE(field(notes));
+    EXPECT_EQ(column(notes, "GUID"), field(notes)->GUID);
+    // The containers of the page shown refuse, being full; those of the other pages are not even asked.
+    EXPECT_THAT(messages(),
+                AllOf(Contains(HasSubstr("imGB_adr_Name : GroupBox is not empty!")), Each(Not(HasSubstr("Notes")))));
 }
 
 } // namespace
