@@ -5,8 +5,10 @@
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
-#include "platform/base/not_built_yet.h"
+#include "core/util/messages.h"
 #include "platform/sql/sqlite_database.h"
+#include "windows/script/menu_editor/menu_editor_window.h"
+#include "windows/script/menu_editor/working_copy.h"
 #include "windows/script/script.h"
 
 using imUI::imBox;
@@ -18,6 +20,13 @@ imScriptMenuItem::imScriptMenuItem(const QString& caption, QString guid)
 
 bool imScriptMenuItem::onMenuItemSelected()
 {
+    if (GUID.isEmpty() || imUI::isLayouting())
+        return true;
+    // An entry outlives its script when the script is deleted in the script manager.
+    if (!ScriptMenuCopy::imScriptExists(GUID)) {
+        im::imMessageBox(QString(imStrings::imScriptMenuEntryScriptMissing()).replace("{name}", Text()));
+        return true;
+    }
     auto script = imScript::ofMenuEntry(GUID, Text());
     script.ImLoadScript();
     script.ImRunScript(false);
@@ -40,45 +49,17 @@ struct Entry {
     Ref<imScriptMenuItem> item;
 };
 
-QString boxName(imBox box)
+Selection rowsOf(const ScriptMenuScope& scope)
 {
-    static const std::map<imBox, QString> kNames = {{imBox::treeBox1, "TreeViewBox1"},
-                                                    {imBox::treeBox2, "TreeViewBox2"},
-                                                    {imBox::dataBox, "DataBox"},
-                                                    {imBox::linkedDataBox, "LinkedDataBox"},
-                                                    {imBox::linkBox, "LinkBox"},
-                                                    {imBox::menuBarMain, "MenuBarMain"},
-                                                    {imBox::menuBarLink, "MenuBarLink"},
-                                                    {imBox::toolBarMainPrint, "ToolBarMainPrint"},
-                                                    {imBox::toolBarMainScripts, "ToolBarMainScripts"}};
-    const auto found = kNames.find(box);
-    return found == kNames.end() ? QString() : found->second;
+    Selection selection;
+    selection.condition = scope.condition(selection.values);
+    return selection;
 }
 
-bool isBar(imBox box)
+// A folder of a menu bar holds the entries of the bar's module; those of a box, every entry made in it.
+Selection rowsInFolder(const ScriptMenuScope& scope, qint64 folderId)
 {
-    return box >= imBox::menuBarMain;
-}
-
-Selection rowsOf(const ScriptMenuPlace& place)
-{
-    const QString box = boxName(place.box);
-    const QString module = moduleInfo(place.module).word;
-    const QString table = linkKind(place.module, place.linkedModule).table;
-    switch (place.box) {
-    case imBox::linkBox: return {"BoxName = ?", {box}};
-    case imBox::linkedDataBox: return {"BoxName = ? AND TableName = ?", {box, table}};
-    case imBox::menuBarLink: return {"BoxName = ? AND (TableName = ? OR IsGlobalMenu = 1)", {box, table}};
-    default: break;
-    }
-    if (isBar(place.box))
-        return {"BoxName = ? AND (Modul = ? OR IsGlobalMenu = 1)", {box, module}};
-    return {"BoxName = ? AND Modul = ? AND ListBoxName = ?", {box, module, place.listName}};
-}
-
-Selection rowsInFolder(const ScriptMenuPlace& place, qint64 folderId)
-{
-    Selection selection = isBar(place.box) ? rowsOf(place) : Selection{"1", {}};
+    Selection selection = scope.offersAllModules() ? rowsOf(scope) : Selection{"1", {}};
     selection.condition += " AND parentId = ?";
     selection.values << folderId;
     return selection;
@@ -95,11 +76,11 @@ std::vector<Entry> visibleEntries(const Selection& selection, const QString& ste
             const auto level = imPermissions::imGetlevelFromInteger(rows->Column("PermissionLevel").IntegerValue());
             if (!imDB::imUserMeetsMinimumPermission(level))
                 continue;
-            const auto item =
-                makeRef<imScriptMenuItem>(rows->Column("MenuName").StringValue(), rows->Column("GUID").StringValue());
-            item->SetTooltip(rows->Column("Description").StringValue());
-            entries.push_back({rows->Column("id").IntegerValue(), rows->Column("parentId").IntegerValue(),
-                               rows->Column("IsMenuFolder").BooleanValue(), item});
+            const auto tag = imMenuItemTag::fromRow(*rows);
+            const auto item = makeRef<imScriptMenuItem>(tag.MenuName, tag.GUID_Script);
+            item->SetTooltip(tag.Description);
+            item->SetTag(QVariant::fromValue(makeRef<imMenuItemTag>(tag)));
+            entries.push_back({tag.id, tag.parentId, tag.IsMenuFolder, item});
         }
     } catch (const DatabaseException& error) {
         im::logError("[imPopUp." + step + "] " + arbStrings::ERROR_SELECT_FROM_tabl() + " " + error.Message +
@@ -109,21 +90,21 @@ std::vector<Entry> visibleEntries(const Selection& selection, const QString& ste
 }
 
 // Folders are one level deep, and one without an entry has nothing to run.
-void imContextMenuSubMenusAppend(const Entry& folder, const ScriptMenuPlace& place)
+void imContextMenuSubMenusAppend(const Entry& folder, const ScriptMenuScope& scope)
 {
-    for (const Entry& entry : visibleEntries(rowsInFolder(place, folder.id), "imContextMenuSubMenusAppend"))
+    for (const Entry& entry : visibleEntries(rowsInFolder(scope, folder.id), "imContextMenuSubMenusAppend"))
         if (!entry.isFolder)
             folder.item->AddMenu(entry.item);
     folder.item->SetEnabled(folder.item->Count() > 0);
 }
 
-std::vector<Ref<DesktopMenuItem>> foldersAndEntries(const ScriptMenuPlace& place)
+std::vector<Ref<DesktopMenuItem>> foldersAndEntries(const ScriptMenuScope& scope)
 {
-    const auto entries = visibleEntries(rowsOf(place));
+    const auto entries = visibleEntries(rowsOf(scope));
     std::vector<Ref<DesktopMenuItem>> items;
     for (const Entry& entry : entries) {
         if (entry.isFolder) {
-            imContextMenuSubMenusAppend(entry, place);
+            imContextMenuSubMenusAppend(entry, scope);
             items.push_back(entry.item);
         }
     }
@@ -133,12 +114,13 @@ std::vector<Ref<DesktopMenuItem>> foldersAndEntries(const ScriptMenuPlace& place
     return items;
 }
 
-void addEditorEntry(DesktopMenuItem& menu)
+// The editor entry is known by its own handler, not by its name, which a user's entry may have too.
+void addEditorEntry(DesktopMenuItem& menu, const ScriptMenuPlace& place)
 {
     const auto editor = menu.addItem("Context Menu Editor", "ScriptMenuEdit");
     editor->SetTooltip(arbStrings::Opens_the_Context_Menu_E());
-    editor->MenuItemSelected.connect([] {
-        notBuiltYet("script menu editor");
+    editor->MenuItemSelected.connect([place] {
+        WindowScriptMenuClass::open(place);
         return true;
     });
 }
@@ -148,16 +130,17 @@ void addEditorEntry(DesktopMenuItem& menu)
 void imContextMenuScripts(DesktopMenuItem& menu, const ScriptMenuPlace& place, bool separatorBeforeEditor)
 {
     const auto mainWindow = ScreenWindow::main();
-    if ((mainWindow && mainWindow->IsMinimized()) || boxName(place.box).isEmpty())
+    const auto scope = ScriptMenuScope::of(place);
+    if ((mainWindow && mainWindow->IsMinimized()) || !scope)
         return;
     const bool mayEdit = imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser);
     const bool hasSeparator = mayEdit && separatorBeforeEditor;
     if (hasSeparator)
         menu.addSeparator();
     if (mayEdit)
-        addEditorEntry(menu);
+        addEditorEntry(menu, place);
 
-    const auto items = foldersAndEntries(place);
+    const auto items = foldersAndEntries(*scope);
     if (!hasSeparator && !items.empty())
         menu.addSeparator();
     for (const auto& item : items)

@@ -77,7 +77,8 @@ public:
 private:
     std::vector<imMenuItemTag> rows(const QString& where, const QVariantList& values) const;
     void update(const QString& guid, const QString& column, const QVariant& value);
-    void writeRow(const RowSet& row, std::map<qint64, qint64>& newIds);
+    // `step` names what failed, for the message.
+    void writeRow(const RowSet& row, std::map<qint64, qint64>& newIds, QString& step);
 
     ScriptMenuScope m_scope;
     Ref<SQLiteDatabase> m_db;

@@ -1,0 +1,275 @@
+// The editor of the script menus, driven through its window in the running program, and the entries it makes at work
+// in the menus.
+#include "controls/chrome/picture_button.h"
+#include "controls/containers/box_buttons.h"
+#include "controls/fields/choice_fields.h"
+#include "controls/fields/lists/list_field.h"
+#include "core/db/session/memory_tables.h"
+#include "core/db/session/session.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "script_runs.h"
+#include "support/driver_lists.h"
+#include "support/failing_statement.h"
+#include "support/program_fixture.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
+#include "windows/script/menu_editor/menu_editor_window.h"
+
+using imUI::imBoxButton;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+class ScriptMenuEditor : public ProgramTest {
+protected:
+    static Ref<WindowScriptMenuClass> editor() { return existingWindow<WindowScriptMenuClass>(); }
+
+    // From the data box's contextual menu, as the user opens it.
+    void openForDataBox()
+    {
+        if (!Main::WindowMain->imDataBox1->imIsListView())
+            imMenuToolbarActions::imSwitchDetailAndListView();
+        execute("INSERT OR IGNORE INTO im_addresses (id, LastName, Linkbox) VALUES (101, 'Meier', 'Meier')");
+        imDB::moduleControllers[imModul::address]->FillListboxForID("101");
+        answerMenu("Context Menu Editor");
+        lists::rightClickCell(Main::WindowMain->imDataBox1->imGetActiveListbox(), 0);
+        ASSERT_TRUE(editor());
+    }
+
+    static void pressButton(const Ref<imBoxButtons>& bar, imBoxButton button) { click(bar->button(button)); }
+    static void addFolder() { pressButton(editor()->imBoxButtonsFolders, imBoxButton::Plus); }
+    static void addEntry() { pressButton(editor()->imBoxButtonsMenus, imBoxButton::Plus); }
+
+    static void storeMenus(const QString& rows)
+    {
+        execute("DELETE FROM im_scriptmenu");
+        execute("INSERT INTO im_scriptmenu (id, BoxName, ListBoxName, TableName, parentId, GUID, Modul, MenuName, "
+                "Description, IsMenuFolder, MenuIndex, PermissionLevel, IsGlobalMenu) VALUES " +
+                rows);
+    }
+
+    static QString stored(const QString& column, const QString& guid)
+    {
+        return value("SELECT " + column + " FROM im_scriptmenu WHERE GUID = ?", {guid}).StringValue();
+    }
+};
+
+// One folder and two entries of the address list, one of them in the folder, at the levels user and guest.
+const QString kAddressMenus =
+    "(7, 'DataBox', 'ListboxAddresses', 'addresses', 0, 'F1', 'address', 'Letters', '', 1, 0, 2, 0),"
+    "(8, 'DataBox', 'ListboxAddresses', 'addresses', 7, 'E1', 'address', 'Invitation', 'It''s for May', 0, 0, 2, 0),"
+    "(9, 'DataBox', 'ListboxAddresses', 'addresses', 0, 'E2', 'address', 'Labels', '', 0, 0, 3, 0)";
+
+TEST_F(ScriptMenuEditor, SavesNewFoldersAndEntriesUnderTheIdsThatTheDatabaseGives)
+{
+    openForDataBox();
+    addFolder();
+    addEntry();
+    addEntry();
+    EXPECT_THAT(lists::column(editor()->imListboxFolders), ElementsAre("Folder"));
+    EXPECT_THAT(lists::column(editor()->imListboxMenus), ElementsAre("Script", "Script1"));
+    EXPECT_EQ(editor()->pbClose->Caption(), "Cancel");
+    // Another user takes the next number meanwhile.
+    execute("INSERT INTO im_scriptmenu (BoxName, GUID, MenuName, IsMenuFolder, parentId) "
+            "VALUES ('DataBox', 'other', 'Theirs', 1, 0)");
+
+    click(editor()->pbSave);
+    EXPECT_FALSE(editor());
+    const qint64 folder = value("SELECT id FROM im_scriptmenu WHERE MenuName = 'Folder'").IntegerValue();
+    EXPECT_GT(folder, value("SELECT id FROM im_scriptmenu WHERE GUID = 'other'").IntegerValue());
+    EXPECT_EQ(count("im_scriptmenu WHERE IsMenuFolder = 0 AND parentId = " + QString::number(folder)), 2);
+    EXPECT_EQ(stored("MenuName", "other"), "Theirs");
+    // The session's copy, from which the menus are made, has them too.
+    EXPECT_EQ(imDB::imTempTables->SelectValue("SELECT count(1) FROM scriptmenu").IntegerValue(),
+              count("im_scriptmenu"));
+}
+
+TEST_F(ScriptMenuEditor, StaysOpenWithItsEditsWhenTheSaveFails)
+{
+    openForDataBox();
+    addEntry();
+    {
+        FailingStatement failure(imDB::connection(), 1, "INSERT");
+        click(editor()->pbSave);
+        EXPECT_TRUE(failure.happened());
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Menus Not Saved!")));
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Script'"), 0);
+    EXPECT_THAT(lists::column(editor()->imListboxMenus), ElementsAre("Script"));
+
+    click(editor()->pbSave);
+    EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Script'"), 1);
+}
+
+TEST_F(ScriptMenuEditor, WritesOnlyWhatItChangedAndLeavesTheEditsOfOthers)
+{
+    storeMenus(kAddressMenus);
+    openForDataBox();
+    lists::clickCell(editor()->imListboxMenus, 0);
+    type(editor()->taDescription, "Name tags");
+    execute("UPDATE im_scriptmenu SET MenuName = 'Envelopes' WHERE GUID = 'F1'");
+    execute("UPDATE im_scriptmenu SET MenuName = 'Badges' WHERE GUID = 'E2'");
+
+    click(editor()->pbSave);
+    EXPECT_EQ(stored("Description", "E2"), "Name tags");
+    EXPECT_EQ(stored("MenuName", "E2"), "Badges");
+    EXPECT_EQ(stored("MenuName", "F1"), "Envelopes");
+    EXPECT_EQ(stored("Description", "E1"), "It's for May");
+}
+
+TEST_F(ScriptMenuEditor, ShowsTheEntryThatTheKeyboardSelectsWithoutStoringWhatItShows)
+{
+    storeMenus(kAddressMenus + ",(10, 'DataBox', 'ListboxAddresses', 'addresses', 0, 'E3', 'address', 'Badges', "
+                               "'For the door', 0, 1, 0, 0)");
+    openForDataBox();
+    const auto window = editor();
+    lists::clickCell(window->imListboxMenus, 0);
+    press(Qt::Key_Down);
+    ASSERT_TRUE(window->mTag());
+    EXPECT_EQ(window->mTag()->GUID_Script, "E3");
+    EXPECT_EQ(window->taDescription->Text(), "For the door");
+    EXPECT_EQ(window->popPermissions->SelectedRowText(), "admin");
+    EXPECT_FALSE(window->pbSave->Enabled());
+
+    pick(window->popPermissions, "dbadmin");
+    type(window->taDescription, "Back door");
+    click(window->pbSave);
+    EXPECT_EQ(stored("PermissionLevel", "E3"), "4");
+    EXPECT_EQ(stored("Description", "E3"), "Back door");
+    EXPECT_EQ(stored("PermissionLevel", "E2"), "3");
+    EXPECT_EQ(stored("Description", "E2"), "");
+}
+
+TEST_F(ScriptMenuEditor, ListsFoldersAndEntriesAndTheirDetails)
+{
+    storeMenus(kAddressMenus);
+    storeScript("E1", "Print(\"invited\")");
+    openForDataBox();
+    const auto window = editor();
+    EXPECT_THAT(lists::column(window->imListboxFolders), ElementsAre("Letters"));
+    EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Labels"));
+    EXPECT_FALSE(window->pbEditScript->Enabled());
+
+    lists::clickCell(window->imListboxFolders, 0);
+    EXPECT_EQ(window->imListboxMenus->HeaderAt(0), "Submenus of Letters");
+    EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Invitation"));
+    EXPECT_EQ(window->lblTitle->Text(), "Letters");
+    EXPECT_THAT(window->lblInfo->Text().toStdString(), HasSubstr("ID    : 7"));
+
+    lists::clickCell(window->imListboxMenus, 0);
+    EXPECT_EQ(window->lblTitle->Text(), "Invitation");
+    EXPECT_EQ(window->taDescription->Text(), "It's for May");
+    EXPECT_TRUE(window->HasScript());
+    EXPECT_TRUE(window->pbEditScript->Enabled());
+    EXPECT_THAT(window->lblInfo->Text().toStdString(), HasSubstr("Parent ID : 7"));
+}
+
+TEST_F(ScriptMenuEditor, RenamesInPlaceAndReordersByDragging)
+{
+    storeMenus(kAddressMenus + ",(10, 'DataBox', 'ListboxAddresses', 'addresses', 0, 'E3', 'address', 'Badges', "
+                               "'', 0, 1, 2, 0)");
+    openForDataBox();
+    const auto window = editor();
+    lists::clickCell(window->imListboxMenus, 0);
+    pressButton(window->imBoxButtonsMenus, imBoxButton::Edit);
+    type("  Name's tags \n");
+    EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Name's tags", "Badges"));
+    lists::reorderRow(window->imListboxMenus, 1, 0);
+    EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Badges", "Name's tags"));
+
+    click(window->pbSave);
+    EXPECT_EQ(stored("MenuName", "E2"), "Name's tags");
+    EXPECT_EQ(stored("MenuIndex", "E2"), "1");
+    EXPECT_EQ(stored("MenuIndex", "E3"), "0");
+}
+
+TEST_F(ScriptMenuEditor, RemovesAnEntryWithItsScriptOnlyWhenAskedAndNoFolderThatHoldsEntries)
+{
+    storeMenus(kAddressMenus);
+    storeScript("E2", "Print(\"labels\")");
+    openForDataBox();
+    const auto window = editor();
+    lists::clickCell(window->imListboxMenus, 0);
+    answer("Cancel");
+    pressButton(window->imBoxButtonsMenus, imBoxButton::Minus);
+    EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Labels"));
+    answer("OK");
+    pressButton(window->imBoxButtonsMenus, imBoxButton::Minus);
+    EXPECT_TRUE(lists::column(window->imListboxMenus).empty());
+    EXPECT_EQ(count("im_scripts WHERE GUID = 'E2'"), 1);
+
+    lists::clickCell(window->imListboxFolders, 0);
+    pressButton(window->imBoxButtonsFolders, imBoxButton::Minus);
+    const std::string asked = "Do you want to delete this menu and script?";
+    EXPECT_THAT(messages(), ElementsAre(asked, asked, "Folder cannot be deleted!\n\nNumber of Menus assigned: 1"));
+    EXPECT_THAT(lists::column(window->imListboxFolders), ElementsAre("Letters"));
+
+    click(window->pbSave);
+    EXPECT_EQ(count("im_scriptmenu WHERE GUID = 'E2'"), 0);
+    EXPECT_EQ(count("im_scripts WHERE GUID = 'E2'"), 0);
+    EXPECT_EQ(count("im_scriptmenu"), 2);
+}
+
+TEST_F(ScriptMenuEditor, ListsWhatTheUsersLevelShowsAndKeepsTheRest)
+{
+    // Stored levels 0 admin, 1 superuser, 2 user, 3 guest, 4 dbadmin.
+    storeMenus("(1, 'DataBox', 'ListboxAddresses', 'addresses', 0, 'L0', 'address', 'Admin', '', 0, 0, 0, 0),"
+               "(2, 'DataBox', 'ListboxAddresses', 'addresses', 0, 'L1', 'address', 'Super', '', 0, 1, 1, 0),"
+               "(3, 'DataBox', 'ListboxAddresses', 'addresses', 0, 'L3', 'address', 'Guest', '', 0, 2, 3, 0),"
+               "(4, 'DataBox', 'ListboxAddresses', 'addresses', 0, 'L4', 'address', 'DBA', '', 0, 3, 4, 0),"
+               "(5, 'LinkBox', 'ListboxAddresses', 'addresses', 0, 'LB', 'address', 'Elsewhere', '', 0, 0, 2, 0)");
+    const struct {
+        Level level;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {Level::admin, {"Admin", "Super", "Guest", "DBA"}},
+        {Level::dbadmin, {"Super", "Guest", "DBA"}},
+        {Level::superuser, {"Super", "Guest"}},
+    };
+    for (const auto& [level, shown] : cases) {
+        SCOPED_TRACE(int(level));
+        become(level);
+        openForDataBox();
+        EXPECT_EQ(lists::column(editor()->imListboxMenus), shown);
+        lists::clickCell(editor()->imListboxMenus, 0);
+        type(editor()->taDescription, "changed");
+        click(editor()->pbSave);
+    }
+    EXPECT_EQ(stored("Description", "L0"), "changed");
+    EXPECT_EQ(stored("Description", "L1"), "changed");
+    EXPECT_EQ(stored("Description", "LB"), "");
+    EXPECT_EQ(count("im_scriptmenu"), 5);
+}
+
+TEST_F(ScriptMenuEditor, OffersTheMenuBarsEntriesInEveryModuleWhenAskedTo)
+{
+    choose("ScriptMenuEdit");
+    ASSERT_TRUE(editor());
+    EXPECT_TRUE(editor()->cbShowMenuOnAllModules->Visible());
+    addEntry();
+    click(editor()->cbShowMenuOnAllModules);
+    click(editor()->pbSave);
+    EXPECT_EQ(count("im_scriptmenu WHERE BoxName = 'MenuBarMain' AND Modul = 'address' AND IsGlobalMenu = 1"), 1);
+}
+
+TEST_F(ScriptMenuEditor, EntriesRunTheirScriptsAndTellWhenTheScriptIsGone)
+{
+    storeMenus("(1, 'MenuBarMain', '', 'addresses', 0, 'S1', 'address', 'Greet', '', 0, 0, 2, 0),"
+               "(2, 'MenuBarMain', '', 'addresses', 0, 'S2', 'address', 'Orphan', '', 0, 1, 2, 0)");
+    storeScript("S1", "MsgBox(\"ran\")");
+    ASSERT_TRUE(imDB::imCreateTemporaryContextMenuTable());
+    choose("Greet");
+    EXPECT_THAT(messages(), ElementsAre("ran"));
+    EXPECT_FALSE(editor());
+    choose("Orphan");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("“Orphan” has no stored script")));
+}
+
+} // namespace
