@@ -22,6 +22,8 @@ imPanelBox::imPanelBox() : imContainerControl(406, 293)
     PagePanel1 =
         add<imPagePanel>({"PagePanel1", {0, imUI::imTabBarHeight, 406, 293 - imUI::imTabBarHeight}, Lock::All});
     imTabBar1->myPagePanel = PagePanel1;
+    // Narrow, until the captions widen it.
+    imTabBar1->imTabWidth = 10;
     imTabBar1->Clicked.connect([this](int, int, const QString&, int index) { SetPanelTab(index); });
     imTabBar1->ClickedNoTab.connect([this](int, int) { pressedInLayoutMode(); });
     PagePanel1->PanelChanged.connect([this] {
@@ -62,7 +64,10 @@ void imPanelBox::UpdatePages(const QString& names)
     while (PagePanel1->PanelCount() < count)
         PagePanel1->AddPanel();
     imTabBar1->imTabs = captions;
+    // The tabs widen for a longer caption, but keep their width while the box lives.
+    const int width = imTabBar1->imTabWidth;
     imTabBar1->fitTabWidth();
+    imTabBar1->imTabWidth = std::max(width, imTabBar1->imTabWidth);
     SetPanelTab(std::clamp(imTabBar1->imTabsActiveIndex, 0, count - 1));
 }
 

@@ -109,6 +109,31 @@ QRect targetContent()
     return {editor.mLayoutTargetX, editor.mLayoutTargetY, editor.mLayoutTargetWidth, editor.mLayoutTargetHeight};
 }
 
+// The field's outline where it would land, in the preview's coordinates.
+QRect outlineIn(const imOverlay& preview)
+{
+    const EditorState& editor = state();
+    const auto control = editor.mLayoutDragSource->childControl.lock();
+    return QRect(QPoint(editor.mLayoutDragX, editor.mLayoutDragY) - preview.Bounds().topLeft(),
+                 control->Bounds().size());
+}
+
+// The hint stands under the outline, or over it where the screen ends, and follows it: at a fixed corner it would hide
+// the fields, tabs and titles there, which are often just what the pointer is aimed at.
+QRect hintBox(const imOverlay& preview, const QRect& outline, int textWidth)
+{
+    constexpr int kHeight = 22;
+    constexpr int kGap = 6;
+    constexpr int kInset = 4;
+    const int width = std::max(1, std::min(preview.Width() - 2 * kInset, textWidth + 12));
+    int top = outline.top() + outline.height() + kGap;
+    if (top + kHeight > preview.Height() - kInset)
+        top = outline.top() - kGap - kHeight;
+    top = std::clamp(top, kInset, std::max(kInset, preview.Height() - kInset - kHeight));
+    const int left = std::clamp(outline.left(), kInset, std::max(kInset, preview.Width() - kInset - width));
+    return {left, top, width, kHeight};
+}
+
 // What the preview draws, in its coordinates: the edges of both frames and of the outline, and the hint box. Only
 // these are repainted, so that a step costs little beside the screen beneath.
 std::vector<QRect> previewPicture(const imOverlay& preview, const QRect& leftContainer)
@@ -116,7 +141,9 @@ std::vector<QRect> previewPicture(const imOverlay& preview, const QRect& leftCon
     const EditorState& editor = state();
     const QPoint corner = preview.Bounds().topLeft();
     const auto control = editor.mLayoutDragSource->childControl.lock();
-    std::vector<QRect> picture{QRect(4, 4, preview.Width() - 8, 22)};
+    // The hint's row, across the preview, since its width is measured only when it is painted.
+    const QRect hint = hintBox(preview, outlineIn(preview), preview.Width());
+    std::vector<QRect> picture{QRect(0, hint.top(), preview.Width(), hint.height())};
     const auto edgesOf = [&](const QRect& frame) {
         constexpr int kPen = 3;
         const QRect area = frame.translated(-corner).adjusted(-kPen, -kPen, kPen, kPen);
@@ -300,11 +327,22 @@ void imLayoutPaintDrag(Graphics& g, LayoutOverlay& overlay)
                     control->Height());
 
     g.SetFontSize(12);
-    const int boxWidth = int(std::min<double>(overlay.Width() - 8, g.TextWidth(editor.mLayoutDragHint) + 12));
+    const QRect hint =
+        hintBox(*editor.mLayoutPreview, outlineIn(*editor.mLayoutPreview), int(g.TextWidth(editor.mLayoutDragHint)));
     g.SetDrawingColor(Qt::white);
-    g.FillRectangle(4, 4, std::max(boxWidth, 1), 22);
+    g.FillRectangle(hint.x(), hint.y(), hint.width(), hint.height());
     g.SetDrawingColor(QColor(0x20, 0x20, 0x20));
-    g.DrawText(editor.mLayoutDragHint, 8, 20);
+    g.DrawText(editor.mLayoutDragHint, hint.x() + 4, hint.y() + 16);
+}
+
+QRect imLayoutDragHintRow()
+{
+    const EditorState& editor = state();
+    const auto& preview = editor.mLayoutPreview;
+    if (!editor.mLayoutDragSource || !preview || preview->isClosed() || !editor.mLayoutDragSource->childControl)
+        return {};
+    const QRect hint = hintBox(*preview, outlineIn(*preview), preview->Width());
+    return QRect(0, hint.top(), preview->Width(), hint.height()).translated(preview->Bounds().topLeft());
 }
 
 bool imLayoutDragKey(imOverlay& overlay, const QString& key)

@@ -24,6 +24,7 @@
 
 #include "platform/base/ref.h"
 
+#include <QRect>
 #include <QString>
 
 class Graphics;
@@ -48,6 +49,9 @@ void imLayoutCancelDrag(LayoutOverlay& overlay);
 // The preview, a transparent overlay over the window's screen that lets the mouse through, made at a window's first
 // drag and kept: the outline, the two frames and the hint. Nothing for any other overlay.
 void imLayoutPaintDrag(Graphics& g, LayoutOverlay& overlay);
+// The row of the preview, in window coordinates, in which the hint stands during a drag: just under the field's
+// outline, or over it at the foot of the screen. Empty while no drag runs.
+QRect imLayoutDragHintRow();
 // A preview closes: the next drag on its window makes a new one; a drag that showed it ends.
 void imLayoutPreviewClosed(LayoutOverlay& overlay);
 

@@ -68,12 +68,19 @@ TEST_F(Containers, APanelBoxKeepsPagesWithFieldsAndItsTabOnItsPage)
     box->imModul = "event";
     box->WindowName = "WindowMain";
     box->UpdatePages("Person*Notes*Files*More");
+    const int narrow = box->imTabBar1->imTabWidth;
+    box->UpdatePages("Person*Notes*Files*More of them");
+    EXPECT_GT(box->imTabBar1->imTabWidth, narrow);
+    box->UpdatePages("Person*Notes*Files*More");
 
     rightClick(box->imTabBar1, box->imTabBar1->tabBounds(3).center());
     EXPECT_EQ(box->GetPanelName(), "More");
     EXPECT_EQ(box->PagePanel1->SelectedPanelIndex(), 3);
 
+    // The tabs widen for a longer caption and keep their width for shorter ones.
+    const int wide = box->imTabBar1->imTabWidth;
     box->UpdatePages("Only");
+    EXPECT_EQ(box->imTabBar1->imTabWidth, wide);
     EXPECT_EQ(box->TabNames(), "Only*");
     EXPECT_EQ(box->PagePanel1->PanelCount(), 2);
     EXPECT_EQ(box->imTabBar1->imTabsActiveIndex, 1);

@@ -15,6 +15,7 @@
 #include "support/failing_statement.h"
 #include "support/layout_editing.h"
 #include "support/main_window_user.h"
+#include "windows/layout_editor/dragging.h"
 #include "windows/layout_editor/drop_target.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
@@ -231,6 +232,36 @@ TEST_F(LayoutEditing, EscapeEndsADragWithoutAChange)
     settleHistory();
     EXPECT_FALSE(imScreenEditor::state().mLayoutDragSource);
     EXPECT_EQ(imScreenEditor::imHistorySnapshot(), before);
+}
+
+// The hint follows the field's outline and leaves the title or tabs of the container aimed at, at the top left of the
+// screen, to be seen.
+TEST_F(LayoutEditing, TheDragHintStandsUnderTheOutlineAndLeavesTheTargetsTopFree)
+{
+    const QRect viewport = imScreenEditor::imLayoutViewport("WindowMain");
+    const auto box = dropNew("imGroupBox", onScreen(viewport.topLeft() + QPoint(10, 10)));
+    const auto moving = dropNew("imTextField", onScreen(bareSpot() - QPoint(250, 30)));
+    ASSERT_TRUE(box && moving);
+    const QRect frame(inWindow(box->ScreenFieldName), control(box->ScreenFieldName).Bounds().size());
+
+    const QString name = moving->ScreenFieldName;
+    clickField(name);
+    const auto cover = overlay(name);
+    const QPoint grip(cover->Width() / 2, cover->Height() / 2);
+    mouseDown(cover, grip);
+    mouseMove(cover, grip + frame.topLeft() + QPoint(20, 40) - inWindow(name));
+    ASSERT_TRUE(imScreenEditor::state().mLayoutDragSource);
+    const auto& editor = imScreenEditor::state();
+    const QRect outline(QPoint(editor.mLayoutDragX, editor.mLayoutDragY), control(name).Bounds().size());
+    ASSERT_TRUE(frame.contains(outline));
+    const QRect hint = imScreenEditor::imLayoutDragHintRow();
+    EXPECT_FALSE(hint.intersects(QRect(frame.topLeft(), QSize(frame.width(), 30))));
+    EXPECT_FALSE(hint.intersects(outline));
+    EXPECT_LT(hint.top() - (outline.top() + outline.height()), 10);
+    press(Qt::Key_Escape);
+    mouseUp(cover, grip);
+    settleHistory();
+    EXPECT_TRUE(imScreenEditor::imLayoutDragHintRow().isEmpty());
 }
 
 TEST_F(LayoutEditing, TheRubberBandSelectsWhatLiesWhollyInsideIt)

@@ -167,6 +167,21 @@ TEST_F(DetailArea, KeepsStoredGuidesAndDeletesThemByTheirMenu)
     EXPECT_EQ(box->guides().positions(Qt::Vertical), "70");
 }
 
+// A guide that outlives layout mode goes out of sight as soon as the pointer finds it.
+TEST_F(DetailArea, AGuideLeftOutsideLayoutModeHidesWhenThePointerEntersIt)
+{
+    startLayoutMode();
+    box->guides().load("", "60");
+    const auto guide = find("imGuideV");
+    mouseMove(box, {61, 150});
+    EXPECT_TRUE(guide->Visible());
+    mouseMove(box, {200, 150});
+
+    imUI::imState->SetIsLayoutMode(false);
+    mouseMove(box, {61, 150});
+    EXPECT_FALSE(guide->Visible());
+}
+
 TEST_F(DetailArea, DragsADelimiterAsOneStepAndThenComesToRest)
 {
     MinimumAreaLines& lines = box->minimumArea();

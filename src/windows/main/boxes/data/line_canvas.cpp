@@ -1,5 +1,6 @@
 #include "windows/main/boxes/data/line_canvas.h"
 
+#include "controls/state/edit_state.h"
 #include "core/app/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 
@@ -39,4 +40,11 @@ void imLineCanvas::drawLine(Graphics& g, int from, int to, const QColor& color) 
         g.DrawLine(from, kMiddle, to, kMiddle);
     else
         g.DrawLine(kMiddle, from, kMiddle, to);
+}
+
+void imLineCanvas::onMouseEnter()
+{
+    if (!imUI::isLayouting())
+        SetVisible(false);
+    DesktopCanvas::onMouseEnter();
 }

@@ -22,6 +22,9 @@ public:
     void drawLine(Graphics& g, int from, int to, const QColor& color) const;
     int length() const { return isHorizontal() ? Width() : Height(); }
 
+    // Outside layout mode a line that is still there hides as soon as the pointer enters it.
+    void onMouseEnter() override;
+
 private:
     bool isHorizontal() const { return orientation == Qt::Horizontal; }
 };
