@@ -7,6 +7,7 @@
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "platform/base/not_built_yet.h"
+#include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/link/link_window.h"
 #include "windows/login/login_window.h"
 #include "windows/mail/send_mail_window.h"
@@ -139,4 +140,5 @@ void installProgramWindows()
     installScriptEngine();
     installScriptLanguage();
     imScreenEditor::installLayoutEditing();
+    imScreenEditor::installPropertySheets();
 }

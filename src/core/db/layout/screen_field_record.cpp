@@ -4,6 +4,8 @@
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 
+#include <QHash>
+
 namespace {
 
 using Field = ScreenFieldRecord;
@@ -134,6 +136,29 @@ std::optional<QVariant> ScreenFieldRecord::setColumn(const QString& name, const 
         return this->*member;
     };
     return std::visit(set, column->member);
+}
+
+QString ScreenFieldRecord::columnText(const QString& name) const
+{
+    // The property sheets ask for every row they show, so the columns are found by a table and not by a walk.
+    static const auto byName = [] {
+        QHash<QString, const Column*> names;
+        for (const Column& column : plainColumns())
+            names.insert(column.name.toLower(), &column);
+        return names;
+    }();
+    const Column* column = byName.value(name.toLower());
+    if (!column)
+        return {};
+    const auto show = [&]<class Value>(Value Field::*member) -> QString {
+        if constexpr (std::is_same_v<Value, bool>)
+            return this->*member ? QStringLiteral("True") : QStringLiteral("False");
+        else if constexpr (std::is_same_v<Value, QString>)
+            return this->*member;
+        else
+            return QString::number(this->*member);
+    };
+    return std::visit(show, column->member);
 }
 
 bool ScreenFieldRecord::isTextWithoutColumn() const

@@ -77,6 +77,9 @@ struct ScreenFieldRecord {
     // Sets the member of a column from typed text, and gives the value to store. Nothing, and no change, for a number
     // column and an empty text. A column without a member gives the text as it is.
     std::optional<QVariant> setColumn(const QString& name, const QString& typed);
+    // The stored value of a column as the layout editor shows it: whole numbers in decimal, flags as "True" or "False",
+    // texts as stored. Empty for a column without a member.
+    QString columnText(const QString& name) const;
 
     // A text field that the user marked as "No Database Field".
     bool isTextWithoutColumn() const;
