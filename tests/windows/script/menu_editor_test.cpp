@@ -2,6 +2,7 @@
 // in the menus.
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/box_buttons.h"
+#include "controls/dialogs/table_windows.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/db/session/memory_tables.h"
@@ -21,6 +22,7 @@
 #include "windows/script/menu_editor/menu_editor_window.h"
 
 using imUI::imBoxButton;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -88,6 +90,28 @@ TEST_F(ScriptMenuEditor, SavesNewFoldersAndEntriesUnderTheIdsThatTheDatabaseGive
     // The session's copy, from which the menus are made, has them too.
     EXPECT_EQ(imDB::imTempTables->SelectValue("SELECT count(1) FROM scriptmenu").IntegerValue(),
               count("im_scriptmenu"));
+}
+
+TEST_F(ScriptMenuEditor, WorksByKeyboardAndDropsItsEditsOnEscape)
+{
+    storeMenus(kAddressMenus);
+    openForDataBox();
+    const auto window = editor();
+    window->imListboxMenus->SetFocus();
+    type("+");
+    EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Labels", "Script"));
+    EXPECT_EQ(window->mTag()->MenuName, "Script");
+    press(Qt::Key_Return);
+    type("Badges\n");
+    press(Qt::Key_Up);
+    press(Qt::Key_Delete);
+    EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Badges"));
+    EXPECT_EQ(window->pbClose->Caption(), "Cancel");
+
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(editor());
+    EXPECT_EQ(count("im_scriptmenu WHERE GUID = 'E2'"), 1);
+    EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Badges'"), 0);
 }
 
 TEST_F(ScriptMenuEditor, StaysOpenWithItsEditsWhenTheSaveFails)
@@ -246,6 +270,30 @@ TEST_F(ScriptMenuEditor, ListsWhatTheUsersLevelShowsAndKeepsTheRest)
     EXPECT_EQ(stored("Description", "L1"), "changed");
     EXPECT_EQ(stored("Description", "LB"), "");
     EXPECT_EQ(count("im_scriptmenu"), 5);
+}
+
+TEST_F(ScriptMenuEditor, OpensOnlyForThoseWhoMayEditMenus)
+{
+    for (const Level level : {Level::user, Level::guest}) {
+        become(level);
+        EXPECT_FALSE(WindowScriptMenuClass::open({imUI::imBox::dataBox}));
+    }
+    become(Level::superuser);
+    EXPECT_TRUE(WindowScriptMenuClass::open({imUI::imBox::dataBox}));
+}
+
+TEST_F(ScriptMenuEditor, ShowsItsWorkingCopyWithTheUnsavedRows)
+{
+    storeMenus(kAddressMenus);
+    openForDataBox();
+    addEntry();
+    click(editor()->pbShowTable);
+    const auto viewer = DesktopWindow::front().cast<WindowRecordsetViewer>();
+    ASSERT_TRUE(viewer);
+    const auto rows = find<DesktopListBox>("lbRecordset");
+    EXPECT_EQ(rows->RowCount(), count("im_scriptmenu") + 1);
+    EXPECT_THAT(lists::column(rows, rows->ColumnCount() - 6), Contains("Script"));
+    viewer->Close();
 }
 
 TEST_F(ScriptMenuEditor, OffersTheMenuBarsEntriesInEveryModuleWhenAskedTo)

@@ -1,11 +1,13 @@
 // The two lists of the script menu editor and their button bars: selecting, renaming in place, reordering, adding and
 // removing folders and entries.
+#include "controls/chrome/picture_button.h"
 #include "controls/containers/box_buttons.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 #include "windows/script/menu_editor/list_side.h"
 
@@ -129,6 +131,22 @@ void WindowScriptMenuClass::buttonClick(ListSide& side, imBoxButton button)
     case imBoxButton::Action:
     case imBoxButton::Help: break;
     }
+}
+
+bool WindowScriptMenuClass::listKeyDown(ListSide& side, const QString& key)
+{
+    const auto pressIfEnabled = [&](imBoxButton button) {
+        if (side.bar->button(button)->Enabled())
+            buttonClick(side, button);
+        return true;
+    };
+    if (key == "+")
+        return pressIfEnabled(imBoxButton::Plus);
+    if (key == Keys::Delete || key == Keys::Backspace)
+        return pressIfEnabled(imBoxButton::Minus);
+    if (Keys::isReturnOrEnter(key))
+        return pressIfEnabled(imBoxButton::Edit);
+    return false;
 }
 
 void WindowScriptMenuClass::plusClicked(ListSide& side)

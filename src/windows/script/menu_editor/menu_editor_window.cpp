@@ -221,6 +221,7 @@ void WindowScriptMenuClass::connectEvents()
             return false;
         });
         side->bar->ButtonClick.connect([this, side](imUI::imBoxButton button) { buttonClick(*side, button); });
+        side->list->KeyDown.connect([this, side](const QString& key) { return listKeyDown(*side, key); });
     }
     taDescription->TextChanged.connect([this] { taDescription_TextChanged(); });
     cbShowMenuOnAllModules->ValueChanged.connect([this] { cbShowMenuOnAllModules_ValueChanged(); });

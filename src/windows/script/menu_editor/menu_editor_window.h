@@ -86,6 +86,8 @@ private:
     void cellAction(ListSide& side, int row);
     void imSetBoxButtons(const ListSide& side);
     void buttonClick(ListSide& side, imUI::imBoxButton button);
+    // The bar's buttons by keyboard: "+" adds, Delete removes, Return renames.
+    bool listKeyDown(ListSide& side, const QString& key);
     void plusClicked(ListSide& side);
     void editClicked(ListSide& side);
     void minusClicked(ListSide& side);
