@@ -116,7 +116,11 @@ TEST_F(ScriptMenuEditor, WorksByKeyboardAndDropsItsEditsOnEscape)
 
 TEST_F(ScriptMenuEditor, StaysOpenWithItsEditsWhenTheSaveFails)
 {
+    storeMenus(kAddressMenus);
     openForDataBox();
+    lists::clickCell(editor()->imListboxMenus, 0);
+    type(editor()->taDescription, "Name tags");
+    // Written after the changed row, so that its update is undone with the rest.
     addEntry();
     {
         FailingStatement failure(imDB::connection(), 1, "INSERT");
@@ -126,10 +130,13 @@ TEST_F(ScriptMenuEditor, StaysOpenWithItsEditsWhenTheSaveFails)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Menus Not Saved!")));
     ASSERT_TRUE(editor());
     EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Script'"), 0);
-    EXPECT_THAT(lists::column(editor()->imListboxMenus), ElementsAre("Script"));
+    EXPECT_EQ(stored("Description", "E2"), "");
+    EXPECT_THAT(lists::column(editor()->imListboxMenus), ElementsAre("Labels", "Script"));
 
     click(editor()->pbSave);
+    EXPECT_FALSE(editor());
     EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Script'"), 1);
+    EXPECT_EQ(stored("Description", "E2"), "Name tags");
 }
 
 TEST_F(ScriptMenuEditor, WritesOnlyWhatItChangedAndLeavesTheEditsOfOthers)
