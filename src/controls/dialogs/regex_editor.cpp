@@ -1,7 +1,10 @@
 #include "controls/dialogs/regex_editor.h"
 
 #include "core/texts/texts.h"
+#include "core/util/messages.h"
 #include "platform/base/formats/json.h"
+
+#include <QRegularExpression>
 
 namespace {
 constexpr char kPatternMember[] = "RegExSearchPattern";
@@ -53,6 +56,13 @@ QString WindowEditRegex::editedValue() const
 
 bool WindowEditRegex::accept()
 {
+    // A pattern that does not compile would refuse every input of the field, or none.
+    if (const QRegularExpression pattern(m_pattern->Text());
+        !m_pattern->Text().trimmed().isEmpty() && !pattern.isValid()) {
+        im::imMessageBox(m_pattern->Text() + " : " + pattern.errorString() + " (" +
+                         QString::number(pattern.patternErrorOffset() + 1) + ")");
+        return false;
+    }
     // Compared exactly: [a-z] and [A-Z] are different patterns.
     const auto edited = editedValue();
     SettingsChanged = edited != rValue;

@@ -3,7 +3,53 @@
 #include "controls/fields/field_control.h"
 #include "controls/screens/field.h"
 #include "platform/base/text.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/system_colors.h"
 #include "windows/layout_editor/property_sheets.h"
+
+#include <QPainterPath>
+
+namespace {
+
+constexpr QColor kHeadingFill(0xD1, 0xD6, 0xFF);
+constexpr int kButtonColumn = 2;
+
+struct GradientColors {
+    QColor top, bottom, topLine;
+};
+constexpr GradientColors kActiveGradient{QColor(80, 171, 233), QColor(0, 117, 215), QColor(15, 145, 224)};
+constexpr GradientColors kInactiveGradient{QColor(168, 168, 168), QColor(121, 121, 121), QColor(145, 145, 145)};
+
+// The shape and the preview field have their colours edited in the colour viewer.
+bool isColorRow(const imSettingsRowTag& tag, const imUI::imField& field)
+{
+    return text::isOneOf(tag.rField, {"Text1", "Text2"}) &&
+           text::isOneOf(field.ControlType, {"roundrectangle", "quicklook"});
+}
+
+void drawDialogButton(Graphics& g)
+{
+    g.SetDrawingColor(QColor(0xBB, 0xBB, 0xBB));
+    g.FillOval(g.Width() - 17, 1, 12, 12);
+    g.SetDrawingColor(Qt::white);
+    g.SetFontSize(10);
+    g.SetFontName("arial");
+    g.DrawText(QString(QChar(0x2026)), g.Width() - 16, g.Height() - 5);
+}
+
+void drawPopUpTriangle(Graphics& g)
+{
+    const int w = g.Width();
+    QPainterPath triangle;
+    triangle.moveTo(w - 18, 4);
+    triangle.lineTo(w - 4, 4);
+    triangle.lineTo(w - 11, 10);
+    triangle.closeSubpath();
+    g.SetDrawingColor(Qt::black);
+    g.FillPath(triangle);
+}
+
+} // namespace
 
 imSettingsListbox::imSettingsListbox() = default;
 
@@ -66,7 +112,7 @@ void imSettingsListbox::onOpening()
     SetColumnCount(3);
     SetColumnAlignmentAt(0, Alignments::Right);
     SetColumnAlignmentAt(1, Alignments::Left);
-    SetColumnAlignmentAt(2, Alignments::Center);
+    SetColumnAlignmentAt(kButtonColumn, Alignments::Center);
     SetColumnWidths("40%,*,20");
     if (!ListFont.isEmpty())
         SetFontName(ListFont);
@@ -80,4 +126,77 @@ void imSettingsListbox::onOpening()
 bool imSettingsListbox::onColumnSorted(int)
 {
     return true;
+}
+
+bool imSettingsListbox::hasDialogButton(const imSettingsRowTag& tag) const
+{
+    const auto field = tag.fld.lock();
+    switch (tag.rType) {
+    case Kind::Text: return field && isColorRow(tag, *field);
+    case Kind::LongText: return true;
+    case Kind::Number:
+        return field && text::isOneOf(field->ControlType, {"listbox", "filebox"}) && text::same(tag.rField, "Value1");
+    default: return false;
+    }
+}
+
+bool imSettingsListbox::onPaintCellBackground(Graphics& g, int row, int column)
+{
+    if (const auto tag = tagAt(row)) {
+        if (tag->rType == Kind::Heading) {
+            // A heading never shows as selected.
+            if (RowSelectedAt(row))
+                SetRowSelectedAt(row, false);
+            g.SetDrawingColor(kHeadingFill);
+            g.FillRectangle(0, 0, g.Width(), g.Height());
+        } else {
+            if (RowSelectedAt(row))
+                gradient(g);
+            if (column == kButtonColumn && hasDialogButton(*tag))
+                drawDialogButton(g);
+            else if (column == kButtonColumn && tag->rType == Kind::PopUp)
+                drawPopUpTriangle(g);
+        }
+    }
+    CellBackgroundPaint(g, row, column);
+    return true;
+}
+
+void imSettingsListbox::gradient(Graphics& g) const
+{
+    const bool active = Active() && Enabled();
+    const GradientColors& colors = active ? kActiveGradient : kInactiveGradient;
+    const int height = g.Height();
+    const auto blend = [height](int bottom, int top, int y) {
+        return height > 0 ? (bottom * y + top * (height - y)) / height : top;
+    };
+    for (int y = 0; y <= height; ++y) {
+        g.SetDrawingColor(QColor(blend(colors.bottom.red(), colors.top.red(), y),
+                                 blend(colors.bottom.green(), colors.top.green(), y),
+                                 blend(colors.bottom.blue(), colors.top.blue(), y)));
+        g.DrawLine(0, y, g.Width(), y);
+    }
+    g.SetDrawingColor(colors.topLine);
+    g.DrawLine(0, 0, g.Width(), 0);
+}
+
+bool imSettingsListbox::onPaintCellText(Graphics& g, int row, int column, int x, int y)
+{
+    if (GridLinesHorizontal > int(GridLines::None)) {
+        g.SetDrawingColor(SystemColors::FrameColor());
+        g.DrawLine(0, g.Height() - 1, g.Width(), g.Height() - 1);
+    }
+    if (GridLinesVertical > int(GridLines::None)) {
+        g.SetDrawingColor(SystemColors::FrameColor());
+        g.DrawLine(g.Width() - 1, 0, g.Width() - 1, g.Height());
+    }
+    const auto tag = tagAt(row);
+    if (!tag || tag->rType != Kind::Text || column != 1 || CellTextAt(row, 1) == LastCellValue[2])
+        return false;
+    const bool* unique = text::same(tag->rField, "ScreenFieldName") ? &IsUniqueScreenFieldName
+                         : text::same(tag->rField, "DBFieldName")   ? &IsUniqueDatabaseFieldName
+                                                                    : nullptr;
+    if (unique)
+        g.SetDrawingColor(*unique ? SystemColors::TextColor() : QColor(Qt::red));
+    return false;
 }

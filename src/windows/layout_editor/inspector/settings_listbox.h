@@ -63,4 +63,53 @@ public:
 protected:
     void onOpening() override;
     bool onColumnSorted(int column) override;
+    bool onPaintCellBackground(Graphics& g, int row, int column) override;
+    bool onPaintCellText(Graphics& g, int row, int column, int x, int y) override;
+    bool onCellPressed(int row, int column, int x, int y) override;
+    void onCellAction(int row, int column) override;
+    void onCellFocusReceived(int row, int column) override;
+    bool onCellKeyDown(int row, int column, const QString& key) override;
+    void onCellTextChanged(int row, int column) override;
+    void onCellFocusLost(int row, int column) override;
+    bool onKeyDown(const QString& key) override;
+
+private:
+    // The selection band of a selected row.
+    void gradient(Graphics& g) const;
+    // Whether the row's button column shows the "…" button.
+    bool hasDialogButton(const imSettingsRowTag& tag) const;
+    void rememberCell(int row, int column);
+    void editingColour(bool unique);
+
+    // A press by the mouse or the keyboard, at that point of the screen; true leaves out the list's own handling.
+    bool press(int row, int column, QPoint screenPoint);
+    // The presses, by kind of row; each runs inside the press's history step and answers whether the list's own
+    // handling (selecting, toggling the check box) is to be left out.
+    bool pressText(int row, int column, const Ref<imSettingsRowTag>& tag);
+    bool pressLongText(int row, int column, const Ref<imSettingsRowTag>& tag);
+    bool pressNumber(int row, int column, const Ref<imSettingsRowTag>& tag);
+    bool pressCheckBox(int row, int column, const Ref<imSettingsRowTag>& tag);
+    bool pressPopUp(int row, int column, const Ref<imSettingsRowTag>& tag);
+    void editInPlace(int row);
+    // Puts a dialog of a press at the pointer, `offset` to the right of it, and shows it modally.
+    void showAtPointer(DesktopWindow& dialog, int offset) const;
+    // After a dialog: the value cell shows the tag's value, which is stored if the dialog was confirmed.
+    void writeBack(int row, imSettingsRowTag& tag, bool accepted);
+    // A choice of the pop-up menu of a row.
+    void storeChoice(int row, imSettingsRowTag& tag, const QString& chosen);
+
+    // What the finished edit of a value cell stores, or nothing after it was refused with a message.
+    std::optional<QString> checkedEdit(int row, imSettingsRowTag& tag);
+    // Stores a value of the row's column; on success updates rValue, SettingsChanged and the history.
+    bool store(imSettingsRowTag& tag, const QString& value, bool applyLayout);
+    // Tells why the text is refused (`taken`: by another field) and shows the value of the start of the edit again.
+    void refuse(int row, const QString& text, const QString& reason, bool taken = false);
+    // The actions of a finished edit or a clicked check box that do more than store one value.
+    void renameComboTable(imSettingsRowTag& tag, const QString& newName);
+    void protectSystemField(int row, imSettingsRowTag& tag);
+    // Tab in a cell editor: on to the next (or previous) row that is edited in place.
+    void editNextCell(int row, bool backwards);
+
+    // Where the pointer was at the press, or by the keyboard the value cell, on the screen.
+    QPoint m_pressPoint;
 };

@@ -1,0 +1,468 @@
+// The property list of layout mode, driven by mouse and keyboard through the main window: each kind of row, the name
+// rules, the dialogs of its "…" buttons, and that a press is one step of the layout history. The rows are those a
+// sheet would add for fields of the info screen; the layout memory tells what was stored.
+#include "controls/fields/choice_fields.h"
+#include "controls/fields/field_control.h"
+#include "controls/screens/field.h"
+#include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
+#include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "support/failing_statement.h"
+#include "support/layout_editing.h"
+#include "support/main_window_user.h"
+#include "windows/layout_editor/inspector/list_field_dialogs.h"
+#include "windows/layout_editor/inspector/name_rules.h"
+#include "windows/layout_editor/inspector/settings_listbox.h"
+#include "windows/layout_editor/inspector/value_dialogs.h"
+#include "windows/main/boxes/tree_box.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using Kind = imSettingsRowTag::ListBoxRowType;
+
+namespace {
+
+const QString kSubject = QStringLiteral("imTF_inf_Subject");
+const QString kKind = QStringLiteral("imCO_inf_InfoKind");
+const QString kFiles = QStringLiteral("imFB_inf_Attachments");
+
+class PropertyList : public MainWindowUser {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        clickTab(dataBox(), imModul::info);
+        choose("AdminModifyScreenLayoutEdit");
+        support::settleLayoutEditor();
+        ASSERT_TRUE(imUI::isLayouting());
+        ASSERT_TRUE(properties().Visible());
+        properties().RemoveAllRows();
+    }
+
+    void TearDown() override
+    {
+        if (imUI::isLayouting()) {
+            choose("AdminModifyScreenLayoutCancel");
+            support::settleLayoutEditor();
+        }
+        MainWindowUser::TearDown();
+    }
+
+    static imSettingsListbox& properties() { return *window().imTreeViewBox2->imSettingsListbox1; }
+    static Target list() { return Target(Ref<DesktopControl>(refTo(&properties()))); }
+    static Ref<imUI::imField> field(const QString& name) { return window().find(name)->FldProperties; }
+    static QString stored(const QString& name, const QString& column)
+    {
+        return imDB::imTempTables
+            ->SelectValue("SELECT " + column + " FROM screen_fields WHERE ScreenFieldName = ?", {name})
+            .StringValue();
+    }
+    static QString cell(int row) { return properties().CellTextAt(row, 1); }
+
+    // A row as a sheet adds it, under a heading; answers its index.
+    static int add(const QString& name, const QString& caption, Kind kind, const QString& column, const QString& value,
+                   const QStringList& choices = {})
+    {
+        if (properties().RowCount() == 0)
+            properties().addHeading("TextField");
+        const auto tag = properties().addProperty(caption, value, kind, column, field(name));
+        tag->rPopUp = choices;
+        return properties().LastAddedRowIndex();
+    }
+
+    // Types into the value cell of a row as a user does: a click opens its editor.
+    void typeInto(int row, const QString& text)
+    {
+        lists::clickCell(list(), row, 1);
+        ASSERT_TRUE(properties().isEditing());
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(text);
+        support::settleLayoutEditor();
+    }
+
+    static void undo()
+    {
+        command(Qt::Key_Z);
+        support::settleLayoutEditor();
+    }
+};
+
+TEST_F(PropertyList, ATextRowStoresWhatIsTypedAsOneUndoStep)
+{
+    const int row = add(kSubject, "Caption", Kind::Text, "Caption", "Subject");
+    typeInto(row, "Topic\n");
+    EXPECT_EQ(stored(kSubject, "Caption"), "Topic");
+    EXPECT_EQ(properties().tagAt(row)->rValue, "Topic");
+    EXPECT_TRUE(properties().tagAt(row)->SettingsChanged);
+
+    // Escape gives the cell back its text, and nothing is stored.
+    typeInto(row, "Thema");
+    press(Qt::Key_Escape);
+    support::settleLayoutEditor();
+    EXPECT_EQ(cell(row), "Topic");
+    EXPECT_EQ(stored(kSubject, "Caption"), "Topic");
+
+    // A change of letter case alone is a change.
+    typeInto(row, "TOPIC\n");
+    EXPECT_EQ(stored(kSubject, "Caption"), "TOPIC");
+
+    undo();
+    EXPECT_EQ(stored(kSubject, "Caption"), "Topic");
+    undo();
+    EXPECT_EQ(stored(kSubject, "Caption"), "Subject");
+}
+
+TEST_F(PropertyList, TabStoresTheCellAndEditsTheNextOneThatIsEditedInPlace)
+{
+    const int caption = add(kSubject, "Caption", Kind::Text, "Caption", "Subject");
+    add(kSubject, "Visible", Kind::CheckBox, "Visible", "1");
+    const int width = add(kSubject, "Width", Kind::Number, "Width", stored(kSubject, "Width"));
+    typeInto(caption, "Topic\t");
+    EXPECT_EQ(stored(kSubject, "Caption"), "Topic");
+    ASSERT_TRUE(properties().isEditing());
+    type("222\t");
+    support::settleLayoutEditor();
+    EXPECT_EQ(stored(kSubject, "Width"), "222");
+    EXPECT_EQ(window().find(kSubject)->control().Width(), 222);
+    EXPECT_EQ(cell(width), "222");
+}
+
+// What a user types into the name cells, and what is stored.
+TEST_F(PropertyList, NamesAreCleanedAndRefusedWithTheReason)
+{
+    const QString column = field(kSubject)->DBFieldName;
+    const QString other = field(kKind)->DBFieldName;
+    struct Case {
+        QString typed;
+        QString stored;  // empty: refused
+        QString message; // a part of it
+    };
+    const Case cases[] = {
+        {"Post Code!", "PostCode", ""},         {"Street_2", "Street_2", ""},
+        {"select", "", "reserved word"},        {"1stName", "", "begin with a letter"},
+        {QString(200, u'a'), "", "at most 64"}, {other.toLower(), "", "already exists"},
+    };
+    const int row = add(kSubject, "Fieldname", Kind::Text, "DBFieldName", column);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.typed.toStdString());
+        const QString before = stored(kSubject, "DBFieldName");
+        typeInto(row, each.typed + "\n");
+        if (each.stored.isEmpty()) {
+            EXPECT_THAT(messages(), ElementsAre(HasSubstr(each.message.toStdString())));
+            EXPECT_EQ(stored(kSubject, "DBFieldName"), before);
+            EXPECT_EQ(cell(row), before);
+        } else {
+            EXPECT_THAT(messages(), IsEmpty());
+            EXPECT_EQ(stored(kSubject, "DBFieldName"), each.stored);
+            EXPECT_EQ(cell(row), each.stored);
+        }
+    }
+    // The key filter lets no character in that could not stand in a name.
+    typeInto(row, "a:b;c-d e\n");
+    EXPECT_EQ(stored(kSubject, "DBFieldName"), "abcde");
+}
+
+TEST_F(PropertyList, AScreenFieldNameKeepsItsPrefixAndMustBeFreeIgnoringCase)
+{
+    const int row = add(kSubject, "Name", Kind::Text, "ScreenFieldName", "Subject");
+    // imTF_inf_LastEditedBy is taken.
+    typeInto(row, "lasteditedby\n");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("lasteditedby : fieldname already exists")));
+    EXPECT_EQ(cell(row), "Subject");
+    EXPECT_EQ(stored(kSubject, "Caption"), "Subject");
+
+    // Under the prefix of a text field the combo box's name is free.
+    typeInto(row, "InfoKind\n");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(stored("imTF_inf_InfoKind", "Caption"), "Subject");
+    EXPECT_EQ(properties().CurrentImName, "imTF_inf_InfoKind");
+    EXPECT_TRUE(window().find("imTF_inf_InfoKind"));
+}
+
+TEST_F(PropertyList, ANumberRowRefusesWhatIsNoNumberInRange)
+{
+    const QString width = stored(kSubject, "Width");
+    const int row = add(kSubject, "Width", Kind::Number, "Width", width);
+    for (const QString typed : {"abc", "-5", "99999"}) {
+        typeInto(row, typed + "\n");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("A whole number from 0 to 32000")));
+        EXPECT_EQ(stored(kSubject, "Width"), width);
+        EXPECT_EQ(cell(row), width);
+    }
+}
+
+TEST_F(PropertyList, ACheckBoxRowStoresItsNewStateByMouseAndKeyboard)
+{
+    const int row = add(kSubject, "Unique", Kind::CheckBox, "IsUnique", "0");
+    lists::clickCheckBox(list(), row, 1);
+    support::settleLayoutEditor();
+    EXPECT_TRUE(properties().CellCheckBoxValueAt(row, 1));
+    EXPECT_EQ(stored(kSubject, "IsUnique"), "1");
+
+    properties().SetSelectedRowIndex(row);
+    press(Qt::Key_Return);
+    support::settleLayoutEditor();
+    EXPECT_FALSE(properties().CellCheckBoxValueAt(row, 1));
+    EXPECT_EQ(stored(kSubject, "IsUnique"), "0");
+
+    // A click on the caption changes nothing.
+    lists::clickCell(list(), row, 0);
+    EXPECT_EQ(stored(kSubject, "IsUnique"), "0");
+
+    undo();
+    EXPECT_EQ(stored(kSubject, "IsUnique"), "1");
+}
+
+TEST_F(PropertyList, ACheckBoxWhoseStoreFailedShowsWhatTheFieldKeeps)
+{
+    const int row = add(kSubject, "Unique", Kind::CheckBox, "IsUnique", "0");
+    {
+        FailingStatement failure(*imDB::imTempTables, 1, "UPDATE screen_fields");
+        lists::clickCheckBox(list(), row, 1);
+        EXPECT_TRUE(failure.happened());
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Cannot save")));
+    EXPECT_FALSE(properties().CellCheckBoxValueAt(row, 1));
+    EXPECT_EQ(stored(kSubject, "IsUnique"), "0");
+    EXPECT_FALSE(properties().tagAt(row)->SettingsChanged);
+}
+
+TEST_F(PropertyList, APopUpRowStoresTheChoiceOfItsMenu)
+{
+    const int row = add(kSubject, "Alignment", Kind::PopUp, "LeftAlign", "Left", {"Left", "Center", "Right"});
+    answerMenu("Center");
+    lists::clickCell(list(), row, 2);
+    support::settleLayoutEditor();
+    EXPECT_THAT(lastMenu(), ElementsAre("Left", "Center", "Right"));
+    EXPECT_EQ(cell(row), "Center");
+    EXPECT_EQ(stored(kSubject, "LeftAlign"), "1");
+
+    // By the keyboard, and dismissed.
+    properties().SetSelectedRowIndex(row);
+    answerMenu("");
+    press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(cell(row), "Center");
+    answerMenu("Right");
+    press(Qt::Key_Return);
+    support::settleLayoutEditor();
+    EXPECT_EQ(stored(kSubject, "LeftAlign"), "2");
+    // A click on the caption shows no menu.
+    lists::clickCell(list(), row, 0);
+}
+
+TEST_F(PropertyList, AComboBoxOfIntegersGetsItsCodeTableWithItsType)
+{
+    const int row = add(kKind, "Type", Kind::PopUp, "DBFieldType", stored(kKind, "DBFieldType"), {"text", "integer"});
+    answerMenu("integer");
+    lists::clickCell(list(), row, 1);
+    support::settleLayoutEditor();
+    EXPECT_EQ(stored(kKind, "DBFieldType"), "integer");
+    EXPECT_EQ(stored(kKind, "DBTableName"), "code_inf_" + field(kKind)->DBFieldName.toLower());
+    undo();
+    EXPECT_EQ(stored(kKind, "DBTableName"), "infos");
+}
+
+TEST_F(PropertyList, LockedRowsAndHeadingsAreNotEdited)
+{
+    const int locked = add(kSubject, "Control type", Kind::Locked, "ControlType", "text");
+    lists::clickCell(list(), locked, 1);
+    EXPECT_FALSE(properties().isEditing());
+    lists::clickCell(list(), 0, 0);
+    Driver::screenshot(list());
+    EXPECT_FALSE(properties().RowSelectedAt(0));
+    // The rows keep the order of the sheet.
+    lists::clickHeader(list(), 0);
+    EXPECT_THAT(lists::column(list()), ElementsAre("TextField", "Control type"));
+}
+
+TEST_F(PropertyList, TheProtectedSystemFieldFlagIsSetOnlyAfterTheWarningAndNeverCleared)
+{
+    const int row = add(kSubject, "Protected System Field", Kind::SystemField, "SysRequired", "0");
+    answer("Cancel");
+    lists::clickCheckBox(list(), row, 1);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("CAUTION")));
+    EXPECT_FALSE(properties().CellCheckBoxValueAt(row, 1));
+    EXPECT_EQ(stored(kSubject, "SysRequired"), "0");
+
+    answer("Save");
+    lists::clickCheckBox(list(), row, 1);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("CAUTION")));
+    EXPECT_EQ(stored(kSubject, "SysRequired"), "1");
+
+    lists::clickCheckBox(list(), row, 1);
+    EXPECT_TRUE(properties().CellCheckBoxValueAt(row, 1));
+    EXPECT_EQ(stored(kSubject, "SysRequired"), "1");
+}
+
+TEST_F(PropertyList, TheLongValueDialogStoresOnlyWhatOkHandsBack)
+{
+    const int row = add(kSubject, "Help Tag", Kind::LongText, "HelpTag", stored(kSubject, "HelpTag"));
+    const auto edit = [&](const QString& text, const QString& button) {
+        answerWindow([&] {
+            type("TextAreaValue", text);
+            click(button);
+        });
+        lists::clickCell(list(), row, 2);
+        support::settleLayoutEditor();
+    };
+    edit("One\nTwo", "OK");
+    EXPECT_EQ(stored(kSubject, "HelpTag"), "One\nTwo");
+    EXPECT_EQ(cell(row), "One\nTwo");
+    // Once a value was stored, Cancel still stores nothing.
+    edit("Three", "Cancel");
+    EXPECT_EQ(stored(kSubject, "HelpTag"), "One\nTwo");
+    EXPECT_EQ(cell(row), "One\nTwo");
+    edit("ONE\nTWO", "OK");
+    EXPECT_EQ(stored(kSubject, "HelpTag"), "ONE\nTWO");
+
+    // The value cell is edited in place, and the dialog then shows what was typed.
+    typeInto(row, "Four\n");
+    EXPECT_EQ(stored(kSubject, "HelpTag"), "Four");
+    answerWindow([] {
+        EXPECT_EQ(find<DesktopTextArea>("TextAreaValue")->Text(), "Four");
+        click("Cancel");
+    });
+    lists::clickCell(list(), row, 2);
+}
+
+TEST_F(PropertyList, ARegularExpressionThatDoesNotCompileIsRefused)
+{
+    const int row = add(kSubject, "RegEx Validation", Kind::LongText, "Text1", "");
+    answerWindow([this] {
+        type("TextAreaValue", "[a-z");
+        click("OK");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("[a-z")));
+        type("TextAreaValue", "[a-z]+");
+        click("OK");
+    });
+    lists::clickCell(list(), row, 1);
+    support::settleLayoutEditor();
+    EXPECT_THAT(stored(kSubject, "Text1").toStdString(), HasSubstr("[a-z]+"));
+}
+
+TEST_F(PropertyList, TheListFieldOrderDialogWritesEveryPositionOnOk)
+{
+    const auto listFields = [] {
+        std::vector<std::string> names;
+        const auto rows = imDB::imTempTables->SelectSQL(
+            "SELECT ScreenFieldName, ListColumnIdx FROM screen_fields WHERE IsListField = 1 AND Modul = 'info' "
+            "ORDER BY ListColumnIdx");
+        for (; !rows->AfterLastRow(); rows->MoveToNextRow())
+            names.push_back((rows->ColumnAt(0).StringValue() + "=" + rows->ColumnAt(1).StringValue()).toStdString());
+        return names;
+    };
+    const auto before = listFields();
+    ASSERT_GE(before.size(), 3u);
+    const int row = add(kSubject, "List column index", Kind::Number, "ListColumnIdx",
+                        QString::number(field(kSubject)->ListColumnIdx));
+
+    answerWindow([] { click("Cancel"); });
+    lists::clickCell(list(), row, 0);
+    EXPECT_EQ(listFields(), before);
+
+    answerWindow([] {
+        const Target order("imListbox1");
+        const int subject = lists::rowWith(order, field(kSubject)->Caption);
+        lists::reorderRow(order, subject, 0);
+        click("OK");
+    });
+    lists::clickCell(list(), row, 1);
+    support::settleLayoutEditor();
+    const auto after = listFields();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.front(), (kSubject + "=0").toStdString());
+    EXPECT_EQ(after.back(), QString(QString::fromStdString(before.back()).section('=', 0, 0) + "=" +
+                                    QString::number(before.size() - 1))
+                                .toStdString());
+    EXPECT_EQ(cell(row), "0");
+    EXPECT_EQ(field(kSubject)->ListColumnIdx, 0);
+    undo();
+    EXPECT_EQ(listFields(), before);
+}
+
+TEST_F(PropertyList, TheColumnConfigurationDialogStoresTheColumnsOnOk)
+{
+    const int row = add(kFiles, "Colum Count", Kind::Number, "Value1", stored(kFiles, "Value1"));
+    answerWindow([] {
+        pick("pop_Type", "Checkbox");
+        type("tf_Offset", "-12");
+        click(find("UpDownArrowsOffset"), {6, 4});
+        click("OK");
+    });
+    lists::clickCell(list(), row, 2);
+    support::settleLayoutEditor();
+    const QString config = stored(kFiles, "Text2");
+    EXPECT_EQ(imListColumnProperties::ReadColumn(config, 0).ColumnType, ListCellType::CheckBox);
+    EXPECT_EQ(imListColumnProperties::ReadColumn(config, 0).ColumnAlignmentOffset, -11);
+    EXPECT_THAT(config.toStdString(), HasSubstr("\"ColumnCount\":" + stored(kFiles, "Value1").toStdString()));
+}
+
+} // namespace
+
+// The colour viewer, on its own: what it opens with and hands back.
+class ColorViewer : public WindowTest {};
+
+TEST_F(ColorViewer, HandsBackTheColourWithItsTransparency)
+{
+    struct Case {
+        QString stored;
+        int slider;
+        QString saved;
+    };
+    const Case cases[] = {
+        {"&caabbcc0A", 1000, "&cAABBCC0A"},
+        {"&cAABBCC", 0, "&cAABBCC00"},
+        {"&h0A112233", 1000, "&c1122330A"},
+        {"", 0, "&c00000000"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.stored.toStdString());
+        const auto tag = makeRef<imSettingsRowTag>();
+        tag->rValue = each.stored;
+        const auto viewer = makeWindow<WindowColorViewer>(tag);
+        EXPECT_EQ(viewer->Slider1->Value(), each.slider);
+        answerWindow([] { click("Save"); });
+        viewer->ShowModal();
+        EXPECT_TRUE(viewer->accepted);
+        EXPECT_EQ(tag->rValue, each.saved);
+    }
+    EXPECT_EQ(WindowColorViewer::withTransparency("&c112233", 25500), "&c112233FF");
+}
+
+TEST_F(ColorViewer, RefusesATextThatIsNoColourAndCancelKeepsTheValue)
+{
+    const auto tag = makeRef<imSettingsRowTag>();
+    tag->rValue = "&c11223300";
+    const auto viewer = makeWindow<WindowColorViewer>(tag);
+    answerWindow([&] {
+        type("tfColorStringTransparency", "&cXYZ");
+        click("Save");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("&cXYZ")));
+        click("Cancel");
+    });
+    viewer->ShowModal();
+    EXPECT_FALSE(viewer->accepted);
+    EXPECT_EQ(tag->rValue, "&c11223300");
+    EXPECT_FALSE(tag->SettingsChanged);
+}
+
+TEST(NameRules, LegalCharactersAndComboTables)
+{
+    using namespace inspector;
+    for (const char* legal : {"0", "9", "A", "z", "_"})
+        EXPECT_TRUE(isLegalCHR(legal)) << legal;
+    for (const char* illegal : {"/", ":", ";", "@", "[", "`", "{", "-", " ", "é", ""})
+        EXPECT_FALSE(isLegalCHR(illegal)) << illegal;
+    EXPECT_TRUE(isDigitOrLegalCharacter(QString(QChar(8))));
+    EXPECT_FALSE(isDigitOrLegalCharacter(QString(QChar(30))));
+    EXPECT_EQ(ReplaceInvalidCharacters("  Post-Code 2 ", "old"), "PostCode2");
+    EXPECT_EQ(ReplaceInvalidCharacters("äöü--", "old"), "old");
+    EXPECT_EQ(getNewTableName("Integer", "Event", "Status"), "code_evt_status");
+    EXPECT_EQ(getNewTableName("text", "event", "Status"), "events");
+    EXPECT_EQ(getNewTableName("integer", "course", "Status"), "");
+}
