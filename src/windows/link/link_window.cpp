@@ -61,7 +61,8 @@ WindowLinkClass::WindowLinkClass()
                                 .type = Types::Sheet,
                                 .resizeable = true,
                                 .minimumSize = {100, 100},
-                                .name = kLinkWindowName})
+                                .name = kLinkWindowName,
+                                .minimumGivesWay = true})
 {
     SetBackgroundColor(QColor(0xDADADA));
     addTabBar();

@@ -123,7 +123,8 @@ WindowMainClass::WindowMainClass()
                                 .size = {1111, 665},
                                 .resizeable = true,
                                 .minimumSize = {700, 500},
-                                .name = "WindowMain"})
+                                .name = "WindowMain",
+                                .minimumGivesWay = true})
 {
     imUI::mainWindowFacts = &facts;
     addBoxes(*this);

@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QScrollArea>
 #include <QTest>
 #include <QWidget>
+
+#include <set>
 
 using Windows = BlankWindow;
 
@@ -165,6 +168,54 @@ TEST_F(Windows, AWindowIsShownWithinTheScreenWhateverItsSizeAndMinimum)
         const QRect frame = other->shell()->frameGeometry();
         EXPECT_TRUE(screen.contains(frame)) << QDebug::toString(frame).toStdString();
         EXPECT_LE(other->outerBounds().height(), screen.height());
+        other->Close();
+    }
+}
+
+// A window designed for a larger screen opens within this one and scrolls, instead of pushing its locked controls over
+// each other: the controls keep their places, Tab brings each into view, and the mouse finds it there.
+TEST_F(Windows, AWindowLargerThanTheScreenScrollsAndShowsEachControlThatTheFocusReaches)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const QSize designed(screen.width() + 300, screen.height() + 400);
+    for (const bool resizeable : {false, true}) {
+        SCOPED_TRACE(resizeable ? "resizeable" : "fixed");
+        const auto other = makeWindow<DesktopWindow>(
+            DesktopWindow::Design{.size = designed, .resizeable = resizeable, .minimumSize = designed});
+        std::vector<Ref<DesktopTextField>> fields;
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 3; ++column)
+                fields.push_back(other->add<DesktopTextField>(
+                    {QString("field%1%2").arg(row).arg(column),
+                     {20 + column * (designed.width() - 140) / 2, 20 + row * (designed.height() - 90) / 4, 100, 22}}));
+        const QRect okPlace(designed.width() - 100, designed.height() - 40, 80, 20);
+        const auto ok = other->add<DesktopButton>({"ok", okPlace, Lock::RB, "OK"});
+        int pressed = 0;
+        ok->Pressed.connect([&] { ++pressed; });
+        other->Show();
+        settle();
+
+        EXPECT_TRUE(screen.contains(other->shell()->frameGeometry()));
+        EXPECT_EQ(other->Bounds().size(), designed);
+        EXPECT_EQ(ok->Bounds(), okPlace);
+        const QWidget* viewport = other->shell()->findChild<QScrollArea*>()->viewport();
+        std::set<DesktopControl*> reached;
+        for (int step = 0; step < int(fields.size()) + 1; ++step) {
+            press(Qt::Key_Tab);
+            const auto focus = other->Focus();
+            ASSERT_TRUE(focus);
+            reached.insert(focus.get());
+            const QRect shown(focus->widget()->mapTo(viewport, QPoint()), focus->widget()->size());
+            EXPECT_TRUE(viewport->rect().contains(shown)) << focus->Name().toStdString();
+        }
+        EXPECT_EQ(reached.size(), fields.size() + 1);
+
+        ok->SetFocus();
+        click(ok);
+        EXPECT_EQ(pressed, 1);
+        const int shownFrom = other->contentOnScreen().y();
+        wheel(ok, -2);
+        EXPECT_GT(other->contentOnScreen().y(), shownFrom);
         other->Close();
     }
 }

@@ -15,9 +15,11 @@ QPoint DesktopControl::originInWindow() const
 QPoint DesktopControl::originOnScreen() const
 {
     const auto window = Window();
-    if (window && (m_parent || window.get() == this))
-        return window->m_frame.topLeft() + originInWindow();
-    return m_widget->mapToGlobal(QPoint());
+    if (!window || (!m_parent && window.get() != this))
+        return m_widget->mapToGlobal(QPoint());
+    // The toolbar stands above the content, and does not scroll with it.
+    const bool inContent = window.get() == this || window->widget()->isAncestorOf(m_widget);
+    return (inContent ? window->contentOnScreen() : window->m_frame.topLeft()) + originInWindow();
 }
 
 QPoint DesktopControl::parentInOwner() const

@@ -68,10 +68,10 @@ private:
         if (!ownDrag && (!m_foreignDrag || event.type() == QEvent::DragEnter))
             m_foreignDrag = std::make_shared<DragItem>(DragItem::fromMimeData(*event.mimeData()));
         const Keyboard::HeldModifiers held(event.modifiers());
-        const QPoint point = window.widget()->mapFrom(window.shell(), event.position().toPoint());
-        System::noteMousePosition(window.originOnScreen() + point);
+        const auto inContent = window.pointInContent(event.position().toPoint());
+        System::noteMousePosition(window.shell()->mapToGlobal(event.position().toPoint()));
 
-        const bool welcome = hover(window, point);
+        const bool welcome = inContent ? hover(window, *inContent) : (leaveTarget(), false);
         if (event.type() == QEvent::Drop) {
             if (welcome)
                 scheduleDrop(event.modifiers());

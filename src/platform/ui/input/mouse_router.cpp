@@ -15,9 +15,9 @@ WeakRef<DesktopControl> g_pressed;
 bool g_contextualClick = false;
 bool g_menuSuppressed = false;
 
-QPoint pointInContent(const DesktopWindow& window, const QSinglePointEvent& event)
+std::optional<QPoint> pointInContent(const DesktopWindow& window, const QSinglePointEvent& event)
 {
-    return event.position().toPoint() - window.widget()->pos();
+    return window.pointInContent(event.position().toPoint());
 }
 
 QPoint pointerIn(const DesktopControl& control)
@@ -107,8 +107,9 @@ bool MouseRouter::press(DesktopWindow& window, QWindow& native, QMouseEvent& eve
     if (m_captor && event.button() != m_button && (event.buttons() & m_button))
         return true;
     endCapture();
-    const QPoint point = pointInContent(window, event);
-    const Route route = routeAt(window, point);
+    const auto inContent = pointInContent(window, event);
+    const QPoint point = inContent.value_or(QPoint());
+    const Route route = inContent ? routeAt(window, point) : Route();
     m_button = event.button();
     m_pressWentToWidget = route.empty();
     m_awaitingRelease.reset();
@@ -127,7 +128,7 @@ bool MouseRouter::press(DesktopWindow& window, QWindow& native, QMouseEvent& eve
 
 bool MouseRouter::offerPress(DesktopWindow& window, const Route& route, QWindow& native, QMouseEvent& event)
 {
-    const QPoint point = pointInContent(window, event);
+    const QPoint point = pointInContent(window, event).value_or(QPoint());
     for (const auto& control : route) {
         const QPoint local = point - control->originInWindow();
         if (hearsPresses(*control) && control->deliver([&] { return control->onMouseDown(local.x(), local.y()); })) {
@@ -140,7 +141,7 @@ bool MouseRouter::offerPress(DesktopWindow& window, const Route& route, QWindow&
         // Asked only now, because the handler may have enabled the control.
         if (!control->isUsable() || !control->isShown())
             continue;
-        const QWidget* part = window.shell()->childAt(point + window.widget()->pos());
+        const QWidget* part = window.shell()->childAt(event.position().toPoint());
         if (DesktopControl::fromWidget(part) == control.get() && control->usesPressOn(part)) {
             // After a dialog in the handler the button is up, and the widget would wait for its release for ever.
             if (!(QGuiApplication::mouseButtons() & event.button()))
@@ -166,7 +167,8 @@ bool MouseRouter::doubleClick(DesktopWindow& window, const QMouseEvent& event)
         return false;
     const auto control = m_doubleClickTarget.lock();
     if (control && control->isUsable() && event.button() == Qt::LeftButton) {
-        const QPoint local = pointInContent(window, event) - control->originInWindow();
+        const auto inContent = pointInContent(window, event);
+        const QPoint local = inContent ? *inContent - control->originInWindow() : pointerIn(*control);
         control->deliver([&] { control->doubleClicked(local.x(), local.y()); });
         endCaptureIfReleased();
     }
@@ -184,8 +186,9 @@ bool MouseRouter::move(DesktopWindow& window, const QMouseEvent& event)
     }
     if (event.buttons())
         return false;
-    const QPoint point = pointInContent(window, event);
-    Route route = routeAt(window, point);
+    const auto inContent = pointInContent(window, event);
+    const QPoint point = inContent.value_or(QPoint());
+    Route route = inContent ? routeAt(window, point) : Route();
     std::erase_if(route, [](const auto& control) { return !hearsPresses(*control); });
     hover(route);
     for (const auto& control : route) {
@@ -245,7 +248,10 @@ void MouseRouter::endCaptureIfReleased()
 
 bool MouseRouter::wheel(DesktopWindow& window, const QWheelEvent& event)
 {
-    const QPoint point = pointInContent(window, event);
+    const auto inContent = pointInContent(window, event);
+    if (!inContent)
+        return false;
+    const QPoint point = *inContent;
     m_wheelRemainder -= event.angleDelta();
     const QPoint lines(m_wheelRemainder.x() / kAnglePerLine, m_wheelRemainder.y() / kAnglePerLine);
     m_wheelRemainder -= lines * kAnglePerLine;
@@ -259,7 +265,8 @@ bool MouseRouter::wheel(DesktopWindow& window, const QWheelEvent& event)
         if (control->isUsable() && control->m_behaviour.usesWheel)
             return false;
     }
-    return !route.empty();
+    // What no control takes scrolls a window that is larger than the screen.
+    return window.scrollContentBy(lines) || !route.empty();
 }
 
 void MouseRouter::showContextualMenu(DesktopWindow& window, const Route& route, QPoint point)
@@ -278,7 +285,7 @@ void MouseRouter::showContextualMenu(DesktopWindow& window, const Route& route, 
     if (asked.empty() || window.isClosed())
         return;
 
-    const QPoint screenPoint = window.originOnScreen() + point;
+    const QPoint screenPoint = asked.front()->originOnScreen() + point - asked.front()->originInWindow();
     if (base->Count() == 0) {
         if (!complete && asked.front()->isUsable())
             asked.front()->showStandardMenu(screenPoint);

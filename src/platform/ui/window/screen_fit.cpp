@@ -57,14 +57,56 @@ int shiftedInto(int start, int length, int roomStart, int roomLength)
 
 QRect fittedToScreen(const DesktopWindow& window, const QRect& bounds)
 {
+    const auto* shell = static_cast<const WindowShell*>(window.shell());
     const QRect room = screenFor(bounds) - marginsAround(window);
-    const QSize size = bounds.size().expandedTo({window.MinimumWidth(), window.MinimumHeight()}).boundedTo(room.size());
-    return {QPoint(shiftedInto(bounds.x(), size.width(), room.x(), room.width()),
-                   shiftedInto(bounds.y(), size.height(), room.y(), room.height())),
+    const int bar = shell->scrollBarExtent();
+    const QSize minimum = window.minimumOnScreen();
+    // A resizeable window that must scroll leaves room for the scroll bar, instead of needing another one.
+    const QSize size = window.isResizeable()
+                           ? bounds.size().boundedTo(fitContent(room.size(), minimum, bar).content).expandedTo(minimum)
+                           : bounds.size();
+    const QSize shown = areaShowing(size, room.size(), bar);
+    return {QPoint(shiftedInto(bounds.x(), shown.width(), room.x(), room.width()),
+                   shiftedInto(bounds.y(), shown.height(), room.y(), room.height())),
             size};
 }
 
 QSize roomOnScreen(const DesktopWindow& window, const QRect& bounds)
 {
     return (screenFor(bounds) - marginsAround(window)).size();
+}
+
+QSize areaShowing(QSize content, QSize room, int barExtent)
+{
+    QSize area = content;
+    const bool tooHigh = area.height() > room.height();
+    if (tooHigh) {
+        area.setHeight(room.height());
+        area.rwidth() += barExtent;
+    }
+    if (area.width() > room.width()) {
+        area.setWidth(room.width());
+        if (!tooHigh)
+            area.setHeight(std::min(area.height() + barExtent, room.height()));
+    }
+    return area;
+}
+
+ContentFit fitContent(QSize area, QSize floor, int barExtent)
+{
+    ContentFit fit;
+    QSize view = area;
+    fit.verticalBar = floor.height() > view.height();
+    if (fit.verticalBar)
+        view.rwidth() -= barExtent;
+    fit.horizontalBar = floor.width() > view.width();
+    if (fit.horizontalBar) {
+        view.rheight() -= barExtent;
+        if (!fit.verticalBar && floor.height() > view.height()) {
+            fit.verticalBar = true;
+            view.rwidth() -= barExtent;
+        }
+    }
+    fit.content = view.expandedTo(floor);
+    return fit;
 }

@@ -16,6 +16,8 @@
 
 #include "platform/ui/window/control_host.h"
 
+#include <optional>
+
 class DesktopMenuBar;
 class WindowShell;
 
@@ -39,6 +41,9 @@ public:
         QSize maximumSize = {32000, 32000};
         bool hasCloseButton = true;
         QString name = {};
+        // For a resizeable window whose boxes scroll by themselves: on a screen smaller than its minimum it shrinks
+        // to the screen, where another window keeps its minimum and scrolls.
+        bool minimumGivesWay = false;
     };
 
     // Hidden, and centred on the main screen.
@@ -58,6 +63,9 @@ public:
     bool Changed() const { return m_changed; }
     void SetChanged(bool changed);
     Types Type() const { return m_design.type; }
+    bool isResizeable() const { return m_design.resizeable; }
+    // The size below which a resizeable window's content does not shrink, which its frame may still do.
+    QSize minimumOnScreen() const;
 
     // The size of a resizeable window is cut to the limits.
     void SetBounds(const QRect& bounds) override;
@@ -130,6 +138,14 @@ public:
     void setToolbarWidget(QWidget* toolbar);
     // The shown controls under a point of the content area, the topmost first and the window itself last.
     std::vector<Ref<DesktopControl>> controlsAt(QPoint point) const;
+    // A point of the top-level widget in the coordinates of the content, which counts from the content's corner however
+    // far it is scrolled; over the toolbar it counts from the corner of the visible content, and is negative. None over
+    // the menu bar and the scroll bars, which take the mouse themselves.
+    std::optional<QPoint> pointInContent(QPoint inShell) const;
+    // Where the corner of the content lies on the screen, which scrolling moves away from Left and Top.
+    QPoint contentOnScreen() const;
+    // Scrolls a content that is larger than the window by lines of the mouse wheel; true if it moved.
+    bool scrollContentBy(QPoint lines);
     bool isActiveWindow() const;
 
 private:
@@ -150,8 +166,6 @@ private:
     void noteActive(bool active);
     void noteState(Qt::WindowStates state);
     void noteFrame(const QRect& frame);
-    // The minimum size, as far as the screen has room for it.
-    QSize minimumOnScreen() const;
     void moveFocusTo(DesktopControl* control, Qt::FocusReason reason);
     void noteFocus(DesktopControl* control);
     void focusFirstField();

@@ -56,6 +56,8 @@ void DesktopWindow::noteFocus(DesktopControl* control)
         return;
     const int change = ++m_focusChanges;
     m_focus = next;
+    if (next)
+        m_shell->reveal(next->widget());
     const auto alive = refTo(this);
     if (previous)
         previous->deliver([&] { previous->onFocusLost(); });

@@ -41,13 +41,29 @@ void DesktopWindow::pushFrame()
         return;
     const QSize size = m_frame.size().expandedTo({1, 1});
     const QSize minimum = m_design.resizeable ? minimumOnScreen() : size;
-    m_shell->place({m_frame.topLeft(), size}, minimum,
-                   m_design.resizeable ? m_design.maximumSize.expandedTo(minimum) : size);
+    const QSize maximum = m_design.resizeable ? m_design.maximumSize.expandedTo(minimum) : size;
+    m_shell->place({m_frame.topLeft(), size}, roomOnScreen(*this, m_frame), minimum, maximum);
 }
 
 QSize DesktopWindow::minimumOnScreen() const
 {
-    return m_design.minimumSize.boundedTo(roomOnScreen(*this, m_frame));
+    return m_design.minimumGivesWay ? m_design.minimumSize.boundedTo(roomOnScreen(*this, m_frame))
+                                    : m_design.minimumSize;
+}
+
+QPoint DesktopWindow::contentOnScreen() const
+{
+    return m_frame.topLeft() + widget()->pos();
+}
+
+std::optional<QPoint> DesktopWindow::pointInContent(QPoint inShell) const
+{
+    return m_shell->pointInContent(inShell);
+}
+
+bool DesktopWindow::scrollContentBy(QPoint lines)
+{
+    return m_shell->scrollBy(lines);
 }
 
 void DesktopWindow::noteFrame(const QRect& frame)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/input/key_router.h"
 #include "platform/ui/menus/menu_view.h"
+#include "platform/ui/window/screen_fit.h"
 
 #include <QtWidgets>
 
@@ -39,16 +40,39 @@ void cutOutClearParts(QWidget& overlay)
         overlay.setMask(shape);
 }
 
+// Room kept around a control that the focus scrolls into view, so that what stands beside it shows too.
+constexpr int kRevealMargin = 12;
+
+// Scrolls as little as it takes to show the span from `start` to `end`, or its start where it is longer than the view.
+void showSpan(QScrollBar& bar, int start, int end, int view)
+{
+    int value = bar.value();
+    if (end - value > view)
+        value = end - view;
+    if (start < value)
+        value = start;
+    bar.setValue(value);
+}
+
 } // namespace
 
 WindowShell::WindowShell(DesktopWindow& window, const DesktopWindow::Design& design)
-    : QWidget(nullptr, flagsFor(design)), m_window(&window)
+    : QWidget(nullptr, flagsFor(design)), m_window(&window), m_scroller(new QScrollArea(this))
 {
     if (design.type == DesktopWindow::Types::Overlay) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
-    window.widget()->setParent(this);
+    // The area only scrolls: the window's own tab order moves the focus, and what it paints is the window's.
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setFocusPolicy(Qt::NoFocus);
+    for (QScrollBar* bar : {m_scroller->horizontalScrollBar(), m_scroller->verticalScrollBar()})
+        bar->setFocusPolicy(Qt::NoFocus);
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->viewport()->setAutoFillBackground(false);
+    m_scroller->setWidget(window.widget());
+    window.widget()->setAutoFillBackground(false);
     setFocus();
 }
 
@@ -82,19 +106,26 @@ int WindowShell::barsHeight() const
     return heightOf(m_menuBar) + heightOf(m_toolbar);
 }
 
-void WindowShell::place(const QRect& content, QSize minimum, QSize maximum)
+void WindowShell::place(const QRect& content, QSize room, QSize minimum, QSize maximum)
 {
     const ScopedValue placing(m_placing, true);
+    const int bar = scrollBarExtent();
     const QSize bars(0, barsHeight());
-    setMinimumSize(minimum + bars);
-    setMaximumSize(maximum + bars);
-    const QRect frame = content.adjusted(0, -bars.height(), 0, 0);
+    const QSize least = areaShowing(minimum, room, bar);
+    setMinimumSize(least + bars);
+    setMaximumSize((minimum == maximum ? least : maximum.expandedTo(least)) + bars);
+    const QRect frame(content.topLeft() - QPoint(0, bars.height()), areaShowing(content.size(), room, bar) + bars);
     if (frame != geometry() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         setGeometry(frame);
-    arrange();
+    arrange(content.size());
 }
 
-void WindowShell::arrange()
+int WindowShell::scrollBarExtent() const
+{
+    return m_scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroller);
+}
+
+void WindowShell::arrange(QSize content)
 {
     int top = 0;
     for (QWidget* bar : {static_cast<QWidget*>(m_menuBar), m_toolbar.data()}) {
@@ -104,14 +135,60 @@ void WindowShell::arrange()
         }
     }
     m_arrangedBarsHeight = top;
-    m_window->widget()->setGeometry(0, top, width(), height() - top);
+    m_scroller->setGeometry(0, top, width(), height() - top);
+    const ContentFit fit = fitContent(m_scroller->size(), content, scrollBarExtent());
+    m_scroller->setHorizontalScrollBarPolicy(fit.horizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_scroller->setVerticalScrollBarPolicy(fit.verticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_window->widget()->resize(content);
+}
+
+QSize WindowShell::contentForArea() const
+{
+    const QSize floor = m_window->isResizeable() ? m_window->minimumOnScreen() : m_window->Bounds().size();
+    return fitContent(QSize(width(), height() - barsHeight()), floor, scrollBarExtent()).content;
 }
 
 void WindowShell::reportFrame()
 {
-    arrange();
-    if (!m_placing && isVisible() && !isMinimized())
-        m_window->noteFrame(geometry().adjusted(0, m_arrangedBarsHeight, 0, 0));
+    const bool follows = !m_placing && isVisible() && !isMinimized();
+    const QSize content = follows ? contentForArea() : m_window->Bounds().size().expandedTo({1, 1});
+    arrange(content);
+    if (follows)
+        m_window->noteFrame({geometry().topLeft() + QPoint(0, m_arrangedBarsHeight), content});
+}
+
+std::optional<QPoint> WindowShell::pointInContent(QPoint inShell) const
+{
+    const QWidget* viewport = m_scroller->viewport();
+    if (const QPoint inView = viewport->mapFrom(this, inShell); viewport->rect().contains(inView))
+        return inView - m_window->widget()->pos();
+    if (m_toolbar && !m_toolbar->isHidden() && m_toolbar->geometry().contains(inShell))
+        return inShell - m_scroller->pos();
+    return std::nullopt;
+}
+
+bool WindowShell::scrollBy(QPoint lines)
+{
+    bool moved = false;
+    for (const auto& [bar, delta] : {std::pair(m_scroller->horizontalScrollBar(), lines.x()),
+                                     std::pair(m_scroller->verticalScrollBar(), lines.y())}) {
+        const int before = bar->value();
+        bar->setValue(before + delta * bar->singleStep());
+        moved |= bar->value() != before;
+    }
+    return moved;
+}
+
+void WindowShell::reveal(QWidget* widget)
+{
+    QWidget* content = m_window->widget();
+    if (!widget || !content->isAncestorOf(widget))
+        return;
+    const QRect wanted = QRect(widget->mapTo(content, QPoint()), widget->size()) +
+                         QMargins(kRevealMargin, kRevealMargin, kRevealMargin, kRevealMargin);
+    const QSize view = m_scroller->viewport()->size();
+    showSpan(*m_scroller->horizontalScrollBar(), wanted.left(), wanted.right() + 1, view.width());
+    showSpan(*m_scroller->verticalScrollBar(), wanted.top(), wanted.bottom() + 1, view.height());
 }
 
 void WindowShell::minimize()

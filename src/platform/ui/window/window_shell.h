@@ -1,4 +1,6 @@
-// The top-level widget of a DesktopWindow: menu bar, toolbar and content area, one above the other.
+// The top-level widget of a DesktopWindow: menu bar, toolbar and content area, one above the other. The content keeps
+// the size that the window's controls are laid out for; where the screen has no room for it, the area scrolls, so that
+// the controls keep their places instead of being pushed over each other by their locks.
 #pragma once
 
 #include "platform/ui/window/window.h"
@@ -6,8 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class MenuBarView;
 class QEventLoop;
+class QScrollArea;
 
 class WindowShell : public QWidget {
 public:
@@ -21,8 +26,16 @@ public:
     void setToolbar(QWidget* toolbar);
     QWidget* toolbar() const { return m_toolbar; }
     int barsHeight() const;
-    // Gives the content area that place on the screen, and the limits between which the user may size it.
-    void place(const QRect& content, QSize minimum, QSize maximum);
+    // Gives the content that place on the screen, and the limits between which the user may size it. An area no
+    // larger than `room` shows it, and scrolls when it is smaller.
+    void place(const QRect& content, QSize room, QSize minimum, QSize maximum);
+    int scrollBarExtent() const;
+
+    // See DesktopWindow::pointInContent().
+    std::optional<QPoint> pointInContent(QPoint inShell) const;
+    bool scrollBy(QPoint lines);
+    // Scrolls the content as little as it takes to show the widget, which lies in it.
+    void reveal(QWidget* widget);
 
     void minimize();
 
@@ -35,10 +48,14 @@ protected:
     bool focusNextPrevChild(bool forwards) override;
 
 private:
-    void arrange();
+    // Lays out the bars and the scrolling area, and shows the content at that size in the area.
+    void arrange(QSize content);
+    // The size of the content that the area, as the user or the window manager has sized it, shows best.
+    QSize contentForArea() const;
     void reportFrame();
 
     DesktopWindow* m_window;
+    QScrollArea* m_scroller;
     MenuBarView* m_menuBar = nullptr;
     QPointer<QWidget> m_toolbar;
     std::vector<QEventLoop*> m_modalLoops;
