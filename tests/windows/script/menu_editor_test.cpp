@@ -2,6 +2,7 @@
 // in the menus.
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/box_buttons.h"
+#include "controls/containers/splitter.h"
 #include "controls/dialogs/table_windows.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/lists/list_field.h"
@@ -10,6 +11,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "script_runs.h"
 #include "support/driver_lists.h"
@@ -277,6 +279,28 @@ TEST_F(ScriptMenuEditor, ListsWhatTheUsersLevelShowsAndKeepsTheRest)
     EXPECT_EQ(stored("Description", "L1"), "changed");
     EXPECT_EQ(stored("Description", "LB"), "");
     EXPECT_EQ(count("im_scriptmenu"), 5);
+}
+
+TEST_F(ScriptMenuEditor, GrowsWithinItsLimitsAndSplitsItsListsByTheBar)
+{
+    openForDataBox();
+    const auto window = editor();
+    window->SetBounds({window->Left(), window->Top(), 900, 900});
+    settle();
+    EXPECT_EQ(window->Width(), 700);
+    EXPECT_EQ(window->Height(), 650);
+    EXPECT_EQ(window->imListboxMenus->Bounds(), QRect(301, 194, 379, 375));
+    EXPECT_EQ(window->imListboxFolders->Bounds(), QRect(301, 34, 379, 123));
+    EXPECT_EQ(window->pbSave->Bounds().topLeft(), QPoint(560, 610));
+    EXPECT_EQ(window->GroupBox1->Top(), 426);
+
+    window->SetBounds({window->Left(), window->Top(), 600, 535});
+    settle();
+    drag(window->imSplitterH, {100, 6}, {100, -100});
+    EXPECT_EQ(window->imSplitterH->Top(), 150);
+    EXPECT_EQ(window->imListboxFolders->Height(), 91);
+    EXPECT_EQ(window->imBoxButtonsFolders->Top(), 125);
+    EXPECT_EQ(window->imListboxMenus->Bounds(), QRect(301, 162, 279, 292));
 }
 
 TEST_F(ScriptMenuEditor, OpensOnlyForThoseWhoMayEditMenus)
