@@ -89,24 +89,32 @@ QString Form::declaration() const
     return name + "(" + parts.join(", ") + ")" + (result.isEmpty() ? QString() : " As " + result);
 }
 
-QString Form::example() const
+QString exampleOf(const std::vector<Form>& forms)
 {
-    QStringList lines, arguments;
-    for (const Parameter& parameter : parameters) {
-        if (parameter.type == "String()")
-            lines << "Dim " + parameter.name + "() As String = Array(\"a\", \"b\")";
-        else if (parameter.byReference)
-            lines << "Dim " + parameter.name + " As " + parameter.type;
-        arguments << sampleOf(parameter);
+    QStringList declarations, calls;
+    int results = 0;
+    for (const Form& form : forms) {
+        QStringList arguments;
+        for (const Parameter& parameter : form.parameters) {
+            QString declaration;
+            if (parameter.type == "String()")
+                declaration = "Dim " + parameter.name + "() As String = Array(\"a\", \"b\")";
+            else if (parameter.byReference)
+                declaration = "Dim " + parameter.name + " As " + parameter.type;
+            if (!declaration.isEmpty() && !declarations.contains(declaration))
+                declarations << declaration;
+            arguments << sampleOf(parameter);
+        }
+        const QString call = form.name + "(" + arguments.join(", ") + ")";
+        if (form.result.isEmpty()) {
+            calls << call;
+            continue;
+        }
+        const QString variable = ++results == 1 ? QString("result") : QString("result%1").arg(results);
+        calls << (form.result == "String()" ? "Dim " + variable + "() As String = " + call
+                                            : "Dim " + variable + " As " + form.result + " = " + call);
     }
-    const QString call = name + "(" + arguments.join(", ") + ")";
-    if (result.isEmpty())
-        lines << call;
-    else if (result == "String()")
-        lines << "Dim result() As String = " + call;
-    else
-        lines << "Dim result As " + result + " = " + call;
-    return lines.join('\n');
+    return (declarations + calls).join('\n');
 }
 
 FunctionTable::FunctionTable()

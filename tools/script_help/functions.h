@@ -27,8 +27,6 @@ struct Form {
 
     // "ListGetCell(list As String, row As Integer, column As Integer) As String"
     QString declaration() const;
-    // A call with sample arguments, its result kept in a variable: a script that compiles in its windows.
-    QString example() const;
 };
 
 // One row of a table of functions.
@@ -36,6 +34,10 @@ struct Entry {
     std::vector<Form> forms;
     QString remark;
 };
+
+// A script that calls each form once with sample arguments and keeps each result in a variable of its own; it compiles
+// in the windows of the forms.
+QString exampleOf(const std::vector<Form>& forms);
 
 class FunctionTable {
 public:

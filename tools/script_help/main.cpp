@@ -18,7 +18,6 @@ using namespace help;
 const char* const kStyle = R"(
 body { font-family: sans-serif; font-size: 14px; color: #1d1d1f; margin: 16px 24px; }
 nav { margin-bottom: 12px; }
-nav a { margin-right: 16px; }
 h1 { font-size: 24px; } h2 { font-size: 19px; margin-top: 24px; } h3 { font-size: 16px; }
 code, pre { font-family: monospace; }
 pre { background-color: #f4f4f6; padding: 6px; }
@@ -43,12 +42,12 @@ const PageLink kPages[] = {
 
 QString framed(const QString& title, const QString& body)
 {
-    QString navigation;
+    QStringList navigation;
     for (const PageLink& page : kPages)
-        navigation += "<a href=\"" + page.file + "\">" + page.title + "</a>";
+        navigation << "<a href=\"" + page.file + "\">" + page.title + "</a>";
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + escaped(title) +
-           "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<nav>" + navigation + "</nav>\n" + body +
-           "</body>\n</html>\n";
+           "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<nav>" + navigation.join(" &nbsp;|&nbsp; ") +
+           "</nav>\n" + body + "</body>\n</html>\n";
 }
 
 QString windowsText(const QStringList& windows)
@@ -77,18 +76,19 @@ FunctionsPage renderFunctions(const QString& markdown)
             if (entry.forms.empty())
                 continue;
             html += "<div class=\"entry\">\n";
+            QStringList declarations;
             for (const Form& form : entry.forms) {
                 if (!result.anchors.contains(form.name.toLower())) {
                     result.anchors.insert(form.name.toLower(), form.name);
                     html += "<a name=\"" + form.name + "\" id=\"" + form.name + "\"></a>";
                 }
-                html += "<pre class=\"declaration\">" + escaped(form.declaration()) + "</pre>\n";
+                declarations << escaped(form.declaration());
             }
+            html += "<pre class=\"declaration\">" + declarations.join('\n') + "</pre>\n";
             html += "<p class=\"windows\">" + windowsText(entry.forms.front().windows) + "</p>\n";
             if (!entry.remark.isEmpty())
                 html += "<p>" + inline_(entry.remark) + "</p>\n";
-            for (const Form& form : entry.forms)
-                html += exampleBlock(form.example(), form.windows);
+            html += exampleBlock(exampleOf(entry.forms), entry.forms.front().windows);
             html += "</div>\n";
         }
         return html;

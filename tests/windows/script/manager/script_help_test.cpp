@@ -47,7 +47,7 @@ TEST_F(ScriptHelp, EveryExampleCompilesInItsWindowsAndEveryFunctionHasOne)
             ++examples;
         }
     }
-    EXPECT_GT(examples, 200);
+    EXPECT_GT(examples, 100);
     for (const script::Window window : {script::Window::main, script::Window::link}) {
         const QString prefix = window == script::Window::main ? "main:" : "link:";
         for (const QString& name : script::WindowContext(window, {}).functionNames())
