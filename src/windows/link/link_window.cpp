@@ -172,8 +172,10 @@ void WindowLinkClass::coverMainWindow()
 
 void WindowLinkClass::onResized()
 {
-    if (isOpen())
+    if (isOpen()) {
         keepSplittersInside();
+        placeButtons();
+    }
     ScreenWindow::onResized();
 }
 

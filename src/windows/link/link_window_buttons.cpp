@@ -111,7 +111,12 @@ void WindowLinkClass::placeButtons()
     imLinkPushButtonEditSave->SetLeft(left + (wide ? 320 : 262));
     imLinkPushButtonEditSave->SetWidth(wide ? 160 : 120);
 
+    // Close keeps to the right edge, and gives up width rather than cover Save in a narrow window.
+    constexpr int kGap = 10;
+    constexpr int kNarrowest = 120;
     QRect close = imLinkPushButtonClose->Bounds();
-    close.setLeft(close.left() + close.width() - (wide ? 300 : 120));
+    const int right = close.left() + close.width();
+    const int saveEnds = imLinkPushButtonEditSave->Left() + imLinkPushButtonEditSave->Width();
+    close.setLeft(std::max(right - (wide ? 300 : 120), std::min(saveEnds + kGap, right - kNarrowest)));
     imLinkPushButtonClose->SetBounds(close);
 }

@@ -87,6 +87,20 @@ TEST_F(LinkLayoutMode, DesignsTheScreenBesideItsToolboxAndPropertiesAndGivesTheL
     EXPECT_FALSE(notes()->ov.lock()->Visible());
 }
 
+// The buttons' longer captions of layout mode never make one cover another, also in a narrow window.
+TEST_F(LinkLayoutMode, TheButtonsStayApartInANarrowWindow)
+{
+    enter();
+    const auto save = find<DesktopButton>(kEditSave);
+    const auto close = find<DesktopButton>("imLinkPushButtonClose");
+    EXPECT_EQ(close->Width(), 300);
+    const int margin = window().Width() - close->Left() - close->Width();
+    window().SetWidth(800);
+    settle();
+    EXPECT_GT(close->Left(), save->Left() + save->Width());
+    EXPECT_EQ(close->Left() + close->Width(), window().Width() - margin);
+}
+
 TEST_F(LinkLayoutMode, KeepsItsGuidesFromTheScreensCorner)
 {
     enter();
