@@ -221,6 +221,8 @@ std::optional<LoadedEntry> StoredFileStore::load(const QString& name, EntryFile&
         const FolderItem place = copy.placeFor(name);
         if (im::SaveCompressedStringAsFolderItem(rows->StringAt(1), place))
             copy.m_file = loaded.file = place;
+        else if (!place.Exists())
+            im::imMessageBox(imStrings::imScriptStoredFileDamaged().replace("{name}", name));
     } catch (const IOException& error) {
         im::logError("[" + callerOf(info, "Load") + "] " + error.Message);
         im::imMessageBox(arbStrings::ERROR_failed_to_create() + im::nl2() + error.Message);

@@ -127,6 +127,9 @@ TEST_F(StoredFiles, ADamagedEntryIsToldAndGivesNoCopy)
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(loaded->file);
     EXPECT_FALSE(copy.file());
+    EXPECT_THAT(messages(), ElementsAre("broken.rtf cannot be written out: what the database holds of it is damaged. "
+                                        "It stays stored as it is."));
+    EXPECT_EQ(count("im_templates WHERE DotName = 'broken.rtf'"), 1);
 }
 
 TEST_F(StoredFiles, AnAppleScriptIsShownAsItsText)
