@@ -6,11 +6,16 @@
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "platform/base/formats/json.h"
+#include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/lists/list_box.h"
 #include "support/program_fixture.h"
 #include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/tree_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 
@@ -39,6 +44,35 @@ void makeAddressScreen(int fieldCount)
         for (int i = 0; i < 9 && made < fieldCount; ++i)
             add(types[i], groupName + QString("_%1").arg(i), groupName, {10, 20 + 25 * i, 200, 22});
     }
+}
+
+// One field of every control type on the address screen, side by side, and a text field on a page of the panel box.
+void makeScreenOfEveryType()
+{
+    const char* const types[] = {"text",     "caption",     "textarea",     "picture",   "date",
+                                 "checkbox", "radiobutton", "combobox",     "popup",     "listbox",
+                                 "filebox",  "quicklook",   "scriptbutton", "separator", "roundrectangle",
+                                 "groupbox", "tabpanel",    "panelbox",     "resubmit"};
+    SQLiteDatabase& memory = *imDB::imTempTables;
+    memory.ExecuteSQL("DELETE FROM screen_fields WHERE WindowName = 'WindowMain' AND Modul = 'address'");
+    int made = 0;
+    const auto add = [&](const QString& type, const QString& name, const QString& parent, QRect bounds) {
+        memory.ExecuteSQL(
+            "INSERT INTO screen_fields (GUID, WindowName, Modul, ScreenFieldName, ControlType, ParentName, "
+            "PagePanelIdx, X, Y, Width, Height, Visible, Priority, DBTableName, DBFieldName, "
+            "DBFieldType, FieldNames) VALUES (?, 'WindowMain', 'address', ?, ?, ?, ?, ?, ?, ?, ?, 1, 2, "
+            "'addresses', ?, 'text', 'One*Two*Three')",
+            {QString("bench-%1").arg(made, 6, 10, QChar('0')), name, type, parent, parent == "imDataBox1" ? 3 : 0,
+             bounds.x(), bounds.y(), bounds.width(), bounds.height(), QString("Column%1").arg(made)});
+        ++made;
+    };
+    for (const char* type : types) {
+        const QString name = text::same(type, "panelbox")   ? QString("imPanelBoxBench")
+                             : text::same(type, "resubmit") ? QString("imResubmitBench")
+                                                            : QString("im%1_adr_Bench").arg(made);
+        add(type, name, "imDataBox1", {10 + 230 * (made % 5), 30 + 160 * (made / 5), 220, 150});
+    }
+    add("text", "imTF_adr_OnPage", "imPanelBoxBench", {10, 10, 150, 22});
 }
 
 // Fields of the location screen of the main window, which a restore of that window builds again, up to that many rows
@@ -189,6 +223,65 @@ TEST_F(LayoutEditor, ADragStepCostsLittleMoreThanRepaintingTheScreen)
     mouseUp(overlay, grip);
     leave();
     bench::report("layout_drag_step_500_fields_vs_repaint", drag / repaint, 2);
+}
+
+// Selecting another field refills the property list with the sheet of its type, against filling a plain list of the
+// same size with the same rows: the cost of the sheets' tables, the row tags and the list's own cells.
+TEST_F(LayoutEditor, RefillingThePropertyListCostsLittleMoreThanAPlainList)
+{
+    makeScreenOfEveryType();
+    buildMainScreens();
+    imMenuToolbarActions::imModifyLayout();
+    settleHistory();
+    std::vector<Ref<FieldControl>> fields = Main::WindowMain->fields("address");
+    ASSERT_EQ(fields.size(), 20U);
+    imSettingsListbox& properties = *Main::WindowMain->imTreeViewBox2->imSettingsListbox1;
+
+    struct Row {
+        QStringList cells;
+        bool checkBox;
+    };
+    std::vector<std::vector<Row>> sheets;
+    for (const auto& field : fields) {
+        ASSERT_TRUE(imScreenEditor::imFillLayoutProperties(*field)) << field->imName.toStdString();
+        auto& rows = sheets.emplace_back();
+        for (int row = 0; row < properties.RowCount(); ++row)
+            rows.push_back({{properties.CellTextAt(row, 0), properties.CellTextAt(row, 1)},
+                            properties.CellTypeAt(row, 1) == DesktopListBox::CellTypes::CheckBox});
+    }
+
+    const auto window = makeRef<DesktopWindow>(DesktopWindow::Design{.size = {400, 900}});
+    const auto plain = window->add<DesktopListBox>({"plain", {0, 0, properties.Width(), properties.Height()}});
+    plain->SetColumnCount(3);
+    plain->SetColumnWidths("40%,*,20");
+    window->Show();
+    settle();
+    const double base = bench::seconds(
+        [&] {
+            for (int round = 0; round < 5; ++round)
+                for (const auto& rows : sheets) {
+                    plain->RemoveAllRows();
+                    for (const Row& row : rows) {
+                        plain->AddRow(row.cells);
+                        if (row.checkBox)
+                            plain->SetCellTypeAt(plain->LastAddedRowIndex(), 1, DesktopListBox::CellTypes::CheckBox);
+                    }
+                    settle();
+                }
+        },
+        5);
+    const double refill = bench::seconds(
+        [&] {
+            for (int round = 0; round < 5; ++round)
+                for (const auto& field : fields) {
+                    imScreenEditor::imFillLayoutProperties(*field);
+                    settle();
+                }
+        },
+        5);
+    window->Close();
+    leave();
+    bench::report("layout_property_sheet_refill_vs_plain_list", refill / base, 2);
 }
 
 } // namespace

@@ -120,8 +120,9 @@ protected:
         return {};
     }
 
-    // Drops a toolbox entry on the bare screen of the active module, which selects the new field and shows its sheet.
-    static Ref<imUI::imField> dropNew(const QString& type)
+    // Drops a toolbox entry on the bare screen of the active module, or on that spot, which selects the new field and
+    // shows its sheet.
+    static Ref<imUI::imField> dropNew(const QString& type, std::optional<Spot> spot = {})
     {
         DesktopListBox& toolbox = *window().imTreeViewBox1->imListboxImControls;
         int entry = 0;
@@ -130,7 +131,7 @@ protected:
         const auto before = window().fields();
         const auto pages = dataBox().PagePanelTop;
         drags::dragAndDrop(lists::cell(Target(Ref<DesktopControl>(refTo(&toolbox))), entry, 1),
-                           Spot{pages, bareSpot() - pages->originInWindow()});
+                           spot.value_or(Spot{pages, bareSpot() - pages->originInWindow()}));
         settleHistory();
         for (const auto& each : window().fields())
             if (std::ranges::find(before, each) == before.end())
@@ -391,6 +392,29 @@ TEST_F(PropertySheets, AContainerCanBeRenamedOnlyWhileItIsEmpty)
     EXPECT_EQ(value("Prefix"), "imPanelBox");
     EXPECT_EQ(value("Name"), panel->ScreenFieldName.mid(10).toStdString());
     EXPECT_EQ(row("Name")->imNamePrefix, "imPanelBox");
+}
+
+// A click on a group box reaches the field under the pointer inside it, a round rectangle too.
+TEST_F(PropertySheets, AClickThroughAGroupBoxShowsTheSheetOfTheFieldInside)
+{
+    clickTab(dataBox(), imModul::info);
+    const auto pages = dataBox().PagePanelTop;
+    const auto box = dropNew("imGroupBox", Spot{pages, bareSpot() - QPoint(350, 250) - pages->originInWindow()});
+    ASSERT_TRUE(box);
+    DesktopControl& group = box->obj->control();
+    const auto shape = dropNew("imRoundRectangle", Spot(Ref<DesktopControl>(refTo(&group)), {30, 40}));
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(shape->ParentName, box->ScreenFieldName);
+
+    imScreenEditor::SetSelectOverlaysWithinGroupBox(false);
+    settle();
+    const auto cover = box->ov.lock();
+    const DesktopControl& drawn = shape->obj->control();
+    click(cover, drawn.originInWindow() - cover->originInWindow() + QPoint(drawn.Width(), drawn.Height()) / 2);
+    settleHistory();
+    EXPECT_EQ(properties().CurrentImName, shape->ScreenFieldName);
+    EXPECT_EQ(captions().front(), "RoundRectangle");
+    EXPECT_EQ(value("Left in GroupBox"), "30");
 }
 
 TEST_F(PropertySheets, AResubmissionContainerShowsItsPrefixOfTenCharacters)
