@@ -107,7 +107,7 @@ void WindowScriptMenuClass::cellAction(ListSide& side, int row)
     tag->MenuName = name;
     m_copy->setName(tag->GUID_Script, name);
     if (m_current == tag)
-        lblTitle->SetText(name);
+        showDetails(side, tag);
 }
 
 void WindowScriptMenuClass::imSetBoxButtons(const ListSide& side)

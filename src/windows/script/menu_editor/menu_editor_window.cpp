@@ -120,34 +120,35 @@ void WindowScriptMenuClass::CreateControls()
     };
     imListboxMenus = list("imListboxMenus", {301, 194, 279, 260}, Lock::All, "Menu", 3);
     pbClose =
-        add<DesktopButton>({"pbClose", {301, 495, 120, 20}, Lock::RB, arbStrings::Close(), {}, 0, {}, true, true, 11});
+        add<DesktopButton>({"pbClose", {301, 495, 120, 20}, Lock::RB, arbStrings::Close(), {}, 0, {}, true, true, 12});
     pbClose->SetCancel(true);
     lblPermissionLevel =
         add<DesktopLabel>({"lblPermissionLevel", {20, 252, 143, 20}, Lock::LB, arbStrings::Minimum_Permission()});
     imBoxButtonsMenus =
         add<imBoxButtons>({"imBoxButtonsMenus", {303, 454, 277, 24}, Lock::LRB, {}, {}, 0, {}, true, true, 4});
     pbSave =
-        add<DesktopButton>({"pbSave", {460, 495, 120, 20}, Lock::RB, arbStrings::Save(), {}, 0, {}, true, false, 12});
+        add<DesktopButton>({"pbSave", {460, 495, 120, 20}, Lock::RB, arbStrings::Save(), {}, 0, {}, true, false, 13});
     GroupBox1 = add<DesktopGroupBox>(
-        {"GroupBox1", {20, 311, 262, 211}, Lock::LB, arbStrings::Info(), {}, 0, {}, true, true, 10});
+        {"GroupBox1", {20, 311, 262, 211}, Lock::LB, arbStrings::Info(), {}, 0, {}, true, true, 16});
     lblInfo = add<DesktopLabel>({"lblInfo", {31, 338, 240, 141}, Lock::LB, " ", GroupBox1});
     lblInfo->SetMultiline(true);
     lblInfo->SetFontName("Liberation Mono");
     lblInfo->SetFontSize(10);
-    pbShowTable1 = add<DesktopButton>({"pbShowTable1",
-                                       {31, 491, 110, 20},
-                                       Lock::LB,
-                                       arbStrings::Script_Table(),
-                                       GroupBox1,
-                                       0,
-                                       arbStrings::Shows_table_with_all_scr()});
-    pbShowTable = add<DesktopButton>({"pbShowTable",
-                                      {161, 491, 110, 20},
-                                      Lock::LB,
-                                      arbStrings::Menu_Table(),
-                                      GroupBox1,
-                                      0,
-                                      arbStrings::Shows_temporary_table_wi()});
+    // The keyboard goes through the details, then the two buttons of the group below them, then Close and Save.
+    pbShowTable1 = add<DesktopButton>({.name = "pbShowTable1",
+                                       .bounds = {31, 491, 110, 20},
+                                       .locks = Lock::LB,
+                                       .text = arbStrings::Script_Table(),
+                                       .parent = GroupBox1,
+                                       .tooltip = arbStrings::Shows_table_with_all_scr(),
+                                       .tabIndex = 10});
+    pbShowTable = add<DesktopButton>({.name = "pbShowTable",
+                                      .bounds = {161, 491, 110, 20},
+                                      .locks = Lock::LB,
+                                      .text = arbStrings::Menu_Table(),
+                                      .parent = GroupBox1,
+                                      .tooltip = arbStrings::Shows_temporary_table_wi(),
+                                      .tabIndex = 11});
     pbEditScript = add<DesktopButton>(
         {"pbEditScript", {165, 277, 117, 20}, Lock::LB, arbStrings::Edit_2(), {}, 0, {}, true, true, 9});
     QStringList levels;
@@ -166,7 +167,7 @@ void WindowScriptMenuClass::CreateControls()
     imListboxFolders = list("imListboxFolders", {301, 34, 279, 123}, Lock::LTR, arbStrings::Folder(), 1);
     imBoxButtonsFolders =
         add<imBoxButtons>({"imBoxButtonsFolders", {301, 157, 277, 24}, Lock::LTR, {}, {}, 0, {}, true, true, 2});
-    imSplitterH = add<imSplitter>({"imSplitterH", {301, 182, 279, 12}, Lock::LTR, {}, {}, 0, {}, true, true, 13});
+    imSplitterH = add<imSplitter>({"imSplitterH", {301, 182, 279, 12}, Lock::LTR, {}, {}, 0, {}, true, true, 14});
     imSplitterH->MinBeforeArea = 150;
     imSplitterH->MinAfterArea = 250;
     imSplitterH->AddControlNoResize(imBoxButtonsFolders);
@@ -181,7 +182,7 @@ void WindowScriptMenuClass::CreateControls()
                                                arbStrings::green_when_script_is_ava(),
                                                true,
                                                true,
-                                               14});
+                                               15});
     lblScript = add<DesktopLabel>({"lblScript", {86, 277, 54, 20}, Lock::LB, "Script"});
     taDescription =
         add<DesktopTextArea>({"taDescription", {20, 84, 262, 156}, Lock::LTB, {}, {}, 0, {}, true, true, 5});
@@ -253,6 +254,8 @@ void WindowScriptMenuClass::im04_LoadMenusToListbox(qint64 parentId)
 
 void WindowScriptMenuClass::imContentsChanged()
 {
+    // The title is marked as a renamed row of the lists marks it, whatever the change.
+    SetChanged(true);
     pbClose->SetCaption(arbStrings::Cancel());
     pbSave->SetEnabled(true);
 }
