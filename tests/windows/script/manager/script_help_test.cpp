@@ -51,8 +51,9 @@ TEST_F(ScriptHelp, EveryExampleCompilesInItsWindowsAndEveryFunctionHasOne)
     for (const script::Window window : {script::Window::main, script::Window::link}) {
         const QString prefix = window == script::Window::main ? "main:" : "link:";
         for (const QString& name : script::WindowContext(window, {}).functionNames())
-            if (name != "imnameowner")
+            if (name != "imnameowner") {
                 EXPECT_TRUE(called.contains(prefix + name)) << prefix.toStdString() << name.toStdString();
+            }
     }
 }
 
@@ -65,9 +66,10 @@ TEST_F(ScriptHelp, EveryLinkLeadsToAPageAndAPlaceOnIt)
         for (const auto& match : link.globalMatch(page.readText())) {
             const FolderItem target = helpFolder().Child(match.captured(1));
             ASSERT_TRUE(target.Exists()) << page.Name().toStdString() << ": " << match.captured(0).toStdString();
-            if (match.capturedLength(2))
+            if (match.capturedLength(2)) {
                 EXPECT_TRUE(target.readText().contains("name=\"" + match.captured(2) + "\""))
                     << page.Name().toStdString() << ": " << match.captured(0).toStdString();
+            }
             ++links;
         }
     }
