@@ -12,6 +12,7 @@
 #include "core/util/text_helpers.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
+#include "platform/sql/keywords.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 
@@ -45,19 +46,6 @@ std::vector<RecordField> readFields(const QString& columnIndex, const QString& r
 }
 
 const QString kOfScreen = QStringLiteral(" WHERE a.Modul = ? COLLATE NOCASE AND a.ControlType NOT LIKE 'caption'");
-
-// Words that are read as part of the statement where a column's name should be.
-bool isReservedWord(const QString& name)
-{
-    static const QStringList words =
-        QString("add all alter and as autoincrement between case cast check collate commit constraint create "
-                "current_date current_time current_timestamp default deferrable delete distinct drop else escape "
-                "except exists foreign from group having in index insert intersect into is isnull join limit not "
-                "nothing notnull null on or order primary raise references returning select set table then to "
-                "transaction union unique update using values when where with")
-            .split(u' ');
-    return words.contains(name, Qt::CaseInsensitive);
-}
 
 // Empty if the search does not fit the field.
 QString searchTerm(const RecordField& field, const QString& search)
@@ -201,7 +189,7 @@ std::optional<std::vector<RecordField>> retrieveFields(FieldList list, const QSt
 
 QString sqlName(const QString& name)
 {
-    return imDB::isPlainName(name) && !isReservedWord(name) ? name : sql::identifier(name);
+    return imDB::isPlainName(name) && !sql::isReservedWord(name) ? name : sql::identifier(name);
 }
 
 QString searchCondition(const std::vector<RecordField>& fields, const QString& preparedSearch)

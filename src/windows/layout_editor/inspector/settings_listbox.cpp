@@ -27,23 +27,32 @@ bool isColorRow(const imSettingsRowTag& tag, const imUI::imField& field)
            text::isOneOf(field.ControlType, {"roundrectangle", "quicklook"});
 }
 
+// Both stand in the middle of the row's height, whatever the list's font makes it.
+constexpr int kButtonSize = 12;
+int topOfButton(const Graphics& g)
+{
+    return std::max(1, (g.Height() - kButtonSize) / 2);
+}
+
 void drawDialogButton(Graphics& g)
 {
+    const int top = topOfButton(g);
     g.SetDrawingColor(QColor(0xBB, 0xBB, 0xBB));
-    g.FillOval(g.Width() - 17, 1, 12, 12);
+    g.FillOval(g.Width() - 17, top, kButtonSize, kButtonSize);
     g.SetDrawingColor(Qt::white);
     g.SetFontSize(10);
     g.SetFontName("arial");
-    g.DrawText(QString(QChar(0x2026)), g.Width() - 16, g.Height() - 5);
+    g.DrawText(QString(QChar(0x2026)), g.Width() - 16, top + 9);
 }
 
 void drawPopUpTriangle(Graphics& g)
 {
     const int w = g.Width();
+    const int top = topOfButton(g) + 3;
     QPainterPath triangle;
-    triangle.moveTo(w - 18, 4);
-    triangle.lineTo(w - 4, 4);
-    triangle.lineTo(w - 11, 10);
+    triangle.moveTo(w - 18, top);
+    triangle.lineTo(w - 4, top);
+    triangle.lineTo(w - 11, top + 6);
     triangle.closeSubpath();
     g.SetDrawingColor(Qt::black);
     g.FillPath(triangle);
