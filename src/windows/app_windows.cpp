@@ -6,7 +6,6 @@
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
-#include "platform/base/not_built_yet.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/link/link_window.h"
 #include "windows/login/login_window.h"
@@ -14,6 +13,7 @@
 #include "windows/main/main_window.h"
 #include "windows/script/field_scripts.h"
 #include "windows/script/function_names.h"
+#include "windows/script/manager_window/script_manager_window.h"
 
 void ProgramWindows::createSharedParts()
 {
@@ -128,9 +128,9 @@ bool ProgramWindows::attachFile(const FolderItem& file)
     return imUI::imImportFile(file);
 }
 
-void ProgramWindows::editNewScript(const QString&)
+void ProgramWindows::editNewScript(const QString& code)
 {
-    notBuiltYet("script manager");
+    WindowScriptClass::openWithCode(code);
 }
 
 void installProgramWindows()

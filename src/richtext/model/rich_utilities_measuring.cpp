@@ -8,8 +8,13 @@
 
 namespace {
 
-// One picture of a pixel serves every measurement of the program.
-Ref<Picture> g_scratchPicture;
+// One picture of a pixel serves every measurement of the program. Never destroyed: its font must not be released
+// after the toolkit's font engines, and the order of globals at exit promises nothing.
+Ref<Picture>& scratchPicture()
+{
+    static auto* const picture = new Ref<Picture>();
+    return *picture;
+}
 
 // The drawing context keeps its size as a float; halves round upward.
 double roundedSize(double size, double scale)
@@ -33,7 +38,7 @@ namespace RichUtilities {
 Graphics& scratchGraphics()
 {
     initialize();
-    return g_scratchPicture->Graphics();
+    return scratchPicture()->Graphics();
 }
 
 double getStringAscent(const RichStyleRun& run, double scale)
@@ -85,8 +90,8 @@ double getStringHeight(const QString& fontName, double size, double scale)
 
 void initialize()
 {
-    if (!g_scratchPicture)
-        g_scratchPicture = makeRef<Picture>(1, 1, 32);
+    if (!scratchPicture())
+        scratchPicture() = makeRef<Picture>(1, 1, 32);
 }
 
 } // namespace RichUtilities

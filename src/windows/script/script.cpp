@@ -9,7 +9,6 @@
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
 #include "platform/base/files/folder_item.h"
-#include "platform/base/not_built_yet.h"
 #include "platform/base/text.h"
 #include "platform/basic/script_engine.h"
 #include "platform/sql/row_set.h"
@@ -18,6 +17,7 @@
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/script/compiler_messages.h"
+#include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/window_context.h"
 #include "windows/state/control_enabling.h"
 
@@ -302,5 +302,7 @@ void imScript::RunLabelTemplate()
 void imScript::imEditScript()
 {
     ImLoadScript();
-    notBuiltYet("script manager");
+    imScriptProperties record = m_properties;
+    record.RunWindowName = text::same(record.RunWindowName, kLinkWindow) ? kLinkWindow : kMainWindow;
+    WindowScriptClass::open(record);
 }

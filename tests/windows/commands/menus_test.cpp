@@ -120,7 +120,8 @@ TEST_F(Menus, TheCommandsThemselvesRefuseAGuestAlsoUnderTheLinkWindow)
         become(level);
         Actions::imScriptsManageScript();
         Actions::showScriptHelp();
-        EXPECT_THAT(messages(), SizeIs(opened));
+        EXPECT_THAT(Actions::scriptWindows(), SizeIs(opened));
+        Actions::imWindowScriptsCloseAll();
     }
     become(Level::guest);
     for (const auto run : {Actions::imEditInsert, Actions::imEditModify, Actions::imEditDelete,

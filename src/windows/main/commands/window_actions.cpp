@@ -6,20 +6,21 @@
 #include "core/app/web_addresses.h"
 #include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
-#include "platform/base/not_built_yet.h"
 #include "windows/main/main_window.h"
 #include "windows/main/menus/menu_bars.h"
 #include "windows/preferences/preferences_window.h"
+#include "windows/script/manager_window/script_manager_window.h"
 #include "windows/translator/translator_window.h"
 #include "windows/update/update_checker.h"
 #include "windows/update/update_windows.h"
 
 namespace {
 
-void openScriptManager(const QString& page)
+void openScriptManager(WindowScriptClass::Page page)
 {
-    if (imMenuToolbarActions::mayManageScripts())
-        notBuiltYet(page);
+    imScriptProperties record;
+    record.RunWindowName = "WindowMain";
+    WindowScriptClass::open(record, page);
 }
 
 std::vector<Ref<DesktopWindow>> windowsNamed(const QString& name)
@@ -44,22 +45,22 @@ bool imMenuToolbarActions::mayManageScripts()
 
 void imMenuToolbarActions::imScriptsManageScript()
 {
-    openScriptManager("script manager");
+    openScriptManager(WindowScriptClass::Page::script);
 }
 
 void imMenuToolbarActions::imScriptsManageTemplates()
 {
-    openScriptManager("template manager");
+    openScriptManager(WindowScriptClass::Page::templates);
 }
 
 void imMenuToolbarActions::imScriptsManageProperties()
 {
-    openScriptManager("properties manager");
+    openScriptManager(WindowScriptClass::Page::properties);
 }
 
 void imMenuToolbarActions::showScriptHelp()
 {
-    openScriptManager("script help");
+    openScriptManager(WindowScriptClass::Page::help);
 }
 
 void imMenuToolbarActions::imWindowTranslatorOpen()

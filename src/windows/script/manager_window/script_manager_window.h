@@ -10,9 +10,14 @@
 #pragma once
 
 #include "platform/ui/window/window.h"
+#include "windows/script/compiler_messages.h"
+#include "windows/script/manager/custom_properties.h"
+#include "windows/script/manager/stored_files.h"
 #include "windows/script/script.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class DesktopButton;
 class DesktopCanvas;
@@ -32,6 +37,7 @@ class Graphics;
 class RichScriptField;
 class SearchWindow;
 class imButton;
+class imPreviewContainer;
 class imRecordScroller;
 class imSplitter;
 class imTabBar;
@@ -82,10 +88,19 @@ public:
     // Stores the form; false, with the reason shown, when nothing was stored. `name` stands for the name box's text.
     bool imScriptSave(const std::optional<QString>& name = std::nullopt);
     void imScriptDelete();
+    // Shows the stored script of the window's GUID, when there is one.
+    void imScriptLoad();
     // Runs or only compiles the code field's text, with the compiler's messages in the error list.
     void runCode(bool precompileOnly);
     // A row in the error list for a message of the compiler; marks an error's line. Answers whether it is shown.
     bool addMessage(const CompilerMessage& message);
+
+    // ======== The custom properties (script_manager_pages.cpp)
+
+    // Loads the properties page afresh.
+    void imPropertiesInit();
+    void imPropertiesLoad();
+    bool imPropertiesSave();
 
     // ======== The script as last loaded or saved, the reference for the change test
 
@@ -147,6 +162,25 @@ public:
     // The help page
     Ref<DesktopHTMLViewer> htmlViewHelp;
 
+    // The custom properties page
+    Ref<DesktopLabel> PropertiesLBLlist;
+    Ref<DesktopListBox> PropertiesLB;
+    Ref<DesktopButton> PropertiesPBRemove;
+    Ref<DesktopButton> PropertiesPBSave;
+    Ref<DesktopGroupBox> GroupBox1;
+    Ref<DesktopPopupMenu> PropertiesPOPType;
+    Ref<DesktopTextField> PropertiesTFName;
+    Ref<DesktopTextField> PropertiesTFValue;
+    Ref<DesktopCheckBox> PropertiesCB;
+    Ref<DesktopCanvas> PropertiesCVTextEditor;
+    Ref<DesktopLabel> PropertiesLBLeditor;
+    Ref<DesktopTextArea> PropertiesTADescription;
+    Ref<DesktopButton> PropertiesPBNew;
+    Ref<DesktopButton> PropertiesPBSet;
+    Ref<DesktopLabel> PropertiesLBLUsing;
+    Ref<DesktopListBox> PropertiesLBScripts;
+    Ref<DesktopButton> PropertiesPBShowInScript;
+
     // The bottom bar
     Ref<DesktopCheckBox> ShowInvisiblesCheckbox;
     Ref<DesktopCheckBox> LineNumberCheckbox;
@@ -165,25 +199,55 @@ public:
     Ref<DesktopButton> PushButtonScriptCancel;
 
 private:
+    // The controls and differences of the templates page and the AppleScripts page, which work alike.
+    struct FilesPage {
+        explicit FilesPage(scriptManager::FileFamily kind) : family(kind), store(kind) {}
+
+        scriptManager::FileFamily family;
+        scriptManager::StoredFileStore store;
+        scriptManager::EntryFile copy;
+        Ref<DesktopListBox> list;
+        Ref<DesktopListBox> usedIn;
+        Ref<DesktopButton> add, remove, exportButton, show;
+        Ref<DesktopTextArea> description;
+        // AppleScripts only.
+        Ref<DesktopTextArea> source;
+        Ref<DesktopButton> run, save;
+        // Templates only.
+        Ref<imPreviewContainer> preview;
+        // The entry whose copy is loaded.
+        QString loadedName;
+    };
+    // Set while the form is filled from code, so that its change handlers do nothing.
+    class FillingGuard {
+    public:
+        explicit FillingGuard(int& count) : m_count(count) { ++m_count; }
+        FillingGuard(const FillingGuard&) = delete;
+        ~FillingGuard() { --m_count; }
+
+    private:
+        int& m_count;
+    };
+    enum class SetRule { type, value, name };
+
     void onOpening() override;
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;
-    void onResized() override;
 
     // script_manager_window.cpp
     void CreateControls();
     void createScriptPage();
     void createBottomBar();
     void connectEvents();
-    void addMenuHandlers();
     void fitToScreen();
 
     // script_manager_lifecycle.cpp
+    void addMenuHandlers();
     void parkHelpViewer();
     void loadHelp();
     void setTitleFromSelection();
-    // Sets the reference values and the form from a record: the code field re-indents the code, and the reference is
-    // then taken from what the field holds, so that showing a script is no change.
+    // Sets the reference values and the form from a record. The code field re-indents the code, and the reference
+    // is taken from what the field then holds, so that showing a script is no change.
     void putIntoForm(const imScriptProperties& record);
     void setRunWindowName(const QString& name);
     void rebuildTriggers();
@@ -194,12 +258,20 @@ private:
     QString editorText() const;
     // The form as a record, as it would be stored.
     imScriptProperties formRecord() const;
+    // The question of imScriptChangedCheck, then `next` is shown.
+    bool askBeforeLeaving(bool allFields, const std::optional<imScriptProperties>& next);
     void markChanged(bool full);
     void PopupMenuRunOn_Change();
+    void coControlType_Change();
     void coScriptName_Change();
     void pickScriptRow(int row);
+    // Selects the record's row in the name box without loading it again.
+    void selectRowOf(const imScriptProperties& record);
+    void loadScriptLists();
 
     // script_manager_script.cpp
+    void showNewScript();
+    void followInOtherWindows(const imScriptProperties& stored);
     void ErrorListbox_SelectionChanged();
     void ErrorListbox_RowExpanded(int row);
     bool ScriptEditor_PasteAction();
@@ -209,15 +281,45 @@ private:
     void PushButtonScriptCancel_Pressed();
     void exportScript();
 
+    // script_manager_pages.cpp
+    void createFilePages();
+    void connectFilesPage(FilesPage& page);
+    void showTemplatesPage();
+    void showAppleScriptsPage();
+    void showFilesPage(FilesPage& page);
+    void loadStoredNames(FilesPage& page);
+    void selectStoredFile(FilesPage& page);
+    void importStoredFile(FilesPage& page);
+    void exportStoredFile(FilesPage& page);
+    void dragStoredFile(FilesPage& page, int x, int y);
+    void releaseStoredFiles();
+    static void fillUsedIn(const Ref<DesktopListBox>& list,
+                           const std::optional<std::vector<scriptManager::ScriptMention>>& mentions);
+    // Opens the script of the used-in list's row on the script page at the first mention of the source row's name.
+    void showInScript(const Ref<DesktopListBox>& usedIn, const Ref<DesktopListBox>& source);
+    void createPropertiesPage();
+    void connectPropertiesPage();
+    QString propertyType() const;
+    void selectProperty();
+    void enableSet(SetRule rule);
+    void setProperty();
+    // A click on a tab: unsaved properties are saved or dropped first.
+    void propertiesTabClicked(const QString& caption);
+    // Asks about unsaved properties; false when they could not be saved.
+    bool settlePropertiesBeforeClosing();
+
     imScriptProperties m_script;
+    // The rows of the name box.
+    std::vector<imScriptProperties> m_rows;
+    // The messages of the error list; each row's tag is its index here.
+    std::vector<CompilerMessage> m_messages;
+    std::vector<scriptManager::PropertyRow> m_propertyRows;
+    std::unique_ptr<FilesPage> m_templates;
+    std::unique_ptr<FilesPage> m_appleScripts;
     QString m_winCounter;
     QString m_selectedScriptName;
     // The row of the name box that was last accepted.
     int m_lastListIndex = -1;
-    // While the form is filled from code: its change handlers do nothing.
     int m_filling = 0;
     bool m_built = false;
 };
-
-// The script manager's menu bar, shared by all its windows.
-Ref<DesktopMenuBar> MenuBarScript();

@@ -1,0 +1,309 @@
+// The script manager in the running program: opening numbered windows, editing, saving and compiling a script, and the
+// question before unsaved changes are lost, whichever way the window closes.
+#include "controls/chrome/picture_button.h"
+#include "controls/containers/tab_bar.h"
+#include "controls/fields/code/script_field.h"
+#include "controls/screens/screen_window.h"
+#include "core/db/session/session.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/panels.h"
+#include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/viewers/html_viewer.h"
+#include "richtext/document/rich_document.h"
+#include "richtext/model/rich_insertion_offset.h"
+#include "support/driver_lists.h"
+#include "support/failing_statement.h"
+#include "support/program_fixture.h"
+#include "windows/main/commands/actions.h"
+#include "windows/script/manager_window/script_manager_window.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr auto kGuid = "6F0D8E1A-1111-4222-8333-944455556666";
+
+class ScriptManager : public ProgramTest {
+protected:
+    static Ref<WindowScriptClass> open()
+    {
+        choose("ScriptManageScripts");
+        const auto window = DesktopWindow::front().as<WindowScriptClass>();
+        EXPECT_TRUE(window);
+        return window;
+    }
+
+    static void storeScript(const QString& name, const QString& code, const QString& guid = kGuid)
+    {
+        execute("INSERT INTO im_scripts (GUID, ScriptName, ScriptCode, ControlName, ControlType, RunOn, WindowName, "
+                "Description) VALUES (?, ?, ?, 'none', 'none', 0, 'WindowMain', '')",
+                {guid, name, code});
+    }
+
+    static Ref<WindowScriptClass> openStored(const QString& name, const QString& code)
+    {
+        storeScript(name, code);
+        const auto window = open();
+        pick("coScriptName", name);
+        return window;
+    }
+
+    static void typeCode(const QString& code)
+    {
+        click("ScriptEditor");
+        type(code);
+    }
+
+    static std::string stored(const char* column, const QString& guid = kGuid)
+    {
+        return value(QString("SELECT %1 FROM im_scripts WHERE GUID = ?").arg(column), {guid})
+            .StringValue()
+            .toStdString();
+    }
+
+    static bool isOpen(const Ref<WindowScriptClass>& window) { return !window->isClosed(); }
+};
+
+TEST_F(ScriptManager, OpensANumberedWindowForEachRequestAndNoneForAUser)
+{
+    const auto first = open();
+    const auto second = open();
+    EXPECT_EQ(first->Title(), "#1 - Script And Templates Manager");
+    EXPECT_EQ(second->Title(), "#2 - Script And Templates Manager");
+    first->DoWindowClose();
+    EXPECT_EQ(open()->Title(), "#2 - Script And Templates Manager");
+
+    become(Level::user);
+    imScriptProperties record;
+    EXPECT_FALSE(WindowScriptClass::open(record));
+    EXPECT_EQ(imMenuToolbarActions::scriptWindows().size(), 2u);
+}
+
+TEST_F(ScriptManager, SavesTheEditedScriptAndShowsItAsStored)
+{
+    const auto window = open();
+    const QString guid = window->tfGUID->Text();
+    EXPECT_EQ(window->coScriptName->Text(), "New Script");
+    EXPECT_FALSE(window->PushButtonScriptSave->Enabled());
+    typeCode("Dim total As Integer = 2\nIf total > 1 Then\nMsgBox \"big\"\nEnd If");
+    type("coScriptName", "Invoice export");
+    EXPECT_TRUE(window->Changed());
+    click("PushButtonScriptSave");
+
+    EXPECT_EQ(stored("ScriptName", guid), "Invoice export");
+    EXPECT_EQ(stored("ScriptCode", guid), "Dim total As Integer = 2\rIf total > 1 Then\rMsgBox \"big\"\rEnd If");
+    EXPECT_EQ(window->Title(), "#1 - Invoice export");
+    EXPECT_FALSE(window->Changed());
+    EXPECT_FALSE(window->PushButtonScriptSave->Enabled());
+    EXPECT_GE(window->coScriptName->indexOfRow("Invoice export"), 0);
+    // What was saved is no change: closing asks nothing.
+    window->DoWindowClose();
+    EXPECT_FALSE(isOpen(window));
+}
+
+TEST_F(ScriptManager, ShowingAnIndentedStoredScriptIsNoChange)
+{
+    const auto window = openStored("Indented", "If True Then\r\t\tMsgBox \"x\"\rEnd If");
+    EXPECT_FALSE(window->imContentHasChanged(true));
+    EXPECT_FALSE(window->Changed());
+    window->DoWindowClose();
+    EXPECT_FALSE(isOpen(window));
+}
+
+TEST_F(ScriptManager, ListsCompilerErrorsAndPutsTheCaretOnThePickedOnesLine)
+{
+    const auto window = open();
+    typeCode("Dim a As Integer = 1\nMsgBox Str(a)\nc = 3");
+    click("PushButtonDoScriptPrecompile");
+    int row = -1;
+    for (int at = 0; at < window->ErrorListbox->RowCount() && row < 0; ++at)
+        if (window->ErrorListbox->CellTextAt(at).startsWith("[3:"))
+            row = at;
+    EXPECT_GE(row, 0);
+    EXPECT_EQ(window->ScriptEditor->getErrorLine(), 2);
+
+    window->ScriptEditor->setInsertionPoint(0, 0, true);
+    lists::clickCell(window->ErrorListbox, row);
+    EXPECT_EQ(window->ScriptEditor->getDoc()->getInsertionOffset()->paragraph, 2);
+
+    click("PushButtonListErrorsClear");
+    EXPECT_EQ(window->ErrorListbox->RowCount(), 0);
+    EXPECT_EQ(window->ScriptEditor->getErrorLine(), -1);
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+TEST_F(ScriptManager, RunsTheCodeAndShowsWhatItSaysOrWhyItFailed)
+{
+    open();
+    typeCode("MsgBox \"Hello from the manager\"");
+    click("PushButtonDoScript");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Hello from the manager")));
+
+    open();
+    typeCode("Dim numbers(2) As Integer\nnumbers(5) = 1");
+    click("PushButtonDoScript");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Script Error")));
+
+    // Blank code runs nothing and says nothing.
+    open();
+    typeCode("   \n  ");
+    click("PushButtonDoScript");
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+// Each way of closing a window with an unsaved edit, and each answer.
+TEST_F(ScriptManager, AsksBeforeUnsavedEditsAreLostWhicheverWayItCloses)
+{
+    const std::function<void(const Ref<WindowScriptClass>&)> ways[] = {
+        [](const auto& window) { window->DoWindowClose(); },
+        [](const auto& window) { window->Close(); },
+        [](const auto&) { choose("ViewWindowCloseAll"); },
+    };
+    for (const auto& close : ways) {
+        for (const QString answerGiven : {"Cancel", "Don't Save", "Save"}) {
+            execute("DELETE FROM im_scripts WHERE GUID = ?", {kGuid});
+            const auto window = openStored("Asked", "MsgBox \"a\"");
+            typeCode("' more\n");
+            answer(answerGiven);
+            close(window);
+            EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes to this script")));
+            EXPECT_EQ(isOpen(window), answerGiven == "Cancel") << answerGiven.toStdString();
+            EXPECT_EQ(QString::fromStdString(stored("ScriptCode")).contains("more"), answerGiven == "Save");
+            if (isOpen(window))
+                window->closeWithoutAsking();
+        }
+    }
+}
+
+TEST_F(ScriptManager, AFailedSaveInTheQuestionKeepsTheWindowAndTheEdits)
+{
+    const auto window = openStored("Kept", "MsgBox \"a\"");
+    typeCode("' edited\n");
+    {
+        const FailingStatement failure(imDB::connection(), 1, "UPDATE");
+        answer("Save");
+        window->DoWindowClose();
+        EXPECT_TRUE(failure.happened());
+    }
+    messages();
+    ASSERT_TRUE(isOpen(window));
+    EXPECT_TRUE(window->imContentHasChanged(true));
+    EXPECT_TRUE(window->PushButtonScriptSave->Enabled());
+    EXPECT_EQ(stored("ScriptCode"), "MsgBox \"a\"");
+}
+
+TEST_F(ScriptManager, SavingBeforeAnotherScriptIsPickedStoresTheEditedScriptUnderItsOwnName)
+{
+    storeScript("Second", "MsgBox \"2\"", "6F0D8E1A-2222-4222-8333-944455556666");
+    const auto window = openStored("First", "MsgBox \"1\"");
+    typeCode("' edited\n");
+    answer("Save");
+    pick("coScriptName", "Second");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes")));
+    EXPECT_EQ(stored("ScriptName"), "First");
+    EXPECT_THAT(stored("ScriptCode"), HasSubstr("edited"));
+    EXPECT_EQ(stored("ScriptName", "6F0D8E1A-2222-4222-8333-944455556666"), "Second");
+    EXPECT_EQ(window->ScriptName(), "Second");
+    EXPECT_EQ(window->Title(), "#1 - Second");
+
+    // Cancel keeps the script on display and its row.
+    typeCode("' again\n");
+    answer("Cancel");
+    pick("coScriptName", "First");
+    messages();
+    EXPECT_EQ(window->ScriptName(), "Second");
+    EXPECT_EQ(window->coScriptName->Text(), "Second");
+}
+
+// Each of these edits alone is one that Save must be able to store.
+TEST_F(ScriptManager, ACaseEditATriggerOrADescriptionAloneCanBeSaved)
+{
+    struct Edit {
+        const char* what;
+        std::function<void(WindowScriptClass&)> make;
+        const char* column;
+        const char* expected;
+    };
+    const Edit edits[] = {
+        {"letter case", [](auto&) { typeCode("\b\b\b\b\b\b\b\b\b\b\bmsgbox \"a\""); }, "ScriptCode", "msgbox \"a\""},
+        {"description", [](auto&) { type("taDescription", "Says a"); }, "Description", "Says a"},
+        {"name", [](auto&) { type("coScriptName", "Renamed"); }, "ScriptName", "Renamed"},
+    };
+    for (const Edit& edit : edits) {
+        execute("DELETE FROM im_scripts WHERE GUID = ?", {kGuid});
+        const auto window = openStored("Edited", "MsgBox \"a\"");
+        edit.make(*window);
+        EXPECT_TRUE(window->PushButtonScriptSave->Enabled()) << edit.what;
+        EXPECT_TRUE(window->imContentHasChanged(true)) << edit.what;
+        click("PushButtonScriptSave");
+        EXPECT_EQ(stored(edit.column), edit.expected) << edit.what;
+        window->closeWithoutAsking();
+    }
+
+    // A trigger that the control type offers, picked alone, is a change too.
+    execute("UPDATE im_scripts SET ControlType = 'listbox', ScriptName = 'Edited' WHERE GUID = ?", {kGuid});
+    const auto window = open();
+    pick("coScriptName", "Edited");
+    pick("PopupMenuRunOn", "on checkbox change");
+    EXPECT_TRUE(window->imContentHasChanged(true));
+    click("PushButtonScriptSave");
+    EXPECT_EQ(stored("RunOn"), "2");
+}
+
+TEST_F(ScriptManager, TheHelpPageShowsTheViewerAndItsArrowsInPlaceOfTheEditor)
+{
+    const auto window = open();
+    window->imTabBarScript->imTabBarClick(450, 10);
+    EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::help);
+    EXPECT_EQ(window->htmlViewHelp->Bounds(), window->imPagePanelScript->Bounds());
+    EXPECT_TRUE(window->btnNext->Visible());
+    EXPECT_FALSE(window->PushButtonDoScript->Visible());
+    EXPECT_FALSE(window->ScriptEditor->Visible());
+
+    window->imTabBarScript->imTabBarClick(50, 10);
+    EXPECT_EQ(window->htmlViewHelp->Width(), 1);
+    EXPECT_FALSE(window->btnNext->Visible());
+    EXPECT_TRUE(window->PushButtonDoScript->Visible());
+    EXPECT_TRUE(window->PushButtonScriptSave->Enabled());
+}
+
+TEST_F(ScriptManager, SetTakesAPropertyOnlyWithAValueOfItsType)
+{
+    const auto window = open();
+    window->imTabBarScript->imTabBarClick(150, 10);
+    pick("PropertiesPOPType", "Integer");
+    type("PropertiesTFValue", "1-5");
+    type("PropertiesTFName", "Discount");
+    EXPECT_FALSE(window->PropertiesPBSet->Enabled());
+    type("PropertiesTFValue", "15");
+    EXPECT_TRUE(window->PropertiesPBSet->Enabled());
+    click("PropertiesPBSet");
+    EXPECT_TRUE(window->PropertiesPBSave->Enabled());
+
+    // A click on the page's own tab asks before the list is loaded afresh.
+    answer("Yes");
+    window->imTabBarScript->imTabBarClick(150, 10);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changed properties?")));
+    EXPECT_EQ(value("SELECT PropertyValue FROM im_customproperties WHERE PropertyName = 'Discount'").StringValue(),
+              "15");
+    EXPECT_GE(lists::rowWith(window->PropertiesLB, "Discount"), 0);
+}
+
+TEST_F(ScriptManager, AFieldsScriptOpensOnTheFieldsGuid)
+{
+    imScript script("DataBoxInsert", {});
+    script.imEditScript();
+    const auto window = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->tfGUID->Text(), "C05B0C75-E449-4752-AB16-65693A6A00A1");
+    EXPECT_EQ(window->coScriptName->Text(), "Record insert in databox");
+    typeCode("MsgBox \"inserted\"");
+    click("PushButtonScriptSave");
+    EXPECT_EQ(stored("ScriptName", "C05B0C75-E449-4752-AB16-65693A6A00A1"), "Record insert in databox");
+}
+
+} // namespace
