@@ -21,6 +21,7 @@
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/menu_editor/menu_editor_window.h"
 
 using imUI::imBoxButton;
@@ -202,6 +203,28 @@ TEST_F(ScriptMenuEditor, ListsFoldersAndEntriesAndTheirDetails)
     EXPECT_TRUE(window->HasScript());
     EXPECT_TRUE(window->pbEditScript->Enabled());
     EXPECT_THAT(window->lblInfo->Text().toStdString(), HasSubstr("Parent ID : 7"));
+}
+
+TEST_F(ScriptMenuEditor, EditsTheScriptOfAnEntryInTheScriptManager)
+{
+    openForDataBox();
+    addEntry();
+    const auto menuEditor = editor();
+    const QString guid = menuEditor->mTag()->GUID_Script;
+    EXPECT_FALSE(menuEditor->HasScript());
+    click(menuEditor->pbEditScript);
+    const auto manager = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->tfGUID->Text(), guid);
+    EXPECT_EQ(manager->coControlType->Text(), "scriptmenuitem");
+    click("ScriptEditor");
+    type("MsgBox(\"hello\")");
+    click("PushButtonScriptSave");
+    EXPECT_EQ(count("im_scripts WHERE GUID = '" + guid + "' AND ControlType = 'scriptmenuitem'"), 1);
+
+    manager->closeWithoutAsking();
+    lists::clickCell(menuEditor->imListboxMenus, 0);
+    EXPECT_TRUE(menuEditor->HasScript());
 }
 
 TEST_F(ScriptMenuEditor, RenamesInPlaceAndReordersByDragging)

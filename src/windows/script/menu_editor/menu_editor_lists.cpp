@@ -86,8 +86,9 @@ bool WindowScriptMenuClass::cellClick(ListSide& side, int row)
         imSetBoxButtons(side);
         return false;
     }
-    // A click on the row that is selected already changes no selection, but makes its entry the one in hand again.
-    if (row == side.list->SelectedRowIndex() && m_current != tag)
+    // A click on the row that is selected already changes no selection, but makes its entry the one in hand again,
+    // and shows whether the script manager has stored a script for it meanwhile.
+    if (row == side.list->SelectedRowIndex())
         showDetails(side, tag);
     return false;
 }

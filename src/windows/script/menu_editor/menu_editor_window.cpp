@@ -20,6 +20,7 @@
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
+#include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/menu_editor/list_side.h"
 #include "windows/script/script.h"
 
@@ -326,7 +327,15 @@ void WindowScriptMenuClass::pbEditScript_Pressed()
     if (!m_current || m_current->IsMenuFolder)
         return;
     imContentsChanged();
-    imScript::ofMenuEntry(m_current->GUID_Script, m_current->MenuName).imEditScript();
+    // The script manager shows the stored script of the entry, or a new one under the entry's GUID, which its Save
+    // then stores as the entry's script.
+    const imScriptProperties record = {.GUID = m_current->GUID_Script,
+                                       .ControlName = m_current->MenuName,
+                                       .ControlType = "scriptmenuitem",
+                                       .Description = m_current->Description,
+                                       .RunWindowName = "WindowMain"};
+    if (const auto window = WindowScriptClass::open(record))
+        window->imScriptLoad();
 }
 
 void WindowScriptMenuClass::cvHasScriptIndicator_Paint(Graphics& g)
