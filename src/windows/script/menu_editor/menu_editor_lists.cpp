@@ -156,8 +156,9 @@ void WindowScriptMenuClass::plusClicked(ListSide& side)
     const auto folder = m_folders->selected();
     const imMenuItemTag tag =
         m_copy->add(side.isFolders, !side.isFolders && folder ? folder->id : 0, side.list->RowCount());
-    // Selecting it makes the new row the one in hand.
+    // Selecting it makes the new row the one in hand, and Return then renames it.
     side.list->SetSelectedRowIndex(side.append(tag));
+    side.list->SetFocus();
 }
 
 void WindowScriptMenuClass::editClicked(ListSide& side)
