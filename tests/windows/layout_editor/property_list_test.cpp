@@ -117,12 +117,18 @@ TEST_F(PropertyList, ATextRowStoresWhatIsTypedAsOneUndoStep)
     EXPECT_EQ(stored(kSubject, "Caption"), "Subject");
 }
 
-TEST_F(PropertyList, TabStoresTheCellAndEditsTheNextOneThatIsEditedInPlace)
+TEST_F(PropertyList, ByTheKeyboardReturnEditsTheSelectedRowAndTabTheNextOne)
 {
     const int caption = add(kSubject, "Caption", Kind::Text, "Caption", "Subject");
     add(kSubject, "Visible", Kind::CheckBox, "Visible", "1");
     const int width = add(kSubject, "Width", Kind::Number, "Width", stored(kSubject, "Width"));
-    typeInto(caption, "Topic\t");
+    const int help = add(kSubject, "Help Tag", Kind::LongText, "HelpTag", "");
+    lists::clickCell(list(), caption, 0);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(properties().isEditing());
+    press(Qt::Key_A, Qt::ControlModifier);
+    type("Topic\t");
+    support::settleLayoutEditor();
     EXPECT_EQ(stored(kSubject, "Caption"), "Topic");
     ASSERT_TRUE(properties().isEditing());
     type("222\t");
@@ -130,6 +136,18 @@ TEST_F(PropertyList, TabStoresTheCellAndEditsTheNextOneThatIsEditedInPlace)
     EXPECT_EQ(stored(kSubject, "Width"), "222");
     EXPECT_EQ(window().find(kSubject)->control().Width(), 222);
     EXPECT_EQ(cell(width), "222");
+    ASSERT_TRUE(properties().isEditing());
+    press(Qt::Key_Escape);
+
+    // Alt and Return press the "…" button.
+    properties().SetSelectedRowIndex(help);
+    answerWindow([] {
+        type("TextAreaValue", "A hint");
+        click("OK");
+    });
+    press(Qt::Key_Return, Qt::AltModifier);
+    support::settleLayoutEditor();
+    EXPECT_EQ(stored(kSubject, "HelpTag"), "A hint");
 }
 
 // What a user types into the name cells, and what is stored.
@@ -369,6 +387,14 @@ TEST_F(PropertyList, TheListFieldOrderDialogWritesEveryPositionOnOk)
         const Target order("imListbox1");
         const int subject = lists::rowWith(order, field(kSubject)->Caption);
         lists::reorderRow(order, subject, 0);
+        // Alt with an arrow moves the selected row too.
+        lists::clickCell(order, 1, 0);
+        const QString second = find<DesktopListBox>(order)->CellTextAt(1, 0);
+        press(Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(lists::rowWith(order, second), 2);
+        press(Qt::Key_Up, Qt::AltModifier);
+        EXPECT_EQ(lists::rowWith(order, second), 1);
+        EXPECT_EQ(lists::rowWith(order, field(kSubject)->Caption), 0);
         click("OK");
     });
     lists::clickCell(list(), row, 1);

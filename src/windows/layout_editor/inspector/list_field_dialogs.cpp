@@ -59,8 +59,10 @@ WindowListFields::WindowListFields(const Ref<imSettingsRowTag>& tag)
         Close();
     });
     FillColumnsList();
-    if (rTag && text::same(rTag->rField, "IsListField"))
+    if (rTag && text::same(rTag->rField, "IsListField")) {
         PushButtonCancel->SetVisible(false);
+        PushButtonCancel->SetCancel(false);
+    }
 }
 
 void WindowListFields::FillColumnsList()

@@ -153,9 +153,6 @@ bool imSettingsListbox::onPaintCellBackground(Graphics& g, int row, int column)
 {
     if (const auto tag = tagAt(row)) {
         if (tag->rType == Kind::Heading) {
-            // A heading never shows as selected.
-            if (RowSelectedAt(row))
-                SetRowSelectedAt(row, false);
             g.SetDrawingColor(kHeadingFill);
             g.FillRectangle(0, 0, g.Width(), g.Height());
         } else {
@@ -208,4 +205,13 @@ bool imSettingsListbox::onPaintCellText(Graphics& g, int row, int column, int x,
     if (unique)
         g.SetDrawingColor(*unique ? SystemColors::TextColor() : QColor(Qt::red));
     return false;
+}
+
+// A heading never stays selected. Unselected here rather than in the painting, which must change nothing.
+void imSettingsListbox::onSelectionChanged()
+{
+    for (const int row : selectedRows())
+        if (const auto tag = tagAt(row); tag && tag->rType == Kind::Heading)
+            SetRowSelectedAt(row, false);
+    DesktopListBox::onSelectionChanged();
 }

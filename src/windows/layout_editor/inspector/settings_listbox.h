@@ -63,6 +63,7 @@ public:
 protected:
     void onOpening() override;
     bool onColumnSorted(int column) override;
+    void onSelectionChanged() override;
     bool onPaintCellBackground(Graphics& g, int row, int column) override;
     bool onPaintCellText(Graphics& g, int row, int column, int x, int y) override;
     bool onCellPressed(int row, int column, int x, int y) override;

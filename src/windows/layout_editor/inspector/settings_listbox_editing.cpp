@@ -145,8 +145,16 @@ void imSettingsListbox::onCellFocusLost(int row, int column)
     if (QString::number(row) != LastCellValue[0] || CellTextAt(row, 1) == LastCellValue[2] || !tag)
         return;
     const auto value = checkedEdit(row, *tag);
-    if (value && !store(*tag, *value, true) && text::same(tag->rField, "ScreenFieldName"))
+    if (!value)
+        return;
+    const bool isName = text::same(tag->rField, "ScreenFieldName");
+    if (store(*tag, *value, true)) {
+        // The row shows, and keeps as its value, the name without its prefix.
+        if (isName)
+            tag->rValue = CellTextAt(row, 1);
+    } else if (isName) {
         SetCellTextAt(row, 1, LastCellValue[2]);
+    }
 }
 
 // Names are cleaned and must be free; a refused value goes back to the value at the start of the edit, and the field
