@@ -5,13 +5,13 @@
 #include "controls/fields/container_fields.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
-#include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/layout_editing.h"
 #include "support/main_window_user.h"
 #include "windows/layout_editor/drop_target.h"
+#include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
@@ -30,18 +30,12 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        choose("AdminModifyScreenLayoutEdit");
-        settleHistory();
-        ASSERT_TRUE(imUI::isLayouting());
+        support::enterLayoutMode();
     }
 
     void TearDown() override
     {
-        if (imUI::isLayouting()) {
-            choose("AdminModifyScreenLayoutCancel");
-            settleHistory();
-        }
-        imScreenEditor::storeSelectionModes(false, false);
+        support::leaveLayoutMode();
         MainWindowUser::TearDown();
     }
 
@@ -358,22 +352,36 @@ TEST_F(PropertySheets, TheTextFieldSheetStoresTheColumnItsFieldLacks)
     const QString name = made->ScreenFieldName;
     for (const char* column : {"DBTableName", "DBFieldName", "DBFieldType"})
         ASSERT_TRUE(made->UpdateScreenFields(column, "", false));
+    settleHistory();
+    const auto steps = imScreenEditor::state().mHistoryIndex;
 
+    // As the property list fills it again after a change.
     imScreenEditor::imFillLayoutProperties(*made->obj.lock());
+    settleHistory();
     EXPECT_EQ(value("Tablename"), "events");
     EXPECT_EQ(stored(name, "DBTableName"), "events");
     EXPECT_THAT(stored(name, "DBFieldName").toStdString(), testing::StartsWith("DBField"));
     EXPECT_EQ(value("Fieldname"), stored(name, "DBFieldName").toStdString());
     EXPECT_EQ(stored(name, "DBFieldType"), "text");
+    // The three are one step, which an undo takes back.
+    EXPECT_EQ(imScreenEditor::state().mHistoryIndex, steps + 1);
+    command(Qt::Key_Z);
+    settleHistory();
+    EXPECT_EQ(stored(name, "DBTableName"), "");
+    EXPECT_EQ(stored(name, "DBFieldName"), "");
+    EXPECT_EQ(stored(name, "DBFieldType"), "");
 
     // Without a column: neither the rows nor the defaults.
-    ASSERT_TRUE(made->UpdateScreenFields("Bool3", "1", false));
-    made->DBFieldName = "";
-    imScreenEditor::imFillLayoutProperties(*made->obj.lock());
+    EXPECT_EQ(imScreenEditor::state().mHistoryIndex, steps);
+    const auto undone = field(name);
+    ASSERT_TRUE(undone);
+    ASSERT_TRUE(undone->UpdateScreenFields("Bool3", "1", false));
+    imScreenEditor::imFillLayoutProperties(*undone->obj.lock());
     const auto shown = captions();
     EXPECT_THAT(std::vector(shown.end() - 4, shown.end()),
                 ElementsAre("Database", "No Database Field", "Protection", "Protected System Field"));
-    EXPECT_TRUE(made->DBFieldName.isEmpty());
+    EXPECT_TRUE(undone->DBFieldName.isEmpty());
+    EXPECT_EQ(stored(name, "DBFieldName"), "");
 }
 
 TEST_F(PropertySheets, AContainerCanBeRenamedOnlyWhileItIsEmpty)

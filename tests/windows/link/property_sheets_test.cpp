@@ -6,11 +6,9 @@
 #include "controls/fields/container_fields.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
-#include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
-#include "windows/layout_editor/selection.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 
@@ -25,18 +23,12 @@ protected:
     {
         LinkWindowTest::SetUp();
         open();
-        choose("AdminModifyScreenLayoutEdit");
-        settleHistory();
-        ASSERT_TRUE(imUI::isLayouting());
+        support::enterLayoutMode();
     }
 
     void TearDown() override
     {
-        if (imUI::isLayouting()) {
-            choose("AdminModifyScreenLayoutCancel");
-            settleHistory();
-        }
-        imScreenEditor::storeSelectionModes(false, false);
+        support::leaveLayoutMode();
         LinkWindowTest::TearDown();
     }
 

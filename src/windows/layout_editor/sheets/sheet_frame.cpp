@@ -88,6 +88,23 @@ QStringList fixedChoices(Choices choices)
     return {};
 }
 
+// The control's number among the controls of its window that share its set's name, from 1, as new fields are numbered.
+int numberInSet(FieldControl& control)
+{
+    const auto window = control.screenWindow();
+    if (!window)
+        return 1;
+    const QString& set = control.control().Name();
+    int number = 0;
+    for (const auto& field : window->fields())
+        if (field->control().Name() == set) {
+            ++number;
+            if (field.get() == &control)
+                break;
+        }
+    return number;
+}
+
 // The table and column that a text field gets when it has none, stored before the sheet shows them: the table of the
 // screen it lies on, a column named after its control that no other field uses, and text.
 void storeDatabaseDefaults(FieldControl& control, imUI::imField& field)
@@ -101,8 +118,8 @@ void storeDatabaseDefaults(FieldControl& control, imUI::imField& field)
         field.UpdateScreenFields("DBTableName", table, false);
     }
     if (field.DBFieldName.isEmpty())
-        field.UpdateScreenFields("DBFieldName",
-                                 GetUniqueDBFieldName("DBField" + QString::number(control.control().Index())), false);
+        field.UpdateScreenFields("DBFieldName", GetUniqueDBFieldName("DBField" + QString::number(numberInSet(control))),
+                                 false);
     if (field.DBFieldType.isEmpty())
         field.UpdateScreenFields("DBFieldType", "text", false);
 }
