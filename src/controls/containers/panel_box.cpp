@@ -15,6 +15,7 @@
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/input/keyboard.h"
+#include "platform/ui/input/mouse.h"
 
 imPanelBox::imPanelBox() : imContainerControl(406, 293)
 {
@@ -164,6 +165,9 @@ bool imPanelBox::onMouseDown(int x, int y)
 {
     if (!imUI::isLayouting())
         return imContainerControl::onMouseDown(x, y);
+    // A contextual click goes on to the menus, of a field inside or of the box.
+    if (IsContextualClick())
+        return false;
     if (y > imTabBar1->Height())
         pressedInLayoutMode();
     return true;

@@ -6,6 +6,7 @@
 #include "controls/state/edit_state.h"
 #include "core/modules.h"
 #include "platform/base/text.h"
+#include "platform/ui/input/mouse.h"
 
 void imGroupBox::applyLook(const imUI::imField& field)
 {
@@ -22,7 +23,8 @@ void imGroupBox::onDropObject(DragItem& item, int action)
 
 bool imGroupBox::onMouseDown(int x, int y)
 {
-    if (imUI::isLayouting())
+    // A contextual click that the overlay of a field inside let go of is that field's, for its menu.
+    if (imUI::isLayouting() && !IsContextualClick())
         if (const auto window = screenWindow())
             window->layoutContainerPressed(*this);
     return LinkDropField::onMouseDown(x, y);

@@ -524,6 +524,33 @@ TEST_F(LayoutMode, ShiftAndTheContextualClickTellWhatIdentifiesAField)
                            "imModul : address\nParentName : imDataBox1\nChildEnabled : False\n");
 }
 
+// A contextual click on a field inside a group box inside a panel box is the field's: the containers around it take
+// no part, neither selecting themselves nor keeping the menu from being shown.
+TEST_F(LayoutMode, AContextualClickInsideContainersTellsOfTheFieldAndLeavesTheSelection)
+{
+    enter();
+    imScreenEditor::SetSelectOverlaysWithinPanelBox(true);
+    imScreenEditor::SetSelectOverlaysWithinGroupBox(true);
+    const auto first = overlay("imTF_adr_FirstName");
+    click(first, {20, 10});
+    ASSERT_TRUE(first->Selected());
+
+    QString information;
+    answerMenu("Show Info …");
+    answerWindow([&] {
+        information = find<DesktopTextArea>("TextAreaValue")->Text();
+        click("OK");
+    });
+    mouseDown(first, {20, 10}, Qt::RightButton, Qt::ShiftModifier);
+    mouseUp(first, {20, 10}, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_TRUE(information.contains("imName : imOV_imTF_adr_FirstName\n")) << information.toStdString();
+    EXPECT_TRUE(first->Selected());
+    EXPECT_TRUE(imScreenEditor::SelectOverlaysWithinPanelBox());
+    EXPECT_TRUE(imScreenEditor::SelectOverlaysWithinGroupBox());
+    imScreenEditor::SetSelectOverlaysWithinGroupBox(false);
+    imScreenEditor::SetSelectOverlaysWithinPanelBox(false);
+}
+
 TEST_F(LayoutMode, AClickIntoAPanelBoxSelectsOnlyAFieldThatCanBeSeen)
 {
     enter();
