@@ -4,11 +4,13 @@
 #include "controls/containers/resubmit.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/container_fields.h"
+#include "controls/fields/field_control.h"
 #include "controls/screens/field.h"
 #include "controls/screens/layout_editing.h"
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
+#include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
 #include "platform/base/guard.h"
 #include "platform/base/text.h"
@@ -35,6 +37,7 @@ namespace {
 using Handle = LayoutOverlay::Handle;
 
 const QString kShowInfoItem = QStringLiteral("MenuShowInfo");
+const QString kEditScriptItem = QStringLiteral("MenuScriptEdit");
 constexpr int kArrowStep = 1;
 constexpr int kShiftArrowStep = 10;
 
@@ -68,6 +71,13 @@ template <class Control>
 Ref<Control> childAs(const LayoutOverlay& overlay)
 {
     return overlay.childControl.lock().as<Control>();
+}
+
+// The field under the overlay, when it runs a script of its own.
+FieldControl* scriptedField(const LayoutOverlay& overlay)
+{
+    auto* field = dynamic_cast<FieldControl*>(overlay.childControl.lock().get());
+    return field && field->HasScript ? field : nullptr;
 }
 
 void clearOthers(const LayoutOverlay& overlay)
@@ -288,16 +298,28 @@ public:
         }
     }
 
-    bool overlayContextualMenu(LayoutOverlay&, DesktopMenuItem& base) override
+    bool overlayContextualMenu(LayoutOverlay& overlay, DesktopMenuItem& base) override
     {
-        if (!Keyboard::ShiftKey())
-            return false;
-        base.addItem(arbStrings::Show_Info() + " …", kShowInfoItem);
-        return true;
+        bool offered = false;
+        if (Keyboard::ShiftKey()) {
+            base.addItem(arbStrings::Show_Info() + " …", kShowInfoItem);
+            offered = true;
+        }
+        // A field's script is edited from the field while its screen is designed, as from its menu outside.
+        if (scriptedField(overlay) && imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser)) {
+            base.addItem(arbStrings::Edit_Script(), kEditScriptItem);
+            offered = true;
+        }
+        return offered;
     }
 
     bool overlayMenuItemChosen(LayoutOverlay& overlay, const DesktopMenuItem& item) override
     {
+        if (item.Name() == kEditScriptItem) {
+            if (FieldControl* field = scriptedField(overlay))
+                field->editScript();
+            return true;
+        }
         if (item.Name() != kShowInfoItem)
             return false;
         showInformation(informationOf(overlay), System::mousePosition());

@@ -84,6 +84,9 @@ Ref<WindowScriptClass> WindowScriptClass::open(const imScriptProperties& record,
         window->imTabBarScriptSwitchTo(captionOfPage(page));
     if (page == Page::properties)
         window->imPropertiesInit();
+    // The code is what one opens the manager for.
+    if (page == Page::script)
+        window->ScriptEditor->SetFocus();
     return window;
 }
 
@@ -137,8 +140,11 @@ void WindowScriptClass::putIntoForm(const imScriptProperties& record)
     const FillingGuard filling(m_filling);
     m_script = record;
     m_script.RunWindowName = scriptManager::normalisedWindowName(record.RunWindowName);
-    ScriptEditor->setText({});
-    ScriptEditor->setText(record.ScriptCode);
+    // The code that was just saved stays as it is, with the caret where it was.
+    if (editorText() != record.ScriptCode) {
+        ScriptEditor->setText({});
+        ScriptEditor->setText(record.ScriptCode);
+    }
     // The field holds the code as it shows it, re-indented: that is what an unchanged form reads back.
     m_script.ScriptCode = editorText();
     tfGUID->SetText(record.GUID);

@@ -3,8 +3,13 @@
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/code/script_field.h"
+#include "controls/fields/field_control.h"
+#include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
 #include "controls/screens/screen_window.h"
+#include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
@@ -17,7 +22,11 @@
 #include "support/failing_statement.h"
 #include "support/program_fixture.h"
 #include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
 #include "windows/script/manager_window/script_manager_window.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -304,6 +313,58 @@ TEST_F(ScriptManager, AFieldsScriptOpensOnTheFieldsGuid)
     typeCode("MsgBox \"inserted\"");
     click("PushButtonScriptSave");
     EXPECT_EQ(stored("ScriptName", "C05B0C75-E449-4752-AB16-65693A6A00A1"), "Record insert in databox");
+}
+
+TEST_F(ScriptManager, AFieldsScriptOpensFromLayoutModeOnTheFieldsGuid)
+{
+    const auto field = Main::WindowMain->find("imTF_adr_Linkbox");
+    ASSERT_TRUE(field);
+    field->HasScript = true;
+    choose("AdminModifyScreenLayoutEdit");
+    ASSERT_TRUE(waitUntil([] { return imUI::isLayouting(); }));
+    settle();
+    const auto overlay = field->FldProperties->ov.lock();
+    ASSERT_TRUE(overlay);
+    answerMenu("Edit Script");
+    mouseDown(overlay, {20, 10}, Qt::RightButton);
+    mouseUp(overlay, {20, 10}, Qt::RightButton);
+    const auto window = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->tfGUID->Text(), field->GUID);
+    EXPECT_EQ(window->tfControlName->Text(), "imTF_adr_Linkbox");
+    window->closeWithoutAsking();
+    choose("AdminModifyScreenLayoutCancel");
+    waitUntil([] { return !imUI::isLayouting(); });
+}
+
+// A template imported again under its name replaces the stored one, and what export writes is the new one.
+TEST_F(ScriptManager, AnExportAfterAReplacingImportWritesTheNewTemplate)
+{
+    const FolderItem folder(QDir::tempPath() + "/kalvora-templates-" +
+                            QString::number(QCoreApplication::applicationPid()));
+    folder.CreateFolder();
+    const FolderItem file = folder.Child("Letter.rtf");
+    const FolderItem exported = folder.Child("Exported.rtf");
+    file.writeAll("{\\rtf1 first}");
+    choose("ScriptManageTemplates");
+    const auto window = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(window);
+    answerFile(file.NativePath());
+    click("pbTemplateAdd");
+    const auto list = find<DesktopListBox>("imListboxTemplates");
+    lists::clickCell(list, lists::rowWith(list, "Letter.rtf"));
+
+    file.writeAll("{\\rtf1 second}");
+    answerFile(file.NativePath());
+    answer("Import");
+    click("pbTemplateAdd");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to replace?")));
+    lists::clickCell(list, lists::rowWith(list, "Letter.rtf"));
+    answerFile(exported.NativePath());
+    click("pbTemplateExport");
+    EXPECT_EQ(exported.readAll(), "{\\rtf1 second}");
+    EXPECT_THAT(messages(), IsEmpty());
+    folder.RemoveFolderAndContents();
 }
 
 } // namespace
