@@ -296,6 +296,17 @@ TEST_F(PropertyList, LockedRowsAndHeadingsAreNotEdited)
     // The rows keep the order of the sheet.
     lists::clickHeader(list(), 0);
     EXPECT_THAT(lists::column(list()), ElementsAre("TextField", "Control type"));
+
+    // The arrow keys pass over a heading.
+    properties().addHeading("Position");
+    const int width = add(kSubject, "Width", Kind::Number, "Width", "100");
+    lists::clickCell(list(), locked, 0);
+    press(Qt::Key_Down);
+    EXPECT_EQ(properties().SelectedRowIndex(), width);
+    press(Qt::Key_Up);
+    EXPECT_EQ(properties().SelectedRowIndex(), locked);
+    press(Qt::Key_Up);
+    EXPECT_EQ(properties().SelectedRowIndex(), -1);
 }
 
 TEST_F(PropertyList, TheProtectedSystemFieldFlagIsSetOnlyAfterTheWarningAndNeverCleared)

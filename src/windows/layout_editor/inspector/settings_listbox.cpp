@@ -207,11 +207,24 @@ bool imSettingsListbox::onPaintCellText(Graphics& g, int row, int column, int x,
     return false;
 }
 
-// A heading never stays selected. Unselected here rather than in the painting, which must change nothing.
+// A heading never stays selected: the arrow keys pass over it to the next row in their direction. Done here rather
+// than in the painting, which must change nothing; a click on a heading selects nothing in the first place.
 void imSettingsListbox::onSelectionChanged()
 {
-    for (const int row : selectedRows())
-        if (const auto tag = tagAt(row); tag && tag->rType == Kind::Heading)
+    const int row = SelectedRowIndex();
+    if (const auto tag = tagAt(row); tag && tag->rType == Kind::Heading) {
+        const int step = row >= m_lastSelectedRow ? 1 : -1;
+        int next = row;
+        do
+            next += step;
+        while (next >= 0 && next < RowCount() && tagAt(next) && tagAt(next)->rType == Kind::Heading);
+        m_lastSelectedRow = row;
+        if (next >= 0 && next < RowCount())
+            SetSelectedRowIndex(next);
+        else
             SetRowSelectedAt(row, false);
+        return;
+    }
+    m_lastSelectedRow = row;
     DesktopListBox::onSelectionChanged();
 }

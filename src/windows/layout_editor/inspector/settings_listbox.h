@@ -113,4 +113,5 @@ private:
 
     // Where the pointer was at the press, or by the keyboard the value cell, on the screen.
     QPoint m_pressPoint;
+    int m_lastSelectedRow = -1;
 };

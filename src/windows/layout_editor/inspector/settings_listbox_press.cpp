@@ -67,6 +67,7 @@ bool imSettingsListbox::press(int row, int column, QPoint screenPoint)
     case Kind::Number: return pressNumber(row, column, tag);
     case Kind::CheckBox: return pressCheckBox(row, column, tag);
     case Kind::PopUp: return pressPopUp(row, column, tag);
+    case Kind::Heading: return true;
     default: return false;
     }
 }
