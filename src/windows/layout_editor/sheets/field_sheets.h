@@ -18,7 +18,8 @@ class FieldControl;
 namespace imScreenEditor {
 
 // Fills the property list of the control's window with the sheet of its class. False, and the list left as it is, for a
-// control that has no sheet (a push button) or no field, or whose window has no property list.
+// control that has no sheet (a push button) or whose window has no property list; false, and the list empty, for a
+// control without a field.
 bool imFillLayoutProperties(FieldControl& control);
 
 // Makes the sheets the layout editor's PropertySheetHost, so that selecting a field in layout mode shows its sheet.

@@ -306,10 +306,13 @@ bool imFillLayoutProperties(FieldControl& control)
 {
     const Sheet* sheet = sheetOf(control.controlType());
     const auto list = propertyListOf(control.WindowName);
-    const auto field = control.FldProperties;
-    if (!sheet || !list || !field)
+    if (!sheet || !list)
         return false;
+    // The rows of the field shown before would edit that field, which is no longer the selected one.
     list->RemoveAllRows();
+    const auto field = control.FldProperties;
+    if (!field)
+        return false;
     if (sheet->storesDatabaseDefaults)
         storeDatabaseDefaults(control, *field);
     SheetFill(control, field, *list, *sheet).run();
