@@ -190,7 +190,7 @@ SaveResult ScriptRecords::save(const imScriptProperties& script)
         write(sql, values);
         return result;
     } catch (const DatabaseException& error) {
-        logFailure("imScriptSave", error.Message, "WindowScript.PushButtonXojoScriptSave.Action : ", sql);
+        logFailure("imScriptSave", error.Message, "WindowScript.PushButtonScriptSave.Action : ", sql);
         showFailure(imStrings::imScriptError(), error.Message);
         return SaveResult::failed;
     }
@@ -215,7 +215,7 @@ bool ScriptRecords::remove(const QString& guid)
         write(sql, {guid});
         return true;
     } catch (const DatabaseException& error) {
-        logFailure("imScriptDelete", error.Message, "WindowScript.PushButtonXojoScriptDelete.Action : ", sql);
+        logFailure("imScriptDelete", error.Message, "WindowScript.PushButtonScriptDelete.Action : ", sql);
         showFailure(tagged("imScriptDelete") + imStrings::imScriptError(), error.Message);
         return false;
     }
