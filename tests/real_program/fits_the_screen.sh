@@ -21,8 +21,21 @@ await "$main_window"
 fits "$(xdotool getactivewindow)"
 quit
 
+# place WINDOW: where the window stands and whether the window manager keeps it maximized.
+place() {
+    xwininfo -id "$1" | awk -F: '/Absolute upper-left|Width|Height/ { printf "%d ", $2 }'
+    xprop -id "$1" _NET_WM_STATE
+}
+
 launch
 await "$main_window"
-fits "$(xdotool getactivewindow)"
+main=$(xdotool getactivewindow)
+fits "$main"
+# Layout mode fills the screen; cancelling it gives the window back as it was.
+before=$(place "$main")
+xdotool key alt+a Return
+eventually "layout mode fills the screen" eval '[[ $(place "$main") == *MAXIMIZED* ]]'
+xdotool key alt+a Return
+eventually "the window is as it was before layout mode" eval '[[ $(place "$main") == "$before" ]]'
 quit
 echo "The windows fit the screen."

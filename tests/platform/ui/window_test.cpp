@@ -106,10 +106,13 @@ TEST_F(Windows, TheCloseButtonIsRefusedByAnObjectionOrAFailure)
 
 TEST_F(Windows, AHiddenWindowKnowsItsMaximizedSizeAndNeverFlashes)
 {
+    const QSize normal = window->shell()->size();
     window->Hide();
     window->Maximize();
     EXPECT_TRUE(window->IsZoomed());
     EXPECT_EQ(window->Width(), DesktopDisplay::DisplayAt(0).Available.width());
+    // The window system keeps the size to give back on restoring: that of the window before.
+    EXPECT_EQ(window->shell()->size(), normal);
     window->Restore();
     EXPECT_EQ(window->Width(), 400);
     window->SetMinimumWidth(450);

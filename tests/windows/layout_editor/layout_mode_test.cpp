@@ -133,7 +133,9 @@ TEST_F(LayoutMode, EntersWithTheModuleUnderItsOverlaysAndLeavesTheWindowAsItWas)
 {
     window().SplitVerticalTopRight->Dock(false);
     const QRect dataBoxBefore = dataBox().Bounds();
+    const QRect windowBefore = window().Bounds();
     enter();
+    EXPECT_TRUE(window().IsZoomed());
     EXPECT_FALSE(window().SplitVerticalTopRight->IsDocked());
     EXPECT_EQ(dataBox().Left(), 150 + imUI::imSplitterWidth);
     EXPECT_EQ(window().imTreeViewBox2->Width(), 350);
@@ -153,6 +155,8 @@ TEST_F(LayoutMode, EntersWithTheModuleUnderItsOverlaysAndLeavesTheWindowAsItWas)
     EXPECT_FALSE(imUI::isLayouting());
     EXPECT_TRUE(shownOverlays().empty());
     EXPECT_EQ(dataBox().Bounds(), dataBoxBefore);
+    EXPECT_FALSE(window().IsZoomed());
+    EXPECT_EQ(window().Bounds(), windowBefore);
     EXPECT_TRUE(window().SplitVerticalTopRight->IsDocked());
     window().SplitVerticalTopRight->Undock();
     EXPECT_TRUE(window().imTreeViewBox2->imGetActiveTreeView());

@@ -26,10 +26,15 @@ QRect screenFor(const QRect& bounds)
     return best;
 }
 
+// A maximized window loses its borders, and the frame that it comes back to is the one it had before.
 QMargins shownDecoration(const QWidget* shell)
 {
+    if (const auto* ours = dynamic_cast<const WindowShell*>(shell); ours && !ours->decoration().isNull())
+        return ours->decoration();
     const QWindow* handle = shell->windowHandle();
-    return handle && handle->isExposed() ? handle->frameMargins() : QMargins();
+    const bool framed =
+        handle && handle->isExposed() && !(shell->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    return framed ? handle->frameMargins() : QMargins();
 }
 
 QMargins decorationOf(const WindowShell* shell)

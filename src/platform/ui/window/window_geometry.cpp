@@ -118,8 +118,10 @@ void DesktopWindow::Maximize()
     QRect frame = m_shell->screen()->availableGeometry().adjusted(0, titleHeight + m_shell->barsHeight(), 0, 0);
     frame.setSize(frame.size().boundedTo(m_design.maximumSize).expandedTo(minimumOnScreen()));
     m_normalFrame = m_frame;
-    setFrame(frame);
+    // The state first, so that the frame is not handed to the window system: the size it keeps for the window is then
+    // still the one before, and it gives that back when the window is restored, also after a hidden maximize.
     m_shell->setWindowState(Qt::WindowMaximized);
+    setFrame(frame);
 }
 
 void DesktopWindow::Restore()

@@ -191,6 +191,33 @@ void WindowShell::reveal(QWidget* widget)
     showSpan(*m_scroller->verticalScrollBar(), wanted.top(), wanted.bottom() + 1, view.height());
 }
 
+namespace {
+
+// In these states the window manager places the window itself.
+constexpr Qt::WindowStates kPlacedByTheSystem = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+
+} // namespace
+
+// Until the window manager has framed the window, its room on the screen was reckoned with a guess at the frame. Once
+// the real frame is known the window is fitted again, and so takes as much of its minimum size as the screen holds, as
+// it does whenever it is placed later on.
+void WindowShell::noteFraming()
+{
+    const QWindow* handle = windowHandle();
+    if (!handle || !handle->isExposed() || handle->frameMargins().isNull() || (windowState() & kPlacedByTheSystem))
+        return;
+    m_framed = true;
+    m_decoration = handle->frameMargins();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const auto window = refTo(m_window);
+            if (window && !window->isClosed() && !(windowState() & kPlacedByTheSystem))
+                window->SetBounds(fittedToScreen(*window, window->Bounds()));
+        },
+        Qt::QueuedConnection);
+}
+
 void WindowShell::minimize()
 {
     m_askedToMinimize = true;
@@ -243,6 +270,10 @@ bool WindowShell::event(QEvent* event)
             window->pushFrame();
             reportFrame();
         }
+        break;
+    case QEvent::Paint:
+        if (!m_framed)
+            noteFraming();
         break;
     case QEvent::Show:
     case QEvent::UpdateRequest:

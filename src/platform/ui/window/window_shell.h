@@ -26,6 +26,9 @@ public:
     void setToolbar(QWidget* toolbar);
     QWidget* toolbar() const { return m_toolbar; }
     int barsHeight() const;
+    // The frame that the window manager gave the window when it first showed it unmaximized; empty until then. It is
+    // kept, since the frame of a maximized window, and for a while after, is another.
+    QMargins decoration() const { return m_decoration; }
     // Gives the content that place on the screen, and the limits between which the user may size it. An area no
     // larger than `room` shows it, and scrolls when it is smaller.
     void place(const QRect& content, QSize room, QSize minimum, QSize maximum);
@@ -53,6 +56,7 @@ private:
     // The size of the content that the area, as the user or the window manager has sized it, shows best.
     QSize contentForArea() const;
     void reportFrame();
+    void noteFraming();
 
     DesktopWindow* m_window;
     QScrollArea* m_scroller;
@@ -62,4 +66,6 @@ private:
     int m_arrangedBarsHeight = 0;
     bool m_placing = false;
     bool m_askedToMinimize = false;
+    bool m_framed = false;
+    QMargins m_decoration;
 };
