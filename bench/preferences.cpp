@@ -32,7 +32,7 @@ protected:
 
 } // namespace
 
-// The window loads every setting and builds four pages of controls, but nothing of its opening grows with the records.
+// The window makes and fills the controls of the page that it opens on, and nothing of that grows with the records.
 TEST_F(Preferences, OpensNearlyAsFastAsAnEmptyWindowOverALargeDatabase)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "

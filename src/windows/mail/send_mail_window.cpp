@@ -45,8 +45,7 @@ constexpr int kOutside = 100;
 // Colours that hold in every appearance.
 void fixColours(DesktopTextControl& control)
 {
-    control.SetBackgroundColor(Qt::white);
-    control.SetTextColor(Qt::black);
+    control.SetColors(Qt::white, Qt::black);
 }
 
 } // namespace

@@ -38,8 +38,7 @@ template <class Control>
 Ref<Control> styled(Ref<Control> control)
 {
     if constexpr (std::is_base_of_v<DesktopTextField, Control>) {
-        control->SetBackgroundColor(kWhite);
-        control->SetTextColor(kBlack);
+        control->SetColors(kWhite, kBlack);
     } else if constexpr (std::is_base_of_v<DesktopLabel, Control>) {
         control->SetTextColor(kBlack);
     }
@@ -60,14 +59,26 @@ struct PersonalOption {
 void WindowSettings::CreateControls()
 {
     addFrame();
-    addDisplayPage();
-    addUserPage();
-    addAdminPage();
-    addLoginsPage();
-    setTabOrder();
+    // Only one page is shown at a time, so the pages may share numbers; the buttons below them come last.
+    int index = 100;
+    for (const Ref<DesktopControl>& control :
+         {Ref<DesktopControl>(pbVacuum), Ref<DesktopControl>(imPushButtonClose),
+          Ref<DesktopControl>(imPushButtonCancel), Ref<DesktopControl>(imPushButtonSave)})
+        control->TabIndex = ++index;
 }
 
-void WindowSettings::setTabOrder()
+void WindowSettings::addPage(int page)
+{
+    switch (page) {
+    case kDisplayPage: addDisplayPage(); break;
+    case kUserPage: addUserPage(); break;
+    case kAdminPage: addAdminPage(); break;
+    case kLoginsPage: addLoginsPage(); break;
+    }
+    setTabOrder(page);
+}
+
+void WindowSettings::setTabOrder(int page)
 {
     const auto mail = [](const MailGroup& group) {
         return std::vector<Ref<DesktopControl>>{group.server,    group.user,     group.password,
@@ -78,34 +89,35 @@ void WindowSettings::setTabOrder()
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
-    const std::vector<Ref<DesktopControl>> pages[] = {
-        {SliderSeparatorSize, tfSeparatorSize, SliderToolbarSize, tfToolbarSize, TextFieldColorIdx,
-         UpDownArrowsColorScheme, ListboxColorSettings, imTF_FadeDuration, UpDownFadeDuration, imCB_ShowTabs3D,
-         imCB_ShowVibrancy},
-        join({TF_Password, imCB_LoginAutomatically, imCB_AutoCheckForUpdates, imCB_DoLog, imCB_DoQuickSort,
-              imCB_DoExpandTreeOnLoad, imCB_AutoShowLinkedFolders, imCB_AutoSwitchToLinkedDataPanel,
-              imCB_LockHorizontalSplitter, imCB_SaveWindowLinkSize, imCB_ShowFileBoxWarning,
-              imCB_DoNotConfirmKeywordLinking, imCB_DoNotConfirmRecordLinking, imCB_DoShowKeywordChildren},
-             mail(personalMail)),
-        join(join({imTF_DBtype, imTF_TextEncoding, imCB_DBTextEncoding, imTF_TablePrefix, TextFieldEncryptKey,
-                   PushButtonEncrypt, CheckBoxModulAddresses, CheckBoxModulEvents, CheckBoxModulInfos,
-                   CheckBoxModulItems, CheckBoxModulFinances, CheckBoxModulLocations},
-                  mail(sharedMail)),
-             {imCB_AllowDeletion, RadioButtonHelperLaunch, RadioButtonHelperTerminate}),
-        {Login_lbGroups, Login_lbUsers, Login_tfNewUserName, Login_pbNewUserAdd, Login_pbNewUserRemove,
-         Login_pbNewUserRename, Login_popMoveToGroup, Login_pbMoveToGroupSave, Login_tfPassword, Login_pbPasswordChange,
-         Login_cbConfirm},
-    };
-    // Only one page is shown at a time, so the pages may share numbers; the buttons below them come last.
-    for (const auto& page : pages) {
-        int index = 0;
-        for (const auto& control : page)
-            control->TabIndex = ++index;
+    std::vector<Ref<DesktopControl>> order;
+    switch (page) {
+    case kDisplayPage:
+        order = {SliderSeparatorSize, tfSeparatorSize,         SliderToolbarSize,    tfToolbarSize,
+                 TextFieldColorIdx,   UpDownArrowsColorScheme, ListboxColorSettings, imTF_FadeDuration,
+                 UpDownFadeDuration,  imCB_ShowTabs3D,         imCB_ShowVibrancy};
+        break;
+    case kUserPage:
+        order = join({TF_Password, imCB_LoginAutomatically, imCB_AutoCheckForUpdates, imCB_DoLog, imCB_DoQuickSort,
+                      imCB_DoExpandTreeOnLoad, imCB_AutoShowLinkedFolders, imCB_AutoSwitchToLinkedDataPanel,
+                      imCB_LockHorizontalSplitter, imCB_SaveWindowLinkSize, imCB_ShowFileBoxWarning,
+                      imCB_DoNotConfirmKeywordLinking, imCB_DoNotConfirmRecordLinking, imCB_DoShowKeywordChildren},
+                     mail(personalMail));
+        break;
+    case kAdminPage:
+        order = join(join({imTF_DBtype, imTF_TextEncoding, imCB_DBTextEncoding, imTF_TablePrefix, TextFieldEncryptKey,
+                           PushButtonEncrypt, CheckBoxModulAddresses, CheckBoxModulEvents, CheckBoxModulInfos,
+                           CheckBoxModulItems, CheckBoxModulFinances, CheckBoxModulLocations},
+                          mail(sharedMail)),
+                     {imCB_AllowDeletion, RadioButtonHelperLaunch, RadioButtonHelperTerminate});
+        break;
+    case kLoginsPage:
+        order = {Login_lbGroups,        Login_lbUsers,          Login_tfNewUserName,  Login_pbNewUserAdd,
+                 Login_pbNewUserRemove, Login_pbNewUserRename,  Login_popMoveToGroup, Login_pbMoveToGroupSave,
+                 Login_tfPassword,      Login_pbPasswordChange, Login_cbConfirm};
+        break;
     }
-    int index = 100;
-    for (const Ref<DesktopControl>& control :
-         {Ref<DesktopControl>(pbVacuum), Ref<DesktopControl>(imPushButtonClose),
-          Ref<DesktopControl>(imPushButtonCancel), Ref<DesktopControl>(imPushButtonSave)})
+    int index = 0;
+    for (const auto& control : order)
         control->TabIndex = ++index;
 }
 

@@ -32,19 +32,18 @@ struct WindowSettings::MailProbe {
     std::shared_ptr<Answer> answer;
 };
 
-void WindowSettings::connectMail()
+void WindowSettings::connectMail(const MailGroup& group)
 {
-    for (const MailGroup* group : {&personalMail, &sharedMail}) {
-        group->port->KeyDown.connect([](const QString& key) { return !inputRules::isDigit(key); });
-        const bool shared = group == &sharedMail;
-        group->test->Pressed.connect([this, shared] { imStartMailProbe(shared); });
-    }
-    imTmMailProbe->Action.connect([this] { imTmMailProbe_Action(); });
+    group.port->KeyDown.connect([](const QString& key) { return !inputRules::isDigit(key); });
+    const bool shared = &group == &sharedMail;
+    group.test->Pressed.connect([this, shared] { imStartMailProbe(shared); });
 }
 
 void WindowSettings::setMailProbeButtons(bool running)
 {
     for (const MailGroup* group : {&personalMail, &sharedMail}) {
+        if (!group->test)
+            continue;
         group->test->SetEnabled(!running);
         group->test->SetCaption(running ? "Testing connection..." : kTestCaption);
     }

@@ -31,11 +31,13 @@
 
 namespace {
 
-// The personal options and the setting that each shows; `negated` shows the opposite of the setting.
+// The personal options, the setting that each shows and the page that it stands on; `negated` shows the opposite of
+// the setting.
 struct PersonalSwitch {
     Ref<imCheckBox> WindowSettings::*box;
     bool imSupport::*setting;
     bool negated;
+    int page = WindowSettings::kUserPage;
 };
 
 bool isAdministrator()
@@ -65,8 +67,8 @@ const PersonalSwitch kPersonalSwitches[] = {
     {&WindowSettings::imCB_AutoSwitchToLinkedDataPanel, &imSupport::DoAutoSwitchToLinkedDataPanel, false},
     {&WindowSettings::imCB_LockHorizontalSplitter, &imSupport::LockHorizontalSplitter, false},
     {&WindowSettings::imCB_SaveWindowLinkSize, &imSupport::DoSaveWindowLinkSize, false},
-    {&WindowSettings::imCB_ShowTabs3D, &imSupport::ShowFlat, false},
-    {&WindowSettings::imCB_ShowVibrancy, &imSupport::osxHasVibrancy, false},
+    {&WindowSettings::imCB_ShowTabs3D, &imSupport::ShowFlat, false, WindowSettings::kDisplayPage},
+    {&WindowSettings::imCB_ShowVibrancy, &imSupport::osxHasVibrancy, false, WindowSettings::kDisplayPage},
     {&WindowSettings::imCB_ShowFileBoxWarning, &imSupport::ShowFileBoxWarning, false},
     {&WindowSettings::imCB_DoNotConfirmKeywordLinking, &imSupport::DoConfirmKeywordLinking, true},
     {&WindowSettings::imCB_DoNotConfirmRecordLinking, &imSupport::DoConfirmRecordLinking, true},
@@ -89,34 +91,40 @@ void WindowSettings::onOpening()
 {
     imCaptureSettingsPreview();
     SetBackgroundColor(imUI::imWindowMainBackgroundColor);
-    loadSettings();
+    showVacuumForPage();
     DesktopWindow::onOpening();
 }
 
-void WindowSettings::loadSettings()
+void WindowSettings::loadSettings(int page)
 {
     const imDBProperties& connection = *imDB::imDBProps;
     const imSupport& personal = *imDB::SUPRT;
     const imGlobalPreferences& shared = *imDB::imGlobalPrefs;
 
-    imTF_DBtype->SetText(connection.DBTypeName);
-    imRefreshTextEncoding();
-    imTF_TablePrefix->SetText(imDB::prefix());
-
     for (const PersonalSwitch& option : kPersonalSwitches)
-        (this->*option.box)->SetValue(personal.*option.setting != option.negated);
-    imCB_DoLog->SetValue(personal.DoLog());
-    imTF_FadeDuration->SetText(personal.FadeDuration.isEmpty() ? "0.5" : personal.FadeDuration);
-
-    loadMail(personalMail, personal);
-    loadMail(sharedMail, shared);
-    imCB_AllowDeletion->SetValue(shared.AllowDeleteRecord);
-    for (const ModuleSwitch& module : kModuleSwitches)
-        (this->*module.box)->SetValue(App().*module.setting);
-
-    showDatabaseKindParts();
-    showVacuumForPage();
-    imRefreshTextEncoding();
+        if (option.page == page)
+            (this->*option.box)->SetValue(personal.*option.setting != option.negated);
+    switch (page) {
+    case kDisplayPage:
+        imTF_FadeDuration->SetText(personal.FadeDuration.isEmpty() ? "0.5" : personal.FadeDuration);
+        break;
+    case kUserPage:
+        imCB_DoLog->SetValue(personal.DoLog());
+        loadMail(personalMail, personal);
+        showLoginPassword();
+        break;
+    case kAdminPage:
+        imTF_DBtype->SetText(connection.DBTypeName);
+        imTF_TablePrefix->SetText(imDB::prefix());
+        loadMail(sharedMail, shared);
+        imCB_AllowDeletion->SetValue(shared.AllowDeleteRecord);
+        for (const ModuleSwitch& module : kModuleSwitches)
+            (this->*module.box)->SetValue(App().*module.setting);
+        showDatabaseKindParts();
+        imRefreshTextEncoding();
+        break;
+    default: break;
+    }
 }
 
 void WindowSettings::loadMail(const MailGroup& group, const MailAccount& account)
@@ -154,7 +162,12 @@ void WindowSettings::showDatabaseKindParts()
         }
         showEncryptionStatus();
     }
+}
 
+void WindowSettings::showLoginPassword()
+{
+    const imDBProperties& connection = *imDB::imDBProps;
+    const bool local = connection.DatabaseType == imDB::isType::SQLite;
     GB_UserPassword->SetVisible(!local);
     if (!local) {
         GB_UserPassword->SetCaption(arbStrings::User() + ": " + connection.UserName);
@@ -170,9 +183,11 @@ bool WindowSettings::sharedMailEditable() const
     return isAdministrator() && imDB::imDBProps->DatabaseType != imDB::isType::SQLite;
 }
 
+// Only the pages that were shown are checked, as only they are saved.
 bool WindowSettings::checkMailSettings()
 {
-    const bool shared = sharedMailEditable();
+    const bool personal = pageBuilt(kUserPage);
+    const bool shared = sharedMailEditable() && pageBuilt(kAdminPage);
     int personalPort = 0;
     int sharedPort = 0;
     const auto refuse = [](const Ref<DesktopControl>& control, const QString& message) {
@@ -180,14 +195,16 @@ bool WindowSettings::checkMailSettings()
         control->SetFocus();
         return false;
     };
-    if (!imEmailUploadCURL::TryMailPort(personalMail.port->Text(), personalPort))
+    if (personal && !imEmailUploadCURL::TryMailPort(personalMail.port->Text(), personalPort))
         return refuse(personalMail.port, imStrings::imSettingsPersonalSMTPPort());
     if (shared && !imEmailUploadCURL::TryMailPort(sharedMail.port->Text(), sharedPort))
         return refuse(sharedMail.port, imStrings::imSettingsGlobalSMTPPort());
-    const QString personalProblem = imEmailUploadCURL::SecurityProblem(
-        imEmailUploadCURL::SecurityAt(personalMail.security->SelectedRowIndex()), personalPort);
-    if (!personalProblem.isEmpty())
-        return refuse(personalMail.security, "Personal mail settings: " + personalProblem);
+    if (personal) {
+        const QString personalProblem = imEmailUploadCURL::SecurityProblem(
+            imEmailUploadCURL::SecurityAt(personalMail.security->SelectedRowIndex()), personalPort);
+        if (!personalProblem.isEmpty())
+            return refuse(personalMail.security, "Personal mail settings: " + personalProblem);
+    }
     if (shared) {
         const QString sharedProblem = imEmailUploadCURL::SecurityProblem(
             imEmailUploadCURL::SecurityAt(sharedMail.security->SelectedRowIndex()), sharedPort);
@@ -197,7 +214,7 @@ bool WindowSettings::checkMailSettings()
     // What reaches the headers and commands of a message may not break a line there; the mail code would refuse it
     // only when sending.
     for (const bool isShared : {false, true}) {
-        if (isShared && !shared)
+        if (!(isShared ? shared : personal))
             continue;
         const MailGroup& group = isShared ? sharedMail : personalMail;
         const std::pair<Ref<DesktopTextField>, QString> fields[] = {
@@ -219,7 +236,8 @@ bool WindowSettings::checkMailSettings()
         }
     }
     // A new password is taken as it was typed, so blanks at its ends would be part of it without the user seeing them.
-    if (GB_UserPassword->Visible() && TF_Password->Text() != mLoadedPassword && hasOuterBlanks(TF_Password->Text()))
+    if (personal && GB_UserPassword->Visible() && TF_Password->Text() != mLoadedPassword &&
+        hasOuterBlanks(TF_Password->Text()))
         return refuse(TF_Password, imStrings::imSettingsPasswordBlanks());
     return true;
 }
@@ -241,7 +259,6 @@ void WindowSettings::applyMail(const MailGroup& group, MailAccount& account)
 bool WindowSettings::imApplySettings()
 {
     imSupport& personal = *imDB::SUPRT;
-    imDBProperties& connection = *imDB::imDBProps;
 
     WindowMainClass& main = *Main::WindowMain;
     main.SetMinimumWidth(2 * imUI::imSplitterWidth + imUI::imDataBoxMinWidth);
@@ -249,11 +266,41 @@ bool WindowSettings::imApplySettings()
     imUI::imWindowMainMinWidth = main.MinimumWidth();
     imUI::imWindowMainMinHeight = main.MinimumHeight();
 
-    imUI::SetimFadeTransitionDuration(number::val(imTF_FadeDuration->Text()));
-    personal.FadeDuration = imTF_FadeDuration->Text();
-
+    // A page that was never shown holds what is stored, which stays so.
+    if (pageBuilt(kDisplayPage)) {
+        imUI::SetimFadeTransitionDuration(number::val(imTF_FadeDuration->Text()));
+        personal.FadeDuration = imTF_FadeDuration->Text();
+    }
     for (const PersonalSwitch& option : kPersonalSwitches)
-        personal.*option.setting = (this->*option.box)->Value() != option.negated;
+        if (pageBuilt(option.page))
+            personal.*option.setting = (this->*option.box)->Value() != option.negated;
+
+    if (pageBuilt(kUserPage))
+        applyUserPage();
+    if (!personal.DBSavePassword)
+        personal.DBPassword.clear();
+
+    // Below the Admin page the database's settings are the administrators' and stay as they are.
+    if (!isAdministrator() || !pageBuilt(kAdminPage))
+        return false;
+    if (sharedMailEditable())
+        applyMail(sharedMail, *imDB::imGlobalPrefs);
+    imDB::imGlobalPrefs->AllowDeleteRecord = imCB_AllowDeletion->Value();
+    bool changed = false;
+    for (const ModuleSwitch& module : kModuleSwitches) {
+        const bool wanted = (this->*module.box)->Value();
+        if (App().*module.setting != wanted) {
+            App().*module.setting = wanted;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void WindowSettings::applyUserPage()
+{
+    imSupport& personal = *imDB::SUPRT;
+    imDBProperties& connection = *imDB::imDBProps;
     personal.SetDoLog(imCB_DoLog->Value());
 
     // Only a password that the user has edited is sent, and only if it differs from the session's exactly.
@@ -272,26 +319,7 @@ bool WindowSettings::imApplySettings()
         }
         mLoadedPassword = TF_Password->Text();
     }
-    if (!personal.DBSavePassword)
-        personal.DBPassword.clear();
-
     applyMail(personalMail, personal);
-
-    // Below the Admin page the database's settings are the administrators' and stay as they are.
-    if (!isAdministrator())
-        return false;
-    if (sharedMailEditable())
-        applyMail(sharedMail, *imDB::imGlobalPrefs);
-    imDB::imGlobalPrefs->AllowDeleteRecord = imCB_AllowDeletion->Value();
-    bool changed = false;
-    for (const ModuleSwitch& module : kModuleSwitches) {
-        const bool wanted = (this->*module.box)->Value();
-        if (App().*module.setting != wanted) {
-            App().*module.setting = wanted;
-            changed = true;
-        }
-    }
-    return changed;
 }
 
 void WindowSettings::imSaveSettingsAndClose()

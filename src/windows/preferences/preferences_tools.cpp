@@ -67,7 +67,6 @@ void WindowSettings::connectTools()
     TextFieldEncryptKey->TextChanged.connect([this] { imSetEncryptButton(); });
     PushButtonEncrypt->Pressed.connect([this] { PushButtonEncrypt_Pressed(); });
     CanvasEncryptedIcon->Paint.connect([this](Graphics& g) { CanvasEncryptedIcon_Paint(g); });
-    pbVacuum->Pressed.connect([this] { pbVacuum_Pressed(); });
     CheckBoxModulAddresses->ValueChanged.connect([this] {
         if (!CheckBoxModulAddresses->Value())
             CheckBoxModulAddresses->SetValue(true);

@@ -39,14 +39,7 @@ WindowSettings::WindowSettings()
 {
     SetBackgroundColor(Qt::white);
     CreateControls();
-    // What the controls show when they open; their handlers come after, so that none of this raises them.
-    openDisplayControls();
-    openToolControls();
     connectFrame();
-    connectDisplay();
-    connectTools();
-    connectLogins();
-    connectMail();
 }
 
 WindowSettings::~WindowSettings() = default;
@@ -67,7 +60,35 @@ void WindowSettings::open(int page)
         window->imTabBar1->imSetPage(page);
         window->PagePanel1->SetSelectedPanelIndex(page);
     }
+    window->mPagesOnDemand = true;
+    window->ensurePage(window->PagePanel1->SelectedPanelIndex());
     window->Show(Main::WindowMain);
+}
+
+void WindowSettings::ensurePage(int page)
+{
+    if (page < 0 || page >= kPageCount || mPageBuilt[page])
+        return;
+    mPageBuilt[page] = true;
+    addPage(page);
+    // What the controls show when they open; their handlers come after, so that none of this raises them. The
+    // settings are loaded last, as they were when the window opened with every page.
+    switch (page) {
+    case kDisplayPage:
+        openDisplayControls();
+        connectDisplay();
+        break;
+    case kUserPage: connectMail(personalMail); break;
+    case kAdminPage:
+        openToolControls();
+        connectTools();
+        connectMail(sharedMail);
+        break;
+    case kLoginsPage: connectLogins(); break;
+    }
+    loadSettings(page);
+    if (mMailProbeRunning)
+        setMailProbeButtons(true);
 }
 
 void WindowSettings::connectFrame()
@@ -81,6 +102,12 @@ void WindowSettings::connectFrame()
     imTabBar1->Clicked.connect([this](int, int, const QString&, int index) { imTabBar1_Clicked(index); });
     imPushButtonSave->Pressed.connect([this] { imSaveSettingsAndClose(); });
     imPushButtonCancel->Pressed.connect([this] { Close(); });
+    pbVacuum->Pressed.connect([this] { pbVacuum_Pressed(); });
+    PagePanel1->PanelChanged.connect([this] {
+        if (mPagesOnDemand)
+            ensurePage(PagePanel1->SelectedPanelIndex());
+    });
+    imTmMailProbe->Action.connect([this] { imTmMailProbe_Action(); });
     imPushButtonClose->Pressed.connect([this] { Close(); });
     // Close takes Save's place, for the Logins page.
     imPushButtonClose->Opening.connect([this] {

@@ -5,15 +5,18 @@
 //
 //     WindowSettings::open(WindowSettings::kAdminPage);
 //
-// One window serves one visit: it loads every setting while it is made, hidden, and is gone once it closes. Display
-// changes act on the main window at once; closing without a complete save puts the appearance back as it was when the
-// window opened. Save writes both settings stores, and restarts the program when the modules changed.
+// One window serves one visit, and is gone once it closes. It makes a page's controls and loads their settings when the
+// page is first shown, so that opening it costs one page; Save writes what the pages that were shown hold, and leaves
+// the settings of the others as they are stored. Display changes act on the main window at once; closing without a
+// complete save puts the appearance back as it was when the window opened, whichever pages were shown. Save writes
+// both settings stores, and restarts the program when the modules changed.
 #pragma once
 
 #include "platform/ui/window/window.h"
 
 #include <QColor>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <variant>
@@ -49,6 +52,7 @@ public:
     static constexpr int kUserPage = 1;
     static constexpr int kAdminPage = 2;
     static constexpr int kLoginsPage = 3;
+    static constexpr int kPageCount = 4;
     // The number of interface colours of the colour table.
     static constexpr int kConfigColorCount = 26;
 
@@ -64,7 +68,7 @@ public:
     // Save, Return and Enter. Does nothing during a connection test, a save, after a save, or while Save is hidden or
     // disabled. Checks the mail ports and security modes, applies, writes both stores, and closes on success.
     void imSaveSettingsAndClose();
-    // Writes the controls into the stores in memory; true when a module switch changed.
+    // Writes the controls of the pages that were shown into the stores in memory; true when a module switch changed.
     bool imApplySettings();
 
     // The appearance snapshot: taken once per visit, at opening or before the first live change; restored when the
@@ -79,6 +83,9 @@ public:
 
     // Refills the groups and users of the Logins page from the server.
     void imLoginsInit();
+
+    // Whether a page's controls have been made; those of the others are nil.
+    bool pageBuilt(int page) const { return page >= 0 && page < kPageCount && mPageBuilt[page]; }
 
     // The frame.
     Ref<imTabBar> imTabBar1;
@@ -191,9 +198,13 @@ private:
     void onClosing() override;
     void onKeyUp(const QString& key) override;
 
+    // Makes the page's controls, gives them their values and connects them, unless that has been done.
+    void ensurePage(int page);
+
     // preferences_layout.cpp
     void CreateControls();
-    void setTabOrder();
+    void addPage(int page);
+    void setTabOrder(int page);
     void addFrame();
     void addDisplayPage();
     void addUserPage();
@@ -211,10 +222,12 @@ private:
     void showVacuumForPage();
 
     // preferences_settings.cpp
-    void loadSettings();
+    void loadSettings(int page);
+    void showLoginPassword();
     void showDatabaseKindParts();
     bool sharedMailEditable() const;
     bool checkMailSettings();
+    void applyUserPage();
     void applyMail(const MailGroup& group, MailAccount& account);
     void loadMail(const MailGroup& group, const MailAccount& account);
 
@@ -264,7 +277,7 @@ private:
     void Login_pbMoveToGroupSave_Pressed();
 
     // preferences_mail.cpp
-    void connectMail();
+    void connectMail(const MailGroup& group);
     void imStartMailProbe(bool shared);
     void imTmMailProbe_Action();
     void setMailProbeButtons(bool running);
@@ -275,6 +288,10 @@ private:
     bool mHasPreview = false;
     bool mRestoringPreview = false;
     bool mSettingsSaving = false;
+    std::array<bool, kPageCount> mPageBuilt{};
+    // Pages are made as they are shown once the command has chosen the first one; before, the tab bar's opening
+    // selects a page that may never be shown.
+    bool mPagesOnDemand = false;
     // The session's main window, which takes this window with it when it closes.
     WeakRef<DesktopWindow> mMainWindow;
     int mMainWindowClosing = 0;

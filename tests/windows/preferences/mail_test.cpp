@@ -34,6 +34,9 @@ protected:
 
 TEST_F(MailProbe, TheSelectedSettingsWorkAndNothingCanCloseTheWindowMeanwhile)
 {
+    // The database's group, on a page that is made when it is first shown, takes part too.
+    clickTab("ADMIN");
+    clickTab("USER");
     type("tfMailServer", server->host);
     type("tfMailPort", QString::number(server->startTLSPort));
     pick("imPmMailSecurity", "STARTTLS (required)");

@@ -104,8 +104,42 @@ TEST_F(Preferences, SavesThePersonalSettingsAndTheDatabasesAndShowsThemNextTime)
     EXPECT_TRUE(again->imCB_DoNotConfirmRecordLinking->Value());
     EXPECT_EQ(again->personalMail.port->Text(), "587");
     EXPECT_EQ(again->personalMail.security->SelectedRowText(), "STARTTLS (required)");
+    clickTab("DISPLAY");
     EXPECT_EQ(again->imTF_FadeDuration->Text(), "1.25");
+    clickTab("ADMIN");
     EXPECT_TRUE(again->imCB_AllowDeletion->Value());
+}
+
+// Opening makes the controls of the page shown; each other page is made, and filled from the stores, when it is first
+// shown. A save takes what the shown pages hold and leaves the settings of the others as they are stored, also those
+// that their controls would have shown otherwise.
+TEST_F(Preferences, MakesEachPageWhenItIsFirstShownAndSavesWhatTheShownPagesHold)
+{
+    imDB::SUPRT->FadeDuration = "1.5";
+    imDB::SUPRT->MailSecurityMode = "";
+    imDB::SUPRT->MailServerSSL = true;
+    imDB::SUPRT->MailServerPort = 587;
+    const auto window = openOn(WindowSettings::kDisplayPage);
+    EXPECT_TRUE(window->pageBuilt(WindowSettings::kDisplayPage));
+    for (const int page : {WindowSettings::kUserPage, WindowSettings::kAdminPage, WindowSettings::kLoginsPage})
+        EXPECT_FALSE(window->pageBuilt(page)) << page;
+    EXPECT_FALSE(exists("tfMailServer"));
+    EXPECT_EQ(window->imTF_FadeDuration->Text(), "1.5");
+    type("imTF_FadeDuration", "0.75");
+
+    imDB::SUPRT->DoQuickSort = true;
+    clickTab("USER");
+    EXPECT_TRUE(window->imCB_DoQuickSort->Value()) << "a page is filled when it is made";
+    click("imCB_DoQuickSort");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shown());
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(window->pageBuilt(WindowSettings::kAdminPage));
+
+    restart();
+    EXPECT_EQ(imDB::SUPRT->FadeDuration, "0.75");
+    EXPECT_FALSE(imDB::SUPRT->DoQuickSort);
+    EXPECT_EQ(imDB::SUPRT->MailSecurityMode, "starttls") << "the User page was shown, and saved as it showed";
 }
 
 // Each of these stops the save with its own message, with the focus where the fault is, and stores nothing.
@@ -247,8 +281,10 @@ TEST_F(Preferences, TheToggleLabelsShowAndHideTheirOwnPassword)
     EXPECT_FALSE(window->personalMail.password->Password());
     EXPECT_EQ(window->personalMail.passwordToggle->Text(), "🙊");
     EXPECT_EQ(window->personalMail.passwordToggle->Tooltip(), "Hide Password");
-    EXPECT_TRUE(window->sharedMail.password->Password());
     EXPECT_TRUE(window->TF_Password->Password());
+    clickTab("ADMIN");
+    EXPECT_TRUE(window->sharedMail.password->Password());
+    clickTab("USER");
     click("LabelToggleMailPW");
     EXPECT_TRUE(window->personalMail.password->Password());
     EXPECT_EQ(window->personalMail.passwordToggle->Text(), "🙈");

@@ -70,3 +70,10 @@ void DesktopTextControl::SetBackgroundColor(const QColor& color)
     if (std::exchange(m_look.backgroundColor, color) != color)
         widgets::setFieldColors(*widget(), m_look.backgroundColor, m_look.textColor);
 }
+
+void DesktopTextControl::SetColors(const QColor& background, const QColor& text)
+{
+    const bool changed = std::exchange(m_look.backgroundColor, background) != background;
+    if ((std::exchange(m_look.textColor, text) != text) || changed)
+        widgets::setFieldColors(*widget(), m_look.backgroundColor, m_look.textColor);
+}

@@ -40,6 +40,8 @@ public:
     void SetTextColor(const QColor& color);
     QColor BackgroundColor() const { return m_look.backgroundColor; }
     void SetBackgroundColor(const QColor& color);
+    // Both at once, which gives the widget its colours once instead of twice.
+    void SetColors(const QColor& background, const QColor& text);
 
     // Limits what the user enters; 0 for no limit.
     int MaximumCharactersAllowed() const { return m_maximumCharacters; }
