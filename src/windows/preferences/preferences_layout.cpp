@@ -308,9 +308,10 @@ WindowSettings::MailGroup WindowSettings::addMailGroup(bool shared)
     };
     int index = 0;
     for (const Row& row : rows) {
+        // The database's password field keeps the personal one's place; its label moves down with the others.
         const int top = row.top + (row.field == &MailGroup::password ? 0 : lower);
-        styled(
-            add<DesktopLabel>({labels[index++], {534, top + 1, row.labelWidth, 20}, Lock::LT, row.caption, group.box}));
+        styled(add<DesktopLabel>(
+            {labels[index++], {534, row.top + lower + 1, row.labelWidth, 20}, Lock::LT, row.caption, group.box}));
         group.*row.field =
             styled(add<DesktopTextField>({named(row.name), {654, top, 168, 22}, Lock::LT, {}, group.box}));
     }

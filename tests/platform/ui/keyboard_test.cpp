@@ -28,6 +28,19 @@ TEST_F(Keyboards, KeysAreTextsAndACanvasOutsideTheWindowGetsThemAll)
     EXPECT_EQ(log(), Log(11, "up"));
 }
 
+// What the focused control leaves goes on to the window, past the area that would scroll a window larger than the
+// screen: a field has no use for Up and Page Down.
+TEST_F(Keyboards, KeysThatAFieldLeavesReachTheWindow)
+{
+    addField("field")->SetFocus();
+    log();
+    window->KeyDown.connect([this](const QString& key) { return note(QString::number(Keys::code(key))), false; });
+    press(Qt::Key_Up);
+    press(Qt::Key_PageDown);
+    press(Qt::Key_A);
+    EXPECT_EQ(log(), (Log{"30", "12"}));
+}
+
 TEST_F(Keyboards, AFilterSwallowsCharactersButNotShortcuts)
 {
     const auto field = addField("field");

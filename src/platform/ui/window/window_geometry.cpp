@@ -42,7 +42,10 @@ void DesktopWindow::pushFrame()
     const QSize size = m_frame.size().expandedTo({1, 1});
     const QSize minimum = m_design.resizeable ? minimumOnScreen() : size;
     const QSize maximum = m_design.resizeable ? m_design.maximumSize.expandedTo(minimum) : size;
-    m_shell->place({m_frame.topLeft(), size}, roomOnScreen(*this, m_frame), minimum, maximum);
+    // Windows without a frame are placed by the program itself, as bubbles and splash screens are, and never scroll.
+    const bool framed = Type() != Types::Overlay && Type() != Types::Frameless;
+    const QSize room = framed ? roomOnScreen(*this, m_frame) : m_design.maximumSize.expandedTo(size);
+    m_shell->place({m_frame.topLeft(), size}, room, minimum, maximum);
 }
 
 QSize DesktopWindow::minimumOnScreen() const

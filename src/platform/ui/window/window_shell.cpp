@@ -43,6 +43,16 @@ void cutOutClearParts(QWidget& overlay)
 // Room kept around a control that the focus scrolls into view, so that what stands beside it shows too.
 constexpr int kRevealMargin = 12;
 
+// Scrolls by its bars, the wheel and the focus. Keys belong to the controls and the window: arrow and page keys that a
+// control leaves must go on to its parents' handlers, not end here.
+class ContentScroller : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+};
+
 // Scrolls as little as it takes to show the span from `start` to `end`, or its start where it is longer than the view.
 void showSpan(QScrollBar& bar, int start, int end, int view)
 {
@@ -57,7 +67,7 @@ void showSpan(QScrollBar& bar, int start, int end, int view)
 } // namespace
 
 WindowShell::WindowShell(DesktopWindow& window, const DesktopWindow::Design& design)
-    : QWidget(nullptr, flagsFor(design)), m_window(&window), m_scroller(new QScrollArea(this))
+    : QWidget(nullptr, flagsFor(design)), m_window(&window), m_scroller(new ContentScroller(this))
 {
     if (design.type == DesktopWindow::Types::Overlay) {
         setAttribute(Qt::WA_TranslucentBackground);
