@@ -107,6 +107,8 @@ void WindowScriptMenuClass::cellAction(ListSide& side, int row)
         imContentsChanged();
     tag->MenuName = name;
     m_copy->setName(tag->GUID_Script, name);
+    if (side.isFolders && m_folders->selected() == tag)
+        imListboxMenus->SetHeaderAt(0, "Submenus of " + name);
     if (m_current == tag)
         showDetails(side, tag);
 }

@@ -365,16 +365,23 @@ void WindowScriptMenuClass::pbSave_Pressed()
 
 void WindowScriptMenuClass::pbShowTable_Pressed()
 {
-    makeWindow<WindowRecordsetViewer>(m_copy->select("SELECT * FROM scriptmenu ORDER BY parentId, MenuIndex"))->Show();
+    showRows([this](const QString& sql) { return m_copy->select(sql); },
+             "SELECT * FROM scriptmenu ORDER BY parentId, MenuIndex", "pbShowTable");
 }
 
 void WindowScriptMenuClass::pbShowTable1_Pressed()
 {
-    const QString sql = "SELECT * FROM " + imDB::prefix() + "scripts ORDER BY ControlType, DateUpdated";
+    showRows([](const QString& sql) { return imDB::imDatabase->SelectChecked(sql); },
+             "SELECT * FROM " + imDB::prefix() + "scripts ORDER BY ControlType, DateUpdated", "pbShowTable1");
+}
+
+void WindowScriptMenuClass::showRows(const std::function<Ref<RowSet>(const QString&)>& select, const QString& sql,
+                                     const QString& button)
+{
     try {
-        makeWindow<WindowRecordsetViewer>(imDB::imDatabase->SelectChecked(sql))->Show();
+        makeWindow<WindowRecordsetViewer>(select(sql))->Show();
     } catch (const DatabaseException& error) {
-        im::logError("[WindowScriptMenuClass.pbShowTable1.Pressed] " + error.Message + ", SQL: " + sql);
+        im::logError("[WindowScriptMenuClass." + button + ".Pressed] " + error.Message + ", SQL: " + sql);
         im::imMessageBox(error.Message);
     }
 }

@@ -10,6 +10,7 @@
 #include "windows/script/menu_editor/menu_item_tag.h"
 #include "windows/script/menu_editor/working_copy.h"
 
+#include <functional>
 #include <memory>
 
 class DesktopButton;
@@ -19,6 +20,7 @@ class DesktopGroupBox;
 class DesktopLabel;
 class DesktopTextArea;
 class Graphics;
+class RowSet;
 class imBoxButtons;
 class imListbox;
 class imPopupMenu;
@@ -101,6 +103,8 @@ private:
     void pbSave_Pressed();
     void pbShowTable_Pressed();
     void pbShowTable1_Pressed();
+    // The rows of a statement in a viewer; a failure is logged and told.
+    void showRows(const std::function<Ref<RowSet>(const QString&)>& select, const QString& sql, const QString& button);
 
     std::unique_ptr<ScriptMenuCopy> m_copy;
     std::unique_ptr<ListSide> m_folders;
