@@ -174,7 +174,7 @@ bool ScriptMenuCopy::load()
         m_db->Connect();
         m_db->ExecuteSQL("CREATE TABLE " + imDB::systemTable(kWorkingTable).definition());
     } catch (const DatabaseException& error) {
-        logFailure("im01_CreateMemoryDB", "Could not create the temporary database menuDB:", error);
+        logFailure("im01_CreateMemoryDB", "Could not connect to temporary database menuDB", error);
         return false;
     }
     const QString sql = "SELECT * FROM " + storedTable() + " ORDER BY IsMenuFolder,MenuIndex";
@@ -279,10 +279,32 @@ imMenuItemTag ScriptMenuCopy::add(bool isFolder, qint64 parentId, int menuIndex)
         tag.id = m_db->LastRowID();
     } catch (const DatabaseException& error) {
         logFailure(isFolder ? "imFolderButtonPlusClicked" : "imButtonPlusClicked",
-                   "ERROR : Couldn't insert new menu to temporary menuDB!", error);
+                   isFolder ? "ERROR : Couldn't insert new folder to temporary menuDB!"
+                            : "ERROR : Couldn't insert new menu to temporary menuDB!",
+                   error);
     }
     return tag;
 }
+
+namespace {
+
+// What failed, for the log: the handler of the edit and the change.
+struct ColumnEdit {
+    const char* column;
+    const char* method;
+    const char* failure;
+};
+
+constexpr ColumnEdit kColumnEdits[] = {
+    {"MenuName", "imListboxMenus.CellAction", "ERROR : Couldn't update menu name in temporary menuDB!"},
+    {"Description", "taDescription.TextChanged", "ERROR : Couldn't update description text in temporary menuDB!"},
+    {"IsGlobalMenu", "cbShowMenuOnAllModules.ValueChanged",
+     "ERROR : Couldn't update IsGlobalmenu in temporary menuDB!"},
+    {"PermissionLevel", "imPopPermissionsSave", "ERROR : Couldn't update PermissionLevel text in temporary menuDB!"},
+    {"MenuIndex", "imUpdateMenuIndex", "ERROR : Could not update order of menus in temporary database."},
+};
+
+} // namespace
 
 void ScriptMenuCopy::update(const QString& guid, const QString& column, const QVariant& value)
 {
@@ -292,7 +314,10 @@ void ScriptMenuCopy::update(const QString& guid, const QString& column, const QV
     try {
         m_db->ExecuteSQL(sql, {value, guid});
     } catch (const DatabaseException& error) {
-        logFailure("update", "ERROR : Couldn't update " + column + " in temporary menuDB!", error, sql);
+        const auto edit = std::ranges::find_if(kColumnEdits, [&](const ColumnEdit& e) { return column == e.column; });
+        const bool isKnown = edit != std::end(kColumnEdits);
+        logFailure(isKnown ? edit->method : "update", isKnown ? edit->failure : "ERROR : Couldn't update menuDB!",
+                   error, sql);
     }
 }
 
@@ -332,7 +357,7 @@ qint64 ScriptMenuCopy::childCount(const QString& guid) const
         return m_db->SelectValue("SELECT count(1) FROM scriptmenu WHERE parentId = ?", {id.IntegerValue()})
             .IntegerValue();
     } catch (const DatabaseException& error) {
-        logFailure("imMenuHasChildren", "ERROR : could not count the menus of the folder.", error);
+        logFailure("imMenuHasChildren", "ERROR : could not retrieve list of menus of the folder.", error);
         // Refused rather than leave entries without their folder.
         return 1;
     }
@@ -441,7 +466,7 @@ QString ScriptMenuCopy::save()
         return arbStrings::Menus_Not_Saved() + im::nl2() + step + " " + error.Message;
     }
     for (const QString& guid : m_removed)
-        im::logEvent(kContext + "imSaveMenus] Menu and its script deleted, GUID : " + guid);
+        im::logEvent(kContext + "imSaveMenus] Menu Deleted, with its script, GUID : " + guid);
     if (!imDB::imCreateTemporaryContextMenuTable()) {
         im::logError(kContext + "imSaveMenus] " + arbStrings::ERROR_Reload_of_menus());
         im::imMessageBox(arbStrings::ERROR_Reload_of_menus());
