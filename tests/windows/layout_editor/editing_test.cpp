@@ -12,6 +12,7 @@
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/ranges.h"
+#include "platform/ui/drag/drag_item.h"
 #include "support/failing_statement.h"
 #include "support/layout_editing.h"
 #include "support/main_window_user.h"
@@ -331,6 +332,70 @@ TEST_F(LayoutEditing, ToolboxEntriesBecomeNewFieldsWithUniqueNamesAndColumns)
     imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET DBFieldName = 'dbfield77' WHERE ScreenFieldName = ?",
                                    {kSubject});
     EXPECT_EQ(imDropLayoutObject::GetUniqueDBFieldName("DBField77"), "DBField771");
+}
+
+// Each control type of the toolbox makes a field of its kind: its name, its column, its size and its place among the
+// fields built before and after it. Another text makes nothing, and neither does a drop while the history is busy.
+TEST_F(LayoutEditing, EachControlTypeBecomesAFieldOfItsKind)
+{
+    const auto drop = [](const QString& word) -> Ref<imUI::imField> {
+        DragItem item;
+        item.SetText(word);
+        item.SetDropLeft(40);
+        item.SetDropTop(30);
+        imDropLayoutObject dropped(item, 0, dataBox().PagePanelTop->SelectedPanelIndex(), "WindowMain", {});
+        dropped.imDropObject();
+        if (!imScreenEditor::imHistoryBusy())
+            settleHistory();
+        return dropped.created;
+    };
+    struct Kind {
+        const char* word;
+        const char* name;
+        const char* controlType;
+        const char* columnType;
+        QSize size;
+        int priority;
+    };
+    const Kind kinds[] = {
+        {"imLabel", "imST_inf_Field", "caption", "", {100, 20}, 2},
+        {"imTextField", "imTF_inf_Field", "text", "text", {210, 22}, 2},
+        {"imTextArea", "imTA_inf_Field", "textarea", "text", {100, 100}, 2},
+        {"imComboBox", "imCO_inf_Field", "combobox", "text", {210, 20}, 2},
+        {"imPopupMenu", "imPO_inf_Field", "popup", "text", {210, 22}, 2},
+        {"imCheckBox", "imCB_inf_Field", "checkbox", "boolean", {210, 22}, 2},
+        {"imRadioButton", "imRB_inf_Field", "radiobutton", "boolean", {210, 22}, 2},
+        {"imDateControl", "imDC_inf_Field", "date", "date", {150, 23}, 2},
+        {"imCanvas", "imCV_inf_Field", "picture", "blob", {135, 172}, 2},
+        {"imListbox", "imLB_inf_List", "listbox", "text", {300, 100}, 2},
+        {"imFilebox", "imFB_inf_List", "filebox", "text", {450, 150}, 2},
+        {"imQuicklook", "imQL_inf_Field", "quicklook", "", {200, 200}, 0},
+        {"imGroupBox", "imGB_inf_Field", "groupbox", "", {300, 200}, -90},
+        {"imPanelBox", "imPanelBox", "panelbox", "", {300, 200}, -100},
+        {"imSeparator", "imSE_inf_Field", "separator", "", {64, 4}, 0},
+        {"imRoundRectangle", "imRR_inf_Field", "roundrectangle", "", {300, 200}, 0},
+        {"imScriptButton", "imSB_inf_Field", "scriptbutton", "", {80, 20}, 2},
+    };
+    for (const Kind& kind : kinds) {
+        const auto made = drop(kind.word);
+        ASSERT_TRUE(made) << kind.word;
+        const QString name = made->ScreenFieldName;
+        EXPECT_TRUE(name.startsWith(kind.name)) << name.toStdString();
+        EXPECT_EQ(column(name, "ControlType"), kind.controlType) << kind.word;
+        EXPECT_EQ(column(name, "DBFieldType"), kind.columnType) << kind.word;
+        EXPECT_EQ(column(name, "DBFieldName").isEmpty(), QString(kind.columnType).isEmpty()) << kind.word;
+        EXPECT_EQ(QSize(column(name, "Width").toInt(), column(name, "Height").toInt()), kind.size) << kind.word;
+        EXPECT_EQ(column(name, "Priority").toInt(), kind.priority) << kind.word;
+        EXPECT_EQ(column(name, "ParentName"), "imDataBox1") << kind.word;
+        EXPECT_THAT(selected(), ElementsAre(name)) << kind.word;
+    }
+
+    const qint64 rows = imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields").IntegerValue();
+    EXPECT_FALSE(drop("imNothing"));
+    imScreenEditor::state().mHistoryPending = true;
+    EXPECT_FALSE(drop("imTextField"));
+    imScreenEditor::state().mHistoryPending = false;
+    EXPECT_EQ(imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields").IntegerValue(), rows);
 }
 
 TEST_F(LayoutEditing, ContainersNestOnlyAsTheyMay)
