@@ -117,29 +117,38 @@ TEST_F(ScriptMenuEditor, WorksByKeyboardAndDropsItsEditsOnEscape)
     EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Badges'"), 0);
 }
 
+// A change, an addition and a removal are stored together or not at all, whichever statement fails.
 TEST_F(ScriptMenuEditor, StaysOpenWithItsEditsWhenTheSaveFails)
 {
-    storeMenus(kAddressMenus);
+    storeMenus(kAddressMenus + ",(10, 'DataBox', 'ListboxAddresses', 'addresses', 0, 'E3', 'address', 'Badges', "
+                               "'', 0, 1, 2, 0)");
     openForDataBox();
-    lists::clickCell(editor()->imListboxMenus, 0);
-    type(editor()->taDescription, "Name tags");
-    // Written after the changed row, so that its update is undone with the rest.
+    const auto window = editor();
+    lists::clickCell(window->imListboxMenus, 1);
+    pressButton(window->imBoxButtonsMenus, imBoxButton::Minus);
+    lists::clickCell(window->imListboxMenus, 0);
+    type(window->taDescription, "Name tags");
     addEntry();
-    {
-        FailingStatement failure(imDB::connection(), 1, "INSERT");
-        click(editor()->pbSave);
-        EXPECT_TRUE(failure.happened());
+    for (const QString kind : {"UPDATE", "INSERT", "DELETE"}) {
+        SCOPED_TRACE(kind.toStdString());
+        {
+            FailingStatement failure(imDB::connection(), 1, kind);
+            click(window->pbSave);
+            EXPECT_TRUE(failure.happened());
+        }
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Menus Not Saved!")));
+        ASSERT_TRUE(editor());
+        EXPECT_EQ(stored("Description", "E2"), "");
+        EXPECT_EQ(count("im_scriptmenu WHERE GUID = 'E3'"), 1);
+        EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Script'"), 0);
+        EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Labels", "Script"));
     }
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Menus Not Saved!")));
-    ASSERT_TRUE(editor());
-    EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Script'"), 0);
-    EXPECT_EQ(stored("Description", "E2"), "");
-    EXPECT_THAT(lists::column(editor()->imListboxMenus), ElementsAre("Labels", "Script"));
 
-    click(editor()->pbSave);
+    click(window->pbSave);
     EXPECT_FALSE(editor());
-    EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Script'"), 1);
     EXPECT_EQ(stored("Description", "E2"), "Name tags");
+    EXPECT_EQ(count("im_scriptmenu WHERE GUID = 'E3'"), 0);
+    EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Script'"), 1);
 }
 
 TEST_F(ScriptMenuEditor, WritesOnlyWhatItChangedAndLeavesTheEditsOfOthers)
