@@ -175,7 +175,7 @@ void WindowScriptClass::connectFilesPage(FilesPage& page)
     page.show->Pressed.connect([this, &page] { showInScript(page.usedIn, page.list); });
     if (page.run) {
         // This system has no AppleScript service.
-        page.run->Pressed.connect([] { im::imMessageBox(arbStrings::Cannot_Run_Script_Unkno()); });
+        page.run->Pressed.connect([] { im::imMessageBox(imStrings::imScriptAppleScriptCannotRun()); });
     }
     if (page.family != FileFamily::templates)
         return;

@@ -3,6 +3,7 @@
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/code/script_field.h"
+#include "controls/fields/code/search_window.h"
 #include "controls/fields/field_control.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/viewers/html_viewer.h"
 #include "richtext/document/rich_document.h"
@@ -83,6 +85,9 @@ TEST_F(ScriptManager, OpensANumberedWindowForEachRequestAndNoneForAUser)
     const auto second = open();
     EXPECT_EQ(first->Title(), "#1 - Script And Templates Manager");
     EXPECT_EQ(second->Title(), "#2 - Script And Templates Manager");
+    // The Window menu lists them, and brings the one chosen to the front.
+    choose("#1 - Script And Templates Manager");
+    EXPECT_EQ(DesktopWindow::front(), first);
     first->DoWindowClose();
     EXPECT_EQ(open()->Title(), "#2 - Script And Templates Manager");
 
@@ -97,6 +102,8 @@ TEST_F(ScriptManager, SavesTheEditedScriptAndShowsItAsStored)
     const auto window = open();
     const QString guid = window->tfGUID->Text();
     EXPECT_EQ(window->coScriptName->Text(), "New Script");
+    // The triggers are those of the new script's control type, not the six that a new window lists.
+    EXPECT_EQ(window->PopupMenuRunOn->RowCount(), 1);
     EXPECT_FALSE(window->PushButtonScriptSave->Enabled());
     typeCode("Dim total As Integer = 2\nIf total > 1 Then\nMsgBox \"big\"\nEnd If");
     type("coScriptName", "Invoice export");
@@ -112,6 +119,28 @@ TEST_F(ScriptManager, SavesTheEditedScriptAndShowsItAsStored)
     // What was saved is no change: closing asks nothing.
     window->DoWindowClose();
     EXPECT_FALSE(isOpen(window));
+}
+
+TEST_F(ScriptManager, FindAndReplaceSearchesTheCodeAndClosesWithTheWindow)
+{
+    const auto window = openStored("Searched", "MsgBox \"a\"\rMsgBox \"needle\"");
+    choose("EditFindReplace");
+    const auto search = window->sarWindow.lock();
+    ASSERT_TRUE(search);
+    search->FindField->SetText("needle");
+    search->DoFindText();
+    EXPECT_EQ(window->ScriptEditor->getDoc()->getInsertionOffset()->paragraph, 1);
+    window->DoWindowClose();
+    EXPECT_TRUE(search->isClosed());
+}
+
+TEST_F(ScriptManager, APasteLeavesOutInvisibleCharactersOutsideStrings)
+{
+    const auto window = open();
+    Clipboard().SetText(QString("MsgBox") + QChar(0x200B) + " \"a" + QChar(0x200B) + "\"");
+    click("ScriptEditor");
+    choose("EditPaste");
+    EXPECT_EQ(window->ScriptEditor->getText(), QString("MsgBox \"a") + QChar(0x200B) + "\"");
 }
 
 TEST_F(ScriptManager, ShowingAnIndentedStoredScriptIsNoChange)
@@ -364,6 +393,25 @@ TEST_F(ScriptManager, AnExportAfterAReplacingImportWritesTheNewTemplate)
     click("pbTemplateExport");
     EXPECT_EQ(exported.readAll(), "{\\rtf1 second}");
     EXPECT_THAT(messages(), IsEmpty());
+    folder.RemoveFolderAndContents();
+}
+
+TEST_F(ScriptManager, AnAppleScriptIsKeptAndShownButSaysPlainlyThatItCannotRunHere)
+{
+    const FolderItem folder(QDir::tempPath() + "/kalvora-applescripts-" +
+                            QString::number(QCoreApplication::applicationPid()));
+    folder.CreateFolder();
+    const FolderItem file = folder.Child("Hello.applescript");
+    file.writeAll("display dialog \"Hello\"");
+    const auto window = open();
+    window->imTabBarScript->imTabBarClick(350, 10);
+    answerFile(file.NativePath());
+    click("pbAppleScriptAdd");
+    const auto list = find<DesktopListBox>("imListboxAppleScripts");
+    lists::clickCell(list, lists::rowWith(list, "Hello.applescript"));
+    EXPECT_EQ(find<DesktopTextArea>("imTAAppleScript")->Text(), "display dialog \"Hello\"");
+    click("pbAppleScriptRun");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("cannot run on this system")));
     folder.RemoveFolderAndContents();
 }
 
