@@ -20,7 +20,7 @@ body { font-family: sans-serif; font-size: 14px; color: #1d1d1f; margin: 16px 24
 nav { margin-bottom: 12px; }
 h1 { font-size: 24px; } h2 { font-size: 19px; margin-top: 24px; } h3 { font-size: 16px; }
 code, pre { font-family: monospace; }
-pre { background-color: #f4f4f6; padding: 6px; }
+pre { background-color: #f4f4f6; padding: 6px; white-space: pre-wrap; }
 pre.declaration { background-color: #e8eef8; font-weight: bold; margin-bottom: 0; }
 pre.example { background-color: #eef6ec; }
 table { border-collapse: collapse; margin: 6px 0; }
