@@ -1,4 +1,4 @@
-#include "bench/support/figures.h"
+#include "bench/support/samples.h"
 #include "controls/fields/code/script_field.h"
 #include "controls/fields/code/script_syntax.h"
 #include "richtext/document/rich_document.h"
@@ -11,25 +11,6 @@ namespace {
 
 constexpr int kLines = 5'000;
 constexpr int kFewLines = 10;
-
-// Lines of a script: keywords, names, numbers, strings and comments, some indented.
-QString scriptOf(int lines)
-{
-    static const QString shapes[] = {
-        "Dim total As Integer = price * count ' the sum",
-        "If total > 1000.5 Then",
-        "MsgBox \"Too much: \" + Str(total)",
-        "For i As Integer = 1 To ListCount(\"list\") // every row",
-        "ListSetCell(\"list\", i, 2, GetText(\"imTF_adr_Name\"))",
-        "Next",
-        "End If",
-        "Return x",
-    };
-    QStringList text;
-    for (int line = 0; line < lines; ++line)
-        text << shapes[line % 8];
-    return text.join(QChar(13));
-}
 
 // About ten lines high, so that both scripts fill it and a redraw paints as much of either.
 class CodeWindow : public DesktopWindow {
@@ -45,7 +26,7 @@ protected:
         const auto window = makeWindow<CodeWindow>();
         window->Show();
         settle();
-        window->field->setText(scriptOf(lines));
+        window->field->setText(bench::scriptOf(lines));
         settle();
         return window->field;
     }

@@ -1,4 +1,4 @@
-#include "bench/support/figures.h"
+#include "bench/support/samples.h"
 #include "core/app/main_windows.h"
 #include "support/program_fixture.h"
 #include "windows/main/main_window.h"
@@ -7,28 +7,9 @@
 namespace {
 
 constexpr int kAddresses = 100'000;
+constexpr int kRuns = 7;
 
-class Preferences : public ProgramTest {
-protected:
-    // The fastest of some runs from the command to the window painted on the screen; closing it is not counted.
-    template <class Open>
-    static double secondsToOpen(Open&& open)
-    {
-        double best = std::numeric_limits<double>::max();
-        for (int run = 0; run < 7; ++run) {
-            Ref<DesktopWindow> window;
-            best = std::min(best, bench::seconds(
-                                      [&] {
-                                          window = open();
-                                          window->showAtOnce();
-                                      },
-                                      1));
-            window->Close();
-            settle();
-        }
-        return best;
-    }
-};
+class Preferences : public ProgramTest {};
 
 } // namespace
 
@@ -44,18 +25,22 @@ TEST_F(Preferences, OpensNearlyAsFastAsAnEmptyWindowOverALargeDatabase)
     ASSERT_EQ(count("im_addresses"), kAddresses);
     ASSERT_TRUE(Main::WindowMain);
 
-    const double empty = secondsToOpen([] {
-        const auto window = makeWindow<DesktopWindow>(
-            DesktopWindow::Design{.title = "Preferences", .size = {878, 630}, .type = DesktopWindow::Types::Sheet});
-        window->Show(Main::WindowMain);
-        return window;
-    });
-    const double preferences = secondsToOpen([] {
-        WindowSettings::open(WindowSettings::kUserPage);
-        const auto window = existingWindow<WindowSettings>();
-        EXPECT_TRUE(window && window->Visible());
-        return window;
-    });
+    const double empty = bench::secondsToOpen(
+        [] {
+            const auto window = makeWindow<DesktopWindow>(
+                DesktopWindow::Design{.title = "Preferences", .size = {878, 630}, .type = DesktopWindow::Types::Sheet});
+            window->Show(Main::WindowMain);
+            return window;
+        },
+        kRuns);
+    const double preferences = bench::secondsToOpen(
+        [] {
+            WindowSettings::open(WindowSettings::kUserPage);
+            const auto window = existingWindow<WindowSettings>();
+            EXPECT_TRUE(window && window->Visible());
+            return window;
+        },
+        kRuns);
     RecordProperty("milliseconds", int(preferences * 1000));
     RecordProperty("empty_milliseconds", int(empty * 1000));
     bench::report("preferences_open_100000_addresses_vs_empty_window", preferences / empty, 3);

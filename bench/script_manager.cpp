@@ -1,4 +1,4 @@
-#include "bench/support/figures.h"
+#include "bench/support/samples.h"
 #include "controls/fields/code/script_field.h"
 #include "richtext/document/rich_document.h"
 #include "support/program_fixture.h"
@@ -8,25 +8,8 @@
 namespace {
 
 constexpr int kLines = 5'000;
+constexpr int kRuns = 5;
 constexpr auto kGuid = "0B6C9D2E-5000-4000-8000-000000005000";
-
-QString scriptOf(int lines)
-{
-    static const QString shapes[] = {
-        "Dim total As Integer = price * count ' the sum",
-        "If total > 1000.5 Then",
-        "MsgBox \"Too much: \" + Str(total)",
-        "For i As Integer = 1 To ListCount(\"list\") // every row",
-        "ListSetCell(\"list\", i, 2, GetText(\"imTF_adr_Name\"))",
-        "Next",
-        "End If",
-        "Return x",
-    };
-    QStringList text;
-    for (int line = 0; line < lines; ++line)
-        text << shapes[line % 8];
-    return text.join(QChar(13));
-}
 
 // The code field alone, as large as the script manager's.
 class CodeWindow : public DesktopWindow {
@@ -35,27 +18,7 @@ public:
     Ref<RichScriptField> field = add<RichScriptField>({"code", {-1, 171, 1024, 455}, Lock::All});
 };
 
-class ScriptManagerOpening : public ProgramTest {
-protected:
-    // The fastest of some runs from the command to the window painted on the screen; closing it is not counted.
-    template <class Open>
-    static double secondsToOpen(Open&& open)
-    {
-        double best = std::numeric_limits<double>::max();
-        for (int run = 0; run < 5; ++run) {
-            Ref<DesktopWindow> window;
-            best = std::min(best, bench::seconds(
-                                      [&] {
-                                          window = open();
-                                          window->showAtOnce();
-                                      },
-                                      1));
-            window->closeWithoutAsking();
-            settle();
-        }
-        return best;
-    }
-};
+class ScriptManagerOpening : public ProgramTest {};
 
 } // namespace
 
@@ -63,23 +26,27 @@ protected:
 // and indenting it is most of the work.
 TEST_F(ScriptManagerOpening, OpensALongScriptAtTheCostOfReadingItIntoTheCodeField)
 {
-    const QString code = scriptOf(kLines);
+    const QString code = bench::scriptOf(kLines);
     execute("INSERT INTO im_scripts (GUID, ScriptName, ScriptCode, ControlName, ControlType, RunOn, WindowName) "
             "VALUES (?, 'Long', ?, 'none', 'none', 0, 'WindowMain')",
             {kGuid, code});
-    const double field = secondsToOpen([&] {
-        const auto window = makeWindow<CodeWindow>();
-        window->field->setText(code);
-        window->Show();
-        return window;
-    });
-    const double manager = secondsToOpen([] {
-        const auto stored = scriptManager::ScriptRecords::load(kGuid);
-        EXPECT_TRUE(stored);
-        const auto window = WindowScriptClass::open(*stored);
-        EXPECT_EQ(window->ScriptEditor->getDoc()->getParagraphCount(), kLines);
-        return window;
-    });
+    const double field = bench::secondsToOpen(
+        [&] {
+            const auto window = makeWindow<CodeWindow>();
+            window->field->setText(code);
+            window->Show();
+            return window;
+        },
+        kRuns);
+    const double manager = bench::secondsToOpen(
+        [] {
+            const auto stored = scriptManager::ScriptRecords::load(kGuid);
+            EXPECT_TRUE(stored);
+            const auto window = WindowScriptClass::open(*stored);
+            EXPECT_EQ(window->ScriptEditor->getDoc()->getParagraphCount(), kLines);
+            return window;
+        },
+        kRuns);
     RecordProperty("milliseconds", int(manager * 1000));
     RecordProperty("field_milliseconds", int(field * 1000));
     bench::report("script_manager_open_5000_lines_vs_code_field", manager / field, 2);
