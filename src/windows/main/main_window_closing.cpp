@@ -12,6 +12,7 @@
 #include "windows/link/link_window.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/script/menu_editor/menu_editor_window.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ void endSession(imMenuToolbarActions& actions)
     im::logEvent("[WindowMainClass.CancelClosing] App.imQuitHasBeenCalled = False");
     actions.imWindowScriptsCloseAll();
     actions.imWindowRecordSetViewerCloseAll();
+    // An editor of script menus holds the menus of this session's database, and drops its changes as Cancel does.
+    while (const auto editor = existingWindow<WindowScriptMenuClass>())
+        editor->closeWithoutAsking();
     imDB::imServerIsConnected = false;
     if (imDB::imDatabase)
         imDB::imDatabase->Close();

@@ -17,6 +17,7 @@
 #include "support/driver_lists.h"
 #include "support/failing_statement.h"
 #include "support/program_fixture.h"
+#include "windows/login/login_window.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
@@ -47,6 +48,7 @@ protected:
         ASSERT_TRUE(editor());
     }
 
+    static void command(Qt::Key key) { press(key, Qt::ControlModifier); }
     static void pressButton(const Ref<imBoxButtons>& bar, imBoxButton button) { click(bar->button(button)); }
     static void addFolder() { pressButton(editor()->imBoxButtonsFolders, imBoxButton::Plus); }
     static void addEntry() { pressButton(editor()->imBoxButtonsMenus, imBoxButton::Plus); }
@@ -333,6 +335,16 @@ TEST_F(ScriptMenuEditor, GrowsWithinItsLimitsAndSplitsItsListsByTheBar)
     EXPECT_EQ(window->imListboxFolders->Height(), 91);
     EXPECT_EQ(window->imBoxButtonsFolders->Top(), 125);
     EXPECT_EQ(window->imListboxMenus->Bounds(), QRect(301, 162, 279, 292));
+}
+
+TEST_F(ScriptMenuEditor, ClosesWithTheSession)
+{
+    openForDataBox();
+    addEntry();
+    Main::WindowMain->Show();
+    command(Qt::Key_O);
+    ASSERT_EQ(DesktopWindow::front().get(), Main::WindowLogin.get());
+    EXPECT_FALSE(editor());
 }
 
 TEST_F(ScriptMenuEditor, OpensOnlyForThoseWhoMayEditMenus)
