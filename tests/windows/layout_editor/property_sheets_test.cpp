@@ -332,6 +332,14 @@ TEST_F(PropertySheets, PanelIndexOffersThePagesOfThePanelBoxThatHoldsTheField)
     select("imTF_inf_Subject");
     EXPECT_EQ(kind("Panel Index"), Kind::Locked);
     EXPECT_TRUE(row("Panel Index")->rPopUp.isEmpty());
+
+    // A panel box that is gone offers no pages, and the rest of the sheet is there.
+    const auto subject = window().find("imTF_inf_Subject");
+    subject->ParentName = "imPanelBoxGone";
+    imScreenEditor::imFillLayoutProperties(*subject);
+    EXPECT_EQ(kind("Panel Index"), Kind::Locked);
+    EXPECT_EQ(value("Top"), std::to_string(subject->FldProperties->y));
+    EXPECT_EQ(captions().back(), "Protected System Field");
 }
 
 TEST_F(PropertySheets, TheSystemColumnsKeepTheirNamesAndColumns)
