@@ -119,6 +119,20 @@ protected:
         settleHistory();
     }
 
+    // What the information item of the menu of a Shift-contextual click on the overlay tells.
+    QString informationOf(const Ref<LayoutOverlay>& overlay)
+    {
+        QString information;
+        answerMenu("Show Info …");
+        answerWindow([&] {
+            information = find<DesktopTextArea>("TextAreaValue")->Text();
+            click("OK");
+        });
+        mouseDown(overlay, {20, 10}, Qt::RightButton, Qt::ShiftModifier);
+        mouseUp(overlay, {20, 10}, Qt::RightButton, Qt::ShiftModifier);
+        return information;
+    }
+
     static std::vector<Ref<LayoutOverlay>> shownOverlays()
     {
         std::vector<Ref<LayoutOverlay>> shown;
@@ -515,17 +529,9 @@ TEST_F(LayoutMode, AClickSelectsAndShowsTheSheetAndOnlyAReleasedOverlayResizes)
 TEST_F(LayoutMode, ShiftAndTheContextualClickTellWhatIdentifiesAField)
 {
     enter();
-    const auto linkbox = overlay(kLinkbox);
-    QString information;
-    answerMenu("Show Info …");
-    answerWindow([&] {
-        information = find<DesktopTextArea>("TextAreaValue")->Text();
-        click("OK");
-    });
-    mouseDown(linkbox, {20, 10}, Qt::RightButton, Qt::ShiftModifier);
-    mouseUp(linkbox, {20, 10}, Qt::RightButton, Qt::ShiftModifier);
-    EXPECT_EQ(information, "Name : imOverlay1\nimName : imOV_imTF_adr_Linkbox\nWindowName : WindowMain\n"
-                           "imModul : address\nParentName : imDataBox1\nChildEnabled : False\n");
+    EXPECT_EQ(informationOf(overlay(kLinkbox)),
+              "Name : imOverlay1\nimName : imOV_imTF_adr_Linkbox\nWindowName : WindowMain\n"
+              "imModul : address\nParentName : imDataBox1\nChildEnabled : False\n");
 }
 
 // A contextual click on a field inside a group box inside a panel box is the field's: the containers around it take
@@ -539,14 +545,7 @@ TEST_F(LayoutMode, AContextualClickInsideContainersTellsOfTheFieldAndLeavesTheSe
     click(first, {20, 10});
     ASSERT_TRUE(first->Selected());
 
-    QString information;
-    answerMenu("Show Info …");
-    answerWindow([&] {
-        information = find<DesktopTextArea>("TextAreaValue")->Text();
-        click("OK");
-    });
-    mouseDown(first, {20, 10}, Qt::RightButton, Qt::ShiftModifier);
-    mouseUp(first, {20, 10}, Qt::RightButton, Qt::ShiftModifier);
+    const QString information = informationOf(first);
     EXPECT_TRUE(information.contains("imName : imOV_imTF_adr_FirstName\n")) << information.toStdString();
     EXPECT_TRUE(first->Selected());
     EXPECT_TRUE(imScreenEditor::SelectOverlaysWithinPanelBox());
