@@ -150,14 +150,14 @@ void imPanelBox::onDropObject(DragItem& item, int action)
             imContainerControl::onDropObject(item, action);
         return;
     }
-    // A panel box holds no panel box. A new field goes on the page shown, also when dropped on the tabs, and counts
-    // its place from that page.
+    // A panel box holds no panel box. A new field goes on the page shown and counts its place from that page; dropped
+    // on the tabs, it goes to the top of the page, where it can be seen.
     const auto window = screenWindow();
     if (!window || text::same(item.Text(), "imPanelBox"))
         return;
     DragItem onPage = item;
-    onPage.SetDropLeft(item.DropLeft() - PagePanel1->Left());
-    onPage.SetDropTop(item.DropTop() - PagePanel1->Top());
+    onPage.SetDropLeft(std::max(0, item.DropLeft() - PagePanel1->Left()));
+    onPage.SetDropTop(std::max(0, item.DropTop() - PagePanel1->Top()));
     window->dropToolboxEntry(onPage, action, PagePanel1->SelectedPanelIndex(), imName);
 }
 

@@ -445,6 +445,12 @@ TEST_F(LayoutEditing, ANewPanelBoxHasThreePagesAndTakesFieldsOnThePageShown)
     EXPECT_EQ(column(onPage->ScreenFieldName, "PagePanelIdx"), "1");
     EXPECT_EQ(storedPlace(onPage->ScreenFieldName), inWindow(onPage->ScreenFieldName));
     EXPECT_FALSE(dropNew("imPanelBox", Spot(Ref<DesktopControl>(box->PagePanel1), {20, 30})));
+
+    // Dropped on the tabs, a field goes on the page shown, where it can be seen.
+    const auto onTabs = dropNew("imCheckBox", Spot(Ref<DesktopControl>(box->imTabBar1), {150, 5}));
+    ASSERT_TRUE(onTabs);
+    EXPECT_EQ(column(onTabs->ScreenFieldName, "PagePanelIdx"), "1");
+    EXPECT_GE(inWindow(onTabs->ScreenFieldName).y(), box->PagePanel1->originInWindow().y());
 }
 
 TEST_F(LayoutEditing, ArrowKeysMoveASelectedPanelBoxWithItsOverlay)
