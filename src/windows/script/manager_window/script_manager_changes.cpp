@@ -189,7 +189,6 @@ void WindowScriptClass::imScriptRunEnable(bool enable, int page)
     for (const auto& control : editorControls)
         control->SetVisible(enable);
     PushButtonListErrorsClear->SetVisible(enable);
-    ErrorListbox->SetVisible(true);
     const bool onHelp = page == Page::help;
     for (const auto& button : {btnPrevious, btnNext}) {
         button->SetEnabled(onHelp);

@@ -128,8 +128,7 @@ void WindowScriptClass::imShow(const imScriptProperties& record)
 
 void WindowScriptClass::imScriptLoad()
 {
-    bool failed = false;
-    if (const auto stored = ScriptRecords::load(ScriptGUID(), &failed)) {
+    if (const auto stored = ScriptRecords::load(ScriptGUID())) {
         loadScriptLists();
         imShow(*stored);
     }

@@ -30,6 +30,9 @@
 namespace {
 
 constexpr QSize kDesignSize{1024, 840};
+// Lower, the controls that keep their distance to the bottom would run into those that keep theirs to the top, on the
+// properties page first; a smaller screen scrolls the window instead.
+constexpr QSize kMinimumSize{1000, 760};
 constexpr int kFittedWidth = 1100;
 // What the window leaves free above and below itself on a screen lower than it.
 constexpr int kScreenMargin = 30;
@@ -58,7 +61,7 @@ WindowScriptClass::WindowScriptClass()
     : DesktopWindow({.title = imStrings::imScriptEditorWindowTitle(),
                      .size = kDesignSize,
                      .resizeable = true,
-                     .minimumSize = {1000, 500},
+                     .minimumSize = kMinimumSize,
                      .name = imMenuToolbarActions::kScriptWindowName})
 {
     if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser))
