@@ -306,6 +306,22 @@ TEST_F(PropertySheets, PositionsRoundTripInEveryKindOfContainer)
     }
 }
 
+// While a gesture runs, the control's size and its focus ring may differ from what is stored; the rows show the
+// control.
+TEST_F(PropertySheets, SizeAndFocusRingAreThoseOfTheControlOnScreen)
+{
+    clickTab(dataBox(), imModul::info);
+    const auto subject = field("imTF_inf_Subject");
+    DesktopControl& shown = subject->obj->control();
+    shown.SetWidth(subject->Width + 17);
+    shown.SetAllowFocusRing(!subject->UseFocusRing);
+    imScreenEditor::imFillLayoutProperties(*subject->obj.lock());
+    EXPECT_EQ(value("Width"), std::to_string(subject->Width + 17));
+    EXPECT_EQ(value("Height"), std::to_string(shown.Height()));
+    EXPECT_EQ(value("Use Focusring"), subject->UseFocusRing ? "False" : "True");
+    EXPECT_EQ(stored("imTF_inf_Subject", "Width"), QString::number(subject->Width));
+}
+
 TEST_F(PropertySheets, AFieldWhoseGroupBoxIsGoneShowsItsStoredPlaceReadOnly)
 {
     // A field that names a group box but lies on the screen itself.
