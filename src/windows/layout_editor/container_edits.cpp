@@ -44,11 +44,20 @@ qsizetype countRows(const QString& statement, const QVariantList& values)
     return imDB::imTempTables->SelectSQL(statement, values)->RowCount();
 }
 
+// Whether another field of any screen bears the name, in any letter case: fields are found by name ignoring case.
+bool nameInUse(const QString& name, const QString& ownGUID)
+{
+    bool used = false;
+    imDB::imTempTables->ForEachRow("SELECT ScreenFieldName FROM screen_fields WHERE GUID<>?", {ownGUID},
+                                   [&](const RowSet& row) { used = used || text::same(row.StringAt(0), name); });
+    return used;
+}
+
 // Why the rename must not be made; empty if it may.
 QString renameProblem(const imUI::imField& container, const QString& newName)
 {
     try {
-        if (countRows("SELECT GUID FROM screen_fields WHERE ScreenFieldName=? AND GUID<>?", {newName, container.GUID}))
+        if (nameInUse(newName, container.GUID))
             return imStrings::imLayoutNameInUse();
         const auto own = imDB::imTempTables->SelectSQL(
             "SELECT GUID FROM screen_fields WHERE ScreenFieldName=? AND WindowName=? AND Modul=?",

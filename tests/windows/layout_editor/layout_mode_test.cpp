@@ -308,6 +308,8 @@ TEST_F(LayoutMode, RefusesANameThatWouldConfuseTheLayout)
         std::string message;
     } cases[] = {
         {kCity, false, "Container name unchanged. The control name is already in use."},
+        // Fields are found by name ignoring case: a name that differs only so would make two of one name.
+        {kCity.toUpper(), false, "Container name unchanged. The control name is already in use."},
         {"  ", false, ""},
         {"IMDATABOX1", false, ""},
         {"windowlink", false, ""},
@@ -341,14 +343,14 @@ TEST_F(LayoutMode, ARenameThatFailsHalfWayChangesNothing)
             break;
         }
         EXPECT_FALSE(renamed);
-        EXPECT_THAT(messages(), ElementsAre(StartsWith(n <= 2 ? "Container name unchanged."
+        EXPECT_THAT(messages(), ElementsAre(StartsWith(n <= 1 ? "Container name unchanged."
                                                               : "The container could not be "
                                                                 "renamed.")));
         ASSERT_EQ(layout(), start);
         ASSERT_EQ(overlay(box)->imName, LayoutOverlay::nameFor(box));
         ASSERT_TRUE(imScreenEditor::imHistoryCanSave());
     }
-    EXPECT_EQ(n, 5);
+    EXPECT_EQ(n, 4);
 }
 
 TEST_F(LayoutMode, SavesTheLayoutAndStartsAgainWithEveryValue)
