@@ -9,6 +9,7 @@
 #include "controls/screens/overlay.h"
 #include "controls/screens/screen_window.h"
 #include "controls/state/edit_state.h"
+#include "core/app/app.h"
 #include "core/db/session/session.h"
 #include "platform/base/files/folder_item.h"
 #include "platform/ui/controls/buttons.h"
@@ -141,6 +142,31 @@ TEST_F(ScriptManager, APasteLeavesOutInvisibleCharactersOutsideStrings)
     click("ScriptEditor");
     choose("EditPaste");
     EXPECT_EQ(window->ScriptEditor->getText(), QString("MsgBox \"a") + QChar(0x200B) + "\"");
+}
+
+// The script file carries the code and nothing else, both ways.
+TEST_F(ScriptManager, ExportsTheCodeToAScriptFileAndOpensOneAsANewUnsavedScript)
+{
+    const FolderItem folder(QDir::tempPath() + "/kalvora-script-files-" +
+                            QString::number(QCoreApplication::applicationPid()));
+    folder.CreateFolder();
+    const FolderItem file = folder.Child("Greeting.kvadbscript");
+    openStored("Greeting", "If True Then\rMsgBox \"Hi\"\rEnd If");
+    answerFile(file.NativePath());
+    choose("FileExport");
+    EXPECT_EQ(file.readAll(), "If True Then\rMsgBox \"Hi\"\rEnd If");
+
+    App().Event_DocumentOpened(file);
+    const auto window = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Title(), "#2 - Script And Templates Manager");
+    EXPECT_EQ(window->ScriptEditor->getText(), "If True Then\rMsgBox \"Hi\"\rEnd If");
+    EXPECT_TRUE(window->PushButtonScriptSave->Enabled());
+    EXPECT_EQ(count("im_scripts WHERE GUID = '" + window->ScriptGUID() + "'"), 0);
+    answer("Don't Save");
+    window->DoWindowClose();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes")));
+    folder.RemoveFolderAndContents();
 }
 
 TEST_F(ScriptManager, ShowingAnIndentedStoredScriptIsNoChange)
