@@ -137,7 +137,7 @@ public:
     {
         m_list.addHeading(m_sheet.typeWord.toString());
         addIdentityRows();
-        addPositionRows();
+        imAddLayoutPositionRows();
         for (const Row& row : m_sheet.rows)
             if (stands(row))
                 add(row);
@@ -186,7 +186,7 @@ private:
 
     // X and Y as the layout stores them, measured from where it places the field: the group box that holds it, the
     // panel box page, or the screen. A field of a group box that is gone shows its stored place and cannot be moved.
-    void addPositionRows()
+    void imAddLayoutPositionRows()
     {
         m_list.addHeading("Position");
         const imUI::imField& field = *m_field;
