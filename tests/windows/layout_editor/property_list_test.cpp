@@ -4,6 +4,7 @@
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/field_control.h"
 #include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
@@ -281,8 +282,35 @@ TEST_F(PropertyList, AComboBoxOfIntegersGetsItsCodeTableWithItsType)
     support::settleLayoutEditor();
     EXPECT_EQ(stored(kKind, "DBFieldType"), "integer");
     EXPECT_EQ(stored(kKind, "DBTableName"), "code_inf_" + field(kKind)->DBFieldName.toLower());
+    // The sheet was filled anew inside the press, and shows the new table.
+    const int table = properties().rowOfColumn("DBTableName");
+    ASSERT_GE(table, 0);
+    EXPECT_EQ(cell(table), "code_inf_infokind");
+
+    // A new column name renames the code table with it.
+    typeInto(properties().rowOfColumn("DBFieldName"), "Category\n");
+    EXPECT_EQ(stored(kKind, "DBFieldName"), "Category");
+    EXPECT_EQ(stored(kKind, "DBTableName"), "code_inf_category");
+    EXPECT_EQ(cell(properties().rowOfColumn("DBTableName")), "code_inf_category");
+    undo();
+    EXPECT_EQ(stored(kKind, "DBTableName"), "code_inf_infokind");
     undo();
     EXPECT_EQ(stored(kKind, "DBTableName"), "infos");
+}
+
+TEST_F(PropertyList, NoDatabaseFieldOfATextFieldFillsTheSheetAnew)
+{
+    const auto cover = field(kSubject)->ov.lock();
+    click(cover, {cover->Width() / 2, cover->Height() / 2});
+    support::settleLayoutEditor();
+    ASSERT_EQ(properties().CurrentImName, kSubject);
+    const int row = properties().rowOfColumn("Bool3");
+    ASSERT_GE(row, 0);
+    const auto before = properties().tagAt(row);
+    lists::clickCheckBox(list(), row, 1);
+    support::settleLayoutEditor();
+    EXPECT_EQ(stored(kSubject, "Bool3"), "1");
+    EXPECT_NE(properties().tagAt(properties().rowOfColumn("Bool3")), before);
 }
 
 TEST_F(PropertyList, LockedRowsAndHeadingsAreNotEdited)
@@ -348,6 +376,15 @@ TEST_F(PropertyList, TheLongValueDialogStoresOnlyWhatOkHandsBack)
     EXPECT_EQ(cell(row), "One\nTwo");
     edit("ONE\nTWO", "OK");
     EXPECT_EQ(stored(kSubject, "HelpTag"), "ONE\nTWO");
+    {
+        // A store that fails leaves the row with what the field keeps.
+        FailingStatement failure(*imDB::imTempTables, 1, "UPDATE screen_fields");
+        edit("Lost", "OK");
+        EXPECT_TRUE(failure.happened());
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Cannot save")));
+    EXPECT_EQ(cell(row), "ONE\nTWO");
+    EXPECT_EQ(properties().tagAt(row)->rValue, "ONE\nTWO");
 
     // The value cell is edited in place, and the dialog then shows what was typed.
     typeInto(row, "Four\n");

@@ -94,8 +94,9 @@ private:
     void editInPlace(int row);
     // Puts a dialog of a press at the pointer, `offset` to the right of it, and shows it modally.
     void showAtPointer(DesktopWindow& dialog, int offset) const;
-    // After a dialog: the value cell shows the tag's value, which is stored if the dialog was confirmed.
-    void writeBack(int row, imSettingsRowTag& tag, bool accepted);
+    // After a dialog: the value cell shows the tag's value, which is stored if the dialog was confirmed; true if it was
+    // stored. `before` is the value before the dialog.
+    bool writeBack(int row, imSettingsRowTag& tag, bool accepted, const QString& before);
     // A choice of the pop-up menu of a row.
     void storeChoice(int row, imSettingsRowTag& tag, const QString& chosen);
 
@@ -114,4 +115,7 @@ private:
     // Where the pointer was at the press, or by the keyboard the value cell, on the screen.
     QPoint m_pressPoint;
     int m_lastSelectedRow = -1;
+    // The row whose value cell is being edited, until the edit has ended with its CellAction.
+    WeakRef<imSettingsRowTag> m_editedTag;
+    bool m_editing = false;
 };

@@ -68,6 +68,8 @@ bool isColorText(const QString& text)
 void imSettingsListbox::onCellFocusReceived(int row, int column)
 {
     rememberCell(row, column);
+    m_editedTag = tagAt(row);
+    m_editing = true;
     DesktopListBox::onCellFocusReceived(row, column);
 }
 
@@ -152,6 +154,9 @@ void imSettingsListbox::onCellFocusLost(int row, int column)
         // The row shows, and keeps as its value, the name without its prefix.
         if (isName)
             tag->rValue = CellTextAt(row, 1);
+        // In the same step of the history, so that one undo takes back both.
+        if (text::same(tag->rField, "DBFieldName"))
+            renameComboTable(*tag, *value);
     } else if (isName) {
         SetCellTextAt(row, 1, LastCellValue[2]);
     }
@@ -248,7 +253,11 @@ void imSettingsListbox::onCellAction(int row, int column)
     const imScreenEditor::HistoryStep step;
     const auto tag = tagAt(row);
     const auto field = tag ? tag->fld.lock() : nullptr;
-    if (!field)
+    // After an edit whose store filled the list anew, the row is another property's.
+    const bool edited = std::exchange(m_editing, false);
+    const bool sameRow = !edited || (tag && m_editedTag.lock() == tag);
+    m_editedTag.reset();
+    if (!field || !sameRow || (edited && tag->rType != Kind::LongText))
         return;
     const QString typed = CellTextAt(row, 1);
     switch (tag->rType) {
@@ -260,11 +269,6 @@ void imSettingsListbox::onCellAction(int row, int column)
                 pages->UpdatePages(typed);
                 pages->control().Refresh();
             }
-        break;
-    case Kind::Text:
-        if (text::same(tag->rField, "DBFieldName") && text::same(field->ControlType, "combobox") && column == 1 &&
-            typed != LastCellValue[2] && field->DBFieldName == typed)
-            renameComboTable(*tag, typed);
         break;
     case Kind::CheckBox:
         if (text::same(tag->rField, "Bool3") && tag->imNamePrefix.startsWith("imTF", Qt::CaseInsensitive))
@@ -280,6 +284,8 @@ void imSettingsListbox::onCellAction(int row, int column)
 void imSettingsListbox::renameComboTable(imSettingsRowTag& tag, const QString& newName)
 {
     const auto field = tag.fld.lock();
+    if (!field || !text::same(field->ControlType, "combobox"))
+        return;
     const QString table = getNewTableName(field->DBFieldType, field->imModul, newName);
     if (table.isEmpty() || table == field->DBTableName || !field->UpdateScreenFields("DBTableName", table, false))
         return;

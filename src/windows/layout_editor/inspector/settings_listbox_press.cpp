@@ -90,13 +90,21 @@ void imSettingsListbox::showAtPointer(DesktopWindow& dialog, int offset) const
     dialog.ShowModal();
 }
 
-// The tag may no longer be the row's: a dialog's store can have refilled the list.
-void imSettingsListbox::writeBack(int row, imSettingsRowTag& tag, bool accepted)
+// The tag may no longer be the row's: a dialog's store can have refilled the list. A store that fails gives the row
+// back the value that the field keeps.
+bool imSettingsListbox::writeBack(int row, imSettingsRowTag& tag, bool accepted, const QString& before)
 {
-    if (tagAt(row).get() == &tag)
+    const bool ownRow = tagAt(row).get() == &tag;
+    if (ownRow)
         SetCellTextAt(row, kValueColumn, tag.rValue);
-    if (accepted)
-        store(tag, tag.rValue, true);
+    if (!accepted)
+        return false;
+    if (store(tag, tag.rValue, true))
+        return true;
+    tag.rValue = before;
+    if (ownRow)
+        SetCellTextAt(row, kValueColumn, before);
+    return false;
 }
 
 bool imSettingsListbox::pressText(int row, int column, const Ref<imSettingsRowTag>& tag)
@@ -104,9 +112,10 @@ bool imSettingsListbox::pressText(int row, int column, const Ref<imSettingsRowTa
     if (column == kValueColumn) {
         editInPlace(row);
     } else if (column == kButtonColumn && hasDialogButton(*tag)) {
+        const QString before = tag->rValue;
         const auto dialog = makeWindow<WindowColorViewer>(tag);
         showAtPointer(*dialog, -20);
-        writeBack(row, *tag, dialog->accepted);
+        writeBack(row, *tag, dialog->accepted, before);
     }
     return false;
 }
@@ -115,25 +124,24 @@ bool imSettingsListbox::pressLongText(int row, int column, const Ref<imSettingsR
 {
     if (column != kValueColumn && column != kButtonColumn)
         return false;
+    const QString before = tag->rValue;
     if (isRegexRow(*tag)) {
         const auto dialog = makeWindow<WindowEditRegex>(tag->rValue);
         showAtPointer(*dialog, 0);
-        const bool changed = dialog->SettingsChanged && dialog->rValue != tag->rValue;
-        tag->rValue = changed ? dialog->rValue : tag->rValue;
-        writeBack(row, *tag, changed);
+        const bool changed = dialog->SettingsChanged && dialog->rValue != before;
+        if (changed)
+            tag->rValue = dialog->rValue;
+        writeBack(row, *tag, changed, before);
         return false;
     }
     if (column == kValueColumn) {
         editInPlace(row);
         return false;
     }
-    const QString before = tag->rValue;
     const auto dialog = makeWindow<WindowEdit>(tag);
     showAtPointer(*dialog, 0);
-    const bool changed = dialog->accepted && tag->rValue != before;
     const auto field = tag->fld.lock();
-    writeBack(row, *tag, changed);
-    if (!changed || !field || (field->FieldNames != tag->rValue && field->Text1 != tag->rValue))
+    if (!writeBack(row, *tag, dialog->accepted && tag->rValue != before, before) || !field)
         return false;
     // The live control follows what was stored.
     if (text::same(tag->rField, "FieldNames") && text::same(field->ControlType, "panelbox")) {
@@ -152,12 +160,12 @@ bool imSettingsListbox::pressLongText(int row, int column, const Ref<imSettingsR
 
 bool imSettingsListbox::pressNumber(int row, int column, const Ref<imSettingsRowTag>& tag)
 {
-    const auto field = tag->fld.lock();
     if (text::same(tag->rField, "ListColumnIdx")) {
+        const QString before = tag->rValue;
         const auto dialog = makeWindow<WindowListFields>(tag);
         dialog->SetTitle(imStrings::imWindowListFieldsTitleRearrange());
         showAtPointer(*dialog, 20);
-        writeBack(row, *tag, dialog->accepted && dialog->newIndex);
+        writeBack(row, *tag, dialog->accepted && dialog->newIndex, before);
     } else if (column == kButtonColumn && hasDialogButton(*tag)) {
         const auto dialog = makeWindow<WindowListColumns>(tag);
         showAtPointer(*dialog, -20);
