@@ -68,6 +68,10 @@ bool WindowMainClass::onCancelClosing(bool)
 {
     if (!requestDiscard())
         return true;
+    // A script manager asks about its unsaved script first; one that the user keeps open keeps the session.
+    imAction->imWindowScriptsCloseAll();
+    if (!imMenuToolbarActions::scriptWindows().empty())
+        return true;
     if (!App().imQuitHasBeenCalled)
         endSession(*imAction);
     return false;

@@ -243,6 +243,33 @@ TEST_F(ScriptManager, AsksBeforeUnsavedEditsAreLostWhicheverWayItCloses)
     }
 }
 
+// The session ends only once the script managers have closed: one that the user keeps open keeps it.
+TEST_F(ScriptManager, LoggingOffOrQuittingAsksAboutAnUnsavedScriptFirst)
+{
+    const auto manager = openStored("Kept", "MsgBox \"a\"");
+    typeCode("' edited\n");
+    const std::function<void()> waysOut[] = {[] { Main::WindowMain->Close(); }, [] { App().imQuit(); },
+                                             [] {
+                                                 Main::WindowMain->showAtOnce();
+                                                 App().imQuit();
+                                             }};
+    for (const auto& leave : waysOut) {
+        answer("Cancel");
+        leave();
+        wait(10);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes to this script")));
+        ASSERT_FALSE(app->hasEnded());
+        ASSERT_TRUE(isOpen(manager) && Main::WindowMain && !Main::WindowMain->isClosed());
+        ASSERT_TRUE(imDB::imServerIsConnected);
+    }
+    answer("Save");
+    App().imQuit();
+    EXPECT_TRUE(waitUntil([&] { return app->hasEnded(); }));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes to this script")));
+    restart();
+    EXPECT_THAT(stored("ScriptCode"), HasSubstr("edited"));
+}
+
 TEST_F(ScriptManager, AFailedSaveInTheQuestionKeepsTheWindowAndTheEdits)
 {
     const auto window = openStored("Kept", "MsgBox \"a\"");
