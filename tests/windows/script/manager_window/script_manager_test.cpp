@@ -169,6 +169,25 @@ TEST_F(ScriptManager, ExportsTheCodeToAScriptFileAndOpensOneAsANewUnsavedScript)
     folder.RemoveFolderAndContents();
 }
 
+TEST_F(ScriptManager, ASaveBringsAnotherUnchangedWindowOnTheScriptUpToDateAndDeleteStartsANewOne)
+{
+    const auto first = openStored("Shared", "MsgBox \"old\"");
+    const auto second = open();
+    pick("coScriptName", "Shared");
+    typeCode("' new\n");
+    click("PushButtonScriptSave");
+    EXPECT_THAT(first->ScriptEditor->getText().toStdString(), HasSubstr("' new"));
+    EXPECT_FALSE(first->imContentHasChanged(true));
+
+    answer("Delete");
+    click("PushButtonScriptDelete");
+    messages();
+    EXPECT_EQ(count("im_scripts WHERE GUID = '" + QString(kGuid) + "'"), 0);
+    EXPECT_EQ(second->coScriptName->Text(), "New Script");
+    EXPECT_NE(second->ScriptGUID(), kGuid);
+    EXPECT_LT(second->coScriptName->indexOfRow("Shared"), 0);
+}
+
 TEST_F(ScriptManager, ShowingAnIndentedStoredScriptIsNoChange)
 {
     const auto window = openStored("Indented", "If True Then\r\t\tMsgBox \"x\"\rEnd If");
