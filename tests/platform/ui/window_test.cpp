@@ -214,6 +214,7 @@ TEST_F(Windows, AWindowLargerThanTheScreenScrollsAndShowsEachControlThatTheFocus
         EXPECT_EQ(reached.size(), fields.size() + 1);
 
         ok->SetFocus();
+        EXPECT_EQ(ok->originOnScreen(), ok->widget()->mapToGlobal(QPoint())) << "where its menus open";
         click(ok);
         EXPECT_EQ(pressed, 1);
         const int shownFrom = other->contentOnScreen().y();
