@@ -215,6 +215,17 @@ TEST_F(PropertyList, ANumberRowRefusesWhatIsNoNumberInRange)
     }
 }
 
+TEST_F(PropertyList, AColourRowRefusesATextThatIsNoColour)
+{
+    const int row = add(kSubject, "FillColor", Kind::Text, "Text1", "&cE6E6E600");
+    typeInto(row, "&cXYZ\n");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("&cXYZ : A colour is written")));
+    EXPECT_EQ(cell(row), "&cE6E6E600");
+    typeInto(row, "&h0A112233\n");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(stored(kSubject, "Text1"), "&h0A112233");
+}
+
 TEST_F(PropertyList, ACheckBoxRowStoresItsNewStateByMouseAndKeyboard)
 {
     const int row = add(kSubject, "Unique", Kind::CheckBox, "IsUnique", "0");

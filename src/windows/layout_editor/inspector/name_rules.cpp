@@ -3,6 +3,7 @@
 #include "core/db/session/session.h"
 #include "core/modules.h"
 #include "core/util/logging.h"
+#include "platform/base/formats/colors.h"
 #include "platform/base/text.h"
 #include "platform/sql/keywords.h"
 #include "platform/sql/sqlite_database.h"
@@ -80,6 +81,13 @@ QString screenFieldNameProblem(const QString& name)
     if (name.size() > kLongestName)
         return QStringLiteral("A name can have at most %1 characters.").arg(kLongestName);
     return {};
+}
+
+QString colorTextProblem(const QString& text)
+{
+    if (colors::fromText(text, QColor()).isValid())
+        return {};
+    return QStringLiteral("A colour is written &cRRGGBBAA or &hAARRGGBB, in hexadecimal digits.");
 }
 
 bool IsUniqueFieldName(const QString& name, const QString& guid)

@@ -20,6 +20,8 @@ QString ReplaceInvalidCharacters(const QString& text, const QString& ifNothingLe
 QString columnNameProblem(const QString& name);
 // Why a whole screen field name cannot stand (too long), or empty.
 QString screenFieldNameProblem(const QString& name);
+// Why a text is no colour text ("&cRRGGBB", "&cRRGGBBAA" or "&hAARRGGBB"), or empty.
+QString colorTextProblem(const QString& text);
 
 // Names compare ignoring case, as the databases and the program's own lookups do; captions compare exactly. Empty input
 // and a query that fails count as duplicates (the failure is logged).

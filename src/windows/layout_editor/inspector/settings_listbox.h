@@ -53,8 +53,6 @@ public:
     Event<void(Graphics& g, int row, int column)> CellBackgroundPaint;
     // At the end of opening, once the columns are set.
     Event<void()> Open;
-    // A value of the row was stored in the field (and rValue updated).
-    Event<void(imSettingsRowTag& tag)> ValueStored;
 
     // Reloads the sheet of the field's control into the list, through the installed sheets; used where a change alters
     // which rows the field has (a combo box's table, a text field's "No Database Field"). False if there are no sheets.

@@ -9,7 +9,6 @@
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
-#include "platform/base/formats/colors.h"
 #include "platform/base/text.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/system_colors.h"
@@ -56,11 +55,6 @@ QString numberProblem(const QString& column, const QString& typed)
     if (read && number >= lowest && number <= kLargest)
         return {};
     return QStringLiteral("A whole number from %1 to %2 is needed.").arg(lowest).arg(kLargest);
-}
-
-bool isColorText(const QString& text)
-{
-    return colors::fromText(text, QColor()).isValid();
 }
 
 } // namespace
@@ -218,8 +212,9 @@ std::optional<QString> imSettingsListbox::checkedEdit(int row, imSettingsRowTag&
         }
         return typed;
     }
-    if (text::isOneOf(tag.rField, {"Text1", "Text2"}) && !isColorText(typed))
-        return refuse(row, typed, "A colour is written &cRRGGBBAA or &hAARRGGBB, in hexadecimal digits."), std::nullopt;
+    if (const QString problem = colorTextProblem(typed);
+        text::isOneOf(tag.rField, {"Text1", "Text2"}) && !problem.isEmpty())
+        return refuse(row, typed, problem), std::nullopt;
     return typed;
 }
 
@@ -239,7 +234,6 @@ bool imSettingsListbox::store(imSettingsRowTag& tag, const QString& value, bool 
     tag.SettingsChanged = true;
     if (text::same(tag.rField, "ScreenFieldName"))
         CurrentImName = value;
-    ValueStored(tag);
     return true;
 }
 

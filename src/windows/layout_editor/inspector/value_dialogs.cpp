@@ -4,7 +4,6 @@
 #include "core/app/app.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
-#include "core/util/text_helpers.h"
 #include "platform/base/formats/colors.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/canvas.h"
@@ -14,8 +13,8 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/system_colors.h"
 
+#include "windows/layout_editor/inspector/name_rules.h"
 #include "windows/layout_editor/inspector/row_tag.h"
-#include <QRegularExpression>
 
 // The long value dialog.
 
@@ -66,13 +65,6 @@ ColorTextParts partsOf(const QString& text)
     if (text.startsWith("&h", Qt::CaseInsensitive))
         return {text.mid(4, 6), text.size() == 10 ? text.mid(2, 2) : QString()};
     return {text.mid(2, 6), text.size() == 10 ? text.right(2) : QString()};
-}
-
-bool isColorText(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral("^(&c[0-9A-F]{6}([0-9A-F]{2})?|&h[0-9A-F]{8})$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return form.match(text).hasMatch();
 }
 
 } // namespace
@@ -205,9 +197,8 @@ void WindowColorViewer::releasePanel()
 void WindowColorViewer::PushButtonSave_Pressed()
 {
     const QString result = tfColorStringTransparency->Text();
-    if (!isColorText(result)) {
-        im::imMessageBox(result + " : " + arbStrings::Color_Viewer() + im::nl2() +
-                         "A colour is written &cRRGGBBAA or &hAARRGGBB, in hexadecimal digits.");
+    if (const QString problem = inspector::colorTextProblem(result); !problem.isEmpty()) {
+        im::imMessageBox(result + " : " + problem);
         return;
     }
     if (rTag) {
