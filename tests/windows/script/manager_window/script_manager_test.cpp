@@ -403,6 +403,25 @@ TEST_F(ScriptManager, SetTakesAPropertyOnlyWithAValueOfItsType)
     EXPECT_GE(lists::rowWith(window->PropertiesLB, "Discount"), 0);
 }
 
+TEST_F(ScriptManager, ShowOpensAScriptThatUsesThePropertyAtItsFirstMention)
+{
+    storeScript("Pricing", "Dim p As Integer\rp = GetPropertyInt(\"Discount\")");
+    execute("INSERT INTO im_customproperties (PropertyName, PropertyValue, PropertyType) VALUES ('Discount', '15', "
+            "'Integer')");
+    const auto window = open();
+    window->imTabBarScript->imTabBarClick(150, 10);
+    lists::clickCell(window->PropertiesLB, lists::rowWith(window->PropertiesLB, "Discount"));
+    ASSERT_EQ(window->PropertiesLBScripts->RowCount(), 1);
+    lists::clickCell(window->PropertiesLBScripts, 0);
+    click("PropertiesPBShowInScript");
+    EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::script);
+    EXPECT_EQ(window->ScriptName(), "Pricing");
+    Ref<RichInsertionOffset> start, end;
+    window->ScriptEditor->getDoc()->getSelectionRange(start, end);
+    ASSERT_TRUE(start && end);
+    EXPECT_EQ(window->ScriptEditor->getDoc()->getText(*start, *end), "Discount");
+}
+
 TEST_F(ScriptManager, AFieldsScriptOpensOnTheFieldsGuid)
 {
     imScript script("DataBoxInsert", {});
