@@ -10,6 +10,8 @@
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/main/main_window.h"
 
+#include <set>
+
 namespace imScreenEditor {
 namespace {
 
@@ -45,6 +47,32 @@ Selection selectionOfDesignedScreen()
     const DesignedScreen designed = designedScreen();
     return {takingPart(imLayoutOverlays(designed.windowName, designed.modul)),
             takingPart(imLayoutContainerOverlays(designed.windowName))};
+}
+
+// The fields whose container moves too: they go along with it, and keep their place in it, instead of moving once
+// with it and once more by themselves.
+std::set<const LayoutOverlay*> carriedAlong(const Selection& selection)
+{
+    std::set<const DesktopControl*> moving;
+    for (const auto& overlay : selection.fields)
+        moving.insert(overlay->childControl.lock().get());
+    for (const auto& overlay : selection.containers)
+        moving.insert(overlay->childControl.lock().get());
+    std::set<const LayoutOverlay*> carried;
+    const auto note = [&](const LayoutOverlay& overlay) {
+        const auto control = overlay.childControl.lock();
+        if (!control)
+            return;
+        const auto around = control->withAncestors();
+        if (std::any_of(around.begin() + 1, around.end(),
+                        [&](const auto& each) { return moving.contains(each.get()); }))
+            carried.insert(&overlay);
+    };
+    for (const auto& overlay : selection.fields)
+        note(*overlay);
+    for (const auto& overlay : selection.containers)
+        note(*overlay);
+    return carried;
 }
 
 // Where an overlay may stand: inside the rectangle of the control that holds its field's control. A field whose
@@ -131,10 +159,11 @@ void DoMoveOverlays(int dx, int dy)
         return;
     const HistoryStep step;
     const Selection selection = selectionOfDesignedScreen();
+    const auto carried = carriedAlong(selection);
     bool moved = false;
     const auto moveOne = [&](LayoutOverlay& overlay) {
         const auto limits = limitsOf(overlay);
-        if (!limits)
+        if (!limits || carried.contains(&overlay))
             return;
         clampedMove(overlay, dx, dy, *limits);
         const auto control = overlay.childControl.lock();
@@ -154,8 +183,12 @@ void DoMoveOverlays(int dx, int dy)
 bool DoDragResizeOverlays(int dx, int dy, int dw, int dh, bool finishing)
 {
     const Selection selection = selectionOfDesignedScreen();
+    // Only a move carries fields along; the release writes every field where it then stands.
+    const auto carried = dw == 0 && dh == 0 && !finishing ? carriedAlong(selection) : std::set<const LayoutOverlay*>();
     bool changed = false;
     const auto stepOne = [&](LayoutOverlay& overlay, bool mayKeepInside) {
+        if (carried.contains(&overlay))
+            return;
         const auto limits = limitsOf(overlay);
         auto* field = dynamic_cast<imOverlay*>(&overlay);
         if (!(mayKeepInside && field && imLayoutResizeWithinParent(*field, dx, dy, dw, dh))) {

@@ -448,6 +448,29 @@ TEST_F(LayoutMode, SelectAllAndDeleteLeaveTheFieldsOfPagesThatAreNotShown)
                 AllOf(Contains(HasSubstr("imGB_adr_Name : GroupBox is not empty!")), Each(Not(HasSubstr("Notes")))));
 }
 
+// The city lies in a group box in the panel box of the screen; the linkbox directly on the screen.
+TEST_F(LayoutMode, AFieldMovesWithItsSelectedContainerAndNotOnceMoreByItself)
+{
+    enter();
+    const QString box = "imPanelBox_adr_Pages";
+    const QString group = field(kCity)->ParentName;
+    ASSERT_EQ(field(group)->ParentName, box);
+    const auto storedX = [](const QString& name) { return column(name, "X").toInt(); };
+    const std::pair<QString, int> moves[] = {{box, 1}, {group, 0}, {kCity, 0}, {kLinkbox, 1}};
+    std::map<QString, int> before;
+    for (const auto& [name, moved] : moves)
+        before[name] = storedX(name);
+    const QPoint city = window().find(kCity)->control().originInWindow();
+
+    choose("AdminSelectAllControls");
+    press(Qt::Key_Right);
+    settleHistory();
+    for (const auto& [name, moved] : moves)
+        EXPECT_EQ(storedX(name), before[name] + moved) << name.toStdString();
+    EXPECT_EQ(window().find(kCity)->control().originInWindow(), city + QPoint(1, 0));
+    EXPECT_EQ(overlay(kCity)->Bounds().topLeft() + QPoint(7, 7), window().find(kCity)->control().Bounds().topLeft());
+}
+
 } // namespace
 
 TEST_F(LayoutMode, ToldWhetherAContainerStillHoldsFields)
