@@ -199,10 +199,9 @@ void WindowScriptClass::connectFilesPage(FilesPage& page)
             im::logEvent("[WindowScriptClass.imListboxTemplates.DropObject] dropped files not saved to database");
         }
     });
-    page.list->MouseDown.connect([this, &page](int x, int y) {
-        dragStoredFile(page, x, y);
-        return false;
-    });
+    // The list starts the drag once the pointer moves, so that a click only selects.
+    page.list->AllowRowDragging = true;
+    page.list->DragRow.connect([this, &page](DragItem& drag, int row) { return dragStoredFile(page, drag, row); });
 }
 
 void WindowScriptClass::showTemplatesPage()
@@ -323,11 +322,8 @@ void WindowScriptClass::exportStoredFile(FilesPage& page)
     }
 }
 
-void WindowScriptClass::dragStoredFile(FilesPage& page, int x, int y)
+bool WindowScriptClass::dragStoredFile(FilesPage& page, DragItem& drag, int row)
 {
-    const int row = page.list->RowFromXY(x, y);
-    if (row < 0)
-        return;
     // The row that was pressed, loaded now if it is not the one on display.
     const QString name = page.list->CellTextAt(row, 0);
     if (!text::same(page.loadedName, name) || !page.copy.file() || !page.copy.file().Exists()) {
@@ -335,12 +331,10 @@ void WindowScriptClass::dragStoredFile(FilesPage& page, int x, int y)
         page.loadedName = loaded && loaded->file ? name : QString();
     }
     if (page.loadedName.isEmpty())
-        return;
-    const int height = page.list->RowHeight();
-    DragItem drag(0, row * height, page.list->Width(), height);
+        return false;
     drag.SetFolderItem(page.copy.file());
     drag.SetText(kOwnDragText);
-    drag.Drag();
+    return true;
 }
 
 void WindowScriptClass::releaseStoredFiles()

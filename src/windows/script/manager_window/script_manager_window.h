@@ -33,6 +33,7 @@ class DesktopScrollbar;
 class DesktopTextArea;
 class DesktopTextField;
 class DesktopUpDownArrows;
+class DragItem;
 class Graphics;
 class RichScriptField;
 class SearchWindow;
@@ -291,7 +292,8 @@ private:
     void selectStoredFile(FilesPage& page);
     void importStoredFile(FilesPage& page);
     void exportStoredFile(FilesPage& page);
-    void dragStoredFile(FilesPage& page, int x, int y);
+    // Fills the drag of a template row with its file; false when the entry cannot be written out.
+    bool dragStoredFile(FilesPage& page, DragItem& drag, int row);
     void releaseStoredFiles();
     static void fillUsedIn(const Ref<DesktopListBox>& list,
                            const std::optional<std::vector<scriptManager::ScriptMention>>& mentions);

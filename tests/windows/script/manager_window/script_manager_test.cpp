@@ -484,6 +484,19 @@ TEST_F(ScriptManager, AnExportAfterAReplacingImportWritesTheNewTemplate)
     click("pbTemplateExport");
     EXPECT_EQ(exported.readAll(), "{\\rtf1 second}");
     EXPECT_THAT(messages(), IsEmpty());
+
+    // A drag out of the list carries the pressed row's file; dropped back on the list, it imports nothing.
+    const QStringList dragged = drags::dragFilesOut(lists::cell(list, lists::rowWith(list, "Letter.rtf")));
+    ASSERT_EQ(dragged.size(), 1);
+    EXPECT_EQ(FolderItem(dragged[0]).readAll(), "{\\rtf1 second}");
+    drags::dragAndDrop(lists::cell(list, 0), lists::cell(list, 0));
+    EXPECT_EQ(count("im_templates"), 1);
+    // A file dropped from elsewhere is imported.
+    const FolderItem other = folder.Child("Invoice.rtf");
+    other.writeAll("{\\rtf1 invoice}");
+    drags::dropFiles(lists::cell(list, 0), {other.NativePath()});
+    EXPECT_EQ(count("im_templates"), 2);
+    EXPECT_THAT(messages(), IsEmpty());
     folder.RemoveFolderAndContents();
 }
 
