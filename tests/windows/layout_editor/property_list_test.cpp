@@ -1,6 +1,7 @@
 // The property list of layout mode, driven by mouse and keyboard through the main window: each kind of row, the name
 // rules, the dialogs of its "…" buttons, and that a press is one step of the layout history. The rows are those a
 // sheet would add for fields of the info screen; the layout memory tells what was stored.
+#include "controls/containers/panel_box.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/field_control.h"
 #include "controls/screens/field.h"
@@ -407,6 +408,23 @@ TEST_F(PropertyList, TheLongValueDialogStoresOnlyWhatOkHandsBack)
     lists::clickCell(list(), row, 2);
 }
 
+TEST_F(PropertyList, NewPageNamesRebuildThePagesOfThePanelBox)
+{
+    const QString pages = QStringLiteral("imPanelBox_adr_Pages");
+    const auto box = window().find<imPanelBox>(pages);
+    ASSERT_TRUE(box);
+    const QString names = box->TabNames();
+    const int row = add(pages, "Page names", Kind::LongText, "FieldNames", stored(pages, "FieldNames"));
+    answerWindow([&] {
+        type("TextAreaValue", names + "*Extra");
+        click("OK");
+    });
+    lists::clickCell(list(), row, 2);
+    support::settleLayoutEditor();
+    EXPECT_EQ(stored(pages, "FieldNames"), names + "*Extra");
+    EXPECT_EQ(box->TabNames(), names + "*Extra");
+}
+
 TEST_F(PropertyList, ARegularExpressionThatDoesNotCompileIsRefused)
 {
     const int row = add(kSubject, "RegEx Validation", Kind::LongText, "Text1", "");
@@ -468,6 +486,24 @@ TEST_F(PropertyList, TheListFieldOrderDialogWritesEveryPositionOnOk)
     EXPECT_EQ(field(kSubject)->ListColumnIdx, 0);
     undo();
     EXPECT_EQ(listFields(), before);
+}
+
+TEST_F(PropertyList, ShowingAFieldInTheListAsksToConfirmTheOrderOfTheColumns)
+{
+    const QString text = QStringLiteral("imTA_inf_InfoText");
+    const int shown = add(text, "Show in listbox", Kind::CheckBox, "IsListField", "0");
+    const int position = add(text, "List column index", Kind::Number, "ListColumnIdx", "-1");
+    answerWindow([] {
+        EXPECT_EQ(DesktopWindow::front()->Title(), "Confirm List Columns");
+        EXPECT_FALSE(find("PushButtonCancel")->Visible());
+        click("OK");
+    });
+    lists::clickCheckBox(list(), shown, 1);
+    support::settleLayoutEditor();
+    EXPECT_EQ(stored(text, "IsListField"), "1");
+    // The new list field came first, with the lowest index.
+    EXPECT_EQ(stored(text, "ListColumnIdx"), "0");
+    EXPECT_EQ(cell(position), "0");
 }
 
 TEST_F(PropertyList, TheColumnConfigurationDialogStoresTheColumnsOnOk)
