@@ -155,6 +155,12 @@ TEST_F(ScriptManager, ExportsTheCodeToAScriptFileAndOpensOneAsANewUnsavedScript)
     answerFile(file.NativePath());
     choose("FileExport");
     EXPECT_EQ(file.readAll(), "If True Then\rMsgBox \"Hi\"\rEnd If");
+    // A file that cannot be written is reported, and nothing is left of it.
+    const FolderItem unwritable = folder.Child("missing").Child("Greeting.kvadbscript");
+    answerFile(unwritable.NativePath());
+    choose("FileExport");
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_FALSE(unwritable.Exists());
 
     App().Event_DocumentOpened(file);
     const auto window = DesktopWindow::front().as<WindowScriptClass>();
