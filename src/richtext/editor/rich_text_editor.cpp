@@ -134,7 +134,11 @@ void RichTextEditor::onOpening()
     lastEndPosition = m_doc->newInsertionOffset(0, 0);
     m_undoManager = std::make_unique<RichUndoManager>(refTo(this), UndoLimit);
     m_hScrollbar = GetHorizontalScrollbar();
+    if (!m_hScrollbar)
+        m_hScrollbar = makeOwnScrollbar(true);
     m_vScrollbar = GetVerticalScrollbar();
+    if (!m_vScrollbar)
+        m_vScrollbar = makeOwnScrollbar(false);
     for (const auto& bar : {m_hScrollbar, m_vScrollbar}) {
         if (!bar)
             continue;
@@ -170,6 +174,11 @@ void RichTextEditor::onOpening()
     DesktopTextInputCanvas::onOpening();
     Open();
     resize();
+}
+
+Ref<DesktopScrollbar> RichTextEditor::makeOwnScrollbar(bool)
+{
+    return nullptr;
 }
 
 void RichTextEditor::onClosing()

@@ -622,6 +622,8 @@ public:
     void handleMoveContent(const RichInsertionOffset& target);
     // A dropped file at `at`: a text file's text or an RTF file's content; false for any other file.
     bool handleFolderDrop(const QString& path, const RichInsertionOffset& at);
+    // A bar of the control's own for a direction in which its owner gives none at opening; nil keeps it without one.
+    virtual Ref<DesktopScrollbar> makeOwnScrollbar(bool horizontal);
 
 private:
     void setUpTimers();
@@ -640,7 +642,21 @@ private:
         const QString& label,
         const std::function<void(const RichInsertionOffset& start, const RichInsertionOffset& end)>& range,
         const std::function<void(RichCharacterStyle& style)>& typing);
+    // A style that the command sets where any of the text lacks it and takes away where all of it has it.
+    void toggleCharacterCommand(const QString& label, bool (RichTextEditor::*all)(bool) const,
+                                void (RichDocument::*change)(const RichInsertionOffset&, const RichInsertionOffset&,
+                                                             bool),
+                                const std::function<void(RichCharacterStyle& style)>& typing);
     void applyParagraphCommand(const QString& label, const std::function<void()>& change);
+    // The whole content made anew by `fill`, without undo steps, selection or typing style; updates are held back
+    // meanwhile and let go also when `fill` throws.
+    void replaceContent(const std::function<void()>& fill);
+    // Edit or single view: scale 1, those margins, the vertical bar and, as asked, the horizontal one.
+    void setMarginView(Display_Mode mode, double left, double right, double top, double bottom, bool horizontalBar);
+    void showBar(const Ref<DesktopScrollbar>& bar, bool visible);
+    // Before a key or typed text: hides the pointer, holds updates back (answering whether they were) and keeps the
+    // caret within its paragraph.
+    bool startKey();
     void afterEdit(bool previousInhibit);
 
     Ref<RichDocument> m_doc;

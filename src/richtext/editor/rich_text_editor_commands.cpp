@@ -130,15 +130,23 @@ void RichTextEditor::setText(const QString& text)
 {
     if (!m_doc)
         return;
-    const bool previous = setInhibitUpdates(true);
-    getUndoManager().clear();
-    m_doc->clearSelection();
-    m_doc->anchor = RichDocument::AnchorTag::None;
-    styleBinding = nullptr;
-    m_doc->setText(text);
-    resize();
-    TextChanged();
-    setInhibitUpdates(previous);
+    replaceContent([&] { m_doc->setText(text); });
+}
+
+void RichTextEditor::replaceContent(const std::function<void()>& fill)
+{
+    {
+        const bool previous = setInhibitUpdates(true);
+        const auto release = qScopeGuard([&] { setInhibitUpdates(previous); });
+        getUndoManager().clear();
+        m_doc->clearSelection();
+        m_doc->anchor = RichDocument::AnchorTag::None;
+        styleBinding = nullptr;
+        fill();
+        m_doc->clearSelection();
+        resize();
+        TextChanged();
+    }
     updateFull();
 }
 
@@ -149,18 +157,12 @@ bool RichTextEditor::setRTF(const QByteArray& rtf)
     const auto xml = rtfAsXml(refTo(this), rtf);
     if (!xml)
         return false;
-    const bool previous = setInhibitUpdates(true);
-    getUndoManager().clear();
-    m_doc->deleteAll();
-    QByteArray bytes = rtf;
-    bytes.replace(QByteArray(1, '\0'), QByteArray());
-    RichRtf::setRTF(*m_doc, bytes);
-    m_doc->clearSelection();
-    styleBinding = nullptr;
-    resize();
-    TextChanged();
-    setInhibitUpdates(previous);
-    updateFull();
+    replaceContent([&] {
+        m_doc->deleteAll();
+        QByteArray bytes = rtf;
+        bytes.replace(QByteArray(1, '\0'), QByteArray());
+        RichRtf::setRTF(*m_doc, bytes);
+    });
     return true;
 }
 
@@ -189,15 +191,7 @@ bool RichTextEditor::setXML(const QString& xml)
             return false;
         }
     }
-    const bool previous = setInhibitUpdates(true);
-    getUndoManager().clear();
-    RichXml::setXML(*m_doc, clean);
-    m_doc->clearSelection();
-    styleBinding = nullptr;
-    resize();
-    TextChanged();
-    setInhibitUpdates(previous);
-    updateFull();
+    replaceContent([&] { RichXml::setXML(*m_doc, clean); });
     return true;
 }
 

@@ -22,6 +22,16 @@ bool isShownBar(const Ref<DesktopScrollbar>& bar)
     return bar && bar->Visible();
 }
 
+// Within its range; the bar's ValueChanged does the scrolling.
+void moveBar(const Ref<DesktopScrollbar>& bar, qint64 position)
+{
+    if (!bar)
+        return;
+    const int target = int(std::clamp<qint64>(position, 0, bar->MaximumValue()));
+    if (bar->Value() != target)
+        bar->SetValue(target);
+}
+
 } // namespace
 
 // ======== The display picture
@@ -133,15 +143,7 @@ void RichTextEditor::setEditViewMode(double margin)
 
 void RichTextEditor::setEditViewMode(double left, double right, double top, double bottom)
 {
-    const bool previous = setInhibitUpdates(true);
-    setScale(1.0, true);
-    Mode = Display_Mode::EditView;
-    if (m_doc)
-        m_doc->setMargins(left, right, top, bottom);
-    showHorizontalScrollbar(false);
-    showVerticalScrollbar(true);
-    setInhibitUpdates(previous);
-    resize();
+    setMarginView(Display_Mode::EditView, left, right, top, bottom, false);
 }
 
 void RichTextEditor::setSingleViewMode(double margin)
@@ -151,12 +153,18 @@ void RichTextEditor::setSingleViewMode(double margin)
 
 void RichTextEditor::setSingleViewMode(double left, double right, double top, double bottom)
 {
+    setMarginView(Display_Mode::SingleView, left, right, top, bottom, true);
+}
+
+void RichTextEditor::setMarginView(Display_Mode mode, double left, double right, double top, double bottom,
+                                   bool horizontalBar)
+{
     const bool previous = setInhibitUpdates(true);
     setScale(1.0, true);
-    Mode = Display_Mode::SingleView;
+    Mode = mode;
     if (m_doc)
         m_doc->setMargins(left, right, top, bottom);
-    showHorizontalScrollbar(true);
+    showHorizontalScrollbar(horizontalBar);
     showVerticalScrollbar(true);
     setInhibitUpdates(previous);
     resize();
@@ -323,20 +331,12 @@ void RichTextEditor::vScroll(qint64 position)
 
 void RichTextEditor::hScrollTo(qint64 position)
 {
-    if (!m_hScrollbar)
-        return;
-    const int target = int(std::clamp<qint64>(position, 0, m_hScrollbar->MaximumValue()));
-    if (m_hScrollbar->Value() != target)
-        m_hScrollbar->SetValue(target);
+    moveBar(m_hScrollbar, position);
 }
 
 void RichTextEditor::vScrollTo(qint64 position)
 {
-    if (!m_vScrollbar)
-        return;
-    const int target = int(std::clamp<qint64>(position, 0, m_vScrollbar->MaximumValue()));
-    if (m_vScrollbar->Value() != target)
-        m_vScrollbar->SetValue(target);
+    moveBar(m_vScrollbar, position);
 }
 
 qint64 RichTextEditor::getMaximumVScroll() const
@@ -346,19 +346,19 @@ qint64 RichTextEditor::getMaximumVScroll() const
 
 void RichTextEditor::showHorizontalScrollbar(bool visible)
 {
-    if (!m_hScrollbar || m_hScrollbar->Visible() == visible)
-        return;
-    m_hScrollbar->SetVisible(visible);
-    adjustScrollbars();
-    adjustDisplayPicture();
-    resize();
+    showBar(m_hScrollbar, visible);
 }
 
 void RichTextEditor::showVerticalScrollbar(bool visible)
 {
-    if (!m_vScrollbar || m_vScrollbar->Visible() == visible)
+    showBar(m_vScrollbar, visible);
+}
+
+void RichTextEditor::showBar(const Ref<DesktopScrollbar>& bar, bool visible)
+{
+    if (!bar || bar->Visible() == visible)
         return;
-    m_vScrollbar->SetVisible(visible);
+    bar->SetVisible(visible);
     adjustScrollbars();
     adjustDisplayPicture();
     resize();

@@ -82,56 +82,55 @@ void RichTextEditor::changeBackgroundColor(const QColor& color)
         [&](RichCharacterStyle& style) { style.setBackgroundColor(color); });
 }
 
+void RichTextEditor::toggleCharacterCommand(const QString& label, bool (RichTextEditor::*all)(bool) const,
+                                            void (RichDocument::*change)(const RichInsertionOffset&,
+                                                                         const RichInsertionOffset&, bool),
+                                            const Typing& typing)
+{
+    // On where any of the text lacks it, off where all of it has it.
+    const bool on = !(this->*all)(false);
+    applyCharacterCommand(
+        label, [&](auto& s, auto& e) { (m_doc.get()->*change)(s, e, on); }, typing);
+}
+
 void RichTextEditor::changeBoldStyle()
 {
-    const bool on = !selectionBold(false);
-    applyCharacterCommand(
-        "Bold", [&](auto& s, auto& e) { m_doc->changeBoldStyle(s, e, on); },
-        [](RichCharacterStyle& style) { style.setBold(!style.getBold()); });
+    toggleCharacterCommand("Bold", &RichTextEditor::selectionBold, &RichDocument::changeBoldStyle,
+                           [](RichCharacterStyle& style) { style.setBold(!style.getBold()); });
 }
 
 void RichTextEditor::changeItalicStyle()
 {
-    const bool on = !selectionItalic(false);
-    applyCharacterCommand(
-        "Italic", [&](auto& s, auto& e) { m_doc->changeItalicStyle(s, e, on); },
-        [](RichCharacterStyle& style) { style.setItalic(!style.getItalic()); });
+    toggleCharacterCommand("Italic", &RichTextEditor::selectionItalic, &RichDocument::changeItalicStyle,
+                           [](RichCharacterStyle& style) { style.setItalic(!style.getItalic()); });
 }
 
 void RichTextEditor::changeUnderlineStyle()
 {
-    const bool on = !selectionUnderline(false);
-    applyCharacterCommand(
-        "Underline", [&](auto& s, auto& e) { m_doc->changeUnderlineStyle(s, e, on); },
-        [](RichCharacterStyle& style) { style.setUnderline(!style.getUnderline()); });
+    toggleCharacterCommand("Underline", &RichTextEditor::selectionUnderline, &RichDocument::changeUnderlineStyle,
+                           [](RichCharacterStyle& style) { style.setUnderline(!style.getUnderline()); });
 }
 
 void RichTextEditor::changeStrikeThrough()
 {
-    const bool on = !selectionStrikethrough(false);
-    applyCharacterCommand(
-        "Strikethrough", [&](auto& s, auto& e) { m_doc->changeStrikeThrough(s, e, on); },
-        [](RichCharacterStyle& style) { style.setStrikeThrough(!style.getStrikeThrough()); });
+    toggleCharacterCommand("Strikethrough", &RichTextEditor::selectionStrikethrough, &RichDocument::changeStrikeThrough,
+                           [](RichCharacterStyle& style) { style.setStrikeThrough(!style.getStrikeThrough()); });
 }
 
 void RichTextEditor::changeSubscript()
 {
-    const bool on = !selectionSubscript(false);
-    applyCharacterCommand(
-        "Subscript", [&](auto& s, auto& e) { m_doc->changeSubscript(s, e, on); },
-        [](RichCharacterStyle& style) {
-            style.setScriptLevel(RichUtilities::flipScriptLevel(style.getScriptLevel(), true));
-        });
+    toggleCharacterCommand("Subscript", &RichTextEditor::selectionSubscript, &RichDocument::changeSubscript,
+                           [](RichCharacterStyle& style) {
+                               style.setScriptLevel(RichUtilities::flipScriptLevel(style.getScriptLevel(), true));
+                           });
 }
 
 void RichTextEditor::changeSuperscript()
 {
-    const bool on = !selectionSuperscript(false);
-    applyCharacterCommand(
-        "Superscript", [&](auto& s, auto& e) { m_doc->changeSuperscript(s, e, on); },
-        [](RichCharacterStyle& style) {
-            style.setScriptLevel(RichUtilities::flipScriptLevel(style.getScriptLevel(), false));
-        });
+    toggleCharacterCommand("Superscript", &RichTextEditor::selectionSuperscript, &RichDocument::changeSuperscript,
+                           [](RichCharacterStyle& style) {
+                               style.setScriptLevel(RichUtilities::flipScriptLevel(style.getScriptLevel(), false));
+                           });
 }
 
 void RichTextEditor::changePlainStyle()

@@ -139,12 +139,8 @@ std::optional<QRectF> RichTextEditor::onRectForRange(TextRange& range)
     return QRectF(double(x) + 1, double(y) + 1, 0, height);
 }
 
-// ======== The central insertion
-
-void RichTextEditor::TIC_InsertText(const QString& text, const std::optional<TextRange>& range)
+bool RichTextEditor::startKey()
 {
-    if (inMouseDownEvent || !m_doc)
-        return;
     // Typing hides the pointer until the mouse moves; a read-only control never does.
     if (!ReadOnly)
         setVisibleCursorState(false);
@@ -152,6 +148,16 @@ void RichTextEditor::TIC_InsertText(const QString& text, const std::optional<Tex
     if (const auto paragraph = m_doc->getInsertionPoint()->getCurrentParagraph();
         paragraph && m_doc->getInsertionOffset()->offset > paragraph->getLength())
         m_doc->setInsertionPoint(paragraph, paragraph->getLength(), false);
+    return previous;
+}
+
+// ======== The central insertion
+
+void RichTextEditor::TIC_InsertText(const QString& text, const std::optional<TextRange>& range)
+{
+    if (inMouseDownEvent || !m_doc)
+        return;
+    const bool previous = startKey();
     if (!ReadOnly) {
         Ref<RichInsertionOffset> start;
         if (range) {
@@ -279,13 +285,7 @@ bool RichTextEditor::TIC_DoCommand(const QString& command)
         return true;
     if (!m_doc)
         return false;
-    // Typing hides the pointer until the mouse moves; a read-only control never does.
-    if (!ReadOnly)
-        setVisibleCursorState(false);
-    const bool previous = setInhibitUpdates(true);
-    if (const auto paragraph = m_doc->getInsertionPoint()->getCurrentParagraph();
-        paragraph && m_doc->getInsertionOffset()->offset > paragraph->getLength())
-        m_doc->setInsertionPoint(paragraph, paragraph->getLength(), false);
+    const bool previous = startKey();
     enum class Action {
         Left,
         Right,

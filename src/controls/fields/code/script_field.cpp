@@ -4,7 +4,9 @@
 #include "controls/fields/code/held_updates.h"
 #include "controls/fields/code/script_language.h"
 #include "platform/base/timer.h"
+#include "platform/ui/controls/ranges.h"
 #include "platform/ui/graphics/picture.h"
+#include "platform/ui/window/control_host.h"
 #include "richtext/document/rich_document.h"
 #include "richtext/model/rich_character_style.h"
 #include "richtext/model/rich_insertion_offset.h"
@@ -58,6 +60,18 @@ RichScriptField::RichScriptField()
 }
 
 RichScriptField::~RichScriptField() = default;
+
+Ref<DesktopScrollbar> RichScriptField::makeOwnScrollbar(bool horizontal)
+{
+    const auto owner = Owner();
+    if (!owner)
+        return nullptr;
+    // Across the field's bottom or down its right side: the editor places it exactly.
+    constexpr int kBar = 16;
+    const QRect bounds = horizontal ? QRect(Left(), Top() + Height() - kBar, std::max(Width(), kBar + 1), kBar)
+                                    : QRect(Left() + Width() - kBar, Top(), kBar, std::max(Height(), kBar + 1));
+    return owner->add<DesktopScrollbar>({Name() + (horizontal ? "HScrollbar" : "VScrollbar"), bounds});
+}
 
 void RichScriptField::opened()
 {

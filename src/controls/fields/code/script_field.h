@@ -124,6 +124,10 @@ public:
 
     void onClosing() override;
 
+protected:
+    // Wherever it is placed, the field scrolls: where its owner gives it no bar, it makes its own.
+    Ref<DesktopScrollbar> makeOwnScrollbar(bool horizontal) override;
+
 private:
     void opened();
     // The level the tag's own line should have, and that of a line typed after it; before clamping at 0.

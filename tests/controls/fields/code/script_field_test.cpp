@@ -4,6 +4,7 @@
 #include "controls/fields/code/script_language.h"
 #include "controls/fields/code/search_window.h"
 #include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
@@ -425,4 +426,42 @@ TEST_F(CodeField, AFontForAllTextKeepsTheCaretAndTheIndentation)
     EXPECT_EQ(doc().getInsertionOffset()->offset, 2);
     EXPECT_THAT(levels(), ElementsAre(0, 1, 0));
     EXPECT_EQ(runs(0).front(), std::pair(QString("If"), field->Keywords));
+}
+
+TEST_F(CodeField, ScrollsByItselfWhereItsOwnerGivesItNoBars)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QString("Dim v%1 As Integer").arg(i);
+    lines.last() = "Dim last As Integer = \"" + QString(300, 'a') + "\"";
+    field->setText(lines.join('\r'));
+    click(field, QPoint(40, 20));
+    settle();
+    ASSERT_TRUE(field->getVScrollbar() && field->getHScrollbar());
+    EXPECT_EQ(pixelsLike(field->Keywords, 199), 0);
+
+    // Keys bring the caret's line into sight, down and across.
+    press(Qt::Key_End, Qt::ControlModifier);
+    // The caret is followed at the redraw timer's next tick.
+    EXPECT_TRUE(waitUntil([&] { return field->getVScrollbar()->Value() > 0; }, 2000));
+    EXPECT_GT(field->getHScrollbar()->Value(), 0);
+    EXPECT_TRUE(field->getHScrollbar()->Visible());
+    press(Qt::Key_Home);
+    EXPECT_TRUE(waitUntil([&] { return field->getHScrollbar()->Value() == 0; }, 2000));
+    EXPECT_GT(pixelsLike(field->Keywords, 199), 0) << "the last line is in sight";
+
+    // The wheel, and the page keys.
+    const int bottom = field->getVScrollbar()->Value();
+    wheel(field, -2);
+    settle();
+    EXPECT_LT(field->getVScrollbar()->Value(), bottom);
+    press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return field->getVScrollbar()->Value() == 0; }, 2000));
+    press(Qt::Key_PageDown);
+    settle();
+    EXPECT_GT(field->getVScrollbar()->Value(), 0);
+    // The bars stand inside the field, along its right and bottom edges.
+    const QRect bounds = field->Bounds();
+    EXPECT_TRUE(bounds.contains(field->getVScrollbar()->Bounds()));
+    EXPECT_EQ(field->getVScrollbar()->Left() + field->getVScrollbar()->Width(), bounds.right());
 }
