@@ -482,6 +482,10 @@ void imLayoutApplyPendingDrop()
     EditorState& editor = state();
     if (imHistoryBusy())
         return;
+    // The release that scheduled the drop left the gesture of its press open, which would keep the drop from being
+    // recorded as a state of its own until some later gesture, and undo from reaching it.
+    if (editor.mLayoutPendingDrop)
+        imHistoryEndGesture();
     const HistoryStep step;
     if (!std::exchange(editor.mLayoutPendingDrop, false))
         return;

@@ -448,6 +448,28 @@ TEST_F(LayoutMode, SelectAllAndDeleteLeaveTheFieldsOfPagesThatAreNotShown)
                 AllOf(Contains(HasSubstr("imGB_adr_Name : GroupBox is not empty!")), Each(Not(HasSubstr("Notes")))));
 }
 
+// The release that ends the drag leaves the gesture of its press open: the drop must be a state of its own all the
+// same, which the first undo takes back.
+TEST_F(LayoutMode, AFieldDroppedAsTheFirstEditIsUndone)
+{
+    enter();
+    const auto linkbox = overlay(kLinkbox);
+    const QPoint grip(linkbox->Width() / 2, linkbox->Height() / 2);
+    click(linkbox, grip);
+    const QByteArray start = layout();
+    const int y = column(kLinkbox, "Y").toInt();
+    mouseDown(linkbox, grip);
+    mouseMove(linkbox, grip + QPoint(0, 30));
+    mouseUp(linkbox, grip + QPoint(0, 30));
+    settleHistory();
+    ASSERT_EQ(column(kLinkbox, "Y").toInt(), y + 30);
+    EXPECT_TRUE(imScreenEditor::imHistoryCanUndo());
+
+    undo();
+    EXPECT_EQ(layout(), start);
+    EXPECT_FALSE(window().Changed());
+}
+
 // The city lies in a group box in the panel box of the screen; the linkbox directly on the screen.
 TEST_F(LayoutMode, AFieldMovesWithItsSelectedContainerAndNotOnceMoreByItself)
 {
