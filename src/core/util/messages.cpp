@@ -106,7 +106,7 @@ void msgMain(const QString& text)
 
 void ToolTipShow(const QString& text, int x, int y, bool autoHide)
 {
-    Tooltips::Show(text, x, y, autoHide);
+    Tooltips::ShowAt(text, x, y, autoHide);
 }
 
 void ToolTipHide()

@@ -70,6 +70,14 @@ namespace {
 
 QString g_text;
 
+QWidget* tipShown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
 } // namespace
 
 void Show(const QString& text, int screenX, int screenY, bool autoHide)
@@ -77,6 +85,14 @@ void Show(const QString& text, int screenX, int screenY, bool autoHide)
     g_text = text;
     QToolTip::showText({screenX, screenY}, widgets::plainTooltip(text), nullptr, {},
                        autoHide ? -1 : std::numeric_limits<int>::max());
+}
+
+void ShowAt(const QString& text, int screenX, int screenY, bool autoHide)
+{
+    Show(text, screenX, screenY, autoHide);
+    // The toolkit moves the tip below where a pointer would be, which can be right under the pointer.
+    if (QWidget* tip = tipShown())
+        tip->move(screenX, screenY);
 }
 
 void Hide()
@@ -88,6 +104,12 @@ void Hide()
 QString shown()
 {
     return QToolTip::isVisible() ? g_text : QString();
+}
+
+QRect shownBounds()
+{
+    const QWidget* tip = tipShown();
+    return tip ? tip->geometry() : QRect();
 }
 
 } // namespace Tooltips

@@ -36,10 +36,14 @@ struct DesktopDisplay {
 
 namespace Tooltips {
 
-// Plain text. Without `autoHide` it stays until Hide().
+// Plain text. Without `autoHide` it stays until Hide(). Show takes the pointer's position and puts the tip below it,
+// as the desktop does; ShowAt puts the tip's top left corner at the point.
 void Show(const QString& text, int screenX, int screenY, bool autoHide = true);
+void ShowAt(const QString& text, int screenX, int screenY, bool autoHide = true);
 void Hide();
 // The text of the tip that is showing, else empty.
 QString shown();
+// Where on the screen the tip that is showing stands, else empty.
+QRect shownBounds();
 
 } // namespace Tooltips

@@ -343,6 +343,22 @@ TEST_F(Boxes, ShowTheirTreesAgainAfterLayoutMode)
     EXPECT_EQ(second.TreeViewsTitleBar->BoxBarCaption, "LINKED TAGS");
 }
 
+// The toolbox's hint stands above the pointer, clear of the press that drags a control type out of the list.
+TEST_F(Boxes, TheToolboxHintLeavesThePointerFree)
+{
+    folders().enterLayoutMode();
+    const auto toolbox = folders().imListboxImControls;
+    const QPoint point(60, 100);
+    mouseMove(toolbox, point);
+    ASSERT_EQ(Tooltips::shown(), "Drag controls to the desktop");
+    const QPoint pointer = toolbox->originOnScreen() + point;
+    const QRect tip = Tooltips::shownBounds();
+    ASSERT_FALSE(tip.isEmpty());
+    EXPECT_LT(tip.top() + tip.height(), pointer.y());
+    Tooltips::Hide();
+    folders().leaveLayoutMode();
+}
+
 TEST_F(Boxes, OpenWhatTheLinkBoxHoldsUnlessItsModuleIsForbidden)
 {
     const auto list = linkBox().ListboxLinkBox;
