@@ -163,9 +163,9 @@ TEST_F(PropertyList, NamesAreCleanedAndRefusedWithTheReason)
         QString message; // a part of it
     };
     const Case cases[] = {
-        {"Post Code!", "PostCode", ""},         {"Street_2", "Street_2", ""},
-        {"select", "", "reserved word"},        {"1stName", "", "begin with a letter"},
-        {QString(200, u'a'), "", "at most 64"}, {other.toLower(), "", "already exists"},
+        {"Post Code!", "PostCode", ""},          {"Street_2", "Street_2", ""},  {"select", "", "reserved word"},
+        {"1stName", "", "begin with a letter"},  {"\b", "", "cannot be empty"}, {QString(200, u'a'), "", "at most 64"},
+        {other.toLower(), "", "already exists"},
     };
     const int row = add(kSubject, "Fieldname", Kind::Text, "DBFieldName", column);
     for (const Case& each : cases) {

@@ -172,6 +172,11 @@ std::optional<QString> imSettingsListbox::checkedEdit(int row, imSettingsRowTag&
     if (tag.rType != Kind::Text)
         return typed;
 
+    // A name of which nothing legal is left is refused, and the cell shows the name of the start again.
+    if (text::isOneOf(tag.rField, {"ScreenFieldName", "DBFieldName", "DBTableName"}) &&
+        ReplaceInvalidCharacters(typed, {}).isEmpty())
+        return refuse(row, typed, columnNameProblem({})), std::nullopt;
+
     if (text::same(tag.rField, "ScreenFieldName")) {
         typed = ReplaceInvalidCharacters(typed, LastCellValue[2]);
         SetCellTextAt(row, 1, typed);
@@ -186,7 +191,7 @@ std::optional<QString> imSettingsListbox::checkedEdit(int row, imSettingsRowTag&
         return name;
     }
     if (text::isOneOf(tag.rField, {"DBFieldName", "DBTableName"})) {
-        typed = ReplaceInvalidCharacters(typed.isEmpty() ? LastCellValue[2] : typed, LastCellValue[2]);
+        typed = ReplaceInvalidCharacters(typed, LastCellValue[2]);
         SetCellTextAt(row, 1, typed);
         if (typed == LastCellValue[2])
             return std::nullopt;

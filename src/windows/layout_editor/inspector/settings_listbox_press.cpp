@@ -280,8 +280,10 @@ void imSettingsListbox::storeChoice(int row, imSettingsRowTag& tag, const QStrin
 // The keyboard's press: Return on the value cell of the selected row, Alt with Return or the down arrow on its button.
 bool imSettingsListbox::onKeyDown(const QString& key)
 {
-    if (DesktopListBox::onKeyDown(key) || isEditing())
+    if (DesktopListBox::onKeyDown(key))
         return true;
+    if (isEditing())
+        return false;
     const int row = SelectedRowIndex();
     const bool button = Keyboard::AltKey() && (Keys::isReturnOrEnter(key) || key == Keys::Down);
     if (row < 0 || !(button || Keys::isReturnOrEnter(key) || key == " "))
