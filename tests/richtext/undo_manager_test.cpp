@@ -201,6 +201,58 @@ TEST_F(UndoManager, ADeletedTabComesBackBetweenItsEmptyRuns)
     }
 }
 
+// A bold empty run beside a tab holds the style of text typed there. Deleting any stretch over it or next to it, also
+// one that joins the paragraph to its neighbours, and undoing gives the paragraphs back item for item.
+TEST_F(UndoManager, UndoingARangeDeletionKeepsTheEmptyRunsBesideATab)
+{
+    struct Shape {
+        const char* text;
+        qint64 boldAt; // the item that becomes a bold empty run, or where one is put in
+        bool putIn;
+    };
+    for (const Shape& shape :
+         {Shape{"\tafter", 0, false}, Shape{"\tafter", 2, true}, Shape{"af\tx", 1, true}, Shape{"after\t", 2, true}}) {
+        const auto build = [&] {
+            doc->removeAllParagraphs();
+            add(QStringLiteral("pre"));
+            const auto paragraph = add(QString::fromUtf8(shape.text));
+            add(QStringLiteral("post"));
+            auto bold = paragraph->getItem(0)->clone().cast<RichStyleRun>();
+            bold->setText(QString(), -1);
+            bold->bold = true;
+            if (shape.putIn)
+                paragraph->insertObject(shape.boldAt, bold, true);
+            else
+                paragraph->getItem(shape.boldAt).cast<RichStyleRun>()->bold = true;
+            paragraph->updatePositions(true);
+            doc->compose();
+            return paragraph->getLength();
+        };
+        const qint64 length = build();
+        const QString start = RichXml::getXML(*doc);
+        ASSERT_TRUE(start.contains(R"(b="true" f="Liberation Sans" s="12" os="0" te="true" t="")")) << shape.text;
+        // From the end of the paragraph before to the start of the one after.
+        for (qint64 from = -1; from <= length; ++from)
+            for (qint64 to = from + 1; to <= length + 1; ++to) {
+                build();
+                const auto first = from < 0 ? at(0, 3) : at(1, from);
+                const auto last = to > length ? at(2, 0) : at(1, to);
+                SCOPED_TRACE(QString("%1 from %2 to %3").arg(shape.text).arg(from).arg(to).toStdString());
+                manager->clear();
+                manager->saveDelete("Delete", doc->getXML(*first, *last), *first, *last);
+                doc->deleteSegment(*first, *last);
+                doc->compose();
+                const QString deleted = RichXml::getXML(*doc);
+                manager->undo();
+                doc->compose();
+                ASSERT_EQ(RichXml::getXML(*doc), start);
+                manager->redo();
+                doc->compose();
+                ASSERT_EQ(RichXml::getXML(*doc), deleted);
+            }
+    }
+}
+
 // Undoing a paste takes away only what the paste left: the empty run in front of a leading tab stays.
 TEST_F(UndoManager, UndoingAPasteKeepsTheRunsThatWereThere)
 {

@@ -133,6 +133,9 @@ public:
     void redo() override;
     void undo() override;
     RichUtilities::ParagraphAttributes firstPa, lastPa;
+    // The paragraphs the range touches, whole and as they stood: undo puts them back item for item, also the empty
+    // runs beside a tab that hold the style of text typed there and that the XML of the range alone leaves out.
+    QString paragraphsBefore;
 };
 
 // Character formatting over a range, or paragraph formatting over whole paragraphs: the stretch before and after.

@@ -307,14 +307,33 @@ RichUndoDelete::RichUndoDelete(RichUndoManager& manager, const QString& name, co
     this->content = content;
     firstPa = attributesAt(document(), start);
     lastPa = attributesAt(document(), end);
+    auto& doc = document();
+    const auto from = start.clone();
+    from->offset = 0;
+    const auto to = end.clone();
+    to->offset = doc.getParagraph(end.paragraph)->getLength();
+    paragraphsBefore = doc.getXML(*from, *to);
 }
 
 void RichUndoDelete::undo()
 {
     auto& doc = document();
     doc.deselectAll();
-    doc.setInsertionPoint(startPosition.get(), false);
-    doc.insertXml(content, false, false);
+    const auto joined = doc.getParagraph(startPosition->paragraph);
+    if (paragraphsBefore.isEmpty() || !joined) {
+        doc.setInsertionPoint(startPosition.get(), false);
+        doc.insertXml(content, false, false);
+    } else {
+        // What is left of the paragraphs makes way for them as they were.
+        const auto from = startPosition->clone();
+        from->offset = 0;
+        const auto to = startPosition->clone();
+        to->offset = joined->getLength();
+        if (to->offset > 0)
+            doc.deleteSegment(*from, *to);
+        doc.setInsertionPoint(from.get(), false);
+        doc.insertXml(paragraphsBefore, true, true);
+    }
     doc.selectSegment(*startPosition, *endPosition);
     setAttributes(doc, *startPosition, firstPa);
     setAttributes(doc, *endPosition, lastPa);
