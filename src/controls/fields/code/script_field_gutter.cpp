@@ -186,11 +186,14 @@ void RichScriptField::widenForChangedLines()
 
 void RichScriptField::setPageWidthFor(double widest)
 {
-    // In points, and at least as wide as the field.
-    const double c = std::max(widest, double(Width()));
-    m_longestWidth = qint64(c);
+    // The longest line with the margins, and at least what the view shows: a script that fits has nothing to scroll
+    // sideways.
+    m_longestWidth = qint64(widest);
     const auto doc = getDoc();
-    doc->setPageWidth(c / 72 + doc->getLeftMargin() + doc->getRightMargin());
+    // The view holds the page and the space the editor leaves beside it.
+    const double shown =
+        double(std::max<qint64>(getDisplayWidth() - doc->getPageSpace(), 0)) / double(doc->getMonitorPixelsPerInch());
+    doc->setPageWidth(std::max(widest / 72 + doc->getLeftMargin() + doc->getRightMargin(), shown));
 }
 
 namespace {

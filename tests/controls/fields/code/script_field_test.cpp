@@ -465,3 +465,20 @@ TEST_F(CodeField, ScrollsByItselfWhereItsOwnerGivesItNoBars)
     EXPECT_TRUE(bounds.contains(field->getVScrollbar()->Bounds()));
     EXPECT_EQ(field->getVScrollbar()->Left() + field->getVScrollbar()->Width(), bounds.right());
 }
+
+TEST_F(CodeField, AScriptThatFitsHasNothingToScrollSideways)
+{
+    field->showLineNumbers(true, false);
+    field->setText("Sub a()\rDim b As Integer\rEnd Sub");
+    redraw();
+    ASSERT_TRUE(field->getHScrollbar());
+    EXPECT_EQ(field->getHScrollbar()->MaximumValue(), 0);
+    EXPECT_FALSE(field->getHScrollbar()->Visible());
+    field->findWidth();
+    redraw();
+    EXPECT_EQ(field->getHScrollbar()->MaximumValue(), 0) << "the pass every two seconds";
+    field->setText(QString(200, 'x'));
+    redraw();
+    EXPECT_GT(field->getHScrollbar()->MaximumValue(), 0);
+    EXPECT_TRUE(field->getHScrollbar()->Visible());
+}
