@@ -459,10 +459,8 @@ void WindowScriptClass::connectPropertiesPage()
         const int row = PropertiesLB->SelectedRowIndex();
         if (row < 0 || !CustomPropertyStore::confirmDeletion())
             return;
-        if (CustomPropertyStore::remove(PropertiesLB->CellTextAt(row, 0))) {
-            m_propertyRows.erase(m_propertyRows.begin() + row);
+        if (CustomPropertyStore::remove(PropertiesLB->CellTextAt(row, 0)))
             PropertiesLB->RemoveRowAt(row);
-        }
     });
     PropertiesPBSave->Pressed.connect([this] { imPropertiesSave(); });
     PropertiesPOPType->SelectionChanged.connect([this] { enableSet(SetRule::type); });
@@ -515,22 +513,31 @@ void WindowScriptClass::imPropertiesLoad()
         return;
     PropertiesLB->RemoveAllRows();
     m_propertyRows.clear();
-    for (const auto& property : *properties) {
-        PropertiesLB->AddRow({property.name, property.value, property.type, property.description});
-        m_propertyRows.push_back({property, property});
-    }
+    for (const auto& property : *properties)
+        addPropertyRow({property, property});
     PropertiesPBSave->SetEnabled(false);
+}
+
+void WindowScriptClass::addPropertyRow(const scriptManager::PropertyRow& row)
+{
+    const auto& shown = row.shown;
+    PropertiesLB->AddRow({shown.name, shown.value, shown.type, shown.description});
+    // The tag finds the row's stored property however the list is sorted.
+    PropertiesLB->SetRowTagAt(PropertiesLB->LastAddedRowIndex(), int(m_propertyRows.size()));
+    m_propertyRows.push_back(row);
 }
 
 bool WindowScriptClass::imPropertiesSave()
 {
-    // The list holds what the user set; the stored side is what was loaded into each row.
-    for (size_t row = 0; row < m_propertyRows.size(); ++row) {
-        const int at = int(row);
-        m_propertyRows[row].shown = {PropertiesLB->CellTextAt(at, 3), PropertiesLB->CellTextAt(at, 0),
-                                     PropertiesLB->CellTextAt(at, 2), PropertiesLB->CellTextAt(at, 1)};
+    // The list holds what the user set; each row's stored side is what was loaded into it.
+    std::vector<scriptManager::PropertyRow> rows;
+    for (int row = 0; row < PropertiesLB->RowCount(); ++row) {
+        scriptManager::PropertyRow property = m_propertyRows.at(size_t(PropertiesLB->RowTagAt(row).toInt()));
+        property.shown = {PropertiesLB->CellTextAt(row, 3), PropertiesLB->CellTextAt(row, 0),
+                          PropertiesLB->CellTextAt(row, 2), PropertiesLB->CellTextAt(row, 1)};
+        rows.push_back(std::move(property));
     }
-    if (!CustomPropertyStore::save(m_propertyRows))
+    if (!CustomPropertyStore::save(rows))
         return false;
     imPropertiesLoad();
     return true;
@@ -617,8 +624,7 @@ void WindowScriptClass::setProperty()
             return;
         }
     }
-    PropertiesLB->AddRow({name, value, type, description});
-    m_propertyRows.push_back({{description, name, type, value}, std::nullopt});
+    addPropertyRow({{description, name, type, value}, std::nullopt});
     PropertiesPBSave->SetEnabled(true);
 }
 

@@ -305,6 +305,7 @@ private:
     void selectProperty();
     void enableSet(SetRule rule);
     void setProperty();
+    void addPropertyRow(const scriptManager::PropertyRow& row);
     // A click on a tab: unsaved properties are saved or dropped first.
     void propertiesTabClicked(const QString& caption);
     // Asks about unsaved properties; false when they could not be saved.
@@ -315,6 +316,7 @@ private:
     std::vector<imScriptProperties> m_rows;
     // The messages of the error list; each row's tag is its index here.
     std::vector<CompilerMessage> m_messages;
+    // What each row of the property list was loaded with, by the row's tag.
     std::vector<scriptManager::PropertyRow> m_propertyRows;
     std::unique_ptr<FilesPage> m_templates;
     std::unique_ptr<FilesPage> m_appleScripts;

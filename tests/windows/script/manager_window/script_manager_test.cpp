@@ -407,6 +407,17 @@ TEST_F(ScriptManager, SetTakesAPropertyOnlyWithAValueOfItsType)
     EXPECT_EQ(value("SELECT PropertyValue FROM im_customproperties WHERE PropertyName = 'Discount'").StringValue(),
               "15");
     EXPECT_GE(lists::rowWith(window->PropertiesLB, "Discount"), 0);
+
+    // Sorted otherwise, each row is still saved as its own property.
+    window->PropertiesLB->PressHeader(0);
+    window->PropertiesLB->PressHeader(0);
+    ASSERT_NE(lists::rowWith(window->PropertiesLB, "Discount"), 0);
+    lists::clickCell(window->PropertiesLB, lists::rowWith(window->PropertiesLB, "Discount"));
+    type("PropertiesTFValue", "20");
+    click("PropertiesPBSet");
+    click("PropertiesPBSave");
+    EXPECT_THAT(rows("SELECT PropertyName, PropertyValue FROM im_customproperties WHERE PropertyValue <> ''"),
+                ElementsAre("Discount|20"));
 }
 
 TEST_F(ScriptManager, ShowOpensAScriptThatUsesThePropertyAtItsFirstMention)
