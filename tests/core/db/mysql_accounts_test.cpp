@@ -118,9 +118,16 @@ TEST_F(MySQLAccounts, ShortensRoleNamesPastThirtyTwoCharacters)
 TEST_F(MySQLAccounts, EachGroupLogsInAtItsOwnLevel)
 {
     EXPECT_EQ(admin.imPermissionLevel(), level::admin);
+    // The login's steps that make the layout's registers when they are missing pass every group once they exist.
+    ASSERT_TRUE(admin.imCreateTableDbFields()) << admin.ErrorMessage().toStdString();
+    ASSERT_EQ(admin.imCreateScreenFieldsTable_AndGetNumRecs(), 0) << admin.ErrorMessage().toStdString();
     const level expected[] = {level::dbadmin, level::superuser, level::user, level::guest};
-    for (int group = 0; group < 4; ++group)
-        EXPECT_EQ(member(group)->imPermissionLevel(), expected[group]) << group;
+    for (int group = 0; group < 4; ++group) {
+        const auto login = member(group);
+        EXPECT_EQ(login->imPermissionLevel(), expected[group]) << group;
+        EXPECT_TRUE(login->imCreateTableDbFields()) << group << login->ErrorMessage().toStdString();
+        EXPECT_EQ(login->imCreateScreenFieldsTable_AndGetNumRecs(), 0) << group << login->ErrorMessage().toStdString();
+    }
 
     ASSERT_EQ(admin.UserCreate(account("nobody")), "");
     imDB_MySQL outsider;

@@ -244,6 +244,8 @@ private:
     // The grant lines of an account without role grants: privileges " ON " scope.
     QStringList ReadAccountScopeGrants(const QString& name, const QString& host);
     bool SchemaTable(const QString& baseName, const QString& columns);
+    // Whether the current database holds the table; nothing after a failure, which is recorded.
+    std::optional<bool> TableExists(const QString& name);
     bool LayoutTable(const QString& moduleValue);
     // The fields of a module or link kind that have a column, in tab order; from the staged layout if `staged`.
     // Throws DatabaseException.

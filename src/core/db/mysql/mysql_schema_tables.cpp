@@ -279,6 +279,13 @@ bool imDB_MySQL::SchemaTable(const QString& baseName, const QString& columns)
     const QString name = SchemaName(SchemaPrefix() + baseName);
     if (name.isEmpty())
         return Fail(kFoundByBackend, imStrings::imDBUITableNameInvalidDetail() + baseName);
+    // The server checks the right to create before it looks whether the table is there, and only the admin group has
+    // it: every other member's login passes here with tables that exist.
+    const std::optional<bool> exists = TableExists(SchemaPrefix() + baseName);
+    if (!exists)
+        return false;
+    if (*exists)
+        return true;
     ExecuteSQL("CREATE TABLE IF NOT EXISTS " + name + " (" + columns +
                ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=" + dialect().collation());
     return !Error();
@@ -402,17 +409,23 @@ bool imDB_MySQL::imCreateTableDbFields()
     return SchemaTable("db_fields", columnList(kFieldRegister));
 }
 
-bool imDB_MySQL::imCheckTableExisting()
+std::optional<bool> imDB_MySQL::TableExists(const QString& name)
 {
     if (!Ready())
-        return false;
+        return std::nullopt;
     try {
         return APIConnection()
                    .SelectValue("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=DATABASE() AND "
                                 "table_name=" +
-                                SchemaLiteral(SchemaPrefix() + "db_fields"))
+                                SchemaLiteral(name))
                    .IntegerValue() > 0;
     } catch (const DatabaseException& error) {
-        return Fail(error.ErrorNumber, error.Message);
+        Fail(error.ErrorNumber, error.Message);
+        return std::nullopt;
     }
+}
+
+bool imDB_MySQL::imCheckTableExisting()
+{
+    return TableExists(SchemaPrefix() + "db_fields").value_or(false);
 }

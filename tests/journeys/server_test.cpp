@@ -1,0 +1,204 @@
+// A team shares one database on the test's MariaDB server: the administrator makes it from the login window and gives
+// each group a member, who logs in over TLS and works there as on a local file, each as far as the group allows.
+#include "journey.h"
+
+#include "controls/dialogs/notices/first_steps.h"
+#include "core/app/app.h"
+#include "core/db/mysql_fixture.h"
+#include "core/db/session/session.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "windows/login/connection_form.h"
+#include "windows/login/login_window.h"
+#include "windows/main/commands/actions.h"
+#include "windows/preferences/preferences_fixture.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+using Tab = WindowLoginClass::Tab;
+
+class ServerJourney : public Journey {
+protected:
+    void SetUp() override
+    {
+        m_server = support::requireMySQLServer();
+        if (!m_server)
+            GTEST_SKIP();
+        Journey::SetUp();
+        const QString suffix = QString::number(QRandomGenerator::global()->generate() % 1'000'000);
+        database = "kalvora_team" + suffix;
+        for (const char* group : {"admin", "superuser", "user", "guest"})
+            members[group] = "kt_" + QString(group).left(5) + suffix;
+    }
+
+    void TearDown() override
+    {
+        if (m_server) {
+            const auto root = m_server->connect();
+            for (const QString& name : members)
+                root->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(name) + "@'%'");
+            dropGroupRoles(*m_server, database);
+            root->ExecuteSQL("DROP DATABASE IF EXISTS " + imDB_MySQL::SchemaName(database));
+        }
+        Journey::TearDown();
+    }
+
+    void fillInLogin(const QString& user, const QString& password)
+    {
+        if (!Main::WindowLogin || !Main::WindowLogin->Visible())
+            WindowLoginClass::openForAnotherDatabase();
+        settle();
+        Main::WindowLogin->showTab(Tab::Details);
+        pick("imPM_DBType", "MySQL Server");
+        type("imTF_Host", m_server->host);
+        type("imTF_Port", QString::number(m_server->port));
+        type("imTF_DatabaseName", database);
+        type("imTF_Prefix", "im_");
+        type("imTF_UserName", user);
+        type("imTF_Password", password);
+    }
+
+    void logIn(const QString& user, const QString& password = kPassword)
+    {
+        fillInLogin(user, password);
+        click("PushButtonConnect");
+        ASSERT_TRUE(waitUntil([] { return App().imSessionReady && Main::WindowMain; }, 60'000));
+        EXPECT_EQ(imDB::imDBProps->UserName, user);
+        EXPECT_THAT(value("SHOW SESSION STATUS LIKE 'Ssl_cipher'").StringValue().toStdString(), Not(IsEmpty()));
+    }
+
+    // As that member, beside the program's session.
+    Ref<MySQLDatabase> asMember(const char* group) const
+    {
+        auto connection = m_server->connect(database);
+        connection->Close();
+        connection->UserName = members[group];
+        connection->Password = kPassword;
+        connection->Connect();
+        connection->ExecuteSQL("SET ROLE " + imDB_MySQL::AccountLiteral(database + "_" + group));
+        return connection;
+    }
+
+    static constexpr char kPassword[] = "Team-2468";
+    std::optional<support::MySQLServer> m_server;
+    QString database;
+    QMap<QString, QString> members;
+};
+
+using testing::Not;
+
+TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
+{
+    // The administrator makes the database on the login window's list, and its tables once asked.
+    fillInLogin(m_server->user, m_server->password);
+    Main::WindowLogin->showTab(Tab::Existing);
+    answerWindow([this] {
+        type("TextField1", database);
+        click("PushButtonOK");
+    });
+    click("PushButtonNew");
+    ASSERT_EQ(Main::WindowLogin->imCONN->imTF_DatabaseName->Text(), database) << testing::PrintToString(messages());
+    answer("Create tables");
+    logIn(m_server->user, m_server->password);
+    EXPECT_THAT(messages(),
+                Contains(HasSubstr("Create Kalvora Pro tables and default data in " + database.toStdString())));
+    EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::admin);
+
+    // A member for each group, made on the Logins page.
+    openPreferences(WindowSettings::kUserPage);
+    clickPreferencesTab("LOGINS");
+    for (const char* group : {"admin", "superuser", "user", "guest"}) {
+        lists::clickCell("Login_lbGroups", lists::rowWith("Login_lbGroups", database + "_" + group));
+        type("Login_tfNewUserName", members[group]);
+        type("Login_tfPassword", kPassword);
+        click("Login_pbNewUserAdd");
+        ASSERT_THAT(messages(), IsEmpty()) << group;
+    }
+    press(Qt::Key_Escape);
+
+    // A user of the user group enters people; the records carry the login that stored them.
+    logIn(members["user"]);
+    EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::user);
+    addPerson("Anna", "Meier", "Bern");
+    addPerson("Ben", "O'Neil", "Zürich");
+    EXPECT_THAT(rows("SELECT LastName, City, LastEditedBy FROM im_addresses ORDER BY id"),
+                ElementsAre("Meier|Bern|" + members["user"], "O'Neil|Zürich|" + members["user"]));
+    search("zür");
+    EXPECT_EQ(list()->RowCount(), 1);
+
+    // While she edits Anna's record, a superuser stores it: her save is refused with whose change it met.
+    search("%");
+    open("Meier");
+    command(Qt::Key_M);
+    type("imTF_adr_City", "Basel");
+    asMember("superuser")
+        ->ExecuteSQL("UPDATE im_addresses SET City='Chur', LastEditedBy=? WHERE LastName='Meier'",
+                     {members["superuser"]});
+    command(Qt::Key_S);
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("WARNING : Your record has not been saved!"),
+                                              HasSubstr("by user : " + members["superuser"].toStdString()))));
+    EXPECT_THAT(rows("SELECT City FROM im_addresses WHERE LastName='Meier'"), ElementsAre("Chur"));
+    EXPECT_EQ(find<DesktopTextField>("imTF_adr_City")->Text(), "Chur");
+
+    // A guest reads, and the server refuses what the group may not do.
+    logIn(members["guest"]);
+    EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::guest);
+    EXPECT_EQ(count("im_addresses"), 2);
+    EXPECT_THROW(execute("UPDATE im_addresses SET City='X'"), DatabaseException);
+    EXPECT_THAT(rows("SELECT City FROM im_addresses ORDER BY id"), ElementsAre("Chur", "Zürich"));
+
+    // The administrator of the database renames a column of the layout: the table follows and keeps every row, and a
+    // backup of the database was written before.
+    logIn(members["admin"]);
+    EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::dbadmin);
+    const QStringList before = rows("SELECT id, FirstName, LastName, City FROM im_addresses ORDER BY id");
+    const FolderItem file(support::inHome("layout.rsd"));
+    answerFile(file.NativePath());
+    choose("AdminScreenFieldsExport");
+    {
+        SQLiteDatabase layout;
+        layout.DatabaseFile = file;
+        layout.Connect();
+        layout.ExecuteSQL("UPDATE screen_fields SET DBFieldName = 'Town', Caption = 'Town' "
+                          "WHERE ScreenFieldName = 'imTF_adr_City'");
+    }
+    answerFile(file.NativePath());
+    answer("Continue");
+    choose("AdminScreenFieldsImport");
+    EXPECT_THAT(messages(), Contains(HasSubstr("will restart")));
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    restart();
+    if (!App().imSessionReady)
+        logIn(members["admin"]);
+    EXPECT_EQ(rows("SELECT id, FirstName, LastName, Town FROM im_addresses ORDER BY id"), before);
+    QStringList dumps;
+    for (const FolderItem& dump : App().vFolderBackup.Children())
+        if (dump.Name().startsWith("im_backup_") && dump.Name().endsWith(".sql"))
+            dumps << dump.readText();
+    ASSERT_EQ(dumps.size(), 1);
+    // Before the change, with its triggers and the rows, whose texts go as hexadecimal literals.
+    for (const QString& part : QStringList{"`City` longtext", "CREATE TRIGGER `im_trg_addresses_update`",
+                                           "X'" + QString::fromLatin1(QByteArray("Zürich").toHex().toUpper()) + u'\'',
+                                           "-- Kalvora Pro backup complete\n"})
+        EXPECT_TRUE(dumps[0].contains(part)) << part.toStdString();
+
+    // The database arrives as a local file in the download folder, with its records.
+    imMenuToolbarActions::imFileDownloadDatabase();
+    const auto downloads = [] {
+        QStringList names;
+        for (const FolderItem& download : App().vFolderDownload.Children())
+            names << download.Name();
+        return names;
+    };
+    ASSERT_TRUE(waitUntil([&] { return downloads().size() == 1 && downloads()[0].endsWith(".kvadb"); }, 60'000))
+        << downloads().join(',').toStdString();
+    SQLiteDatabase copy;
+    copy.DatabaseFile = App().vFolderDownload.Child(downloads()[0]);
+    copy.Connect();
+    EXPECT_EQ(copy.SelectValue("SELECT GROUP_CONCAT(Town, ',') FROM (SELECT Town FROM im_addresses ORDER BY id)")
+                  .StringValue(),
+              "Chur,Zürich");
+}
+
+} // namespace
