@@ -8,6 +8,8 @@
 #include "platform/sql/keywords.h"
 #include "platform/sql/sqlite_database.h"
 
+#include <string_view>
+
 namespace inspector {
 
 namespace {
@@ -32,8 +34,9 @@ bool noOtherRow(const char* method, const QString& condition, QVariantList value
     try {
         return imDB::imTempTables->SelectValue(query, values).IntegerValue() == 0;
     } catch (const DatabaseException& error) {
+        const char* separator = std::string_view(method) == "IsUniqueCaption" ? ", SQL : " : "; SQL : ";
         im::logError(QStringLiteral("[imSettingsListbox.%1] imTempTables.ErrorMessage: ").arg(method) + error.Message +
-                     "; SQL : " + query);
+                     separator + query);
         return false;
     }
 }
