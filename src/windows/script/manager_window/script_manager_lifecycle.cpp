@@ -155,7 +155,6 @@ void WindowScriptClass::putIntoForm(const imScriptProperties& record)
     tfLastEdited->SetText(record.DateUpdated);
     rebuildTriggers();
     PushButtonScriptSave->SetEnabled(false);
-    MenuBar()->find("FileSave")->SetEnabled(false);
 }
 
 void WindowScriptClass::setRunWindowName(const QString& name)
@@ -324,6 +323,8 @@ void WindowScriptClass::addMenuHandlers()
     handle("ViewScriptWindows", [] {});
     handle("ViewWindowCloseAll", [] { imMenuToolbarActions::imWindowScriptsCloseAll(); });
     MenuBarSelected.connect([this] {
+        // File > Save is offered exactly when the Save button is.
+        MenuBar()->find("FileSave")->SetEnabled(PushButtonScriptSave->Enabled());
         const auto windows = MenuBar()->find("ViewScriptWindows");
         windows->removeAll();
         for (const auto& window : imMenuToolbarActions::scriptWindows())

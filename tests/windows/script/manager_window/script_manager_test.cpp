@@ -106,9 +106,11 @@ TEST_F(ScriptManager, SavesTheEditedScriptAndShowsItAsStored)
     // The triggers are those of the new script's control type, not the six that a new window lists.
     EXPECT_EQ(window->PopupMenuRunOn->RowCount(), 1);
     EXPECT_FALSE(window->PushButtonScriptSave->Enabled());
+    EXPECT_FALSE(canChoose("FileSave"));
     typeCode("Dim total As Integer = 2\nIf total > 1 Then\nMsgBox \"big\"\nEnd If");
     type("coScriptName", "Invoice export");
     EXPECT_TRUE(window->Changed());
+    EXPECT_TRUE(canChoose("FileSave"));
     click("PushButtonScriptSave");
 
     EXPECT_EQ(stored("ScriptName", guid), "Invoice export");
@@ -379,6 +381,7 @@ TEST_F(ScriptManager, TheHelpPageShowsTheViewerAndItsArrowsInPlaceOfTheEditor)
     EXPECT_TRUE(window->btnNext->Visible());
     EXPECT_FALSE(window->PushButtonDoScript->Visible());
     EXPECT_FALSE(window->ScriptEditor->Visible());
+    EXPECT_FALSE(canChoose("FileSave"));
 
     window->imTabBarScript->imTabBarClick(50, 10);
     EXPECT_EQ(window->htmlViewHelp->Width(), 1);
