@@ -103,6 +103,10 @@ TEST_F(LinkLayoutEditing, ANewPanelBoxLandsAtThePointerWithItsOverlayAroundIt)
     const auto cover = made->ov.lock();
     EXPECT_EQ(QRect(cover->originInWindow(), cover->Bounds().size()),
               QRect(box.originInWindow(), box.Bounds().size()).adjusted(-7, -7, 7, 7));
+    // A rubber band just around it holds it: the band and the box count in the same coordinates of the window.
+    const QRect around = QRect(box.originInWindow(), box.Bounds().size()).adjusted(0, 0, 1, 1);
+    EXPECT_TRUE(imScreenEditor::ControlInSelection(box, around));
+    EXPECT_FALSE(imScreenEditor::ControlInSelection(box, around.translated(1, 0)));
 }
 
 TEST_F(LinkLayoutEditing, TheRubberBandOverTheBareWindowSelectsTheFieldsInsideIt)
