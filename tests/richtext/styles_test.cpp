@@ -30,6 +30,52 @@ TEST_F(Styles, CharacterStylesReadOnlyWhatIsThereAndNonEmpty)
     EXPECT_EQ(some.getTextColor(), QColor(Qt::white));
 }
 
+// Each attribute that is set is written under its name and read back the same; what is not set is not written.
+TEST_F(Styles, EveryAttributeSetIsWrittenAndReadBack)
+{
+    RichParagraphStyle style(editor, "All");
+    style.setBackgroundColor(QColor(1, 2, 3));
+    style.setBold(true);
+    style.setCharacterSpacing(2);
+    style.setFontName("Times");
+    style.setFontSize(14);
+    style.setItalic(true);
+    style.setMarkColor(QColor(4, 5, 6));
+    style.setScriptLevel(-1);
+    style.setStrikeThrough(true);
+    style.setTextColor(QColor(7, 8, 9));
+    style.setUnderline(true);
+    style.setAfterSpace(0.25);
+    style.setAlignment(3);
+    style.setBeforeSpace(0.5);
+    style.setFirstIndent(-0.125);
+    style.setLeftMargin(1.5);
+    style.setRightMargin(0.75);
+    style.setLineSpacing(2);
+    XmlElement element("RichParagraphStyle");
+    style.getXML(element);
+    const std::pair<const char*, const char*> written[] = {
+        {"n", "All"},     {"bc", "1 2 3"}, {"b", "true"},   {"ts", "2"},  {"f", "Times"},
+        {"s", "14"},      {"i", "true"},   {"mc", "4 5 6"}, {"sl", "-1"}, {"st", "true"},
+        {"tc", "7 8 9"},  {"u", "true"},   {"as", "0.25"},  {"a", "3"},   {"bs", "0.5"},
+        {"fi", "-0.125"}, {"lm", "1.5"},   {"rm", "0.75"},  {"ls", "2"}};
+    for (const auto& [name, value] : written)
+        EXPECT_EQ(element.GetAttribute(name), value) << name;
+    const RichParagraphStyle read(editor, element);
+    XmlElement again("RichParagraphStyle");
+    read.getXML(again);
+    EXPECT_EQ(again.attributes(), element.attributes());
+    bool on = false;
+    EXPECT_TRUE(read.isMarkDefined(on) && on);
+
+    XmlElement plain("RichParagraphStyle");
+    RichParagraphStyle(editor, "Plain").getXML(plain);
+    for (const char* name :
+         {"bc", "b", "ts", "f", "s", "i", "mc", "sl", "st", "tc", "u", "as", "bs", "fi", "lm", "rm", "ls"})
+        EXPECT_EQ(plain.GetAttribute(name), "") << name;
+    EXPECT_EQ(plain.GetAttribute("a"), "0");
+}
+
 TEST_F(Styles, SettersDefineAndStepsKeepTheirBounds)
 {
     RichCharacterStyle style(editor, "s");

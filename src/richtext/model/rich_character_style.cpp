@@ -6,6 +6,8 @@
 
 #include "platform/base/formats/xml.h"
 
+#include <variant>
+
 namespace {
 
 constexpr qint64 kLargestSize = 1000;
@@ -30,6 +32,118 @@ double numberOf(const XmlAttributes& attributes, const char* name)
 qint64 alignmentFrom(qint64 value)
 {
     return value >= 1 && value <= 3 ? value : 0;
+}
+
+void parse(const QString& text, bool& value)
+{
+    value = RichUtilities::stringToBoolean(text);
+}
+
+void parse(const QString& text, qint64& value)
+{
+    value = qint64(RichUtilities::stringToNumber(text));
+}
+
+void parse(const QString& text, double& value)
+{
+    value = RichUtilities::stringToNumber(text);
+}
+
+void parse(const QString& text, QString& value)
+{
+    value = text;
+}
+
+void parse(const QString& text, QColor& value)
+{
+    value = RichUtilities::stringToColor(text, Qt::white);
+}
+
+QString format(bool value)
+{
+    return RichUtilities::booleanToString(value);
+}
+
+QString format(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString format(double value)
+{
+    return RichUtilities::numberToString(value);
+}
+
+QString format(const QString& value)
+{
+    return value;
+}
+
+QString format(const QColor& value)
+{
+    return RichUtilities::colorToString(value);
+}
+
+// An attribute of a style in the XML format: its name there, its value and the flag that says the style sets it.
+template <class Style, class... Types>
+struct StyleAttribute {
+    const char* name;
+    std::variant<Types Style::*...> value;
+    bool Style::*defined;
+};
+
+using CharacterAttribute = StyleAttribute<RichCharacterStyle, bool, qint64, QString, QColor>;
+using ParagraphAttribute = StyleAttribute<RichParagraphStyle, double>;
+
+// In the order they are written.
+const CharacterAttribute kCharacterAttributes[] = {
+    {"bc", &RichCharacterStyle::backgroundColor, &RichCharacterStyle::backgroundColorDefined},
+    {"b", &RichCharacterStyle::bold, &RichCharacterStyle::boldDefined},
+    // The writer writes a defined spacing, so it is read back as well.
+    {"ts", &RichCharacterStyle::characterSpacing, &RichCharacterStyle::characterSpacingDefined},
+    {"f", &RichCharacterStyle::fontName, &RichCharacterStyle::fontNameDefined},
+    {"s", &RichCharacterStyle::fontSize, &RichCharacterStyle::fontSizeDefined},
+    {"i", &RichCharacterStyle::italic, &RichCharacterStyle::italicDefined},
+    {"mc", &RichCharacterStyle::markColor, &RichCharacterStyle::markColorDefined},
+    {"sl", &RichCharacterStyle::scriptLevel, &RichCharacterStyle::scriptLevelDefined},
+    {"st", &RichCharacterStyle::strikeThrough, &RichCharacterStyle::strikeThroughDefined},
+    {"tc", &RichCharacterStyle::textColor, &RichCharacterStyle::textColorDefined},
+    {"u", &RichCharacterStyle::underline, &RichCharacterStyle::underlineDefined},
+};
+
+// The alignment, always written and always read, stands apart.
+const ParagraphAttribute kParagraphAttributes[] = {
+    {"as", &RichParagraphStyle::afterSpace, &RichParagraphStyle::afterSpaceDefined},
+    {"bs", &RichParagraphStyle::beforeSpace, &RichParagraphStyle::beforeSpaceDefined},
+    {"fi", &RichParagraphStyle::firstIndent, &RichParagraphStyle::firstIndentDefined},
+    {"lm", &RichParagraphStyle::leftMargin, &RichParagraphStyle::leftMarginDefined},
+    {"rm", &RichParagraphStyle::rightMargin, &RichParagraphStyle::rightMarginDefined},
+    {"ls", &RichParagraphStyle::lineSpacing, &RichParagraphStyle::lineSpacingDefined},
+};
+
+// What is given (present and not empty) is read and defined; the rest stays as it is.
+template <class Style, class Table>
+void readAttributes(Style& style, const XmlAttributes& attributes, const Table& table)
+{
+    for (const auto& attribute : table) {
+        if (!given(attributes, attribute.name))
+            continue;
+        std::visit([&](auto member) { parse(attributes.value(attribute.name), style.*member); }, attribute.value);
+        style.*attribute.defined = true;
+    }
+}
+
+// What is defined is written, but for an empty text (an empty font name), which would read back as not given.
+template <class Style, class Table>
+void writeAttributes(const Style& style, XmlElement& element, const Table& table)
+{
+    for (const auto& attribute : table) {
+        if (!(style.*attribute.defined))
+            continue;
+        const QString text = std::visit([&](auto member) { return format(style.*member); }, attribute.value);
+        if (!text.isEmpty())
+            element.SetAttribute(attribute.name, text);
+    }
 }
 
 } // namespace
@@ -67,32 +181,12 @@ RichCharacterStyle::RichCharacterStyle(const Ref<RichTextEditor>& control, const
 
 void RichCharacterStyle::readCharacterAttributes(const XmlAttributes& a)
 {
-    using namespace RichUtilities;
     styleName = a.value("n");
     id = integerOf(a, "sid");
-    if (given(a, "bc"))
-        setBackgroundColor(stringToColor(a.value("bc"), Qt::white));
-    if (given(a, "b"))
-        setBold(stringToBoolean(a.value("b")));
-    // The writer writes a defined spacing, so it is read back as well.
-    if (given(a, "ts"))
-        setCharacterSpacing(integerOf(a, "ts"));
-    if (given(a, "f"))
-        setFontName(a.value("f"));
-    if (given(a, "s"))
-        setFontSize(integerOf(a, "s"));
-    if (given(a, "i"))
-        setItalic(stringToBoolean(a.value("i")));
-    if (given(a, "mc"))
-        setMarkColor(stringToColor(a.value("mc"), Qt::white));
-    if (given(a, "st"))
-        setStrikeThrough(stringToBoolean(a.value("st")));
-    if (given(a, "sl"))
-        setScriptLevel(integerOf(a, "sl"));
-    if (given(a, "tc"))
-        setTextColor(stringToColor(a.value("tc"), Qt::white));
-    if (given(a, "u"))
-        setUnderline(stringToBoolean(a.value("u")));
+    readAttributes(*this, a, kCharacterAttributes);
+    // A mark colour read switches the mark on.
+    if (markColorDefined)
+        markOn = true;
 }
 
 Ref<RichCharacterStyle> RichCharacterStyle::clone() const
@@ -114,42 +208,6 @@ void RichCharacterStyle::setBackgroundColor()
     backgroundColorDefined = false;
 }
 
-void RichCharacterStyle::setBackgroundColor(const QColor& color)
-{
-    backgroundColor = color;
-    backgroundColorDefined = true;
-}
-
-void RichCharacterStyle::setBold(bool on)
-{
-    bold = on;
-    boldDefined = true;
-}
-
-void RichCharacterStyle::setCharacterSpacing(qint64 spacing)
-{
-    characterSpacing = spacing;
-    characterSpacingDefined = true;
-}
-
-void RichCharacterStyle::setFontName(const QString& name)
-{
-    fontName = name;
-    fontNameDefined = true;
-}
-
-void RichCharacterStyle::setFontSize(qint64 size)
-{
-    fontSize = size;
-    fontSizeDefined = true;
-}
-
-void RichCharacterStyle::setItalic(bool on)
-{
-    italic = on;
-    italicDefined = true;
-}
-
 bool RichCharacterStyle::isMarkDefined(bool& on) const
 {
     on = markOn;
@@ -168,30 +226,6 @@ void RichCharacterStyle::setMarkColor(const QColor& color)
     markColor = color;
     markOn = true;
     markColorDefined = true;
-}
-
-void RichCharacterStyle::setScriptLevel(qint64 level)
-{
-    scriptLevel = level;
-    scriptLevelDefined = true;
-}
-
-void RichCharacterStyle::setStrikeThrough(bool on)
-{
-    strikeThrough = on;
-    strikeThroughDefined = true;
-}
-
-void RichCharacterStyle::setTextColor(const QColor& color)
-{
-    textColor = color;
-    textColorDefined = true;
-}
-
-void RichCharacterStyle::setUnderline(bool on)
-{
-    underline = on;
-    underlineDefined = true;
 }
 
 void RichCharacterStyle::makeFontBigger()
@@ -218,32 +252,9 @@ void RichCharacterStyle::setPlain()
 
 void RichCharacterStyle::writeCharacterAttributes(XmlElement& e) const
 {
-    using namespace RichUtilities;
     e.SetAttribute("n", styleName);
     e.SetAttribute("sid", QString::number(id));
-    if (backgroundColorDefined)
-        e.SetAttribute("bc", colorToString(backgroundColor));
-    if (boldDefined)
-        e.SetAttribute("b", booleanToString(bold));
-    if (characterSpacingDefined)
-        e.SetAttribute("ts", QString::number(characterSpacing));
-    // An empty name reads back as no name, so it is not written.
-    if (fontNameDefined && !fontName.isEmpty())
-        e.SetAttribute("f", fontName);
-    if (fontSizeDefined)
-        e.SetAttribute("s", QString::number(fontSize));
-    if (italicDefined)
-        e.SetAttribute("i", booleanToString(italic));
-    if (markColorDefined)
-        e.SetAttribute("mc", colorToString(markColor));
-    if (scriptLevelDefined)
-        e.SetAttribute("sl", QString::number(scriptLevel));
-    if (strikeThroughDefined)
-        e.SetAttribute("st", booleanToString(strikeThrough));
-    if (textColorDefined)
-        e.SetAttribute("tc", colorToString(textColor));
-    if (underlineDefined)
-        e.SetAttribute("u", booleanToString(underline));
+    writeAttributes(*this, e, kCharacterAttributes);
 }
 
 void RichCharacterStyle::getXML(XmlElement& element) const
@@ -255,19 +266,8 @@ RichParagraphStyle::RichParagraphStyle(const Ref<RichTextEditor>& control, const
     : RichCharacterStyle(control, element.attributes())
 {
     const XmlAttributes& a = element.attributes();
-    if (given(a, "as"))
-        setAfterSpace(numberOf(a, "as"));
+    readAttributes(*this, a, kParagraphAttributes);
     setAlignment(alignmentFrom(integerOf(a, "a")));
-    if (given(a, "bs"))
-        setBeforeSpace(numberOf(a, "bs"));
-    if (given(a, "fi"))
-        setFirstIndent(numberOf(a, "fi"));
-    if (given(a, "lm"))
-        setLeftMargin(numberOf(a, "lm"));
-    if (given(a, "rm"))
-        setRightMargin(numberOf(a, "rm"));
-    if (given(a, "ls"))
-        setLineSpacing(numberOf(a, "ls"));
 }
 
 RichParagraphStyle::RichParagraphStyle(const Ref<RichTextEditor>& control, const XmlAttributes& a)
@@ -298,64 +298,10 @@ RichParagraphStyle::RichParagraphStyle(const RichParagraph& paragraph)
     setBackgroundColor(paragraph.getBackgroundColor());
 }
 
-void RichParagraphStyle::setAfterSpace(double inches)
-{
-    afterSpace = inches;
-    afterSpaceDefined = true;
-}
-
-void RichParagraphStyle::setAlignment(qint64 value)
-{
-    alignment = value;
-    alignmentDefined = true;
-}
-
-void RichParagraphStyle::setBeforeSpace(double inches)
-{
-    beforeSpace = inches;
-    beforeSpaceDefined = true;
-}
-
-void RichParagraphStyle::setFirstIndent(double inches)
-{
-    firstIndent = inches;
-    firstIndentDefined = true;
-}
-
-void RichParagraphStyle::setLeftMargin(double inches)
-{
-    leftMargin = inches;
-    leftMarginDefined = true;
-}
-
-void RichParagraphStyle::setLineSpacing(double factor)
-{
-    lineSpacing = factor;
-    lineSpacingDefined = true;
-}
-
-void RichParagraphStyle::setRightMargin(double inches)
-{
-    rightMargin = inches;
-    rightMarginDefined = true;
-}
-
 void RichParagraphStyle::getXML(XmlElement& e) const
 {
-    using RichUtilities::numberToString;
     writeCharacterAttributes(e);
-    if (afterSpaceDefined)
-        e.SetAttribute("as", numberToString(afterSpace));
     // Always: a reader takes a style without it to define alignment none.
     e.SetAttribute("a", QString::number(alignment));
-    if (beforeSpaceDefined)
-        e.SetAttribute("bs", numberToString(beforeSpace));
-    if (firstIndentDefined)
-        e.SetAttribute("fi", numberToString(firstIndent));
-    if (leftMarginDefined)
-        e.SetAttribute("lm", numberToString(leftMargin));
-    if (rightMarginDefined)
-        e.SetAttribute("rm", numberToString(rightMargin));
-    if (lineSpacingDefined)
-        e.SetAttribute("ls", numberToString(lineSpacing));
+    writeAttributes(*this, e, kParagraphAttributes);
 }

@@ -24,24 +24,24 @@ public:
     QColor getBackgroundColor() const { return backgroundColor; }
     bool isBackgroundColorDefined() const { return backgroundColorDefined; }
     void setBackgroundColor(); // white, not defined
-    void setBackgroundColor(const QColor& color);
+    void setBackgroundColor(const QColor& color) { define(backgroundColor, backgroundColorDefined, color); }
     bool getBold() const { return bold; }
     bool isBoldDefined() const { return boldDefined; }
-    void setBold(bool on);
+    void setBold(bool on) { define(bold, boldDefined, on); }
     qint64 getCharacterSpacing() const { return characterSpacing; }
     bool isCharacterSpacingDefined() const { return characterSpacingDefined; }
-    void setCharacterSpacing(qint64 spacing);
+    void setCharacterSpacing(qint64 spacing) { define(characterSpacing, characterSpacingDefined, spacing); }
     QString getFontName() const { return fontName; }
     bool isFontNameDefined() const { return fontNameDefined; }
-    void setFontName(const QString& name);
+    void setFontName(const QString& name) { define(fontName, fontNameDefined, name); }
     qint64 getFontSize() const { return fontSize; }
     bool isFontSizeDefined() const { return fontSizeDefined; }
-    void setFontSize(qint64 size);
+    void setFontSize(qint64 size) { define(fontSize, fontSizeDefined, size); }
     qint64 getId() const { return id; }
     void setId(qint64 value) { id = value; }
     bool getItalic() const { return italic; }
     bool isItalicDefined() const { return italicDefined; }
-    void setItalic(bool on);
+    void setItalic(bool on) { define(italic, italicDefined, on); }
     QColor getMarkColor() const { return markColor; }
     // Whether the style sets the mark; `on` tells whether it switches it on.
     bool isMarkDefined(bool& on) const;
@@ -49,18 +49,18 @@ public:
     void setMarkColor(const QColor& color);
     qint64 getScriptLevel() const { return scriptLevel; }
     bool isScriptLevelDefined() const { return scriptLevelDefined; }
-    void setScriptLevel(qint64 level);
+    void setScriptLevel(qint64 level) { define(scriptLevel, scriptLevelDefined, level); }
     bool isShadowDefined() const { return shadow; }
     bool getStrikeThrough() const { return strikeThrough; }
     bool isStrikeThroughDefined() const { return strikeThroughDefined; }
-    void setStrikeThrough(bool on);
+    void setStrikeThrough(bool on) { define(strikeThrough, strikeThroughDefined, on); }
     QString getStyleName() const { return styleName; }
     QColor getTextColor() const { return textColor; }
     bool isTextColorDefined() const { return textColorDefined; }
-    void setTextColor(const QColor& color);
+    void setTextColor(const QColor& color) { define(textColor, textColorDefined, color); }
     bool getUnderline() const { return underline; }
     bool isUnderlineDefined() const { return underlineDefined; }
-    void setUnderline(bool on);
+    void setUnderline(bool on) { define(underline, underlineDefined, on); }
 
     // One point up or down within 1 to 1000; the flag stays.
     void makeFontBigger();
@@ -102,6 +102,13 @@ public:
     bool underlineDefined = false;
 
 protected:
+    // Every setter of one attribute: the value, and the flag that says the style sets it.
+    template <class T>
+    static void define(T& value, bool& defined, const T& to)
+    {
+        value = to;
+        defined = true;
+    }
     void readCharacterAttributes(const XmlAttributes& attributes);
     void writeCharacterAttributes(XmlElement& element) const;
 };
@@ -120,25 +127,25 @@ public:
 
     double getAfterSpace() const { return afterSpace; }
     bool isAfterSpaceDefined() const { return afterSpaceDefined; }
-    void setAfterSpace(double inches);
+    void setAfterSpace(double inches) { define(afterSpace, afterSpaceDefined, inches); }
     qint64 getAlignment() const { return alignment; }
     bool isAlignmentDefined() const { return alignmentDefined; }
-    void setAlignment(qint64 value);
+    void setAlignment(qint64 value) { define(alignment, alignmentDefined, value); }
     double getBeforeSpace() const { return beforeSpace; }
     bool isBeforeSpaceDefined() const { return beforeSpaceDefined; }
-    void setBeforeSpace(double inches);
+    void setBeforeSpace(double inches) { define(beforeSpace, beforeSpaceDefined, inches); }
     double getFirstIndent() const { return firstIndent; }
     bool isFirstIndentDefined() const { return firstIndentDefined; }
-    void setFirstIndent(double inches);
+    void setFirstIndent(double inches) { define(firstIndent, firstIndentDefined, inches); }
     double getLeftMargin() const { return leftMargin; }
     bool isLeftMarginDefined() const { return leftMarginDefined; }
-    void setLeftMargin(double inches);
+    void setLeftMargin(double inches) { define(leftMargin, leftMarginDefined, inches); }
     double getLineSpacing() const { return lineSpacing; }
     bool isLineSpacingDefined() const { return lineSpacingDefined; }
-    void setLineSpacing(double factor);
+    void setLineSpacing(double factor) { define(lineSpacing, lineSpacingDefined, factor); }
     double getRightMargin() const { return rightMargin; }
     bool isRightMarginDefined() const { return rightMarginDefined; }
-    void setRightMargin(double inches);
+    void setRightMargin(double inches) { define(rightMargin, rightMarginDefined, inches); }
 
     void getXML(XmlElement& parent) const override;
 
