@@ -20,6 +20,7 @@
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/main/boxes/box.h"
+#include "windows/main/commands/actions.h"
 #include "windows/main/boxes/data/layout_guides.h"
 #include "windows/main/boxes/data/minimum_area_lines.h"
 #include "windows/state/view_state.h"
@@ -468,6 +469,26 @@ TEST_F(LayoutMode, AFieldDroppedAsTheFirstEditIsUndone)
     undo();
     EXPECT_EQ(layout(), start);
     EXPECT_FALSE(window().Changed());
+}
+
+// The overlay was made when the street was no list column: the field itself says that it is one now.
+TEST_F(LayoutMode, DeletingAFieldJustMadeAListColumnNumbersTheOthersAgain)
+{
+    enter();
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET ListColumnIdx = ListColumnIdx + 1 WHERE Modul = "
+                                   "'address' AND IsListField = 1 AND ListColumnIdx >= 1");
+    ASSERT_TRUE(field(kStreet)->UpdateScreenFields("IsListField", "1", false));
+    ASSERT_TRUE(field(kStreet)->UpdateScreenFields("ListColumnIdx", "1", false));
+    settleHistory();
+    imMenuToolbarActions::imModifyLayoutSelect(kStreet);
+    ASSERT_TRUE(overlay(kStreet)->Selected());
+    press(Qt::Key_Delete);
+    settleHistory();
+    ASSERT_FALSE(window().find(kStreet));
+    const QStringList indexes = rowsOf("SELECT ListColumnIdx FROM screen_fields WHERE Modul = 'address' AND "
+                                       "IsListField = 1 ORDER BY ListColumnIdx");
+    for (int i = 0; i < indexes.size(); ++i)
+        EXPECT_EQ(indexes[i].toInt(), i);
 }
 
 // The city lies in a group box in the panel box of the screen; the linkbox directly on the screen.
