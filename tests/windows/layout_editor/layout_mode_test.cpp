@@ -20,9 +20,9 @@
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/main/boxes/box.h"
-#include "windows/main/commands/actions.h"
 #include "windows/main/boxes/data/layout_guides.h"
 #include "windows/main/boxes/data/minimum_area_lines.h"
+#include "windows/main/commands/actions.h"
 #include "windows/state/view_state.h"
 
 using testing::AllOf;
