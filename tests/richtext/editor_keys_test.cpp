@@ -191,4 +191,22 @@ TEST_F(Keys, UpAndDownKeepTheirColumnOverShortLines)
     EXPECT_EQ(selection(), "0:0-2:5") << "the column stays through the document's start";
 }
 
+TEST_F(Keys, UpAndDownTakeTheColumnOfWhatWasTypedOrDeleted)
+{
+    open("abcdefgh\rabcdefgh");
+    place(1, 8);
+    press(Qt::Key_Return);
+    type("abcde");
+    press(Qt::Key_Up);
+    EXPECT_EQ(caret(), "1:5") << "typed on a new line";
+    press(Qt::Key_End);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Down);
+    EXPECT_EQ(caret(), "2:5");
+    type("xyz");
+    press(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), "1:6-2:8") << "extending by lines too";
+}
+
 } // namespace

@@ -657,7 +657,10 @@ private:
     // Before a key or typed text: hides the pointer, holds updates back (answering whether they were) and keeps the
     // caret within its paragraph.
     bool startKey();
-    void afterEdit(bool previousInhibit);
+    // Typing and deleting leave the caret's remembered column behind, since its line is laid out only when drawn:
+    // the next Up or Down takes it afresh from the laid-out line.
+    bool m_columnStale = false;
+    void refreshStaleColumn();
 
     Ref<RichDocument> m_doc;
     std::unique_ptr<RichUndoManager> m_undoManager;

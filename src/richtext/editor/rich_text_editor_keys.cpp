@@ -12,7 +12,9 @@
 
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/input/keyboard.h"
+
 #include "platform/ui/input/mouse.h"
+#include <utility>
 
 namespace {
 
@@ -242,8 +244,18 @@ void RichTextEditor::handleDownArrowKey()
     handleVerticalArrowKey(true);
 }
 
+void RichTextEditor::refreshStaleColumn()
+{
+    if (!std::exchange(m_columnStale, false))
+        return;
+    if (m_doc->hasDirtyParagraphs() || m_doc->layoutInvalid)
+        m_doc->compose();
+    m_doc->getInsertionPoint()->getCaretOffset(true);
+}
+
 void RichTextEditor::handleVerticalArrowKey(bool down)
 {
+    refreshStaleColumn();
     const bool shift = Keyboard::ShiftKey();
     bool plain = false;
     if (shift && isOptionKeyPressed()) {
@@ -363,6 +375,7 @@ void RichTextEditor::HandlePageDown(bool previousInhibit)
 
 bool RichTextEditor::handleDeleteKeys(const QString& key)
 {
+    m_columnStale = true;
     const int code = Keys::code(key);
     if (code == 8)
         handleBackwardDelete();
