@@ -273,6 +273,46 @@ TEST_F(UndoManager, UndoingAPasteKeepsTheRunsThatWereThere)
     EXPECT_EQ(text(1), "\tafter a tab");
 }
 
+// Undoing a paste gives the paragraphs back as they were: an empty paragraph pasted into keeps the style of its empty
+// run, and a selection that the paste replaced comes back selected.
+TEST_F(UndoManager, UndoingAPasteGivesTheParagraphsBackAsTheyWere)
+{
+    add(QString());
+    add(QStringLiteral("bold"));
+    doc->getParagraph(2)->changeStyle(1, 4, 1, true);
+    doc->compose();
+    const QString start = RichXml::getXML(*doc);
+    const QString copied = doc->getXML(*at(1, 0), *at(2, 2));
+    struct Target {
+        qint64 paragraph, from, to;
+    };
+    for (const Target& target : {Target{1, 0, 0}, Target{0, 5, 5}, Target{2, 4, 4}, Target{0, 1, 3}}) {
+        SCOPED_TRACE(QString("%1: %2 to %3").arg(target.paragraph).arg(target.from).arg(target.to).toStdString());
+        manager->clear();
+        const auto from = at(target.paragraph, target.from), to = at(target.paragraph, target.to);
+        doc->setInsertionPoint(from.get(), false);
+        if (target.from < target.to)
+            doc->selectSegment(*from, *to);
+        const QString selected = target.from < target.to ? doc->getXML(*from, *to) : QString();
+        const auto pa = doc->getParagraph(target.paragraph)->getParagraphAttributes();
+        const QString before = manager->paragraphsXml(*from, *to);
+        doc->insertXml(copied, false, false);
+        const auto end = doc->getInsertionOffset();
+        manager->savePaste(*from, *to, *end, selected, doc->getXML(*from, *end), pa, before);
+        doc->compose();
+        const QString pasted = RichXml::getXML(*doc);
+        manager->undo();
+        doc->compose();
+        ASSERT_EQ(RichXml::getXML(*doc).toStdString(), start.toStdString());
+        EXPECT_EQ(doc->isSelected(), target.from < target.to);
+        manager->redo();
+        doc->compose();
+        ASSERT_EQ(RichXml::getXML(*doc).toStdString(), pasted.toStdString());
+        manager->undo();
+        doc->compose();
+    }
+}
+
 TEST_F(UndoManager, TheEmptyTypingRecordIsLookedPastAndTheLimitHolds)
 {
     manager->setStackLimit(2);

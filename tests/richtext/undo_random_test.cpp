@@ -145,9 +145,10 @@ protected:
             doc->deselectAll();
             const auto start = caret();
             const auto pa = doc->getParagraph(start->paragraph)->getParagraphAttributes();
+            const QString before = manager->paragraphsXml(*start, *start);
             doc->insertXml(copied, false, false);
             const auto end = caret();
-            manager->savePaste(*start, *start, *end, QString(), doc->getXML(*start, *end), pa);
+            manager->savePaste(*start, *start, *end, QString(), doc->getXML(*start, *end), pa, before);
             break;
         }
         }

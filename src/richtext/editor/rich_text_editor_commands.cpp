@@ -240,6 +240,7 @@ bool RichTextEditor::insertClipboardOrDragContent(const QString& xml, const QByt
     const auto firstParagraph = m_doc->getParagraph(start->paragraph);
     const auto firstPa =
         firstParagraph ? firstParagraph->getParagraphAttributes() : RichUtilities::ParagraphAttributes();
+    const QString paragraphsBefore = getUndoManager().paragraphsXml(*start, *end);
     bool inserted = false;
     if (!xml.isEmpty())
         inserted = insertXML(xml);
@@ -260,7 +261,7 @@ bool RichTextEditor::insertClipboardOrDragContent(const QString& xml, const QByt
         }
     }
     const QString newContent = m_doc->getXML(*start, *newOffset);
-    getUndoManager().savePaste(*start, *end, *newOffset, oldContent, newContent, firstPa);
+    getUndoManager().savePaste(*start, *end, *newOffset, oldContent, newContent, firstPa, paragraphsBefore);
     TextChanged();
     return true;
 }
@@ -431,9 +432,11 @@ void RichTextEditor::editPasteAction()
     const auto firstParagraph = m_doc->getParagraph(start->paragraph);
     const auto firstPa =
         firstParagraph ? firstParagraph->getParagraphAttributes() : RichUtilities::ParagraphAttributes();
+    const QString paragraphsBefore = getUndoManager().paragraphsXml(*start, *end);
     if (PasteAction()) {
         auto newOffset = m_doc->getInsertionOffset();
-        getUndoManager().savePaste(*start, *end, *newOffset, oldContent, m_doc->getXML(*start, *newOffset), firstPa);
+        getUndoManager().savePaste(*start, *end, *newOffset, oldContent, m_doc->getXML(*start, *newOffset), firstPa,
+                                   paragraphsBefore);
         TextChanged();
         return;
     }

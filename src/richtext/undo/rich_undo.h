@@ -180,6 +180,8 @@ public:
     Ref<RichInsertionOffset> newOffset;
     QString selectedContent, newContent;
     RichUtilities::ParagraphAttributes firstPa;
+    // The paragraphs of the insertion as they stood before it, whole; empty where the caller had none to give.
+    QString paragraphsBefore;
 };
 
 class RichUndoDrop : public RichUndoBase {
@@ -277,9 +279,13 @@ public:
     void saveOriginalParagraph(const QString& name);
     void saveNewParagraph();
     // After an insertion at `start` that ends at `newOffset`, in place of the selection from `start` to `end`.
+    // `paragraphsBefore`, taken before the insertion (paragraphsXml of `start` and `end`), lets undo give the
+    // paragraphs back item for item, also the style of an empty paragraph pasted into.
     void savePaste(const RichInsertionOffset& start, const RichInsertionOffset& end,
                    const RichInsertionOffset& newOffset, const QString& selectedContent, const QString& newContent,
-                   const RichUtilities::ParagraphAttributes& firstPa);
+                   const RichUtilities::ParagraphAttributes& firstPa, const QString& paragraphsBefore = QString());
+    // The XML of the paragraphs from the one of `start` to the one of `end`, whole.
+    QString paragraphsXml(const RichInsertionOffset& start, const RichInsertionOffset& end) const;
     // After content went in from `start` to `end`.
     void saveDrop(const RichInsertionOffset& start, const RichInsertionOffset& end, const QString& content);
     // After content moved from `start` to the range `selectStart` to `selectEnd`; the attributes are those of the

@@ -5,6 +5,7 @@
 #include "richtext/model/rich_object.h"
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/undo/rich_undo.h"
+#include "richtext/xml/rich_xml.h"
 
 RichUndoManager::RichUndoManager(const Ref<RichTextEditor>& control, qint64 limit)
     : doc(control ? control->getDoc() : nullptr), parentControl(control)
@@ -275,9 +276,18 @@ void RichUndoManager::saveNewParagraph()
 
 void RichUndoManager::savePaste(const RichInsertionOffset& start, const RichInsertionOffset& end,
                                 const RichInsertionOffset& newOffset, const QString& selectedContent,
-                                const QString& newContent, const RichUtilities::ParagraphAttributes& firstPa)
+                                const QString& newContent, const RichUtilities::ParagraphAttributes& firstPa,
+                                const QString& paragraphsBefore)
 {
-    appendItem(std::make_unique<RichUndoPaste>(*this, &start, &end, newOffset, selectedContent, newContent, firstPa));
+    auto record = std::make_unique<RichUndoPaste>(*this, &start, &end, newOffset, selectedContent, newContent, firstPa);
+    record->paragraphsBefore = paragraphsBefore;
+    appendItem(std::move(record));
+}
+
+QString RichUndoManager::paragraphsXml(const RichInsertionOffset& start, const RichInsertionOffset& end) const
+{
+    const auto document = getDocument();
+    return document ? RichXml::getXML(*document, start.paragraph, end.paragraph) : QString();
 }
 
 void RichUndoManager::saveDrop(const RichInsertionOffset& start, const RichInsertionOffset& end, const QString& content)

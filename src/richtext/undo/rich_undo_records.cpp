@@ -40,6 +40,21 @@ RichUtilities::ParagraphAttributes attributesAt(RichDocument& doc, const RichIns
     return paragraph->getParagraphAttributes();
 }
 
+// The paragraphs from the one of `first` to the one of `last` make way for `paragraphs`, XML of whole paragraphs.
+void replaceParagraphs(RichDocument& doc, const RichInsertionOffset& first, const RichInsertionOffset& last,
+                       const QString& paragraphs)
+{
+    const auto from = first.clone();
+    from->offset = 0;
+    const auto to = last.clone();
+    const auto end = doc.getParagraph(to->paragraph);
+    to->offset = end ? end->getLength() : 0;
+    if (from->compare(to.get()) < 0)
+        doc.deleteSegment(*from, *to);
+    doc.setInsertionPoint(from.get(), false);
+    doc.insertXml(paragraphs, true, true);
+}
+
 bool samePlace(const RichInsertionOffset& a, const RichInsertionOffset& b)
 {
     return a.paragraph == b.paragraph && a.offset == b.offset;
@@ -307,12 +322,7 @@ RichUndoDelete::RichUndoDelete(RichUndoManager& manager, const QString& name, co
     this->content = content;
     firstPa = attributesAt(document(), start);
     lastPa = attributesAt(document(), end);
-    auto& doc = document();
-    const auto from = start.clone();
-    from->offset = 0;
-    const auto to = end.clone();
-    to->offset = doc.getParagraph(end.paragraph)->getLength();
-    paragraphsBefore = doc.getXML(*from, *to);
+    paragraphsBefore = manager.paragraphsXml(start, end);
 }
 
 void RichUndoDelete::undo()
@@ -324,15 +334,7 @@ void RichUndoDelete::undo()
         doc.setInsertionPoint(startPosition.get(), false);
         doc.insertXml(content, false, false);
     } else {
-        // What is left of the paragraphs makes way for them as they were.
-        const auto from = startPosition->clone();
-        from->offset = 0;
-        const auto to = startPosition->clone();
-        to->offset = joined->getLength();
-        if (to->offset > 0)
-            doc.deleteSegment(*from, *to);
-        doc.setInsertionPoint(from.get(), false);
-        doc.insertXml(paragraphsBefore, true, true);
+        replaceParagraphs(doc, *startPosition, *startPosition, paragraphsBefore);
     }
     doc.selectSegment(*startPosition, *endPosition);
     setAttributes(doc, *startPosition, firstPa);
@@ -437,6 +439,15 @@ RichUndoPaste::RichUndoPaste(RichUndoManager& manager, const RichInsertionOffset
 void RichUndoPaste::undo()
 {
     auto& doc = document();
+    if (startPosition && endPosition && !paragraphsBefore.isEmpty()) {
+        doc.deselectAll();
+        replaceParagraphs(doc, *startPosition, *newOffset, paragraphsBefore);
+        doc.setInsertionPoint(startPosition.get(), false);
+        if (!selectedContent.isEmpty())
+            doc.selectSegment(*startPosition, *endPosition);
+        doc.markAllParagraphsDirty();
+        return;
+    }
     if (startPosition && endPosition) {
         doc.deleteSegment(*startPosition, *newOffset);
         if (const auto paragraph = doc.getInsertionPoint()->getCurrentParagraph()) {

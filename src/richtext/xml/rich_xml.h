@@ -16,6 +16,8 @@ namespace RichXml {
 QString getXML(RichDocument& document);
 // The range from start to end, the first and last paragraph cut there; no paragraphs when start is not before end.
 QString getXML(RichDocument& document, const RichInsertionOffset& start, const RichInsertionOffset& end);
+// The paragraphs from index first to last, whole (also empty ones); none where an index is out of range.
+QString getXML(RichDocument& document, qint64 firstParagraph, qint64 lastParagraph);
 // The selection, and its ends through `start` and `end`; without one the caret twice and empty text.
 QString getSelectedXML(RichDocument& document, Ref<RichInsertionOffset>& start, Ref<RichInsertionOffset>& end);
 void getXML(RichParagraph& paragraph, XmlElement& element);

@@ -167,6 +167,20 @@ QString getXML(RichDocument& document, const RichInsertionOffset& start, const R
     return root.toString(true);
 }
 
+QString getXML(RichDocument& document, qint64 firstParagraph, qint64 lastParagraph)
+{
+    XmlElement root = createXmlDocument(document);
+    XmlElement& paragraphs = root.appendChild(XmlElement("Paragraphs"));
+    RichSegment segment;
+    if (firstParagraph >= 0 && lastParagraph < document.getParagraphCount())
+        for (qint64 i = firstParagraph; i <= lastParagraph; ++i)
+            segment.addParagraph(document.getParagraph(i));
+    for (const auto& paragraph : segment.items)
+        getXML(*paragraph, paragraphElement(paragraphs));
+    document.getXMLTagData(root);
+    return root.toString(true);
+}
+
 QString getSelectedXML(RichDocument& document, Ref<RichInsertionOffset>& start, Ref<RichInsertionOffset>& end)
 {
     if (document.isSelected()) {
