@@ -491,6 +491,25 @@ TEST_F(LayoutMode, DeletingAFieldJustMadeAListColumnNumbersTheOthersAgain)
         EXPECT_EQ(indexes[i].toInt(), i);
 }
 
+// The screen's own menu selects any field of the screen shown by its name, and offers to delete or deselect it.
+TEST_F(LayoutMode, TheScreensMenuSelectsOneFieldAndClearsTheSelection)
+{
+    enter();
+    const QPoint bare(dataBox().Width() - 60, dataBox().Height() - 60);
+    answerMenu(kStreet);
+    rightClick(window().imDataBox1, bare);
+    EXPECT_TRUE(overlay(kStreet)->Selected());
+    EXPECT_THAT(shownOverlays(), Contains(overlay(kStreet)));
+
+    answerMenu("ModifyScreenLayoutClearSelection");
+    rightClick(window().imDataBox1, bare);
+    EXPECT_THAT(lastMenu(), Contains("Delete Selected"));
+    EXPECT_FALSE(overlay(kStreet)->Selected());
+    answerMenu("");
+    rightClick(window().imDataBox1, bare);
+    EXPECT_THAT(lastMenu(), Not(Contains("Delete Selected")));
+}
+
 // The city lies in a group box in the panel box of the screen; the linkbox directly on the screen.
 TEST_F(LayoutMode, AFieldMovesWithItsSelectedContainerAndNotOnceMoreByItself)
 {

@@ -9,6 +9,7 @@
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/handlers/menu_building.h"
 #include "windows/main/main_window.h"
+#include "windows/main/menus/pop_ups.h"
 #include "windows/script/script_menus.h"
 
 namespace mainWindow {
@@ -74,6 +75,24 @@ void buildLayoutMenu(WindowMainClass& window, DesktopMenuItem& menu)
               imPopUpDataBoxLayoutShowGrid());
     addSwitch(imUI::imLayoutShowRuler, "ModifyScreenLayoutShowRuler", imPopUpDataBoxLayoutHideRuler(),
               imPopUpDataBoxLayoutShowRuler());
+    menu.addSeparator();
+    addAction(menu, imMenuMainAdminSelectAllControls(), "ModifyScreenLayoutSelectAll",
+              [] { imMenuToolbarActions::imModifyLayoutSelectAll(); });
+    // One entry for each field of the screen shown, also those that the mouse cannot reach.
+    const auto selectOne = menu.addItem(imMenuMainAdminSelectOneControl(), "ModifyScreenLayoutSelectOne");
+    imPopUp::imPopupSelectOverlay(*selectOne, window, window.imDataBox1->imGetActiveModulName());
+    for (const auto& entry : selectOne->items()) {
+        entry->MenuItemSelected.connect([name = entry->Text()] {
+            imMenuToolbarActions::imModifyLayoutSelect(name);
+            return true;
+        });
+    }
+    if (imMenuToolbarActions::imModifyLayoutHasSelectedControl()) {
+        addAction(menu, imMenuMainAdminClearControls(), "ModifyScreenLayoutDeleteSelected",
+                  [] { imMenuToolbarActions::imModifyLayoutDeleteSelected(); });
+        addAction(menu, imMenuMainAdminClearSelection(), "ModifyScreenLayoutClearSelection",
+                  [] { imMenuToolbarActions::imModifyLayoutClearSelection(); });
+    }
 }
 
 } // namespace
