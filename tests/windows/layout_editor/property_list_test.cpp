@@ -356,6 +356,12 @@ TEST_F(PropertyList, TheProtectedSystemFieldFlagIsSetOnlyAfterTheWarningAndNever
     lists::clickCheckBox(list(), row, 1);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("CAUTION")));
     EXPECT_FALSE(properties().CellCheckBoxValueAt(row, 1));
+    // By the keyboard alike.
+    properties().SetSelectedRowIndex(row);
+    answer("Cancel");
+    press(Qt::Key_Return);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("CAUTION")));
+    EXPECT_FALSE(properties().CellCheckBoxValueAt(row, 1));
     EXPECT_EQ(stored(kSubject, "SysRequired"), "0");
 
     answer("Save");
