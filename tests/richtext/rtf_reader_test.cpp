@@ -227,32 +227,59 @@ TEST(RtfReader, ReadsTheStyleSheet)
 {
     Recorder reader;
     reader.parse("{\\rtf1{\\fonttbl{\\f1 Mono;}}{\\colortbl;\\red1\\green2\\blue3;}"
-                 "{\\stylesheet{\\s0 Normal;}{\\s1\\qc\\b\\fs28\\sb240\\sl360\\slmult1 Heading;}"
-                 "{\\*\\cs10 \\additive \\i\\cf1\\f1 Emphasis;}{\\s2\\b0 Not bold;}{\\s3\\i Normal;}}text}");
+                 "{\\stylesheet{\\s0 Normal;}{\\s1\\qc\\b\\fs25\\sb240\\sl360\\slmult1\\expndtw-24 Heading;}"
+                 "{\\*\\cs10 \\additive \\i\\cf1\\f1\\qc\\shad\\shadx40\\shadc1 Emphasis;}{\\s2\\b0\\super0 Not bold;}"
+                 "{\\s3\\i\\f9\\cf0 normal;}{\\s4\\li720 Split\\'e9name;}}text}");
     EXPECT_EQ(reader.events, "<text>");
-    const auto& styles = reader.getStyles();
-    ASSERT_EQ(styles.size(), 4u);
-    EXPECT_EQ(styles[0].name, "Normal");
-    EXPECT_EQ(styles[0].number, 3);
-    EXPECT_TRUE(styles[0].has(RTFNamedStyle::Italic));
-    const auto& heading = styles[1];
-    EXPECT_EQ(heading.name, "Heading");
-    EXPECT_EQ(heading.number, 1);
-    EXPECT_TRUE(heading.style.bold);
-    EXPECT_EQ(heading.style.fontSize, 14);
-    EXPECT_EQ(heading.paragraph.alignment, RTFParagraphAttributes::Center);
-    EXPECT_DOUBLE_EQ(heading.paragraph.beforeSpace, 240 / 1440.0);
-    EXPECT_DOUBLE_EQ(heading.paragraph.lineSpacing, 1.5);
-    EXPECT_FALSE(heading.has(RTFNamedStyle::Italic));
-    const auto& emphasis = styles[2];
-    EXPECT_TRUE(emphasis.character);
-    EXPECT_EQ(emphasis.number, 10);
-    EXPECT_TRUE(emphasis.style.italic);
-    EXPECT_EQ(emphasis.style.textColor, QColor(1, 2, 3));
-    EXPECT_EQ(emphasis.style.font.font, "Mono");
+    const auto paragraphs = reader.getParagraphStyles();
+    // In the order of their names; a later "normal" stands in place of "Normal".
+    ASSERT_EQ(paragraphs.size(), 4u);
+    const auto& heading = paragraphs[0];
+    EXPECT_EQ(heading.getStyleName(), "Heading");
+    EXPECT_EQ(heading.getStyleNumber(), 1);
+    EXPECT_TRUE(heading.getBold());
+    // 12.5 points round to a whole size.
+    EXPECT_EQ(heading.getFontSize(), 13);
+    EXPECT_EQ(heading.getCharacterSpacing(), -10);
+    EXPECT_EQ(heading.getAlignment(), RTFParagraphStyle::Center);
+    EXPECT_DOUBLE_EQ(heading.getBeforeSpace(), 240 / 1440.0);
+    EXPECT_DOUBLE_EQ(heading.getLineSpacing(), 1.5);
+    EXPECT_FALSE(heading.isItalicDefined());
+    EXPECT_FALSE(heading.isAfterSpaceDefined());
+    const auto& normal = paragraphs[1];
+    EXPECT_EQ(normal.getStyleName(), "normal");
+    EXPECT_EQ(normal.getStyleNumber(), 3);
+    EXPECT_TRUE(normal.getItalic());
+    // A font that the table lacks has no name; colour 0 is black.
+    EXPECT_TRUE(normal.isFontNameDefined());
+    EXPECT_EQ(normal.getFontName(), "");
+    EXPECT_EQ(normal.getTextColor(), QColor(0, 0, 0));
+    EXPECT_EQ(reader.LookUpStyle("NORMAL"), "normal");
+    EXPECT_EQ(reader.LookUpStyle("Emphasis"), "");
     // A style that switches a face off says so, and does not switch it on.
-    EXPECT_TRUE(styles[3].has(RTFNamedStyle::Bold));
-    EXPECT_FALSE(styles[3].style.bold);
+    const auto& notBold = paragraphs[2];
+    EXPECT_EQ(notBold.getStyleName(), "Not bold");
+    EXPECT_TRUE(notBold.isBoldDefined());
+    EXPECT_FALSE(notBold.getBold());
+    EXPECT_TRUE(notBold.isScriptLevelDefined());
+    EXPECT_EQ(notBold.getScriptLevel(), 0);
+    EXPECT_FALSE(notBold.isAlignmentDefined());
+    // An escaped character is part of the name.
+    EXPECT_EQ(paragraphs[3].getStyleName(), "Split\u00e9name");
+    EXPECT_DOUBLE_EQ(paragraphs[3].getLeftMargin(), 0.5);
+
+    const auto characters = reader.getCharacterStyles();
+    ASSERT_EQ(characters.size(), 1u);
+    const auto& emphasis = characters[0];
+    EXPECT_EQ(emphasis.getStyleName(), "Emphasis");
+    EXPECT_EQ(emphasis.getStyleNumber(), 10);
+    EXPECT_TRUE(emphasis.getItalic());
+    EXPECT_EQ(emphasis.getTextColor(), QColor(1, 2, 3));
+    EXPECT_EQ(emphasis.getFontName(), "Mono");
+    EXPECT_TRUE(emphasis.isShadowDefined());
+    EXPECT_DOUBLE_EQ(emphasis.getShadowOffset(), 2);
+    EXPECT_EQ(emphasis.getShadowColor(), QColor(1, 2, 3));
+    EXPECT_FALSE(emphasis.isBoldDefined());
 }
 
 } // namespace

@@ -193,55 +193,69 @@ void RichRtfReader::updateStyleAttributes()
     currentParagraph->updateWithStyle(style);
 }
 
+namespace {
+
+// What a record of the style sheet defines, into a style of the document.
+void copyStyle(const RTFCharacterStyle& record, RichCharacterStyle& style)
+{
+    if (record.isBoldDefined())
+        style.setBold(record.getBold());
+    if (record.isItalicDefined())
+        style.setItalic(record.getItalic());
+    if (record.isUnderlineDefined())
+        style.setUnderline(record.getUnderline());
+    // Struck through or not counts as defined.
+    style.setStrikeThrough(record.getStrikeThrough());
+    if (record.isFontNameDefined() && !record.getFontName().isEmpty())
+        style.setFontName(record.getFontName());
+    if (record.isFontSizeDefined() && record.getFontSize() > 0)
+        style.setFontSize(std::min<qint64>(record.getFontSize(), kMaxFontSize));
+    if (record.isCharacterSpacingDefined())
+        style.setCharacterSpacing(std::clamp<qint64>(record.getCharacterSpacing(), -1000, 1000));
+    if (record.isTextColorDefined())
+        style.setTextColor(record.getTextColor());
+    if (record.isBackgroundColorDefined())
+        style.setBackgroundColor(record.getBackgroundColor());
+    if (record.isScriptLevelDefined())
+        style.setScriptLevel(record.getScriptLevel());
+    if (record.isShadowDefined() && record.getShadow()) {
+        style.shadow = true;
+        style.shadowColor = record.getShadowColor();
+        style.shadowOffset = std::clamp(record.getShadowOffset(), -kMaxInches * 72, kMaxInches * 72);
+        style.shadowBlur = std::clamp(record.getShadowBlur(), 0.0, kMaxInches * 72);
+    }
+}
+
+} // namespace
+
 void RichRtfReader::addStyles()
 {
-    using S = RTFNamedStyle;
     const auto control = doc->getParentControl();
-    for (const RTFNamedStyle& named : getStyles()) {
-        const Ref<RichCharacterStyle> style =
-            named.character ? makeRef<RichCharacterStyle>(control, named.name)
-                            : Ref<RichCharacterStyle>(makeRef<RichParagraphStyle>(control, named.name));
-        const RTFStyleAttributes& c = named.style;
-        if (named.has(S::Bold))
-            style->setBold(c.bold);
-        if (named.has(S::Italic))
-            style->setItalic(c.italic);
-        if (named.has(S::Underline))
-            style->setUnderline(c.underline);
-        // Struck through or not counts as defined.
-        style->setStrikeThrough(c.strikeThrough);
-        if (named.has(S::Font) && !c.font.font.isEmpty())
-            style->setFontName(c.font.font);
-        if (named.has(S::FontSize) && c.fontSize > 0)
-            style->setFontSize(std::min<qint64>(c.fontSize, kMaxFontSize));
-        if (named.has(S::TextColor))
-            style->setTextColor(c.textColor);
-        if (named.has(S::BackgroundColor))
-            style->setBackgroundColor(c.backgroundColor);
-        if (named.has(S::ScriptLevel))
-            style->setScriptLevel(c.scriptLevel);
-        if (named.character) {
-            style->setId(named.number);
-            doc->addCharacterStyle(style);
-            continue;
-        }
-        auto paragraph = style.as<RichParagraphStyle>();
-        const RTFParagraphAttributes& p = named.paragraph;
-        if (named.has(S::Alignment))
-            paragraph->setAlignment(qint64(alignmentOf(p.alignment)));
-        if (named.has(S::BeforeSpace))
-            paragraph->setBeforeSpace(inches(p.beforeSpace));
-        if (named.has(S::AfterSpace))
-            paragraph->setAfterSpace(inches(p.afterspace));
-        if (named.has(S::LeftMargin))
-            paragraph->setLeftMargin(inches(p.leftMargin));
-        if (named.has(S::RightMargin))
-            paragraph->setRightMargin(inches(p.rightMargin));
-        if (named.has(S::FirstIndent))
-            paragraph->setFirstIndent(inches(p.firstIndent));
-        if (named.has(S::LineSpacing))
-            paragraph->setLineSpacing(std::min(p.lineSpacing, 100.0));
-        doc->addParagraphStyle(paragraph);
+    for (const RTFCharacterStyle& record : getCharacterStyles()) {
+        auto style = makeRef<RichCharacterStyle>(control, record.getStyleName());
+        copyStyle(record, *style);
+        style->setId(record.getStyleNumber());
+        doc->addCharacterStyle(style);
+    }
+    for (const RTFParagraphStyle& record : getParagraphStyles()) {
+        auto style = makeRef<RichParagraphStyle>(control, record.getStyleName());
+        copyStyle(record, *style);
+        if (record.isAlignmentDefined())
+            style->setAlignment(
+                std::clamp<qint64>(record.getAlignment(), qint64(Alignment_Type::Left), qint64(Alignment_Type::Right)));
+        if (record.isBeforeSpaceDefined())
+            style->setBeforeSpace(inches(record.getBeforeSpace()));
+        if (record.isAfterSpaceDefined())
+            style->setAfterSpace(inches(record.getAfterSpace()));
+        if (record.isLeftMarginDefined())
+            style->setLeftMargin(inches(record.getLeftMargin()));
+        if (record.isRightMarginDefined())
+            style->setRightMargin(inches(record.getRightMargin()));
+        if (record.isFirstIndentDefined())
+            style->setFirstIndent(inches(record.getFirstIndent()));
+        if (record.isLineSpacingDefined())
+            style->setLineSpacing(std::min(record.getLineSpacing(), 100.0));
+        doc->addParagraphStyle(style);
     }
 }
 

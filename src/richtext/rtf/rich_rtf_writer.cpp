@@ -132,55 +132,65 @@ void writeParagraph(RTFWriter& writer, RichParagraph& paragraph, qint64 from, qi
     }
 }
 
-RTFNamedStyle namedStyle(const RichCharacterStyle& style, bool character)
+// The defined attributes of a model style, into a record of the writer's.
+void copyStyle(const RichCharacterStyle& style, RTFCharacterStyle& record)
 {
-    using S = RTFNamedStyle;
-    RTFNamedStyle named;
-    named.character = character;
-    named.name = style.getStyleName();
-    RTFStyleAttributes& c = named.style;
-    const auto define = [&](bool defined, S::Defined flag) {
-        if (defined)
-            named.defined |= flag;
-    };
-    c.bold = style.getBold();
-    define(style.isBoldDefined(), S::Bold);
-    c.italic = style.getItalic();
-    define(style.isItalicDefined(), S::Italic);
-    c.underline = style.getUnderline();
-    define(style.isUnderlineDefined(), S::Underline);
-    c.strikeThrough = style.getStrikeThrough();
-    define(style.isStrikeThroughDefined(), S::StrikeThrough);
-    c.font.font = style.getFontName();
-    define(style.isFontNameDefined(), S::Font);
-    c.fontSize = style.getFontSize();
-    define(style.isFontSizeDefined(), S::FontSize);
-    c.characterSpacing = style.getCharacterSpacing();
-    define(style.isCharacterSpacingDefined(), S::CharacterSpacing);
-    c.textColor = style.getTextColor();
-    define(style.isTextColorDefined(), S::TextColor);
-    c.backgroundColor = style.getBackgroundColor();
-    define(style.isBackgroundColorDefined(), S::BackgroundColor);
-    c.scriptLevel = style.getScriptLevel();
-    define(style.isScriptLevelDefined(), S::ScriptLevel);
-    if (const auto* paragraph = dynamic_cast<const RichParagraphStyle*>(&style)) {
-        RTFParagraphAttributes& p = named.paragraph;
-        p.alignment = rtfAlignment(Alignment_Type(paragraph->getAlignment()));
-        define(paragraph->isAlignmentDefined() && p.alignment != RTFParagraphAttributes::NotSet, S::Alignment);
-        p.beforeSpace = paragraph->getBeforeSpace();
-        define(paragraph->isBeforeSpaceDefined(), S::BeforeSpace);
-        p.afterspace = paragraph->getAfterSpace();
-        define(paragraph->isAfterSpaceDefined(), S::AfterSpace);
-        p.leftMargin = paragraph->getLeftMargin();
-        define(paragraph->isLeftMarginDefined(), S::LeftMargin);
-        p.rightMargin = paragraph->getRightMargin();
-        define(paragraph->isRightMarginDefined(), S::RightMargin);
-        p.firstIndent = paragraph->getFirstIndent();
-        define(paragraph->isFirstIndentDefined(), S::FirstIndent);
-        p.lineSpacing = paragraph->getLineSpacing();
-        define(paragraph->isLineSpacingDefined(), S::LineSpacing);
+    if (style.isBoldDefined())
+        record.setBold(style.getBold());
+    if (style.isItalicDefined())
+        record.setItalic(style.getItalic());
+    if (style.isUnderlineDefined())
+        record.setUnderline(style.getUnderline());
+    if (style.isStrikeThroughDefined())
+        record.setStrikeThrough(style.getStrikeThrough());
+    if (style.isFontNameDefined())
+        record.setFontName(style.getFontName());
+    if (style.isFontSizeDefined())
+        record.setFontSize(style.getFontSize());
+    if (style.isCharacterSpacingDefined())
+        record.setCharacterSpacing(style.getCharacterSpacing());
+    if (style.isTextColorDefined())
+        record.setTextColor(style.getTextColor());
+    if (style.isBackgroundColorDefined())
+        record.setBackgroundColor(style.getBackgroundColor());
+    if (style.isScriptLevelDefined())
+        record.setScriptLevel(style.getScriptLevel());
+    if (style.isShadowDefined()) {
+        record.setShadow(true);
+        record.setShadowBlur(style.shadowBlur);
+        record.setShadowColor(style.shadowColor);
+        record.setShadowOffset(style.shadowOffset);
     }
-    return named;
+}
+
+RTFCharacterStyle characterRecord(const RichCharacterStyle& style)
+{
+    RTFCharacterStyle record(style.getStyleName());
+    copyStyle(style, record);
+    return record;
+}
+
+RTFParagraphStyle paragraphRecord(const RichParagraphStyle& style)
+{
+    RTFParagraphStyle record(style.getStyleName());
+    copyStyle(style, record);
+    const qint64 alignment = style.getAlignment();
+    if (style.isAlignmentDefined() && alignment >= qint64(Alignment_Type::Left) &&
+        alignment <= qint64(Alignment_Type::Right))
+        record.setAlignment(alignment);
+    if (style.isBeforeSpaceDefined())
+        record.setBeforeSpace(style.getBeforeSpace());
+    if (style.isAfterSpaceDefined())
+        record.setAfterSpace(style.getAfterSpace());
+    if (style.isLeftMarginDefined())
+        record.setLeftMargin(style.getLeftMargin());
+    if (style.isRightMarginDefined())
+        record.setRightMargin(style.getRightMargin());
+    if (style.isFirstIndentDefined())
+        record.setFirstIndent(style.getFirstIndent());
+    if (style.isLineSpacingDefined())
+        record.setLineSpacing(style.getLineSpacing());
+    return record;
 }
 
 // What belongs to the document as a whole.
@@ -188,10 +198,10 @@ void writeDocument(RTFWriter& writer, const RichDocument& document)
 {
     for (const auto& [id, style] : document.characterStyles)
         if (style)
-            writer.addStyle(namedStyle(*style, true));
+            writer.addStyle(characterRecord(*style));
     for (const auto& [name, style] : document.paragraphStyles)
         if (style)
-            writer.addStyle(namedStyle(*style, false));
+            writer.addStyle(paragraphRecord(*style));
     writer.setInfoGroup(document.xmlCreator, document.xmlFileVersion);
     writer.setPageSize(document.docMargins.pageWidth, document.docMargins.pageHeight);
     writer.setDocumentMargins(document.margins.left, document.margins.right, document.margins.top,

@@ -83,40 +83,6 @@ struct RTFDocumentAttributes {
     qint64 topMargin = 1440;
 };
 
-// A named style of the style sheet: what it defines of the character and paragraph attributes.
-struct RTFNamedStyle {
-    enum Defined : quint32 {
-        Bold = 1 << 0,
-        Italic = 1 << 1,
-        Underline = 1 << 2,
-        StrikeThrough = 1 << 3,
-        Font = 1 << 4,
-        FontSize = 1 << 5,
-        TextColor = 1 << 6,
-        BackgroundColor = 1 << 7,
-        CharacterSpacing = 1 << 8,
-        ScriptLevel = 1 << 9,
-        Alignment = 1 << 10,
-        BeforeSpace = 1 << 11,
-        AfterSpace = 1 << 12,
-        LeftMargin = 1 << 13,
-        RightMargin = 1 << 14,
-        FirstIndent = 1 << 15,
-        LineSpacing = 1 << 16,
-    };
-
-    bool character = false;
-    // "\s" or "\cs".
-    qint64 number = 0;
-    QString name;
-    quint32 defined = 0;
-    RTFStyleAttributes style;
-    // Spacing and indents in inches, the line spacing as a multiple of single spacing.
-    RTFParagraphAttributes paragraph;
-
-    bool has(Defined flag) const { return defined & flag; }
-};
-
 namespace RTFUtilities {
 inline double TWIPSToInches(qint64 twips)
 {

@@ -529,7 +529,7 @@ void RTFReader::groupStart()
 {
     ++iGroupLevel;
     if (m_state.destination == Destination::StyleSheet && iGroupLevel == m_styleSheetLevel + 1)
-        m_style = RTFNamedStyle();
+        newStyleEntry();
     if (qint64(m_saved.size()) >= kMaxSavedGroups) {
         ++m_unsaved;
         return;
@@ -829,7 +829,7 @@ void RTFReader::ParseControlWord(const RTFLexer::Token& token, RTFLexer& lexer)
     case wStylesheet:
         m_state.destination = Destination::StyleSheet;
         m_styleSheetLevel = iGroupLevel;
-        m_style = RTFNamedStyle();
+        newStyleEntry();
         break;
     case wFonttbl:
         m_state.destination = Destination::FontTable;
@@ -921,87 +921,124 @@ void RTFReader::ParseControlWord(const RTFLexer::Token& token, RTFLexer& lexer)
 
 void RTFReader::styleSheetWord(const QByteArray& word, const RTFLexer::Token& token, RTFLexer& lexer)
 {
-    using S = RTFNamedStyle;
     const qint64 n = bounded(lexer.GetNumber(token.Value));
     const std::string_view parameter = viewOf(lexer, token.Value);
-    RTFStyleAttributes& c = m_style.style;
-    RTFParagraphAttributes& p = m_style.paragraph;
-    const auto set = [&](S::Defined flag) { m_style.defined |= flag; };
-    if (word == "\\s") {
-        m_style.number = n;
-    } else if (word == "\\cs") {
-        m_style.character = true;
-        m_style.number = n;
-    } else if (word == "\\ql" || word == "\\qc" || word == "\\qr" || word == "\\qj") {
-        p.alignment = word == "\\qc"   ? RTFParagraphAttributes::Center
-                      : word == "\\qr" ? RTFParagraphAttributes::Right
-                                       : RTFParagraphAttributes::Left;
-        set(S::Alignment);
-    } else if (word == "\\li") {
-        p.leftMargin = RTFUtilities::TWIPSToInches(n);
-        set(S::LeftMargin);
-    } else if (word == "\\ri") {
-        p.rightMargin = RTFUtilities::TWIPSToInches(n);
-        set(S::RightMargin);
-    } else if (word == "\\fi") {
-        p.firstIndent = RTFUtilities::TWIPSToInches(n);
-        set(S::FirstIndent);
-    } else if (word == "\\sb") {
-        p.beforeSpace = RTFUtilities::TWIPSToInches(n);
-        set(S::BeforeSpace);
-    } else if (word == "\\sa") {
-        p.afterspace = RTFUtilities::TWIPSToInches(n);
-        set(S::AfterSpace);
-    } else if (word == "\\sl") {
-        p.lineSpacing = double(n < 0 ? -n : n) / 240.0;
-        set(S::LineSpacing);
-    } else if (word == "\\f") {
-        c.font = LookUpFont(n);
-        set(S::Font);
-    } else if (word == "\\fs") {
-        c.fontSize = roundHalfAway(double(n) / 2);
-        set(S::FontSize);
-    } else if (word == "\\b" || word == "\\i" || word == "\\ul" || word == "\\strike") {
-        // A style names what it switches on and off alike.
-        const bool on = parameter != std::string_view("0");
-        if (word == "\\b")
-            c.bold = on, set(S::Bold);
-        else if (word == "\\i")
-            c.italic = on, set(S::Italic);
-        else if (word == "\\ul")
-            c.underline = on, set(S::Underline);
-        else
-            c.strikeThrough = on, set(S::StrikeThrough);
-    } else if (word == "\\super" || word == "\\sub") {
-        c.scriptLevel = !parameter.empty() && n == 0 ? 0 : word == "\\super" ? 1 : -1;
-        set(S::ScriptLevel);
-    } else if (word == "\\cf") {
-        c.textColor = LookUpColor(n - 1);
-        set(S::TextColor);
+    RTFParagraphStyle& style = m_style;
+    // A style names what it switches on and off alike.
+    const bool on = parameter != std::string_view("0");
+    const auto script = [&](qint64 level) { return !parameter.empty() && n == 0 ? 0 : level; };
+    // The words of a character style; a paragraph style takes them too.
+    if (word == "\\cs") {
+        // The entry is a character style from here on: what the entry said before is not part of it.
+        newStyleEntry(true);
+        m_style.setStyleNumber(n);
+    } else if (word == "\\s") {
+        style.setStyleNumber(n);
     } else if (word == "\\cb" || word == "\\chcbpat") {
-        c.backgroundColor = LookUpColor(n - 1);
-        set(S::BackgroundColor);
+        style.setBackgroundColor(LookUpColor(n - 1));
+    } else if (word == "\\f") {
+        style.setFontName(LookUpFont(n).font);
+    } else if (word == "\\fs") {
+        style.setFontSize(roundHalfAway(double(n) / 2));
+    } else if (word == "\\b") {
+        style.setBold(on);
     } else if (word == "\\expndtw") {
-        c.characterSpacing = qint64(double(n) / 240 * 100);
-        set(S::CharacterSpacing);
+        style.setCharacterSpacing(qint64(double(n) / 240 * 100));
+    } else if (word == "\\i") {
+        style.setItalic(on);
+    } else if (word == "\\strike") {
+        style.setStrikeThrough(on);
+    } else if (word == "\\ul") {
+        style.setUnderline(on);
+    } else if (word == "\\ulnone") {
+        style.setUnderline(false);
+    } else if (word == "\\super") {
+        style.setScriptLevel(script(1));
+    } else if (word == "\\sub") {
+        style.setScriptLevel(script(-1));
+    } else if (word == "\\cf") {
+        style.setTextColor(LookUpColor(n - 1));
+    } else if (word == "\\shad") {
+        style.setShadow(on);
+    } else if (word == "\\shadc") {
+        style.setShadowColor(LookUpColor(n - 1));
+    } else if (word == "\\shado") {
+        style.setShadowOpacity(n);
+    } else if (word == "\\shadr") {
+        style.setShadowBlur(double(n) / 20);
+    } else if (word == "\\shadx") {
+        style.setShadowOffset(double(n) / 20);
+    } else if (m_characterEntry) {
+        // The paragraph's words mean nothing to a character style.
+    } else if (word == "\\ql" || word == "\\qc" || word == "\\qr" || word == "\\qj") {
+        style.setAlignment(word == "\\qc"   ? RTFParagraphStyle::Center
+                           : word == "\\qr" ? RTFParagraphStyle::Right
+                                            : RTFParagraphStyle::Left);
+    } else if (word == "\\li") {
+        style.setLeftMargin(RTFUtilities::TWIPSToInches(n));
+    } else if (word == "\\ri") {
+        style.setRightMargin(RTFUtilities::TWIPSToInches(n));
+    } else if (word == "\\fi") {
+        style.setFirstIndent(RTFUtilities::TWIPSToInches(n));
+    } else if (word == "\\sb") {
+        style.setBeforeSpace(RTFUtilities::TWIPSToInches(n));
+    } else if (word == "\\sa") {
+        style.setAfterSpace(RTFUtilities::TWIPSToInches(n));
+    } else if (word == "\\sl") {
+        // Twips per line; the factor of single spacing that a following "\\slmult1" asks for, and the one that
+        // a document's paragraph style keeps.
+        style.setLineSpacing(double(n < 0 ? -n : n) / 240.0);
     }
 }
 
 void RTFReader::styleSheetText(const QString& text, bool escaped)
 {
     const qsizetype end = escaped ? -1 : text.indexOf(';');
-    m_style.name += end >= 0 ? text.left(end) : text;
+    m_style.SetStyleName(m_pendingName + (end >= 0 ? text.left(end) : text));
+    m_pendingName = m_style.getStyleName();
     if (end < 0)
         return;
-    m_style.name = m_style.name.trimmed();
-    if (!m_style.name.isEmpty() && m_styles.size() < 10000) {
-        const auto same = std::find_if(m_styles.begin(), m_styles.end(), [&](const RTFNamedStyle& style) {
-            return style.character == m_style.character && style.name.compare(m_style.name, Qt::CaseInsensitive) == 0;
-        });
-        if (same != m_styles.end())
-            *same = m_style;
+    storeStyle();
+}
+
+void RTFReader::storeStyle()
+{
+    const QString name = m_pendingName.trimmed();
+    if (!name.isEmpty() && dictParagraphStyles.size() + dictCharacterStyles.size() < 10000) {
+        m_style.SetStyleName(name);
+        if (m_characterEntry)
+            dictCharacterStyles.insert_or_assign(name.toCaseFolded(), RTFCharacterStyle(m_style));
         else
-            m_styles.push_back(m_style);
+            dictParagraphStyles.insert_or_assign(name.toCaseFolded(), m_style);
     }
-    m_style = RTFNamedStyle();
+    newStyleEntry();
+}
+
+void RTFReader::newStyleEntry(bool character)
+{
+    m_style = RTFParagraphStyle(character ? QStringLiteral("Unknown") : QStringLiteral("unknown"));
+    m_characterEntry = character;
+    m_pendingName.clear();
+}
+
+std::vector<RTFParagraphStyle> RTFReader::getParagraphStyles() const
+{
+    std::vector<RTFParagraphStyle> styles;
+    for (const auto& [key, style] : dictParagraphStyles)
+        styles.push_back(style);
+    return styles;
+}
+
+std::vector<RTFCharacterStyle> RTFReader::getCharacterStyles() const
+{
+    std::vector<RTFCharacterStyle> styles;
+    for (const auto& [key, style] : dictCharacterStyles)
+        styles.push_back(style);
+    return styles;
+}
+
+QString RTFReader::LookUpStyle(const QString& name) const
+{
+    const auto found = dictParagraphStyles.find(name.toCaseFolded());
+    return found == dictParagraphStyles.end() ? QString() : found->second.getStyleName();
 }

@@ -8,6 +8,7 @@
 
 #include "richtext/rtf/rtf_attributes.h"
 #include "richtext/rtf/rtf_lexer.h"
+#include "richtext/rtf/rtf_style.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -35,8 +36,12 @@ public:
     QColor LookUpColor(qint64 index) const;
     // The code page of an RTF character set, as the converter names it; empty for one without.
     static QByteArray GetCharacterSetEncoding(qint64 characterSet);
-    // The named styles of the style sheet, a later one of a name in place of an earlier.
-    const std::vector<RTFNamedStyle>& getStyles() const { return m_styles; }
+    // The named styles of the style sheets, in the order of their names; a later style of a name, in any letter
+    // case, stands in place of an earlier one.
+    virtual std::vector<RTFParagraphStyle> getParagraphStyles() const;
+    virtual std::vector<RTFCharacterStyle> getCharacterStyles() const;
+    // The name of the paragraph style of that name; empty for none.
+    virtual QString LookUpStyle(const QString& name) const;
 
     // The deepest nesting whose attributes are kept; deeper groups keep those of the last kept one.
     static constexpr qint64 kMaxSavedGroups = 4096;
@@ -113,8 +118,17 @@ private:
     bool m_fontNameDone = false;
     qint64 m_red = -1, m_green = -1, m_blue = -1;
     std::unique_ptr<Decoder> m_decoder;
-    std::vector<RTFNamedStyle> m_styles;
-    // The entry of the style sheet being read, and the group level of the sheet.
-    RTFNamedStyle m_style;
+    void storeStyle();
+    void newStyleEntry(bool character = false);
+
+    // Keyed by the case-folded name.
+    std::map<QString, RTFParagraphStyle> dictParagraphStyles;
+    std::map<QString, RTFCharacterStyle> dictCharacterStyles;
+    // The entry of the style sheet being read, whether a "\\cs" made it a character style, and the group level of
+    // the sheet.
+    RTFParagraphStyle m_style{QStringLiteral("unknown")};
+    bool m_characterEntry = false;
+    // The entry's name as far as it is read.
+    QString m_pendingName;
     qint64 m_styleSheetLevel = 0;
 };

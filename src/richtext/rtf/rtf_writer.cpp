@@ -13,14 +13,6 @@ QByteArray number(qint64 value)
     return QByteArray::number(value);
 }
 
-// Parameters are whole numbers: a fraction would be read as text.
-QByteArray whole(double value)
-{
-    if (!std::isfinite(value))
-        return "0";
-    return number(std::llround(std::clamp(value, -1e15, 1e15)));
-}
-
 QByteArray twips(double inches)
 {
     return number(RTFUtilities::inchesToTWIPS(inches));
@@ -52,6 +44,13 @@ qint64 inchesToTWIPS(double inches)
     if (!std::isfinite(inches))
         return 0;
     return qint64(std::clamp(inches, -1e12, 1e12) * 1440);
+}
+
+QByteArray parameter(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    return QByteArray::number(std::llround(std::clamp(value, -1e15, 1e15)));
 }
 
 QString colorToString(const QColor& color)
@@ -127,7 +126,7 @@ QByteArray RTFContext::getRTF(const RTFWriter& writer) const
     if (afterSpace > 0)
         out += "\\sa" + twips(afterSpace) + ' ';
     if (lineSpacing > 0)
-        out += "\\sl" + whole(lineSpacing * 240) + " \\slmult1 ";
+        out += "\\sl" + RTFUtilities::parameter(lineSpacing * 240) + " \\slmult1 ";
     if (leftMargin != 0)
         out += "\\li" + twips(leftMargin) + ' ';
     if (rightMargin != 0)
@@ -147,7 +146,7 @@ QByteArray RTFContext::getRTF(const RTFWriter& writer) const
         if (bold)
             out += "\\b ";
         if (characterSpacing != 0)
-            out += "\\expndtw" + whole(double(characterSpacing) / 100 * 240) + ' ';
+            out += "\\expndtw" + RTFUtilities::parameter(double(characterSpacing) / 100 * 240) + ' ';
         else
             out += "\\kerning0 ";
         if (italic)
@@ -161,9 +160,9 @@ QByteArray RTFContext::getRTF(const RTFWriter& writer) const
         if (shadow) {
             out += "\\shad ";
             if (shadowOffset > 0)
-                out += "\\shadx" + whole(shadowOffset * 20) + ' ';
+                out += "\\shadx" + RTFUtilities::parameter(shadowOffset * 20) + ' ';
             if (shadowBlur > 0)
-                out += "\\shadr" + whole(shadowBlur * 20) + ' ';
+                out += "\\shadr" + RTFUtilities::parameter(shadowBlur * 20) + ' ';
             out += "\\shadc" + writer.getColorNumber(shadowColor) + ' ';
             out += "\\shado" + number(255 - shadowOpacity) + ' ';
         }
@@ -263,25 +262,33 @@ QByteArray RTFWriter::getColorNumber(const QColor& color) const
     return number(found->second);
 }
 
-void RTFWriter::addStyle(const RTFNamedStyle& style)
+void RTFWriter::addStyle(const RTFParagraphStyle& style)
 {
-    styles.push_back(style);
+    paragraphStyles.push_back(style);
 }
 
-const RTFNamedStyle* RTFWriter::findStyle(const QString& name, bool character) const
+void RTFWriter::addStyle(const RTFCharacterStyle& style)
 {
-    for (const auto& style : styles)
-        if (style.character == character && style.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &style;
-    return nullptr;
+    characterStyles.push_back(style);
+}
+
+const RTFCharacterStyle* RTFWriter::findStyle(const QString& name, bool character) const
+{
+    const auto find = [&](const auto& styles) -> const RTFCharacterStyle* {
+        for (const auto& style : styles)
+            if (style.getStyleName().compare(name, Qt::CaseInsensitive) == 0)
+                return &style;
+        return nullptr;
+    };
+    return character ? find(characterStyles) : find(paragraphStyles);
 }
 
 QByteArray RTFWriter::styleReference(const QString& name, bool character) const
 {
-    const RTFNamedStyle* style = findStyle(name, character);
+    const RTFCharacterStyle* style = findStyle(name, character);
     if (!style)
         return {};
-    return (character ? "\\cs" : "\\s") + number(style->number) + ' ' + styleAttributes(*style);
+    return (character ? "\\cs" : "\\s") + number(style->getStyleNumber()) + ' ' + style->getAttributes(*this);
 }
 
 QByteArray RTFWriter::getParagraphStyle(const QString& name) const
@@ -294,60 +301,14 @@ QByteArray RTFWriter::getCharacterStyle(const QString& name) const
     return styleReference(name, true);
 }
 
-QByteArray RTFWriter::styleAttributes(const RTFNamedStyle& named) const
-{
-    using S = RTFNamedStyle;
-    const RTFStyleAttributes& c = named.style;
-    const RTFParagraphAttributes& p = named.paragraph;
-    QByteArray out;
-    if (!named.character) {
-        if (named.has(S::Alignment))
-            out += p.alignment == RTFParagraphAttributes::Center  ? "\\qc "
-                   : p.alignment == RTFParagraphAttributes::Right ? "\\qr "
-                                                                  : "\\ql ";
-        if (named.has(S::BeforeSpace))
-            out += "\\sb" + twips(p.beforeSpace) + ' ';
-        if (named.has(S::AfterSpace))
-            out += "\\sa" + twips(p.afterspace) + ' ';
-        if (named.has(S::LineSpacing) && p.lineSpacing > 0)
-            out += "\\sl" + whole(p.lineSpacing * 240) + " \\slmult1 ";
-        if (named.has(S::LeftMargin))
-            out += "\\li" + twips(p.leftMargin) + ' ';
-        if (named.has(S::RightMargin))
-            out += "\\ri" + twips(p.rightMargin) + ' ';
-        if (named.has(S::FirstIndent))
-            out += "\\fi" + twips(p.firstIndent) + ' ';
-    }
-    if (named.has(S::Font) && !c.font.font.isEmpty())
-        out += getFontNumber(c.font.font) + ' ';
-    if (named.has(S::FontSize) && c.fontSize > 0)
-        out += "\\fs" + number(c.fontSize * 2) + ' ';
-    const auto face = [&](S::Defined flag, bool on, const char* word) {
-        if (named.has(flag))
-            out += QByteArray(word) + (on ? " " : "0 ");
-    };
-    face(S::Bold, c.bold, "\\b");
-    face(S::Italic, c.italic, "\\i");
-    face(S::Underline, c.underline, "\\ul");
-    face(S::StrikeThrough, c.strikeThrough, "\\strike");
-    if (named.has(S::CharacterSpacing) && c.characterSpacing != 0)
-        out += "\\expndtw" + whole(double(c.characterSpacing) / 100 * 240) + ' ';
-    if (named.has(S::TextColor))
-        out += "\\cf" + getColorNumber(c.textColor) + ' ';
-    if (named.has(S::BackgroundColor))
-        out += "\\cb" + getColorNumber(c.backgroundColor) + ' ';
-    if (named.has(S::ScriptLevel) && c.scriptLevel != 0)
-        out += c.scriptLevel > 0 ? "\\super " : "\\sub ";
-    return out;
-}
-
 void RTFWriter::findFontNames()
 {
     fontList.clear();
     defaultContext->findFontNames(fontList);
-    for (const auto& style : styles)
-        if (style.has(RTFNamedStyle::Font) && !style.style.font.font.isEmpty())
-            fontList.emplace(style.style.font.font.toLower(), -1);
+    forEachStyle([&](const RTFCharacterStyle& style) {
+        if (style.isFontNameDefined() && !style.getFontName().isEmpty())
+            fontList.emplace(style.getFontName().toLower(), -1);
+    });
     for (const auto& context : contextList)
         context->findFontNames(fontList);
 }
@@ -357,12 +318,7 @@ void RTFWriter::findColors()
     colorList.clear();
     colorList.emplace(RTFUtilities::colorToString(QColor(0, 0, 0)), -1);
     defaultContext->findColors(colorList);
-    for (const auto& style : styles) {
-        if (style.has(RTFNamedStyle::TextColor))
-            colorList.emplace(RTFUtilities::colorToString(style.style.textColor), -1);
-        if (style.has(RTFNamedStyle::BackgroundColor))
-            colorList.emplace(RTFUtilities::colorToString(style.style.backgroundColor), -1);
-    }
+    forEachStyle([&](const RTFCharacterStyle& style) { style.findColors(colorList); });
     for (const auto& context : contextList)
         context->findColors(colorList);
 }
@@ -420,9 +376,10 @@ QByteArray RTFWriter::getRTF()
     };
     for (const auto& context : contextList)
         collect(*context, collect);
-    for (const auto& style : styles)
-        if (style.has(RTFNamedStyle::Font) && !style.style.font.font.isEmpty())
-            spelled.emplace(style.style.font.font.toLower(), style.style.font.font);
+    forEachStyle([&](const RTFCharacterStyle& style) {
+        if (style.isFontNameDefined() && !style.getFontName().isEmpty())
+            spelled.emplace(style.getFontName().toLower(), style.getFontName());
+    });
     for (const auto& [key, name] : spelled)
         if (defaultFont.isEmpty() || key != defaultFont.toLower())
             writeFont(name);
@@ -443,19 +400,23 @@ QByteArray RTFWriter::getRTF()
     }
     out += '}';
 
-    if (!styles.empty()) {
+    if (!paragraphStyles.empty() || !characterStyles.empty()) {
         out += kLineEnd + QByteArray("{\\stylesheet ");
         qint64 styleNumber = 0;
-        for (const bool character : {false, true})
-            for (auto& style : styles)
-                if (style.character == character)
-                    style.number = styleNumber++;
-        for (const auto& style : styles) {
-            out += kLineEnd;
-            out += style.character ? "{\\*\\cs" + number(style.number) + " \\additive "
-                                   : "{\\s" + number(style.number) + ' ';
-            out += styleAttributes(style) + escape(style.name).replace(";", "\\'3b") + ";}";
-        }
+        for (auto& style : paragraphStyles)
+            style.setStyleNumber(styleNumber++);
+        for (auto& style : characterStyles)
+            style.setStyleNumber(styleNumber++);
+        // A ";" would end the name: it goes as its code.
+        const auto name = [](const RTFCharacterStyle& style) {
+            return escape(style.getStyleName()).replace(";", "\\'3b") + ";}";
+        };
+        for (const auto& style : paragraphStyles)
+            out += QByteArray(kLineEnd) + "{\\s" + number(style.getStyleNumber()) + ' ' + style.getAttributes(*this) +
+                   name(style);
+        for (const auto& style : characterStyles)
+            out += QByteArray(kLineEnd) + "{\\*\\cs" + number(style.getStyleNumber()) + " \\additive " +
+                   style.getAttributes(*this) + name(style);
         out += '}';
     }
     if (!Creator.isEmpty() || !Version.isEmpty())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "richtext/rtf/rtf_attributes.h"
+#include "richtext/rtf/rtf_style.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -78,7 +79,8 @@ public:
     void setDocumentMargins(double left, double right, double top, double bottom);
 
     // Named styles: paragraph styles are numbered first, character styles after them, each kind in the order given.
-    void addStyle(const RTFNamedStyle& style);
+    void addStyle(const RTFParagraphStyle& style);
+    void addStyle(const RTFCharacterStyle& style);
     void setParagraphStyle(const QString& name) { getContext().paragraphStyleName = name; }
     void setCharacterStyle(const QString& name) { getContext().characterStyleName = name; }
     // "\\s" or "\\cs" with the style's number, and its attributes; empty for a name the writer does not know.
@@ -136,9 +138,16 @@ public:
 private:
     void findFontNames();
     void findColors();
-    QByteArray styleAttributes(const RTFNamedStyle& style) const;
-    const RTFNamedStyle* findStyle(const QString& name, bool character) const;
+    const RTFCharacterStyle* findStyle(const QString& name, bool character) const;
     QByteArray styleReference(const QString& name, bool character) const;
+    template <typename F>
+    void forEachStyle(F&& f) const
+    {
+        for (const auto& style : paragraphStyles)
+            f(style);
+        for (const auto& style : characterStyles)
+            f(style);
+    }
 
     RTFDocumentAttributes docAttributes;
     QString Creator, Version;
@@ -149,7 +158,8 @@ private:
     // Names and colour keys with their numbers, in the order of first use.
     std::map<QString, qint64> fontList;
     std::map<QString, qint64> colorList;
-    std::vector<RTFNamedStyle> styles;
+    std::vector<RTFParagraphStyle> paragraphStyles;
+    std::vector<RTFCharacterStyle> characterStyles;
     qint64 iHyperlinkColor = -1;
 };
 
@@ -158,4 +168,6 @@ namespace RTFUtilities {
 qint64 inchesToTWIPS(double inches);
 // "R G B".
 QString colorToString(const QColor& color);
+// The parameter of a control word: the whole number nearest to `value`, since a reader takes a fraction for text.
+QByteArray parameter(double value);
 } // namespace RTFUtilities
