@@ -505,8 +505,16 @@ public:
     RichUtilities::DocumentMargins docMargins{8.5, 11};
     RichUtilities::PrintMarginOffset printOffset;
     QColor pageBackgroundColor = Qt::white;
-    // The four free values of the XML format's header.
+    // The four free values of the XML format's header, read and written as they are.
     QString xmlCreator, xmlFileType, xmlFileVersion, xmlDocumentTag;
+    QString getXMLCreator() const { return xmlCreator; }
+    QString getXMLFileType() const { return xmlFileType; }
+    QString getXMLFileVersion() const { return xmlFileVersion; }
+    QString getXMLDocumentTag() const { return xmlDocumentTag; }
+    void setXMLCreator(const QString& text) { xmlCreator = text; }
+    void setXMLFileType(const QString& text) { xmlFileType = text; }
+    void setXMLFileVersion(const QString& text) { xmlFileVersion = text; }
+    void setXMLDocumentTag(const QString& text) { xmlDocumentTag = text; }
 
     std::vector<Ref<RichParagraph>> paragraphs;
     std::map<qint64, Ref<RichCharacterStyle>> characterStyles;
