@@ -2,6 +2,8 @@
 // each group a member, who logs in over TLS and works there as on a local file, each as far as the group allows.
 #include "journey.h"
 
+#include "controls/containers/panel_box.h"
+#include "controls/containers/tab_bar.h"
 #include "controls/dialogs/notices/first_steps.h"
 #include "core/app/app.h"
 #include "core/db/mysql_fixture.h"
@@ -127,6 +129,47 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     search("zür");
     EXPECT_EQ(list()->RowCount(), 1);
 
+    // She enters a course and registers Anna for it through the link box.
+    command(Qt::Key_2);
+    command(Qt::Key_I);
+    fillIn({{"imTF_evt_Title", "Pottery"}, {"imTF_evt_Places", "12"}});
+    command(Qt::Key_S);
+    search("pott");
+    ASSERT_TRUE(drags::dragAndDrop(row("Pottery"), Target(linkBox())));
+    command(Qt::Key_1);
+    search("Meier");
+    answerWindow([] { click("Register"); });
+    drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), row("Meier"));
+    EXPECT_THAT(messages(), Contains(HasSubstr("1")));
+    EXPECT_THAT(rows("SELECT a.LastName, e.Title FROM im_link_adr_evt l JOIN im_addresses a ON a.id = l.id_adr "
+                     "JOIN im_events e ON e.id = l.id_evt"),
+                ElementsAre("Meier|Pottery"));
+
+    // She files Anna into a folder she makes, and gives her record a letter.
+    answerWindow([] {
+        type("Members");
+        click("Add");
+    });
+    chooseAt(Target(folders()), "MenuKeywordAdd");
+    ASSERT_THAT(trees::rows(folders()), ElementsAre("MEMBERS"));
+    search("Meier");
+    answerWindow([] { click("Continue"); });
+    drags::dragAndDrop(row("Meier"), trees::node(folders(), "MEMBERS"));
+    ASSERT_TRUE(waitUntil([] { return exists("Done"); }, 20'000));
+    click("Done");
+    EXPECT_THAT(rows("SELECT a.LastName FROM im_key_adr k JOIN im_addresses a ON a.id = k.adr_id"),
+                ElementsAre("Meier"));
+    const FolderItem letter(support::inHome("Anmeldung für Töpfern.pdf"));
+    letter.writeAll("%PDF-1.4 a letter");
+    open("Meier");
+    command(Qt::Key_M);
+    const auto pages = find<imPanelBox>("imPanelBox_adr_Pages")->imTabBar1;
+    click(pages, pages->tabBounds(pages->imGetTabIndex("Files")).center());
+    ASSERT_TRUE(drags::dropFiles(Target("imFB_adr_Attachments"), {letter.NativePath()}));
+    command(Qt::Key_S);
+    EXPECT_THAT(rows("SELECT FileName, LENGTH(File) > 0 FROM im_files"), ElementsAre("Anmeldung für Töpfern.pdf|1"));
+    click(pages, pages->tabBounds(0).center());
+
     // While she edits Anna's record, a superuser stores it: her save is refused with whose change it met.
     search("%");
     open("Meier");
@@ -140,6 +183,9 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
                                               HasSubstr("by user : " + members["superuser"].toStdString()))));
     EXPECT_THAT(rows("SELECT City FROM im_addresses WHERE LastName='Meier'"), ElementsAre("Chur"));
     EXPECT_EQ(find<DesktopTextField>("imTF_adr_City")->Text(), "Chur");
+
+    logIn(members["superuser"]);
+    EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::superuser);
 
     // A guest reads, and the server refuses what the group may not do.
     logIn(members["guest"]);

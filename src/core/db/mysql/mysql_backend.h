@@ -4,7 +4,7 @@
 // asks the connection's MySQLDialect.
 #pragma once
 
-#include "core/db/backend.h"
+#include "core/db/statement_backend.h"
 #include "platform/base/files/folder_item.h"
 #include "platform/base/text.h"
 #include "platform/sql/mysql_dialect.h"
@@ -16,7 +16,7 @@ class MySQLDatabase;
 class QFile;
 class SQLiteDatabase;
 
-class imDB_MySQL : public imDBInterface,
+class imDB_MySQL : public StatementBackend,
                    public IDBManagedSession,
                    public IDBRecordWriter,
                    public IDBKeywordWriter,
@@ -51,27 +51,14 @@ public:
     QString imLastMessage() const override { return imLastErrorMessage; }
     QString imLastErrorMessage;
 
-    void ExecuteSQL(const QString& sql, const QVariantList& values = {}) override;
-    Ref<RowSet> SelectSQL(const QString& sql, const QVariantList& values = {}) override;
-    Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
-    void AddRow(const QString& table, const DatabaseRow& row) override;
     void Begin() override;
     void Commit() override;
     // Also sets the session's last generated identifier to 0.
     void Rollback() override;
-    Ref<RowSet> Tables() override;
-    Ref<RowSet> TableColumns(const QString& table) override;
-    Ref<RowSet> TableIndexes(const QString& table) override;
 
-    void ExecuteChecked(const QString& sql, const QVariantList& values = {}) override;
-    Ref<RowSet> SelectChecked(const QString& sql, const QVariantList& values = {}) override;
-    void AddRowChecked(const QString& table, const DatabaseRow& row) override;
     void BeginTransaction() override;
     void CommitTransaction() override;
     void RollbackTransaction() override;
-    Ref<RowSet> TablesChecked() override;
-    Ref<RowSet> TableColumnsChecked(const QString& table) override;
-    Ref<RowSet> TableIndexesChecked(const QString& table) override;
 
     void SetAutoCommit(bool on) override;
     // The server keeps one last identifier for the whole session, so the table does not matter.
@@ -183,9 +170,9 @@ private:
     bool Ready();
     void ResetAPIError();
     void SaveAPIError(const DatabaseException& error);
+    void clearError() override { ResetAPIError(); }
+    void recordError(const DatabaseException& error) override { SaveAPIError(error); }
     MySQLDatabase& APIConnection() const;
-    template <class Statement>
-    auto checked(Statement statement);
     template <class Transition>
     void plainTransaction(Transition transition, std::optional<bool> inTransactionAfter);
     void openConnection(const imDBProperties& settings);

@@ -1,4 +1,4 @@
-// Statements in their plain form, which keeps a failure in the error state, and their checked form, which also throws.
+// The transactions of a session, the key it made last and the escaping of its text.
 #include "core/db/mysql/mysql_backend.h"
 
 #include "core/texts/texts.h"
@@ -9,60 +9,7 @@ namespace {
 
 constexpr qint64 kFoundByBackend = -1;
 
-// Runs a checked statement, which has recorded its failure by the time that it throws.
-template <class Statement>
-auto plain(Statement statement)
-{
-    try {
-        return statement();
-    } catch (const DatabaseException&) {
-        return decltype(statement())();
-    }
-}
-
 } // namespace
-
-template <class Statement>
-auto imDB_MySQL::checked(Statement statement)
-{
-    ResetAPIError();
-    try {
-        return statement(APIConnection());
-    } catch (const DatabaseException& error) {
-        SaveAPIError(error);
-        throw;
-    }
-}
-
-void imDB_MySQL::ExecuteChecked(const QString& sql, const QVariantList& values)
-{
-    checked([&](Database& database) { database.ExecuteSQL(sql, values); });
-}
-
-Ref<RowSet> imDB_MySQL::SelectChecked(const QString& sql, const QVariantList& values)
-{
-    return checked([&](Database& database) { return database.SelectSQL(sql, values); });
-}
-
-void imDB_MySQL::AddRowChecked(const QString& table, const DatabaseRow& row)
-{
-    checked([&](Database& database) { database.AddRow(table, row); });
-}
-
-Ref<RowSet> imDB_MySQL::TablesChecked()
-{
-    return checked(std::mem_fn(&Database::Tables));
-}
-
-Ref<RowSet> imDB_MySQL::TableColumnsChecked(const QString& table)
-{
-    return checked([&](Database& database) { return database.TableColumns(table); });
-}
-
-Ref<RowSet> imDB_MySQL::TableIndexesChecked(const QString& table)
-{
-    return checked([&](Database& database) { return database.TableIndexes(table); });
-}
 
 void imDB_MySQL::BeginTransaction()
 {
@@ -80,41 +27,6 @@ void imDB_MySQL::RollbackTransaction()
 {
     checked(std::mem_fn(&Database::RollbackTransaction));
     m_inTransaction = false;
-}
-
-void imDB_MySQL::ExecuteSQL(const QString& sql, const QVariantList& values)
-{
-    plain([&] { ExecuteChecked(sql, values); });
-}
-
-Ref<RowSet> imDB_MySQL::SelectSQL(const QString& sql, const QVariantList& values)
-{
-    return plain([&] { return SelectChecked(sql, values); });
-}
-
-Ref<PreparedSQLStatement> imDB_MySQL::Prepare(const QString& sql)
-{
-    return plain([&] { return checked([&](Database& database) { return database.Prepare(sql); }); });
-}
-
-void imDB_MySQL::AddRow(const QString& table, const DatabaseRow& row)
-{
-    plain([&] { AddRowChecked(table, row); });
-}
-
-Ref<RowSet> imDB_MySQL::Tables()
-{
-    return plain([this] { return TablesChecked(); });
-}
-
-Ref<RowSet> imDB_MySQL::TableColumns(const QString& table)
-{
-    return plain([&] { return TableColumnsChecked(table); });
-}
-
-Ref<RowSet> imDB_MySQL::TableIndexes(const QString& table)
-{
-    return plain([&] { return TableIndexesChecked(table); });
 }
 
 // The plain transaction operations report through Fail, so an empty message gets the fallback text.

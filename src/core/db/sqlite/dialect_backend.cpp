@@ -12,30 +12,7 @@ namespace {
 
 constexpr qint64 kErrorWithoutCode = -1;
 
-// Runs a checked statement, which has recorded its failure by the time that it throws.
-template <class Statement>
-auto plain(Statement statement)
-{
-    try {
-        return statement();
-    } catch (const DatabaseException&) {
-        return decltype(statement())();
-    }
-}
-
 } // namespace
-
-template <class Statement>
-auto SQLiteDialectBackend::checked(Statement statement)
-{
-    clearError();
-    try {
-        return statement(connection());
-    } catch (const DatabaseException& error) {
-        recordError(error);
-        throw;
-    }
-}
 
 void SQLiteDialectBackend::clearError()
 {
@@ -62,21 +39,6 @@ void SQLiteDialectBackend::Close()
         imDB::imDBProps->myDB->Close();
 }
 
-void SQLiteDialectBackend::ExecuteChecked(const QString& sql, const QVariantList& values)
-{
-    checked([&](Database& database) { database.ExecuteSQL(sql, values); });
-}
-
-Ref<RowSet> SQLiteDialectBackend::SelectChecked(const QString& sql, const QVariantList& values)
-{
-    return checked([&](Database& database) { return database.SelectSQL(sql, values); });
-}
-
-void SQLiteDialectBackend::AddRowChecked(const QString& table, const DatabaseRow& row)
-{
-    checked([&](Database& database) { database.AddRow(table, row); });
-}
-
 void SQLiteDialectBackend::BeginTransaction()
 {
     checked(std::mem_fn(&Database::BeginTransaction));
@@ -92,41 +54,6 @@ void SQLiteDialectBackend::RollbackTransaction()
     checked(std::mem_fn(&Database::RollbackTransaction));
 }
 
-Ref<RowSet> SQLiteDialectBackend::TablesChecked()
-{
-    return checked(std::mem_fn(&Database::Tables));
-}
-
-Ref<RowSet> SQLiteDialectBackend::TableColumnsChecked(const QString& table)
-{
-    return checked([&](Database& database) { return database.TableColumns(table); });
-}
-
-Ref<RowSet> SQLiteDialectBackend::TableIndexesChecked(const QString& table)
-{
-    return checked([&](Database& database) { return database.TableIndexes(table); });
-}
-
-void SQLiteDialectBackend::ExecuteSQL(const QString& sql, const QVariantList& values)
-{
-    plain([&] { ExecuteChecked(sql, values); });
-}
-
-Ref<RowSet> SQLiteDialectBackend::SelectSQL(const QString& sql, const QVariantList& values)
-{
-    return plain([&] { return SelectChecked(sql, values); });
-}
-
-Ref<PreparedSQLStatement> SQLiteDialectBackend::Prepare(const QString& sql)
-{
-    return plain([&] { return checked([&](Database& database) { return database.Prepare(sql); }); });
-}
-
-void SQLiteDialectBackend::AddRow(const QString& table, const DatabaseRow& row)
-{
-    plain([&] { AddRowChecked(table, row); });
-}
-
 void SQLiteDialectBackend::Begin()
 {
     plain([this] { BeginTransaction(); });
@@ -140,21 +67,6 @@ void SQLiteDialectBackend::Commit()
 void SQLiteDialectBackend::Rollback()
 {
     plain([this] { RollbackTransaction(); });
-}
-
-Ref<RowSet> SQLiteDialectBackend::Tables()
-{
-    return plain([this] { return TablesChecked(); });
-}
-
-Ref<RowSet> SQLiteDialectBackend::TableColumns(const QString& table)
-{
-    return plain([&] { return TableColumnsChecked(table); });
-}
-
-Ref<RowSet> SQLiteDialectBackend::TableIndexes(const QString& table)
-{
-    return plain([&] { return TableIndexesChecked(table); });
 }
 
 qint64 SQLiteDialectBackend::LastInsertID(const QString&)

@@ -2,14 +2,14 @@
 // with their error state, the dialect and the schema. It runs on the connection in imDB::imDBProps->myDB.
 #pragma once
 
-#include "core/db/backend.h"
+#include "core/db/statement_backend.h"
 
 namespace imDB {
 class LayoutReadError;
 class Schema;
 } // namespace imDB
 
-class SQLiteDialectBackend : public imDBInterface {
+class SQLiteDialectBackend : public StatementBackend {
 public:
     void Close() override;
     Database& connection() override;
@@ -18,26 +18,13 @@ public:
     qint64 ErrorCode() const override { return m_errorCode; }
     QString ErrorMessage() const override { return m_errorMessage; }
 
-    void ExecuteSQL(const QString& sql, const QVariantList& values = {}) override;
-    Ref<RowSet> SelectSQL(const QString& sql, const QVariantList& values = {}) override;
-    Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
-    void AddRow(const QString& table, const DatabaseRow& row) override;
     void Begin() override;
     void Commit() override;
     void Rollback() override;
-    Ref<RowSet> Tables() override;
-    Ref<RowSet> TableColumns(const QString& table) override;
-    Ref<RowSet> TableIndexes(const QString& table) override;
 
-    void ExecuteChecked(const QString& sql, const QVariantList& values = {}) override;
-    Ref<RowSet> SelectChecked(const QString& sql, const QVariantList& values = {}) override;
-    void AddRowChecked(const QString& table, const DatabaseRow& row) override;
     void BeginTransaction() override;
     void CommitTransaction() override;
     void RollbackTransaction() override;
-    Ref<RowSet> TablesChecked() override;
-    Ref<RowSet> TableColumnsChecked(const QString& table) override;
-    Ref<RowSet> TableIndexesChecked(const QString& table) override;
 
     qint64 LastInsertID(const QString& table) override;
 
@@ -62,8 +49,8 @@ protected:
     // `className` names the backend in log entries.
     explicit SQLiteDialectBackend(QString className) : m_className(std::move(className)) {}
 
-    void clearError();
-    void recordError(const DatabaseException& error);
+    void clearError() override;
+    void recordError(const DatabaseException& error) override;
     // Logs why a schema operation failed, keeps it for imLastMessage, and is false.
     bool failSchemaOperation(const QString& operation, const QString& message);
 
@@ -89,8 +76,6 @@ protected:
     virtual bool logsCreatedTables() const { return false; }
 
 private:
-    template <class Statement>
-    auto checked(Statement statement);
     bool changeSchema(const QString& operation, const std::function<void(imDB::Schema&)>& change);
     void noteCreatedTables(const QString& operation, const QStringList& statements) const;
 

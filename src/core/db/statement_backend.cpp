@@ -1,0 +1,68 @@
+#include "core/db/statement_backend.h"
+
+#include <functional>
+
+void StatementBackend::ExecuteChecked(const QString& sql, const QVariantList& values)
+{
+    checked([&](Database& database) { database.ExecuteSQL(sql, values); });
+}
+
+Ref<RowSet> StatementBackend::SelectChecked(const QString& sql, const QVariantList& values)
+{
+    return checked([&](Database& database) { return database.SelectSQL(sql, values); });
+}
+
+void StatementBackend::AddRowChecked(const QString& table, const DatabaseRow& row)
+{
+    checked([&](Database& database) { database.AddRow(table, row); });
+}
+
+Ref<RowSet> StatementBackend::TablesChecked()
+{
+    return checked(std::mem_fn(&Database::Tables));
+}
+
+Ref<RowSet> StatementBackend::TableColumnsChecked(const QString& table)
+{
+    return checked([&](Database& database) { return database.TableColumns(table); });
+}
+
+Ref<RowSet> StatementBackend::TableIndexesChecked(const QString& table)
+{
+    return checked([&](Database& database) { return database.TableIndexes(table); });
+}
+
+void StatementBackend::ExecuteSQL(const QString& sql, const QVariantList& values)
+{
+    plain([&] { ExecuteChecked(sql, values); });
+}
+
+Ref<RowSet> StatementBackend::SelectSQL(const QString& sql, const QVariantList& values)
+{
+    return plain([&] { return SelectChecked(sql, values); });
+}
+
+Ref<PreparedSQLStatement> StatementBackend::Prepare(const QString& sql)
+{
+    return plain([&] { return checked([&](Database& database) { return database.Prepare(sql); }); });
+}
+
+void StatementBackend::AddRow(const QString& table, const DatabaseRow& row)
+{
+    plain([&] { AddRowChecked(table, row); });
+}
+
+Ref<RowSet> StatementBackend::Tables()
+{
+    return plain([this] { return TablesChecked(); });
+}
+
+Ref<RowSet> StatementBackend::TableColumns(const QString& table)
+{
+    return plain([&] { return TableColumnsChecked(table); });
+}
+
+Ref<RowSet> StatementBackend::TableIndexes(const QString& table)
+{
+    return plain([&] { return TableIndexesChecked(table); });
+}

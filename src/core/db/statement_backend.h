@@ -1,0 +1,52 @@
+// The plain and the checked form of the statements, written once for the backends that reach their database through
+// connection() and keep one error state.
+#pragma once
+
+#include "core/db/backend.h"
+
+class StatementBackend : public imDBInterface {
+public:
+    void ExecuteSQL(const QString& sql, const QVariantList& values = {}) override;
+    Ref<RowSet> SelectSQL(const QString& sql, const QVariantList& values = {}) override;
+    Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
+    void AddRow(const QString& table, const DatabaseRow& row) override;
+    Ref<RowSet> Tables() override;
+    Ref<RowSet> TableColumns(const QString& table) override;
+    Ref<RowSet> TableIndexes(const QString& table) override;
+
+    void ExecuteChecked(const QString& sql, const QVariantList& values = {}) override;
+    Ref<RowSet> SelectChecked(const QString& sql, const QVariantList& values = {}) override;
+    void AddRowChecked(const QString& table, const DatabaseRow& row) override;
+    Ref<RowSet> TablesChecked() override;
+    Ref<RowSet> TableColumnsChecked(const QString& table) override;
+    Ref<RowSet> TableIndexesChecked(const QString& table) override;
+
+protected:
+    // The error state that every statement clears first and that a failure fills.
+    virtual void clearError() = 0;
+    virtual void recordError(const DatabaseException& error) = 0;
+
+    // Runs `statement` on connection() as a checked statement: a failure is recorded, then thrown.
+    template <class Statement>
+    auto checked(Statement statement)
+    {
+        clearError();
+        try {
+            return statement(connection());
+        } catch (const DatabaseException& error) {
+            recordError(error);
+            throw;
+        }
+    }
+
+    // Runs a checked statement as a plain one, which has recorded its failure by the time that it throws.
+    template <class Statement>
+    static auto plain(Statement statement)
+    {
+        try {
+            return statement();
+        } catch (const DatabaseException&) {
+            return decltype(statement())();
+        }
+    }
+};
