@@ -131,6 +131,28 @@ void stylesAndPage(RichDocument& doc, const Ref<RichTextEditor>& editor)
     styled->getItem(0).cast<RichStyleRun>()->changeCharacterStyle(emphasis->getId());
 }
 
+// Bold empty runs beside tabs, which hold the style of text typed there: after a tab, in front of a leading one and
+// behind a trailing one.
+void emptyRunsBesideTabs(RichDocument& doc, const Ref<RichTextEditor>& editor)
+{
+    const auto boldEmptyRun = [&] {
+        auto run = makeRef<RichStyleRun>(editor, "", true, -1);
+        run->bold = true;
+        return run;
+    };
+    auto first = doc.getParagraph(0);
+    first->addText("\tafter");
+    first->insertObject(2, boldEmptyRun(), true);
+    auto second = doc.addNewParagraph();
+    second->addText("\tled");
+    second->insertObject(0, boldEmptyRun(), true);
+    auto third = doc.addNewParagraph();
+    third->addText("trailing\t");
+    third->insertObject(third->getItemCount(), boldEmptyRun(), true);
+    for (const auto& paragraph : doc.paragraphs)
+        paragraph->updatePositions(true);
+}
+
 void longAndWide(RichDocument& doc, const Ref<RichTextEditor>&)
 {
     doc.getParagraph(0)->addText(QString(100000, 'w') + "🙈");
@@ -144,6 +166,7 @@ TEST_F(XmlFormat, DocumentsReadBackAsTheyWereWritten)
         {"paragraphs and tabs", paragraphsAndTabs},
         {"styles and page", stylesAndPage},
         {"a long paragraph", longAndWide},
+        {"empty runs beside tabs", emptyRunsBesideTabs},
     };
     for (const auto& [name, build] : documents) {
         SCOPED_TRACE(name);
@@ -153,6 +176,10 @@ TEST_F(XmlFormat, DocumentsReadBackAsTheyWereWritten)
         const auto [written, again] = roundTrip();
         EXPECT_EQ(written, again);
         EXPECT_EQ(texts(*reader), texts(*doc));
+        // Item for item, empty runs too (writing normalised the paragraphs written).
+        ASSERT_EQ(reader->getParagraphCount(), doc->getParagraphCount());
+        for (qint64 i = 0; i < doc->getParagraphCount(); ++i)
+            EXPECT_EQ(reader->getParagraph(i)->getItemCount(), doc->getParagraph(i)->getItemCount()) << i;
         EXPECT_EQ(reader->margins.left, doc->margins.left);
         EXPECT_EQ(reader->xmlCreator, doc->xmlCreator);
     }

@@ -192,8 +192,17 @@ void addXmlNode(RichParagraph& paragraph, const XmlElement& element)
     // The empty run a new paragraph starts with would swallow the first run read, and with it its id and tag.
     if (paragraph.getLength() == 0 && !items.empty())
         paragraph.clearItems(-1);
-    for (const auto& item : items)
-        paragraph.addObject(item);
+    for (const auto& item : items) {
+        // The builder's append drops an empty run once two items stand; one that was written stood beside a tab
+        // and holds the style of text typed there, so it is kept.
+        const auto run = item.as<RichStyleRun>();
+        if (run && run->getLength() == 0 && paragraph.getItemCount() >= 2) {
+            paragraph.addObjectFast(item);
+            paragraph.makeDirty();
+        } else {
+            paragraph.addObject(item);
+        }
+    }
 }
 
 qint64 insertXmlNode(RichParagraph& paragraph, const XmlElement& element, qint64 offset, bool applyAttributes)
