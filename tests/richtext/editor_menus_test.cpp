@@ -84,6 +84,13 @@ TEST_F(Completion, SeveralWordsOpenAListThatTakesTheKeysAndClosesWithItsEditor)
     ASSERT_TRUE(editor->isAutoCompleteVisible());
     ASSERT_TRUE(exists("lbOption"));
     EXPECT_TRUE(find("lbOption")->HasFocus());
+    // Beside the caret, its top level with the caret's top, in points on a dense screen too.
+    const auto list = find("lbOption")->Window();
+    const QPoint origin = editor->originOnScreen();
+    const auto line = doc().getParagraph(0)->getLine(0);
+    const double dense = editor->IsHiDPT ? 2 : 1;
+    EXPECT_NEAR(list->Top() - origin.y(), double(line->getTop()) / dense, 3);
+    EXPECT_GT(list->Left() - origin.x(), 10);
     type("rc");
     EXPECT_EQ(text(), "strc") << "the list hands other keys to its editor";
     EXPECT_EQ(find<DesktopListBox>("lbOption")->RowCount(), 1) << "and follows the word";

@@ -153,8 +153,7 @@ void RichParagraphProxy::drawInsertionPoint(Graphics& g, double x, double y, dou
         g.SetDrawingColor(kHintColor);
         g.DrawText(QStringLiteral("..."), cx, cy);
     }
-    if (control->IsHiDPT)
-        control->PositionAutoCompleteWindow(qint64(cx * 0.5), qint64(cy * 0.5 - ascent));
-    else
-        control->PositionAutoCompleteWindow(qint64(cx), qint64(cy - ascent));
+    // The control places it in points: on a dense screen the picture, the base line and the ascent are all doubled.
+    const double half = control->IsHiDPT ? 0.5 : 1;
+    control->PositionAutoCompleteWindow(qint64(cx * half), qint64((cy - ascent) * half));
 }
