@@ -284,7 +284,7 @@ public:
     void savePaste(const RichInsertionOffset& start, const RichInsertionOffset& end,
                    const RichInsertionOffset& newOffset, const QString& selectedContent, const QString& newContent,
                    const RichUtilities::ParagraphAttributes& firstPa, const QString& paragraphsBefore = QString());
-    // The XML of the paragraphs from the one of `start` to the one of `end`, whole.
+    // The XML of the paragraphs from the one of `start` to the one of `end`, whole; empty where they are no range.
     QString paragraphsXml(const RichInsertionOffset& start, const RichInsertionOffset& end) const;
     // After content went in from `start` to `end`.
     void saveDrop(const RichInsertionOffset& start, const RichInsertionOffset& end, const QString& content);

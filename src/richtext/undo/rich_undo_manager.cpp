@@ -286,8 +286,12 @@ void RichUndoManager::savePaste(const RichInsertionOffset& start, const RichInse
 
 QString RichUndoManager::paragraphsXml(const RichInsertionOffset& start, const RichInsertionOffset& end) const
 {
+    // Nothing where the range names no paragraph: undo then has nothing to put back in place of the paragraphs.
     const auto document = getDocument();
-    return document ? RichXml::getXML(*document, start.paragraph, end.paragraph) : QString();
+    if (!document || start.paragraph < 0 || start.paragraph > end.paragraph ||
+        end.paragraph >= document->getParagraphCount())
+        return {};
+    return RichXml::getXML(*document, start.paragraph, end.paragraph);
 }
 
 void RichUndoManager::saveDrop(const RichInsertionOffset& start, const RichInsertionOffset& end, const QString& content)
