@@ -40,10 +40,12 @@ protected:
 
     static double reading(const QByteArray& rtf)
     {
-        return bench::seconds([&] {
-            auto [editor, doc] = empty();
-            RichRtf::setRTF(*doc, rtf);
-        });
+        return bench::seconds(
+            [&] {
+                auto [editor, doc] = empty();
+                RichRtf::setRTF(*doc, rtf);
+            },
+            1);
     }
 };
 
@@ -52,14 +54,20 @@ TEST_F(RichTextRtf, Reading)
     QStringList small, large;
     const QByteArray one = rtfOf(1'000'000, small);
     const QByteArray ten = rtfOf(10'000'000, large);
-    const double oneSeconds = reading(one);
-    const double tenSeconds = reading(ten);
-    const double plainSeconds = bench::seconds([&] {
+    const auto plain = [&] {
         auto [editor, doc] = empty();
         doc->removeAllParagraphs();
         for (const QString& line : small)
             doc->addNewParagraph()->addText(line);
-    });
+    };
+    // The three are taken in turns, the fastest of each, so that a busy moment of the machine falls on all alike.
+    double oneSeconds = 1e9, tenSeconds = 1e9, plainSeconds = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        oneSeconds = std::min(oneSeconds, reading(one));
+        plainSeconds = std::min(plainSeconds, bench::seconds(plain, 1));
+        tenSeconds = std::min(tenSeconds, reading(ten));
+    }
+    std::printf("seconds: 1 MB %.3f, 10 MB %.3f, plain %.3f\n", oneSeconds, tenSeconds, plainSeconds);
     bench::report("richtext_rtf_read_10_vs_1_megabyte", tenSeconds / oneSeconds, 11);
     bench::report("richtext_rtf_read_1_megabyte_vs_its_plain_text", oneSeconds / plainSeconds, 3);
 }

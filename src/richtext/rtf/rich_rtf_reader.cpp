@@ -57,14 +57,19 @@ void copyStyleData(RichStyleRun& run, const RTFStyleAttributes& style)
     run.scriptLevel = style.scriptLevel;
     if (size > 0)
         run.setFontSize(style.scriptLevel != 0 ? qint64(double(size) * 0.66) : size);
-    auto decorations = run.decorations();
-    decorations.HyperLink = style.hyperlink;
-    decorations.hasShadow = style.shadow;
-    decorations.shadowBlur = style.shadowBlur;
-    decorations.shadowColor = style.shadowColor;
-    decorations.shadowOffset = style.shadowOffset;
-    decorations.shadowOpacity = double(style.shadowOpacity);
-    run.setDecorations(decorations);
+    // Most text has neither link nor shadow: its run keeps the shared defaults.
+    const bool decorated = !style.hyperlink.isEmpty() || style.shadow || style.shadowBlur != 0 ||
+                           style.shadowOffset != 0 || style.shadowOpacity != 0 || style.shadowColor.rgb() != 0xff000000;
+    if (decorated) {
+        auto decorations = run.decorations();
+        decorations.HyperLink = style.hyperlink;
+        decorations.hasShadow = style.shadow;
+        decorations.shadowBlur = style.shadowBlur;
+        decorations.shadowColor = style.shadowColor;
+        decorations.shadowOffset = style.shadowOffset;
+        decorations.shadowOpacity = double(style.shadowOpacity);
+        run.setDecorations(decorations);
+    }
     if (style.useForegroundColor)
         run.textColor = style.textColor;
     if (style.useBackgroundColor)

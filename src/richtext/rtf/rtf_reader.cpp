@@ -19,7 +19,7 @@ public:
 
     bool knows(const QByteArray& encoding) { return converter(encoding) != iconv_t(-1); }
 
-    static bool isAscii(const QByteArray& bytes)
+    static bool isAscii(QByteArrayView bytes)
     {
         for (const char c : bytes)
             if (uchar(c) >= 0x80)
@@ -28,14 +28,20 @@ public:
     }
 
     // Bytes that do not belong to the code page become U+FFFD.
-    QString decode(const QByteArray& encoding, const QByteArray& bytes)
+    QString decode(const QByteArray& encoding, QByteArrayView bytes)
     {
         if (isAscii(bytes))
             return QString::fromLatin1(bytes);
-        const iconv_t handle = converter(encoding);
+        // Text mostly stays in one code page: the last one's converter and table are at hand.
+        if (encoding != m_lastEncoding) {
+            m_lastEncoding = encoding;
+            m_lastHandle = converter(encoding);
+            m_lastTable = m_lastHandle == iconv_t(-1) ? nullptr : byteTable(encoding, m_lastHandle);
+        }
+        const iconv_t handle = m_lastHandle;
         if (handle == iconv_t(-1))
             return QString(bytes.size(), QChar(0xFFFD));
-        if (const ByteTable* table = byteTable(encoding, handle)) {
+        if (const ByteTable* table = m_lastTable) {
             QString text(bytes.size(), Qt::Uninitialized);
             QChar* out = text.data();
             for (const char c : bytes)
@@ -45,7 +51,7 @@ public:
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
         QByteArray out;
         out.resize(bytes.size() * 4 + 16);
-        char* in = const_cast<char*>(bytes.constData());
+        char* in = const_cast<char*>(bytes.data());
         size_t inLeft = size_t(bytes.size());
         char* outPtr = out.data();
         size_t outLeft = size_t(out.size());
@@ -124,6 +130,9 @@ private:
 
     std::map<QByteArray, iconv_t> m_open;
     std::map<QByteArray, std::optional<ByteTable>> m_tables;
+    QByteArray m_lastEncoding;
+    iconv_t m_lastHandle = iconv_t(-1);
+    const ByteTable* m_lastTable = nullptr;
 };
 
 namespace {
@@ -326,6 +335,22 @@ qint64 bounded(qint64 value, qint64 limit = 1'000'000'000)
     return std::clamp(value, -limit, limit);
 }
 
+// The byte of a hexadecimal escape; 0 where a digit is not one.
+uint hexValue(std::string_view digits)
+{
+    uint value = 0;
+    for (const char c : digits) {
+        const uint digit = c >= '0' && c <= '9'   ? uint(c - '0')
+                           : c >= 'a' && c <= 'f' ? uint(c - 'a' + 10)
+                           : c >= 'A' && c <= 'F' ? uint(c - 'A' + 10)
+                                                  : 16;
+        if (digit == 16)
+            return 0;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
 qint64 roundHalfAway(double value)
 {
     return qint64(value < 0 ? value - 0.5 : value + 0.5);
@@ -510,7 +535,9 @@ void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
     case RTFLexer::Text: {
         if (token.Value.Length == 0)
             return;
-        const QByteArray bytes = lexer.GetData(token.Value);
+        // Read in place: most of a document is text.
+        const std::string_view view = viewOf(lexer, token.Value);
+        const QByteArrayView bytes(view.data(), qsizetype(view.size()));
         if (destination == Destination::ColorTable)
             colorTableText(bytes);
         else if (destination == Destination::FontTable)
@@ -571,7 +598,7 @@ void RTFReader::readHexRun(RTFLexer& lexer, const RTFLexer::Token& first)
     QByteArray bytes;
     RTFLexer::Token token = first;
     for (;;) {
-        bytes.append(char(lexer.GetData(token.Value).toUInt(nullptr, 16)));
+        bytes.append(char(hexValue(viewOf(lexer, token.Value))));
         if (!lexer.NextToken(token))
             break;
         if (token.Kind != RTFLexer::HexValue) {
@@ -588,14 +615,20 @@ void RTFReader::readHexRun(RTFLexer& lexer, const RTFLexer::Token& first)
         text(decoded);
 }
 
-QString RTFReader::DecodeTextData(const QByteArray& bytes)
+QString RTFReader::DecodeTextData(QByteArrayView bytes)
 {
     if (Decoder::isAscii(bytes))
         return QString::fromLatin1(bytes);
-    QByteArray encoding = GetCharacterSetEncoding(oStyleAttributes.font.characterSet);
-    if (encoding.isEmpty() || !m_decoder->knows(encoding))
-        encoding = oEncoding;
-    return m_decoder->decode(encoding, bytes);
+    // The code page of the last text serves again while the font's character set and the document's page stay.
+    const qint64 characterSet = oStyleAttributes.font.characterSet;
+    if (characterSet != m_decodedCharacterSet || oEncoding != m_decodedDocumentEncoding) {
+        m_decodedCharacterSet = characterSet;
+        m_decodedDocumentEncoding = oEncoding;
+        m_decodedEncoding = GetCharacterSetEncoding(characterSet);
+        if (m_decodedEncoding.isEmpty() || !m_decoder->knows(m_decodedEncoding))
+            m_decodedEncoding = oEncoding;
+    }
+    return m_decoder->decode(m_decodedEncoding, bytes);
 }
 
 void RTFReader::text(const QString& text)
@@ -772,7 +805,7 @@ void RTFReader::colorTableWord(const QByteArray& word, qint64 value)
         m_blue = component;
 }
 
-void RTFReader::colorTableText(const QByteArray& text)
+void RTFReader::colorTableText(QByteArrayView text)
 {
     for (const char c : text) {
         if (c != ';')

@@ -87,7 +87,7 @@ private:
     void colorTableWord(const QByteArray& word, qint64 value);
     // Text from an escape is part of the name even where it is a ";".
     void fontTableText(const QString& text, bool escaped = false);
-    void colorTableText(const QByteArray& text);
+    void colorTableText(QByteArrayView text);
     void styleSheetWord(const QByteArray& word, const RTFLexer::Token& token, RTFLexer& lexer);
     void styleSheetText(const QString& text, bool escaped = false);
     void groupStart();
@@ -99,7 +99,7 @@ private:
     void Skip(RTFLexer& lexer, qint64 count);
     void flushSurrogate();
     void addTabStop(qint64 position);
-    QString DecodeTextData(const QByteArray& bytes);
+    QString DecodeTextData(QByteArrayView bytes);
     void text(const QString& text);
     void EmitTextSegment(const QString& text);
     void EmitEscapedCharacter(const QString& text);
@@ -118,6 +118,8 @@ private:
     bool m_fontNameDone = false;
     qint64 m_red = -1, m_green = -1, m_blue = -1;
     std::unique_ptr<Decoder> m_decoder;
+    qint64 m_decodedCharacterSet = -2;
+    QByteArray m_decodedDocumentEncoding, m_decodedEncoding;
     void storeStyle();
     void newStyleEntry(bool character = false);
 
