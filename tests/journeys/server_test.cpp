@@ -5,6 +5,7 @@
 #include "controls/containers/panel_box.h"
 #include "controls/containers/tab_bar.h"
 #include "controls/dialogs/notices/first_steps.h"
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/db/mysql_fixture.h"
 #include "core/db/session/session.h"
@@ -248,3 +249,26 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
 }
 
 } // namespace
+
+// The server ends the session while a record is being changed: the save says so, keeps what was typed, and stores
+// nothing of it.
+TEST_F(ServerJourney, ASaveOverACutConnectionSaysSoAndStoresNothing)
+{
+    m_server->connect()->ExecuteSQL("CREATE DATABASE " + imDB_MySQL::SchemaName(database) + " CHARACTER SET utf8mb4");
+    answer("Create tables");
+    logIn(m_server->user, m_server->password);
+    messages();
+    addPerson("Anna", "Meier", "Bern");
+    search("Meier");
+    open("Meier");
+    command(Qt::Key_M);
+    type("imTF_adr_City", "Basel");
+
+    const qint64 session = value("SELECT CONNECTION_ID()").IntegerValue();
+    m_server->connect()->ExecuteSQL(QString("KILL CONNECTION %1").arg(session));
+    command(Qt::Key_S);
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Save failed."), HasSubstr("Lost connection to the server"))));
+    EXPECT_TRUE(imUI::isEditingRecord());
+    EXPECT_EQ(find<DesktopTextField>("imTF_adr_City")->Text(), "Basel");
+    EXPECT_EQ(m_server->connect(database)->SelectValue("SELECT City FROM im_addresses").StringValue(), "Bern");
+}
