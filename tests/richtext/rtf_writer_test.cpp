@@ -166,6 +166,10 @@ TEST_F(RtfRoundTrip, NamedStylesReadBack)
     emphasis->setItalic(true);
     emphasis->setBold(false);
     emphasis->setTextColor(QColor(9, 8, 7));
+    emphasis->setCharacterSpacing(25);
+    emphasis->shadow = true;
+    emphasis->shadowOffset = 2;
+    emphasis->shadowColor = QColor(1, 2, 3);
     doc->addCharacterStyle(emphasis);
     auto heading = makeRef<RichParagraphStyle>(editor, "Heading");
     heading->setAlignment(qint64(Alignment_Type::Center));
@@ -196,6 +200,10 @@ TEST_F(RtfRoundTrip, NamedStylesReadBack)
     EXPECT_TRUE(emphasisBack->isBoldDefined());
     EXPECT_FALSE(emphasisBack->getBold());
     EXPECT_EQ(emphasisBack->getTextColor(), QColor(9, 8, 7));
+    EXPECT_EQ(emphasisBack->getCharacterSpacing(), 25);
+    EXPECT_TRUE(emphasisBack->isShadowDefined());
+    EXPECT_DOUBLE_EQ(emphasisBack->shadowOffset, 2);
+    EXPECT_EQ(emphasisBack->shadowColor, QColor(1, 2, 3));
     const auto run = reader->getParagraph(0)->getItem(0).as<RichStyleRun>();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->characterStyle, emphasisBack->getId());

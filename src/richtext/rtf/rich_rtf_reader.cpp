@@ -236,12 +236,6 @@ void copyStyle(const RTFCharacterStyle& record, RichCharacterStyle& style)
 void RichRtfReader::addStyles()
 {
     const auto control = doc->getParentControl();
-    for (const RTFCharacterStyle& record : getCharacterStyles()) {
-        auto style = makeRef<RichCharacterStyle>(control, record.getStyleName());
-        copyStyle(record, *style);
-        style->setId(record.getStyleNumber());
-        doc->addCharacterStyle(style);
-    }
     for (const RTFParagraphStyle& record : getParagraphStyles()) {
         auto style = makeRef<RichParagraphStyle>(control, record.getStyleName());
         copyStyle(record, *style);
@@ -261,6 +255,12 @@ void RichRtfReader::addStyles()
         if (record.isLineSpacingDefined())
             style->setLineSpacing(std::min(record.getLineSpacing(), 100.0));
         doc->addParagraphStyle(style);
+    }
+    for (const RTFCharacterStyle& record : getCharacterStyles()) {
+        auto style = makeRef<RichCharacterStyle>(control, record.getStyleName());
+        copyStyle(record, *style);
+        style->setId(record.getStyleNumber());
+        doc->addCharacterStyle(style);
     }
 }
 
