@@ -6,6 +6,7 @@
 
 #include "platform/base/formats/xml.h"
 
+#include <type_traits>
 #include <variant>
 
 namespace {
@@ -34,54 +35,37 @@ qint64 alignmentFrom(qint64 value)
     return value >= 1 && value <= 3 ? value : 0;
 }
 
-void parse(const QString& text, bool& value)
+// An attribute's value from its text and back, by the type of the value.
+template <class T>
+void parse(const QString& text, T& value)
 {
-    value = RichUtilities::stringToBoolean(text);
+    using namespace RichUtilities;
+    if constexpr (std::is_same_v<T, bool>)
+        value = stringToBoolean(text);
+    else if constexpr (std::is_same_v<T, qint64>)
+        value = qint64(stringToNumber(text));
+    else if constexpr (std::is_same_v<T, double>)
+        value = stringToNumber(text);
+    else if constexpr (std::is_same_v<T, QColor>)
+        value = stringToColor(text, Qt::white);
+    else
+        value = text;
 }
 
-void parse(const QString& text, qint64& value)
+template <class T>
+QString format(const T& value)
 {
-    value = qint64(RichUtilities::stringToNumber(text));
-}
-
-void parse(const QString& text, double& value)
-{
-    value = RichUtilities::stringToNumber(text);
-}
-
-void parse(const QString& text, QString& value)
-{
-    value = text;
-}
-
-void parse(const QString& text, QColor& value)
-{
-    value = RichUtilities::stringToColor(text, Qt::white);
-}
-
-QString format(bool value)
-{
-    return RichUtilities::booleanToString(value);
-}
-
-QString format(qint64 value)
-{
-    return QString::number(value);
-}
-
-QString format(double value)
-{
-    return RichUtilities::numberToString(value);
-}
-
-QString format(const QString& value)
-{
-    return value;
-}
-
-QString format(const QColor& value)
-{
-    return RichUtilities::colorToString(value);
+    using namespace RichUtilities;
+    if constexpr (std::is_same_v<T, bool>)
+        return booleanToString(value);
+    else if constexpr (std::is_same_v<T, qint64>)
+        return QString::number(value);
+    else if constexpr (std::is_same_v<T, double>)
+        return numberToString(value);
+    else if constexpr (std::is_same_v<T, QColor>)
+        return colorToString(value);
+    else
+        return value;
 }
 
 // An attribute of a style in the XML format: its name there, its value and the flag that says the style sets it.
