@@ -658,7 +658,7 @@ private:
     // caret within its paragraph.
     bool startKey();
     // Typing and deleting leave the caret's remembered column behind, since its line is laid out only when drawn:
-    // the next Up or Down takes it afresh from the laid-out line.
+    // the next Up or Down, and the next scroll to the caret, take it afresh from the laid-out line.
     bool m_columnStale = false;
     void refreshStaleColumn();
 

@@ -368,6 +368,8 @@ void RichTextEditor::scrollToCaret()
 {
     if (!m_doc)
         return;
+    // Where typing has left the caret, not where its line ended before.
+    refreshStaleColumn();
     const qint64 margin = qint64(30 * displayScale);
     const auto caret = m_doc->getInsertionPoint();
     const auto part = caret->getCurrentProxyParagraph();

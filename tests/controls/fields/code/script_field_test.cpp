@@ -482,3 +482,15 @@ TEST_F(CodeField, AScriptThatFitsHasNothingToScrollSideways)
     EXPECT_GT(field->getHScrollbar()->MaximumValue(), 0);
     EXPECT_TRUE(field->getHScrollbar()->Visible());
 }
+
+TEST_F(CodeField, TypingAtTheEndOfALongLineKeepsTheCaretInSight)
+{
+    field->showLineNumbers(true, false);
+    field->setText("Dim s As String = \"" + QString(60, 'a') + "\"");
+    focusAtEnd();
+    type(" // and a comment that takes this line well beyond the edge of the field");
+    // The caret ends where the longest line does, so the view goes as far right as it can.
+    const auto bar = field->getHScrollbar();
+    EXPECT_TRUE(waitUntil([&] { return bar->MaximumValue() > 0 && bar->Value() == bar->MaximumValue(); }, 2000))
+        << bar->Value() << " of " << bar->MaximumValue();
+}
