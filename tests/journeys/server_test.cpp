@@ -246,6 +246,21 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     EXPECT_EQ(copy.SelectValue("SELECT GROUP_CONCAT(Town, ',') FROM (SELECT Town FROM im_addresses ORDER BY id)")
                   .StringValue(),
               "Chur,Zürich");
+    copy.Close();
+
+    // Opened in the program, the copy is taken into the data folder and offered on the login window, where it opens
+    // as a database of its own with the team's records.
+    answer("Import");
+    app->open(App().vFolderDownload.Child(downloads()[0]));
+    settle();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to import")));
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady && Main::WindowMain; }, 20'000))
+        << testing::PrintToString(messages());
+    EXPECT_EQ(imDB::imDBProps->DatabaseType, imDB::isType::SQLite);
+    command(Qt::Key_1);
+    search("%");
+    EXPECT_THAT(lists::column(list()), UnorderedElementsAre("Meier", "O'Neil"));
 }
 
 } // namespace
