@@ -13,9 +13,9 @@ QByteArray attributesOf(const RTFCharacterStyle& style)
     RTFWriter writer;
     writer.setFont("Base");
     if (const auto* paragraph = dynamic_cast<const RTFParagraphStyle*>(&style))
-        writer.addStyle(*paragraph);
+        writer.addParagraphStyle(*paragraph);
     else
-        writer.addStyle(style);
+        writer.addCharacterStyle(style);
     writer.getRTF();
     const bool character = !dynamic_cast<const RTFParagraphStyle*>(&style);
     const QByteArray reference =

@@ -198,10 +198,10 @@ void writeDocument(RTFWriter& writer, const RichDocument& document)
 {
     for (const auto& [id, style] : document.characterStyles)
         if (style)
-            writer.addStyle(characterRecord(*style));
+            writer.addCharacterStyle(characterRecord(*style));
     for (const auto& [name, style] : document.paragraphStyles)
         if (style)
-            writer.addStyle(paragraphRecord(*style));
+            writer.addParagraphStyle(paragraphRecord(*style));
     writer.setInfoGroup(document.xmlCreator, document.xmlFileVersion);
     writer.setPageSize(document.docMargins.pageWidth, document.docMargins.pageHeight);
     writer.setDocumentMargins(document.margins.left, document.margins.right, document.margins.top,

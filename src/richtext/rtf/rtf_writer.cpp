@@ -262,12 +262,12 @@ QByteArray RTFWriter::getColorNumber(const QColor& color) const
     return number(found->second);
 }
 
-void RTFWriter::addStyle(const RTFParagraphStyle& style)
+void RTFWriter::addParagraphStyle(const RTFParagraphStyle& style)
 {
     paragraphStyles.push_back(style);
 }
 
-void RTFWriter::addStyle(const RTFCharacterStyle& style)
+void RTFWriter::addCharacterStyle(const RTFCharacterStyle& style)
 {
     characterStyles.push_back(style);
 }

@@ -79,8 +79,8 @@ public:
     void setDocumentMargins(double left, double right, double top, double bottom);
 
     // Named styles: paragraph styles are numbered first, character styles after them, each kind in the order given.
-    void addStyle(const RTFParagraphStyle& style);
-    void addStyle(const RTFCharacterStyle& style);
+    void addParagraphStyle(const RTFParagraphStyle& style);
+    void addCharacterStyle(const RTFCharacterStyle& style);
     void setParagraphStyle(const QString& name) { getContext().paragraphStyleName = name; }
     void setCharacterStyle(const QString& name) { getContext().characterStyleName = name; }
     // "\\s" or "\\cs" with the style's number, and its attributes; empty for a name the writer does not know.
