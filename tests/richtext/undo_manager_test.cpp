@@ -313,6 +313,32 @@ TEST_F(UndoManager, UndoingAPasteGivesTheParagraphsBackAsTheyWere)
     }
 }
 
+// Undoing a drop into an empty paragraph leaves the paragraph in the style it had, not in the style dropped.
+TEST_F(UndoManager, UndoingADropIntoAnEmptyParagraphKeepsItsStyle)
+{
+    add(QString());
+    add(QStringLiteral("bold"));
+    doc->getParagraph(2)->changeStyle(1, 4, 1, true);
+    doc->compose();
+    const QString start = RichXml::getXML(*doc);
+    const QString dropped = doc->getXML(*at(2, 0), *at(2, 4));
+    const auto drop = at(1, 0);
+    doc->setInsertionPoint(drop.get(), false);
+    const QString before = manager->paragraphsXml(*drop, *drop);
+    doc->insertXml(dropped, false, false);
+    const auto end = doc->getInsertionOffset();
+    manager->saveDrop(*drop, *end, doc->getXML(*drop, *end), before);
+    doc->compose();
+    EXPECT_EQ(text(1), "bold");
+    manager->undo();
+    doc->compose();
+    EXPECT_EQ(RichXml::getXML(*doc).toStdString(), start.toStdString());
+    EXPECT_EQ(doc->getInsertionOffset()->paragraph, 1);
+    manager->redo();
+    doc->compose();
+    EXPECT_EQ(text(1), "bold");
+}
+
 TEST_F(UndoManager, TheEmptyTypingRecordIsLookedPastAndTheLimitHolds)
 {
     manager->setStackLimit(2);

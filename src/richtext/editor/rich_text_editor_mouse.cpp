@@ -364,6 +364,7 @@ void RichTextEditor::onDropObject(DragItem& item, int action)
             return;
         bool moved = false;
         bool inserted = false;
+        const QString paragraphBefore = getUndoManager().paragraphsXml(*at, *at);
         const auto placeCaret = [&] {
             m_doc->deselectAll();
             m_doc->setInsertionPoint(at.get(), true);
@@ -398,7 +399,7 @@ void RichTextEditor::onDropObject(DragItem& item, int action)
         changed = changed || moved || inserted;
         if (inserted) {
             const auto end = m_doc->getInsertionOffset();
-            getUndoManager().saveDrop(*at, *end, m_doc->getXML(*at, *end));
+            getUndoManager().saveDrop(*at, *end, m_doc->getXML(*at, *end), paragraphBefore);
         }
     } while (item.NextItem());
     if (changed)

@@ -190,6 +190,8 @@ public:
                  const QString& content);
     void redo() override;
     void undo() override;
+    // The paragraph dropped into as it stood before, whole; empty where the caller had none to give.
+    QString paragraphsBefore;
 };
 
 // Text dragged from `start` (its source) to the range from `selectStart` to `selectEnd`.
@@ -286,8 +288,9 @@ public:
                    const RichUtilities::ParagraphAttributes& firstPa, const QString& paragraphsBefore = QString());
     // The XML of the paragraphs from the one of `start` to the one of `end`, whole; empty where they are no range.
     QString paragraphsXml(const RichInsertionOffset& start, const RichInsertionOffset& end) const;
-    // After content went in from `start` to `end`.
-    void saveDrop(const RichInsertionOffset& start, const RichInsertionOffset& end, const QString& content);
+    // After content went in from `start` to `end`; `paragraphsBefore` as for savePaste.
+    void saveDrop(const RichInsertionOffset& start, const RichInsertionOffset& end, const QString& content,
+                  const QString& paragraphsBefore = QString());
     // After content moved from `start` to the range `selectStart` to `selectEnd`; the attributes are those of the
     // source's first and last paragraph before the move.
     void saveMove(const RichInsertionOffset& start, const RichInsertionOffset& selectStart,

@@ -294,9 +294,12 @@ QString RichUndoManager::paragraphsXml(const RichInsertionOffset& start, const R
     return RichXml::getXML(*document, start.paragraph, end.paragraph);
 }
 
-void RichUndoManager::saveDrop(const RichInsertionOffset& start, const RichInsertionOffset& end, const QString& content)
+void RichUndoManager::saveDrop(const RichInsertionOffset& start, const RichInsertionOffset& end, const QString& content,
+                               const QString& paragraphsBefore)
 {
-    appendItem(std::make_unique<RichUndoDrop>(*this, start, end, content));
+    auto record = std::make_unique<RichUndoDrop>(*this, start, end, content);
+    record->paragraphsBefore = paragraphsBefore;
+    appendItem(std::move(record));
 }
 
 void RichUndoManager::saveMove(const RichInsertionOffset& start, const RichInsertionOffset& selectStart,

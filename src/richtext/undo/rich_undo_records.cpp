@@ -489,7 +489,15 @@ RichUndoDrop::RichUndoDrop(RichUndoManager& manager, const RichInsertionOffset& 
 
 void RichUndoDrop::undo()
 {
-    document().deleteSegment(*startPosition, *endPosition);
+    auto& doc = document();
+    if (paragraphsBefore.isEmpty()) {
+        doc.deleteSegment(*startPosition, *endPosition);
+        return;
+    }
+    doc.deselectAll();
+    replaceParagraphs(doc, *startPosition, *endPosition, paragraphsBefore);
+    doc.setInsertionPoint(startPosition.get(), false);
+    doc.markAllParagraphsDirty();
 }
 
 void RichUndoDrop::redo()
