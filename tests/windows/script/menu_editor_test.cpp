@@ -185,6 +185,10 @@ TEST_F(ScriptMenuEditor, ShowsTheEntryThatTheKeyboardSelectsWithoutStoringWhatIt
 
     pick(window->popPermissions, "dbadmin");
     type(window->taDescription, "Back door");
+    // Stored as it is typed, while the description still has the focus.
+    EXPECT_EQ(
+        window->workingCopy().select("SELECT Description FROM scriptmenu WHERE GUID = 'E3'")->ColumnAt(0).StringValue(),
+        "Back door");
     click(window->pbSave);
     EXPECT_EQ(stored("PermissionLevel", "E3"), "4");
     EXPECT_EQ(stored("Description", "E3"), "Back door");
@@ -393,6 +397,18 @@ TEST_F(ScriptMenuEditor, EntriesRunTheirScriptsAndTellWhenTheScriptIsGone)
     EXPECT_FALSE(editor());
     choose("Orphan");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("“Orphan” has no stored script")));
+}
+
+// The editor entry is known by its own handler: a user's entry of the same name runs its script, at every level.
+TEST_F(ScriptMenuEditor, AnEntryNamedLikeTheEditorEntryRunsItsScript)
+{
+    storeMenus("(1, 'MenuBarMain', '', 'addresses', 0, 'S1', 'address', 'ScriptMenuEdit', '', 0, 0, 3, 0)");
+    storeScript("S1", "MsgBox(\"mine\")");
+    ASSERT_TRUE(imDB::imCreateTemporaryContextMenuTable());
+    become(Level::guest);
+    choose("ScriptMenuEdit");
+    EXPECT_THAT(messages(), ElementsAre("mine"));
+    EXPECT_FALSE(editor());
 }
 
 } // namespace

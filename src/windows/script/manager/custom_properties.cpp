@@ -53,7 +53,7 @@ std::optional<std::vector<CustomerProperty>> CustomPropertyStore::load()
     }
 }
 
-bool CustomPropertyStore::save(const std::vector<PropertyRow>& rows)
+bool CustomPropertyStore::save(std::vector<PropertyRow>& rows)
 {
     const QString update = "UPDATE " + table() +
                            " SET PropertyValue = ?, PropertyType = ?, PropertyName = ?, PropertyDescription = ? "
@@ -62,7 +62,7 @@ bool CustomPropertyStore::save(const std::vector<PropertyRow>& rows)
                            " (PropertyName, PropertyValue, PropertyType, PropertyDescription, LastEditedBy) "
                            "VALUES (?, ?, ?, ?, ?)";
     QString lastFailure;
-    for (const PropertyRow& row : rows) {
+    for (PropertyRow& row : rows) {
         const CustomerProperty& shown = row.shown;
         if (row.stored == shown)
             continue;
@@ -73,6 +73,7 @@ bool CustomPropertyStore::save(const std::vector<PropertyRow>& rows)
                   : QVariantList{shown.value, shown.type, shown.name, shown.description, row.stored->name};
         try {
             write(sql, values);
+            row.stored = shown;
         } catch (const DatabaseException& error) {
             lastFailure = failureText("imPropertiesSave", error, sql);
             im::logEvent(lastFailure);

@@ -31,10 +31,11 @@ public:
     static std::optional<std::vector<CustomerProperty>> load();
 
     // Inserts the rows without a stored property and updates those that differ from theirs in any letter; the others
-    // are not written. Each row is its own statement, and one that fails does not stop the others. True if every row
-    // was written: the caller then loads the list again, so that each row holds what is stored. After a failure, which
-    // is logged and shown (the last one), the list is as the user left it and still waits to be saved.
-    static bool save(const std::vector<PropertyRow>& rows);
+    // are not written. Each row is its own statement, and one that fails does not stop the others; each row written
+    // holds what it stored from then on, so that a later save neither inserts it twice nor looks for it under its old
+    // name. True if every row was written: the caller then loads the list again. After a failure, which is logged and
+    // shown (the last one), the list is as the user left it and its failed rows still wait to be saved.
+    static bool save(std::vector<PropertyRow>& rows);
 
     // The question before a deletion. False unless the user answers Yes.
     static bool confirmDeletion();

@@ -537,7 +537,11 @@ bool WindowScriptClass::imPropertiesSave()
                           PropertiesLB->CellTextAt(row, 2), PropertiesLB->CellTextAt(row, 1)};
         rows.push_back(std::move(property));
     }
-    if (!CustomPropertyStore::save(rows))
+    const bool saved = CustomPropertyStore::save(rows);
+    // The rows written are stored now, also when another row failed.
+    for (int row = 0; row < PropertiesLB->RowCount(); ++row)
+        m_propertyRows.at(size_t(PropertiesLB->RowTagAt(row).toInt())).stored = rows.at(size_t(row)).stored;
+    if (!saved)
         return false;
     imPropertiesLoad();
     return true;

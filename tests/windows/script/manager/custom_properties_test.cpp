@@ -79,6 +79,14 @@ TEST_F(CustomProperties, AFailedRowIsReportedAndTheOthersAreStillWritten)
                                               HasSubstr("INSERT INTO im_customproperties"))));
     EXPECT_EQ(count("im_customproperties WHERE PropertyName = 'dFirst'"), 1);
     EXPECT_EQ(count("im_customproperties"), 3);
+
+    // The row that was written is not inserted again, and a later edit of it reaches its stored row.
+    rows.erase(rows.begin() + 2);
+    rows.back() = {{"", "eLast", "Text", "2"}, std::nullopt};
+    rows[2].shown.value = "one";
+    EXPECT_TRUE(CustomPropertyStore::save(rows));
+    EXPECT_EQ(count("im_customproperties WHERE PropertyName = 'dFirst' AND PropertyValue = 'one'"), 1);
+    EXPECT_EQ(count("im_customproperties"), 4);
 }
 
 TEST_F(CustomProperties, AreDeletedByTheirVeryName)

@@ -93,13 +93,15 @@ TEST_F(StoresOnMySQL, EntriesWithoutDatesAreStoredAndANameIsNoPattern)
 
 TEST_F(StoresOnMySQL, PropertiesAreSavedAndDeleted)
 {
-    EXPECT_TRUE(CustomPropertyStore::save({{{"a", "cTax", "Double", "7.7"}, std::nullopt}}));
+    std::vector<PropertyRow> added = {{{"a", "cTax", "Double", "7.7"}, std::nullopt}};
+    EXPECT_TRUE(CustomPropertyStore::save(added));
     auto loaded = CustomPropertyStore::load();
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->size(), 1u);
     PropertyRow row{loaded->front(), loaded->front()};
     row.shown.value = "8.1";
-    EXPECT_TRUE(CustomPropertyStore::save({row}));
+    std::vector<PropertyRow> changed = {row};
+    EXPECT_TRUE(CustomPropertyStore::save(changed));
     EXPECT_EQ(rows("SELECT PropertyName, PropertyValue, LastEditedBy FROM im_customproperties"),
               QStringList({"cTax|8.1|anna"}));
     EXPECT_TRUE(CustomPropertyStore::remove("cTax"));
