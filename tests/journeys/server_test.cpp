@@ -215,9 +215,10 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     choose("AdminScreenFieldsImport");
     EXPECT_THAT(messages(), Contains(HasSubstr("will restart")));
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    // The program starts again in the same database, as the same member.
     restart();
-    if (!App().imSessionReady)
-        logIn(members["admin"]);
+    ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
+    EXPECT_EQ(imDB::imDBProps->UserName, members["admin"]);
     EXPECT_EQ(rows("SELECT id, FirstName, LastName, Town FROM im_addresses ORDER BY id"), before);
     QStringList dumps;
     for (const FolderItem& dump : App().vFolderBackup.Children())
