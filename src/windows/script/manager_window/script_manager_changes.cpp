@@ -18,6 +18,8 @@
 #include "richtext/document/rich_document.h"
 #include "windows/script/manager/script_records.h"
 
+#include <algorithm>
+
 using scriptManager::ScriptRecords;
 
 QString WindowScriptClass::editorText() const
@@ -108,13 +110,14 @@ void WindowScriptClass::coControlType_Change()
 {
     if (m_filling)
         return;
-    // The triggers are those of the new type; a row index means another trigger for each type.
-    const int trigger = PopupMenuRunOn->SelectedRowIndex();
+    // The triggers are those of the new type. A row index means another trigger for each type, so the trigger is
+    // kept by its name where the new type offers it too, and is "on user demand" otherwise.
+    const QString trigger = PopupMenuRunOn->SelectedRowIndex() >= 0 ? PopupMenuRunOn->SelectedRowText() : QString();
     {
         const FillingGuard filling(m_filling);
         PopupMenuRunOn->RemoveAllRows();
         PopupMenuRunOn->AddAllRows(scriptManager::runOnTriggers(coControlType->Text()));
-        PopupMenuRunOn->SetSelectedRowIndex(trigger >= 0 && trigger < PopupMenuRunOn->RowCount() ? trigger : 0);
+        PopupMenuRunOn->SetSelectedRowIndex(std::max(0, PopupMenuRunOn->indexOfRow(trigger)));
     }
     markChanged(true);
 }

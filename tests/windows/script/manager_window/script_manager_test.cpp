@@ -227,6 +227,34 @@ TEST_F(ScriptManager, ListsCompilerErrorsAndPutsTheCaretOnThePickedOnesLine)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// The facts that the compiler gives with a message are its child rows, and each leads to the message's line.
+TEST_F(ScriptManager, AnExpandedMessageShowsItsDetailsWhichLeadToItsLine)
+{
+    const auto window = open();
+    typeCode("Dim a As Integer = 1\nMsgBox Str(a)\nc = 3");
+    click("PushButtonDoScriptPrecompile");
+    const auto list = window->ErrorListbox;
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_THAT(list->CellTextAt(0).toStdString(), testing::StartsWith("[3:1-3:2] "));
+    list->SetRowExpandedAt(0, true);
+    ASSERT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(list->CellTextAt(1), "Name: c");
+    window->ScriptEditor->setInsertionPoint(0, 0, true);
+    lists::clickCell(list, 1);
+    EXPECT_EQ(window->ScriptEditor->getDoc()->getInsertionOffset()->paragraph, 2);
+    EXPECT_EQ(window->ScriptEditor->getErrorLine(), 2);
+
+    // A warning is listed too, but marks no line; Run lists only what its own compile found.
+    window->ScriptEditor->SetFocus();
+    window->ScriptEditor->selectSegment(2, 0, 2, 5);
+    type("Dim c As Integer = 3");
+    click("PushButtonDoScript");
+    messages();
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_THAT(list->CellTextAt(0).toStdString(), HasSubstr("unused"));
+    EXPECT_EQ(window->ScriptEditor->getErrorLine(), -1);
+}
+
 TEST_F(ScriptManager, RunsTheCodeAndShowsWhatItSaysOrWhyItFailed)
 {
     open();
@@ -312,6 +340,42 @@ TEST_F(ScriptManager, AFailedSaveInTheQuestionKeepsTheWindowAndTheEdits)
     EXPECT_TRUE(window->imContentHasChanged(true));
     EXPECT_TRUE(window->PushButtonScriptSave->Enabled());
     EXPECT_EQ(stored("ScriptCode"), "MsgBox \"a\"");
+}
+
+TEST_F(ScriptManager, AFailedSaveBeforeAnotherScriptIsPickedKeepsTheScriptAndItsEdits)
+{
+    storeScript("Second", "MsgBox \"2\"", "6F0D8E1A-2222-4222-8333-944455556666");
+    const auto window = openStored("First", "MsgBox \"1\"");
+    typeCode("' edited\n");
+    {
+        const FailingStatement failure(imDB::connection(), 1, "UPDATE");
+        answer("Save");
+        pick("coScriptName", "Second");
+        EXPECT_TRUE(failure.happened());
+    }
+    messages();
+    EXPECT_EQ(window->ScriptName(), "First");
+    EXPECT_EQ(window->coScriptName->Text(), "First");
+    EXPECT_TRUE(window->imContentHasChanged(true));
+    EXPECT_THAT(window->ScriptEditor->getDoc()->getText().toStdString(), HasSubstr("edited"));
+    EXPECT_EQ(stored("ScriptCode"), "MsgBox \"1\"");
+}
+
+// The trigger list is that of the control type in the form: a picked trigger stays where the new type offers it.
+TEST_F(ScriptManager, AnotherControlTypeOffersItsOwnTriggers)
+{
+    const auto window = open();
+    type("coControlType", "listbox");
+    EXPECT_EQ(window->PopupMenuRunOn->RowCount(), 3);
+    pick("PopupMenuRunOn", "on selection change");
+    // As when a type is picked from the box's list.
+    window->coControlType->SetText("popup");
+    EXPECT_EQ(window->PopupMenuRunOn->RowCount(), 2);
+    EXPECT_EQ(window->PopupMenuRunOn->SelectedRowText(), "on selection change");
+    // A text field has no selection to change: the script runs on demand, not on its first event.
+    window->coControlType->SetText("text");
+    EXPECT_EQ(window->PopupMenuRunOn->RowCount(), 2);
+    EXPECT_EQ(window->PopupMenuRunOn->SelectedRowText(), "on user demand");
 }
 
 TEST_F(ScriptManager, SavingBeforeAnotherScriptIsPickedStoresTheEditedScriptUnderItsOwnName)
@@ -517,6 +581,23 @@ TEST_F(ScriptManager, AnExportAfterAReplacingImportWritesTheNewTemplate)
     drags::dropFiles(lists::cell(list, 0), {other.NativePath()});
     EXPECT_EQ(count("im_templates"), 2);
     EXPECT_THAT(messages(), IsEmpty());
+    folder.RemoveFolderAndContents();
+}
+
+TEST_F(ScriptManager, AnExportThatCannotBeWrittenSaysSo)
+{
+    const FolderItem folder(QDir::tempPath() + "/kalvora-export-" + QString::number(QCoreApplication::applicationPid()));
+    folder.CreateFolder();
+    const FolderItem file = folder.Child("Letter.rtf");
+    file.writeAll("{\\rtf1 letter}");
+    choose("ScriptManageTemplates");
+    answerFile(file.NativePath());
+    click("pbTemplateAdd");
+    const auto list = find<DesktopListBox>("imListboxTemplates");
+    lists::clickCell(list, lists::rowWith(list, "Letter.rtf"));
+    answerFile(folder.Child("missing").Child("Letter.rtf").NativePath());
+    click("pbTemplateExport");
+    EXPECT_EQ(messages().size(), 1u);
     folder.RemoveFolderAndContents();
 }
 
