@@ -586,7 +586,8 @@ TEST_F(ScriptManager, AnExportAfterAReplacingImportWritesTheNewTemplate)
 
 TEST_F(ScriptManager, AnExportThatCannotBeWrittenSaysSo)
 {
-    const FolderItem folder(QDir::tempPath() + "/kalvora-export-" + QString::number(QCoreApplication::applicationPid()));
+    const FolderItem folder(QDir::tempPath() + "/kalvora-export-" +
+                            QString::number(QCoreApplication::applicationPid()));
     folder.CreateFolder();
     const FolderItem file = folder.Child("Letter.rtf");
     file.writeAll("{\\rtf1 letter}");
