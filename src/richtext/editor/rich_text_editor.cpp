@@ -24,6 +24,8 @@ RichTextEditor::RichTextEditor()
                    DefaultParagraphStyle, ObjectDoubleClick, Open, PasteAction, PreDisplayDraw, PostDisplayDraw,
                    ScrollChanged, SelectionChanged, TextChanged, ContextualMenuAction, GetHorizontalScrollbar,
                    GetVerticalScrollbar, XmlEncodeTag, XmlDecodeTag, DrawLine, PrePageDraw, PostPageDraw, Redraw);
+    // Whatever changed the text, Up, Down and the scroll to the caret start again from where the caret now is.
+    TextChanged.connect([this] { m_columnStale = true; });
 }
 
 RichTextEditor::~RichTextEditor()

@@ -657,7 +657,7 @@ private:
     // Before a key or typed text: hides the pointer, holds updates back (answering whether they were) and keeps the
     // caret within its paragraph.
     bool startKey();
-    // Typing and deleting leave the caret's remembered column behind, since its line is laid out only when drawn:
+    // A change of the text leaves the caret's remembered column behind, since its line is laid out only when drawn:
     // the next Up or Down, and the next scroll to the caret, take it afresh from the laid-out line.
     bool m_columnStale = false;
     void refreshStaleColumn();

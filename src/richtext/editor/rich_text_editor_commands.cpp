@@ -449,6 +449,8 @@ void RichTextEditor::editPasteAction()
         insertClipboardOrDragContent({}, clipboard.RawData("application/rtf"), std::nullopt);
     else if (clipboard.TextAvailable())
         insertClipboardOrDragContent({}, {}, withoutNul(clipboard.Text()));
+    // The end of what came in is brought into sight at the next redraw.
+    scrollToCaretFlag = true;
     update(true, true);
 }
 
@@ -458,6 +460,7 @@ void RichTextEditor::editUndoAction()
         return;
     getUndoManager().undo();
     m_doc->setAnchor();
+    scrollToCaretFlag = true;
     TextChanged();
     update(true, true);
 }
@@ -468,6 +471,7 @@ void RichTextEditor::editRedoAction()
         return;
     getUndoManager().redo();
     m_doc->setAnchor();
+    scrollToCaretFlag = true;
     TextChanged();
     update(true, true);
 }

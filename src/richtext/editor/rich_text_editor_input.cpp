@@ -187,7 +187,6 @@ void RichTextEditor::TIC_InsertText(const QString& text, const std::optional<Tex
         else
             m_doc->insertString(text, styleBinding);
         m_doc->isTyping = false;
-        m_columnStale = true;
         m_doc->setAnchor();
         setStyleBinding(nullptr);
         TextChanged();

@@ -375,7 +375,6 @@ void RichTextEditor::HandlePageDown(bool previousInhibit)
 
 bool RichTextEditor::handleDeleteKeys(const QString& key)
 {
-    m_columnStale = true;
     const int code = Keys::code(key);
     if (code == 8)
         handleBackwardDelete();

@@ -18,6 +18,7 @@
 #include "richtext/undo/rich_undo.h"
 #include "support/driver.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 
 using testing::ElementsAre;
@@ -450,7 +451,8 @@ TEST_F(CodeField, ScrollsByItselfWhereItsOwnerGivesItNoBars)
     EXPECT_TRUE(waitUntil([&] { return field->getHScrollbar()->Value() == 0; }, 2000));
     EXPECT_GT(pixelsLike(field->Keywords, 199), 0) << "the last line is in sight";
 
-    // The wheel, and the page keys.
+    // The wheel, and the page keys; the key's own scroll to the caret is served by the redraw timer first.
+    wait(200);
     const int bottom = field->getVScrollbar()->Value();
     wheel(field, -2);
     settle();
@@ -493,4 +495,16 @@ TEST_F(CodeField, TypingAtTheEndOfALongLineKeepsTheCaretInSight)
     const auto bar = field->getHScrollbar();
     EXPECT_TRUE(waitUntil([&] { return bar->MaximumValue() > 0 && bar->Value() == bar->MaximumValue(); }, 2000))
         << bar->Value() << " of " << bar->MaximumValue();
+
+    // A pasted line longer still, on a line of its own; undone, the view follows the caret back.
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return bar->Value() < bar->MaximumValue(); }, 2000));
+    QGuiApplication::clipboard()->setText("x = \"" + QString(150, 'b') + "\"");
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(line(1).getText(false).size(), 156);
+    EXPECT_TRUE(waitUntil([&] { return bar->Value() > 0 && bar->Value() == bar->MaximumValue(); }, 2000))
+        << bar->Value() << " of " << bar->MaximumValue();
+    const int pasted = bar->Value();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return bar->Value() < pasted; }, 2000)) << bar->Value();
 }
