@@ -71,6 +71,59 @@ TEST(RtfWriter, WritesTablesPageAndParagraphs)
         EXPECT_LT(uchar(c), 0x80);
 }
 
+TEST(RtfWriter, ComparesCopiesAndListsContexts)
+{
+    RTFContext a, b;
+    EXPECT_TRUE(a == b);
+    a.text = "\t";
+    a.font = "Serif";
+    b.text = "x";
+    EXPECT_TRUE(a == b);
+    b.text = "xy";
+    EXPECT_FALSE(a == b);
+    b.font = "SERIF";
+    EXPECT_TRUE(a == b);
+    // Indents, the link and the shadow take no part; the plain flag does.
+    b.leftMargin = 1;
+    b.HyperLink = "x";
+    b.shadow = true;
+    EXPECT_TRUE(a == b);
+    b.plain = true;
+    EXPECT_FALSE(a == b);
+
+    RTFContext source;
+    source.bold = true;
+    source.fontSize = 12;
+    source.shadowOpacity = 9;
+    source.paragraphStyleName = "Body";
+    source.leftMargin = 2;
+    source.lineSpacing = 2;
+    source.text = "source";
+    source.HyperLink = "http://x.example";
+    source.addTabStop(0, 1);
+    RTFContext target;
+    target.text = "target";
+    target.firstIndent = 0.5;
+    target.copyAttributes(source);
+    EXPECT_TRUE(target.bold);
+    EXPECT_EQ(target.fontSize, 12);
+    EXPECT_EQ(target.shadowOpacity, 9);
+    EXPECT_EQ(target.paragraphStyleName, "Body");
+    EXPECT_EQ(target.text, "target");
+    EXPECT_DOUBLE_EQ(target.firstIndent, 0.5);
+    EXPECT_DOUBLE_EQ(target.leftMargin, 0);
+    EXPECT_DOUBLE_EQ(target.lineSpacing, 0);
+    EXPECT_TRUE(target.HyperLink.isEmpty());
+    EXPECT_TRUE(target.tabstops.isEmpty());
+
+    EXPECT_EQ(target.dump(), "  bold\n  character spacing = 0\n  font = \n  font size = 12\n  before space = 0\n"
+                             "  after space = 0\n  alignment = 4\n  character style name = \n"
+                             "  paragraph style name = Body\n  text = target\n");
+    RTFWriter writer;
+    writer.setPlain();
+    EXPECT_TRUE(writer.getContext().plain);
+}
+
 class RtfRoundTrip : public RunsTest {
 protected:
     Ref<RichStyleRun> runAt(qint64 paragraph) const

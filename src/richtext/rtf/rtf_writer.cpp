@@ -66,6 +66,75 @@ RTFContext* RTFContext::newSubcontext()
     return contextList.back().get();
 }
 
+void RTFContext::copyAttributes(const RTFContext& source)
+{
+    afterSpace = source.afterSpace;
+    alignment = source.alignment;
+    backgroundColor = source.backgroundColor;
+    beforeSpace = source.beforeSpace;
+    bold = source.bold;
+    characterSpacing = source.characterSpacing;
+    characterStyleName = source.characterStyleName;
+    font = source.font;
+    fontSize = source.fontSize;
+    paragraphBackgroundColor = source.paragraphBackgroundColor;
+    foregroundColor = source.foregroundColor;
+    italic = source.italic;
+    pageBreak = source.pageBreak;
+    paragraphStyleName = source.paragraphStyleName;
+    plain = source.plain;
+    strikeThrough = source.strikeThrough;
+    underline = source.underline;
+    useBackgroundColor = source.useBackgroundColor;
+    useForegroundColor = source.useForegroundColor;
+    useParagraphBackgroundColor = source.useParagraphBackgroundColor;
+    shadow = source.shadow;
+    shadowBlur = source.shadowBlur;
+    shadowColor = source.shadowColor;
+    shadowOffset = source.shadowOffset;
+    shadowOpacity = source.shadowOpacity;
+}
+
+bool RTFContext::operator==(const RTFContext& other) const
+{
+    if (text.size() == 1 && other.text.size() == 1 && (text == "\t" || other.text == "\t"))
+        return true;
+    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    return afterSpace == other.afterSpace && alignment == other.alignment && backgroundColor == other.backgroundColor &&
+           beforeSpace == other.beforeSpace && bold == other.bold && characterSpacing == other.characterSpacing &&
+           same(characterStyleName, other.characterStyleName) && same(font, other.font) && fontSize == other.fontSize &&
+           paragraphBackgroundColor == other.paragraphBackgroundColor && foregroundColor == other.foregroundColor &&
+           italic == other.italic && pageBreak == other.pageBreak &&
+           same(paragraphStyleName, other.paragraphStyleName) && plain == other.plain &&
+           strikeThrough == other.strikeThrough && underline == other.underline &&
+           useBackgroundColor == other.useBackgroundColor && useForegroundColor == other.useForegroundColor &&
+           useParagraphBackgroundColor == other.useParagraphBackgroundColor;
+}
+
+QString RTFContext::dump() const
+{
+    QString out;
+    const auto line = [&](const QString& text) { out += QLatin1String("  ") + text + QLatin1Char('\n'); };
+    const std::pair<bool, const char*> flags[] = {{bold, "bold"},
+                                                  {italic, "italic"},
+                                                  {plain, "plain"},
+                                                  {strikeThrough, "strikethrough"},
+                                                  {underline, "underline"}};
+    for (const auto& [on, label] : flags)
+        if (on)
+            line(QLatin1String(label));
+    line("character spacing = " + QString::number(characterSpacing));
+    line("font = " + font);
+    line("font size = " + QString::number(fontSize));
+    line("before space = " + QString::number(beforeSpace));
+    line("after space = " + QString::number(afterSpace));
+    line("alignment = " + QString::number(alignment));
+    line("character style name = " + characterStyleName);
+    line("paragraph style name = " + paragraphStyleName);
+    line("text = " + QString::fromLatin1(text));
+    return out;
+}
+
 void RTFContext::addTabStop(qint64 leader, double position)
 {
     tabstops.push_back(QString::number(leader) + ';' + QString::number(position, 'g', 17));

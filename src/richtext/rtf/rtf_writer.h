@@ -40,6 +40,8 @@ struct RTFContext {
     double lineSpacing = 0;
     bool pageBreak = false;
     QColor paragraphBackgroundColor = QColor(0, 0, 0);
+    // Set by the writer's `setPlain`; compared and copied, but never written.
+    bool plain = false;
     double rightMargin = 0;
     qint64 scriptLevel = 0;
     bool shadow = false;
@@ -60,6 +62,14 @@ struct RTFContext {
     std::vector<std::unique_ptr<RTFContext>> contextList;
 
     RTFContext* newSubcontext();
+    // The look of `source`: the paragraph's spaces and alignment, the faces, font, colours, shadow and style names.
+    // Indents, margins, line spacing, script level, link, tab stops, text and subcontexts stay.
+    void copyAttributes(const RTFContext& source);
+    // Two contexts of one character each, one of them a tab, are equal; others when their look is, apart from
+    // indents, margins, line spacing, script level, link, shadow, tab stops and subcontexts. Names in any case.
+    bool operator==(const RTFContext& other) const;
+    // The attributes, a line each, for looking into what the writer collected.
+    QString dump() const;
     void addTabStop(qint64 leader, double position);
     void setSubscript(qint64 size);
     void setSuperscript(qint64 size);
@@ -110,6 +120,7 @@ public:
     void setLineSpacing(double factor) { getContext().lineSpacing = factor; }
     void setPageBreak() { getContext().pageBreak = true; }
     void setParagraphBackgroundColor(const QColor& color);
+    void setPlain() { getContext().plain = true; }
     void setRightMargin(double inches) { getContext().rightMargin = inches; }
     void setShadow() { getContext().shadow = true; }
     void setShadowBlur(double points) { getContext().shadowBlur = points; }
