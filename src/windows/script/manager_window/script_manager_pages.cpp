@@ -635,9 +635,10 @@ void WindowScriptClass::setProperty()
 void WindowScriptClass::propertiesTabClicked(const QString& caption)
 {
     const bool unsaved = PropertiesPBSave->Enabled();
-    // Also before the properties page is loaded afresh, which would drop what was set.
-    if (unsaved && im::imMessageBox(arbStrings::Do_you_want_to_save_chan(), 36) == kAnswerYes)
-        imPropertiesSave();
+    // Also before the properties page is loaded afresh, which would drop what was set. What could not be saved stays
+    // in the list, and Save with it.
+    if (unsaved && im::imMessageBox(arbStrings::Do_you_want_to_save_chan(), 36) == kAnswerYes && !imPropertiesSave())
+        return;
     if (text::same(caption, imStrings::imScriptPagePanelTab2())) {
         imPropertiesInit();
         return;

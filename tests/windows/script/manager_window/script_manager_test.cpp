@@ -487,6 +487,33 @@ TEST_F(ScriptManager, SetTakesAPropertyOnlyWithAValueOfItsType)
                 ElementsAre("Discount|20"));
 }
 
+// A save that fails when the page is left or loaded afresh keeps what was set, and asks again the next time.
+TEST_F(ScriptManager, PropertiesThatCouldNotBeSavedStayInTheList)
+{
+    const auto window = open();
+    window->imTabBarScript->imTabBarClick(150, 10);
+    pick("PropertiesPOPType", "Integer");
+    type("PropertiesTFName", "Discount");
+    type("PropertiesTFValue", "15");
+    click("PropertiesPBSet");
+    // Its own tab, then the scripts page.
+    for (const int tab : {150, 50}) {
+        answer("Yes");
+        {
+            const FailingStatement failure(imDB::connection(), 1, "INSERT");
+            window->imTabBarScript->imTabBarClick(tab, 10);
+        }
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changed properties?"), HasSubstr("ERROR")));
+        EXPECT_GE(lists::rowWith(window->PropertiesLB, "Discount"), 0);
+        EXPECT_TRUE(window->PropertiesPBSave->Enabled());
+    }
+    answer("Yes");
+    window->imTabBarScript->imTabBarClick(150, 10);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changed properties?")));
+    EXPECT_EQ(value("SELECT PropertyValue FROM im_customproperties WHERE PropertyName = 'Discount'").StringValue(),
+              "15");
+}
+
 TEST_F(ScriptManager, ShowOpensAScriptThatUsesThePropertyAtItsFirstMention)
 {
     storeScript("Pricing", "Dim p As Integer\rp = GetPropertyInt(\"Discount\")");
