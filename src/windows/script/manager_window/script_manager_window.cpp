@@ -325,6 +325,16 @@ void WindowScriptClass::onOpening()
     DesktopWindow::onOpening();
 }
 
+bool WindowScriptClass::onKeyDown(const QString& key)
+{
+    if (key == Keys::Tab && Keyboard::ControlKey() && ScriptEditor->HasFocus()) {
+        (Keyboard::ShiftKey() ? Ref<DesktopControl>(taDescription) : Ref<DesktopControl>(PushButtonDoScript))
+            ->SetFocus();
+        return true;
+    }
+    return DesktopWindow::onKeyDown(key);
+}
+
 void WindowScriptClass::fitToScreen()
 {
     const int screen = im::imScreenFromXY(Left(), Top());

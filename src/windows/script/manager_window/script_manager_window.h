@@ -234,6 +234,8 @@ private:
     void onOpening() override;
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;
+    // Tab goes into the code, so Ctrl+Tab leaves it for the Run button, and Ctrl+Shift+Tab for the description.
+    bool onKeyDown(const QString& key) override;
 
     // script_manager_window.cpp
     void CreateControls();

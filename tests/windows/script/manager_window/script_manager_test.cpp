@@ -255,6 +255,22 @@ TEST_F(ScriptManager, AnExpandedMessageShowsItsDetailsWhichLeadToItsLine)
     EXPECT_EQ(window->ScriptEditor->getErrorLine(), -1);
 }
 
+// Tab indents the code, so Ctrl+Tab leaves it.
+TEST_F(ScriptManager, CtrlTabLeavesTheCodeForTheRunButtonOrTheDescription)
+{
+    const auto window = open();
+    typeCode("\tMsgBox \"x\"");
+    EXPECT_EQ(window->Focus()->Name(), "ScriptEditor");
+    EXPECT_EQ(window->ScriptEditor->getDoc()->getText(), "\tMsgBox \"x\"");
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window->Focus()->Name(), "PushButtonDoScript");
+    press(Qt::Key_Space);
+    EXPECT_THAT(messages(), ElementsAre("x"));
+    window->ScriptEditor->SetFocus();
+    press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window->Focus()->Name(), "taDescription");
+}
+
 TEST_F(ScriptManager, RunsTheCodeAndShowsWhatItSaysOrWhyItFailed)
 {
     open();
