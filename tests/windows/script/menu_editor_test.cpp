@@ -107,16 +107,20 @@ TEST_F(ScriptMenuEditor, WorksByKeyboardAndDropsItsEditsOnEscape)
     EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Labels", "Script"));
     EXPECT_EQ(window->mTag()->MenuName, "Script");
     press(Qt::Key_Return);
-    type("Badges\n");
+    // The keys of the bar's buttons go to the name while it is typed.
+    type("Badgesx");
+    press(Qt::Key_Backspace);
+    type("+\n");
+    EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Labels", "Badges+"));
     press(Qt::Key_Up);
     press(Qt::Key_Delete);
-    EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Badges"));
+    EXPECT_THAT(lists::column(window->imListboxMenus), ElementsAre("Badges+"));
     EXPECT_EQ(window->pbClose->Caption(), "Cancel");
 
     press(Qt::Key_Escape);
     EXPECT_FALSE(editor());
     EXPECT_EQ(count("im_scriptmenu WHERE GUID = 'E2'"), 1);
-    EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Badges'"), 0);
+    EXPECT_EQ(count("im_scriptmenu WHERE MenuName = 'Badges+'"), 0);
 }
 
 // A change, an addition and a removal are stored together or not at all, whichever statement fails.
