@@ -1,5 +1,9 @@
 // The mail server that tools/test starts for a run (tests/support/smtp_server.py). A test that needs it calls
 // requireSMTPServer() in its set-up: without the server it fails under tools/test and CI and is skipped by hand.
+//
+// The test programs run at the same time and share the server, so a test that counts what was delivered holds the
+// server to itself from requireSMTPServer() (or its first delivered()) until its SMTPServer is gone: another program's
+// messages cannot land in between and be counted as its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +19,13 @@
 #include <QStringList>
 #include <QThread>
 
+#include <memory>
 #include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace support {
 
@@ -50,7 +60,14 @@ struct SMTPServer {
         return server;
     }
 
-    QStringList delivered() const { return QDir(folder).entryList({"*.json"}, QDir::Files, QDir::Name); }
+    // What has been delivered so far; from here on, until this object and its copies are gone, no other test program
+    // delivers.
+    QStringList delivered() const
+    {
+        if (!hold)
+            hold = holdDeliveries(folder);
+        return QDir(folder).entryList({"*.json"}, QDir::Files, QDir::Name);
+    }
 
     // The messages delivered after `before` (what delivered() gave earlier), waiting a little for the server's files.
     std::vector<DeliveredMessage> deliveredSince(const QStringList& before, int expected = 1) const
@@ -79,6 +96,28 @@ struct SMTPServer {
         }
         return messages;
     }
+
+    // Taken by the first delivered() (public only so that the server's fields can be given in order).
+    mutable std::shared_ptr<void> hold = {};
+
+    // One lock beside the delivered messages, taken once for the whole program however many holds it has, and let go
+    // with the last of them.
+    static std::shared_ptr<void> holdDeliveries(const QString& folder)
+    {
+        static const int lock = ::open(QFile::encodeName(folder + "/.deliveries.lock").constData(),
+                                       O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        static int holds = 0;
+        const auto take = [](int operation) {
+            while (lock >= 0 && ::flock(lock, operation) != 0 && errno == EINTR) {
+            }
+        };
+        if (holds++ == 0)
+            take(LOCK_EX);
+        return {nullptr, [take](void*) {
+                    if (--holds == 0)
+                        take(LOCK_UN);
+                }};
+    }
 };
 
 // The header lines of a delivered message or of one of its parts, unfolded, by lower-case name.
@@ -98,8 +137,10 @@ inline QMap<QByteArray, QByteArray> mailHeaders(const QByteArray& message)
 inline std::optional<SMTPServer> requireSMTPServer()
 {
     auto server = SMTPServer::fromEnvironment();
-    if (server)
+    if (server) {
+        server->delivered();
         return server;
+    }
     const char* message = "This test needs the mail server that tools/test starts (KALVORA_TEST_SMTP_HOST and "
                           "KALVORA_TEST_SMTP_FOLDER are not set): run it through tools/test.";
     if (qEnvironmentVariableIsSet("KALVORA_TEST_SERVICES") || qEnvironmentVariable("CI") == "true")

@@ -107,7 +107,10 @@ protected:
         window.Result->SetText({});
         click(window.pbSend);
         EXPECT_TRUE(waitUntil([&] { return !window.isSending(); }, 20000));
-        wait(250);
+        // The window shows the outcome at its next tick; until then it may still show the progress, and a send that
+        // was refused before it began shows nothing.
+        waitUntil([&] { return !window.Result->Text().isEmpty() && !window.Result->Text().startsWith("Uploading"); },
+                  2000);
         return window.Result->Text();
     }
 

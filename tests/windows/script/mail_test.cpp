@@ -86,7 +86,9 @@ TEST_F(ScriptMail, AnOrganiserWritesToTheRegisteredPeopleOfAnEvent)
         ASSERT_TRUE(window);
         click(window->pbSend);
         ASSERT_TRUE(waitUntil([&] { return !window->isSending(); }, 20000));
-        ASSERT_TRUE(waitUntil([&] { return !window->Result->Text().isEmpty(); }));
+        // The window shows the outcome at its next tick; until then it may still show the progress.
+        ASSERT_TRUE(waitUntil(
+            [&] { return !window->Result->Text().isEmpty() && !window->Result->Text().startsWith("Uploading"); }));
         result = window->Result->Text();
         window->Close();
     });
