@@ -40,6 +40,13 @@ protected:
                 return control->FldProperties;
         return nullptr;
     }
+    static QStringList headers()
+    {
+        QStringList all;
+        for (int column = 0; column < list()->ColumnCount(); ++column)
+            all << list()->HeaderAt(column);
+        return all;
+    }
     static int rowOf(const QString& caption) { return lists::rowWith(propertyList(), caption); }
 
     static void retype(const QString& caption, const QString& text)
@@ -130,6 +137,10 @@ TEST_F(InspectorJourney, ARenamedColumnAReorderedListAndNewLooksOutlastASaveAndA
                     .front(),
                 kSubject);
     clickTab(dataBox(), imModul::info);
+    EXPECT_THAT(headers(), ElementsAre("Subject", "Date", "Kind", "Editor"));
+    search("e");
+    const auto shown = lists::column(list(), headers().indexOf("Subject"));
+    EXPECT_THAT(shown, UnorderedElementsAre("Called Anna", "Wrote to Ben"));
     choose("AdminModifyScreenLayoutEdit");
     support::settleLayoutEditor();
     select(named(kSubject));
@@ -137,6 +148,7 @@ TEST_F(InspectorJourney, ARenamedColumnAReorderedListAndNewLooksOutlastASaveAndA
     EXPECT_EQ(properties().CellTextAt(rowOf("Fieldname"), 1), "Topic");
     choose("AdminModifyScreenLayoutCancel");
     support::settleLayoutEditor();
+    EXPECT_EQ(lists::column(list(), headers().indexOf("Subject")), shown) << "the list is as it was before";
 
     // The renamed column takes what is typed.
     search("called");

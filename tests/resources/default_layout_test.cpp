@@ -284,12 +284,21 @@ TEST_F(DefaultLists, EachModuleHasAListThatAgreesWithItsFieldsAndCanBeSearched)
 {
     for (const Module& module : kModules) {
         SCOPED_TRACE(module.word.toStdString());
-        QStringList guids;
-        for (const LayoutRow& column : list(module, "", nullptr))
-            guids << column.text("ColIndex") + column.text("GUID");
-        EXPECT_EQ(guids, texts("SELECT ListColumnIdx || GUID FROM screen_fields WHERE Modul = ? AND IsListField "
-                               "ORDER BY ListColumnIdx",
-                               {module.word}));
+        // The list follows its list fields: no chosen columns stand above the order the layout editor sets.
+        EXPECT_THAT(
+            texts("SELECT GUID FROM listcolumns WHERE ListBoxName = ? AND LinkTableName = ''", {module.listBox}),
+            IsEmpty());
+        const QStringList indexes =
+            texts("SELECT ListColumnIdx FROM screen_fields WHERE Modul = ? AND IsListField ORDER BY ListColumnIdx",
+                  {module.word});
+        ASSERT_THAT(indexes, Not(IsEmpty()));
+        for (int index = 0; index < int(indexes.size()); ++index)
+            EXPECT_EQ(indexes[index], QString::number(index));
+        const QStringList widths = texts("SELECT ColumnWidths FROM list_columnwidths WHERE ListBoxName = ? AND "
+                                         "LinkTable = ? AND ModulLinkFrom = '' AND DB_GUID = ''",
+                                         {module.listBox, module.table});
+        ASSERT_THAT(widths, SizeIs(1));
+        EXPECT_THAT(widths.value(0).split(','), SizeIs(indexes.size()));
         EXPECT_THAT(fieldsWhere("Modul = ? AND IsSearchField", {module.word}), Not(IsEmpty()));
     }
 }

@@ -123,14 +123,17 @@ def read_screens(folder):
 
 
 def list_rows(screens):
-    """The rows of listcolumns and of list_columnwidths, for the modules' lists and every list of linked records."""
+    """The rows of listcolumns and of list_columnwidths, for the modules' lists and every list of linked records.
+
+    A module's list names no columns of its own: it shows the fields marked as list fields in the order of their
+    ListColumnIdx, so that the layout editor orders it, until the user chooses columns for it. Its widths are given."""
     column_rows, width_rows = [], []
 
     def add_list(listed, columns, link=None, source=None):
-        for index, (column, is_link, alias) in enumerate(columns):
+        for index, (column, is_link, alias) in enumerate(columns if link else []):
             copied = ("GUID", "Modul", "DBTableName", "DBFieldName", "DBFieldType", "Caption", "ControlType")
             column_rows.append({name: column.field[name] for name in copied} | {
-                "ListBoxName": listed.list_box, "LinkTableName": link.table if link else "",
+                "ListBoxName": listed.list_box, "LinkTableName": link.table,
                 "ColIndex": index, "IsLink": is_link, "TableAlias": alias,
             })
         width_rows.append({

@@ -126,6 +126,14 @@ struct EditorState {
 
     // The main window was zoomed already when layout mode on the link window began.
     bool IsMaximizedMainWindow = false;
+
+    // The records that each module's list showed, and those selected in it, before layout mode on the main window
+    // cleared the lists; a cancel that changed nothing shows them again. Empty once shown.
+    struct ListedRecords {
+        QStringList ids;
+        QStringList selected;
+    };
+    PerModule<ListedRecords> mListedBeforeLayout;
 };
 
 EditorState& state();

@@ -6,6 +6,7 @@
 #include "controls/containers/window_splitter.h"
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/container_fields.h"
+#include "controls/fields/lists/list_field.h"
 #include "controls/screens/layout_tree.h"
 #include "controls/screens/overlay.h"
 #include "controls/screens/placement.h"
@@ -27,6 +28,7 @@
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
+#include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/data/layout_guides.h"
 #include "windows/main/boxes/data/minimum_area_lines.h"
@@ -36,6 +38,7 @@
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/records/module_controller.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/view_state.h"
 
@@ -231,6 +234,20 @@ bool mayLeave(bool save, bool storesMinimumSize)
     return imHistoryCanSave() && writeLayout(storesMinimumSize);
 }
 
+void showListedRecords()
+{
+    const imDataBox& box = *Main::WindowMain->imDataBox1;
+    for (const ModuleInfo& info : modules()) {
+        auto listed = std::exchange(state().mListedBeforeLayout[info.module], {});
+        const auto controller = imDB::moduleControllers[info.module];
+        if (listed.ids.isEmpty() || !controller)
+            continue;
+        controller->FillListboxForID(listed.ids.join(u','));
+        if (!listed.selected.isEmpty())
+            lists::selectIds(*box.lists[info.module], listed.selected);
+    }
+}
+
 // After a save, and after a cancel that leaves a changed layout behind, the program starts again.
 void restartIfDue(bool save)
 {
@@ -274,6 +291,15 @@ void applySelectionModes()
         SetSelectOverlaysWithinPanelBox(true);
 }
 
+void rememberListedRecords()
+{
+    const imDataBox& box = *Main::WindowMain->imDataBox1;
+    for (const ModuleInfo& info : modules()) {
+        const DesktopListBox& list = *box.lists[info.module];
+        state().mListedBeforeLayout[info.module] = {lists::allIds(list), lists::selectedIds(list)};
+    }
+}
+
 void imModifyScreenLayoutShow()
 {
     if (!mayEnter())
@@ -309,9 +335,11 @@ void imModifyScreenLayoutFinish(bool save)
     // A server migrates the layout before anything else is stored; the restart follows all the same.
     if (save && migratesItself())
         storeMinimumSize();
-    if (!save && !main.Changed())
+    if (!save && !main.Changed()) {
         for (const ModuleInfo& info : modules())
             main.imDataBox1->imClearFields(info.module);
+        showListedRecords();
+    }
     restartIfDue(save);
 }
 

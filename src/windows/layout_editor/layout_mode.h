@@ -9,6 +9,9 @@ namespace imScreenEditor {
 // The main window: zoomed and laid out in three columns, every field of the module shown under its overlay, the
 // minimum-size lines and the guides shown, the history started. Nothing in layout, edit or insert mode.
 void imModifyScreenLayoutShow();
+// Remembers what the lists of the data box show, before entering layout mode empties them; a cancel that changed
+// nothing fills them again with the same records, the same ones selected.
+void rememberListedRecords();
 // Saves (true) or cancels (false). A save that fails, or is refused while the history is busy or broken, leaves layout
 // mode on as it was, after a message.
 void imModifyScreenLayoutFinish(bool save);

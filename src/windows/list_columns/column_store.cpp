@@ -63,6 +63,21 @@ std::vector<imRowTag> offeredFields(const QString& modul, const QString& side)
     return fields;
 }
 
+std::vector<imRowTag> listedFields(imModul module)
+{
+    const QString sql = "SELECT GUID, Modul, DBTableName, DBFieldName, Caption, DBFieldType, ControlType "
+                        "FROM screen_fields WHERE Modul = ? COLLATE NOCASE AND IsListField = 1 "
+                        "AND ControlType NOT LIKE 'caption' ORDER BY ListColumnIdx";
+    std::vector<imRowTag> fields;
+    try {
+        imDB::imTempTables->ForEachRow(sql, {moduleInfo(module).word},
+                                       [&](const RowSet& row) { fields.push_back(tagOf(row, {}, true)); });
+    } catch (const DatabaseException& error) {
+        im::logError("[listColumns.listedFields] ErrorMessage: " + error.Message + " : SQL = " + sql);
+    }
+    return fields;
+}
+
 std::vector<imRowTag> storedColumns(imModul module)
 {
     return readColumns(module, "DBTableName = ? AND (LinkTableName IS NULL OR LinkTableName = '')",

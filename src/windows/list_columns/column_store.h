@@ -14,5 +14,8 @@ std::vector<imRowTag> offeredFields(const QString& modul, const QString& side = 
 // From the personal settings, in their order. A failure is shown.
 std::vector<imRowTag> storedColumns(imModul module);
 std::vector<imRowTag> storedLinkedColumns(imModul dataBoxModule, imModul listedModule);
+// What a module's list shows while no columns are stored for it: its list fields, in the order of their list column
+// index. A failure is logged.
+std::vector<imRowTag> listedFields(imModul module);
 
 } // namespace listColumns

@@ -148,7 +148,11 @@ public:
     {
         imListboxAllFields->addFields(box.imGetActiveModulName());
         imListboxSelectedColumns->SetInitialValue(arbStrings::List_Columns());
-        showColumns(listColumns::storedColumns(box.imGetActiveModul()));
+        // Until columns are chosen, the list shows its list fields: they are where the choice starts.
+        auto columns = listColumns::storedColumns(box.imGetActiveModul());
+        if (columns.empty())
+            columns = listColumns::listedFields(box.imGetActiveModul());
+        showColumns(columns);
     }
 };
 

@@ -22,6 +22,9 @@
 #include "windows/layout_editor/inspector/value_dialogs.h"
 #include "windows/main/boxes/tree_box.h"
 
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QScrollBar>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -409,6 +412,18 @@ TEST_F(PropertyList, TheLongValueDialogStoresOnlyWhatOkHandsBack)
     EXPECT_EQ(stored(kSubject, "HelpTag"), "Four");
     answerWindow([] {
         EXPECT_EQ(find<DesktopTextArea>("TextAreaValue")->Text(), "Four");
+        click("Cancel");
+    });
+    lists::clickCell(list(), row, 2);
+
+    // The text wraps: there is nothing to scroll sideways, also once it is long enough to scroll down.
+    answerWindow([] {
+        type("TextAreaValue",
+             "A long word: " + QString(80, u'x') + " and words\n" + QString("A line with a few words\n").repeated(40));
+        const auto view = qobject_cast<QAbstractScrollArea*>(find<DesktopTextArea>("TextAreaValue")->widget());
+        ASSERT_TRUE(view);
+        EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
         click("Cancel");
     });
     lists::clickCell(list(), row, 2);

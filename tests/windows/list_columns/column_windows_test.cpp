@@ -93,7 +93,12 @@ protected:
 
 TEST_F(ColumnWindows, ChosenColumnsAreShownInTheirOrderAndKept)
 {
+    std::vector<std::string> headings;
+    for (int column = 0; column < addresses()->ColumnCount(); ++column)
+        if (addresses()->ColumnWidthActual(column) > 0)
+            headings.push_back(addresses()->HeaderAt(column).toStdString());
     openMain();
+    EXPECT_EQ(lists::column(kChosen), headings) << "before a choice, the columns of the list are where it starts";
     EXPECT_TRUE(std::ranges::is_sorted(lists::column(kOffered)));
     removeAllColumns();
     click("PushButtonSave");

@@ -25,6 +25,8 @@ WindowEdit::WindowEdit(const Ref<imSettingsRowTag>& tag)
     PushButtonCancel = add<DesktopButton>({"PushButtonCancel", {20, 306, 120, 20}, Lock::LB, arbStrings::Cancel()});
     PushButtonOK = add<DesktopButton>({"PushButtonOK", {160, 306, 120, 20}, Lock::RB, arbStrings::OK()});
     TextAreaValue->SetHasBorder(false);
+    TextAreaValue->SetHasVerticalScrollbar(true);
+    TextAreaValue->SetHasHorizontalScrollbar(false);
     TextAreaValue->SetBackgroundColor(Qt::white);
     TextAreaValue->SetTextColor(Qt::black);
     PushButtonCancel->SetCancel(true);

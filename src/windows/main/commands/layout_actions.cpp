@@ -61,6 +61,7 @@ void imMenuToolbarActions::imModifyLayout()
     }
     if (imUI::isEditingRecord() || imUI::isLayouting())
         return;
+    imScreenEditor::rememberListedRecords();
     imEditClearResults();
     WindowMain->imShowMenusWhileLayouting(false);
     if (WindowMain->imDataBox1->imIsListView())

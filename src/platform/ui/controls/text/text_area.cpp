@@ -71,6 +71,12 @@ void DesktopTextArea::SetHasVerticalScrollbar(bool has)
     area()->setVerticalScrollBarPolicy(has ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
+void DesktopTextArea::SetHasHorizontalScrollbar(bool has)
+{
+    area()->setHorizontalScrollBarPolicy(has ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    area()->setWordWrapMode(has ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
 // The widget wraps only what it shows, so the text is laid out here.
 int DesktopTextArea::LineNumber(int position) const
 {

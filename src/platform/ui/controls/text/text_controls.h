@@ -119,6 +119,8 @@ public:
     bool AllowTabs() const;
     void SetAllowTabs(bool allow);
     void SetHasVerticalScrollbar(bool has);
+    // Without one, a line too long for the area breaks wherever it must, inside a word too.
+    void SetHasHorizontalScrollbar(bool has);
     // The wrapped line, from 0, that holds a position. Works also while the area has never been shown.
     int LineNumber(int position) const;
 
