@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -222,6 +223,30 @@ TEST_F(Windows, AWindowLargerThanTheScreenScrollsAndShowsEachControlThatTheFocus
         EXPECT_GT(other->contentOnScreen().y(), shownFrom);
         other->Close();
     }
+}
+
+TEST_F(Windows, TheFocusShowsAWideControlByItsStartAndKeepsWhatStandsOnItsLeft)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const QSize designed(screen.width() + 200, 300);
+    const auto other = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = designed, .minimumSize = designed});
+    const auto left = other->add<DesktopTextField>({"left", {10, 20, 100, 22}});
+    // Its start and two thirds of it are in view at first, its end is not.
+    const auto wide = other->add<DesktopTextField>({"wide", {screen.width() - 500, 60, 600, 22}});
+    other->Show();
+    settle();
+    const QScrollBar* sideways = other->shell()->findChild<QScrollArea*>()->horizontalScrollBar();
+    left->SetFocus();
+    settle();
+    ASSERT_EQ(sideways->value(), 0);
+    wide->SetFocus();
+    settle();
+    const QWidget* viewport = other->shell()->findChild<QScrollArea*>()->viewport();
+    const QRect shown(wide->widget()->mapTo(viewport, QPoint()), wide->widget()->size());
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_GE(viewport->width() - shown.left(), 400) << "two thirds of it show";
+    EXPECT_EQ(sideways->value(), 0) << "not scrolled on to its end";
+    other->Close();
 }
 
 TEST_F(Windows, QuittingIsARequestThatAnyWindowCanRefuse)
