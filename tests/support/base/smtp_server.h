@@ -104,8 +104,8 @@ struct SMTPServer {
     // with the last of them.
     static std::shared_ptr<void> holdDeliveries(const QString& folder)
     {
-        static const int lock = ::open(QFile::encodeName(folder + "/.deliveries.lock").constData(),
-                                       O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        static const int lock =
+            ::open(QFile::encodeName(folder + "/.deliveries.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         static int holds = 0;
         const auto take = [](int operation) {
             while (lock >= 0 && ::flock(lock, operation) != 0 && errno == EINTR) {

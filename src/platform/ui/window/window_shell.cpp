@@ -4,8 +4,8 @@
 #include "platform/ui/menus/menu_view.h"
 #include "platform/ui/window/screen_fit.h"
 
-#include <algorithm>
 #include <QtWidgets>
+#include <algorithm>
 
 namespace {
 
