@@ -78,6 +78,37 @@ TEST_F(Linking, ADropOnTheLinkedListLinksTheListedRecordsAndKeepsTheDataBoxsFold
     EXPECT_THAT(trees::rows(linkedFolderTree(imModul::event)), IsEmpty());
 }
 
+TEST_F(Linking, ARecordIsCollectedOnceAndARowWithoutAKindIsKnownByItsIdAlone)
+{
+    struct Case {
+        CollectedRow row;
+        std::vector<std::string> ids;
+        std::vector<std::string> tags;
+        std::vector<int> selected;
+    };
+    const std::vector<Case> cases{
+        {{"12", "Yoga", "event"}, {"12", "12", "12"}, {"address", "folder_adr", "event"}, {}},
+        {{"12", "Meier", "address"}, {"12", "12"}, {"address", "folder_adr"}, {0}},
+        // Whatever kind the row that holds the id is of.
+        {{"12", "Meier", ""}, {"12", "12"}, {"address", "folder_adr"}, {0}},
+        {{"13", "Huber", ""}, {"12", "12", "13"}, {"address", "folder_adr", ""}, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(qPrintable(test.row.id + " " + test.row.tag));
+        auto& box = *linkBox();
+        box.DeleteAllRows();
+        collectRows(box, {{"12", "Meier", "address"}, {"12", "Members", "folder_adr"}});
+        box.selectRows({});
+        collectRows(box, {test.row});
+        std::vector<std::string> tags;
+        for (int row = 0; row < box.RowCount(); ++row)
+            tags.push_back(box.RowTagAt(row).toString().toStdString());
+        EXPECT_EQ(lists::column(linkBox(), imLinkBox::kIdColumn), test.ids);
+        EXPECT_EQ(tags, test.tags);
+        EXPECT_EQ(box.selectedRows(), test.selected);
+    }
+}
+
 TEST_F(Linking, RefusesForeignTextWrongModulesAndRowsOfTheLists)
 {
     addRecords(imModul::address, {"Meier", "Huber"});

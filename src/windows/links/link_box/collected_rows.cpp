@@ -19,17 +19,27 @@ void appendCollectedRow(DesktopListBox& list, const CollectedRow& row)
 
 void collectRows(DesktopListBox& list, const std::vector<CollectedRow>& rows)
 {
+    // The first row of each record, and the first row of each id whatever its kind: a row without a
+    // kind is taken as present when any row holds its id.
     QHash<std::pair<QString, QString>, int> known;
-    for (int index = list.LastRowIndex(); index >= 0; --index)
-        known.insert({list.CellTextAt(index, imLinkBox::kIdColumn), list.RowTagAt(index).toString()}, index);
+    QHash<QString, int> knownIds;
+    const auto remember = [&](const QString& id, const QString& tag, int index) {
+        if (!known.contains({id, tag}))
+            known.insert({id, tag}, index);
+        if (!knownIds.contains(id))
+            knownIds.insert(id, index);
+    };
+    for (int index = 0; index <= list.LastRowIndex(); ++index)
+        remember(list.CellTextAt(index, imLinkBox::kIdColumn), list.RowTagAt(index).toString(), index);
 
     std::vector<int> foundAgain;
     for (const CollectedRow& row : rows) {
-        if (const auto found = known.constFind({row.id, row.tag}); found != known.constEnd()) {
-            foundAgain.push_back(*found);
+        const int found = row.tag.isEmpty() ? knownIds.value(row.id, -1) : known.value({row.id, row.tag}, -1);
+        if (found >= 0) {
+            foundAgain.push_back(found);
         } else {
             appendCollectedRow(list, row);
-            known.insert({row.id, row.tag}, list.LastAddedRowIndex());
+            remember(row.id, row.tag, list.LastAddedRowIndex());
         }
     }
     for (const int index : foundAgain)
