@@ -108,6 +108,19 @@ TEST_F(LogViewer, ABadRangeIsNoRefresh)
     EXPECT_TRUE(waitUntil([] { return label("imLbPage").startsWith("Entries 1–2 of 2"); }, 600));
 }
 
+TEST_F(LogViewer, LiveRefreshWithoutAChosenIntervalWaitsTwoSeconds)
+{
+    imLog::Record("one", "Info");
+    WindowAdminLog::show();
+    ASSERT_TRUE(waitForPage("Entries 1–1 of 1"));
+    imLog::Record("two", "Info");
+    find<DesktopPopupMenu>("imPmInterval")->SetSelectedRowIndex(-1);
+    click("imCbLive");
+    wait(1000);
+    EXPECT_TRUE(label("imLbPage").startsWith("Entries 1–1 of 1"));
+    EXPECT_TRUE(waitUntil([] { return label("imLbPage").startsWith("Entries 1–2 of 2"); }, 2500));
+}
+
 TEST_F(LogViewer, LiveRefreshLosesNothingToAPassThatFailed)
 {
     WindowAdminLog::show();

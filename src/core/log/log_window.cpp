@@ -19,6 +19,7 @@ constexpr int kFontSize = 12;
 
 constexpr int kCurrentSessionRow = 0;
 constexpr int kAllSessionsRow = 1;
+constexpr int kDefaultInterval = 2;
 
 QString tagOfSelectedRow(const DesktopPopupMenu& menu)
 {
@@ -224,8 +225,15 @@ void WindowAdminLog::Tick()
         return;
     if (m_reader)
         continuePass();
-    else if (imCbLive->Value() && imLog::now() - m_lastRefresh >= tagOfSelectedRow(*imPmInterval).toInt())
+    else if (imCbLive->Value() && imLog::now() - m_lastRefresh >= refreshInterval())
         BeginQuery(false);
+}
+
+int WindowAdminLog::refreshInterval() const
+{
+    // Without a chosen row the middle one counts.
+    const int seconds = tagOfSelectedRow(*imPmInterval).toInt();
+    return seconds > 0 ? seconds : kDefaultInterval;
 }
 
 void WindowAdminLog::continuePass()

@@ -34,6 +34,8 @@ private:
     void offerSessions(const LogResult& result);
     void finishPass();
 
+    // In seconds, of the live refresh.
+    int refreshInterval() const;
     int lastPage() const;
     void goToPage(int page);
     void RenderPage();
