@@ -159,23 +159,22 @@ TEST_P(Schema, TheLayoutChangeTestLogsWhatItCompared)
         const char* name;
         QString edit; // of the stored layout, before the test; the edits add up
         std::optional<QString> modul;
-        bool changed;
+        int changed;
         QString logged;
     };
     const Case cases[] = {
-        {"unchanged", {}, std::nullopt, false, compared("None", built, built)},
-        {"one module unchanged", {}, "address", false, compared("address", builtAddress, builtAddress)},
+        {"unchanged", {}, std::nullopt, 0, compared("None", built, built)},
+        {"one module unchanged", {}, "address", 0, compared("address", builtAddress, builtAddress)},
         {"one field edited later",
          "SET LastUpdated = '" + later + "' WHERE GUID = (SELECT MIN(GUID) FROM im_db_fields WHERE Modul = 'address')",
-         "address", true, compared("address", later, builtAddress)},
+         "address", 1, compared("address", later, builtAddress)},
         {"another module unchanged",
          {},
          "event",
-         false,
+         0,
          compared("event", rows("SELECT MAX(LastUpdated) FROM im_db_fields WHERE Modul = 'event'").value(0),
                   rows("SELECT MAX(LastUpdated) FROM im_db_fields WHERE Modul = 'event'").value(0))},
-        {"no latest change", "SET LastUpdated = NULL", std::nullopt, true,
-         source + "Missing screen_fields.LastUpdated"},
+        {"no latest change", "SET LastUpdated = NULL", std::nullopt, 1, source + "Missing screen_fields.LastUpdated"},
     };
 
     // The log is restarted in this test's home, where it is read back.
@@ -204,6 +203,21 @@ TEST_P(Schema, TheLayoutChangeTestLogsWhatItCompared)
         EXPECT_EQ(schema.layoutHasChanged(c.modul), c.changed);
         EXPECT_THAT(logged().mid(before), ElementsAre("Fehler|" + c.logged));
     }
+
+    // A failed query answers -1, and its message, with the query, is logged (its values masked) and kept for the
+    // caller.
+    const qsizetype before = logged().size();
+    {
+        const FailingStatement failure(imDB::connection(), 1, "im_db_fields");
+        EXPECT_EQ(schema.layoutHasChanged("address"), -1);
+        EXPECT_TRUE(failure.happened());
+    }
+    const std::string message = "ERROR occured during startup database tests!\r\rdisk I/O error\nSELECT EXISTS";
+    EXPECT_THAT(imDB::imLastErrorMessage.toStdString(),
+                StartsWith(message + " (SELECT 1 FROM (SELECT * FROM `im_db_fields` WHERE Modul = 'address'"));
+    const QStringList failed = logged().mid(before);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_THAT(failed[0].toStdString(), StartsWith("Fehler|" + source.toStdString() + message));
 }
 
 } // namespace

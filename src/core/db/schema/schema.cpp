@@ -1,7 +1,10 @@
 #include "core/db/schema/schema.h"
 
 #include "core/db/layout/layout_store.h"
+#include "core/db/session/session.h"
+#include "core/texts/texts.h"
 #include "core/util/logging.h"
+#include "core/util/text_helpers.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/transaction.h"
 
@@ -171,8 +174,10 @@ QString Schema::createStatement(const RecordTable& table) const
 // Each field is compared with its own entry of the catalogue. Comparing only the latest changes of both would overlook
 // the modules that an interrupted rebuild did not reach. A layout without fields that have columns, and a catalogue
 // without entries, agree: such a database is not backed up and rebuilt at every login.
-bool Schema::layoutHasChanged(const std::optional<QString>& modul) const
+int Schema::layoutHasChanged(const std::optional<QString>& modul) const
 {
+    const QString source = "[imDB.DBSchemaHasChangedRows] ";
+    imLastErrorMessage.clear();
     const QString ofModul = modul ? "Modul = " + sql::quote(*modul) + " COLLATE NOCASE" : QString("1");
     const QString catalogue = "(SELECT * FROM " + quotedName("db_fields") + " WHERE " + ofModul + ")";
     const QString fields = "(SELECT GUID, Modul, DBFieldName, LastUpdated FROM " + quotedName("screen_fields") +
@@ -187,23 +192,30 @@ bool Schema::layoutHasChanged(const std::optional<QString>& modul) const
     const QString fieldIsEdited = "EXISTS (SELECT 1 FROM " + fields + " sf JOIN " + quotedName("db_fields") +
                                   " db ON db.GUID = sf.GUID WHERE COALESCE(sf.LastUpdated,'') > "
                                   "COALESCE(db.LastUpdated,''))";
-    const auto answer = run({}, "SELECT " + fieldIsGone + " OR " + fieldIsNewOrMoved + ", " + fieldIsEdited +
-                                    ", (SELECT MAX(LastUpdated) FROM " + fields + "), (SELECT MAX(LastUpdated) FROM " +
-                                    catalogue + "), EXISTS " + fields);
+    const QString query = "SELECT " + fieldIsGone + " OR " + fieldIsNewOrMoved + ", " + fieldIsEdited +
+                          ", (SELECT MAX(LastUpdated) FROM " + fields + "), (SELECT MAX(LastUpdated) FROM " +
+                          catalogue + "), EXISTS " + fields;
+    Ref<RowSet> answer;
+    try {
+        answer = m_database.SelectSQL(query);
+    } catch (const DatabaseException& error) {
+        imLastErrorMessage = arbStrings::ERROR_occured_during_sta() + im::nl2() + error.Message + "\n" + query;
+        im::logError(source + imLastErrorMessage);
+        return -1;
+    }
     if (answer->ColumnAt(0).BooleanValue())
-        return true;
+        return 1;
 
-    const QString source = "[imDB.DBSchemaHasChangedRows] ";
     const QString layoutChange = answer->ColumnAt(2).StringValue();
     if (layoutChange.isEmpty()) {
         if (!answer->ColumnAt(4).BooleanValue())
-            return false;
+            return 0;
         im::logError(source + "Missing screen_fields.LastUpdated");
-        return true;
+        return 1;
     }
     im::logError(source + "Modul=" + modul.value_or("None") + ", ScreenFields latest update=" + layoutChange +
                  ", db_fields latest update=" + answer->ColumnAt(3).StringValue());
-    return answer->ColumnAt(1).BooleanValue();
+    return answer->ColumnAt(1).BooleanValue() ? 1 : 0;
 }
 
 } // namespace imDB

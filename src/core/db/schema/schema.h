@@ -70,7 +70,9 @@ public:
     std::vector<FieldColumn> fieldsOf(const RecordTable& table) const;
     QString createStatement(const RecordTable& table) const;
     // Whether the layout differs from what the tables were last built from: that of one module or link kind, or all.
-    bool layoutHasChanged(const std::optional<QString>& modul = std::nullopt) const;
+    // 1 when it does, 0 when it does not, -1 when the query failed; the failure is logged and its message, with the
+    // query, left in imLastErrorMessage.
+    int layoutHasChanged(const std::optional<QString>& modul = std::nullopt) const;
 
     // Runs a statement. The message of a failure begins with `failure` and ends with the statement.
     Ref<RowSet> run(const QString& failure, const QString& sql, const QVariantList& values = {}) const;

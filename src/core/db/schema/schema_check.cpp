@@ -57,13 +57,10 @@ void bringDefaultLayoutForward(const Schema& schema)
 
 bool layoutHasChanged(const Schema& schema)
 {
-    try {
-        return schema.layoutHasChanged();
-    } catch (const DatabaseException& error) {
-        throw Failure{arbStrings::ERROR_occured_during_sta() + im::nl2() + error.Message + im::nl2() +
-                          "ERROR in imDB.CreateDBObjectsIfNotExisting",
-                      true};
-    }
+    const int changed = schema.layoutHasChanged();
+    if (changed < 0)
+        throw Failure{imLastErrorMessage + im::nl2() + "ERROR in imDB.CreateDBObjectsIfNotExisting", true};
+    return changed > 0;
 }
 
 void backUpAndRebuild()

@@ -1,6 +1,7 @@
 #include "core/db/schema/table_rebuild.h"
 
 #include "core/db/schema/column_mapping.h"
+#include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
 #include "core/modules.h"
 #include "core/texts/texts.h"
@@ -77,7 +78,10 @@ void TableRebuild::rebuildChangedTables(const QString& onlyModul)
     for (const RecordTable& table : tablesOfLayout()) {
         if (!onlyModul.isEmpty() && !text::same(onlyModul, table.modul))
             continue;
-        if (m_schema.layoutHasChanged(table.modul))
+        const int changed = m_schema.layoutHasChanged(table.modul);
+        if (changed < 0)
+            throw DatabaseException(imLastErrorMessage);
+        if (changed > 0)
             rebuild(table);
         else
             log("Modul has no changes : " + table.modul);
