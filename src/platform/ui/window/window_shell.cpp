@@ -43,8 +43,8 @@ void cutOutClearParts(QWidget& overlay)
 
 // Room kept around a control that the focus scrolls into view, so that what stands beside it shows too.
 constexpr int kRevealMargin = 12;
-// How much of a wide control, at least, the focus brings into view.
-constexpr int kShownWidth = 120;
+// How much of a large control, at least, the focus brings into view, across and down.
+constexpr int kShownLength = 120;
 
 // Scrolls by its bars, the wheel and the focus. Keys belong to the controls and the window: arrow and page keys that a
 // control leaves must go on to its parents' handlers, not end here.
@@ -197,9 +197,10 @@ void WindowShell::reveal(QWidget* widget)
     QWidget* content = m_window->widget();
     if (!widget || !content->isAncestorOf(widget))
         return;
-    // Sideways, a wide control is shown enough by its start: scrolling on to its far end would hide what stands on
-    // its left, such as the window's tabs when it opens with the focus on a field at the right.
-    const QSize size(std::min(widget->width(), std::max(widget->width() * 2 / 3, kShownWidth)), widget->height());
+    // A large control is shown enough by its start: scrolling on to its far end would hide what stands on its left
+    // or above it, such as the window's tabs when it opens with the focus on a field at the right or a tall text.
+    const auto enough = [](int length) { return std::min(length, std::max(length * 2 / 3, kShownLength)); };
+    const QSize size(enough(widget->width()), enough(widget->height()));
     const QRect wanted = QRect(widget->mapTo(content, QPoint()), size) +
                          QMargins(kRevealMargin, kRevealMargin, kRevealMargin, kRevealMargin);
     const QSize view = m_scroller->viewport()->size();
