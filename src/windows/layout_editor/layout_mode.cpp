@@ -26,6 +26,7 @@
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/guide_positions.h"
 #include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
 #include "windows/lists/list_selection.h"
@@ -216,13 +217,24 @@ void endHistory()
     imLayoutGuidesPositionSave();
 }
 
+// The keyboard starts on the designed screen: the overlay of its first field on the page shown takes the focus,
+// unselected, so that keys and the menu key reach the editor before anything was clicked.
+void focusDesignedScreen()
+{
+    const DesignedScreen designed = designedScreen();
+    for (const auto& overlay : imLayoutOverlays(designed.windowName, designed.modul))
+        if (overlay->Visible() && overlay->IsOnTopPanel)
+            return overlay->SetFocus();
+}
+
 // What both windows do once their controls are laid out for layout mode.
 void beginEditing()
 {
     applySelectionModes();
     imLayoutGuidesPositionLoad();
     if (!imHistoryStart())
-        imMenuToolbarActions::imModifyLayoutCancel();
+        return imMenuToolbarActions::imModifyLayoutCancel();
+    focusDesignedScreen();
 }
 
 // Whether layout mode may end now: a cancel that the history takes over, or a save that is refused or fails, leaves

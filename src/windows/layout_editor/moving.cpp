@@ -11,6 +11,8 @@
 #include "windows/main/main_window.h"
 
 #include <set>
+#include <span>
+#include <tuple>
 
 namespace imScreenEditor {
 namespace {
@@ -124,16 +126,20 @@ void resize(LayoutOverlay& overlay, int dx, int dy, int dw, int dh)
     overlay.SetBounds({x, y, width, height});
 }
 
-// Stores the control's place, counted from its container's origin, and optionally its size.
-void store(imUI::imField& field, const DesktopControl& control, bool withSize)
+// Stores the control's place, counted from its container's origin, and optionally its size. Only values that differ
+// from the field's are written: true if one was, so that a gesture which moved nothing leaves the layout unchanged.
+bool store(imUI::imField& field, const DesktopControl& control, bool withSize)
 {
     const QPoint stored = control.originInWindow() - imUI::storedOrigin(field, *control.Parent());
-    field.UpdateScreenFields("X", QString::number(stored.x()), false);
-    field.UpdateScreenFields("Y", QString::number(stored.y()), false);
-    if (withSize) {
-        field.UpdateScreenFields("Width", QString::number(control.Width()), false);
-        field.UpdateScreenFields("Height", QString::number(control.Height()), false);
-    }
+    const std::tuple<const char*, int, int> values[] = {{"X", stored.x(), field.x},
+                                                        {"Y", stored.y(), field.y},
+                                                        {"Width", control.Width(), field.Width},
+                                                        {"Height", control.Height(), field.Height}};
+    bool wrote = false;
+    for (const auto& [column, value, current] : std::span(values).first(withSize ? 4 : 2))
+        if (value != current)
+            wrote = field.UpdateScreenFields(column, QString::number(value), false) || wrote;
+    return wrote;
 }
 
 // The control takes the frame inside its overlay; a container counts its Left and Top from its own owner.
@@ -170,8 +176,7 @@ void DoMoveOverlays(int dx, int dy)
         if (!control || !overlay.fld)
             return;
         followOverlay(*control, overlay, false);
-        moved = true;
-        store(*overlay.fld, *control, false);
+        moved = store(*overlay.fld, *control, false) || moved;
     };
     for (const auto& overlay : selection.fields)
         moveOne(*overlay);
@@ -200,8 +205,7 @@ bool DoDragResizeOverlays(int dx, int dy, int dw, int dh, bool finishing)
         if (!finishing || !control || !overlay.fld)
             return;
         followOverlay(*control, overlay, true);
-        changed = true;
-        store(*overlay.fld, *control, true);
+        changed = store(*overlay.fld, *control, true) || changed;
     };
     for (const auto& overlay : selection.fields)
         stepOne(*overlay, true);

@@ -235,6 +235,24 @@ TEST_F(LayoutEditing, EscapeEndsADragWithoutAChange)
     EXPECT_EQ(imScreenEditor::imHistorySnapshot(), before);
 }
 
+// A gesture that ends where it began in the layout, though the mouse moved, leaves it unmarked and unchanged.
+TEST_F(LayoutEditing, AGestureThatMovesNothingLeavesTheLayoutUnchanged)
+{
+    const QByteArray before = imScreenEditor::imHistorySnapshot();
+    ASSERT_FALSE(window().Changed());
+
+    // The first press of a field only selects it: the drag that follows moves nothing.
+    const auto cover = overlay(kDate);
+    const QPoint grip(cover->Width() / 2, cover->Height() / 2);
+    const QPoint start = inWindow(kDate);
+    drag(cover, grip, grip + QPoint(40, 30));
+    settleHistory();
+    ASSERT_THAT(selected(), ElementsAre(kDate));
+    EXPECT_EQ(inWindow(kDate), start);
+    EXPECT_FALSE(window().Changed());
+    EXPECT_EQ(imScreenEditor::imHistorySnapshot(), before);
+}
+
 // The hint follows the field's outline and leaves the title or tabs of the container aimed at, at the top left of the
 // screen, to be seen.
 TEST_F(LayoutEditing, TheDragHintStandsUnderTheOutlineAndLeavesTheTargetsTopFree)

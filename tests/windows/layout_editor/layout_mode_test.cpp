@@ -426,6 +426,26 @@ TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingLeavesTheFocus)
     EXPECT_EQ(QPoint(field(kLinkbox)->x, field(kLinkbox)->y), place);
 }
 
+// Before anything is clicked the keyboard is on the designed screen, so that the menu key opens the field's menu.
+TEST_F(LayoutMode, TheKeyboardStartsOnTheFirstFieldOfTheScreen)
+{
+    enter();
+    const auto focused = window().Focus().as<LayoutOverlay>();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused->Visible());
+    EXPECT_FALSE(focused->Selected());
+    EXPECT_EQ(focused->imModul, "address");
+
+    QString information;
+    answerMenu("Show Info …");
+    answerWindow([&] {
+        information = find<DesktopTextArea>("TextAreaValue")->Text();
+        click("OK");
+    });
+    press(Qt::Key_Menu, Qt::ShiftModifier);
+    EXPECT_NE(information.indexOf("imName : " + focused->imName + "\n"), -1) << information.toStdString();
+}
+
 // The notes lie in a group box on the second page of the screen's panel box, which shows its first page.
 TEST_F(LayoutMode, SelectAllAndDeleteLeaveTheFieldsOfPagesThatAreNotShown)
 {
