@@ -22,9 +22,10 @@ void startDragLine(WindowMainClass& window, imLineDrawer::Box box)
     window.imLine->StartBox = box;
 }
 
-void drawDragLine(WindowMainClass& window, DragItem& drag, imLineDrawer::Box over)
+void drawDragLine(WindowMainClass& window, DragItem& drag, imLineDrawer::Box over, bool overDetailPages)
 {
-    if (!imUI::isBrowsing() || !imLink::imDragIsLinking(drag))
+    const bool editing = overDetailPages ? imUI::isEditingRecord() || imUI::isLayouting() : !imUI::isBrowsing();
+    if (editing || !imLink::imDragIsLinking(drag))
         return;
     window.imLine->DragOverBox = over;
     window.imLine->imDrawLine(window.MouseX(), window.MouseY(), over == imLineDrawer::Box::LinkBox);

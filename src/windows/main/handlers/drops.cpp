@@ -36,10 +36,10 @@ bool endDrag(WindowMainClass& window)
     return imUI::isBrowsing();
 }
 
-void followDrags(WindowMainClass& window, DesktopControl& control, Target target)
+void followDrags(WindowMainClass& window, DesktopControl& control, Target target, bool overDetailPages = false)
 {
-    control.DragOver.connect([&window, target](int, int, DragItem& drag, int) {
-        drawDragLine(window, drag, target);
+    control.DragOver.connect([&window, target, overDetailPages](int, int, DragItem& drag, int) {
+        drawDragLine(window, drag, target, overDetailPages);
         return false;
     });
     control.DragExit.connect([](DragItem&, int) { imLink::imDragExit(); });
@@ -50,6 +50,19 @@ void takeDataBoxDrops(WindowMainClass& window, DesktopControl& control)
     followDrags(window, control, Target::DataBox);
     control.DragEnter.connect([&window](DragItem& drag, int) { return dataBoxRefuses(window, drag); });
     control.DropObject.connect([&window](DragItem& drag, int) { dropOnDataBox(window, drag); });
+}
+
+// The detail pages hand every drop outside layout mode to the link layer, which alone decides what it may link while a
+// record or a link is being edited. In layout mode a drop there is a new field from the toolbox.
+void takeDetailPageDrops(WindowMainClass& window, DesktopControl& control)
+{
+    followDrags(window, control, Target::DataBox, true);
+    control.DragEnter.connect([&window](DragItem& drag, int) { return dataBoxRefuses(window, drag); });
+    control.DropObject.connect([&window](DragItem& drag, int) {
+        endDrag(window);
+        if (!imUI::isLayouting())
+            imLink::imDoDropLink(drag);
+    });
 }
 
 void takeLinkedDataDrops(WindowMainClass& window, imModul module)
@@ -127,7 +140,7 @@ bool dropOnDataBox(WindowMainClass& window, const DragItem& drag)
 
 void connectDrops(WindowMainClass& window)
 {
-    takeDataBoxDrops(window, *window.imDataBox1->PagePanelTop);
+    takeDetailPageDrops(window, *window.imDataBox1->PagePanelTop);
     takeLinkBoxDrops(window);
     for (const ModuleInfo& info : modules()) {
         takeDataBoxDrops(window, *window.imDataBox1->lists[info.module]);

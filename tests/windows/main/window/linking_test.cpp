@@ -1,3 +1,5 @@
+#include "controls/fields/container_fields.h"
+#include "controls/state/edit_state.h"
 #include "main_window_fixture.h"
 #include "windows/main/handlers/line_drawer.h"
 
@@ -180,6 +182,34 @@ TEST_F(Linking, ADropOnAnOpenRecordLinksAndLeavesTheFieldAlone)
     EXPECT_THAT(messages(), ElementsAre("New Registrations: 1"));
     EXPECT_EQ(count("im_link_adr_adr"), 1);
     EXPECT_EQ(shownLastName(), "Meier");
+}
+
+// Over the bare detail pages the line follows a record while a link is being edited, but not while the record is.
+TEST_F(Linking, TheLineOverTheDetailPagesStopsOnlyForARecordBeingEdited)
+{
+    collect("zeller");
+    open("Meier");
+    const auto page = dataBox().PagePanelTop;
+    const Spot bare(Target(page), QPoint(4, page->Height() - 4));
+    struct Case {
+        const char* name;
+        void (*enter)(bool on);
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a link", [](bool on) { imUI::imState->SetLinkMode(on); }, true},
+        {"the record", [](bool on) { imUI::imState->SetEditMode(imUI::imBox::dataBox, on); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.enter(true);
+        bool drawn = false;
+        drags::dragAndDrop(collectedRow(0), bare, {}, [&] { drawn = window().imLine->Visible(); });
+        c.enter(false);
+        EXPECT_EQ(drawn, c.drawn);
+        EXPECT_FALSE(window().imLine->Visible());
+        EXPECT_EQ(count("im_link_adr_adr"), 0);
+    }
 }
 
 TEST_F(Linking, ADoubleClickOnALinkedFolderListsAllItsRecords)
