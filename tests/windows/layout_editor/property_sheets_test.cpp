@@ -16,6 +16,8 @@
 #include "windows/layout_editor/selection.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
 
+#include <map>
+
 using testing::Contains;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -483,3 +485,131 @@ TEST_F(PropertySheets, SelectingAnotherFieldReplacesTheRows)
 }
 
 } // namespace
+
+// Every sheet, row by row: caption and kind of each row, in order, for a new field of each control class dropped
+// directly on the info screen of the main window (so "Left" and "Top", a read-only "Panel Index" and the Lists group).
+// Kinds: H heading, T text, L long text, N number, C check box, P pop-up, R read-only, S protected system field.
+TEST_F(PropertySheets, EverySheetHasTheCaptionsAndKindsOfItsRowsInOrder)
+{
+    const QString position = "Position:H|Left:N|Top:N|Height:N|Width:N|";
+    const QString protection = "|Protection:H|Protected System Field:S";
+    const auto identity = [&](const QString& heading, const QString& name = "T", const QString& order = "N") {
+        return heading + ":H|Name:" + name + "|Prefix:R|Creation order:" + order + "|Control type:R|Parent:R|GUID:R|" +
+               position;
+    };
+    const QString lists = "Lists:H|Show in listbox:C|Caption:T|List column index:N|SortType:P|Show in Linkbox:C|";
+    const QString listsWithoutCaption = "Lists:H|Show in listbox:C|List column index:N|SortType:P|Show in Linkbox:C|";
+    const QString fullDatabase =
+        "Database:H|Tablename:R|Fieldname:T|Type:P|Not Null:C|Default:L|Create Index:C|Unique:C";
+    const QString booleanDatabase = "Database:H|Tablename:R|Fieldname:T|Type:R|Default:P|Create Index:C";
+    const QString listSettings = "Colum Count:N|%1Column Widths:L|Initial Value:L|%2Has Heading:C|Border:C|"
+                                 "Gridlines Horizontal:P|Gridlines Vertical:P|%3Columns Resizable:C|"
+                                 "Auto Hide Scrollbars:C|Enable Drag Reorder:C|Selection Type:P|";
+    const QString listDatabase = "Database:H|Tablename:R|Fieldname:T|Type:P|Not Null:C";
+
+    const std::vector<std::pair<QString, QString>> sheets = {
+        {"imCanvas", identity("Picture") +
+                         "Display:H|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                         "Behavior:H|TabIndex:N|Use Focusring:C|RB Scriptable:C|"
+                         "Database:H|Tablename:R|Fieldname:T|Type:P|Not Null:C" +
+                         protection},
+        {"imCheckBox", identity("CheckBox") +
+                           "Display:H|Caption:T|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                           "Behavior:H|TabIndex:N|Is searchable:C|RB Scriptable:C|" +
+                           listsWithoutCaption + booleanDatabase + protection},
+        {"imComboBox", identity("ComboBox") +
+                           "Display:H|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                           "Behavior:H|TabIndex:N|Is searchable:C|Numbers only:C|Use Focusring:C|RB Scriptable:C|"
+                           "Fill by script:C|" +
+                           lists + fullDatabase + protection},
+        {"imDateControl", identity("DateControl") +
+                              "Display:H|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                              "Behavior:H|TabIndex:N|Date Format:P|Allow Empty Dates:C|Is searchable:C|"
+                              "RB Scriptable:C|" +
+                              lists + fullDatabase + protection},
+        {"imFilebox", identity("FileBox") +
+                          "Display:H|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                          "Behavior:H|TabIndex:N|Is searchable:C|Use Focusring:C|RB Scriptable:C|"
+                          "Lists:H|Show in listbox:C|Caption:T|List column index:N|SortType:P|Filebox:H|" +
+                          listSettings.arg("Colum Names:L|", "", "") + listDatabase + protection},
+        {"imGroupBox", identity("GroupBox", "T", "R") +
+                           "Display:H|Caption:T|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                           "Behavior:H|TabIndex:N|RB Scriptable:C" +
+                           protection},
+        {"imLabel", identity("Label") +
+                        "Display:H|Caption:T|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                        "Behavior:H|TabIndex:N|Alignment:P|RB Scriptable:C" +
+                        protection},
+        {"imListbox", identity("ListBox") +
+                          "Display:H|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                          "Behavior:H|TabIndex:N|Use Focusring:C|RB Scriptable:C|Listbox:H|" +
+                          listSettings.arg("", "Read Only:C|", "Sortable:C|") + listDatabase + protection},
+        {"imPanelBox", identity("PanelBox", "T", "R") +
+                           "Display:H|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                           "Behavior:H|TabIndex:N|RB Scriptable:C|PanelBox:H|Page names:L" +
+                           protection},
+        {"imPopupMenu", identity("PopUp") +
+                            "Display:H|Visible:C|Enabled:C|Initial Value:L|Help Tag:L|Panel Index:R|"
+                            "Behavior:H|TabIndex:N|Is searchable:C|RB Scriptable:C|" +
+                            lists +
+                            "Database:H|Tablename:R|Fieldname:T|Type:P|Not Null:C|Default:L|Create Index:C|"
+                            "Unique:C" +
+                            protection},
+        {"imQuicklook", identity("Quicklook") +
+                            "Display:H|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                            "Appearance:H|FillColor:T|BorderColor:T|BorderWidth:N|Transparency:N|"
+                            "Behaviour:H|TabIndex:N|RB Scriptable:C" +
+                            protection},
+        {"imRadioButton", identity("RadioButton") +
+                              "Display:H|Caption:T|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                              "Behavior:H|TabIndex:N|Is searchable:C|RB Scriptable:C|" +
+                              listsWithoutCaption + booleanDatabase + protection},
+        {"imRoundRectangle", identity("RoundRectangle") +
+                                 "Display:H|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                                 "Appearance:H|FillColor:T|BorderColor:T|BorderWidth:N|OvalWidth:N|OvalHeight:N|"
+                                 "Behaviour:H|RB Scriptable:C" +
+                                 protection},
+        {"imScriptButton", identity("ScriptButton") +
+                               "Display:H|Caption:T|Visible:C|Enabled:C|Help Tag:L|Panel Index:R|"
+                               "Behavior:H|TabIndex:N|RB Scriptable:C|Switch to Editmode:C" +
+                               protection},
+        {"imSeparator",
+         identity("Separator") + "Display:H|Visible:C|Enabled:C|Help Tag:L|Behaviour:H|RB Scriptable:C" + protection},
+        {"imTextArea", identity("TextArea") +
+                           "Display:H|Visible:C|Enabled:C|Read only:C|Help Tag:L|Length:N|Panel Index:R|"
+                           "Behavior:H|TabIndex:N|Alignment:P|Format:L|Mask:L|Is searchable:C|Use Focusring:C|"
+                           "RB Scriptable:C|" +
+                           lists + fullDatabase + protection},
+        {"imTextField", identity("TextField") +
+                            "Display:H|Visible:C|Enabled:C|Read only:C|Help Tag:L|Cue Text:L|Length:N|Panel Index:R|"
+                            "Behavior:H|TabIndex:N|Alignment:P|Format:L|Mask:L|RegEx Validation:L|Is searchable:C|"
+                            "Numbers only:C|Use Focusring:C|RB Scriptable:C|" +
+                            lists +
+                            "Database:H|No Database Field:C|Tablename:R|Fieldname:T|Type:P|Not Null:C|"
+                            "Default:L|Create Index:C|Unique:C" +
+                            protection},
+    };
+    const std::map<Kind, QChar> letters = {
+        {Kind::Heading, 'H'},  {Kind::Text, 'T'},  {Kind::LongText, 'L'}, {Kind::Number, 'N'},
+        {Kind::CheckBox, 'C'}, {Kind::PopUp, 'P'}, {Kind::Locked, 'R'},   {Kind::SystemField, 'S'},
+    };
+    const auto shown = [&] {
+        QStringList rows;
+        for (int index = 0; index < properties().RowCount(); ++index)
+            if (const auto tag = properties().tagAt(index))
+                rows << tag->rName + ':' + letters.at(tag->rType);
+        return rows;
+    };
+    clickTab(dataBox(), imModul::info);
+    for (const auto& [type, expected] : sheets) {
+        const auto created = dropNew(type);
+        ASSERT_TRUE(created);
+        EXPECT_THAT(shown(), ElementsAreArray(expected.split('|'))) << type.toStdString();
+        // A list box or file box whose table name is still empty lets it be typed.
+        if (type == "imListbox" || type == "imFilebox") {
+            ASSERT_TRUE(created->UpdateScreenFields("DBTableName", "", false));
+            imScreenEditor::imFillLayoutProperties(*created->obj.lock());
+            EXPECT_THAT(shown(), Contains("Tablename:T")) << type.toStdString();
+        }
+    }
+}
