@@ -8,6 +8,8 @@
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
 
+#include <QWidget>
+
 namespace {
 
 class Menus : public EditorFixture {
@@ -91,6 +93,10 @@ TEST_F(Completion, SeveralWordsOpenAListThatTakesTheKeysAndClosesWithItsEditor)
     const double dense = editor->IsHiDPT ? 2 : 1;
     EXPECT_NEAR(list->Top() - origin.y(), double(line->getTop()) / dense, 3);
     EXPECT_GT(list->Left() - origin.x(), 10);
+    // A bare pop-up: the window manager gives it neither a title nor buttons.
+    const Qt::WindowFlags flags = list->shell()->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(flags & (Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
     type("rc");
     EXPECT_EQ(text(), "strc") << "the list hands other keys to its editor";
     EXPECT_EQ(find<DesktopListBox>("lbOption")->RowCount(), 1) << "and follows the word";

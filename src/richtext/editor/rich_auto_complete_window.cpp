@@ -22,7 +22,8 @@ RichAutoCompleteWindow::RichAutoCompleteWindow(const Ref<RichTextEditor>& editor
                                                                .type = DesktopWindow::Types::Floating,
                                                                .resizeable = true,
                                                                .hasCloseButton = false,
-                                                               .name = "AutoComplete"});
+                                                               .name = "AutoComplete",
+                                                               .hasTitleBar = false});
     m_list = m_window->add<DesktopListBox>({.name = "lbOption", .bounds = {0, 0, kMinimumWidth, kHeight}});
     m_list->SetLocks(Lock::All);
     m_list->KeyDown.connect([this](const QString& key) { return keyDown(key); });

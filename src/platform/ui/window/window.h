@@ -44,6 +44,8 @@ public:
         // For a resizeable window whose boxes scroll by themselves: on a screen smaller than its minimum it shrinks
         // to the screen, where another window keeps its minimum and scrolls.
         bool minimumGivesWay = false;
+        // Without it a floating window is a bare pop-up: no frame, no title, no buttons of the window manager.
+        bool hasTitleBar = true;
     };
 
     // Hidden, and centred on the main screen.

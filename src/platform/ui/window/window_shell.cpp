@@ -19,7 +19,8 @@ Qt::WindowFlags flagsFor(const DesktopWindow::Design& design)
         return Qt::Window | frame | Qt::WindowMinimizeButtonHint;
     case DesktopWindow::Types::MovableModal:
     case DesktopWindow::Types::Sheet: return Qt::Dialog | frame;
-    case DesktopWindow::Types::Floating: return Qt::Tool | frame;
+    case DesktopWindow::Types::Floating:
+        return Qt::Tool | (design.hasTitleBar ? frame : Qt::WindowFlags(Qt::FramelessWindowHint));
     case DesktopWindow::Types::Frameless: return Qt::Window | Qt::FramelessWindowHint;
     case DesktopWindow::Types::Overlay:
         return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
