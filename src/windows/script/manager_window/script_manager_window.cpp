@@ -13,6 +13,7 @@
 #include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
 #include "core/util/desktop_helpers.h"
+#include "platform/base/timer.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/panels.h"
@@ -287,6 +288,13 @@ void WindowScriptClass::connectEvents()
     for (const auto& control : {tfGUID, tfLastEdited, tfEditedBy})
         control->TextChanged.connect([this] { markChanged(false); });
     ErrorListbox->SelectionChanged.connect([this] { ErrorListbox_SelectionChanged(); });
+    // A click on a message hands the keyboard to the code at its line, once the list has taken the press; the arrow
+    // keys keep it in the list.
+    ErrorListbox->CellPressed.connect([this](int row, int, int, int) {
+        if (row >= 0 && row < ErrorListbox->RowCount())
+            callLater(0, this, [this] { ScriptEditor->SetFocus(); });
+        return false;
+    });
     ErrorListbox->RowExpanded.connect([this](int row) { ErrorListbox_RowExpanded(row); });
 
     PushButtonDoScript->Pressed.connect([this] { runCode(false); });

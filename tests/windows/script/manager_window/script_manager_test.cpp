@@ -220,6 +220,9 @@ TEST_F(ScriptManager, ListsCompilerErrorsAndPutsTheCaretOnThePickedOnesLine)
     window->ScriptEditor->setInsertionPoint(0, 0, true);
     lists::clickCell(window->ErrorListbox, row);
     EXPECT_EQ(window->ScriptEditor->getDoc()->getInsertionOffset()->paragraph, 2);
+    settle();
+    EXPECT_TRUE(window->ScriptEditor->HasFocus()) << "the keyboard goes to the line clicked";
+    EXPECT_FALSE(window->ErrorListbox->HasFocus());
 
     click("PushButtonListErrorsClear");
     EXPECT_EQ(window->ErrorListbox->RowCount(), 0);
