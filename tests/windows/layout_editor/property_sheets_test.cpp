@@ -488,8 +488,9 @@ TEST_F(PropertySheets, SelectingAnotherFieldReplacesTheRows)
 
 // Every sheet, row by row: caption and kind of each row, in order, for a new field of each control class dropped
 // directly on the info screen of the main window (so "Left" and "Top", a read-only "Panel Index" and the Lists group).
-// Kinds: H heading, T text, L long text, N number, C check box, P pop-up, R read-only, S protected system field.
-TEST_F(PropertySheets, EverySheetHasTheCaptionsAndKindsOfItsRowsInOrder)
+// Kinds: H heading, T text, L long text, N number, C check box, P pop-up, R read-only, S protected system field. Each
+// row also edits the column that its caption names.
+TEST_F(PropertySheets, EverySheetHasTheCaptionsKindsAndColumnsOfItsRowsInOrder)
 {
     const QString position = "Position:H|Left:N|Top:N|Height:N|Width:N|";
     const QString protection = "|Protection:H|Protected System Field:S";
@@ -600,11 +601,88 @@ TEST_F(PropertySheets, EverySheetHasTheCaptionsAndKindsOfItsRowsInOrder)
                 rows << tag->rName + ':' + letters.at(tag->rType);
         return rows;
     };
+    // The column of screen_fields that each caption edits; headings, "Prefix" and "GUID" edit none.
+    const std::map<QString, QString> columns = {
+        {"Name", "ScreenFieldName"},
+        {"Creation order", "Priority"},
+        {"Control type", "ControlType"},
+        {"Parent", "ParentName"},
+        {"Left", "X"},
+        {"Top", "Y"},
+        {"Height", "Height"},
+        {"Width", "Width"},
+        {"Caption", "Caption"},
+        {"Visible", "Visible"},
+        {"Enabled", "Editable"},
+        {"Read only", "ReadOnly"},
+        {"Help Tag", "HelpTag"},
+        {"Cue Text", "CueText"},
+        {"Length", "Length"},
+        {"Panel Index", "PagePanelIdx"},
+        {"TabIndex", "TabOrder"},
+        {"Alignment", "LeftAlign"},
+        {"Format", "Format"},
+        {"Mask", "Mask"},
+        {"RegEx Validation", "Text1"},
+        {"Is searchable", "IsSearchField"},
+        {"Numbers only", "NumberField"},
+        {"Use Focusring", "UseFocusRing"},
+        {"RB Scriptable", "HasScript"},
+        {"Fill by script", "Bool1"},
+        {"Date Format", "Value1"},
+        {"Allow Empty Dates", "Bool2"},
+        {"Switch to Editmode", "Bool3"},
+        {"Show in listbox", "IsListField"},
+        {"List column index", "ListColumnIdx"},
+        {"SortType", "SortType"},
+        {"Show in Linkbox", "IsShortListText"},
+        {"No Database Field", "Bool3"},
+        {"Tablename", "DBTableName"},
+        {"Fieldname", "DBFieldName"},
+        {"Type", "DBFieldType"},
+        {"Not Null", "IsNotNull"},
+        {"Default", "DefaultValue"},
+        {"Create Index", "IsIndexed"},
+        {"Unique", "IsUnique"},
+        {"Colum Count", "Value1"},
+        {"Colum Names", "FieldNames"},
+        {"Column Widths", "Text1"},
+        {"Initial Value", "DefaultValue"},
+        {"Read Only", "ReadOnly"},
+        {"Has Heading", "Bool2"},
+        {"Border", "Bool3"},
+        {"Gridlines Horizontal", "Length"},
+        {"Gridlines Vertical", "Value3"},
+        {"Sortable", "Text3"},
+        {"Columns Resizable", "Bool1"},
+        {"Auto Hide Scrollbars", "AutoComplete"},
+        {"Enable Drag Reorder", "NumberField"},
+        {"Selection Type", "Value2"},
+        {"Page names", "FieldNames"},
+        {"FillColor", "Text1"},
+        {"BorderColor", "Text2"},
+        {"BorderWidth", "Value1"},
+        {"Transparency", "Value2"},
+        {"OvalWidth", "Value2"},
+        {"OvalHeight", "Value3"},
+        {"Protected System Field", "SysRequired"},
+    };
+    const auto columnOf = [&](const QString& type, const QString& caption) {
+        // The pop-up menu keeps its items in Text1.
+        if (type == "imPopupMenu" && caption == "Initial Value")
+            return QString("Text1");
+        const auto found = columns.find(caption);
+        return found == columns.end() ? QString() : found->second;
+    };
     clickTab(dataBox(), imModul::info);
     for (const auto& [type, expected] : sheets) {
         const auto created = dropNew(type);
         ASSERT_TRUE(created);
         EXPECT_THAT(shown(), ElementsAreArray(expected.split('|'))) << type.toStdString();
+        for (int index = 0; index < properties().RowCount(); ++index)
+            if (const auto tag = properties().tagAt(index))
+                EXPECT_EQ(tag->rField, columnOf(type, tag->rName))
+                    << type.toStdString() << " " << tag->rName.toStdString();
         // A list box or file box whose table name is still empty lets it be typed.
         if (type == "imListbox" || type == "imFilebox") {
             ASSERT_TRUE(created->UpdateScreenFields("DBTableName", "", false));
