@@ -674,6 +674,22 @@ TEST_F(PropertySheets, EverySheetHasTheCaptionsKindsAndColumnsOfItsRowsInOrder)
         const auto found = columns.find(caption);
         return found == columns.end() ? QString() : found->second;
     };
+    // The choices of the pop-up rows whose choices differ from sheet to sheet, by row caption.
+    const QString sorts = "SortType=number,text,date";
+    const std::map<QString, QString> choices = {
+        {"imCanvas", "Type=blob"},
+        {"imCheckBox", sorts + ";Default=0,1"},
+        {"imComboBox", sorts + ";Type=text,integer"},
+        {"imDateControl", "Date Format=0 - Automatic,1 - mm.dd.yyyy,2 - dd.mm.yyyy,3 - yyyy-mm-dd;"
+                          "SortType=text,date;Type=date"},
+        {"imFilebox", "SortType=text;Type=text"},
+        {"imLabel", "Alignment=Left,Center,Right"},
+        {"imListbox", "Type=text"},
+        {"imPopupMenu", sorts + ";Type=text"},
+        {"imRadioButton", sorts + ";Default=0,1"},
+        {"imTextArea", "Alignment=Left,Center,Right,Justified;" + sorts + ";Type=text,blob"},
+        {"imTextField", "Alignment=Left,Center,Right;" + sorts + ";Type=text,integer,double,date,timestamp"},
+    };
     clickTab(dataBox(), imModul::info);
     for (const auto& [type, expected] : sheets) {
         const auto created = dropNew(type);
@@ -683,6 +699,13 @@ TEST_F(PropertySheets, EverySheetHasTheCaptionsKindsAndColumnsOfItsRowsInOrder)
             if (const auto tag = properties().tagAt(index))
                 EXPECT_EQ(tag->rField, columnOf(type, tag->rName))
                     << type.toStdString() << " " << tag->rName.toStdString();
+        if (const auto rows = choices.find(type); rows != choices.end())
+            for (const QString& each : rows->second.split(';')) {
+                const QString caption = each.section('=', 0, 0);
+                ASSERT_TRUE(row(caption)) << type.toStdString() << " " << caption.toStdString();
+                EXPECT_EQ(row(caption)->rPopUp, each.section('=', 1).split(','))
+                    << type.toStdString() << " " << caption.toStdString();
+            }
         // A list box or file box whose table name is still empty lets it be typed.
         if (type == "imListbox" || type == "imFilebox") {
             ASSERT_TRUE(created->UpdateScreenFields("DBTableName", "", false));
