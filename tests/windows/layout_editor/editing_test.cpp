@@ -19,10 +19,12 @@
 #include "windows/layout_editor/dragging.h"
 #include "windows/layout_editor/drop_target.h"
 #include "windows/layout_editor/editor_state.h"
+#include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/new_fields.h"
 #include "windows/layout_editor/selection.h"
+#include "windows/layout_editor/sheets/field_sheets.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -624,6 +626,26 @@ protected:
 
     static constexpr char kOnTab[] = "imTF_inf_OnTab";
 };
+
+// A tab panel's sheet names it and places it, and ends after its size: no display, behaviour or protection rows.
+TEST_F(TabPanelEditing, ItsSheetHoldsOnlyItsNameAndPlace)
+{
+    const auto tabs = window().find("imTP_inf_Tabs");
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(imScreenEditor::imFillLayoutProperties(*tabs));
+    const imSettingsListbox& list = *window().imTreeViewBox2->imSettingsListbox1;
+    std::vector<std::pair<std::string, imSettingsRowTag::ListBoxRowType>> rows;
+    for (int index = 0; index < list.RowCount(); ++index)
+        if (const auto tag = list.tagAt(index))
+            rows.emplace_back(tag->rName.toStdString(), tag->rType);
+    using enum imSettingsRowTag::ListBoxRowType;
+    EXPECT_THAT(rows, ElementsAre(std::pair("TabPanel", Heading), std::pair("Name", Text), std::pair("Prefix", Locked),
+                                  std::pair("Creation order", Locked), std::pair("Control type", Locked),
+                                  std::pair("Parent", Locked), std::pair("GUID", Locked),
+                                  std::pair("Position", Heading), std::pair("Left", Number), std::pair("Top", Number),
+                                  std::pair("Height", Number), std::pair("Width", Number)));
+    EXPECT_EQ(list.CurrentImName, "imTP_inf_Tabs");
+}
 
 TEST_F(TabPanelEditing, AFieldOnATabMovesWithinTheTabPanel)
 {
