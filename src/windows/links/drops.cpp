@@ -7,6 +7,8 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/drag_payload.h"
 #include "platform/ui/dialogs/message_dialog.h"
+#include "platform/ui/drag/drag_item.h"
+#include "platform/ui/graphics/picture.h"
 #include "windows/folders/folder_view.h"
 #include "windows/links/link.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -14,12 +16,22 @@
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
 
+#include <map>
+
 namespace imLink {
 namespace {
 
 using dragPayload::Item;
 using dragPayload::Kind;
 using imUI::imBox;
+
+// The drag picture that each box took in last, to be given back when the drag leaves it.
+std::map<imBox, Ref<Picture>>& keptPictures()
+{
+    static std::map<imBox, Ref<Picture>> pictures{
+        {imBox::dataBox, {}}, {imBox::linkedDataBox, {}}, {imBox::treeBox1, {}}};
+    return pictures;
+}
 
 bool mayChangeLinks()
 {
@@ -127,6 +139,8 @@ bool imDragEnterValidate(const DragItem& drag, imModul module, imBox target, boo
         Cursors::push(MouseCursor::NotAllowed);
         return true;
     }
+    if (const auto kept = keptPictures().find(target); kept != keptPictures().end() && drag.DragPicture())
+        kept->second = drag.DragPicture();
     const auto items = dragPayload::read(drag);
     if (items.empty())
         return true;
@@ -136,8 +150,13 @@ bool imDragEnterValidate(const DragItem& drag, imModul module, imBox target, boo
     return !accepted;
 }
 
-void imDragExit()
+void imDragExit(DragItem& drag, imBox box)
 {
+    if (const auto kept = keptPictures().find(box); kept != keptPictures().end() && kept->second) {
+        drag.SetDragPicture(kept->second);
+        drag.SetDropWidth(kept->second->Width());
+        drag.SetDropHeight(kept->second->Height());
+    }
     Cursors::pop();
 }
 

@@ -44,9 +44,10 @@ bool imHasLinkedRecords(imModul module, const QString& id);
 // Drags. The drops do nothing for a guest or during an edit, and answer whether they were taken.
 
 bool imDragIsLinking(const DragItem& drag);
-// True refuses. Shows the answer by the cursor, until imDragExit.
+// True refuses. Shows the answer by the cursor, until imDragExit. The data box, the linked-data box and the first
+// folder tree box keep the drag's picture, which imDragExit gives back to the drag when it leaves them.
 bool imDragEnterValidate(const DragItem& drag, imModul module, imUI::imBox target, bool targetHasContent);
-void imDragExit();
+void imDragExit(DragItem& drag, imUI::imBox box);
 // Onto the data box or one of its detail screens.
 bool imDoDropLink(const DragItem& drag);
 bool imDoDropToLinkedDataBox(const DragItem& drag, imModul module);

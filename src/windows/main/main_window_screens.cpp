@@ -82,9 +82,9 @@ void WindowMainClass::linkDragMoved(DragItem& drag)
     mainWindow::drawDragLine(*this, drag, imLineDrawer::Box::DataBox);
 }
 
-void WindowMainClass::linkDragLeft(DragItem&, int)
+void WindowMainClass::linkDragLeft(DragItem& drag, int)
 {
-    imLink::imDragExit();
+    imLink::imDragExit(drag, imUI::imBox::dataBox);
 }
 
 bool WindowMainClass::dropLink(DragItem& drag, int)

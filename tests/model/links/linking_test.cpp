@@ -7,6 +7,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/mouse_cursor.h"
+#include "platform/ui/graphics/picture.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 #include "windows/link/link_window.h"
@@ -156,7 +157,7 @@ TEST_F(Linking, TheDragEnterCheckAcceptsWhatTheTargetTakesAndShowsItByTheCursor)
             EXPECT_EQ(imLink::imDragEnterValidate(drag, adr, test.target, hasContent), !accepted)
                 << qPrintable(dragPayload::format({test.kind, test.dragged, "1", "x"})) << " " << int(test.target);
             EXPECT_EQ(Cursors::pushed(), accepted ? MouseCursor::DragLink : MouseCursor::NotAllowed);
-            imLink::imDragExit();
+            imLink::imDragExit(drag, test.target);
         }
     }
 
@@ -166,7 +167,40 @@ TEST_F(Linking, TheDragEnterCheckAcceptsWhatTheTargetTakesAndShowsItByTheCursor)
     EXPECT_EQ(Cursors::pushed(), MouseCursor::None);
     EXPECT_TRUE(imLink::imDragEnterValidate(foreign, adr, imBox::dataBox, false));
     EXPECT_EQ(Cursors::pushed(), MouseCursor::NotAllowed);
-    imLink::imDragExit();
+    imLink::imDragExit(foreign, imBox::dataBox);
+}
+
+// A box that keeps the picture of a drag that enters it gives it back, with its size, when the drag leaves it; the
+// others keep none.
+TEST_F(Linking, ADragLeavesTheBoxesThatKeepItsPictureWithThatPictureBack)
+{
+    using imUI::imBox;
+    const auto picture = [](int size) { return makeRef<Picture>(size, size); };
+    struct Case {
+        imBox box;
+        bool givesBack;
+    };
+    const Case cases[] = {
+        {imBox::dataBox, true},   {imBox::linkedDataBox, true}, {imBox::treeBox1, true},
+        {imBox::treeBox2, false}, {imBox::linkBox, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(int(test.box));
+        DragItem drag;
+        dragPayload::write(drag, {{dragPayload::Kind::linkBoxRecord, imModul::event, "1", "x"}});
+        const auto entered = picture(20);
+        drag.SetDragPicture(entered);
+        imLink::imDragEnterValidate(drag, imModul::address, test.box, true);
+        const auto other = picture(7);
+        drag.SetDragPicture(other);
+        drag.SetDropWidth(1);
+        drag.SetDropHeight(1);
+        imLink::imDragExit(drag, test.box);
+        EXPECT_EQ(drag.DragPicture(), test.givesBack ? entered : other);
+        EXPECT_EQ(drag.DropWidth(), test.givesBack ? 20 : 1);
+        EXPECT_EQ(drag.DropHeight(), test.givesBack ? 20 : 1);
+        EXPECT_EQ(Cursors::pushed(), MouseCursor::None);
+    }
 }
 
 TEST_F(Linking, ADropWaitsForAnotherUsersWriteToEnd)

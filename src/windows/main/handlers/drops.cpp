@@ -29,25 +29,26 @@ bool refuses(const DragItem& drag, imModul module, imBox box, bool hasContent)
 }
 
 // Whether the drop is to be carried out.
-bool endDrag(WindowMainClass& window)
+bool endDrag(WindowMainClass& window, DragItem& drag, imBox box)
 {
     hideDragLine(window);
-    imLink::imDragExit();
+    imLink::imDragExit(drag, box);
     return imUI::isBrowsing();
 }
 
-void followDrags(WindowMainClass& window, DesktopControl& control, Target target, bool overDetailPages = false)
+void followDrags(WindowMainClass& window, DesktopControl& control, Target target, imBox box,
+                 bool overDetailPages = false)
 {
     control.DragOver.connect([&window, target, overDetailPages](int, int, DragItem& drag, int) {
         drawDragLine(window, drag, target, overDetailPages);
         return false;
     });
-    control.DragExit.connect([](DragItem&, int) { imLink::imDragExit(); });
+    control.DragExit.connect([box](DragItem& drag, int) { imLink::imDragExit(drag, box); });
 }
 
 void takeDataBoxDrops(WindowMainClass& window, DesktopControl& control)
 {
-    followDrags(window, control, Target::DataBox);
+    followDrags(window, control, Target::DataBox, imBox::dataBox);
     control.DragEnter.connect([&window](DragItem& drag, int) { return dataBoxRefuses(window, drag); });
     control.DropObject.connect([&window](DragItem& drag, int) { dropOnDataBox(window, drag); });
 }
@@ -56,10 +57,10 @@ void takeDataBoxDrops(WindowMainClass& window, DesktopControl& control)
 // record or a link is being edited. In layout mode a drop there is a new field from the toolbox.
 void takeDetailPageDrops(WindowMainClass& window, DesktopControl& control)
 {
-    followDrags(window, control, Target::DataBox, true);
+    followDrags(window, control, Target::DataBox, imBox::dataBox, true);
     control.DragEnter.connect([&window](DragItem& drag, int) { return dataBoxRefuses(window, drag); });
     control.DropObject.connect([&window](DragItem& drag, int) {
-        endDrag(window);
+        endDrag(window, drag, imBox::dataBox);
         if (!imUI::isLayouting())
             imLink::imDoDropLink(drag);
     });
@@ -68,11 +69,11 @@ void takeDetailPageDrops(WindowMainClass& window, DesktopControl& control)
 void takeLinkedDataDrops(WindowMainClass& window, imModul module)
 {
     imListboxLinkData& list = *window.imLinkedDataBox1->lists[module];
-    followDrags(window, list, Target::LinkedDataBox);
+    followDrags(window, list, Target::LinkedDataBox, imBox::linkedDataBox);
     list.DragEnter.connect(
         [&list, module](DragItem& drag, int) { return refuses(drag, module, imBox::linkedDataBox, list.hasRows()); });
     list.DropObject.connect([&window, module](DragItem& drag, int) {
-        if (endDrag(window))
+        if (endDrag(window, drag, imBox::linkedDataBox))
             imLink::imDoDropToLinkedDataBox(drag, module);
     });
 }
@@ -92,7 +93,7 @@ void takeFolderDrops(WindowMainClass& window, imModul module)
 {
     imTreeBox& box = *window.imTreeViewBox1;
     imTreeView& tree = *box.trees[module];
-    followDrags(window, tree, Target::FolderTree);
+    followDrags(window, tree, Target::FolderTree, imBox::treeBox1);
     tree.DragEnter.connect([&tree, module](DragItem& drag, int) {
         return refuses(drag, module, imBox::treeBox1, tree.RootNodeCount() > 0);
     });
@@ -101,7 +102,7 @@ void takeFolderDrops(WindowMainClass& window, imModul module)
             hoverOverFolder(box, folder);
     });
     tree.DropOnNode.connect([&window, module](const Ref<TreeViewNode>& node, DragItem& drag) {
-        if (endDrag(window))
+        if (endDrag(window, drag, imBox::treeBox1))
             imLink::imDoDropToTreeViewBox1(drag, node.as<imTreeViewNode>().get(), module, Keyboard::ShiftKey());
     });
 }
@@ -109,7 +110,7 @@ void takeFolderDrops(WindowMainClass& window, imModul module)
 void refuseLinkedFolderDrops(WindowMainClass& window, imModul module)
 {
     imTreeView& tree = *window.imTreeViewBox2->trees[module];
-    followDrags(window, tree, Target::LinkedFolders);
+    followDrags(window, tree, Target::LinkedFolders, imBox::treeBox2);
     tree.DragEnter.connect([&tree, module](DragItem& drag, int) {
         return refuses(drag, module, imBox::treeBox2, tree.RootNodeCount() > 0);
     });
@@ -118,9 +119,9 @@ void refuseLinkedFolderDrops(WindowMainClass& window, imModul module)
 void takeLinkBoxDrops(WindowMainClass& window)
 {
     imListbox& list = *window.imLinkBox1->ListboxLinkBox;
-    followDrags(window, list, Target::LinkBox);
+    followDrags(window, list, Target::LinkBox, imBox::linkBox);
     list.DropObject.connect([&window](DragItem& drag, int) {
-        if (endDrag(window))
+        if (endDrag(window, drag, imBox::linkBox))
             imLink::imDoDropToLinkBox(drag);
     });
 }
@@ -133,9 +134,9 @@ bool dataBoxRefuses(const WindowMainClass& window, const DragItem& drag)
     return refuses(drag, box.imGetActiveModul(), imBox::dataBox, box.imHasRecords());
 }
 
-bool dropOnDataBox(WindowMainClass& window, const DragItem& drag)
+bool dropOnDataBox(WindowMainClass& window, DragItem& drag)
 {
-    return endDrag(window) && window.imDataBox1->imHasRecords() && imLink::imDoDropLink(drag);
+    return endDrag(window, drag, imBox::dataBox) && window.imDataBox1->imHasRecords() && imLink::imDoDropLink(drag);
 }
 
 void connectDrops(WindowMainClass& window)

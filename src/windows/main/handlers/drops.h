@@ -8,6 +8,6 @@ namespace mainWindow {
 
 bool dataBoxRefuses(const WindowMainClass& window, const DragItem& drag);
 // Whether the drop was taken.
-bool dropOnDataBox(WindowMainClass& window, const DragItem& drag);
+bool dropOnDataBox(WindowMainClass& window, DragItem& drag);
 
 } // namespace mainWindow
