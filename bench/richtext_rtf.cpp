@@ -72,4 +72,24 @@ TEST_F(RichTextRtf, Reading)
     bench::report("richtext_rtf_read_1_megabyte_vs_its_plain_text", oneSeconds / plainSeconds, 3);
 }
 
+// One paragraph of many short groups: its runs go into the paragraph at once, so that twice the pairs cost about twice
+// the time.
+TEST_F(RichTextRtf, ReadingOneLongParagraph)
+{
+    const auto pairs = [](int count) {
+        QByteArray rtf = "{\\rtf1\\ansi ";
+        for (int i = 0; i < count; ++i)
+            rtf += "{\\b a}{\\i b}";
+        return rtf + "}";
+    };
+    const QByteArray half = pairs(25'000), whole = pairs(50'000);
+    double halfSeconds = 1e9, wholeSeconds = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        halfSeconds = std::min(halfSeconds, reading(half));
+        wholeSeconds = std::min(wholeSeconds, reading(whole));
+    }
+    std::printf("seconds: 25,000 pairs %.3f, 50,000 pairs %.3f\n", halfSeconds, wholeSeconds);
+    bench::report("richtext_rtf_read_paragraph_50000_vs_25000_pairs", wholeSeconds / halfSeconds, 2.5);
+}
+
 } // namespace

@@ -148,10 +148,10 @@ void RichParagraph::insertObjects(qint64 offset, const std::vector<Ref<RichObjec
             ++index;
         }
     }
-    for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
-        (*object)->setParagraph(refTo(this));
-        m_items.insert(m_items.begin() + std::min<qint64>(index, getItemCount()), *object);
-    }
+    // One range insert: a paragraph read from a long text gets its many runs in linear time.
+    for (const auto& object : objects)
+        object->setParagraph(refTo(this));
+    m_items.insert(m_items.begin() + std::min<qint64>(index, getItemCount()), objects.begin(), objects.end());
     if (m_items.empty())
         addObjectFast(newPlainRun());
     makeDirty();
