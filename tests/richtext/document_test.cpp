@@ -10,6 +10,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 
+#include <QApplication>
 #include <QImage>
 
 namespace {
@@ -94,6 +95,20 @@ TEST_F(Document, AppendsAnotherEditorsDocument)
     ASSERT_EQ(doc->getParagraphCount(), 2);
     EXPECT_EQ(doc->getParagraph(0)->getText(false), "firstsecond");
     EXPECT_EQ(doc->getParagraph(1)->getText(false), "third");
+}
+
+// Without an event loop, as the converters run: editors made and dropped leave no widget behind.
+TEST_F(Document, AnEditorDroppedWithItsDocumentLeavesNoWidget)
+{
+    const auto before = QApplication::allWidgets().size();
+    for (int i = 0; i < 10; ++i) {
+        auto otherEditor = makeRef<RichTextEditor>();
+        auto other = makeRef<RichDocument>(otherEditor);
+        otherEditor->setDoc(other);
+        other->addNewParagraph()->addText("text");
+        otherEditor->setDoc(nullptr);
+    }
+    EXPECT_EQ(QApplication::allWidgets().size(), before);
 }
 
 TEST_F(Document, FindsStylesAndKeepsDefaultStopsInOrder)

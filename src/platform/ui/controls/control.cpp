@@ -46,8 +46,12 @@ DesktopControl::~DesktopControl()
     while (!m_children.empty())
         m_children.back()->detach();
     detach();
-    if (qApp)
+    if (!qApp)
+        return;
+    if (s_deliveries > 0)
         m_widget->deleteLater();
+    else
+        delete m_widget;
 }
 
 DesktopControl* DesktopControl::fromWidget(const QWidget* widget)

@@ -227,9 +227,21 @@ public:
     {
         if (m_closed)
             return decltype(function())();
+        const Delivery delivery; // outlives `alive`, so that a control dropped at its end leaves its widget be
         const auto alive = withAncestors();
         return guarded(function);
     }
+
+    // Marks a stretch in which Qt's code of a widget may be on the stack below the program's: while one lasts, a
+    // control that is destroyed leaves the deletion of its widget to the event loop. Outside every one, the widget
+    // goes with its control, so that controls made and dropped without an event loop leave nothing behind.
+    class Delivery {
+    public:
+        Delivery() { ++s_deliveries; }
+        ~Delivery() { --s_deliveries; }
+        Delivery(const Delivery&) = delete;
+        Delivery& operator=(const Delivery&) = delete;
+    };
 
     // This control, its parents and its window, from the inside out.
     std::vector<Ref<DesktopControl>> withAncestors() const;
@@ -251,8 +263,8 @@ public:
 
 protected:
     // Takes over `widget`, which has no parent yet and is hidden. Its focus policy says whether Tab stops here and
-    // whether a click focuses it. The widget outlives the control by a moment: code in it finds the control through
-    // fromWidget(), which is null by then.
+    // whether a click focuses it. Dropped during a Delivery, the widget outlives the control by a moment: code in it
+    // finds the control through fromWidget(), which is null by then.
     DesktopControl(QWidget* widget, Behaviour behaviour);
 
     // Connects a Qt signal to a lambda without arguments, through deliver() and for the life of the control.
@@ -330,6 +342,8 @@ private:
     void updateVisibility();
     void updateUsable();
     void giveUpFocus();
+
+    static inline int s_deliveries = 0;
 
     QWidget* m_widget;
     Behaviour m_behaviour;

@@ -51,7 +51,10 @@ void fill(QMenu& view, const DesktopMenuItem& menu, const Chosen& chosen)
         } else {
             QAction* action = view.addAction(QString());
             describe(*action, *item);
-            QObject::connect(action, &QAction::triggered, [chosen, item] { chosen(item); });
+            QObject::connect(action, &QAction::triggered, [chosen, item] {
+                const DesktopControl::Delivery delivery;
+                chosen(item);
+            });
         }
     }
 }
