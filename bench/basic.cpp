@@ -153,30 +153,56 @@ TEST(ScriptSpeed, FindingEveryOccurrence)
     )");
 }
 
-/// As at a key press: a new context and a new engine every time.
-TEST(ScriptSpeed, Compiling)
+// Blocks of five lines as scripts are written: host calls, conditions, text functions, a comment.
+QString compilingSource(int blocks)
 {
-    std::vector<std::string> names;
-    for (int i = 0; i < 250; ++i)
-        names.push_back("HostFunction" + std::to_string(i));
     QString source;
-    for (int i = 0; i < 40; ++i) {
-        source += QString("Dim value%1 As String = HostFunction%1(\"field\", %1).Trim\n"
+    for (int i = 0; i < blocks; ++i) {
+        source += QString("Dim value%1 As String = HostFunction%2(\"field\", %1).Trim\n"
                           "If Len(value%1) > 3 And value%1 <> \"none\" Then\n"
                           "    value%1 = Left(value%1, 3) + Format(Val(value%1) * 1.19, \"0.00\")\n"
-                          "    Print HostFunction1%1(value%1, 2 * %1 + 1) ' shown to the user\n"
+                          "    Print HostFunction1%2(value%1, 2 * %1 + 1) ' shown to the user\n"
                           "End If\n")
-                      .arg(i);
+                      .arg(i)
+                      .arg(i % 40);
     }
-    const auto compile = [&] {
-        ScriptEngine engine;
-        engine.Context = makeRef<ScriptContext>();
-        for (const std::string& name : names)
-            engine.Context->bind(name.c_str(), [](const QString& text, qint64) { return text; });
-        engine.Source = source;
-        EXPECT_TRUE(engine.Precompile());
-    };
-    bench::report("script_compile_200_lines_ms", bench::seconds(compile, 50) * 1000, 2);
+    return source;
+}
+
+// As at a key press: a new context and a new engine every time.
+void compile(const QString& source)
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (int i = 0; i < 250; ++i)
+            all.push_back("HostFunction" + std::to_string(i));
+        return all;
+    }();
+    ScriptEngine engine;
+    engine.Context = makeRef<ScriptContext>();
+    for (const std::string& name : names)
+        engine.Context->bind(name.c_str(), [](const QString& text, qint64) { return text; });
+    engine.Source = source;
+    EXPECT_TRUE(engine.Precompile());
+}
+
+TEST(ScriptSpeed, Compiling)
+{
+    const QString source = compilingSource(40);
+    bench::report("script_compile_200_lines_ms", bench::seconds([&] { compile(source); }, 50) * 1000, 2);
+}
+
+// A long script costs no more per line than a short one: 5,000 lines against 200, taken in turns.
+TEST(ScriptSpeed, CompilingALongScript)
+{
+    const QString shortSource = compilingSource(40), longSource = compilingSource(1000);
+    double shortSeconds = 1e9, longSeconds = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        shortSeconds = std::min(shortSeconds, bench::seconds([&] { compile(shortSource); }, 10));
+        longSeconds = std::min(longSeconds, bench::seconds([&] { compile(longSource); }, 1));
+    }
+    std::printf("milliseconds: 200 lines %.3f, 5,000 lines %.3f\n", shortSeconds * 1000, longSeconds * 1000);
+    bench::report("script_compile_5000_vs_200_lines_per_line", (longSeconds / 5000) / (shortSeconds / 200), 2);
 }
 
 } // namespace
