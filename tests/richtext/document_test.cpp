@@ -127,6 +127,9 @@ TEST_F(Document, FindsStylesAndKeepsDefaultStopsInOrder)
     EXPECT_EQ(doc->getDefaultTabStops().size(), 245u);
     doc->addDefaultTabStops(1, 0);
     EXPECT_TRUE(doc->getDefaultTabStops().empty());
+    doc->addDefaultTabStops(1, 1e-9);
+    EXPECT_EQ(doc->getDefaultTabStops().size(), 10000u) << "a tiny interval fills no more than a bounded list";
+    doc->addDefaultTabStops(1, 0);
 
     doc->addDefaultTabStop(1, 1.0);
     doc->addDefaultTabStop(1, 2.0);

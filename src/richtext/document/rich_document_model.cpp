@@ -17,6 +17,9 @@
 namespace {
 
 constexpr qint64 kDefaultTabStops = 200;
+// However small the interval, the stops across the page are never more than these: a tiny interval would otherwise
+// fill the memory with stops.
+constexpr qint64 kMostDefaultTabStops = 10000;
 constexpr int kUpdateDataPeriod = 25;
 
 } // namespace
@@ -162,7 +165,8 @@ void RichDocument::addDefaultTabStops(RichTabStop::TabStopType type, double inte
 
 void RichDocument::fillDefaultTabStops(RichTabStop::TabStopType type, double interval)
 {
-    const qint64 count = std::max<qint64>(kDefaultTabStops, qint64(getPageWidth() / interval + 5));
+    const double across = std::min(getPageWidth() / interval + 5, double(kMostDefaultTabStops));
+    const qint64 count = std::max<qint64>(kDefaultTabStops, qint64(across));
     double position = 0;
     for (qint64 k = 1; k <= count; ++k) {
         position += interval;
