@@ -1,4 +1,4 @@
-// Screens and scripts are changed as the README says: by exporting the layout, editing the file and importing it.
+// Screens and scripts changed the long way round: by exporting the layout, editing the file and importing it.
 #include "journey.h"
 
 #include "controls/state/edit_state.h"
