@@ -8,6 +8,8 @@
 #include "richtext/rtf/rich_rtf.h"
 #include "richtext/rtf/rtf_writer.h"
 
+#include <functional>
+
 namespace {
 
 qint64 rtfAlignment(Alignment_Type alignment)
@@ -132,29 +134,26 @@ void writeParagraph(RTFWriter& writer, RichParagraph& paragraph, qint64 from, qi
     }
 }
 
+// Takes an attribute over only where the model style defines it.
+void whenDefined(bool defined, const std::function<void()>& copy)
+{
+    if (defined)
+        copy();
+}
+
 // The defined attributes of a model style, into a record of the writer's.
 void copyStyle(const RichCharacterStyle& style, RTFCharacterStyle& record)
 {
-    if (style.isBoldDefined())
-        record.setBold(style.getBold());
-    if (style.isItalicDefined())
-        record.setItalic(style.getItalic());
-    if (style.isUnderlineDefined())
-        record.setUnderline(style.getUnderline());
-    if (style.isStrikeThroughDefined())
-        record.setStrikeThrough(style.getStrikeThrough());
-    if (style.isFontNameDefined())
-        record.setFontName(style.getFontName());
-    if (style.isFontSizeDefined())
-        record.setFontSize(style.getFontSize());
-    if (style.isCharacterSpacingDefined())
-        record.setCharacterSpacing(style.getCharacterSpacing());
-    if (style.isTextColorDefined())
-        record.setTextColor(style.getTextColor());
-    if (style.isBackgroundColorDefined())
-        record.setBackgroundColor(style.getBackgroundColor());
-    if (style.isScriptLevelDefined())
-        record.setScriptLevel(style.getScriptLevel());
+    whenDefined(style.isBoldDefined(), [&] { record.setBold(style.getBold()); });
+    whenDefined(style.isItalicDefined(), [&] { record.setItalic(style.getItalic()); });
+    whenDefined(style.isUnderlineDefined(), [&] { record.setUnderline(style.getUnderline()); });
+    whenDefined(style.isStrikeThroughDefined(), [&] { record.setStrikeThrough(style.getStrikeThrough()); });
+    whenDefined(style.isFontNameDefined(), [&] { record.setFontName(style.getFontName()); });
+    whenDefined(style.isFontSizeDefined(), [&] { record.setFontSize(style.getFontSize()); });
+    whenDefined(style.isCharacterSpacingDefined(), [&] { record.setCharacterSpacing(style.getCharacterSpacing()); });
+    whenDefined(style.isTextColorDefined(), [&] { record.setTextColor(style.getTextColor()); });
+    whenDefined(style.isBackgroundColorDefined(), [&] { record.setBackgroundColor(style.getBackgroundColor()); });
+    whenDefined(style.isScriptLevelDefined(), [&] { record.setScriptLevel(style.getScriptLevel()); });
     if (style.isShadowDefined()) {
         record.setShadow(true);
         record.setShadowBlur(style.shadowBlur);
@@ -178,18 +177,12 @@ RTFParagraphStyle paragraphRecord(const RichParagraphStyle& style)
     if (style.isAlignmentDefined() && alignment >= qint64(Alignment_Type::Left) &&
         alignment <= qint64(Alignment_Type::Right))
         record.setAlignment(alignment);
-    if (style.isBeforeSpaceDefined())
-        record.setBeforeSpace(style.getBeforeSpace());
-    if (style.isAfterSpaceDefined())
-        record.setAfterSpace(style.getAfterSpace());
-    if (style.isLeftMarginDefined())
-        record.setLeftMargin(style.getLeftMargin());
-    if (style.isRightMarginDefined())
-        record.setRightMargin(style.getRightMargin());
-    if (style.isFirstIndentDefined())
-        record.setFirstIndent(style.getFirstIndent());
-    if (style.isLineSpacingDefined())
-        record.setLineSpacing(style.getLineSpacing());
+    whenDefined(style.isBeforeSpaceDefined(), [&] { record.setBeforeSpace(style.getBeforeSpace()); });
+    whenDefined(style.isAfterSpaceDefined(), [&] { record.setAfterSpace(style.getAfterSpace()); });
+    whenDefined(style.isLeftMarginDefined(), [&] { record.setLeftMargin(style.getLeftMargin()); });
+    whenDefined(style.isRightMarginDefined(), [&] { record.setRightMargin(style.getRightMargin()); });
+    whenDefined(style.isFirstIndentDefined(), [&] { record.setFirstIndent(style.getFirstIndent()); });
+    whenDefined(style.isLineSpacingDefined(), [&] { record.setLineSpacing(style.getLineSpacing()); });
     return record;
 }
 
