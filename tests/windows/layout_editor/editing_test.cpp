@@ -42,19 +42,12 @@ protected:
     {
         ProgramTest::SetUp();
         clickTab(dataBox(), imModul::info);
-        choose("AdminModifyScreenLayoutEdit");
-        settleHistory();
-        ASSERT_TRUE(imUI::isLayouting());
+        support::enterLayoutMode();
     }
 
     void TearDown() override
     {
-        if (imUI::isLayouting()) {
-            choose("AdminModifyScreenLayoutCancel");
-            settleHistory();
-        }
-        // The switches outlast layout mode, as they do for the user, but not a test.
-        imScreenEditor::storeSelectionModes(false, false);
+        support::leaveLayoutMode();
         MainWindowUser::TearDown();
     }
 
@@ -619,9 +612,7 @@ protected:
         execute(insert, {"tabs-2", kOnTab, "text", "imTP_inf_Tabs", 0, 900, 150, 120, 22, 2});
         restart();
         clickTab(dataBox(), imModul::info);
-        choose("AdminModifyScreenLayoutEdit");
-        settleHistory();
-        ASSERT_TRUE(imUI::isLayouting());
+        support::enterLayoutMode();
     }
 
     static constexpr char kOnTab[] = "imTF_inf_OnTab";

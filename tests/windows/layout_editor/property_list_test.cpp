@@ -42,19 +42,14 @@ protected:
     {
         ProgramTest::SetUp();
         clickTab(dataBox(), imModul::info);
-        choose("AdminModifyScreenLayoutEdit");
-        support::settleLayoutEditor();
-        ASSERT_TRUE(imUI::isLayouting());
+        support::enterLayoutMode();
         ASSERT_TRUE(properties().Visible());
         properties().RemoveAllRows();
     }
 
     void TearDown() override
     {
-        if (imUI::isLayouting()) {
-            choose("AdminModifyScreenLayoutCancel");
-            support::settleLayoutEditor();
-        }
+        support::leaveLayoutMode();
         MainWindowUser::TearDown();
     }
 
