@@ -3,14 +3,11 @@
 #include "core/app/error_report.h"
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
-#include "core/util/messages.h"
-#include "platform/base/not_built_yet.h"
 #include "platform/base/timer.h"
 
 Program::Program(KalvoraApp::Options options) : m_options(std::move(options))
 {
     AllowAutoQuit = true;
-    setNotBuiltYetHandler(im::msgMain);
 }
 
 Program::~Program()

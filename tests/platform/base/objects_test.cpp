@@ -1,5 +1,4 @@
 #include "platform/base/guard.h"
-#include "platform/base/not_built_yet.h"
 #include "platform/base/thread.h"
 #include "platform/base/timer.h"
 #include "support/base/event_loop.h"
@@ -143,22 +142,6 @@ TEST_F(Later, CancelledAndOrphanedCallsDoNotRun)
     const PendingCall call = callLater(5, [&] { trace += "run"; });
     EXPECT_TRUE(support::eventually([&] { return !call.isPending(); }));
     EXPECT_EQ(trace, "run");
-}
-
-TEST_F(Later, AMissingFeatureFailsAndTellsTheUserOnTheMainThread)
-{
-    QStringList told;
-    setNotBuiltYetHandler(
-        [&](const QString& message) { told << message + (isMainThread() ? "" : " off the main thread"); });
-    bool result = true;
-    std::thread([&] { result = notBuiltYet("mail"); }).join();
-    EXPECT_FALSE(result);
-    EXPECT_TRUE(support::eventually([&] { return !told.isEmpty(); }));
-    EXPECT_FALSE(notBuiltYet("PDF"));
-    setNotBuiltYetHandler({});
-    ASSERT_EQ(told.size(), 2);
-    EXPECT_TRUE(told[0].contains("\"mail\"") && told[1].contains("\"PDF\"")) << told.join('|').toStdString();
-    EXPECT_FALSE(told.join('|').contains("off the main thread"));
 }
 
 TEST_F(Later, AWorkerReportsOnTheMainThread)
