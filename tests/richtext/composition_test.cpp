@@ -352,6 +352,8 @@ TEST_F(Composition, TabStopsComeFromTheParagraphThenTheDocument)
     generated->getTabStops();
     generated->SetDefaultTabStops(0.5);
     EXPECT_EQ(generated->getTabStops().size(), 16u);
+    generated->SetDefaultTabStops(1e-9);
+    EXPECT_EQ(generated->getTabStops().size(), size_t(RichTabStop::MostGenerated)) << "a tiny interval ends";
     EXPECT_EQ(RichTab::GetTabLeaderFromText(QStringLiteral("------")), Tab_Leader_Type::Hyphen);
     EXPECT_EQ(RichTab::GetTabLeaderFromText(QStringLiteral("xyz")), Tab_Leader_Type::None);
     EXPECT_EQ(RichTab::GetTabLeaderExample(Tab_Leader_Type(9)), "");

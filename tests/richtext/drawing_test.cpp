@@ -167,6 +167,43 @@ TEST_P(Drawing, APointOnALineFindsTheCharacterDrawnThere)
     EXPECT_EQ(doc->getPage(0)->findParagraph(qint64(px(80)), baseLine - 2, scale(), false), proxy);
 }
 
+// A centred line that the spaces hanging at its end make wider than the column is drawn from the column's edge;
+// the caret and a click find its characters there too.
+TEST_P(Drawing, ACentredLineWiderThanItsColumnIsFoundWhereItIsDrawn)
+{
+    const auto paragraph = add(QStringLiteral("ab") + QString(200, u' ') + QStringLiteral("cd"));
+    paragraph->setAlignment(Alignment_Type::Center);
+    doc->compose();
+    const auto line = paragraph->getLine(0);
+    ASSERT_GT(paragraph->getLineCount(), 1);
+    ASSERT_GT(line->getWidth(1.0), paragraph->getWrapWidth());
+    const auto caret = doc->getInsertionPoint();
+    caret->setInsertionPoint(qint64(0), 1, false, false);
+    auto picture = makeRef<Picture>(int(kWidth * scale()), int(kHeight * scale()));
+    doc->getPage(0)->drawNormalViewMode(picture->Graphics(), *doc, 0, 0, caret.get());
+    qint64 x, baseLine;
+    line->getDrawnPosition(x, baseLine);
+    EXPECT_EQ(x, qint64(px(72)));
+    EXPECT_EQ(editor->TIC_xCaret, qint64(double(x) + line->getOffsetWidth(1, scale())));
+    bool bias = true;
+    const double b = double(x) + (line->getOffsetWidth(1, scale()) + line->getOffsetWidth(2, scale())) / 2 + 1;
+    EXPECT_EQ(paragraph->getProxyItem(0)->findOffset(qint64(b), baseLine - 2, 0, -1, bias), 2);
+}
+
+// A hit test made before the next drawing still finds the parts of the last one that remain on the page.
+TEST_P(Drawing, APointFindsItsPartAfterALaterPartLeftThePage)
+{
+    for (int i = 0; i < 3; ++i)
+        add(QStringLiteral("p%1").arg(i));
+    draw();
+    const auto page = doc->getPage(0);
+    ASSERT_EQ(page->lastDrawnIndex(), 2);
+    const auto second = page->getParagraph(1);
+    const qint64 y = qint64(second->getYPosition()) + 2;
+    page->removeParagraph(2);
+    EXPECT_EQ(page->findParagraph(qint64(px(80)), y, scale(), false), second);
+}
+
 TEST_P(Drawing, AnEmptyDocumentDrawsAnEmptyPage)
 {
     EXPECT_TRUE(ink(draw(), everywhere()).isEmpty());

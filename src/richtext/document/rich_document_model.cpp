@@ -17,9 +17,6 @@
 namespace {
 
 constexpr qint64 kDefaultTabStops = 200;
-// However small the interval, the stops across the page are never more than these: a tiny interval would otherwise
-// fill the memory with stops.
-constexpr qint64 kMostDefaultTabStops = 10000;
 constexpr int kUpdateDataPeriod = 25;
 
 } // namespace
@@ -165,7 +162,7 @@ void RichDocument::addDefaultTabStops(RichTabStop::TabStopType type, double inte
 
 void RichDocument::fillDefaultTabStops(RichTabStop::TabStopType type, double interval)
 {
-    const double across = std::min(getPageWidth() / interval + 5, double(kMostDefaultTabStops));
+    const double across = std::min(getPageWidth() / interval + 5, double(RichTabStop::MostGenerated));
     const qint64 count = std::max<qint64>(kDefaultTabStops, qint64(across));
     double position = 0;
     for (qint64 k = 1; k <= count; ++k) {

@@ -198,8 +198,10 @@ Ref<RichParagraphProxy> RichPage::findParagraph(qint64 x, qint64 y, double scale
         from = m_startParagraphNormalMode;
         to = m_endParagraphNormalMode;
     }
-    // A range from a drawing of more parts than there are now ends the search.
-    if (from < 0 || to > last || from > to)
+    // A range from a drawing of more parts than there are now is searched as far as the parts go.
+    from = std::max<qint64>(from, 0);
+    to = std::min(to, last);
+    if (from > to)
         return nullptr;
     const auto hit = [&](qint64 j) {
         return m_paragraphs[size_t(j)]->isPointInParagraph(j != 0, x, y, verticalOnly, scale);

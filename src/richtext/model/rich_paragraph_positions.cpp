@@ -10,6 +10,7 @@
 #include "richtext/model/rich_object.h"
 #include "richtext/model/rich_paragraph_proxy.h"
 
+#include <algorithm>
 #include <cmath>
 
 void RichParagraph::findLine(qint64 startLine, qint64 offset, bool bias, qint64& line, qint64& lineOffset) const
@@ -76,10 +77,11 @@ void RichParagraph::getInsertionPoint(qint64 firstLine, RichInsertionPoint& care
             x += getFirstIndentWidth(scale);
         break;
     case Alignment_Type::Center:
+        // A centred line wider than the column (spaces hang at its end) is drawn from the column's left edge.
         if (index == 0)
-            x += getFirstIndentWidth(scale) + std::round((getFirstLineWidth(scale) - width) / 2);
+            x += std::max(getFirstIndentWidth(scale) + std::round((getFirstLineWidth(scale) - width) / 2), 0.0);
         else
-            x += std::round((getWrapWidth() * scale - width) / 2);
+            x += std::max(std::round((getWrapWidth() * scale - width) / 2), 0.0);
         break;
     case Alignment_Type::Right: x += std::round(getWrapWidth() * scale) - width; break;
     case Alignment_Type::None:

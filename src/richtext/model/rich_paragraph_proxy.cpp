@@ -7,6 +7,7 @@
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/model/rich_utilities.h"
 
+#include <algorithm>
 #include <cmath>
 
 RichParagraphProxy::RichParagraphProxy(const Ref<RichTextEditor>& control, const Ref<RichParagraph>& paragraph,
@@ -119,13 +120,14 @@ qint64 RichParagraphProxy::findOffset(qint64 x, qint64 y, qint64 firstLine, qint
         if (!line)
             break;
         switch (parent->getAlignment()) {
-        case Alignment_Type::Center:
-            if (i == 0)
-                lx = qint64(double(px) - std::round((parent->getFirstLineWidth(s) - line->getWidth(s)) / 2) -
-                            parent->getFirstIndentWidth(s));
-            else
-                lx = qint64(double(px) - std::round((parent->getWrapWidth() - line->getWidth(1.0)) / 2) * s);
+        case Alignment_Type::Center: {
+            // As drawn: a line wider than the column starts at its left edge.
+            const double shift = i == 0 ? std::round((parent->getFirstLineWidth(s) - line->getWidth(s)) / 2) +
+                                              parent->getFirstIndentWidth(s)
+                                        : std::round((parent->getWrapWidth() - line->getWidth(1.0)) / 2) * s;
+            lx = qint64(double(px) - std::max(shift, 0.0));
             break;
+        }
         case Alignment_Type::Right: lx = qint64(double(px) - (parent->getWrapWidth() - line->getWidth(1.0)) * s); break;
         default:
             // Lines of no alignment are drawn as left-aligned ones, and hit as such.

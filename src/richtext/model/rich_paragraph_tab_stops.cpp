@@ -80,7 +80,7 @@ void RichParagraph::SetDefaultTabStops(double interval)
     m_tabStops.clear();
     if (interval <= 0)
         return;
-    for (qint64 k = 1;; ++k) {
+    for (qint64 k = 1; k <= RichTabStop::MostGenerated; ++k) {
         const double position = double(k) * interval;
         if (position >= getDocument()->getPageWidth())
             break;

@@ -10,6 +10,9 @@ class RichTabStop : public RichBase {
 public:
     // 1 is the type of generated stops; 2 and 3 are stored and written but change no layout.
     using TabStopType = qint64;
+    // However small the interval they are generated at, the stops across a page are never more than these: a tiny
+    // interval would otherwise fill the memory with stops, or never end.
+    static constexpr qint64 MostGenerated = 10000;
 
     RichTabStop(const Ref<RichTextEditor>& control, TabStopType type, double position, bool isDefault,
                 Tab_Leader_Type leader);
