@@ -363,6 +363,22 @@ TEST_F(Paragraphs, NormaliseTheirRuns)
     }
 }
 
+// A background switched off keeps its colour unseen; the run does not join its highlighted neighbours for it.
+TEST_F(Paragraphs, KeepAHighlightTakenOffTheMiddleOfARun)
+{
+    const auto paragraph = add(QStringLiteral("abc"));
+    paragraph->changeBackgroundColor(1, 3, Qt::yellow);
+    paragraph->changeBackgroundColor(2, 2);
+    paragraph->optimizeParagraph();
+    EXPECT_THAT(items(*paragraph), ElementsAre("a", "b", "c"));
+    EXPECT_FALSE(paragraph->getItem(1)->useBackgroundColor());
+
+    // Two runs without a background are alike whatever colour either keeps unseen.
+    paragraph->changeBackgroundColor(1, 3);
+    paragraph->optimizeParagraph();
+    EXPECT_THAT(items(*paragraph), ElementsAre("abc"));
+}
+
 TEST_F(Paragraphs, CompareByTextIgnoringCaseAndByStyle)
 {
     const auto a = add(QStringLiteral("Hello"));

@@ -217,6 +217,33 @@ TEST_F(StyleRun, NamedStylesApplyWhatTheyDefineAndGiveBackTheLookBefore)
     EXPECT_TRUE(r->bold);
 }
 
+// Removing a style gives back the run's own background, also where it had none: no white box on a coloured paragraph.
+TEST_F(StyleRun, RemovingAStyleGivesBackTheBackgroundAsItWas)
+{
+    auto bold = makeRef<RichCharacterStyle>(editor, "Bold");
+    bold->setBold(true);
+    doc->addCharacterStyle(bold);
+    auto marker = makeRef<RichCharacterStyle>(editor, "Marker");
+    marker->setBackgroundColor(Qt::yellow);
+    doc->addCharacterStyle(marker);
+
+    const struct {
+        Ref<RichCharacterStyle> style;
+        bool backgroundBefore;
+    } cases[] = {{bold, false}, {marker, false}, {bold, true}, {marker, true}};
+    for (const auto& c : cases) {
+        const auto r = run("a");
+        if (c.backgroundBefore)
+            r->changeBackgroundColor(Qt::cyan);
+        r->changeCharacterStyle(c.style->getId());
+        r->changeCharacterStyle(0);
+        EXPECT_EQ(r->useBackgroundColor(), c.backgroundBefore) << c.style->getStyleName().toStdString();
+        if (c.backgroundBefore)
+            EXPECT_EQ(r->getBackgroundColor(), QColor(Qt::cyan));
+        EXPECT_FALSE(r->bold);
+    }
+}
+
 TEST_F(StyleRun, ClonesAreDeepAndCopiesLeaveTextAndPlace)
 {
     const auto r = run("abc", 4);

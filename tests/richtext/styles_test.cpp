@@ -128,10 +128,15 @@ TEST_F(Styles, AStyleFromARunDefinesItsLookButAnUnusedMarkOrBackground)
     bool on = false;
     EXPECT_FALSE(style.isMarkDefined(on));
 
-    // Saving a run's own look defines its background colour, even when switched off.
+    // Copying a run's look into a style defines its background colour, even when switched off; the look a run saves
+    // before a named style is applied leaves a background that is off undefined.
+    RichCharacterStyle copied(editor, "copy");
+    r->copyStyleData(copied);
+    EXPECT_TRUE(copied.isBackgroundColorDefined());
+    EXPECT_EQ(copied.getBackgroundColor(), QColor(Qt::white));
     r->saveDefaultCharacterStyle();
-    EXPECT_TRUE(r->defaultCharacterStyle->isBackgroundColorDefined());
-    EXPECT_EQ(r->defaultCharacterStyle->getBackgroundColor(), QColor(Qt::white));
+    EXPECT_FALSE(r->defaultCharacterStyle->isBackgroundColorDefined());
+    EXPECT_TRUE(r->defaultCharacterStyle->isBoldDefined());
 }
 
 TEST_F(Styles, ParagraphStylesReadTheirElementAndTheirAttributeListDifferently)

@@ -499,6 +499,10 @@ void RichStyleRun::saveDefaultCharacterStyle()
     style->parentControl = parentControl;
     style->doc = doc;
     copyStyleData(*style);
+    // A background that is switched off is no part of the look to give back: the style leaves it to the run, which
+    // removing the named style switches off.
+    if (!useBackgroundColorFlag)
+        style->setBackgroundColor();
     defaultCharacterStyle = style;
 }
 
@@ -509,7 +513,8 @@ bool RichStyleRun::isSameStyle(const RichStyleRun& o) const
     return bold == o.bold && characterSpacing == o.characterSpacing && text::same(font(), o.font()) &&
            italic == o.italic && fontSize() == o.fontSize() && textColor == o.textColor && underline == o.underline &&
            scriptLevel == o.scriptLevel && (!marked || markColor == o.markColor) && strikeThrough == o.strikeThrough &&
-           getBackgroundColor() == o.getBackgroundColor() &&
+           useBackgroundColorFlag == o.useBackgroundColorFlag &&
+           (!useBackgroundColorFlag || getBackgroundColor() == o.getBackgroundColor()) &&
            text::same(decorations().HyperLink, o.decorations().HyperLink) &&
            decorations().hasShadow == o.decorations().hasShadow &&
            decorations().shadowBlur == o.decorations().shadowBlur &&
