@@ -157,4 +157,80 @@ TEST_F(InlineItem, LinesAreATenthOfTheSizeAndNeverThinnerThanAPixel)
     EXPECT_EQ(picture->Pixel(20, 11), QColor(Qt::white)) << "a marker has no line";
 }
 
+// Mark and link lines come in their own colours and give the drawing colour back; a background shows its block.
+TEST_F(InlineItem, DecorationsPaintInTheirOwnColours)
+{
+    auto picture = makeRef<Picture>(60, 40, 32);
+    Graphics& g = picture->Graphics();
+    const auto column = [&](int x) {
+        std::vector<QColor> colours;
+        for (int y = 0; y < 40; ++y)
+            colours.push_back(picture->Pixel(x, y));
+        return colours;
+    };
+    const auto rowsOf = [&](int x, const std::function<bool(const QColor&)>& matches) {
+        std::vector<int> rows;
+        const auto colours = column(x);
+        for (int y = 0; y < 40; ++y)
+            if (matches(colours[size_t(y)]))
+                rows.push_back(y);
+        return rows;
+    };
+    const auto clean = [&] {
+        g.SetDrawingColor(Qt::white);
+        g.FillRectangle(0, 0, 60, 40);
+        g.SetDrawingColor(Qt::blue);
+    };
+    const auto green = [](const QColor& c) { return c == QColor(Qt::green); };
+
+    const auto r = run("x");
+    r->changeMark(Qt::green);
+    clean();
+    r->drawMark(g, 40, 5, 10, false, 1);
+    EXPECT_EQ(rowsOf(20, green), (std::vector<int>{11, 12})) << "two pixels, one below the base line";
+    EXPECT_EQ(g.DrawingColor(), QColor(Qt::blue));
+    clean();
+    r->drawMark(g, 40, 5, 10, true, 3);
+    EXPECT_EQ(rowsOf(20, green), (std::vector<int>{13, 14, 15, 16, 17, 18})) << "on paper at the printing scale";
+    r->changeMark();
+    clean();
+    r->drawMark(g, 40, 5, 10, false, 1);
+    EXPECT_TRUE(rowsOf(20, green).empty());
+
+    // The link underline: the normal state's colour at the item's opacity, where the underline would be.
+    r->ChangeHyperLink("https://example.org", false);
+    r->ChangeHyperLinkColor(Qt::red, Qt::green, Qt::green, Qt::green, true, false, false, false);
+    r->ChangeOpacity(50);
+    clean();
+    r->drawHyperLink(12, g, 40, 5, 10, false, 1);
+    EXPECT_EQ(rowsOf(20, [](const QColor& c) { return c != QColor(Qt::white); }), (std::vector<int>{11}));
+    const QColor pale = picture->Pixel(20, 11);
+    EXPECT_EQ(pale.red(), 255);
+    EXPECT_NEAR(pale.green(), 128, 2) << "half transparent over white";
+    EXPECT_EQ(g.DrawingColor(), QColor(Qt::blue));
+    r->ChangeHyperLinkColor(Qt::red, Qt::green, Qt::green, Qt::green, false, true, true, true);
+    clean();
+    r->drawHyperLink(12, g, 40, 5, 10, false, 1);
+    EXPECT_TRUE(rowsOf(20, [](const QColor& c) { return c != QColor(Qt::white); }).empty())
+        << "the normal state's switch decides";
+
+    // A background: a block of five pixels for an empty item, cut at the right limit for a wide one.
+    const auto empty = run("");
+    empty->changeBackgroundColor(Qt::green);
+    clean();
+    empty->drawObjectBackground(g, 10, 60, 0, 40, false, 1);
+    EXPECT_TRUE(green(picture->Pixel(14, 5)));
+    EXPECT_FALSE(green(picture->Pixel(15, 5)));
+    const auto wide = run("HHHHHHHH");
+    wide->changeBackgroundColor(Qt::green);
+    ASSERT_GT(wide->getWidth(1, 0), 20);
+    clean();
+    wide->drawObjectBackground(g, 10, 20, 0, 40, false, 1);
+    EXPECT_TRUE(green(picture->Pixel(19, 5)));
+    EXPECT_FALSE(green(picture->Pixel(20, 5)));
+    clean();
+    wide->drawObjectBackground(g, 30, 20, 0, 40, false, 1);
+    EXPECT_TRUE(rowsOf(25, green).empty() && rowsOf(35, green).empty()) << "an item beyond its limit paints nothing";
+}
+
 } // namespace
