@@ -376,6 +376,81 @@ TEST_F(Composition, TrimmingALineLeavesTheParagraphsRunsAlone)
     EXPECT_TRUE(paragraph->isConsistent());
 }
 
+// Trimming takes the decorations off the spaces at a line's two ends only: the leading pass walks past plain
+// runs, the trailing one stops at the first it meets, and a tab at either end loses its decorations too.
+TEST_F(Composition, TrimmingTakesDecorationsOffTheSpacesAtALinesEnds)
+{
+    const auto paragraph = add(QString());
+    const auto run = [this](const QString& text, bool underlined) {
+        auto item = makeRef<RichStyleRun>(editor, text, true, -1);
+        item->underline = underlined;
+        return Ref<RichObject>(item);
+    };
+    struct Case {
+        std::vector<Ref<RichObject>> items;
+        std::vector<QString> texts;
+        std::vector<bool> underlined;
+    };
+    auto underlinedTab = makeRef<RichTab>(editor, true);
+    underlinedTab->underline = true;
+    for (const auto& [before, texts, underlined] : std::vector<Case>{
+             {{run("  ab  ", true)}, {"  ", "ab", "  "}, {false, true, false}},
+             {{run("a", false), run(" b", true)}, {"a", " ", "b"}, {false, false, true}},
+             {{run("ab  ", true), underlinedTab}, {"ab", "  ", "\t"}, {true, false, false}},
+             {{run("a ", true), run("b", false)}, {"a ", "b"}, {true, false}},
+             {{run("  ab  ", false)}, {"  ab  "}, {false}},
+             {{run("   ", true)}, {"   "}, {false}},
+         }) {
+        auto line = makeRef<RichLine>(editor, paragraph, 5, 1.0);
+        for (const auto& item : before)
+            line->addObject(item);
+        line->trim(Alignment_Type::Left);
+        std::vector<QString> gotTexts;
+        std::vector<bool> gotUnderlined;
+        for (qint64 i = 0; i < line->getItemCount(); ++i) {
+            gotTexts.push_back(line->getItem(i)->getText(false));
+            gotUnderlined.push_back(line->getItem(i)->underline);
+        }
+        EXPECT_EQ(gotTexts, texts);
+        EXPECT_EQ(gotUnderlined, underlined) << texts.front().toStdString();
+        EXPECT_EQ(line->getItem(line->getItemCount() - 1)->getEndPosition(), 5 + line->getLength() - 1);
+    }
+}
+
+// A line's own measures: the tallest item times the spacing, spaces by its type, and nothing selected before a
+// drawing.
+TEST_F(Composition, ALineMeasuresItsTallestItemAndItsSpaces)
+{
+    const auto paragraph = add(QString());
+    auto line = makeRef<RichLine>(editor, paragraph, 1, 1.5);
+    auto big = makeRef<RichStyleRun>(editor, QStringLiteral("B"), true, -1);
+    big->setFontSize(30);
+    line->addObject(makeRef<RichStyleRun>(editor, QStringLiteral("s"), true, -1));
+    line->addObject(big);
+    line->addObject(makeRef<RichTab>(editor, true));
+    EXPECT_EQ(line->getItemCount(), 3);
+    EXPECT_DOUBLE_EQ(line->getHeight(1.0), big->getHeight(1.0) * 1.5);
+    EXPECT_GE(line->getDescent(1.0), 0);
+    line->setLineType(RichLine::Line_Type::LastLine, 0.5, 0.25);
+    EXPECT_DOUBLE_EQ(line->getLineHeight(false, 2) - line->getHeight(2), 36);
+    EXPECT_DOUBLE_EQ(line->getLineHeight(true, 2) - line->getHeight(2), 108);
+    EXPECT_TRUE(line->getText().endsWith(u'\t'));
+    EXPECT_TRUE(line->dump().startsWith("sB<tab-"));
+
+    qint64 x, y, width, height;
+    EXPECT_FALSE(line->getSelectionDimensions(x, y, width, height));
+    EXPECT_EQ(x, 2147483647);
+    EXPECT_EQ(width, 0);
+    EXPECT_FALSE(line->isLineSelected());
+
+    // A lone empty item gives way to the first real one; a lone tab stays.
+    auto tabbed = makeRef<RichLine>(editor, paragraph, 1, 1.0);
+    tabbed->addObject(makeRef<RichTab>(editor, true));
+    tabbed->addObject(makeRef<RichStyleRun>(editor, QStringLiteral("x"), true, -1));
+    EXPECT_EQ(tabbed->getItemCount(), 2);
+    EXPECT_EQ(tabbed->getOffsetAscent(0, 1.0), tabbed->getItem(0)->getAscent(1.0));
+}
+
 // A paragraph of a million characters without a break composes into lines, and in reasonable time.
 TEST_F(Composition, AMillionCharactersWithoutABreakCompose)
 {

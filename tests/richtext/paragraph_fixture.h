@@ -43,6 +43,20 @@ protected:
         return paragraph;
     }
 
+    // A paragraph of these items as they stand, runs not joined; "\t" stands for a tab item.
+    Ref<RichParagraph> addItems(const std::vector<QString>& pieces)
+    {
+        const auto paragraph = add(QString());
+        paragraph->clearItems(-1);
+        for (const auto& piece : pieces)
+            if (piece == "\t")
+                paragraph->addObjectFast(makeRef<RichTab>(editor, true));
+            else
+                paragraph->addObjectFast(makeRef<RichStyleRun>(editor, piece, true, -1));
+        paragraph->updatePositions(true);
+        return paragraph;
+    }
+
     // The texts of the items, tabs as "\t".
     static std::vector<QString> items(const RichParagraph& paragraph)
     {

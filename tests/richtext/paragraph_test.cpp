@@ -273,6 +273,65 @@ TEST_F(Paragraphs, ChangeTheCharactersOfARangeOnly)
     }
 }
 
+// Only the runs at the range's ends are split, tabs never; the items between them change, whatever their kind.
+TEST_F(Paragraphs, ChangeARangeOverSeveralItems)
+{
+    struct Case {
+        std::vector<QString> before;
+        qint64 start, end;
+        std::vector<QString> after;
+        std::vector<bool> marked;
+    };
+    for (const auto& [before, start, end, after, marked] : std::vector<Case>{
+             {{"ab", "cd", "ef"}, 2, 5, {"a", "b", "cd", "e", "f"}, {false, true, true, true, false}},
+             {{"abc", "defg"}, 2, 5, {"a", "bc", "de", "fg"}, {false, true, true, false}},
+             {{"abc", "defg"}, 1, 7, {"abc", "defg"}, {true, true}},
+             {{"ab", "\t", "cd"}, 2, 3, {"a", "b", "\t", "cd"}, {false, true, true, false}},
+             {{"ab", "\t", "cd"}, 3, 4, {"ab", "\t", "c", "d"}, {false, true, true, false}},
+             {{"ab", "\t", "cd"}, 3, 3, {"ab", "\t", "cd"}, {false, true, false}},
+             {{"ab", "\t", "cd"}, 5, 5, {"ab", "\t", "c", "d"}, {false, false, false, true}},
+         }) {
+        const auto paragraph = addItems(before);
+        paragraph->changeMark(start, end, Qt::yellow);
+        std::vector<bool> marks;
+        for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
+            marks.push_back(paragraph->getItem(i)->marked);
+        EXPECT_EQ(items(*paragraph), after) << start << "-" << end;
+        EXPECT_EQ(marks, marked) << start << "-" << end;
+    }
+}
+
+// The whole-paragraph forms: text colour and case go to the runs alone, marks and decorations to every item.
+TEST_F(Paragraphs, ChangeTheWholeParagraphRunByRunOrItemByItem)
+{
+    const auto paragraph = addItems({"hel", "\t", "lo world"});
+    paragraph->changeColor(Qt::red);
+    paragraph->changeMark(Qt::yellow);
+    paragraph->changeStyle(RichObject::Underline, true);
+    for (const qint64 i : {0, 2})
+        EXPECT_EQ(QColor(paragraph->getItem(i)->textColor), QColor(Qt::red)) << i;
+    const auto tab = paragraph->getItem(1);
+    EXPECT_EQ(QColor(tab->textColor), QColor(Qt::black));
+    for (qint64 i = 0; i < 3; ++i) {
+        EXPECT_TRUE(paragraph->getItem(i)->marked) << i;
+        EXPECT_TRUE(paragraph->getItem(i)->underline) << i;
+    }
+    // Each run is title-cased on its own, so a word split over two runs gets two capitals.
+    const auto split = addItems({"hel", "lo world"});
+    split->changeToTitleCase();
+    EXPECT_THAT(items(*split), ElementsAre("Hel", "Lo World"));
+
+    // Moving to another editor takes the items along; the tab stops stay with the one they were made for.
+    paragraph->addTabStop(1, 1.0, Tab_Leader_Type::None);
+    const auto other = makeRef<RichTextEditor>();
+    other->setDoc(makeRef<RichDocument>(other));
+    paragraph->changeParent(other);
+    EXPECT_EQ(paragraph->getParentControl(), other);
+    for (qint64 i = 0; i < 3; ++i)
+        EXPECT_EQ(paragraph->getItem(i)->getParentControl(), other) << i;
+    EXPECT_EQ(paragraph->getOwnTabStops().front()->getParentControl(), editor);
+}
+
 TEST_F(Paragraphs, TitleCaseARangeInTheContextOfTheLetterBeforeIt)
 {
     const auto middle = add(QStringLiteral("hello world"));
@@ -315,6 +374,15 @@ TEST_F(Paragraphs, CopyAttributesAndTabStopsAsTheirOwn)
     ASSERT_EQ(target->getTabStops().size(), source->getTabStops().size());
     EXPECT_NE(target->getTabStops().front(), source->getTabStops().front());
     EXPECT_EQ(target->getTabStops().front()->GetTabLeader(), Tab_Leader_Type::Hyphen);
+
+    // Without the style the copy leaves the paragraph's dirty mark alone; with it the style is applied.
+    doc->compose();
+    ASSERT_FALSE(target->isDirty());
+    target->copyParagraphStyle(*source, false);
+    EXPECT_FALSE(target->isDirty());
+    target->copyParagraphStyle(*source, true);
+    EXPECT_TRUE(target->isDirty());
+    EXPECT_EQ(target->getFirstIndent(), 0.25);
 }
 
 TEST_F(Paragraphs, DumpTheirItemsAndLines)
