@@ -314,6 +314,49 @@ TEST_F(Composition, LinesAnswerCaretOffsetsByBias)
     EXPECT_EQ(paragraph->getCaretOffset(4, false), qint64(paragraph->getLine(0)->getOffsetWidth(4, 1.0)));
 }
 
+// A position between two lines is at the end of the one and the start of the other, by its bias.
+TEST_F(Composition, PositionsKnowWhetherTheyLieBetweenLines)
+{
+    setColumn(widthOf(QStringLiteral("aaaaaaaaa ")) + 1);
+    const auto paragraph = composed(QStringLiteral("aaaaaaaaa bbbb"));
+    ASSERT_THAT(lines(*paragraph), ElementsAre("aaaaaaaaa ", "bbbb"));
+    const qint64 index = paragraph->getAbsoluteIndex();
+    struct Case {
+        qint64 offset;
+        bool bias, between, atLineStart;
+    };
+    for (const auto& [offset, bias, between, atLineStart] : std::vector<Case>{{0, true, true, true},
+                                                                              {4, true, false, false},
+                                                                              {10, false, true, false},
+                                                                              {10, true, true, true},
+                                                                              {12, false, false, false},
+                                                                              {14, false, true, false},
+                                                                              {14, true, true, false}}) {
+        bool start = !atLineStart;
+        EXPECT_EQ(RichInsertionOffset(doc, index, offset, bias).isBetweenLines(start), between) << offset << bias;
+        EXPECT_EQ(start, atLineStart) << offset << bias;
+    }
+}
+
+// Parts on a page and after it go; parts on earlier pages stay.
+TEST_F(Composition, PartsFromAPageOnAreCleared)
+{
+    setColumn(widthOf(QStringLiteral("line ")) + 1);
+    const auto paragraph = composed(QStringLiteral("line line line line"));
+    ASSERT_EQ(paragraph->getLineCount(), 4);
+    paragraph->clearProxies(-1);
+    for (qint64 page = 0; page < 4; ++page)
+        paragraph->addPartialProxy(page, page, page, 0);
+    paragraph->clearProxies(2);
+    ASSERT_EQ(paragraph->getProxyItemCount(), 2);
+    EXPECT_EQ(paragraph->getFirstProxyPage(), 0);
+    EXPECT_EQ(paragraph->getLastProxyPage(), 1);
+    EXPECT_FALSE(paragraph->hasPageProxy(2));
+    paragraph->clearProxies(-1);
+    EXPECT_EQ(paragraph->getProxyItemCount(), 0);
+    EXPECT_THROW(paragraph->getFirstProxyPage(), OutOfBoundsException);
+}
+
 TEST_F(Composition, LinesFindTheOffsetNearestToAPoint)
 {
     const auto paragraph = composed(QStringLiteral("abc"));

@@ -107,13 +107,18 @@ bool RichInsertionOffset::isBetweenLines() const
 bool RichInsertionOffset::isBetweenLines(bool& atLineStart) const
 {
     const auto owner = getParagraph();
+    // Looked up leaning back, so that a wrap is measured as the end of the line before it: a bias forward moves the
+    // line on, but not the offset within it, which is still counted from the line before.
     qint64 line = 0, lineOffset = 0;
-    owner->findLine(0, offset, bias, line, lineOffset);
+    owner->findLine(0, offset, false, line, lineOffset);
     atLineStart = lineOffset == 0;
     if (atLineStart)
         return true;
     const auto found = owner->getLine(line);
-    return found && lineOffset == found->getLength();
+    if (!found || lineOffset != found->getLength())
+        return false;
+    atLineStart = bias && line < owner->getLineCount() - 1;
+    return true;
 }
 
 void RichInsertionOffset::moveToBeginning()
