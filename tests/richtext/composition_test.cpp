@@ -3,6 +3,8 @@
 
 #include "richtext/model/rich_utilities.h"
 
+#include <functional>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -211,6 +213,61 @@ TEST_F(Composition, AParagraphEndingWithinTheUsableHeightStaysOnThePage)
     doc->compose();
     EXPECT_EQ(second->getFirstProxyPage(), 0);
     EXPECT_EQ(doc->getNumberOfPages(), 1);
+}
+
+// Page view gives every line a place, one part after the other: lines taller than the page and the lines after them
+// in the same paragraph, and a paragraph whose space after does not fit below the text, which the next paragraph
+// must not overlap.
+TEST_F(Composition, PageViewPlacesEveryLineBelowTheOneBefore)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+    };
+    const Case cases[] = {
+        {"a paragraph of tall lines, then ordinary ones",
+         [&] {
+             setColumn(widthOf(QStringLiteral("line ")) + 1);
+             add(QStringLiteral("first"));
+             add(QStringLiteral("BIG line line line"))->changeSize(1, 3, 120);
+             add(QStringLiteral("after"));
+         }},
+        {"space after that does not fit",
+         [&] {
+             // Of the inch, "one" takes more than half, "two" with its space less than the rest.
+             add(QStringLiteral("one"))->setAfterSpace(0.4);
+             add(QStringLiteral("two"))->setAfterSpace(0.5);
+             add(QStringLiteral("three"));
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        doc->clearParagraphs();
+        doc->clearPages();
+        doc->margins = {1, 1, 1, 1};
+        test.build();
+        // One inch of the page for text.
+        doc->setDocumentMargins({doc->docMargins.pageWidth, doc->margins.top + doc->margins.bottom + 1});
+        editor->Mode = RichTextEditor::Display_Mode::PageView;
+        doc->markAllParagraphsDirty();
+        doc->compose();
+        qint64 placed = 0;
+        for (qint64 p = 0; p < doc->getNumberOfPages(); ++p) {
+            const auto page = doc->getPage(p);
+            EXPECT_GT(page->getParagraphCount(), 0) << "page " << p;
+            double bottom = 0;
+            for (qint64 k = 0; k < page->getParagraphCount(); ++k) {
+                const auto part = page->getParagraph(k);
+                placed += part->getLineCount();
+                EXPECT_GE(part->getComposePosition(), bottom) << "page " << p << ", part " << k;
+                bottom = part->getComposePosition() + doc->partHeight(*part->getParent(), *part);
+            }
+        }
+        EXPECT_EQ(placed, doc->getLineCount());
+        for (const auto& paragraph : doc->paragraphs)
+            EXPECT_TRUE(paragraph->isConsistent());
+        EXPECT_NO_THROW(doc->audit());
+    }
 }
 
 // A part lower down a paragraph measures the caret's height from its own first line.

@@ -133,8 +133,14 @@ TEST_F(UndoManager, ForwardDeletesGatherWhileTheCaretStays)
     doc->setInsertionPoint(0, 0, false);
     for (int key = 0; key < 2; ++key)
         manager->saveForwardDelete(doc->deleteCharacter(true), *doc->getInsertionPoint());
+    // The caret jumps without starting an insertion: the next forward delete is a step of its own.
+    doc->setInsertionPoint(0, 3, false);
+    manager->saveForwardDelete(doc->deleteCharacter(true), *doc->getInsertionPoint());
     doc->compose();
+    EXPECT_EQ(text(), "lloworld");
     EXPECT_EQ(manager->getUndoName(), "Forward Delete");
+    manager->undo();
+    EXPECT_EQ(text(), "llo world");
     manager->undo();
     EXPECT_EQ(text(), "hello world");
     EXPECT_EQ(doc->getInsertionOffset()->offset, 0);
