@@ -37,7 +37,44 @@ TEST_F(Document, KeepsItsParagraphsNumberedAndFindsTheirStarts)
     EXPECT_EQ(doc->findParagraphOffset(c->getId()), 8);
     EXPECT_EQ(doc->findParagraphOffset(stranger->getId()), -1);
     EXPECT_THROW(doc->updateParagraphIndexes(-1), OutOfBoundsException);
+    EXPECT_THROW(doc->getParagraphStart(4), OutOfBoundsException);
+    EXPECT_EQ(doc->insertionPointToOffset(7, 0), 12);
     EXPECT_TRUE(doc->dump().startsWith(QString(39, '-') + "\nParagraph index: 0\n"));
+
+    // Right after the paragraph at position 2 of five, in its attributes, and marked to compose.
+    const auto d = add("d"), e = add("e");
+    c->setAlignment(Alignment_Type::Right);
+    doc->compose();
+    const auto added = doc->addNewParagraph(c);
+    EXPECT_EQ(doc->getParagraph(3), added);
+    EXPECT_EQ(added->getAbsoluteIndex(), 3);
+    EXPECT_EQ(d->getAbsoluteIndex(), 4);
+    EXPECT_EQ(e->getAbsoluteIndex(), 5);
+    EXPECT_EQ(added->getAlignment(), Alignment_Type::Right);
+    EXPECT_EQ(doc->getDirtyIndexes(), std::vector<qint64>{3});
+    EXPECT_EQ(doc->addNewParagraph(nullptr)->getAbsoluteIndex(), 6);
+}
+
+// The editor's owner may supply the style of new paragraphs; the document then takes that one, as number 0.
+TEST_F(Document, TakesItsDefaultParagraphStyleFromTheEditor)
+{
+    const auto plain = makeRef<RichDocument>(editor);
+    const auto& own = *plain->defaultParagraphStyle;
+    EXPECT_EQ(own.getStyleName(), QString());
+    EXPECT_EQ(own.getId(), 0);
+    EXPECT_EQ(own.getFontName(), editor->DefaultFont);
+    EXPECT_DOUBLE_EQ(own.getAfterSpace(), 0.15);
+    EXPECT_EQ(plain->getMonitorPixelsPerInch(), 72);
+
+    const auto supplied = makeRef<RichParagraphStyle>(editor, QStringLiteral("Body"));
+    supplied->setId(7);
+    editor->DefaultParagraphStyle.connect([&] { return supplied; });
+    editor->IsHiDPT = true;
+    const auto other = makeRef<RichDocument>(editor);
+    EXPECT_EQ(other->defaultParagraphStyle, supplied);
+    EXPECT_EQ(supplied->getId(), 0);
+    EXPECT_EQ(other->getParagraphStyleById(0), supplied);
+    EXPECT_EQ(other->getMonitorPixelsPerInch(), 144);
 }
 
 TEST_F(Document, ASelectionCoversTheLinesFromItsStartToTheLineBeforeAParagraphStart)
@@ -189,6 +226,26 @@ TEST_F(Document, HoldsItsPageSetupInItsUnits)
     const auto small = doc->getClippingPage();
     EXPECT_EQ(small->Width(), 612);
     EXPECT_EQ(doc->getClippingPage(), small);
+    EXPECT_EQ(small->Pixel(0, 0).rgba(), QColor(Qt::white).rgba());
+    // Only the page size resizes the page picture, not one side set alone.
+    doc->setPageWidth(4);
+    EXPECT_EQ(doc->clippingPage->Width(), 612);
+    doc->setDocumentMargins({4, 11});
+    EXPECT_EQ(doc->clippingPage->Width(), 288);
+    doc->setPageSize(8.5, 11);
+    EXPECT_EQ(doc->clippingPage->Width(), 612);
+    // A dense display has the doubling in the page's monitor pixels already: the zoom alone enlarges the page.
+    editor->IsHiDPT = true;
+    doc->setMonitorPixelsPerInch(144);
+    for (const double zoom : {0.5, 1.0, 2.0}) {
+        editor->scale = editor->displayScale = zoom;
+        EXPECT_EQ(doc->getClippingPage()->Width(), qint64(1224 * std::max(zoom, 1.0))) << zoom;
+        EXPECT_EQ(doc->getClippingPage()->Height(), qint64(1584 * std::max(zoom, 1.0))) << zoom;
+    }
+    editor->IsHiDPT = false;
+    doc->setMonitorPixelsPerInch(72);
+    editor->scale = 0.5;
+    editor->displayScale = 1;
     editor->Mode = RichTextEditor::Display_Mode::NormalView;
     editor->displayWidth = 300;
     editor->displayHeight = 0;

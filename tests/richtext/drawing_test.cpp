@@ -276,6 +276,8 @@ TEST_P(Drawing, APageDrawsWholeOnScreenAndInPrint)
     const auto paragraph = add(QStringLiteral("HHH"));
     paragraph->composeLines();
     editor->Mode = RichTextEditor::Display_Mode::PageView;
+    // Page view draws the zoom into the page: the zoom as the editor sets it, with its display scale.
+    editor->scale = scale();
     editor->displayWidth = qint64(doc->getPageWidthLength() * scale());
     editor->displayHeight = qint64(double(doc->getPageHeightLength()) * scale());
     doc->pages = {makeRef<RichPage>(editor)};

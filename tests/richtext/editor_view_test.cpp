@@ -66,6 +66,22 @@ TEST_F(View, EachViewLaysOutAndDrawsTheText)
     EXPECT_THAT(text(), testing::StartsWith("zy"));
 }
 
+// Scrolling to a page moves the bar, whose handler scrolls the view; past the end the bar stops at its maximum.
+TEST_F(View, MovingToAPageScrollsTheViewThere)
+{
+    open(lines(200));
+    editor->setPageViewMode();
+    editor->update(true, true);
+    ASSERT_GT(doc().getNumberOfPages(), 3);
+    const qint64 step = doc().getPageHeightLength() + doc().getPageSpace();
+    doc().moveToPage(2);
+    EXPECT_EQ(bar->Value(), 2 * step);
+    EXPECT_EQ(editor->getYDisplayPosition(), -2 * step);
+    doc().moveToPage(1000);
+    EXPECT_EQ(bar->Value(), bar->MaximumValue());
+    EXPECT_EQ(editor->getYDisplayPosition(), -bar->MaximumValue());
+}
+
 TEST_F(View, PrintingLeavesTheScreenLayoutAsItWas)
 {
     open(QString("word ").repeated(80) + "\r" + lines(3));

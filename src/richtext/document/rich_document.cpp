@@ -12,13 +12,18 @@ namespace {
 
 constexpr double kDefaultAfterSpace = 0.15;
 
+// The style of new paragraphs: the one the editor's owner supplies, or one of the editor's default font, size and
+// colour with a little space after the paragraph. Either way it has id 0.
 Ref<RichParagraphStyle> createDefaultParagraphStyle(const Ref<RichTextEditor>& control)
 {
-    auto style = makeRef<RichParagraphStyle>(control, QString());
-    style->setFontName(control->DefaultFont);
-    style->setFontSize(control->DefaultFontSize);
-    style->setTextColor(control->DefaultTextColor);
-    style->setAfterSpace(kDefaultAfterSpace);
+    auto style = control ? control->callDefaultParagraphStyle() : nullptr;
+    if (!style) {
+        style = makeRef<RichParagraphStyle>(control, QString());
+        style->setFontName(control->DefaultFont);
+        style->setFontSize(control->DefaultFontSize);
+        style->setTextColor(control->DefaultTextColor);
+        style->setAfterSpace(kDefaultAfterSpace);
+    }
     style->setId(0);
     return style;
 }
@@ -35,6 +40,8 @@ RichDocument::RichDocument(const Ref<RichTextEditor>& control) : RichBase(contro
     selectStart->clear();
     selectEnd->clear();
     computeBorderColors(control ? control->BackgroundColor : QColor(160, 173, 205));
+    if (control)
+        setMonitorPixelsPerInch(qint64(control->GetMonitorPixelsPerInch()));
     startThreads();
 }
 
@@ -248,6 +255,18 @@ Ref<RichParagraph> RichDocument::addNewParagraph()
 {
     auto paragraph = makeRef<RichParagraph>(getParentControl(), getParagraphCount(), defaultParagraphStyle->getId());
     appendParagraph(paragraph);
+    paragraph->makeDirty();
+    return paragraph;
+}
+
+Ref<RichParagraph> RichDocument::addNewParagraph(const Ref<RichParagraph>& after)
+{
+    if (!after)
+        return addNewParagraph();
+    const qint64 index = after->getAbsoluteIndex() + 1;
+    auto paragraph = makeRef<RichParagraph>(getParentControl(), index, *after);
+    insertParagraph(index, paragraph);
+    paragraph->makeDirty();
     return paragraph;
 }
 

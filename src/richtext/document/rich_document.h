@@ -177,6 +177,7 @@ public:
     qint64 getLineCount() const;
     // The running character count of a position; paragraph ends add nothing.
     qint64 insertionPointToOffset(qint64 paragraph, qint64 offset) const;
+    // The summed lengths of the first `count` paragraphs; more than there are is out of bounds.
     qint64 getParagraphStart(qint64 count) const;
     bool isOffsetBetweenLines(const RichInsertionOffset& position) const;
     // The paragraphs and lines that the selection covers, or the caret's line twice. A selection that ends at a
@@ -219,7 +220,7 @@ public:
     void drawNormalViewMode(Graphics& g, qint64 x, qint64 y);
     void drawPageViewMode(Graphics& g, qint64 x, qint64 y, qint64 height);
     bool isPageVisible(qint64 page, qint64 y, qint64 height) const;
-    // Scrolls the view to the page's top, as far as the document reaches.
+    // Scrolls the view to the page's top through the vertical bar, as far as the bar reaches.
     void moveToPage(qint64 page);
     void blinkCaret(bool on);
     // What a print job offers to draw on, in printer dots: the printable area, and the paper's corner seen from it.
@@ -288,8 +289,11 @@ public:
     void setInsertionPoint(const RichInsertionOffset* offset, bool recalculate);
 
     // Editing that the XML format needs.
-    // A new paragraph at the end, in the default paragraph style, holding one empty run.
+    // A new paragraph at the end, in the default paragraph style, holding one empty run; marked to compose.
     Ref<RichParagraph> addNewParagraph();
+    // The same right after `after` (at the end without one), in its paragraph style and attributes; the paragraphs
+    // behind it move up by one.
+    Ref<RichParagraph> addNewParagraph(const Ref<RichParagraph>& after);
     // Breaks `paragraph` at caret offset `offset`: what follows goes into a new paragraph right after it, which takes
     // its style, attributes and tab stops.
     Ref<RichParagraph> insertNewParagraph(const Ref<RichParagraph>& paragraph, qint64 offset);

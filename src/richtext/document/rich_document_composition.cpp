@@ -38,6 +38,7 @@ void RichDocument::setDisplayMargins(const RichUtilities::DisplayMargins& value)
 void RichDocument::setDocumentMargins(const RichUtilities::DocumentMargins& value)
 {
     docMargins = value;
+    adjustClippingPage();
     markAllParagraphsDirty();
     layoutInvalid = true;
 }

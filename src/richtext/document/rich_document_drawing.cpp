@@ -5,6 +5,7 @@
 #include "richtext/model/rich_insertion_point.h"
 #include "richtext/model/rich_page.h"
 
+#include "platform/ui/controls/ranges.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/printer_setup.h"
 
@@ -65,9 +66,12 @@ bool RichDocument::isPageVisible(qint64 page, qint64 y, qint64 height) const
 void RichDocument::moveToPage(qint64 page)
 {
     const auto control = getParentControl();
+    const auto bar = control ? control->getVScrollbar() : nullptr;
+    if (!bar)
+        return;
+    // The bar's own handler scrolls the view.
     const qint64 position = page * (getPageHeightLength() + pageSpace);
-    const qint64 maximum = std::max<qint64>(qint64(getTotalPageLength()) - control->displayHeight, 0);
-    control->vScrollValue = std::min(position, maximum);
+    bar->SetValue(int(std::min<qint64>(position, bar->MaximumValue())));
 }
 
 void RichDocument::blinkCaret(bool on)

@@ -10,6 +10,8 @@
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/model/rich_paragraph_proxy.h"
 
+#include "platform/base/exception.h"
+
 #include <cmath>
 
 namespace {
@@ -233,8 +235,10 @@ qint64 RichDocument::getLineCount() const
 
 qint64 RichDocument::getParagraphStart(qint64 count) const
 {
+    if (count > getParagraphCount())
+        throwOutOfBounds(count, getParagraphCount());
     qint64 sum = 0;
-    for (qint64 i = 0; i < std::min(count, getParagraphCount()); ++i)
+    for (qint64 i = 0; i < count; ++i)
         sum += paragraphs[size_t(i)]->getLength();
     return sum;
 }
@@ -243,7 +247,8 @@ qint64 RichDocument::insertionPointToOffset(qint64 paragraph, qint64 offset) con
 {
     if (paragraph < 0)
         return 0;
-    const qint64 sum = getParagraphStart(paragraph);
+    // Past the last paragraph the whole length.
+    const qint64 sum = getParagraphStart(std::min(paragraph, getParagraphCount()));
     if (paragraph >= getParagraphCount())
         return sum;
     return sum + std::min(std::max<qint64>(offset, 0), paragraphs[size_t(paragraph)]->getLength());

@@ -51,8 +51,9 @@ void RichDocument::adjustClippingPage()
     const double zoom = control ? control->getScale() : 1.0;
     qint64 width = 0, height = 0;
     if (control && control->isPageViewMode()) {
-        // The page is drawn at the display scale, which doubles the zoom on a dense display.
-        const double s = std::max(control->getDisplayScale(), 1.0);
+        // A zoom above 1 is drawn into the page, one below 1 only when the page is copied to the view. The page's
+        // lengths are in monitor pixels, so that a dense display's doubling is in them already.
+        const double s = std::max(zoom, 1.0);
         width = qint64(std::floor(getPageWidthLength() * s));
         height = qint64(std::floor(double(getPageHeightLength()) * s));
     } else {
@@ -63,7 +64,7 @@ void RichDocument::adjustClippingPage()
     width = std::max<qint64>(width, 1);
     height = std::max<qint64>(height, 1);
     if (!clippingPage || clippingPage->Width() != width || clippingPage->Height() != height)
-        clippingPage = makeRef<Picture>(int(width), int(height));
+        clippingPage = makeRef<Picture>(int(width), int(height), 32);
 }
 
 // Each ring is a share of the lightened background, from 1/8 next to the page to 7/8 outside, partly transparent.
