@@ -189,6 +189,9 @@ TEST_F(RtfDocument, ConvertsToPlainText)
     paragraphs({"Hello", "Wor\tld"});
     EXPECT_EQ(convertXMLToText(RichXml::getXML(*doc)), "Hello\rWor\tld");
     EXPECT_EQ(convertXMLToText("  "), "");
+    EXPECT_EQ(
+        convertXMLToText("<root><Paragraphs><RichParagraph/><RichParagraph/><RichParagraph/></Paragraphs></root>"),
+        "\r\r");
     EXPECT_ANY_THROW(convertXMLToText("<root><Paragraphs>"));
 }
 

@@ -63,6 +63,7 @@ TEST(RtfReader, ReportsTextParagraphsAndLooks)
         {"{\\b bold} plain", "<b|bold>< plain>"},
         // A group ends with the look of the group around it.
         {"{\\b a{\\i b}c}", "<b|a><bi|b><b|c>"},
+        {"{\\super a}b", "<^|a><b>"},
         {"{\\*\\generator Writer 1.0;}Text", "<Text>"},
         // Nothing of a skipped destination shows, escaped characters and the fixed spaces included.
         {"{\\*\\x a\\~b\\{\\'e9}c", "<c>"},
@@ -120,6 +121,8 @@ TEST(RtfReader, DecodesCodePagesOfFontsAndDocument)
         {fonts("{\\f0\\fcharset134 SimSun;}}\\f0 \\'d6\\'d0\\'ce\\'c4"), "<f=SimSun|\u4e2d\u6587>"},
         {fonts("{\\f0\\fcharset128 MS Gothic;}}\\f0 \\'82\\'a0"), "<f=MS Gothic|\u3042>"},
         {fonts("{\\f0\\fcharset77 Times;}}\\f0 \\'8e"), "<f=Times|\u00e9>"},
+        // A name in the font table is in the character set of its entry.
+        {fonts("{\\f0\\fcharset204 \\'c0\\'e1;}}\\f0 x"), "<f=\u0410\u0431|x>"},
         // A font without a character set reads in the document's code page.
         {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 \\'c0}", "<f=Arial|\u0410>"},
         {"{\\rtf1\\mac \\'8e}", "<\u00e9>"},
@@ -173,6 +176,9 @@ TEST(RtfReader, KeepsFieldResultsAndLinkTargets)
          "<->http://a.example/x|a><->http://a.example/x|{><->http://a.example/x|b><->http://a.example/x|}>"
          "<->http://a.example/x|\t><->http://a.example/x|c HYPERLINK>"},
         {"{\\field{\\*\\fldinst {HYPERLINK \\\\l \"part2\" \\\\o \"tip\"}}{\\fldrslt x}}", "<->#part2|x>"},
+        // A backslash in the quoted target is doubled, as in a file's path.
+        {"{\\field{\\*\\fldinst {HYPERLINK \"C:\\\\\\\\docs\\\\\\\\a \\\\\"b\\\\\".doc\"}}{\\fldrslt x}}",
+         "<->C:\\docs\\a \"b\".doc|x>"},
         // Other fields keep the text of their result.
         {"{\\field{\\*\\fldinst { PAGE }}{\\fldrslt 7}} of 9", "<7>< of 9>"},
         {"{\\field{\\*\\fldinst DATE}{\\fldrslt{\\b 1 May}}}", "<b|1 May>"},

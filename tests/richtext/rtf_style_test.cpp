@@ -134,6 +134,54 @@ TEST(RtfStyle, TakesTheLookOfText)
     EXPECT_EQ(RTFCharacterStyle(attributes).getTextColor(), QColor(1, 2, 3));
 }
 
+// A record holds the attributes of a document's style; only what the style defines goes out and comes back in.
+TEST(RtfStyle, CarriesWhatADocumentsStyleDefines)
+{
+    RichParagraphStyle model;
+    model.styleName = "M";
+    // Values that the style leaves to the text, such as those of a paragraph taken as a style.
+    model.fontSize = 14;
+    model.characterSpacing = 5;
+    model.beforeSpace = 0.5;
+    model.lineSpacing = 2;
+    // RTF has no word for an alignment of none.
+    model.setAlignment(0);
+    model.setItalic(false);
+    model.setLeftMargin(0.25);
+    model.shadow = true;
+    model.shadowOffset = 1;
+    const RTFParagraphStyle record(model);
+    EXPECT_EQ(record.getStyleName(), "M");
+    EXPECT_TRUE(record.isShadowDefined());
+    EXPECT_EQ(attributesOf(record), "\\li360 \\kerning0 \\i0 \\shad \\shadx20 \\shadc1 ");
+    EXPECT_EQ(attributesOf(RTFCharacterStyle(model)), "\\kerning0 \\i0 \\shad \\shadx20 \\shadc1 ");
+
+    RTFParagraphStyle read(QStringLiteral("R"));
+    read.setFontSize(-3);
+    read.setAlignment(7);
+    read.setLeftMargin(1e9);
+    read.setBold(false);
+    read.setShadowColor(QColor(1, 2, 3));
+    read.setShadow(false);
+    RichParagraphStyle into;
+    into.styleName = "kept";
+    into.id = 5;
+    read.copyAttributes(into);
+    EXPECT_EQ(into.styleName, "kept");
+    EXPECT_EQ(into.id, 5);
+    EXPECT_TRUE(into.isBoldDefined());
+    EXPECT_FALSE(into.isItalicDefined());
+    EXPECT_TRUE(into.isStrikeThroughDefined());
+    EXPECT_FALSE(into.isFontSizeDefined());
+    EXPECT_EQ(into.getFontSize(), 0);
+    EXPECT_EQ(into.getAlignment(), RTFParagraphStyle::Right);
+    EXPECT_DOUBLE_EQ(into.getLeftMargin(), 200);
+    EXPECT_FALSE(into.isLineSpacingDefined());
+    EXPECT_DOUBLE_EQ(into.getLineSpacing(), 1);
+    EXPECT_FALSE(into.isShadowDefined());
+    EXPECT_EQ(into.shadowColor, QColor(Qt::black));
+}
+
 TEST(RtfStyle, Units)
 {
     EXPECT_EQ(RTFUtilities::colorToString(QColor(255, 255, 255)), "255 255 255");

@@ -150,7 +150,10 @@ TEST_F(RtfRoundTrip, ReadsBackEqual)
     styled->textColor = QColor(200, 10, 20);
     doc->getParagraph(2)->addObject(styled);
     auto link = makeRef<RichStyleRun>(editor, "a link", true, -1);
-    link->editDecorations().HyperLink = "https://example.org/x?y=1";
+    link->editDecorations().HyperLink = "C:\\docs\\x y.doc";
+    link->setFont("Liberation Serif");
+    link->setFontSize(20);
+    link->bold = true;
     doc->getParagraph(2)->addObject(link);
     doc->margins.left = 0.5;
     doc->docMargins.pageWidth = 11.5;
@@ -191,7 +194,53 @@ TEST_F(RtfRoundTrip, ReadsBackEqual)
     EXPECT_EQ(boldBack->fontSize(), 17);
     EXPECT_EQ(QColor(boldBack->textColor), QColor(200, 10, 20));
     ASSERT_TRUE(linkBack);
-    EXPECT_EQ(linkBack->decorations().HyperLink, "https://example.org/x?y=1");
+    EXPECT_EQ(linkBack->decorations().HyperLink, "C:\\docs\\x y.doc");
+    // The text of a link keeps its own look.
+    EXPECT_EQ(linkBack->font(), "Liberation Serif");
+    EXPECT_EQ(linkBack->fontSize(), 20);
+    EXPECT_TRUE(linkBack->bold);
+}
+
+// An empty paragraph keeps the look of its run, which sets its height, also as the last one of the text.
+TEST_F(RtfRoundTrip, EmptyParagraphsKeepTheirLook)
+{
+    paragraphs({"text", "", ""});
+    for (qint64 i : {1, 2}) {
+        const auto paragraph = doc->getParagraph(i);
+        paragraph->setAlignment(Alignment_Type::Right);
+        paragraph->setLeftMargin(0.5 * double(i));
+        const auto empty = runAt(i);
+        empty->setFont("Liberation Mono");
+        empty->setFontSize(10 + i);
+        empty->bold = true;
+    }
+    auto readerEditor = makeRef<RichTextEditor>();
+    auto reader = makeRef<RichDocument>(readerEditor);
+    readerEditor->setDoc(reader);
+    const QByteArray rtf = RichRtf::getRTF(*doc);
+    RichRtf::setRTF(*reader, rtf);
+    ASSERT_EQ(reader->getParagraphCount(), 3) << rtf.toStdString();
+    for (qint64 i : {1, 2}) {
+        SCOPED_TRACE(i);
+        const auto back = reader->getParagraph(i);
+        EXPECT_EQ(back->getAlignment(), Alignment_Type::Right);
+        EXPECT_DOUBLE_EQ(back->getParagraphAttributes().leftMargin, 0.5 * double(i));
+        const auto run = back->getItem(0).as<RichStyleRun>();
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->font(), "Liberation Mono");
+        EXPECT_EQ(run->fontSize(), 10 + i);
+        EXPECT_TRUE(run->bold);
+    }
+
+    // A raised or shadowed empty paragraph passes the size it shows and its shadow.
+    paragraphs({""});
+    const auto raised = runAt(0);
+    raised->scriptLevel = 1;
+    raised->originalFontSize = 12;
+    raised->setFontSize(8);
+    raised->editDecorations().hasShadow = true;
+    EXPECT_THAT(RichRtf::getRTF(*doc).toStdString(), HasSubstr("{\\pard \\ql \\sa216 \\sl240 \\slmult1 \\f0 \\fs16 "
+                                                               "\\kerning0 \\shad \\shadc1 \\shado255 \\super \n{"));
 }
 
 TEST_F(RtfRoundTrip, WritesARange)

@@ -373,6 +373,10 @@ TEST_F(XmlInsertion, OneParagraphTakesItsAttributesOnlyWhenAsked)
     RichXml::insertXml(*reader, xml, false, false);
     EXPECT_THAT(texts(*reader), ElementsAre("abXYcd"));
     EXPECT_EQ(reader->getParagraph(0)->getAlignment(), Alignment_Type::Right);
+    // The tab stops are the text's all the same.
+    const auto stops = reader->getParagraph(0)->getOwnTabStops();
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops.front()->getTabStop(), 2);
     into("abcd", 2);
     RichXml::insertXml(*reader, xml, true, false);
     EXPECT_EQ(reader->getParagraph(0)->getAlignment(), Alignment_Type::Center);

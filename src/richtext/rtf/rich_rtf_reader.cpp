@@ -198,67 +198,17 @@ void RichRtfReader::updateStyleAttributes()
     currentParagraph->updateWithStyle(style);
 }
 
-namespace {
-
-// What a record of the style sheet defines, into a style of the document.
-void copyStyle(const RTFCharacterStyle& record, RichCharacterStyle& style)
-{
-    if (record.isBoldDefined())
-        style.setBold(record.getBold());
-    if (record.isItalicDefined())
-        style.setItalic(record.getItalic());
-    if (record.isUnderlineDefined())
-        style.setUnderline(record.getUnderline());
-    // Struck through or not counts as defined.
-    style.setStrikeThrough(record.getStrikeThrough());
-    if (record.isFontNameDefined() && !record.getFontName().isEmpty())
-        style.setFontName(record.getFontName());
-    if (record.isFontSizeDefined() && record.getFontSize() > 0)
-        style.setFontSize(std::min<qint64>(record.getFontSize(), kMaxFontSize));
-    if (record.isCharacterSpacingDefined())
-        style.setCharacterSpacing(std::clamp<qint64>(record.getCharacterSpacing(), -1000, 1000));
-    if (record.isTextColorDefined())
-        style.setTextColor(record.getTextColor());
-    if (record.isBackgroundColorDefined())
-        style.setBackgroundColor(record.getBackgroundColor());
-    if (record.isScriptLevelDefined())
-        style.setScriptLevel(record.getScriptLevel());
-    if (record.isShadowDefined() && record.getShadow()) {
-        style.shadow = true;
-        style.shadowColor = record.getShadowColor();
-        style.shadowOffset = std::clamp(record.getShadowOffset(), -kMaxInches * 72, kMaxInches * 72);
-        style.shadowBlur = std::clamp(record.getShadowBlur(), 0.0, kMaxInches * 72);
-    }
-}
-
-} // namespace
-
 void RichRtfReader::addStyles()
 {
     const auto control = doc->getParentControl();
     for (const RTFParagraphStyle& record : getParagraphStyles()) {
         auto style = makeRef<RichParagraphStyle>(control, record.getStyleName());
-        copyStyle(record, *style);
-        if (record.isAlignmentDefined())
-            style->setAlignment(
-                std::clamp<qint64>(record.getAlignment(), qint64(Alignment_Type::Left), qint64(Alignment_Type::Right)));
-        if (record.isBeforeSpaceDefined())
-            style->setBeforeSpace(inches(record.getBeforeSpace()));
-        if (record.isAfterSpaceDefined())
-            style->setAfterSpace(inches(record.getAfterSpace()));
-        if (record.isLeftMarginDefined())
-            style->setLeftMargin(inches(record.getLeftMargin()));
-        if (record.isRightMarginDefined())
-            style->setRightMargin(inches(record.getRightMargin()));
-        if (record.isFirstIndentDefined())
-            style->setFirstIndent(inches(record.getFirstIndent()));
-        if (record.isLineSpacingDefined())
-            style->setLineSpacing(std::min(record.getLineSpacing(), 100.0));
+        record.copyAttributes(*style);
         doc->addParagraphStyle(style);
     }
     for (const RTFCharacterStyle& record : getCharacterStyles()) {
         auto style = makeRef<RichCharacterStyle>(control, record.getStyleName());
-        copyStyle(record, *style);
+        record.copyCharacterAttributes(*style);
         style->setId(record.getStyleNumber());
         doc->addCharacterStyle(style);
     }
@@ -266,8 +216,13 @@ void RichRtfReader::addStyles()
 
 void RichRtfReader::EndOfParsing(const RTFDocumentAttributes& attributes)
 {
-    if (!items.empty())
+    if (!items.empty()) {
         createNewParagraph(true);
+    } else if (paragraphPending()) {
+        // A last paragraph without text and without a break of its own still has its attributes and its look.
+        oStyleAttributes = pendingParagraphLook();
+        createNewParagraph(true);
+    }
     addStyles();
     if (useDocumentAttributes) {
         const auto length = [](qint64 twips, double least) {

@@ -8,8 +8,6 @@
 #include "richtext/rtf/rich_rtf.h"
 #include "richtext/rtf/rtf_writer.h"
 
-#include <functional>
-
 namespace {
 
 qint64 rtfAlignment(Alignment_Type alignment)
@@ -20,6 +18,18 @@ qint64 rtfAlignment(Alignment_Type alignment)
     case Alignment_Type::Right: return RTFParagraphAttributes::Right;
     default: return RTFParagraphAttributes::NotSet;
     }
+}
+
+void writeShadow(RTFWriter& writer, const RichObject& item)
+{
+    const auto& decorations = item.decorations();
+    if (!decorations.hasShadow)
+        return;
+    writer.setShadow();
+    writer.setShadowColor(decorations.shadowColor);
+    writer.setShadowBlur(decorations.shadowBlur);
+    writer.setShadowOffset(decorations.shadowOffset);
+    writer.setShadowOpacity(qint64(decorations.shadowOpacity));
 }
 
 // What every inline item has.
@@ -34,13 +44,7 @@ void writeObject(RTFWriter& writer, const RichObject& item)
     const QColor text = item.textColor;
     if (text.red() || text.green() || text.blue())
         writer.setForegroundColor(text);
-    if (item.decorations().hasShadow) {
-        writer.setShadow();
-        writer.setShadowColor(item.decorations().shadowColor);
-        writer.setShadowBlur(item.decorations().shadowBlur);
-        writer.setShadowOffset(item.decorations().shadowOffset);
-        writer.setShadowOpacity(qint64(item.decorations().shadowOpacity));
-    }
+    writeShadow(writer, item);
 }
 
 void writeRun(RTFWriter& writer, RichStyleRun& run, const QString& text)
@@ -110,6 +114,12 @@ void writeParagraph(RTFWriter& writer, RichParagraph& paragraph, qint64 from, qi
                 writer.setStrikeThrough();
             if (run->underline)
                 writer.setUnderline();
+            writeShadow(writer, *run);
+            // The size that the paragraph shows, reduced as it is.
+            if (run->scriptLevel < 0)
+                writer.setSubscript(run->fontSize());
+            else if (run->scriptLevel > 0)
+                writer.setSuperscript(run->fontSize());
         }
     }
     qint64 before = 0;
@@ -134,67 +144,15 @@ void writeParagraph(RTFWriter& writer, RichParagraph& paragraph, qint64 from, qi
     }
 }
 
-// Takes an attribute over only where the model style defines it.
-void whenDefined(bool defined, const std::function<void()>& copy)
-{
-    if (defined)
-        copy();
-}
-
-// The defined attributes of a model style, into a record of the writer's.
-void copyStyle(const RichCharacterStyle& style, RTFCharacterStyle& record)
-{
-    whenDefined(style.isBoldDefined(), [&] { record.setBold(style.getBold()); });
-    whenDefined(style.isItalicDefined(), [&] { record.setItalic(style.getItalic()); });
-    whenDefined(style.isUnderlineDefined(), [&] { record.setUnderline(style.getUnderline()); });
-    whenDefined(style.isStrikeThroughDefined(), [&] { record.setStrikeThrough(style.getStrikeThrough()); });
-    whenDefined(style.isFontNameDefined(), [&] { record.setFontName(style.getFontName()); });
-    whenDefined(style.isFontSizeDefined(), [&] { record.setFontSize(style.getFontSize()); });
-    whenDefined(style.isCharacterSpacingDefined(), [&] { record.setCharacterSpacing(style.getCharacterSpacing()); });
-    whenDefined(style.isTextColorDefined(), [&] { record.setTextColor(style.getTextColor()); });
-    whenDefined(style.isBackgroundColorDefined(), [&] { record.setBackgroundColor(style.getBackgroundColor()); });
-    whenDefined(style.isScriptLevelDefined(), [&] { record.setScriptLevel(style.getScriptLevel()); });
-    if (style.isShadowDefined()) {
-        record.setShadow(true);
-        record.setShadowBlur(style.shadowBlur);
-        record.setShadowColor(style.shadowColor);
-        record.setShadowOffset(style.shadowOffset);
-    }
-}
-
-RTFCharacterStyle characterRecord(const RichCharacterStyle& style)
-{
-    RTFCharacterStyle record(style.getStyleName());
-    copyStyle(style, record);
-    return record;
-}
-
-RTFParagraphStyle paragraphRecord(const RichParagraphStyle& style)
-{
-    RTFParagraphStyle record(style.getStyleName());
-    copyStyle(style, record);
-    const qint64 alignment = style.getAlignment();
-    if (style.isAlignmentDefined() && alignment >= qint64(Alignment_Type::Left) &&
-        alignment <= qint64(Alignment_Type::Right))
-        record.setAlignment(alignment);
-    whenDefined(style.isBeforeSpaceDefined(), [&] { record.setBeforeSpace(style.getBeforeSpace()); });
-    whenDefined(style.isAfterSpaceDefined(), [&] { record.setAfterSpace(style.getAfterSpace()); });
-    whenDefined(style.isLeftMarginDefined(), [&] { record.setLeftMargin(style.getLeftMargin()); });
-    whenDefined(style.isRightMarginDefined(), [&] { record.setRightMargin(style.getRightMargin()); });
-    whenDefined(style.isFirstIndentDefined(), [&] { record.setFirstIndent(style.getFirstIndent()); });
-    whenDefined(style.isLineSpacingDefined(), [&] { record.setLineSpacing(style.getLineSpacing()); });
-    return record;
-}
-
 // What belongs to the document as a whole.
 void writeDocument(RTFWriter& writer, const RichDocument& document)
 {
     for (const auto& [id, style] : document.characterStyles)
         if (style)
-            writer.addCharacterStyle(characterRecord(*style));
+            writer.addCharacterStyle(RTFCharacterStyle(*style));
     for (const auto& [name, style] : document.paragraphStyles)
         if (style)
-            writer.addParagraphStyle(paragraphRecord(*style));
+            writer.addParagraphStyle(RTFParagraphStyle(*style));
     writer.setInfoGroup(document.xmlCreator, document.xmlFileVersion);
     writer.setPageSize(document.docMargins.pageWidth, document.docMargins.pageHeight);
     writer.setDocumentMargins(document.margins.left, document.margins.right, document.margins.top,

@@ -393,8 +393,12 @@ QString linkTarget(const QString& instruction)
         }
         QString target;
         if (text[i] == '"') {
-            const qsizetype close = text.indexOf('"', i + 1);
-            target = text.mid(i + 1, close < 0 ? -1 : close - i - 1);
+            // Inside the quotes a backslash takes the character after it as it stands, as in "C:\\docs".
+            for (qsizetype j = i + 1; j < n && text[j] != '"'; ++j) {
+                if (text[j] == '\\' && j + 1 < n)
+                    ++j;
+                target += text[j];
+            }
         } else {
             qsizetype end = i;
             while (end < n && !text[end].isSpace())
@@ -567,6 +571,10 @@ void RTFReader::groupStart()
 
 void RTFReader::groupEnd()
 {
+    if (m_paragraphPending && !m_pendingLookTaken && iGroupLevel == m_pendingLevel) {
+        m_pendingLook = oStyleAttributes;
+        m_pendingLookTaken = true;
+    }
     --iGroupLevel;
     m_ignorable = false;
     if (m_unsaved > 0) {
@@ -619,8 +627,13 @@ QString RTFReader::DecodeTextData(QByteArrayView bytes)
 {
     if (Decoder::isAscii(bytes))
         return QString::fromLatin1(bytes);
-    // The code page of the last text serves again while the font's character set and the document's page stay.
-    const qint64 characterSet = oStyleAttributes.font.characterSet;
+    // A name in the font table is in the character set of its own entry.
+    qint64 characterSet = oStyleAttributes.font.characterSet;
+    if (m_state.destination == Destination::FontTable) {
+        const auto entry = dictFonts.find(m_fontNumber);
+        characterSet = entry == dictFonts.end() ? -1 : entry->second.characterSet;
+    }
+    // The code page of the last text serves again while the character set and the document's page stay.
     if (characterSet != m_decodedCharacterSet || oEncoding != m_decodedDocumentEncoding) {
         m_decodedCharacterSet = characterSet;
         m_decodedDocumentEncoding = oEncoding;
@@ -665,6 +678,7 @@ void RTFReader::paragraphBreak()
         return;
     NewParagraph();
     oParagraphAttributes.pageBreak = false;
+    m_paragraphPending = false;
 }
 
 void RTFReader::flushSurrogate()
@@ -920,6 +934,11 @@ void RTFReader::ParseControlWord(const RTFLexer::Token& token, RTFLexer& lexer)
         style.reset();
         paragraph.reset();
         hasTabLeading = false;
+        if (m_state.destination == Destination::Body) {
+            m_paragraphPending = true;
+            m_pendingLookTaken = false;
+            m_pendingLevel = iGroupLevel;
+        }
         break;
     case wQl: paragraph.alignment = RTFParagraphAttributes::Left; break;
     case wQc: paragraph.alignment = RTFParagraphAttributes::Center; break;

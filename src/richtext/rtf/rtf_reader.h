@@ -56,6 +56,14 @@ protected:
     virtual void HyphenationPoint() {}
     virtual void EndOfParsing(const RTFDocumentAttributes& attributes) { (void)attributes; }
 
+    // Whether a "\\pard" opened a paragraph that no break has ended, and the look of text in it: the look in force
+    // when its group closed, or the one in force now.
+    bool paragraphPending() const { return m_paragraphPending; }
+    const RTFStyleAttributes& pendingParagraphLook() const
+    {
+        return m_pendingLookTaken ? m_pendingLook : oStyleAttributes;
+    }
+
 public:
     std::vector<QColor> arColors;
     std::map<qint64, RTFFont> dictFonts;
@@ -112,6 +120,10 @@ private:
     // A "\*" was read: the next word decides whether the group is skipped.
     bool m_ignorable = false;
     char16_t m_highSurrogate = 0;
+    bool m_paragraphPending = false;
+    bool m_pendingLookTaken = false;
+    qint64 m_pendingLevel = 0;
+    RTFStyleAttributes m_pendingLook;
     QString fldinstText;
     // The entry of the font table being read.
     qint64 m_fontNumber = -1;

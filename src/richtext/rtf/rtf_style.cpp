@@ -2,9 +2,43 @@
 
 #include "richtext/rtf/rtf_writer.h"
 
-RTFCharacterStyle::RTFCharacterStyle(const QString& name) : styleName(name) {}
+#include <algorithm>
 
-RTFCharacterStyle::RTFCharacterStyle(const RTFStyleAttributes& attributes)
+namespace {
+
+// Bounds of what a document can show, so that a wild number in the RTF cannot make its layout fail.
+constexpr double kMaxInches = 200;
+constexpr qint64 kMaxFontSize = 1000;
+
+double inches(double value)
+{
+    return std::clamp(value, -kMaxInches, kMaxInches);
+}
+
+// The attributes of `source` into `target`, which keeps its name, id, editor and document, and no tag.
+template <class Style>
+void assignAttributes(Style& target, const Style& source)
+{
+    const QString name = target.styleName;
+    const qint64 styleId = target.id;
+    const auto control = target.parentControl;
+    const auto document = target.doc;
+    target = source;
+    target.styleName = name;
+    target.id = styleId;
+    target.parentControl = control;
+    target.doc = document;
+    target.tag = QVariant();
+}
+
+} // namespace
+
+RTFCharacterStyle::RTFCharacterStyle(const QString& name)
+{
+    styleName = name;
+}
+
+RTFCharacterStyle::RTFCharacterStyle(const RTFStyleAttributes& attributes) : RTFCharacterStyle(QString())
 {
     if (attributes.useBackgroundColor)
         setBackgroundColor(attributes.backgroundColor);
@@ -20,6 +54,64 @@ RTFCharacterStyle::RTFCharacterStyle(const RTFStyleAttributes& attributes)
     setUnderline(attributes.underline);
 }
 
+RTFCharacterStyle::RTFCharacterStyle(const RichCharacterStyle& style) : RTFCharacterStyle(style.getStyleName())
+{
+    assignAttributes<RichCharacterStyle>(*this, style);
+    // A document's style has a shadow or none; it cannot set one off.
+    shadowDefined = shadow;
+}
+
+RTFParagraphStyle::RTFParagraphStyle(const RichParagraphStyle& style)
+    : RTFCharacterStyle(static_cast<const RichCharacterStyle&>(style))
+{
+    assignAttributes<RichParagraphStyle>(*this, style);
+    // RTF has no alignment of none.
+    if (alignment < Left || alignment > Right)
+        alignmentDefined = false;
+}
+
+void RTFCharacterStyle::copyCharacterAttributes(RichCharacterStyle& style) const
+{
+    assignAttributes<RichCharacterStyle>(style, *this);
+    limitCharacterAttributes(style);
+}
+
+void RTFCharacterStyle::limitCharacterAttributes(RichCharacterStyle& style) const
+{
+    style.strikeThroughDefined = true;
+    if (fontName.isEmpty())
+        style.fontNameDefined = false;
+    if (fontSize <= 0) {
+        style.fontSize = 0;
+        style.fontSizeDefined = false;
+    }
+    style.fontSize = std::min(style.fontSize, kMaxFontSize);
+    style.characterSpacing = std::clamp<qint64>(characterSpacing, -1000, 1000);
+    style.shadow = shadowDefined && shadow;
+    if (style.shadow) {
+        style.shadowOffset = std::clamp(shadowOffset, -kMaxInches * 72, kMaxInches * 72);
+        style.shadowBlur = std::clamp(shadowBlur, 0.0, kMaxInches * 72);
+    } else {
+        const RichCharacterStyle none;
+        style.shadowColor = none.shadowColor;
+        style.shadowOffset = none.shadowOffset;
+        style.shadowBlur = none.shadowBlur;
+    }
+}
+
+void RTFParagraphStyle::copyAttributes(RichParagraphStyle& style) const
+{
+    assignAttributes<RichParagraphStyle>(style, *this);
+    limitCharacterAttributes(style);
+    if (alignmentDefined)
+        style.alignment = std::clamp<qint64>(alignment, Left, Right);
+    for (double RichParagraphStyle::*length :
+         {&RichParagraphStyle::afterSpace, &RichParagraphStyle::beforeSpace, &RichParagraphStyle::firstIndent,
+          &RichParagraphStyle::leftMargin, &RichParagraphStyle::rightMargin})
+        style.*length = inches(style.*length);
+    style.lineSpacing = std::min(style.lineSpacing, 100.0);
+}
+
 void RTFCharacterStyle::findColors(std::map<QString, qint64>& colors) const
 {
     if (backgroundColorDefined)
@@ -30,23 +122,22 @@ void RTFCharacterStyle::findColors(std::map<QString, qint64>& colors) const
         colors.emplace(RTFUtilities::colorToString(shadowColor), -1);
 }
 
+// Only what the style defines is written: a document's style may hold values that it leaves to the text.
 QByteArray RTFCharacterStyle::getAttributes(const RTFWriter& writer) const
 {
     using RTFUtilities::parameter;
     QByteArray out;
     if (fontNameDefined && !fontName.isEmpty())
         out += writer.getFontNumber(fontName) + ' ';
-    if (fontSize > 0)
+    if (fontSizeDefined && fontSize > 0)
         out += "\\fs" + parameter(double(fontSize) * 2) + ' ';
     // A face that the style switches off is written as such, so that it reads back as set.
     const auto face = [&](bool on, bool defined, const char* word) {
-        if (on)
-            out += QByteArray(word) + ' ';
-        else if (defined)
-            out += QByteArray(word) + "0 ";
+        if (defined)
+            out += QByteArray(word) + (on ? " " : "0 ");
     };
     face(bold, boldDefined, "\\b");
-    if (characterSpacing != 0)
+    if (characterSpacingDefined && characterSpacing != 0)
         out += "\\expndtw" + parameter(double(characterSpacing) / 100 * 240) + ' ';
     else
         out += "\\kerning0 ";
@@ -75,15 +166,15 @@ QByteArray RTFParagraphStyle::getAttributes(const RTFWriter& writer) const
     if (firstIndentDefined)
         out += "\\fi" + twips(firstIndent) + ' ';
     // A space or a line spacing that the style sets to 0 is written too, so that it reads back as set.
-    if (beforeSpace != 0 || beforeSpaceDefined)
+    if (beforeSpaceDefined)
         out += "\\sb" + twips(beforeSpace) + ' ';
-    if (afterSpace != 0 || afterSpaceDefined)
+    if (afterSpaceDefined)
         out += "\\sa" + twips(afterSpace) + ' ';
     if (leftMarginDefined)
         out += "\\li" + twips(leftMargin) + ' ';
     if (rightMarginDefined)
         out += "\\ri" + twips(rightMargin) + ' ';
-    if (lineSpacing > 0)
+    if (lineSpacingDefined && lineSpacing > 0)
         out += "\\sl" + RTFUtilities::parameter(lineSpacing * 240) + " \\slmult1 ";
     return out + RTFCharacterStyle::getAttributes(writer);
 }

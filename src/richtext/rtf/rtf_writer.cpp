@@ -204,10 +204,9 @@ QByteArray RTFContext::getRTF(const RTFWriter& writer) const
         out += "\\fi" + twips(firstIndent) + ' ';
     if (useParagraphBackgroundColor)
         out += "\\cbpat" + writer.getColorNumber(paragraphBackgroundColor) + ' ';
-    if (!HyperLink.isEmpty()) {
-        out += "{\\field{\\*\\fldinst{HYPERLINK \"" + linkTarget(HyperLink) + "\"}}{\\fldrslt \\ul \\cf" +
-               writer.GetHyperLinkColorNumber() + ' ' + text + "}}";
-    } else {
+    // The look of the text. A link's text has it inside the field's result, so that it keeps its font, size and
+    // faces, and is underlined in the link colour instead of its own colour and underline, without a shadow.
+    const auto look = [&](bool link) {
         if (!font.isEmpty())
             out += writer.getFontNumber(font) + ' ';
         if (fontSize > 0)
@@ -220,13 +219,15 @@ QByteArray RTFContext::getRTF(const RTFWriter& writer) const
             out += "\\kerning0 ";
         if (italic)
             out += "\\i ";
-        if (underline)
+        if (underline || link)
             out += "\\ul ";
         if (strikeThrough)
             out += "\\strike ";
-        if (useForegroundColor)
+        if (link)
+            out += "\\cf" + writer.GetHyperLinkColorNumber() + ' ';
+        else if (useForegroundColor)
             out += "\\cf" + writer.getColorNumber(foregroundColor) + ' ';
-        if (shadow) {
+        if (shadow && !link) {
             out += "\\shad ";
             if (shadowOffset > 0)
                 out += "\\shadx" + RTFUtilities::parameter(shadowOffset * 20) + ' ';
@@ -235,15 +236,22 @@ QByteArray RTFContext::getRTF(const RTFWriter& writer) const
             out += "\\shadc" + writer.getColorNumber(shadowColor) + ' ';
             out += "\\shado" + number(255 - shadowOpacity) + ' ';
         }
+        if (useBackgroundColor) {
+            const QByteArray color = writer.getColorNumber(backgroundColor);
+            out += "\\chshdng0\\chcbpat" + color + " \\cb" + color + ' ';
+        }
+        if (scriptLevel > 0)
+            out += "\\super ";
+        else if (scriptLevel < 0)
+            out += "\\sub ";
+    };
+    if (!HyperLink.isEmpty()) {
+        out += "{\\field{\\*\\fldinst{HYPERLINK \"" + linkTarget(HyperLink) + "\"}}{\\fldrslt ";
+        look(true);
+        out += text + "}}";
+    } else {
+        look(false);
     }
-    if (useBackgroundColor) {
-        const QByteArray color = writer.getColorNumber(backgroundColor);
-        out += "\\chshdng0\\chcbpat" + color + " \\cb" + color + ' ';
-    }
-    if (scriptLevel > 0)
-        out += "\\super ";
-    else if (scriptLevel < 0)
-        out += "\\sub ";
     static const char* const leaders[] = {"\\tx", "\\tldot\\tx", "\\tlul\\tx", "\\tlhyph\\tx", "\\tlmdot\\tx"};
     for (const QString& entry : tabstops) {
         const qint64 leader = entry.section(';', 0, 0).toLongLong();
