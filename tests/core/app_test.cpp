@@ -227,6 +227,20 @@ TEST_F(Application, CopiesAForeignDatabaseOnceAndOpensItsOwnInPlace)
     EXPECT_FALSE(desk.main);
 }
 
+TEST_F(Application, QuitsWhenADatabaseCannotBeCopiedIntoItsFolder)
+{
+    const RunningApp app = launch();
+    logIn();
+    // A folder where the copy's journal would go cannot be cleared away, and so no copy can be made.
+    FolderItem(im::imGetDataFolderItem().Child("Broken.kvadb-journal")).CreateFolder();
+    im::imGetDataFolderItem().Child("Broken.kvadb-journal").Child("x").writeText("x");
+    answer("Import");
+    app.open(file("Broken.kvadb"));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to import"), HasSubstr("Could not import database")));
+    EXPECT_TRUE(app.hasEnded());
+    EXPECT_FALSE(im::imGetDataFolderItem().Child("Broken.kvadb").Exists());
+}
+
 TEST_F(Application, ChecksALinkFileWhollyBeforeItLeavesTheSession)
 {
     const RunningApp app = launch();

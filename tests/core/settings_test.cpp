@@ -1,5 +1,8 @@
 #include "core/app/app.h"
+#include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
+#include "core/log/log_entry.h"
 #include "core/mail/email_upload.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/recent_connection.h"
@@ -52,6 +55,24 @@ protected:
         return value("SELECT setting FROM im_globalsettings WHERE keyname = ?", {key}).StringValue();
     }
     static QStringList allStored() { return rows("SELECT keyname, setting FROM im_globalsettings ORDER BY id"); }
+
+    // What this run has logged so far under `source`, in order.
+    static QStringList logged(const QString& source)
+    {
+        imLog::Flush();
+        std::map<qint64, QString> lines;
+        for (const FolderItem& file : imLog::Files()) {
+            for (const QString& line : file.readText().split('\n', Qt::SkipEmptyParts)) {
+                const imLogEntry entry = imLogEntry::FromJSON(line);
+                if (entry.SessionID == imLog::SessionID() && entry.Message.startsWith(source))
+                    lines[entry.Sequence] = entry.Message;
+            }
+        }
+        QStringList messages;
+        for (const auto& [sequence, message] : lines)
+            messages << message;
+        return messages;
+    }
 };
 
 } // namespace
@@ -92,7 +113,7 @@ TEST_F(PersonalSettings, ReadRowsLenientlyAndRepairAnOldColumnTable)
 {
     loaded()->SupportDB->ExecuteScript(
         "INSERT INTO settings VALUES ('doquicksort', 'true'), ('DoConfirmRecordLinking', ''), ('ShowFlat', 'maybe'),"
-        " ('WindowLinkWidth', '1000.7'), ('Unknown', 'x');"
+        " ('WindowLinkWidth', '1000.7'), ('FadeDuration', '5'), ('Unknown', 'x');"
         "DROP TABLE listcolumns; CREATE TABLE listcolumns (Caption text)");
 
     const auto settings = loaded();
@@ -100,6 +121,9 @@ TEST_F(PersonalSettings, ReadRowsLenientlyAndRepairAnOldColumnTable)
     EXPECT_TRUE(settings->DoConfirmRecordLinking);
     EXPECT_FALSE(settings->ShowFlat);
     EXPECT_EQ(settings->WindowLinkWidth, 1000);
+    EXPECT_EQ(settings->FadeDuration, "5");
+    EXPECT_EQ(std::exchange(imUI::imFadeTransitionDuration, 0.5), 2.0)
+        << "the fade takes the loaded duration, within bounds";
     EXPECT_NO_THROW(settings->SupportDB->SelectSQL("SELECT DB_GUID FROM listcolumns"));
 }
 
@@ -235,6 +259,28 @@ TEST_F(DatabaseSettings, AreNotReplacedAfterAFailedLoadOrByHalfASave)
     EXPECT_EQ(allStored(), before);
 }
 
+TEST_F(DatabaseSettings, LogTheStatementThatFailedAndTheKeyOfTheDatabaseItself)
+{
+    const QString update = "UPDATE im_globalsettings SET setting = ? WHERE lower(keyname) = lower(?)";
+    const QString rowsSource = "[imGlobalPreferences.SaveOrCreateSettingRows] ";
+    const QString saveSource = "[imGlobalPreferences.SaveToDB] ";
+    const qsizetype rowsBefore = logged(rowsSource).size();
+    const qsizetype savesBefore = logged(saveSource).size();
+    // The first key written is the data box's height; the twelfth, a guide of the main window's.
+    for (const int failing : {1, 12}) {
+        const FailingStatement failure(imDB::connection(), failing, "UPDATE");
+        EXPECT_FALSE(imDB::imGlobalPrefs->SaveToDB());
+    }
+    const QString failedUpdate = rowsSource + "imDatabase.ErrorMessage: disk I/O error, SQL : " + update;
+    EXPECT_THAT(logged(rowsSource).mid(rowsBefore), ElementsAre(failedUpdate, failedUpdate));
+    EXPECT_THAT(logged(saveSource).mid(savesBefore),
+                ElementsAre(saveSource + "global setting not saved: DataBoxMinHeight"));
+
+    const FailingStatement failure(imDB::connection(), 1, "COMMIT");
+    EXPECT_FALSE(imDB::imGlobalPrefs->SaveToDB());
+    EXPECT_EQ(logged(rowsSource).last(), rowsSource + "disk I/O error");
+}
+
 TEST_F(DatabaseSettings, KeepAColleaguesMailPasswordThatThisKeyCannotUnwrap)
 {
     imDB::imGlobalPrefs->MailUserPassword = "theirs";
@@ -272,6 +318,12 @@ TEST_F(DatabaseSettings, CopyListLayoutsBothWaysWhollyOrNotAtAll)
             messages(),
             ElementsAre(HasSubstr(
                 "[imGlobalPreferences.DefaultColumnWidths_SaveRows] ERROR Inserting to table list_columnwidths : ")));
+        EXPECT_THAT(defaults(), ElementsAre());
+    }
+    {
+        const FailingStatement failure(imDB::connection(), 1, "COMMIT");
+        preferences.DefaultColumnList_Save();
+        EXPECT_THAT(messages(), ElementsAre("[imGlobalPreferences.DefaultColumnList_SaveRows] disk I/O error"));
         EXPECT_THAT(defaults(), ElementsAre());
     }
     preferences.DefaultColumnList_Save();

@@ -76,7 +76,7 @@ private:
     void imInitializeHelper();
 
     void importDatabase(const FolderItem& file);
-    enum class Copy { Made, NameTaken, Abandoned };
+    enum class Copy { Made, NameTaken, Declined, Failed };
     Copy copyIntoDataFolder(const FolderItem& file, const FolderItem& copy);
     void importLink(const FolderItem& file);
     void importScript(const FolderItem& file);

@@ -177,9 +177,10 @@ void KalvoraApp::importDatabase(const FolderItem& file)
         im::logEvent("[App.importDatabase] Opening file by double-click : " + imDB::StartupLoadDBFilePath);
     } else {
         const Copy copy = copyIntoDataFolder(file, inDataFolder);
-        if (copy == Copy::Abandoned && !m_windows->hasMain())
+        // Declining leaves a running session alone; a copy that failed ends the program.
+        if ((copy == Copy::Declined && !m_windows->hasMain()) || copy == Copy::Failed)
             imQuit();
-        if (copy == Copy::Abandoned || (copy == Copy::NameTaken && m_windows->mainIsVisible()))
+        if (copy == Copy::Declined || copy == Copy::Failed || (copy == Copy::NameTaken && m_windows->mainIsVisible()))
             return;
         imported = copy == Copy::Made;
         setLoginExpanded(true);
@@ -200,7 +201,7 @@ void KalvoraApp::importDatabase(const FolderItem& file)
 KalvoraApp::Copy KalvoraApp::copyIntoDataFolder(const FolderItem& file, const FolderItem& copy)
 {
     if (!userWantsImportOf(file))
-        return Copy::Abandoned;
+        return Copy::Declined;
     if (copy.Exists()) {
         im::imMessageBox(arbStrings::Cannot_import_database());
         return Copy::NameTaken;
@@ -210,7 +211,7 @@ KalvoraApp::Copy KalvoraApp::copyIntoDataFolder(const FolderItem& file, const Fo
     } catch (const IOException& error) {
         im::logError("[App.importDatabase] " + error.Message);
         im::imMessageBox(arbStrings::ERROR_Could_not_import() + im::nl2() + error.Message);
-        return Copy::Abandoned;
+        return Copy::Failed;
     }
     imDB::StartupLoadDBFilePath = copy.NativePath();
     if (m_windows->hasMain() && imDB::imServerIsConnected)

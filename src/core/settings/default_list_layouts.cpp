@@ -8,6 +8,9 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 struct LayoutTable {
@@ -87,43 +90,59 @@ DatabaseRow copyOf(const RowSet& row, const QString& guid)
     return copy;
 }
 
-// All or nothing. The message of what it throws names the copy and the step that failed.
+// What went wrong in a step of a copy, named with the copy and the step.
+struct CopyFailure {
+    QString message;
+};
+
 void replaceRows(const Store& target, const LayoutTable& table, const QString& guid, RowSet& rows)
 {
-    Transaction transaction(target.database);
     QString step = target.holdsDefaults ? "ERROR Deleting defaults from table " : "ERROR Deleting from table ";
     try {
         target.database.ExecuteSQL("DELETE FROM " + target.prefix + table.name + " WHERE DB_GUID = ?", {guid});
         step = "ERROR Inserting to table ";
         for (const RowSet& row : rows)
             target.database.AddRow(target.prefix + table.name, copyOf(row, guid));
-    } catch (DatabaseException& error) {
-        error.Message.prepend(logSource(table, target.holdsDefaults ? "Save" : "Load") + step + table.name + " : ");
-        throw;
+    } catch (const DatabaseException& error) {
+        throw CopyFailure{logSource(table, target.holdsDefaults ? "Save" : "Load") + step + table.name + " : " +
+                          error.Message};
     }
-    transaction.commit();
 }
 
-void reportFailure(const QString& message)
+// Runs the copy as one change of the target, and tells the user and the log what failed; `source` names the copy in
+// failures that belong to no step of it, such as the commit or the rollback.
+bool inOneChange(Database& target, const QString& source, const std::function<void()>& copy)
 {
-    im::logError(message);
-    im::imMessageBox(message);
+    std::optional<Transaction> transaction;
+    QString failure;
+    try {
+        transaction.emplace(target);
+        copy();
+        transaction->commit();
+    } catch (const CopyFailure& step) {
+        failure = step.message;
+    } catch (const DatabaseException& error) {
+        failure = source + error.Message;
+    }
+    if (transaction && !transaction->rollback())
+        im::logError(source + transaction->rollbackError());
+    if (!failure.isEmpty()) {
+        im::logError(failure);
+        im::imMessageBox(failure);
+    }
+    return failure.isEmpty();
 }
 
 void loadDefaults(const LayoutTable& table, const QString& guid)
 {
     if (!canCopy(guid))
         return;
-    try {
-        const Ref<RowSet> rows = readRows(defaultsStore(), table, guid, table.cannotReadDefaults());
-        if (!rows)
-            return;
-        replaceRows(personalStore(), table, guid, *rows);
+    const Ref<RowSet> rows = readRows(defaultsStore(), table, guid, table.cannotReadDefaults());
+    const Store target = personalStore();
+    if (rows &&
+        inOneChange(target.database, logSource(table, "Load"), [&] { replaceRows(target, table, guid, *rows); }))
         im::logEvent(logSource(table, "Load") +
                      QString("Records Inserted into table SupportDB.%1 : %2").arg(table.name).arg(rows->RowCount()));
-    } catch (const DatabaseException& error) {
-        reportFailure(error.Message);
-    }
 }
 
 } // namespace
@@ -147,13 +166,10 @@ void imGlobalPreferences::DefaultColumnList_Save() const
         columns ? readRows(personalStore(), kWidths, DB_GUID, kWidths.cannotReadPersonal()) : nullptr;
     if (!widths)
         return;
-    try {
-        // Widths are positional: they fit only the columns that they were saved with.
-        Transaction transaction(imDB::connection());
-        replaceRows(defaultsStore(), kColumns, DB_GUID, *columns);
-        replaceRows(defaultsStore(), kWidths, DB_GUID, *widths);
-        transaction.commit();
-    } catch (const DatabaseException& error) {
-        reportFailure(error.Message);
-    }
+    // Widths are positional: they fit only the columns that they were saved with.
+    const Store target = defaultsStore();
+    inOneChange(target.database, logSource(kColumns, "Save"), [&] {
+        replaceRows(target, kColumns, DB_GUID, *columns);
+        replaceRows(target, kWidths, DB_GUID, *widths);
+    });
 }

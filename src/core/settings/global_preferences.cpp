@@ -8,6 +8,8 @@
 #include "core/util/im.h"
 #include "platform/sql/transaction.h"
 
+#include <optional>
+
 namespace {
 
 QString settingsTable()
@@ -15,16 +17,32 @@ QString settingsTable()
     return imDB::prefix() + "globalsettings";
 }
 
-// Other parts of the program keep keys of their own in the table, so it is never emptied.
+constexpr char kSource[] = "[imGlobalPreferences.SaveOrCreateSettingRows] ";
+
+// Other parts of the program keep keys of their own in the table, so it is never emptied. A failure is logged with its
+// statement and thrown on.
 void SaveOrCreateSetting(const QString& key, const QString& value)
 {
     imDBInterface& database = *imDB::imDatabase;
     const QString ofKey = " WHERE lower(keyname) = lower(?)";
-    if (database.SelectChecked("SELECT keyname FROM " + settingsTable() + ofKey, {key})->RowCount() > 0)
-        database.ExecuteChecked("UPDATE " + settingsTable() + " SET setting = ?" + ofKey, {value, key});
-    else
-        database.ExecuteChecked("INSERT INTO " + settingsTable() + " (keyname, setting) VALUES (?, ?)", {key, value});
+    QString sql = "SELECT count(keyname) AS numrec FROM " + settingsTable() + ofKey;
+    try {
+        if (database.SelectChecked(sql, {key})->Column("numrec").IntegerValue() > 0) {
+            sql = "UPDATE " + settingsTable() + " SET setting = ?" + ofKey;
+            database.ExecuteChecked(sql, {value, key});
+        } else {
+            sql = "INSERT INTO " + settingsTable() + " (keyname, setting) VALUES (?, ?)";
+            database.ExecuteChecked(sql, {key, value});
+        }
+    } catch (const DatabaseException& error) {
+        im::logError(QString(kSource) + "imDatabase.ErrorMessage: " + error.Message + ", SQL : " + sql);
+        throw;
+    }
 }
+
+// The first keys, from the data box's size to DB_GUID, belong to the database itself: a failure to write one of them is
+// logged with its key as well.
+constexpr std::size_t kKeysLoggedWhenNotSaved = 9;
 
 } // namespace
 
@@ -52,13 +70,19 @@ bool imGlobalPreferences::LoadFromDB()
 {
     const QString query = "SELECT keyname, setting from " + settingsTable();
     m_loadFailed = true;
+    Ref<RowSet> rows;
     try {
-        const Ref<RowSet> rows = imDB::imDatabase->SelectChecked(query);
-        MailSecurityMode.clear();
-        Setting::loadAll(settings(), *rows);
+        rows = imDB::imDatabase->SelectChecked(query);
     } catch (const DatabaseException& error) {
         im::logError("[imGlobalPreferences.LoadFromDBRows] imDatabase.ErrorMessage: " + error.Message +
                      ", SQL : " + query);
+        return false;
+    }
+    try {
+        MailSecurityMode.clear();
+        Setting::loadAll(settings(), *rows);
+    } catch (const DatabaseException& error) {
+        im::logError("[imGlobalPreferences.LoadFromDBRows] " + error.Message);
         return false;
     }
     m_loadFailed = false;
@@ -76,21 +100,29 @@ bool imGlobalPreferences::SaveToDB()
     if (DB_GUID.isEmpty())
         DB_GUID = im::GetGUID();
 
-    QString key;
+    const std::vector<Setting> keys = settings();
+    std::optional<std::size_t> writing;
+    std::optional<Transaction> transaction;
+    bool saved = false;
     try {
-        Transaction transaction(imDB::connection());
-        for (const Setting& setting : settings()) {
-            key = setting.key();
-            if (const auto value = setting.storedText())
-                SaveOrCreateSetting(key, *value);
+        transaction.emplace(imDB::connection());
+        for (std::size_t index = 0; index < keys.size(); ++index) {
+            writing = index;
+            if (const auto value = keys[index].storedText())
+                SaveOrCreateSetting(keys[index].key(), *value);
         }
-        key.clear();
-        transaction.commit();
-        return true;
+        writing.reset();
+        transaction->commit();
+        saved = true;
     } catch (const DatabaseException& error) {
-        im::logError("[imGlobalPreferences.SaveToDB] global setting not saved: " + key + ' ' + error.Message);
-        return false;
+        if (!writing)
+            im::logError(QString(kSource) + error.Message);
+        else if (*writing < kKeysLoggedWhenNotSaved)
+            im::logError("[imGlobalPreferences.SaveToDB] global setting not saved: " + keys[*writing].key());
     }
+    if (transaction && !transaction->rollback())
+        im::logError(QString(kSource) + transaction->rollbackError());
+    return saved;
 }
 
 QString imGlobalPreferences::mailPasswordProblem() const

@@ -1,6 +1,7 @@
 #include "core/settings/support.h"
 
 #include "core/app/helper_link.h"
+#include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/mail/email_upload.h"
 #include "core/settings/global_preferences.h"
@@ -8,6 +9,7 @@
 #include "core/settings/setting.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "platform/system/host.h"
@@ -97,6 +99,7 @@ bool imSupport::Load()
         return false;
     }
     SetDoLog(m_DoLog);
+    imUI::SetimFadeTransitionDuration(number::val(FadeDuration));
     imEmailUploadCURL::setRelayHosts2525({MailRelayHost2525First, MailRelayHost2525Second});
     return true;
 }

@@ -49,18 +49,25 @@ bool listColumnsAreOutdated(Database& database)
     return columns->RowCount() > 0;
 }
 
-// Its rows are copies that belong to no known database; the next login fetches that database's defaults.
-void dropOutdatedListColumns(Database& database)
+// Its rows are copies that belong to no known database; the next login fetches that database's defaults. False when
+// the table's columns cannot be read: the file is then in no state to be used.
+bool dropOutdatedListColumns(Database& database)
 {
     try {
         if (!listColumnsAreOutdated(database))
-            return;
+            return true;
+    } catch (const DatabaseException& error) {
+        logTableProblem(error.Message);
+        return false;
+    }
+    try {
         const QString statement = "DROP TABLE listcolumns";
         database.ExecuteSQL(statement);
         logTableProblem("Field DB_GUID is missing in SupportDB : " + statement);
     } catch (const DatabaseException& error) {
         logTableProblem("Couldn't drop table listcolumns in support database : " + error.Message);
     }
+    return true;
 }
 
 QString explanationOf(const RuntimeException& error)
@@ -157,7 +164,8 @@ bool imSupport::EnsureSupportTables()
         return false;
     }
 
-    dropOutdatedListColumns(*SupportDB);
+    if (!dropOutdatedListColumns(*SupportDB))
+        return false;
     for (const Table& table : kOtherTables) {
         try {
             createIfMissing(*SupportDB, table);
