@@ -162,6 +162,24 @@ TEST_F(Composition, SplittingOffTheRestKeepsTheStyleOfTheTextBefore)
     ASSERT_EQ(rest.size(), 1u);
     EXPECT_EQ(rest.front()->getText(false), "cd");
 
+    // At the first character of a run, the new paragraph starts in the style of the text before it.
+    const auto styled = add(QStringLiteral("ab"));
+    auto bold = makeRef<RichStyleRun>(editor, QStringLiteral("cd"), true, -1);
+    bold->bold = true;
+    styled->addObject(bold);
+    styled->addObject(makeRef<RichStyleRun>(editor, QStringLiteral("ef"), true, -1));
+    styled->updatePositions(true);
+    ASSERT_THAT(items(*styled), ElementsAre("ab", "cd", "ef"));
+    const auto split = styled->getLeftOvers(3);
+    ASSERT_EQ(split.size(), 3u);
+    EXPECT_EQ(split[0]->getLength(), 0);
+    EXPECT_FALSE(split[0].cast<RichStyleRun>()->bold);
+    EXPECT_EQ(split[1]->getText(false), "cd");
+    EXPECT_TRUE(split[1].cast<RichStyleRun>()->bold);
+    EXPECT_EQ(split[2]->getText(false), "ef");
+    EXPECT_THAT(items(*styled), ElementsAre("ab", ""));
+    EXPECT_EQ(styled->getLength(), 2);
+
     const auto tabbed = add(QStringLiteral("ab\tcd"));
     const auto moved = tabbed->getLeftOvers(3);
     ASSERT_EQ(moved.size(), 2u);

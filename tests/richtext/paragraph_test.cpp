@@ -76,6 +76,26 @@ TEST_F(Paragraphs, CopiesOfAStretchLeaveTheTabsOfTheirParagraphInPlace)
     EXPECT_EQ(paragraph->getLine(0)->getItem(1), paragraph->getItem(1));
 }
 
+// Cutting the items keeps the ones up to an index, and the length counts what is left.
+TEST_F(Paragraphs, CutTheirItemsAfterAnIndex)
+{
+    for (const auto& [last, kept, length] : std::vector<std::tuple<qint64, std::vector<QString>, qint64>>{
+             {1, {"ab", "\t"}, 3}, {0, {"ab"}, 2}, {-1, {}, 0}}) {
+        const auto paragraph = add(QStringLiteral("ab\tcd"));
+        ASSERT_EQ(paragraph->getLength(), 5);
+        EXPECT_EQ(paragraph->getText(false), "ab\tcd");
+        paragraph->clearItems(last);
+        EXPECT_EQ(items(*paragraph), kept) << last;
+        EXPECT_EQ(paragraph->getLength(), length) << last;
+        EXPECT_EQ(paragraph->getText(1, 5), QStringList(kept.begin(), kept.end()).join("")) << last;
+    }
+    const auto paragraph = add(QStringLiteral("abc"));
+    paragraph->getLength();
+    paragraph->clear();
+    EXPECT_EQ(paragraph->getItemCount(), 0);
+    EXPECT_EQ(paragraph->getLength(), 0);
+}
+
 TEST_F(Paragraphs, BuildFromTextWithTabsIntoRunsAndTabItems)
 {
     const auto paragraph = add(QStringLiteral("a\tb\r\nc"));

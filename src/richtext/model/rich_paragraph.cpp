@@ -99,8 +99,11 @@ void RichParagraph::clearItems(qint64 lastIndex)
 {
     m_currentText.clear();
     m_currentTextWithPictures.clear();
-    if (lastIndex < getItemCount() - 1)
+    if (lastIndex < getItemCount() - 1) {
         m_items.resize(size_t(std::max<qint64>(lastIndex + 1, 0)));
+        // The length counts what is left, also while items are appended without bookkeeping.
+        m_length = -1;
+    }
 }
 
 void RichParagraph::clearLines(qint64 lastIndex)

@@ -45,7 +45,7 @@ public:
     Ref<RichParagraph> clone(qint64 start, qint64 end) const;
     static Ref<RichObject> cloneItem(const Ref<RichObject>& item);
     void clear();
-    // Keeps the items up to `lastIndex`; -1 empties the list.
+    // Keeps the items up to `lastIndex`; -1 empties the list. The paragraph is not marked.
     void clearItems(qint64 lastIndex);
     // Clears every proxy on `page` or later; -1 clears all.
     void clearProxies(qint64 page);
