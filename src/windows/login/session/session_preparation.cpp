@@ -130,7 +130,7 @@ void loadDatabaseSettings(bool areStored)
     imUI::imDataBoxMinHeight = storedOr(settings->DataBoxMinHeight, imUI::kDefaultDataBoxMinimum.height());
     if (settings->DB_GUID.isEmpty()) {
         settings->DB_GUID = imDB::prefix() + im::GetGUID();
-        im::logEvent("[WindowLoginClass.LoginToDB] Generating new GUID for Database, DB_GUID = " + settings->DB_GUID);
+        im::logError("[WindowLoginClass.LoginToDB] Generating new GUID for Database, DB_GUID = " + settings->DB_GUID);
     }
 }
 
