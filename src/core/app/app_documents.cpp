@@ -166,7 +166,8 @@ void KalvoraApp::importDatabase(const FolderItem& file)
     im::logEvent("[App.importDatabase] Now in : App.OpenDocument");
 
     const FolderItem inDataFolder = im::imGetDataFolderItem().Child(file.Name());
-    traceLocations(file, inDataFolder.Parent());
+    if (!IsRestart)
+        traceLocations(file, inDataFolder.Parent());
     bool imported = false;
     if (IsRestart) {
         ForceShowLoginExpanded = GoToLoginWindow = true;
