@@ -120,6 +120,36 @@ TEST_F(Document, CopiesCompareEqualAndDifferencesShowBothWays)
     EXPECT_EQ(copy->getParagraphCount(), 0);
 }
 
+// A page break opens a page, except before the first paragraph: page view shows that one on the first page, and the
+// check puts one empty paragraph in front of it, once.
+TEST_F(Document, APageBreakOpensAPageExceptBeforeTheFirstParagraph)
+{
+    doc->checkFirstParagraph();
+    add("first")->setPageBreak(true);
+    add("second");
+    editor->Mode = RichTextEditor::Display_Mode::PageView;
+    doc->compose();
+    EXPECT_EQ(doc->getNumberOfPages(), 1);
+    EXPECT_EQ(doc->getParagraph(0)->getFirstProxyPage(), 0);
+    // A page more, or one less, has the editor paint what lies around the pages again.
+    editor->backgroundInvalid = false;
+    doc->getParagraph(1)->setPageBreak(true);
+    doc->getParagraph(1)->makeDirty();
+    doc->markAllPagesDirty();
+    doc->compose();
+    EXPECT_EQ(doc->getNumberOfPages(), 2);
+    EXPECT_TRUE(editor->backgroundInvalid);
+    editor->backgroundInvalid = false;
+    doc->compose();
+    EXPECT_FALSE(editor->backgroundInvalid);
+    doc->checkFirstParagraph();
+    doc->checkFirstParagraph();
+    ASSERT_EQ(doc->getParagraphCount(), 3);
+    EXPECT_EQ(doc->getParagraph(0)->getLength(), 0);
+    EXPECT_EQ(doc->getParagraph(1)->getAbsoluteIndex(), 1);
+    EXPECT_EQ(doc->getDirtyIndexes().size(), 3u);
+}
+
 TEST_F(Document, AppendsAnotherEditorsDocument)
 {
     add("first");

@@ -155,6 +155,7 @@ void RichDocument::clearSelection()
 void RichDocument::compose()
 {
     const auto control = getParentControl();
+    const qint64 pageCount = getNumberOfPages();
     if (control && control->isPageViewMode() && !paragraphs.empty()) {
         // The parts of the continuous page hold no place on a page: everything is placed anew.
         if (!composedInPageView) {
@@ -170,6 +171,9 @@ void RichDocument::compose()
         composedInPageView = false;
         composeNormalViewPages();
     }
+    // A page that came or went changes what lies around the pages.
+    if (control && getNumberOfPages() != pageCount)
+        control->invalidateBackground();
     if (paragraphs.empty())
         return;
     if (!insertionPoint->getCurrentParagraph())
