@@ -154,6 +154,7 @@ TEST_F(PersonalSettings, NameAFileThatCannotBeReadAndLeaveItAlone)
         imSupport settings;
         EXPECT_FALSE(settings.Load());
         EXPECT_FALSE(settings.Save());
+        EXPECT_FALSE(settings.DeleteConnectionHistory());
         EXPECT_THAT(messages(), ElementsAre(HasSubstr(imSupport::file().NativePath().toStdString() + " is damaged")));
         EXPECT_TRUE(imSupport::file().readAll() == before);
     }

@@ -185,6 +185,8 @@ void imSupport::SetPreviousDBConnections()
 
 bool imSupport::DeleteConnectionHistory()
 {
+    if (!SupportDB)
+        return false;
     try {
         SupportDB->ExecuteSQL("DELETE FROM settings WHERE keyname LIKE 'Connection%' OR keyname LIKE 'DB%'");
     } catch (const DatabaseException& error) {
@@ -216,6 +218,8 @@ bool imSupport::HasColumnWidths() const
 
 bool imSupport::hasRowsOfDatabase(const QString& table, const QString& failureMessage) const
 {
+    if (!SupportDB)
+        return true;
     try {
         const QString query = "SELECT count(*) FROM " + table + " WHERE DB_GUID = ?";
         return SupportDB->SelectValue(query, {imDB::imGlobalPrefs->DB_GUID}).IntegerValue() > 0;
