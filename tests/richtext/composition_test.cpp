@@ -149,6 +149,57 @@ TEST_F(Composition, TypingRecomposesFromTheLineBeforeTheEditedOne)
     EXPECT_THAT(paragraph->getText(false).toStdString(), HasSubstr("wosrd"));
 }
 
+// Several edits before one composition: it starts from the earliest of them, and from the first line when one came
+// without a hint, so that no line keeps text that has changed under it.
+TEST_F(Composition, EditsBeforeOneCompositionRecomposeFromTheEarliest)
+{
+    setColumn(widthOf(QStringLiteral("line ")) + 1);
+    const QString pasted = QStringLiteral("word word word word ");
+    const auto end = [](RichParagraph& p) { return p.getLength(); };
+    const std::vector<std::pair<const char*, std::function<void(RichParagraph&)>>> batches{
+        {"a pasted text with a tab, at the start",
+         [&](RichParagraph& p) {
+             p.setComposeLinesHint(0);
+             p.insertString(0, pasted);
+             p.insertTabCharacter(pasted.size());
+             p.setComposeLinesHint(pasted.size() + 1);
+             p.insertString(pasted.size() + 1, QStringLiteral("b"));
+         }},
+        {"a deletion at the start, then typing at the end",
+         [&](RichParagraph& p) {
+             p.deleteSegment(1, 3);
+             p.makeDirty();
+             p.setComposeLinesHint(end(p));
+             p.insertString(end(p), QStringLiteral("x"));
+         }},
+        {"typing at the end, then a deletion at the start",
+         [&](RichParagraph& p) {
+             p.setComposeLinesHint(end(p));
+             p.insertString(end(p), QStringLiteral("x"));
+             p.deleteCharacter(1);
+         }},
+        {"typing at the end, then a margin",
+         [&](RichParagraph& p) {
+             p.setComposeLinesHint(end(p));
+             p.insertString(end(p), QStringLiteral("x"));
+             p.setLeftMargin(0.1);
+         }},
+    };
+    for (const auto& [name, batch] : batches) {
+        doc->removeAllParagraphs();
+        const auto paragraph = composed(QStringLiteral("line line line line line line"));
+        ASSERT_EQ(paragraph->getLineCount(), 6);
+        batch(*paragraph);
+        doc->compose();
+        EXPECT_TRUE(linesCover(*paragraph)) << name;
+        // A line holds no more than fits, but for a space hanging at its end and a tab reaching its stop.
+        for (qint64 i = 0; i < paragraph->getLineCount(); ++i)
+            if (!paragraph->getLine(i)->hasTabs())
+                EXPECT_LE(paragraph->getLine(i)->getWidth(1.0), paragraph->getWrapWidth() + widthOf(" "))
+                    << name << ", line " << i;
+    }
+}
+
 TEST_F(Composition, SplittingOffTheRestKeepsTheStyleOfTheTextBefore)
 {
     const auto paragraph = add(QStringLiteral("abcd"));

@@ -174,14 +174,22 @@ QColor RichParagraph::getBackgroundColor() const
 
 // --- Setters
 
+void RichParagraph::setParagraphAttributes(const RichUtilities::ParagraphAttributes& attributes)
+{
+    lowerComposeHint(-1);
+    m_pa = attributes;
+}
+
 void RichParagraph::setAlignment(Alignment_Type alignment)
 {
+    lowerComposeHint(-1);
     m_pa.alignment = alignment;
     makeDirty();
 }
 
 void RichParagraph::setLineSpacing(double spacing)
 {
+    lowerComposeHint(-1);
     m_pa.lineSpacing = spacing <= 0 ? 1.0 : spacing;
     makeDirty();
 }
@@ -200,6 +208,7 @@ void RichParagraph::setAfterSpace(double inches)
 
 void RichParagraph::setFirstIndent(double inches)
 {
+    lowerComposeHint(-1);
     m_wrapWidthCache = -1;
     m_pa.firstIndent = inches;
     makeDirty();
@@ -209,6 +218,7 @@ void RichParagraph::setFirstIndent(double inches)
 // to draw it again.
 void RichParagraph::setLeftMargin(double inches)
 {
+    lowerComposeHint(-1);
     m_wrapWidthCache = -1;
     m_pa.leftMargin = std::max(inches, 0.0);
     makeDirty();
@@ -216,6 +226,7 @@ void RichParagraph::setLeftMargin(double inches)
 
 void RichParagraph::setRightMargin(double inches)
 {
+    lowerComposeHint(-1);
     m_wrapWidthCache = -1;
     m_pa.rightMargin = std::max(inches, 0.0);
     makeDirty();
@@ -276,13 +287,35 @@ void RichParagraph::verifyAttibutes()
     }
     if (getDocument()->getMarginWidth() <= m_pa.leftMargin + m_pa.rightMargin)
         m_pa.leftMargin = m_pa.rightMargin = 0;
+    lowerComposeHint(-1);
     reset();
 }
 
 // --- Bookkeeping
 
+// A hint names the only place that changed since the lines were composed. An edit that came without one may have
+// changed any line: the next composition starts at the first.
+void RichParagraph::setComposeLinesHint(qint64 offset)
+{
+    if (m_composeClean)
+        m_characterInsertionPoint = std::max<qint64>(offset, -1);
+    else
+        lowerComposeHint(offset);
+    m_composeClean = false;
+}
+
+void RichParagraph::lowerComposeHint(qint64 offset)
+{
+    if (m_characterInsertionPoint != -1)
+        m_characterInsertionPoint = offset < 0 ? -1 : std::min(m_characterInsertionPoint, offset);
+}
+
 void RichParagraph::makeDirty()
 {
+    if (m_composeClean) {
+        m_characterInsertionPoint = -1;
+        m_composeClean = false;
+    }
     if (getDocument())
         getDocument()->setDirtyParagraph(m_absoluteIndex);
     reset();
@@ -457,6 +490,7 @@ void RichParagraph::copyParagraphStyle(const RichParagraph& source, bool takeSty
 {
     if (takeStyle)
         setParagraphStyle(source.getParagraphStyle(), false);
+    lowerComposeHint(-1);
     m_pa = source.m_pa;
     m_tabStops.clear();
     for (const auto& stop : source.m_tabStops)

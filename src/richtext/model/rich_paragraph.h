@@ -75,7 +75,7 @@ public:
     QColor getBackgroundColor() const;
     RichUtilities::ParagraphAttributes getParagraphAttributes() const { return m_pa; }
     // All fields at once; nothing is marked.
-    void setParagraphAttributes(const RichUtilities::ParagraphAttributes& attributes) { m_pa = attributes; }
+    void setParagraphAttributes(const RichUtilities::ParagraphAttributes& attributes);
 
     void setAlignment(Alignment_Type alignment);
     // 0 or less means single spacing.
@@ -110,8 +110,9 @@ public:
     // The height of lines `first` to `last`, as a part on a page needs it.
     double getHeight(bool withSpaceBefore, qint64 first, qint64 last, double scale) const;
     double getBaseLineOffset(qint64 first, qint64 last) const;
-    // The caret offset at which the next edit will be made; -1 recomposes every line.
-    void setComposeLinesHint(qint64 offset) { m_characterInsertionPoint = offset; }
+    // The caret offset at which the next edit will be made; -1 recomposes every line. Edits made before the next
+    // composition keep the earliest of their offsets, and one that came without a hint recomposes every line.
+    void setComposeLinesHint(qint64 offset);
     void makeDirty();
     bool isDirty() const { return m_dirty; }
     // Drops the cached measurements of the paragraph and its items.
@@ -297,6 +298,8 @@ private:
     qint64 insertionIndexAfter(qint64 found, Ref<RichObject>& target) const;
     qint64 clampedOffset(qint64 offset) const;
     void removeDefaultTabStops();
+    // An edit at caret offset `offset` (-1: all of the paragraph) lowers a pending compose hint to it.
+    void lowerComposeHint(qint64 offset);
 
     // Fields are grouped by size, so that ten thousand paragraphs waste no room on padding.
     qint64 m_absoluteIndex = 0;
@@ -320,6 +323,8 @@ private:
     // The word count and the flags share one word.
     mutable qint32 m_wordCountCache = -1;
     bool m_addDefaultTabStops : 1 = true;
+    // Nothing has been edited since the lines were last composed.
+    bool m_composeClean : 1 = false;
     bool m_dirty : 1 = false;
     bool m_positionsChanged : 1 = false;
     bool m_selected : 1 = false;

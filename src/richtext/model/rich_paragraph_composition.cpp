@@ -36,7 +36,7 @@ void RichParagraph::composeLines()
 
     qint64 restartLine = 0;
     qint64 position = 1;
-    if (m_characterInsertionPoint != -1 && !m_lines.empty()) {
+    if (m_characterInsertionPoint != -1 && !m_composeClean && !m_lines.empty()) {
         qint64 line = 0, lineOffset = 0;
         findLine(0, m_characterInsertionPoint, true, line, lineOffset);
         restartLine = std::max<qint64>(line - 1, 0);
@@ -72,6 +72,7 @@ void RichParagraph::composeLines()
     trimLines();
     computeHeight();
     m_characterInsertionPoint = -1;
+    m_composeClean = true;
 }
 
 // Appends the lines from `position` on; false when a restart after line 0 finds no line there.
@@ -353,6 +354,7 @@ std::vector<Ref<RichObject>> RichParagraph::getLeftOvers(qint64 position)
     updatePositions(false);
     // A split in front of the first character moves everything.
     position = std::max<qint64>(position, 1);
+    lowerComposeHint(position - 1);
     std::vector<Ref<RichObject>> result;
     qint64 index, offset;
     if (!findRunItem(position, index, offset)) {

@@ -31,6 +31,7 @@ void RichParagraph::addObject(const Ref<RichObject>& item)
     const qint64 last = getItemCount() - 1;
     if (last >= 1 && item->getLength() <= 0 && !item.as<RichMarker>())
         return;
+    lowerComposeHint(-1);
     m_length = -1;
     const auto run = item.as<RichStyleRun>();
     if (run)
@@ -86,6 +87,7 @@ void RichParagraph::addText(const QString& text, qint64 textLength)
 void RichParagraph::insertObject(qint64 index, const Ref<RichObject>& item, bool renumber)
 {
     checkIndex(index, getItemCount() + 1);
+    lowerComposeHint(-1);
     m_items.insert(m_items.begin() + index, item);
     if (renumber) {
         m_positionsChanged = true;
@@ -130,6 +132,7 @@ bool beforeLeadingTab(const std::vector<Ref<RichObject>>& items, qint64 offset)
 void RichParagraph::insertObjects(qint64 offset, const std::vector<Ref<RichObject>>& objects)
 {
     offset = clampedOffset(offset);
+    lowerComposeHint(offset);
     m_length = -1;
     updatePositions(false);
     const qint64 found = findItem(offset, true);
@@ -161,6 +164,7 @@ void RichParagraph::insertString(qint64 offset, const QString& text)
 {
     checkIndex(0, getItemCount());
     offset = clampedOffset(offset);
+    lowerComposeHint(offset);
     m_length = -1;
     updatePositions(false);
     if (beforeLeadingTab(m_items, offset)) {
@@ -240,6 +244,7 @@ void RichParagraph::insertTabCharacter(qint64 offset)
 {
     checkIndex(0, getItemCount());
     offset = clampedOffset(offset);
+    lowerComposeHint(offset);
     m_length = -1;
     updatePositions(false);
     qint64 index = 0;
@@ -276,6 +281,7 @@ void RichParagraph::deleteCharacter(qint64 position)
     // Before the first character there is nothing to delete.
     if (position < 1)
         return;
+    lowerComposeHint(position - 1);
     m_length = -1;
     qint64 index = findItem(position, false);
     if (index >= getItemCount())
@@ -299,6 +305,7 @@ void RichParagraph::deleteSegment(qint64 first, qint64 last)
     last = std::min(last, getLength());
     if (last < first)
         return;
+    lowerComposeHint(first - 1);
     qint64 firstIndex, firstOffset, lastIndex, lastOffset;
     if (!findRunItem(first, firstIndex, firstOffset) || !findRunItem(last, lastIndex, lastOffset))
         return;
@@ -349,6 +356,7 @@ void RichParagraph::copyStyleAtOffset(qint64 offset, RichStyleRun& run) const
 
 void RichParagraph::removeMarkers()
 {
+    lowerComposeHint(-1);
     for (qint64 i = getItemCount() - 1; i >= 0; --i)
         if (m_items[size_t(i)].as<RichMarker>())
             m_items.erase(m_items.begin() + i);

@@ -19,6 +19,7 @@ void onRun(RichObject& item, const std::function<void(RichStyleRun&)>& change)
 
 void RichParagraph::applyAll(bool runsOnly, const std::function<void(RichObject&)>& change)
 {
+    lowerComposeHint(-1);
     for (const auto& item : m_items)
         if (!runsOnly || item.as<RichStyleRun>())
             change(*item);
@@ -40,6 +41,7 @@ void RichParagraph::applyRange(qint64 start, qint64 end, bool runsOnly, const st
 bool RichParagraph::setupChange(qint64 first, qint64 last, qint64& firstItem, qint64& lastItem)
 {
     updatePositions(false);
+    lowerComposeHint(std::max<qint64>(first - 1, 0));
     if (getLength() < 1) {
         firstItem = lastItem = 0;
         makeDirty();
