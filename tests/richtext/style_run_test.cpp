@@ -312,6 +312,15 @@ TEST_F(StyleRun, ReadsItsXmlAttributesWithTheEditorsDefaults)
     EXPECT_EQ(read(R"(<r t="8J+ZiMOp"/>)")->getText(false), "8J+ZiMOp");
     EXPECT_EQ(read(R"(<r s="12.7" ts="3.9" cs="4"/>)")->fontSize(), 12);
     EXPECT_EQ(read(R"(<r cushlc="9 8 7" cushlucc="true"/>)")->getHyperLinkColor(RichObject::Normal), QColor(9, 8, 7));
+    // Numbers beyond any the editor writes are held, not wrapped.
+    const auto huge = read(R"(<r s="1e300" os="1e300" ts="-1e300" cs="1e300" t="x"/>)");
+    EXPECT_EQ(huge->fontSize(), 1000);
+    EXPECT_EQ(huge->originalFontSize, 1000);
+    EXPECT_EQ(huge->characterSpacing, std::numeric_limits<qint64>::min());
+    EXPECT_EQ(huge->characterStyle, std::numeric_limits<qint64>::max());
+    huge->changeStyle(RichObject::Superscript, false);
+    EXPECT_EQ(huge->fontSize(), 1000);
+    EXPECT_EQ(RichCharacterStyle(editor, XmlElement::parse(R"(<s s="1e300" sl="-1e300"/>)")).getFontSize(), 1000);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "richtext/model/rich_style_run.h"
 #include "richtext/model/rich_utilities.h"
 
+#include "platform/base/formats/numbers.h"
 #include "platform/base/formats/xml.h"
 
 #include <type_traits>
@@ -21,7 +22,7 @@ bool given(const XmlAttributes& attributes, const char* name)
 
 qint64 integerOf(const XmlAttributes& attributes, const char* name)
 {
-    return qint64(RichUtilities::stringToNumber(attributes.value(name)));
+    return number::truncate(RichUtilities::stringToNumber(attributes.value(name)));
 }
 
 double numberOf(const XmlAttributes& attributes, const char* name)
@@ -43,7 +44,7 @@ void parse(const QString& text, T& value)
     if constexpr (std::is_same_v<T, bool>)
         value = stringToBoolean(text);
     else if constexpr (std::is_same_v<T, qint64>)
-        value = qint64(stringToNumber(text));
+        value = number::truncate(stringToNumber(text));
     else if constexpr (std::is_same_v<T, double>)
         value = stringToNumber(text);
     else if constexpr (std::is_same_v<T, QColor>)
@@ -168,6 +169,8 @@ void RichCharacterStyle::readCharacterAttributes(const XmlAttributes& a)
     styleName = a.value("n");
     id = integerOf(a, "sid");
     readAttributes(*this, a, kCharacterAttributes);
+    // The largest size the editor sets; more comes only from foreign data.
+    fontSize = std::min(fontSize, kLargestSize);
     // A mark colour read switches the mark on.
     if (markColorDefined)
         markOn = true;

@@ -8,6 +8,7 @@
 
 #include "platform/base/formats/colors.h"
 #include "platform/base/formats/encoding.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/formats/xml.h"
 #include "platform/base/text.h"
 #include "platform/ui/graphics/graphics.h"
@@ -85,14 +86,13 @@ void RichStyleRun::readRunAttributes(const XmlAttributes& a)
     using namespace RichUtilities;
     const auto control = getParentControl();
     bold = stringToBoolean(a.value("b"));
-    characterSpacing = qint64(stringToNumber(a.value("ts")));
+    characterSpacing = number::truncate(stringToNumber(a.value("ts")));
     setFont(a.value("f"));
-    mfontSize = qint64(stringToNumber(a.value("s")));
-    if (mfontSize <= 0)
-        mfontSize = control->DefaultFontSize;
+    setFontSize(number::truncate(stringToNumber(a.value("s"))));
     italic = stringToBoolean(a.value("i"));
-    originalFontSize = stringToNumber(a.value("os"));
-    characterStyle = qint64(stringToNumber(a.value("cs")));
+    // Sizes beyond what the editor can set come only from foreign data; they are held to its largest.
+    originalFontSize = std::clamp(stringToNumber(a.value("os")), 0.0, double(kLargestSize));
+    characterStyle = number::truncate(stringToNumber(a.value("cs")));
     auto values = decorations();
     values.HyperLink = a.value("cushl");
     values.hyperLinkColor = stringToColor(a.value("cushlc"), control->defaultHyperLinkColor);
@@ -403,7 +403,7 @@ qint64 RichStyleRun::fontSize() const
 
 void RichStyleRun::setFontSize(qint64 size)
 {
-    mfontSize = size > 0 ? size : getParentControl()->DefaultFontSize;
+    mfontSize = size > 0 ? std::min(size, kLargestSize) : getParentControl()->DefaultFontSize;
     reset();
 }
 

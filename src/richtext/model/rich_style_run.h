@@ -54,7 +54,7 @@ public:
     std::vector<Ref<RichObject>> splitOnTabs();
 
     // Attributes.
-    // Reading a run without a font or size of its own gives it the editor's.
+    // Reading a run without a font or size of its own gives it the editor's. A size is held to 1000 points.
     QString font() const;
     void setFont(const QString& name);
     qint64 fontSize() const;
