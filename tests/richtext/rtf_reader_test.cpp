@@ -76,6 +76,8 @@ TEST(RtfReader, ReportsTextParagraphsAndLooks)
         {"\\super x\\super0 y\\sub z\\nosupersub w", "<^|x><y><v|z><w>"},
         {"\\tab\\lquote\\rdblquote\\bullet\\emdash\\qmspace", "<\t><'><\"><\u2022><\u2014><\u2001>"},
         {"\\unknownword123 x", "<x>"},
+        // The cells of a table stay apart.
+        {"\\intbl a\\cell b\\cell\\row c", "<a><\t><b><\t>[par]<c>"},
         {"{\\pict{\\*\\blipuid 1}{x}0123}after", "<after>"},
         {"}}x", "<x>"},
         {"a\\~b\\_c\\-d", "<a>[~]<b>[_]<c><d>"},
@@ -176,7 +178,8 @@ TEST(RtfReader, KeepsFieldResultsAndLinkTargets)
          "<->http://a.example/x|a><->http://a.example/x|{><->http://a.example/x|b><->http://a.example/x|}>"
          "<->http://a.example/x|\t><->http://a.example/x|c HYPERLINK>"},
         {"{\\field{\\*\\fldinst {HYPERLINK \\\\l \"part2\" \\\\o \"tip\"}}{\\fldrslt x}}", "<->#part2|x>"},
-        // A backslash in the quoted target is doubled, as in a file's path.
+        // A backslash in the quoted target is doubled, as in a file's path; one alone is the target's own.
+        {"{\\field{\\*\\fldinst {HYPERLINK \"C:\\\\docs\"}}{\\fldrslt x}}", "<->C:\\docs|x>"},
         {"{\\field{\\*\\fldinst {HYPERLINK \"C:\\\\\\\\docs\\\\\\\\a \\\\\"b\\\\\".doc\"}}{\\fldrslt x}}",
          "<->C:\\docs\\a \"b\".doc|x>"},
         // Other fields keep the text of their result.

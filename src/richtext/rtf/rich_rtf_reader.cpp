@@ -15,14 +15,9 @@
 
 namespace {
 
-// Bounds of what a document can show, so that a wild number in the RTF cannot make its layout fail.
-constexpr double kMaxInches = 200;
-constexpr qint64 kMaxFontSize = 1000;
-
-double inches(double value)
-{
-    return std::clamp(value, -kMaxInches, kMaxInches);
-}
+using RTFUtilities::boundedInches;
+using RTFUtilities::kMaxFontSize;
+using RTFUtilities::kMaxInches;
 
 Alignment_Type alignmentOf(qint64 rtfAlignment)
 {
@@ -163,13 +158,13 @@ void RichRtfReader::updateParagraphAttributes()
     RichParagraph& paragraph = *currentParagraph;
     // All at once and marked for composing once: each setter would mark the paragraph again.
     auto attributes = paragraph.getParagraphAttributes();
-    attributes.beforeSpace = inches(double(qint64(pa.beforeSpace)) / 1440.0);
-    attributes.afterSpace = inches(double(qint64(pa.afterspace)) / 1440.0);
+    attributes.beforeSpace = boundedInches(double(qint64(pa.beforeSpace)) / 1440.0);
+    attributes.afterSpace = boundedInches(double(qint64(pa.afterspace)) / 1440.0);
     const double lineSpacing = std::min(pa.lineSpacing / 240.0, 100.0);
     attributes.lineSpacing = lineSpacing <= 0 ? 1.0 : lineSpacing;
-    attributes.firstIndent = inches(pa.firstIndent);
-    attributes.leftMargin = std::max(inches(pa.leftMargin), 0.0);
-    attributes.rightMargin = std::max(inches(pa.rightMargin), 0.0);
+    attributes.firstIndent = boundedInches(pa.firstIndent);
+    attributes.leftMargin = std::max(boundedInches(pa.leftMargin), 0.0);
+    attributes.rightMargin = std::max(boundedInches(pa.rightMargin), 0.0);
     attributes.backgroundColor = pa.backgroundColor;
     attributes.alignment = alignmentOf(pa.alignment);
     attributes.pageBreak = pa.pageBreak;
@@ -180,7 +175,7 @@ void RichRtfReader::updateParagraphAttributes()
         const qsizetype split = entry.indexOf(';');
         const qint64 leader = entry.left(split).toLongLong();
         const qint64 twips = split < 0 ? 0 : entry.mid(split + 1).toLongLong();
-        paragraph.addTabStop(1, inches(double(twips) / 1440.0),
+        paragraph.addTabStop(1, boundedInches(double(twips) / 1440.0),
                              leader >= 1 && leader <= 4 ? Tab_Leader_Type(leader) : Tab_Leader_Type::None);
     }
     paragraph.verifyAttibutes();

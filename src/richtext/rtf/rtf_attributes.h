@@ -88,4 +88,12 @@ inline double TWIPSToInches(qint64 twips)
 {
     return double(twips) / 1440.0;
 }
+
+// Bounds of what a document can show, so that a wild number in the RTF cannot make its layout fail.
+constexpr double kMaxInches = 200;
+constexpr qint64 kMaxFontSize = 1000;
+inline double boundedInches(double inches)
+{
+    return inches < -kMaxInches ? -kMaxInches : inches > kMaxInches ? kMaxInches : inches;
+}
 } // namespace RTFUtilities

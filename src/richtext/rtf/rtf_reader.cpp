@@ -198,6 +198,8 @@ enum Word {
     wTlmdot,
     wTx,
     wTab,
+    wCell,
+    wRow,
     wQuote,
     wDoubleQuote,
     wBullet,
@@ -308,6 +310,11 @@ const std::unordered_map<std::string_view, Word>& words()
         {"\\tlmdot", wTlmdot},
         {"\\tx", wTx},
         {"\\tab", wTab},
+        // The document has no tables: a cell ends with a tab and a row with the paragraph, so that the text of the
+        // cells stays apart.
+        {"\\cell", wCell},
+        {"\\nestcell", wCell},
+        {"\\row", wRow},
         {"\\lquote", wQuote},
         {"\\rquote", wQuote},
         {"\\ldblquote", wDoubleQuote},
@@ -393,9 +400,10 @@ QString linkTarget(const QString& instruction)
         }
         QString target;
         if (text[i] == '"') {
-            // Inside the quotes a backslash takes the character after it as it stands, as in "C:\\docs".
+            // Inside the quotes a doubled backslash stands for one, as in "C:\\docs", and a backslash before a
+            // quote for the quote; a backslash before anything else is one of the target's own.
             for (qsizetype j = i + 1; j < n && text[j] != '"'; ++j) {
-                if (text[j] == '\\' && j + 1 < n)
+                if (text[j] == '\\' && j + 1 < n && (text[j + 1] == '\\' || text[j + 1] == '"'))
                     ++j;
                 target += text[j];
             }
@@ -959,7 +967,9 @@ void RTFReader::ParseControlWord(const RTFLexer::Token& token, RTFLexer& lexer)
         paragraph.Leader = qint64(found->second - wTldot) + 1;
         break;
     case wTx: addTabStop(n); break;
-    case wTab: EmitTextSegment(QStringLiteral("\t")); break;
+    case wTab:
+    case wCell: EmitTextSegment(QStringLiteral("\t")); break;
+    case wRow: paragraphBreak(); break;
     case wQuote: quote("'"); break;
     case wDoubleQuote: quote("\""); break;
     case wBullet: quote("\u2022"); break;

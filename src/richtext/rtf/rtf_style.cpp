@@ -6,14 +6,9 @@
 
 namespace {
 
-// Bounds of what a document can show, so that a wild number in the RTF cannot make its layout fail.
-constexpr double kMaxInches = 200;
-constexpr qint64 kMaxFontSize = 1000;
-
-double inches(double value)
-{
-    return std::clamp(value, -kMaxInches, kMaxInches);
-}
+using RTFUtilities::boundedInches;
+using RTFUtilities::kMaxFontSize;
+using RTFUtilities::kMaxInches;
 
 // The attributes of `source` into `target`, which keeps its name, id, editor and document, and no tag.
 template <class Style>
@@ -108,7 +103,7 @@ void RTFParagraphStyle::copyAttributes(RichParagraphStyle& style) const
     for (double RichParagraphStyle::*length :
          {&RichParagraphStyle::afterSpace, &RichParagraphStyle::beforeSpace, &RichParagraphStyle::firstIndent,
           &RichParagraphStyle::leftMargin, &RichParagraphStyle::rightMargin})
-        style.*length = inches(style.*length);
+        style.*length = boundedInches(style.*length);
     style.lineSpacing = std::min(style.lineSpacing, 100.0);
 }
 
