@@ -242,6 +242,13 @@ TEST_F(StyleRun, RemovingAStyleGivesBackTheBackgroundAsItWas)
             EXPECT_EQ(r->getBackgroundColor(), QColor(Qt::cyan));
         EXPECT_FALSE(r->bold);
     }
+    // Without a style to remove, only the background goes.
+    const auto plain = run("a");
+    plain->changeBackgroundColor(Qt::cyan);
+    plain->italic = true;
+    plain->changeCharacterStyle(0);
+    EXPECT_FALSE(plain->useBackgroundColor());
+    EXPECT_TRUE(plain->italic);
 }
 
 TEST_F(StyleRun, ClonesAreDeepAndCopiesLeaveTextAndPlace)
