@@ -220,6 +220,8 @@ TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
     ASSERT_TRUE(QDir().mkpath(folder.NativePath()));
     App().vFolderBackup = folder;
     admin.ExecuteChecked("INSERT INTO im_addresses (LastName, FirstName) VALUES (?, NULL)", {"O'Neil ä\\b"});
+    // More rows than one page holds, so that the pages must meet without a gap or an overlap.
+    admin.ExecuteChecked("INSERT INTO im_addresses (LastName) SELECT CONCAT('Row ', seq) FROM seq_1_to_4500");
     admin.ExecuteChecked("INSERT INTO im_files (FileName, File) VALUES ('a.bin', ?)", {QByteArray("\0\xff", 2)});
 
     ASSERT_TRUE(admin.imBackup()) << admin.ErrorMessage().toStdString();
@@ -231,6 +233,11 @@ TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.endsWith("\nSET SESSION sql_mode=@kp_mode;\n-- Kalvora Pro backup complete\n"));
     EXPECT_EQ(text.count("\nCREATE TRIGGER "), 77);
+    // Bytes as they are, text and numbers in their text form, NULL as NULL.
+    EXPECT_TRUE(text.contains(",CONVERT(X'612E62696E' USING utf8mb4),X'00FF',")) << "the file's row";
+    EXPECT_TRUE(text.contains("CONVERT(X'" + QByteArray("O'Neil ä\\b").toHex().toUpper() + "' USING utf8mb4)"))
+        << "the address";
+    EXPECT_EQ(text.count("\nINSERT INTO `im_addresses` "), 4501);
 
     // The script rebuilds the same rows in another database.
     const support::ScratchDatabase restored(server());
@@ -239,12 +246,33 @@ TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
     for (const QByteArray& statement : text.split(';'))
         if (!statement.trimmed().isEmpty() && !statement.trimmed().startsWith("--"))
             target->ExecuteSQL(QString::fromUtf8(statement));
-    EXPECT_EQ(target->SelectValue("SELECT LastName FROM im_addresses").StringValue(), "O'Neil ä\\b");
-    EXPECT_TRUE(target->SelectValue("SELECT FirstName FROM im_addresses").IsNull());
+    EXPECT_EQ(target->SelectValue("SELECT LastName FROM im_addresses ORDER BY id LIMIT 1").StringValue(),
+              "O'Neil ä\\b");
+    EXPECT_EQ(target->SelectValue("SELECT COUNT(DISTINCT LastName) FROM im_addresses").IntegerValue(), 4501);
+    EXPECT_TRUE(target->SelectValue("SELECT FirstName FROM im_addresses ORDER BY id LIMIT 1").IsNull());
     EXPECT_EQ(target->SelectValue("SELECT File FROM im_files").BlobValue(), QByteArray("\0\xff", 2));
     EXPECT_EQ(target->SelectValue("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()")
                   .IntegerValue(),
               77);
+}
+
+// The server would give NULL for the hexadecimal form of a value of more than half its largest packet.
+TEST_F(MySQLLogin, ABackupHoldsAFileOfMoreThanHalfTheServersLargestPacketWhole)
+{
+    const FolderItem folder(support::inHome("backups"));
+    ASSERT_TRUE(QDir().mkpath(folder.NativePath()));
+    App().vFolderBackup = folder;
+    const qint64 largest = admin.SelectChecked("SELECT @@max_allowed_packet")->ColumnAt(0).IntegerValue();
+    QByteArray file(largest / 2 + 1000, '\0');
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = char(i * 7);
+    admin.ExecuteChecked("INSERT INTO im_files (FileName, File) VALUES ('large.bin', ?)", {file});
+
+    ASSERT_TRUE(admin.imBackup()) << admin.ErrorMessage().toStdString();
+    QFile dump(admin.LastBackupFile().NativePath());
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QByteArray text = dump.readAll();
+    EXPECT_TRUE(text.contains(",X'" + file.toHex().toUpper() + "',"));
 }
 
 TEST_F(MySQLLogin, ABackupThatCannotBeCompleteLeavesNoFile)

@@ -17,8 +17,7 @@ namespace {
 
 constexpr qint64 kFoundByBackend = -1;
 constexpr qint64 kUnknownVariable = 1193;
-// Rows come in pages, few of a table that holds files, which may be large, and many of any other.
-constexpr int kPageRowsWithFiles = 64;
+// Rows are read in pages by ascending id.
 constexpr int kPageRows = 2000;
 constexpr int kTriggerCount = 77;
 const QByteArray kCompletionLine = "-- Kalvora Pro backup complete\n";
@@ -37,11 +36,30 @@ QString serverIdentity(MySQLDatabase& connection)
     }
 }
 
-void writeLine(QFile& file, const QString& line)
+void writeBytes(QFile& file, const QByteArray& bytes)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
     if (file.write(bytes) != bytes.size())
         throw IOException(file.fileName() + ": " + file.errorString());
+}
+
+void writeLine(QFile& file, const QString& line)
+{
+    writeBytes(file, line.toUtf8() + '\n');
+}
+
+// X'..' for bytes, CONVERT(X'..' USING utf8mb4) for text and every other type, in upper-case digits.
+void appendLiteral(QByteArray& line, const QByteArray& value, bool bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    line += bytes ? "X'" : "CONVERT(X'";
+    const qsizetype start = line.size();
+    line.resize(start + 2 * value.size());
+    char* digit = line.data() + start;
+    for (const char byte : value) {
+        *digit++ = kDigits[(uchar(byte) >> 4) & 0xF];
+        *digit++ = kDigits[uchar(byte) & 0xF];
+    }
+    line += bytes ? "'" : "' USING utf8mb4)";
 }
 
 } // namespace
@@ -77,36 +95,46 @@ bool imDB_MySQL::WriteBackupTable(MySQLDatabase& connection, QFile& file, const 
             extra.contains(u"STORED GENERATED", Qt::CaseInsensitive))
             return Fail(kFoundByBackend, imStrings::imDBUIColumnUnsupported() + table + u'.' + name);
         columns << quotedColumn;
-        const bool bytes = kBinaryTypes.contains(column.StringAt(1));
-        const QString hex = "HEX(CAST(" + quotedColumn + " AS BINARY))";
-        reads << (bytes ? "IFNULL(CONCAT('X'''," + hex + ",''''),'NULL')"
-                        : "IFNULL(CONCAT('CONVERT(X'''," + hex + ",''' USING utf8mb4)'),'NULL')");
-        binary.push_back(bytes);
+        // The stored bytes, or the text form of a value of another type. The server would give NULL for the
+        // hexadecimal form of a value of more than half its largest packet, so the digits are made here.
+        reads << "CAST(" + quotedColumn + " AS BINARY)";
+        binary.push_back(kBinaryTypes.contains(column.StringAt(1)));
         automaticId |= text::same(name, QStringLiteral("id")) && column.StringAt(3) == u"PRI" &&
                        extra.contains(u"auto_increment", Qt::CaseInsensitive);
     }
     if (!automaticId)
         return Fail(kFoundByBackend, imStrings::imDBUIAutoIDMissing() + table);
 
-    const bool holdsFiles = std::find(binary.begin(), binary.end(), true) != binary.end();
-    const int pageRows = holdsFiles ? kPageRowsWithFiles : kPageRows;
     const QByteArray head = ("INSERT INTO " + quoted + " (" + columns.join(u',') + ") VALUES (").toUtf8();
-    // The server writes each row's literals, which hold nothing but ASCII.
-    const QString read = "SELECT id,CONCAT_WS(','," + reads.join(u',') + ") FROM " + quoted;
+    const QString read = "SELECT id," + reads.join(u',') + " FROM " + quoted;
     const qint64 expected = connection.SelectValue("SELECT COUNT(*) FROM " + quoted).IntegerValue();
-    qint64 written = 0, lastId = 0;
+    qint64 written = 0, lastId = 0, paged = 0;
+    QByteArray line;
+    const auto writeRow = [&](const RowSet& row) {
+        lastId = row.ColumnAt(0).IntegerValue();
+        line.truncate(0);
+        line += head;
+        for (int i = 1; i < row.ColumnCount(); ++i) {
+            if (i > 1)
+                line += ',';
+            if (row.IsNullAt(i))
+                line += "NULL";
+            else
+                appendLiteral(line, row.ColumnAt(i).BlobValue(), binary[size_t(i - 1)]);
+        }
+        line += ");\n";
+        writeBytes(file, line);
+        ++written;
+        ++paged;
+    };
     QString after;
     while (written < expected) {
-        const auto page = connection.SelectSQL(read + after + QString(" ORDER BY id LIMIT %1").arg(pageRows));
-        if (page->RowCount() == 0)
+        // The rows of a page are handed over one by one as they arrive, so a page of large files is never held
+        // whole.
+        paged = 0;
+        connection.ForEachRow(read + after + QString(" ORDER BY id LIMIT %1").arg(kPageRows), {}, writeRow);
+        if (paged == 0)
             return Fail(kFoundByBackend, imStrings::imDBUIDataIncomplete() + table);
-        for (const RowSet& row : *page) {
-            lastId = row.ColumnAt(0).IntegerValue();
-            const QByteArray line = head + row.ColumnAt(1).StringValue().toLatin1() + ");\n";
-            if (file.write(line) != line.size())
-                throw IOException(file.fileName() + ": " + file.errorString());
-            ++written;
-        }
         after = QString(" WHERE id > %1").arg(lastId);
     }
     return written == expected || Fail(kFoundByBackend, imStrings::imDBUIRecordCountMismatch() + table);
@@ -162,8 +190,7 @@ bool imDB_MySQL::WriteSnapshot(MySQLDatabase& connection, QFile& file)
     if (count < kTriggerCount)
         return Fail(kFoundByBackend, imStrings::imDBUITriggersMissing());
     writeLine(file, "SET SESSION sql_mode=@kp_mode;");
-    if (file.write(kCompletionLine) != kCompletionLine.size())
-        throw IOException(file.fileName() + ": " + file.errorString());
+    writeBytes(file, kCompletionLine);
     connection.ExecuteSQL("COMMIT");
     return true;
 }
