@@ -27,9 +27,11 @@ eventually "the found address is changed" answers "SELECT Salutation, LastName F
 quit
 
 [[ -z $(helpers) ]] || fail "the helper program was left behind"
-# The layout-change test writes what it compared at every login at the error level, by design: that one line is no
-# fault. Anything else at that level is.
+# Two lines are written at the error level by design, so that they stand even when events are not logged: what the
+# layout-change test compared at every login, and the identifier a new database is given. Anything else at that level
+# is a fault.
 ! grep -E '"level":"(Fehler|Kritisch)"' "$logs"/*.jsonl |
-    grep -vE '"message":"\[imDB\.DBSchemaHasChangedRows\] Modul=[^,"]*, ScreenFields latest update=[0-9: -]*, db_fields latest update=[0-9: -]*"' ||
+    grep -vE '"message":"\[imDB\.DBSchemaHasChangedRows\] Modul=[^,"]*, ScreenFields latest update=[0-9: -]*, db_fields latest update=[0-9: -]*"' |
+    grep -vE '"message":"\[WindowLoginClass\.LoginToDB\] Generating new GUID for Database, DB_GUID = [^"]*"' ||
     fail "the log has errors"
 echo "The main road is open."
