@@ -18,6 +18,7 @@
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::StartsWith;
 
 namespace {
 
@@ -155,7 +156,9 @@ TEST_F(PersonalSettings, NameAFileThatCannotBeReadAndLeaveItAlone)
         EXPECT_FALSE(settings.Load());
         EXPECT_FALSE(settings.Save());
         EXPECT_FALSE(settings.DeleteConnectionHistory());
-        EXPECT_THAT(messages(), ElementsAre(HasSubstr(imSupport::file().NativePath().toStdString() + " is damaged")));
+        EXPECT_THAT(messages(),
+                    ElementsAre(AllOf(StartsWith("Unable to connect to Preferences database"),
+                                      HasSubstr(imSupport::file().NativePath().toStdString() + " is damaged"))));
         EXPECT_TRUE(imSupport::file().readAll() == before);
     }
 }

@@ -217,7 +217,9 @@ qint64 ScreenWindow::imTFh(const QString& name) const
 
 Ref<imTextField> ScreenWindow::textFieldByHandle(qint64 handle) const
 {
-    return handle >= 1 && handle <= std::ssize(m_fields) ? ifOpen(m_fields[handle - 1]).as<imTextField>() : nullptr;
+    if (handle > std::ssize(m_fields))
+        throwOutOfBounds(handle, std::ssize(m_fields) + 1);
+    return handle >= 1 ? ifOpen(m_fields[handle - 1]).as<imTextField>() : nullptr;
 }
 
 Ref<imUI::imField> ScreenWindow::imLayoutResolveField(const QString& name, const QString& modul) const

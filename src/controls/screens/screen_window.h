@@ -93,7 +93,8 @@ public:
     Ref<imLabel> imST(const QString& name) const;
     Ref<imTextArea> imTA(const QString& name) const;
     Ref<imTextField> imTF(const QString& name) const;
-    // A number by which scripts keep hold of a text field, -1 if there is none; and the field again, or nil.
+    // A number by which scripts keep hold of a text field, -1 if there is none; and the field again, or nil. A handle
+    // beyond the window's fields throws OutOfBoundsException.
     qint64 imTFh(const QString& name) const;
     Ref<imTextField> textFieldByHandle(qint64 handle) const;
     // The one field of that screen with exactly that name; nil if there is none or several.

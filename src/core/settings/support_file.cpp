@@ -147,8 +147,8 @@ bool imSupport::imFolderCheck()
         SupportDB = database;
         return true;
     } catch (const RuntimeException& error) {
-        const QString headline = existed ? imStrings::imMsgPreferencesUnableConnectDatabase()
-                                         : imStrings::imMsgPreferencesUnableCreateDatabase();
+        const QString headline =
+            existed ? arbStrings::ARB_Unable_to_connect_to_Pre() : arbStrings::ARB_Unable_to_create_prefere();
         im::logError("[imSupport.imFolderCheck] " + headline + ": " + error.Message);
         im::imMessageBox(headline + im::nl2() + explanationOf(error), im::kStopIcon);
         return false;

@@ -24,7 +24,7 @@ imPassword::imPassword() : DesktopContainer(523, 103)
     LabelTogglePW->SetFontSize(16);
     LabelTogglePW->SetMouseCursor(MouseCursor::FingerPointer);
     LabelTogglePW->MouseDown.connect([this](int, int) {
-        mask(!imTF_Password->Password());
+        mask(!imTF_Password->Password(), arbStrings::Show_3());
         return true;
     });
 
@@ -36,12 +36,12 @@ imPassword::imPassword() : DesktopContainer(523, 103)
 void imPassword::setSecretCaption(const QString& caption)
 {
     LabelPassword->SetText(caption);
-    mask(imTF_Password->Password());
+    mask(imTF_Password->Password(), arbStrings::Show_2());
 }
 
-void imPassword::mask(bool masked)
+void imPassword::mask(bool masked, const QString& showWord)
 {
     imTF_Password->SetPassword(masked);
     LabelTogglePW->SetText(masked ? "🙈" : "🙊");
-    LabelTogglePW->SetTooltip((masked ? arbStrings::Show_2() : arbStrings::Hide()) + " " + LabelPassword->Text());
+    LabelTogglePW->SetTooltip((masked ? showWord : arbStrings::Hide()) + " " + LabelPassword->Text());
 }

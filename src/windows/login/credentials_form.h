@@ -21,7 +21,9 @@ public:
     Event<void()> TextChange;
 
 private:
-    void mask(bool masked);
+    // `showWord` begins the toggle's tip while masked: the toggle and a change of the secret's caption each have their
+    // own, which a translation may word apart.
+    void mask(bool masked, const QString& showWord);
 
     Ref<DesktopLabel> LabelPassword;
     Ref<DesktopLabel> LabelTogglePW;

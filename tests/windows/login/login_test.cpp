@@ -6,6 +6,8 @@
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "core/texts/translations.h"
+#include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/ui.h"
@@ -565,6 +567,31 @@ TEST_F(Login, TreeKindAndButtonsFollowEachOther)
     EXPECT_FALSE(form->imTF_Host->Visible());
     press(Qt::Key_Escape);
     EXPECT_TRUE(app->hasEnded());
+}
+
+// The tip of the password toggle begins with a word of its own after a click and after a change of kind, which a
+// translation may word apart.
+TEST_F(Login, ThePasswordToggleSaysWhatAClickWillDo)
+{
+    const ScopeExit backToEnglish([] { translations::load({}, {}); });
+    const FolderItem texts(support::inHome("texts"));
+    texts.CreateFolder();
+    texts.Child("de.json").writeAll(R"({"arbStrings.Show_2": "Anzeigen", "arbStrings.Show_3": "Zeigen",
+                                        "arbStrings.Hide": "Verbergen"})");
+    translations::load(texts.NativePath(), {"de"});
+
+    Main::WindowLogin->showTab(Tab::Details);
+    pick("imPM_DBType", "MySQL Server");
+    const auto toggle = find("LabelTogglePW");
+    EXPECT_EQ(toggle->Tooltip(), "Anzeigen Password");
+    click(toggle);
+    EXPECT_FALSE(find<DesktopTextField>("imTF_Password")->Password());
+    EXPECT_EQ(toggle->Tooltip(), "Verbergen Password");
+    click(toggle);
+    EXPECT_TRUE(find<DesktopTextField>("imTF_Password")->Password());
+    EXPECT_EQ(toggle->Tooltip(), "Zeigen Password");
+    pick("imPM_DBType", "SQLiteDatabase");
+    EXPECT_EQ(toggle->Tooltip(), "Anzeigen Encryption Key");
 }
 
 TEST_F(Login, BackingOutOfANewDatabaseLeavesTheSessionSound)

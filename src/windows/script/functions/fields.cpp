@@ -208,10 +208,17 @@ void setTextFieldByHandle(const Call& call, qint64 handle, const QString& value)
     if (handle < 0)
         return;
     const auto window = call.window();
-    if (const auto field = window ? window->textFieldByHandle(handle) : Ref<imTextField>())
-        field->SetText(value);
-    else
-        call.reportMissing("Handle", QString::number(handle), arbStrings::FieldHandle_Handle_Not_f());
+    const QString number = QString::number(handle);
+    try {
+        if (const auto field = window ? window->textFieldByHandle(handle) : Ref<imTextField>())
+            field->SetText(value);
+        else
+            call.reportMissing("Handle", number, arbStrings::FieldHandle_Handle_Not_f());
+    } catch (const OutOfBoundsException&) {
+        call.log("OutOfBoundsException : Handle = " + number);
+        im::imMessageBox(arbStrings::ERROR_OutOfBoundsExcep_2() + " " + number + " " + arbStrings::in_() + " " +
+                         call.caller());
+    }
 }
 
 void setTextFieldByName(const Call& call, const QString& name, const QString& value)
