@@ -115,13 +115,22 @@ void imDrawnToolbar::paintSearchBox(Graphics& g) const
     draw(g, pictures::named("imTBarSearchFieldClearButton"), clear);
 }
 
+std::optional<imDrawnToolbar::Button> imDrawnToolbar::buttonAt(int x, int y) const
+{
+    for (const ButtonDesign& design : kButtons) {
+        const QRect area = bounds(design.button);
+        if (area.left() < x && x < area.left() + area.width() && area.top() < y && y < area.top() + area.height())
+            return design.button;
+    }
+    return std::nullopt;
+}
+
 bool imDrawnToolbar::onMouseDown(int x, int y)
 {
     if (IsContextualClick())
         return false;
-    for (const ButtonDesign& design : kButtons)
-        if (bounds(design.button).contains(x, y))
-            m_held = design.button;
+    if (const auto hit = buttonAt(x, y))
+        m_held = hit;
     Refresh();
     return true;
 }
@@ -130,7 +139,7 @@ void imDrawnToolbar::onMouseUp(int x, int y)
 {
     Refresh();
     if (const auto held = std::exchange(m_held, std::nullopt)) {
-        if (bounds(*held).contains(x, y))
+        if (buttonAt(x, y) == held)
             ButtonPressed(*held);
         return;
     }

@@ -26,6 +26,8 @@ public:
 
     QRect bounds(Button button) const;
     QRect bounds(SearchElement element) const;
+    // The button under the point; a point on a button's edge hits none.
+    std::optional<Button> buttonAt(int x, int y) const;
 
     Event<void(int height)> imBarHeightChanged;
     Event<void(Button button)> ButtonPressed;

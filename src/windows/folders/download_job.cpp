@@ -74,7 +74,12 @@ private:
             if (expectedBytes > 0)
                 setProgress(int(std::min<qint64>(kBarMaximum - 1, m_bytes * kBarMaximum / expectedBytes)));
         }
-        stream.Close();
+        try {
+            stream.Close();
+        } catch (const IOException& error) {
+            throw IOException(imStrings::imDownloadStreamError().replace("{message}", error.Message),
+                              error.ErrorNumber);
+        }
     }
 
     void moveIntoPlace()

@@ -71,6 +71,7 @@ void imConnections::addControls()
     LabelDB = label("LabelDB", 47, imStringsLogin::fldLabelDBText1());
     imTF_DatabaseName = add<DesktopTextField>(beside("imTF_DatabaseName", 47));
     imST_dbPathName = add<DesktopLabel>(beside("imST_dbPathName", 47));
+    imST_dbPathName->SetTooltip(imStringsLogin::stDBPathNameHelpTag());
     label("LabelPrefix", 73, imStringsLogin::fldLabelTableNamePrefixText());
     imTF_Prefix = add<DesktopTextField>(beside("imTF_Prefix", 73));
     LabelHost = label("LabelHost", 99, imStringsLogin::fldLabelHostText());

@@ -47,6 +47,7 @@ TEST_F(Chrome, TheDrawnToolbarRelaysItsHeightAndItsInput)
     bar->SetBarHeight(38);
     bar->SetBarHeight(38);
     bar->SetVisible(true);
+    click(bar, bar->bounds(imDrawnToolbar::Button::print).topLeft());
     click(bar, bar->bounds(imDrawnToolbar::Button::print).center());
     click(bar, bar->bounds(imDrawnToolbar::SearchElement::ClearButton).center());
     type(bar->TextField1, "Meier\n");

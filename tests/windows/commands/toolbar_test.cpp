@@ -140,7 +140,7 @@ TEST_F(ToolbarTest, OffersEachItemUnderItsLabelsInTheDefaultOrder)
         {"linkbox", "Linkbox", "Linkbox"},
         {"addinfo", "Add Info", "Add Info"},
         {"addfinance", "Invoice", "Invoice"},
-        {"searchfield", "Search address", "Search"},
+        {"searchfield", "Find address", "Search"},
     };
     QStringList shown;
     for (const auto& [identifier, label, paletteLabel] : catalogue) {
@@ -153,6 +153,8 @@ TEST_F(ToolbarTest, OffersEachItemUnderItsLabelsInTheDefaultOrder)
     }
     shown.insert(shown.indexOf("searchfield"), Toolbar::kFlexibleSpace);
     EXPECT_EQ(toolbar()->defaultArrangement(), shown);
+    // The search item is made with a word of its own, which the data box replaces as soon as it shows a module.
+    EXPECT_EQ(makeRef<MainToolbar>()->item("searchfield")->Label(), "Search address");
 }
 
 TEST_F(ToolbarTest, OffersAdministrationOnlyToAdministrators)

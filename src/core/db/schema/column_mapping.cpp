@@ -9,7 +9,12 @@ namespace {
 
 TextSet existingColumns(const Schema& schema, const RecordTable& table)
 {
-    const TextSet columns = schema.columnsOf(table.name);
+    TextSet columns;
+    try {
+        columns = schema.columnsOf(table.name);
+    } catch (const DatabaseException& error) {
+        throw DatabaseException(imStrings::imDBUISchemaSourceUnreadable() + error.Message, error.ErrorNumber);
+    }
     if (columns.empty())
         throw DatabaseException(imStrings::imDBUISchemaSourceMissing() + schema.fullName(table.name));
     if (!columns.contains("id"))

@@ -3,9 +3,12 @@
 #include "controls/fields/lists/list_field.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
+#include "core/texts/texts.h"
+#include "core/util/messages.h"
 #include "model/folders/folder_tree.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/input/keyboard.h"
+#include "platform/ui/input/mouse.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/commands/actions.h"
@@ -77,12 +80,54 @@ void runSearchElement(WindowMainClass& window, Element element)
     }
 }
 
+// In the order of the buttons.
+constexpr QString (*kButtonTips[])() = {
+    imStrings::imTooltip_TbarBtnLeft,    imStrings::imTooltip_TbarBtnRight, imStrings::imTooltip_TbarBtnRegister,
+    imStrings::imTooltip_TbarBtnActions, imStrings::imTooltip_TbarBtnPrint, imStrings::imTooltip_TbarBtnDetails,
+    imStrings::imTooltip_TbarBtnList,    imStrings::imTooltip_TbarBtnView1, imStrings::imTooltip_TbarBtnView2,
+    imStrings::imTooltip_TbarBtnView3,
+};
+
+// A tip shows once as the pointer comes onto a button, and not again for that button until the pointer has left the
+// bar after a click.
+struct ButtonTips {
+    QString lastShown;
+    bool clicked = false;
+};
+
+void connectButtonTips(imDrawnToolbar& bar)
+{
+    const auto tips = std::make_shared<ButtonTips>();
+    bar.MouseEnter.connect([tips] { tips->clicked = false; });
+    bar.MouseMove.connect([&bar, tips](int x, int y) {
+        if (imUI::imState && imUI::imState->IsEditMode())
+            return;
+        const auto button = bar.buttonAt(x, y);
+        if (!button)
+            return;
+        const QString tip = kButtonTips[int(*button)]();
+        if (tip == tips->lastShown)
+            return;
+        im::ToolTipShow(tip, System::MouseX(), System::MouseY() + 15);
+        tips->lastShown = tip;
+    });
+    bar.ButtonPressed.connect([tips](Button) { tips->clicked = true; });
+    bar.MouseExit.connect([tips] {
+        if (!tips->clicked || imUI::isEditingRecord())
+            return;
+        imUI::imSetDetailAndListButton();
+        im::ToolTipHide();
+        tips->lastShown.clear();
+    });
+}
+
 } // namespace
 
 void connectDrawnToolbar(WindowMainClass& window)
 {
     imDrawnToolbar& bar = *window.imDrawnToolbar1;
     imDataBox& box = *window.imDataBox1;
+    connectButtonTips(bar);
     bar.ButtonPressed.connect([&window](Button button) { runButton(window, button); });
     bar.imClicked.connect([&window](Element element) { runSearchElement(window, element); });
     bar.SearchRequested.connect([&bar, &box](const QString& text) { search(box, bar.imSearchScope(), text); });

@@ -214,7 +214,8 @@ void MainToolbar::addSearchField()
 {
     SearchField = makeRef<ToolbarSearchField>();
     addItem("searchfield", arbStrings::Search_2(), SearchField)->MinimumWidth = kSearchFieldMinimumWidth;
-    showActiveModule();
+    labelSearchField(arbStrings::Search());
+    SearchField->imCreateSearchMenu();
 }
 
 bool MainToolbar::FocusSearchField()
@@ -233,6 +234,11 @@ void MainToolbar::clearSearchText()
 
 void MainToolbar::showActiveModule()
 {
-    item("searchfield")->SetLabel(arbStrings::Search() + " " + Main::WindowMain->imDataBox1->imGetActiveModulName());
+    labelSearchField(imStrings::im_Search());
     SearchField->imCreateSearchMenu();
+}
+
+void MainToolbar::labelSearchField(const QString& word)
+{
+    item("searchfield")->SetLabel(word + " " + Main::WindowMain->imDataBox1->imGetActiveModulName());
 }

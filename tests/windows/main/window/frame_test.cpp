@@ -9,6 +9,7 @@
 #include "core/db/session/session_helpers.h"
 #include "core/settings/support.h"
 #include "main_window_fixture.h"
+#include "platform/ui/input/mouse.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "windows/main/toolbar/main_toolbar.h"
@@ -184,6 +185,32 @@ TEST_F(Frame, TheToolbarShowsWhichPanesAreClosed)
     EXPECT_TRUE(display.isSelectedForSegment(0) && !display.isSelectedForSegment(1) && display.isSelectedForSegment(2));
     doubleClick(window().SplitHorizontRight);
     EXPECT_TRUE(display.isSelectedForSegment(0) && !display.isSelectedForSegment(2));
+}
+
+TEST_F(Frame, TheDrawnToolbarTellsWhatAButtonDoesOncePerVisit)
+{
+    const auto bar = window().imDrawnToolbar1;
+    bar->SetVisible(true);
+    bar->SetEnabled(true);
+    const QPoint previous = bar->bounds(imDrawnToolbar::Button::previous).center();
+    const QPoint register_ = bar->bounds(imDrawnToolbar::Button::registration).center();
+
+    mouseMove(bar, previous);
+    EXPECT_EQ(Tooltips::shown(), "Previous");
+    Tooltips::Hide();
+    mouseMove(bar, previous + QPoint(1, 0));
+    EXPECT_EQ(Tooltips::shown(), "");
+    mouseMove(bar, register_);
+    EXPECT_EQ(Tooltips::shown(), "Registration : Link selected records to records in Linkbox");
+    Tooltips::Hide();
+
+    imUI::imState->SetEditMode(imUI::imBox::dataBox, true);
+    mouseMove(bar, previous);
+    EXPECT_EQ(Tooltips::shown(), "");
+    imUI::imState->SetEditMode(imUI::imBox::dataBox, false);
+    mouseMove(bar, bar->bounds(imDrawnToolbar::Button::view3).center());
+    EXPECT_EQ(Tooltips::shown(), "Show view 3");
+    Tooltips::Hide();
 }
 
 TEST_F(Frame, TheDrawnToolbarSearchesForBeginningsInItsOwnScope)
