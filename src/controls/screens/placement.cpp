@@ -23,7 +23,8 @@ QPoint storedOrigin(const imField& field, const DesktopControl& host)
     const QPoint root = window->screenRoot()->originInWindow();
     if (text::same(field.ControlType, "panelbox"))
         return root;
-    return isRoot ? QPoint(root.x(), 0) : QPoint();
+    // Y counts from the top of the window as it stands unscrolled.
+    return isRoot ? QPoint(root.x(), -window->screenScrollOffset().y()) : QPoint();
 }
 
 QString boundsProblem(const ScreenFieldRecord& field)

@@ -16,8 +16,8 @@ QString boundsProblem(const ScreenFieldRecord& field);
 
 // The point of the window from which the stored X and Y of `field` count while it lies in `host` (a group box, a tab
 // panel, the page panel of a panel box, or the page panel of a window's screens). The builder, the layout editor's
-// moves, drops and keys, the property sheet and typed values all measure from here. On the main window's screens it
-// follows the data box's scrolling, so that a field keeps its stored place whatever part of the screen is shown.
+// moves, drops and keys, the property sheet and typed values all measure from here. It follows the scrolling of the
+// window's screens, so that a field keeps its stored place whatever part of the screen is shown.
 QPoint storedOrigin(const imField& field, const DesktopControl& host);
 
 // Gives the field's control, which has its parent already, the stored position and size.

@@ -9,6 +9,7 @@
 #include "controls/screens/screen_window.h"
 #include "platform/base/text.h"
 #include "windows/layout_editor/layout_queries.h"
+#include "windows/link/link_viewport.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
@@ -36,7 +37,7 @@ bool fits(const QRect& area, QPoint at, QSize size)
 QRect imLayoutViewport(const QString& windowName)
 {
     if (text::same(windowName, kLinkWindowName))
-        return Main::WindowLink ? inWindow(*Main::WindowLink->imPagePanelLink) : QRect();
+        return Main::WindowLink ? Main::WindowLink->imLinkViewport->visibleArea() : QRect();
     if (!Main::WindowMain)
         return {};
     const imDataBox& box = *Main::WindowMain->imDataBox1;

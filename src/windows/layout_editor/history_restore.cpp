@@ -132,6 +132,7 @@ void showOverlays(const QString& windowName)
         overlay->SetVisible(true);
         overlay->SetSelected(false);
     }
+    link->imLinkHandleScrollBars();
 }
 
 // The rebuilt fields hold no record: they look as a cleared screen does, disabled, until a record is edited again.

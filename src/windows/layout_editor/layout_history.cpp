@@ -220,6 +220,8 @@ void imHistorySetDirty(bool changed)
         link->SetChanged(changed);
         link->imLinkRefreshLayoutIndicator();
         link->imLinkSetButtons();
+        // A step can have moved a field beyond what the scroll bars reach.
+        link->imLinkHandleScrollBars();
     }
 }
 

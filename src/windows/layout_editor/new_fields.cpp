@@ -239,12 +239,13 @@ imDropLayoutObject::imDropLayoutObject(const DragItem& item, int, int panelIndex
     if (!isLink)
         return;
     // The drop position counts from the control that took the drop: a panel box, which counts from the page panel
-    // of the screens, lands at the pointer with it as it stands.
-    const auto pages = Main::WindowLink ? Main::WindowLink->imPagePanelLink : nullptr;
+    // of the screens, lands at the pointer with it as it stands. A field on the screen itself counts from the top of
+    // the window as it stands unscrolled.
+    const auto link = Main::WindowLink;
     if (text::same(typeWord, "imPanelBox")) {
         Y = item.DropTop();
-    } else if (containerName.isEmpty() && pages) {
-        Y = item.DropTop() + pages->Top();
+    } else if (containerName.isEmpty() && link) {
+        Y = item.DropTop() + link->imPagePanelLink->Top() + link->screenScrollOffset().y();
     } else if (text::startsWith(containerName, "imPanel") || text::startsWith(containerName, "imGB")) {
         Y = item.DropTop();
     }

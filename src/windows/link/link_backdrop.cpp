@@ -14,15 +14,16 @@ using Side = imCanvasShadow::Side;
 LinkBackdrop::LinkBackdrop() = default;
 LinkBackdrop::~LinkBackdrop() = default;
 
-void LinkBackdrop::addRulers()
+void LinkBackdrop::addRulers(const Ref<DesktopControl>& viewport, std::function<QRect()> visibleArea)
 {
-    m_guides = std::make_unique<LayoutGuides>(*Owner(), [this] { return Bounds(); });
+    m_visibleArea = std::move(visibleArea);
+    m_guides = std::make_unique<LayoutGuides>(*Owner(), m_visibleArea);
     const std::pair<Side, const char*> rulers[] = {{Side::above, "imCvShadowTop"},
                                                    {Side::below, "imCvShadowBottom"},
                                                    {Side::left, "imCvShadowLeft"},
                                                    {Side::right, "imCvShadowRight"}};
     for (const auto& [side, name] : rulers) {
-        m_rulers.push_back(Owner()->add<imCanvasShadow>({.name = name, .parent = refTo(this)}, side));
+        m_rulers.push_back(Owner()->add<imCanvasShadow>({.name = name, .parent = viewport}, side));
         m_guides->addRuler(*m_rulers.back());
     }
 }
@@ -52,16 +53,21 @@ void LinkBackdrop::sizeChanged()
 
 void LinkBackdrop::placeRulers()
 {
+    if (!m_guides)
+        return;
+    const QRect visible = m_visibleArea();
     for (const auto& ruler : m_rulers) {
-        QRect strip = Bounds();
+        QRect strip = visible;
         switch (ruler->Placement) {
         case Side::above: strip.setHeight(ruler->Height()); break;
-        case Side::below: strip.setTop(Top() + Height() - ruler->Height()); break;
+        case Side::below: strip.setTop(visible.top() + visible.height() - ruler->Height()); break;
         case Side::left: strip.setWidth(ruler->Width()); break;
-        case Side::right: strip.setLeft(Left() + Width() - ruler->Width()); break;
+        case Side::right: strip.setLeft(visible.left() + visible.width() - ruler->Width()); break;
         }
         ruler->SetBounds(strip);
         ruler->SetVisible(!imUI::isEditingLink());
+        // A mere shadow must not keep the mouse from the fields near the edge.
+        ruler->SetPassesMouse(!imUI::isLayouting());
     }
     m_guides->followArea();
 }

@@ -1,9 +1,10 @@
 // What lies behind the designed screen of the link window: a ground that tells whether the link is being edited, and
-// shadows along its edges. In layout mode these are the rulers, and there are a grid and guides.
+// shadows along its edges, over the screen. In layout mode these are the rulers, and there are a grid and guides.
 #pragma once
 
 #include "platform/ui/controls/canvas.h"
 
+#include <functional>
 #include <memory>
 
 class LayoutGuides;
@@ -14,8 +15,11 @@ public:
     LinkBackdrop();
     ~LinkBackdrop() override;
 
-    // Once, before the window opens.
-    void addRulers();
+    // Once, before the window opens. The rulers lie in `viewport`, above the screen, and frame `visibleArea` (in
+    // window coordinates), the part of the backdrop that the scroll bars leave.
+    void addRulers(const Ref<DesktopControl>& viewport, std::function<QRect()> visibleArea);
+    // The rulers and guides follow the visible area.
+    void placeRulers();
 
     // The positions of the guides count from the backdrop's top left corner.
     void loadGuides(const QString& horizontal, const QString& vertical);
@@ -28,9 +32,8 @@ protected:
     void sizeChanged() override;
 
 private:
-    void placeRulers();
-
     // By imCanvasShadow::Side.
     std::vector<Ref<imCanvasShadow>> m_rulers;
     std::unique_ptr<LayoutGuides> m_guides;
+    std::function<QRect()> m_visibleArea;
 };

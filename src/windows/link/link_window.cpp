@@ -26,6 +26,7 @@
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_list_guids.h"
+#include "windows/link/link_viewport.h"
 #include "windows/links/link.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
@@ -97,8 +98,12 @@ void WindowLinkClass::addDetailArea()
     imLabelLinkTitle->SetTextColor(imUI::imTextFieldFontColor);
 
     CanvasBorder = add<LinkBackdrop>({"CanvasBorder", kDetailArea, Lock::LTB});
-    CanvasBorder->addRulers();
-    imPagePanelLink = add<imPagePanel>({"imPagePanelLink", kDetailArea, Lock::LTB}, kLinkKindCount);
+    imLinkViewport = add<LinkViewport>({"imLinkViewport", kDetailArea, Lock::LTB});
+    imPagePanelLink =
+        add<imPagePanel>({.name = "imPagePanelLink", .bounds = kDetailArea, .parent = imLinkViewport}, kLinkKindCount);
+    imLinkViewport->attach(imPagePanelLink);
+    CanvasBorder->addRulers(imLinkViewport, [this] { return imLinkViewport->visibleArea(); });
+    imLinkViewport->Arranged.connect([this] { CanvasBorder->placeRulers(); });
     imPagePanelLink->AcceptTextDrop();
     imPagePanelLink->DropObject.connect([this](DragItem& drag, int action) {
         if (!imUI::isLayouting())
@@ -112,7 +117,7 @@ void WindowLinkClass::addDetailArea()
     imSplitterLinkVertical->MinBeforeArea = 100;
     imSplitterLinkVertical->MinAfterArea = 170;
     imSplitterLinkVertical->AddControl(CanvasBorder, true);
-    imSplitterLinkVertical->AddControl(imPagePanelLink, true);
+    imSplitterLinkVertical->AddControl(imLinkViewport, true);
 }
 
 void WindowLinkClass::Show(imModul module, bool fromLinkedDataBox)
@@ -214,7 +219,10 @@ void WindowLinkClass::imLinkShowPanel()
     const int page = linkKind(imLinkFrom, imLinkTo).index;
     imLinkRefreshLayoutIndicator();
     imLinkTabBar->imSetTab(int(m_tabModules.indexOf(imLinkTo)));
+    if (page != imPagePanelLink->SelectedPanelIndex())
+        imLinkViewport->scrollTo({});
     imPagePanelLink->SetSelectedPanelIndex(page);
+    imLinkHandleScrollBars();
     imLinkListB_Switch();
     imLinkListA->GUID = kLinkListGuids[page].listA;
     imLinkListB->GUID = kLinkListGuids[page].listB;
@@ -240,6 +248,26 @@ void WindowLinkClass::imLinkRefreshLayoutIndicator()
 {
     imLabelLinkTitle->SetText(imLinkShowTitle());
     SetTitle(imLinkShowTitle());
+}
+
+void WindowLinkClass::imLinkHandleScrollBars()
+{
+    imLinkViewport->arrange();
+}
+
+Qt::Orientations WindowLinkClass::screenScrollBars() const
+{
+    return imLinkViewport->visibleBars();
+}
+
+QPoint WindowLinkClass::screenScrollOffset() const
+{
+    return imLinkViewport->scrollOffset();
+}
+
+void WindowLinkClass::scrollScreen(int deltaX, int deltaY)
+{
+    imLinkViewport->scrollBy(deltaX, deltaY);
 }
 
 void WindowLinkClass::imLayoutLoadGuides()
@@ -333,7 +361,7 @@ bool WindowLinkClass::onMouseDown(int x, int y)
     if (imUI::isEditingLink())
         imLinkSearchCancel();
     else if (imUI::isBrowsing() && !IsContextualClick() && !Keyboard::ControlKey() &&
-             imPagePanelLink->Bounds().contains(x, y))
+             imLinkViewport->visibleArea().contains(x, y))
         startEditing();
     return ScreenWindow::onMouseDown(x, y);
 }

@@ -14,6 +14,7 @@ class DesktopButton;
 class DesktopLabel;
 class DesktopListBox;
 class LinkBackdrop;
+class LinkViewport;
 class imLayoutControls;
 class imSettingsListbox;
 class imLinkList;
@@ -50,6 +51,8 @@ public:
     // Layout mode.
     void imLinkRefreshLayoutIndicator();
     void imLayoutLoadGuides();
+    // Fits the scroll bars of the designed screen to where its fields are now.
+    void imLinkHandleScrollBars();
     // In layout mode the record lists give way to the toolbox on the left of the screen and the property list on its
     // right, and the window is at least as large as the main window.
     void arrangeForLayouting(bool on, const QRect& mainWindow);
@@ -63,8 +66,10 @@ public:
 
     Ref<imTabBar> imLinkTabBar;
     Ref<DesktopLabel> imLabelLinkTitle;
-    // One page for each kind of link, and the backdrop behind it, which has the rulers and guides.
+    // One page for each kind of link, seen through the viewport that scrolls it, and the backdrop behind them, which
+    // has the rulers and guides.
     Ref<imPagePanel> imPagePanelLink;
+    Ref<LinkViewport> imLinkViewport;
     Ref<LinkBackdrop> CanvasBorder;
     Ref<imSplitter> imSplitterLinkVertical;
     Ref<imSplitter> imSplitterLinkHorizontal;
@@ -81,6 +86,9 @@ public:
     void startEditingForImport() override;
     void fieldsBecameChanged() override { imLinkSetButtons(); }
     void focusNextField(int tabPosition) const override;
+    Qt::Orientations screenScrollBars() const override;
+    QPoint screenScrollOffset() const override;
+    void scrollScreen(int deltaX, int deltaY) override;
     void dropToolboxEntry(DragItem& drag, int action, int page, const QString& containerName) override;
     void layoutContainerPressed(FieldControl& container) override;
 

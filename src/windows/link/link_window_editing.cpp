@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
+#include "windows/link/link_viewport.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
@@ -288,8 +289,8 @@ void WindowLinkClass::deletePressed()
     if (!pair || !imUI::imState->LinkingOK() || !deleteLink(*pair))
         return;
     imLinkFillDetail(*pair);
-    const QPoint centre =
-        imPagePanelLink->originOnScreen() + QPoint(imPagePanelLink->Width() / 2, imPagePanelLink->Height() / 2);
+    const LinkViewport& view = *imLinkViewport;
+    const QPoint centre = view.originOnScreen() + view.visibleArea().center() - view.originInWindow();
     im::poff(centre.x(), centre.y());
     tickSelectedRow(false);
     imLinkSetButtons();

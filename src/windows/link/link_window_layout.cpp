@@ -7,6 +7,7 @@
 #include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_list.h"
+#include "windows/link/link_viewport.h"
 #include "windows/link/link_window.h"
 
 namespace {
@@ -33,7 +34,7 @@ void WindowLinkClass::addPropertyList()
 
 void WindowLinkClass::arrangeForLayouting(bool on, const QRect& mainWindow)
 {
-    imPagePanelLink->LockRight = CanvasBorder->LockRight = on;
+    imLinkViewport->LockRight = CanvasBorder->LockRight = on;
     imSplitterLinkVertical->LockLeft = !on;
     imSplitterLinkVertical->LockRight = on;
     for (const Ref<DesktopControl>& control :
@@ -56,13 +57,13 @@ void WindowLinkClass::arrangeForLayouting(bool on, const QRect& mainWindow)
     const int width = Width();
     const int splitter = imSplitterLinkVertical->Width();
     const int screenWidth = width - splitter - kToolboxWidth - kPropertiesWidth + 1;
-    for (const Ref<DesktopControl>& area : {Ref<DesktopControl>(imPagePanelLink), Ref<DesktopControl>(CanvasBorder)}) {
+    for (const Ref<DesktopControl>& area : {Ref<DesktopControl>(imLinkViewport), Ref<DesktopControl>(CanvasBorder)}) {
         area->SetLeft(kToolboxWidth - 1);
         area->SetWidth(screenWidth);
     }
-    imSplitterLinkVertical->SetLeft(imPagePanelLink->Left() + screenWidth);
+    imSplitterLinkVertical->SetLeft(imLinkViewport->Left() + screenWidth);
     const int listLeft = imSplitterLinkVertical->Left() + splitter;
-    imSettingsListbox1->SetBounds({listLeft, imPagePanelLink->Top(), width - listLeft, imPagePanelLink->Height()});
+    imSettingsListbox1->SetBounds({listLeft, imLinkViewport->Top(), width - listLeft, imLinkViewport->Height()});
     imSettingsListbox1->RemoveAllRows();
     imSplitterLinkVertical->AddControl(imSettingsListbox1, false);
 }

@@ -38,7 +38,7 @@ constexpr const char* settings_reset = "15,100,1892,1017,1,22,1,0,203,797,798,0,
 constexpr const char* kLinkWindowControls[] = {
     "imSplitterLinkVertical",
     "imSplitterLinkHorizontal",
-    "imPagePanelLink",
+    "imLinkViewport",
     "CanvasBorder",
     "imLinkListA",
     "imLinkListB",

@@ -13,6 +13,7 @@
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/selection.h"
+#include "windows/link/link_viewport.h"
 #include "windows/main/main_window.h"
 
 using testing::Contains;
@@ -44,6 +45,20 @@ protected:
 
     static void settleHistory() { support::settleLayoutEditor(); }
 
+    // Drops the toolbox's entry of that row at a point of the screen's page panel; the field that it made, or nil.
+    static Ref<imUI::imField> dropFromToolbox(int row, QPoint onPage)
+    {
+        const auto before = window().fields();
+        drags::dragAndDrop(lists::cell(Target(window().imListboxImControls), row, 1),
+                           Spot(window().imPagePanelLink, onPage));
+        settleHistory();
+        Ref<imUI::imField> made;
+        for (const auto& each : window().fields())
+            if (std::ranges::find(before, each) == before.end())
+                made = each->FldProperties;
+        return made;
+    }
+
     // Where nothing but the window takes the mouse, inside the area of the screen's page panel or beside it.
     static QPoint bareSpot(const QRect& around)
     {
@@ -62,15 +77,8 @@ TEST_F(LinkLayoutEditing, AToolboxEntryBecomesAFieldOfTheLinkShownAtThePointer)
     const int page = pages->SelectedPanelIndex();
     DesktopListBox& toolbox = *window().imListboxImControls;
     ASSERT_TRUE(toolbox.Visible());
-    const auto before = window().fields();
     const QPoint drop(pages->Width() - 230, pages->Height() - 40);
-    drags::dragAndDrop(lists::cell(Target(window().imListboxImControls), 9, 1), Spot(pages, drop));
-    settleHistory();
-
-    Ref<imUI::imField> made;
-    for (const auto& each : window().fields())
-        if (std::ranges::find(before, each) == before.end())
-            made = each->FldProperties;
+    const auto made = dropFromToolbox(9, drop);
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->ScreenFieldName.startsWith(QString("imTF_lnk_p%1_Field").arg(page, 2, 10, QChar('0'))))
         << made->ScreenFieldName.toStdString();
@@ -87,14 +95,8 @@ TEST_F(LinkLayoutEditing, AToolboxEntryBecomesAFieldOfTheLinkShownAtThePointer)
 TEST_F(LinkLayoutEditing, ANewPanelBoxLandsAtThePointerWithItsOverlayAroundIt)
 {
     const auto& pages = window().imPagePanelLink;
-    const auto before = window().fields();
     const QPoint drop(40, pages->Height() - 220);
-    drags::dragAndDrop(lists::cell(Target(window().imListboxImControls), 1, 1), Spot(pages, drop));
-    settleHistory();
-    Ref<imUI::imField> made;
-    for (const auto& each : window().fields())
-        if (std::ranges::find(before, each) == before.end())
-            made = each->FldProperties;
+    const auto made = dropFromToolbox(1, drop);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->ControlType, "panelbox");
     const DesktopControl& box = made->obj->control();
@@ -128,3 +130,102 @@ TEST_F(LinkLayoutEditing, TheRubberBandOverTheBareWindowSelectsTheFieldsInsideIt
 }
 
 } // namespace
+
+// On a small screen, or at double size, the window has less room than its screen needs: the screen scrolls, and what
+// the pointer does lands where the pointer is on the page, while the layout keeps the places of the page unscrolled.
+class ScrolledLinkLayout : public LinkLayoutEditing {
+protected:
+    void SetUp() override
+    {
+        LinkLayoutEditing::SetUp();
+        window().SetMinimumHeight(100);
+        window().SetBounds({window().Bounds().topLeft(), QSize(800, 400)});
+        settle();
+        ASSERT_EQ(window().screenScrollBars(), Qt::Vertical | Qt::Horizontal);
+    }
+
+    static LinkViewport& viewport() { return *window().imLinkViewport; }
+    static QRect visible() { return viewport().visibleArea(); }
+    static QPoint scrolled() { return window().screenScrollOffset(); }
+    static QRect inWindow(const DesktopControl& control) { return {control.originInWindow(), control.Bounds().size()}; }
+    // The top left corner of a free stretch of the page that can be seen, in window coordinates.
+    static QPoint bareRoomOnPage(QSize room)
+    {
+        const auto isBare = [](const QRect& stretch) {
+            return std::ranges::all_of(
+                std::array{stretch.topLeft(), stretch.topRight(), stretch.bottomLeft(), stretch.bottomRight()},
+                [](QPoint corner) {
+                    const auto top = window().controlsAt(corner);
+                    return !top.empty() && top.front() == window().imPagePanelLink;
+                });
+        };
+        const QRect area = visible().adjusted(20, 20, -room.width() - 20, -room.height() - 20);
+        for (int y = area.top(); y < area.bottom(); y += 5)
+            for (int x = area.left(); x < area.right(); x += 5)
+                if (isBare({QPoint(x, y), room}))
+                    return {x, y};
+        ADD_FAILURE() << "no room on the page";
+        return {};
+    }
+    // The stored place puts the control where it stands.
+    static void expectPlacedAsStored(const imUI::imField& field)
+    {
+        const DesktopControl& control = field.obj->control();
+        EXPECT_EQ(imUI::storedOrigin(field, *control.Parent()) + QPoint(field.x, field.y), control.originInWindow())
+            << field.ScreenFieldName.toStdString();
+    }
+};
+
+TEST_F(ScrolledLinkLayout, TheWheelBringsAFieldBelowTheFoldIntoViewToBeSelected)
+{
+    const auto box = window().find<imGroupBox>("imGB_lnk_p01_Notes")->FldProperties;
+    const auto cover = box->ov.lock();
+    ASSERT_GT(inWindow(*cover).bottom(), visible().bottom());
+
+    wheel(window().imLinkViewport, 100);
+    EXPECT_GT(scrolled().y(), 0);
+    EXPECT_LE(inWindow(*cover).bottom(), visible().bottom());
+    const QRect shown = inWindow(*cover).intersected(visible());
+    // The rulers frame what can be seen, beside the bars, and stay over the fields.
+    EXPECT_EQ(find("imCvShadowBottom")->Bounds().bottom(), visible().bottom());
+    EXPECT_EQ(find("imCvShadowRight")->Bounds().right(), visible().right());
+
+    click(Main::WindowLink, shown.center());
+    EXPECT_TRUE(cover->Selected());
+    expectPlacedAsStored(*box);
+}
+
+// On the screen of two people's link, whose fields lie on the page itself.
+TEST_F(ScrolledLinkLayout, ADropAndADragLandAtThePointerAndStoreThePlaceOnThePage)
+{
+    clickTab(imModul::address);
+    ASSERT_EQ(window().imLinkGetActiveModulName(), "link_adr_adr");
+    viewport().scrollTo({40, 50});
+    ASSERT_EQ(scrolled(), QPoint(40, 50));
+    const QPoint drop = bareRoomOnPage({40, 40}) + QPoint(10, 10);
+    const auto made = dropFromToolbox(9, drop - window().imPagePanelLink->originInWindow());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->ParentName, "WindowLink");
+    EXPECT_EQ(made->obj->control().originInWindow(), drop);
+    expectPlacedAsStored(*made);
+
+    // Then dragged while the page is scrolled.
+    const auto cover = made->ov.lock();
+    const QPoint grip(cover->Width() / 2, cover->Height() / 2);
+    const QPoint stored(made->x, made->y);
+    click(cover, grip);
+    drag(cover, grip, grip + QPoint(12, -9));
+    settleHistory();
+    EXPECT_EQ(made->obj->control().originInWindow(), drop + QPoint(12, -9));
+    EXPECT_EQ(QPoint(made->x, made->y), stored + QPoint(12, -9));
+    EXPECT_EQ(
+        imDB::imTempTables->SelectValue("SELECT Y FROM screen_fields WHERE GUID = ?", {made->GUID}).IntegerValue(),
+        stored.y() - 9);
+
+    // Unscrolled, it stands where the layout says.
+    viewport().scrollTo({});
+    settle();
+    expectPlacedAsStored(*made);
+    EXPECT_EQ(made->obj->control().originInWindow(), drop + QPoint(12, -9) + QPoint(40, 50));
+    EXPECT_THAT(messages(), IsEmpty());
+}

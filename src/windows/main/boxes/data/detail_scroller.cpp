@@ -12,12 +12,13 @@
 
 namespace {
 
-constexpr int kBarThickness = 16;
+constexpr int kBarThickness = kScreenBarThickness;
 constexpr int kContentMargin = 10;
 constexpr int kPixelsPerLine = 3;
 constexpr QSize kSmallest(1, 1);
 
-// What is left of `room` beside the bars that `content` needs. One bar can make the other necessary.
+} // namespace
+
 QSize roomBesideBars(QSize room, QSize content)
 {
     QSize view = room.expandedTo(kSmallest);
@@ -28,8 +29,6 @@ QSize roomBesideBars(QSize room, QSize content)
     }
     return view;
 }
-
-} // namespace
 
 DetailScroller::DetailScroller(Box& box, DesktopPagePanel& pages)
     : m_box(box), m_pages(pages), m_vertical(addBar("V", {kBarThickness, 100})),

@@ -17,6 +17,11 @@ namespace imUI {
 class imField;
 }
 
+// How thick the scroll bars beside a designed screen are.
+inline constexpr int kScreenBarThickness = 16;
+// What is left of `room` beside the bars that `content` needs. One bar can make the other necessary.
+QSize roomBesideBars(QSize room, QSize content);
+
 class DetailScroller {
 public:
     DetailScroller(Box& box, DesktopPagePanel& pages);

@@ -1,0 +1,160 @@
+#include "windows/link/link_viewport.h"
+
+#include "core/app/ui_constants.h"
+#include "platform/base/guard.h"
+#include "platform/ui/controls/canvas.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/window/control_host.h"
+#include "windows/main/boxes/data/detail_scroller.h"
+
+namespace {
+
+constexpr int kBarThickness = kScreenBarThickness;
+// Room below and to the right of the farthest field.
+constexpr int kContentMargin = 10;
+constexpr int kPixelsPerLine = 3;
+constexpr QSize kSmallest(1, 1);
+
+void showBar(DesktopScrollbar& bar, const QRect& bounds, int visibleExtent, int contentExtent)
+{
+    bar.SetBounds(bounds);
+    bar.SetPageStep(visibleExtent);
+    bar.SetMaximumValue(std::max(contentExtent - visibleExtent, 0));
+    bar.SetVisible(visibleExtent < contentExtent);
+}
+
+// The offset along one axis at which [start, start + length), which counts from the visible edge at `offset`, shows
+// within [0, extent); where it is longer, its start shows.
+int revealAlong(int offset, int start, int length, int extent)
+{
+    if (start < 0 || length > extent)
+        return offset + start;
+    if (start + length > extent)
+        return offset + start + length - extent;
+    return offset;
+}
+
+} // namespace
+
+LinkViewport::LinkViewport() : DesktopPagePanel(1) {}
+
+void LinkViewport::attach(const Ref<DesktopPagePanel>& pages)
+{
+    m_pages = pages;
+    ControlHost& host = *Owner();
+    const auto self = refTo(this);
+    m_vertical = host.add<DesktopScrollbar>(
+        {.name = "imLinkScrollBarV", .bounds = {0, 0, kBarThickness, 100}, .parent = self, .visible = false});
+    m_horizontal = host.add<DesktopScrollbar>(
+        {.name = "imLinkScrollBarH", .bounds = {0, 0, 100, kBarThickness}, .parent = self, .visible = false});
+    m_corner = host.add<DesktopCanvas>({.name = "imLinkScrollCorner", .parent = self, .visible = false});
+    m_corner->Paint.connect([](Graphics& g) {
+        g.SetDrawingColor(imUI::imCvScrollbarBackgroundColor);
+        g.FillRectangle(0, 0, g.Width(), g.Height());
+    });
+    for (const auto& bar : {m_vertical, m_horizontal}) {
+        bar->SetMouseCursor(MouseCursor::StandardPointer);
+        bar->ValueChanged.connect([this] { placePage(); });
+    }
+}
+
+// The places of the controls on the page shown, and of the overlays over them.
+QSize LinkViewport::contentSize() const
+{
+    QSize size(0, 0);
+    const QPoint origin = m_pages->Bounds().topLeft();
+    const int page = m_pages->SelectedPanelIndex();
+    for (const DesktopControl* child : m_pages->children()) {
+        if (!child->Visible() || (child->PanelIndex() != page && child->PanelIndex() != -1))
+            continue;
+        const QRect placed = child->Bounds().translated(-origin);
+        size = size.expandedTo(
+            {placed.x() + placed.width() + kContentMargin, placed.y() + placed.height() + kContentMargin});
+    }
+    return size;
+}
+
+void LinkViewport::arrange()
+{
+    if (!m_pages || m_arranging)
+        return;
+    const ScopedValue arranging(m_arranging, true);
+    const QSize content = contentSize();
+    const QSize view = roomBesideBars(Bounds().size(), content);
+    const QPoint corner = Bounds().topLeft();
+    showBar(*m_vertical, {corner + QPoint(view.width(), 0), QSize(kBarThickness, view.height())}, view.height(),
+            content.height());
+    showBar(*m_horizontal, {corner + QPoint(0, view.height()), QSize(view.width(), kBarThickness)}, view.width(),
+            content.width());
+    m_corner->SetBounds({corner + QPoint(view.width(), view.height()), QSize(kBarThickness, kBarThickness)});
+    m_corner->SetVisible(m_vertical->Visible() && m_horizontal->Visible());
+    m_pages->SetBounds({m_pages->Bounds().topLeft(), content.expandedTo(view)});
+    placePage();
+    Arranged();
+}
+
+void LinkViewport::placePage()
+{
+    if (m_pages)
+        m_pages->SetBounds({Bounds().topLeft() - scrollOffset(), m_pages->Bounds().size()});
+}
+
+QRect LinkViewport::visibleArea() const
+{
+    const auto thickness = [](const Ref<DesktopScrollbar>& bar) { return bar && bar->Visible() ? kBarThickness : 0; };
+    const QRect inside =
+        QRect(originInWindow(), Bounds().size()) - QMargins(0, 0, thickness(m_vertical), thickness(m_horizontal));
+    return QRect(inside.topLeft(), inside.size().expandedTo(kSmallest));
+}
+
+Qt::Orientations LinkViewport::visibleBars() const
+{
+    Qt::Orientations bars;
+    bars.setFlag(Qt::Vertical, m_vertical && m_vertical->Visible());
+    bars.setFlag(Qt::Horizontal, m_horizontal && m_horizontal->Visible());
+    return bars;
+}
+
+QPoint LinkViewport::scrollOffset() const
+{
+    return m_pages ? QPoint(m_horizontal->Value(), m_vertical->Value()) : QPoint();
+}
+
+// A hidden bar has no range, and so stays where it is.
+void LinkViewport::scrollBy(int linesX, int linesY)
+{
+    scrollTo(scrollOffset() + QPoint(linesX, linesY) * kPixelsPerLine);
+}
+
+void LinkViewport::scrollTo(QPoint offset)
+{
+    if (!m_pages)
+        return;
+    m_horizontal->SetValue(offset.x());
+    m_vertical->SetValue(offset.y());
+}
+
+void LinkViewport::reveal(const QRect& area)
+{
+    const QRect visible = visibleArea();
+    const QRect inView = area.translated(-visible.topLeft());
+    const QPoint offset = scrollOffset();
+    scrollTo({revealAlong(offset.x(), inView.x(), inView.width(), visible.width()),
+              revealAlong(offset.y(), inView.y(), inView.height(), visible.height())});
+}
+
+bool LinkViewport::onMouseWheel(int x, int y, int deltaX, int deltaY)
+{
+    if (DesktopPagePanel::onMouseWheel(x, y, deltaX, deltaY))
+        return true;
+    const QPoint before = scrollOffset();
+    scrollBy(deltaX, deltaY);
+    return scrollOffset() != before;
+}
+
+void LinkViewport::sizeChanged()
+{
+    DesktopPagePanel::sizeChanged();
+    arrange();
+}

@@ -1,0 +1,54 @@
+// The part of the link window through which its designed screen is seen, and scrolled when the window is too small for
+// it, as it is on a small screen or at double size in layout mode. The screens' page panel lies inside, clipped by it;
+// the page panel is as large as the page that it shows, or as the viewport if that is larger, and moves as a whole
+// behind the viewport's scroll bars. Left and Top of the fields and their overlays stay in window coordinates, so that
+// pointer, selection, rubber band, drags and drops need no conversion; only the point from which the stored positions
+// count follows the scrolling (imUI::storedOrigin, by scrollOffset()).
+#pragma once
+
+#include "platform/base/ref.h"
+#include "platform/ui/controls/panels.h"
+
+class DesktopCanvas;
+class DesktopScrollbar;
+
+class LinkViewport : public DesktopPagePanel {
+public:
+    LinkViewport();
+
+    // Once, after the page panel has been made inside the viewport: makes the bars over it.
+    void attach(const Ref<DesktopPagePanel>& pages);
+
+    // Sets the bars and the page panel for the page shown, the viewport's size and the fields' present places.
+    void arrange();
+    // What can be seen of the screen, beside the bars, in window coordinates.
+    QRect visibleArea() const;
+    Qt::Orientations visibleBars() const;
+    // The point of the page that shows at the top left of the visible area.
+    QPoint scrollOffset() const;
+    // Lines of the wheel, positive downwards and to the right.
+    void scrollBy(int linesX, int linesY);
+    // Kept within what the bars can reach.
+    void scrollTo(QPoint offset);
+    // Scrolls as little as needed to show the rectangle, given in window coordinates; its top left corner wins where
+    // it does not fit.
+    void reveal(const QRect& area);
+
+    // After the bars have been shown, hidden or moved.
+    Event<void()> Arranged;
+
+    bool onMouseWheel(int x, int y, int deltaX, int deltaY) override;
+
+protected:
+    void sizeChanged() override;
+
+private:
+    QSize contentSize() const;
+    void placePage();
+
+    Ref<DesktopPagePanel> m_pages;
+    Ref<DesktopScrollbar> m_vertical;
+    Ref<DesktopScrollbar> m_horizontal;
+    Ref<DesktopCanvas> m_corner;
+    bool m_arranging = false;
+};
