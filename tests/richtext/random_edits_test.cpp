@@ -116,4 +116,24 @@ TEST_F(RandomEdits, LeaveEveryParagraphConsistent)
     }
 }
 
+// Several edits between two compositions: what the paragraph keeps of its lines and composes anew is what composing
+// it whole gives.
+TEST_F(RandomEdits, ComposeAfterSeveralAsWhenComposedWhole)
+{
+    for (int step = 0; step < 1500; ++step) {
+        for (qint64 n = pick(1, 4); n > 0; --n)
+            edit();
+        doc->compose();
+        std::vector<std::vector<QString>> composed;
+        for (qint64 i = 0; i < doc->getParagraphCount(); ++i) {
+            ASSERT_TRUE(linesCover(paragraphAt(i))) << "step " << step;
+            composed.push_back(lines(paragraphAt(i)));
+            paragraphAt(i).makeDirty();
+        }
+        doc->compose();
+        for (qint64 i = 0; i < doc->getParagraphCount(); ++i)
+            ASSERT_EQ(lines(paragraphAt(i)), composed[size_t(i)]) << "step " << step << ", paragraph " << i;
+    }
+}
+
 } // namespace

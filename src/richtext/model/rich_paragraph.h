@@ -286,6 +286,7 @@ private:
     Ref<RichLine> parseLine(qint64& position, double width, bool firstLine);
     Ref<RichLine> lineOfRest(qint64 position);
     bool composeFrom(qint64 restartLine, qint64 position);
+    bool lineReaches(qint64 index, qint64 offset);
     void populateTabs(qint64 startIndex, qint64 startOffset);
     void trimStartPosition(qint64& index, qint64& offset, qint64 requested);
     void trimEndPosition(qint64 startIndex, qint64 startOffset, qint64& endIndex, qint64& endOffset);

@@ -40,6 +40,9 @@ void RichParagraph::composeLines()
         qint64 line = 0, lineOffset = 0;
         findLine(0, m_characterInsertionPoint, true, line, lineOffset);
         restartLine = std::max<qint64>(line - 1, 0);
+        // A line that looked beyond its end for where to break, past the start of the edit, breaks anew too.
+        while (restartLine > 0 && lineReaches(restartLine - 1, m_characterInsertionPoint))
+            --restartLine;
         position = getLineLength(0, restartLine - 1) + 1;
     }
     clearLines(restartLine - 1);
@@ -133,6 +136,22 @@ Ref<RichLine> RichParagraph::parseLine(qint64& position, double width, bool firs
     const Ref<RichLine> line = getSubRun(position, startIndex, startOffset, endIndex, endOffset);
     position += line->getLength();
     return line;
+}
+
+// Whether composing line `index` again, from where it starts, reads any character after the first `offset`: those
+// it holds, the ones up to where the width runs out, and the one after both.
+bool RichParagraph::lineReaches(qint64 index, qint64 offset)
+{
+    const Ref<RichLine>& line = m_lines[size_t(index)];
+    const qint64 start = line->getParagraphOffset();
+    const double width = index == 0 ? getFirstLineWidth(1.0) : getWrapWidth();
+    qint64 startIndex, startOffset;
+    if (start + line->getLength() > offset || width <= 0 || !findRunItem(start, startIndex, startOffset))
+        return true;
+    populateTabs(startIndex, startOffset);
+    qint64 endIndex, endOffset;
+    findEndPosition(startIndex, startOffset, endIndex, endOffset, width);
+    return getPosition(endIndex, endOffset) + 1 > offset;
 }
 
 // Everything from `position` to the paragraph's end, unwrapped.
