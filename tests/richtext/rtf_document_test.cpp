@@ -49,6 +49,10 @@ TEST_F(RtfDocument, BuildsParagraphsRunsAndTabs)
     EXPECT_TRUE(tab);
     EXPECT_EQ(doc->getInsertionPoint()->getOffset()->paragraph, 0);
     EXPECT_EQ(doc->getInsertionPoint()->getOffset()->offset, 0);
+    // Escaped line ends are no part of a run's text.
+    paragraphs({""});
+    RichRtf::setRTF(*doc, "{\\rtf1 a\\'0d\\'0ab\\u13?c}");
+    EXPECT_EQ(texts(), std::vector<QString>{"abc"});
 }
 
 TEST_F(RtfDocument, RunsTakeTheLookOfTheirText)

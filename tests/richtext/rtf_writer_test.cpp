@@ -28,6 +28,7 @@ TEST(RtfWriter, EscapesText)
         {"\u0085", "\\uc0\\u133 "},
         {"\U0001f600", "\\uc0\\u-10179 \\u-8704 "},
         {"tab\there", "tab\there"},
+        {"line\rends\n", "line\\'0Dends\\'0A"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(RTFWriter::escape(text), expected) << text.toStdString();

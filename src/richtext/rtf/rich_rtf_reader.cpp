@@ -88,8 +88,11 @@ Ref<RichStyleRun> RichRtfReader::makeRun(const QString& text) const
     return run;
 }
 
-void RichRtfReader::addString(const QString& text)
+void RichRtfReader::addString(const QString& segment)
 {
+    // A run holds no line ends, as in the document's own paragraphs; RTF ends a paragraph with its words.
+    QString text = segment;
+    text.removeIf([](QChar c) { return c == '\r' || c == '\n'; });
     if (text.isEmpty())
         return;
     // Text of the same look joins the last run, so that escaped characters do not give a run each.

@@ -408,6 +408,9 @@ QByteArray RTFWriter::escape(const QString& text)
         if (c == '\\' || c == '{' || c == '}') {
             out += '\\';
             out += char(c);
+        } else if (c == '\r' || c == '\n') {
+            // A reader passes over line ends between the words.
+            out += c == '\r' ? "\\'0D" : "\\'0A";
         } else if (c < 0x80) {
             out += char(c);
         } else if (c >= 0xA0 && c <= 0xFF) {
