@@ -50,6 +50,33 @@ TEST(Texts, ComeFromTheFirstAvailableLanguageExceptThoseThatAreStored)
     }
 }
 
+// Blanks at the ends, tabs, line ends, typographic characters and placeholders are part of a text.
+TEST(Texts, KeepEveryCharacterOfTheirEnglishDefaults)
+{
+    const std::pair<QString, QString> cases[] = {
+        {arbStrings::Description_Amount_Date(), "Description\tAmount\tDate\tName\tStatus\tCategory\tRegistered\r"},
+        {arbStrings::ARB_Menu_Cut(), "Cu&t"},
+        {arbStrings::Do_you_want_to_import(), "Do you want to import"},
+        {arbStrings::do_not_exist_in_the_data(), "do not exist in the database!"},
+        {imStrings::imBoxButtonHelpTagAdd(), ""},
+        {imStrings::imMySQLUIStep(), "MySQL: Step {step} of {total}: "},
+        {imStrings::imDataBaseScreenFieldsCannotBeAltered(), "Table ‘screenfields’ cannot be altered!"},
+        {imStrings::imFileBoxWarning(),
+         "Changes to this file will not be saved in the database! \n\nIf you wish to save "
+         "file changes to the database, \nthen start editing the record BEFORE opening "
+         "one of its files.\n"},
+        {imStrings::imLogEntriesSummary(), "Entries {first}–{last} of {total}; new: {count}"},
+        {imStringsLogin::dlgFileOpenTitle(), "Select  a database file"},
+    };
+    for (const auto& [text, english] : cases)
+        EXPECT_EQ(text, english);
+
+    const QString help = arbStrings::Right_Click_onto_the();
+    EXPECT_EQ(help.size(), 809);
+    EXPECT_TRUE(help.startsWith("USER :\n1. Right-Click") && help.endsWith("etc\n\n"));
+    EXPECT_EQ(arbStrings::Add_a_RegEx_searchpatter().size(), 231);
+}
+
 TEST(TextHelpers, JudgeAddressesAndTypedCharacters)
 {
     for (const char* valid : {"a.b-c@x.ch", "a_b+c@mail.x-y.museum"})

@@ -3,6 +3,7 @@
 #include "core/app/app.h"
 #include "core/db/layout/layout_store.h"
 #include "core/db/schema/schema_check.h"
+#include "support/failing_statement.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -140,6 +141,26 @@ TEST_P(Rebuild, ALayoutThatCannotBeBuiltIsNotSaved)
         EXPECT_THAT(imDB::imLastErrorMessage.toStdString(), HasSubstr(problem));
         EXPECT_TRUE(stateOfDatabase() == before);
     }
+}
+
+TEST_P(Rebuild, ColumnsThatCannotBeReadStopTheRebuildAndSaySo)
+{
+    removeField("Town");
+    ASSERT_TRUE(imDB::imCopyScreenFieldFromMemoryToDB());
+    const QStringList before = stateOf("im_addresses");
+    std::vector<std::string> failures;
+    for (int n = 1;; ++n) {
+        FailingStatement failure(imDB::connection(), n, "table_info");
+        const bool rebuilt = imDB::CreateDBObjectsIfNotExisting();
+        if (!failure.happened())
+            break;
+        EXPECT_FALSE(rebuilt);
+        EXPECT_TRUE(stateOf("im_addresses") == before);
+        failures.push_back(imDB::imLastErrorMessage.toStdString());
+        messages();
+    }
+    EXPECT_THAT(failures, Contains(HasSubstr("Schema migration: Could not read source columns: disk I/O error")));
+    EXPECT_THAT(columnsOf("im_addresses"), Not(Contains("Town")));
 }
 
 TEST_P(Rebuild, RefusesToGuessWhereDataBelongs)

@@ -124,8 +124,16 @@ bool InitializeSessionMemory()
 
 bool Initialize_TempTables()
 {
-    return prepareStoredLayout() && (InitializeSessionMemory() ||
-                                     stopLogin(arbStrings::ERROR_Could_not_create() + im::nl2() + imLastErrorMessage));
+    if (!prepareStoredLayout())
+        return false;
+    if (InitializeSessionMemory())
+        return true;
+    // A server that manages its session lets the login fail and the user try again.
+    if (imDatabase.as<IDBManagedSession>()) {
+        im::imMessageBox(imStrings::imLoginLayoutsLoadFailed() + "\n" + imLastErrorMessage);
+        return false;
+    }
+    return stopLogin(arbStrings::ERROR_Could_not_create() + im::nl2() + imLastErrorMessage);
 }
 
 bool imCreateTemporaryListcolumnsTables()

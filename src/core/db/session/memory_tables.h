@@ -7,8 +7,8 @@ namespace imDB {
 // A new memory database with a copy of the layout. This one is for backends with a managed
 // session; it shows nothing and leaves the reason of a failure in imLastErrorMessage.
 bool InitializeSessionMemory();
-// The same for the other backends, whose stored layout is first made and, if empty, filled with the default one.
-// A failure is shown, and the program is asked to quit.
+// The same for every backend, whose stored layout is first made and, if empty, filled with the default one.
+// A failure is shown; unless the backend manages its session, which lets the login fail, the program is asked to quit.
 bool Initialize_TempTables();
 
 // Each of these shows its own failure.
