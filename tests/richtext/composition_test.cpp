@@ -320,21 +320,7 @@ TEST_F(Composition, PageViewPlacesEveryLineBelowTheOneBefore)
         editor->Mode = RichTextEditor::Display_Mode::PageView;
         doc->markAllParagraphsDirty();
         doc->compose();
-        qint64 placed = 0;
-        for (qint64 p = 0; p < doc->getNumberOfPages(); ++p) {
-            const auto page = doc->getPage(p);
-            EXPECT_GT(page->getParagraphCount(), 0) << "page " << p;
-            double bottom = 0;
-            for (qint64 k = 0; k < page->getParagraphCount(); ++k) {
-                const auto part = page->getParagraph(k);
-                placed += part->getLineCount();
-                EXPECT_GE(part->getComposePosition(), bottom) << "page " << p << ", part " << k;
-                bottom = part->getComposePosition() + doc->partHeight(*part->getParent(), *part);
-            }
-        }
-        EXPECT_EQ(placed, doc->getLineCount());
-        for (const auto& paragraph : doc->paragraphs)
-            EXPECT_TRUE(paragraph->isConsistent());
+        EXPECT_TRUE(pagesPlaceEveryLine());
         EXPECT_NO_THROW(doc->audit());
     }
 }

@@ -93,6 +93,33 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Page view's parts: every page holds some, none starts above the end of the one before it on its page, together
+    // they hold every line once, and each paragraph is consistent.
+    ::testing::AssertionResult pagesPlaceEveryLine() const
+    {
+        qint64 placed = 0;
+        for (qint64 p = 0; p < doc->getNumberOfPages(); ++p) {
+            const auto page = doc->getPage(p);
+            if (page->getParagraphCount() == 0)
+                return ::testing::AssertionFailure() << "page " << p << " is empty";
+            double bottom = 0;
+            for (qint64 k = 0; k < page->getParagraphCount(); ++k) {
+                const auto part = page->getParagraph(k);
+                placed += part->getLineCount();
+                if (part->getComposePosition() < bottom)
+                    return ::testing::AssertionFailure() << "page " << p << ", part " << k << " starts at "
+                                                         << part->getComposePosition() << ", above " << bottom;
+                bottom = part->getComposePosition() + doc->partHeight(*part->getParent(), *part);
+            }
+        }
+        if (placed != doc->getLineCount())
+            return ::testing::AssertionFailure() << placed << " of " << doc->getLineCount() << " lines placed";
+        for (const auto& paragraph : doc->paragraphs)
+            if (!paragraph->isConsistent())
+                return ::testing::AssertionFailure() << "paragraph " << paragraph->getAbsoluteIndex();
+        return ::testing::AssertionSuccess();
+    }
+
     Ref<RichTextEditor> editor;
     Ref<RichDocument> doc;
 };

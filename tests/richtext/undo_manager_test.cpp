@@ -553,22 +553,7 @@ TEST_F(UndoManager, PageViewPlacesEveryLine)
         add(QStringLiteral("line %1").arg(i))->setAfterSpace(0.1 * (i % 4));
     editor->Mode = RichTextEditor::Display_Mode::PageView;
     doc->compose();
-    qint64 placed = 0;
-    for (qint64 p = 0; p < doc->getNumberOfPages(); ++p) {
-        const auto onPage = doc->getPage(p);
-        EXPECT_GT(onPage->getParagraphCount(), 0) << "page " << p;
-        double bottom = 0;
-        for (qint64 k = 0; k < onPage->getParagraphCount(); ++k) {
-            const auto part = onPage->getParagraph(k);
-            placed += part->getLineCount();
-            // No part starts above the end of the one before it.
-            EXPECT_GE(part->getComposePosition(), bottom) << "page " << p << ", part " << k;
-            bottom = part->getComposePosition() + doc->partHeight(*part->getParent(), *part);
-        }
-    }
-    EXPECT_EQ(placed, doc->getLineCount());
-    for (const auto& paragraph : doc->paragraphs)
-        EXPECT_TRUE(paragraph->isConsistent());
+    EXPECT_TRUE(pagesPlaceEveryLine());
     // The tall line's page holds it alone; the next paragraph opens the next page.
     EXPECT_EQ(big->getFirstProxyPage() + 1, doc->getParagraph(2)->getFirstProxyPage());
     EXPECT_EQ(doc->findVisiblePage(qint64(doc->getPageTop(3, 1.0))), 3);

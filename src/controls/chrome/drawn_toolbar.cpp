@@ -49,15 +49,23 @@ imDrawnToolbar::imDrawnToolbar() : DesktopContainer(kDesignWidth, 30)
     TextField1->SetBackgroundColor(Qt::white);
     TextField1->SetFontName(imUI::imFontFieldsMac);
     TextField1->SetFontSize(imUI::imFontSizeMacFields);
+    // Return and Enter go no further than the box; their release searches.
     TextField1->KeyDown.connect([this](const QString& key) {
-        if (Keys::isReturnOrEnter(key))
-            SearchRequested(TextField1->Text());
-        return Keys::isReturnOrEnter(key);
+        if (!Keys::isReturnOrEnter(key))
+            return false;
+        m_pressedKey = key;
+        return true;
+    });
+    TextField1->KeyUp.connect([this](const QString& key) {
+        if (m_pressedKey.isEmpty() || key != m_pressedKey)
+            return;
+        m_pressedKey.clear();
+        SearchRequested(TextField1->Text());
     });
     const auto centreField = [this] { TextField1->SetTop((Height() - TextField1->Height()) / 2); };
     Opening.connect(centreField);
     Resized.connect(centreField);
-    releaseOnClose(imBarHeightChanged, ButtonPressed, imClicked, SearchRequested);
+    releaseOnClose(imBarHeightChanged, ButtonPressed, imClicked, SearchRequested, imFillMouseDown);
 }
 
 void imDrawnToolbar::SetBarHeight(int height)
@@ -93,13 +101,28 @@ QRect imDrawnToolbar::bounds(SearchElement element) const
     return centred(Width() - kSearchBoxWidth + left, size);
 }
 
+std::optional<Button> imDrawnToolbar::buttonAt(int x, int y) const
+{
+    for (const ButtonDesign& design : kButtons) {
+        const QRect r = bounds(design.button);
+        if (r.left() < x && x < r.left() + r.width() && r.top() < y && y < r.top() + r.height())
+            return design.button;
+    }
+    return std::nullopt;
+}
+
+bool imDrawnToolbar::inSearchBox(int x) const
+{
+    return x >= Width() - kSearchBoxWidth;
+}
+
 void imDrawnToolbar::onPaint(Graphics& g)
 {
     g.SetDrawingColor(Qt::white);
     g.FillRectangle(0, 0, Width(), Height());
     draw(g, Pattern, {0, 0, Width(), Height()});
     for (const ButtonDesign& design : kButtons)
-        draw(g, pictures::named(m_held == design.button ? design.pushed : design.up), bounds(design.button));
+        draw(g, pictures::named(ButtonIsUp(design.button) ? design.up : design.pushed), bounds(design.button));
     paintSearchBox(g);
     if (!Enabled())
         imUI::dim(g);
@@ -115,35 +138,57 @@ void imDrawnToolbar::paintSearchBox(Graphics& g) const
     draw(g, pictures::named("imTBarSearchFieldClearButton"), clear);
 }
 
-std::optional<imDrawnToolbar::Button> imDrawnToolbar::buttonAt(int x, int y) const
-{
-    for (const ButtonDesign& design : kButtons) {
-        const QRect area = bounds(design.button);
-        if (area.left() < x && x < area.left() + area.width() && area.top() < y && y < area.top() + area.height())
-            return design.button;
-    }
-    return std::nullopt;
-}
-
+// A press turns a button over, so that one still pushed in from an earlier press comes up again. The search box takes
+// its presses for their release; the bar between claims none.
 bool imDrawnToolbar::onMouseDown(int x, int y)
 {
     if (IsContextualClick())
         return false;
-    if (const auto hit = buttonAt(x, y))
-        m_held = hit;
-    Refresh();
-    return true;
+    if (const auto button = buttonAt(x, y)) {
+        m_up[size_t(*button)] = !m_up[size_t(*button)];
+        Refresh();
+        m_mouseClicked = true;
+        return true;
+    }
+    if (inSearchBox(x))
+        return true;
+    imFillMouseDown(x, y);
+    return false;
 }
 
+// The button under the pointer runs; released beside every button, the pushed one stays pushed until the pointer
+// leaves the bar.
 void imDrawnToolbar::onMouseUp(int x, int y)
 {
-    Refresh();
-    if (const auto held = std::exchange(m_held, std::nullopt)) {
-        if (buttonAt(x, y) == held)
-            ButtonPressed(*held);
+    if (const auto button = buttonAt(x, y)) {
+        m_up[size_t(*button)] = true;
+        ButtonPressed(*button);
+        Refresh();
+        m_mouseClicked = true;
         return;
     }
     for (const auto element : {SearchElement::SearchIcon, SearchElement::SearchMenu, SearchElement::ClearButton})
-        if (bounds(element).contains(x, y))
+        if (bounds(element).contains(x, y)) {
             imClicked(element);
+            Refresh();
+            TextField1->Refresh();
+            return;
+        }
+}
+
+void imDrawnToolbar::onMouseEnter()
+{
+    m_mouseClicked = false;
+    m_overSearchBox = false;
+    DesktopContainer::onMouseEnter();
+}
+
+// Coming over the search box puts the keyboard into its text, ready to type.
+void imDrawnToolbar::onMouseMove(int x, int y)
+{
+    const bool over = inSearchBox(x);
+    if (over && !m_overSearchBox)
+        TextField1->SetFocus();
+    m_overSearchBox = over;
+    DesktopContainer::onMouseMove(x, y);
 }

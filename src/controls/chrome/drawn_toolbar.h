@@ -5,6 +5,9 @@
 #include "core/modules.h"
 #include "platform/ui/window/container.h"
 
+#include <array>
+#include <optional>
+
 class DesktopTextField;
 
 class imDrawnToolbar : public DesktopContainer {
@@ -26,23 +29,38 @@ public:
 
     QRect bounds(Button button) const;
     QRect bounds(SearchElement element) const;
-    // The button under the point; a point on a button's edge hits none.
+    // The button strictly inside whose edges the point lies.
     std::optional<Button> buttonAt(int x, int y) const;
+    // Raised, or drawn pushed in.
+    bool ButtonIsUp(Button button) const { return m_up[size_t(button)]; }
+    // Every button raised; it shows at the next painting.
+    void raiseButtons() { m_up.fill(true); }
+    // A button was pressed, or released on, since the pointer last came over the bar.
+    bool imMouseClicked() const { return m_mouseClicked; }
 
     Event<void(int height)> imBarHeightChanged;
+    // Released on that button, whichever button the press was on.
     Event<void(Button button)> ButtonPressed;
     Event<void(SearchElement element)> imClicked;
-    // Return or Enter in the search box.
+    // Return or Enter released in the search box.
     Event<void(const QString& text)> SearchRequested;
+    // A press on the bar between the buttons and the search box, in the bar's coordinates.
+    Event<void(int x, int y)> imFillMouseDown;
 
     void onPaint(Graphics& g) override;
     bool onMouseDown(int x, int y) override;
     void onMouseUp(int x, int y) override;
+    void onMouseEnter() override;
+    void onMouseMove(int x, int y) override;
 
 private:
     QRect centred(int left, QSize size) const;
     void paintSearchBox(Graphics& g) const;
+    bool inSearchBox(int x) const;
 
-    std::optional<Button> m_held;
+    std::array<bool, 10> m_up{true, true, true, true, true, true, true, true, true, true};
+    bool m_mouseClicked = false;
+    bool m_overSearchBox = false;
+    QString m_pressedKey;
     imModul m_scope = imModul::address;
 };

@@ -4,6 +4,7 @@
 #include "core/db/sqlite/sqlite_backend.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/input/keyboard.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"
@@ -52,6 +53,54 @@ TEST_F(Chrome, TheDrawnToolbarRelaysItsHeightAndItsInput)
     click(bar, bar->bounds(imDrawnToolbar::SearchElement::ClearButton).center());
     type(bar->TextField1, "Meier\n");
     EXPECT_THAT(heard, ElementsAre("height 38", "button 4", "element 2", "Meier"));
+}
+
+// A button is hit strictly inside its edges; a press turns it over, the release runs the button under the pointer and
+// raises it, and a release beside every button runs nothing and leaves the pushed one pushed.
+TEST_F(Chrome, TheDrawnToolbarsButtonsGoDownAndUpByPressAndRelease)
+{
+    using Button = imDrawnToolbar::Button;
+    const auto bar = window->add<imDrawnToolbar>({.name = "bar", .bounds = {0, 0, 700, 30}});
+    QStringList heard;
+    bar->ButtonPressed.connect([&](Button button) { heard << QString("button %1").arg(int(button)); });
+    bar->imFillMouseDown.connect([&](int x, int) { heard << QString("fill %1").arg(x); });
+    settle();
+    const QRect details = bar->bounds(Button::details), list = bar->bounds(Button::list);
+    EXPECT_FALSE(bar->buttonAt(details.left(), details.center().y()));
+    EXPECT_FALSE(bar->buttonAt(details.center().x(), details.top()));
+    EXPECT_EQ(bar->buttonAt(details.left() + 1, details.top() + 1), Button::details);
+    EXPECT_FALSE(bar->buttonAt(details.left() + details.width(), details.center().y()));
+
+    bar->onMouseEnter();
+    EXPECT_FALSE(bar->imMouseClicked());
+    mouseDown(bar, details.center());
+    EXPECT_FALSE(bar->ButtonIsUp(Button::details));
+    EXPECT_TRUE(bar->imMouseClicked());
+    mouseUp(bar, list.center());
+    EXPECT_FALSE(bar->ButtonIsUp(Button::details)) << "pushed until the pointer leaves";
+    mouseDown(bar, {450, 15});
+    mouseUp(bar, {450, 15});
+    EXPECT_THAT(heard, ElementsAre("button 6", "fill 450"));
+    mouseDown(bar, details.center());
+    EXPECT_TRUE(bar->ButtonIsUp(Button::details)) << "a second press brings it up";
+    bar->raiseButtons();
+    EXPECT_TRUE(bar->ButtonIsUp(Button::list));
+}
+
+// Return goes no further than the search box, and its release searches.
+TEST_F(Chrome, TheDrawnSearchBoxSearchesWhenReturnIsReleased)
+{
+    const auto bar = window->add<imDrawnToolbar>({.name = "bar", .bounds = {0, 0, 700, 30}});
+    QStringList heard;
+    bar->SearchRequested.connect([&](const QString& text) { heard << text; });
+    settle();
+    bar->TextField1->SetText("Mei");
+    EXPECT_TRUE(bar->TextField1->KeyDown(QString(Keys::Return)));
+    EXPECT_TRUE(heard.isEmpty());
+    EXPECT_FALSE(bar->TextField1->KeyDown("a"));
+    bar->TextField1->KeyUp("a");
+    bar->TextField1->KeyUp(QString(Keys::Return));
+    EXPECT_THAT(heard, ElementsAre("Mei"));
 }
 
 class ScriptMenus : public support::SessionFixture {

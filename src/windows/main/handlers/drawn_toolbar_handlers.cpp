@@ -7,6 +7,7 @@
 #include "core/util/messages.h"
 #include "model/folders/folder_tree.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -17,6 +18,7 @@
 #include "windows/main/menus/pop_ups.h"
 #include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
+#include "windows/state/view_state.h"
 
 namespace mainWindow {
 
@@ -55,12 +57,16 @@ void enterList(imListbox& list)
 
 void search(imDataBox& box, imModul module, const QString& beginning)
 {
+    // A search would replace the list under an open edit.
     if (!imUI::isBrowsing())
         return;
     box.SetimIsListView(true);
     imUI::imSetDetailAndListButton();
     box.imSetActiveModul(module);
-    imDB::moduleControllers[module]->FillListboxWithSearchResult(beginning + "%");
+    {
+        const WaitCursor waiting;
+        imDB::moduleControllers[module]->FillListboxWithSearchResult(beginning + "%");
+    }
     enterList(*box.lists[module]);
 }
 
@@ -89,35 +95,29 @@ constexpr QString (*kButtonTips[])() = {
 };
 
 // A tip shows once as the pointer comes onto a button, and not again for that button until the pointer has left the
-// bar after a click.
-struct ButtonTips {
-    QString lastShown;
-    bool clicked = false;
-};
-
+// bar after a click. That leaving also brings every button up again.
 void connectButtonTips(imDrawnToolbar& bar)
 {
-    const auto tips = std::make_shared<ButtonTips>();
-    bar.MouseEnter.connect([tips] { tips->clicked = false; });
-    bar.MouseMove.connect([&bar, tips](int x, int y) {
+    const auto lastShown = std::make_shared<QString>();
+    bar.MouseMove.connect([&bar, lastShown](int x, int y) {
         if (imUI::imState && imUI::imState->IsEditMode())
             return;
         const auto button = bar.buttonAt(x, y);
         if (!button)
             return;
         const QString tip = kButtonTips[int(*button)]();
-        if (tip == tips->lastShown)
+        if (tip == *lastShown)
             return;
         im::ToolTipShow(tip, System::MouseX(), System::MouseY() + 15);
-        tips->lastShown = tip;
+        *lastShown = tip;
     });
-    bar.ButtonPressed.connect([tips](Button) { tips->clicked = true; });
-    bar.MouseExit.connect([tips] {
-        if (!tips->clicked || imUI::isEditingRecord())
+    bar.MouseExit.connect([&bar, lastShown] {
+        if (!bar.imMouseClicked() || imUI::isEditingRecord())
             return;
+        bar.raiseButtons();
         imUI::imSetDetailAndListButton();
         im::ToolTipHide();
-        tips->lastShown.clear();
+        lastShown->clear();
     });
 }
 
@@ -129,6 +129,13 @@ void connectDrawnToolbar(WindowMainClass& window)
     imDataBox& box = *window.imDataBox1;
     connectButtonTips(bar);
     bar.ButtonPressed.connect([&window](Button button) { runButton(window, button); });
+    // Alt on the bar between the buttons and the search box tells which database is open.
+    bar.imFillMouseDown.connect([&window, &bar](int x, int y) {
+        if (Keyboard::AsyncAltKey())
+            im::ToolTipShow(imDB::GetDBString(), window.Left() + bar.Left() + x, window.Top() + y + 30, true);
+    });
+    // The window's boxes follow a new height, also while the bar is hidden.
+    bar.imBarHeightChanged.connect([](int) { imUI::imPositionControls(); });
     bar.imClicked.connect([&window](Element element) { runSearchElement(window, element); });
     bar.SearchRequested.connect([&bar, &box](const QString& text) { search(box, bar.imSearchScope(), text); });
     bar.TextField1->KeyUp.connect([&box](const QString& key) {
@@ -141,6 +148,8 @@ void connectDrawnToolbar(WindowMainClass& window)
             return true;
         });
     }
+    // Search settings have nothing to offer yet: the item is handled by doing nothing.
+    window.AddMenuHandler("SearchSettings", [] { return true; });
 }
 
 } // namespace mainWindow

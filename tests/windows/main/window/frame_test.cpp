@@ -225,6 +225,39 @@ TEST_F(Frame, TheDrawnToolbarSearchesForBeginningsInItsOwnScope)
     EXPECT_EQ(dataBox().imGetCurrentID(), 2);
 }
 
+// Leaving the drawn toolbar after a click brings every button up, takes the tip away and forgets it.
+TEST_F(Frame, TheDrawnToolbarsButtonsComeUpAsThePointerLeavesAfterAClick)
+{
+    using Button = imDrawnToolbar::Button;
+    const auto bar = window().imDrawnToolbar1;
+    const QPoint print = bar->bounds(Button::print).center();
+    bar->onMouseEnter();
+    bar->onMouseMove(print.x(), print.y());
+    ASSERT_EQ(Tooltips::shown(), "Printing");
+    bar->onMouseExit();
+    EXPECT_EQ(Tooltips::shown(), "Printing") << "without a click the tip stays";
+    bar->onMouseEnter();
+    bar->onMouseDown(print.x(), print.y());
+    ASSERT_FALSE(bar->ButtonIsUp(Button::print));
+    bar->onMouseExit();
+    EXPECT_TRUE(bar->ButtonIsUp(Button::print));
+    EXPECT_EQ(Tooltips::shown(), QString());
+    bar->onMouseMove(print.x(), print.y());
+    EXPECT_EQ(Tooltips::shown(), "Printing");
+    Tooltips::Hide();
+}
+
+// A new toolbar height, from the preferences or an arrangement, lays the window's boxes out below it at once.
+TEST_F(Frame, ANewToolbarHeightMovesTheBoxes)
+{
+    const int height = imUI::imToolbarHeight();
+    imUI::SetimToolbarHeight(height + 20);
+    EXPECT_EQ(dataBox().Top(), height + 20);
+    EXPECT_EQ(window().imTreeViewBox1->Top(), height + 20);
+    imUI::SetimToolbarHeight(height);
+    EXPECT_EQ(dataBox().Top(), height);
+}
+
 TEST_F(Frame, LayoutModeGivesBackOnlyTheMenusThatWereThere)
 {
     const auto isShown = [](const char* menu) { return window().MenuBar()->find(menu)->Visible(); };
