@@ -73,7 +73,8 @@ public:
     virtual int activePage() const = 0;
     // The folder trees, the toolbar and the record browser, for an edit, insert or link mode that starts or ends.
     virtual void showRecordMode(bool on) = 0;
-    // The toolbar and the record browser, for layout mode.
+    // The record browser for layout mode, and the toolbar when layout mode starts: the layout editor brings the
+    // toolbar in line itself once it has left the mode.
     virtual void showLayoutMode(bool on) = 0;
 };
 

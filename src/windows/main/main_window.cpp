@@ -46,7 +46,8 @@ public:
 
     void showLayoutMode(bool on) override
     {
-        imUI::imSetOSXToolbar();
+        if (on)
+            imUI::imSetOSXToolbar();
         showRecordBrowser(on);
     }
 

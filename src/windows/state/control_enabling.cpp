@@ -37,11 +37,16 @@ bool isInput(const FieldControl& field)
                    imComboBox, imPopupMenu>(field);
 }
 
+void refillChoices(FieldControl& field)
+{
+    if (auto* comboBox = dynamic_cast<imComboBox*>(&field))
+        comboBox->FillComboList();
+}
+
+// As its screen field says; a field without one is enabled.
 void enableIfEditable(FieldControl& field)
 {
     field.control().SetEnabled(!field.FldProperties || field.FldProperties->Enabled);
-    if (auto* comboBox = dynamic_cast<imComboBox*>(&field))
-        comboBox->FillComboList();
 }
 
 template <class... Controls>
@@ -60,16 +65,23 @@ void colorFields(const ScreenWindow& window, bool editing)
                                                         editing ? imTextFieldEditingColor : imTextFieldEnabledColor);
 }
 
+// Once until the link window's fields are disabled again. Every combo box of the window refills its choices, also those
+// on the screens of the other kinds.
 void imSetControlsLinkEnabled(const ScreenWindow& window, const LinkKind& kind)
 {
-    for (const auto& field : window.fields())
+    if (std::exchange(imCtrlsLinkEnabled.at(size_t(kind.index)), true))
+        return;
+    for (const auto& field : window.fields()) {
         if ((isInput(*field) || isOneOf<imCanvas, ListField>(*field)) && window.pageOf(field->control()) == kind.index)
             enableIfEditable(*field);
+        refillChoices(*field);
+    }
 }
 
 // Picture fields stay enabled: a picture that is dropped on one starts the editing.
 void imSetControlsLinkDisabled(const ScreenWindow& window)
 {
+    imCtrlsLinkEnabled = {};
     for (const auto& field : window.fields())
         if (isInput(*field) || isOneOf<ListField>(*field))
             field->control().SetEnabled(false);
@@ -140,8 +152,10 @@ void imSetControlsEnabled(imModul module)
     if (std::exchange(imCtrlsEnabled[module], true))
         return;
     for (const auto& field : ScreenWindow::main()->fields(moduleInfo(module).word))
-        if (isInput(*field) || isOneOf<imCanvas>(*field))
+        if (isInput(*field) || isOneOf<imCanvas>(*field)) {
             enableIfEditable(*field);
+            refillChoices(*field);
+        }
 }
 
 void imSetNextFocus(int tabPosition, const ScreenWindow& window)

@@ -24,6 +24,9 @@ void imDisableOtherBoxesWhileEditOrInsert(imBox box, bool enabled);
 // Enables those fields of the module that are editable. It does so once, until clearing the fields resets the flag.
 void imSetControlsEnabled(imModul module);
 inline PerModule<bool> imCtrlsEnabled{};
+// For each kind of link, by its index: the fields of its screen in the link window have been enabled, and the window's
+// fields have not been disabled since. A new link window starts with none.
+inline std::array<bool, kLinkKindCount> imCtrlsLinkEnabled{};
 
 // Tab in a text area: moves the focus on from that tab position, on the screen that the window shows.
 void imSetNextFocus(int tabPosition, const ScreenWindow& window);

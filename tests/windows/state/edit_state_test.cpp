@@ -5,7 +5,9 @@
 #include "controls/fields/text_fields.h"
 #include "controls/helpers/record_scroller.h"
 #include "main_window_fixture.h"
+#include "platform/ui/toolbar/toolbar_controls.h"
 #include "windows/main/boxes/tree_box.h"
+#include "windows/main/toolbar/main_toolbar.h"
 
 namespace {
 
@@ -52,6 +54,19 @@ TEST_F(EditState, EachModeAllowsItsOwnActions)
         set(false);
         EXPECT_EQ(allowed(), "command link insert delete modify");
     }
+}
+
+// The layout editor brings the toolbar in line itself once it has left the mode.
+TEST_F(EditState, LayoutModeRefreshesTheToolbarOnlyAsItStarts)
+{
+    const SegmentedControl& editor = *window().OSXMainToolbar->BtEditor;
+    imState->SetIsLayoutMode(true);
+    EXPECT_TRUE(editor.isEnabledForSegment(3));
+    EXPECT_FALSE(dataBox().imRecordBrowser->Visible());
+    imState->SetIsLayoutMode(false);
+    EXPECT_TRUE(editor.isEnabledForSegment(3));
+    imUI::imSetOSXToolbar();
+    EXPECT_FALSE(editor.isEnabledForSegment(3));
 }
 
 TEST_F(EditState, EditingShutsOffEverythingButTheRecord)

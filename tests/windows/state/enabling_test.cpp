@@ -1,5 +1,6 @@
 #include "windows/state/control_enabling.h"
 
+#include "controls/fields/choice_fields.h"
 #include "controls/fields/text_fields.h"
 #include "controls/state/field_look.h"
 #include "support/screen_fixture.h"
@@ -77,6 +78,51 @@ TEST_F(Enabling, ALinkFieldBelongsToItsScreenWhateverTabItLiesOn)
     EXPECT_EQ(enabledWhileEditing(linkKinds()[0]), QStringList({"OnFirstScreen", "Picture"}));
     EXPECT_EQ(enabledWhileEditing(linkKinds()[1]), QStringList({"OnFirstTab", "Nested", "Picture"}));
     EXPECT_EQ(enabledWhileEditing(linkKinds()[0]), QStringList({"OnFirstScreen", "Picture"}));
+}
+
+TEST_F(Enabling, ALinkKindsFieldsAreEnabledOnceUntilEditingEndsAndEveryComboBoxRefillsItsChoices)
+{
+    execute("CREATE TABLE im_towns (Name TEXT)");
+    execute("INSERT INTO im_towns VALUES ('Zug')");
+    const DatabaseRow towns{{"DBTableName", "towns"}, {"DBFieldName", "Name"}, {"DBFieldType", "text"}};
+    DatabaseRow onSecondScreen = towns;
+    onSecondScreen.Set("Modul", "link_adr_evt");
+    onSecondScreen.Set("PagePanelIdx", 1);
+    addLinkField("combobox", "TownOfEvent", line, onSecondScreen);
+    onSecondScreen.Set("DBFieldName", "Remark");
+    addLinkField("text", "Remark", line, onSecondScreen);
+    addLinkField("combobox", "TownOfAddress", line, towns);
+    build();
+    const auto offered = [](const QString& name) {
+        const auto combo = find<imComboBox>(name);
+        QStringList rows;
+        for (int row = 0; row < combo->RowCount(); ++row)
+            rows << combo->RowTextAt(row);
+        return rows.join(',').toStdString();
+    };
+    const LinkKind& kind = linkKinds()[1];
+    imUI::imSetEditingLinkColor(kind, false);
+    imUI::imState->SetLinkMode(true);
+
+    imUI::imSetEditingLinkColor(kind, true);
+    EXPECT_TRUE(find("Remark")->Enabled());
+    EXPECT_FALSE(find("TownOfAddress")->Enabled()) << "on another kind's screen";
+    EXPECT_EQ(offered("TownOfAddress"), "Zug");
+
+    // As a script would, while the link is being edited.
+    execute("INSERT INTO im_towns VALUES ('Bern')");
+    find("Remark")->SetEnabled(false);
+    imUI::imSetEditingLinkColor(kind, true);
+    EXPECT_FALSE(find("Remark")->Enabled());
+    EXPECT_EQ(offered("TownOfEvent"), "Zug");
+
+    imUI::imSetEditingLinkColor(kind, false);
+    EXPECT_FALSE(find("TownOfEvent")->Enabled());
+    imUI::imSetEditingLinkColor(kind, true);
+    EXPECT_TRUE(find("Remark")->Enabled());
+    EXPECT_EQ(offered("TownOfEvent"), "Bern,Zug");
+    EXPECT_EQ(offered("TownOfAddress"), "Bern,Zug");
+    imUI::imState->SetLinkMode(false);
 }
 
 } // namespace

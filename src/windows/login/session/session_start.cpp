@@ -22,6 +22,7 @@
 #include "windows/records/module_controller.h"
 #include "windows/script/script.h"
 #include "windows/state/aspect_settings.h"
+#include "windows/state/control_enabling.h"
 
 namespace login {
 
@@ -42,6 +43,7 @@ void createControllers()
     for (const imModul module : availableModules())
         imDB::moduleControllers[module] = makeRef<imUI_ToSQL>(module);
     Main::WindowLink = makeWindow<WindowLinkClass>();
+    imUI::imCtrlsLinkEnabled = {};
     for (const LinkKind& kind : linkKinds())
         imDB::linkControllers[kind.index] = makeRef<imUI_Link_ToSQL>(kind);
     for (const ModuleInfo& info : modules())
