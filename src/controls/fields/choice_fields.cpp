@@ -139,7 +139,10 @@ bool imComboBox::onMouseDown(int x, int y)
 
 bool imComboBox::onKeyDown(const QString& key)
 {
-    return (imNumbersOnly && !inputRules::isUnsignedNumber(key)) || ChoiceField::onKeyDown(key);
+    // As in a text field, the window hears of no key of a numbers-only field.
+    if (imNumbersOnly)
+        return !inputRules::isUnsignedNumber(key);
+    return ChoiceField::onKeyDown(key);
 }
 
 void imComboBox::onSelectionChanged()

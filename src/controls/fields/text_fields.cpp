@@ -78,7 +78,10 @@ void imTextField::applyLook(const imUI::imField& field)
 
 bool imTextField::onKeyDown(const QString& key)
 {
-    return (imNumbersOnly && !inputRules::isDigit(key)) || TextInputField::onKeyDown(key);
+    // The window hears of no key that a numbers-only field filters, not even of a digit.
+    if (imNumbersOnly)
+        return !inputRules::isDigit(key);
+    return TextInputField::onKeyDown(key);
 }
 
 void imTextField::onKeyUp(const QString& key)

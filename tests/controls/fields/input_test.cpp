@@ -40,6 +40,10 @@ TEST_F(Fields, NumberFieldsTakeOnlyDigitsAndTheLocalesSeparator)
     addField("text", "Text", line(1), {{"NumberField", true}});
     addField("combobox", "Combo", line(2), {{"NumberField", true}});
     build();
+    // The window hears of no key of a numbers-only field, neither those let through nor the others.
+    int keysHeard = 0;
+    for (const char* name : {"Text", "Combo"})
+        find<DesktopControl>(name)->KeyDown.connect([&](const QString&) { return bool(++keysHeard) && false; });
     startEditing();
     for (const auto& [locale, number] : {std::pair{QLocale(QLocale::German), "1,9"}, {QLocale::c(), "1.9"}}) {
         QLocale::setDefault(locale);
@@ -48,6 +52,7 @@ TEST_F(Fields, NumberFieldsTakeOnlyDigitsAndTheLocalesSeparator)
         EXPECT_EQ(find<imTextField>("Text")->Text(), QString(number).insert(1, '-'));
         EXPECT_EQ(find<imComboBox>("Combo")->Text(), number);
     }
+    EXPECT_EQ(keysHeard, 0);
 }
 
 TEST_F(Fields, ATextThatBreaksItsRuleTurnsRedUntilItIsMended)

@@ -1,5 +1,7 @@
 #include "controls/fields/picture/photo.h"
 
+#include "core/util/logging.h"
+#include "platform/base/exception.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 
@@ -10,8 +12,13 @@ QSize imPhoto::drawnSize() const
 
 void imPhoto::DrawCanvas(Graphics& g) const
 {
-    if (const QSize size = drawnSize(); !size.isEmpty())
-        g.DrawPicture(Picture, position.x(), position.y(), size.width(), size.height());
+    try {
+        if (const QSize size = drawnSize(); !size.isEmpty())
+            g.DrawPicture(Picture, position.x(), position.y(), size.width(), size.height());
+    } catch (const OutOfBoundsException&) {
+        im::logError("[imPhoto.DrawCanvas] DrawCanvas Error: OutOfBoundsException!");
+    } catch (...) {
+    }
 }
 
 void imPhoto::takeSnapshot(QSize frame)

@@ -8,6 +8,7 @@
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
 #include "core/texts/texts.h"
+#include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "platform/base/files/folder_item.h"
@@ -23,7 +24,19 @@
 namespace {
 
 constexpr double kZoomPerWheelLine = 0.01;
+const QString kSnapshotSizeMessage = "OutOfBoundsException : Non valid picture size!";
 constexpr int kBestQuality = 100;
+
+// What the user does with the mouse on a picture may fail half way; the field then stays as it was, and the user, who
+// sees that, is not told more.
+template <class Handler>
+void dropsFailures(Handler handler)
+{
+    try {
+        handler();
+    } catch (...) {
+    }
+}
 
 void paintEmptyField(Graphics& g)
 {
@@ -61,7 +74,13 @@ QString imCanvas::GetPictureString() const
 {
     if (!Photo || !Photo->PictureAtMouseUp)
         return {};
-    return QString::fromLatin1(encoding::toBase64(Photo->PictureAtMouseUp->ToData()));
+    try {
+        return QString::fromLatin1(encoding::toBase64(Photo->PictureAtMouseUp->ToData()));
+    } catch (const OutOfBoundsException&) {
+        im::logError("[imCanvas.GetPictureString] DrawCanvas Error: OutOfBoundsException!");
+    } catch (...) {
+    }
+    return {};
 }
 
 void imCanvas::show(const Ref<imPhoto>& photo)
@@ -74,8 +93,14 @@ void imCanvas::show(const Ref<imPhoto>& photo)
 
 void imCanvas::SaveCurrentPicture()
 {
-    if (Photo)
+    if (!Photo)
+        return;
+    try {
         Photo->takeSnapshot(Bounds().size());
+    } catch (const OutOfBoundsException&) {
+        im::imMessageBox(kSnapshotSizeMessage);
+        throw;
+    }
 }
 
 void imCanvas::markChanged()
@@ -133,6 +158,11 @@ void imCanvas::ResetPicture()
 
 void imCanvas::onPaint(Graphics& g)
 {
+    dropsFailures([&] { paint(g); });
+}
+
+void imCanvas::paint(Graphics& g)
+{
     if (!Photo) {
         paintEmptyField(g);
     } else {
@@ -149,6 +179,13 @@ void imCanvas::onPaint(Graphics& g)
 
 bool imCanvas::onMouseDown(int x, int y)
 {
+    bool handled = false;
+    dropsFailures([&] { handled = mouseDown(x, y); });
+    return handled;
+}
+
+bool imCanvas::mouseDown(int x, int y)
+{
     if (IsContextualClick())
         return false;
     // The press that starts the editing is neither a pan nor the click that asks for a file.
@@ -163,6 +200,11 @@ bool imCanvas::onMouseDown(int x, int y)
 
 void imCanvas::onMouseDrag(int x, int y)
 {
+    dropsFailures([&] { pan(x, y); });
+}
+
+void imCanvas::pan(int x, int y)
+{
     if (!m_pan || !Photo || !Photo->Picture)
         return;
     const QPoint position = m_pan->pictureAt + QPoint(x, y) - m_pan->pressedAt;
@@ -172,9 +214,14 @@ void imCanvas::onMouseDrag(int x, int y)
 
 void imCanvas::onMouseUp(int x, int y)
 {
+    dropsFailures([&] { mouseUp(x, y); });
+}
+
+void imCanvas::mouseUp(int x, int y)
+{
     if (!m_pan)
         return;
-    onMouseDrag(x, y);
+    pan(x, y);
     const bool isClick = m_pan->pressedAt == QPoint(x, y);
     m_pan.reset();
     if (isClick)
@@ -185,11 +232,13 @@ void imCanvas::onMouseUp(int x, int y)
 
 bool imCanvas::onMouseWheel(int, int, int, int deltaY)
 {
-    if (imUI::isEditingRecord() && Photo && Photo->Picture) {
-        Photo->SetScaleFactor(Photo->ScaleFactor() + deltaY * kZoomPerWheelLine);
-        SaveCurrentPicture();
-        markChanged();
-    }
+    dropsFailures([&] {
+        if (imUI::isEditingRecord() && Photo && Photo->Picture) {
+            Photo->SetScaleFactor(Photo->ScaleFactor() + deltaY * kZoomPerWheelLine);
+            SaveCurrentPicture();
+            markChanged();
+        }
+    });
     return false;
 }
 

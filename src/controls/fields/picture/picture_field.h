@@ -50,6 +50,10 @@ private:
         QPoint pictureAt;
     };
 
+    void paint(Graphics& g);
+    bool mouseDown(int x, int y);
+    void pan(int x, int y);
+    void mouseUp(int x, int y);
     void show(const Ref<imPhoto>& photo);
     void SaveCurrentPicture();
     void markChanged();
