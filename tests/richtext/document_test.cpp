@@ -185,6 +185,8 @@ TEST_F(Document, FindsStylesAndKeepsDefaultStopsInOrder)
     EXPECT_EQ(doc->getCharacterStyle(QStringLiteral("quote")), style);
     EXPECT_FALSE(doc->hasCharacterStyle(QStringLiteral("Other")));
     EXPECT_FALSE(doc->hasParagraphStyle(QStringLiteral("Body")));
+    EXPECT_THROW(doc->addCharacterStyle(nullptr), NilObjectException);
+    EXPECT_THROW(doc->addParagraphStyle(nullptr), NilObjectException);
 
     doc->addDefaultTabStops(1, 0.5);
     EXPECT_EQ(doc->getDefaultTabStops().size(), 200u);
@@ -285,6 +287,27 @@ TEST_F(Document, HoldsItsPageSetupInItsUnits)
     EXPECT_EQ(doc->getPageTop(3, 1.0), 30);
     editor->Mode = RichTextEditor::Display_Mode::PageView;
     EXPECT_EQ(doc->getPageTop(3, 1.0), 2406);
+}
+
+// Zoomed out, the continuous page is drawn smaller than it is: a point of the view finds the text drawn under it.
+TEST_F(Document, AZoomedOutViewFindsTheTextUnderThePoint)
+{
+    for (int i = 0; i < 40; ++i)
+        add(QStringLiteral("line %1").arg(i));
+    editor->scale = 0.5;
+    editor->displayWidth = 300;
+    editor->displayHeight = 200;
+    doc->compose();
+    auto picture = makeRef<Picture>(300, 200);
+    doc->draw(picture->Graphics(), 0, 0, 200);
+    const auto line = doc->getParagraph(12)->getLine(0);
+    qint64 x = 0, baseLine = 0;
+    line->getDrawnPosition(x, baseLine);
+    // The page picture's points at half their size in the view.
+    const auto found = doc->findInsertionOffset((x - 4) / 2, (baseLine - 3) / 2);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->paragraph, 12);
+    EXPECT_EQ(found->offset, 0);
 }
 
 // A document of several pages, drawn into a picture as page view shows it, at the display scale of the test.

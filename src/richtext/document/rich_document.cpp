@@ -8,6 +8,8 @@
 #include "richtext/model/rich_paragraph.h"
 #include "richtext/model/rich_paragraph_proxy.h"
 
+#include "platform/base/exception.h"
+
 namespace {
 
 constexpr double kDefaultAfterSpace = 0.15;
@@ -92,6 +94,8 @@ Ref<RichCharacterStyle> RichDocument::getCharacterStyle(qint64 id) const
 
 void RichDocument::addCharacterStyle(const Ref<RichCharacterStyle>& style)
 {
+    if (!style)
+        throwNilObject();
     characterStyles[style->getId()] = style;
 }
 
@@ -111,6 +115,8 @@ Ref<RichParagraphStyle> RichDocument::getParagraphStyleById(qint64 id) const
 
 void RichDocument::addParagraphStyle(const Ref<RichParagraphStyle>& style)
 {
+    if (!style)
+        throwNilObject();
     paragraphStyles[style->getStyleName()] = style;
 }
 

@@ -51,10 +51,11 @@ void RichDocument::convertDisplayToPageCoordinates(qint64 x, qint64 y, qint64& p
         }
         return;
     }
-    // The parts add the horizontal scrolling of the continuous page themselves.
+    // The parts add the horizontal scrolling of the continuous page themselves. Zoomed out, the page is drawn smaller
+    // than it is, while the scrolling counts in the page's own pixels.
     page = 0;
-    px = x;
-    py = y + scrolled;
+    px = zoom < 1 ? qint64(double(x) / zoom) : x;
+    py = (zoom < 1 ? qint64(double(y) / zoom) : y) + scrolled;
 }
 
 Ref<RichInsertionOffset> RichDocument::findInsertionOffset(qint64 x, qint64 y) const
