@@ -187,6 +187,11 @@ std::vector<std::string> Driver::lastMenu() const
     return m_responder->lastMenu;
 }
 
+QPoint Driver::lastMenuAt() const
+{
+    return m_responder->lastMenuAt;
+}
+
 std::vector<std::string> Driver::unhandledExceptions()
 {
     return std::exchange(m_responder->exceptions, {});

@@ -108,6 +108,8 @@ public:
     std::vector<std::string> messages();
     // The texts of the items of the last pop-up menu; "-" is a separator, and disabled items are in brackets.
     std::vector<std::string> lastMenu() const;
+    // Where on the screen the last pop-up or contextual menu opened: its top left corner.
+    QPoint lastMenuAt() const;
     // The exceptions that escaped handlers since the last call, as "Class: message". An application object that is
     // made after the driver takes them for itself.
     std::vector<std::string> unhandledExceptions();

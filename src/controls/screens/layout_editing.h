@@ -3,11 +3,14 @@
 // being designed: the history is never busy, and an overlay does nothing with the mouse and the keys.
 #pragma once
 
+#include "platform/base/ref.h"
+
 #include <QString>
 
 class DesktopMenuItem;
 class Graphics;
 class LayoutOverlay;
+class ScreenWindow;
 
 namespace imUI {
 class imField;
@@ -46,6 +49,10 @@ public:
     // True if the editor has painted the overlay itself, as it paints the preview of a field that is dragged into
     // another container.
     virtual bool overlayPaint(LayoutOverlay& overlay, Graphics& g) = 0;
+    // While the window's screen is designed, the selected overlay whose menu the keyboard's menu key opens: the one
+    // with the focus if it is selected, else the first that is selected; nil if none is, or the screen is not being
+    // designed.
+    virtual Ref<LayoutOverlay> selectedOverlay(const ScreenWindow& /*window*/) const { return nullptr; }
 
     // The editor, once installed.
     static inline LayoutEditing* current = nullptr;

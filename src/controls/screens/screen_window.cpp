@@ -158,6 +158,14 @@ std::vector<Ref<imContainerOverlay>> ScreenWindow::containerOverlays() const
     return controlsOf<imContainerOverlay>();
 }
 
+Ref<DesktopControl> ScreenWindow::contextualMenuControl() const
+{
+    if (LayoutEditing::current)
+        if (auto selected = LayoutEditing::current->selectedOverlay(*this))
+            return selected;
+    return DesktopWindow::contextualMenuControl();
+}
+
 bool ScreenWindow::canEdit(EditCommand command) const
 {
     const bool isStep = command == EditCommand::Undo || command == EditCommand::Redo;

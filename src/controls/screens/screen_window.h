@@ -142,6 +142,8 @@ public:
     virtual void linkDragLeft(DragItem&, int /*action*/) {}
     virtual bool dropLink(DragItem&, int /*action*/) { return false; }
 
+    // In layout mode the keyboard's menu key opens the menu of a selected field.
+    Ref<DesktopControl> contextualMenuControl() const override;
     // In layout mode Undo and Redo step through the layout's history, unless the control with the focus takes them.
     bool canEdit(EditCommand command) const override;
     void edit(EditCommand command) override;

@@ -207,6 +207,12 @@ void showSheetOfHit(const imOverlay& hit)
         showPropertySheet(*control);
 }
 
+// Selected and on a page that is shown.
+bool isSelectedOnScreen(const LayoutOverlay& overlay)
+{
+    return overlay.Selected() && overlay.IsOnTopPanel && overlay.isShown();
+}
+
 class Editing : public LayoutEditing {
 public:
     bool historyBusy() const override { return imHistoryBusy(); }
@@ -218,6 +224,22 @@ public:
         return imLayoutRenameContainer(container, newName);
     }
     bool historyCanStep(bool forward) const override { return forward ? imHistoryCanRedo() : imHistoryCanUndo(); }
+
+    Ref<LayoutOverlay> selectedOverlay(const ScreenWindow& window) const override
+    {
+        const DesignedScreen designed = designedScreen();
+        if (!imUI::isLayouting() || designed.window.get() != &window)
+            return nullptr;
+        if (auto focused = window.Focus().as<LayoutOverlay>(); focused && isSelectedOnScreen(*focused))
+            return focused;
+        for (const auto& overlay : imLayoutOverlays(designed.windowName, designed.modul))
+            if (isSelectedOnScreen(*overlay))
+                return overlay;
+        for (const auto& overlay : imLayoutContainerOverlays(designed.windowName))
+            if (isSelectedOnScreen(*overlay) && text::same(overlay->imModul, designed.modul))
+                return overlay;
+        return nullptr;
+    }
     void historyStep(bool forward) override { forward ? imHistoryRedo() : imHistoryUndo(); }
 
     bool overlayMouseDown(LayoutOverlay& overlay, int x, int y) override

@@ -14,7 +14,6 @@ constexpr int kBarThickness = kScreenBarThickness;
 // Room below and to the right of the farthest field.
 constexpr int kContentMargin = 10;
 constexpr int kPixelsPerLine = 3;
-constexpr QSize kSmallest(1, 1);
 
 void showBar(DesktopScrollbar& bar, const QRect& bounds, int visibleExtent, int contentExtent)
 {
@@ -44,6 +43,8 @@ void LinkViewport::attach(const Ref<DesktopPagePanel>& pages)
     m_pages = pages;
     ControlHost& host = *Owner();
     const auto self = refTo(this);
+    m_clip = host.add<DesktopPagePanel>({.name = "imLinkScreenClip", .bounds = Bounds(), .parent = self});
+    pages->SetParent(m_clip);
     m_vertical = host.add<DesktopScrollbar>(
         {.name = "imLinkScrollBarV", .bounds = {0, 0, kBarThickness, 100}, .parent = self, .visible = false});
     m_horizontal = host.add<DesktopScrollbar>(
@@ -88,6 +89,7 @@ void LinkViewport::arrange()
     showBar(*m_horizontal, {corner + QPoint(0, view.height()), QSize(view.width(), kBarThickness)}, view.width(),
             content.width());
     m_corner->SetBounds({corner + QPoint(view.width(), view.height()), QSize(kBarThickness, kBarThickness)});
+    m_clip->SetBounds({corner, view});
     m_corner->SetVisible(m_vertical->Visible() && m_horizontal->Visible());
     m_pages->SetBounds({m_pages->Bounds().topLeft(), content.expandedTo(view)});
     placePage();
@@ -97,15 +99,13 @@ void LinkViewport::arrange()
 void LinkViewport::placePage()
 {
     if (m_pages)
-        m_pages->SetBounds({Bounds().topLeft() - scrollOffset(), m_pages->Bounds().size()});
+        m_pages->SetBounds({m_clip->Bounds().topLeft() - scrollOffset(), m_pages->Bounds().size()});
 }
 
 QRect LinkViewport::visibleArea() const
 {
-    const auto thickness = [](const Ref<DesktopScrollbar>& bar) { return bar && bar->Visible() ? kBarThickness : 0; };
-    const QRect inside =
-        QRect(originInWindow(), Bounds().size()) - QMargins(0, 0, thickness(m_vertical), thickness(m_horizontal));
-    return QRect(inside.topLeft(), inside.size().expandedTo(kSmallest));
+    const DesktopControl& shown = m_clip ? static_cast<const DesktopControl&>(*m_clip) : *this;
+    return {shown.originInWindow(), shown.Bounds().size()};
 }
 
 Qt::Orientations LinkViewport::visibleBars() const

@@ -1,9 +1,9 @@
 // The part of the link window through which its designed screen is seen, and scrolled when the window is too small for
-// it, as it is on a small screen or at double size in layout mode. The screens' page panel lies inside, clipped by it;
-// the page panel is as large as the page that it shows, or as the viewport if that is larger, and moves as a whole
-// behind the viewport's scroll bars. Left and Top of the fields and their overlays stay in window coordinates, so that
-// pointer, selection, rubber band, drags and drops need no conversion; only the point from which the stored positions
-// count follows the scrolling (imUI::storedOrigin, by scrollOffset()).
+// it, as it is on a small screen or at double size in layout mode. The screens' page panel lies inside, clipped by the
+// part that the scroll bars leave; the page panel is as large as the page that it shows, or as that part if it is
+// larger, and moves as a whole when the bars move. Left and Top of the fields and their overlays stay in window
+// coordinates, so that pointer, selection, rubber band, drags and drops need no conversion; only the point from which
+// the stored positions count follows the scrolling (imUI::storedOrigin, by scrollOffset()).
 #pragma once
 
 #include "platform/base/ref.h"
@@ -16,7 +16,7 @@ class LinkViewport : public DesktopPagePanel {
 public:
     LinkViewport();
 
-    // Once, after the page panel has been made inside the viewport: makes the bars over it.
+    // Once, after the page panel has been made: takes it inside, and makes the bars beside it.
     void attach(const Ref<DesktopPagePanel>& pages);
 
     // Sets the bars and the page panel for the page shown, the viewport's size and the fields' present places.
@@ -47,6 +47,8 @@ private:
     void placePage();
 
     Ref<DesktopPagePanel> m_pages;
+    // What can be seen of the page panel.
+    Ref<DesktopPagePanel> m_clip;
     Ref<DesktopScrollbar> m_vertical;
     Ref<DesktopScrollbar> m_horizontal;
     Ref<DesktopCanvas> m_corner;

@@ -165,3 +165,38 @@ TEST_F(Keyboards, AFieldAboveTheWindowTypesAndAnAreaTakesTabOnlyWhenAllowed)
     EXPECT_TRUE(next->HasFocus());
     EXPECT_EQ(area->Text(), "a\tb");
 }
+
+// Menu and Shift+F10 open the contextual menu of the focused control in the middle of what its parents let be seen of
+// it, built as for a plain contextual click; without a focused control, that of what lies under the pointer.
+TEST_F(Keyboards, TheMenuKeysOpenTheMenuOfTheFocusedControlWhereItShows)
+{
+    const auto frame = window->add<DesktopGroupBox>({"", {20, 20, 200, 100}});
+    const auto canvas = window->add<DesktopCanvas>({.bounds = {120, 70, 300, 300}, .parent = frame});
+    canvas->SetAllowFocus(true);
+    canvas->ConstructContextualMenu.connect(
+        [](DesktopMenuItem& base, int, int) { return base.addItem(Keyboard::ShiftKey() ? "shifted" : "plain"), true; });
+    const auto spot = window->add<DesktopCanvas>({"", {300, 200, 50, 50}});
+    spot->ConstructContextualMenu.connect([](DesktopMenuItem& base, int, int) { return base.addItem("spot"), true; });
+    const QRect seen(frame->originOnScreen() + QPoint(100, 50), QSize(100, 50));
+
+    canvas->SetFocus();
+    const std::pair<Qt::KeyboardModifiers, std::string> presses[] = {{Qt::NoModifier, "plain"},
+                                                                     {Qt::ShiftModifier, "shifted"}};
+    for (const auto& [modifiers, built] : presses) {
+        answerMenu("");
+        press(Qt::Key_Menu, modifiers);
+        EXPECT_EQ(lastMenu(), Log{built});
+        EXPECT_TRUE(seen.contains(lastMenuAt()));
+    }
+    answerMenu("");
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(lastMenu(), Log{"plain"});
+    EXPECT_TRUE(seen.contains(lastMenuAt()));
+
+    window->SetFocus();
+    mouseMove(spot, {10, 20});
+    answerMenu("");
+    press(Qt::Key_Menu);
+    EXPECT_EQ(lastMenu(), Log{"spot"});
+    EXPECT_EQ(lastMenuAt(), spot->originOnScreen() + QPoint(10, 20));
+}

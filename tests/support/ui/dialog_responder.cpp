@@ -182,6 +182,7 @@ bool DialogResponder::chooseIn(QMenu& menu, const QString& item)
 void DialogResponder::answerMenu(QMenu& menu)
 {
     lastMenu.clear();
+    lastMenuAt = menu.pos();
     for (const QAction* action : menu.actions()) {
         const QString text = action->isEnabled() ? textOf(*action) : '[' + textOf(*action) + ']';
         if (action->isVisible())

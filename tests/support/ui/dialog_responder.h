@@ -4,6 +4,7 @@
 #include "platform/base/guard.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 #include <deque>
@@ -51,6 +52,8 @@ public:
 
     std::vector<std::string> messages;
     std::vector<std::string> lastMenu;
+    // Its top left corner on the screen.
+    QPoint lastMenuAt;
     std::vector<std::string> exceptions;
 
 protected:

@@ -9,11 +9,13 @@
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
+#include "core/texts/texts.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "support/failing_statement.h"
 #include "support/main_window_user.h"
 #include "windows/layout_editor/container_edits.h"
+#include "windows/layout_editor/drop_target.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_queries.h"
@@ -444,6 +446,37 @@ TEST_F(LayoutMode, TheKeyboardStartsOnTheFirstFieldOfTheScreen)
     });
     press(Qt::Key_Menu, Qt::ShiftModifier);
     EXPECT_NE(information.indexOf("imName : " + focused->imName + "\n"), -1) << information.toStdString();
+}
+
+// The menu keys open the menu of a plain contextual click over the selected field, where the screen shows it, also when
+// the keyboard is on another field.
+TEST_F(LayoutMode, TheMenuKeysOpenTheMenuOverTheSelectedField)
+{
+    enter();
+    const auto focused = window().Focus().as<LayoutOverlay>();
+    ASSERT_TRUE(focused && !focused->Selected());
+    Ref<LayoutOverlay> box;
+    for (const auto& overlay : window().containerOverlays())
+        if (overlay->childControl.lock().as<imPanelBox>() && overlay->imModul == "address")
+            box = overlay;
+    ASSERT_TRUE(box);
+    box->SetSelected(true);
+    focused->SetFocus();
+    ASSERT_EQ(window().Focus(), focused);
+
+    const auto onScreen = [](const DesktopControl& control) {
+        return QRect(control.originOnScreen(), control.Bounds().size());
+    };
+    const QRect shown = onScreen(*box).intersected(
+        imScreenEditor::imLayoutViewport(kMainWindowName).translated(window().originOnScreen()));
+    for (const auto& [key, modifiers] :
+         {std::pair(Qt::Key_F10, Qt::ShiftModifier), std::pair(Qt::Key_Menu, Qt::NoModifier)}) {
+        answerMenu("");
+        press(key, modifiers);
+        EXPECT_THAT(lastMenu(), Contains(imStrings::imMenuMainAdminSelectAllControls().toStdString())) << key;
+        EXPECT_TRUE(shown.contains(lastMenuAt())) << key;
+        EXPECT_FALSE(onScreen(*focused).contains(lastMenuAt())) << key;
+    }
 }
 
 // The notes lie in a group box on the second page of the screen's panel box, which shows its first page.

@@ -176,7 +176,7 @@ protected:
     }
 };
 
-TEST_F(ScrolledLinkLayout, TheWheelBringsAFieldBelowTheFoldIntoViewToBeSelected)
+TEST_F(ScrolledLinkLayout, AFieldBelowTheFoldIsScrolledToAndSelectedAndItsMenuOpensWhereItShows)
 {
     const auto box = window().find<imGroupBox>("imGB_lnk_p01_Notes")->FldProperties;
     const auto cover = box->ov.lock();
@@ -193,6 +193,16 @@ TEST_F(ScrolledLinkLayout, TheWheelBringsAFieldBelowTheFoldIntoViewToBeSelected)
     click(Main::WindowLink, shown.center());
     EXPECT_TRUE(cover->Selected());
     expectPlacedAsStored(*box);
+
+    // Scrolled back, it shows in part only: the menu key opens its menu there, wherever the pointer is.
+    mouseMove(Main::WindowLink, {5, 5});
+    viewport().scrollTo({});
+    const QRect part = inWindow(*cover).intersected(visible());
+    ASSERT_FALSE(part.isEmpty());
+    ASSERT_NE(part, inWindow(*cover));
+    answerMenu("");
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(part.translated(window().originOnScreen()).contains(lastMenuAt()));
 }
 
 // On the screen of two people's link, whose fields lie on the page itself.

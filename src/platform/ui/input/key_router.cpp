@@ -53,6 +53,39 @@ void pressButtonFor(const DesktopWindow& window, const QString& key)
         button->deliver([&] { button->Press(); });
 }
 
+// For the keyboard's menu key, Menu or Shift+F10, the modifiers that the menu is built with; the Shift of Shift+F10
+// belongs to the key, so that it opens the menu of a plain contextual click.
+std::optional<Qt::KeyboardModifiers> menuKeyModifiers(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_Menu)
+        return modifiers;
+    if (event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)
+        return Qt::NoModifier;
+    return std::nullopt;
+}
+
+// The middle of the part of the control that its parents leave uncovered, in the window's content area.
+QPoint visibleMiddle(const DesktopControl& control)
+{
+    const auto area = [](const DesktopControl& each) { return QRect(each.originInWindow(), each.Bounds().size()); };
+    const QRect whole = area(control);
+    QRect seen = whole;
+    for (const auto& enclosing : control.withAncestors())
+        if (!enclosing.as<DesktopWindow>())
+            seen &= area(*enclosing);
+    return (seen.isEmpty() ? whole : seen).center();
+}
+
+void showKeyboardMenu(DesktopWindow& window)
+{
+    if (const auto control = window.contextualMenuControl())
+        return MouseRouter::showContextualMenu(window, control->withAncestors(), visibleMiddle(*control));
+    const QRect content({}, window.Bounds().size());
+    const QPoint pointer(window.MouseX(), window.MouseY());
+    MouseRouter::showContextualMenuAt(window, content.contains(pointer) ? pointer : content.center());
+}
+
 bool giveToWidget(QWindow& native, QKeyEvent& event, bool isTab)
 {
     const ScopedValue tabbing(g_tabbing, isTab);
@@ -138,9 +171,9 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
     }
     if (menus::runShortcut(window, event))
         return true;
-    if (event.key() == Qt::Key_Menu && holder) {
-        const QPoint middle = holder->originInWindow() + QPoint(holder->Width() / 2, holder->Height() / 2);
-        MouseRouter::showContextualMenu(window, holder->withAncestors(), middle);
+    if (const auto modifiers = menuKeyModifiers(event)) {
+        const Keyboard::HeldModifiers held(*modifiers);
+        showKeyboardMenu(window);
         return true;
     }
     if (key.isEmpty())

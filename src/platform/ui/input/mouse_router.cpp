@@ -269,6 +269,11 @@ bool MouseRouter::wheel(DesktopWindow& window, const QWheelEvent& event)
     return window.scrollContentBy(lines) || !route.empty();
 }
 
+void MouseRouter::showContextualMenuAt(DesktopWindow& window, QPoint point)
+{
+    showContextualMenu(window, routeAt(window, point, true), point);
+}
+
 void MouseRouter::showContextualMenu(DesktopWindow& window, const Route& route, QPoint point)
 {
     const auto base = makeRef<DesktopMenuItem>();

@@ -18,6 +18,8 @@ public:
     static Ref<DesktopWindow> windowOf(const QObject* nativeWindow);
     // Lets the controls of the route build a menu, and carries out the choice. `point` is in the content area.
     static void showContextualMenu(DesktopWindow& window, const Route& route, QPoint point);
+    // The same for what lies at the point, as a right click there would.
+    static void showContextualMenuAt(DesktopWindow& window, QPoint point);
     // The control whose press is being handled, or nil.
     static Ref<DesktopControl> pressedControl();
     static bool isContextualClick();

@@ -106,6 +106,11 @@ public:
     bool FullScreen() const { return m_state & Qt::WindowFullScreen; }
     void SetFullScreen(bool fullScreen);
 
+    // The control whose contextual menu the keyboard's menu key (Menu, or Shift+F10) opens, in the middle of what can
+    // be seen of it: the one with the focus, unless the window knows better. Nil opens the menu of what lies under the
+    // pointer, or in the middle of the window while the pointer is elsewhere.
+    virtual Ref<DesktopControl> contextualMenuControl() const { return Focus(); }
+
     // One bar may be shown by several windows. Without one, the editing keys still work in fields.
     Ref<DesktopMenuBar> MenuBar() const { return m_menuBar; }
     void SetMenuBar(const Ref<DesktopMenuBar>& bar);
