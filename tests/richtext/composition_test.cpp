@@ -184,6 +184,13 @@ TEST_F(Composition, EditsBeforeOneCompositionRecomposeFromTheEarliest)
              p.insertString(end(p), QStringLiteral("x"));
              p.setLeftMargin(0.1);
          }},
+        // Last, as it narrows the page's column for good.
+        {"a place for an edit that does not come, then a narrower column",
+         [&](RichParagraph& p) {
+             p.setComposeLinesHint(end(p));
+             doc->margins.right += 0.1;
+             doc->markAllParagraphsDirty();
+         }},
     };
     for (const auto& [name, batch] : batches) {
         doc->removeAllParagraphs();

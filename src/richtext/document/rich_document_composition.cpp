@@ -24,8 +24,11 @@ void RichDocument::scanForDirtyParagraphs()
 void RichDocument::markAllParagraphsDirty()
 {
     dirtyIndexes.clear();
-    for (const auto& paragraph : paragraphs)
+    // Whatever a paragraph was told of its next edit, all of its lines are composed anew.
+    for (const auto& paragraph : paragraphs) {
+        paragraph->setComposeLinesHint(-1);
         paragraph->makeDirty();
+    }
 }
 
 void RichDocument::setDisplayMargins(const RichUtilities::DisplayMargins& value)

@@ -226,15 +226,19 @@ Ref<RichParagraphProxy> RichPage::findParagraph(qint64 x, qint64 y, double scale
 void RichPage::markAllParagraphsDirty()
 {
     for (qint64 i = 0; i < getParagraphCount(); ++i)
-        if (const auto paragraph = m_paragraphs[size_t(i)]->getParent())
+        if (const auto paragraph = m_paragraphs[size_t(i)]->getParent()) {
+            paragraph->setComposeLinesHint(-1);
             paragraph->makeDirty();
+        }
 }
 
 void RichPage::markVisibleNormalModeParagraphsDirty()
 {
     for (qint64 i = m_startParagraphNormalMode; i <= m_endParagraphNormalMode && i < getParagraphCount(); ++i)
-        if (const auto paragraph = m_paragraphs[size_t(std::max<qint64>(i, 0))]->getParent())
+        if (const auto paragraph = m_paragraphs[size_t(std::max<qint64>(i, 0))]->getParent()) {
+            paragraph->setComposeLinesHint(-1);
             paragraph->makeDirty();
+        }
 }
 
 void RichPage::audit() const
