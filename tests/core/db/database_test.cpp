@@ -2,6 +2,10 @@
 
 #include "core/app/app.h"
 #include "core/db/layout/layout_store.h"
+#include "core/log/log.h"
+#include "core/log/log_entry.h"
+
+#include <map>
 
 void DatabaseTest::addField(const QString& modul, const QString& column, const QString& type,
                             const QString& assignments)
@@ -103,4 +107,27 @@ Ref<SQLiteDatabase> DatabaseTest::openFile(const FolderItem& file, const QString
 std::vector<FolderItem> DatabaseTest::backups()
 {
     return App().vFolderBackup.Children();
+}
+
+void DatabaseTest::restartLog()
+{
+    imLog::Finish();
+    imLog::Start();
+}
+
+QStringList DatabaseTest::logged(const QString& part)
+{
+    imLog::Flush();
+    std::map<qint64, QString> lines; // by their place in this run
+    for (const FolderItem& file : imLog::Files()) {
+        for (const QString& line : file.readText().split('\n', Qt::SkipEmptyParts)) {
+            const imLogEntry entry = imLogEntry::FromJSON(line);
+            if (entry.SessionID == imLog::SessionID() && entry.Message.contains(part))
+                lines[entry.Sequence] = entry.Message;
+        }
+    }
+    QStringList inOrder;
+    for (const auto& [sequence, message] : lines)
+        inOrder << message;
+    return inOrder;
 }

@@ -24,6 +24,10 @@ protected:
     static QStringList stateOfDatabase(Database& database = imDB::connection());
     static Ref<SQLiteDatabase> openFile(const FolderItem& file, const QString& key = {});
     static std::vector<FolderItem> backups();
+    // Restarts the log in this test's home, where logged() reads it back.
+    static void restartLog();
+    // What this run has logged so far in messages that contain `part`, in order.
+    static QStringList logged(const QString& part);
 };
 
 // Runs each test on a plain and on an encrypted file, which have different engines.

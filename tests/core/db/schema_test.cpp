@@ -1,8 +1,10 @@
 #include "database_test.h"
 
+#include "core/app/app.h"
 #include "core/db/layout/layout_store.h"
 #include "core/db/schema/schema.h"
 #include "core/db/schema/schema_check.h"
+#include "core/db/session/counters.h"
 #include "core/db/session/memory_tables.h"
 #include "core/log/log.h"
 #include "core/log/log_entry.h"
@@ -218,6 +220,111 @@ TEST_P(Schema, TheLayoutChangeTestLogsWhatItCompared)
     const QStringList failed = logged().mid(before);
     ASSERT_EQ(failed.size(), 1);
     EXPECT_THAT(failed[0].toStdString(), StartsWith("Fehler|" + source.toStdString() + message));
+}
+
+// Each failure of the checks and tables of a login says what failed, in the log and, where there is one, in a message.
+TEST_P(Schema, TheChecksOfALoginSayWhatFailed)
+{
+    const QString check = "[imDB.CreateDBObjectsIfNotExisting] ";
+    const QString menus = "[imDB.imCreateTemporaryContextMenuTableRows] ";
+    const FolderItem defaultsCopy =
+        SpecialFolder::ApplicationData().Child(App().kAppName).Child("screenfields_defaults.rsd");
+    struct Case {
+        const char* name;
+        std::function<bool()> run; // makes the failure and runs what meets it
+        bool succeeds;
+        QString logged;  // the start of the one log entry of the case
+        QString message; // part of the last message shown, or empty for none
+    };
+    const Case cases[] = {
+        {"the memory tables are made",
+         [] { return imDB::Initialize_TempTables(); },
+         true,
+         "[imDB.CreateTempDB] imDB.CreateTempDB : calling imDatabase.imCreateScreenFieldsTable_AndGetNumRecs",
+         {}},
+        {"a column of the scripts cannot be added",
+         [] {
+             execute("DROP TABLE im_scripts");
+             execute("CREATE TABLE im_scripts (id integer PRIMARY KEY, GUID text, WindowName text)");
+             const FailingStatement failure(imDB::connection(), 1, "ADD COLUMN ScriptName");
+             const bool checked = imDB::CreateDBObjectsIfNotExisting();
+             EXPECT_THAT(columnsOf("im_scripts"), ElementsAre("id", "GUID", "WindowName", "ControlName"));
+             return checked;
+         },
+         false,
+         "[imDB.imAlterChangedSystemTablesRows] ERROR : disk I/O error, SQL : ALTER TABLE im_scripts ADD COLUMN "
+         "ScriptName Text;",
+         "ERROR Cannot alter scripts table"},
+        {"the layout cannot be compared with the tables",
+         [] {
+             const FailingStatement failure(imDB::connection(), 1, "SELECT EXISTS (SELECT 1 FROM (SELECT * FROM");
+             return imDB::CreateDBObjectsIfNotExisting();
+         },
+         false, check + "ERROR : ERROR occured during startup database tests!",
+         "ERROR in imDB.CreateDBObjectsIfNotExisting"},
+        {"the default layout file cannot be had",
+         [&] {
+             defaultsCopy.Remove();
+             defaultsCopy.CreateFolder();
+             const bool checked = imDB::CreateDBObjectsIfNotExisting();
+             defaultsCopy.Remove();
+             return checked;
+         },
+         false, check + "Scripts not imported : File is NIL : screenfields.rsd",
+         "Could not connect to defaults database"},
+        {"the list columns are made twice",
+         [] { return imDB::imCreateTemporaryListcolumnsTables() && imDB::imCreateTemporaryListcolumnsTables(); }, false,
+         "[imDB.imCreateTemporaryListcolumnsTables] ERROR : table listcolumns already exists, SQL: CREATE TABLE "
+         "listcolumns (id INTEGER, ListBoxName text",
+         "table listcolumns already exists"},
+        {"the copy of the script menus cannot be emptied",
+         [] {
+             imDB::imCreateTemporaryContextMenuTable();
+             const FailingStatement failure(*imDB::imTempTables, 1, "DELETE FROM scriptmenu");
+             return imDB::imCreateTemporaryContextMenuTable();
+         },
+         false,
+         menus + "Clearing of temporary table scriptmenu failed : disk I/O error, DELETE FROM scriptmenu",
+         {}},
+        {"a script menu cannot be copied",
+         [] {
+             const FailingStatement failure(*imDB::imTempTables, 2, "INSERT INTO");
+             return imDB::imCreateTemporaryContextMenuTable();
+         },
+         false, menus + "ERROR : Insert to IN-Memory table scriptmenu failed! disk I/O error",
+         "ERROR : Insert to IN-Memory table scriptmenu failed!"},
+        {"an invoice number cannot be committed",
+         [] {
+             const FailingStatement failure(imDB::connection(), 1, "COMMIT");
+             return !imDB::imGetInvoiceNumber().isEmpty();
+         },
+         false,
+         "[imDB.imNextCounterRows] imDatabase.ErrorMessage: disk I/O error, SQL : INSERT INTO im_invoicecounter",
+         {}},
+    };
+
+    restartLog();
+    const qint64 storedMenus = count("im_scriptmenu");
+    ASSERT_GT(storedMenus, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = logged(c.logged).size();
+        messages();
+        EXPECT_EQ(c.run(), c.succeeds);
+        const QStringList entries = logged(c.logged).mid(before);
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_TRUE(entries[0].startsWith(c.logged)) << entries[0].toStdString();
+        if (c.message.isEmpty())
+            EXPECT_THAT(messages(), IsEmpty());
+        else
+            EXPECT_THAT(messages(), AllOf(Not(IsEmpty()), Contains(HasSubstr(c.message.toStdString()))));
+    }
+
+    // A copy that failed half-way leaves the one before; the memory database has a table of folders for each module.
+    EXPECT_EQ(imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM scriptmenu").IntegerValue(), storedMenus);
+    for (const QString code : {"adr", "evt", "inf", "itm", "fin", "loc"}) {
+        EXPECT_EQ(imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM keyword_" + code).IntegerValue(), 0);
+    }
 }
 
 } // namespace

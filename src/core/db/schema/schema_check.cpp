@@ -19,10 +19,12 @@ namespace {
 
 const QString kLogSource = "[imDB.CreateDBObjectsIfNotExisting] ";
 
-// Thrown so that the message is shown after the roll-back, with the cursor restored.
+// Thrown so that the message is shown after the roll-back, with the cursor restored. Without a log entry of its own,
+// the message is logged as the check's error.
 struct Failure {
     QString message;
     bool mustQuit = false;
+    QString logEntry = {};
 };
 
 void require(bool succeeded, const QString& summary = {})
@@ -31,12 +33,28 @@ void require(bool succeeded, const QString& summary = {})
         throw Failure{(summary.isEmpty() ? QString() : summary + im::nl2()) + imDatabase->imLastMessage()};
 }
 
-void addMissingScriptColumns(Schema& schema)
+// The columns that later versions added to the scripts table, in this order. The prefix is a plain name, safe unquoted.
+void addMissingScriptColumns(const Schema& schema)
 {
+    const QString source = "[imDB.imAlterChangedSystemTablesRows] ";
+    const auto failure = [&](const DatabaseException& error, const QString& logEntry) {
+        return Failure{arbStrings::ERROR_Cannot_alter_scrip() + im::nl2() + error.Message, false, source + logEntry};
+    };
+    TextSet existing;
     try {
-        schema.addTextColumns("scripts", {"WindowName", "ControlName", "ScriptName"});
+        existing = schema.columnsOf("scripts");
     } catch (const DatabaseException& error) {
-        throw Failure{arbStrings::ERROR_Cannot_alter_scrip() + im::nl2() + error.Message};
+        throw failure(error, error.Message);
+    }
+    for (const QString column : {"WindowName", "ControlName", "ScriptName"}) {
+        if (existing.contains(column))
+            continue;
+        const QString statement = "ALTER TABLE " + schema.fullName("scripts") + " ADD COLUMN " + column + " Text;";
+        try {
+            schema.database().ExecuteSQL(statement);
+        } catch (const DatabaseException& error) {
+            throw failure(error, "ERROR : " + error.Message + ", SQL : " + statement);
+        }
     }
 }
 
@@ -58,8 +76,10 @@ void bringDefaultLayoutForward(const Schema& schema)
 bool layoutHasChanged(const Schema& schema)
 {
     const int changed = schema.layoutHasChanged();
-    if (changed < 0)
-        throw Failure{imLastErrorMessage + im::nl2() + "ERROR in imDB.CreateDBObjectsIfNotExisting", true};
+    if (changed < 0) {
+        throw Failure{imLastErrorMessage + im::nl2() + "ERROR in " + "imDB.CreateDBObjectsIfNotExisting", true,
+                      kLogSource + "ERROR : " + imLastErrorMessage + " : MUST QUIT"};
+    }
     return changed > 0;
 }
 
@@ -72,13 +92,20 @@ void backUpAndRebuild()
     require(imDatabase->imAlterTables());
 }
 
-void importDefaults()
+// The default layout file must be at hand at every check, though only a new database takes anything from it.
+void openDefaultLayout(SQLiteDatabase& source)
 {
-    SQLiteDatabase source;
-    QString problem;
-    if (!imOpenLayoutImportSource(source, imGetScreenFields_RSD(), problem))
-        throw Failure{arbStrings::Could_not_connect_to_def() + im::nl2() + problem};
-    importScriptsAndSettings(source);
+    const auto notImported = [](const QString& reason, const QString& problem) {
+        return Failure{arbStrings::Could_not_connect_to_def() + im::nl2() + problem, false,
+                       kLogSource + "Scripts not imported : " + reason};
+    };
+    const FolderItem file = imGetScreenFields_RSD();
+    if (!file)
+        throw notImported("File is NIL : screenfields.rsd", imStrings::imImportFileMissing());
+    if (!file.Exists())
+        throw notImported("f.Exists = False : screenfields.rsd", imStrings::imImportFileMissingOrFolder());
+    if (QString problem; !imOpenLayoutImportSource(source, file, problem))
+        throw notImported("Could not connect to sqlitedb", problem);
 }
 
 void checkSchema()
@@ -101,22 +128,26 @@ void checkSchema()
     require(imDatabase->imCreateTriggers(),
             arbStrings::ERROR_creating_triggers() + im::nl2() + arbStrings::Check_your_database());
     PreparationProgress(arbStrings::Checking_Scripts());
+    SQLiteDatabase defaults;
+    openDefaultLayout(defaults);
     if (creation)
-        importDefaults();
+        importScriptsAndSettings(defaults);
     PreparationProgress(arbStrings::Checking_Indices());
     require(imDatabase->imCreateIndexes(false),
             arbStrings::ERROR_creating_indices() + im::nl2() + arbStrings::Check_your_database());
     if (creation)
         creation->commit();
 
+    // A server's groups and rights, outside the creation, whose guard holds back the commits of each grant. Whether
+    // they could be made is not looked at.
     if (imDBProps->DatabaseType != isType::SQLite)
         imDatabase->CreateUserGroupRights();
 }
 
 bool report(const Failure& failure)
 {
+    im::logError(failure.logEntry.isEmpty() ? kLogSource + "ERROR : " + failure.message : failure.logEntry);
     imLastErrorMessage = failure.message;
-    im::logError(kLogSource + "ERROR : " + failure.message + (failure.mustQuit ? " : MUST QUIT" : ""));
     im::imMessageBox(failure.message);
     if (failure.mustQuit)
         App().imQuit();

@@ -18,22 +18,54 @@
 namespace imDB {
 namespace {
 
-void createMemoryDatabase()
+// A table of folders for each module, without a key: the folder trees put the parents of its folders there. False,
+// after telling the user, when one cannot be made; those of the modules after it are not tried.
+bool createKeywordTables()
+{
+    for (const ModuleInfo& module : modules()) {
+        try {
+            imTempTables->ExecuteSQL("CREATE TABLE keyword_" + module.code +
+                                     " (id integer, parent_id integer, depth integer)");
+        } catch (const DatabaseException& error) {
+            imLastErrorMessage = error.Message;
+            imLog::SystemMessage(imLog::kError, error.Message);
+            im::imMessageBox(error.Message);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool createMemoryDatabase()
 {
     imTempTables = makeRef<SQLiteDatabase>();
     imTempTables->Connect();
+    if (!createKeywordTables())
+        return false;
     imTempTables->ExecuteSQL("CREATE TABLE " + GetScreenFieldsDefinition());
+    return true;
 }
 
-// After the copy, so that only what the user edits gets a new LastUpdated.
+// After the copy, so that only what the user edits gets a new LastUpdated. A trigger that cannot be made is logged,
+// and the other one is tried all the same.
 void installScreenMemoryTriggers()
 {
-    imTempTables->ExecuteSQL("CREATE TRIGGER trg_screen_fields_update AFTER UPDATE ON screen_fields FOR EACH ROW BEGIN "
-                             "Update screen_fields set LastUpdated = DATETIME('NOW','localtime') "
-                             "WHERE rowid=new.rowid; END");
-    imTempTables->ExecuteSQL("CREATE TRIGGER trg_screen_fields_insert AFTER INSERT ON screen_fields FOR EACH ROW BEGIN "
-                             "Update screen_fields set " +
-                             keepOrMakeGuid() + " WHERE rowid=new.rowid; END");
+    const QString statements[] = {
+        "CREATE TRIGGER IF NOT EXISTS trg_screen_fields_update AFTER UPDATE ON screen_fields FOR EACH ROW BEGIN "
+        "Update screen_fields set LastUpdated = DATETIME('NOW','localtime') WHERE rowid=new.rowid; END",
+        "CREATE TRIGGER IF NOT EXISTS trg_screen_fields_insert AFTER INSERT ON screen_fields FOR EACH ROW BEGIN "
+        "Update screen_fields set " +
+            keepOrMakeGuid() + " WHERE rowid=new.rowid; END",
+    };
+    for (const QString& statement : statements) {
+        try {
+            imTempTables->ExecuteSQL(statement);
+        } catch (const DatabaseException& error) {
+            imLastErrorMessage = error.Message;
+            im::logError("[imDB.InstallScreenMemoryTriggers] Create Trigger failed: " + error.Message + "\n" +
+                         statement);
+        }
+    }
 }
 
 bool stopLogin(const QString& message, qint64 flags = im::kOkOnly)
@@ -63,6 +95,7 @@ bool prepareStoredLayout()
         return stopLogin(arbStrings::imDB_Initialize_TempTabl() + "\n\n" + arbStrings::Table_db_fields_does_not() +
                          im::nl2() + imDatabase->imLastMessage());
     }
+    im::logEvent("[imDB.CreateTempDB] imDB.CreateTempDB : calling imDatabase.imCreateScreenFieldsTable_AndGetNumRecs");
     const qint64 storedFields = imDatabase->imCreateScreenFieldsTable_AndGetNumRecs();
     if (storedFields < 0) {
         return stopLogin(arbStrings::Table_screen_fields_is_n() + im::nl2() + arbStrings::You_must_login_with_admi_3() +
@@ -82,13 +115,18 @@ bool reportFailure(const QString& operation, const QString& summary, const Datab
     return false;
 }
 
+void copyRows(const QString& table, RowSet& rows)
+{
+    const QStringList columns = imTempTables->SelectSQL("SELECT * FROM " + table)->ColumnNames();
+    for (const RowSet& row : rows)
+        imTempTables->AddRow(table, carriedRow(row, columns));
+}
+
 void refillMemoryTable(const QString& table, RowSet& rows)
 {
     Transaction transaction(*imTempTables);
     imTempTables->ExecuteSQL("DELETE FROM " + table);
-    const QStringList columns = imTempTables->SelectSQL("SELECT * FROM " + table)->ColumnNames();
-    for (const RowSet& row : rows)
-        imTempTables->AddRow(table, carriedRow(row, columns));
+    copyRows(table, rows);
     transaction.commit();
 }
 
@@ -111,8 +149,7 @@ Ref<RowSet> storedScriptMenus()
 bool InitializeSessionMemory()
 {
     try {
-        createMemoryDatabase();
-        if (!imCopyScreenFieldDefaultsToDBMemory())
+        if (!createMemoryDatabase() || !imCopyScreenFieldDefaultsToDBMemory())
             return false;
         installScreenMemoryTriggers();
         return true;
@@ -138,11 +175,15 @@ bool Initialize_TempTables()
 
 bool imCreateTemporaryListcolumnsTables()
 {
+    const QString statement = "CREATE TABLE listcolumns (id INTEGER, " + QString(kListColumnsColumns) + ")";
     try {
-        imTempTables->ExecuteSQL("CREATE TABLE listcolumns (id INTEGER, " + QString(kListColumnsColumns) + ")");
+        imTempTables->ExecuteSQL(statement);
         return true;
     } catch (const DatabaseException& error) {
-        return reportFailure("imCreateTemporaryListcolumnsTables", arbStrings::ERROR(), error);
+        imLastErrorMessage = error.Message;
+        im::logError("[imDB.imCreateTemporaryListcolumnsTables] ERROR : " + error.Message + ", SQL: " + statement);
+        im::imMessageBox(error.Message);
+        return false;
     }
 }
 
@@ -166,14 +207,42 @@ bool imCopyListcolumnsToDBMemory()
     }
 }
 
+// The copy is replaced in one transaction: a copy that fails half-way leaves the one before.
 bool imCreateTemporaryContextMenuTable()
 {
+    const QString source = "[imDB.imCreateTemporaryContextMenuTableRows] ";
+    const QString create = "CREATE TABLE IF NOT EXISTS " + systemTable("scriptmenu").definition();
+    const QString clear = "DELETE FROM scriptmenu";
     try {
-        imTempTables->ExecuteSQL("CREATE TABLE IF NOT EXISTS " + systemTable("scriptmenu").definition());
-        refillMemoryTable("scriptmenu", *storedScriptMenus());
+        try {
+            imTempTables->ExecuteSQL(create);
+        } catch (const DatabaseException& error) {
+            imLastErrorMessage = error.Message;
+            const QString report = source + "ERROR : Create temporary table scriptmenu failed! " + im::nl1() +
+                                   error.Message + ", " + create;
+            im::logError(report);
+            im::imMessageBox(report);
+            return false;
+        }
+        Transaction transaction(*imTempTables);
+        try {
+            imTempTables->ExecuteSQL(clear);
+        } catch (const DatabaseException& error) {
+            imLastErrorMessage = error.Message;
+            im::logError(source + "Clearing of temporary table scriptmenu failed : " + error.Message + ", " + clear);
+            return false;
+        }
+        const auto menus = storedScriptMenus();
+        try {
+            copyRows("scriptmenu", *menus);
+        } catch (const DatabaseException& error) {
+            return reportFailure("imCreateTemporaryContextMenuTableRows", arbStrings::ERROR_Insert_to_IN_Mem_2(),
+                                 error);
+        }
+        transaction.commit();
         return true;
     } catch (const DatabaseException& error) {
-        return reportFailure("imCreateTemporaryContextMenuTableRows", arbStrings::ERROR_Insert_to_IN_Mem_2(), error);
+        return reportFailure("imCreateTemporaryContextMenuTableRows", arbStrings::ERROR(), error);
     }
 }
 

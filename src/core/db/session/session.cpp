@@ -9,6 +9,8 @@
 #include "core/util/im.h"
 #include "platform/base/text.h"
 
+#include <QThread>
+
 namespace imDB {
 
 Ref<imDBInterface> imDatabase;
@@ -109,6 +111,8 @@ void imQuitIfNotConnected()
         imDatabase->Close();
     if (App().windows().hasMain())
         App().windows().stopConnectionTimer();
+    // Lets a tick of the stopped timer that is already on its way pass before the message is shown.
+    QThread::msleep(200);
     im::imMessageBox(arbStrings::The_network_connection_t() + im::nl2() + arbStrings::The_application_will_ter() + " " +
                          im::nl2() + arbStrings::Verify_your_network_conn() + " " + App().kAppName,
                      im::kStopIcon);
