@@ -310,12 +310,14 @@ TEST_F(Document, AZoomedOutViewFindsTheTextUnderThePoint)
     EXPECT_EQ(found->offset, 0);
 }
 
-// A document of several pages, drawn into a picture as page view shows it, at the display scale of the test.
+// A document of several pages, drawn into a picture as page view shows it, on a display of normal density and on a
+// dense one, which has two pixels for each point.
 class PageView : public ParagraphFixture, public testing::WithParamInterface<double> {
 protected:
     PageView()
     {
-        editor->displayScale = GetParam();
+        editor->IsHiDPT = GetParam() == 2;
+        doc->setMonitorPixelsPerInch(qint64(editor->GetMonitorPixelsPerInch()));
         editor->Mode = RichTextEditor::Display_Mode::PageView;
         doc->setPageSize(4, 3);
         for (int i = 0; i < 40; ++i)
@@ -329,9 +331,10 @@ TEST_P(PageView, DrawsThePagesInSightOneBelowTheOther)
 {
     ASSERT_GT(doc->getNumberOfPages(), 3);
     const qint64 step = doc->getPageHeightLength() + doc->getPageSpace();
-    const int width = int(px(4 * 72)) + 20;
+    const int width = int(px(4 * 72)) + 200;
     auto picture = makeRef<Picture>(width, int(step) * 2);
-    picture->Graphics().SetDrawingColor(Qt::white);
+    const QColor around(200, 200, 200);
+    picture->Graphics().SetDrawingColor(around);
     picture->Graphics().FillRectangle(0, 0, picture->Width(), picture->Height());
     // Scrolled down by one page and a half: page 1 starts above the view, page 2 half way down.
     const qint64 y = -(step + step / 2);
@@ -352,6 +355,8 @@ TEST_P(PageView, DrawsThePagesInSightOneBelowTheOther)
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_NEAR(ink.left(), 10 + px(72), px(2));
     EXPECT_NEAR(ink.bottom(), base - 1, 1.5);
+    // Beside the page, beyond its shadow, the view stays as it was.
+    EXPECT_EQ(picture->Pixel(10 + int(px(4 * 72)) + 50, int(pageTop) + 20).rgb(), around.rgb());
 }
 
 TEST_P(PageView, APointOnAPageFindsTheTextDrawnThere)
