@@ -87,13 +87,18 @@ TEST_F(Chrome, TheDrawnToolbarsButtonsGoDownAndUpByPressAndRelease)
     EXPECT_TRUE(bar->ButtonIsUp(Button::list));
 }
 
-// Return goes no further than the search box, and its release searches.
+// The pointer coming over the search box puts the keyboard there. Return goes no further than the box, and its
+// release searches.
 TEST_F(Chrome, TheDrawnSearchBoxSearchesWhenReturnIsReleased)
 {
     const auto bar = window->add<imDrawnToolbar>({.name = "bar", .bounds = {0, 0, 700, 30}});
     QStringList heard;
     bar->SearchRequested.connect([&](const QString& text) { heard << text; });
     settle();
+    mouseMove(bar, {300, 15});
+    EXPECT_FALSE(bar->TextField1->HasFocus());
+    mouseMove(bar, {520, 15});
+    EXPECT_TRUE(bar->TextField1->HasFocus());
     bar->TextField1->SetText("Mei");
     EXPECT_TRUE(bar->TextField1->KeyDown(QString(Keys::Return)));
     EXPECT_TRUE(heard.isEmpty());

@@ -9,6 +9,7 @@
 #include "core/db/session/session_helpers.h"
 #include "core/settings/support.h"
 #include "main_window_fixture.h"
+#include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
@@ -244,6 +245,22 @@ TEST_F(Frame, TheDrawnToolbarsButtonsComeUpAsThePointerLeavesAfterAClick)
     EXPECT_EQ(Tooltips::shown(), QString());
     bar->onMouseMove(print.x(), print.y());
     EXPECT_EQ(Tooltips::shown(), "Printing");
+    Tooltips::Hide();
+}
+
+// Alt and a click on the drawn toolbar between its buttons and its search box tell which database is open; the bar
+// claims no such press.
+TEST_F(Frame, AnAltClickBetweenTheDrawnToolbarsPartsNamesTheDatabase)
+{
+    const auto bar = window().imDrawnToolbar1;
+    const int between = bar->bounds(imDrawnToolbar::Button::view3).right() + 40;
+    EXPECT_FALSE(bar->onMouseDown(between, 10));
+    EXPECT_EQ(Tooltips::shown(), QString());
+    {
+        const Keyboard::HeldModifiers alt(Qt::AltModifier);
+        EXPECT_FALSE(bar->onMouseDown(between, 10));
+    }
+    EXPECT_EQ(Tooltips::shown(), imDB::GetDBString());
     Tooltips::Hide();
 }
 
