@@ -10,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/certificates.sh"
 
 mariadb_start() {
     local root=$1
-    mkdir -p "$root/data" "$root/tls"
+    mkdir -p "$root/data" "$root/tls" "$root/tmp"
     mariadb_root=$root
 
     services_make_certificates "$root/tls" "Kalvora test authority"
@@ -29,7 +29,7 @@ SQL
     for attempt in 1 2 3; do
         port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
         mariadbd --no-defaults --user="$(id -un)" --datadir="$root/data" --socket="$root/server.sock" \
-            --pid-file="$root/server.pid" --log-error="$root/server.log" --port="$port" \
+            --pid-file="$root/server.pid" --log-error="$root/server.log" --tmpdir="$root/tmp" --port="$port" \
             --bind-address=127.0.0.1,127.0.0.2 --skip-name-resolve --init-file="$root/init.sql" \
             --ssl-ca="$root/tls/ca.pem" --ssl-cert="$root/tls/server.pem" --ssl-key="$root/tls/server.key" \
             --innodb-buffer-pool-size=128M --innodb-flush-log-at-trx-commit=0 --innodb-flush-method=nosync \
