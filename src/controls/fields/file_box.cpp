@@ -13,6 +13,7 @@
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "platform/base/text.h"
+#include "platform/sql/quoting.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/drag/drag_item.h"
 
@@ -58,7 +59,7 @@ void imFilebox::acceptChanges()
     m_removedGuids.clear();
 }
 
-void imFilebox::discardChanges()
+void imFilebox::discardChanges(const QString& logSource)
 {
     m_removedGuids.clear();
     for (const imFileboxData& file : std::exchange(imFiles, {})) {
@@ -66,7 +67,8 @@ void imFilebox::discardChanges()
             attachments::remove(file.GUID);
             attachments::removeLocalCopy(file.GUID);
         } catch (const DatabaseException& error) {
-            im::logError("[imFilebox.discardChanges] ERROR : " + error.Message);
+            im::logError(logSource + " ERROR : " + error.Message + ", SQL : DELETE FROM " + imDB::prefix() +
+                         "files WHERE GUID = " + sql::quote(file.GUID));
         }
     }
 }

@@ -19,8 +19,8 @@ public:
     // Throws DatabaseException. May be repeated after a failed save.
     void deleteRemovedFiles() const;
     void acceptChanges();
-    // Deletes imFiles from the database; failures are logged.
-    void discardChanges();
+    // Deletes imFiles from the database; failures are logged under `logSource`.
+    void discardChanges(const QString& logSource);
 
     // Also forgets imFiles and the removed files.
     void DeleteAllRows() override;

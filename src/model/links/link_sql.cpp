@@ -27,7 +27,7 @@ void imLinkSQL::Delete(qint64 linkID) const
     records::logStatement("[imLinkSQL.DeleteRows] Modul : " + m_kind.table, statement);
 
     Transaction transaction(imDB::connection());
-    records::deleteAttachments(m_kind.table, condition);
+    records::deleteAttachments(m_kind.table, condition, "[imLinkSQL.Delete_FilesRows]");
     imDB::imDatabase->ExecuteChecked(statement);
     transaction.commit();
 }

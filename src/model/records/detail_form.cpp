@@ -5,6 +5,7 @@
 #include "controls/fields/file_box.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/preview_field.h"
+#include "controls/screens/field.h"
 #include "controls/screens/screen_window.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
@@ -176,8 +177,18 @@ void DetailForm::loadNothing()
     }
 }
 
+const DetailForm::LogSources& DetailForm::logSources() const
+{
+    static const LogSources records{"[imSQL.Insert]", "[imSQL.Update] ", "[imSQL.DoFileboxFileSaveRows]",
+                                    "[imSQL.Delete_NewlyAddedFiles_WhenCancelingRows]"};
+    static const LogSources links{"[imLinkSQL.Insert]",
+                                  "[imLinkSQL.Update] Modul=", "[imLinkSQL.DoFileboxFileSaveRows]",
+                                  "[imLinkSQL.Delete_NewlyAddedFiles_WhenCancelingRows]"};
+    return text::same(m_windowName, kLinkWindowName) ? links : records;
+}
+
 void DetailForm::discardNewFiles() const
 {
     for (const auto& box : window()->fieldsOf<imFilebox>(m_modul))
-        box->discardChanges();
+        box->discardChanges(logSources().discard);
 }

@@ -35,6 +35,15 @@ public:
         // The query that failed, for the log.
         QString Statement;
     };
+    // Thrown by insert() and update() when the database refuses the statement; the message is the database's.
+    class StatementFailed : public DatabaseException {
+    public:
+        StatementFailed(const DatabaseException& error, QString statement)
+            : DatabaseException(error.Message, error.ErrorNumber), Statement(std::move(statement))
+        {}
+        // The INSERT or UPDATE, for the log.
+        QString Statement;
+    };
     // Who stored the row last, and when, as the row says.
     struct StoredChange {
         QString editor;
@@ -92,6 +101,15 @@ private:
 
     static QByteArray digestOf(const RowSet& row);
     Ref<ScreenWindow> window() const;
+    // The beginnings of the form's log entries, which name the statement builder of its window.
+    struct LogSources {
+        // Followed directly by the module's word or the link table.
+        QString insert;
+        QString update;
+        QString fileSave;
+        QString discard;
+    };
+    const LogSources& logSources() const;
     bool fill(const RowSet& row, bool asCopy);
     void fillField(const RecordField& field, const RowSet& row);
     void emptyField(const RecordField& field);

@@ -121,7 +121,8 @@ std::optional<QString> DetailForm::fileListLiteral(const RecordField& field, boo
         return std::nullopt;
     changes.fileBoxes.emplace_back(window()->imFB(field.ScreenFieldName))->deleteRemovedFiles();
     attachments::confirm(records::guidsOf(*list));
-    return sql::quote(records::storeEditedFiles(*list, field.ScreenFieldName, changes.fileProblems));
+    return sql::quote(
+        records::storeEditedFiles(*list, field.ScreenFieldName, logSources().fileSave, changes.fileProblems));
 }
 
 std::optional<QString> DetailForm::literal(const RecordField& field, bool isNew, Changes& changes) const
@@ -175,8 +176,13 @@ qint64 DetailForm::insert(const Keys& keys)
     const QString table = imDB::prefix() + m_table;
     const QString statement =
         "INSERT INTO " + table + " (" + changes.columns.join(u',') + ") VALUES(" + changes.literals.join(u',') + ")";
-    records::logStatement("[imSQL.Insert] " + m_modul, statement);
-    const qint64 id = runInsert(statement, table);
+    records::logStatement(logSources().insert + m_modul, statement);
+    qint64 id = 0;
+    try {
+        id = runInsert(statement, table);
+    } catch (const DatabaseException& error) {
+        throw StatementFailed(error, statement);
+    }
     rememberStored(id);
     transaction.commit();
     accept(changes);
@@ -229,8 +235,12 @@ std::optional<DetailForm::StoredChange> DetailForm::update(qint64 id, const Befo
         assignments << changes.columns[index] + "=" + changes.literals[index];
     const QString statement =
         "UPDATE " + imDB::prefix() + m_table + " SET " + assignments.join(u',') + " WHERE id=" + QString::number(id);
-    records::logStatement("[imSQL.Update] " + m_modul, statement);
-    runUpdate(statement, m_table, id);
+    records::logStatement(logSources().update + m_modul, statement);
+    try {
+        runUpdate(statement, m_table, id);
+    } catch (const DatabaseException& error) {
+        throw StatementFailed(error, statement);
+    }
     rememberStored(id);
     transaction.commit();
     accept(changes);

@@ -10,6 +10,7 @@
 #include "platform/base/formats/dates.h"
 #include "platform/base/formats/json.h"
 #include "platform/base/text.h"
+#include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 
 namespace records {
@@ -74,13 +75,13 @@ FolderItem editedCopy(const Entry& entry)
 }
 
 bool tryStoring(const imFileboxData& file, const QString& logText, QStringList& problems,
-                void (*storing)(const imFileboxData&) = attachments::store)
+                void (*storing)(const imFileboxData&) = attachments::store, const QString& logEnd = {})
 {
     try {
         storing(file);
         return true;
     } catch (const RuntimeException& error) {
-        im::logError(logText + error.Message);
+        im::logError(logText + error.Message + logEnd);
         problems << file.FileName + ": " + error.Message;
         return false;
     }
@@ -88,21 +89,28 @@ bool tryStoring(const imFileboxData& file, const QString& logText, QStringList& 
 
 } // namespace
 
-void deleteAttachments(const QString& table, const QString& condition)
+void deleteAttachments(const QString& table, const QString& condition, const QString& logSource)
 {
-    const auto columns =
-        imDB::imTempTables->SelectSQL("SELECT DISTINCT DBFieldName FROM screen_fields WHERE "
-                                      "ControlType = 'filebox' AND DBFieldName <> '' AND DBTableName = ?",
-                                      {table});
-    for (const RowSet& column : *columns) {
-        const auto lists = imDB::imDatabase->SelectChecked("SELECT " + sqlName(column.StringAt(0)) + " FROM " +
-                                                           sqlName(imDB::prefix() + table) + " WHERE " + condition);
-        for (const RowSet& list : *lists) {
-            for (const Entry& entry : entriesOf(list.StringAt(0))) {
-                if (!entry.value(kGuid).isEmpty())
+    QString statement = "SELECT DISTINCT DBFieldName FROM screen_fields WHERE ControlType = 'filebox' AND "
+                        "DBFieldName <> '' AND DBTableName = ?";
+    try {
+        const auto columns = imDB::imTempTables->SelectSQL(statement, {table});
+        for (const RowSet& column : *columns) {
+            statement = "SELECT " + sqlName(column.StringAt(0)) + " FROM " + sqlName(imDB::prefix() + table) +
+                        " WHERE " + condition;
+            const auto lists = imDB::imDatabase->SelectChecked(statement);
+            for (const RowSet& list : *lists) {
+                for (const Entry& entry : entriesOf(list.StringAt(0))) {
+                    if (entry.value(kGuid).isEmpty())
+                        continue;
+                    statement = "DELETE FROM " + imDB::prefix() + "files WHERE GUID = " + sql::quote(entry[kGuid]);
                     attachments::remove(entry[kGuid]);
+                }
             }
         }
+    } catch (const DatabaseException& error) {
+        im::logError(logSource + " ERROR : " + error.Message + ", SQL : " + statement);
+        throw;
     }
 }
 
@@ -116,7 +124,8 @@ QStringList guidsOf(const QString& fileList)
     return guids;
 }
 
-QString storeEditedFiles(const QString& fileList, const QString& screenName, QStringList& problems)
+QString storeEditedFiles(const QString& fileList, const QString& screenName, const QString& logSource,
+                         QStringList& problems)
 {
     QList<Entry> entries = entriesOf(fileList);
     bool changed = false;
@@ -126,7 +135,9 @@ QString storeEditedFiles(const QString& fileList, const QString& screenName, QSt
             continue;
         imFileboxData file = attachments::describe(copy, screenName);
         file.GUID = entry[kGuid];
-        if (tryStoring(file, "[imSQL.DoFileboxFileSaveRows] ERROR : Couldn't update file to database! ", problems)) {
+        const QString logText = logSource + " ERROR : Couldn't update file to database! ";
+        const QString replacing = "DELETE FROM " + imDB::prefix() + "files WHERE GUID = " + sql::quote(file.GUID);
+        if (tryStoring(file, logText, problems, attachments::store, ", SQL : " + replacing)) {
             entry = entryFor(file) + entry.mid(kCellCount);
             changed = true;
         }

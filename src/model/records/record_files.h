@@ -10,12 +10,15 @@
 namespace records {
 
 // Deletes the attachments of the rows of a table (without prefix) that meet an SQL condition, such as "id = 7". To be
-// called in the transaction that then deletes the rows. Throws DatabaseException.
-void deleteAttachments(const QString& table, const QString& condition);
+// called in the transaction that then deletes the rows. Throws DatabaseException, after logging it under `logSource`
+// with the statement that failed.
+void deleteAttachments(const QString& table, const QString& condition, const QString& logSource);
 
 // Stores again the files whose working copies were edited, and gives the list with their new sizes, dates and users.
-// One that cannot be stored keeps its entry, so that the next save tries again, and is added to `problems`.
-QString storeEditedFiles(const QString& fileList, const QString& screenName, QStringList& problems);
+// One that cannot be stored keeps its entry, so that the next save tries again, is logged under `logSource` and is
+// added to `problems`.
+QString storeEditedFiles(const QString& fileList, const QString& screenName, const QString& logSource,
+                         QStringList& problems);
 
 // The GUIDs of the files of a list, in either of its forms.
 QStringList guidsOf(const QString& fileList);

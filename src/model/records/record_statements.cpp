@@ -23,11 +23,18 @@ qint64 codeId(const QString& codeTable, const QString& code)
 {
     imDBInterface& database = *imDB::imDatabase;
     const QString table = sqlName(imDB::prefix() + codeTable);
-    const auto known = database.SelectChecked("SELECT id FROM " + table + " WHERE Code = ?", {code});
-    if (known->RowCount() > 0)
-        return known->ColumnAt(0).IntegerValue();
-    database.ExecuteChecked("INSERT INTO " + table + " (Code) VALUES (?)", {code});
-    return database.LastInsertID(table);
+    QString statement = "SELECT id FROM " + table + " WHERE Code = ?";
+    try {
+        const auto known = database.SelectChecked(statement, {code});
+        if (known->RowCount() > 0)
+            return known->ColumnAt(0).IntegerValue();
+        statement = "INSERT INTO " + table + " (Code) VALUES (?)";
+        database.ExecuteChecked(statement, {code});
+        return database.LastInsertID(table);
+    } catch (const DatabaseException& error) {
+        im::logError("[imSQL.RetrieveIDfromCodeTable] " + error.Message + " : " + statement);
+        throw;
+    }
 }
 
 bool isIdList(const QString& ids)
@@ -39,16 +46,24 @@ bool isIdList(const QString& ids)
            !ids.contains(",,");
 }
 
-void logStatement(const QString& source, const QString& statement)
+QString shortenedStatement(const QString& statement)
 {
     // Pictures and long lists of ids would swamp the log.
     constexpr int kKeptAtEachEnd = 2000;
-    im::logEvent([&]() -> QString {
-        const QString head = source + ", SQL : ";
-        if (statement.size() <= 2 * kKeptAtEachEnd)
-            return head + statement;
-        return head + statement.left(kKeptAtEachEnd) + " [...] " + statement.right(kKeptAtEachEnd);
-    });
+    if (statement.size() <= 2 * kKeptAtEachEnd)
+        return statement;
+    return statement.left(kKeptAtEachEnd) + " [...] " + statement.right(kKeptAtEachEnd);
+}
+
+void logStatement(const QString& source, const QString& statement)
+{
+    im::logEvent([&] { return source + ", SQL : " + shortenedStatement(statement); });
+}
+
+void logFailedStatement(const QString& source, const QString& modul, const QString& error, const QString& statement)
+{
+    im::logError(source + " " + error);
+    im::logError(source + " " + modul + ", SQL : " + shortenedStatement(statement));
 }
 
 bool reportSearchError(const DatabaseException& error)

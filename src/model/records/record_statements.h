@@ -17,6 +17,11 @@ bool isIdList(const QString& ids);
 
 // Logs `source` + ", SQL : " + the statement as an event, without the middle of a very long one.
 void logStatement(const QString& source, const QString& statement);
+// The statement as a log entry shows it: without the middle of a very long one.
+QString shortenedStatement(const QString& statement);
+// The two error entries of a statement that the database refused: `source` and its message, then `source`, the
+// module's word and the statement.
+void logFailedStatement(const QString& source, const QString& modul, const QString& error, const QString& statement);
 // Logs a failed query for a list or a screen, shows it, and gives imDB::imHasNetworkConnection().
 bool reportSearchError(const DatabaseException& error);
 

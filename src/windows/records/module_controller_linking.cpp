@@ -247,8 +247,7 @@ void imUI_ToSQL::DoFolderDeleteFrom(const QString& folderID, const QString& fold
     try {
         const WaitCursor waiting;
         msql->FolderDeleteFrom(folderID, ids);
-    } catch (const DatabaseException& error) {
-        im::logError("[imSQL.FolderDeleteFrom] " + error.Message);
+    } catch (const DatabaseException&) {
         im::msgMain(ids.size() == 1 ? arbStrings::ERROR_One_folder_could()
                                     : arbStrings::ERROR_Number_of_folders() + " " + QString::number(ids.size()));
     }

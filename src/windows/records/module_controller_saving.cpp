@@ -106,6 +106,9 @@ bool imUI_ToSQL::DoDetailInsert()
     qint64 id = 0;
     try {
         id = msql->form().insert();
+    } catch (const DetailForm::StatementFailed& error) {
+        records::logFailedStatement("[imSQL.Insert]", info().word, error.Message, error.Statement);
+        return CancelDetailSave(true, error.Message);
     } catch (const DatabaseException& error) {
         im::logError("[imSQL.Insert] " + error.Message);
         return CancelDetailSave(true, error.Message);
@@ -147,6 +150,9 @@ bool imUI_ToSQL::DoDetailUpdate()
     } catch (const DetailForm::ComparisonFailed& error) {
         im::logError("[imUI_ToSQL.SelectLastUpdateRows] ERROR : " + error.Message + ", SQL : " + error.Statement);
         return CancelDetailSave(false, error.Message);
+    } catch (const DetailForm::StatementFailed& error) {
+        records::logFailedStatement("[imSQL.Update]", info().word, error.Message, error.Statement);
+        return CancelDetailSave(false, saveFailed(error.Message));
     } catch (const DatabaseException& error) {
         im::logError("[imSQL.Update] " + error.Message);
         return CancelDetailSave(false, saveFailed(error.Message));

@@ -138,7 +138,7 @@ Ref<RowSet> imSQL::SelectDetailRows(const QString& id) const
     const auto statement = m_form.detailStatement(number::toInteger(id));
     if (!statement)
         return {};
-    records::logStatement("[imSQL.SelectDetailRows] " + m_info.word, *statement);
+    records::logStatement("[imSQL.SelectDetailRows]" + m_info.word, *statement);
     return imDB::imDatabase->SelectChecked(*statement);
 }
 
@@ -155,15 +155,15 @@ qint64 imSQL::InsertBlank() const
 }
 
 // The folder assignments go by the table's trigger.
-void imSQL::deleteRows(const QString& ids) const
+void imSQL::deleteRows(const QString& ids, QString& statement) const
 {
     const QString among = " IN (" + ids + ")";
     const auto deleteWhere = [&](const QString& table, const QString& column) {
-        const QString statement = "DELETE FROM " + imDB::prefix() + table + " WHERE " + column + among;
+        statement = "DELETE FROM " + imDB::prefix() + table + " WHERE " + column + among;
         records::logStatement("[imSQL.DeleteRows] " + m_info.word, statement);
         imDB::imDatabase->ExecuteChecked(statement);
     };
-    records::deleteAttachments(m_info.table, "id" + among);
+    records::deleteAttachments(m_info.table, "id" + among, "[imSQL.Delete_FilesRows]");
     deleteWhere(m_info.table, "id");
     for (const LinkKind& kind : linkKinds()) {
         if (kind.first == m_info.module)
@@ -175,13 +175,18 @@ void imSQL::deleteRows(const QString& ids) const
 
 bool imSQL::tryDeleting(const QStringList& ids, Deletion& result) const
 {
+    // The one that failed, if a statement of the rows did; the files' own statements log themselves.
+    QString statement;
     try {
         Transaction step(imDB::connection());
-        deleteRows(ids.join(u','));
+        deleteRows(ids.join(u','), statement);
+        statement.clear();
         step.commit();
         result.deleted += ids.size();
         return true;
     } catch (const DatabaseException& error) {
+        im::logError("[imSQL.DeleteRows] ERROR: " + error.Message + ", " + m_info.word +
+                     (statement.isEmpty() ? QString() : ", SQL: " + records::shortenedStatement(statement)));
         // Some failures end the whole transaction, and then nothing may go on outside it.
         if (!imDB::connection().InTransaction())
             throw;
@@ -209,11 +214,10 @@ imSQL::Deletion imSQL::Delete(const QStringList& ids) const
         }
         transaction.commit();
     } catch (const DatabaseException& error) {
+        im::logError("imSQL.Delete " + error.Message);
         result.deleted = 0;
         result.error = error.Message;
     }
-    if (!result.error.isEmpty())
-        im::logError("[imSQL.DeleteRows] ERROR: " + result.error + ", " + m_info.word);
     return result;
 }
 
@@ -229,8 +233,7 @@ bool imSQL::FolderAddTo(const QString& folderId, const QString& recordId) const
         transaction.commit();
         return true;
     } catch (const DatabaseException& error) {
-        im::logError("[imSQL.FolderAddTo] " + error.Message);
-        im::logError("[imSQL.FolderAddTo] " + m_info.word + ", SQL : " + statement);
+        records::logFailedStatement("[imSQL.FolderAddTo]", m_info.word, error.Message, statement);
         return false;
     }
 }
@@ -238,13 +241,20 @@ bool imSQL::FolderAddTo(const QString& folderId, const QString& recordId) const
 void imSQL::FolderDeleteFrom(const QString& folderId, const QStringList& recordIds) const
 {
     const QStringList ids = onlyIds(recordIds);
-    Transaction transaction(imDB::connection());
-    for (qsizetype first = 0; first < ids.size(); first += kIdsPerStatement) {
-        imDB::imDatabase->ExecuteChecked("DELETE FROM " + folderTable() + " WHERE key_id = ? AND " + m_info.code +
-                                             "_id IN (" + ids.mid(first, kIdsPerStatement).join(u',') + ")",
-                                         {number::toInteger(folderId)});
+    QString statement;
+    try {
+        Transaction transaction(imDB::connection());
+        for (qsizetype first = 0; first < ids.size(); first += kIdsPerStatement) {
+            statement = "DELETE FROM " + folderTable() + " WHERE " + m_info.code + "_id IN (" +
+                        ids.mid(first, kIdsPerStatement).join(u',') + ") AND key_id = ?";
+            imDB::imDatabase->ExecuteChecked(statement, {number::toInteger(folderId)});
+        }
+        transaction.commit();
+    } catch (const DatabaseException& error) {
+        records::logFailedStatement("[imSQL.FolderDeleteFrom]", m_info.word, error.Message,
+                                    QString(statement).replace("?", QString::number(number::toInteger(folderId))));
+        throw;
     }
-    transaction.commit();
 }
 
 qint64 imSQL::CountKeywordRecords(const QString& folderIds) const

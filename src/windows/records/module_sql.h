@@ -49,7 +49,7 @@ public:
     // Files one record in one folder. False, after logging, if those are no ids or the database refuses it, as it does
     // for a record that is in the folder already. Inside a caller's transaction the row is kept when that commits.
     bool FolderAddTo(const QString& folderId, const QString& recordId) const;
-    // All or none. Throws DatabaseException.
+    // All or none. Throws DatabaseException, after logging it with the statement.
     void FolderDeleteFrom(const QString& folderId, const QStringList& recordIds) const;
     // The records that are in any of the folders; -1 if those are no ids. Throws DatabaseException.
     qint64 CountKeywordRecords(const QString& folderIds) const;
@@ -61,7 +61,8 @@ private:
     QString sortClauseBesideCaptions(const std::vector<RecordField>& fields, const QString& tableName) const;
     ListQuery listWhere(const std::vector<RecordField>& fields, const QString& condition) const;
     bool tryDeleting(const QStringList& ids, Deletion& result) const;
-    void deleteRows(const QString& ids) const;
+    // `statement` is the one that runs.
+    void deleteRows(const QString& ids, QString& statement) const;
 
     const ModuleInfo& m_info;
     DetailForm m_form;

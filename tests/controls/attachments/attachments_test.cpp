@@ -153,7 +153,7 @@ TEST_F(Attachments, AFileIsDeletedOnlyWithTheSavedRecord)
     dropFiles({makeFile("new")});
     EXPECT_FALSE(removedCopy.Exists());
     EXPECT_EQ(editedCopy.readText(), "unsaved work");
-    box->discardChanges();
+    box->discardChanges("[test]");
     EXPECT_THAT(storedNames(), ElementsAre("kept", "removed"));
 
     box->setContents(saved);
@@ -161,7 +161,7 @@ TEST_F(Attachments, AFileIsDeletedOnlyWithTheSavedRecord)
     dropFiles({makeFile("new")});
     box->deleteRemovedFiles();
     box->acceptChanges();
-    box->discardChanges();
+    box->discardChanges("[test]");
     EXPECT_THAT(storedNames(), ElementsAre("kept", "new"));
     EXPECT_THAT(messages(), Each("Do you want to remove the selected file?"));
 }

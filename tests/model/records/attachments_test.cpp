@@ -111,7 +111,7 @@ TEST_F(Attachments, AListCannotNameAFileOutsideTheTemporaryFolder)
     im::imGetDataFolderItem("temp").Parent().Child("secret").writeText("secret");
     const QString list = "..{*FLD*}secret{*FLD*}1{*FLD*}2000-01-01 00:00:00{*FLD*}x{*REC*}";
     QStringList problems;
-    EXPECT_EQ(records::storeEditedFiles(list, "box", problems), list);
+    EXPECT_EQ(records::storeEditedFiles(list, "box", "[test]", problems), list);
     EXPECT_THAT(records::copyFiles(list, "box", problems).files, IsEmpty());
     EXPECT_EQ(count("im_files"), 1);
 }

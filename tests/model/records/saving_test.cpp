@@ -6,12 +6,14 @@
 #include "controls/state/edit_state.h"
 #include "core/log/log.h"
 #include "core/settings/global_preferences.h"
+#include "core/util/logging.h"
 #include "model/records/record_fields.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/picture.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
+#include "windows/records/module_sql.h"
 
 using testing::AllOf;
 using testing::ElementsAre;
@@ -567,4 +569,65 @@ TEST_F(Saving, TheTabOrderPassesOverFieldsThatCannotBeEdited)
     type("3000");
     save();
     EXPECT_THAT(rows("SELECT City, Postcode FROM im_addresses"), ElementsAre("Bern|3000"));
+}
+
+// Each statement that the database refuses is logged with its own texts and the statement itself.
+TEST_F(Saving, AFailedStatementIsLoggedWithItsText)
+{
+    imDB::imGlobalPrefs->AllowDeleteRecord = true;
+    im::setLogsEvents(true);
+    const ScopeExit eventsOff([] { im::setLogsEvents(false); });
+    const QString error = "disk I/O error";
+    const struct {
+        QString failing;
+        std::function<void()> action;
+        QStringList entries;
+    } cases[] = {
+        {"INSERT INTO im_addresses",
+         [&] {
+             imMenuToolbarActions::imEditInsert();
+             type("imTF_adr_LastName", "Meier");
+             save();
+         },
+         {"[imSQL.Insert]address, SQL : INSERT INTO im_addresses", "[imSQL.Insert] " + error,
+          "[imSQL.Insert] address, SQL : INSERT INTO im_addresses"}},
+        {"UPDATE im_addresses",
+         [&] {
+             save();
+             edit(1);
+             save();
+         },
+         {"[imSQL.SelectDetailRows]address, SQL : SELECT", "[imSQL.Update] address, SQL : UPDATE im_addresses",
+          "[imSQL.Update] " + error}},
+        {"INSERT INTO im_code_adr",
+         [&] {
+             find<imComboBox>("imCO_adr_ReferralSource")->SetText("Carrier pigeon");
+             save();
+         },
+         {"[imSQL.RetrieveIDfromCodeTable] " + error + " : INSERT INTO im_code_adr_referralsource"}},
+        {"DELETE FROM im_link_adr_evt",
+         [&] {
+             imMenuToolbarActions::imEditCancel();
+             EXPECT_EQ(controller().msql->Delete({"1"}).deleted, 0);
+         },
+         {"[imSQL.DeleteRows] address, SQL : DELETE FROM im_addresses WHERE id IN (1)",
+          "[imSQL.DeleteRows] ERROR: " + error + ", address, SQL: DELETE FROM im_link_adr_evt WHERE id_adr IN (1)"}},
+        {"DELETE FROM im_key_adr",
+         [&] { EXPECT_THROW(controller().msql->FolderDeleteFrom("3", {"1"}), DatabaseException); },
+         {"[imSQL.FolderDeleteFrom] " + error,
+          "[imSQL.FolderDeleteFrom] address, SQL : DELETE FROM im_key_adr WHERE adr_id IN (1) AND key_id = 3"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.failing.toStdString());
+        {
+            const FailingStatement failure(imDB::connection(), 1, test.failing);
+            test.action();
+            EXPECT_TRUE(failure.happened());
+        }
+        messages();
+        imLog::Flush();
+        const QString log = imLog::Files().back().readText();
+        for (const QString& entry : test.entries)
+            EXPECT_TRUE(log.contains(entry)) << entry.toStdString();
+    }
 }
