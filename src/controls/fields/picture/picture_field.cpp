@@ -146,6 +146,9 @@ void imCanvas::PastePicture()
 
 void imCanvas::clearPicture()
 {
+    // Only a record that is being edited or entered loses its picture.
+    if (!imUI::isEditingRecord())
+        return;
     show(nullptr);
     markChanged();
 }
