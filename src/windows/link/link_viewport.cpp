@@ -5,6 +5,7 @@
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/mouse.h"
 #include "platform/ui/window/control_host.h"
 #include "windows/main/boxes/data/detail_scroller.h"
 
@@ -151,6 +152,14 @@ bool LinkViewport::onMouseWheel(int x, int y, int deltaX, int deltaY)
     const QPoint before = scrollOffset();
     scrollBy(deltaX, deltaY);
     return scrollOffset() != before;
+}
+
+void LinkViewport::revealFocused(const DesktopControl& focused)
+{
+    const auto chain = focused.withAncestors();
+    if (System::MouseDown() || !m_pages || std::ranges::find(chain, m_pages) == chain.end())
+        return;
+    reveal({focused.originInWindow(), focused.Bounds().size()});
 }
 
 void LinkViewport::sizeChanged()

@@ -38,6 +38,8 @@ public:
     Event<void()> Arranged;
 
     bool onMouseWheel(int x, int y, int deltaX, int deltaY) override;
+    // A field that the keyboard reaches comes into view; one that is clicked stays where it is.
+    void revealFocused(const DesktopControl& focused) override;
 
 protected:
     void sizeChanged() override;

@@ -205,6 +205,19 @@ TEST_F(ScrolledLinkLayout, AFieldBelowTheFoldIsScrolledToAndSelectedAndItsMenuOp
     EXPECT_TRUE(part.translated(window().originOnScreen()).contains(lastMenuAt()));
 }
 
+// The keyboard's way to a field: Select Control in the menu of the menu key. The field it selects comes into view.
+TEST_F(ScrolledLinkLayout, AFieldSelectedByTheKeyboardComesIntoView)
+{
+    const auto cover = window().find<imGroupBox>("imGB_lnk_p01_Notes")->FldProperties->ov.lock();
+    ASSERT_GT(inWindow(*cover).bottom(), visible().bottom());
+    answerMenu("imGB_lnk_p01_Notes");
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(cover->Selected());
+    EXPECT_TRUE(cover->HasFocus());
+    EXPECT_GT(scrolled().y(), 0);
+    EXPECT_TRUE(visible().contains(inWindow(*cover).topLeft()));
+}
+
 // On the screen of two people's link, whose fields lie on the page itself.
 TEST_F(ScrolledLinkLayout, ADropAndADragLandAtThePointerAndStoreThePlaceOnThePage)
 {

@@ -215,6 +215,8 @@ public:
 
     virtual bool canEdit(EditCommand) const { return false; }
     virtual void edit(EditCommand) {}
+    // A control inside this one has taken the focus: one that scrolls what it shows brings it into view.
+    virtual void revealFocused(const DesktopControl&) {}
 
     QWidget* widget() const { return m_widget; }
     // The control that a widget, or a part of one, belongs to.

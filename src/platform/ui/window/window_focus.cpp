@@ -56,8 +56,12 @@ void DesktopWindow::noteFocus(DesktopControl* control)
         return;
     const int change = ++m_focusChanges;
     m_focus = next;
-    if (next)
+    if (next) {
+        for (const auto& enclosing : next->withAncestors())
+            if (enclosing != next)
+                enclosing->revealFocused(*next);
         m_shell->reveal(next->widget());
+    }
     const auto alive = refTo(this);
     if (previous)
         previous->deliver([&] { previous->onFocusLost(); });
