@@ -224,4 +224,38 @@ TEST_P(Rebuild, SavingKeepsTheScriptsOfFieldsAndTheirTrigger)
     EXPECT_EQ(count("im_scripts"), 0);
 }
 
+// The log tells each step of a rebuild, in order.
+TEST_P(Rebuild, LogsEachOfItsSteps)
+{
+    execute("CREATE INDEX by_name ON im_addresses (Name, id)");
+    addField("address", "Seats", "integer");
+    restartLog();
+    applyLayout();
+
+    const QString source = "[imDB_SQLITE.imAlterTables] ";
+    const QStringList steps = {
+        "****** ALTER TABLE START",
+        "ALTER TABLE : Modul : address =================",
+        "ALTER TABLE: addresses, modul: address",
+        "ALTER TABLE : Dropping Indexes",
+        "ALTER TABLE : Dropping Triggers",
+        "ALTER TABLE : successful sqlSTR creation : INSERT INTO `im_addresses`",
+        "ALTER TABLE : Clearing table dbFields successful : DELETE FROM `im_db_fields`",
+        "ALTER TABLE : Attempting to fill table  : im_db_fields",
+        "ALTER TABLE : Inserting to dbFields successful : INSERT INTO `im_db_fields`",
+        "ALTER TABLE : SQLExecute : CREATE INDEX by_name",
+        "ALTER TABLE : SQLEXecute  : CREATE TRIGGER",
+        "ALTER TABLE : Commit all changes on : im_addresses",
+        "****** ALTER TABLE ENDED WITH SUCCESS",
+    };
+    const QStringList entries = logged(source);
+    qsizetype at = 0;
+    for (const QString& step : steps) {
+        const auto found = std::find_if(entries.begin() + at, entries.end(),
+                                        [&](const QString& entry) { return entry.startsWith(source + step); });
+        ASSERT_NE(found, entries.end()) << step.toStdString() << " after entry " << at;
+        at = found - entries.begin() + 1;
+    }
+}
+
 } // namespace

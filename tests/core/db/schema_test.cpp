@@ -327,4 +327,40 @@ TEST_P(Schema, TheChecksOfALoginSayWhatFailed)
     }
 }
 
+// What cannot be made is logged with the kind of table, or the triggers' lookup, and its statement.
+TEST_P(Schema, WhatCannotBeMadeIsLoggedByItsKind)
+{
+    const QString source = "[imDB_SQLITE.";
+    const std::array<QString, 3> cases[] = {
+        // the statement that fails, the operation, the start of its log entry
+        {"`new_link_adr_evt`", "imCreateTables", "imCreateTables] Create link table failed : disk I/O error, CREATE"},
+        {"`new_keyword_inf`", "imCreateTables",
+         "imCreateTables] Create table keyword_inf failed : disk I/O error, CREATE"},
+        {"`new_key_inf`", "imCreateTables", "imCreateTables] Create table failed : disk I/O error, CREATE"},
+        {"type = 'trigger'", "imCreateTriggers",
+         "imCreateTriggers] imCreateTriggers : Error retrieving list of triggers : disk I/O error, SELECT"},
+        {"SELECT DISTINCT DBTableName", "imCreateTables",
+         "DoCreateComboBoxTables] Error creating ComboBox foreign key code tables! disk I/O error : SELECT"},
+    };
+    restartLog();
+    imDB::SetPrefix("new_");
+    ASSERT_TRUE(imDB::Initialize_TempTables());
+    for (const auto& [statement, operation, entry] : cases) {
+        SCOPED_TRACE(entry.toStdString());
+        const QString logSource = source + entry.left(entry.indexOf(']') + 1);
+        const qsizetype before = logged(logSource).size();
+        {
+            const FailingStatement failure(imDB::connection(), 1, statement);
+            EXPECT_FALSE(operation == "imCreateTables" ? imDB::imDatabase->imCreateTables()
+                                                       : imDB::imDatabase->imCreateTriggers());
+            EXPECT_TRUE(failure.happened());
+        }
+        const QStringList entries = logged(logSource).mid(before);
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_TRUE(entries[0].startsWith(source + entry)) << entries[0].toStdString();
+    }
+    EXPECT_EQ(count("sqlite_master WHERE name IN ('new_addresses', 'new_link_adr_adr', 'new_scripts')"), 0)
+        << "each creation is all or nothing";
+}
+
 } // namespace

@@ -124,8 +124,7 @@ SQLiteDialectBackend::SchemaFailure imDB_CubeSQL::layoutReadFailure(const QStrin
 {
     if (error.step == imDB::LayoutReadError::Step::Fields)
         return {"ERROR in imDatabase" + im::nl2() + error.reason + im::nl2() + error.query, {}};
-    return {error.Message, "[" + kClass + ".DoCreateComboBoxTables] Error creating ComboBox foreign key code tables! " +
-                               error.reason + " : " + error.query};
+    return SQLiteDialectBackend::layoutReadFailure(operation, error);
 }
 
 Ref<Database> imDB_CubeSQL::openBatchConnection()

@@ -2,6 +2,7 @@
 
 #include "core/db/layout/layout_store.h"
 #include "core/db/session/session.h"
+#include "core/modules.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/text_helpers.h"
@@ -94,18 +95,29 @@ void Schema::createLayoutTable()
 QStringList Schema::createTables()
 {
     TextSet known = catalogueNames("name", "table");
+    QStringList failures; // what the failure of the statement beside it begins with
     QStringList statements;
-    const auto add = [&](const auto& table) {
-        if (known.insert(fullName(table.name)).second)
+    const auto add = [&](const auto& table, const QString& failure) {
+        if (known.insert(fullName(table.name)).second) {
+            failures << failure;
             statements << createStatement(table);
+        }
     };
-    std::ranges::for_each(recordTables(), add);
-    std::ranges::for_each(folderTables(), add);
-    std::ranges::for_each(systemTables(), add);
+    for (const RecordTable& table : recordTables())
+        add(table, linkKindByTable(table.name) ? "Create link table failed : " : kCreateFailed);
+    for (const TableDefinition& table : folderTables())
+        add(table, table.name.startsWith("keyword_") ? "Create table " + table.name + " failed : " : kCreateFailed);
+    for (const TableDefinition& table : systemTables())
+        add(table, kCreateFailed);
     const qsizetype beforeCodeTables = statements.size();
     for (const QString& name : codeTableNames())
-        add(codeTable(name));
-    runAll(kCreateFailed, statements);
+        add(codeTable(name), kCreateFailed);
+    if (statements.isEmpty())
+        return {};
+    Transaction transaction(m_database);
+    for (qsizetype i = 0; i < statements.size(); ++i)
+        run(failures[i], statements[i]);
+    transaction.commit();
     return statements.mid(beforeCodeTables);
 }
 
@@ -123,17 +135,6 @@ QStringList Schema::codeTableNames() const
     for (const RowSet& row : *rows)
         names << row.StringAt(0);
     return names;
-}
-
-void Schema::addTextColumns(const QString& table, const QStringList& columns)
-{
-    const TextSet existing = columnsOf(table);
-    QStringList statements;
-    for (const QString& column : columns) {
-        if (!existing.contains(column))
-            statements << "ALTER TABLE " + quotedName(table) + " ADD COLUMN " + column + " Text";
-    }
-    runAll({}, statements);
 }
 
 std::vector<FieldColumn> Schema::fieldsOf(const RecordTable& table) const

@@ -42,8 +42,6 @@ public:
     QStringList createFieldCatalogue();
     void createLayoutTable();
     QStringList createTables();
-    // Adds the text columns that a table made by an earlier version lacks.
-    void addTextColumns(const QString& table, const QStringList& columns);
 
     void createTriggers();
     // The trigger that deletes a field's script with the field.

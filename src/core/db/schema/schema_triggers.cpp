@@ -49,7 +49,11 @@ QString triggerStatement(const Schema& schema, const QString& name, const Trigge
 // A table that has any trigger is left alone: its owner may have replaced ours.
 void Schema::createTriggers()
 {
-    const TextSet equipped = catalogueNames("tbl_name", "trigger");
+    const auto rows = run("imCreateTriggers : Error retrieving list of triggers : ",
+                          "SELECT tbl_name FROM sqlite_master WHERE type = 'trigger'");
+    TextSet equipped;
+    for (const RowSet& row : *rows)
+        equipped.insert(row.StringAt(0));
     QStringList statements;
     for (const Trigger& trigger : standardTriggers(*this)) {
         if (!equipped.contains(fullName(trigger.table)))

@@ -78,6 +78,7 @@ void TableRebuild::rebuildChangedTables(const QString& onlyModul)
     for (const RecordTable& table : tablesOfLayout()) {
         if (!onlyModul.isEmpty() && !text::same(onlyModul, table.modul))
             continue;
+        log("ALTER TABLE : Modul : " + table.modul + " =================");
         const int changed = m_schema.layoutHasChanged(table.modul);
         if (changed < 0)
             throw DatabaseException(imLastErrorMessage);
@@ -123,8 +124,11 @@ void TableRebuild::rebuild(const RecordTable& table)
     carryOverSequence(backup, table);
     refreshCatalogue(table);
     restoreIndexes(indexes, table);
-    for (const Trigger& trigger : triggers)
-        execute("Recreation of Trigger", table, trigger.statement);
+    for (const Trigger& trigger : triggers) {
+        m_schema.run("ERROR: ALTER TABLE : Recreation of Trigger failed : " + m_schema.fullName(table.name) + ", ",
+                     trigger.statement);
+        log("ALTER TABLE : SQLEXecute  : " + trigger.statement);
+    }
 
     explained(imStrings::imDBUISchemaCommitFailed(), [&] { transaction.commit(); });
     m_backups << backup;
@@ -134,6 +138,7 @@ void TableRebuild::rebuild(const RecordTable& table)
 std::vector<Schema::Index> TableRebuild::detachIndexes(const RecordTable& table)
 {
     const auto indexes = m_schema.indexesOf(table.name);
+    log("ALTER TABLE : Dropping Indexes");
     for (const Schema::Index& index : indexes)
         execute("Dropping Indexes", table, "DROP INDEX " + sql::identifier(index.name));
     return indexes;
@@ -145,6 +150,7 @@ std::vector<TableRebuild::Trigger> TableRebuild::detachTriggers(const RecordTabl
                                    "SELECT name, sql FROM sqlite_master "
                                    "WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE",
                                    {m_schema.fullName(table.name)});
+    log("ALTER TABLE : Dropping Triggers");
     std::vector<Trigger> triggers;
     for (const RowSet& row : *rows) {
         triggers.push_back({row.StringAt(0), row.StringAt(1)});
@@ -165,9 +171,10 @@ QString TableRebuild::renameToBackup(const RecordTable& table)
 
 void TableRebuild::copyRows(const QString& backup, const RecordTable& table, const ColumnMapping& mapping)
 {
-    execute("Insert into table", table,
-            "INSERT INTO " + m_schema.quotedName(table.name) + " (" + mapping.targets.join(u',') + ") SELECT " +
-                mapping.sources.join(u',') + " FROM " + m_schema.quotedName(backup));
+    const QString copy = "INSERT INTO " + m_schema.quotedName(table.name) + " (" + mapping.targets.join(u',') +
+                         ") SELECT " + mapping.sources.join(u',') + " FROM " + m_schema.quotedName(backup);
+    log("ALTER TABLE : successful sqlSTR creation : " + copy);
+    execute("Insert into table", table, copy);
 }
 
 void TableRebuild::verifyCopy(const QString& backup, const RecordTable& table) const
@@ -196,13 +203,15 @@ void TableRebuild::carryOverSequence(const QString& backup, const RecordTable& t
 void TableRebuild::refreshCatalogue(const RecordTable& table)
 {
     const QString catalogue = m_schema.quotedName("db_fields");
-    execute("Delete from table db_fields", table, "DELETE FROM " + catalogue + " WHERE Modul = ? COLLATE NOCASE",
-            {table.modul});
-    execute("INSERT into db_fields", table,
-            "INSERT INTO " + catalogue +
-                " (GUID, LastUpdated, Modul, DBFieldName) SELECT GUID, LastUpdated, Modul, DBFieldName FROM " +
-                m_schema.quotedName("screen_fields") + " WHERE Modul = ? COLLATE NOCASE AND " + kIsCatalogued,
-            {table.modul});
+    const QString clear = "DELETE FROM " + catalogue + " WHERE Modul = ? COLLATE NOCASE";
+    execute("Delete from table db_fields", table, clear, {table.modul});
+    log("ALTER TABLE : Clearing table dbFields successful : " + clear);
+    log("ALTER TABLE : Attempting to fill table  : " + m_schema.fullName("db_fields"));
+    const QString fill = "INSERT INTO " + catalogue +
+                         " (GUID, LastUpdated, Modul, DBFieldName) SELECT GUID, LastUpdated, Modul, DBFieldName FROM " +
+                         m_schema.quotedName("screen_fields") + " WHERE Modul = ? COLLATE NOCASE AND " + kIsCatalogued;
+    execute("INSERT into db_fields", table, fill, {table.modul});
+    log("ALTER TABLE : Inserting to dbFields successful : " + fill);
 }
 
 // The indexes of fields come from the layout. One that was added by hand returns unless it has lost a column.
@@ -216,7 +225,9 @@ void TableRebuild::restoreIndexes(const std::vector<Schema::Index>& indexes, con
         try {
             if (const auto gone = std::ranges::find_if(index.columns, isGone); gone != index.columns.end())
                 throw DatabaseException("no such column: " + *gone + ", " + index.statement);
-            execute("Recreation of Index", table, index.statement);
+            m_schema.run("ALTER TABLE : Recreation of Index failed : " + m_schema.fullName(table.name) + ", ",
+                         index.statement);
+            log("ALTER TABLE : SQLExecute : " + index.statement);
         } catch (const DatabaseException& error) {
             if (!error.Message.contains("no such column"))
                 throw;

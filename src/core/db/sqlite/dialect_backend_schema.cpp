@@ -10,18 +10,21 @@ using imDB::Schema;
 
 namespace {
 
-// The translations came with a later version.
-void ensureTranslationColumn(Schema& schema)
+// The translations came with a later version. The prefix is a plain name, safe unquoted.
+void ensureTranslationColumn(const Schema& schema, const QString& className)
 {
     if (schema.columnsOf("screen_fields").contains("JSON"))
         return;
-    const QString refusal = imStrings::imDataBaseScreenFieldsCannotBeAltered() + im::nl2();
+    const QString refusal = imStrings::imDataBaseScreenFieldsCannotBeAltered();
     if (!imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
-        throw DatabaseException(refusal + arbStrings::You_must_login_with_admi_2());
+        throw DatabaseException(refusal + im::nl2() + arbStrings::You_must_login_with_admi_2());
+    const QString statement = "ALTER TABLE " + schema.fullName("screen_fields") + " ADD COLUMN JSON Text;";
     try {
-        schema.addTextColumns("screen_fields", {"JSON"});
+        schema.database().ExecuteSQL(statement);
     } catch (const DatabaseException& error) {
-        throw DatabaseException(refusal + error.Message, error.ErrorNumber);
+        im::logError("[" + className + ".imAlterChangedScreenFieldsTable] ERROR : " + error.Message +
+                     ", SQL : " + statement);
+        throw DatabaseException(refusal + " " + im::nl2() + error.Message, error.ErrorNumber);
     }
 }
 
@@ -44,6 +47,12 @@ void SQLiteDialectBackend::noteCreatedTables(const QString& operation, const QSt
 SQLiteDialectBackend::SchemaFailure SQLiteDialectBackend::layoutReadFailure(const QString& operation,
                                                                             const imDB::LayoutReadError& error) const
 {
+    if (error.step == imDB::LayoutReadError::Step::CodeTables) {
+        return {error.Message, "[" + m_className +
+                                   ".DoCreateComboBoxTables] Error creating ComboBox foreign key code "
+                                   "tables! " +
+                                   error.reason + " : " + error.query};
+    }
     return {error.Message, "[" + m_className + "." + operation + "] " + error.Message};
 }
 
@@ -107,7 +116,7 @@ qint64 SQLiteDialectBackend::imCreateScreenFieldsTable_AndGetNumRecs()
                              error.Message);
                 im::imMessageBox(texts.failureMessage + im::nl2() + error.Message);
             }
-            ensureTranslationColumn(schema);
+            ensureTranslationColumn(schema, m_className);
         }
         const QString query = "SELECT COUNT(*) FROM " + schema.quotedName("screen_fields");
         count = schema.run(arbStrings::Couldnt_retrieve_number_2() + " ", query)->ColumnAt(0).IntegerValue();
