@@ -30,8 +30,8 @@ public:
     void scrollBy(int linesX, int linesY);
     // Kept within what the bars can reach.
     void scrollTo(QPoint offset);
-    // Scrolls as little as needed to show the rectangle, given in window coordinates; its top left corner wins where
-    // it does not fit.
+    // Scrolls as little as needed to show the rectangle, given in window coordinates; one that is longer than the view
+    // is shown by its start, half a view of it.
     void reveal(const QRect& area);
 
     // After the bars have been shown, hidden or moved.
