@@ -3,6 +3,7 @@
 #include "core/app/app.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
 #include "core/settings/support.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/base/paths.h"
@@ -92,6 +93,18 @@ QStringList SessionQueries::rows(const QString& sql, const QVariantList& values)
         lines << cells.join(u'|');
     });
     return lines;
+}
+
+QString SessionQueries::sessionLog()
+{
+    // Each flush writes one batch of lines.
+    QString text;
+    for (QString before;; before = text) {
+        imLog::Flush();
+        text = imLog::Files().back().readText();
+        if (text == before)
+            return text;
+    }
 }
 
 void SessionFixture::SetUp()

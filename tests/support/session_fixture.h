@@ -33,6 +33,8 @@ struct SessionQueries {
     static qint64 count(const QString& tableAndCondition);
     // One text for each row, with "|" between the values.
     static QStringList rows(const QString& sql, const QVariantList& values = {});
+    // The current file of the session log, with every line logged so far written out.
+    static QString sessionLog();
 };
 
 class SessionFixture : public testing::Test, public SessionQueries {

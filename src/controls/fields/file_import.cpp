@@ -25,14 +25,36 @@ bool refuse(const QString& reason)
     return false;
 }
 
+QString describe(const RuntimeException& error)
+{
+    return error.className() + ": " + error.Message + "\n" + error.Stack().join(u'\n');
+}
+
 // The one with the focus, else the first; also one on a tab that is not shown.
-Ref<imFilebox> fileboxOnCurrentPage(const ScreenWindow& window)
+Ref<imFilebox> fileboxOnPage(const ScreenWindow& window, int page)
 {
     Ref<imFilebox> chosen;
     for (const auto& box : window.fieldsOf<imFilebox>())
-        if (window.pageOf(*box) == window.screenRoot()->SelectedPanelIndex() && (!chosen || box->HasFocus()))
+        if (window.pageOf(*box) == page && (!chosen || box->HasFocus()))
             chosen = box;
     return chosen;
+}
+
+// Only the main window's lookup tells the log why it found nothing.
+Ref<imFilebox> fileboxOnCurrentPage(const ScreenWindow& window)
+{
+    if (!window.isMain())
+        return fileboxOnPage(window, window.screenRoot()->SelectedPanelIndex());
+    const QString source = "[imUI.imGetFileboxFromCurrentDataboxPanel] ";
+    try {
+        const int page = window.screenRoot()->SelectedPanelIndex();
+        if (auto box = fileboxOnPage(window, page))
+            return box;
+        im::logError(source + "No filebox on main panel " + QString::number(page) + ".");
+    } catch (const RuntimeException& error) {
+        im::logError(source + "Filebox lookup failed: " + describe(error));
+    }
+    return nullptr;
 }
 
 // Set while other files are initialised, so it is made on first use.
@@ -98,8 +120,7 @@ bool imImportFile(const FolderItem& file)
     try {
         return attachToRecord(file);
     } catch (const RuntimeException& error) {
-        return refuse("imImportFile failed: " + error.className() + ": " + error.Message + "\n" +
-                      error.Stack().join(u'\n'));
+        return refuse("imImportFile failed: " + describe(error));
     }
 }
 

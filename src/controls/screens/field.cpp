@@ -109,17 +109,23 @@ bool imField::UpdateScreenFields(const QString& column, const QString& value, bo
 bool imField::storeColumn(const QString& column, const QVariant& value) const
 {
     const QString statement = "UPDATE screen_fields SET " + sql::identifier(column) + "=? WHERE GUID=?";
+    // The values are bound; the log shows the statement with them written out.
+    const QString literal = value.typeId() == QMetaType::QString ? sql::quote(value.toString())
+                            : value.typeId() == QMetaType::Bool  ? QString(value.toBool() ? "1" : "0")
+                                                                 : value.toString();
+    const QString logged = "UPDATE screen_fields SET " + column + "=" + literal + " WHERE GUID=" + sql::quote(GUID);
     try {
         imDB::imTempTables->ExecuteSQL(statement, {value, GUID});
-        return imDB::imTempTables->ChangedRowCount() > 0;
     } catch (const DatabaseException& error) {
-        im::logError("[imUI.imField.UpdateScreenFields] imTempTables.ErrorMessage: " + error.Message);
-        im::logError("[imUI.imField.UpdateScreenFields] SQL : " + statement);
         if (LayoutEditing::current)
             LayoutEditing::current->layoutWriteFailed();
+        im::logError("[imUI.imField.UpdateScreenFields] imTempTables.ErrorMessage: " + error.Message);
+        im::logError("[imUI.imField.UpdateScreenFields] SQL : " + logged);
         im::imMessageBox("ERROR : Cannot save new settings value for field : " + column + im::nl2() + error.Message);
         return false;
     }
+    im::logError("[imUI.imField.UpdateScreenFields] SQL : " + logged);
+    return imDB::imTempTables->ChangedRowCount() > 0;
 }
 
 void imField::showChange(const QString& column, bool applyLayout)

@@ -215,6 +215,18 @@ TEST_F(Attachments, AnImportGoesToTheFileBoxOfThePageThatIsShown)
     EXPECT_TRUE(imUI::imImportFile(scan));
     EXPECT_FALSE(imUI::imImportFile(scan));
     EXPECT_EQ(box->RowCount(), 1);
+    const int page = mainWindow->screenRoot()->SelectedPanelIndex();
+    mainWindow->screenRoot()->SetSelectedPanelIndex(page + 1);
+    EXPECT_FALSE(imUI::imImportFile(makeFile("other.pdf")));
+    mainWindow->screenRoot()->SetSelectedPanelIndex(page);
+    const QString log = sessionLog();
+    for (const QString& line :
+         {QString("[ScannerImport] Target=Files, window=WindowMain, parent=imDataBox1, panel=%1, visible=True")
+              .arg(page),
+          QString("[ScannerImport] Target rows before=1, after=1"),
+          QString("[imUI.imGetFileboxFromCurrentDataboxPanel] No filebox on main panel %1.").arg(page + 1),
+          QString("[ScannerImport] No target filebox")})
+        EXPECT_TRUE(log.contains(line)) << line.toStdString();
 
     // The box lies on tab 0 of a container on page 1.
     stopEditing();

@@ -318,6 +318,10 @@ TEST_F(Screens, AChangedPropertyReachesRowFieldAndControl)
     EXPECT_TRUE(fieldOf("Label")->UpdateScreenFields("caption", "O'Neil", true));
     EXPECT_EQ(find<imLabel>("Label")->Text(), "O'Neil");
     EXPECT_EQ(stored("Label", "Caption"), "O'Neil");
+    // The log masks the values of literals.
+    EXPECT_THAT(sessionLog().toStdString(),
+                HasSubstr("[imUI.imField.UpdateScreenFields] SQL : UPDATE screen_fields SET caption='[Value]' WHERE "
+                          "GUID='[Value]'"));
 
     const auto list = fieldOf("List");
     list->UpdateScreenFields("Value1", "3; DROP", true);
@@ -355,6 +359,9 @@ TEST_F(Screens, ARefusedChangeLeavesRowFieldAndControlAsTheyWere)
         EXPECT_FALSE(field->UpdateScreenFields(column, value, true));
         EXPECT_THAT(messages(), ElementsAre(HasSubstr(message)));
     }
+    EXPECT_THAT(sessionLog().toStdString(),
+                AllOf(HasSubstr("[imUI.imField.UpdateScreenFields] imTempTables.ErrorMessage: full"),
+                      HasSubstr("[imUI.imField.UpdateScreenFields] SQL : UPDATE screen_fields SET Height=50 WHERE")));
     EXPECT_FALSE(field->UpdateScreenFields("Width", "", true));
     EXPECT_EQ(find("Text")->Bounds(), before);
     EXPECT_EQ(QRect(field->x, field->y, field->Width, field->Height), QRect(10, 7, 100, 22));
