@@ -35,12 +35,6 @@ void showCopies(imFilebox& box, const QString& fileList, QStringList& problems)
     box.imListboxContentsDuplicate(copies.fileList);
 }
 
-void logFieldFailure(const RecordField& field, const RuntimeException& error)
-{
-    im::logError("[imUI_ToSQL.FillDetailRows] ERROR: Value not assigned to Screenfield " + field.ScreenFieldName +
-                 " : " + error.className() + " : " + error.Message);
-}
-
 } // namespace
 
 DetailForm::DetailForm(QString windowName, QString modul, QString table)
@@ -59,6 +53,13 @@ QByteArray DetailForm::digestOf(const RowSet& row)
         digest.addData(bytes);
     }
     return digest.result();
+}
+
+QString DetailForm::fillSource() const
+{
+    if (m_isCopy)
+        return "[imUI_ToSQL.DuplicateRecordRows]";
+    return m_windowName == kLinkWindowName ? "[imUI_Link_ToSQL.FillDetailRows]" : "[imUI_ToSQL.FillDetailRows]";
 }
 
 Ref<ScreenWindow> DetailForm::window() const
@@ -119,7 +120,7 @@ bool DetailForm::fill(const RowSet& row, bool asCopy)
                 else
                     fillField(field, row);
             } catch (const RuntimeException& error) {
-                logFieldFailure(field, error);
+                logFieldFailure(field, row, error);
                 emptyField(field);
             }
         }
@@ -129,6 +130,16 @@ bool DetailForm::fill(const RowSet& row, bool asCopy)
     if (!problems.isEmpty())
         im::msgMain(imStrings::imRecordFilesNotCopied() + im::nl2() + problems.join(im::nl1()));
     return !fields->empty();
+}
+
+void DetailForm::logFieldFailure(const RecordField& field, const RowSet& row, const RuntimeException& error) const
+{
+    // A stored date that cannot be read is named by its text; any other failure at a field is told alike.
+    if (text::same(field.ControlType, "date") && dynamic_cast<const UnsupportedFormatException*>(&error))
+        im::logError(fillSource() +
+                     " ERROR : UnsupportedFormatException : " + row.Column(field.DBFieldName).StringValue());
+    else
+        im::logError(fillSource() + " ERROR: Value not assigned to Screenfield");
 }
 
 void DetailForm::fillField(const RecordField& field, const RowSet& row)

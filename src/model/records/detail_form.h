@@ -110,8 +110,11 @@ private:
         QString discard;
     };
     const LogSources& logSources() const;
+    // How the log names the loading of this screen.
+    QString fillSource() const;
     bool fill(const RowSet& row, bool asCopy);
     void fillField(const RecordField& field, const RowSet& row);
+    void logFieldFailure(const RecordField& field, const RowSet& row, const RuntimeException& error) const;
     void emptyField(const RecordField& field);
     Changes collect(bool isNew) const;
     std::optional<QString> literal(const RecordField& field, bool isNew, Changes& changes) const;

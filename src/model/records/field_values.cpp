@@ -57,10 +57,11 @@ void show(Button& control, const RecordField&, const DatabaseColumn& value)
     control.SetValue(value.BooleanValue());
 }
 
-void show(imComboBox& control, const RecordField& field, const DatabaseColumn& value)
+void show(imComboBox& control, const RecordField& field, const DatabaseColumn& value, const ScreenWindow& window)
 {
     const QString stored = value.StringValue();
-    control.SetText(field.holdsCode() ? codeText(field.DBTableName, stored.trimmed()) : stored);
+    const QString controller = window.isMain() ? "imUI_ToSQL" : "imUI_Link_ToSQL";
+    control.SetText(field.holdsCode() ? codeText(field.DBTableName, stored.trimmed(), controller) : stored);
 }
 
 void show(imPopupMenu& control, const RecordField&, const DatabaseColumn& value)
@@ -124,7 +125,10 @@ Access accessTo()
 {
     return {
         [](const ScreenWindow& window, const RecordField& field, const DatabaseColumn& value) {
-            show(*controlOf<Control>(window, field), field, value);
+            if constexpr (std::is_same_v<Control, imComboBox>)
+                show(*controlOf<Control>(window, field), field, value, window);
+            else
+                show(*controlOf<Control>(window, field), field, value);
         },
         [](const ScreenWindow& window, const RecordField& field) { return shown(*controlOf<Control>(window, field)); },
     };

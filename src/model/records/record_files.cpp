@@ -149,17 +149,24 @@ CopiedFiles copyFiles(const QString& fileList, const QString& screenName, QStrin
 {
     const QString logText = "[imUI_ToSQL.DuplicateFileSaveRows] ERROR : Couldn't save duplicated file to database! ";
     CopiedFiles copies;
-    for (const Entry& entry : entriesOf(fileList)) {
-        const FolderItem source = imDB::imFileLoad(entry.value(kGuid));
-        if (!source) {
-            im::logError("[imUI_ToSQL.DuplicateRecordRows] ERROR: Filebox files not duplicated : " + screenName);
-            problems << entry.value(kName);
-        } else if (const auto file = attachments::describe(source, screenName);
-                   tryStoring(file, logText, problems, attachments::storeUnsaved)) {
-            copies.files.push_back(file);
-            copies.fileList += listOf({entryFor(file)});
+    try {
+        for (const Entry& entry : entriesOf(fileList)) {
+            const FolderItem source = imDB::imFileLoad(entry.value(kGuid));
+            if (!source) {
+                problems << entry.value(kName);
+            } else if (const auto file = attachments::describe(source, screenName);
+                       tryStoring(file, logText, problems, attachments::storeUnsaved)) {
+                copies.files.push_back(file);
+                copies.fileList += listOf({entryFor(file)});
+            }
         }
+    } catch (const RuntimeException& error) {
+        // The copies made so far are stored, and stay listed so that cancelling removes them again.
+        im::logEvent("[imUI_ToSQL.DuplicateFilebox] UNKNOWN ERROR OCCURED");
+        problems << error.Message;
     }
+    if (copies.fileList.isEmpty() && !fileList.trimmed().isEmpty())
+        im::logError("[imUI_ToSQL.DuplicateRecordRows] ERROR: Filebox files not duplicated : " + screenName);
     return copies;
 }
 

@@ -11,12 +11,17 @@
 
 namespace records {
 
-QString codeText(const QString& codeTable, const QString& id)
+QString codeText(const QString& codeTable, const QString& id, const QString& controller)
 {
     if (codeTable.isEmpty() || id.isEmpty())
         return {};
     const QString query = "SELECT Code FROM " + sqlName(imDB::prefix() + codeTable) + " WHERE id = ?";
-    return imDB::imDatabase->SelectChecked(query, {id})->StringAt(0);
+    try {
+        return imDB::imDatabase->SelectChecked(query, {id})->StringAt(0);
+    } catch (const DatabaseException& error) {
+        im::logError("[" + controller + ".RetrieveCode] " + error.Message + " : " + query);
+        return {};
+    }
 }
 
 qint64 codeId(const QString& codeTable, const QString& code)

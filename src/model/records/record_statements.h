@@ -7,8 +7,9 @@ class DatabaseException;
 
 namespace records {
 
-// The Code of a row of a code table; empty if there is none. Throws DatabaseException.
-QString codeText(const QString& codeTable, const QString& id);
+// The Code of a row of a code table; empty if there is none, or if it cannot be read, which is logged under the name
+// of the controller ("imUI_ToSQL") whose screen asks.
+QString codeText(const QString& codeTable, const QString& id, const QString& controller);
 // The id of a code, which is added if the table lacks it. Throws DatabaseException.
 qint64 codeId(const QString& codeTable, const QString& code);
 

@@ -101,20 +101,20 @@ QString askBeforeLinking(qint64 droppedCount, const LinkTargets& targets, const 
     return dialog->ButtonPushed;
 }
 
-// False if no new link came of it.
-bool linkPair(const imLinkDragItemProperties& item, imModul module, const QString& id)
+// False if no new link came of it. `source` names the drop in the log.
+bool linkPair(const imLinkDragItemProperties& item, imModul module, const QString& id, const QString& source)
 {
     const bool isItself = item.modulFrom == module && item.vID == id;
     if (isItself || !imLink::imLinkTableGetID(item.modulFrom, module, item.vID, id).isEmpty())
         return false;
     if (!imLink::imLinkRecordInsert(item.modulFrom, module, item.vID, id).isEmpty())
         return true;
-    im::logEvent("[imUI_ToSQL.DoDragDropLinking] Insert failed. Could not link records with IDs: " + item.vID + "," +
-                 id);
+    im::logEvent(source + " Insert failed. Could not link records with IDs: " + item.vID + "," + id);
     return false;
 }
 
-qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QString& detailsCaption)
+qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QString& detailsCaption,
+               const QString& source)
 {
     if (targets.ids.isEmpty())
         return 0;
@@ -131,12 +131,12 @@ qint64 linkAll(const DroppedRecords& items, const LinkTargets& targets, const QS
         Transaction transaction(imDB::connection());
         for (const imLinkDragItemProperties& item : items) {
             for (const QString& id : targets.ids)
-                progress.advance(linkPair(item, targets.module.module, id));
+                progress.advance(linkPair(item, targets.module.module, id, source));
         }
         transaction.commit();
     } catch (const DatabaseException& error) {
         progress.finish(false);
-        im::logError("[imUI_ToSQL.DoDragDropLinking] " + error.Message);
+        im::logError(source + " " + error.Message);
         im::msgMain(imStrings::imDetailSaveFailed().replace("{message}", error.Message));
         return -1;
     }
@@ -198,13 +198,13 @@ qint64 imUI_ToSQL::DoDragDropLinking(const DroppedRecords& items)
     const QStringList ids = targetRecords();
     if (ids.isEmpty() && !Main::WindowMain->imDataBox1->imIsListView())
         return -1;
-    return linkAll(items, {info(), ids}, arbStrings::Show_Details());
+    return linkAll(items, {info(), ids}, arbStrings::Show_Details(), "[imUI_ToSQL.DoDragDropLinking]");
 }
 
 qint64 imUI_ToSQL::DoDragDropLinkingToLinkedDatabox(const DroppedRecords& items)
 {
     return linkAll(items, {info(), lists::selectedOrAllIds(*pLinkedListBox(), &imRowTag::ID_TO)},
-                   arbStrings::Register_Details());
+                   arbStrings::Register_Details(), "[imUI_ToSQL.DoDragDropLinkingToLinkedDatabox]");
 }
 
 imLink::RecordInfo imUI_ToSQL::DoAddNewInfoToRecords() const

@@ -175,12 +175,14 @@ bool imUI_ToSQL::DoDetailUpdate()
 
 qint64 imUI_ToSQL::DoInsertBlankRecord()
 {
+    const QString statement = msql->blankStatement();
     try {
-        SetcurID(msql->InsertBlank());
+        SetcurID(msql->InsertBlank(statement));
         return curID();
     } catch (const DatabaseException& error) {
         im::logError("[imUI_ToSQL.DoInsertBlankRecordRows] imDatabase.ErrorMessage: " + error.Message);
-        im::msgMain("ERROR in : " + info().word + im::nl2() + error.Message);
+        im::logError("[imUI_ToSQL.DoInsertBlankRecordRows] " + info().word + ", SQL : " + statement);
+        im::msgMain("ERROR in : " + info().word + im::nl2() + error.Message + im::nl2() + statement);
         return 0;
     }
 }

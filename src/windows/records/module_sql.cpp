@@ -142,11 +142,15 @@ Ref<RowSet> imSQL::SelectDetailRows(const QString& id) const
     return imDB::imDatabase->SelectChecked(*statement);
 }
 
-qint64 imSQL::InsertBlank() const
+QString imSQL::blankStatement() const
 {
-    const QString statement = "INSERT INTO " + table() + " (LastEditedBy) VALUES (" +
-                              imDB::imDatabase->EditLiteral(imDB::imDBProps->UserName, "text", false) + ")";
-    records::logStatement("[imUI_ToSQL.DoInsertBlankRecordRows] " + m_info.word, statement);
+    return "INSERT INTO " + table() + " (LastEditedBy) VALUES (" +
+           imDB::imDatabase->EditLiteral(imDB::imDBProps->UserName, "text", false) + ")";
+}
+
+qint64 imSQL::InsertBlank(const QString& statement) const
+{
+    records::logStatement("[imUI_ToSQL.DoInsertBlankRecordRows]" + m_info.word, statement);
     Transaction transaction(imDB::connection());
     imDB::imDatabase->ExecuteChecked(statement);
     const qint64 id = imDB::imDatabase->LastInsertID(table());

@@ -41,8 +41,9 @@ public:
     // Loads, inserts and updates through the main window's detail screen.
     DetailForm& form() { return m_form; }
     void Delete_NewlyAddedFiles_WhenCanceling() const { m_form.discardNewFiles(); }
-    // A record with nothing but its editor. Throws DatabaseException.
-    qint64 InsertBlank() const;
+    // A record with nothing but its editor, by the statement that blankStatement() gives. Throws DatabaseException.
+    QString blankStatement() const;
+    qint64 InsertBlank(const QString& statement) const;
     // The records with their links and files, in one transaction. Each is deleted whole or not at all.
     Deletion Delete(const QStringList& ids) const;
 

@@ -3,6 +3,7 @@
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/permissions.h"
 #include "core/db/sqlite/sqlite_backend.h"
+#include "core/log/log.h"
 #include "model/links/drag_payload.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/drag/drag_item.h"
@@ -77,6 +78,29 @@ TEST_F(Linking, ADropOnTheLinkedListLinksTheListedRecordsAndKeepsTheDataBoxsFold
     EXPECT_EQ(rows("SELECT id_evt, id_loc FROM im_link_evt_loc ORDER BY 1"), QStringList({"1|1", "2|1"}));
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("MEMBERS"));
     EXPECT_THAT(trees::rows(linkedFolderTree(imModul::event)), IsEmpty());
+}
+
+// A pair whose link cannot be stored is logged by the box it was dropped on, and the others are linked.
+TEST_F(Linking, APairThatCannotBeLinkedIsLoggedByTheBoxOfTheDrop)
+{
+    addRecords(imModul::address, {"Meier"});
+    addRecords(imModul::event, {"Yoga", "Tango"});
+    addRecords(imModul::location, {"Hall"});
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (1, 2)");
+    list(imModul::address, "1");
+    lists::clickCell(records(), 0);
+    collect("1", "Hall", "location");
+    {
+        const FailingStatement failure(imDB::connection(), 1, "INSERT INTO im_link_evt_loc");
+        ASSERT_TRUE(drags::dragAndDrop(collected(0), lists::cell(linked(imModul::event), 0)));
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("disk I/O error"), HasSubstr("Cannot display new record"),
+                                        "New Registrations: 1"));
+    EXPECT_EQ(count("im_link_evt_loc"), 1);
+    imLog::Flush();
+    EXPECT_THAT(imLog::Files().back().readText().toStdString(),
+                HasSubstr("[imUI_ToSQL.DoDragDropLinkingToLinkedDatabox] Insert failed. Could not link records with "
+                          "IDs: 1,2"));
 }
 
 TEST_F(Linking, ARecordIsCollectedOnceAndARowWithoutAKindIsKnownByItsIdAlone)
