@@ -128,6 +128,15 @@ void imConnections::layOutForKind()
     imTF_Port->SetHint(at(kKinds, imPM_DBType->SelectedRowIndex()).defaultPort);
 }
 
+void imConnections::expand()
+{
+    for (const auto& control : std::initializer_list<Ref<DesktopControl>>{LabelHost, LabelDB, LabelPort, imTF_Host,
+                                                                          imTF_Port, imPM_DBType, imTF_Prefix})
+        control->SetVisible(true);
+    imST_dbPathName->SetVisible(isLocal());
+    imTF_DatabaseName->SetVisible(!isLocal());
+}
+
 bool imConnections::refusesPrefixKey(const QString& key)
 {
     if (!typesCharacter(key))

@@ -27,6 +27,10 @@ public:
     QString prefix() const;
     void showFile(const FolderItem& file);
     void clear();
+    // Shows every field, the file in place of the database name for a local database; then the kind's own layout
+    // hides what it does not use.
+    void expand();
+    void layOutForKind();
 
     Ref<DesktopPopupMenu> imPM_DBType;
     Ref<DesktopTextField> imTF_DatabaseName;
@@ -42,7 +46,6 @@ private:
     void onPaint(Graphics& g) override;
     void addControls();
     void describeFields();
-    void layOutForKind();
     bool refusesPrefixKey(const QString& key);
     bool hasValidMySQLPort() const;
 

@@ -96,13 +96,19 @@ void WindowLoginClass::imOpen()
     const bool wasAskedFor = App().IsFileNew || App().IsFileOpen || App().ForceShowLoginExpanded;
     SetVisible(wasAskedFor || !imDB::SUPRT->DBSavePassword);
 
-    const bool hasLastConnection = !imDB::SUPRT->DBType.isEmpty() || !imDB::StartupLoadDBFilePath.isEmpty();
     imOpen_WindowLoginInitialize();
     if (isClosed())
         return;
-    if (App().IsFileNew || !hasLastConnection) {
+    const QStringList recent = imDB::SUPRT->GetPreviousDBConnections();
+    const bool hasRecent = std::ranges::any_of(recent, [](const QString& entry) { return !entry.trimmed().isEmpty(); });
+    const bool isHandedOver = !imDB::StartupLoadDBFilePath.isEmpty();
+    if (App().IsFileNew || (!hasRecent && !isHandedOver)) {
+        imExpandLoginWindow();
         imCONN->selectKind(isType::SQLite);
         chooseFile({});
+        App().IsFileOpen = false;
+    } else if ((isHandedOver && !App().IsOpenExistingDBByDoubleClick) || App().ForceShowLoginExpanded) {
+        imExpandLoginWindow();
     }
     if (App().IsOpenExistingDBByDoubleClick || App().IsOpenExistingConnectionByDoubleClick)
         Show();
@@ -155,6 +161,27 @@ void WindowLoginClass::imClearLoginFields()
     imPW->imTF_UserName->SetText(imDB::SUPRT->DBLogin());
     imPW->imTF_Password->SetText({});
     chooseFile({});
+}
+
+// Each step that fails is logged, and the next one still runs.
+void WindowLoginClass::imExpandLoginWindow()
+{
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"Could not set Login Window fields!", [this] { imCONN->expand(); }},
+        {"Could not execute imChangeWindowLoginSettingsOnDBTypeChange!",
+         [this] {
+             imCONN->layOutForKind();
+             imChangeWindowLoginSettingsOnDBTypeChange();
+         }},
+        {"Could not execute imListRecentConnections!", [this] { imListRecentConnections(); }},
+    };
+    for (const auto& [failure, step] : steps) {
+        try {
+            step();
+        } catch (...) {
+            im::logError(QString("[WindowLoginClass.imExpandLoginWindow] ERROR : ") + failure);
+        }
+    }
 }
 
 // The tree and the kind pop-up follow each other. Neither raises its event when it agrees already, which ends the

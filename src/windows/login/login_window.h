@@ -104,6 +104,7 @@ private:
     void imOpen_WindowLoginInitialize();
     void fillCredentials();
     void imClearLoginFields();
+    void imExpandLoginWindow();
     void navigationChanged();
     void kindChanged();
     void imChangeWindowLoginSettingsOnDBTypeChange();
@@ -124,6 +125,7 @@ private:
     // login_window_connect.cpp
     bool imDoDBConnectCore();
     Ref<imDBProperties> connectionProperties() const;
+    Ref<imDBProperties> imMySQLSettings(bool requireDatabaseName) const;
     void returnAfterFailure();
 
     // Of the kind whose databases were listed last; nil if that kind has none.

@@ -6,6 +6,7 @@
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
 #include "platform/base/formats/numbers.h"
+#include "platform/base/text.h"
 #include "platform/system/host.h"
 #include "platform/ui/ui.h"
 #include "windows/login/connection_form.h"
@@ -41,7 +42,13 @@ bool WindowLoginClass::imDoDBConnectCore()
         const WaitCursor waiting;
         LoginSplash splash;
         imDB::DoSavePassword = imPW->CheckBoxSavePassword->Value();
-        login::openDatabase(connectionProperties(), imCONN->prefix(), splash);
+        // The field shows the name that the login uses.
+        const QString userName = imPW->imTF_UserName->Text().trimmed();
+        imPW->imTF_UserName->SetText(userName.isEmpty() ? host::userName() : userName);
+        const auto properties = imCONN->kind() == imDB::isType::MySQL ? imMySQLSettings(true) : connectionProperties();
+        if (!properties)
+            throw LoginFailure(imStrings::imLoginCheckMySQLSettings());
+        login::openDatabase(properties, imCONN->prefix(), splash);
         login::openWindows(splash);
         return true;
     } catch (const LoginFailure& failure) {
@@ -75,6 +82,31 @@ Ref<imDBProperties> WindowLoginClass::connectionProperties() const
         properties->Port = int(number::toInteger(imCONN->imTF_Port->Text()));
     }
     return properties;
+}
+
+// Nil when the form cannot make a connection to a MySQL server.
+Ref<imDBProperties> WindowLoginClass::imMySQLSettings(bool requireDatabaseName) const
+{
+    constexpr int kDefaultPort = 3306;
+    constexpr qsizetype kLongestPort = 5;
+    constexpr int kLargestPort = 65535;
+    const auto properties = makeRef<imDBProperties>();
+    properties->DatabaseType = imDB::isType::MySQL;
+    properties->DBTypeName = imStrings::imDBMySQLCommunityServer();
+    properties->Host = imCONN->imTF_Host->Text().trimmed();
+    properties->UserName = imPW->imTF_UserName->Text().trimmed();
+    properties->Password = imPW->imTF_Password->Text();
+    const QString port = imCONN->imTF_Port->Text().trimmed();
+    if (port.size() > kLongestPort || (!port.isEmpty() && !text::isDigits(port)))
+        return nullptr;
+    properties->Port = port.isEmpty() ? kDefaultPort : port.toInt();
+    if (properties->Host.isEmpty() || properties->UserName.isEmpty() || properties->Port < 1 ||
+        properties->Port > kLargestPort)
+        return nullptr;
+    if (!requireDatabaseName)
+        return properties;
+    properties->DatabaseName = imCONN->imTF_DatabaseName->Text().trimmed();
+    return properties->DatabaseName.isEmpty() ? nullptr : properties;
 }
 
 void WindowLoginClass::returnAfterFailure()

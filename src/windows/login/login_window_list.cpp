@@ -34,7 +34,8 @@ QString describeFile(const FolderItem& file)
     if (file.Exists())
         lines = {arbStrings::Created() + " " + dates::sqlDateTime(file.CreationDateTime()),
                  "Modified : " + dates::sqlDateTime(file.ModificationDateTime()),
-                 "Size     : " + number::format(double(file.Length()), "#,##0") + " " + arbStrings::Bytes(), ""};
+                 "Size     : " + number::format(double(file.Length()), "###,###,###,###,###,###") + arbStrings::Bytes(),
+                 ""};
     return (lines << "Location : " << file.NativePath()).join(im::nl1());
 }
 
@@ -59,6 +60,8 @@ void addRecent(imListboxConnections& list, const RecentConnection& connection)
         if (const FolderItem file(connection.filePath); file.Exists())
             list.addDatabase({imStrings::imLoginRecentLocal(), file.Name(), " "}, tag);
     } else if (text::same(connection.typeName, "ODBC")) {
+        tag.msg =
+            "Database Name  : " + connection.databaseName + im::nl1() + "Datasource     : " + connection.dataSource;
         list.addDatabase({"ODBC", connection.databaseName, connection.dataSource}, tag);
     } else {
         tag.msg = describeServer(connection);
@@ -90,7 +93,7 @@ void WindowLoginClass::imOpen_DBA_Init(const QString& preselect)
     if (imCONN->isLocal())
         DBA = makeRef<imDBA_SQLITE>();
     else if (imCONN->kind() == imDB::isType::MySQL)
-        DBA = makeRef<imDBA_MySQL>(serverSettings());
+        DBA = makeRef<imDBA_MySQL>(imMySQLSettings(false));
     else if (imCONN->kind() == imDB::isType::CubeSQL)
         DBA = makeRef<imDBA_CubeSQL>(serverSettings());
     else

@@ -38,6 +38,7 @@ void WindowLoginClass::onMenuBarSelected()
 
 void WindowLoginClass::chooseKindFromMenu(isType kind)
 {
+    imExpandLoginWindow();
     imCONN->selectKind(kind);
     imSetPagePanelFromActiveTab();
 }

@@ -4,9 +4,11 @@
 #include "core/app/main_windows.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/texts/translations.h"
+#include "core/util/logging.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/keyboard.h"
@@ -166,13 +168,12 @@ TEST_F(ProgramRunner, ALinkFileFillsTheLoginWindowWithItsServer)
     server.UserName = "anna";
     server.Password = "geheim";
     const FolderItem link = server.SaveAsLinkFile();
-    // "Login automatically" is on, and the form is complete; the server's name does not resolve here.
-    answer("Retry");
-    answer("OK");
+    // "Login automatically" is on, and the form is complete; the server's name does not resolve here, which the MySQL
+    // backend says itself.
     app->open(link);
     settle();
 
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Server is not reachable."), HasSubstr("db.example.org")));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("db.example.org")));
     ASSERT_TRUE(Main::WindowLogin && Main::WindowLogin->Visible());
     EXPECT_FALSE(App().imSessionReady);
     const auto& form = *Main::WindowLogin->imCONN;
@@ -182,6 +183,56 @@ TEST_F(ProgramRunner, ALinkFileFillsTheLoginWindowWithItsServer)
     const auto& credentials = *Main::WindowLogin->imPW;
     EXPECT_EQ(credentials.imTF_UserName->Text() + " " + credentials.imTF_Password->Text(), "anna geheim");
     EXPECT_TRUE(find("PushButtonConnect")->Enabled());
+}
+
+TEST_F(ProgramRunner, ACubeSQLServerThatDoesNotResolveMayStillBeTriedOrTheProgramEnds)
+{
+    start();
+    existingWindow<WindowFirstSteps>()->Close();
+    imDBProperties server;
+    server.DatabaseType = imDB::isType::CubeSQL;
+    server.DBTypeName = "CubeSQLServer";
+    server.DatabaseName = "courses";
+    server.Host = "db.example.org";
+    server.Port = 4430;
+    server.UserName = "anna";
+    const FolderItem link = server.SaveAsLinkFile();
+    answer("Retry");
+    app->open(link);
+    settle();
+    // A message's first paragraph is its text, and the rest its explanation.
+    EXPECT_THAT(messages(), ElementsAre("Server is not reachable.\nCheck your network connection.\n\n"
+                                        "Try to connect to database anyway?",
+                                        HasSubstr("Could not connect to Database: db.example.org:4430, courses\n\n")));
+    ASSERT_TRUE(Main::WindowLogin && Main::WindowLogin->Visible());
+
+    answer("Cancel");
+    click("PushButtonConnect");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Server is not reachable.")));
+    EXPECT_TRUE(app->hasEnded());
+    EXPECT_FALSE(imDB::imDatabase);
+}
+
+// The lines that a login leaves in the log, and the texts that it shows.
+TEST_F(Login, ALoginSaysWhatItDoes)
+{
+    im::setLogsEvents(true);
+    const ScopeExit quiet([] { im::setLogsEvents(false); });
+    click("PushButtonConnect");
+    ASSERT_EQ(openFileName(), "database.kvadb");
+    imLog::Flush();
+    const QString log = imLog::Files().back().readText();
+    for (const char* line : {"[WindowLoginClass.imShowSplash] WindowLogin.winSplash.Show ",
+                             "[WindowLoginClass.imShowSplash] WindowLogin.winSplash.Close ",
+                             "[WindowLoginClass.LoginToDB] SQL : PRAGMA cache_size = 20000;"})
+        EXPECT_TRUE(log.contains(line)) << line;
+
+    logOff();
+    Main::WindowLogin->showTab(Tab::Recent);
+    select("database.kvadb", 1);
+    const QString size = QLocale().toString(dataFolder().Child("database.kvadb").Length());
+    EXPECT_THAT(find<DesktopTextArea>("imTADescription")->Text().toStdString(),
+                HasSubstr(("\rSize     : " + size + "Bytes\r\rLocation : \r").toStdString()));
 }
 
 TEST_F(Login, ANewDatabaseOpensAtOnceAndKeepsNothingOfTheLast)

@@ -70,6 +70,8 @@ protected:
 TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
 {
     fillIn(m_server->password);
+    // The server's fields are taken without the blanks around them.
+    type("imTF_Host", " " + m_server->host + " ");
     answer("Create tables");
     click("PushButtonConnect");
     ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));

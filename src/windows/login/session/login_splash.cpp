@@ -27,7 +27,7 @@ void LoginSplash::imShowSplash(bool show)
             winSplash = makeWindow<WindowSplashScreen>();
         winSplash->SetIsOrigin("windowlogin");
         winSplash->showAtOnce();
-    } else if (winSplash && winSplash->Visible()) {
+    } else if (winSplash) {
         imLog::SystemMessage(imLog::kNotice, "[WindowLoginClass.imShowSplash] WindowLogin.winSplash.Close ");
         winSplash->Hide();
     }

@@ -7,7 +7,6 @@
 #include "core/texts/texts.h"
 #include "core/util/im.h"
 #include "core/util/messages.h"
-#include "platform/system/host.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/login/session/login_splash.h"
 #include "windows/login/session/session_preparation.h"
@@ -17,26 +16,6 @@
 namespace login {
 
 namespace {
-
-constexpr qint64 kQuestionWithRetryAndCancel = 37;
-constexpr int kRetry = 4;
-
-// A host whose name does not resolve may still be worth a try; leaving ends the program.
-void askIfUnreachable(const QString& host, LoginSplash& splash)
-{
-    if (!host::LookupIPAddress(host.trimmed()).isEmpty())
-        return;
-    splash.imShowSplash(false);
-    const int answer =
-        im::imMessageBox(arbStrings::Server_is_not_reachable() + im::nl2() + arbStrings::Check_your_network_conne() +
-                             im::nl2() + arbStrings::Try_to_connect_to_databa(),
-                         kQuestionWithRetryAndCancel);
-    if (answer != kRetry) {
-        App().imQuit();
-        throw LoginFailure();
-    }
-    splash.imShowSplash(true);
-}
 
 bool confirmNewSchema(const imDBProperties& properties, const QString& prefix, LoginSplash& splash)
 {
@@ -58,7 +37,6 @@ Ref<imDB_MySQL> prepareServerSession(const Ref<imDBProperties>& properties, cons
 {
     if (!properties)
         throw LoginFailure(imStrings::imLoginCheckMySQLSettings());
-    askIfUnreachable(properties->Host, splash);
     if (!imDB::isValidPrefix(prefix)) {
         try {
             imDB::SetPrefix(prefix);

@@ -17,6 +17,7 @@
 #include "core/util/im.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/system/host.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "windows/login/session/login_splash.h"
 #include "windows/login/session/server_preparation.h"
@@ -25,6 +26,26 @@
 namespace login {
 
 namespace {
+
+constexpr qint64 kQuestionWithRetryAndCancel = 37;
+constexpr int kRetry = 4;
+
+// A host whose name does not resolve may still be worth a try; leaving ends the program.
+void askIfUnreachable(const QString& host, LoginSplash& splash)
+{
+    if (!host::LookupIPAddress(host.trimmed()).isEmpty())
+        return;
+    splash.imShowSplash(false);
+    const int answer =
+        im::imMessageBox(arbStrings::Server_is_not_reachable() + im::nl2() + arbStrings::Check_your_network_conne() +
+                             im::nl2() + arbStrings::Try_to_connect_to_databa(),
+                         kQuestionWithRetryAndCancel);
+    if (answer != kRetry) {
+        App().imQuit();
+        throw LoginFailure();
+    }
+    splash.imShowSplash(true);
+}
 
 // For the steps that tell the user themselves why they failed.
 void require(bool succeeded)
@@ -56,12 +77,16 @@ Ref<imDBInterface> makeBackend(imDB::isType kind)
 
 QString connectionFailure(const imDBProperties& properties)
 {
-    const QString opening = imStrings::imError_CouldNotConnectToDatabase() + ": " + properties.DatabaseName + im::nl2();
+    const QString opening = imStrings::imError_CouldNotConnectToDatabase() + ": ";
     if (properties.DatabaseType == imDB::isType::SQLite && imDB::imDatabase->ErrorCode() == SQLiteDatabase::kWrongKey)
-        return opening + (properties.EncryptionKey.isEmpty() ? arbStrings::The_database_seems_to_be()
-                                                             : arbStrings::Please_verify_your_encry());
-    return opening + imDB::imDatabase->ErrorMessage().toUpper() + im::nl2() + imStringsLogin::msgErrorCode() + " " +
-           QString::number(imDB::imDatabase->ErrorCode());
+        return opening + properties.DatabaseName + im::nl2() +
+               (properties.EncryptionKey.isEmpty() ? arbStrings::The_database_seems_to_be()
+                                                   : arbStrings::Please_verify_your_encry());
+    const QString where = (properties.Host.isEmpty() ? QString() : properties.Host + ":") +
+                          (properties.Port == 0 ? QString() : QString::number(properties.Port) + ", ") +
+                          properties.DatabaseName;
+    return opening + where + im::nl2() + imDB::imDatabase->ErrorMessage().toUpper() + im::nl2() +
+           imStringsLogin::msgErrorCode() + " " + QString::number(imDB::imDatabase->ErrorCode());
 }
 
 void noteConnection(imSupport& settings, const imDBProperties& properties)
@@ -72,7 +97,8 @@ void noteConnection(imSupport& settings, const imDBProperties& properties)
     settings.SetDBLogin(properties.UserName);
     settings.DBType = properties.DBTypeName;
     settings.DBDatasource = properties.DataSource;
-    settings.DBEncryption = QString::number(properties.Encryption);
+    // The same for every kind of database.
+    settings.DBEncryption = "256";
     settings.DBTablePrefix = imDB::prefix();
     settings.DBFilePath = properties.imDBFile.NativePath();
     settings.DBPassword = imDB::DoSavePassword ? properties.Password : QString();
@@ -128,6 +154,9 @@ void loadDatabaseSettings(bool areStored)
     const auto storedOr = [](qint64 stored, int fallback) { return stored > 0 ? int(stored) : fallback; };
     imUI::imDataBoxMinWidth = storedOr(settings->DataBoxMinWidth, imUI::kDefaultDataBoxMinimum.width());
     imUI::imDataBoxMinHeight = storedOr(settings->DataBoxMinHeight, imUI::kDefaultDataBoxMinimum.height());
+    // A server that manages its session made the identifier with its tables, and it cannot be made up here.
+    if (settings->DB_GUID.isEmpty() && managesItsSession())
+        throw LoginFailure(imStrings::imLoginIdentifierLoadFailed());
     if (settings->DB_GUID.isEmpty()) {
         settings->DB_GUID = imDB::prefix() + im::GetGUID();
         im::logError("[WindowLoginClass.LoginToDB] Generating new GUID for Database, DB_GUID = " + settings->DB_GUID);
@@ -138,8 +167,12 @@ void enlargePageCache()
 {
     const QString sql = "PRAGMA cache_size = 20000;";
     imDB::imDatabase->ExecuteSQL(sql);
-    if (imDB::imDatabase->Error())
-        logError("imDatabase.ErrorMessage: " + imDB::imDatabase->ErrorMessage() + ", SQL : " + sql);
+    if (!imDB::imDatabase->Error()) {
+        im::logEvent("[WindowLoginClass.LoginToDB] SQL : " + sql);
+        return;
+    }
+    logError("imDatabase.ErrorMessage: " + imDB::imDatabase->ErrorMessage());
+    logError("SQL : " + sql);
 }
 
 // A layout import for one module leaves that module's name for the next login.
@@ -160,7 +193,19 @@ void loadPermissions()
     require(permit->hasRights());
     imUI::imIsEnabled = {
         {true, permit->mod_event, permit->mod_info, permit->mod_item, permit->mod_finance, permit->mod_location}};
-    imUI::imIsEnabledModifyLayout = permit->modify_layout;
+    // On a server that manages its session, only its administrators change the layout.
+    const bool mayChangeLayoutHere =
+        !managesItsSession() || imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin);
+    imUI::imIsEnabledModifyLayout = permit->modify_layout && mayChangeLayoutHere;
+}
+
+// Without its memory for list columns or script menus the program cannot work, and ends.
+void requireOrQuit(bool succeeded)
+{
+    if (succeeded)
+        return;
+    App().imQuit();
+    throw LoginFailure();
 }
 
 void prepareTables(LoginSplash& splash)
@@ -169,16 +214,18 @@ void prepareTables(LoginSplash& splash)
     require(imDB::Initialize_TempTables());
     if (!managesItsSession() && imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
         require(imDB::CreateDBObjectsIfNotExisting());
-    imDB::imGlobalPrefs->SaveToDB();
-    require(imDB::imCreateTemporaryListcolumnsTables());
+    if (!managesItsSession())
+        imDB::imGlobalPrefs->SaveToDB();
+    requireOrQuit(imDB::imCreateTemporaryListcolumnsTables());
     imDB::imCopyListcolumnsToDBMemory();
-    require(imDB::imCreateTemporaryContextMenuTable());
+    requireOrQuit(imDB::imCreateTemporaryContextMenuTable());
 }
 
 void prepareFiles(LoginSplash& splash)
 {
     splash.imShowSplashMsg(arbStrings::Templates_and_Scripts());
-    im::imFileRemove(App().vFolderDownload.Child("KalvoraProBeta.pkg"));
+    if (!managesItsSession())
+        im::imFileRemove(App().vFolderDownload.Child("KalvoraProBeta.pkg"));
     imDB::imCopyTemplatesToDataFolder();
     imDB::imCopyScriptsToDataFolder();
     imDB::imWriteLocalInfoText();
@@ -201,6 +248,15 @@ void prepareDatabase(LoginSplash& splash)
     prepareFiles(splash);
 }
 
+void usePrefix(const QString& prefix)
+{
+    try {
+        imDB::SetPrefix(prefix);
+    } catch (const InvalidArgumentException& error) {
+        throw LoginFailure(error.Message);
+    }
+}
+
 void adopt(const Ref<imDB_MySQL>& server, const Ref<imDBProperties>& properties)
 {
     imDB::SetPrefix(server->TablePrefix);
@@ -215,11 +271,7 @@ void adopt(const Ref<imDB_MySQL>& server, const Ref<imDBProperties>& properties)
 
 void connect(const imDBProperties& properties, const QString& prefix)
 {
-    try {
-        imDB::SetPrefix(prefix);
-    } catch (const InvalidArgumentException& error) {
-        throw LoginFailure(error.Message);
-    }
+    usePrefix(prefix);
     imDB::imDBProps = makeRef<imDBProperties>();
     imDB::imDatabase = makeBackend(properties.DatabaseType);
     *imDB::imDBProps = properties;
@@ -250,10 +302,15 @@ void openDatabase(const Ref<imDBProperties>& properties, const QString& prefix, 
     imCreateDataFolders();
     splash.imShowSplash(true);
     splash.imShowSplashMsg(arbStrings::Connecting() + "…");
-    if (properties->DatabaseType == imDB::isType::MySQL)
+    if (properties->DatabaseType == imDB::isType::MySQL) {
         adopt(prepareServerSession(properties, prefix, splash), properties);
-    else
+    } else {
+        // A prefix that cannot be used is refused before anybody is asked about the server.
+        usePrefix(prefix);
+        if (properties->DatabaseType != imDB::isType::SQLite)
+            askIfUnreachable(properties->Host, splash);
         connect(*properties, prefix);
+    }
     prepareSession(splash);
     saveConnection(*imDB::SUPRT, splash);
 }

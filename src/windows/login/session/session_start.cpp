@@ -68,7 +68,12 @@ void offerToRepairFolderCycles()
     const QString heading = "========= " + KalvoraApp::kAppName + " ========= ";
     imLog::SystemMessage(imLog::kNotice, heading + "[START]");
     imLog::SystemMessage(imLog::kNotice, imDB::GetDBString());
-    for (const imModul module : availableModules()) {
+    // The tables are checked with finance before item.
+    constexpr imModul kCheckOrder[] = {imModul::address, imModul::event, imModul::info,
+                                       imModul::finance, imModul::item,  imModul::location};
+    for (const imModul module : kCheckOrder) {
+        if (!imUI::isAvailable(module))
+            continue;
         const qint64 repaired = imDB::folderViews[module]->KeywordTableIntegrityCheck();
         if (repaired > 0)
             im::imMessageBox(repairedCyclesText(module) + " " + QString::number(repaired));
