@@ -124,7 +124,13 @@ bool imNamedLists::Validate(const ColumnSet& columns) const
         return false;
     }
     std::set<QString> seen;
+    // What is no object at all came from no column chooser, and is refused without a word.
+    bool isNoColumn = false;
     const auto isSound = [&](const JSONValue& column) {
+        if (!column.isItem() || column.item().IsArray()) {
+            isNoColumn = true;
+            return false;
+        }
         return namedLists::isColumn(column) && isInScope(column.item()) && seen.insert(keyOf(column.item())).second &&
                isInLayout(column.item());
     };
@@ -132,7 +138,7 @@ bool imNamedLists::Validate(const ColumnSet& columns) const
     if (!attempt(
             [&] { areSound = columns->Count() <= kMostColumns && std::ranges::all_of(columns->values(), isSound); }))
         return false;
-    if (!areSound)
+    if (!areSound && !isNoColumn)
         MessageBox(imStrings::imNamedListsInvalid());
     return areSound;
 }

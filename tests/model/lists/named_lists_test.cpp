@@ -97,6 +97,11 @@ TEST_F(NamedLists, RefusesColumnsThatDoNotFit)
         EXPECT_FALSE(imNamedLists(false).SaveList("Bad", columns));
         EXPECT_THAT(messages(), ElementsAre(HasSubstr("missing or duplicate")));
     }
+    // What no column chooser can give is refused without a word.
+    EXPECT_FALSE(imNamedLists(false).SaveList("Bad", JSONItem::parse(R"(["City"])")));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(imNamedLists(false).SaveList("Bad", JSONItem::array()));
+    EXPECT_THAT(messages(), ElementsAre("Select at least one column."));
 }
 
 TEST_F(NamedLists, OwnListsHideThePublishedOnesUntilTheyAreRestored)

@@ -333,6 +333,31 @@ TEST_F(ListBox, HandlersPaintCellsAndTheEmptyRowsBelow)
     EXPECT_EQ(colorAt(1, 0), QColor(Qt::white));
 }
 
+// The grid lines of the older list control lie along the bottom and the right edge of each cell, the last column's too.
+TEST_F(ListBox, DrawsGridLinesAlongTheBottomAndRightEdgeOfEveryCell)
+{
+    const QColor grey(0xC0, 0xC0, 0xC0);
+    list->SetGridLinesHorizontal(DesktopListBox::GridLines::ThinDotted);
+    list->SetGridLinesVertical(DesktopListBox::GridLines::DoubleThinSolid);
+    list->SetCellBorderColorAt(2, 1, Qt::red);
+    list->SetColumnWidths("100,100");
+    const QImage shot = screenshot(list);
+    const auto colorAt = [&](QPoint point) { return shot.pixelColor(point * shot.devicePixelRatio()); };
+    const QRect cell = list->cellBounds(1, 0);
+    // Clear of the focus ring along the list's edge.
+    for (int step : {2, 4, 6, 8})
+        EXPECT_EQ(colorAt(cell.bottomLeft() + QPoint(step, 0)), grey) << step;
+    for (int step : {3, 5, 7})
+        EXPECT_NE(colorAt(cell.bottomLeft() + QPoint(step, 0)), grey) << step;
+    for (int column : {0, 1}) {
+        const QPoint right = list->cellBounds(1, column).topRight() + QPoint(0, 3);
+        EXPECT_EQ(colorAt(right), grey) << column;
+        EXPECT_NE(colorAt(right - QPoint(1, 0)), grey) << column;
+        EXPECT_EQ(colorAt(right - QPoint(2, 0)), grey) << column;
+    }
+    EXPECT_EQ(colorAt(list->cellBounds(2, 1).topRight() + QPoint(0, 3)), QColor(Qt::red));
+}
+
 TEST_F(ListBox, SurvivesBeingClosedByItsOwnHandlers)
 {
     list->CellPressed.connect([this](int, int, int, int) { return window->Close(), false; });

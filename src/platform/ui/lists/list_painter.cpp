@@ -147,23 +147,32 @@ void ListPainter::paintText(Graphics& g, int row, int column, int left)
         g.DrawText(text, x, baseLine(g), g.Width() - x, true);
 }
 
+// The grid of the older list control, drawn along the bottom and the right edge of every cell: light grey unless the
+// cell has a border colour of its own.
 void ListPainter::paintGridLines(int row, int column, const QRect& cell)
 {
     using GridLines = DesktopListBox::GridLines;
+    static const QColor kGridColor(0xC0, 0xC0, 0xC0);
     const QColor own = exists(row, column) ? (*m_box.m_rows)[row].cell(column).borderColor : QColor();
-    const auto draw = [&](GridLines lines, QPoint from, QPoint inwards) {
+    const QColor color = own.isValid() ? own : kGridColor;
+    m_painter.save();
+    const auto draw = [&](GridLines lines, QPoint from, QPoint along, QPoint inwards, int length) {
         if (lines < GridLines::ThinDotted)
             return;
-        const QColor color = own.isValid() ? own : SystemColors::FrameColor();
-        m_painter.setPen(QPen(color, 1, lines == GridLines::ThinDotted ? Qt::DotLine : Qt::SolidLine));
-        const QLine edge(from, cell.bottomRight());
+        if (lines == GridLines::ThinDotted) {
+            for (int step = 0; step < length; step += 2)
+                m_painter.fillRect(QRect(from + step * along, QSize(1, 1)), color);
+            return;
+        }
+        m_painter.setPen(QPen(color, 1));
+        const QLine edge(from, from + (length - 1) * along);
         m_painter.drawLine(edge);
         if (lines > GridLines::ThinSolid)
             m_painter.drawLine(edge.translated(lines == GridLines::ThickSolid ? inwards : 2 * inwards));
     };
-    draw(m_box.m_horizontalLines, cell.bottomLeft(), {0, -1});
-    if (column < m_box.ColumnCount() - 1)
-        draw(m_box.m_verticalLines, cell.topRight(), {-1, 0});
+    draw(m_box.m_horizontalLines, cell.bottomLeft(), {1, 0}, {0, -1}, cell.width());
+    draw(m_box.m_verticalLines, cell.topRight(), {0, 1}, {-1, 0}, cell.height());
+    m_painter.restore();
 }
 
 void ListPainter::paintHeader()
