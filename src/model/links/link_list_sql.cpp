@@ -9,9 +9,11 @@ Ref<RowSet> imLinkListSQL::SelectListRows_Searchbox(const QString& pattern) cons
 {
     if (pattern.isEmpty())
         return {};
+    const auto fields = records::retrieveFields(records::FieldList::linkSearch, m_module.word);
+    if (!fields)
+        return {};
     imDBInterface& database = *imDB::imDatabase;
-    const QString condition =
-        records::searchCondition(records::screenFields(m_module.word), database.PrepareSearch(pattern));
+    const QString condition = records::searchCondition(*fields, database.PrepareSearch(pattern));
     const QString statement =
         "SELECT id,Linkbox FROM " + imDB::prefix() + m_module.table + " WHERE " + condition + database.LinkOrder();
     records::logStatement("[imLinkListSQL.SelectListRows_Searchbox] Modul: " + m_module.word, statement);

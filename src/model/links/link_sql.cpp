@@ -3,6 +3,7 @@
 #include "controls/screens/field.h"
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
+#include "core/util/logging.h"
 #include "model/records/record_files.h"
 #include "model/records/record_statements.h"
 #include "platform/sql/transaction.h"
@@ -12,7 +13,7 @@ imLinkSQL::imLinkSQL(const LinkKind& kind) : m_kind(kind), m_form(kLinkWindowNam
 qint64 imLinkSQL::Insert(qint64 idFrom, qint64 idTo)
 {
     if (idFrom < 1 || idTo < 1)
-        throw DatabaseException("Invalid record identifier.");
+        return 0;
     // To the caller, a lookup that has failed looks like a pair without a link.
     if (GetLinkID(idFrom, idTo) > 0)
         throw InvalidArgumentException("These records are already linked.");
@@ -22,26 +23,50 @@ qint64 imLinkSQL::Insert(qint64 idFrom, qint64 idTo)
 
 void imLinkSQL::Delete(qint64 linkID) const
 {
-    const QString condition = "id = " + QString::number(linkID);
+    const QString condition = "ID = " + QString::number(linkID);
     const QString statement = "DELETE FROM " + imDB::prefix() + m_kind.table + " WHERE " + condition;
-    records::logStatement("[imLinkSQL.DeleteRows] Modul : " + m_kind.table, statement);
+    bool rowRefused = false;
+    try {
+        Transaction transaction(imDB::connection());
+        // The files are found through the row, so they go first.
+        records::deleteAttachments(m_kind.table, condition, "[imLinkSQL.Delete_FilesRows]");
+        records::logStatement("[imLinkSQL.DeleteRows] Modul : " + m_kind.table, statement);
+        try {
+            imDB::imDatabase->ExecuteChecked(statement);
+        } catch (const DatabaseException& error) {
+            rowRefused = true;
+            im::logError("[imLinkSQL.DeleteRows] ERROR in Modul : " + m_kind.table + ", SQL : " + statement);
+            im::logError("[imLinkSQL.DeleteRows] ERROR : " + error.Message);
+            throw;
+        }
+        transaction.commit();
+    } catch (const DatabaseException& error) {
+        if (!rowRefused)
+            im::logError("imLinkSQL.Delete " + error.Message);
+        throw;
+    }
+}
 
-    Transaction transaction(imDB::connection());
-    records::deleteAttachments(m_kind.table, condition, "[imLinkSQL.Delete_FilesRows]");
-    imDB::imDatabase->ExecuteChecked(statement);
-    transaction.commit();
+QString imLinkSQL::pairCondition(qint64 idFrom, qint64 idTo) const
+{
+    const auto pair = [&](qint64 from, qint64 to) {
+        return m_kind.firstColumn + "=" + QString::number(from) + " AND " + m_kind.secondColumn + "=" +
+               QString::number(to);
+    };
+    if (!m_kind.isWithinOneModule())
+        return " WHERE " + pair(idFrom, idTo);
+    return " WHERE (" + pair(idFrom, idTo) + ") OR (" + pair(idTo, idFrom) + ")";
 }
 
 qint64 imLinkSQL::GetLinkID(qint64 idFrom, qint64 idTo) const
 {
-    const QString pair = QString("(%1 = ? AND %2 = ?)").arg(m_kind.firstColumn, m_kind.secondColumn);
-    QString query = "SELECT min(id) FROM " + imDB::prefix() + m_kind.table + " WHERE " + pair;
-    QVariantList values{idFrom, idTo};
-    if (m_kind.isWithinOneModule()) {
-        query += " OR " + pair;
-        values << idTo << idFrom;
-    }
-    return imDB::imDatabase->SelectChecked(query, values)->ColumnAt(0).IntegerValue();
+    if (idFrom < 1 || idTo < 1)
+        return 0;
+    const QString query =
+        "SELECT id FROM " + imDB::prefix() + m_kind.table + pairCondition(idFrom, idTo) + " ORDER BY id";
+    im::logEvent([&] { return "[imLinkSQL.GetLinkID]  SQL : " + query; });
+    const auto rows = imDB::imDatabase->SelectChecked(query);
+    return rows->AfterLastRow() ? 0 : rows->ColumnAt(0).IntegerValue();
 }
 
 qint64 imLinkSQL::load(qint64 idFrom, qint64 idTo)
@@ -50,7 +75,9 @@ qint64 imLinkSQL::load(qint64 idFrom, qint64 idTo)
     const qint64 id = GetLinkID(idFrom, idTo);
     if (id == 0)
         return 0;
-    const auto row = imDB::imDatabase->SelectChecked(m_form.selectStatement(id));
+    const QString statement = m_form.selectStatement(id);
+    im::logEvent([&] { return "[imLinkSQL.SelectDetailRows]  SQL : " + statement; });
+    const auto row = imDB::imDatabase->SelectChecked(statement);
     if (row->AfterLastRow())
         return 0;
     m_form.load(*row);

@@ -10,7 +10,8 @@ public:
     explicit imLinkSQL(const LinkKind& kind);
 
     // Each is one transaction. They throw DatabaseException, and InvalidArgumentException for input that cannot be
-    // stored, such as a second link for one pair; then nothing has changed.
+    // stored, such as a second link for one pair; then nothing has changed. Insert gives the new row's id, or 0 without
+    // touching the database if either id is not positive.
     qint64 Insert(qint64 idFrom, qint64 idTo);
     // Writes nothing, and gives the change, if someone else has stored the row since it was shown. beforeWriting runs
     // as DetailForm::update() says.
@@ -23,13 +24,16 @@ public:
     // Removes the files that the screen's file boxes have stored during an edit that is now cancelled.
     void Delete_NewlyAddedFiles_WhenCanceling() const { m_form.discardNewFiles(); }
 
-    // The id of the row that joins the records, or 0. Within one module either direction counts, and of several rows
-    // always the oldest. Throws DatabaseException.
+    // The id of the row that joins the records, or 0, also without a query for an id that is not positive. Within one
+    // module either direction counts, and of several rows always the oldest. Throws DatabaseException.
     qint64 GetLinkID(qint64 idFrom, qint64 idTo) const;
     // Shows that row on the screen, and gives its id or 0. Throws DatabaseException.
     qint64 load(qint64 idFrom, qint64 idTo);
 
 private:
+    // " WHERE " and the pair, in either order within one module.
+    QString pairCondition(qint64 idFrom, qint64 idTo) const;
+
     const LinkKind& m_kind;
     DetailForm m_form;
 };

@@ -191,10 +191,11 @@ void DetailForm::loadNothing()
 const DetailForm::LogSources& DetailForm::logSources() const
 {
     static const LogSources records{"[imSQL.Insert]", "[imSQL.Update] ", "[imSQL.DoFileboxFileSaveRows]",
-                                    "[imSQL.Delete_NewlyAddedFiles_WhenCancelingRows]"};
-    static const LogSources links{"[imLinkSQL.Insert]",
-                                  "[imLinkSQL.Update] Modul=", "[imLinkSQL.DoFileboxFileSaveRows]",
-                                  "[imLinkSQL.Delete_NewlyAddedFiles_WhenCancelingRows]"};
+                                    "[imSQL.Delete_NewlyAddedFiles_WhenCancelingRows]",
+                                    "[imSQL.RetrieveIDfromCodeTable]"};
+    static const LogSources links{
+        "[imLinkSQL.Insert]", "[imLinkSQL.Update] Modul=", "[imLinkSQL.DoFileboxFileSaveRows]",
+        "[imLinkSQL.Delete_NewlyAddedFiles_WhenCancelingRows]", "[imLinkSQL.RetrieveIDfromCodeTable]"};
     return text::same(m_windowName, kLinkWindowName) ? links : records;
 }
 

@@ -108,6 +108,8 @@ private:
         QString update;
         QString fileSave;
         QString discard;
+        // Of a code that could not be looked up or added.
+        QString codeId;
     };
     const LogSources& logSources() const;
     // How the log names the loading of this screen.

@@ -67,7 +67,8 @@ void runUpdate(const QString& statement, const QString& table, qint64 id)
 }
 
 // Nothing leaves the column of a new row to its default.
-std::optional<QString> literalOfText(const RecordField& field, const QString& shown, bool isNew)
+std::optional<QString> literalOfText(const RecordField& field, const QString& shown, bool isNew,
+                                     const QString& codeSource)
 {
     const imDBInterface& database = *imDB::imDatabase;
     const auto is = [&](const char* controlType) { return text::same(field.ControlType, controlType); };
@@ -84,7 +85,7 @@ std::optional<QString> literalOfText(const RecordField& field, const QString& sh
     if (!field.holdsCode())
         return sql::quote(shown);
     if (const QString code = shown.trimmed(); !code.isEmpty())
-        return QString::number(records::codeId(field.DBTableName, code));
+        return QString::number(records::codeId(field.DBTableName, code, codeSource));
     return isNew ? std::nullopt : std::optional<QString>("NULL");
 }
 
@@ -136,7 +137,7 @@ std::optional<QString> DetailForm::literal(const RecordField& field, bool isNew,
     const QString shown = records::shownValue(*window(), field);
     if (const KeptValue* kept = keptFor(field, shown, isNew))
         return isNew && kept->stored ? std::optional(sql::quote(*kept->stored)) : std::nullopt;
-    return literalOfText(field, shown, isNew);
+    return literalOfText(field, shown, isNew, logSources().codeId);
 }
 
 DetailForm::Changes DetailForm::collect(bool isNew) const

@@ -6,6 +6,7 @@
 #include "core/db/schema/field_column.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
+#include "core/modules.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
@@ -93,6 +94,7 @@ std::vector<RecordField> fieldsOf(FieldList list, const QString& modul, QString&
     case FieldList::screen: return readFields("a.ListColumnIdx", kOfScreen, modul, query);
     case FieldList::list: return listFields(modul, query);
     case FieldList::search:
+    case FieldList::linkSearch:
         return readFields("a.ListColumnIdx", kOfScreen + " AND a.IsSearchField = 1 ORDER BY a.ControlType", modul,
                           query);
     }
@@ -110,7 +112,7 @@ struct FailureTexts {
     QString (*message)(const QString& modul, const QString& error, const QString& query);
 };
 
-const FailureTexts& failureTexts(FieldList list)
+const FailureTexts& failureTexts(FieldList list, bool isLink)
 {
     static const FailureTexts statement{
         "[imSQL.RetrieveDBFields]",
@@ -148,11 +150,43 @@ const FailureTexts& failureTexts(FieldList list)
         [](const QString&, const QString& error, const QString& query) {
             return arbStrings::ERROR() + " : " + "imSQL.RetrieveSearchFields" + im::nl2() + error + im::nl2() + query;
         }};
+    static const FailureTexts linkStatement{"[imLinkSQL.RetrieveDBFields]",
+                                            {},
+                                            statement.entries,
+                                            [](const QString& modul, const QString& error, const QString& query) {
+                                                return "ERROR in " + modul + im::nl2() + "imLinkSQL.RetrieveDBFields" +
+                                                       im::nl1() + error + im::nl2() + query;
+                                            }};
+    static const FailureTexts linkScreen{
+        "[imLinkSQL.RetrieveScreenFields]",
+        {},
+        [](const QString& source, const QString& modul, const QString& error, const QString& query) {
+            return QStringList{source + " DatabaseException: " + error, source + " " + modul + ", SQL : " + query};
+        },
+        [](const QString&, const QString& error, const QString& query) {
+            return "ERROR in imLinkSQL.RetrieveScreenFields" + im::nl2() + error + im::nl2() + query;
+        }};
+    static const FailureTexts linkSearch{
+        "[imLinkListSQL.RetrieveSearchFields]",
+        {},
+        [](const QString& source, const QString& modul, const QString& error, const QString& query) {
+            return QStringList{source + " DatabaseException: " + error,
+                               source + " " + modul + ",imLinkListSQL.RetrieveSearchFields : " + query};
+        },
+        [](const QString&, const QString& error, const QString& query) {
+            return "ERROR in imLinkListSQL.RetrieveSearchFields" + im::nl2() + error + im::nl2() + query;
+        }};
+    // A link's screen has a statement builder of its own.
+    if (isLink && list == FieldList::statement)
+        return linkStatement;
+    if (isLink && list == FieldList::screen)
+        return linkScreen;
     switch (list) {
     case FieldList::statement: return statement;
     case FieldList::screen: return screen;
     case FieldList::list: return columns;
     case FieldList::search: return search;
+    case FieldList::linkSearch: return linkSearch;
     }
     return statement;
 }
@@ -177,7 +211,7 @@ std::optional<std::vector<RecordField>> retrieveFields(FieldList list, const QSt
     try {
         return fieldsOf(list, modul, query);
     } catch (const DatabaseException& error) {
-        const FailureTexts& texts = failureTexts(list);
+        const FailureTexts& texts = failureTexts(list, linkKindByTable(modul) != nullptr);
         if (!texts.announcement.isEmpty())
             im::logEvent(texts.announcement);
         for (const QString& entry : texts.entries(texts.source, modul, error.Message, query))

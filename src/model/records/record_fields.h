@@ -46,6 +46,8 @@ enum class FieldList {
     list,
     // The search fields, by control type.
     search,
+    // The same for the search of the link window's lists, which has failure texts of its own.
+    linkSearch,
 };
 // Nullopt after a failed query, which is logged and shown in the texts of that list.
 std::optional<std::vector<RecordField>> retrieveFields(FieldList list, const QString& modul);

@@ -24,7 +24,7 @@ QString codeText(const QString& codeTable, const QString& id, const QString& con
     }
 }
 
-qint64 codeId(const QString& codeTable, const QString& code)
+qint64 codeId(const QString& codeTable, const QString& code, const QString& logSource)
 {
     imDBInterface& database = *imDB::imDatabase;
     const QString table = sqlName(imDB::prefix() + codeTable);
@@ -37,7 +37,7 @@ qint64 codeId(const QString& codeTable, const QString& code)
         database.ExecuteChecked(statement, {code});
         return database.LastInsertID(table);
     } catch (const DatabaseException& error) {
-        im::logError("[imSQL.RetrieveIDfromCodeTable] " + error.Message + " : " + statement);
+        im::logError(logSource + " " + error.Message + " : " + statement);
         throw;
     }
 }

@@ -9,6 +9,7 @@
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "model/links/record_ids.h"
+#include "model/records/record_statements.h"
 #include "platform/ui/dialogs/message_dialog.h"
 
 namespace {
@@ -47,13 +48,18 @@ void focusFirstOf(const LinkKind& kind, const std::function<bool(const imUI::imF
 QString imUI_Link_ToSQL::DoLinkInsert(const QString& idFrom, const QString& idTo)
 {
     try {
-        return QString::number(msql.Insert(recordIds::parse(idFrom), recordIds::parse(idTo)));
+        if (const qint64 id = msql.Insert(recordIds::parse(idFrom), recordIds::parse(idTo)); id > 0)
+            return QString::number(id);
     } catch (const InvalidArgumentException& error) {
         im::imMessageBox(error.Message);
+        return {};
+    } catch (const DetailForm::StatementFailed& error) {
+        records::logFailedStatement("[imLinkSQL.Insert]", kind.table, error.Message, error.Statement);
+        reportFailedSave("DoLinkInsert", error);
     } catch (const DatabaseException& error) {
         reportFailedSave("DoLinkInsert", error);
-        im::imMessageBox(imStrings::imDataBoxRecordDetailInsertNoID());
     }
+    im::imMessageBox(imStrings::imDataBoxRecordDetailInsertNoID());
     return {};
 }
 
@@ -72,6 +78,9 @@ bool imUI_Link_ToSQL::DoLinkUpdate(const QString& linkID, const DetailForm::Befo
         return !stopped;
     } catch (const InvalidArgumentException& error) {
         im::imMessageBox(error.Message);
+    } catch (const DetailForm::StatementFailed& error) {
+        records::logFailedStatement("[imLinkSQL.Update]", kind.table, error.Message, error.Statement);
+        reportFailedSave("DoLinkUpdate", error);
     } catch (const DatabaseException& error) {
         reportFailedSave("DoLinkUpdate", error);
     }
@@ -95,7 +104,7 @@ int imUI_Link_ToSQL::DoLinkDelete(const QString& linkID, bool ask)
         msql.Delete(id);
         return 1;
     } catch (const DatabaseException& error) {
-        im::logError("[imLinkSQL.DeleteRows] ERROR in Modul : " + kind.table + " : " + error.Message);
+        // The link record object has logged it.
         im::imMessageBox(arbStrings::ERROR() + " : " + error.Message);
         return 0;
     }

@@ -117,7 +117,8 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
     QString statement;
     try {
         statement = Query(kind, side, ids).listRows(columns, box.SearchControl1->Text());
-        records::logStatement("[imUI_Link_ToSQL.FillListboxRows]", statement);
+        im::logEvent(
+            [&] { return "[imUI_Link_ToSQL.FillListboxRows]  SQL : " + records::shortenedStatement(statement); });
         const auto rows = imDB::imDatabase->SelectChecked(statement);
         list.imSQL = statement;
         setUpColumns(list, columns,
@@ -146,6 +147,7 @@ int imUI_Link_ToSQL::FillListB(const QString& ids, imModul side) const
         for (const RowSet& row : *rows)
             appendCollectedRow(*list, {row.StringAt(0), row.StringAt(1), query.listedModule().word, true});
     } catch (const DatabaseException& error) {
+        list->imSQL.clear();
         logFailure("FillListBRows", error, statement);
     }
     return list->RowCount();

@@ -3,6 +3,10 @@
 #include "controls/fields/file_box.h"
 #include "controls/fields/text_fields.h"
 #include "controls/screens/field.h"
+#include "core/log/log.h"
+#include "core/util/logging.h"
+#include "model/links/link_list_sql.h"
+#include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
 #include "windows/link/link_window.h"
@@ -140,9 +144,102 @@ TEST_F(LinkRecords, WhatWasNotSavedIsReported)
         EXPECT_FALSE(registrations().DoLinkUpdate(id)) << qPrintable(id);
         EXPECT_THAT(messages(), ElementsAre(HasSubstr("ERROR in : link_adr_evt")));
     }
-    EXPECT_EQ(registrations().DoLinkInsert("1", "2; --"), "");
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("link_adr_evt"), HasSubstr("Cannot display new record")));
+    // An id that is no id touches no database, so there is no error of one to tell.
+    for (const auto& [from, to] : {std::pair("1", "2; --"), std::pair("0", "2"), std::pair("", "2")}) {
+        EXPECT_EQ(registrations().DoLinkInsert(from, to), "");
+        EXPECT_THAT(messages(), ElementsAre("Cannot display new record. New record ID could not be retrieved."));
+    }
     EXPECT_EQ(count("im_link_adr_evt"), 0);
+}
+
+// Each statement of a link that the database refuses is logged with its own texts and the statement itself.
+TEST_F(LinkRecords, WhatFailsIsLoggedWithItsStatement)
+{
+    im::setLogsEvents(true);
+    const ScopeExit eventsOff([] { im::setLogsEvents(false); });
+    const QString error = "disk I/O error";
+    addRecords(imModul::address, {"Meier"});
+    addRecords(imModul::event, {"Yoga"});
+    execute("INSERT INTO im_link_adr_evt (id, id_adr, id_evt, RegistrationDate) VALUES (7, 1, 1, '31.12.2024')");
+    const struct {
+        Database& database;
+        int n;
+        QString failing;
+        std::function<void()> action;
+        QStringList entries;
+    } cases[] = {
+        {imDB::connection(),
+         0,
+         {},
+         [&] {
+             EXPECT_EQ(registrations().FillDetail("1", "1"), 7);
+             EXPECT_TRUE(registrations().DoLinkUpdate("7"));
+         },
+         {"[imLinkSQL.GetLinkID]  SQL : SELECT id FROM im_link_adr_evt WHERE id_adr=1 AND id_evt=1",
+          "[imLinkSQL.SelectDetailRows]  SQL : SELECT id, ",
+          "[imUI_Link_ToSQL.FillDetailRows] ERROR : UnsupportedFormatException : 31.12.2024"}},
+        {imDB::connection(),
+         0,
+         {},
+         [&] { EXPECT_EQ(registrations().FillListbox("1", imModul::address), 1); },
+         {"[imUI_Link_ToSQL.FillListboxRows]  SQL : SELECT evt.id ID_TO$"}},
+        {*imDB::imTempTables,
+         2,
+         "FROM screen_fields a",
+         [&] { registrations().FillDetail("1", "1"); },
+         {"[imLinkSQL.RetrieveScreenFields] DatabaseException: " + error,
+          "[imLinkSQL.RetrieveScreenFields] link_adr_evt, SQL : SELECT a.DBTableName"}},
+        {*imDB::imTempTables,
+         1,
+         "FROM screen_fields a",
+         [&] { EXPECT_FALSE(imDB::linkListBuilders[imModul::event]->SelectListRows_Searchbox("Yo%")); },
+         {"[imLinkListSQL.RetrieveSearchFields] DatabaseException: " + error,
+          "[imLinkListSQL.RetrieveSearchFields] event,imLinkListSQL.RetrieveSearchFields : SELECT a.DBTableName"}},
+        {imDB::connection(),
+         1,
+         "INSERT INTO im_link_adr_evt",
+         [&] { EXPECT_EQ(registrations().DoLinkInsert("2", "1"), ""); },
+         {"[imLinkSQL.Insert]link_adr_evt, SQL : INSERT INTO im_link_adr_evt", "[imLinkSQL.Insert] " + error,
+          "[imLinkSQL.Insert] link_adr_evt, SQL : INSERT INTO im_link_adr_evt",
+          "[imUI_Link_ToSQL.DoLinkInsert] Modul : link_adr_evt, ERROR : " + error}},
+        {imDB::connection(),
+         1,
+         "UPDATE im_link_adr_evt",
+         [&] {
+             ASSERT_EQ(registrations().FillDetail("1", "1"), 7);
+             EXPECT_FALSE(registrations().DoLinkUpdate("7"));
+         },
+         {"[imLinkSQL.Update] Modul=link_adr_evt, SQL : UPDATE im_link_adr_evt", "[imLinkSQL.Update] " + error,
+          "[imLinkSQL.Update] link_adr_evt, SQL : UPDATE im_link_adr_evt",
+          "[imUI_Link_ToSQL.DoLinkUpdate] Modul : link_adr_evt, ERROR : " + error}},
+        {imDB::connection(),
+         1,
+         "DELETE FROM im_link_adr_evt",
+         [&] { EXPECT_EQ(registrations().DoLinkDelete("7", false), 0); },
+         {"[imLinkSQL.DeleteRows] Modul : link_adr_evt, SQL : DELETE FROM im_link_adr_evt WHERE ID = 7",
+          "[imLinkSQL.DeleteRows] ERROR in Modul : link_adr_evt, SQL : DELETE FROM im_link_adr_evt WHERE ID = 7",
+          "[imLinkSQL.DeleteRows] ERROR : " + error}},
+        {imDB::connection(),
+         1,
+         "COMMIT",
+         [&] { EXPECT_EQ(registrations().DoLinkDelete("7", false), 0); },
+         {"imLinkSQL.Delete " + error}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.failing.toStdString());
+        {
+            const FailingStatement failure(test.database, test.n, test.failing);
+            test.action();
+            EXPECT_EQ(failure.happened(), test.n > 0);
+        }
+        messages();
+        imLog::Flush();
+        const QString log = imLog::Files().back().readText();
+        for (const QString& entry : test.entries)
+            EXPECT_TRUE(log.contains(entry)) << entry.toStdString();
+    }
+    // A date that the field could not show is kept as it is stored.
+    EXPECT_EQ(rows("SELECT RegistrationDate FROM im_link_adr_evt"), QStringList{"31.12.2024"});
 }
 
 TEST_F(LinkRecords, APairStoredBothWaysShowsTheRowThatIsSavedTo)

@@ -222,7 +222,7 @@ TEST_F(LinkEditing, AFailedLookupDoesNotRegisterAPersonTwice)
 {
     openAndEdit();
     {
-        const FailingStatement failure(imDB::connection(), 1, "min(id)");
+        const FailingStatement failure(imDB::connection(), 1, "SELECT id FROM im_link_adr_evt WHERE");
         click(kEditSave);
     }
     EXPECT_THAT(messages(), testing::Contains("disk I/O error"));
