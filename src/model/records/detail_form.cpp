@@ -113,6 +113,9 @@ bool DetailForm::fill(const RowSet& row, bool asCopy)
         for (const RecordField& field : *fields) {
             if (!records::holdsValue(field))
                 continue;
+            // Such a field is not missed if the screen lacks it.
+            if (!records::showsColumn(field) && !window()->find(field.ScreenFieldName))
+                continue;
             try {
                 if (asCopy && text::same(field.ControlType, "filebox"))
                     showCopies(*window()->imFB(field.ScreenFieldName), row.Column(field.DBFieldName).StringValue(),

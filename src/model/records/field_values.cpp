@@ -28,9 +28,7 @@ namespace {
 
 void show(imTextField& control, const RecordField& field, const DatabaseColumn& value)
 {
-    const bool isShown = text::same(field.ControlType, "number") ||
-                         text::isOneOf(field.DBFieldType, {"text", "timestamp", "date", "time", "double", "integer"});
-    control.SetText(isShown ? value.StringValue() : QString());
+    control.SetText(showsColumn(field) ? value.StringValue() : QString());
 }
 
 void show(imTextArea& control, const RecordField&, const DatabaseColumn& value)
@@ -172,6 +170,12 @@ QString timeOf(const QString& typed)
 }
 
 } // namespace
+
+bool showsColumn(const RecordField& field)
+{
+    return !text::same(field.ControlType, "text") ||
+           text::isOneOf(field.DBFieldType, {"text", "timestamp", "date", "time", "double", "integer"});
+}
 
 bool holdsValue(const RecordField& field)
 {

@@ -11,6 +11,8 @@ namespace records {
 
 // False for labels, containers and the like, and for a field without a column or a control name.
 bool holdsValue(const RecordField& field);
+// False for a text field on a Boolean or binary column, which it cannot show and leaves empty.
+bool showsColumn(const RecordField& field);
 
 // These are for fields that hold a value, and throw NilObjectException if the window lacks the control.
 // showValue also throws whatever keeps the value from being shown, and leaves the control as it was then.

@@ -1,6 +1,7 @@
 #include "controls/fields/text_fields.h"
 #include "controls/state/edit_state.h"
 #include "core/log/log.h"
+#include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
 
@@ -55,6 +56,20 @@ TEST_F(RecordFailures, AFieldThatCannotBeShownIsLoggedByTheOperationAndTheOthers
          },
          "[imUI_ToSQL.FillDetailRows] ERROR: Value not assigned to Screenfield\"",
          {}},
+        {"a text field that cannot show its column is not missed",
+         "Phone",
+         "123",
+         [&] {
+             const auto typeOfPhone = [](const QString& type) {
+                 imDB::imTempTables->ExecuteSQL(
+                     "UPDATE screen_fields SET DBFieldType = ? WHERE ScreenFieldName = 'imTF_adr_Phone'", {type});
+             };
+             typeOfPhone("boolean");
+             fill();
+             typeOfPhone("text");
+         },
+         {},
+         {}},
         {"attached files that are gone",
          "Attachments",
          "GONE{*FLD*}lost.pdf{*REC*}",
@@ -76,10 +91,14 @@ TEST_F(RecordFailures, AFieldThatCannotBeShownIsLoggedByTheOperationAndTheOthers
         SCOPED_TRACE(test.name);
         execute("UPDATE im_addresses SET LastName = 'Meier', " + test.column + " = ?", {test.value});
         find<imTextField>("imTF_adr_LastName")->SetText("");
+        const qsizetype unassigned = log().count("Value not assigned");
         test.show();
         EXPECT_EQ(find<imTextField>("imTF_adr_LastName")->Text(), "Meier");
         EXPECT_THAT(messages(), testing::ContainerEq(test.messages));
-        EXPECT_TRUE(log().contains(test.entry)) << test.entry.toStdString();
+        if (test.entry.isEmpty())
+            EXPECT_EQ(log().count("Value not assigned"), unassigned);
+        else
+            EXPECT_TRUE(log().contains(test.entry)) << test.entry.toStdString();
         if (imUI::imState->IsInsertMode())
             imMenuToolbarActions::imEditCancel();
         execute("UPDATE im_addresses SET " + test.column + " = NULL");
