@@ -5,9 +5,17 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
+#include "platform/base/exception.h"
+#include "platform/base/formats/numbers.h"
+#include "platform/base/guard.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/data/detail_scroller.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
 #include "windows/state/arrangement.h"
+
+#include <array>
+#include <climits>
 
 namespace imUI {
 namespace {
@@ -34,17 +42,74 @@ constexpr const char* settings_reset = "15,100,1892,1017,1,22,1,0,203,797,798,0,
                                        "1,205,1685,528,1,1890,2,528,1,1892,0,528,529,205,1687,2,531,205,1687,464,"
                                        "4,1,False,11,0,0,";
 
-// What layout mode moves in the link window.
-constexpr const char* kLinkWindowControls[] = {
-    "imSplitterLinkVertical",
-    "imSplitterLinkHorizontal",
-    "imLinkViewport",
-    "CanvasBorder",
-    "imLinkListA",
-    "imLinkListB",
-    "imListboxImControls",
-    "imSettingsListbox1",
+enum class Side { left, top, width, height };
+
+// What layout mode moves in the link window, in the order of the stored fields. The viewport is where the page panel
+// with the link's screen lies, and moves with it.
+struct LinkWindowPart {
+    const char* control; // null for the window itself
+    std::array<Side, 4> sides;
 };
+
+constexpr std::array kStandardOrder = {Side::top, Side::left, Side::width, Side::height};
+constexpr LinkWindowPart kLinkWindowParts[] = {
+    {nullptr, {Side::left, Side::top, Side::width, Side::height}},
+    {"imSplitterLinkVertical", kStandardOrder},
+    {"imSplitterLinkHorizontal", kStandardOrder},
+    {"imLinkViewport", kStandardOrder},
+    {"CanvasBorder", {Side::left, Side::top, Side::height, Side::width}},
+    {"imLinkListA", kStandardOrder},
+    {"imLinkListB", kStandardOrder},
+    {"imListboxImControls", kStandardOrder},
+    {"imSettingsListbox1", kStandardOrder},
+};
+
+struct LinkWindowField {
+    Ref<DesktopControl> control;
+    Side side;
+};
+
+// A missing control is an error, as it is for the main window's boxes.
+std::vector<LinkWindowField> linkWindowFields()
+{
+    const Ref<ScreenWindow> window = ScreenWindow::link();
+    std::vector<LinkWindowField> fields;
+    for (const LinkWindowPart& part : kLinkWindowParts) {
+        Ref<DesktopControl> control = window;
+        if (part.control) {
+            control = window->ControlByName(part.control);
+            if (!control)
+                throw NilObjectException(QString("WindowLink.") + part.control);
+        }
+        for (const Side side : part.sides)
+            fields.push_back({control, side});
+    }
+    return fields;
+}
+
+int sideOf(const DesktopControl& control, Side side)
+{
+    const QRect bounds = control.Bounds();
+    switch (side) {
+    case Side::left: return bounds.left();
+    case Side::top: return bounds.top();
+    case Side::width: return bounds.width();
+    case Side::height: return bounds.height();
+    }
+    return 0;
+}
+
+void setSide(DesktopControl& control, Side side, int value)
+{
+    QRect bounds = control.Bounds();
+    switch (side) {
+    case Side::left: bounds.moveLeft(value); break;
+    case Side::top: bounds.moveTop(value); break;
+    case Side::width: bounds.setWidth(value); break;
+    case Side::height: bounds.setHeight(value); break;
+    }
+    control.SetBounds(bounds);
+}
 
 bool isUserSlot(int slot)
 {
@@ -68,20 +133,25 @@ void savePersonalSettings()
 void imAspectSettings::Load(int slot)
 {
     WindowMainClass& window = *Main::WindowMain;
+    window.imDataBox1->scroller().setScrollPosition({});
     if (window.FullScreen())
         return window.SetFullScreen(false);
+    m_viewIndex = slot;
 
     const QString text = settings(slot);
-    if (text.isEmpty())
-        return;
     if (isUserSlot(slot))
         im::logEvent(QString("[imUI.imAspectSettings.Load] AspectSettings %1 : ").arg(slot) + text);
+    if (text.trimmed().isEmpty())
+        return;
 
+    // Whatever happens, the window comes back.
+    const ScopeExit show([&window] { window.Show(); });
+    if (!isUserSlot(slot))
+        window.Hide();
     Arrangement arrangement;
     arrangement.read(settings_reset);
     arrangement.read(text);
     arrangement.apply();
-    window.Show();
     imSetOSXToolbar();
 }
 
@@ -93,8 +163,7 @@ void imAspectSettings::Save(int slot)
 void imAspectSettings::resetUserSlots()
 {
     for (int slot = 1; slot <= kUserSlotCount; ++slot)
-        storedText(slot).clear();
-    savePersonalSettings();
+        setSettings(slot, {});
 }
 
 QString imAspectSettings::settings(int slot) const
@@ -121,19 +190,23 @@ QString imAspectSettings::GetSettings() const
 
 void imAspectSettings::SaveWindowLink()
 {
-    const Ref<ScreenWindow> window = ScreenWindow::link();
-    // The window comes first, because resizing it moves the controls.
-    m_linkWindowBounds = {{window, window->Bounds()}};
-    for (const char* name : kLinkWindowControls)
-        if (const auto control = window->ControlByName(name))
-            m_linkWindowBounds.emplace_back(control, control->Bounds());
+    QString text;
+    for (const auto& [control, side] : linkWindowFields())
+        text += QString::number(sideOf(*control, side)) + ',';
+    settings_WindowLink = text;
 }
 
 void imAspectSettings::LoadWindowLink()
 {
-    for (const auto& [weak, bounds] : m_linkWindowBounds)
-        if (const auto control = weak.lock())
-            control->SetBounds(bounds);
+    const QStringList values = settings_WindowLink.split(',');
+    if (values.size() < 2)
+        return;
+    const std::vector<LinkWindowField> fields = linkWindowFields();
+    const auto count = std::min<qsizetype>(values.size() - 1, std::ssize(fields));
+    for (qsizetype i = 0; i < count; ++i) {
+        const qint64 value = number::toInteger(values[i]);
+        setSide(*fields[i].control, fields[i].side, int(std::clamp<qint64>(value, INT_MIN, INT_MAX)));
+    }
 }
 
 } // namespace imUI

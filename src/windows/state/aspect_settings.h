@@ -4,12 +4,7 @@
 
 #include "platform/base/ref.h"
 
-#include <QRect>
 #include <QString>
-
-#include <vector>
-
-class DesktopControl;
 
 namespace imUI {
 
@@ -19,11 +14,14 @@ public:
     static constexpr int kUserSlotCount = 3;
     static constexpr int kTemporarySlot = 4;
 
-    // Applies the slot and shows the main window. A window that fills the screen only leaves that mode.
+    // Applies the slot and shows the main window. A window that fills the screen only leaves that mode. The temporary
+    // arrangement is applied while the window is hidden.
     void Load(int slot);
     void Save(int slot);
-    // Forgets the user's three arrangements; the window stays as it is.
+    // Forgets the user's three arrangements, one after the other; the window stays as it is.
     void resetUserSlots();
+    // The slot of the last Load that did not end in leaving full-screen mode, whether or not it had a text.
+    int imViewIndex() const { return m_viewIndex; }
 
     // An empty user slot reads as its default, and a number without a slot as the empty text.
     QString settings(int slot) const;
@@ -31,13 +29,15 @@ public:
     // The temporary arrangement field by field, for reading; empty if there is none.
     QString GetSettings() const;
 
-    // The link window's arrangement, for the time of layout mode.
+    // The link window's arrangement, for the time of layout mode: the window and eight of its controls in 36 fields,
+    // each followed by a comma. Loading applies the fields that the text has, in their order, and nothing else.
     void SaveWindowLink();
     void LoadWindowLink();
+    QString settings_WindowLink;
 
 private:
     QString settings_temporary;
-    std::vector<std::pair<WeakRef<DesktopControl>, QRect>> m_linkWindowBounds;
+    int m_viewIndex = 1;
 };
 
 // Made when the main window opens.

@@ -1,9 +1,12 @@
 #include "windows/state/arrangement.h"
 
 #include "core/app/ui_constants.h"
+#include "core/log/log.h"
 #include "core/settings/support.h"
 #include "main_window_fixture.h"
 #include "platform/ui/input/mouse.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/data/detail_scroller.h"
 
 namespace {
 
@@ -179,16 +182,69 @@ TEST_F(Arrangements, TheDataBoxKeepsItsMinimumWhenSplittersSqueezeIt)
 TEST_F(Arrangements, TheLinkWindowGetsItsArrangementBack)
 {
     const auto link = ScreenWindow::link();
-    const auto panel = link->ControlByName("imPagePanelLink");
+    const auto canvas = link->ControlByName("CanvasBorder");
+    link->SetBounds({100, 80, 1200, 700});
     const QRect frame = link->Bounds();
-    const QRect panelBounds = panel->Bounds();
+    const QRect canvasBounds = canvas->Bounds();
 
-    aspects().SaveWindowLink();
-    link->SetBounds({10, 100, 1700, 1000});
-    panel->SetLeft(5);
     aspects().LoadWindowLink();
     EXPECT_EQ(link->Bounds(), frame);
-    EXPECT_EQ(panel->Bounds(), panelBounds);
+
+    aspects().SaveWindowLink();
+    const QString saved = aspects().settings_WindowLink;
+    EXPECT_THAT(saved.toStdString(), testing::StartsWith(QString("%1,%2,%3,%4,")
+                                                             .arg(frame.left())
+                                                             .arg(frame.top())
+                                                             .arg(frame.width())
+                                                             .arg(frame.height())
+                                                             .toStdString()));
+    EXPECT_EQ(saved.count(','), 36);
+    EXPECT_TRUE(saved.endsWith(','));
+    // The canvas keeps its own order: left, top, height, width.
+    EXPECT_EQ(saved.section(',', 16, 19), QString("%1,%2,%3,%4")
+                                              .arg(canvasBounds.left())
+                                              .arg(canvasBounds.top())
+                                              .arg(canvasBounds.height())
+                                              .arg(canvasBounds.width()));
+
+    link->SetBounds({10, 100, 1300, 900});
+    canvas->SetLeft(5);
+    aspects().LoadWindowLink();
+    EXPECT_EQ(link->Bounds(), frame);
+    EXPECT_EQ(canvas->Bounds(), canvasBounds);
+    EXPECT_EQ(aspects().settings_WindowLink, saved);
+
+    // Only fields with their comma count, and a number is read from its start.
+    aspects().settings_WindowLink = "150.9,-3";
+    aspects().LoadWindowLink();
+    EXPECT_EQ(link->Left(), 150);
+    EXPECT_EQ(link->Top(), frame.top());
+}
+
+TEST_F(Arrangements, LoadingRemembersTheSlotAndLogsTheUsersOnes)
+{
+    window().imDataBox1->scroller().setScrollPosition({0, 40});
+    const QString before = Arrangement::current().text();
+    for (const int slot : {4, 0, 5}) {
+        aspects().Load(slot);
+        EXPECT_EQ(aspects().imViewIndex(), slot);
+        EXPECT_EQ(Arrangement::current().text(), before);
+        EXPECT_TRUE(window().Visible());
+    }
+    EXPECT_EQ(window().imDataBox1->scroller().scrollPosition(), QPoint());
+
+    aspects().Load(3);
+    EXPECT_EQ(aspects().imViewIndex(), 3);
+    imLog::Flush();
+    EXPECT_TRUE(imLog::Files().back().readText().contains("[imUI.imAspectSettings.Load] AspectSettings 3 : " +
+                                                          aspects().settings(3)));
+
+    aspects().Save(imUI::imAspectSettings::kTemporarySlot);
+    const QString temporary = Arrangement::current().text();
+    aspects().Load(1);
+    aspects().Load(imUI::imAspectSettings::kTemporarySlot);
+    EXPECT_EQ(Arrangement::current().text(), temporary);
+    EXPECT_TRUE(window().Visible());
 }
 
 } // namespace
