@@ -62,6 +62,36 @@ TEST_F(Menus, NoBarHasANameOrAShortcutTwice)
     }
 }
 
+// The letter's case and the doubled Command of Quit are part of how a shortcut is written, not of the key.
+TEST_F(Menus, ShortcutsAreWrittenAsTheBarsGiveThemAndSomeItemsAreLeftToTheWindow)
+{
+    const std::tuple<Ref<DesktopMenuBar>, const char*, const char*> shortcuts[] = {
+        {MenuBarMain(), "EditRegister", "Cmd+r"},
+        {MenuBarMain(), "EditShowRegistrations", "Cmd+l"},
+        {MenuBarMain(), "EditCancel", "Cmd+e"},
+        {MenuBarMain(), "EditClearResults", "Cmd+y"},
+        {MenuBarMain(), "WebBookings", "Cmd+b"},
+        {MenuBarMain(), "FileQuit", "Cmd+Cmd+Q"},
+        {MenuBarLink(), "FileQuit", "Cmd+Cmd+Q"},
+        {MenuBarLogin(), "FileQuit", "Cmd+Cmd+Q"},
+        {MenuBarLink(), "EditClearResults", "Cmd+Option+l"},
+    };
+    for (const auto& [bar, name, shortcut] : shortcuts)
+        EXPECT_EQ(bar->find(name)->Shortcut().toStdString(), shortcut) << name;
+
+    const auto bar = MenuBarMain();
+    std::vector<Ref<DesktopMenuItem>> disabled = {bar->find("EditSearchExtended"),
+                                                  bar->find("AdminScreenFieldsImportModul")};
+    for (const auto& item : bar->find("AdminScreenFieldsImportModul")->items())
+        disabled.push_back(item);
+    for (const auto& item : disabled) {
+        EXPECT_FALSE(item->AutoEnabled()) << item->Name().toStdString();
+        EXPECT_FALSE(item->Enabled()) << item->Name().toStdString();
+    }
+    for (const auto& item : bar->find("AdminScreenFieldsExportModul")->items())
+        EXPECT_FALSE(item->AutoEnabled()) << item->Name().toStdString();
+}
+
 TEST_F(Menus, EveryCommandOfTheMainBarHasAHandler)
 {
     Names unanswered;

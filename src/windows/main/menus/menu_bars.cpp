@@ -30,7 +30,7 @@ Items joined(std::initializer_list<Items> groups)
 
 MenuDesign quitItem()
 {
-    return {.name = "FileQuit", .text = "Quit", .shortcut = "Cmd+Q", .quits = true};
+    return {.name = "FileQuit", .text = "Quit", .shortcut = "Cmd+Cmd+Q", .quits = true};
 }
 
 MenuDesign aboutItem(const QString& name = "HelpAboutkalvoraPro")
@@ -140,8 +140,8 @@ Items mainFileItems()
 Items mainEditItems()
 {
     const Items registrations = {
-        {"EditRegister", imMenuMainFileRegister(), "Cmd+R"},
-        {"EditShowRegistrations", imMenuMainEditShowRegistrations(), "Cmd+L"},
+        {"EditRegister", imMenuMainFileRegister(), "Cmd+r"},
+        {"EditShowRegistrations", imMenuMainEditShowRegistrations(), "Cmd+l"},
         separator("UntitledSeparator4"),
     };
     const Items records = {
@@ -149,13 +149,13 @@ Items mainEditItems()
         {"EditModify", imMenuMainEditModify(), "Cmd+M"},
         {"EditDelete", imMenuMainEditDelete(), "Cmd+D"},
         {"EditSave", imMenuMainEditSave(), "Cmd+S"},
-        {"EditCancel", imMenuMainEditCancel(), "Cmd+E"},
+        {"EditCancel", imMenuMainEditCancel(), "Cmd+e"},
         separator("UntitledSeparator13"),
         {"EditDuplicateRecord", imMenuMainEditDuplicate()},
         separator("UntitledMenu0"),
         {"EditFind", imMenuMainEditFind(), "Cmd+F"},
         {"EditSearchExtended", imMenuMainEditSearchExtended()},
-        {"EditClearResults", imMenuMainEditClearResult(), "Cmd+Y"},
+        {"EditClearResults", imMenuMainEditClearResult(), "Cmd+y"},
         {"EditOptions", arbStrings::ARB_Menu_Preferences(), "Cmd+,"},
     };
     return joined({registrations, undoItems(), clipboardItems(), records});
@@ -257,7 +257,7 @@ Ref<DesktopMenuBar> buildMainBar()
         menu("EditMenu", arbStrings::ARB_Edit(), mainEditItems()),
         menu("ViewMenu", imMenuMainView(), mainViewItems()),
         scriptMenu(),
-        menu("WebMenu", imMenuMainWeb(), {{"WebBookings", imMenuMainWebBookings(), "Cmd+B"}}),
+        menu("WebMenu", imMenuMainWeb(), {{"WebBookings", imMenuMainWebBookings(), "Cmd+b"}}),
         menu("AdminMenu", imMenuMainAdmin(), mainAdminItems()),
         menu("WindowMenu", imMenuMainWindow(), mainWindowItems()),
         menu("HelpMenu", arbStrings::ARB_Menu_Help(), mainHelpItems()),
@@ -265,8 +265,20 @@ Ref<DesktopMenuBar> buildMainBar()
     bar->find("AdminScreenFieldsRESET")->SetTooltip(imMenuMainAdminImportScreenDatabaseRESETToolTip());
     bar->find("AdminScreenFieldsExport")->SetTooltip(imMenuMainAdminExportScreenDatabaseToolTip());
     bar->find("AdminScreenFieldsImport")->SetTooltip(imMenuMainAdminImportScreenDatabaseToolTip());
-    // Nothing answers its items, but a submenu would be enabled all the same.
-    bar->find("AdminScreenFieldsImportModul")->SetAutoEnabled(false);
+    // Extended search and the import of one module do nothing, and stay disabled. The main window alone enables the
+    // export of one module and shows the publishing of lists.
+    for (const QString& name : {QString("EditSearchExtended"), QString("AdminScreenFieldsImportModul")}) {
+        bar->find(name)->SetAutoEnabled(false);
+        bar->find(name)->SetEnabled(false);
+    }
+    for (const auto& [submenu, enabled] :
+         {std::pair("AdminScreenFieldsExportModul", true), std::pair("AdminScreenFieldsImportModul", false)})
+        for (const auto& item : bar->find(submenu)->items()) {
+            item->SetAutoEnabled(false);
+            if (!enabled)
+                item->SetEnabled(false);
+        }
+    bar->find("AdminSaveLists")->SetVisible(false);
     return bar;
 }
 
@@ -282,7 +294,7 @@ Ref<DesktopMenuBar> buildLinkBar()
         {"EditCancel", imMenuMainEditCancel(), "Cmd+Option+C"},
         separator("UntitledMenu0"),
         {"EditFind", imMenuMainEditFind(), "Cmd+F"},
-        {"EditClearResults", imMenuMainEditClearResult(), "Cmd+Option+L"},
+        {"EditClearResults", imMenuMainEditClearResult(), "Cmd+Option+l"},
     };
     const Items layoutFile = {separator("UntitledSeparator7"),
                               {"AdminScreenFieldsExport", imMenuMainAdminExportScreenDatabase()}};
