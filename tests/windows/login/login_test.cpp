@@ -69,6 +69,20 @@ private:
     EventBase::Connection m_connection;
 };
 
+// A link file to the database "courses" of a server whose name does not resolve here.
+FolderItem linkToUnknownServer(imDB::isType kind, const QString& kindName, int port)
+{
+    imDBProperties server;
+    server.DatabaseType = kind;
+    server.DBTypeName = kindName;
+    server.DatabaseName = "courses";
+    server.Host = "db.example.org";
+    server.Port = port;
+    server.UserName = "anna";
+    server.Password = "geheim";
+    return server.SaveAsLinkFile();
+}
+
 class Login : public ProgramRunner {
 protected:
     // After the first start, the user has chosen to open another database.
@@ -159,15 +173,7 @@ TEST_F(ProgramRunner, ALinkFileFillsTheLoginWindowWithItsServer)
 {
     start();
     existingWindow<WindowFirstSteps>()->Close();
-    imDBProperties server;
-    server.DatabaseType = imDB::isType::MySQL;
-    server.DBTypeName = "MySQL Server";
-    server.DatabaseName = "courses";
-    server.Host = "db.example.org";
-    server.Port = 3307;
-    server.UserName = "anna";
-    server.Password = "geheim";
-    const FolderItem link = server.SaveAsLinkFile();
+    const FolderItem link = linkToUnknownServer(imDB::isType::MySQL, "MySQL Server", 3307);
     // "Login automatically" is on, and the form is complete; the server's name does not resolve here, which the MySQL
     // backend says itself.
     app->open(link);
@@ -189,14 +195,7 @@ TEST_F(ProgramRunner, ACubeSQLServerThatDoesNotResolveMayStillBeTriedOrTheProgra
 {
     start();
     existingWindow<WindowFirstSteps>()->Close();
-    imDBProperties server;
-    server.DatabaseType = imDB::isType::CubeSQL;
-    server.DBTypeName = "CubeSQLServer";
-    server.DatabaseName = "courses";
-    server.Host = "db.example.org";
-    server.Port = 4430;
-    server.UserName = "anna";
-    const FolderItem link = server.SaveAsLinkFile();
+    const FolderItem link = linkToUnknownServer(imDB::isType::CubeSQL, "CubeSQLServer", 4430);
     answer("Retry");
     app->open(link);
     settle();

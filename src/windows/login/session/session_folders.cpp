@@ -38,6 +38,8 @@ bool canNameFolder(const QString& identifier)
 
 void imCreateDataFolders()
 {
+    if (!SpecialFolder::ApplicationData())
+        imAbortFolderLogin(imStrings::imLoginApplicationDataUnavailable());
     required(im::imGetDataFolderItem());
     if (QString problem; !im::imEnsureFolder(SpecialFolder::Documents().Child("Kalvora Pro"), problem)) {
         im::logError(imStrings::imLoginAdditionalFolderLog() + problem);
