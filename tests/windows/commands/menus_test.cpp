@@ -3,8 +3,10 @@
 #include "core/app/app.h"
 #include "core/log/log_window.h"
 #include "platform/base/text.h"
+#include "platform/sql/sqlite_database.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/menus/menu_bars.h"
+#include "windows/main/menus/menu_enabling.h"
 #include "windows/script/script_menus.h"
 #include "windows/state/aspect_settings.h"
 
@@ -164,6 +166,32 @@ TEST_F(Menus, TheCommandsThemselvesRefuseAGuestAlsoUnderTheLinkWindow)
 
     const ScopedValue linkWindowShown(Main::WindowMain->imWindowLinkIsVisible, true);
     EXPECT_THAT(choosable({"ScriptManageScripts", "HelpScripting"}), IsEmpty());
+}
+
+// The user's own entries are built anew at each opening of the bar; a minimized window and the script help have none.
+TEST_F(Menus, TheScriptMenuListsTheUsersScriptsUnlessTheWindowIsMinimized)
+{
+    imDB::imTempTables->ExecuteSQL("INSERT INTO scriptmenu (parentId, IsMenuFolder, MenuIndex, MenuName, BoxName, "
+                                   "Modul, IsGlobalMenu, PermissionLevel) VALUES (0, 0, 1, 'Move to Bern', "
+                                   "'MenuBarMain', 'address', 1, 3)");
+    const auto listed = [] {
+        const auto items = MenuBarMain()->find("ScriptMenu")->items();
+        return std::ranges::count_if(items, [](const auto& item) { return item->Text() == "Move to Bern"; });
+    };
+    EXPECT_TRUE(canChoose("Move to Bern"));
+    Main::WindowMain->Minimize();
+    settle();
+    ASSERT_TRUE(Main::WindowMain->IsMinimized());
+    enableMainMenus(*Main::WindowMain);
+    EXPECT_EQ(listed(), 0);
+    Main::WindowMain->Restore();
+    settle();
+    EXPECT_TRUE(canChoose("Move to Bern"));
+
+    imMenuToolbarActions::showScriptHelp();
+    ASSERT_THAT(imMenuToolbarActions::scriptWindows(), SizeIs(1));
+    EXPECT_EQ(listed(), 0);
+    imMenuToolbarActions::imWindowScriptsCloseAll();
 }
 
 TEST_F(Menus, ShortcutsSwitchOnlyToModulesThatAreOn)

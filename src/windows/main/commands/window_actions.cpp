@@ -10,6 +10,7 @@
 #include "windows/main/menus/menu_bars.h"
 #include "windows/preferences/preferences_window.h"
 #include "windows/script/manager_window/script_manager_window.h"
+#include "windows/script/script_menus.h"
 #include "windows/translator/translator_window.h"
 #include "windows/update/update_checker.h"
 #include "windows/update/update_windows.h"
@@ -61,6 +62,7 @@ void imMenuToolbarActions::imScriptsManageProperties()
 void imMenuToolbarActions::showScriptHelp()
 {
     openScriptManager(WindowScriptClass::Page::help);
+    imPopUp::imMenuScript_DynamicMenusRemove(*MenuBarMain());
 }
 
 void imMenuToolbarActions::imWindowTranslatorOpen()
