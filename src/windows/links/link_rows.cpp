@@ -53,10 +53,15 @@ int imLinkRecordDelete(imModul fromModul, imModul toModul, const QString& linkID
 
 bool imHasLinkedRecords(imModul module, const QString& id)
 {
-    return std::ranges::any_of(modules(), [&](const ModuleInfo& other) {
-        return App().offersModule(other.module) &&
+    // Every table is asked before the answer is formed; the address tables always count.
+    const auto counts = [&](const ModuleInfo& other) {
+        return (other.module == imModul::address || App().offersModule(other.module)) &&
                imDB::linkController(module, other.module)->HasRegistrations(id, module) != 0;
-    });
+    };
+    bool linked = false;
+    for (const ModuleInfo& other : modules())
+        linked = counts(other) || linked;
+    return linked;
 }
 
 } // namespace imLink

@@ -3,6 +3,8 @@
 #include "controls/containers/window_splitter.h"
 #include "controls/fields/lists/row_tag.h"
 #include "controls/state/edit_state.h"
+#include "core/app/app.h"
+#include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/db/session/session_helpers.h"
 #include "core/settings/support.h"
@@ -136,18 +138,23 @@ int imLinkedDataboxFillList(imModul main, imModul linked, const QString& ids)
 bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool maySwitch)
 {
     imLinkedDataBox& box = linkedDataBox();
+    // The modules that this user may not see are asked too, and no switch passes over one of them that has records.
+    PerModule<bool> hasRecords{};
     std::optional<imModul> firstWithRecords;
-    box.imTabBar1->imTabsMarked.clear();
-    for (int tab = 0; const auto module = box.moduleOfTab(tab); ++tab) {
-        const bool hasRecords = imDB::linkController(main, *module)->HasRegistrations(ids, main) == 1;
-        box.imTabBar1->imTabsMarked.push_back(hasRecords ? imTabBar::Mark::green : imTabBar::Mark::grey);
-        if (hasRecords && !firstWithRecords)
-            firstWithRecords = module;
+    for (const ModuleInfo& info : modules()) {
+        if (info.module != imModul::address && !App().offersModule(info.module))
+            continue;
+        hasRecords[info.module] = imDB::linkController(main, info.module)->HasRegistrations(ids, main) == 1;
+        if (hasRecords[info.module] && !firstWithRecords)
+            firstWithRecords = info.module;
     }
+    box.imTabBar1->imTabsMarked.clear();
+    for (int tab = 0; const auto module = box.moduleOfTab(tab); ++tab)
+        box.imTabBar1->imTabsMarked.push_back(hasRecords[*module] ? imTabBar::Mark::green : imTabBar::Mark::grey);
     box.imTabBar1->Refresh();
 
     if (!maySwitch || !imDB::SUPRT->DoAutoSwitchToLinkedDataPanel || !firstWithRecords ||
-        *firstWithRecords == box.imGetActiveModul())
+        !imUI::isAvailable(*firstWithRecords) || *firstWithRecords == box.imGetActiveModul())
         return false;
     box.imSetActiveModul(*firstWithRecords);
     return true;

@@ -1,6 +1,7 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/lists/row_tag.h"
 #include "core/app/app.h"
+#include "core/app/ui_constants.h"
 #include "core/settings/global_preferences.h"
 #include "model/links/link_list_sql.h"
 #include "platform/sql/sqlite_database.h"
@@ -228,4 +229,25 @@ TEST_F(LinkedLists, GiveTheIdsOfTheRecordsTheyList)
     events->SetRowSelectedAt(1, true);
     events->SetRowSelectedAt(2, true);
     EXPECT_EQ(events->imGetSelectedRecordIDs(), "17");
+}
+
+// The linked-data box goes to the first module that has linked records, but not past one that the user may not see.
+TEST_F(LinkedLists, SwitchToTheFirstTabWithRecordsButNotPastAModuleThatIsKeptFromTheUser)
+{
+    addRecords(imModul::info, {"Note"});
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    execute("INSERT INTO im_link_adr_inf (id_adr, id_inf) VALUES (1, 1)");
+    imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    box.imSetActiveModul(imModul::address);
+    {
+        const ScopedValue noEvents(imUI::imIsEnabled[imModul::event], false);
+        box.fillTabs();
+        select("Arnold");
+        EXPECT_EQ(box.imGetActiveModul(), imModul::address);
+        EXPECT_EQ(box.imTabBar1->imTabsMarked.at(*box.tabOf(imModul::info)), imTabBar::Mark::green);
+    }
+    box.fillTabs();
+    select("Brunner");
+    select("Arnold");
+    EXPECT_EQ(box.imGetActiveModul(), imModul::event);
 }

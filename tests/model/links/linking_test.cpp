@@ -4,7 +4,10 @@
 #include "core/db/session/permissions.h"
 #include "core/db/sqlite/sqlite_backend.h"
 #include "core/log/log.h"
+#include "core/settings/support.h"
+#include "core/util/logging.h"
 #include "model/links/drag_payload.h"
+#include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/mouse_cursor.h"
@@ -17,6 +20,7 @@
 
 #include <thread>
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -311,4 +315,85 @@ TEST_F(Linking, ANewInvoiceIsLinkedToTheChosenRecordsAndInheritsNothing)
     EXPECT_EQ(Main::WindowMain->imDataBox1->imGetActiveModul(), imModul::finance);
     EXPECT_EQ(Main::WindowMain->imDataBox1->imGetCurrentID(), 1);
     EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("Meier", "Zeller"));
+}
+
+// An item is kept once, and only with its id, its text and its kind; a count that fails stores nothing.
+TEST_F(Linking, TheLinkBoxKeepsAnItemOnceAndOnlyWhole)
+{
+    Database& personal = *imDB::SUPRT->SupportDB;
+    const auto stored = [&] {
+        QStringList items;
+        const auto rows = personal.SelectSQL("SELECT FolderID, FolderName, Modul FROM folders ORDER BY id");
+        for (const RowSet& row : *rows)
+            items << row.StringAt(0) + "|" + row.StringAt(1) + "|" + row.StringAt(2);
+        return items;
+    };
+    for (const auto& [id, text, tag] : {std::tuple("", "Meier", "address"), {"1", "", "address"}, {"1", "Meier", ""}})
+        imLink::imLinkBox_ItemSave(id, text, tag);
+    EXPECT_THAT(stored(), IsEmpty());
+
+    imLink::imLinkBox_ItemSave("1", "Meier", "address");
+    imLink::imLinkBox_ItemSave("1", "Meier-Huber", "address");
+    imLink::imLinkBox_ItemSave("1", "Members", "folder_adr");
+    imLink::imLinkBox_ItemRemove("", "address");
+    imLink::imLinkBox_ItemRemove("1", "");
+    EXPECT_THAT(stored(), ElementsAre("1|Meier-Huber|address", "1|Members|folder_adr"));
+    EXPECT_THAT(messages(), IsEmpty());
+
+    {
+        const FailingStatement failure(personal, 1, "reccount");
+        imLink::imLinkBox_ItemSave("2", "Huber", "address");
+        EXPECT_TRUE(failure.happened());
+    }
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Couldn't save setting to database!"),
+                                              HasSubstr("disk I/O error"), HasSubstr("SQL: SELECT count(*)"))));
+    EXPECT_THAT(stored(), ElementsAre("1|Meier-Huber|address", "1|Members|folder_adr"));
+}
+
+// What goes wrong with a kept item, a new record's link or a folder's count is logged in its own words.
+TEST_F(Linking, FailuresAreLoggedInTheirOwnWords)
+{
+    im::setLogsEvents(true);
+    const ScopeExit eventsOff([] { im::setLogsEvents(false); });
+    addRecords(imModul::address, {"Meier"});
+    addFolders("(1, 0, 'Members')");
+    const QString error = "disk I/O error";
+    const struct {
+        QString failing;
+        std::function<void()> action;
+        QStringList entries;
+    } cases[] = {
+        {"no statement",
+         [] {
+             imLink::imLinkBox_ItemSave("7", "Gone", "address");
+             imLink::imLinkBox_ItemsRestore();
+         },
+         {"[imLink.imLinkBox_ItemExistsRows] WARNING, Record not existing in table : Gone : SQL = SELECT id FROM "
+          "im_addresses WHERE id = ?"}},
+        {"SELECT id FROM im_addresses",
+         [] { imLink::imLinkBox_ItemsRestore(); },
+         {"[imLink.imLinkBox_ItemExistsRows] ERROR : " + error + " : SQL = SELECT id FROM im_addresses"}},
+        {"INSERT INTO im_link_adr_fin",
+         [] {
+             list(imModul::address, "1");
+             imLink::imDataboxAddNewFinanceToRecords();
+             imMenuToolbarActions::imEditCancel();
+         },
+         {"[imLink.imDataboxAddNewFinanceToRecords] Insert failed. Could not link records with IDs: 1,1"}},
+        {"im_key_adr",
+         [] { imLink::imRefreshKeywordCounters(imModul::address, "1"); },
+         {"[imLink.imRefreshKeywordNode] " + error}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.failing.toStdString());
+        {
+            const FailingStatement failure(imDB::connection(), 1, test.failing);
+            test.action();
+        }
+        messages();
+        imLog::Flush();
+        const QString log = imLog::Files().back().readText();
+        for (const QString& entry : test.entries)
+            EXPECT_TRUE(log.contains(entry)) << entry.toStdString();
+    }
 }

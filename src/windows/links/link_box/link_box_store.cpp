@@ -32,15 +32,18 @@ const QString& databaseGuid()
     return imDB::imGlobalPrefs->DB_GUID;
 }
 
-// False after a failure, which is shown.
-bool change(const QString& statement, const QVariantList& values, const QString& failureText)
+void reportFailure(const QString& failureText, const DatabaseException& error, const QString& statement)
+{
+    im::imMessageBox(failureText + im::nl2() + error.Message + im::nl1() + "SQL: " + statement);
+}
+
+// A failure is shown.
+void change(const QString& statement, const QVariantList& values, const QString& failureText)
 {
     try {
         settings().ExecuteSQL(statement, values);
-        return true;
     } catch (const DatabaseException& error) {
-        im::imMessageBox(failureText + im::nl2() + error.Message + im::nl1() + "SQL: " + statement);
-        return false;
+        reportFailure(failureText, error, statement);
     }
 }
 
@@ -73,22 +76,37 @@ bool imLinkBox_ItemExists(const CollectedRow& item)
     return false;
 }
 
+// -1 after a failure, which is shown.
+qint64 storedCount(const QString& id, const QString& tag)
+{
+    const QString query = "SELECT count(*) AS reccount FROM folders" + kOneItem;
+    try {
+        return settings().SelectSQL(query, {id, tag, databaseGuid()})->Column("reccount").IntegerValue();
+    } catch (const DatabaseException& error) {
+        reportFailure(arbStrings::Couldnt_save_setting_to(), error, query);
+        return -1;
+    }
+}
+
 } // namespace
 
 void imLinkBox_ItemSave(const QString& id, const QString& name, const QString& tag)
 {
-    if (id.isEmpty() || tag.isEmpty())
+    if (id.isEmpty() || name.isEmpty() || tag.isEmpty())
         return;
+    const qint64 stored = storedCount(id, tag);
     const QVariantList values{name, id, tag, databaseGuid()};
-    if (change("UPDATE folders SET FolderName = ?" + kOneItem, values, arbStrings::Couldnt_update_setting()) &&
-        settings().ChangedRowCount() == 0)
+    if (stored > 0)
+        change("UPDATE folders SET FolderName = ?" + kOneItem, values, arbStrings::Couldnt_update_setting());
+    else if (stored == 0)
         change("INSERT INTO folders (FolderName, FolderID, Modul, DB_GUID) VALUES (?, ?, ?, ?)", values,
                arbStrings::Couldnt_save_setting_to());
 }
 
 void imLinkBox_ItemRemove(const QString& id, const QString& tag)
 {
-    change("DELETE FROM folders" + kOneItem, {id, tag, databaseGuid()}, arbStrings::Couldnt_delete_setting());
+    if (!id.isEmpty() && !tag.isEmpty())
+        change("DELETE FROM folders" + kOneItem, {id, tag, databaseGuid()}, arbStrings::Couldnt_delete_setting());
 }
 
 namespace {
