@@ -165,9 +165,9 @@ bool imConnections::isComplete() const
     return hasPort && isFilled(imTF_Host) && isFilled(imTF_DatabaseName);
 }
 
-QString imConnections::prefix() const
+QString imConnections::prefix(bool trimmed) const
 {
-    const QString typed = imTF_Prefix->Text();
+    const QString typed = trimmed ? imTF_Prefix->Text().trimmed() : imTF_Prefix->Text();
     if (typed.trimmed().isEmpty())
         return imTF_Prefix->Hint();
     return typed.endsWith('_') ? typed : typed + '_';

@@ -23,8 +23,8 @@ public:
 
     // Whether the fields hold all that the kind needs.
     bool isComplete() const;
-    // As typed, made to end in "_".
-    QString prefix() const;
+    // As typed, or without the blanks around it, made to end in "_".
+    QString prefix(bool trimmed = false) const;
     void showFile(const FolderItem& file);
     void clear();
     // Shows every field, the file in place of the database name for a local database; then the kind's own layout

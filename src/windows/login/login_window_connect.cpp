@@ -45,10 +45,12 @@ bool WindowLoginClass::imDoDBConnectCore()
         // The field shows the name that the login uses.
         const QString userName = imPW->imTF_UserName->Text().trimmed();
         imPW->imTF_UserName->SetText(userName.isEmpty() ? host::userName() : userName);
-        const auto properties = imCONN->kind() == imDB::isType::MySQL ? imMySQLSettings(true) : connectionProperties();
+        // A MySQL server takes its fields without the blanks around them, its table prefix too.
+        const bool isMySQL = imCONN->kind() == imDB::isType::MySQL;
+        const auto properties = isMySQL ? imMySQLSettings(true) : connectionProperties();
         if (!properties)
             throw LoginFailure(imStrings::imLoginCheckMySQLSettings());
-        login::openDatabase(properties, imCONN->prefix(), splash);
+        login::openDatabase(properties, imCONN->prefix(isMySQL), splash);
         login::openWindows(splash);
         return true;
     } catch (const LoginFailure& failure) {

@@ -70,8 +70,9 @@ protected:
 TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
 {
     fillIn(m_server->password);
-    // The server's fields are taken without the blanks around them.
+    // The server's fields are taken without the blanks around them; the prefix's are pasted, since typing refuses them.
     type("imTF_Host", " " + m_server->host + " ");
+    Main::WindowLogin->imCONN->imTF_Prefix->SetText(" im ");
     answer("Create tables");
     click("PushButtonConnect");
     ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
