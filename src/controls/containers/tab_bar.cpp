@@ -9,6 +9,7 @@
 #include "platform/base/text.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 
 namespace {
@@ -99,8 +100,12 @@ void imTabBar::imTabBarClick(int x, int y)
 
 bool imTabBar::onMouseDown(int x, int y)
 {
-    if (tabAt(x, y) < 0)
+    const int index = tabAt(x, y);
+    if (index < 0)
         ClickedNoTab(x, y);
+    else if (Keyboard::AsyncControlKey())
+        // A press with the Control key asks for the host's menu, as a secondary click does: the active tab stays.
+        Clicked(x, y, imTabs.value(index), index);
     else
         imTabBarClick(x, y);
     return !IsContextualClick();

@@ -5,6 +5,7 @@
 #include "core/app/ui_constants.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
 
@@ -31,6 +32,11 @@ void Box::setListLook(DesktopControl& list)
     list.SetAllowFocusRing(false);
 }
 
+bool Box::isContextualPress()
+{
+    return IsContextualClick() || Keyboard::AsyncControlKey();
+}
+
 void ModuleTabBox::addTabBar(int tabWidth)
 {
     releaseOnClose(TabClick, TabClickedContextual, imListBoxHeaderContextualClick);
@@ -38,13 +44,13 @@ void ModuleTabBox::addTabBar(int tabWidth)
     imTabBar1->imTabWidth = tabWidth;
     imTabBar1->imTabBarFontsColor = SystemColors::TextColor();
     imTabBar1->Clicked.connect([this](int x, int y, const QString&, int index) {
-        if (IsContextualClick())
+        if (isContextualPress())
             TabClickedContextual(x, y);
         else
             TabClick(index);
     });
     imTabBar1->ClickedNoTab.connect([this](int x, int y) {
-        if (IsContextualClick())
+        if (isContextualPress())
             TabClickedContextual(x, y);
     });
 }
@@ -60,7 +66,7 @@ void ModuleTabBox::setUpList(DesktopListBox& list, imModul module)
     list.AllowRowDragging = true;
     list.AcceptTextDrop();
     list.MouseDown.connect([this, &list, module](int x, int y) {
-        if (!IsContextualClick() || y >= list.HeaderHeight())
+        if (y >= list.HeaderHeight() || !isContextualPress())
             return false;
         imListBoxHeaderContextualClick(x, y, module);
         return true;

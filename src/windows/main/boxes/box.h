@@ -29,6 +29,8 @@ protected:
 
     // The font of the program's lists, and no focus ring.
     static void setListLook(DesktopControl& list);
+    // A secondary click, or a press while the Control key is held: both ask for a contextual menu.
+    static bool isContextualPress();
 
 private:
     Ref<DesktopCanvas> imCanvasDimm;

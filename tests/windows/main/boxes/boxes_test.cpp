@@ -97,6 +97,40 @@ TEST_F(Boxes, TellTabsFromModulesAndIgnoreAModuleWithoutATab)
     }
 }
 
+TEST_F(Boxes, TakeAControlClickOnATabOrAHeaderForTheirMenu)
+{
+    int menus = 0;
+    const auto counted = data().TabClickedContextual.connect([&menus](int, int) { ++menus; });
+    answerMenu("");
+    click(data().imTabBar1, data().imTabBar1->tabBounds(1).center(), Qt::ControlModifier);
+    data().TabClickedContextual.disconnect(counted);
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(data().imGetActiveModul(), kAddress);
+    EXPECT_TRUE(addresses()->isShown());
+
+    int headerMenus = 0;
+    const auto header = data().imListBoxHeaderContextualClick.connect([&](int, int, imModul) { ++headerMenus; });
+    answerMenu("");
+    click(addresses(), {20, addresses()->HeaderHeight() / 2}, Qt::ControlModifier);
+    data().imListBoxHeaderContextualClick.disconnect(header);
+    EXPECT_EQ(headerMenus, 1);
+}
+
+TEST_F(Boxes, ShowTheFocusRingAndTheRecordBrowserOnlyForARecord)
+{
+    lists::doubleClickCell(addresses(), 1);
+    EXPECT_TRUE(data().AllowFocusRing());
+    EXPECT_TRUE(data().imRecordBrowser->Visible());
+
+    // A module without a tab changes no page, yet the browser follows the view.
+    forbid(imModul::event);
+    data().SetimIsListView(true);
+    EXPECT_FALSE(data().AllowFocusRing());
+    data().imSetActiveModul(imModul::event);
+    EXPECT_EQ(data().imGetActiveModul(), kAddress);
+    EXPECT_FALSE(data().imRecordBrowser->Visible());
+}
+
 TEST_F(Boxes, KeepTheLastLinkedTabInReachWhenNarrow)
 {
     linked().SetWidth(800);

@@ -153,11 +153,10 @@ QString imDataBox::tabCaption(imModul module) const
 
 void imDataBox::imSetActiveModul(imModul module)
 {
-    const auto tab = tabOf(module);
-    if (!tab)
-        return;
-    imTabBar1->imSetTab(*tab);
-    imUI::imSetDataBoxView(*tab);
+    if (const auto tab = tabOf(module)) {
+        imTabBar1->imSetTab(*tab);
+        imUI::imSetDataBoxView(*tab);
+    }
     updateRecordBrowser();
 }
 
@@ -169,12 +168,16 @@ int imDataBox::imGetActivePanelValue() const
 void imDataBox::SetimIsListView(bool isListView)
 {
     m_isListView = isListView;
+    // Only a record's screen takes the keys, and shows that it has them.
+    SetAllowFocusRing(!isListView);
     imPaintShadow();
 }
 
 void imDataBox::pageChanged()
 {
     const ModuleInfo* module = moduleByPage(imGetActivePanelValue());
-    imCvDrag->SetVisible(module && module->detailPage == imGetActivePanelValue());
+    const bool isDetailPage = module && module->detailPage == imGetActivePanelValue();
+    imCvDrag->SetVisible(isDetailPage);
+    imCvDrag->SetEnabled(isDetailPage);
     imHandleScrollBars();
 }

@@ -32,7 +32,8 @@ public:
     imDataBox();
     ~imDataBox() override;
 
-    // Shows the module's tab and page. Ignored for a module without a tab.
+    // Shows the module's tab and page; a module without a tab keeps the one shown. Both bring the record browser up to
+    // date.
     void imSetActiveModul(imModul module);
     Ref<imListbox> imGetActiveListbox() const { return lists[imGetActiveModul()]; }
     int imGetActivePanelValue() const;
