@@ -36,10 +36,11 @@ void BackgroundJob::setStatus(const QString& text)
     m_status = text;
 }
 
-void BackgroundJob::setFailure(const QString& text)
+void BackgroundJob::setFailure(const QString& status, const QString& message)
 {
     const std::lock_guard lock(m_textMutex);
-    m_status = m_failure = text;
+    m_status = status;
+    m_failure = message;
 }
 
 void BackgroundJob::stopWorker()

@@ -19,8 +19,9 @@ protected:
     // For the worker.
     bool isCancelled() const { return m_thread.stopRequested() || m_cancelled; }
     void setStatus(const QString& text);
-    // Shown in a message box at the end.
-    void setFailure(const QString& text);
+    // Shown as the status, and in a message box at the end; the box may say more than the status.
+    void setFailure(const QString& status, const QString& message);
+    void setFailure(const QString& text) { setFailure(text, text); }
     void setProgress(int value) { m_progress = value; }
 
     // A subclass calls this first in its destructor, while its members are still there for the worker.

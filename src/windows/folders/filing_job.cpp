@@ -37,8 +37,9 @@ private:
         } catch (const RuntimeException& error) {
             m_countNew = 0;
             const QString failure = imStrings::imTagFailed().replace("{message}", error.Message);
-            setFailure(failure);
             im::logError(source + failure);
+            // Only the message box adds why the rollback failed too.
+            setFailure(failure, m_rollbackError.isEmpty() ? failure : failure + "\n" + m_rollbackError);
         }
     }
 
@@ -47,8 +48,8 @@ private:
         m_batch->BeginKeywordBatch();
         try {
             fileRecords();
-        } catch (RuntimeException& error) {
-            rollBack(error);
+        } catch (const RuntimeException&) {
+            rollBack();
             throw;
         }
         m_batch->FinishKeywordBatch(true);
@@ -65,12 +66,12 @@ private:
         }
     }
 
-    void rollBack(RuntimeException& cause)
+    void rollBack()
     {
         try {
             m_batch->FinishKeywordBatch(false);
         } catch (const DatabaseException& error) {
-            cause.Message += "\n" + error.Message;
+            m_rollbackError = error.Message;
         }
     }
 
@@ -102,6 +103,8 @@ private:
     const Ref<IDBKeywordBatch> m_batch;
     std::atomic<qint64> m_processed = 0;
     std::atomic<qint64> m_countNew = 0;
+    // The worker's own until it has ended.
+    QString m_rollbackError;
 };
 
 void showFiled(const Filing& filing, qint64 countNew)

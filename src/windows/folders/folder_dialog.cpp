@@ -178,11 +178,14 @@ void WindowKeyword::DoDeleteKeyword()
 // -1 after a failure.
 qint64 WindowKeyword::NumLinkedRecords() const
 {
-    const QString query = "SELECT count(1) FROM " + FolderTable::assignmentsName(m_module) + " WHERE key_id = ?";
+    const QString query =
+        "SELECT count(1) AS Num_Records FROM " + FolderTable::assignmentsName(m_module) + " WHERE key_id = ";
     try {
-        return imDB::imDatabase->SelectChecked(query, {m_folder->id})->ColumnAt(0).IntegerValue();
+        return imDB::imDatabase->SelectChecked(query + "?", {m_folder->id})->Column("Num_Records").IntegerValue();
     } catch (const DatabaseException& error) {
-        im::logError("[WindowKeyword.NumLinkedRecordsRows] " + error.Message + ", SQL : " + query);
+        const QString source = "[WindowKeyword.NumLinkedRecordsRows] ";
+        im::logError(source + "imDatabase.ErrorMessage: " + error.Message);
+        im::logError(source + "WindowKeyword.NumLinkedRecords : " + query + QString::number(m_folder->id));
         im::imMessageBox(error.Message);
         return -1;
     }

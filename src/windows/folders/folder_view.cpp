@@ -17,6 +17,9 @@
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 using Folder = FolderTable::Folder;
@@ -29,8 +32,41 @@ Ref<imTreeViewNode> makeNode(const Folder& folder)
     return node;
 }
 
-// The tree grows from the top, so a folder whose parents never get there is left out.
-void fillTree(imTreeView& tree, const std::vector<Ref<imTreeViewNode>>& nodes, const QString& treeName)
+// The order in which a load meets the folders: by depth, a folder without one first, then by parent, then by name,
+// so that a parent normally comes before its folders.
+std::vector<const Folder*> byDepth(const FolderTable& table)
+{
+    std::vector<const Folder*> folders;
+    for (const Folder& folder : table.folders())
+        folders.push_back(&folder);
+    // The table comes by parent and name already.
+    std::ranges::stable_sort(folders, {},
+                             [](const Folder* folder) { return std::pair(folder->depth, folder->parentID); });
+    return folders;
+}
+
+// The folders, met in the order given, whose parent has not been met before them, as is the case for a folder that
+// another user has just added below another. Those that get their parent only later, and those that never do, are
+// logged.
+QSet<qint64> heldBack(const std::vector<Ref<imTreeViewNode>>& met, const QString& treeName)
+{
+    QSet<qint64> placed;
+    QSet<qint64> waiting;
+    for (const auto& node : met) {
+        if (node->parent_id == imFolderView::kTopLevel || placed.contains(node->parent_id)) {
+            placed.insert(node->id);
+            continue;
+        }
+        waiting.insert(node->id);
+        im::logError(QString("Keyword not added to %1 : %2, ID: %3, child.itemdata: %3")
+                         .arg(treeName, node->Text(), QString::number(node->id)));
+    }
+    return waiting;
+}
+
+// The tree grows from the top, each folder among its siblings in the order given, so a folder whose parents never get
+// there is left out. The nodes that were placed, each before those below it.
+std::vector<Ref<imTreeViewNode>> fillTree(imTreeView& tree, const std::vector<Ref<imTreeViewNode>>& nodes)
 {
     QHash<qint64, std::vector<Ref<imTreeViewNode>>> waitingFor;
     for (const auto& node : nodes)
@@ -46,18 +82,18 @@ void fillTree(imTreeView& tree, const std::vector<Ref<imTreeViewNode>>& nodes, c
             placed.push_back(child);
         }
     }
-
-    for (const auto& orphans : std::as_const(waitingFor))
-        for (const auto& node : orphans)
-            im::logError(QString("Keyword not added to %1 : %2, ID: %3, child.itemdata: %3")
-                             .arg(treeName, node->Text(), QString::number(node->id)));
+    return placed;
 }
 
-// Whoever reads the table in the order of depth relies on finding each folder after its parent.
-void storeDepths(imModul module, const FolderTable& table, const imTreeView& tree)
+// Whoever reads the table in the order of depth relies on finding each folder after its parent. A folder that had
+// to wait for its parent gets its depth written whatever is stored.
+void storeDepths(imModul module, const FolderTable& table, const std::vector<Ref<imTreeViewNode>>& placed,
+                 const QSet<qint64>& heldBack)
 {
-    auto outdated = tree.allFolders();
-    std::erase_if(outdated, [&](const auto& node) { return table.find(node->id)->depth == node->Depth(); });
+    std::vector<Ref<imTreeViewNode>> outdated;
+    std::ranges::copy_if(placed, std::back_inserter(outdated), [&](const auto& node) {
+        return heldBack.contains(node->id) || table.find(node->id)->depth != node->Depth();
+    });
     if (outdated.empty())
         return;
     try {
@@ -69,42 +105,62 @@ void storeDepths(imModul module, const FolderTable& table, const imTreeView& tre
     } catch (const DatabaseException& error) {
         im::logError("[imFolderView.KeywordTableUpdateDepthRows] " + error.Message);
         im::imMessageBox(error.Message);
+        return;
+    }
+    for (const auto& node : outdated) {
+        const QString entry = "keword depth : " + node->Text() + ", depth: " + QString::number(node->Depth());
+        heldBack.contains(node->id) ? im::logEvent(entry) : im::logError(entry);
     }
 }
 
-QSet<qint64> foldersOfRecords(imModul module, const QString& idList)
+// The folders that hold any of the records, by depth, then those above them; each once.
+QStringList foldersWithAncestors(imModul module, const FolderTable& table, const QString& idList,
+                                 QSet<qint64>& assigned)
 {
+    const QString code = moduleInfo(module).code;
     const auto rows = imDB::imDatabase->SelectChecked(
-        QString("SELECT DISTINCT key_id FROM %1 WHERE %2_id IN (%3)")
-            .arg(FolderTable::assignmentsName(module), moduleInfo(module).code, idList));
-    QSet<qint64> folders;
-    for (const RowSet& row : *rows)
-        folders.insert(row.ColumnAt(0).IntegerValue());
-    return folders;
+        QString("select distinct o.key_id As key_id, k.depth As depth FROM %1 o, %2 k where o.key_id=k.id AND "
+                "o.%3_id IN (%4)  ORDER BY k.depth")
+            .arg(FolderTable::assignmentsName(module), FolderTable::name(module), code, idList));
+    QStringList ids;
+    for (const RowSet& row : *rows) {
+        assigned.insert(row.ColumnAt(0).IntegerValue());
+        ids << row.StringAt(0);
+    }
+    for (const QString& id : QStringList(ids))
+        for (const Folder* folder : table.ancestry(id.toLongLong()))
+            if (const QString parent = QString::number(folder->parentID);
+                folder->parentID != imFolderView::kTopLevel && !ids.contains(parent))
+                ids << parent;
+    return ids;
 }
 
-std::vector<Ref<imTreeViewNode>> nodesWithAncestors(imModul module, const QSet<qint64>& assigned)
+std::vector<Ref<imTreeViewNode>> linkedNodes(imModul module, const QStringList& ids, const QSet<qint64>& assigned,
+                                             const QString& recordIDs)
 {
-    if (assigned.isEmpty())
-        return {};
-    const FolderTable table(module);
-    QSet<qint64> shown;
-    for (const qint64 id : assigned)
-        for (const Folder* folder : table.ancestry(id))
-            shown.insert(folder->id);
+    const QString query = "select id, parent_id, keyword from " + FolderTable::name(module) + " WHERE id IN (" +
+                          ids.join(',') + ") ORDER BY depth, parent_id, keyword";
+    const auto rows = imDB::imDatabase->SelectChecked(query);
+    im::logEvent(
+        [&] { return "[imFolderView.Load_Tree_for_IDRows] .Load_Tree_for_ID : " + recordIDs + " SQL : " + query; });
 
     std::vector<Ref<imTreeViewNode>> nodes;
-    for (const Folder& folder : table.folders()) {
-        if (!shown.contains(folder.id))
-            continue;
-        const auto& node = nodes.emplace_back(makeNode(folder));
-        if (!assigned.contains(folder.id)) {
+    for (const RowSet& row : *rows) {
+        const auto& node = nodes.emplace_back(
+            makeNode({row.ColumnAt(0).IntegerValue(), row.ColumnAt(1).IntegerValue(), row.StringAt(2), 0}));
+        if (!assigned.contains(node->id)) {
             node->imIsAttributedKey = false;
             node->SetTextColor(imUI::imTreeViewNotAttributedKeyColor);
             node->SetFontBold(false);
         }
     }
     return nodes;
+}
+
+void showFolderViewError(const QString& source, const DatabaseException& error)
+{
+    im::logError("[imFolderView." + source + "] " + error.Message);
+    im::imMessageBox(imStrings::imKeywordErrorCreatingFolderView() + " " + error.Message);
 }
 
 } // namespace
@@ -119,37 +175,65 @@ void imFolderView::Load_Tree(qint64 folderID)
     const auto tree = pTreeView1.lock();
     try {
         const FolderTable table(m_module);
+        QHash<qint64, Ref<imTreeViewNode>> nodeOf;
         std::vector<Ref<imTreeViewNode>> nodes;
         for (const Folder& folder : table.folders())
-            nodes.push_back(makeNode(folder));
+            nodeOf.insert(folder.id, nodes.emplace_back(makeNode(folder)));
+        std::vector<Ref<imTreeViewNode>> met;
+        for (const Folder* folder : byDepth(table))
+            met.push_back(nodeOf.value(folder->id));
 
         tree->RemoveAllNodes();
-        fillTree(*tree, nodes, "TreeView1");
+        const QSet<qint64> late = heldBack(met, "TreeView1");
+        const auto placed = fillTree(*tree, nodes);
         if (imDB::SUPRT->DoExpandTreeOnLoad)
             tree->ExpandAll(true);
         tree->imRevealNode(tree->findFolder(folderID), true);
-        storeDepths(m_module, table, *tree);
+        storeDepths(m_module, table, placed, late);
     } catch (const DatabaseException& error) {
-        im::logError("[imFolderView.Load_TreeRows] " + error.Message);
-        im::imMessageBox(imStrings::imKeywordErrorCreatingFolderView() + " " + error.Message);
+        showFolderViewError("Load_TreeRows", error);
     }
 }
 
 void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& folderID)
 {
     const auto tree = pTreeView2.lock();
+    if (recordIDs.isEmpty()) {
+        tree->RemoveAllNodes();
+        m_shownRecordIDs.clear();
+        return;
+    }
+    std::optional<FolderTable> table;
+    try {
+        table.emplace(m_module);
+    } catch (const DatabaseException& error) {
+        // The tree keeps what it showed.
+        return showFolderViewError("RefreshTempKeywordTablesRows", error);
+    }
     tree->RemoveAllNodes();
     m_shownRecordIDs = recordIDs;
-    if (recordIDs.isEmpty())
-        return;
+
+    QSet<qint64> assigned;
+    QStringList ids;
     try {
-        const auto assigned = foldersOfRecords(m_module, recordIds::sqlList(recordIDs));
-        fillTree(*tree, nodesWithAncestors(m_module, assigned), "TreeView2");
+        ids = foldersWithAncestors(m_module, *table, recordIds::sqlList(recordIDs), assigned);
     } catch (const DatabaseException& error) {
         m_shownRecordIDs.clear();
-        im::logError("[imFolderView.Load_Tree_for_IDRows] " + error.Message);
-        im::imMessageBox(arbStrings::Error_while_retrieving_f() + im::nl2() + error.Message);
+        showFolderViewError("imMakeObjectsKeywordListRows", error);
+        im::imMessageBox(arbStrings::Error_while_retrieving_f());
         return;
+    }
+    if (ids.isEmpty())
+        return;
+    try {
+        auto nodes = linkedNodes(m_module, ids, assigned, recordIDs);
+        heldBack(nodes, "TreeView2");
+        // Siblings stand in the order of the first tree.
+        std::ranges::stable_sort(nodes, {}, [&](const auto& node) { return table->find(node->id); });
+        fillTree(*tree, nodes);
+    } catch (const DatabaseException& error) {
+        m_shownRecordIDs.clear();
+        return showFolderViewError("Load_Tree_for_IDRows", error);
     }
 
     // Every branch here ends in a folder of the records, so folding one would hide what the tree is for.
@@ -163,6 +247,8 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
 QStringList imFolderView::imGetAssignedRecordsIDArray(const QString& folderID) const
 {
     QStringList ids;
+    if (folderID.isEmpty())
+        return ids;
     try {
         const auto rows =
             imDB::imDatabase->SelectChecked(QString("SELECT DISTINCT %1_id FROM %2 WHERE key_id = ?")

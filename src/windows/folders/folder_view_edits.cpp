@@ -9,6 +9,8 @@
 #include "platform/sql/transaction.h"
 #include "windows/folders/folder_view.h"
 
+#include <algorithm>
+
 namespace {
 
 using Folder = FolderTable::Folder;
@@ -63,8 +65,13 @@ QString idsOf(const std::vector<const Folder*>& folders)
 bool breakOneCircle(imModul module)
 {
     const FolderTable table(module);
-    for (const Folder& folder : table.folders()) {
-        const auto chain = table.ancestry(folder.id);
+    // By parent, then by id, so that the same folder of a circle is always the one taken out.
+    std::vector<const Folder*> folders;
+    for (const Folder& folder : table.folders())
+        folders.push_back(&folder);
+    std::ranges::stable_sort(folders, {}, [](const Folder* folder) { return std::pair(folder->parentID, folder->id); });
+    for (const Folder* folder : folders) {
+        const auto chain = table.ancestry(folder->id);
         if (chain.empty() || !table.find(chain.back()->parentID))
             continue;
         Transaction transaction(imDB::connection());

@@ -1,3 +1,4 @@
+#include "core/util/logging.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/drag/drag_item.h"
@@ -115,6 +116,10 @@ TEST_F(Folders, AFolderWhoseRecordsCannotBeCountedIsKept)
     });
     EXPECT_THAT(messages(), ElementsAre("disk I/O error"));
     EXPECT_EQ(count("im_keyword_adr"), 4);
+    const std::string log = sessionLog().toStdString();
+    EXPECT_THAT(log, HasSubstr("[WindowKeyword.NumLinkedRecordsRows] imDatabase.ErrorMessage: disk I/O error"));
+    EXPECT_THAT(log, HasSubstr("[WindowKeyword.NumLinkedRecordsRows] WindowKeyword.NumLinkedRecords : SELECT count(1) "
+                               "AS Num_Records FROM im_key_adr WHERE key_id = 2"));
 }
 
 TEST_F(Folders, DraggingMovesAFolderWithoutEverClosingACircle)
@@ -202,4 +207,67 @@ TEST_F(Folders, ADragFoldsWhatItLeavesButNotTheWayToWhereItIs)
     EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active", "    Youth"));
     tree->onDragOverNode(tree->findFolder(2), 0, drag);
     EXPECT_THAT(trees::rows(tree), ElementsAre("BOARD", "MEMBERS", "  Active"));
+}
+
+// A folder added since the last load comes first and waits for its parent; one whose parent is missing is never shown.
+TEST_F(Folders, ALoadLogsTheFoldersThatWaitAndTheDepthsItStores)
+{
+    im::setLogsEvents(true);
+    execute("DELETE FROM im_keyword_adr");
+    execute(
+        "INSERT INTO im_keyword_adr (id, parent_id, keyword, depth) VALUES (1, 0, 'Members', 1), (2, 0, 'Board', 1),"
+        " (3, 1, 'Active', 2), (4, 1, 'Honorary', 2), (5, 3, 'Youth', NULL), (6, 9, 'Guests', 2)");
+    const qsizetype before = sessionLog().size();
+    folders().Load_Tree();
+    folderTree()->ExpandAll(true);
+    EXPECT_THAT(trees::rows(folderTree()), ElementsAre("BOARD", "MEMBERS", "  Active", "    Youth", "  Honorary"));
+    EXPECT_EQ(value("SELECT depth FROM im_keyword_adr WHERE id = 5").IntegerValue(), 3);
+    const std::string log = sessionLog().mid(before).toStdString();
+    for (const char* line :
+         {"Keyword not added to TreeView1 : Youth, ID: 5, child.itemdata: 5",
+          "Keyword not added to TreeView1 : Guests, ID: 6, child.itemdata: 6", "keword depth : Youth, depth: 3"})
+        EXPECT_THAT(log, HasSubstr(line));
+    EXPECT_THAT(log, testing::Not(HasSubstr("keword depth : BOARD")));
+
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (7, 2), (7, 5)");
+    folders().Load_Tree_for_ID("7");
+    EXPECT_THAT(
+        sessionLog().toStdString(),
+        HasSubstr("[imFolderView.Load_Tree_for_IDRows] .Load_Tree_for_ID : 7 SQL : select id, parent_id, keyword "
+                  "from im_keyword_adr WHERE id IN (2,5,3,1) ORDER BY depth, parent_id, keyword"));
+}
+
+// Each step of loading the second tree fails in its own words; a failed refresh leaves the tree as it was.
+TEST_F(Folders, EachStepOfTheSecondTreeFailsInItsOwnWords)
+{
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (7, 4)");
+    struct Case {
+        const char* statement;
+        const char* logged;
+        std::vector<std::string> shown;
+        bool treeKept;
+    };
+    const std::string folderView = "Error creating the folderview (from table keyword): disk I/O error";
+    for (const Case& step : {
+             Case{"SELECT id, parent_id, keyword, depth",
+                  "[imFolderView.RefreshTempKeywordTablesRows] disk I/O error",
+                  {folderView},
+                  true},
+             Case{"select distinct o.key_id",
+                  "[imFolderView.imMakeObjectsKeywordListRows] disk I/O error",
+                  {folderView, "Error while retrieving folderlist of current record"},
+                  false},
+             Case{"WHERE id IN (", "[imFolderView.Load_Tree_for_IDRows] disk I/O error", {folderView}, false},
+         }) {
+        folders().Load_Tree_for_ID("7");
+        ASSERT_EQ(linkedFolderTree()->allFolders().size(), 3);
+        {
+            const FailingStatement failure(imDB::connection(), 1, step.statement);
+            folders().Load_Tree_for_ID("7");
+            EXPECT_TRUE(failure.happened()) << step.statement;
+        }
+        EXPECT_EQ(messages(), step.shown) << step.statement;
+        EXPECT_THAT(sessionLog().toStdString(), HasSubstr(step.logged));
+        EXPECT_EQ(linkedFolderTree()->allFolders().size(), step.treeKept ? 3u : 0u) << step.statement;
+    }
 }
