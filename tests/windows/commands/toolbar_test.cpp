@@ -153,6 +153,9 @@ TEST_F(ToolbarTest, OffersEachItemUnderItsLabelsInTheDefaultOrder)
     }
     shown.insert(shown.indexOf("searchfield"), Toolbar::kFlexibleSpace);
     EXPECT_EQ(toolbar()->defaultArrangement(), shown);
+    // The print button is wider, for its larger picture.
+    for (const char* name : {"open", "options", "print", "log", "scripts", "layout", "link", "linkbox", "addinfo"})
+        EXPECT_EQ(toolbar()->item(name)->View()->Width(), QString(name) == "print" ? 45 : 40) << name;
     // The search item is made with a word of its own, which the data box replaces as soon as it shows a module.
     EXPECT_EQ(makeRef<MainToolbar>()->item("searchfield")->Label(), "Search address");
 }

@@ -24,9 +24,12 @@ using imDB::imUserMeetsMinimumPermission;
 using pictures::named;
 
 constexpr int kButtonWidth = 40;
+constexpr int kPrintButtonWidth = 45;
 constexpr int kSegmentWidth = 32;
 constexpr int kNarrowSegmentWidth = 26;
 constexpr int kSearchFieldMinimumWidth = 140;
+// The stored views are drawn as upright pages.
+constexpr QSize kViewImageSize{12, 16};
 
 Ref<ToolbarButton> button(const Ref<Picture>& image, const QString& tooltip, void (*command)())
 {
@@ -36,9 +39,10 @@ Ref<ToolbarButton> button(const Ref<Picture>& image, const QString& tooltip, voi
 }
 
 // It opens one of the menus of imPopUp below itself.
-Ref<ToolbarButton> menuButton(const Ref<Picture>& image, const QString& tooltip, void (*popUp)(QPoint, imModul))
+Ref<ToolbarButton> menuButton(const Ref<Picture>& image, const QString& tooltip, void (*popUp)(QPoint, imModul),
+                              int width = kButtonWidth)
 {
-    const auto control = makeRef<ToolbarButton>(image, kButtonWidth, tooltip);
+    const auto control = makeRef<ToolbarButton>(image, width, tooltip);
     control->Action.connect([self = control.get(), popUp] {
         popUp(self->originOnScreen() + QPoint(0, self->Height()), Main::WindowMain->imDataBox1->imGetActiveModul());
     });
@@ -126,7 +130,8 @@ MainToolbar::MainToolbar() : Toolbar("my_app_mainToolbar")
     addItem("open", arbStrings::Open(), button(named("ButtonOpen"), arbStrings::Open_Database(), Actions::imFileOpen));
     addOptions();
     addItem("print", arbStrings::Print(),
-            menuButton(named("ButtonPrintPopup"), arbStrings::Print_and_create_templat(), imPopUp::imPopupPrint));
+            menuButton(named("ButtonPrintPopup"), arbStrings::Print_and_create_templat(), imPopUp::imPopupPrint,
+                       kPrintButtonWidth));
     addItem("log", imStrings::imLogToolbarLabel(),
             button(standardImage(StandardImage::ListView), imStrings::imLogTitle(), WindowAdminLog::show))
         ->InDefaultSet = false;
@@ -137,7 +142,8 @@ MainToolbar::MainToolbar() : Toolbar("my_app_mainToolbar")
     addEditor();
     if (imUserMeetsMinimumPermission(dbadmin))
         addItem("layout", arbStrings::Layout_Editor(),
-                button(named("ButtonModifyLayout"), arbStrings::Modify_Input_Dialogs_And(), Actions::imModifyLayout));
+                button(named("ButtonModifyLayout", QSize(30, 20)), arbStrings::Modify_Input_Dialogs_And(),
+                       Actions::imModifyLayout));
     addLinkButtons();
     addFlexibleSpace();
     addSearchField();
@@ -164,9 +170,9 @@ void MainToolbar::addViewControls()
     addItem("display", arbStrings::Panel_View(), BtDisplay);
 
     const std::vector<Segment> arrangements = {
-        {named("ButtonView1"), imStrings::imMenuMainViewRestoreView1()},
-        {named("ButtonView2"), imStrings::imMenuMainViewRestoreView2()},
-        {named("ButtonView3"), imStrings::imMenuMainViewRestoreView3()},
+        {named("ButtonView1", kViewImageSize), imStrings::imMenuMainViewRestoreView1()},
+        {named("ButtonView2", kViewImageSize), imStrings::imMenuMainViewRestoreView2()},
+        {named("ButtonView3", kViewImageSize), imStrings::imMenuMainViewRestoreView3()},
     };
     addItem("view", arbStrings::View_Selection(),
             segments(Tracking::Momentary, kNarrowSegmentWidth, arrangements, Actions::imAspectSettingsLoad));
@@ -189,7 +195,7 @@ void MainToolbar::addEditor()
     const std::vector<Segment> commands = {
         {standardImage(StandardImage::Add), arbStrings::Insert_New()},
         {standardImage(StandardImage::Remove), arbStrings::Delete()},
-        {named("ButtonEdit"), arbStrings::Modify()},
+        {named("ButtonEdit", MainToolbar::kEditImageSize), arbStrings::Modify()},
         {named("ButtonSave"), arbStrings::Save()},
         {standardImage(StandardImage::Refresh), arbStrings::Clear()},
     };
@@ -200,7 +206,7 @@ void MainToolbar::addEditor()
 void MainToolbar::addLinkButtons()
 {
     addItem("link", arbStrings::Link(),
-            button(named("ButtonLink"), arbStrings::Register_Relationships(), Actions::imEditRegister));
+            button(named("ButtonLink", QSize(27, 20)), arbStrings::Register_Relationships(), Actions::imEditRegister));
     addItem(
         "linkbox", arbStrings::Linkbox(),
         button(named("ButtonAddToLinkbox"), arbStrings::Add_Selected_Record_s_T(), Actions::imLinkAddItemToLinkbox));

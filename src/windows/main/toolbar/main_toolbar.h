@@ -8,6 +8,8 @@
 
 #include "platform/ui/toolbar/toolbar.h"
 
+#include <QSize>
+
 class SegmentedControl;
 class ToolbarSearchField;
 
@@ -31,6 +33,8 @@ public:
     Ref<ToolbarSearchField> SearchField;
 
     enum EditorSegment { kInsert, kDelete, kModifyOrCancel, kSave, kClear };
+    // The pencil of the Modify segment is drawn a little larger than the other segments' images.
+    static constexpr QSize kEditImageSize{18, 18};
 
 private:
     void addOptions();

@@ -36,7 +36,8 @@ void updateEditor(MainToolbar& toolbar, bool browsing, bool hasRows)
     SegmentedControl& editor = *toolbar.BtEditor;
     toolbar.item("editor")->SetLabel(browsing ? arbStrings::Data_Editor() : arbStrings::Insert_Delete_Cancel_Sav());
     editor.setImageForSegment(MainToolbar::kModifyOrCancel,
-                              browsing ? pictures::named("ButtonEdit") : standardImage(StandardImage::Stop));
+                              browsing ? pictures::named("ButtonEdit", MainToolbar::kEditImageSize)
+                                       : standardImage(StandardImage::Stop));
     editor.setToolTipForSegment(MainToolbar::kModifyOrCancel, browsing ? arbStrings::Modify() : arbStrings::Cancel());
     for (int segment = MainToolbar::kInsert; segment <= MainToolbar::kSave; ++segment)
         editor.setEnabledForSegment(segment, imUI::imDataToolbarActionEnabled(segment));
