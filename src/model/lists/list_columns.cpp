@@ -1,6 +1,7 @@
 #include "model/lists/list_columns.h"
 
 #include "core/db/session/session.h"
+#include "core/modules.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
@@ -16,6 +17,7 @@ namespace lists {
 namespace {
 
 // Nothing if the table has no row for the list.
+// The failure's message is made of `failureMessage`, a paragraph, the database's words and the query.
 std::optional<QString> readWidths(Database& database, const QString& table, const QVariantList& key,
                                   const QString& failureMessage)
 {
@@ -26,7 +28,7 @@ std::optional<QString> readWidths(Database& database, const QString& table, cons
         const auto rows = database.SelectSQL(query, key);
         return rows->RowCount() > 0 ? std::optional(rows->StringAt(0)) : std::nullopt;
     } catch (const DatabaseException& error) {
-        im::msgMain(failureMessage + " " + im::nl2() + error.Message + im::nl1() + "SQL: " + query);
+        im::msgMain(failureMessage + im::nl2() + error.Message + im::nl1() + "SQL: " + query);
         return QString();
     }
 }
@@ -77,12 +79,17 @@ QString storedColumnWidths(const QString& listName, const QString& table, const 
                            const QString& modulTo)
 {
     const QVariantList key{listName, table, modulFrom, modulTo, imDB::imGlobalPrefs->DB_GUID};
-    auto widths = readWidths(*imDB::SUPRT->SupportDB, "list_columnwidths", key, arbStrings::Couldnt_retrieve_Column());
+    // A module's list puts a blank after the catalogue's text, and says when it falls back; a list of links does not.
+    const bool ofModule = linkKindByTable(table) == nullptr;
+    const auto failure = [&](const QString& text) { return ofModule ? text + " " : text; };
+    auto widths =
+        readWidths(*imDB::SUPRT->SupportDB, "list_columnwidths", key, failure(arbStrings::Couldnt_retrieve_Column()));
     if (!widths) {
-        im::logEvent("[imUI_ToSQL.RetrieveColumnWidths] Fallback: No userdefined columnwidths. Using defaults from "
-                     "database.");
+        if (ofModule)
+            im::logEvent("[imUI_ToSQL.RetrieveColumnWidths] Fallback: No userdefined columnwidths. Using defaults "
+                         "from database.");
         widths = readWidths(imDB::connection(), imDB::prefix() + "list_columnwidths", key,
-                            arbStrings::Couldnt_retrieve_defaul());
+                            failure(arbStrings::Couldnt_retrieve_defaul()));
     }
     return widths && !widths->isEmpty() ? *widths : QString("*");
 }

@@ -213,6 +213,22 @@ TEST_F(LinkedLists, TakeTheUsersColumnWidthsOrElseThoseOfTheDatabase)
     EXPECT_EQ(widths(), "*");
     personal.ExecuteSQL("UPDATE list_columnwidths SET ColumnWidths = '90,40,*' " + where);
     EXPECT_EQ(widths(), "90,40,*");
+
+    // A failure is told, and leaves the sizing to the list without asking the database.
+    const struct {
+        Database& database;
+        const char* message;
+    } failures[] = {
+        {personal, "Couldn't retrieve ColumnWidths settings from support database!\n\ndisk I/O error\nSQL: SELECT"},
+        {imDB::connection(), "Couldn't retrieve default ColumnWidths settings from database!\n\ndisk I/O error\nSQL: "},
+    };
+    personal.ExecuteSQL("DELETE FROM list_columnwidths " + where);
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.message);
+        const FailingStatement failing(failure.database, 1, "list_columnwidths WHERE");
+        EXPECT_EQ(widths(), "*");
+        EXPECT_THAT(messages(), ElementsAre(testing::StartsWith(failure.message)));
+    }
 }
 
 TEST_F(LinkedLists, GiveTheIdsOfTheRecordsTheyList)
