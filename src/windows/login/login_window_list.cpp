@@ -174,7 +174,9 @@ void WindowLoginClass::listSelectionChanged()
     const auto server = DBA.as<imDBA_CubeSQL>();
     if (!database) {
         imTADescription->SetText({});
-        // A server's list without a selection leaves no database to log in to.
+        // A list without a selection leaves no database to log in to.
+        if (DBA.as<imDBA_SQLITE>() && !m_listsRecent)
+            chooseFile({});
         if (server && !m_listsRecent) {
             PushButtonEncrypt->SetEnabled(false);
             PushButtonDecrypt->SetEnabled(false);

@@ -450,6 +450,20 @@ TEST_F(Login, AFileThatHasGoneIsNeverTakenForAnother)
         EXPECT_FALSE(find(button)->Enabled()) << button;
 }
 
+TEST_F(Login, AListWithoutDatabasesLeavesNoneToConnectTo)
+{
+    changeFile("other.kvadb", "CREATE TABLE t (a)");
+    selectExisting("other");
+    ASSERT_TRUE(find("PushButtonConnect")->Enabled());
+    for (const FolderItem& file : dataFolder().Children())
+        if (file.Name().endsWith(".kvadb"))
+            file.Remove();
+    Main::WindowLogin->imListExistingDatabaseFiles({});
+    EXPECT_THAT(listed(), IsEmpty());
+    EXPECT_FALSE(Main::WindowLogin->dbFile);
+    EXPECT_FALSE(find("PushButtonConnect")->Enabled());
+}
+
 TEST_F(Login, RenamingNeverOverwritesOrLeavesTheFolder)
 {
     changeFile("other.kvadb", "CREATE TABLE t (a)");
@@ -458,6 +472,10 @@ TEST_F(Login, RenamingNeverOverwritesOrLeavesTheFolder)
         rename(name);
         EXPECT_THAT(messages(), ElementsAre(HasSubstr("could not be renamed"))) << name;
     }
+    // Its own name, in whatever case, is no new name.
+    rename("OTHER.kvadb");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(Main::WindowLogin->dbFile.Name(), "other.kvadb");
     rename("Archive.DB");
     EXPECT_THAT(listed(), ElementsAre("archive", "database"));
     EXPECT_EQ(Main::WindowLogin->dbFile.Name(), "Archive.DB");

@@ -161,7 +161,7 @@ void imDBA_SQLITE::imDatabaseRename(WindowLoginClass& window)
     if (!file || refuseWhileOpen(file))
         return;
     QString name = askForNewName(file);
-    if (name.isEmpty() || name.startsWith('.'))
+    if (name.isEmpty() || name.startsWith('.') || text::same(name, file.Name()))
         return;
     if (!hasDatabaseExtension(name))
         name += ".kvadb";
