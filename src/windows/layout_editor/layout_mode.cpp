@@ -21,7 +21,9 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
+#include "platform/base/guard.h"
 #include "platform/base/text.h"
+#include "platform/ui/dialogs/message_dialog.h"
 #include "windows/layout_editor/dragging.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/guide_positions.h"
@@ -49,6 +51,9 @@ namespace {
 // The columns of layout mode beside the designed screen: the toolbox and the property list.
 constexpr int kToolboxWidth = 150;
 constexpr int kPropertiesWidth = 350;
+
+// Layout mode ends because the program or the session ends: neither a save nor a cancel starts the program again.
+bool endsWithProgram = false;
 
 bool mayEnter()
 {
@@ -264,16 +269,53 @@ void showListedRecords()
 void restartIfDue(bool save)
 {
     if (!save) {
-        if (Main::WindowMain->Changed())
+        if (Main::WindowMain->Changed() && !endsWithProgram)
             im::restart(true);
         return;
     }
     Main::WindowMain->SetChanged(false);
+    if (endsWithProgram)
+        return;
     im::logEvent("RESTARTING APPLICATION after changes to screenfields and database : " + App().kAppName);
     im::restart(true);
 }
 
+// Save, discard or stay; a layout that cannot be saved now (the history is broken, or busy) offers no Save.
+MessageDialog::Result askAboutChangedLayout()
+{
+    const bool canSave = imHistoryCanSave();
+    MessageDialog dialog;
+    dialog.IconType = MessageDialog::IconTypes::Caution;
+    dialog.Message = imStrings::xLateWindowDiscardChanges();
+    dialog.Explanation = arbStrings::If_you_dont_save_your();
+    dialog.ActionButton = {imStrings::imLinkSaveLayout(), canSave, canSave, false};
+    dialog.AlternateActionButton = {imStrings::imLinkDiscardChanges(), true, false, false};
+    dialog.CancelButton = {arbStrings::Cancel(), true, !canSave, true};
+    return dialog.ShowModal();
+}
+
 } // namespace
+
+bool imLayoutRequestDiscard()
+{
+    if (!imUI::isLayouting() || !Main::WindowMain)
+        return true;
+    const ScopedValue ending(endsWithProgram, true);
+    // Nothing to lose: layout mode ends as Cancel ends it, unasked.
+    switch (Main::WindowMain->Changed() ? askAboutChangedLayout() : MessageDialog::Result::Alternate) {
+    case MessageDialog::Result::Action:
+        imMenuToolbarActions::imModifyLayoutSave();
+        // A save that failed has said why; layout mode stays on with the edits.
+        return !imUI::isLayouting();
+    case MessageDialog::Result::Alternate:
+        imMenuToolbarActions::imModifyLayoutCancel();
+        // The restore of the layout at the start, and with it the end of layout mode, cannot wait for the event loop:
+        // the program may be gone by then. Whatever it leaves, the layout memory goes with the program.
+        imHistoryApplyPending();
+        return true;
+    default: return false;
+    }
+}
 
 void imShowOverlays()
 {

@@ -25,4 +25,9 @@ void applySelectionModes();
 void imModifyLinkLayoutShow();
 void imModifyLinkLayoutFinish(bool save);
 
+// Before the program or the session ends while layout mode is on: a layout that differs from the one at the start is
+// not lost unasked. The user saves it, as Save does but without starting the program again, discards it, as Cancel
+// does, or stays; an unchanged layout ends as Cancel ends it. True unless layout mode stays on with the changes.
+bool imLayoutRequestDiscard();
+
 } // namespace imScreenEditor

@@ -27,6 +27,7 @@ void WindowLinkClass::addMenuHandlers()
         {"AdminModifyScreenLayoutCancel", Actions::imModifyLayoutCancel},
         {"AdminModifyScreenLayoutSave", Actions::imModifyLayoutSave},
         {"AdminSelectAllControls", Actions::imModifyLayoutSelectAll},
+        {"AdminDeleteSelected", Actions::imModifyLayoutDeleteSelected},
         {"AdminScreenFieldsExport", Actions::imAdminExportScreenSettingsDatabase},
         {"ViewWindowCloseAll", Actions::imWindowScriptsCloseAll},
         {"HelpHomepage", Actions::showHomePage},
@@ -80,6 +81,7 @@ void WindowLinkClass::enableLayoutItems(const DesktopMenuItem& bar) const
     bar.find("AdminModifyScreenLayoutEdit")->SetEnabled(!layouting && imUI::imIsEnabledModifyLayout);
     for (const char* name : {"AdminModifyScreenLayoutCancel", "AdminModifyScreenLayoutSave", "AdminSelectAllControls"})
         bar.find(name)->SetEnabled(layouting);
+    bar.find("AdminDeleteSelected")->SetEnabled(layouting && Actions::imModifyLayoutHasSelectedControl());
     imScreenEditor::enableHistoryItems(bar);
 }
 

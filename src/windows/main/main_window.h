@@ -40,8 +40,9 @@ public:
     // Sets the window up for the session, and shows it.
     void imMainOpen();
 
-    // Asks the user about a record or link that is being edited, and cancels that if they agree. True if
-    // nothing is being edited afterwards. Closing the window does it; so must whatever else ends the session.
+    // Asks the user about a record or link that is being edited, or a changed layout in layout mode, and cancels
+    // that if they agree (a layout may be saved instead). True if nothing is being edited afterwards. Closing the
+    // window does it; so must whatever else ends the session.
     bool requestDiscard();
 
     // Darkens the window while the link window is shown.

@@ -9,6 +9,7 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "platform/ui/dialogs/message_dialog.h"
+#include "windows/layout_editor/layout_mode.h"
 #include "windows/link/link_window.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
@@ -55,10 +56,15 @@ bool WindowMainClass::requestDiscard()
     if (Main::WindowLink && !Main::WindowLink->imLinkRequestDiscard())
         return false;
     // Without a connection nothing can be saved or cleaned up any more.
-    if (!imUI::isEditingRecord() || !imDB::imServerIsConnected)
+    if (!imDB::imServerIsConnected)
         return true;
     // A restart cannot be called off at this point.
-    if (!App().imQuitHasBeenCalled && !userAgreesToDiscard())
+    const bool mayAsk = !App().imQuitHasBeenCalled;
+    if (mayAsk && !imScreenEditor::imLayoutRequestDiscard())
+        return false;
+    if (!imUI::isEditingRecord())
+        return true;
+    if (mayAsk && !userAgreesToDiscard())
         return false;
     imAction->imEditCancel();
     return !imUI::isEditingRecord();

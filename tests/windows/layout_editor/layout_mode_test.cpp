@@ -6,6 +6,7 @@
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
+#include "core/app/app.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
@@ -369,6 +370,79 @@ TEST_F(LayoutMode, SavesTheLayoutAndStartsAgainWithEveryValue)
     EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "Town");
     EXPECT_TRUE(rows("SELECT * FROM im_addresses ORDER BY id") == before);
     EXPECT_FALSE(imUI::isLayouting());
+}
+
+// Whichever way the program or the session is left, a changed layout is not lost unasked; the user may stay.
+TEST_F(LayoutMode, QuittingOrClosingWithAChangedLayoutAsksFirst)
+{
+    enter();
+    const QStringList stored = rows("SELECT * FROM im_screen_fields ORDER BY id");
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+    // Quit has no shortcut here: its menu is not offered in layout mode.
+    const std::function<void()> waysOut[] = {[] { window().Close(); }, [] { App().imQuit(); }};
+    for (const auto& leave : waysOut) {
+        answer("Cancel");
+        leave();
+        wait(10);
+        EXPECT_THAT(messages(),
+                    ElementsAre("Do you want to save changes?\nIf you don't save, your changes will be lost."));
+        ASSERT_FALSE(app->hasEnded());
+        ASSERT_TRUE(imUI::isLayouting());
+        EXPECT_EQ(column(kCity, "Caption"), "Town");
+        EXPECT_TRUE(imScreenEditor::imHistoryCanUndo());
+    }
+
+    // Discarded, the layout of the start is stored still, and the program ends without starting again.
+    answer("Discard Changes");
+    window().Close();
+    EXPECT_TRUE(waitUntil([&] { return app->hasEnded(); }));
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Do you want to save changes?")));
+    restart();
+    EXPECT_TRUE(rows("SELECT * FROM im_screen_fields ORDER BY id") == stored);
+    EXPECT_FALSE(imUI::isLayouting());
+}
+
+TEST_F(LayoutMode, QuittingWithAChangedLayoutSavesItWhenAskedTo)
+{
+    const QStringList before = rows("SELECT * FROM im_addresses ORDER BY id");
+    enter();
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+
+    // A save that fails keeps the program, in layout mode, with the edit.
+    const QString parent = column(kCity, "ParentName");
+    const QString unbuildable = "UPDATE screen_fields SET ParentName = ? WHERE ScreenFieldName = ?";
+    imDB::imTempTables->ExecuteSQL(unbuildable, {"imGB_nowhere", kCity});
+    answer("Save Layout");
+    App().imQuit();
+    wait(10);
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Do you want to save changes?"),
+                                        StartsWith("The layout could not be saved.\n")));
+    ASSERT_FALSE(app->hasEnded());
+    ASSERT_TRUE(imUI::isLayouting());
+    imDB::imTempTables->ExecuteSQL(unbuildable, {parent, kCity});
+
+    answer("Save Layout");
+    App().imQuit();
+    EXPECT_TRUE(waitUntil([&] { return app->hasEnded(); }));
+    // Quitting is what was asked for: no notice of a restart.
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Do you want to save changes?")));
+    restart();
+    EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "Town");
+    EXPECT_TRUE(rows("SELECT * FROM im_addresses ORDER BY id") == before);
+}
+
+TEST_F(LayoutMode, QuittingWithAnUnchangedLayoutAsksNothing)
+{
+    enter();
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+    undo();
+    ASSERT_FALSE(window().Changed());
+    window().Close();
+    EXPECT_TRUE(waitUntil([&] { return app->hasEnded(); }));
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 TEST_F(LayoutMode, ASaveThatFailsLeavesLayoutModeAndTheStoredLayoutAsTheyWere)

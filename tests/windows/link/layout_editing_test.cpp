@@ -18,6 +18,7 @@
 
 using testing::Contains;
 using testing::IsEmpty;
+using testing::Not;
 
 namespace {
 
@@ -127,6 +128,44 @@ TEST_F(LinkLayoutEditing, TheRubberBandOverTheBareWindowSelectsTheFieldsInsideIt
     keyUp(Qt::Key_Alt);
     EXPECT_TRUE(notes->ov.lock()->Selected());
     EXPECT_TRUE(imScreenEditor::state().mSelectOverlaysWithinGroupBox);
+}
+
+// As on the main window, the window's menu offers to deselect and to delete what is selected on its screen.
+TEST_F(LinkLayoutEditing, ItsMenuClearsTheSelectionAndDeletesTheSelectedField)
+{
+    const auto& pages = window().imPagePanelLink;
+    const QPoint bare = bareSpot(QRect(pages->originInWindow(), pages->Bounds().size()).adjusted(0, 0, 60, 60));
+    const auto notes = window().find(kNotes)->FldProperties;
+    const auto cover = notes->ov.lock();
+    const auto select = [&] {
+        click(cover, {cover->Width() / 2, cover->Height() / 2});
+        ASSERT_TRUE(cover->Selected());
+    };
+    select();
+    answerMenu("ModifyScreenLayoutClearSelection");
+    rightClick(Main::WindowLink, bare);
+    EXPECT_THAT(lastMenu(), Contains("Delete Selected"));
+    EXPECT_FALSE(cover->Selected());
+    answerMenu("");
+    rightClick(Main::WindowLink, bare);
+    EXPECT_THAT(lastMenu(), Not(Contains("Delete Selected")));
+
+    select();
+    EXPECT_TRUE(canChoose("AdminDeleteSelected"));
+    const QString guid = notes->GUID;
+    answerMenu("ModifyScreenLayoutDeleteSelected");
+    rightClick(Main::WindowLink, bare);
+    settleHistory();
+    EXPECT_FALSE(window().find(kNotes));
+    EXPECT_EQ(
+        imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields WHERE GUID = ?", {guid}).IntegerValue(), 0);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(canChoose("AdminDeleteSelected"));
+    // One step, which undo takes back.
+    choose("EditUndo");
+    settleHistory();
+    EXPECT_TRUE(window().find(kNotes));
+    EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
 }
 
 } // namespace

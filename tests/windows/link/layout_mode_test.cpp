@@ -15,7 +15,9 @@
 #include "windows/link/link_backdrop.h"
 #include "windows/main/main_window.h"
 
+using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::StartsWith;
 
 namespace {
 
@@ -99,6 +101,29 @@ TEST_F(LinkLayoutMode, TheButtonsStayApartInANarrowWindow)
     settle();
     EXPECT_GT(close->Left(), save->Left() + save->Width());
     EXPECT_EQ(close->Left() + close->Width(), window().Width() - margin);
+}
+
+// Quit in the link window's menu does not lose a changed layout unasked either.
+TEST_F(LinkLayoutMode, QuittingWithAChangedLayoutAsksFirst)
+{
+    enter();
+    const QString caption = notes()->Caption;
+    ASSERT_TRUE(notes()->UpdateScreenFields("Caption", "Remarks", true));
+    settleHistory();
+    answer("Cancel");
+    press(Qt::Key_Q, Qt::ControlModifier);
+    wait(10);
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Do you want to save changes?")));
+    ASSERT_FALSE(app->hasEnded());
+    ASSERT_TRUE(imUI::isLayouting());
+    EXPECT_EQ(notes()->Caption, "Remarks");
+
+    answer("Discard Changes");
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return app->hasEnded(); }));
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Do you want to save changes?")));
+    restart();
+    EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kNotes}).StringValue(), caption);
 }
 
 TEST_F(LinkLayoutMode, KeepsItsGuidesFromTheScreensCorner)

@@ -115,8 +115,11 @@ void imMenuToolbarActions::imModifyLayoutSave()
 
 void imMenuToolbarActions::imModifyLayoutDeleteSelected()
 {
-    if (imModifyLayoutHasSelectedControl())
-        imScreenEditor::DoDelete(WindowMain->imDataBox1->imGetActiveModul());
+    if (!imModifyLayoutHasSelectedControl())
+        return;
+    if (WindowMain->imWindowLinkIsVisible)
+        return imScreenEditor::DoDeleteOnWindowLink();
+    imScreenEditor::DoDelete(WindowMain->imDataBox1->imGetActiveModul());
 }
 
 void imMenuToolbarActions::imModifyLayoutSelect(const QString& controlName)
@@ -142,7 +145,7 @@ void imMenuToolbarActions::imModifyLayoutClearSelection()
 
 bool imMenuToolbarActions::imModifyLayoutHasSelectedControl()
 {
-    return !WindowMain->imWindowLinkIsVisible && std::ranges::any_of(overlaysOfScreen(), [](const auto& overlay) {
+    return std::ranges::any_of(overlaysOfScreen(), [](const auto& overlay) {
         return overlay->Visible() && overlay->IsOnTopPanel && overlay->Selected();
     });
 }
