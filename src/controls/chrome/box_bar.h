@@ -7,22 +7,50 @@
 
 class imBoxBar : public DesktopCanvas {
 public:
+    // What the last paint drew, in the bar's coordinates; a point on an edge lies outside.
+    struct ClickableElement {
+        qint64 Top = 0;
+        qint64 Left = 0;
+        qint64 Bottom = 0;
+        qint64 Right = 0;
+        // "Caption: " and the caption, "Action" or "Icon", cut to 50 bytes.
+        QString Name;
+
+        bool contains(int x, int y) const { return Left < x && x < Right && Top < y && y < Bottom; }
+    };
+
     imBoxBar();
 
     // Changing these does not repaint.
     QString BoxBarCaption;
     int BoxBarCaptionTextSize = 10;
     QColor BoxBarColorFonts = Qt::black;
+    QColor BoxBarColorLineBottom{0x80, 0x80, 0x80};
+    QColor BoxBarColorLineTop{0x80, 0x80, 0x80};
+    bool BoxBarHasBottomBorder = false;
+    bool BoxBarHasTopBorder = false;
     Ref<Picture> BoxBarIconPic;
+    // The drop-down triangle is the bar's action picture.
     bool hasDropDownTriangle = false;
 
-    // A plain press on the icon, caption or triangle, with the bottom left corner of that element.
-    Event<void(int left, int bottom)> Clicked;
+    // Where the mouse was on the screen at the last press.
+    int LastX = 0;
+    int LastY = 0;
+
+    // A plain press, once for every element under it, with the element's bottom left corner; before MouseDown.
+    Event<void(int x, int y, const QString& name, int left, int bottom)> Clicked;
+    // At every release, before MouseUp: how far the mouse moved on the screen since the press.
+    Event<void(int dx, int dy)> imBoxBarDrag;
+
+    const std::vector<ClickableElement>& elements() const { return BoxBarElements; }
 
     void onPaint(Graphics& g) override;
     bool onMouseDown(int x, int y) override;
+    void onMouseUp(int x, int y) override;
 
 private:
-    // Where the last paint put the elements.
-    std::vector<QRect> BoxBarElements;
+    void addElement(const QString& name, const QRect& drawn);
+
+    // Where the last paint put the elements: the caption, then the triangle, then the icon.
+    std::vector<ClickableElement> BoxBarElements;
 };

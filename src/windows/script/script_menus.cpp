@@ -89,12 +89,12 @@ std::vector<Entry> visibleEntries(const Selection& selection, const QString& ste
     return entries;
 }
 
-// Folders are one level deep, and one without an entry has nothing to run.
+// Folders are one level deep: a folder inside a folder is a plain item there, with its own entries at the top level.
+// A folder without an entry has nothing to run.
 void imContextMenuSubMenusAppend(const Entry& folder, const ScriptMenuScope& scope)
 {
     for (const Entry& entry : visibleEntries(rowsInFolder(scope, folder.id), "imContextMenuSubMenusAppend"))
-        if (!entry.isFolder)
-            folder.item->AddMenu(entry.item);
+        folder.item->AddMenu(entry.item);
     folder.item->SetEnabled(folder.item->Count() > 0);
 }
 

@@ -4,6 +4,7 @@
 #include "core/db/sqlite/sqlite_backend.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/graphics/picture.h"
 #include "platform/ui/input/keyboard.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
@@ -21,18 +22,42 @@ protected:
     Ref<DesktopWindow> window = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {700, 200}});
 };
 
-TEST_F(Chrome, ATitleBarReportsPlainClicksOnItsCaptionOnly)
+// Elements are hit strictly inside their edges, each one under the press; a contextual click hits none.
+TEST_F(Chrome, ATitleBarReportsPlainClicksOnItsElementsByName)
 {
     const auto bar = window->add<imBoxBar>({"bar", {0, 0, 300, 20}});
     bar->BoxBarCaption = "ADDRESS FOLDERS";
+    bar->hasDropDownTriangle = true;
+    bar->BoxBarIconPic = makeRef<Picture>(16, 16);
     bar->Refresh(true);
-    int clicks = 0;
-    bar->Clicked.connect([&](int, int) { ++clicks; });
+    settle();
+    ASSERT_EQ(bar->elements().size(), 3u);
+    QStringList heard;
+    bar->Clicked.connect([&](int, int, const QString& name, int left, int bottom) {
+        heard << QString("%1 %2 %3").arg(name).arg(left).arg(bottom);
+    });
+    bar->MouseDown.connect([&](int, int) {
+        heard << "down";
+        return false;
+    });
+    int drags = 0;
+    bar->imBoxBarDrag.connect([&](int, int) { ++drags; });
+    const auto& icon = bar->elements()[2];
+    EXPECT_EQ(bar->elements()[0].Name, "Caption: ADDRESS FOLDERS");
+    EXPECT_EQ(bar->elements()[1].Name, "Action");
+    click(bar, {int(icon.Left), int(icon.Top + 5)});
     click(bar, {5, 10});
     rightClick(bar);
-    EXPECT_EQ(clicks, 0);
-    click(bar);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_THAT(heard, ElementsAre("down", "down", "down"));
+    heard.clear();
+    click(bar, {int(icon.Left + 1), int(icon.Top + 1)});
+    EXPECT_THAT(heard, ElementsAre(QString("Icon %1 %2").arg(icon.Left).arg(icon.Bottom), "down"));
+    EXPECT_EQ(drags, 4) << "every release reports its drag";
+
+    bar->BoxBarCaption = QString(45, 'A');
+    bar->Refresh(true);
+    settle();
+    EXPECT_EQ(bar->elements()[0].Name, "Caption: " + QString(41, 'A'));
 }
 
 TEST_F(Chrome, TheDrawnToolbarRelaysItsHeightAndItsInput)
@@ -121,7 +146,8 @@ protected:
                    (3, 0, 1, 9, 'Folder',     'MenuBarMain', 'address', 0, 2),
                    (4, 3, 0, 1, 'Inside',     'MenuBarMain', 'address', 0, 2),
                    (5, 0, 0, 1, 'Events',     'MenuBarMain', 'event',   0, 2),
-                   (6, 0, 0, 1, 'Other box',  'LinkBox',     'address', 1, 2))");
+                   (6, 0, 0, 1, 'Other box',  'LinkBox',     'address', 1, 2),
+                   (7, 3, 1, 0, 'Sub',        'MenuBarMain', 'address', 0, 2))");
     }
 
     static QStringList menuFor(imPermissions::level level)
@@ -138,18 +164,24 @@ protected:
         DesktopMenuItem menu;
         imPopUp::imContextMenuScripts(menu, {imUI::imBox::menuBarMain, imModul::address}, false);
         QStringList texts;
-        for (const auto& item : menu.items())
-            texts << item->Text() + (item->Count() ? "/" + item->MenuAt(0)->Text() : "");
+        for (const auto& item : menu.items()) {
+            QStringList children;
+            for (const auto& child : item->items())
+                children << child->Text() + (child->Count() ? "/..." : "");
+            texts << item->Text() + (children.isEmpty() ? "" : "/" + children.join("+"));
+        }
         return texts;
     }
 };
 
+// A folder inside a folder is listed at the top level with its own entries and as a plain item in its parent.
 TEST_F(ScriptMenus, FoldersComeFirstAndEachLevelSeesItsOwn)
 {
     using enum imPermissions::level;
-    EXPECT_THAT(menuFor(admin), ElementsAre("Context Menu Editor", "-", "Folder/Inside", "Admins", "Everywhere"));
-    EXPECT_THAT(menuFor(dbadmin), ElementsAre("Context Menu Editor", "-", "Folder/Inside", "Everywhere"));
-    EXPECT_THAT(menuFor(user), ElementsAre("-", "Folder/Inside", "Everywhere"));
+    EXPECT_THAT(menuFor(admin),
+                ElementsAre("Context Menu Editor", "-", "Sub", "Folder/Inside+Sub", "Admins", "Everywhere"));
+    EXPECT_THAT(menuFor(dbadmin), ElementsAre("Context Menu Editor", "-", "Sub", "Folder/Inside+Sub", "Everywhere"));
+    EXPECT_THAT(menuFor(user), ElementsAre("-", "Sub", "Folder/Inside+Sub", "Everywhere"));
     EXPECT_THAT(menuFor(guest), ElementsAre("-", "Everywhere"));
 }
 

@@ -146,7 +146,7 @@ void connectFolderTrees(WindowMainClass& window)
                 listRecordsOfLinkedFolder(window, *node, module);
             });
     }
-    folders.TreeViewsTitleBar->Clicked.connect([&folders](int left, int bottom) {
+    folders.TreeViewsTitleBar->Clicked.connect([&folders](int, int, const QString&, int left, int bottom) {
         imPopUp::imPopupModul(folders.originOnScreen() + QPoint(left - 3, bottom + 5));
     });
 
