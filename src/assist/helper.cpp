@@ -147,17 +147,24 @@ void Helper::carryOut(const QByteArray& json)
         m_logging = word == "LOGGING_ON";
 }
 
+// The program is looked up before the wait, and started after it.
 void Helper::Restart() const
 {
     logLine(QString("im.Restart Trying to relaunch %1 …").arg(kMainProgramName));
+    const QString program = QFileInfo(m_executablePath).dir().filePath(kMainProgramName);
+    const bool found = QFileInfo(program).isExecutable();
     waitForMainProgramToExit();
     if (stopRequested)
         return;
 
+    if (!found) {
+        logLine(QString("im.Restart LaunchServicesFindApplicationForInfoMBS returned NIL : %1 not found!")
+                    .arg(kMainProgramName));
+        return;
+    }
     // Detached, because the first thing the main program does is to stop this helper and start its own.
-    const QString program = QFileInfo(m_executablePath).dir().filePath(kMainProgramName);
     if (!QProcess::startDetached(program, {}))
-        logLine("im.Restart : " + program + " not found!");
+        logLine("im.Restart : " + program + " could not be started");
 }
 
 void Helper::waitForMainProgramToExit() const

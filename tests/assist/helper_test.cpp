@@ -115,6 +115,20 @@ TEST_F(Helper, StartsTheProgramOnlyOnceTheOldOneHasExited)
     EXPECT_EQ(hlp::GetProcessID(), helper.processId());
 }
 
+TEST_F(Helper, SaysSoWhenThereIsNoProgramToRestart)
+{
+    FolderItem(support::inHome("kalvora")).Remove();
+    start();
+    deliver(hlp::commandJSON("restart"));
+    QByteArray log;
+    EXPECT_TRUE(eventually([&] {
+        return (log += helper.readAllStandardError())
+            .contains("im.Restart LaunchServicesFindApplicationForInfoMBS returned NIL : kalvora not found!\n");
+    }));
+    EXPECT_LT(log.indexOf("Trying to relaunch kalvora …"), log.indexOf("not found!"));
+    EXPECT_EQ(hlp::GetProcessID(), helper.processId()) << "the helper runs on";
+}
+
 TEST_F(Helper, GetsARestartThatOtherCommandsFollowed)
 {
     hlp::SendComm(hlp::commandJSON("RESTART"));
