@@ -10,6 +10,7 @@
 #include "core/app/ui_constants.h"
 #include "core/db/session/field_translations.h"
 #include "core/db/session/session.h"
+#include "core/util/logging.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/drag/drag_item.h"
@@ -49,9 +50,16 @@ int imPanelBox::GetMaxUsedPanelIndex() const
     // Each screen has its own fields, and the same box name may stand on the screens of other modules.
     const QString sql = "SELECT MAX(PagePanelIdx) FROM screen_fields WHERE ParentName = ? AND Modul = ? AND "
                         "WindowName = ? AND PagePanelIdx < ?";
-    return imDB::imTempTables
-               ? int(imDB::imTempTables->SelectValue(sql, {imName, imModul, WindowName, kMostPages}).IntegerValue())
-               : 0;
+    if (!imDB::imTempTables)
+        return 0;
+    try {
+        return int(imDB::imTempTables->SelectValue(sql, {imName, imModul, WindowName, kMostPages}).IntegerValue());
+    } catch (const DatabaseException& error) {
+        // The named tabs are still built; a page beyond them stays hidden until the layout can be read again.
+        im::logError("[imPanelBox.GetMaxUsedPanelIndex] imTempTables.ErrorMessage: " + error.Message);
+        im::logError("[imPanelBox.GetMaxUsedPanelIndex] SQL : " + sql);
+        return -1;
+    }
 }
 
 void imPanelBox::UpdatePages(const QString& names)

@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
+#include "support/session_fixture.h"
 #include "windows/link/link_list.h"
 
 using testing::ElementsAre;
@@ -85,6 +86,20 @@ TEST_F(Containers, APanelBoxKeepsPagesWithFieldsAndItsTabOnItsPage)
     EXPECT_EQ(box->PagePanel1->PanelCount(), 2);
     EXPECT_EQ(box->imTabBar1->imTabsActiveIndex, 1);
     EXPECT_EQ(box->PagePanel1->SelectedPanelIndex(), 1);
+}
+
+TEST_F(Containers, APanelBoxThatCannotReadTheLayoutLogsItAndBuildsItsNamedTabs)
+{
+    // A memory database without the layout's table.
+    imDB::imTempTables = makeRef<SQLiteDatabase>();
+    imDB::imTempTables->Connect();
+    const auto box = window->add<imPanelBox>({"box", {0, 0, 400, 200}});
+    box->imName = "box_1";
+    box->UpdatePages("Person*Notes");
+    EXPECT_EQ(box->PagePanel1->PanelCount(), 2);
+    const std::string log = support::SessionQueries::sessionLog().toStdString();
+    EXPECT_THAT(log, testing::HasSubstr("[imPanelBox.GetMaxUsedPanelIndex] imTempTables.ErrorMessage: no such table"));
+    EXPECT_THAT(log, testing::HasSubstr("[imPanelBox.GetMaxUsedPanelIndex] SQL : SELECT MAX(PagePanelIdx)"));
 }
 
 TEST_F(Containers, APanelBoxTurnsItsPagesByKeyboard)
