@@ -175,6 +175,27 @@ TEST_F(ScriptControls, AWrongNameHandleOrIndexIsToldAndTheScriptGoesOn)
     }
 }
 
+// These screens stand on bare windows: there is no main window with a data box whose records could be exported.
+TEST_F(ScriptControls, AnExportOfTheRecordsWithoutTheirWindowIsToldAndTheScriptGoesOn)
+{
+    imLog::Finish();
+    imLog::Start();
+    EXPECT_EQ(printed("ListExportAsTabDelimitedText\nListExportAsExcel\nPrint 1"), "1");
+    imLog::Flush();
+    std::vector<std::string> logged;
+    for (const QString& line : imLog::Files().back().readText().split('\n', Qt::SkipEmptyParts))
+        if (const QString message = imLogEntry::FromJSON(line).Message; message.contains(".ListExport"))
+            logged.push_back(message.toStdString());
+    EXPECT_THAT(logged,
+                ElementsAre("[imScriptWindowMain.ListExportAsTabDelimitedText] NilObjectException! Listbox not found ",
+                            "[imScriptWindowMain.ListExportAsExcel] NilObjectException! Listbox not found "));
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(StartsWith("Not found : Listbox"),
+                                  EndsWith("NilObjectException in : imScriptWindowMain.ListExportAsTabDelimitedText")),
+                            AllOf(StartsWith("Not found : Listbox"),
+                                  EndsWith("NilObjectException in : imScriptWindowMain.ListExportAsExcel"))));
+}
+
 TEST_F(ScriptControls, OnlyTheMainWindowTellsAMissingFocusOrCellInTheUsersLanguage)
 {
     const ScopeExit backToEnglish([] { translations::load({}, {}); });

@@ -3,6 +3,7 @@
 #include "controls/fields/lists/list_field.h"
 #include "core/app/main_windows.h"
 #include "core/texts/texts.h"
+#include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "model/lists/list_export.h"
@@ -250,25 +251,49 @@ void setTypeByWord(const Call& call, const QString& name, int column, const QStr
         setTypeByNumber(call, name, column, int(lookup(kWords, word, Normal)));
 }
 
-// The whole content. Here a name that no list has is passed over in silence.
+// The whole content. Here a name that no list has is passed over in silence; only a window that is not there is
+// told, in the log.
+
+void logContentFailure(const Call& call, const QString& message)
+{
+    im::logEvent("[" + call.caller() + "] " + message);
+}
 
 QString getJson(const Call& call, const QString& name)
 {
     if (name.isEmpty())
         return "ERROR";
+    if (!call.window()) {
+        logContentFailure(call, "ERROR! " + name);
+        return {};
+    }
     const auto list = findField<imListbox>(call, name);
     return list ? list->imListboxToJSON() : QString();
 }
 
 void setJson(const Call& call, const QString& name, const QString& json)
 {
+    if (name.isEmpty())
+        return;
+    if (!call.window())
+        return logContentFailure(call, arbStrings::ERROR_adding_contents_to() + "! : " + name);
     if (const auto list = findField<imListbox>(call, name))
         list->imListboxFromJSON(json);
 }
 
+// The list of that name; a window that is not there is told, a list that it lacks is not.
+Ref<imListbox> listToExport(const Call& call, const QString& name)
+{
+    if (call.window())
+        return findField<imListbox>(call, name);
+    call.reportMissing("Listbox", name);
+    return {};
+}
+
 void exportToSheet(const Call& call, const QString& name, const QString& sheetName)
 {
-    imUI::imListboxExportToExcelSheet(findField<imListbox>(call, name), sheetName.isEmpty() ? name : sheetName);
+    if (const auto list = listToExport(call, name))
+        imUI::imListboxExportToExcelSheet(list, sheetName.isEmpty() ? name : sheetName);
 }
 
 void exportToWorkbook(const Call& call, const QString& name)
@@ -278,15 +303,17 @@ void exportToWorkbook(const Call& call, const QString& name)
 
 void exportToText(const Call& call, const QString& name)
 {
-    if (const auto list = findField<imListbox>(call, name))
+    if (const auto list = listToExport(call, name))
         list->imListboxExportTabDelimited();
 }
 
 Ref<imDataBox> dataBox(const Call& call)
 {
-    if (Main::WindowMain)
+    if (Main::WindowMain && Main::WindowMain->imDataBox1)
         return Main::WindowMain->imDataBox1;
-    call.reportMissing("Listbox", "Listbox");
+    // No list is named here, so the log line names none.
+    call.log("NilObjectException! Listbox not found ");
+    im::imMessageBox("Not found : Listbox" + im::nl2() + "NilObjectException in : " + call.caller());
     return {};
 }
 
@@ -296,10 +323,12 @@ void exportRecordsToWorkbook(const Call& call)
         imUI::imListboxExportToExcelSheet(box->imGetActiveListbox(), box->imGetActiveTableName());
 }
 
+// A module without a list, or a list without rows, has nothing to export.
 void exportRecordsToText(const Call& call)
 {
     if (const auto box = dataBox(call))
-        box->imGetActiveListbox()->imListboxExportTabDelimited();
+        if (const auto list = box->imGetActiveListbox())
+            list->imListboxExportTabDelimited();
 }
 
 } // namespace
