@@ -35,6 +35,22 @@ protected:
         addLinkField("text", "Fee", {20, 40, 150, 22});
         build();
     }
+
+    // The messages of the log lines that contain `part`, from a log started anew.
+    static std::vector<std::string> logged(const QString& part)
+    {
+        imLog::Flush();
+        std::vector<std::string> lines;
+        for (const QString& line : imLog::Files().back().readText().split('\n', Qt::SkipEmptyParts))
+            if (const QString message = imLogEntry::FromJSON(line).Message; message.contains(part))
+                lines.push_back(message.toStdString());
+        return lines;
+    }
+    static void startLog()
+    {
+        imLog::Finish();
+        imLog::Start();
+    }
 };
 
 TEST_F(ScriptControls, WhatIsSetReadsBack)
@@ -88,22 +104,21 @@ TEST_F(ScriptControls, AFailedLayoutLookupIsLoggedWithTheCallerAndShown)
 {
     const std::string kLookup = "SELECT ControlType, DBTableName, DBFieldName, DBFieldType, Modul FROM screen_fields "
                                 "WHERE ScreenFieldName = ?";
-    imLog::Finish();
-    imLog::Start();
+    startLog();
     imDB::imTempTables->ExecuteSQL("ALTER TABLE screen_fields RENAME TO screen_fields_away");
     printed("SetText(\"Notes\", \"x\")");
     printed("Print GetText(\"Notes\")", Window::link);
+    printed("Print GetTextAreaNumLines(\"Notes\", 1)");
     imDB::imTempTables->ExecuteSQL("ALTER TABLE screen_fields_away RENAME TO screen_fields");
-    imLog::Flush();
-    std::vector<std::string> logged;
-    for (const QString& line : imLog::Files().back().readText().split('\n', Qt::SkipEmptyParts))
-        if (const QString message = imLogEntry::FromJSON(line).Message; message.contains("Text] "))
-            logged.push_back(message.toStdString());
-    EXPECT_THAT(logged, ElementsAre(StartsWith("[imScriptWindowMain.SetText] imTempTables.ErrorMessage: "),
-                                    "[imScriptWindowMain.SetText] imScriptWindowMain.SetText : " + kLookup,
-                                    StartsWith("[imScriptWindowLink.GetText] imTempTables.ErrorMessage: "),
-                                    "[imScriptWindowLink.GetText] imScriptWindowLink.GetText : " + kLookup));
+    EXPECT_THAT(logged("[imScriptWindow"),
+                ElementsAre(StartsWith("[imScriptWindowMain.SetText] imTempTables.ErrorMessage: "),
+                            "[imScriptWindowMain.SetText] imScriptWindowMain.SetText : " + kLookup,
+                            StartsWith("[imScriptWindowLink.GetText] imTempTables.ErrorMessage: "),
+                            "[imScriptWindowLink.GetText] imScriptWindowLink.GetText : " + kLookup,
+                            StartsWith("[imScriptWindowMain.GetTextAreaNumLines] imTempTables.ErrorMessage: "),
+                            "[imScriptWindowMain.GetTextAreaNumLines] SQL: " + kLookup));
     EXPECT_THAT(messages(), ElementsAre(StartsWith("Script Error: Runtime Exception\n\n"),
+                                        StartsWith("Script Error: Runtime Exception\n\n"),
                                         StartsWith("Script Error: Runtime Exception\n\n")));
 }
 
@@ -178,15 +193,9 @@ TEST_F(ScriptControls, AWrongNameHandleOrIndexIsToldAndTheScriptGoesOn)
 // These screens stand on bare windows: there is no main window with a data box whose records could be exported.
 TEST_F(ScriptControls, AnExportOfTheRecordsWithoutTheirWindowIsToldAndTheScriptGoesOn)
 {
-    imLog::Finish();
-    imLog::Start();
+    startLog();
     EXPECT_EQ(printed("ListExportAsTabDelimitedText\nListExportAsExcel\nPrint 1"), "1");
-    imLog::Flush();
-    std::vector<std::string> logged;
-    for (const QString& line : imLog::Files().back().readText().split('\n', Qt::SkipEmptyParts))
-        if (const QString message = imLogEntry::FromJSON(line).Message; message.contains(".ListExport"))
-            logged.push_back(message.toStdString());
-    EXPECT_THAT(logged,
+    EXPECT_THAT(logged(".ListExport"),
                 ElementsAre("[imScriptWindowMain.ListExportAsTabDelimitedText] NilObjectException! Listbox not found ",
                             "[imScriptWindowMain.ListExportAsExcel] NilObjectException! Listbox not found "));
     EXPECT_THAT(messages(),
@@ -244,6 +253,29 @@ TEST_F(ScriptControls, LinesAreCountedAsTheAreaWrapsThem)
     EXPECT_EQ(lines("a\rb\r\nc"), 3);
     EXPECT_GT(lines(QString("several words ").repeated(10)), 3);
     EXPECT_EQ(printed(R"(Print GetTextAreaNumLines("Combo"))"), "-1");
+}
+
+// Here too there is no main window, in whose hidden area a stored text would be measured.
+TEST_F(ScriptControls, StoredLinesWithoutTheMainWindowAreToldAndTheScriptGoesOn)
+{
+    addField("textarea", "Memo", {20, 300, 150, 44}, {{"DBTableName", "addresses"}, {"DBFieldName", "LastName"}});
+    execute("INSERT INTO im_addresses (LastName) VALUES ('one two')");
+    const qint64 id = value("SELECT MAX(id) FROM im_addresses").IntegerValue();
+    const QString count = QString("Print GetTextAreaNumLines(\"Memo\", %1)").arg(id);
+
+    startLog();
+    EXPECT_EQ(printed(count), "0");
+    EXPECT_THAT(logged("GetTextAreaNumLines"),
+                ElementsAre("[imScriptWindowMain.GetTextAreaNumLines] NilObjectException! Name not found : Memo"));
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(StartsWith("Not found : Memo"),
+                                  EndsWith("NilObjectException in : imScriptWindowMain.GetTextAreaNumLines"))));
+
+    // Nothing to measure, and no record: no window is needed.
+    execute("UPDATE im_addresses SET LastName = ' ' WHERE id = ?", {id});
+    EXPECT_EQ(printed(count), "0");
+    EXPECT_EQ(printed("Print GetTextAreaNumLines(\"Memo\", 0)"), "-1");
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 TEST_F(ScriptControls, DialogsWaitForTheUser)

@@ -41,7 +41,7 @@ void reportDatabaseError(const Call& call, const QString& source, const Database
     im::imMessageBox(imStrings::imScriptError() + "\n\n" + error.Message);
 }
 
-LayoutEntry layoutEntry(const Call& call, const QString& name)
+LayoutEntry layoutEntry(const Call& call, const QString& name, Call::SqlLabel label = Call::SqlLabel::caller)
 {
     if (name.isEmpty())
         return {};
@@ -52,7 +52,7 @@ LayoutEntry layoutEntry(const Call& call, const QString& name)
         const auto cell = [&](int index) { return row->ColumnAt(index).StringValue(); };
         return {cell(0), cell(1), cell(2), cell(3), cell(4)};
     } catch (const DatabaseException& error) {
-        reportDatabaseError(call, "imTempTables", error, query, Call::SqlLabel::caller);
+        reportDatabaseError(call, "imTempTables", error, query, label);
         return {};
     }
 }
@@ -187,15 +187,26 @@ qint64 shownLines(const Call& call, const QString& name)
     return area ? linesIn(*area) : kNotMeasured;
 }
 
+// The stored text is measured in the main window's hidden area, which wraps as the field on the screen does.
 qint64 storedLines(const Call& call, const QString& name, qint64 id)
 {
-    const LayoutEntry field = layoutEntry(call, name);
-    const auto value = text::same(field.controlType, "textarea") ? storedValue(call, field, id) : std::nullopt;
-    if (!value)
+    if (name.isEmpty() || id <= 0)
         return kNotMeasured;
-    const auto gauge = Main::WindowMain->TextAreaForNumlines;
-    gauge->SetText(*value);
-    return linesIn(*gauge);
+    try {
+        const LayoutEntry field = layoutEntry(call, name, Call::SqlLabel::sql);
+        const auto value = text::same(field.controlType, "textarea") ? storedValue(call, field, id) : std::nullopt;
+        if (!value)
+            return kNotMeasured;
+        if (value->trimmed().isEmpty())
+            return 0;
+        const auto gauge = Main::WindowMain->TextAreaForNumlines;
+        gauge->SetText(*value);
+        return linesIn(*gauge);
+    } catch (const NilObjectException&) {
+        // No layout in memory, or no main window to measure in.
+        call.reportMissing("Name", name);
+        return 0;
+    }
 }
 
 qint64 textFieldHandle(const Call& call, const QString& name)
