@@ -1,6 +1,7 @@
 #include "windows/main/boxes/linked_data_box.h"
 
 #include "controls/containers/tab_bar.h"
+#include "core/app/app.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
@@ -59,8 +60,11 @@ void imLinkedDataBox::imSetActiveModul(imModul module)
 
 void imLinkedDataBox::imClearListboxes()
 {
-    for (const auto& list : lists)
-        list->DeleteAllRows();
+    // The list of a module that the database does not offer keeps its rows.
+    for (const ModuleInfo& info : modules()) {
+        if (info.module == imModul::address || App().offersModule(info.module))
+            lists[info.module]->DeleteAllRows();
+    }
 }
 
 void imLinkedDataBox::imLinkedListSortSave(const Ref<imUI::imLinkedListSort>& sort)

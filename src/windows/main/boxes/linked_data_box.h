@@ -23,6 +23,7 @@ public:
     // Shows the module's tab and list, and raises nothing. Ignored for a module without a tab.
     void imSetActiveModul(imModul module);
     Ref<imListboxLinkData> imGetActiveListbox() const { return lists[imGetActiveModul()]; }
+    // Empties the lists of the modules that the database offers.
     void imClearListboxes();
 
     // Puts the sort in the place of the one for the same two modules and database, and stores them all in the personal

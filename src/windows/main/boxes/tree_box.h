@@ -71,6 +71,6 @@ private:
     Ref<DesktopCanvas> imFrameCanvas1;
     WeakRef<imTreeViewNode> imCurrentHoverNode;
     WeakRef<imTreeViewNode> imCurrentDragOverNode;
-    Timer NodeTimer{750};
+    Timer NodeTimer{500};
     int imToolTipCounter = 0;
 };

@@ -5,6 +5,7 @@
 #include "controls/fields/text_fields.h"
 #include "controls/helpers/record_scroller.h"
 #include "controls/state/edit_state.h"
+#include "core/app/app.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
@@ -129,6 +130,18 @@ TEST_F(Boxes, ShowTheFocusRingAndTheRecordBrowserOnlyForARecord)
     data().imSetActiveModul(imModul::event);
     EXPECT_EQ(data().imGetActiveModul(), kAddress);
     EXPECT_FALSE(data().imRecordBrowser->Visible());
+}
+
+TEST_F(Boxes, ClearOnlyTheLinkedListsOfTheModulesOnOffer)
+{
+    App().vMODUL_ITEM = false;
+    for (const imModul module : {kAddress, imModul::event, imModul::item})
+        linked().lists[module]->AddRow("linked");
+    linked().imClearListboxes();
+    EXPECT_EQ(linked().lists[kAddress]->RowCount(), 0);
+    EXPECT_EQ(linked().lists[imModul::event]->RowCount(), 0);
+    EXPECT_EQ(linked().lists[imModul::item]->RowCount(), 1);
+    App().vMODUL_ITEM = true;
 }
 
 TEST_F(Boxes, KeepTheLastLinkedTabInReachWhenNarrow)
