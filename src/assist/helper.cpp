@@ -40,7 +40,7 @@ void logLine(const QString& line)
 
 QString prefixed(const QString& line)
 {
-    return "****** kalvora.pro.assist : " + line;
+    return "****** kalvora.pro.assist.app : " + line;
 }
 
 // Returns early when a signal arrives.

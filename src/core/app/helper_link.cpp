@@ -4,6 +4,8 @@
 #include "core/util/cipher.h"
 #include "core/util/file_helpers.h"
 #include "core/util/logging.h"
+#include "core/util/messages.h"
+#include "core/util/text_helpers.h"
 #include "platform/base/exception.h"
 #include "platform/base/formats/json.h"
 #include "platform/system/process.h"
@@ -131,14 +133,22 @@ bool LaunchHelper()
     const FolderItem program = SpecialFolder::Executable().Parent().Child(kHelperName);
     const auto isReady = [] { return GetProcessID() > 0; };
     // A command left from an earlier run, above all a RESTART, is not meant for the new helper.
-    const bool started = retireEarlierCommFolder() && StopHelper() && CreateCommFolder() &&
-                         im::imFileRemove(inCommFolder(kCommandFileName)) == 0 &&
-                         process::startDetached(program.NativePath()) > 0 && waitUntil(isReady);
-    if (started)
-        im::logEvent("[hlp.LaunchHelper] started : " + program.NativePath());
-    else
+    const bool prepared = retireEarlierCommFolder() && StopHelper() && CreateCommFolder() &&
+                          im::imFileRemove(inCommFolder(kCommandFileName)) == 0;
+    if (!prepared || !program.Exists()) {
         im::logError("[hlp.LaunchHelper] " + arbStrings::Helper_application_could() + " : " + program.NativePath());
-    return started;
+        return false;
+    }
+    if (process::startDetached(program.NativePath()) > 0 && waitUntil(isReady)) {
+        im::logEvent("hlp.LaunchHelper : LaunchServicesOpenMBS(helperApp) started manually : " + program.NativePath());
+        return true;
+    }
+    // The helper is there and would not start.
+    const QString failure =
+        "hlp.LaunchHelper : LaunchServicesOpenMBS failed" + im::nl2() + arbStrings::Helper_application_could();
+    im::logError(failure);
+    im::imMessageBox(failure);
+    return false;
 }
 
 bool StopHelper()

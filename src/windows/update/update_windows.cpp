@@ -82,6 +82,7 @@ void WindowUpdateProgressBar::noteProgress(qint64 received, qint64 total)
 {
     if (received != m_received)
         m_sinceLastData.start();
+    m_hasReported = true;
     m_received = received;
     m_total = total;
 }
@@ -90,7 +91,8 @@ void WindowUpdateProgressBar::showProgress()
 {
     const bool isStalled = m_sinceLastData.hasExpired(kStalledAfterMilliseconds);
     LabelMessage->SetText(isStalled ? arbStrings::Timeout() : arbStrings::Downloading_Update() + " …");
-    LabelCounter->SetText(counterText(m_received));
+    LabelCounter->SetText(m_hasReported ? counterText(m_received) : QString());
+    ProgressBar1->SetVisible(m_hasReported);
     ProgressBar1->SetMaximumValue(std::max<qint64>(m_total, 0));
     ProgressBar1->SetValue(m_received);
 }

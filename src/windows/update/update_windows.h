@@ -37,6 +37,8 @@ protected:
 private:
     void showProgress();
 
+    // The counter and the bar stay empty until the server's first report.
+    bool m_hasReported = false;
     qint64 m_received = 0;
     qint64 m_total = -1;
     QElapsedTimer m_sinceLastData;

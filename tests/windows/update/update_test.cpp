@@ -267,6 +267,19 @@ TEST_F(Update, ADownloadShowsItsProgressAndCanBeCancelled)
     EXPECT_TRUE(waitUntil([&] { return !checker && package.Parent().Children().empty(); }));
 }
 
+// Until the server first reports, the window shows only that it is downloading.
+TEST_F(Update, TheProgressWindowShowsNoCounterBeforeTheFirstReport)
+{
+    const auto window = makeWindow<WindowUpdateProgressBar>();
+    window->Show();
+    EXPECT_EQ(window->LabelCounter->Text(), "");
+    EXPECT_FALSE(window->ProgressBar1->Visible());
+    window->noteProgress(0, -1);
+    EXPECT_TRUE(waitUntil([&] { return window->LabelCounter->Text() == "Not receiving data …"; }));
+    EXPECT_TRUE(window->ProgressBar1->Visible());
+    window->Close();
+}
+
 TEST_F(Update, TheOfferOpensOnlyWebPagesAndSavesItsCheckBox)
 {
     answerWindow([] {
