@@ -17,6 +17,10 @@ protected:
          "More",
          "",
          {{"EditCancel", "Cancel", "Cmd+Cmd+e"}, {"Sub", "Sub", "", {{"Deep", "Deep", "Option+N"}}}}},
+        {"FileMenu",
+         "&File",
+         "",
+         {{"FileClose", "Close", "Cmd+W"}, {.name = "FileQuit", .text = "Quit", .shortcut = "Cmd+Q", .quits = true}}},
     });
     Ref<DesktopTextField> field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
 };
@@ -49,6 +53,21 @@ TEST_F(Menus, ShortcutsAreEnabledFirstAndBeatTheFieldsOwnKeys)
     allowed = false;
     press(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(log(), (Log{"cancel", "deep"}));
+    window->Close();
+}
+
+TEST_F(Menus, QuitKeepsItsShortcutWhileItsMenuIsHidden)
+{
+    handle(*window, "FileClose", "close");
+    handle(*window, "FileQuit", "quit");
+    window->MenuBarSelected.connect([&] {
+        bar->find("FileMenu")->SetVisible(false);
+        bar->find("FileMenu")->SetEnabled(false);
+    });
+    field->SetFocus();
+    press(Qt::Key_W, Qt::ControlModifier);
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(log(), Log{"quit"});
     window->Close();
 }
 

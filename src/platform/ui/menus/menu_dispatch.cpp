@@ -102,11 +102,28 @@ bool matches(QKeyCombination shortcut, const QKeyEvent& event)
     return shortcut.key() != Qt::Key_unknown && shortcut == QKeyCombination(modifiers, Qt::Key(event.key()));
 }
 
+// Quit stands for the application's own menu, which no window hides: its shortcut works even while the menu that
+// shows it here is hidden or off.
+Ref<DesktopMenuItem> findQuit(const DesktopMenuItem& menu, const QKeyEvent& event)
+{
+    for (const auto& item : menu.items()) {
+        if (dynamic_cast<const DesktopQuitMenuItem*>(item.get()) && item->Enabled() && !item->Shortcut().isEmpty() &&
+            matches(item->shortcutKeys(), event))
+            return item;
+        if (auto found = findQuit(*item, event))
+            return found;
+    }
+    return {};
+}
+
 Ref<DesktopMenuItem> findShortcut(const DesktopMenuItem& menu, const QKeyEvent& event, bool choosableOnly)
 {
     for (const auto& item : menu.items()) {
-        if (choosableOnly && !(item->Visible() && item->Enabled()))
+        if (choosableOnly && !(item->Visible() && item->Enabled())) {
+            if (auto quit = findQuit(*item, event))
+                return quit;
             continue;
+        }
         if (!item->Shortcut().isEmpty() && matches(item->shortcutKeys(), event))
             return item;
         if (auto found = findShortcut(*item, event, choosableOnly))
