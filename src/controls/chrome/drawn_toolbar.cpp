@@ -35,6 +35,12 @@ constexpr int kDesignWidth = 600;
 constexpr int kSearchBoxWidth = 200;
 constexpr int kIconSize = 16;
 
+// A point on an edge lies outside.
+bool isStrictlyInside(const QRect& r, int x, int y)
+{
+    return r.left() < x && x < r.left() + r.width() && r.top() < y && y < r.top() + r.height();
+}
+
 void draw(Graphics& g, const Ref<Picture>& picture, const QRect& area)
 {
     g.DrawPicture(picture, area.x(), area.y(), area.width(), area.height());
@@ -103,11 +109,9 @@ QRect imDrawnToolbar::bounds(SearchElement element) const
 
 std::optional<Button> imDrawnToolbar::buttonAt(int x, int y) const
 {
-    for (const ButtonDesign& design : kButtons) {
-        const QRect r = bounds(design.button);
-        if (r.left() < x && x < r.left() + r.width() && r.top() < y && y < r.top() + r.height())
+    for (const ButtonDesign& design : kButtons)
+        if (isStrictlyInside(bounds(design.button), x, y))
             return design.button;
-    }
     return std::nullopt;
 }
 
@@ -168,7 +172,7 @@ void imDrawnToolbar::onMouseUp(int x, int y)
         return;
     }
     for (const auto element : {SearchElement::SearchIcon, SearchElement::SearchMenu, SearchElement::ClearButton})
-        if (bounds(element).contains(x, y)) {
+        if (isStrictlyInside(bounds(element), x, y)) {
             imClicked(element);
             Refresh();
             TextField1->Refresh();

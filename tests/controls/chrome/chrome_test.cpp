@@ -75,6 +75,7 @@ TEST_F(Chrome, TheDrawnToolbarRelaysItsHeightAndItsInput)
     bar->SetVisible(true);
     click(bar, bar->bounds(imDrawnToolbar::Button::print).topLeft());
     click(bar, bar->bounds(imDrawnToolbar::Button::print).center());
+    click(bar, bar->bounds(imDrawnToolbar::SearchElement::ClearButton).topLeft() + QPoint(0, 5));
     click(bar, bar->bounds(imDrawnToolbar::SearchElement::ClearButton).center());
     type(bar->TextField1, "Meier\n");
     EXPECT_THAT(heard, ElementsAre("height 38", "button 4", "element 2", "Meier"));
