@@ -40,16 +40,22 @@ void setClipboard(const QString& text)
     Clipboard().SetText(text);
 }
 
-// The window stays until the script closes it, even after the run.
+// The window stays until the script closes it, even after the run. A window that cannot be made is told by -2 alone,
+// since a script's progress is no reason to stop it.
 qint64 showProgress(const Call& call, qint64 maximum, const QString& text)
 {
-    const auto window = makeWindow<WindowProgress>();
-    window->ProgressBar1->SetMaximumValue(maximum);
-    window->lblText->SetText(text);
-    window->PushButton1->SetEnabled(false);
-    window->PushButton1->SetVisible(false);
-    window->showAtOnce();
-    return newHandle(call.context.imProgressBars, window);
+    constexpr qint64 kNoWindow = -2;
+    try {
+        const auto window = makeWindow<WindowProgress>();
+        window->ProgressBar1->SetMaximumValue(maximum);
+        window->lblText->SetText(text);
+        window->PushButton1->SetEnabled(false);
+        window->PushButton1->SetVisible(false);
+        window->showAtOnce();
+        return newHandle(call.context.imProgressBars, window);
+    } catch (const RuntimeException&) {
+        return kNoWindow;
+    }
 }
 
 void setProgress(const Call& call, qint64 handle, qint64 value)
