@@ -2,6 +2,7 @@
 #include "windows/main/commands/actions.h"
 
 #include "controls/fields/lists/list_field.h"
+#include "controls/fields/lists/row_tag.h"
 #include "core/app/app.h"
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
@@ -48,6 +49,17 @@ bool mayChangeModule()
 }
 
 // The screen may still show what was open before the module's list was last filled.
+// The detail screen already shows the selected row's record, which a module switch then leaves as it is.
+bool showsSelectedRecord()
+{
+    const auto box = WindowMain->imDataBox1;
+    const auto list = box->imGetActiveListbox();
+    if (list->RowCount() == 0 || list->SelectedRowCount() == 0 || box->imGetCurrentID() == -1)
+        return false;
+    const auto tag = list->rowTag<imRowTag>(list->SelectedRowIndex());
+    return tag && tag->ID == QString::number(box->imGetCurrentID());
+}
+
 void showSelectedRecord()
 {
     const auto toolbar = WindowMain->OSXMainToolbar;
@@ -101,7 +113,7 @@ void imMenuToolbarActions::followActiveModule()
     box->updateRecordBrowser();
     if (!imUI::isBrowsing())
         return;
-    if (!box->imIsListView())
+    if (!box->imIsListView() && !showsSelectedRecord())
         showSelectedRecord();
     imLink::imSyncLinkedData(box->imGetActiveModul(), true);
 }

@@ -45,8 +45,11 @@ void connectList(WindowMainClass& window, imListbox& list, imModul module)
 void openSelectedRecord(WindowMainClass& window)
 {
     imDataBox& box = *window.imDataBox1;
+    // A lost connection is told first, whatever row is selected.
+    if (!imDB::imServerIsConnected || !imDB::imHasNetworkConnection())
+        return;
     const QString id = selectedId(box);
-    if (id.isEmpty() || !imDB::imServerIsConnected || !imDB::imHasNetworkConnection())
+    if (id.isEmpty())
         return;
     const imModul module = box.imGetActiveModul();
     box.SetimIsListView(false);

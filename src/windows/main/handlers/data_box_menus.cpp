@@ -16,19 +16,20 @@ namespace mainWindow {
 
 namespace {
 
-void addAddressItems(WindowMainClass& window, DesktopMenuItem& menu)
+// The lists' entries have the names of the box's own, with the prefix "Listbox".
+void addAddressItems(WindowMainClass& window, DesktopMenuItem& menu, const QString& prefix)
 {
     if (window.imDataBox1->imGetActiveModul() != imModul::address || !window.imDataBox1->imSelectedRecordAvailable())
         return;
-    menu.addItem(imStrings::imPopUpDataBoxAddressesText3(), "ListboxPrintLabel");
-    menu.addItem(imStrings::imPopUpDataBoxAddressesText7(), "ListboxSendEmail");
+    menu.addItem(imStrings::imPopUpDataBoxAddressesText3(), prefix + "PrintLabel");
+    menu.addItem(imStrings::imPopUpDataBoxAddressesText7(), prefix + "SendEmail");
 }
 
-void addEditorAndScripts(WindowMainClass& window, DesktopMenuItem& menu)
+void addEditorAndScripts(WindowMainClass& window, DesktopMenuItem& menu, const QString& prefix)
 {
     if (imUI::imIsEnabledModifyLayout && imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin)) {
         startGroup(menu);
-        menu.addItem(imStrings::imPopUpDataBoxEditLayout(), "ListboxModifyScreenLayout");
+        menu.addItem(imStrings::imPopUpDataBoxEditLayout(), prefix + "ModifyScreenLayout");
     }
     const imModul module = window.imDataBox1->imGetActiveModul();
     imPopUp::imContextMenuScripts(menu, {imUI::imBox::dataBox, module, moduleInfo(module).listBox}, false);
@@ -41,25 +42,25 @@ void buildListMenu(WindowMainClass& window, DesktopMenuItem& menu)
         menu.addItem(imStrings::imLinkedDataBoxExcelSaveAs(), "ListboxDataBoxExcelExport");
         menu.addItem(imStrings::imListboxSaveAsTabDelimited(), "ListboxDataBoxTabDelimitedExport");
         startGroup(menu);
-        addAddressItems(window, menu);
+        addAddressItems(window, menu, "Listbox");
         menu.addItem(imStrings::imLinkedDataBoxCopyToLinkbox(), "ListboxLinkBoxListAdd");
     }
     startGroup(menu);
     menu.addItem(imStrings::imLinkedDataBoxSelectListColumns(), "ListboxDataBoxColumnSelect");
     imUI::imNamedLists(false).AppendMenu(menu);
-    addEditorAndScripts(window, menu);
+    addEditorAndScripts(window, menu, "Listbox");
 }
 
 void buildBoxMenu(WindowMainClass& window, DesktopMenuItem& menu)
 {
     const imDataBox& box = *window.imDataBox1;
-    addAddressItems(window, menu);
+    addAddressItems(window, menu, {});
     if (!box.imIsListView()) {
         menu.addItem(arbStrings::Add() + " " + box.imGetActiveModulName() + " " + arbStrings::to_Linkbox(),
                      "LinkBoxListAdd")
             ->SetEnabled(box.imGetCurrentID() >= 1);
     }
-    addEditorAndScripts(window, menu);
+    addEditorAndScripts(window, menu, {});
 }
 
 void buildLayoutMenu(WindowMainClass& window, DesktopMenuItem& menu)

@@ -157,6 +157,11 @@ constexpr Binding kPopUpBindings[] = {
 
     // The link box.
     {"LinkBoxListAdd", collectSelectedRecords},
+
+    // The data box's own menu.
+    {"ModifyScreenLayout", Actions::imModifyLayout},
+    {"PrintLabel", [] { Actions::imFilePrintLabel(false); }},
+    {"SendEmail", [] { Actions::imFileSendEmail(false); }},
     {"LinkBoxListRemove", listActions::removeSelectedFromLinkBox},
     {"LinkBoxListClear", listActions::clearLinkBox},
     {"LinkBoxOpenRegistration", listActions::openRegistrationsFromLinkBox},

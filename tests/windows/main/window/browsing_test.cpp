@@ -175,6 +175,23 @@ TEST_F(Browsing, ATabInTheDetailViewShowsThatModulesSelectedRecord)
     EXPECT_EQ(dataBox().imGetCurrentID(), 2);
 }
 
+TEST_F(Browsing, ATabBackToTheRecordAlreadyShownLoadsItNotAgain)
+{
+    open("Meier");
+    const qint64 id = dataBox().imGetCurrentID();
+    clickTab(dataBox(), imModul::event);
+    execute("UPDATE im_addresses SET LastName = 'Changed' WHERE id = ?", {id});
+    clickTab(dataBox(), imModul::address);
+    ASSERT_FALSE(dataBox().imIsListView());
+    EXPECT_EQ(shownLastName(), "Meier");
+
+    // Another selected row is loaded.
+    list()->SetSelectedRowIndex(lists::rowWith(list(), "zeller"));
+    clickTab(dataBox(), imModul::event);
+    clickTab(dataBox(), imModul::address);
+    EXPECT_EQ(shownLastName(), "zeller");
+}
+
 TEST_F(Browsing, SortsTextsWithoutRegardToCaseAndAccents)
 {
     const int column = columnWith("Meier");

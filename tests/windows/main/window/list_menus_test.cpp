@@ -106,6 +106,16 @@ TEST_F(ListMenus, LinkedAddressesAreMailed)
     EXPECT_THAT(opened, ElementsAre("mailto:?bcc=Meier@example.org"));
 }
 
+TEST_F(ListMenus, TheMenuOfAnOpenAddressMailsItUnderItsOwnName)
+{
+    execute("UPDATE im_addresses SET EmailAddress = LastName || '@example.org'");
+    open("Meier");
+    answerMenu("SendEmail");
+    rightClick(window().imDataBox1, {window().imDataBox1->Width() - 4, window().imDataBox1->Height() / 2});
+    EXPECT_THAT(lastMenu(), testing::Contains("Add address to Linkbox"));
+    EXPECT_THAT(opened, ElementsAre("mailto:?bcc=Meier@example.org"));
+}
+
 TEST_F(ListMenus, TheLinkedListSortsAmountsByValueAndTextsWithoutRegardToAccents)
 {
     execute("UPDATE im_events SET Title = 'Ölmalerei' WHERE id = 1");
