@@ -24,6 +24,7 @@
 #include "windows/main/menus/main_menus.h"
 #include "windows/main/state_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/script/script_menus.h"
 #include "windows/state/view_state.h"
 
 namespace {
@@ -143,6 +144,12 @@ WindowMainClass::WindowMainClass()
 
     imAction = makeRef<imMenuToolbarActions>();
     installMainMenus(*this);
+    // The user's own script entries go with the window; the next opening of the menu bar after it comes back lists
+    // them.
+    Minimized.connect([this] {
+        if (const auto bar = MenuBar())
+            imPopUp::imMenuScript_DynamicMenusRemove(*bar);
+    });
 }
 
 WindowMainClass::~WindowMainClass() = default;

@@ -182,6 +182,7 @@ TEST_F(Menus, TheScriptMenuListsTheUsersScriptsUnlessTheWindowIsMinimized)
     Main::WindowMain->Minimize();
     settle();
     ASSERT_TRUE(Main::WindowMain->IsMinimized());
+    EXPECT_EQ(listed(), 0) << "minimizing takes the entries away at once";
     enableMainMenus(*Main::WindowMain);
     EXPECT_EQ(listed(), 0);
     Main::WindowMain->Restore();

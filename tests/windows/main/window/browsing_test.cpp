@@ -9,6 +9,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "support/failing_statement.h"
+#include "windows/main/handlers/line_drawer.h"
 
 #include <QCoreApplication>
 
@@ -75,6 +76,26 @@ TEST_F(Browsing, OpensTheSelectedRecordAndStepsThroughTheList)
         EXPECT_TRUE(dataBox().imIsListView());
         EXPECT_FALSE(dataBox().imRecordBrowser->Visible());
     }
+}
+
+// A drag that ended outside the program can leave its line behind; Escape takes it away in either view.
+TEST_F(Browsing, EscapeTakesAwayALeftoverDragLine)
+{
+    const auto line = window().imLine;
+    list()->SetFocus();
+    line->SetVisible(true);
+    ASSERT_TRUE(line->Visible());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(line->Visible());
+    EXPECT_TRUE(dataBox().imIsListView());
+
+    select("Meier");
+    press(Qt::Key_Return);
+    ASSERT_FALSE(dataBox().imIsListView());
+    line->SetVisible(true);
+    ASSERT_TRUE(line->Visible());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(line->Visible());
 }
 
 TEST_F(Browsing, OpensNothingWithoutASelection)
