@@ -1,13 +1,12 @@
-#include "bench/support/figures.h"
+#include "bench/support/client_loop.h"
 #include "controls/dialogs/notices/first_steps.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/mysql_fixture.h"
 #include "support/records_fixture.h"
+#include "support/server_login.h"
 #include "windows/login/login_window.h"
-
-#include <mariadb/mysql.h>
 
 namespace {
 
@@ -29,13 +28,13 @@ protected:
         existingWindow<WindowFirstSteps>()->Close();
         WindowLoginClass::openForAnotherDatabase();
         settle();
-        Main::WindowLogin->showTab(WindowLoginClass::Tab::Details);
-        pick("imPM_DBType", "MySQL Server");
-        type("imTF_Host", m_server->host);
-        type("imTF_Port", QString::number(m_server->port));
-        type("imTF_DatabaseName", m_scratch->name());
-        type("imTF_UserName", m_server->user);
-        type("imTF_Password", m_server->password);
+        support::fillInServerLogin({"MySQL Server",
+                                    m_server->host,
+                                    m_server->port,
+                                    m_scratch->name(),
+                                    m_server->user,
+                                    m_server->password,
+                                    {}});
         answer("Create tables");
         click("PushButtonConnect");
         ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 20000)) << testing::PrintToString(messages());
@@ -52,35 +51,6 @@ protected:
         RecordsTest::TearDown();
     }
 
-    double secondsOfBareLoop(const QString& query) const
-    {
-        MYSQL* bare = mysql_init(nullptr);
-        const unsigned tcp = MYSQL_PROTOCOL_TCP;
-        const my_bool on = 1;
-        mysql_optionsv(bare, MYSQL_OPT_PROTOCOL, &tcp);
-        mysql_optionsv(bare, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
-        mysql_optionsv(bare, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        EXPECT_TRUE(mysql_real_connect(bare, qPrintable(m_server->host), qPrintable(m_server->user),
-                                       qPrintable(m_server->password), qPrintable(m_scratch->name()),
-                                       unsigned(m_server->port), nullptr, 0));
-        const QByteArray text = query.toUtf8();
-        qint64 bytes = 0;
-        const double seconds = bench::seconds([&] {
-            mysql_real_query(bare, text.constData(), text.size());
-            MYSQL_RES* result = mysql_store_result(bare);
-            const unsigned columns = mysql_num_fields(result);
-            while (MYSQL_ROW row = mysql_fetch_row(result)) {
-                const unsigned long* lengths = mysql_fetch_lengths(result);
-                for (unsigned i = 0; i < columns; ++i)
-                    bytes += row[i] ? qint64(lengths[i]) : 0;
-            }
-            mysql_free_result(result);
-        });
-        mysql_close(bare);
-        EXPECT_GT(bytes, kManyRecords);
-        return seconds;
-    }
-
     std::optional<support::MySQLServer> m_server;
     std::optional<support::ScratchDatabase> m_scratch;
 };
@@ -94,13 +64,14 @@ TEST_F(RecordsOnServer, TheListCostsLittleMoreThanTheClientLoop)
     execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, 50 FROM im_addresses");
     imDB::imDatabase->Commit();
 
-    const double base =
-        secondsOfBareLoop("SELECT " + kShownColumns + " FROM im_addresses ORDER BY LastName, FirstName");
+    const bench::ClientLoop base = bench::clientLoop(
+        *m_server, m_scratch->name(), "SELECT " + kShownColumns + " FROM im_addresses ORDER BY LastName, FirstName");
+    EXPECT_GT(base.bytes, kManyRecords);
     const double listing = bench::seconds([&] {
         controller().FillListbox("50");
         list()->Refresh(true);
         settle();
     });
     ASSERT_EQ(list()->RowCount(), kManyRecords);
-    bench::report("server_records_list_vs_client_loop", listing / base, 2);
+    bench::report("server_records_list_vs_client_loop", listing / base.seconds, 2);
 }

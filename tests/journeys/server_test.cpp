@@ -10,6 +10,7 @@
 #include "core/db/mysql_fixture.h"
 #include "core/db/session/session.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "support/server_login.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/login_window.h"
 #include "windows/main/commands/actions.h"
@@ -52,14 +53,7 @@ protected:
         if (!Main::WindowLogin || !Main::WindowLogin->Visible())
             WindowLoginClass::openForAnotherDatabase();
         settle();
-        Main::WindowLogin->showTab(Tab::Details);
-        pick("imPM_DBType", "MySQL Server");
-        type("imTF_Host", m_server->host);
-        type("imTF_Port", QString::number(m_server->port));
-        type("imTF_DatabaseName", database);
-        type("imTF_Prefix", "im_");
-        type("imTF_UserName", user);
-        type("imTF_Password", password);
+        support::fillInServerLogin({"MySQL Server", m_server->host, m_server->port, database, user, password});
     }
 
     void logIn(const QString& user, const QString& password = kPassword)
@@ -233,16 +227,10 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
 
     // The database arrives as a local file in the download folder, with its records.
     imMenuToolbarActions::imFileDownloadDatabase();
-    const auto downloads = [] {
-        QStringList names;
-        for (const FolderItem& download : App().vFolderDownload.Children())
-            names << download.Name();
-        return names;
-    };
-    ASSERT_TRUE(waitUntil([&] { return downloads().size() == 1 && downloads()[0].endsWith(".kvadb"); }, 60'000))
-        << downloads().join(',').toStdString();
+    const FolderItem downloaded = support::awaitDownloadedDatabase();
+    ASSERT_TRUE(downloaded);
     SQLiteDatabase copy;
-    copy.DatabaseFile = App().vFolderDownload.Child(downloads()[0]);
+    copy.DatabaseFile = downloaded;
     copy.Connect();
     EXPECT_EQ(copy.SelectValue("SELECT GROUP_CONCAT(Town, ',') FROM (SELECT Town FROM im_addresses ORDER BY id)")
                   .StringValue(),
@@ -252,7 +240,7 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     // Opened in the program, the copy is taken into the data folder and offered on the login window, where it opens
     // as a database of its own with the team's records.
     answer("Import");
-    app->open(App().vFolderDownload.Child(downloads()[0]));
+    app->open(downloaded);
     settle();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to import")));
     click("PushButtonConnect");

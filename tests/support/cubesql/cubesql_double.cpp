@@ -861,6 +861,13 @@ void CubeSQLDouble::addUser(const QString& name, const QString& password, bool a
         m_members["admin"] << name;
 }
 
+void CubeSQLDouble::addDatabase(const QString& name) const
+{
+    SQLiteDatabase made;
+    made.DatabaseFile = FolderItem(m_folder + "/" + name + ".sqlite");
+    made.CreateDatabase();
+}
+
 QString CubeSQLDouble::keyOf(const QString& database) const
 {
     const std::lock_guard lock(m_lock);

@@ -28,6 +28,8 @@ public:
     QString folder() const { return m_folder; }
     // A server administrator holds the ADMIN privilege on all databases and is a member of the group "admin".
     void addUser(const QString& name, const QString& password, bool administrator = false);
+    // An empty database of that name.
+    void addDatabase(const QString& name) const;
     // The key of an encrypted database, empty for a plain one.
     QString keyOf(const QString& database) const;
     QStringList groupsOf(const QString& user) const;

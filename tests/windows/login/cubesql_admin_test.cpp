@@ -9,6 +9,7 @@
 #include "support/base/paths.h"
 #include "support/cubesql/cubesql_double.h"
 #include "support/program_fixture.h"
+#include "support/server_login.h"
 #include "windows/login/admin/cubesql_admin.h"
 #include "windows/login/database_list.h"
 #include "windows/login/login_window.h"
@@ -77,13 +78,8 @@ protected:
 
     void showDatabases(const QString& user, const QString& password, int port = 0)
     {
-        Main::WindowLogin->showTab(Tab::Details);
-        pick("imPM_DBType", "CubeSQLServer");
-        type("imTF_Host", "127.0.0.1");
-        type("imTF_Port", QString::number(port ? port : server->port()));
-        type("imTF_DatabaseName", "courses");
-        type("imTF_UserName", user);
-        type("imTF_Password", password);
+        support::fillInServerLogin(
+            {"CubeSQLServer", "127.0.0.1", port ? port : server->port(), "courses", user, password, {}});
         Main::WindowLogin->showTab(Tab::Existing);
     }
 

@@ -10,6 +10,7 @@
 #include "support/base/paths.h"
 #include "support/cubesql/cubesql_double.h"
 #include "support/program_fixture.h"
+#include "support/server_login.h"
 #include "windows/login/login_window.h"
 #include "windows/main/commands/actions.h"
 
@@ -37,9 +38,7 @@ protected:
         existingWindow<WindowFirstSteps>()->Close();
         server = std::make_unique<CubeSQLDouble>(support::inHome("server"));
         server->addUser("root", "r", true);
-        SQLiteDatabase made;
-        made.DatabaseFile = FolderItem(server->folder() + "/courses.sqlite");
-        made.CreateDatabase();
+        server->addDatabase("courses");
         WindowLoginClass::openForAnotherDatabase();
         settle();
     }
@@ -52,14 +51,7 @@ protected:
 
     void fillIn(const QString& password)
     {
-        Main::WindowLogin->showTab(Tab::Details);
-        pick("imPM_DBType", "CubeSQLServer");
-        type("imTF_Host", "127.0.0.1");
-        type("imTF_Port", QString::number(server->port()));
-        type("imTF_DatabaseName", "courses");
-        type("imTF_Prefix", "im_");
-        type("imTF_UserName", "root");
-        type("imTF_Password", password);
+        support::fillInServerLogin({"CubeSQLServer", "127.0.0.1", server->port(), "courses", "root", password});
     }
 
     // The messages that the login shows until it has ended.

@@ -9,6 +9,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/ui.h"
 #include "support/program_fixture.h"
+#include "support/server_login.h"
 #include "windows/login/connection_form.h"
 #include "windows/login/database_list.h"
 #include "windows/login/login_window.h"
@@ -49,14 +50,8 @@ protected:
 
     void fillIn(const QString& password)
     {
-        Main::WindowLogin->showTab(Tab::Details);
-        pick("imPM_DBType", "MySQL Server");
-        type("imTF_Host", m_server->host);
-        type("imTF_Port", QString::number(m_server->port));
-        type("imTF_DatabaseName", m_scratch->name());
-        type("imTF_Prefix", "im_");
-        type("imTF_UserName", m_server->user);
-        type("imTF_Password", password);
+        support::fillInServerLogin(
+            {"MySQL Server", m_server->host, m_server->port, m_scratch->name(), m_server->user, password});
     }
 
     qint64 tablesOnTheServer() const { return m_scratch->connect()->Tables()->RowCount(); }
@@ -89,16 +84,10 @@ TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
 
     // A copy of the database arrives in the download folder as a local database file, and nothing else does.
     imMenuToolbarActions::imFileDownloadDatabase();
-    const auto downloads = [] {
-        QStringList names;
-        for (const FolderItem& file : App().vFolderDownload.Children())
-            names << file.Name();
-        return names;
-    };
-    ASSERT_TRUE(waitUntil([&] { return downloads().size() == 1 && downloads()[0].endsWith(".kvadb"); }, 60'000))
-        << downloads().join(',').toStdString();
+    const FolderItem downloaded = support::awaitDownloadedDatabase();
+    ASSERT_TRUE(downloaded);
     SQLiteDatabase copy;
-    copy.DatabaseFile = App().vFolderDownload.Child(downloads()[0]);
+    copy.DatabaseFile = downloaded;
     copy.Connect();
     EXPECT_EQ(copy.SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
 }

@@ -8,7 +8,6 @@
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/support.h"
-#include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/panels.h"
@@ -18,11 +17,10 @@
 #include "support/base/paths.h"
 #include "support/cubesql/cubesql_double.h"
 #include "support/driver_lists.h"
+#include "support/server_login.h"
 #include "windows/login/login_window.h"
 
 namespace {
-
-using Tab = WindowLoginClass::Tab;
 
 QStringList rowsOf(const DesktopListBox& list)
 {
@@ -41,21 +39,11 @@ protected:
         existingWindow<WindowFirstSteps>()->Close();
         server = std::make_unique<CubeSQLDouble>(support::inHome("server"));
         server->addUser("root", "r", true);
-        for (const char* database : {"courses", "coursesx"}) {
-            SQLiteDatabase made;
-            made.DatabaseFile = FolderItem(server->folder() + "/" + database + ".sqlite");
-            made.CreateDatabase();
-        }
+        for (const char* database : {"courses", "coursesx"})
+            server->addDatabase(database);
         WindowLoginClass::openForAnotherDatabase();
         settle();
-        Main::WindowLogin->showTab(Tab::Details);
-        pick("imPM_DBType", "CubeSQLServer");
-        type("imTF_Host", "127.0.0.1");
-        type("imTF_Port", QString::number(server->port()));
-        type("imTF_DatabaseName", "courses");
-        type("imTF_Prefix", "im_");
-        type("imTF_UserName", "root");
-        type("imTF_Password", "r");
+        support::fillInServerLogin({"CubeSQLServer", "127.0.0.1", server->port(), "courses", "root", "r"});
         click("PushButtonConnect");
         ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
         messages();

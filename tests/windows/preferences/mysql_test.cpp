@@ -13,6 +13,7 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/lists/list_box.h"
 #include "support/driver_lists.h"
+#include "support/server_login.h"
 #include "windows/login/credentials_form.h"
 #include "windows/login/login_window.h"
 
@@ -20,7 +21,6 @@
 
 namespace {
 
-using Tab = WindowLoginClass::Tab;
 using testing::Contains;
 using testing::Not;
 
@@ -58,14 +58,7 @@ protected:
         if (!Main::WindowLogin || !Main::WindowLogin->Visible())
             WindowLoginClass::openForAnotherDatabase();
         settle();
-        Main::WindowLogin->showTab(Tab::Details);
-        pick("imPM_DBType", "MySQL Server");
-        type("imTF_Host", m_server->host);
-        type("imTF_Port", QString::number(m_server->port));
-        type("imTF_DatabaseName", m_scratch->name());
-        type("imTF_Prefix", "im_");
-        type("imTF_UserName", user);
-        type("imTF_Password", password);
+        support::fillInServerLogin({"MySQL Server", m_server->host, m_server->port, m_scratch->name(), user, password});
         click("PushButtonConnect");
         ASSERT_TRUE(waitUntil([] { return App().imSessionReady && Main::WindowMain; }, 60'000));
         messages();
