@@ -1,5 +1,6 @@
 // Clicks in the two folder trees, and their contextual menus.
 #include "controls/chrome/box_bar.h"
+#include "controls/containers/window_splitter.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
@@ -90,6 +91,9 @@ void buildLinkedFolderMenu(const imDataBox& dataBox, DesktopMenuItem& menu, imTr
     addFoldingItems(menu, tree);
     if (!dataBox.imIsListView()) {
         addAction(menu, arbStrings::ARB_Refresh(), "MenuRefresh", [&dataBox, module] {
+            // While its pane is closed the tree is left as it is.
+            if (Main::WindowMain->SplitVerticalTopRight->IsDocked())
+                return;
             const qint64 id = dataBox.imGetCurrentID();
             imDB::folderViews[module]->Load_Tree_for_ID(id > 0 ? QString::number(id) : QString());
         });
@@ -127,7 +131,7 @@ void listRecordsOnClick(imTreeBox& box, imModul module)
 
 void listRecordsOfLinkedFolder(WindowMainClass& window, const TreeViewNode& folder, imModul module)
 {
-    if (!imUI::isBrowsing())
+    if (!imUI::isBrowsing() || folder.ItemData.toString().trimmed().isEmpty())
         return;
     imDB::folderViews[module]->Load_Tree(folder.ItemData.toLongLong());
     window.imTreeViewBox1->imLoadRecords(module);
