@@ -95,6 +95,7 @@ void imLinkBox::addTitleBar()
     imBoxBar1 = add<imBoxBar>({"imBoxBar1", barBounds(), Lock::LTR});
     imBoxBar1->BoxBarCaption = imStrings::imLinkBoxTitle();
     imBoxBar1->BoxBarColorFonts = SystemColors::TextColor();
+    imBoxBar1->BoxBarColorLineTop = QColor(0x82, 0x92, 0xAC);
     // Only so that the link line follows a drag across the bar; nothing can be dropped there.
     imBoxBar1->AcceptTextDrop();
     imBoxBar1->DragOver.connect([](int, int, DragItem&, int) {

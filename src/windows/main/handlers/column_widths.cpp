@@ -27,23 +27,24 @@ QVariant nullIfEmpty(const QString& text)
 
 // The transaction's own failures are the caller's, and so is its rollback unless it commits; those of the query and
 // the write are logged here.
+// `failed` stands before the text of a failed statement: the data box's lines call it an error, the linked-data box's
+// only the one of a row without id.
 void store(Transaction& transaction, Database& settings, const QVariantList& key, const QString& widths,
-           const QString& source)
+           const QString& source, const QString& failed)
 {
-    const QString notStored =
-        source + "ERROR : Couldn't insert or update new list_columnwidths settings to support database! ";
+    const QString notStored = "Couldn't insert or update new list_columnwidths settings to support database! ";
     const QString query = QString("SELECT id FROM list_columnwidths") + kOfThisList;
     std::optional<QString> id;
     try {
         if (const auto row = settings.SelectSQL(query, key); !row->AfterLastRow())
             id = row->StringAt(0);
     } catch (const DatabaseException& error) {
-        im::logError(source + "ERROR : Couldn't retrieve existing list_columnwidths settings from support database! " +
+        im::logError(source + failed + "Couldn't retrieve existing list_columnwidths settings from support database! " +
                      error.Message + ", SQL: " + query);
         return;
     }
     if (id && id->isEmpty()) {
-        im::logError(notStored + ", SQL: No id found!");
+        im::logError(source + "ERROR : " + notStored + ", SQL: No id found!");
         return;
     }
 
@@ -53,7 +54,7 @@ void store(Transaction& transaction, Database& settings, const QVariantList& key
     try {
         settings.ExecuteSQL(statement, id ? QVariantList{widths, *id} : QVariantList{widths} + key);
     } catch (const DatabaseException& error) {
-        im::logError(notStored + error.Message + ", SQL: " + statement);
+        im::logError(source + failed + notStored + error.Message + ", SQL: " + statement);
         return;
     }
     transaction.commit();
@@ -78,7 +79,7 @@ void storeColumnWidths(const DesktopListBox& list, const QString& table, const Q
         transaction.emplace(settings);
         store(*transaction, settings,
               {imDB::imGlobalPrefs->DB_GUID, table, nullIfEmpty(modulFrom), nullIfEmpty(modulTo), list.Name()},
-              list.ColumnWidths(), source);
+              list.ColumnWidths(), source, modulFrom.isEmpty() ? "ERROR : " : "");
     } catch (const DatabaseException& error) {
         im::logError(source + "Column width transaction failed: " + error.Message);
     } catch (...) {

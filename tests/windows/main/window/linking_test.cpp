@@ -1,6 +1,11 @@
 #include "controls/fields/container_fields.h"
 #include "controls/state/edit_state.h"
+#include "core/db/session/session.h"
+#include "core/log/log.h"
+#include "core/settings/support.h"
 #include "main_window_fixture.h"
+#include "platform/sql/sqlite_database.h"
+#include "support/failing_statement.h"
 #include "windows/main/handlers/line_drawer.h"
 
 using testing::Contains;
@@ -64,6 +69,29 @@ TEST_F(Linking, DragsTheLinkedRecordAndNotTheLink)
     lists::clickCell(linkedList(), 0);
     drags::dragAndDrop(lists::cell(linkedList(), 0), Target(linkBox()));
     EXPECT_THAT(lists::column(linkBox(), imLinkBox::kIdColumn), ElementsAre("2"));
+}
+
+// Unlike the data box's, these lines call only a row without id an error.
+TEST_F(Linking, ALinkedColumnWidthThatCannotBeStoredIsLoggedWithItsStatement)
+{
+    execute("INSERT INTO im_link_adr_evt (id, id_adr, id_evt) VALUES (7, 3, 2)");
+    select("zeller");
+    clickTab(*window().imLinkedDataBox1, imModul::event);
+    ASSERT_EQ(linkedList()->RowCount(), 1);
+    const QString source = "[WindowMainClass.imLinkedDataBox1.imListBoxColumnsResized] ";
+    const std::pair<const char*, QString> cases[] = {
+        {"UPDATE list_columnwidths",
+         "Couldn't insert or update new list_columnwidths settings to support database! disk I/O error, SQL: UPDATE "},
+        {"SELECT id FROM list_columnwidths", "Couldn't retrieve existing list_columnwidths settings from support "
+                                             "database! disk I/O error, SQL: SELECT id "},
+    };
+    for (int offset = 10; const auto& [statement, message] : cases) {
+        FailingStatement failure(*imDB::SUPRT->SupportDB, 1, statement);
+        lists::dragDivider(linkedList(), 0, offset += 10);
+        EXPECT_TRUE(failure.happened()) << statement;
+        imLog::Flush();
+        EXPECT_TRUE(imLog::Files().back().readText().contains(source + message)) << statement;
+    }
 }
 
 TEST_F(Linking, FilesRecordsIntoAFolderListsThemAndTakesThemOut)
