@@ -219,6 +219,12 @@ TEST_F(Document, DirtyMarksFollowTheParagraphsOwnFlags)
     doc->setDirtyParagraph(-1);
     doc->setDirtyParagraph(4);
     EXPECT_FALSE(doc->hasDirtyParagraphs());
+    // Marks in any order, again and again, give each index once, in order.
+    for (const qint64 index : {1, 1, 3, 3, 0, 2, 0, 3})
+        doc->setDirtyParagraph(index);
+    EXPECT_EQ(doc->getDirtyIndexes(), (std::vector<qint64>{0, 1, 2, 3}));
+    doc->compose();
+    EXPECT_FALSE(doc->hasDirtyParagraphs());
     doc->getParagraph(2)->makeDirty();
     doc->insertParagraph(0, makeRef<RichParagraph>(editor, 0, qint64(0)));
     doc->scanForDirtyParagraphs();

@@ -22,7 +22,13 @@ qint64 RichDocument::getPageHeightLength() const
 
 void RichDocument::setDirtyParagraph(qint64 index)
 {
-    if (index >= 0 && index < getParagraphCount())
+    if (index < 0 || index >= getParagraphCount())
+        return;
+    // Reading and typing mark the last paragraph again and again, and each new one after it: such a mark costs no
+    // search through the marks of a long document.
+    if (dirtyIndexes.empty() || *dirtyIndexes.rbegin() < index)
+        dirtyIndexes.emplace_hint(dirtyIndexes.end(), index);
+    else if (*dirtyIndexes.rbegin() != index)
         dirtyIndexes.insert(index);
 }
 
