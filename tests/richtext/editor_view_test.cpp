@@ -66,6 +66,24 @@ TEST_F(View, EachViewLaysOutAndDrawsTheText)
     EXPECT_THAT(text(), testing::StartsWith("zy"));
 }
 
+// A drag beyond the display scrolls by as far as the pointer is outside it, and not past the top.
+TEST_F(View, ADragOutsideTheDisplayScrollsTowardThePointer)
+{
+    open(lines(200));
+    editor->update(true, true);
+    const qint64 height = editor->getDisplayHeight();
+    ASSERT_GT(bar->MaximumValue(), 400);
+    const struct {
+        qint64 y, expected;
+    } cases[] = {{height / 2, 300}, {height + 30, 330}, {-40, 260}, {-1000, 0}, {height, 300}, {0, 300}};
+    for (const auto& c : cases) {
+        editor->vScrollTo(300);
+        editor->scrollToMouse(10, c.y);
+        EXPECT_EQ(bar->Value(), c.expected) << "pointer at " << c.y;
+        EXPECT_EQ(editor->getYDisplayPosition(), -c.expected) << "pointer at " << c.y;
+    }
+}
+
 // Scrolling to a page moves the bar, whose handler scrolls the view; past the end the bar stops at its maximum.
 TEST_F(View, MovingToAPageScrollsTheViewThere)
 {

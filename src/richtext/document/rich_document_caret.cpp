@@ -18,6 +18,14 @@ qint64 lineEnd(const RichParagraph& paragraph, qint64 line)
     return std::clamp<qint64>(paragraph.getLineLength(0, line), 0, paragraph.getLength());
 }
 
+// The composed line of the paragraph on which the caret shows.
+qint64 caretLine(const RichParagraph& paragraph, const RichInsertionOffset& caret)
+{
+    qint64 line = 0, lineOffset = 0;
+    paragraph.findLine(0, caret.offset, caret.bias, line, lineOffset);
+    return line;
+}
+
 } // namespace
 
 void RichDocument::moveInsertionPoint(qint64 count, bool recalculate)
@@ -112,8 +120,7 @@ void RichDocument::moveInsertionPointToLineStart(bool recalculate)
     if (!paragraph)
         return;
     const auto caret = getInsertionOffset();
-    qint64 line = 0, lineOffset = 0;
-    paragraph->findLine(0, caret->offset, caret->bias, line, lineOffset);
+    const qint64 line = caretLine(*paragraph, *caret);
     if (caret->bias && (caret->offset == 0 || isOffsetBetweenLines(*caret)))
         return;
     const qint64 target = line == 0 ? 0 : lineEnd(*paragraph, line - 1);
@@ -126,10 +133,7 @@ void RichDocument::moveInsertionPointToLineEnd(bool recalculate)
     const auto paragraph = insertionPoint->getCurrentParagraph();
     if (!paragraph)
         return;
-    const auto caret = getInsertionOffset();
-    qint64 line = 0, lineOffset = 0;
     // A caret at a wrap point that shows at the start of the next line goes to the end of that line.
-    paragraph->findLine(0, caret->offset, caret->bias, line, lineOffset);
-    const qint64 target = lineEnd(*paragraph, line);
+    const qint64 target = lineEnd(*paragraph, caretLine(*paragraph, *getInsertionOffset()));
     insertionPoint->setInsertionPoint(paragraph, target, recalculate, false);
 }

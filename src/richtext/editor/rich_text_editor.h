@@ -398,6 +398,8 @@ public:
 
     void changeBackgroundColor();
     void changeBackgroundColor(const QColor& color);
+    // What each of the six face commands below sets and asks, in a table beside them.
+    struct CharacterToggle;
     void changeBoldStyle();
     void changeItalicStyle();
     void changeUnderlineStyle();
@@ -638,15 +640,19 @@ private:
     // The XML format, else RTF, else text, in place of the selection, recorded as one "Paste" step; false when
     // nothing went in.
     bool insertClipboardOrDragContent(const QString& xml, const QByteArray& rtf, const std::optional<QString>& text);
+    // Undo or redo, then the anchor at the caret, which is brought into view.
+    void runUndoStep(void (RichUndoManager::*step)());
+    // The selection, else the range that `around` finds at the caret, changed by `change` as one undo step of that
+    // label; false, and nothing changed, where there is no such range.
+    bool changeRange(const QString& label,
+                     const std::function<bool(Ref<RichInsertionOffset>&, Ref<RichInsertionOffset>&)>& around,
+                     const std::function<void(const RichInsertionOffset&, const RichInsertionOffset&)>& change);
+    // Over the selection, else the caret's word; with neither, `typing` changes the typing style.
     void applyCharacterCommand(
         const QString& label,
         const std::function<void(const RichInsertionOffset& start, const RichInsertionOffset& end)>& range,
         const std::function<void(RichCharacterStyle& style)>& typing);
-    // A style that the command sets where any of the text lacks it and takes away where all of it has it.
-    void toggleCharacterCommand(const QString& label, bool (RichTextEditor::*all)(bool) const,
-                                void (RichDocument::*change)(const RichInsertionOffset&, const RichInsertionOffset&,
-                                                             bool),
-                                const std::function<void(RichCharacterStyle& style)>& typing);
+    void toggleCharacterCommand(const CharacterToggle& toggle);
     void applyParagraphCommand(const QString& label, const std::function<void()>& change);
     // The whole content made anew by `fill`, without undo steps, selection or typing style; updates are held back
     // meanwhile and let go also when `fill` throws.

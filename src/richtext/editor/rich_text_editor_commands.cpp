@@ -55,6 +55,29 @@ std::optional<QString> rtfAsXml(const Ref<RichTextEditor>& control, const QByteA
                            *scratch->newInsertionOffset(last->getAbsoluteIndex(), last->getLength()));
 }
 
+// What a paste replaces, taken before anything goes in, for its "Paste" step.
+struct PasteStep {
+    Ref<RichInsertionOffset> start, end;
+    QString replaced;
+    RichUtilities::ParagraphAttributes firstParagraph;
+    QString paragraphsBefore;
+
+    PasteStep(RichDocument& doc, const RichUndoManager& undo)
+    {
+        replaced = RichXml::getSelectedXML(doc, start, end);
+        if (const auto paragraph = doc.getParagraph(start->paragraph))
+            firstParagraph = paragraph->getParagraphAttributes();
+        paragraphsBefore = undo.paragraphsXml(*start, *end);
+    }
+
+    // Once what came in ends at `newOffset`.
+    void save(RichDocument& doc, RichUndoManager& undo, const RichInsertionOffset& newOffset) const
+    {
+        undo.savePaste(*start, *end, newOffset, replaced, doc.getXML(*start, newOffset), firstParagraph,
+                       paragraphsBefore);
+    }
+};
+
 } // namespace
 
 // ======== The caret and the selection
@@ -235,12 +258,7 @@ bool RichTextEditor::insertXML(const QString& xml)
 bool RichTextEditor::insertClipboardOrDragContent(const QString& xml, const QByteArray& rtf,
                                                   const std::optional<QString>& text)
 {
-    Ref<RichInsertionOffset> start, end;
-    const QString oldContent = RichXml::getSelectedXML(*m_doc, start, end);
-    const auto firstParagraph = m_doc->getParagraph(start->paragraph);
-    const auto firstPa =
-        firstParagraph ? firstParagraph->getParagraphAttributes() : RichUtilities::ParagraphAttributes();
-    const QString paragraphsBefore = getUndoManager().paragraphsXml(*start, *end);
+    const PasteStep step(*m_doc, getUndoManager());
     bool inserted = false;
     if (!xml.isEmpty())
         inserted = insertXML(xml);
@@ -257,11 +275,10 @@ bool RichTextEditor::insertClipboardOrDragContent(const QString& xml, const QByt
         const qint64 excess = newOffset->offset - paragraph->getLength();
         if (excess > 0) {
             newOffset->offset -= excess;
-            start->offset = std::max<qint64>(start->offset - excess, 0);
+            step.start->offset = std::max<qint64>(step.start->offset - excess, 0);
         }
     }
-    const QString newContent = m_doc->getXML(*start, *newOffset);
-    getUndoManager().savePaste(*start, *end, *newOffset, oldContent, newContent, firstPa, paragraphsBefore);
+    step.save(*m_doc, getUndoManager(), *newOffset);
     TextChanged();
     return true;
 }
@@ -427,16 +444,9 @@ void RichTextEditor::editPasteAction()
         return;
     SetMouseCursor(MouseCursor::Wait);
     const auto restoreCursor = qScopeGuard([this] { SetMouseCursor(MouseCursor::None); });
-    Ref<RichInsertionOffset> start, end;
-    const QString oldContent = RichXml::getSelectedXML(*m_doc, start, end);
-    const auto firstParagraph = m_doc->getParagraph(start->paragraph);
-    const auto firstPa =
-        firstParagraph ? firstParagraph->getParagraphAttributes() : RichUtilities::ParagraphAttributes();
-    const QString paragraphsBefore = getUndoManager().paragraphsXml(*start, *end);
+    const PasteStep step(*m_doc, getUndoManager());
     if (PasteAction()) {
-        auto newOffset = m_doc->getInsertionOffset();
-        getUndoManager().savePaste(*start, *end, *newOffset, oldContent, m_doc->getXML(*start, *newOffset), firstPa,
-                                   paragraphsBefore);
+        step.save(*m_doc, getUndoManager(), *m_doc->getInsertionOffset());
         TextChanged();
         return;
     }
@@ -454,26 +464,25 @@ void RichTextEditor::editPasteAction()
     update(true, true);
 }
 
-void RichTextEditor::editUndoAction()
+void RichTextEditor::runUndoStep(void (RichUndoManager::*step)())
 {
     if (ReadOnly || !m_doc)
         return;
-    getUndoManager().undo();
+    (getUndoManager().*step)();
     m_doc->setAnchor();
     scrollToCaretFlag = true;
     TextChanged();
     update(true, true);
 }
 
+void RichTextEditor::editUndoAction()
+{
+    runUndoStep(&RichUndoManager::undo);
+}
+
 void RichTextEditor::editRedoAction()
 {
-    if (ReadOnly || !m_doc)
-        return;
-    getUndoManager().redo();
-    m_doc->setAnchor();
-    scrollToCaretFlag = true;
-    TextChanged();
-    update(true, true);
+    runUndoStep(&RichUndoManager::redo);
 }
 
 bool RichTextEditor::isCopyActionAvailable() const

@@ -14,8 +14,23 @@
 #include "platform/ui/graphics/printer_setup.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
+
+// For one direction of a drag: the scroll position that brings `point`, outside the `extent` shown from `position`,
+// to the display's edge; none while the point is inside.
+std::optional<qint64> scrollToward(qint64 position, qint64 point, qint64 extent)
+{
+    if (point >= 0 && point <= extent)
+        return std::nullopt;
+    const qint64 target = std::max<qint64>(position + point, 0);
+    if (position >= target)
+        return target;
+    if (target > position + extent)
+        return target - extent;
+    return std::nullopt;
+}
 
 bool isShownBar(const Ref<DesktopScrollbar>& bar)
 {
@@ -419,22 +434,10 @@ void RichTextEditor::scrollToSelection()
 
 void RichTextEditor::scrollToMouse(qint64 x, qint64 y)
 {
-    const qint64 v = std::abs(vScrollValue);
-    if (y < 0 || y > displayHeight) {
-        const qint64 target = std::max<qint64>(v + y, 0);
-        if (v >= target)
-            vScrollTo(target);
-        else if (target > v + displayHeight)
-            vScrollTo(target - displayHeight);
-    }
-    const qint64 h = std::abs(hScrollValue);
-    if (x < 0 || x > displayWidth) {
-        const qint64 target = std::max<qint64>(h + x, 0);
-        if (h >= target)
-            hScrollTo(target);
-        else if (target > h + displayWidth)
-            hScrollTo(target - displayWidth);
-    }
+    if (const auto to = scrollToward(std::abs(vScrollValue), y, displayHeight))
+        vScrollTo(*to);
+    if (const auto to = scrollToward(std::abs(hScrollValue), x, displayWidth))
+        hScrollTo(*to);
 }
 
 // ======== Printing

@@ -11,24 +11,43 @@
 #include "richtext/undo/rich_undo.h"
 
 using Range = std::function<void(const RichInsertionOffset& start, const RichInsertionOffset& end)>;
+using Around = std::function<bool(Ref<RichInsertionOffset>& start, Ref<RichInsertionOffset>& end)>;
 using Typing = std::function<void(RichCharacterStyle& style)>;
 
-void RichTextEditor::applyCharacterCommand(const QString& label, const Range& range, const Typing& typing)
+namespace {
+
+// From the start of the first selected paragraph, or the caret's, to the start of the last.
+std::pair<Ref<RichInsertionOffset>, Ref<RichInsertionOffset>> selectedParagraphStarts(RichDocument& doc)
 {
-    if (ReadOnly || !m_doc)
-        return;
+    qint64 first = 0, last = 0;
+    doc.getSelectedParagraphIndexes(first, last);
+    return {doc.newInsertionOffset(first, 0), doc.newInsertionOffset(last, 0)};
+}
+
+} // namespace
+
+bool RichTextEditor::changeRange(const QString& label, const Around& around, const Range& change)
+{
     Ref<RichInsertionOffset> start, end;
     bool found = m_doc->isSelected();
     if (found)
         m_doc->getSelectionRange(start, end);
     else
-        found = m_doc->findWordBoundaryAtInsertion(start, end);
-    if (found) {
-        const QString before = m_doc->getXML(*start, *end);
-        range(*start, *end);
-        const QString after = m_doc->getXML(*start, *end);
-        getUndoManager().saveContent(label, *start, *end, before, after);
-    } else if (typing) {
+        found = around(start, end);
+    if (!found)
+        return false;
+    const QString before = m_doc->getXML(*start, *end);
+    change(*start, *end);
+    getUndoManager().saveContent(label, *start, *end, before, m_doc->getXML(*start, *end));
+    return true;
+}
+
+void RichTextEditor::applyCharacterCommand(const QString& label, const Range& range, const Typing& typing)
+{
+    if (ReadOnly || !m_doc)
+        return;
+    const auto word = [this](auto& start, auto& end) { return m_doc->findWordBoundaryAtInsertion(start, end); };
+    if (!changeRange(label, word, range) && typing) {
         Ref<RichCharacterStyle> style;
         Ref<RichStyleRun> run;
         findInsertionReferences(style, run);
@@ -82,55 +101,74 @@ void RichTextEditor::changeBackgroundColor(const QColor& color)
         [&](RichCharacterStyle& style) { style.setBackgroundColor(color); });
 }
 
-void RichTextEditor::toggleCharacterCommand(const QString& label, bool (RichTextEditor::*all)(bool) const,
-                                            void (RichDocument::*change)(const RichInsertionOffset&,
-                                                                         const RichInsertionOffset&, bool),
-                                            const Typing& typing)
+// A face that a command sets where any of the text lacks it and takes away where all of it has it; with no text to
+// change, the typing style flips it.
+struct RichTextEditor::CharacterToggle {
+    const char* label;
+    bool (RichTextEditor::*all)(bool) const;
+    void (RichDocument::*change)(const RichInsertionOffset&, const RichInsertionOffset&, bool);
+    void (*typing)(RichCharacterStyle& style);
+};
+
+namespace {
+
+using Toggle = RichTextEditor::CharacterToggle;
+
+const Toggle kBold{"Bold", &RichTextEditor::selectionBold, &RichDocument::changeBoldStyle,
+                   [](RichCharacterStyle& style) { style.setBold(!style.getBold()); }};
+const Toggle kItalic{"Italic", &RichTextEditor::selectionItalic, &RichDocument::changeItalicStyle,
+                     [](RichCharacterStyle& style) { style.setItalic(!style.getItalic()); }};
+const Toggle kUnderline{"Underline", &RichTextEditor::selectionUnderline, &RichDocument::changeUnderlineStyle,
+                        [](RichCharacterStyle& style) { style.setUnderline(!style.getUnderline()); }};
+const Toggle kStrikeThrough{"Strikethrough", &RichTextEditor::selectionStrikethrough,
+                            &RichDocument::changeStrikeThrough,
+                            [](RichCharacterStyle& style) { style.setStrikeThrough(!style.getStrikeThrough()); }};
+const Toggle kSubscript{"Subscript", &RichTextEditor::selectionSubscript, &RichDocument::changeSubscript,
+                        [](RichCharacterStyle& style) {
+                            style.setScriptLevel(RichUtilities::flipScriptLevel(style.getScriptLevel(), true));
+                        }};
+const Toggle kSuperscript{"Superscript", &RichTextEditor::selectionSuperscript, &RichDocument::changeSuperscript,
+                          [](RichCharacterStyle& style) {
+                              style.setScriptLevel(RichUtilities::flipScriptLevel(style.getScriptLevel(), false));
+                          }};
+
+} // namespace
+
+void RichTextEditor::toggleCharacterCommand(const CharacterToggle& toggle)
 {
-    // On where any of the text lacks it, off where all of it has it.
-    const bool on = !(this->*all)(false);
+    const bool on = !(this->*toggle.all)(false);
     applyCharacterCommand(
-        label, [&](auto& s, auto& e) { (m_doc.get()->*change)(s, e, on); }, typing);
+        toggle.label, [&](auto& s, auto& e) { (m_doc.get()->*toggle.change)(s, e, on); }, toggle.typing);
 }
 
 void RichTextEditor::changeBoldStyle()
 {
-    toggleCharacterCommand("Bold", &RichTextEditor::selectionBold, &RichDocument::changeBoldStyle,
-                           [](RichCharacterStyle& style) { style.setBold(!style.getBold()); });
+    toggleCharacterCommand(kBold);
 }
 
 void RichTextEditor::changeItalicStyle()
 {
-    toggleCharacterCommand("Italic", &RichTextEditor::selectionItalic, &RichDocument::changeItalicStyle,
-                           [](RichCharacterStyle& style) { style.setItalic(!style.getItalic()); });
+    toggleCharacterCommand(kItalic);
 }
 
 void RichTextEditor::changeUnderlineStyle()
 {
-    toggleCharacterCommand("Underline", &RichTextEditor::selectionUnderline, &RichDocument::changeUnderlineStyle,
-                           [](RichCharacterStyle& style) { style.setUnderline(!style.getUnderline()); });
+    toggleCharacterCommand(kUnderline);
 }
 
 void RichTextEditor::changeStrikeThrough()
 {
-    toggleCharacterCommand("Strikethrough", &RichTextEditor::selectionStrikethrough, &RichDocument::changeStrikeThrough,
-                           [](RichCharacterStyle& style) { style.setStrikeThrough(!style.getStrikeThrough()); });
+    toggleCharacterCommand(kStrikeThrough);
 }
 
 void RichTextEditor::changeSubscript()
 {
-    toggleCharacterCommand("Subscript", &RichTextEditor::selectionSubscript, &RichDocument::changeSubscript,
-                           [](RichCharacterStyle& style) {
-                               style.setScriptLevel(RichUtilities::flipScriptLevel(style.getScriptLevel(), true));
-                           });
+    toggleCharacterCommand(kSubscript);
 }
 
 void RichTextEditor::changeSuperscript()
 {
-    toggleCharacterCommand("Superscript", &RichTextEditor::selectionSuperscript, &RichDocument::changeSuperscript,
-                           [](RichCharacterStyle& style) {
-                               style.setScriptLevel(RichUtilities::flipScriptLevel(style.getScriptLevel(), false));
-                           });
+    toggleCharacterCommand(kSuperscript);
 }
 
 void RichTextEditor::changePlainStyle()
@@ -238,18 +276,14 @@ void RichTextEditor::changeHyperLink(const QString& link, bool newWindow)
 {
     if (ReadOnly || !m_doc)
         return;
-    Ref<RichInsertionOffset> start, end;
-    bool found = m_doc->isSelected();
-    if (found)
-        m_doc->getSelectionRange(start, end);
-    else
-        found = m_doc->findHyperLinkBoundaryAtOffset(*m_doc->getInsertionOffset(), start, end) ||
-                m_doc->findWordBoundaryAtInsertion(start, end);
-    if (!found)
+    // The link at the caret, else its word.
+    const auto around = [this](auto& start, auto& end) {
+        return m_doc->findHyperLinkBoundaryAtOffset(*m_doc->getInsertionOffset(), start, end) ||
+               m_doc->findWordBoundaryAtInsertion(start, end);
+    };
+    const auto change = [&](auto& start, auto& end) { m_doc->ChangeHyperLink(start, end, link, newWindow); };
+    if (!changeRange("Hyperlink", around, change))
         return;
-    const QString before = m_doc->getXML(*start, *end);
-    m_doc->ChangeHyperLink(*start, *end, link, newWindow);
-    getUndoManager().saveContent("Hyperlink", *start, *end, before, m_doc->getXML(*start, *end));
     TextChanged();
     update(true, true);
 }
@@ -258,17 +292,12 @@ void RichTextEditor::removeHyperLink()
 {
     if (ReadOnly || !m_doc)
         return;
-    Ref<RichInsertionOffset> start, end;
-    bool found = m_doc->isSelected();
-    if (found)
-        m_doc->getSelectionRange(start, end);
-    else
-        found = m_doc->findHyperLinkBoundaryAtOffset(*m_doc->getInsertionOffset(), start, end);
-    if (!found)
+    const auto around = [this](auto& start, auto& end) {
+        return m_doc->findHyperLinkBoundaryAtOffset(*m_doc->getInsertionOffset(), start, end);
+    };
+    const auto change = [this](auto& start, auto& end) { m_doc->removeHyperLink(start, end); };
+    if (!changeRange("Remove Hyperlink", around, change))
         return;
-    const QString before = m_doc->getXML(*start, *end);
-    m_doc->removeHyperLink(*start, *end);
-    getUndoManager().saveContent("Remove Hyperlink", *start, *end, before, m_doc->getXML(*start, *end));
     TextChanged();
     update(true, true);
 }
@@ -298,20 +327,16 @@ void RichTextEditor::changeLineSpacing(double spacing)
 void RichTextEditor::changeParagraphBackgroundColor()
 {
     applyParagraphCommand("Paragraph Background Color", [this] {
-        qint64 first = 0, last = 0;
-        m_doc->getSelectedParagraphIndexes(first, last);
-        m_doc->changeParagraphBackgroundColor(*m_doc->newInsertionOffset(first, 0),
-                                              *m_doc->newInsertionOffset(last, 0));
+        const auto [first, last] = selectedParagraphStarts(*m_doc);
+        m_doc->changeParagraphBackgroundColor(*first, *last);
     });
 }
 
 void RichTextEditor::changeParagraphBackgroundColor(const QColor& color)
 {
     applyParagraphCommand("Paragraph Background Color", [&] {
-        qint64 first = 0, last = 0;
-        m_doc->getSelectedParagraphIndexes(first, last);
-        m_doc->changeParagraphBackgroundColor(*m_doc->newInsertionOffset(first, 0), *m_doc->newInsertionOffset(last, 0),
-                                              color);
+        const auto [first, last] = selectedParagraphStarts(*m_doc);
+        m_doc->changeParagraphBackgroundColor(*first, *last, color);
     });
 }
 

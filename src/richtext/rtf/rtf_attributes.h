@@ -16,7 +16,18 @@ struct RTFFont {
     bool operator==(const RTFFont&) const = default;
 };
 
-struct RTFStyleAttributes {
+// A run's shadow, as the reader takes it and the writer gives it. Points; the opacity from 0 to 255.
+struct RTFShadow {
+    bool shadow = false;
+    double shadowBlur = 0;
+    QColor shadowColor = QColor(0, 0, 0);
+    double shadowOffset = 0;
+    qint64 shadowOpacity = 0;
+
+    bool operator==(const RTFShadow&) const = default;
+};
+
+struct RTFStyleAttributes : RTFShadow {
     QColor backgroundColor = QColor(0, 0, 0);
     bool bold = false;
     qint64 characterSpacing = 0;
@@ -28,11 +39,6 @@ struct RTFStyleAttributes {
     bool italic = false;
     // 1 superscript, -1 subscript.
     qint64 scriptLevel = 0;
-    bool shadow = false;
-    double shadowBlur = 0;
-    QColor shadowColor = QColor(0, 0, 0);
-    double shadowOffset = 0;
-    qint64 shadowOpacity = 0;
     bool strikeThrough = false;
     QColor textColor = QColor(0, 0, 0);
     bool underline = false;

@@ -88,11 +88,7 @@ void RTFContext::copyAttributes(const RTFContext& source)
     useBackgroundColor = source.useBackgroundColor;
     useForegroundColor = source.useForegroundColor;
     useParagraphBackgroundColor = source.useParagraphBackgroundColor;
-    shadow = source.shadow;
-    shadowBlur = source.shadowBlur;
-    shadowColor = source.shadowColor;
-    shadowOffset = source.shadowOffset;
-    shadowOpacity = source.shadowOpacity;
+    static_cast<RTFShadow&>(*this) = source;
 }
 
 bool RTFContext::operator==(const RTFContext& other) const

@@ -19,7 +19,7 @@
 class RTFWriter;
 
 // The attributes of one paragraph or of one group inside it, with the text of a group already escaped.
-struct RTFContext {
+struct RTFContext : RTFShadow {
     // Inches.
     double afterSpace = 0;
     qint64 alignment = RTFParagraphAttributes::NotSet;
@@ -44,11 +44,6 @@ struct RTFContext {
     bool plain = false;
     double rightMargin = 0;
     qint64 scriptLevel = 0;
-    bool shadow = false;
-    double shadowBlur = 0;
-    QColor shadowColor = QColor(0, 0, 0);
-    double shadowOffset = 0;
-    qint64 shadowOpacity = 0;
     bool strikeThrough = false;
     // "leader;position in inches".
     QStringList tabstops;
