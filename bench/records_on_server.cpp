@@ -1,5 +1,4 @@
 #include "bench/support/client_loop.h"
-#include "controls/dialogs/notices/first_steps.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
@@ -23,9 +22,7 @@ protected:
         m_server = support::requireMySQLServer();
         ASSERT_TRUE(m_server) << "tools/bench starts the server";
         m_scratch.emplace(*m_server);
-        start();
-        ASSERT_TRUE(App().imSessionReady);
-        existingWindow<WindowFirstSteps>()->Close();
+        ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         WindowLoginClass::openForAnotherDatabase();
         settle();
         support::fillInServerLogin({"MySQL Server",

@@ -26,13 +26,7 @@ TEST_F(Journey, PeopleRegisterForACourseAndOnePays)
     ASSERT_THAT(rows("SELECT Title, Places, EventStatus FROM im_events"), ElementsAre("Pottery|12|Open"));
 
     // The course waits in the link box, and Anna is dragged onto it.
-    search("pott");
-    ASSERT_TRUE(drags::dragAndDrop(row("Pottery"), Target(linkBox())));
-    command(Qt::Key_1);
-    search("Meier");
-    answerWindow([] { click("Register"); });
-    drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), row("Meier"));
-    EXPECT_THAT(messages(), Contains(HasSubstr("1")));
+    ASSERT_NO_FATAL_FAILURE(registerThroughLinkBox("pott", "Pottery", "Meier"));
     ASSERT_THAT(rows("SELECT id_adr, id_evt FROM im_link_adr_evt"), ElementsAre("1|1"));
 
     // Ben is registered in the link window, and Anna pays there.

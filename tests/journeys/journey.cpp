@@ -28,6 +28,17 @@ void Journey::addPerson(const QString& firstName, const QString& lastName, const
     command(Qt::Key_S);
 }
 
+void Journey::registerThroughLinkBox(const QString& query, const QString& event, const QString& lastName)
+{
+    search(query);
+    ASSERT_TRUE(drags::dragAndDrop(row(event), Target(linkBox())));
+    command(Qt::Key_1);
+    search(lastName);
+    answerWindow([] { click("Register"); });
+    drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), row(lastName));
+    EXPECT_THAT(messages(), Contains(HasSubstr("1")));
+}
+
 void Journey::chooseAt(const Spot& spot, const QString& item)
 {
     answerMenu(item);

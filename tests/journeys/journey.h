@@ -19,6 +19,9 @@ protected:
     // Types into fields, given by name, of the record that is being edited.
     static void fillIn(std::initializer_list<std::pair<const char*, QString>> entries);
     static void addPerson(const QString& firstName, const QString& lastName, const QString& city = {});
+    // From the event list: the event that `query` finds goes into the link box, and dragged from there onto the
+    // person in the address list, registers them. Call it inside ASSERT_NO_FATAL_FAILURE.
+    void registerThroughLinkBox(const QString& query, const QString& event, const QString& lastName);
 
     // From the contextual menu at that spot.
     void chooseAt(const Spot& spot, const QString& item);

@@ -129,13 +129,7 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     command(Qt::Key_I);
     fillIn({{"imTF_evt_Title", "Pottery"}, {"imTF_evt_Places", "12"}});
     command(Qt::Key_S);
-    search("pott");
-    ASSERT_TRUE(drags::dragAndDrop(row("Pottery"), Target(linkBox())));
-    command(Qt::Key_1);
-    search("Meier");
-    answerWindow([] { click("Register"); });
-    drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), row("Meier"));
-    EXPECT_THAT(messages(), Contains(HasSubstr("1")));
+    ASSERT_NO_FATAL_FAILURE(registerThroughLinkBox("pott", "Pottery", "Meier"));
     EXPECT_THAT(rows("SELECT a.LastName, e.Title FROM im_link_adr_evt l JOIN im_addresses a ON a.id = l.id_adr "
                      "JOIN im_events e ON e.id = l.id_evt"),
                 ElementsAre("Meier|Pottery"));

@@ -1,5 +1,6 @@
 #include "support/program_fixture.h"
 
+#include "controls/dialogs/notices/first_steps.h"
 #include "core/app/app.h"
 #include "core/db/session/session.h"
 #include "core/db/sqlite/sqlite_backend.h"
@@ -19,6 +20,13 @@ void ProgramRunner::start(support::Launch launch)
 {
     app.emplace(std::move(launch));
     settle();
+}
+
+void ProgramRunner::startPastFirstSteps()
+{
+    start();
+    ASSERT_TRUE(App().imSessionReady);
+    existingWindow<WindowFirstSteps>()->Close();
 }
 
 void ProgramRunner::stop()

@@ -23,6 +23,9 @@ protected:
     ProgramRunner();
 
     void start(support::Launch launch = {});
+    // A first start on a new database, with the window of first steps that greets it closed, as by a user who goes
+    // on to another database. Call it inside ASSERT_NO_FATAL_FAILURE.
+    void startPastFirstSteps();
     // Without asking about anything.
     void stop();
     void restart();

@@ -1,4 +1,3 @@
-#include "controls/dialogs/notices/first_steps.h"
 #include "core/app/main_windows.h"
 #include "core/log/log.h"
 #include "platform/sql/cubesql/cubesql_server.h"
@@ -33,8 +32,7 @@ class CubeSQLAdministration : public ProgramRunner {
 protected:
     void SetUp() override
     {
-        start();
-        existingWindow<WindowFirstSteps>()->Close();
+        ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         server = std::make_unique<CubeSQLDouble>(support::inHome("server"));
         server->addUser("root", "r", true);
         server->addUser("clerk", "c");

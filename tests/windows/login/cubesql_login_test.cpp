@@ -1,4 +1,3 @@
-#include "controls/dialogs/notices/first_steps.h"
 #include "controls/dialogs/progress_windows.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
@@ -33,9 +32,7 @@ class CubeSQLLogin : public ProgramRunner {
 protected:
     void SetUp() override
     {
-        start();
-        ASSERT_TRUE(App().imSessionReady);
-        existingWindow<WindowFirstSteps>()->Close();
+        ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         server = std::make_unique<CubeSQLDouble>(support::inHome("server"));
         server->addUser("root", "r", true);
         server->addDatabase("courses");

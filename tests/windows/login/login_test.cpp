@@ -88,9 +88,7 @@ protected:
     // After the first start, the user has chosen to open another database.
     void SetUp() override
     {
-        start();
-        ASSERT_TRUE(App().imSessionReady);
-        existingWindow<WindowFirstSteps>()->Close();
+        ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         logOff();
     }
 
@@ -171,8 +169,7 @@ TEST_F(ProgramRunner, TheFirstStartNeedsNoClickAndLaterStartsLogInByThemselves)
 
 TEST_F(ProgramRunner, ALinkFileFillsTheLoginWindowWithItsServer)
 {
-    start();
-    existingWindow<WindowFirstSteps>()->Close();
+    ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
     const FolderItem link = linkToUnknownServer(imDB::isType::MySQL, "MySQL Server", 3307);
     // "Login automatically" is on, and the form is complete; the server's name does not resolve here, which the MySQL
     // backend says itself.
@@ -193,8 +190,7 @@ TEST_F(ProgramRunner, ALinkFileFillsTheLoginWindowWithItsServer)
 
 TEST_F(ProgramRunner, ACubeSQLServerThatDoesNotResolveMayStillBeTriedOrTheProgramEnds)
 {
-    start();
-    existingWindow<WindowFirstSteps>()->Close();
+    ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
     const FolderItem link = linkToUnknownServer(imDB::isType::CubeSQL, "CubeSQLServer", 4430);
     answer("Retry");
     app->open(link);

@@ -1,4 +1,3 @@
-#include "controls/dialogs/notices/first_steps.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
@@ -34,9 +33,7 @@ protected:
         if (!m_server)
             GTEST_SKIP();
         m_scratch.emplace(*m_server);
-        start();
-        ASSERT_TRUE(App().imSessionReady);
-        existingWindow<WindowFirstSteps>()->Close();
+        ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         WindowLoginClass::openForAnotherDatabase();
         settle();
     }

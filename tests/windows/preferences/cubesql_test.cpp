@@ -2,7 +2,6 @@
 // state, vacuum, and the login's own password.
 #include "preferences_fixture.h"
 
-#include "controls/dialogs/notices/first_steps.h"
 #include "controls/fields/button_fields.h"
 #include "core/app/app.h"
 #include "core/db/backend.h"
@@ -34,9 +33,7 @@ class OnCubeSQL : public ProgramRunner {
 protected:
     void SetUp() override
     {
-        start();
-        ASSERT_TRUE(App().imSessionReady);
-        existingWindow<WindowFirstSteps>()->Close();
+        ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         server = std::make_unique<CubeSQLDouble>(support::inHome("server"));
         server->addUser("root", "r", true);
         for (const char* database : {"courses", "coursesx"})

@@ -2,7 +2,6 @@
 // session's own account renamed.
 #include "preferences_fixture.h"
 
-#include "controls/dialogs/notices/first_steps.h"
 #include "core/app/app.h"
 #include "core/db/backend.h"
 #include "core/db/mysql_fixture.h"
@@ -32,9 +31,7 @@ protected:
         if (!m_server)
             GTEST_SKIP();
         m_scratch.emplace(*m_server);
-        start();
-        ASSERT_TRUE(App().imSessionReady);
-        existingWindow<WindowFirstSteps>()->Close();
+        ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         const QString suffix = QString::number(QRandomGenerator::global()->generate() % 1'000'000);
         anna = "kt_anna" + suffix;
         self = "kt_self" + suffix;
