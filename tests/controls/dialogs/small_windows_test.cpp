@@ -137,6 +137,19 @@ TEST_F(TableWindows, ServerInfoOpensAlsoWhenTheDatabaseHasNone)
     EXPECT_EQ(find<DesktopListBox>("lbInfo")->RowCount(), 0);
 }
 
+using AboutSheet = ProgramTest;
+
+TEST_F(AboutSheet, EveryCloseIsLoggedOnce)
+{
+    const QString entry = "[WindowAboutSheet.Closing] WindowAboutTimer.Mode = Timer.ModeOff";
+    const qsizetype before = sessionLog().count(entry);
+    makeWindow<WindowAboutSheet>()->Show();
+    click("VersionLabel");
+    makeWindow<WindowAboutSheet>()->Show();
+    press(Qt::Key_Return);
+    EXPECT_EQ(sessionLog().count(entry), before + 2);
+}
+
 using StateMonitor = ProgramTest;
 
 TEST_F(StateMonitor, FollowsTheMainWindowOnceASecond)

@@ -4,6 +4,7 @@
 #include "core/app/app.h"
 #include "core/app/web_addresses.h"
 #include "core/pictures/pictures.h"
+#include "core/util/logging.h"
 #include "platform/base/formats/dates.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/ui.h"
@@ -31,6 +32,8 @@ WindowAboutSheet::WindowAboutSheet() : DesktopWindow({.title = "Kalvora Pro", .s
     addLogo();
     addLink({"CanvasURL", {24, 260, 215, 20}, Lock::LT, webAddresses().homePage}, webAddresses().homePage);
     addLink({"CanvasTM", {277, 195, 182, 26}}, webAddresses().tradeMark);
+    // Whatever closes the sheet.
+    Closing.connect([] { im::logError("[WindowAboutSheet.Closing] WindowAboutTimer.Mode = Timer.ModeOff"); });
 }
 
 QString WindowAboutSheet::AboutText()
