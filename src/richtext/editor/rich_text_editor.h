@@ -659,6 +659,8 @@ private:
     void replaceContent(const std::function<void()>& fill);
     // Edit or single view: scale 1, those margins, the vertical bar and, as asked, the horizontal one.
     void setMarginView(Display_Mode mode, double left, double right, double top, double bottom, bool horizontalBar);
+    // Page or normal view: the control's page size and margins, from the top, with both bars.
+    void setPageSizedView(Display_Mode mode);
     void showBar(const Ref<DesktopScrollbar>& bar, bool visible);
     // Before a key or typed text: hides the pointer, holds updates back (answering whether they were) and keeps the
     // caret within its paragraph.

@@ -126,9 +126,9 @@ void RichTextEditor::checkDisplayMode()
 
 // ======== View modes and zoom
 
-void RichTextEditor::setPageViewMode()
+void RichTextEditor::setPageSizedView(Display_Mode mode)
 {
-    Mode = Display_Mode::PageView;
+    Mode = mode;
     // The page size and margins of the control come back, which edit view replaced.
     checkDisplayMode();
     updateFull();
@@ -136,19 +136,17 @@ void RichTextEditor::setPageViewMode()
     vScrollTo(0);
     showHorizontalScrollbar(true);
     showVerticalScrollbar(true);
+}
+
+void RichTextEditor::setPageViewMode()
+{
+    setPageSizedView(Display_Mode::PageView);
     TextChanged();
 }
 
 void RichTextEditor::setNormalViewMode()
 {
-    Mode = Display_Mode::NormalView;
-    // The page size and margins of the control come back, which edit view replaced.
-    checkDisplayMode();
-    updateFull();
-    resize();
-    vScrollTo(0);
-    showHorizontalScrollbar(true);
-    showVerticalScrollbar(true);
+    setPageSizedView(Display_Mode::NormalView);
 }
 
 void RichTextEditor::setEditViewMode(double margin)
