@@ -4,6 +4,7 @@
 #include "controls/fields/field_menu.h"
 #include "controls/screens/field.h"
 #include "controls/state/edit_state.h"
+#include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/db/session/stored_files.h"
 #include "core/settings/support.h"
@@ -20,6 +21,18 @@
 namespace {
 
 constexpr int kStandardColumnCount = 5;
+
+// The steps of storing a file are traced, since a file that another program hands over arrives unwatched.
+void trace(const QString& step)
+{
+    im::logError("[ScannerImport] " + step);
+}
+
+// The size of the content as the table holds it: padded Base64 in one line.
+qint64 encodedLength(const FolderItem& file)
+{
+    return file.Exists() ? (file.Length() + 2) / 3 * 4 : 0;
+}
 
 bool confirmsDeleting(int fileCount)
 {
@@ -121,31 +134,74 @@ bool imFilebox::addFile(const FolderItem& file)
     if (imSearchListFile(file))
         return false;
     const imFileboxData data = attachments::describe(file, imName);
-    attachments::storeUnsaved(data);
+    imFileSave(data);
+    addStoredRow(data);
+    return true;
+}
+
+void imFilebox::imFileSave(const imFileboxData& data)
+{
+    trace("Reading source for database import");
+    const qint64 encoded = encodedLength(data.File);
+    trace("Encoded source bytes=" + QString::number(encoded));
+    if (data.FileName.isEmpty() || encoded == 0) {
+        trace("Empty filename or empty file data");
+        // Says why where it can; a file that has gone is reported by the reading.
+        attachments::checkStorable(data.File);
+        if (data.File.Exists())
+            throw IOException(imStrings::imAttachmentIsEmpty());
+    }
+    attachments::checkStorable(data.File);
+    trace("AddRowChecked starting");
+    try {
+        attachments::storeUnsaved(data);
+    } catch (const DatabaseException& error) {
+        im::logError("[imFilebox.imFileSaveRows] ERROR : Couldn't import file  to  database! " + error.Message);
+        throw;
+    }
+    trace("AddRowChecked succeeded; committing");
+    trace(QString("Commit error=%1: %2")
+              .arg(text::fromBool(imDB::imDatabase->Error()), imDB::imDatabase->ErrorMessage()));
+}
+
+void imFilebox::addStoredRow(const imFileboxData& data)
+{
     imFiles.push_back(data);
     const QStringList cells{data.GUID, data.FileName, QString::number(data.Size), data.FileModified, data.LastEditedBy};
     AddRow(cells.mid(0, ColumnCount()));
-    return true;
 }
 
 FolderItem imFilebox::imFileImportedSaveToDB(const FolderItem& file)
 {
-    im::logError("[ScannerImport] Filebox import entered: " + imName);
+    trace("Filebox import entered: " + imName);
     FolderItem copy;
     bool saved = false;
     try {
-        saved = file.Exists() && addFile(file);
-        if (saved) {
-            copy = imResolveFile(LastAddedRowIndex());
-            SetSelectedRowIndex(LastAddedRowIndex());
-        } else if (file.Exists()) {
-            im::logError("[ScannerImport] Matching file already in target list");
+        if (file.Exists()) {
+            trace("Reading file metadata");
+            if (imSearchListFile(file)) {
+                trace("Matching file already in target list");
+            } else {
+                const imFileboxData data = attachments::describe(file, imName);
+                trace("Saving file to database");
+                try {
+                    imFileSave(data);
+                } catch (const RuntimeException&) {
+                    trace("imFileSave returned False");
+                    throw;
+                }
+                addStoredRow(data);
+                saved = true;
+                trace("File row added; loading cache");
+                copy = imResolveFile(LastAddedRowIndex());
+                trace("Cache returned file=" + text::fromBool(bool(copy)));
+                SetSelectedRowIndex(LastAddedRowIndex());
+            }
         }
     } catch (const RuntimeException& error) {
-        im::logError("[ScannerImport] Filebox import failed: " + error.className() + ": " + error.Message);
+        trace("Filebox import failed: " + error.className() + ": " + error.Message + "\n" + error.Stack().join(u'\n'));
     }
-    im::logError(
-        QString("[ScannerImport] Filebox import saved=%1, rows=%2").arg(text::fromBool(saved)).arg(RowCount()));
+    trace(QString("Filebox import saved=%1, rows=%2").arg(text::fromBool(saved)).arg(RowCount()));
     return copy;
 }
 
@@ -159,16 +215,19 @@ void imFilebox::onDropObject(DragItem& item, int)
     if (!imUI::isEditingRecordOrLink())
         return;
     QStringList failures;
+    bool stored = false;
     do {
         const FolderItem file = item.FolderItem();
         try {
-            if (file)
-                addFile(file);
+            if (file && addFile(file))
+                stored = true;
         } catch (const RuntimeException& error) {
             im::logError("[imFilebox.DropObject] files not saved to database: " + error.Message);
             failures << file.Name() + ": " + error.Message;
         }
     } while (item.NextItem());
+    if (!stored)
+        im::logEvent("[imFilebox.DropObject] files not saved to database");
     if (!failures.isEmpty())
         im::imMessageBox(arbStrings::Failed_to_save_file() + im::nl2() + failures.join(im::nl1()));
 }

@@ -50,6 +50,10 @@ protected:
 private:
     // False if the file is one of the box's own local copies, whose row is then selected. Throws as store() does.
     bool addFile(const FolderItem& file);
+    // Stores the file and traces each step in the log. Throws as store() does, and for an empty file or name.
+    void imFileSave(const imFileboxData& data);
+    // The row of a file just stored, which also joins imFiles.
+    void addStoredRow(const imFileboxData& data);
     bool imSearchListFile(const FolderItem& file);
     FolderItem selectedFile();
     void openSelectedFile();

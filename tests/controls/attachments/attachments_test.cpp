@@ -127,6 +127,63 @@ TEST_F(Attachments, WhatCannotBeStoredIsNamedAndTheRestIsStored)
     EXPECT_EQ(box->RowCount(), 2);
 }
 
+// Each step of storing a file is in the session log, in order, with what went wrong.
+TEST_F(Attachments, StoringAFileLeavesItsStepsInTheLog)
+{
+    const QString trace = "[ScannerImport] ";
+    const QString refused = "[imFilebox.imFileSaveRows] ERROR : Couldn't import file  to  database! disk I/O error";
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QStringList lines;
+    };
+    const std::vector<Case> cases{
+        {"dropped",
+         [] { dropFiles({makeFile("first")}); },
+         {trace + "Reading source for database import", trace + "Encoded source bytes=12",
+          trace + "AddRowChecked starting", trace + "AddRowChecked succeeded; committing",
+          trace + "Commit error=False: "}},
+        {"empty",
+         [] { dropFiles({makeFile("empty", "")}); },
+         {trace + "Encoded source bytes=0", trace + "Empty filename or empty file data",
+          // The whole entry, apart from the error line that names the file.
+          "[imFilebox.DropObject] files not saved to database\""}},
+        {"refused",
+         [] {
+             const FailingStatement failure(imDB::connection(), 1, "INSERT");
+             dropFiles({makeFile("refused")});
+         },
+         {trace + "AddRowChecked starting", refused}},
+        {"imported",
+         [] { imUI::imImportFile(makeFile("scan.pdf")); },
+         {trace + "Filebox import entered: Files", trace + "Reading file metadata", trace + "Saving file to database",
+          trace + "Reading source for database import", trace + "File row added; loading cache",
+          trace + "Cache returned file=True", trace + "Filebox import saved=True, rows=2"}},
+        {"imported and refused",
+         [] {
+             const FailingStatement failure(imDB::connection(), 1, "INSERT");
+             imUI::imImportFile(makeFile("refused.pdf"));
+         },
+         {trace + "Saving file to database", refused, trace + "imFileSave returned False",
+          trace + "Filebox import failed: DatabaseException: disk I/O error",
+          trace + "Filebox import saved=False, rows=2"}},
+    };
+    startEditing();
+    for (const Case& each : cases) {
+        const qsizetype start = sessionLog().size();
+        each.act();
+        const QString log = sessionLog().mid(start);
+        qsizetype at = 0;
+        for (const QString& line : each.lines) {
+            const qsizetype found = log.indexOf(line, at);
+            EXPECT_GE(found, 0) << each.name << ": " << line.toStdString() << "\n" << log.toStdString();
+            at = found < 0 ? at : found + line.size();
+        }
+    }
+    EXPECT_EQ(box->RowCount(), 2);
+    messages();
+}
+
 TEST_F(Attachments, AFileIsDeletedOnlyWithTheSavedRecord)
 {
     editRecordWith({makeFile("kept"), makeFile("removed")});
