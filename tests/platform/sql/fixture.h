@@ -3,6 +3,12 @@
 #include "platform/sql/sqlite_database.h"
 #include "support/base/paths.h"
 
+#include <QDateTime>
+
+#include <limits>
+#include <utility>
+#include <vector>
+
 inline FolderItem fileInHome(const QString& name)
 {
     return FolderItem(support::inHome(name));
@@ -44,6 +50,35 @@ inline QString namesIn(Database& database, const QString& table = "people")
 {
     return database.SelectValue("SELECT group_concat(name) FROM (SELECT name FROM " + table + " ORDER BY id)")
         .StringValue();
+}
+
+using BoundValueCases = std::vector<std::pair<QVariant, QVariant>>;
+
+// Values bound to a statement, each with what reading it back gives on every kind of database; a suite adds the
+// cases of its own engine.
+inline BoundValueCases boundValuesOnEveryEngine()
+{
+    const QByteArray bytes("\0\xff\xfe\0", 4);
+    return {
+        {QString("O'Neil ; 😀"), QString("O'Neil ; 😀")},
+        {QString(), QString("")},
+        {bytes, bytes},
+        {true, 1LL},
+        {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()},
+        {0.1, 0.1},
+        {QDateTime(QDate(2024, 2, 29), QTime(23, 59, 1)), QString("2024-02-29 23:59:01")},
+        {QDateTime(), QVariant()},
+    };
+}
+
+// Each value comes back from "SELECT ?" as stored, with its type.
+inline void expectBoundValuesComeBack(Database& database, const BoundValueCases& cases)
+{
+    for (const auto& [bound, stored] : cases) {
+        const QVariant read = database.SelectValue("SELECT ?", {bound}).Value();
+        EXPECT_TRUE(read == stored && read.typeId() == stored.typeId())
+            << bound.typeName() << " gave " << read.typeName() << ": " << read.toString().toStdString();
+    }
 }
 
 // The DatabaseException that `action` throws, or one with the number 0.

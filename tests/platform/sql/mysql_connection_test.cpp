@@ -143,24 +143,10 @@ TEST(MySQLConnection, RefusesAServerWithoutEncryptionBeforeSendingThePassword)
 
 TEST_F(MySQLStatements, BoundValuesComeBackAsStored)
 {
-    const QByteArray bytes("\0\xff\xfe\0", 4);
-    const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 1));
-    const std::pair<QVariant, QVariant> cases[] = {
-        {QString("O'Neil ; 😀"), QString("O'Neil ; 😀")},
-        {QString(R"(C:\temp\n "quoted" ?)"), QString(R"(C:\temp\n "quoted" ?)")},
-        {QString(), QString("")},
-        {bytes, bytes},
-        {true, 1LL},
-        {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()},
-        {0.1, 0.1},
-        {moment, QString("2024-02-29 23:59:01")},
-        {QDateTime(), QVariant()},
-    };
-    for (const auto& [bound, stored] : cases) {
-        const QVariant read = db->SelectValue("SELECT ?", {bound}).Value();
-        EXPECT_TRUE(read == stored && read.typeId() == stored.typeId())
-            << bound.typeName() << " gave " << read.typeName() << ": " << read.toString().toStdString();
-    }
+    // Backslashes, which the server takes as escapes in its own string literals, come back as they are.
+    BoundValueCases cases = boundValuesOnEveryEngine();
+    cases.emplace_back(QString(R"(C:\temp\n "quoted" ?)"), QString(R"(C:\temp\n "quoted" ?)"));
+    expectBoundValuesComeBack(*db, cases);
 }
 
 // Rows read by text (no values) and by the binary protocol (values) give the same cells.

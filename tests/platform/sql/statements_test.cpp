@@ -5,23 +5,9 @@ ON_BOTH_ENGINES(Statements);
 
 TEST_P(Statements, BoundValuesComeBackAsStored)
 {
-    const QByteArray bytes("\0\xff\xfe\0", 4);
-    const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 1));
-    const std::pair<QVariant, QVariant> cases[] = {
-        {QString("O'Neil ; 😀"), QString("O'Neil ; 😀")},
-        {QString(), QString("")},
-        {bytes, bytes},
-        {QByteArray(), QByteArray("")},
-        {true, 1LL},
-        {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()},
-        {0.1, 0.1},
-        {moment, QString("2024-02-29 23:59:01")},
-        {QDateTime(), QVariant()},
-    };
-    for (const auto& [bound, stored] : cases) {
-        const QVariant read = db->SelectValue("SELECT ?", {bound}).Value();
-        EXPECT_TRUE(read == stored && read.typeId() == stored.typeId()) << bound.typeName();
-    }
+    BoundValueCases cases = boundValuesOnEveryEngine();
+    cases.emplace_back(QByteArray(), QByteArray(""));
+    expectBoundValuesComeBack(*db, cases);
 }
 
 TEST_P(Statements, ValuesReadAsAnyType)
