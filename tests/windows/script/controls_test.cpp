@@ -109,6 +109,7 @@ TEST_F(ScriptControls, AFailedLayoutLookupIsLoggedWithTheCallerAndShown)
     printed("SetText(\"Notes\", \"x\")");
     printed("Print GetText(\"Notes\")", Window::link);
     printed("Print GetTextAreaNumLines(\"Notes\", 1)");
+    printed("Print GetText(\"Notes\", 1)");
     imDB::imTempTables->ExecuteSQL("ALTER TABLE screen_fields_away RENAME TO screen_fields");
     EXPECT_THAT(logged("[imScriptWindow"),
                 ElementsAre(StartsWith("[imScriptWindowMain.SetText] imTempTables.ErrorMessage: "),
@@ -116,8 +117,11 @@ TEST_F(ScriptControls, AFailedLayoutLookupIsLoggedWithTheCallerAndShown)
                             StartsWith("[imScriptWindowLink.GetText] imTempTables.ErrorMessage: "),
                             "[imScriptWindowLink.GetText] imScriptWindowLink.GetText : " + kLookup,
                             StartsWith("[imScriptWindowMain.GetTextAreaNumLines] imTempTables.ErrorMessage: "),
-                            "[imScriptWindowMain.GetTextAreaNumLines] SQL: " + kLookup));
+                            "[imScriptWindowMain.GetTextAreaNumLines] SQL: " + kLookup,
+                            StartsWith("[imScriptWindowMain.GetText] imTempTables.ErrorMessage: "),
+                            "[imScriptWindowMain.GetText] SQL: " + kLookup));
     EXPECT_THAT(messages(), ElementsAre(StartsWith("Script Error: Runtime Exception\n\n"),
+                                        StartsWith("Script Error: Runtime Exception\n\n"),
                                         StartsWith("Script Error: Runtime Exception\n\n"),
                                         StartsWith("Script Error: Runtime Exception\n\n")));
 }

@@ -1,8 +1,11 @@
 #include "core/app/app.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
+#include "core/log/log_entry.h"
 #include "platform/sql/sqlite_database.h"
 #include "script_runs.h"
 #include "support/driver.h"
+#include "support/failing_statement.h"
 #include "windows/script/letter_template.h"
 
 using testing::ElementsAre;
@@ -31,6 +34,28 @@ TEST_F(ScriptData, ExecuteRunsAllItsStatementsOrNone)
               "[imScriptWindowLink.SQLExecute] ERROR  : no such table: nowhere");
     ASSERT_TRUE(reopen());
     EXPECT_EQ(count("im_addresses"), 2);
+}
+
+TEST_F(ScriptData, ARollbackThatFailsAfterAFailedStatementIsLogged)
+{
+    imLog::Finish();
+    imLog::Start();
+    {
+        const FailingRollback rollbackFails(imDB::connection());
+        EXPECT_EQ(printed("Print SQLExecute(\"DELETE FROM nowhere\")"),
+                  "[imScriptWindowMain.SQLExecute] ERROR  : no such table: nowhere");
+    }
+    if (imDB::connection().InTransaction())
+        imDB::connection().ExecuteSQL("ROLLBACK");
+    imLog::Flush();
+    std::vector<std::string> logged;
+    for (const QString& line : imLog::Files().back().readText().split('\n', Qt::SkipEmptyParts))
+        if (const QString message = imLogEntry::FromJSON(line).Message; message.contains("SQLExecute"))
+            logged.push_back(message.toStdString());
+    EXPECT_THAT(logged,
+                ElementsAre("[imScriptWindowMain.SQLExecute] ERROR  : no such table: nowhere, SQL : DELETE FROM "
+                            "nowhere",
+                            "[imScriptWindowMain.SQLExecute] ROLLBACK : disk I/O error"));
 }
 
 TEST_F(ScriptData, SixDigitsBecomeADateOfThisCentury)

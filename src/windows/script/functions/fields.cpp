@@ -244,9 +244,17 @@ void setTextFieldByName(const Call& call, const QString& name, const QString& va
 
 } // namespace
 
+// The reader of stored values logs a failed layout lookup under SQL, as it does a failed value query.
 QString storedText(const Call& call, const QString& name, qint64 id)
 {
-    return storedValue(call, layoutEntry(call, name), id).value_or(QString()).trimmed();
+    if (name.isEmpty() || id <= 0)
+        return {};
+    try {
+        return storedValue(call, layoutEntry(call, name, Call::SqlLabel::sql), id).value_or(QString()).trimmed();
+    } catch (const NilObjectException&) {
+        call.reportMissing("Name", name);
+        return {};
+    }
 }
 
 void offerFields(WindowContext& context)

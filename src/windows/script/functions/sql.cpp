@@ -13,6 +13,8 @@
 #include "platform/sql/transaction.h"
 #include "windows/script/functions/topics.h"
 
+#include <optional>
+
 namespace script {
 
 namespace {
@@ -52,17 +54,21 @@ QString execute(const Call& call, const QString& statements)
 {
     if (statements.isEmpty())
         return {};
+    std::optional<Transaction> transaction;
     try {
         Database& connection = imDB::connection();
-        Transaction transaction(connection);
+        transaction.emplace(connection);
         if (auto* local = dynamic_cast<SQLiteDatabase*>(&connection))
             local->ExecuteScript(statements);
         else
             imDB::imDatabase->ExecuteChecked(statements);
-        transaction.commit();
+        transaction->commit();
         return {};
     } catch (const DatabaseException& error) {
         call.log("ERROR  : " + error.Message + ", SQL : " + statements);
+        // A rollback that fails is told, and the script still gets the first failure.
+        if (transaction && !transaction->rollback())
+            call.log("ROLLBACK : " + transaction->rollbackError());
         return "[" + call.caller() + "] ERROR  : " + error.Message;
     }
 }
