@@ -181,7 +181,12 @@ TEST_F(ScriptData, VetoesNestedRunsAndTypedPropertiesReadOnlyTheirOwnWords)
     EXPECT_EQ(
         printed("RunScript(\"\")\nRunScript(\"nothing\")\nRunScript(\"blank\")\nPrint 1\nRunScript(\"bad\")\nPrint 2"),
         "1|!RuntimeException");
+    imLog::Finish();
+    imLog::Start();
     EXPECT_EQ(printed("Print LinkList_GetID(\"person\")\nPrint LinkList_GetID(\"ADR\")", Window::link), "-1|0");
+    imLog::Flush();
+    EXPECT_TRUE(
+        imLog::Files().back().readText().contains("[imScriptWindowLink.LinkList_GetID] NilObjectException! \""));
     EXPECT_THAT(messages(), ElementsAre(testing::AllOf(
                                 StartsWith("Nodul : address"),
                                 testing::EndsWith("NilObjectException in : imScriptWindowLink.LinkList_GetID"))));

@@ -74,7 +74,8 @@ qint64 selectedInLinkWindow(const Call& call, const QString& word)
     if (!module)
         return -1;
     if (!Main::WindowLink) {
-        call.reportMissing("Link window", module->word, "Nodul :");
+        call.log("NilObjectException! ");
+        im::imMessageBox("Nodul : " + module->word + im::nl2() + "NilObjectException in : " + call.caller());
         return 0;
     }
     for (const auto& side : {Main::WindowLink->imLinkListA, Main::WindowLink->imLinkListB}) {
