@@ -2,12 +2,11 @@
 // the TLS capability, and keeps whatever the client sends back, so that a test can see whether a password went out.
 #pragma once
 
+#include "support/base/loopback.h"
+
 #include <QByteArray>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <future>
@@ -17,15 +16,9 @@ class HandshakeOnlyServer {
 public:
     HandshakeOnlyServer()
     {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_listener, 1);
-        socklen_t length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        const auto listener = support::listenOnLoopback(1);
+        m_listener = listener.socket;
+        m_port = listener.port;
         m_thread = std::thread([this, done = std::move(m_done)]() mutable { done.set_value(serveOne()); });
     }
     HandshakeOnlyServer(const HandshakeOnlyServer&) = delete;

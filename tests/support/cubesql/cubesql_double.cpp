@@ -1,4 +1,5 @@
 #include "support/cubesql/cubesql_double.h"
+#include "support/base/loopback.h"
 
 #include "platform/base/exception.h"
 #include "platform/sql/cubesql/cipher.h"
@@ -820,17 +821,9 @@ private:
 CubeSQLDouble::CubeSQLDouble(const QString& folder) : m_folder(folder)
 {
     QDir().mkpath(folder);
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(m_listener, 16);
-    socklen_t length = sizeof address;
-    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    const auto listener = support::listenOnLoopback(16);
+    m_listener = listener.socket;
+    m_port = listener.port;
     m_acceptor = std::thread([this] { acceptClients(); });
 }
 
