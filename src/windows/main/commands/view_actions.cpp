@@ -4,6 +4,7 @@
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/lists/row_tag.h"
 #include "core/app/app.h"
+#include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
 #include "model/folders/folder_tree.h"
@@ -15,6 +16,7 @@
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
 #include "windows/main/toolbar/search_field.h"
+#include "windows/records/module_controller.h"
 #include "windows/script/script_menus.h"
 #include "windows/state/aspect_settings.h"
 #include "windows/state/view_state.h"
@@ -54,10 +56,13 @@ bool showsSelectedRecord()
 {
     const auto box = WindowMain->imDataBox1;
     const auto list = box->imGetActiveListbox();
-    if (list->RowCount() == 0 || list->SelectedRowCount() == 0 || box->imGetCurrentID() == -1)
+    // The current id can name a record that was never loaded (the link box sets it): ask what the screen holds.
+    const auto controller = imDB::moduleControllers[box->imGetActiveModul()];
+    const qint64 shown = controller ? controller->shownID() : 0;
+    if (list->RowCount() == 0 || list->SelectedRowCount() == 0 || shown <= 0)
         return false;
     const auto tag = list->rowTag<imRowTag>(list->SelectedRowIndex());
-    return tag && tag->ID == QString::number(box->imGetCurrentID());
+    return tag && tag->ID == QString::number(shown);
 }
 
 void showSelectedRecord()
