@@ -48,7 +48,7 @@ std::vector<imRowTag> readColumns(imModul listedModule, const QString& tableCond
 
 } // namespace
 
-std::vector<imRowTag> offeredFields(const QString& modul, const QString& side)
+std::vector<imRowTag> offeredFields(const QString& windowClass, const QString& modul, const QString& side)
 {
     const QString sql = "SELECT GUID, Modul, DBTableName, DBFieldName, Caption, DBFieldType, ControlType "
                         "FROM screen_fields WHERE DBTableName <> '' AND Modul = ? COLLATE NOCASE "
@@ -58,7 +58,7 @@ std::vector<imRowTag> offeredFields(const QString& modul, const QString& side)
         imDB::imTempTables->ForEachRow(sql, {modul},
                                        [&](const RowSet& row) { fields.push_back(tagOf(row, side, true)); });
     } catch (const DatabaseException& error) {
-        im::logError("[listColumns.offeredFields] ErrorMessage: " + error.Message + " : SQL = " + sql);
+        im::logError("[" + windowClass + ".imGetListFields] ErrorMessage: " + error.Message + " : SQL = " + sql);
     }
     return fields;
 }

@@ -8,8 +8,9 @@
 
 namespace listColumns {
 
-// The fields of a module ("address") or a link table in the session's layout, by column name. A failure is logged.
-std::vector<imRowTag> offeredFields(const QString& modul, const QString& side = {});
+// The fields of a module ("address") or a link table in the session's layout, by column name. A failure is logged
+// under the class of the window that offers them.
+std::vector<imRowTag> offeredFields(const QString& windowClass, const QString& modul, const QString& side = {});
 
 // From the personal settings, in their order. A failure is shown.
 std::vector<imRowTag> storedColumns(imModul module);

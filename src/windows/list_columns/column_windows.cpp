@@ -146,6 +146,7 @@ class WindowMainListColumnsClass : public ColumnWindow {
 public:
     explicit WindowMainListColumnsClass(const imDataBox& box) : ColumnWindow("WindowMainColumns", box, false)
     {
+        imListboxAllFields->windowClass = "WindowMainListColumnsClass";
         imListboxAllFields->addFields(box.imGetActiveModulName());
         imListboxSelectedColumns->SetInitialValue(arbStrings::List_Columns());
         // Until columns are chosen, the list shows its list fields: they are where the choice starts.
@@ -162,6 +163,7 @@ public:
         : ColumnWindow("WindowLinkedColumns", box, true)
     {
         const imModul to = box.imGetActiveModul();
+        imListboxAllFields->windowClass = "WindowLinkedListColumnsClass";
         addBranches(from, to);
         imListboxSelectedColumns->SetColumnCount(2);
         imListboxSelectedColumns->SetColumnWidths("*,50");

@@ -67,7 +67,7 @@ OfferedFieldList::OfferedFieldList()
 
 void OfferedFieldList::addFields(const QString& modul, const QString& side)
 {
-    for (const imRowTag& field : listColumns::offeredFields(modul, side)) {
+    for (const imRowTag& field : listColumns::offeredFields(windowClass, modul, side)) {
         AddRow({field.Text, field.LinkText});
         SetRowTagAt(LastAddedRowIndex(), makeRef<imRowTag>(field));
     }

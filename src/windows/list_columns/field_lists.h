@@ -11,6 +11,9 @@ class OfferedFieldList : public imListbox {
 public:
     OfferedFieldList();
 
+    // The class of the window that holds the list, which names it in the log.
+    QString windowClass;
+
     void addFields(const QString& modul, const QString& side = {});
     // It is filled with the fields of `modul` whenever it is opened.
     void addBranch(const QString& heading, const QString& modul, const QString& side);

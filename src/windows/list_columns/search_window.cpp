@@ -65,6 +65,7 @@ WindowSearchClass::WindowSearchClass(imModul module)
     setUpTabs(*imTabBar1, {imMenuMainEditSearchExtendedTags(), imMenuMainEditSearchExtendedFields()}, imPagePanel1);
     setUpTabs(*imTabBar2, {imMenuMainEditSearchExtendedCriteria(), imMenuMainEditSearchExtendedSQL()}, imPagePanel2);
     loadFolders();
+    imListboxAllFields->windowClass = "WindowSearchClass";
     imListboxAllFields->addFields(moduleInfo(module).word);
     imListboxSelected->SetHasHeader(false);
     imListboxSelected->RowSelectionType = DesktopListBox::RowSelectionTypes::Single;

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/text/text_controls.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
+#include "support/session_fixture.h"
 #include "windows/list_columns/column_windows.h"
 #include "windows/list_columns/search_window.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -240,6 +241,31 @@ TEST_F(ColumnWindows, ANamedListIsKeptOnceUnderTheNameAsLastTyped)
     EXPECT_TRUE(find<DesktopTextField>("imTfListName")->Text().isEmpty());
     EXPECT_FALSE(find("imPbDeleteList")->Enabled());
     EXPECT_EQ(lists::column(kChosen), chosen);
+}
+
+TEST_F(ColumnWindows, AFieldCatalogueThatCannotBeReadIsLoggedUnderItsOwnWindow)
+{
+    imDB::imTempTables->ExecuteSQL("ALTER TABLE screen_fields RENAME TO screen_fields_away");
+    // The window still opens, with nothing on offer.
+    const struct {
+        QString windowClass;
+        QString windowName;
+        std::function<void()> open;
+    } cases[] = {
+        {"WindowMainListColumnsClass", "WindowMainColumns", [] { openMain(); }},
+        {"WindowLinkedListColumnsClass", "WindowLinkedColumns", [] { openLinked(imModul::event); }},
+        {"WindowSearchClass", "WindowSearch", [] { showExtendedSearch(), settle(); }},
+    };
+    for (const auto& [windowClass, windowName, open] : cases) {
+        open();
+        EXPECT_THAT(support::SessionQueries::sessionLog().toStdString(),
+                    testing::HasSubstr(("[" + windowClass +
+                                        ".imGetListFields] ErrorMessage: no such table: "
+                                        "screen_fields : SQL = SELECT ")
+                                           .toStdString()));
+        EXPECT_EQ(DesktopWindow::front()->Name(), windowName);
+    }
+    imDB::imTempTables->ExecuteSQL("ALTER TABLE screen_fields_away RENAME TO screen_fields");
 }
 
 TEST_F(ColumnWindows, TheExtendedSearchKeepsItsCriteriaUntilTheModuleChanges)
