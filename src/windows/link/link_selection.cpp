@@ -30,7 +30,7 @@ QString RecordPair::describeWhatIsMissing() const
 
 QString RecordPair::linkId() const
 {
-    return imLink::imLinkTableGetID(from.info->module, to.info->module, from.id, to.id);
+    return imLink::imLinkTableGetID(from.info->module, to.info->module, from.id, to.id, "WindowLinkClass");
 }
 
 SavedSelection::SavedSelection(const Ref<imListbox>& list)

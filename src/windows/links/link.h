@@ -34,8 +34,9 @@ struct RecordInfo {
 
 // With the values that the link window's screen shows. The id of the new row; empty after a failure, which is shown.
 QString imLinkRecordInsert(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID);
-// Empty if the records are not linked.
-QString imLinkTableGetID(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID);
+// Empty if the records are not linked. The log line names the asking class, the link window its own.
+QString imLinkTableGetID(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID,
+                         const QString& logOwner = QStringLiteral("imLink"));
 // 1 if the row was deleted, 0 if not, -1 if the user cancelled or the id is empty.
 int imLinkRecordDelete(imModul fromModul, imModul toModul, const QString& linkID, bool ask);
 // Also true if that cannot be found out. Links to modules that are switched off do not count.

@@ -35,10 +35,11 @@ QString imLinkRecordInsert(imModul fromModul, imModul toModul, const QString& fr
                   toModul, fromID, toID);
 }
 
-QString imLinkTableGetID(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID)
+QString imLinkTableGetID(imModul fromModul, imModul toModul, const QString& fromID, const QString& toID,
+                         const QString& logOwner)
 {
-    return onPair(&imUI_Link_ToSQL::GetLinkID, "[imLink.imLinkTableGetID] Linktable ID = ", fromModul, toModul, fromID,
-                  toID);
+    return onPair(&imUI_Link_ToSQL::GetLinkID, "[" + logOwner + ".imLinkTableGetID] Linktable ID = ", fromModul,
+                  toModul, fromID, toID);
 }
 
 int imLinkRecordDelete(imModul fromModul, imModul toModul, const QString& linkID, bool ask)

@@ -7,8 +7,10 @@
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
 #include "core/db/sqlite/sqlite_backend.h"
+#include "core/util/logging.h"
 #include "core/util/poof_window.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "platform/base/guard.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "support/failing_statement.h"
@@ -362,6 +364,31 @@ TEST_F(LinkEditing, EventScriptsCanRefuseEachStep)
 }
 
 } // namespace
+
+// Each step of an edit leaves its line in the log, under the link window's own name.
+TEST_F(LinkEditing, EachStepOfAnEditIsLoggedUnderTheWindowsName)
+{
+    open();
+    im::setLogsEvents(true);
+    const ScopeExit eventsOff([] { im::setLogsEvents(false); });
+    const qsizetype before = sessionLog().size();
+    click(kEditSave);
+    type(kNotes, "pays on arrival");
+    click(kEditSave);
+    const std::string log = sessionLog().mid(before).toStdString();
+
+    for (const std::string line : {
+             "[WindowLinkClass.imLinkDoEdit] imState.IsLinkMode=TRUE",
+             ", FromModul=address, ToModul=event, FromID=101, ToID=201",
+             "[WindowLinkClass.imLinkTableGetID] Linktable ID = ",
+             "[WindowLinkClass.imLinkRecordUpdate] Record was UPDATED = TRUE, FromModul=address, ToModul=event, "
+             "Record ID : ",
+             "[WindowLinkClass.imLinkFillDetail] imLinkCurrentRecordID=",
+             "[WindowLinkClass.imLinkDoEdit] imState.IsLinkMode=FALSE",
+         })
+        EXPECT_THAT(log, HasSubstr(line));
+    EXPECT_THAT(log, testing::Not(HasSubstr("[imLink.imLinkTableGetID]")));
+}
 
 TEST(LinkPair, TheMissingPartsAreListedEachEndingWithALineBreakButTheLastOne)
 {
