@@ -14,6 +14,7 @@
 #include "platform/ui/graphics/picture.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
+#include "support/logged_failures.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
@@ -358,11 +359,7 @@ TEST_F(Linking, FailuresAreLoggedInTheirOwnWords)
     addRecords(imModul::address, {"Meier"});
     addFolders("(1, 0, 'Members')");
     const QString error = "disk I/O error";
-    const struct {
-        QString failing;
-        std::function<void()> action;
-        QStringList entries;
-    } cases[] = {
+    const support::LoggedFailure cases[] = {
         {"no statement",
          [] {
              imLink::imLinkBox_ItemSave("7", "Gone", "address");
@@ -384,16 +381,5 @@ TEST_F(Linking, FailuresAreLoggedInTheirOwnWords)
          [] { imLink::imRefreshKeywordCounters(imModul::address, "1"); },
          {"[imLink.imRefreshKeywordNode] " + error}},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.failing.toStdString());
-        {
-            const FailingStatement failure(imDB::connection(), 1, test.failing);
-            test.action();
-        }
-        messages();
-        imLog::Flush();
-        const QString log = imLog::Files().back().readText();
-        for (const QString& entry : test.entries)
-            EXPECT_TRUE(log.contains(entry)) << entry.toStdString();
-    }
+    support::expectLoggedFailures(*this, cases, false);
 }

@@ -12,6 +12,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/picture.h"
 #include "support/failing_statement.h"
+#include "support/logged_failures.h"
 #include "support/records_fixture.h"
 #include "windows/records/module_sql.h"
 
@@ -578,11 +579,7 @@ TEST_F(Saving, AFailedStatementIsLoggedWithItsText)
     im::setLogsEvents(true);
     const ScopeExit eventsOff([] { im::setLogsEvents(false); });
     const QString error = "disk I/O error";
-    const struct {
-        QString failing;
-        std::function<void()> action;
-        QStringList entries;
-    } cases[] = {
+    const support::LoggedFailure cases[] = {
         {"INSERT INTO im_addresses",
          [&] {
              imMenuToolbarActions::imEditInsert();
@@ -617,17 +614,5 @@ TEST_F(Saving, AFailedStatementIsLoggedWithItsText)
          {"[imSQL.FolderDeleteFrom] " + error,
           "[imSQL.FolderDeleteFrom] address, SQL : DELETE FROM im_key_adr WHERE adr_id IN (1) AND key_id = 3"}},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.failing.toStdString());
-        {
-            const FailingStatement failure(imDB::connection(), 1, test.failing);
-            test.action();
-            EXPECT_TRUE(failure.happened());
-        }
-        messages();
-        imLog::Flush();
-        const QString log = imLog::Files().back().readText();
-        for (const QString& entry : test.entries)
-            EXPECT_TRUE(log.contains(entry)) << entry.toStdString();
-    }
+    support::expectLoggedFailures(*this, cases, true);
 }
