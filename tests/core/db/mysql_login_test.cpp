@@ -223,6 +223,12 @@ TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
     // More rows than one page holds, so that the pages must meet without a gap or an overlap.
     admin.ExecuteChecked("INSERT INTO im_addresses (LastName) SELECT CONCAT('Row ', seq) FROM seq_1_to_4500");
     admin.ExecuteChecked("INSERT INTO im_files (FileName, File) VALUES ('a.bin', ?)", {QByteArray("\0\xff", 2)});
+    // An empty text is not NULL, a number and a time come back as what they were, and a file without bytes stays so.
+    admin.ExecuteChecked("INSERT INTO im_files (FileName, File) VALUES ('', NULL)");
+    admin.ExecuteChecked("UPDATE im_files SET id = 9007199254740993 WHERE FileName = ''");
+    const QString created =
+        admin.SelectChecked("SELECT DateCreated FROM im_files WHERE FileName = ''")->StringAt(0); // set by a trigger
+    ASSERT_FALSE(created.isEmpty());
 
     ASSERT_TRUE(admin.imBackup()) << admin.ErrorMessage().toStdString();
     const FolderItem dump = admin.LastBackupFile();
@@ -250,7 +256,15 @@ TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
               "O'Neil ä\\b");
     EXPECT_EQ(target->SelectValue("SELECT COUNT(DISTINCT LastName) FROM im_addresses").IntegerValue(), 4501);
     EXPECT_TRUE(target->SelectValue("SELECT FirstName FROM im_addresses ORDER BY id LIMIT 1").IsNull());
-    EXPECT_EQ(target->SelectValue("SELECT File FROM im_files").BlobValue(), QByteArray("\0\xff", 2));
+    EXPECT_EQ(target->SelectValue("SELECT File FROM im_files WHERE FileName = 'a.bin'").BlobValue(),
+              QByteArray("\0\xff", 2));
+    const auto empty = target->SelectSQL("SELECT id, FileName IS NULL, File IS NULL, DateCreated FROM im_files "
+                                         "WHERE FileName = ''");
+    ASSERT_EQ(empty->RowCount(), 1);
+    EXPECT_EQ(empty->ColumnAt(0).IntegerValue(), 9007199254740993);
+    EXPECT_EQ(empty->ColumnAt(1).IntegerValue(), 0);
+    EXPECT_EQ(empty->ColumnAt(2).IntegerValue(), 1);
+    EXPECT_EQ(empty->StringAt(3), created);
     EXPECT_EQ(target->SelectValue("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()")
                   .IntegerValue(),
               77);
