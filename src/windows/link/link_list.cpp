@@ -2,6 +2,7 @@
 
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/box_buttons.h"
+#include "controls/fields/field_menu.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/state/edit_state.h"
 #include "platform/base/text.h"
@@ -100,7 +101,7 @@ void imLinkList::imSetSearchScope(const Ref<imListbox>& list, ::imModul module)
 void imLinkList::buildMenu(FieldMenu& menu)
 {
     if (hasScriptMenu)
-        Field::buildMenu(menu);
+        menu.addScriptItems(FieldMenu::EditItem::directlyBelow);
 }
 
 bool imLinkList::onKeyDown(const QString& key)

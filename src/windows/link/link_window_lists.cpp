@@ -258,7 +258,8 @@ void WindowLinkClass::showListActions(imLinkList& list, QPoint at)
     menu->addItem(imStrings::imLinkListButtonClear(), isListA ? "LinkListA_Clear" : "LinkListB_Clear");
     if (isListA && list.imGetVisibleListbox()->SelectedRowCount() > 0)
         menu->addItem(imStrings::imLinkListButtonShowRegistrations(), "LinkListA_ShowRegistrations");
-    menu->PopUp(at.x(), at.y());
+    // Just left of the button, and clear of the bar.
+    menu->PopUp(at.x() - 3, at.y() + 5);
 }
 
 void WindowLinkClass::clearList(imLinkList& list)

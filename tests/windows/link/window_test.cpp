@@ -1,5 +1,6 @@
 #include "link_fixture.h"
 
+#include "controls/chrome/picture_button.h"
 #include "controls/containers/splitter.h"
 #include "controls/fields/container_fields.h"
 #include "controls/helpers/pop_over.h"
@@ -124,9 +125,26 @@ TEST_F(LinkWindowTest, ListCommandsChangeOnlyTheLists)
 
     answerMenu("Clear List");
     clickListButton(window().imLinkListA, imBoxButton::Action);
+    const auto action = window().imLinkListA->imLinkButtons->button(imBoxButton::Action);
+    EXPECT_EQ(lastMenuAt(), action->originOnScreen() + QPoint(-3, action->Height() + 5));
     EXPECT_THAT(names(listA()), IsEmpty());
     EXPECT_THAT(tickedRows(), IsEmpty());
     EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
+}
+
+// Only from superuser upwards may one edit the script of list B.
+TEST_F(LinkWindowTest, ListBOffersItsScriptByLevel)
+{
+    const std::pair<Level, std::vector<std::string>> cases[] = {{Level::user, {"Run Script"}},
+                                                                {Level::superuser, {"Run Script", "Edit Script"}}};
+    for (const auto& [level, menu] : cases) {
+        become(level);
+        ASSERT_NO_FATAL_FAILURE(open());
+        answerMenu("");
+        rightClick(listB(), {100, 5});
+        EXPECT_EQ(lastMenu(), menu) << int(level);
+        click("imLinkPushButtonClose");
+    }
 }
 
 TEST_F(LinkWindowTest, ADoubleClickOpensTheRecordInTheMainWindow)
