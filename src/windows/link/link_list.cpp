@@ -23,8 +23,8 @@ constexpr int kRowHeight = 18;
 imLinkList::imLinkList() : Field(200, 200)
 {
     imLabelHeader = add<DesktopLabel>({"imLabelHeader", {4, 0, 196, 20}, Lock::LTR});
-    imLabelHeader->SetFontSize(10);
     imLabelHeader->SetTextColor(Qt::black);
+    imLabelHeader->Opening.connect([this] { imLabelHeader->SetFontSize(imListTitleTextSize); });
     ppLists = add<DesktopPagePanel>({"ppLists", kListBounds, Lock::All}, kModuleCount);
     for (int page = 0; page < kModuleCount; ++page)
         addList(page);
@@ -114,7 +114,7 @@ bool imLinkList::onKeyDown(const QString& key)
 
 void imLinkList::onPaint(Graphics& g)
 {
-    g.SetDrawingColor(QColor(0xC0C0C0));
+    g.SetDrawingColor(imFrameColor);
     g.DrawRectangle(0, 0, Width(), Height());
     Field::onPaint(g);
 }

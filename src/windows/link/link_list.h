@@ -8,6 +8,8 @@
 #include "core/modules.h"
 #include "platform/ui/window/container.h"
 
+#include <QColor>
+
 class DesktopLabel;
 class DesktopPagePanel;
 class imBoxButtons;
@@ -28,6 +30,10 @@ public:
     std::optional<::imModul> fixedModule;
     // Whether the contextual menu runs and edits the list's script.
     bool hasScriptMenu = true;
+    // The header's font size, taken once, when the header opens.
+    int imListTitleTextSize = 10;
+    // The one-point frame around the list.
+    QColor imFrameColor{0xC0, 0xC0, 0xC0};
     ::imModul imGetModul() const;
     Ref<imListbox> imGetVisibleListbox() const;
     // Points the search field at a list and sets the buttons by its rows. It shows neither the page nor the field.

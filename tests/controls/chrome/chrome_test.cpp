@@ -1,11 +1,13 @@
 #include "controls/chrome/box_bar.h"
 #include "controls/chrome/drawn_toolbar.h"
+#include "controls/chrome/timed_tooltip.h"
 #include "core/db/session/session.h"
 #include "core/db/sqlite/sqlite_backend.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/input/keyboard.h"
+#include "platform/ui/input/mouse.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"
@@ -132,6 +134,30 @@ TEST_F(Chrome, TheDrawnSearchBoxSearchesWhenReturnIsReleased)
     bar->TextField1->KeyUp("a");
     bar->TextField1->KeyUp(QString(Keys::Return));
     EXPECT_THAT(heard, ElementsAre("Mei"));
+}
+
+// The tip shows at the first tick and hides itself once its time is up. A second Start while it shows puts the new
+// text in its place.
+TEST_F(Chrome, ATimedTooltipShowsAtTheFirstTickAndHidesItselfWhenItsTimeIsUp)
+{
+    imTimedTooltip tip;
+    tip.Stop();
+    EXPECT_FALSE(tip.isRunning());
+    tip.ToolTipText = "Previous record";
+    tip.x = 100;
+    tip.y = 115;
+    tip.DisplaySeconds = 0;
+    tip.Start();
+    EXPECT_TRUE(Tooltips::shown().isEmpty()) << "not before the first tick";
+    ASSERT_TRUE(waitUntil([] { return Tooltips::shown() == "Previous record"; }));
+
+    tip.ToolTipText = "Next record";
+    tip.Start();
+    ASSERT_TRUE(waitUntil([] { return Tooltips::shown() == "Next record"; }));
+    ASSERT_TRUE(waitUntil([&] { return !tip.isVisible(); }));
+    EXPECT_TRUE(Tooltips::shown().isEmpty());
+    EXPECT_FALSE(tip.isRunning());
+    EXPECT_FALSE(waitUntil([] { return !Tooltips::shown().isEmpty(); }, 400)) << "it shows once";
 }
 
 class ScriptMenus : public support::SessionFixture {

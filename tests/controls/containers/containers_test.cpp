@@ -12,6 +12,7 @@
 #include "support/driver.h"
 #include "support/session_fixture.h"
 #include "windows/link/link_list.h"
+#include "windows/link/link_search.h"
 
 using testing::ElementsAre;
 
@@ -189,6 +190,29 @@ TEST_F(Containers, TheLinkListsButtonsFollowTheListThatIsShown)
     EXPECT_EQ(links->imGetVisibleListbox()->RowCount(), 0);
     EXPECT_EQ(links->imListboxLinks[1]->RowCount(), 1);
     EXPECT_FALSE(find("btnMinus")->Enabled());
+}
+
+TEST_F(Containers, TheLinkListsHeaderTakesItsTitleSizeOnceItOpensAndItsFrameTakesItsColour)
+{
+    // Made open only once the host's settings are in, as the link window does.
+    const auto host = makeRef<DesktopWindow>(DesktopWindow::Design{.size = {600, 400}});
+    const auto plain = host->add<imLinkList>({"plain", {0, 0, 300, 200}});
+    const auto large = host->add<imLinkList>({"large", {300, 0, 300, 200}});
+    large->imListTitleTextSize = 14;
+    large->imFrameColor = QColor(0x12, 0x34, 0x56);
+    host->Show();
+
+    EXPECT_EQ(plain->imLabelHeader->FontSize(), 10);
+    EXPECT_EQ(large->imLabelHeader->FontSize(), 14);
+    EXPECT_TRUE(plain->imLabelHeader->Text().isEmpty());
+    EXPECT_EQ(plain->imGetVisibleListbox(), plain->imListboxLinks.front());
+    EXPECT_FALSE(plain->searchfield->Visible());
+    large->imListTitleTextSize = 20;
+    EXPECT_EQ(large->imLabelHeader->FontSize(), 14) << "the size is taken when the header opens, and only then";
+
+    const QImage shot = screenshot(host);
+    EXPECT_EQ(shot.pixelColor(0, 100), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(shot.pixelColor(300, 100), QColor(0x12, 0x34, 0x56));
 }
 
 TEST_F(Containers, TickingAnEmptyFollowUpDateProposesNextWeek)

@@ -1,5 +1,6 @@
 // The commands of the toolbar that the program draws itself, for whenever that is shown in place of the real one.
 #include "controls/chrome/drawn_toolbar.h"
+#include "controls/chrome/timed_tooltip.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
@@ -94,22 +95,32 @@ constexpr QString (*kButtonTips[])() = {
     imStrings::imTooltip_TbarBtnView3,
 };
 
-// A tip shows once as the pointer comes onto a button, and not again for that button until the pointer has left the
-// bar after a click. That leaving also brings every button up again.
+// A tip shows for a second as the pointer comes onto a button, and not again for that button until the pointer has
+// left the bar after a click. That leaving also brings every button up again.
 void connectButtonTips(imDrawnToolbar& bar)
 {
+    constexpr int kTipSeconds = 1;
+    constexpr int kBelowPointer = 15;
     const auto lastShown = std::make_shared<QString>();
-    bar.MouseMove.connect([&bar, lastShown](int x, int y) {
+    const auto timedTip = std::make_shared<std::unique_ptr<imTimedTooltip>>();
+    bar.MouseMove.connect([&bar, lastShown, timedTip](int x, int y) {
         if (imUI::imState && imUI::imState->IsEditMode())
             return;
         const auto button = bar.buttonAt(x, y);
         if (!button)
             return;
-        const QString tip = kButtonTips[int(*button)]();
-        if (tip == *lastShown)
+        const QString text = kButtonTips[int(*button)]();
+        if (text == *lastShown)
             return;
-        im::ToolTipShow(tip, System::MouseX(), System::MouseY() + 15);
-        *lastShown = tip;
+        auto& tip = *timedTip;
+        if (!tip)
+            tip = std::make_unique<imTimedTooltip>();
+        tip->ToolTipText = text;
+        tip->x = System::MouseX();
+        tip->y = System::MouseY() + kBelowPointer;
+        tip->DisplaySeconds = kTipSeconds;
+        tip->Start();
+        *lastShown = text;
     });
     bar.MouseExit.connect([&bar, lastShown] {
         if (!bar.imMouseClicked() || imUI::isEditingRecord())

@@ -197,20 +197,23 @@ TEST_F(Frame, TheDrawnToolbarTellsWhatAButtonDoesOncePerVisit)
     const QPoint register_ = bar->bounds(imDrawnToolbar::Button::registration).center();
 
     mouseMove(bar, previous);
-    EXPECT_EQ(Tooltips::shown(), "Previous");
+    EXPECT_TRUE(waitUntil([] { return Tooltips::shown() == "Previous"; }));
     Tooltips::Hide();
     mouseMove(bar, previous + QPoint(1, 0));
     EXPECT_EQ(Tooltips::shown(), "");
     mouseMove(bar, register_);
-    EXPECT_EQ(Tooltips::shown(), "Registration : Link selected records to records in Linkbox");
-    Tooltips::Hide();
+    EXPECT_TRUE(waitUntil(
+        [] { return Tooltips::shown() == "Registration : Link selected records to records in Linkbox"; }));
+    mouseMove(bar, previous);
+    EXPECT_TRUE(waitUntil([] { return Tooltips::shown() == "Previous"; })) << "the tip follows the pointer at once";
+    EXPECT_TRUE(waitUntil([] { return Tooltips::shown().isEmpty(); })) << "and goes after a second";
 
     imUI::imState->SetEditMode(imUI::imBox::dataBox, true);
-    mouseMove(bar, previous);
-    EXPECT_EQ(Tooltips::shown(), "");
+    mouseMove(bar, register_);
+    EXPECT_FALSE(waitUntil([] { return !Tooltips::shown().isEmpty(); }, 300));
     imUI::imState->SetEditMode(imUI::imBox::dataBox, false);
     mouseMove(bar, bar->bounds(imDrawnToolbar::Button::view3).center());
-    EXPECT_EQ(Tooltips::shown(), "Show view 3");
+    EXPECT_TRUE(waitUntil([] { return Tooltips::shown() == "Show view 3"; }));
     Tooltips::Hide();
 }
 
@@ -234,9 +237,9 @@ TEST_F(Frame, TheDrawnToolbarsButtonsComeUpAsThePointerLeavesAfterAClick)
     const QPoint print = bar->bounds(Button::print).center();
     bar->onMouseEnter();
     bar->onMouseMove(print.x(), print.y());
-    ASSERT_EQ(Tooltips::shown(), "Printing");
+    ASSERT_TRUE(waitUntil([] { return Tooltips::shown() == "Printing"; }));
     bar->onMouseExit();
-    EXPECT_EQ(Tooltips::shown(), "Printing") << "without a click the tip stays";
+    EXPECT_EQ(Tooltips::shown(), "Printing") << "without a click the tip stays until its time is up";
     bar->onMouseEnter();
     bar->onMouseDown(print.x(), print.y());
     ASSERT_FALSE(bar->ButtonIsUp(Button::print));
@@ -244,7 +247,7 @@ TEST_F(Frame, TheDrawnToolbarsButtonsComeUpAsThePointerLeavesAfterAClick)
     EXPECT_TRUE(bar->ButtonIsUp(Button::print));
     EXPECT_EQ(Tooltips::shown(), QString());
     bar->onMouseMove(print.x(), print.y());
-    EXPECT_EQ(Tooltips::shown(), "Printing");
+    EXPECT_TRUE(waitUntil([] { return Tooltips::shown() == "Printing"; }));
     Tooltips::Hide();
 }
 
