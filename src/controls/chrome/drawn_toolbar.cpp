@@ -32,8 +32,17 @@ constexpr ButtonDesign kButtons[] = {
 };
 
 constexpr int kDesignWidth = 600;
-constexpr int kSearchBoxWidth = 200;
+// The search box, as the main window places it at the right end: its text takes what the design's 200 leave.
+constexpr int kSearchBoxWidth = 209;
 constexpr int kIconSize = 16;
+constexpr int kIconLeft = 5;
+constexpr int kSearchMenuLeft = 23;
+constexpr int kSearchTextLeft = 51;
+// Between the clear button and the bar's right end.
+constexpr int kClearButtonGap = 3;
+constexpr QSize kSearchMenuSize(27, 22);
+constexpr QSize kClearButtonSize(22, 22);
+constexpr int kSearchTextWidth = kSearchBoxWidth - kSearchTextLeft - kClearButtonSize.width() - kClearButtonGap - 1;
 
 // A point on an edge lies outside.
 bool isStrictlyInside(const QRect& r, int x, int y)
@@ -50,7 +59,8 @@ void draw(Graphics& g, const Ref<Picture>& picture, const QRect& area)
 
 imDrawnToolbar::imDrawnToolbar() : DesktopContainer(kDesignWidth, 30)
 {
-    TextField1 = add<DesktopTextField>({"TextField1", {kDesignWidth - kSearchBoxWidth + 51, 6, 123, 18}, Lock::TR});
+    TextField1 = add<DesktopTextField>(
+        {"TextField1", {kDesignWidth - kSearchBoxWidth + kSearchTextLeft, 7, kSearchTextWidth, 18}, Lock::TR});
     TextField1->SetHasBorder(false);
     TextField1->SetBackgroundColor(Qt::white);
     TextField1->SetFontName(imUI::imFontFieldsMac);
@@ -68,9 +78,14 @@ imDrawnToolbar::imDrawnToolbar() : DesktopContainer(kDesignWidth, 30)
         m_pressedKey.clear();
         SearchRequested(TextField1->Text());
     });
-    const auto centreField = [this] { TextField1->SetTop((Height() - TextField1->Height()) / 2); };
-    Opening.connect(centreField);
-    Resized.connect(centreField);
+    // The text lies inside the frame that the search menu's picture begins, a little lower than the picture's top.
+    const auto placeText = [this] {
+        const QRect menu = bounds(SearchElement::SearchMenu);
+        TextField1->SetTop(menu.top() + imUI::imSearchFieldCorrectionMac + 1);
+        TextField1->SetHeight(menu.height() - imUI::imSearchFieldCorrectionMac - 2);
+    };
+    Opening.connect(placeText);
+    Resized.connect(placeText);
     releaseOnClose(imBarHeightChanged, ButtonPressed, imClicked, SearchRequested, imFillMouseDown);
 }
 
@@ -102,9 +117,14 @@ QRect imDrawnToolbar::bounds(Button button) const
 
 QRect imDrawnToolbar::bounds(SearchElement element) const
 {
-    constexpr std::pair<int, QSize> kPlaces[] = {{5, {kIconSize, kIconSize}}, {23, {27, 22}}, {175, {22, 22}}};
-    const auto [left, size] = kPlaces[int(element)];
-    return centred(Width() - kSearchBoxWidth + left, size);
+    const int box = Width() - kSearchBoxWidth;
+    switch (element) {
+    case SearchElement::SearchIcon: return centred(box + kIconLeft, {kIconSize, kIconSize});
+    case SearchElement::SearchMenu: return centred(box + kSearchMenuLeft, kSearchMenuSize);
+    case SearchElement::ClearButton:
+        return centred(Width() - kClearButtonGap - kClearButtonSize.width(), kClearButtonSize);
+    }
+    return {};
 }
 
 std::optional<Button> imDrawnToolbar::buttonAt(int x, int y) const
@@ -129,15 +149,36 @@ void imDrawnToolbar::onPaint(Graphics& g)
         draw(g, pictures::named(ButtonIsUp(design.button) ? design.up : design.pushed), bounds(design.button));
     paintSearchBox(g);
     if (!Enabled())
-        imUI::dim(g);
+        paintDisabled(g);
+}
+
+// Dimmed, a plain bar shows where it ends. The dimming lasts as long as the bar is disabled, and the text field gives
+// way to it.
+void imDrawnToolbar::paintDisabled(Graphics& g) const
+{
+    if (!Pattern) {
+        g.SetDrawingColor(Qt::black);
+        g.SetPenSize(1);
+        g.DrawLine(0, Height() - 1, Width(), Height() - 1);
+    }
+    imUI::dim(g);
+}
+
+void imDrawnToolbar::showUsable(bool usable)
+{
+    DesktopContainer::showUsable(usable);
+    TextField1->SetVisible(Enabled() || Width() <= 0 || Height() <= 0);
 }
 
 void imDrawnToolbar::paintSearchBox(Graphics& g) const
 {
     const QRect glass = bounds(SearchElement::SearchMenu);
     const QRect clear = bounds(SearchElement::ClearButton);
+    const QRect text = TextField1->Bounds();
     draw(g, pictures::moduleIcon(m_scope, kIconSize), bounds(SearchElement::SearchIcon));
-    draw(g, pictures::named("imTBarSearchFieldBorder"), {glass.topRight(), clear.bottomLeft()});
+    // One pixel beyond the text on either side, as high as the clear button.
+    draw(g, pictures::named("imTBarSearchFieldBorder"),
+         {text.left() - 1, glass.top(), text.width() + 2, clear.height()});
     draw(g, pictures::named("imTBarSearchFieldMagnifyingGlass"), glass);
     draw(g, pictures::named("imTBarSearchFieldClearButton"), clear);
 }

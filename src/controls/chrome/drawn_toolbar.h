@@ -56,9 +56,12 @@ public:
 private:
     QRect centred(int left, QSize size) const;
     void paintSearchBox(Graphics& g) const;
+    void paintDisabled(Graphics& g) const;
+    void showUsable(bool usable) override;
     bool inSearchBox(int x) const;
 
-    std::array<bool, 10> m_up{true, true, true, true, true, true, true, true, true, true};
+    // The bar starts with the list view chosen.
+    std::array<bool, 10> m_up{true, true, true, true, true, true, false, true, true, true};
     bool m_mouseClicked = false;
     bool m_overSearchBox = false;
     QString m_pressedKey;

@@ -23,6 +23,8 @@ inline QString imFontListMac = QStringLiteral("System");
 inline int imFontSizeMacCaptions = 12;
 inline int imFontSizeMacFields = 12;
 inline int imFontSizeMacLists = 12;
+// How much lower than the top of its frame the text of the drawn toolbar's search box begins.
+inline constexpr int imSearchFieldCorrectionMac = 2;
 
 inline constexpr int imTabBarHeight = 20;
 

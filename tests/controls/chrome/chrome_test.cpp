@@ -115,6 +115,58 @@ TEST_F(Chrome, TheDrawnToolbarsButtonsGoDownAndUpByPressAndRelease)
     EXPECT_TRUE(bar->ButtonIsUp(Button::list));
 }
 
+// The search box's parts keep their places from the bar's right end, centred on the bar's height; its text lies in the
+// frame, below the frame's top. The bar starts with the list view chosen.
+TEST_F(Chrome, TheDrawnToolbarPlacesItsButtonsAndSearchBoxForTheBarsHeight)
+{
+    using Button = imDrawnToolbar::Button;
+    using Element = imDrawnToolbar::SearchElement;
+    const auto bar = window->add<imDrawnToolbar>({.name = "bar", .bounds = {0, 0, 700, 30}});
+    EXPECT_FALSE(bar->ButtonIsUp(Button::list));
+    EXPECT_TRUE(bar->ButtonIsUp(Button::details));
+
+    struct Case {
+        int height;
+        QRect icon, menu, clear, text, print;
+    };
+    const Case cases[] = {
+        {30, {496, 7, 16, 16}, {514, 4, 27, 22}, {675, 4, 22, 22}, {542, 7, 132, 18}, {120, 4, 46, 22}},
+        {38, {496, 11, 16, 16}, {514, 8, 27, 22}, {675, 8, 22, 22}, {542, 11, 132, 18}, {120, 8, 46, 22}},
+        {21, {496, 2, 16, 16}, {514, 0, 27, 22}, {675, 0, 22, 22}, {542, 3, 132, 18}, {120, 0, 46, 22}},
+    };
+    for (const Case& each : cases) {
+        bar->SetBarHeight(each.height);
+        settle();
+        EXPECT_EQ(bar->bounds(Element::SearchIcon), each.icon) << each.height;
+        EXPECT_EQ(bar->bounds(Element::SearchMenu), each.menu) << each.height;
+        EXPECT_EQ(bar->bounds(Element::ClearButton), each.clear) << each.height;
+        EXPECT_EQ(bar->TextField1->Bounds(), each.text) << each.height;
+        EXPECT_EQ(bar->bounds(Button::print), each.print) << each.height;
+    }
+}
+
+// Disabled, the bar is dimmed for as long as it stays so, the plain look shows its bottom edge, and the text field
+// gives way to the dimmed picture.
+TEST_F(Chrome, ADisabledDrawnToolbarIsDimmedWithItsEdgeAndWithoutItsTextField)
+{
+    const auto bar = window->add<imDrawnToolbar>({.name = "bar", .bounds = {0, 0, 700, 30}});
+    const auto colourAt = [&bar](QPoint at) {
+        const QImage shot = screenshot(bar);
+        return shot.pixelColor(at * shot.devicePixelRatio());
+    };
+    const QPoint bottomOfFill(450, 29);
+    EXPECT_EQ(colourAt(bottomOfFill), QColor(Qt::white));
+
+    bar->SetEnabled(false);
+    EXPECT_FALSE(bar->TextField1->Visible());
+    EXPECT_EQ(colourAt(bottomOfFill), QColor(Qt::black));
+    EXPECT_EQ(colourAt({450, 10}), QColor(128, 128, 128)) << "and still at the next painting";
+
+    bar->SetEnabled(true);
+    EXPECT_TRUE(bar->TextField1->Visible());
+    EXPECT_EQ(colourAt(bottomOfFill), QColor(Qt::white));
+}
+
 // The pointer coming over the search box puts the keyboard there. Return goes no further than the box, and its
 // release searches.
 TEST_F(Chrome, TheDrawnSearchBoxSearchesWhenReturnIsReleased)

@@ -211,8 +211,8 @@ TEST_F(Containers, TheLinkListsHeaderTakesItsTitleSizeOnceItOpensAndItsFrameTake
     EXPECT_EQ(large->imLabelHeader->FontSize(), 14) << "the size is taken when the header opens, and only then";
 
     const QImage shot = screenshot(host);
-    EXPECT_EQ(shot.pixelColor(0, 100), QColor(0xC0, 0xC0, 0xC0));
-    EXPECT_EQ(shot.pixelColor(300, 100), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(shot.pixelColor(QPoint(0, 100) * shot.devicePixelRatio()), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(shot.pixelColor(QPoint(300, 100) * shot.devicePixelRatio()), QColor(0x12, 0x34, 0x56));
 }
 
 TEST_F(Containers, TickingAnEmptyFollowUpDateProposesNextWeek)

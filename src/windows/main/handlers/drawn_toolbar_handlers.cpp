@@ -31,7 +31,8 @@ using Element = imDrawnToolbar::SearchElement;
 template <class Part>
 QPoint pointBelow(const imDrawnToolbar& bar, Part part)
 {
-    return bar.originOnScreen() + bar.bounds(part).bottomLeft() + QPoint(-2, 4);
+    const QRect area = bar.bounds(part);
+    return bar.originOnScreen() + QPoint(area.left() - 2, area.top() + area.height() + 4);
 }
 
 void runButton(WindowMainClass& window, Button button)

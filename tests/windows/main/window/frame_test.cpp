@@ -202,8 +202,8 @@ TEST_F(Frame, TheDrawnToolbarTellsWhatAButtonDoesOncePerVisit)
     mouseMove(bar, previous + QPoint(1, 0));
     EXPECT_EQ(Tooltips::shown(), "");
     mouseMove(bar, register_);
-    EXPECT_TRUE(waitUntil(
-        [] { return Tooltips::shown() == "Registration : Link selected records to records in Linkbox"; }));
+    EXPECT_TRUE(
+        waitUntil([] { return Tooltips::shown() == "Registration : Link selected records to records in Linkbox"; }));
     mouseMove(bar, previous);
     EXPECT_TRUE(waitUntil([] { return Tooltips::shown() == "Previous"; })) << "the tip follows the pointer at once";
     EXPECT_TRUE(waitUntil([] { return Tooltips::shown().isEmpty(); })) << "and goes after a second";
