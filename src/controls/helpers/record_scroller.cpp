@@ -1,5 +1,6 @@
 #include "controls/helpers/record_scroller.h"
 
+#include "controls/chrome/painting.h"
 #include "controls/state/field_look.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
@@ -142,8 +143,9 @@ void imRecordScroller::SetButtonWidth(int width)
 
 void imRecordScroller::paintDisplay(Graphics& g) const
 {
+    // A sunken field inside a ring of the title bars' ground.
     const int right = g.Width() - 2, bottom = g.Height() - 2;
-    fillBackground(g, 0, g.Width(), false);
+    imUI::BoxTitleBar(g, {0, 0, g.Width(), g.Height()});
     g.SetDrawingColor(QColor(0xFAFAFA));
     g.FillRectangle(1, 1, right, bottom);
     g.SetDrawingColor(QColor(0x4C4C4C));
@@ -156,5 +158,6 @@ void imRecordScroller::paintDisplay(Graphics& g) const
     g.SetDrawingColor(imUI::imTextFieldFontColor);
     g.SetFontName("Small System");
     g.SetFontSize(11);
-    g.DrawText(m_text, (g.Width() - g.TextWidth(m_text)) / 2, g.Height() - 6);
+    if (const double width = g.TextWidth(m_text); width > 0)
+        g.DrawText(m_text, (m_display->Width() - width) / 2, m_display->Height() - 6);
 }

@@ -33,7 +33,7 @@ QHash<QString, int> rowsById(const DesktopListBox& list, const QString& moduleWo
 // Records that the list holds already are selected; the others are appended.
 void showHits(DesktopListBox& list, RowSet& records, const QString& moduleWord)
 {
-    const auto known = rowsById(list, moduleWord);
+    auto known = rowsById(list, moduleWord);
     const int firstNewRow = list.RowCount();
     bool hasHits = false;
     for (const auto& record : records) {
@@ -42,10 +42,12 @@ void showHits(DesktopListBox& list, RowSet& records, const QString& moduleWord)
         if (id.isEmpty() || text.isEmpty())
             continue;
         hasHits = true;
-        if (known.contains(id))
+        if (known.contains(id)) {
             list.SetRowSelectedAt(known[id], true);
-        else
+        } else {
             appendCollectedRow(list, {id, text, moduleWord});
+            known.insert(id, list.LastAddedRowIndex());
+        }
     }
     if (hasHits)
         list.SetFocus();
@@ -134,7 +136,7 @@ void imLinkSearchContainer::DoSearch()
     try {
         records = findRecords(pattern());
     } catch (const DatabaseException& error) {
-        im::logError("[imLinkSearchContainer.DoSearch] Cannot retrieve LinkList : " + error.Message +
+        im::logError("[imNSSearchFieldControlMBS.DoSearchRows] Cannot retrieve LinkList : " + error.Message +
                      " : Searchtext = " + pattern());
         im::imMessageBox(arbStrings::ERROR() + " : " + error.Message);
         return;

@@ -9,10 +9,16 @@
 #include "model/folders/folder_tree.h"
 #include "platform/sql/row_set.h"
 
-imSearchView::imSearchView(imModul module, const Ref<DesktopTreeView>& tree) : m_module(module), m_tree(tree) {}
+imSearchView::imSearchView(imModul module, const Ref<imTreeView>& tree) : m_module(module), m_tree(tree) {}
 
 void imSearchView::Load_Tree(qint64 folderToReveal)
 {
+    // Hidden while it fills, and shown again however the load ends.
+    m_tree->SetVisible(false);
+    const ScopeExit show([this] {
+        m_tree->SetVisible(true);
+        m_tree->Refresh();
+    });
     m_tree->RemoveAllNodes();
     m_nodes.clear();
     try {
@@ -29,7 +35,8 @@ void imSearchView::Load_Tree(qint64 folderToReveal)
     }
     if (imDB::SUPRT->DoExpandTreeOnLoad)
         m_tree->ExpandAll(true);
-    m_tree->SetSelectedNode(Find_Node_inTreeSearch(folderToReveal));
+    if (folderToReveal >= 0)
+        m_tree->imRevealNode(Find_Node_inTreeSearch(folderToReveal), true);
 }
 
 void imSearchView::addFolder(const RowSet& folder)

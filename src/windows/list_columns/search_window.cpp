@@ -5,6 +5,7 @@
 #include "controls/state/edit_state.h"
 #include "core/app/ui_constants.h"
 #include "core/texts/texts.h"
+#include "model/folders/folder_tree.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/lists/tree_view.h"
 #include "platform/ui/ui.h"
@@ -38,8 +39,8 @@ private:
 
     Ref<imTabBar> imTabBar1 = add<imTabBar>({"imTabBar1", {0, 0, 350, 20}});
     Ref<DesktopPagePanel> imPagePanel1 = add<DesktopPagePanel>({"imPagePanel1", {0, 20, 350, 568}, Lock::LTB}, 2);
-    Ref<DesktopTreeView> imTreeViewSearch =
-        add<DesktopTreeView>({"imTreeViewSearch", {1, 21, 348, 514}, Lock::All, {}, imPagePanel1, 0});
+    Ref<imTreeView> imTreeViewSearch =
+        add<imTreeView>({"imTreeViewSearch", {1, 21, 348, 514}, Lock::All, {}, imPagePanel1, 0});
     Ref<OfferedFieldList> imListboxAllFields =
         add<OfferedFieldList>({"imListboxAllFields", {1, 21, 348, 514}, Lock::All, {}, imPagePanel1, 1});
     Ref<imSplitter> imSplitter1 = add<imSplitter>({"imSplitter1", {350, 0, 50, 588}, Lock::LTB});

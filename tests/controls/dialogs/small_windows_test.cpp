@@ -88,6 +88,12 @@ TEST_F(SmallWindows, TheSplashLightFollowsItsOrigin)
 {
     const auto splash = makeWindow<WindowSplashScreen>();
     splash->Show();
+    // The line under the logo stays empty until the login tells its first step.
+    EXPECT_EQ(splash->imMessage(), "Connecting …");
+    EXPECT_EQ(find<DesktopLabel>("Label1")->Text(), "");
+    splash->SetimMessage("Initialising");
+    EXPECT_EQ(find<DesktopLabel>("Label1")->Text(), splash->imMessage());
+
     const auto light = [&](const char* origin) {
         splash->SetIsOrigin(origin);
         return screenshot(splash).pixelColor(128, 268);

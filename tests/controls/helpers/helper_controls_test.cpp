@@ -1,3 +1,4 @@
+#include "controls/chrome/painting.h"
 #include "controls/helpers/color_panel.h"
 #include "controls/helpers/menu_items.h"
 #include "controls/helpers/os_version.h"
@@ -8,6 +9,7 @@
 #include "controls/helpers/record_scroller.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
 #include "core/pictures/pictures.h"
 #include "core/settings/support.h"
 #include "core/util/poof_window.h"
@@ -22,6 +24,7 @@
 #include "windows/main/handlers/line_drawer.h"
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 namespace {
 
@@ -31,13 +34,16 @@ struct SearchOverFixedRecords : imLinkSearchContainer {
     Ref<RowSet> findRecords(const QString& pattern) override
     {
         patterns << pattern;
+        if (fails)
+            throw DatabaseException("disk I/O error", 10);
         const auto rows = makeRef<RowSet>(QStringList{"id", "Linkbox"});
-        for (const QVariantList& row : {QVariantList{1, "Meier"}, {2, " "}, {3, " Maier "}})
+        for (const QVariantList& row : {QVariantList{1, "Meier"}, {2, " "}, {3, " Maier "}, {3, "Maier"}})
             rows->appendRow(row);
         return rows;
     }
 
     QStringList patterns;
+    bool fails = false;
 };
 
 } // namespace
@@ -98,6 +104,10 @@ TEST_F(Helpers, TheScrollerReportsItsButtonsFromLeftToRight)
     EXPECT_EQ(shade(0), 129);
     EXPECT_EQ(shade(19), 212);
     mouseUp(scroller, QPoint(3, 10));
+    // The display is a sunken field in a ring of the title bars' ground.
+    const auto ground = makeRef<Picture>(1, 20);
+    imUI::BoxTitleBar(ground->Graphics(), {0, 0, 1, 20});
+    EXPECT_EQ(screenshot(scroller).pixelColor(52, 10), ground->Pixel(0, 10));
     imDB::SUPRT.reset();
 }
 
@@ -165,6 +175,15 @@ TEST_F(Helpers, ThePreviewMenuSavesACopyAndClearsButNotInLayoutMode)
     enter(Mode::Layout);
     rightClick(preview); // The driver fails on a menu that has no answer.
     enter(Mode::Browse);
+    // A file that is gone by the time an entry is chosen makes the entry do nothing.
+    DesktopMenuItem menu;
+    ASSERT_TRUE(preview->onConstructContextualMenu(menu, 0, 0));
+    copy.Remove();
+    preview->SetPreviewFile(copy);
+    menu.Child("ClearPreview")->MenuItemSelected();
+    EXPECT_EQ(preview->PreviewFile(), copy);
+
+    preview->SetPreviewFile(file);
     answerMenu("ClearPreview");
     rightClick(preview);
     EXPECT_FALSE(preview->PreviewFile());
@@ -198,6 +217,20 @@ TEST_F(Helpers, LinkSearchAddsEachRecordOnceAndMatchesAsTheMenuSays)
     press(Qt::Key_Escape);
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(search->patterns, (QStringList{"%ier%", "%ier"}));
+
+    // A database that fails is reported and logged with the pattern; the list stays as it was.
+    imLog::Start();
+    int searched = 0;
+    search->Searched.connect([&] { ++searched; });
+    search->fails = true;
+    search->DoSearch();
+    EXPECT_THAT(messages(), ElementsAre("ERROR : disk I/O error"));
+    EXPECT_EQ(list->RowCount(), 3);
+    EXPECT_EQ(searched, 0);
+    imLog::Flush();
+    EXPECT_THAT(imLog::Files().back().readText().toStdString(),
+                HasSubstr("[imNSSearchFieldControlMBS.DoSearchRows] Cannot retrieve LinkList : disk I/O error : "
+                          "Searchtext = %"));
 }
 
 TEST_F(Helpers, APickedColourReachesItsTargetAndDisplayUntilCleared)

@@ -1,10 +1,11 @@
 #include "controls/helpers/system_report.h"
 #include "controls/helpers/template_workbook.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
 #include "core/settings/support.h"
 #include "core/util/file_helpers.h"
+#include "model/folders/folder_tree.h"
 #include "platform/system/desktop.h"
-#include "platform/ui/lists/tree_view.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"
@@ -63,23 +64,36 @@ TEST_F(SessionHelpers, TheSearchTreeShowsFoldersUnderTheirParentsAndLeavesOutOrp
     execute("DELETE FROM im_keyword_evt");
     execute("INSERT INTO im_keyword_evt (id, parent_id, keyword, depth) VALUES "
             "(1, 2, 'Spring', 1), (2, 0, 'Yoga', 0), (3, 0, 'Dance', 0), (4, 99, 'Orphan', 1), (5, 1, 'May', 2)");
-    const auto tree =
-        makeWindow<DesktopWindow>(DesktopWindow::Design{})->add<DesktopTreeView>({"tree", {0, 0, 200, 200}});
+    const auto tree = makeWindow<DesktopWindow>(DesktopWindow::Design{})->add<imTreeView>({"tree", {0, 0, 200, 200}});
+    imLog::Start();
     imSearchView(imModul::event, tree).Load_Tree(5);
 
-    QStringList shown;
-    for (const auto& node : tree->NodesOnScreen())
-        shown << QString::number(node->Depth()) + node->Text();
-    EXPECT_EQ(shown.join(' '), "1DANCE 1YOGA 2Spring 3May");
+    const auto shown = [&] {
+        QStringList texts;
+        for (const auto& node : tree->NodesOnScreen())
+            texts << QString::number(node->Depth()) + node->Text();
+        return texts.join(' ');
+    };
+    EXPECT_EQ(shown(), "1DANCE 1YOGA 2Spring 3May");
     EXPECT_EQ(tree->SelectedNode()->ItemData.toInt(), 5);
+    imLog::Flush();
+    EXPECT_THAT(imLog::Files().back().readText().toStdString(),
+                HasSubstr("Keyword not added to extende search taglist : Orphan, ID: 4, child.itemdata: 4"));
 
+    // Revealing a folder folds every branch that does not lead to it, also after expanding all on loading.
     imDB::SUPRT->DoExpandTreeOnLoad = true;
+    imSearchView(imModul::event, tree).Load_Tree();
+    EXPECT_EQ(shown(), "1DANCE 1YOGA 2Spring 3May");
     imSearchView(imModul::event, tree).Load_Tree(3);
-    EXPECT_EQ(tree->NodesOnScreen().size(), 4) << "also the branches without the selected folder are open";
+    EXPECT_EQ(shown(), "1DANCE 1YOGA");
+    EXPECT_EQ(tree->SelectedNode()->ItemData.toInt(), 3);
 
     execute("DROP TABLE im_keyword_evt");
     imSearchView(imModul::event, tree).Load_Tree();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("im_keyword_evt")));
+    EXPECT_TRUE(tree->Visible());
+    imLog::Flush();
+    EXPECT_THAT(imLog::Files().back().readText().toStdString(), HasSubstr("[imSearchView.Load_TreeRows] "));
 }
 
 TEST_F(SessionHelpers, TheSystemReportIsWrittenAndOpened)

@@ -3,6 +3,7 @@
 #include "core/log/log.h"
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
+#include "core/util/logging.h"
 #include "platform/base/text.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/ui.h"
@@ -18,21 +19,17 @@ WindowSplashScreen::WindowSplashScreen() : DesktopWindow({.size = {kLogoSize, 32
     status->SetTooltip(arbStrings::green_when_script_is_ava());
     status->Paint.connect([this](Graphics& g) { paintStatus(g); });
 
-    m_message = add<DesktopLabel>({"Label1", {0, 280, kLogoSize, 20}, Lock::LT, "Connecting …"});
+    m_message = add<DesktopLabel>({"Label1", {0, 280, kLogoSize, 20}, Lock::LT});
     m_message->SetTextAlignment(TextAlignments::Center);
     m_message->SetTextColor(Qt::white);
     m_message->SetFontSize(10);
 
-    add<DesktopProgressBar>({"ProgressBar1", {75, 308, 105, 12}})->SetMaximumValue(0);
-}
-
-QString WindowSplashScreen::imMessage() const
-{
-    return m_message->Text();
+    add<DesktopProgressBar>({"ProgressBar1", {(kLogoSize - 105) / 2, 304, 105, 20}})->SetMaximumValue(0);
 }
 
 void WindowSplashScreen::SetimMessage(const QString& message)
 {
+    m_text = message;
     m_message->SetText(message);
     Refresh(true);
 }
@@ -57,11 +54,16 @@ void WindowSplashScreen::onClosing()
 
 void WindowSplashScreen::onPaint(Graphics& g)
 {
-    g.DrawPicture(pictures::named("kalvora256NoShade"), 0, 0);
-    // The white text must be legible on a light desktop too.
-    const int height = m_message->Height();
-    g.SetDrawingColor(kPlateColor);
-    g.FillRoundRectangle(0, m_message->Top(), Width(), height, height, height);
+    try {
+        g.DrawPicture(pictures::named("kalvora256NoShade"), 0, 0);
+        // The white text must be legible on a light desktop too.
+        const int height = m_message->Height();
+        g.SetDrawingColor(kPlateColor);
+        g.FillRoundRectangle(0, m_message->Top(), Width(), height, height, height);
+    } catch (const std::exception&) {
+        // The splash only accompanies the login, which must not end over a picture that cannot be drawn.
+        im::logError("Error in WindowSplashScreen.Paint event");
+    }
 }
 
 void WindowSplashScreen::paintStatus(Graphics& g) const

@@ -10,7 +10,8 @@ class WindowSplashScreen : public DesktopWindow {
 public:
     WindowSplashScreen();
 
-    QString imMessage() const;
+    // "Connecting …" until the first step is told; the line under the logo stays empty until then.
+    const QString& imMessage() const { return m_text; }
     void SetimMessage(const QString& message);
     // "windowlogin" shows a green light, "imui" a red one, anything else none.
     const QString& IsOrigin() const { return m_origin; }
@@ -25,5 +26,6 @@ private:
     void paintStatus(Graphics& g) const;
 
     Ref<DesktopLabel> m_message;
+    QString m_text = "Connecting …";
     QString m_origin;
 };

@@ -5,10 +5,26 @@
 
 namespace ImageTypes {
 
-// The filter for a file dialog.
+inline FileType ImageJpeg()
+{
+    return {"image/jpeg", {"jfif", "jpe", "jpg", "jpeg"}};
+}
+
+// The name is spelt so; a filter finds its types by name.
+inline FileType ImagPng()
+{
+    return {"imag/png", {"png"}};
+}
+
+inline FileType ImageTiff()
+{
+    return {"image/tiff", {"tif", "tiff"}};
+}
+
+// The filter for a file dialog: the three above, in this order.
 inline std::vector<FileType> All()
 {
-    return {{"image/jpeg", {"jfif", "jpe", "jpg", "jpeg"}}, {"imag/png", {"png"}}, {"image/tiff", {"tif", "tiff"}}};
+    return {ImageJpeg(), ImagPng(), ImageTiff()};
 }
 
 } // namespace ImageTypes

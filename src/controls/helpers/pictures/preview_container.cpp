@@ -32,15 +32,20 @@ bool imPreviewContainer::onConstructContextualMenu(DesktopMenuItem& base, int x,
     if (!file.Exists() || imUI::isLayouting())
         return DesktopContainer::onConstructContextualMenu(base, x, y);
 
-    const auto offer = [&](const QString& text, const QString& name, std::function<void()> action) {
-        base.addItem(text, name)->MenuItemSelected.connect(this, [action] {
-            action();
+    // Each acts on the file shown when it is chosen, and only while that file is still there.
+    const auto offer = [&](const QString& text, const QString& name, std::function<void(const FolderItem&)> action) {
+        base.addItem(text, name)->MenuItemSelected.connect(this, [this, action] {
+            const auto shown = PreviewFile();
+            if (!shown.Exists())
+                return false;
+            action(shown);
             return true;
         });
     };
-    offer(arbStrings::Open_File(), "OpenFiles", [file] { im::imFileOpen(file); });
-    offer(arbStrings::Save_File_As() + "…", "SaveFiles", [file] { attachments::imFileSaveAs(file); });
-    offer(arbStrings::Clear_Preview(), "ClearPreview", [this] { ClearPreview(); });
+    offer(arbStrings::Open_File(), "OpenFiles", [](const FolderItem& shown) { im::imFileOpen(shown); });
+    offer(arbStrings::Save_File_As() + "…", "SaveFiles",
+          [](const FolderItem& shown) { attachments::imFileSaveAs(shown); });
+    offer(arbStrings::Clear_Preview(), "ClearPreview", [this](const FolderItem&) { ClearPreview(); });
     return true;
 }
 

@@ -37,13 +37,17 @@ imUI::imBox imLineDrawer::DragFromBox() const
 
 void imLineDrawer::imDrawLine(int x, int y, bool keepTreeColour)
 {
-    const QPoint start(lastMouseX, lastMouseY);
-    m_end = {x, y};
-    m_color = dotColor(keepTreeColour);
-    const QRect line(std::min(x, lastMouseX), std::min(y, lastMouseY), std::abs(x - lastMouseX),
-                     std::abs(y - lastMouseY));
-    SetBounds(m_end == start ? QRect(0, 0, 0, 0) : line.adjusted(-kMargin, -kMargin, kMargin, kMargin));
     SetVisible(true);
+    if (QPoint(x, y) == QPoint(lastMouseX, lastMouseY)) {
+        // Nothing to draw yet; the end and colour of the last line stay for the next one.
+        SetBounds({0, 0, 0, 0});
+    } else {
+        const QRect line(std::min(x, lastMouseX), std::min(y, lastMouseY), std::abs(x - lastMouseX),
+                         std::abs(y - lastMouseY));
+        SetBounds(line.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+        m_end = {x, y};
+        m_color = dotColor(keepTreeColour);
+    }
     Refresh();
     m_releaseWatcher.SetRunMode(Timer::RunModes::Multiple);
 }
