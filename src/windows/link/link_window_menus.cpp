@@ -1,4 +1,5 @@
 // The link window's menu bar, the commands of its lists' menus, and its contextual menu in layout mode.
+#include "controls/screens/field.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/permissions.h"
 #include "core/texts/texts.h"
@@ -7,11 +8,27 @@
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/main/commands/actions.h"
+#include "windows/main/menus/menu_bars.h"
 #include "windows/main/menus/menu_enabling.h"
 #include "windows/main/menus/pop_ups.h"
+#include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_menus.h"
 
 using Actions = imMenuToolbarActions;
+using Page = WindowScriptClass::Page;
+
+namespace {
+
+// For scripts of this window. The user's entries leave the Script menu until it is next opened.
+void manageScripts(Page page)
+{
+    imScriptProperties record;
+    record.RunWindowName = kLinkWindowName;
+    WindowScriptClass::open(record, page);
+    imPopUp::imMenuScript_DynamicMenusRemove(*MenuBarLink());
+}
+
+} // namespace
 
 void WindowLinkClass::addMenuHandlers()
 {
@@ -20,9 +37,9 @@ void WindowLinkClass::addMenuHandlers()
         CanvasBorder->Refresh();
     };
     const std::pair<const char*, std::function<void()>> handlers[] = {
-        {"ScriptManageScripts", Actions::imScriptsManageScript},
-        {"ScriptManageTemplates", Actions::imScriptsManageTemplates},
-        {"ScriptManageProperties", Actions::imScriptsManageProperties},
+        {"ScriptManageScripts", [] { manageScripts(Page::script); }},
+        {"ScriptManageTemplates", [] { manageScripts(Page::templates); }},
+        {"ScriptManageProperties", [] { manageScripts(Page::properties); }},
         {"AdminModifyScreenLayoutEdit", Actions::imModifyLayout},
         {"AdminModifyScreenLayoutCancel", Actions::imModifyLayoutCancel},
         {"AdminModifyScreenLayoutSave", Actions::imModifyLayoutSave},

@@ -3,7 +3,10 @@
 
 #include "core/db/session/memory_tables.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/window/window.h"
+#include "windows/main/menus/menu_bars.h"
+#include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/menu_editor/menu_editor_window.h"
 
 using testing::ElementsAre;
@@ -20,6 +23,16 @@ TEST_F(LinkWindowTest, ScriptMenuOffersTheEntriesOfItsLinkAndEditsThemForIt)
     EXPECT_FALSE(canChoose("Lend"));
     choose("Confirm");
     EXPECT_THAT(messages(), ElementsAre("confirmed"));
+
+    // A script begun in the manager opened from here runs in this window, whose entries the menu shows again when it
+    // is next opened.
+    choose("ScriptManageScripts");
+    const auto manager = existingWindow<WindowScriptClass>();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->PopupMenuWindowName->SelectedRowText(), "WindowLink");
+    EXPECT_EQ(MenuBarLink()->Child("ScriptMenu")->Count(), 3);
+    manager->Close();
+    EXPECT_TRUE(canChoose("Confirm"));
 
     choose("ScriptMenuEdit");
     const auto editor = existingWindow<WindowScriptMenuClass>();
