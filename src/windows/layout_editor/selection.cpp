@@ -67,6 +67,7 @@ void judge(LayoutOverlay& overlay, const QRect& band)
         return;
     if (ControlInSelection(*control, band) || wasSelectedBefore(overlay)) {
         overlay.SetSelected(true);
+        overlay.SetFocus();
         overlay.Refresh(true);
     } else {
         overlay.SetSelected(false);

@@ -288,6 +288,10 @@ TEST_F(LayoutEditing, TheRubberBandSelectsWhatLiesWhollyInsideIt)
     EXPECT_NE(std::ranges::find(chosen, kSubject), chosen.end());
     EXPECT_NE(std::ranges::find(chosen, kDate), chosen.end());
     EXPECT_FALSE(exists("Template_SelectionRect"));
+    // The keys act on what the band took.
+    const auto focused = window().Focus().as<LayoutOverlay>();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused->Selected());
 
     // A band over nothing deselects, unless Shift keeps what there was.
     const QPoint bare = bareSpot();

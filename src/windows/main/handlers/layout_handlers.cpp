@@ -11,6 +11,7 @@
 #include "windows/layout_editor/toolbox.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/tree_box.h"
+#include "windows/main/handlers/drag_line.h"
 #include "windows/main/handlers/handlers.h"
 #include "windows/main/main_window.h"
 
@@ -28,19 +29,25 @@ void connectLayoutEditing(WindowMainClass& window)
     });
     const auto inWindow = [&box](int x, int y) { return box.originInWindow() + QPoint(x, y); };
     box.MouseDown.connect([&window, inWindow](int x, int y) {
+        const bool band = imUI::isLayouting() && !IsContextualClick();
+        if (band)
+            imScreenEditor::imLayoutBandPress(window, inWindow(x, y), Keyboard::ShiftKey());
+        // In every mode: a drag that follows may draw the linking line from here.
+        startDragLine(window, imLineDrawer::Box::DataBox);
         // A contextual click goes on to the menus.
-        if (!imUI::isLayouting() || IsContextualClick())
-            return false;
-        imScreenEditor::imLayoutBandPress(window, inWindow(x, y), Keyboard::ShiftKey());
-        return true;
+        return !IsContextualClick();
     });
     box.MouseDrag.connect([&window, inWindow](int x, int y) {
         if (imUI::isLayouting())
             imScreenEditor::imLayoutBandDrag(window, inWindow(x, y));
     });
-    box.MouseUp.connect([&window](int, int) {
-        if (imUI::isLayouting())
+    box.MouseUp.connect([&window, &box](int, int) {
+        if (imUI::isLayouting()) {
             imScreenEditor::imLayoutBandRelease(window);
+        } else if (!imUI::isEditingRecord()) {
+            hideDragLine(window);
+            box.Refresh(true);
+        }
     });
     box.KeyUp.connect([&box](const QString& key) {
         if (imUI::isLayouting() && (key == Keys::Backspace || key == Keys::Delete))

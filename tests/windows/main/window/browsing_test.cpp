@@ -1,3 +1,4 @@
+#include "controls/fields/container_fields.h"
 #include "controls/helpers/record_scroller.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
@@ -96,6 +97,33 @@ TEST_F(Browsing, EscapeTakesAwayALeftoverDragLine)
     ASSERT_TRUE(line->Visible());
     press(Qt::Key_Escape);
     EXPECT_FALSE(line->Visible());
+}
+
+// While a record is edited, a press on the bare screen reaches the data box itself: it may start a linking drag, and
+// its release leaves the line to the drag.
+TEST_F(Browsing, APressOnTheBareScreenOfAnEditedRecordStartsTheLine)
+{
+    open("Meier");
+    click("imTF_adr_LastName");
+    ASSERT_TRUE(imUI::imState->IsEditMode());
+    imDataBox& box = dataBox();
+    const auto bare = [&box]() -> std::optional<QPoint> {
+        const QRect area = box.Bounds();
+        for (int y = area.bottom() - 5; y > area.top(); y -= 7)
+            for (int x = area.right() - 5; x > area.left(); x -= 7)
+                if (const auto top = window().controlsAt({x, y}); !top.empty() && top.front() == box.PagePanelTop)
+                    return QPoint(x, y) - box.originInWindow();
+        return std::nullopt;
+    }();
+    ASSERT_TRUE(bare);
+    const auto line = window().imLine;
+    line->StartBox = imLineDrawer::Box::NoBox;
+    line->SetVisible(true);
+    click(window().imDataBox1, *bare);
+    EXPECT_EQ(line->StartBox, imLineDrawer::Box::DataBox);
+    EXPECT_TRUE(line->Visible());
+    line->SetVisible(false);
+    press(Qt::Key_Escape);
 }
 
 TEST_F(Browsing, OpensNothingWithoutASelection)
