@@ -224,15 +224,32 @@ void WindowLinkClass::imLinkShowPanel()
     imPagePanelLink->SetSelectedPanelIndex(page);
     imLinkHandleScrollBars();
     imLinkListB_Switch();
-    imLinkListA->GUID = kLinkListGuids[page].listA;
-    imLinkListB->GUID = kLinkListGuids[page].listB;
+    imLinkList_GUID_Set();
     if (imUI::isLayouting())
         imPagePanelLink->MarkTopPanelOverlays();
 }
 
+// The lists' scripts are stored under the GUIDs of the link kind shown.
+void WindowLinkClass::imLinkList_GUID_Set()
+{
+    const int page = imPagePanelLink->SelectedPanelIndex();
+    if (page < 0 || page >= kLinkKindCount)
+        return;
+    imLinkListA->GUID = kLinkListGuids[page].listA;
+    imLinkListB->GUID = kLinkListGuids[page].listB;
+}
+
+// No page shown counts as the first kind, though it names no table (imLinkGetActiveModulName).
 const LinkKind& WindowLinkClass::imLinkGetActiveModul() const
 {
-    return linkKinds().at(std::max(imPagePanelLink->SelectedPanelIndex(), 0));
+    const int page = imPagePanelLink->SelectedPanelIndex();
+    return linkKinds().at(page > 0 && page < kLinkKindCount ? page : 0);
+}
+
+QString WindowLinkClass::imLinkGetActiveModulName() const
+{
+    const int page = imPagePanelLink->SelectedPanelIndex();
+    return page >= 0 && page < kLinkKindCount ? linkKinds().at(page).table : QString();
 }
 
 QString WindowLinkClass::imLinkShowTitle() const

@@ -46,7 +46,7 @@ public:
 
     // The kind of link whose screen is shown, and its table ("link_adr_evt").
     const LinkKind& imLinkGetActiveModul() const;
-    QString imLinkGetActiveModulName() const { return imLinkGetActiveModul().table; }
+    QString imLinkGetActiveModulName() const;
 
     // Layout mode.
     void imLinkRefreshLayoutIndicator();
@@ -110,6 +110,7 @@ private:
     void addTabBar();
     void tabClicked(int index);
     void imLinkShowPanel();
+    void imLinkList_GUID_Set();
     QString imLinkShowTitle() const;
     void restoreSize();
     void coverMainWindow();

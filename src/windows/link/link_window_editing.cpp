@@ -69,15 +69,20 @@ qint64 loadLink(const RecordPair& pair)
 {
     imUI_Link_ToSQL& controller = controllerOf(pair);
     const bool isReversed = pair.from.info->module != controller.kind.first;
-    const qint64 id =
-        isReversed ? controller.FillDetail(pair.to.id, pair.from.id) : controller.FillDetail(pair.from.id, pair.to.id);
+    return isReversed ? controller.FillDetail(pair.to.id, pair.from.id)
+                      : controller.FillDetail(pair.from.id, pair.to.id);
+}
+
+// A pair without its two records is logged too, with no link and, unless both modules are known, no kind.
+void logFilledLink(const RecordPair& pair, qint64 id)
+{
     im::logEvent([&] {
+        const auto word = [](const ListedRecord& record) { return record.info ? record.info->word : QString(); };
+        const int kind = pair.from.info && pair.to.info ? controllerOf(pair).kind.index : -1;
         return QString("[WindowLinkClass.imLinkFillDetail] imLinkCurrentRecordID=%1, FromModul=%2, ToModul=%3, "
                        "FromID=%4, ToID=%5, Panel=%6")
-            .arg(QString::number(id), pair.from.info->word, pair.to.info->word, pair.from.id, pair.to.id,
-                 QString::number(controller.kind.index));
+            .arg(QString::number(id), word(pair.from), word(pair.to), pair.from.id, pair.to.id, QString::number(kind));
     });
-    return id;
 }
 
 bool insertLink(const RecordPair& pair)
@@ -132,12 +137,11 @@ void WindowLinkClass::imLinkClearFields()
 void WindowLinkClass::imLinkFillDetail(const RecordPair& pair)
 {
     imLinkClearFields();
-    if (!pair.isComplete())
-        return;
-    const qint64 id = loadLink(pair);
+    const qint64 id = pair.isComplete() ? loadLink(pair) : -1;
+    logFilledLink(pair, id);
     CurrentRegistrationID = std::max<qint64>(id, 0);
     // 0 is a failure, where -1 says that there is no link.
-    if (id != 0)
+    if (id != 0 && pair.isComplete())
         m_shownPair = pair;
 }
 

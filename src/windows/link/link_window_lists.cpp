@@ -220,7 +220,7 @@ void WindowLinkClass::tickLinkedRows()
 
 void WindowLinkClass::imLinkSearchOpen()
 {
-    if (imUI::isLayouting())
+    if (!imLinkRequestDiscard() || imUI::isLayouting())
         return;
     if (isEmpty(*imLinkListA))
         showSearchField(*imLinkListA);
