@@ -2,6 +2,7 @@
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/log/log_entry.h"
+#include "core/util/file_helpers.h"
 #include "platform/sql/sqlite_database.h"
 #include "script_runs.h"
 #include "support/driver.h"
@@ -142,13 +143,27 @@ TEST_F(ScriptData, DoScriptPassesTheFolderAndTenArgumentsWithoutAShell)
     App().vFolderScript.Child("note").writeText("#!/bin/sh\nprintf '%s|' \"$@\" > \"$1/arguments\"\n");
     App().vFolderScript.Child("fails").writeText("#!/bin/sh\nexit 3\n");
     EXPECT_EQ(printed(R"-(DoScript("note", "a b", "$(true); '"))-"), "");
-    EXPECT_EQ(App().vFolderData.Child("arguments").readText(),
-              App().vFolderData.NativePath() + "|a b|$(true); '|||||||||");
+    const FolderItem database = App().vFolderScript.Parent();
+    EXPECT_EQ(database.Child("arguments").readText(), database.NativePath() + "|a b|$(true); '|||||||||");
 
     EXPECT_EQ(printed(R"(DoScript("fails"))"), "!RuntimeException");
     EXPECT_EQ(printed(R"(DoScript("../scripts/note"))"), "!InvalidArgumentException");
     EXPECT_EQ(printed("DoScript(\" \")\nDoScript(\"missing\")"), "");
     EXPECT_THAT(messages(), ElementsAre(StartsWith("Error: File not found!")));
+}
+
+// The link window's scripts make a missing folder of scripts, and tell a missing program by its path, or, called
+// without arguments, by its name.
+TEST_F(ScriptData, DoScriptOfTheLinkWindowMakesTheFolderOfScripts)
+{
+    const FolderItem scripts = App().vFolderScript;
+    ASSERT_EQ(im::DeleteEntireFolder(scripts), 0);
+    EXPECT_EQ(printed(R"(DoScript("missing", "a"))", Window::link), "");
+    EXPECT_TRUE(scripts.Exists());
+    EXPECT_EQ(printed(R"(DoScript("missing"))", Window::link), "");
+    const QString heading = "ERROR: File not found!\n\n";
+    EXPECT_THAT(messages(), ElementsAre((heading + scripts.Child("missing").NativePath()).toStdString(),
+                                        (heading + "missing").toStdString()));
 }
 
 TEST_F(ScriptData, VetoesNestedRunsAndTypedPropertiesReadOnlyTheirOwnWords)

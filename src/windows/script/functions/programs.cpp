@@ -2,6 +2,7 @@
 // database's folder and then always ten arguments.
 #include "core/app/app.h"
 #include "core/texts/texts.h"
+#include "core/util/file_helpers.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "platform/system/process.h"
@@ -44,9 +45,25 @@ void runAlone(const Call& call, const QString& name)
     }
 }
 
+// The link window's scripts make the folders that are missing, but not the database's own folder between them.
+FolderItem scriptsFolder(const Call& call)
+{
+    if (call.isMain())
+        return App().vFolderScript;
+    if (const FolderItem data = im::imGetDataFolderItem(); !data.Exists())
+        im::imFileCreateFolder(data);
+    const FolderItem scripts = im::imGetDataFolderItem("scripts");
+    if (scripts && !scripts.Exists())
+        im::imFileCreateFolder(scripts);
+    return scripts;
+}
+
 void runWith(const Call& call, const QString& name, QStringList arguments)
 {
-    const FolderItem program = App().vFolderScript.Child(name);
+    const FolderItem folder = scriptsFolder(call);
+    if (!folder)
+        throw NilObjectException("There is no folder of scripts without a database.");
+    const FolderItem program = folder.Child(name);
     if (!program.Exists()) {
         const QString heading = call.isMain() ? QString("Error: File not found!")
                                               : arbStrings::ERROR() + ": " + arbStrings::File_not_found();
@@ -54,7 +71,8 @@ void runWith(const Call& call, const QString& name, QStringList arguments)
         return;
     }
     arguments.resize(kArgumentCount);
-    run(program, QStringList{App().vFolderData.NativePath()} + arguments);
+    // The database's own folder holds that of its scripts.
+    run(program, QStringList{folder.Parent().NativePath()} + arguments);
 }
 
 template <class... Texts>

@@ -40,11 +40,11 @@ public:
         transaction.commit();
     }
 
-    void report(const Call& call, const DatabaseException& error) const
+    // The reader's heading is fixed; the writer's is translated.
+    void report(const Call& call, const DatabaseException& error, const QString& heading) const
     {
         call.logDatabaseError("imDatabase", error.Message, m_statement);
-        im::imMessageBox(arbStrings::ERROR_2() + im::nl2() + "[" + call.caller() +
-                         "] imDatabase.ErrorMessage: " + error.Message);
+        im::imMessageBox(heading + im::nl2() + "[" + call.caller() + "] imDatabase.ErrorMessage: " + error.Message);
     }
 
 private:
@@ -83,7 +83,7 @@ std::optional<QString> load(const Call& call, const QString& name)
     try {
         return name.isEmpty() ? QString() : table.read(name);
     } catch (const DatabaseException& error) {
-        table.report(call, error);
+        table.report(call, error, "ERROR!");
         return {};
     }
 }
@@ -101,7 +101,7 @@ bool store(const Call& call, const QString& name, const QString& value, const QS
         table.write(name, value, type);
         return true;
     } catch (const DatabaseException& error) {
-        table.report(call, error);
+        table.report(call, error, arbStrings::ERROR_2());
         return false;
     }
 }

@@ -73,18 +73,21 @@ qint64 selectedInLinkWindow(const Call& call, const QString& word)
     const ModuleInfo* module = moduleCalled(word);
     if (!module)
         return -1;
-    if (!Main::WindowLink) {
+    // Whatever goes wrong with the window and its lists gives 0; only a missing one is told.
+    try {
+        for (const auto& side : {Main::WindowLink->imLinkListA, Main::WindowLink->imLinkListB}) {
+            const auto list = side->imGetVisibleListbox();
+            const int row = list->SelectedRowIndex();
+            if (row >= 0 && text::same(list->RowTagAt(row).toString(), module->word))
+                return number::toInteger(list->CellTextAt(row, imLinkList::kIdColumn).trimmed());
+        }
+        return -1;
+    } catch (const NilObjectException&) {
         call.log("NilObjectException! ");
         im::imMessageBox("Nodul : " + module->word + im::nl2() + "NilObjectException in : " + call.caller());
-        return 0;
+    } catch (const RuntimeException&) {
     }
-    for (const auto& side : {Main::WindowLink->imLinkListA, Main::WindowLink->imLinkListB}) {
-        const auto list = side->imGetVisibleListbox();
-        const int row = list->SelectedRowIndex();
-        if (row >= 0 && text::same(list->RowTagAt(row).toString(), module->word))
-            return number::toInteger(list->CellTextAt(row, imLinkList::kIdColumn).trimmed());
-    }
-    return -1;
+    return 0;
 }
 
 QString addressLine(int row)
