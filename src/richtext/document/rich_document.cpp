@@ -34,7 +34,7 @@ Ref<RichParagraphStyle> createDefaultParagraphStyle(const Ref<RichTextEditor>& c
 
 RichDocument::RichDocument(const Ref<RichTextEditor>& control) : RichBase(control, nullptr)
 {
-    doc = refTo(this);
+    setOwners(control, refTo(this));
     insertionPoint = makeRef<RichInsertionPoint>(control, refTo(this), true);
     defaultParagraphStyle = createDefaultParagraphStyle(control);
     selectStart = makeRef<RichInsertionOffset>(refTo(this));

@@ -77,7 +77,7 @@ public:
     // The registries handed over whole.
     void setCharacterStyles(std::map<qint64, Ref<RichCharacterStyle>> styles) { characterStyles = std::move(styles); }
     void setParagraphStyles(TextMap<Ref<RichParagraphStyle>> styles) { paragraphStyles = std::move(styles); }
-    void setParentControl(const Ref<RichTextEditor>& control) { parentControl = control; }
+    void setParentControl(const Ref<RichTextEditor>& control) { setOwners(control, getDocument()); }
     // The first character style of that name, or nil.
     Ref<RichCharacterStyle> getCharacterStyle(const QString& name) const;
     bool hasCharacterStyle(const QString& name) const { return bool(getCharacterStyle(name)); }

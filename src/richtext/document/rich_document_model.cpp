@@ -30,12 +30,9 @@ Ref<RichDocument> RichDocument::clone(const Ref<RichTextEditor>& control) const
     for (const auto& paragraph : paragraphs) {
         auto duplicate = paragraph->clone(false);
         // Bound to the new editor and to this copy, whichever document the editor shows now.
-        duplicate->parentControl = control;
-        duplicate->doc = copy;
-        for (qint64 i = 0; i < duplicate->getItemCount(); ++i) {
-            duplicate->getItem(i)->parentControl = control;
-            duplicate->getItem(i)->doc = copy;
-        }
+        duplicate->setOwners(control, copy);
+        for (qint64 i = 0; i < duplicate->getItemCount(); ++i)
+            duplicate->getItem(i)->setOwners(control, copy);
         copy->paragraphs.push_back(duplicate);
     }
     copy->updateParagraphIndexes(0);

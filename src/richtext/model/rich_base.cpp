@@ -7,13 +7,31 @@
 #include "platform/base/formats/encoding.h"
 #include "platform/base/formats/xml.h"
 
-RichBase::RichBase(const Ref<RichTextEditor>& control) : doc(control->getDoc()), parentControl(control) {}
+bool RichOwners::operator==(const RichOwners& other) const
+{
+    return control.lock().get() == other.control.lock().get() && document.lock().get() == other.document.lock().get();
+}
+
+RichBase::RichBase(const Ref<RichTextEditor>& control)
+{
+    setOwners(control, control->getDoc());
+}
 
 RichBase::RichBase(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document)
-    : doc(document), parentControl(control)
-{}
+{
+    setOwners(control, document);
+}
 
 RichBase::~RichBase() = default;
+
+void RichBase::setOwners(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document)
+{
+    // Objects are made by the thousand for one editor and document: the record made last serves them all.
+    thread_local RichShared<RichOwners> last;
+    if (last->control.lock().get() != control.get() || last->document.lock().get() != document.get())
+        last = RichShared<RichOwners>(RichOwners{control, document});
+    m_owners = last;
+}
 
 void RichBase::copy(RichBase& target) const
 {
@@ -22,8 +40,7 @@ void RichBase::copy(RichBase& target) const
 
 void RichBase::setParent(const Ref<RichTextEditor>& control)
 {
-    parentControl = control;
-    doc = control->getDoc();
+    setOwners(control, control->getDoc());
 }
 
 void RichBase::getXMLTagData(XmlElement& element) const

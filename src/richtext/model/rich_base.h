@@ -4,6 +4,7 @@
 #pragma once
 
 #include "richtext/model/rich_forward.h"
+#include "richtext/model/rich_shared.h"
 
 #include "platform/base/timer.h"
 
@@ -49,6 +50,14 @@ private:
     std::unique_ptr<QVariant> m_value;
 };
 
+// The editor and the document that a model object belongs to, compared by the objects they name.
+struct RichOwners {
+    WeakRef<RichTextEditor> control;
+    WeakRef<RichDocument> document;
+
+    bool operator==(const RichOwners& other) const;
+};
+
 class RichBase : public Object {
 public:
     RichBase() = default;
@@ -70,12 +79,16 @@ public:
     // Hands a non-empty "tg" to the editor's tag hook.
     void readXMLTagData(const QString& base64);
 
-    Ref<RichTextEditor> getParentControl() const { return parentControl.lock(); }
-    Ref<RichDocument> getDocument() const { return doc.lock(); }
+    Ref<RichTextEditor> getParentControl() const { return m_owners->control.lock(); }
+    Ref<RichDocument> getDocument() const { return m_owners->document.lock(); }
+    // Binds the object to an editor and a document, which need not be the one the editor shows.
+    void setOwners(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document);
 
-    WeakRef<RichDocument> doc;
-    WeakRef<RichTextEditor> parentControl;
     RichTag tag;
+
+private:
+    // The objects of one document share one record of their owners, which keeps each of them small.
+    RichShared<RichOwners> m_owners;
 };
 
 // A repeating pass over the paragraphs of a document. A restart during a pass lets it finish and then runs one more

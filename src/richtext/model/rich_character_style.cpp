@@ -182,8 +182,6 @@ Ref<RichCharacterStyle> RichCharacterStyle::clone() const
     const qint64 newId = copy->id;
     // The character part of this style, whatever its class, with a new id and without the tag.
     static_cast<RichCharacterStyle&>(*copy) = RichCharacterStyle(*this);
-    copy->parentControl = parentControl;
-    copy->doc = doc;
     copy->id = newId;
     copy->tag = QVariant();
     return copy;

@@ -653,14 +653,13 @@ void RichObject::getXML(XmlElement&) const {}
 
 RichMarker::RichMarker(const Ref<RichTextEditor>& control, qint64 type) : RichObject(), type(type)
 {
-    parentControl = control;
-    doc = control->getDoc();
+    setOwners(control, control->getDoc());
 }
 
 Ref<RichObject> RichMarker::clone()
 {
     auto marker = makeRef<RichMarker>();
-    marker->parentControl = parentControl;
-    marker->doc = getParentControl() ? getParentControl()->getDoc() : nullptr;
+    const auto control = getParentControl();
+    marker->setOwners(control, control ? control->getDoc() : nullptr);
     return marker;
 }

@@ -25,9 +25,9 @@ RichParagraph::Alignment_Type RichParagraph::GetAlignmentFromValue(qint64 value)
 
 RichParagraph::RichParagraph(const Ref<RichTextEditor>& control, qint64 absoluteIndex) : RichBase(control)
 {
-    m_pa.alignment = Alignment_Type::Left;
-    m_pa.lineSpacing = 1.0;
-    m_pa.backgroundColor = kOpaqueWhite;
+    static const RichShared<RichUtilities::ParagraphAttributes> defaults(
+        {.alignment = Alignment_Type::Left, .lineSpacing = 1.0, .backgroundColor = kOpaqueWhite});
+    m_pa = defaults;
     setAbsoluteIndex(absoluteIndex);
     m_id = RichUtilities::getNewID();
     addObjectFast(makeRef<RichStyleRun>(control, true));
@@ -149,27 +149,27 @@ qint64 RichParagraph::getLength() const
 double RichParagraph::getBeforeParagraphSpaceLength() const
 {
     if (m_beforeParagraphSpaceCache == -1)
-        m_beforeParagraphSpaceCache = m_pa.beforeSpace * 72;
+        m_beforeParagraphSpaceCache = m_pa->beforeSpace * 72;
     return m_beforeParagraphSpaceCache;
 }
 
 double RichParagraph::getAfterParagraphSpaceLength() const
 {
     if (m_afterParagraphSpaceCache == -1)
-        m_afterParagraphSpaceCache = m_pa.afterSpace * 72;
+        m_afterParagraphSpaceCache = m_pa->afterSpace * 72;
     return m_afterParagraphSpaceCache;
 }
 
 QColor RichParagraph::getBackgroundColor() const
 {
-    const Ref<RichParagraphStyle> style = getDocument()->getParagraphStyleById(m_pa.paragraphStyle);
+    const Ref<RichParagraphStyle> style = getDocument()->getParagraphStyleById(m_pa->paragraphStyle);
     if (style && style->isBackgroundColorDefined()) {
         const QColor styleColor = style->getBackgroundColor();
-        if (m_pa.backgroundColor != kOpaqueWhite && m_pa.backgroundColor != styleColor)
-            return m_pa.backgroundColor;
+        if (m_pa->backgroundColor != kOpaqueWhite && m_pa->backgroundColor != styleColor)
+            return m_pa->backgroundColor;
         return styleColor;
     }
-    return m_pa.backgroundColor;
+    return m_pa->backgroundColor;
 }
 
 // --- Setters
@@ -177,32 +177,32 @@ QColor RichParagraph::getBackgroundColor() const
 void RichParagraph::setParagraphAttributes(const RichUtilities::ParagraphAttributes& attributes)
 {
     lowerComposeHint(-1);
-    m_pa = attributes;
+    m_pa.set(attributes);
 }
 
 void RichParagraph::setAlignment(Alignment_Type alignment)
 {
     lowerComposeHint(-1);
-    m_pa.alignment = alignment;
+    m_pa.setMember(&RichUtilities::ParagraphAttributes::alignment, alignment);
     makeDirty();
 }
 
 void RichParagraph::setLineSpacing(double spacing)
 {
     lowerComposeHint(-1);
-    m_pa.lineSpacing = spacing <= 0 ? 1.0 : spacing;
+    m_pa.setMember(&RichUtilities::ParagraphAttributes::lineSpacing, spacing <= 0 ? 1.0 : spacing);
     makeDirty();
 }
 
 void RichParagraph::setBeforeSpace(double inches)
 {
-    m_pa.beforeSpace = inches;
+    m_pa.setMember(&RichUtilities::ParagraphAttributes::beforeSpace, inches);
     makeDirty();
 }
 
 void RichParagraph::setAfterSpace(double inches)
 {
-    m_pa.afterSpace = inches;
+    m_pa.setMember(&RichUtilities::ParagraphAttributes::afterSpace, inches);
     makeDirty();
 }
 
@@ -210,7 +210,7 @@ void RichParagraph::setFirstIndent(double inches)
 {
     lowerComposeHint(-1);
     m_wrapWidthCache = -1;
-    m_pa.firstIndent = inches;
+    m_pa.setMember(&RichUtilities::ParagraphAttributes::firstIndent, inches);
     makeDirty();
 }
 
@@ -220,7 +220,7 @@ void RichParagraph::setLeftMargin(double inches)
 {
     lowerComposeHint(-1);
     m_wrapWidthCache = -1;
-    m_pa.leftMargin = std::max(inches, 0.0);
+    m_pa.setMember(&RichUtilities::ParagraphAttributes::leftMargin, std::max(inches, 0.0));
     makeDirty();
 }
 
@@ -228,24 +228,24 @@ void RichParagraph::setRightMargin(double inches)
 {
     lowerComposeHint(-1);
     m_wrapWidthCache = -1;
-    m_pa.rightMargin = std::max(inches, 0.0);
+    m_pa.setMember(&RichUtilities::ParagraphAttributes::rightMargin, std::max(inches, 0.0));
     makeDirty();
 }
 
 void RichParagraph::setBackgroundColor()
 {
-    m_pa.backgroundColor = kOpaqueWhite;
+    m_pa.setMember(&RichUtilities::ParagraphAttributes::backgroundColor, kOpaqueWhite);
 }
 
 void RichParagraph::setBackgroundColor(const QColor& color)
 {
-    m_pa.backgroundColor = color;
+    m_pa.setMember(&RichUtilities::ParagraphAttributes::backgroundColor, color);
 }
 
 void RichParagraph::setParagraphStyle(qint64 styleId, bool updateItems)
 {
     const Ref<RichParagraphStyle> style = getDocument()->getParagraphStyleById(styleId);
-    m_pa.paragraphStyle = styleId;
+    m_pa.setMember(&RichUtilities::ParagraphAttributes::paragraphStyle, styleId);
     if (!style)
         return;
     if (updateItems)
@@ -254,7 +254,8 @@ void RichParagraph::setParagraphStyle(qint64 styleId, bool updateItems)
     setFirstIndent(style->isFirstIndentDefined() ? style->getFirstIndent() : 0);
     setLeftMargin(style->isLeftMarginDefined() ? style->getLeftMargin() : 0);
     setRightMargin(style->isRightMarginDefined() ? style->getRightMargin() : 0);
-    m_pa.alignment = style->isAlignmentDefined() ? Alignment_Type(style->getAlignment()) : Alignment_Type::Left;
+    m_pa.setMember(&RichUtilities::ParagraphAttributes::alignment,
+                   style->isAlignmentDefined() ? Alignment_Type(style->getAlignment()) : Alignment_Type::Left);
     setBeforeSpace(style->getBeforeSpace());
     setAfterSpace(style->getAfterSpace());
     setLineSpacing(style->getLineSpacing());
@@ -277,16 +278,16 @@ void RichParagraph::updateSettings(const RichParagraphStyle& style)
 void RichParagraph::verifyAttibutes()
 {
     const double width = getDocument()->getMarginWidth();
-    if (width > m_pa.leftMargin + m_pa.rightMargin)
+    if (width > m_pa->leftMargin + m_pa->rightMargin)
         return;
-    switch (m_pa.alignment) {
-    case Alignment_Type::Left: m_pa.rightMargin = 0; break;
-    case Alignment_Type::Center: m_pa.leftMargin = m_pa.rightMargin = 0; break;
-    case Alignment_Type::Right: m_pa.leftMargin = 0; break;
+    switch (m_pa->alignment) {
+    case Alignment_Type::Left: m_pa.edit().rightMargin = 0; break;
+    case Alignment_Type::Center: m_pa.edit().leftMargin = m_pa.edit().rightMargin = 0; break;
+    case Alignment_Type::Right: m_pa.edit().leftMargin = 0; break;
     case Alignment_Type::None: break;
     }
-    if (getDocument()->getMarginWidth() <= m_pa.leftMargin + m_pa.rightMargin)
-        m_pa.leftMargin = m_pa.rightMargin = 0;
+    if (getDocument()->getMarginWidth() <= m_pa->leftMargin + m_pa->rightMargin)
+        m_pa.edit().leftMargin = m_pa.edit().rightMargin = 0;
     lowerComposeHint(-1);
     reset();
 }
@@ -464,7 +465,7 @@ int RichParagraph::operator_compare(RichParagraph& other)
 Ref<RichStyleRun> RichParagraph::newRunInParagraphStyle() const
 {
     auto run = makeRef<RichStyleRun>(getParentControl(), true);
-    if (const Ref<RichParagraphStyle> style = getDocument()->getParagraphStyleById(m_pa.paragraphStyle))
+    if (const Ref<RichParagraphStyle> style = getDocument()->getParagraphStyleById(m_pa->paragraphStyle))
         run->updateWithStyle(style.get());
     return run;
 }

@@ -57,23 +57,23 @@ public:
     qint64 getId() const { return m_id; }
     qint64 getAbsoluteIndex() const { return m_absoluteIndex; }
     void setAbsoluteIndex(qint64 index) { m_absoluteIndex = index; }
-    Alignment_Type getAlignment() const { return m_pa.alignment; }
-    double getLineSpacing() const { return m_pa.lineSpacing; }
-    qint64 getParagraphStyle() const { return m_pa.paragraphStyle; }
-    bool getPageBreak() const { return m_pa.pageBreak; }
-    double getLeftMargin() const { return m_pa.leftMargin; }
-    double getRightMargin() const { return m_pa.rightMargin; }
-    double getLeftMarginWidth() const { return m_pa.leftMargin * 72; }
-    double getRightMarginWidth() const { return m_pa.rightMargin * 72; }
-    double getFirstIndent() const { return m_pa.firstIndent; }
-    double getFirstIndentWidth(double scale) const { return m_pa.firstIndent * 72 * scale; }
-    double getBeforeParagraphSpace() const { return m_pa.beforeSpace; }
-    double getAfterParagraphSpace() const { return m_pa.afterSpace; }
+    Alignment_Type getAlignment() const { return m_pa->alignment; }
+    double getLineSpacing() const { return m_pa->lineSpacing; }
+    qint64 getParagraphStyle() const { return m_pa->paragraphStyle; }
+    bool getPageBreak() const { return m_pa->pageBreak; }
+    double getLeftMargin() const { return m_pa->leftMargin; }
+    double getRightMargin() const { return m_pa->rightMargin; }
+    double getLeftMarginWidth() const { return m_pa->leftMargin * 72; }
+    double getRightMarginWidth() const { return m_pa->rightMargin * 72; }
+    double getFirstIndent() const { return m_pa->firstIndent; }
+    double getFirstIndentWidth(double scale) const { return m_pa->firstIndent * 72 * scale; }
+    double getBeforeParagraphSpace() const { return m_pa->beforeSpace; }
+    double getAfterParagraphSpace() const { return m_pa->afterSpace; }
     double getBeforeParagraphSpaceLength() const;
     double getAfterParagraphSpaceLength() const;
     // The paragraph's own colour, or its style's where it has none.
     QColor getBackgroundColor() const;
-    RichUtilities::ParagraphAttributes getParagraphAttributes() const { return m_pa; }
+    RichUtilities::ParagraphAttributes getParagraphAttributes() const { return *m_pa; }
     // All fields at once; nothing is marked.
     void setParagraphAttributes(const RichUtilities::ParagraphAttributes& attributes);
 
@@ -88,7 +88,7 @@ public:
     void setRightMargin(double inches);
     void setBackgroundColor();
     void setBackgroundColor(const QColor& color);
-    void setPageBreak(bool on) { m_pa.pageBreak = on; }
+    void setPageBreak(bool on) { m_pa.setMember(&RichUtilities::ParagraphAttributes::pageBreak, on); }
     // Applies a named paragraph style of the document; the number is kept even when the document lacks it.
     void setParagraphStyle(qint64 styleId, bool updateItems);
     void updateSettings(const RichParagraphStyle& style);
@@ -316,7 +316,8 @@ private:
     std::vector<Ref<RichObject>> m_items;
     mutable qint64 m_length = -1;
     std::vector<Ref<RichLine>> m_lines;
-    RichUtilities::ParagraphAttributes m_pa;
+    // Paragraphs made one after another share their attributes until one of them changes.
+    RichShared<RichUtilities::ParagraphAttributes> m_pa;
     std::vector<Ref<RichParagraphProxy>> m_proxies;
     mutable double m_singleLineWidth = -1;
     std::vector<Ref<RichTabStop>> m_tabStops;

@@ -67,10 +67,10 @@ void RichParagraph::composeLines()
     }
 
     if (m_lines.size() == 1) {
-        m_lines.front()->setLineType(RichLine::Line_Type::OnlyLine, m_pa.beforeSpace, m_pa.afterSpace);
+        m_lines.front()->setLineType(RichLine::Line_Type::OnlyLine, m_pa->beforeSpace, m_pa->afterSpace);
     } else {
-        m_lines.front()->setLineType(RichLine::Line_Type::FirstLine, m_pa.beforeSpace, 0);
-        m_lines.back()->setLineType(RichLine::Line_Type::LastLine, 0, m_pa.afterSpace);
+        m_lines.front()->setLineType(RichLine::Line_Type::FirstLine, m_pa->beforeSpace, 0);
+        m_lines.back()->setLineType(RichLine::Line_Type::LastLine, 0, m_pa->afterSpace);
     }
     trimLines();
     computeHeight();
@@ -303,7 +303,7 @@ void RichParagraph::trimStartPosition(qint64& index, qint64& offset, qint64 requ
     if (index == 0 && offset == 0)
         return;
     qint64 b = getPosition(index, offset);
-    if (m_pa.alignment == Alignment_Type::Right) {
+    if (m_pa->alignment == Alignment_Type::Right) {
         while (b > requested && isSpace(characterAt(b - 1)))
             --b;
     }
@@ -320,7 +320,7 @@ void RichParagraph::trimEndPosition(qint64 startIndex, qint64 startOffset, qint6
     const auto isWhite = [this](qint64 p) { return isSpace(characterAt(p)); };
     // White space other than a tab that a line gives up goes with it rather than starting the next line.
     const auto hangSpaces = [&](qint64 end) {
-        if (m_pa.alignment == Alignment_Type::Right)
+        if (m_pa->alignment == Alignment_Type::Right)
             return end;
         while (end < length && isWhite(end + 1) && characterAt(end + 1) != U'\t' && characterAt(end + 1) != 0)
             ++end;
@@ -328,7 +328,7 @@ void RichParagraph::trimEndPosition(qint64 startIndex, qint64 startOffset, qint6
     };
     qint64 end = f;
     const qint64 start = getPosition(startIndex, std::max<qint64>(startOffset, 1));
-    if (m_pa.alignment == Alignment_Type::Left && isWhite(f)) {
+    if (m_pa->alignment == Alignment_Type::Left && isWhite(f)) {
         if (characterAt(f) == U'\t')
             return;
         end = hangSpaces(f);
@@ -338,7 +338,7 @@ void RichParagraph::trimEndPosition(qint64 startIndex, qint64 startOffset, qint6
             --w;
         if (w < start)
             return;
-        if (m_pa.alignment == Alignment_Type::Right) {
+        if (m_pa->alignment == Alignment_Type::Right) {
             qint64 v = w;
             while (v >= start && isWhite(v))
                 --v;
@@ -353,7 +353,7 @@ void RichParagraph::trimEndPosition(qint64 startIndex, qint64 startOffset, qint6
 void RichParagraph::trimLines()
 {
     for (const auto& line : m_lines)
-        line->trim(m_pa.alignment);
+        line->trim(m_pa->alignment);
 }
 
 qint64 RichParagraph::isPreviousItemTab(qint64 index) const
@@ -416,13 +416,13 @@ std::vector<Ref<RichObject>> RichParagraph::getLeftOvers(qint64 position)
 double RichParagraph::getWrapWidth() const
 {
     if (m_wrapWidthCache == -1)
-        m_wrapWidthCache = (getDocument()->getMarginWidth() - m_pa.leftMargin - m_pa.rightMargin) * 72;
+        m_wrapWidthCache = (getDocument()->getMarginWidth() - m_pa->leftMargin - m_pa->rightMargin) * 72;
     return m_wrapWidthCache;
 }
 
 double RichParagraph::getFirstLineWidth(double scale) const
 {
-    return (getDocument()->getMarginWidth() - m_pa.leftMargin - m_pa.rightMargin - m_pa.firstIndent) * 72 * scale;
+    return (getDocument()->getMarginWidth() - m_pa->leftMargin - m_pa->rightMargin - m_pa->firstIndent) * 72 * scale;
 }
 
 double RichParagraph::getSingleLineWidth() const
@@ -453,12 +453,12 @@ double RichParagraph::getHeight(bool withSpaceBefore, qint64 first, qint64 last,
 {
     if (last < first)
         return 0;
-    double sum = withSpaceBefore ? m_pa.beforeSpace * 72 : 0;
+    double sum = withSpaceBefore ? m_pa->beforeSpace * 72 : 0;
     const qint64 count = getLineCount();
     for (qint64 i = std::max<qint64>(first, 0); i <= last && i < count; ++i)
         sum += m_lines[size_t(i)]->getHeight(1.0);
     if (last >= count - 1)
-        sum += m_pa.afterSpace * 72;
+        sum += m_pa->afterSpace * 72;
     return sum * scale;
 }
 

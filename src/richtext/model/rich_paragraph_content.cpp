@@ -78,7 +78,7 @@ void RichParagraph::addText(const QString& text, qint64 textLength)
     if (plain.size() != text.size())
         textLength = -1;
     auto run = makeRef<RichStyleRun>(getParentControl(), plain, true, textLength);
-    if (const Ref<RichParagraphStyle> style = getDocument()->getParagraphStyleById(m_pa.paragraphStyle))
+    if (const Ref<RichParagraphStyle> style = getDocument()->getParagraphStyleById(m_pa->paragraphStyle))
         run->updateWithStyle(style.get());
     for (const auto& piece : run->splitOnTabs())
         addObject(piece);

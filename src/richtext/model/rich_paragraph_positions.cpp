@@ -71,7 +71,7 @@ void RichParagraph::getInsertionPoint(qint64 firstLine, RichInsertionPoint& care
     if (const auto part = caret.getCurrentProxyParagraph(); part && !part->isFirstParagraphOnPage())
         y += getBeforeParagraphSpaceLength() * scale;
     const double width = line->getWidth(scale);
-    switch (m_pa.alignment) {
+    switch (m_pa->alignment) {
     case Alignment_Type::Left:
         if (index == 0)
             x += getFirstIndentWidth(scale);

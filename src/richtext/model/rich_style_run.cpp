@@ -496,8 +496,7 @@ void RichStyleRun::makeFontSmaller()
 void RichStyleRun::saveDefaultCharacterStyle()
 {
     auto style = makeRef<RichCharacterStyle>();
-    style->parentControl = parentControl;
-    style->doc = doc;
+    style->setOwners(getParentControl(), getDocument());
     copyStyleData(*style);
     // A background that is switched off is no part of the look to give back: the style leaves it to the run, which
     // removing the named style switches off.

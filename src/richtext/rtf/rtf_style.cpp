@@ -16,13 +16,12 @@ void assignAttributes(Style& target, const Style& source)
 {
     const QString name = target.styleName;
     const qint64 styleId = target.id;
-    const auto control = target.parentControl;
-    const auto document = target.doc;
+    const auto control = target.getParentControl();
+    const auto document = target.getDocument();
     target = source;
     target.styleName = name;
     target.id = styleId;
-    target.parentControl = control;
-    target.doc = document;
+    target.setOwners(control, document);
     target.tag = QVariant();
 }
 
