@@ -189,10 +189,17 @@ TEST_F(Menus, TheScriptMenuListsTheUsersScriptsUnlessTheWindowIsMinimized)
     settle();
     EXPECT_TRUE(canChoose("Move to Bern"));
 
-    imMenuToolbarActions::showScriptHelp();
-    ASSERT_THAT(imMenuToolbarActions::scriptWindows(), SizeIs(1));
-    EXPECT_EQ(listed(), 0);
-    imMenuToolbarActions::imWindowScriptsCloseAll();
+    // Each way into the script manager takes them away too, until the menu is opened again.
+    for (const auto open :
+         {imMenuToolbarActions::showScriptHelp, imMenuToolbarActions::imScriptsManageScript,
+          imMenuToolbarActions::imScriptsManageTemplates, imMenuToolbarActions::imScriptsManageProperties}) {
+        enableMainMenus(*Main::WindowMain);
+        ASSERT_EQ(listed(), 1);
+        open();
+        ASSERT_THAT(imMenuToolbarActions::scriptWindows(), SizeIs(1));
+        EXPECT_EQ(listed(), 0);
+        imMenuToolbarActions::imWindowScriptsCloseAll();
+    }
 }
 
 TEST_F(Menus, ShortcutsSwitchOnlyToModulesThatAreOn)

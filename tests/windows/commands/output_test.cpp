@@ -6,6 +6,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/system/process.h"
+#include "support/logged_failures.h"
 #include "windows/main/commands/actions.h"
 
 #include <QFileInfo>
@@ -87,6 +88,42 @@ TEST_F(Output, AStoredAddressCannotAddFieldsToTheMail)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_THAT(QUrlQuery(QUrl(opened.first())).queryItems(QUrl::FullyDecoded),
                 ElementsAre(testing::Pair("bcc", "meier@example.org,a@b.c&body=x")));
+}
+
+// An address that cannot be read is logged with the statement, and the others still have their label and mail.
+TEST_F(Output, AnAddressThatCannotBeReadIsLoggedAndLeftOut)
+{
+    selectAllAddresses();
+    PrintToFile printer;
+    const QString error = "disk I/O error";
+    const support::LoggedFailure cases[] = {
+        {"SELECT Label FROM",
+         [&] {
+             command(Qt::Key_P);
+             EXPECT_EQ(printer.pages().size(), 2u);
+         },
+         {"[imMenuToolbarActions.imFilePrintLabelRows] PrintLabel : Error retrieving Label from database : " + error +
+          " : SELECT Label FROM im_addresses WHERE id = 1"}},
+        {"SELECT EmailAddress FROM",
+         [&] {
+             choose("FileSendEmail");
+             ASSERT_EQ(opened.size(), 1);
+             EXPECT_THAT(QUrlQuery(QUrl(opened.first())).queryItems(QUrl::FullyDecoded),
+                         ElementsAre(testing::Pair("bcc", "meierhofer@example.org,obermeier@example.org")));
+         },
+         {"[imMenuToolbarActions.imFileSendEmailRows] Error retrieving Email from database : " + error +
+          " : SELECT EmailAddress FROM im_addresses WHERE id = 1"}},
+    };
+    support::expectLoggedFailures(*this, cases, true);
+}
+
+TEST_F(Output, ADownloadWithoutItsFolderIsRefusedWithTheFilesName)
+{
+    const FolderItem folder = App().vFolderDownload;
+    const ScopeExit folderBack([&] { App().vFolderDownload = folder; });
+    App().vFolderDownload = FolderItem();
+    imMenuToolbarActions::imFileDownloadDatabase();
+    EXPECT_THAT(messages(), ElementsAre(testing::MatchesRegex("Could not create file : .*-[0-9]{8}_[0-9]{6}\\.kvadb")));
 }
 
 TEST_F(Output, TheMailedArchiveHoldsTheDatabaseUnderItsName)

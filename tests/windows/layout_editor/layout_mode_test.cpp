@@ -618,20 +618,38 @@ TEST_F(LayoutMode, DeletingAFieldJustMadeAListColumnNumbersTheOthersAgain)
         EXPECT_EQ(indexes[i].toInt(), i);
 }
 
-// The screen's own menu selects any field of the screen shown by its name, and offers to delete or deselect it.
+// Notes which sheets the property list would show.
+class RecordingSheets : public imScreenEditor::PropertySheetHost {
+public:
+    void showSheetOf(FieldControl& control) override { shown.push_back(control.imName.toStdString()); }
+    void clear(const QString&) override { ++cleared; }
+
+    std::vector<std::string> shown;
+    int cleared = 0;
+
+private:
+    ScopedValue<PropertySheetHost*> m_installed{current, this};
+};
+
+// The screen's own menu selects any field of the screen shown by its name, with its properties, and offers to delete
+// or deselect it; deselecting empties the property list.
 TEST_F(LayoutMode, TheScreensMenuSelectsOneFieldAndClearsTheSelection)
 {
+    RecordingSheets sheets;
     enter();
     const QPoint bare(dataBox().Width() - 60, dataBox().Height() - 60);
     answerMenu(kStreet);
     rightClick(window().imDataBox1, bare);
     EXPECT_TRUE(overlay(kStreet)->Selected());
     EXPECT_THAT(shownOverlays(), Contains(overlay(kStreet)));
+    EXPECT_THAT(sheets.shown, AllOf(Not(IsEmpty()), Each(kStreet)));
 
+    const int clearedBefore = sheets.cleared;
     answerMenu("ModifyScreenLayoutClearSelection");
     rightClick(window().imDataBox1, bare);
     EXPECT_THAT(lastMenu(), Contains("Delete Selected"));
     EXPECT_FALSE(overlay(kStreet)->Selected());
+    EXPECT_GT(sheets.cleared, clearedBefore);
     answerMenu("");
     rightClick(window().imDataBox1, bare);
     EXPECT_THAT(lastMenu(), Not(Contains("Delete Selected")));
@@ -694,19 +712,6 @@ TEST_F(LayoutMode, NumbersTheListColumnsOfAModuleWithoutGaps)
               QStringList({"imTF_adr_City=0", QString(kStreet) + "=1", "imTF_adr_LastName=2", "imTF_evt_Title=9"}));
     EXPECT_FALSE(imScreenEditor::imUpdateListFieldColumnIndexes(3));
 }
-
-// Notes which sheets the property list would show.
-class RecordingSheets : public imScreenEditor::PropertySheetHost {
-public:
-    void showSheetOf(FieldControl& control) override { shown.push_back(control.imName.toStdString()); }
-    void clear(const QString&) override { ++cleared; }
-
-    std::vector<std::string> shown;
-    int cleared = 0;
-
-private:
-    ScopedValue<PropertySheetHost*> m_installed{current, this};
-};
 
 TEST_F(LayoutMode, AClickSelectsAndShowsTheSheetAndOnlyAReleasedOverlayResizes)
 {

@@ -43,6 +43,8 @@ public:
     static void imViewSelectLinkedListColumns();
     static void imEditClearResults();
     static void imEditClearResultsActiveBoxOnly(bool focusSearchField);
+    // The extended search of the active module. No menu offers it yet.
+    static void imEditSearchExtended();
 
     // The database as a whole.
     static void imFileNew();

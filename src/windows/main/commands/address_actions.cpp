@@ -26,19 +26,35 @@ namespace {
 constexpr int kLabelResolution = 300;
 constexpr int kLabelLeft = 40;
 
-// The column's values for the selected addresses, without the blank ones. What cannot be read is logged and left out.
-QStringList valuesOfSelection(bool fromLinkedDataBox, const QString& column, const QString& failure)
+// What is read of each selected address, and what the log says when it cannot be read.
+struct AddressColumn {
+    const char* select; // followed by the table
+    const char* failure;
+};
+
+constexpr AddressColumn kLabels = {
+    "SELECT Label FROM ",
+    "[imMenuToolbarActions.imFilePrintLabelRows] PrintLabel : Error retrieving Label from database : "};
+constexpr AddressColumn kEmailAddresses = {
+    "SELECT EmailAddress FROM ", "[imMenuToolbarActions.imFileSendEmailRows] Error retrieving Email from database : "};
+
+// The column's values for the selected addresses, without the blank ones. What cannot be read is logged, with the
+// statement, and left out.
+QStringList valuesOfSelection(bool fromLinkedDataBox, const AddressColumn& column)
 {
-    const QString sql = "SELECT " + column + " FROM " + imDB::prefix() + "addresses WHERE id = ?";
+    const QString sql = column.select + imDB::prefix() + "addresses WHERE id = ";
     QStringList values;
     for (const QString& id : fromLinkedDataBox ? imUI::arSelectedLinkedAddressIDs() : imUI::arSelectedAddressIDs()) {
+        if (id.trimmed().isEmpty())
+            continue;
+        const qint64 number = id.toLongLong();
         try {
-            const auto rows = imDB::imDatabase->SelectChecked(sql, {id.toLongLong()});
+            const auto rows = imDB::imDatabase->SelectChecked(sql + "?", {number});
             const QString value = rows->AfterLastRow() ? QString() : rows->ColumnAt(0).StringValue();
             if (!value.trimmed().isEmpty())
                 values << value;
         } catch (const DatabaseException& error) {
-            im::logError(failure + error.Message + " : " + sql);
+            im::logError(column.failure + error.Message + " : " + sql + QString::number(number));
         }
     }
     return values;
@@ -79,7 +95,7 @@ void drawLabel(Graphics& page, const QString& label)
 {
     const int lines = countLines(label);
     page.SetFontSize(typeSizeFor(lines));
-    const int lineHeight = int(page.TextHeight());
+    const int lineHeight = int(page.TextHeight("Test", page.Width() - 20));
     page.DrawText(label, kLabelLeft, (page.Height() - (lines - 2) * lineHeight) / 2);
 }
 
@@ -112,9 +128,7 @@ void imMenuToolbarActions::imFilePrintLabel(bool fromLinkedDataBox)
 {
     if (!Main::WindowMain->imDataBox1->imHasRecords())
         return;
-    printLabels(valuesOfSelection(
-        fromLinkedDataBox, "Label",
-        "[imMenuToolbarActions.imFilePrintLabelRows] PrintLabel : Error retrieving Label from database : "));
+    printLabels(valuesOfSelection(fromLinkedDataBox, kLabels));
 }
 
 void imMenuToolbarActions::imFilePrintOneLabel(const QString& label)
@@ -125,9 +139,7 @@ void imMenuToolbarActions::imFilePrintOneLabel(const QString& label)
 
 void imMenuToolbarActions::imFileSendEmail(bool fromLinkedDataBox)
 {
-    const QStringList recipients =
-        valuesOfSelection(fromLinkedDataBox, "EmailAddress",
-                          "[imMenuToolbarActions.imFileSendEmailRows] Error retrieving Email from database : ");
+    const QStringList recipients = valuesOfSelection(fromLinkedDataBox, kEmailAddresses);
     if (recipients.isEmpty())
         return;
     // Encoded, so that a stored "a@b.c&body=..." stays a recipient.

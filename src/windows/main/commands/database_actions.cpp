@@ -224,8 +224,13 @@ void imMenuToolbarActions::imFileDownloadDatabase()
     if (!mayCopyDatabase())
         return;
     // The server's name for the database must not choose the folder.
-    const QString name = QString(imDB::SUPRT->DBDatabaseName).replace('/', '_');
-    imProgress::RunDownload(App().vFolderDownload.Child(name + "-" + im::DateTimeString() + ".kvadb"), true);
+    const QString name = QString(imDB::SUPRT->DBDatabaseName).replace('/', '_') + "-" + im::DateTimeString() + ".kvadb";
+    const FolderItem folder = App().vFolderDownload;
+    if (!folder || !FolderItem::isValidName(name)) {
+        MessageBox(arbStrings::Could_not_create_file() + " : " + name);
+        return;
+    }
+    imProgress::RunDownload(folder.Child(name), true);
 }
 
 void imMenuToolbarActions::imFileSendDatabaseByEmail()

@@ -10,6 +10,7 @@
 #include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
 #include "core/util/desktop_helpers.h"
 #include "model/folders/folder_tree.h"
 #include "platform/base/text.h"
@@ -21,6 +22,7 @@
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
+#include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include "windows/state/control_enabling.h"
@@ -46,6 +48,19 @@ Page shownPage()
     if (!info)
         throwOutOfBounds(index, 2 * kModuleCount);
     return {info->module, index == info->detailPage, imDB::moduleControllers[info->module]};
+}
+
+// No row stays selected, and several may be selected again. The selection's events must not bring up the linked
+// folders meanwhile.
+void imListboxClearSelection(imListbox& list)
+{
+    if (list.RowCount() == 0)
+        return;
+    const ScopedValue quiet(imDB::SUPRT->DoAutoShowLinkedFolders, false);
+    list.RowSelectionType = DesktopListBox::RowSelectionTypes::Single;
+    list.SetRowSelectedAt(0, true);
+    list.SetRowSelectedAt(0, false);
+    list.RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
 }
 
 // Add Info and Add Invoice store an empty record before its edit begins. It is noted here until that edit ends.
@@ -131,13 +146,13 @@ Outcome beginOrFinishEdit()
     return wasEditing ? Outcome::stored : Outcome::editing;
 }
 
+// The other boxes come back once the screen shows what is stored, or nothing.
 void leaveEditing(const Page& page)
 {
     if (imState->IsEditMode())
         imState->SetEditMode(imBox::dataBox, false);
     else
         imState->SetInsertMode(imBox::dataBox, false);
-    imUI::imDisableOtherBoxesWhileEditOrInsert(imBox::dataBox, true);
     page.controller->msql->Delete_NewlyAddedFiles_WhenCanceling();
     imUI::imSetEditingColor(page.module, false);
 }
@@ -147,17 +162,19 @@ void cancelEdit(const Page& page)
     const ScopeExit forgetAddedRecord([] { g_addedRecord = {}; });
     leaveEditing(page);
     page.controller->FillDetail(QString::number(page.controller->curID()));
-    if (!isAddedAndStillEmpty(page))
-        return;
-    // It is linked to the records that it was added to.
-    const ScopedValue mayDeleteLinked(imDB::imGlobalPrefs->AllowDeleteRecord, true);
-    deleteFrom(page);
+    if (isAddedAndStillEmpty(page)) {
+        // It is linked to the records that it was added to.
+        const ScopedValue mayDeleteLinked(imDB::imGlobalPrefs->AllowDeleteRecord, true);
+        deleteFrom(page);
+    }
+    imUI::imDisableOtherBoxesWhileEditOrInsert(imBox::dataBox, true);
 }
 
 void cancelInsert(const Page& page)
 {
     leaveEditing(page);
     WindowMain->imDataBox1->imClearFields(page.module);
+    imUI::imDisableOtherBoxesWhileEditOrInsert(imBox::dataBox, true);
     // The original of a duplicate is still selected. Modify must not find it under an empty screen, and store that.
     if (!WindowMain->imDataBox1->imSelectedRecordAvailable())
         return;
@@ -178,7 +195,9 @@ void imMenuToolbarActions::imEditInsert()
     if (!imState->InsertingOK(imBox::dataBox))
         return;
     imEditClearResultsActiveBoxOnly(false);
-    const auto controller = shownPage().controller;
+    const Page page = shownPage();
+    imListboxClearSelection(*WindowMain->imDataBox1->lists[page.module]);
+    const auto controller = page.controller;
     controller->DoPrepareInsert();
     controller->FirstFocusField.clear();
     controller->SetFirstFocus();
@@ -206,6 +225,7 @@ void imMenuToolbarActions::imEditCancel()
         else if (imState->IsInsertMode())
             cancelInsert(shownPage());
         WindowMain->SetChanged(false);
+        WindowMain->OSXMainToolbar->FocusSearchField();
     }
     WindowMain->cvCatchKey->SetFocus();
 }

@@ -11,6 +11,7 @@
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/layout_mode.h"
 #include "windows/layout_editor/overlay_gestures.h"
+#include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/data/minimum_area_lines.h"
@@ -138,9 +139,15 @@ void imMenuToolbarActions::imModifyLayoutSelectAll()
     selectOnly([](const LayoutOverlay& overlay) { return overlay.IsOnTopPanel; });
 }
 
+// The property list empties as well.
 void imMenuToolbarActions::imModifyLayoutClearSelection()
 {
-    selectOnly([](const LayoutOverlay&) { return false; });
+    if (!imUI::isLayouting())
+        return;
+    if (WindowMain->imWindowLinkIsVisible)
+        imScreenEditor::DoClearOtherSelectedOverlaysWindowLink({});
+    else
+        imScreenEditor::DoClearOtherSelectedOverlays({});
 }
 
 bool imMenuToolbarActions::imModifyLayoutHasSelectedControl()

@@ -9,6 +9,7 @@
 #include "core/util/file_helpers.h"
 #include "model/folders/folder_tree.h"
 #include "windows/links/link.h"
+#include "windows/list_columns/search_window.h"
 #include "windows/lists/named_lists.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -175,4 +176,9 @@ void imMenuToolbarActions::imEditClearResultsActiveBoxOnly(bool focusSearchField
     clearSearchAndLinkedData();
     if (focusSearchField)
         WindowMain->OSXMainToolbar->FocusSearchField();
+}
+
+void imMenuToolbarActions::imEditSearchExtended()
+{
+    showExtendedSearch();
 }

@@ -17,11 +17,13 @@
 
 namespace {
 
+// The user's own entries of the main bar's Script menu go; the next opening of the menu lists them again.
 void openScriptManager(WindowScriptClass::Page page)
 {
     imScriptProperties record;
     record.RunWindowName = "WindowMain";
     WindowScriptClass::open(record, page);
+    imPopUp::imMenuScript_DynamicMenusRemove(*MenuBarMain());
 }
 
 std::vector<Ref<DesktopWindow>> windowsNamed(const QString& name)
@@ -62,7 +64,6 @@ void imMenuToolbarActions::imScriptsManageProperties()
 void imMenuToolbarActions::showScriptHelp()
 {
     openScriptManager(WindowScriptClass::Page::help);
-    imPopUp::imMenuScript_DynamicMenusRemove(*MenuBarMain());
 }
 
 void imMenuToolbarActions::imWindowTranslatorOpen()
