@@ -118,7 +118,8 @@ QString LevelName(int systemLevel)
 
 void Flush()
 {
-    writer()->flush();
+    while (writer()->flush()) {
+    }
 }
 
 std::vector<FolderItem> Files()

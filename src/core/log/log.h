@@ -28,7 +28,7 @@ void recordInBothLogs(int systemLevel, const QString& level, const QString& mess
 // "Kritisch", "Fehler", "Warnung" or "Info".
 QString LevelName(int systemLevel);
 
-// Writes the next batch of entries now.
+// Writes all waiting entries now.
 void Flush();
 // The log files of all runs, oldest first. Throws IOException.
 std::vector<FolderItem> Files();

@@ -6,8 +6,10 @@
 #include "core/db/layout/layout_import.h"
 #include "core/db/layout/layout_store.h"
 #include "core/db/layout/screen_field_record.h"
+#include "core/db/session/memory_tables.h"
 #include "core/db/sqlite/sqlite_backend.h"
 #include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
 #include "platform/system/desktop.h"
 #include "support/failing_statement.h"
 
@@ -130,6 +132,147 @@ TEST_F(LayoutFile, AFailedExportLeavesTheChosenFileAlone)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("disk I/O error")));
     EXPECT_EQ(file.readText(), "precious");
     EXPECT_THROW(imDB::writeLayoutFile(databaseFile()), IOException);
+}
+
+// Each failure names its step; the session's memory is free for the next export after every one of them.
+TEST_F(LayoutFile, AFailedExportSaysWhichStepFailed)
+{
+    struct Case {
+        bool inMemory;
+        const char* statement;
+        std::optional<imModul> module;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false,
+         "im_scripts",
+         {},
+         "imDB.imExportScreenSettingsDatabaseRows : ERROR : disk I/O error [SQL: SELECT * FROM im_scripts ORDER BY "
+         "id]"},
+        {true,
+         "INTO db2.scriptmenu",
+         {},
+         "imDB.imExportScreenSettingsDatabaseRows : ERROR : disk I/O error [SQL: INSERT into db2.scriptmenu SELECT * "
+         "from scriptmenu ORDER BY BoxName, IsMenuFolder,MenuIndex]"},
+        {true,
+         "`db2`.`templates`",
+         {},
+         "imDB.imExportScreenSettingsDatabaseRows : ERROR : disk I/O error [insert into db2.templates failed]"},
+        {true, "INTO db2.screen_fields", imModul::event,
+         "imDB.imExportScreenSettingsDatabaseForModulRows : ERROR : disk I/O error [SQL: INSERT into db2.screen_fields "
+         "SELECT * from screen_fields WHERE Modul Like 'event' Or Modul Like '%evt%' ORDER BY priority]"},
+        {false, "im_list_columnwidths", imModul::event,
+         "imDB.imExportScreenSettingsDatabaseForModulRows : ERROR : disk I/O error [SQL: SELECT * FROM "
+         "im_list_columnwidths WHERE LinkTable Like 'events' Or LinkTable Like '%evt%' Or ModulLinkFrom Like '%evt%' "
+         "Or ModulLinkTo Like '%evt%' ORDER BY DB_GUID, LinkTable, ListBoxName]"},
+    };
+    execute("INSERT INTO im_templates (DotName, DotFile) VALUES ('A.rtf', 'QUJD')");
+    restartLog();
+    qsizetype failures = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        {
+            const FailingStatement failure(test.inMemory ? *imDB::imTempTables : imDB::connection(), 1, test.statement);
+            answerFile(file.NativePath());
+            if (test.module)
+                imDB::imExportScreenSettingsDatabaseForModul(*test.module);
+            else
+                imDB::imExportScreenSettingsDatabase();
+        }
+        EXPECT_THAT(messages(), ElementsAre(test.text));
+        // The log masks the literals of the statement.
+        const QStringList lines = logged(" : ERROR : disk I/O error");
+        ASSERT_THAT(lines, SizeIs(++failures));
+        EXPECT_TRUE(lines.back().startsWith(QString(test.text).section(" [", 0, 0)));
+        EXPECT_FALSE(file.Exists());
+    }
+
+    {
+        const FailingStatement failure(*imDB::imTempTables, 1, "DETACH");
+        answerFile(file.NativePath());
+        imDB::imExportScreenSettingsDatabase();
+    }
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(logged("[imDB.imExportScreenSettingsDatabaseRows] SQLite detach db2: 10 : disk I/O error"), SizeIs(1));
+    EXPECT_TRUE(file.Exists());
+}
+
+// The log tells each move of the layout from its start to its end, with what it counted on the way.
+TEST_F(LayoutFile, EachMoveOfTheLayoutLogsItsSteps)
+{
+    const auto expectLogged = [](const QStringList& lines) {
+        for (const QString& line : lines)
+            EXPECT_THAT(logged(line), SizeIs(1)) << line.toStdString();
+    };
+    restartLog();
+    addField("address", "Remark", "text", "Bool3 = 1, DBFieldName = ''");
+    execute("INSERT INTO im_db_fields (GUID, Modul, DBFieldName) VALUES ('Remark', 'address', 'Remark')");
+    ASSERT_TRUE(imDB::imCopyScreenFieldFromMemoryToDB());
+    EXPECT_EQ(count("im_db_fields WHERE GUID = 'Remark'"), 0);
+    const QString saving = "[imDB.imCopyScreenFieldFromMemoryToDBRows] ";
+    expectLogged({saving + "Try : DELETE FROM im_db_fields WHERE DBFieldName <> ",
+                  saving + "START inserting records into im_screen_fields at : ",
+                  saving + "END inserting records into im_screen_fields at : "});
+
+    const qint64 fields = count("im_screen_fields");
+    ASSERT_TRUE(reopen());
+    expectLogged({"[imDB.imCopyScreenFieldDefaultsToDBMemoryRows] imTempTables.screen_fields.reccount, Before : 0, "
+                  "After : " +
+                  QString::number(fields)});
+
+    execute("DELETE FROM im_screen_fields");
+    ASSERT_TRUE(imDB::imCopyScreenFieldDefaultsToDB(imDB::imGetScreenFields_RSD()));
+    const QString loading = "[imDB.imCopyScreenFieldDefaultsToDBRows] ";
+    expectLogged({loading + "SQL : SELECT count(1) ",
+                  loading + "Number of records in im_db_fields : ", loading + "SQL : PRAGMA journal_mode = OFF;",
+                  loading + "SQL : Select * from screen_fields ORDER BY priority,modul,taborder",
+                  loading + "START inserting records into im_screen_fields at : ",
+                  loading + "END inserting records into im_screen_fields at : "});
+    EXPECT_THAT(logged("sqlitedb.ErrorMessage"), IsEmpty());
+
+    const FailingStatement failure(imDB::connection(), 1, "NumRecs");
+    EXPECT_FALSE(imDB::imCopyScreenFieldDefaultsToDB(imDB::imGetScreenFields_RSD()));
+    EXPECT_EQ(imDB::imLastErrorMessage, "Couldn't retrieve number of records in table db_fields: disk I/O error");
+    expectLogged({loading + "imDB.imCopyScreenFieldDefaultsToDB : failed to retrieve recordcount from table db_fields. "
+                            "SELECT count(1) "});
+}
+
+// Columns that cannot be read leave the session with those it has.
+TEST_F(LayoutFile, TheListColumnsInMemorySayWhatFailed)
+{
+    const auto inMemory = [] {
+        return imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM listcolumns").IntegerValue();
+    };
+    const qint64 before = inMemory();
+    const std::tuple<Database*, const char*, const char*> cases[] = {
+        {imDB::SUPRT->SupportDB.get(), "FROM listcolumns",
+         "Couldn't retrieve listcolumn settings from support database!\n\ndisk I/O error\nSQL: SELECT * FROM "
+         "listcolumns "
+         "WHERE DB_GUID = ?"},
+        {imDB::imTempTables.get(), "DELETE FROM listcolumns",
+         "Couldn't clear temporary listcolumns table in memory! \n\ndisk I/O error\nSQL: DELETE FROM listcolumns"},
+    };
+    for (const auto& [database, statement, message] : cases) {
+        const FailingStatement failure(*database, 1, statement);
+        EXPECT_FALSE(imDB::imCopyListcolumnsToDBMemory());
+        EXPECT_THAT(messages(), ElementsAre(StartsWith(message)));
+        EXPECT_EQ(imDB::imLastErrorMessage, "disk I/O error");
+        EXPECT_EQ(inMemory(), before);
+    }
+}
+
+// The script menus are those of the session, which the menu editor may have changed without saving them yet.
+TEST_F(LayoutFile, TheExportedScriptMenusAreThoseInMemory)
+{
+    execute("UPDATE im_scriptmenu SET MenuName = 'stored only'");
+    answerFile(file.NativePath());
+    imDB::imExportScreenSettingsDatabase();
+
+    const auto exported = openFile(file);
+    EXPECT_EQ(exported->SelectValue("SELECT COUNT(*) FROM scriptmenu WHERE MenuName = 'stored only'").IntegerValue(),
+              0);
+    EXPECT_EQ(exported->SelectValue("SELECT COUNT(*) FROM scriptmenu").IntegerValue(),
+              imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM scriptmenu").IntegerValue());
 }
 
 TEST_F(LayoutFile, AnIncompleteOrHostileFileChangesNothing)

@@ -34,12 +34,20 @@ void exportLayout(const QString& operation, std::optional<imModul> module)
     const FolderItem target = chooseExportTarget(module ? "screenfields-" + moduleInfo(*module).code : "screenfields");
     if (!target)
         return;
+    const bool replacing = target.Exists();
     try {
         writeLayoutFile(target, module);
         desktop::reveal(target);
+    } catch (const LayoutExportFailure& failure) {
+        if (!failure.logged.isEmpty())
+            im::logError(failure.logged);
+        MessageBox(failure.Message);
+    } catch (const IOException& error) {
+        im::logError("[imDB." + operation + "] ERROR creating file : " + target.NativePath());
+        MessageBox((replacing ? arbStrings::Unable_to_replace_alread() : arbStrings::ERROR_Could_not_export()) +
+                   im::nl2() + error.Message);
     } catch (const RuntimeException& error) {
-        im::logError("[imDB." + operation + "] ERROR creating file : " + target.NativePath() + " : " + error.Message);
-        MessageBox(arbStrings::ERROR_Could_not_export() + im::nl2() + error.Message);
+        MessageBox(arbStrings::ERROR_An_unkown_error() + im::nl2() + error.Message);
     }
 }
 

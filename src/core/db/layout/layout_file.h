@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/modules.h"
+#include "platform/base/exception.h"
 
 #include <QStringList>
 
@@ -19,8 +20,18 @@ bool imOpenLayoutImportSource(SQLiteDatabase& source, const FolderItem& file, QS
 // Without `fullColumns` only the key columns must be there, and the keys of scripts and stored files are examined.
 bool imValidateLayoutImportSource(Database& source, QString& errorText, bool fullColumns);
 
+// Why an export ended, in the words of the step that failed: Message is for the user, `logged` for the log (empty
+// when that step logs nothing).
+class LayoutExportFailure : public RuntimeException {
+public:
+    LayoutExportFailure(const QString& shown, const QString& logged) : RuntimeException(shown), logged(logged) {}
+    QString className() const override { return "LayoutExportFailure"; }
+
+    QString logged;
+};
+
 // Writes the session's layout, or the part of it that belongs to one module. An existing file is replaced only by a
-// complete one. Throws DatabaseException or IOException.
+// complete one. Throws LayoutExportFailure, or IOException when the file cannot take the place of the chosen one.
 void writeLayoutFile(const FolderItem& target, std::optional<imModul> module = std::nullopt);
 
 } // namespace imDB

@@ -15,8 +15,6 @@ struct LayoutTable {
     QString key = {};
     // Whether the key is the name of a stored file.
     bool holdsFiles = false;
-    // The rows that belong to one module, as a condition with {code}, {word} and {table}. Empty if none do.
-    QString moduleFilter = {};
     QString (*importFailed)();
 };
 

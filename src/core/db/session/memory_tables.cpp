@@ -122,12 +122,17 @@ void copyRows(const QString& table, RowSet& rows)
         imTempTables->AddRow(table, carriedRow(row, columns));
 }
 
-void refillMemoryTable(const QString& table, RowSet& rows)
+// False, after telling the user, when the statement fails.
+bool runOrTell(Database& database, const QString& statement, const QString& problem)
 {
-    Transaction transaction(*imTempTables);
-    imTempTables->ExecuteSQL("DELETE FROM " + table);
-    copyRows(table, rows);
-    transaction.commit();
+    try {
+        database.ExecuteSQL(statement);
+        return true;
+    } catch (const DatabaseException& error) {
+        imLastErrorMessage = error.Message;
+        im::imMessageBox(problem + im::nl2() + error.Message + im::nl1() + "SQL: " + statement);
+        return false;
+    }
 }
 
 // A session without script menus is better than none.
@@ -187,24 +192,35 @@ bool imCreateTemporaryListcolumnsTables()
     }
 }
 
+// The rows are read before the table is emptied, so that the session keeps its columns when they cannot be read.
 bool imCopyListcolumnsToDBMemory()
 {
     if (imGlobalPrefs->DB_GUID.isEmpty() || !SUPRT || !SUPRT->SupportDB)
         return false;
-    QString failure = arbStrings::Couldnt_retrieve_listco();
+    const QString query =
+        "SELECT * FROM listcolumns WHERE DB_GUID = ? AND (LinkTableName IS NULL OR LinkTableName = '') "
+        "ORDER BY ColIndex";
+    Ref<RowSet> columns;
     try {
-        const auto columns = SUPRT->SupportDB->SelectSQL("SELECT * FROM listcolumns WHERE DB_GUID = ? AND "
-                                                         "(LinkTableName IS NULL OR LinkTableName = '') "
-                                                         "ORDER BY ColIndex",
-                                                         {imGlobalPrefs->DB_GUID});
-        failure = arbStrings::ERROR_Insert_to_memory();
-        refillMemoryTable("listcolumns", *columns);
-        im::logEvent("[imDB.imCopyListcolumnsToDBMemory] Records added to temporary table listcolumns: " +
-                     QString::number(columns->RowCount()));
-        return true;
+        columns = SUPRT->SupportDB->SelectSQL(query, {imGlobalPrefs->DB_GUID});
     } catch (const DatabaseException& error) {
-        return reportFailure("imCopyListcolumnsToDBMemory", failure, error);
+        imLastErrorMessage = error.Message;
+        im::imMessageBox(arbStrings::Couldnt_retrieve_listco() + im::nl2() + error.Message + im::nl1() +
+                         "SQL: " + query);
+        return false;
     }
+    try {
+        Transaction transaction(*imTempTables);
+        if (!runOrTell(*imTempTables, "DELETE FROM listcolumns", arbStrings::Couldnt_clear_temporary() + " "))
+            return false;
+        copyRows("listcolumns", *columns);
+        transaction.commit();
+    } catch (const DatabaseException& error) {
+        return reportFailure("imCopyListcolumnsToDBMemory", arbStrings::ERROR_Insert_to_memory(), error);
+    }
+    im::logEvent("[imDB.imCopyListcolumnsToDBMemory] Records added to temporary table listcolumns: " +
+                 QString::number(columns->RowCount()));
+    return true;
 }
 
 // The copy is replaced in one transaction: a copy that fails half-way leaves the one before.
