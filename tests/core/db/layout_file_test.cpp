@@ -1,6 +1,7 @@
 #include "database_test.h"
 
 #include "controls/dialogs/progress_windows.h"
+#include "core/app/app.h"
 #include "core/db/layout/layout_commands.h"
 #include "core/db/layout/layout_file.h"
 #include "core/db/layout/layout_import.h"
@@ -39,6 +40,15 @@ protected:
             answer("Import");
         imDB::imImportScreenFieldDefaultsToDB();
         return messages();
+    }
+
+    // What logged() gives, for the string matchers.
+    static std::vector<std::string> loggedLines(const QString& part)
+    {
+        std::vector<std::string> lines;
+        for (const QString& line : logged(part))
+            lines.push_back(line.toStdString());
+        return lines;
     }
 
     const FolderItem file{support::inHome("layout.rsd")};
@@ -348,6 +358,169 @@ TEST_F(LayoutFile, TheCheckOfKeysLooksAtRows)
         EXPECT_EQ(errorText, problem);
         EXPECT_EQ(valid, errorText.isEmpty());
     }
+}
+
+TEST(LayoutSourceColumns, AreTheKeysOrAllThatTheImportReads)
+{
+    const QStringList fields = imDB::imLayoutSourceColumns("Screen_Fields", true);
+    EXPECT_EQ(fields.size(), 53);
+    EXPECT_THAT(fields.mid(0, 4), ElementsAre("GUID", "LastUpdated", "id", "Priority"));
+    EXPECT_EQ(fields.back(), "JSON");
+    EXPECT_THAT(imDB::imLayoutSourceColumns("scripts", true), AllOf(SizeIs(11), Not(Contains("id"))));
+    const std::pair<const char*, QStringList> keys[] = {
+        {"screen_fields", {"id"}},
+        {"scripts", {"id", "GUID"}},
+        {"scriptmenu", {"id"}},
+        {"listcolumns", {"id"}},
+        {"list_columnwidths", {"id"}},
+        {"customproperties", {"id"}},
+        {"applescripts", {"id", "ScriptName"}},
+        {"templates", {"id", "DotName"}},
+        {"files", {}},
+    };
+    for (const auto& [table, columns] : keys)
+        EXPECT_EQ(imDB::imLayoutSourceColumns(table, false), columns) << table;
+    EXPECT_THAT(imDB::imLayoutSourceColumns("modul_info", true), IsEmpty());
+}
+
+TEST_F(LayoutFile, AnImportLogsEachOfItsStepsInOrder)
+{
+    restartLog();
+    imDB::writeLayoutFile(file);
+    const QString fields = QString::number(count("im_screen_fields"));
+    EXPECT_THAT(importThroughTheMenu(true), Contains(HasSubstr("was successful")));
+    const std::string path = file.NativePath().toStdString();
+    const std::string fieldCount = fields.toStdString();
+    EXPECT_THAT(loggedLines("[imDB.imImportScreenFieldDefaultsToDBRows]"),
+                ElementsAre(StartsWith("[imDB.imImportScreenFieldDefaultsToDBRows] : Initializing configuration "
+                                       "import from : " +
+                                       path),
+                            EndsWith(" : Layout Import : Backup is done!"),
+                            EndsWith(" : Layout Import : " + path + " : Records found to import : " + fieldCount),
+                            EndsWith(" : Layout Import : Dropped Trigger im_trg_screenfields_delete"),
+                            EndsWith(" : Layout Import : Cleared records from imDatabase.screen_fields!"),
+                            HasSubstr("] START inserting records into im_screen_fields at : 2"),
+                            HasSubstr("] END inserting records into im_screen_fields at : 2")));
+    EXPECT_THAT(logged("[imDB.imImportScriptsAndSettingsRows]"),
+                ElementsAre("[imDB.imImportScriptsAndSettingsRows] : Layout Import : Import is done, must restart "
+                            "client app now!"));
+    restartLog(); // the restart ended the session
+
+    const QString reset = "[imDB.imImportScreenFieldDefaultsToDBAfterRESETRows]";
+    answer("No");
+    imDB::imImportScreenFieldDefaultsToDBAfterRESET();
+    answer("Yes");
+    imDB::imImportScreenFieldDefaultsToDBAfterRESET();
+    EXPECT_THAT(loggedLines(reset), ElementsAre(HasSubstr("Initializing configuration import from : "),
+                                                (reset + " :  Configuration import canceled by user").toStdString(),
+                                                HasSubstr("Initializing configuration import from : "),
+                                                (reset + " : Layout Import : Backup is done!").toStdString(),
+                                                HasSubstr("] START inserting records into im_screen_fields at : 2"),
+                                                HasSubstr("] END inserting records into im_screen_fields at : 2")));
+    messages();
+
+    restartLog();
+    App().vFolderBackup.RemoveFolderAndContents();
+    EXPECT_THAT(importThroughTheMenu(true).back(),
+                StartsWith("Import Failed\n\nDatabase Backup could not be executed\n\n"));
+    EXPECT_THAT(loggedLines("Database Backup could not be executed"),
+                ElementsAre("[imDB.imImportScreenFieldDefaultsToDBRows] : Layout Import : Database Backup could not be "
+                            "executed!"));
+}
+
+// Each failing statement is logged with the text of its step and the statement, the user learns why, and the whole
+// import is undone.
+TEST_F(LayoutFile, EachStepOfAnImportReportsItsOwnFailure)
+{
+    restartLog();
+    execute("INSERT INTO im_templates (DotName, DotFile) VALUES ('Letter.rtf', 'QUJD')");
+    execute("INSERT INTO im_applescripts (ScriptName, ScriptFile) VALUES ('Mail.scpt', 'QUJD')");
+    imDB::writeLayoutFile(file);
+    execute("INSERT INTO im_scripts (GUID, ScriptCode) VALUES ('orphan', '')");
+    execute("INSERT INTO im_templates (DotName, DotFile) VALUES ('Orphan.rtf', 'QUJD')");
+
+    struct Case {
+        const char* failing;
+        QString entry;
+        QString shown;
+    };
+    const QString import = "[imDB.imImportScreenFieldDefaultsToDBRows]";
+    const QString settings = "[imDB.imImportScriptsAndSettingsRows]";
+    const QString files = "[imDB.imImportTemplatesAndAppleScriptsRows]";
+    const QString error = "disk I/O error";
+    const Case cases[] = {
+        {"modul_info", import + " Layout import failed : " + error + ", DELETE FROM im_modul_info",
+         "Import Failed\n\n" + error},
+        {"db_fields SET", import + " : failed to zap table db_fields. UPDATE im_db_fields SET LastUpdated=NULL",
+         "Import Failed. \n\n\n\nCould not clear table db_fields: " + error},
+        {"DROP TRIGGER", import + " ERROR : could not drop trigger trg_screenfields_delete : " + error,
+         "Import Failed\n\nERROR : could not drop trigger trg_screenfields_delete : " + error},
+        {"DELETE FROM im_screen_fields", import + " imDatabase.ErrorMessage: " + error, "Import Failed\n\n" + error},
+        {"INSERT INTO `im_screen_fields`",
+         "[imDB.imInsertFieldDetailsRows] ERROR : Saving to table screen_fields failed! " + error,
+         "Import Failed\n\nERROR : Saving to table screen_fields failed!\n\n" + error},
+        {"numrec FROM im_scripts",
+         settings + " : Layout Import : Import of Scripts failed. " + error +
+             " : SELECT COUNT(*) AS numrec FROM im_scripts WHERE GUID = ?",
+         "Import Failed\n\nImport of scripts failed\n\n" + error},
+        {"UPDATE im_scripts",
+         settings + " : Layout Import : Import of Scripts failed. " + error + " : UPDATE im_scripts",
+         "Import of scripts failed"},
+        {"SELECT id, GUID FROM im_scripts",
+         settings + " : Layout Import : Checking for orphaned scripts failed. " + error + " : SELECT id, GUID",
+         "Import of scripts failed"},
+        {"DELETE FROM im_scripts WHERE id",
+         settings + " : Layout Import : Deleting orphaned script failed. " + error + " : DELETE FROM im_scripts",
+         "Import of scripts failed"},
+        {"DELETE FROM im_scriptmenu",
+         settings + " : Clearing table scriptmenu failed : Import of scriptmenu failed. " + error +
+             " : DELETE FROM im_scriptmenu",
+         "Import of table scriptmenu failed"},
+        {"INSERT INTO `im_scriptmenu`",
+         settings + " ERROR : Import of table scriptmenu failed : " + error + " : INSERT INTO `im_scriptmenu` (`id`,",
+         "Import of table scriptmenu failed"},
+        {"INSERT INTO `im_list_columnwidths`",
+         settings + " ERROR : Import of table list_columnwidths failed. " + error + " : INSERT INTO",
+         "Import of table list_columnwidths failed"},
+        {"DELETE FROM im_customproperties",
+         settings + " : Clearing table customproperties failed : Import of customproperties failed. " + error,
+         "Import of table customproperties failed"},
+        {"numrec FROM im_applescripts", files + " : Layout Import : Import of AppleScript failed. " + error,
+         "Import of applescripts failed"},
+        {"UPDATE im_applescripts", files + " : Layout Import : Import of AppleScripts failed. " + error,
+         "Import of applescripts failed"},
+        {"numrec FROM im_templates", files + " : Layout Import : Import of Template failed. " + error,
+         "Import of templates failed"},
+        {"SELECT id, DotName", files + " : Layout Import : Checking for orphaned templates failed. " + error,
+         "Import of templates failed"},
+        {"DELETE FROM im_templates WHERE",
+         files + " : Layout Import : Deleting orphaned template failed. " + error + " : DELETE FROM im_templates",
+         "Import of templates failed"},
+    };
+    const QStringList before = stateOfDatabase();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.failing);
+        const qsizetype earlier = logged(test.entry).size();
+        std::vector<std::string> shown;
+        {
+            const FailingStatement failure(imDB::connection(), 1, test.failing);
+            shown = importThroughTheMenu(true);
+            EXPECT_TRUE(failure.happened());
+        }
+        EXPECT_THAT(shown.back(), AllOf(StartsWith("Import Failed"), HasSubstr(test.shown.toStdString())));
+        EXPECT_EQ(logged(test.entry).size(), earlier + 1) << test.entry.toStdString();
+        EXPECT_TRUE(stateOfDatabase() == before);
+    }
+
+    // A reset empties the tables of scripts and stored files first, and stops at the first that fails.
+    const FailingStatement failure(imDB::connection(), 1, "DELETE from im_scriptmenu");
+    answer("Yes");
+    imDB::imImportScreenFieldDefaultsToDBAfterRESET();
+    EXPECT_THAT(
+        messages().back(),
+        StrEq(("(Initializing table scriptmenu failed): " + error + "\n\nDELETE from im_scriptmenu").toStdString()));
+    EXPECT_THAT(logged(error), Contains(error));
+    messages();
 }
 
 TEST_F(LayoutFile, AResetAsksFirstAndKeepsTheRecords)

@@ -5,6 +5,7 @@
 #include "core/settings/support.h"
 #include "core/util/stored_files.h"
 #include "platform/base/formats/dates.h"
+#include "support/failing_statement.h"
 
 using namespace testing;
 
@@ -71,6 +72,29 @@ TEST_F(StoredFiles, ATemplateReplacesOnlyAnOlderCopyAndOnlyIfItIsSound)
     EXPECT_EQ(dates::sqlDateTime(folder.Child("missing").ModificationDateTime()), "2020-02-02 02:02:02");
     EXPECT_FALSE(folder.Parent().Child("outside").Exists());
     messages();
+}
+
+TEST_F(StoredFiles, AFileThatCannotBeReadIsLoggedAndTheOthersAreWritten)
+{
+    restartLog();
+    storeTemplate("first.rtf", compressed("one"), "");
+    storeTemplate("second.rtf", compressed("two"), "");
+    {
+        const FailingStatement failure(imDB::connection(), 1, "SELECT DotFile, FileCreated");
+        imDB::imCopyTemplatesToDataFolder();
+        EXPECT_TRUE(failure.happened());
+    }
+    EXPECT_FALSE(App().vFolderTemplate.Child("first.rtf").Exists());
+    EXPECT_EQ(App().vFolderTemplate.Child("second.rtf").readText(), "two");
+    EXPECT_THAT(logged("[imDB.imTemplateCopyRows]"),
+                ElementsAre("[imDB.imTemplateCopyRows] disk I/O error\nSELECT DotFile, FileCreated, FileModified FROM "
+                            "im_templates WHERE DotName = ?"));
+
+    const FailingStatement failure(imDB::connection(), 1, "SELECT DotName,FileModified");
+    imDB::imCopyTemplatesToDataFolder();
+    EXPECT_THAT(logged("[imDB.imCopyTemplatesToDataFolderRows]"),
+                ElementsAre("[imDB.imCopyTemplatesToDataFolderRows] disk I/O error\nSELECT DotName,FileModified FROM "
+                            "im_templates ORDER BY DotName"));
 }
 
 TEST_F(StoredFiles, TheFolderSaysWhichConnectionItBelongsTo)

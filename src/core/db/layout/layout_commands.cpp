@@ -51,13 +51,16 @@ void exportLayout(const QString& operation, std::optional<imModul> module)
     }
 }
 
-FolderItem chooseImportSource()
+// Without `initialFolder` the dialog opens where the platform chooses.
+FolderItem chooseImportSource(bool initialFolder)
 {
-    const FolderItem ownDocuments = SpecialFolder::Documents().Child(App().kAppName);
     OpenFileDialog dialog;
     dialog.Title = imStrings::imMenuMainAdminImportSelectDB();
     dialog.Filter = {FileTypes1::Rsd};
-    dialog.InitialFolder = ownDocuments.Exists() ? ownDocuments : SpecialFolder::Documents();
+    if (initialFolder) {
+        const FolderItem ownDocuments = SpecialFolder::Documents().Child(App().kAppName);
+        dialog.InitialFolder = ownDocuments.Exists() ? ownDocuments : SpecialFolder::Documents();
+    }
     return dialog.ShowModal();
 }
 
@@ -77,45 +80,53 @@ bool imConfirmFullLayoutImport()
                    imStrings::imImportAction());
 }
 
+// The two line ends are those of the platform, not a paragraph break.
 bool confirmReset()
 {
     return im::imMessageBox(arbStrings::Do_you_want_to_reset_scr() + "\n\n" + arbStrings::WARNING_You_may_loose(),
                             im::kYesNo + im::kCautionIcon + im::kNoDefault) == im::kYes;
 }
 
-// Empty on success, else what to tell the user.
-QString backUpAndImport(Database& source)
+// Opens, asks, backs up and imports; the program restarts after a success. A file that is missing ends it silently.
+void importLocally(const FolderItem& file, LayoutImport kind)
 {
-    const WaitCursor waiting;
-    if (!imDatabase->imBackup())
-        return arbStrings::Database_Backup_could_no() + im::nl2() + imDatabase->imLastMessage();
-    try {
-        importLayout(source);
-        return {};
-    } catch (const DatabaseException& error) {
-        return error.Message;
-    }
-}
-
-void importFile(const QString& operation, const FolderItem& file, bool (*userAgrees)())
-{
-    const QString logSource = "[imDB." + operation + "] : ";
-    im::logEvent(logSource + "Initializing configuration import from : " + file.NativePath());
+    if (!file || !file.Exists())
+        return;
+    const QString log = layoutImportLogSource(kind);
+    im::logEvent(log + " : Initializing configuration import from : " + file.NativePath());
     SQLiteDatabase source;
-    QString problem;
-    if (imOpenLayoutImportSource(source, file, problem)) {
-        if (!userAgrees())
-            return im::logEvent(logSource + " Configuration import canceled by user");
-        problem = backUpAndImport(source);
-    }
-    source.Close();
-
-    if (!problem.isEmpty()) {
-        im::logError(logSource + "Layout import failed : " + problem);
+    if (QString problem; !imOpenLayoutImportSource(source, file, problem)) {
+        source.Close();
         return MessageBox(arbStrings::Import_Failed() + im::nl2() + problem);
     }
-    im::logEvent(logSource + "Layout Import : Import is done, must restart client app now!");
-    MessageBox(arbStrings::Must_restart_to_initiali() + im::nl2() + arbStrings::Import_of_Layout_and_Dat());
+    if (!(kind == LayoutImport::Reset ? confirmReset() : imConfirmFullLayoutImport())) {
+        if (kind == LayoutImport::Reset)
+            im::logError(log + " :  Configuration import canceled by user");
+        return source.Close();
+    }
+
+    QString problem;
+    QString done;
+    {
+        const WaitCursor waiting;
+        if (!imDatabase->imBackup()) {
+            im::logError(log + " : Layout Import : " + arbStrings::Database_Backup_could_no_2());
+            problem = arbStrings::Import_Failed() + im::nl2() + arbStrings::Database_Backup_could_no() + im::nl2() +
+                      imDatabase->imLastMessage();
+        } else {
+            im::logEvent(log + " : Layout Import : Backup is done!");
+            try {
+                done = importLayout(source, kind);
+            } catch (const DatabaseException& error) {
+                problem = error.Message;
+            }
+        }
+    }
+    source.Close();
+    if (!problem.isEmpty())
+        return MessageBox(problem);
+    if (!done.isEmpty())
+        MessageBox(done);
     im::restart(true);
 }
 
@@ -123,7 +134,7 @@ void ImportDriverLayout(IDBLayoutMigration& backend, bool restoreDefaults)
 {
     if (!imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
         return;
-    const FolderItem file = restoreDefaults ? FolderItem() : chooseImportSource();
+    const FolderItem file = restoreDefaults ? FolderItem() : chooseImportSource(false);
     if (!restoreDefaults && !file)
         return;
     const QString question =
@@ -152,8 +163,8 @@ void imImportScreenFieldDefaultsToDB()
 {
     if (const auto backend = imDatabase.as<IDBLayoutMigration>())
         ImportDriverLayout(*backend, false);
-    else if (const FolderItem file = chooseImportSource())
-        importFile("imImportScreenFieldDefaultsToDBRows", file, imConfirmFullLayoutImport);
+    else
+        importLocally(chooseImportSource(true), LayoutImport::ChosenFile);
 }
 
 void imImportScreenFieldDefaultsToDBAfterRESET()
@@ -161,7 +172,7 @@ void imImportScreenFieldDefaultsToDBAfterRESET()
     if (const auto backend = imDatabase.as<IDBLayoutMigration>())
         ImportDriverLayout(*backend, true);
     else
-        importFile("imImportScreenFieldDefaultsToDBAfterRESETRows", imGetScreenFields_RSD(), confirmReset);
+        importLocally(imGetScreenFields_RSD(), LayoutImport::Reset);
 }
 
 } // namespace imDB

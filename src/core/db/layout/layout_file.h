@@ -19,6 +19,8 @@ namespace imDB {
 bool imOpenLayoutImportSource(SQLiteDatabase& source, const FolderItem& file, QString& errorText);
 // Without `fullColumns` only the key columns must be there, and the keys of scripts and stored files are examined.
 bool imValidateLayoutImportSource(Database& source, QString& errorText, bool fullColumns);
+// The columns that the validation requires in `table`, in the order of checking; empty for a table of no layout.
+QStringList imLayoutSourceColumns(const QString& table, bool fullColumns);
 
 // Why an export ended, in the words of the step that failed: Message is for the user, `logged` for the log (empty
 // when that step logs nothing).

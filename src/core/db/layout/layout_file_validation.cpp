@@ -2,7 +2,10 @@
 #include "core/db/layout/layout_tables.h"
 #include "core/db/layout/screen_field_record.h"
 #include "core/texts/texts.h"
+#include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
+
+#include <algorithm>
 
 namespace imDB {
 namespace {
@@ -34,14 +37,22 @@ Ref<RowSet> readTable(Database& source, const QString& table, const QStringList&
     return rows;
 }
 
-void checkKeys(Database& source, const LayoutTable& table)
+// In the order of checking.
+const QStringList kTablesOfALayout = {"screen_fields",     "scripts",          "scriptmenu",   "listcolumns",
+                                      "list_columnwidths", "customproperties", "applescripts", "templates"};
+
+const LayoutTable* layoutTableNamed(const QString& name)
 {
-    if (table.key.isEmpty()) {
-        readTable(source, table.name, {"id"});
-        return;
-    }
-    const auto rows = readTable(source, table.name, {"id", table.key});
-    for (const RowSet& row : *rows) {
+    const auto& tables = layoutTables();
+    const auto found =
+        std::ranges::find_if(tables, [&](const LayoutTable& table) { return text::same(table.name, name); });
+    return found == tables.end() ? nullptr : &*found;
+}
+
+// Without `fullColumns`, the key of scripts and the names of stored files are examined in each row.
+void checkRows(RowSet& rows, const LayoutTable& table)
+{
+    for (const RowSet& row : rows) {
         const QString key = row.Column(table.key).StringValue();
         if (table.holdsFiles && !isPortableFileName(key))
             refuse(imStrings::imImportInvalidFilename());
@@ -52,14 +63,13 @@ void checkKeys(Database& source, const LayoutTable& table)
 
 void validate(Database& source, bool fullColumns)
 {
-    const QStringList fieldColumns = fullColumns ? ScreenFieldRecord::columnNames() : QStringList{"id"};
-    if (readTable(source, "screen_fields", fieldColumns)->RowCount() == 0)
-        refuse(imStrings::imImportNoFields());
-    for (const LayoutTable& table : layoutTables()) {
-        if (fullColumns)
-            readTable(source, table.name, table.columns);
-        else
-            checkKeys(source, table);
+    for (const QString& name : kTablesOfALayout) {
+        const auto rows = readTable(source, name, imLayoutSourceColumns(name, fullColumns));
+        if (name == "screen_fields" && rows->RowCount() == 0)
+            refuse(imStrings::imImportNoFields());
+        const LayoutTable* table = layoutTableNamed(name);
+        if (!fullColumns && table && !table->key.isEmpty())
+            checkRows(*rows, *table);
     }
 }
 
@@ -107,6 +117,24 @@ bool imValidateLayoutImportSource(Database& source, QString& errorText, bool ful
         errorText = imStrings::imImportSourceUnreadable().replace("{message}", error.Message);
     }
     return errorText.isEmpty();
+}
+
+QStringList imLayoutSourceColumns(const QString& table, bool fullColumns)
+{
+    if (text::same(table, "screen_fields")) {
+        if (!fullColumns)
+            return {"id"};
+        QStringList columns = ScreenFieldRecord::columnNames();
+        columns.move(columns.indexOf("GUID"), 0);
+        columns.move(columns.indexOf("id"), 2);
+        return columns;
+    }
+    const LayoutTable* known = layoutTableNamed(table);
+    if (!known)
+        return {};
+    if (fullColumns)
+        return known->columns;
+    return known->key.isEmpty() || known->key == "id" ? QStringList{"id"} : QStringList{"id", known->key};
 }
 
 } // namespace imDB

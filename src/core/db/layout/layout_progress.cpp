@@ -31,11 +31,12 @@ LayoutProgress::~LayoutProgress()
 
 void LayoutProgress::advance()
 {
-    ++m_begun;
-    if (!m_window || (m_sinceRepaint.isValid() && !m_sinceRepaint.hasExpired(kRepaintIntervalMs)))
+    if (!m_window)
         return;
-    m_window->ProgressBar1->SetValue(m_begun - 1);
+    m_window->ProgressBar1->SetValue(m_begun++);
     m_window->LabelCounter->SetText(QString("%1 %2 %3").arg(m_begun).arg(arbStrings::of_()).arg(m_total));
+    if (m_sinceRepaint.isValid() && !m_sinceRepaint.hasExpired(kRepaintIntervalMs))
+        return;
     m_window->Refresh(true);
     m_sinceRepaint.start();
 }

@@ -130,8 +130,10 @@ void checkSchema()
     PreparationProgress(arbStrings::Checking_Scripts());
     SQLiteDatabase defaults;
     openDefaultLayout(defaults);
-    if (creation)
-        importScriptsAndSettings(defaults);
+    if (creation) {
+        imImportScriptsAndSettings(defaults, true);
+        imImportTemplatesAndAppleScripts(defaults);
+    }
     PreparationProgress(arbStrings::Checking_Indices());
     require(imDatabase->imCreateIndexes(false),
             arbStrings::ERROR_creating_indices() + im::nl2() + arbStrings::Check_your_database());

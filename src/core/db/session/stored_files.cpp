@@ -40,44 +40,56 @@ struct FileStore {
     QString nameColumn;
     QString contentColumn;
     QString folder;
-    QString logSource;
+    QString listingSource; // the operation that lists the table and logs its failure
+    QString copySource;    // the one that writes one file
 };
 
+// A stored date that cannot be read leaves the copy as it is.
 bool needsWriting(const FolderItem& file, const DatabaseColumn& modified)
 {
-    return !file.Exists() || imFieldCalendarText(modified) > dates::sqlDateTime(file.ModificationDateTime());
+    if (!file.Exists())
+        return true;
+    try {
+        return imFieldCalendarText(modified) > dates::sqlDateTime(file.ModificationDateTime());
+    } catch (const RuntimeException& error) {
+        im::logError("[imDB.imFieldCalendarText] " + file.Name() + ": " + error.Message);
+        return false;
+    }
+}
+
+void reportFailure(const QString& source, const QString& message, const QString& query)
+{
+    im::logError("[imDB." + source + "] " + message + "\n" + query);
+    System::Beep();
 }
 
 // An outdated copy stays until its replacement has been decoded and written in full.
 void writeCopy(const FileStore& store, const FolderItem& file)
 {
-    const auto row = imDatabase->SelectChecked(QString("SELECT %1, FileCreated, FileModified FROM %2 WHERE %3 = ?")
-                                                   .arg(store.contentColumn, prefix() + store.table, store.nameColumn),
-                                               {file.Name()});
-    const QString content = row->StringAt(0);
-    if (content.isEmpty() || !im::SaveCompressedStringAsFolderItem(content, file))
-        return;
-    const QDateTime modified = row->Column("FileModified").DateTimeValue();
-    if (modified.isValid() && row->Column("FileCreated").DateTimeValue().isValid())
-        im::imFileSetDate(file, modified, false);
-}
-
-void reportFailure(const FileStore& store, const QString& message)
-{
-    im::logError("[imDB." + store.logSource + "] " + message);
-    System::Beep();
-}
-
-void updateCopy(const FileStore& store, const FolderItem& file, const DatabaseColumn& modified)
-{
+    const QString query = QString("SELECT %1, FileCreated, FileModified FROM %2 WHERE %3 = ?")
+                              .arg(store.contentColumn, prefix() + store.table, store.nameColumn);
     try {
-        if (needsWriting(file, modified))
-            writeCopy(store, file);
+        const auto row = imDatabase->SelectChecked(query, {file.Name()});
+        if (row->AfterLastRow())
+            return;
+        const QString content = row->StringAt(0);
+        if (content.isEmpty() || !im::SaveCompressedStringAsFolderItem(content, file))
+            return;
+        const QDateTime created = row->Column("FileCreated").DateTimeValue();
+        const QDateTime modified = row->Column("FileModified").DateTimeValue();
+        if (created.isValid() && modified.isValid()) {
+            im::imFileSetDate(file, created, true);
+            im::imFileSetDate(file, modified, false);
+        }
+    } catch (const DatabaseException& error) {
+        reportFailure(store.copySource, error.Message, query);
     } catch (const RuntimeException& error) {
-        reportFailure(store, file.Name() + ": " + error.Message);
+        // A file that cannot be written must not keep the others or the login from going on.
+        im::logError("[imDB." + store.copySource + "] " + file.Name() + ": " + error.Message);
     }
 }
 
+// First the list of what is missing or outdated, then the files, each read only when it is written.
 void updateCopies(const FileStore& store)
 {
     const FolderItem folder = im::imGetDataFolderItem(store.folder);
@@ -85,13 +97,22 @@ void updateCopies(const FileStore& store)
         return;
     const QString query =
         QString("SELECT %1,FileModified FROM %2 ORDER BY %1").arg(store.nameColumn, prefix() + store.table);
-    const auto stored = imDatabase->SelectSQL(query);
-    if (!stored)
-        return reportFailure(store, imDatabase->ErrorMessage() + "\n" + query);
-    for (const RowSet& row : *stored) {
-        if (const QString name = row.StringAt(0); isPortableFileName(name))
-            updateCopy(store, folder.Child(name), row.Column("FileModified"));
+    std::vector<FolderItem> toWrite;
+    try {
+        const auto stored = imDatabase->SelectChecked(query);
+        for (const RowSet& row : *stored) {
+            const QString name = row.StringAt(0);
+            if (!isPortableFileName(name))
+                continue;
+            const FolderItem file = folder.Child(name);
+            if (needsWriting(file, row.Column("FileModified")))
+                toWrite.push_back(file);
+        }
+    } catch (const DatabaseException& error) {
+        return reportFailure(store.listingSource, error.Message, query);
     }
+    for (const FolderItem& file : toWrite)
+        writeCopy(store, file);
 }
 
 QString localInfoText(const imSupport& settings, bool isLocalFile)
@@ -134,12 +155,14 @@ FolderItem imFileLoad(const QString& guid)
 
 void imCopyTemplatesToDataFolder()
 {
-    updateCopies({"templates", "DotName", "DotFile", "templates", "imCopyTemplatesToDataFolderRows"});
+    updateCopies(
+        {"templates", "DotName", "DotFile", "templates", "imCopyTemplatesToDataFolderRows", "imTemplateCopyRows"});
 }
 
 void imCopyScriptsToDataFolder()
 {
-    updateCopies({"applescripts", "ScriptName", "ScriptFile", "scripts", "imCopyScriptsToDataFolderRows"});
+    updateCopies({"applescripts", "ScriptName", "ScriptFile", "scripts", "imCopyScriptsToDataFolderRows",
+                  "imAppleScriptCopyRows"});
 }
 
 void imWriteLocalInfoText()
