@@ -59,11 +59,8 @@ const SectionTexts& textsOf(const QString& table)
 {
     static const QString settings = "[imDB.imImportScriptsAndSettingsRows]";
     static const QString files = "[imDB.imImportTemplatesAndAppleScriptsRows]";
-    const auto replaced = [](const QString& table, const QString& insertionFailed) {
-        return SectionTexts{.source = settings,
-                            .clearingFailed =
-                                " : Clearing table " + table + " failed : Import of " + table + " failed. ",
-                            .insertionFailed = insertionFailed};
+    const auto replaced = [](const QString& clearingFailed, const QString& insertionFailed) {
+        return SectionTexts{.source = settings, .clearingFailed = clearingFailed, .insertionFailed = insertionFailed};
     };
     static const std::map<QString, SectionTexts> texts = {
         {"scripts",
@@ -72,10 +69,15 @@ const SectionTexts& textsOf(const QString& table)
           .writeFailed = " : Layout Import : Import of Scripts failed. ",
           .listingFailed = " : Layout Import : Checking for orphaned scripts failed. ",
           .deletionFailed = " : Layout Import : Deleting orphaned script failed. "}},
-        {"scriptmenu", replaced("scriptmenu", " ERROR : Import of table scriptmenu failed : ")},
-        {"listcolumns", replaced("listcolumns", " ERROR : Import of table listcolumns failed. ")},
-        {"list_columnwidths", replaced("list_columnwidths", " ERROR : Import of table list_columnwidths failed. ")},
-        {"customproperties", replaced("customproperties", " ERROR : Import of table customproperties failed. ")},
+        {"scriptmenu", replaced(" : Clearing table scriptmenu failed : Import of scriptmenu failed. ",
+                                " ERROR : Import of table scriptmenu failed : ")},
+        {"listcolumns", replaced(" : Clearing table listcolumns failed : Import of listcolumns failed. ",
+                                 " ERROR : Import of table listcolumns failed. ")},
+        {"list_columnwidths",
+         replaced(" : Clearing table list_columnwidths failed : Import of list_columnwidths failed. ",
+                  " ERROR : Import of table list_columnwidths failed. ")},
+        {"customproperties", replaced(" : Clearing table customproperties failed : Import of customproperties failed. ",
+                                      " ERROR : Import of table customproperties failed. ")},
         {"applescripts",
          {.source = files,
           .countFailed = " : Layout Import : Import of AppleScript failed. ",
