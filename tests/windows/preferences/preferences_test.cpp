@@ -46,6 +46,14 @@ TEST_F(Preferences, OffersItsPagesByTheUsersLevelAndOpensOnThePageAsked)
         // The same command again closes it.
         openOn(imMenuToolbarActions::kUserPreferences);
         EXPECT_FALSE(shown());
+        // Without an ADMIN page the window opens on a page that it offers.
+        if (expected.size() == 2) {
+            openOn(imMenuToolbarActions::kAdminPreferences);
+            ASSERT_TRUE(shown());
+            EXPECT_EQ(tabs(), expected);
+            EXPECT_LT(shown()->PagePanel1->SelectedPanelIndex(), WindowSettings::kAdminPage);
+            openOn(imMenuToolbarActions::kAdminPreferences);
+        }
     }
     choose("EditOptions");
     EXPECT_EQ(shown()->PagePanel1->SelectedPanelIndex(), WindowSettings::kUserPage);

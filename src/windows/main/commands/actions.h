@@ -84,7 +84,8 @@ public:
     // Other windows.
     static constexpr int kUserPreferences = 1;
     static constexpr int kAdminPreferences = 2;
-    // Shows the preferences at that page, or closes them if they are shown.
+    // Shows the preferences at that page, or closes them if they are shown. A page that the user is not offered leaves
+    // the window on the page it showed last.
     static void imEditOptions(int page);
     // The next four are for superusers and above.
     static bool mayManageScripts();

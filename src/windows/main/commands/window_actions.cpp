@@ -37,8 +37,7 @@ std::vector<Ref<DesktopWindow>> windowsNamed(const QString& name)
 
 void imMenuToolbarActions::imEditOptions(int page)
 {
-    if (page != kAdminPreferences || imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
-        WindowSettings::open(page);
+    WindowSettings::open(page);
 }
 
 bool imMenuToolbarActions::mayManageScripts()

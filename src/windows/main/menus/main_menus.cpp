@@ -3,6 +3,7 @@
 #include "controls/dialogs/notices/first_steps.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/db/layout/layout_commands.h"
+#include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
 #include "core/log/log_window.h"
 #include "core/settings/global_preferences.h"
@@ -131,7 +132,11 @@ constexpr Binding kMenuBarBindings[] = {
     {"AdminUnveilDownloadsFolder", [] { Actions::imAdminUnveilFolder(Folder::downloads); }},
     {"AdminUnveilScriptsFolder", [] { Actions::imAdminUnveilFolder(Folder::scripts); }},
     {"AdminUnveilTemplatesFolder", [] { Actions::imAdminUnveilFolder(Folder::templates); }},
-    {"AdminEnableModules", [] { Actions::imEditOptions(Actions::kAdminPreferences); }},
+    {"AdminEnableModules",
+     [] {
+         if (imDB::imUserMeetsMinimumPermission(imPermissions::level::dbadmin))
+             Actions::imEditOptions(Actions::kAdminPreferences);
+     }},
     {"AdminSaveListcolumns", [] { imDB::imGlobalPrefs->DefaultColumnList_Save(); }},
     {"AdminSaveLists", [] { imUI::imNamedLists(false).PublishDefaults(); }},
 
