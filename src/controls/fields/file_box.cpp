@@ -52,6 +52,15 @@ imFilebox::imFilebox()
 {
     AcceptFileDrop();
     AllowRowDragging = true;
+    releaseOnClose(imVisibilityChanged);
+}
+
+void imFilebox::SetVisible(bool visible)
+{
+    if (visible == Visible())
+        return;
+    ListField::SetVisible(visible);
+    imVisibilityChanged();
 }
 
 void imFilebox::applyColumns(const imUI::imField& field)
@@ -284,8 +293,11 @@ void imFilebox::removeSelectedFiles()
     for (int row = LastRowIndex(); row >= 0; --row) {
         if (!RowSelectedAt(row))
             continue;
-        m_removedGuids << CellTextAt(row);
-        attachments::removeLocalCopy(CellTextAt(row));
+        // A row without a GUID, which a script may have added, stands for no stored file.
+        if (const QString guid = CellTextAt(row); !guid.isEmpty()) {
+            m_removedGuids << guid;
+            attachments::removeLocalCopy(guid);
+        }
         RemoveRowAt(row);
     }
 }

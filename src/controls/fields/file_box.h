@@ -24,6 +24,9 @@ public:
 
     // Also forgets imFiles and the removed files.
     void DeleteAllRows() override;
+    // Setting the visibility that the box already has changes nothing and raises nothing.
+    void SetVisible(bool visible) override;
+    Event<void()> imVisibilityChanged;
     // Fills the rows with the copies made for a duplicated record, which the caller has put into imFiles.
     void imListboxContentsDuplicate(const QString& contents);
 

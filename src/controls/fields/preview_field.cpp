@@ -60,9 +60,16 @@ void imQuicklook::buildMenu(FieldMenu& menu)
     const FolderItem file = PreviewFile();
     if (!file.Exists())
         return;
-    menu.add("OpenFiles", arbStrings::Open_File(), [file] { im::imFileOpen(file); });
-    menu.add("SaveFiles", arbStrings::Save_File_As() + "…", [file] { attachments::imFileSaveAs(file); });
-    menu.add("ClearPreview", arbStrings::Clear_Preview(), [this] { ClearPreview(); });
+    // The file may have gone while the menu was open.
+    const auto onShownFile = [this](std::function<void(const FolderItem&)> action) {
+        return [this, action = std::move(action)] {
+            if (const FolderItem shown = PreviewFile(); shown.Exists())
+                action(shown);
+        };
+    };
+    menu.add("OpenFiles", arbStrings::Open_File(), onShownFile([](const FolderItem& shown) { im::imFileOpen(shown); }));
+    menu.add("SaveFiles", arbStrings::Save_File_As() + "…", onShownFile(attachments::imFileSaveAs));
+    menu.add("ClearPreview", arbStrings::Clear_Preview(), onShownFile([this](const FolderItem&) { ClearPreview(); }));
     if (FieldMenu::wantsInformation()) {
         menu.addSeparator();
         menu.addScreenName();

@@ -248,6 +248,16 @@ TEST_F(Attachments, ARowDraggedOutAndBackIsNotStoredTwice)
     EXPECT_EQ(box->SelectedRowIndex(), 1);
 }
 
+TEST_F(Attachments, AFileBoxTellsOfEachChangeOfItsVisibility)
+{
+    int changes = 0;
+    box->imVisibilityChanged.connect([&] { ++changes; });
+    for (const bool visible : {true, false, false, true})
+        box->SetVisible(visible);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(box->Visible());
+}
+
 TEST_F(Attachments, APreviewLiesInsideItsFieldUntilItIsCleared)
 {
     const auto preview = mainWindow->imQL("Preview");

@@ -35,6 +35,7 @@ TEST_F(ListFields, ContentsAreReadFromBothStoredForms)
         {"x{*REC*}{*REC*}unfinished", R"([["x","0"],["","0"]])"},
         {"[[Anna]]{*REC*}", R"([["[[Anna]]","0"]])"},
         {R"([["Anna",1],[7],"no row",["Cora"]])", R"([["Anna","1"],["7","0"]])"},
+        {R"([["Anna"],{"Name":"Bert"},["Cora"]])", R"([["Anna","0"]])"},
         {"[[broken", "{}"},
         {"", "{}"},
     };

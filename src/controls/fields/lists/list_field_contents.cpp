@@ -79,8 +79,13 @@ bool readJSON(const QString& json, QList<QStringList>& rows)
 {
     try {
         const JSONItem items = JSONItem::parse(json);
+        if (!items.IsArray())
+            return false;
         for (const JSONValue& row : items.values()) {
             const JSONItem cells = row.item();
+            // An object is no row, though it is read like an array.
+            if (!cells.IsArray())
+                return false;
             QStringList values;
             for (const JSONValue& cell : cells.values())
                 values << cell.StringValue();
