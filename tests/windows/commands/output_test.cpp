@@ -173,9 +173,19 @@ TEST_F(Output, AFolderIsOpenedOrSaidToBeMissing)
     choose("AdminUnveilBackupFolder");
     EXPECT_THAT(opened, ElementsAre(App().vFolderBackup.URLPath()));
 
-    App().vFolderScript.RemoveFolderAndContents();
-    choose("AdminUnveilScriptsFolder");
-    EXPECT_THAT(messages(), ElementsAre("Script Folder does not exist yet : scripts"));
+    // Each message names the folder in its own way.
+    const std::tuple<FolderItem, const char*, const char*> missing[] = {
+        {App().vFolderScript, "AdminUnveilScriptsFolder", "Script Folder does not exist yet : scripts"},
+        {App().vFolderTemplate, "AdminUnveilTemplatesFolder", "Template Folder does not exist yet : templates"},
+        {App().vFolderBackup, "AdminUnveilBackupFolder", "Backup Folder does not exist yet :backup"},
+    };
+    for (const auto& [folder, item, message] : missing) {
+        folder.RemoveFolderAndContents();
+        choose(item);
+        EXPECT_THAT(messages(), ElementsAre(message));
+        folder.CreateFolder();
+    }
+    EXPECT_EQ(opened.size(), 1);
 
     desktopAccepts = false;
     choose("AdminUnveilBackupFolder");
