@@ -80,6 +80,6 @@ qint64 imLinkSQL::load(qint64 idFrom, qint64 idTo)
     const auto row = imDB::imDatabase->SelectChecked(statement);
     if (row->AfterLastRow())
         return 0;
-    m_form.load(*row);
-    return id;
+    // A screen whose fields cannot be read shows no link.
+    return m_form.load(*row) ? id : 0;
 }

@@ -89,21 +89,21 @@ QString DetailForm::selectStatement(const std::vector<RecordField>& fields, qint
            " WHERE id=" + QString::number(id);
 }
 
-bool DetailForm::load(const RowSet& row)
+std::optional<std::size_t> DetailForm::load(const RowSet& row)
 {
     return fill(row, false);
 }
 
-bool DetailForm::loadCopy(const RowSet& row)
+std::optional<std::size_t> DetailForm::loadCopy(const RowSet& row)
 {
     return fill(row, true);
 }
 
-bool DetailForm::fill(const RowSet& row, bool asCopy)
+std::optional<std::size_t> DetailForm::fill(const RowSet& row, bool asCopy)
 {
     const auto fields = records::retrieveFields(records::FieldList::screen, m_modul);
     if (!fields)
-        return false;
+        return std::nullopt;
     forgetRow();
     m_isCopy = asCopy;
     QStringList problems;
@@ -132,7 +132,7 @@ bool DetailForm::fill(const RowSet& row, bool asCopy)
         m_shownDigest = digestOf(row);
     if (!problems.isEmpty())
         im::msgMain(imStrings::imRecordFilesNotCopied() + im::nl2() + problems.join(im::nl1()));
-    return !fields->empty();
+    return fields->size();
 }
 
 void DetailForm::logFieldFailure(const RecordField& field, const RowSet& row, const RuntimeException& error) const

@@ -61,12 +61,12 @@ public:
     // The same, or nullopt if the layout cannot be read, which is logged and shown.
     std::optional<QString> detailStatement(qint64 id) const;
 
-    // Shows the current row, and sets off no script. A field that cannot be set is logged and emptied. False if the
-    // screen has no fields, or if the layout cannot be read, which is logged and shown.
-    bool load(const RowSet& row);
+    // Shows the current row, and sets off no script. A field that cannot be set is logged and emptied. Gives the number
+    // of the screen's fields, or nullopt if the layout cannot be read, which is logged and shown.
+    std::optional<std::size_t> load(const RowSet& row);
     // As load(), for a new record: the attachments are stored again under new GUIDs, and the user is told of those that
     // could not be.
-    bool loadCopy(const RowSet& row);
+    std::optional<std::size_t> loadCopy(const RowSet& row);
     // In place of a row that could not be read: empties the fields, in any mode.
     void loadNothing();
     // For a screen that has been emptied for a new row.
@@ -114,7 +114,7 @@ private:
     const LogSources& logSources() const;
     // How the log names the loading of this screen.
     QString fillSource() const;
-    bool fill(const RowSet& row, bool asCopy);
+    std::optional<std::size_t> fill(const RowSet& row, bool asCopy);
     void fillField(const RecordField& field, const RowSet& row);
     void logFieldFailure(const RecordField& field, const RowSet& row, const RuntimeException& error) const;
     void emptyField(const RecordField& field);

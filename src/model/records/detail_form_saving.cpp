@@ -84,8 +84,10 @@ std::optional<QString> literalOfText(const RecordField& field, const QString& sh
         return isNew ? std::nullopt : std::optional(database.EditLiteral({}, "date", false));
     if (!field.holdsCode())
         return sql::quote(shown);
-    if (const QString code = shown.trimmed(); !code.isEmpty())
-        return QString::number(records::codeId(field.DBTableName, code, codeSource));
+    if (const QString code = shown.trimmed(); !code.isEmpty()) {
+        const qint64 id = records::codeId(field.DBTableName, code, codeSource);
+        return id > 0 ? std::optional(QString::number(id)) : std::nullopt;
+    }
     return isNew ? std::nullopt : std::optional<QString>("NULL");
 }
 

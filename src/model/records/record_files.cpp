@@ -152,7 +152,8 @@ CopiedFiles copyFiles(const QString& fileList, const QString& screenName, QStrin
     try {
         for (const Entry& entry : entriesOf(fileList)) {
             const FolderItem source = imDB::imFileLoad(entry.value(kGuid));
-            if (!source) {
+            // Nothing is stored of an empty file, and that is no failure of the database to be logged.
+            if (!source || source.Length() == 0) {
                 problems << entry.value(kName);
             } else if (const auto file = attachments::describe(source, screenName);
                        tryStoring(file, logText, problems, attachments::storeUnsaved)) {

@@ -26,6 +26,8 @@ QString codeText(const QString& codeTable, const QString& id, const QString& con
 
 qint64 codeId(const QString& codeTable, const QString& code, const QString& logSource)
 {
+    if (codeTable.isEmpty() || code.isEmpty())
+        return 0;
     imDBInterface& database = *imDB::imDatabase;
     const QString table = sqlName(imDB::prefix() + codeTable);
     QString statement = "SELECT id FROM " + table + " WHERE Code = ?";

@@ -10,8 +10,8 @@ namespace records {
 // The Code of a row of a code table; empty if there is none, or if it cannot be read, which is logged under the name
 // of the controller ("imUI_ToSQL") whose screen asks.
 QString codeText(const QString& codeTable, const QString& id, const QString& controller);
-// The id of a code, which is added if the table lacks it. Throws DatabaseException, which is logged under
-// `logSource` with the statement.
+// The id of a code, which is added if the table lacks it; 0, without a query, for an empty code or a field that names
+// no code table. Throws DatabaseException, which is logged under `logSource` with the statement.
 qint64 codeId(const QString& codeTable, const QString& code,
               const QString& logSource = QStringLiteral("[imSQL.RetrieveIDfromCodeTable]"));
 

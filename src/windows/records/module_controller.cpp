@@ -65,7 +65,7 @@ void imUI_ToSQL::FillDetail(const QString& id)
     if (!record || record->RowCount() == 0)
         return sql->form().loadNothing();
     m_shownID = number::toInteger(id);
-    if (sql->form().load(*record))
+    if (sql->form().load(*record).value_or(0) > 0)
         imUI::imSetControlsEnabled(pMod);
 }
 
@@ -110,7 +110,7 @@ void imUI_ToSQL::DuplicateRecord(const QString& id)
     Main::WindowMain->imLinkedDataBox1->imClearListboxes();
     DoPrepareInsert();
     // Outside insert mode nobody would ever save or discard the copied files.
-    if (!imUI::imState->IsInsertMode() || record->RowCount() == 0 || !msql->form().loadCopy(*record))
+    if (!imUI::imState->IsInsertMode() || record->RowCount() == 0 || msql->form().loadCopy(*record).value_or(0) == 0)
         return;
     imUI::imSetControlsEnabled(pMod);
     im::msgMain(arbStrings::This_is_a_duplicated_rec());

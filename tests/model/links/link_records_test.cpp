@@ -186,7 +186,7 @@ TEST_F(LinkRecords, WhatFailsIsLoggedWithItsStatement)
         {*imDB::imTempTables,
          2,
          "FROM screen_fields a",
-         [&] { registrations().FillDetail("1", "1"); },
+         [&] { EXPECT_EQ(registrations().FillDetail("1", "1"), -1); },
          {"[imLinkSQL.RetrieveScreenFields] DatabaseException: " + error,
           "[imLinkSQL.RetrieveScreenFields] link_adr_evt, SQL : SELECT a.DBTableName"}},
         {*imDB::imTempTables,

@@ -1,5 +1,6 @@
 #include "controls/containers/panel_box.h"
 #include "controls/fields/file_box.h"
+#include "core/log/log.h"
 #include "core/util/file_helpers.h"
 #include "model/records/record_files.h"
 #include "platform/base/formats/dates.h"
@@ -126,6 +127,18 @@ TEST_F(Attachments, ADuplicateGetsFilesOfItsOwnWhichACancelRemoves)
     EXPECT_EQ(count("im_files"), 2);
     controller().msql->Delete_NewlyAddedFiles_WhenCanceling();
     EXPECT_THAT(rows("SELECT GUID FROM im_files"), ElementsAre(guid));
+}
+
+TEST_F(Attachments, AnEmptyFileIsNotCopiedAndNotLoggedAsARefusal)
+{
+    editWorkingCopy("");
+    controller().DuplicateRecord("1");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("letter.txt"), "This is a duplicated record!"));
+    EXPECT_EQ(count("im_files"), 1);
+    imLog::Flush();
+    const QString log = imLog::Files().back().readText();
+    EXPECT_FALSE(log.contains("DuplicateFileSaveRows"));
+    EXPECT_TRUE(log.contains("Filebox files not duplicated : imFB_adr_Attachments"));
 }
 
 TEST_F(Attachments, ASavedDuplicateSurvivesTheDeletionOfItsSource)

@@ -55,6 +55,20 @@ TEST_F(Saving, InsertsWhatWasTypedAndListsTheNewRecord)
     EXPECT_EQ(count("im_addresses WHERE ReferralSource IS NOT NULL"), 0);
 }
 
+// A layout error must not make the record unsaveable; a code that the database refuses fails the save (below).
+TEST_F(Saving, ACodeFieldThatNamesNoCodeTableIsLeftOutAndTheRestIsSaved)
+{
+    imDB::imTempTables->ExecuteSQL(
+        "UPDATE screen_fields SET DBTableName = '' WHERE ScreenFieldName = 'imCO_adr_ReferralSource'");
+    imMenuToolbarActions::imEditInsert();
+    type("imTF_adr_LastName", "Meier");
+    find<imComboBox>("imCO_adr_ReferralSource")->SetText("Carrier pigeon");
+    save();
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    EXPECT_EQ(count("im_addresses WHERE LastName = 'Meier' AND ReferralSource IS NULL"), 1);
+}
+
 TEST_F(Saving, TheDefaultScriptsMakeTheNameAndTheLabel)
 {
     imMenuToolbarActions::imEditInsert();
