@@ -223,7 +223,7 @@ TEST_F(Composition, SplittingOffTheRestKeepsTheStyleOfTheTextBefore)
     // At the first character of a run, the new paragraph starts in the style of the text before it.
     const auto styled = add(QStringLiteral("ab"));
     auto bold = makeRef<RichStyleRun>(editor, QStringLiteral("cd"), true, -1);
-    bold->bold = true;
+    bold->setBold(true);
     styled->addObject(bold);
     styled->addObject(makeRef<RichStyleRun>(editor, QStringLiteral("ef"), true, -1));
     styled->updatePositions(true);
@@ -231,9 +231,9 @@ TEST_F(Composition, SplittingOffTheRestKeepsTheStyleOfTheTextBefore)
     const auto split = styled->getLeftOvers(3);
     ASSERT_EQ(split.size(), 3u);
     EXPECT_EQ(split[0]->getLength(), 0);
-    EXPECT_FALSE(split[0].cast<RichStyleRun>()->bold);
+    EXPECT_FALSE(split[0].cast<RichStyleRun>()->bold());
     EXPECT_EQ(split[1]->getText(false), "cd");
-    EXPECT_TRUE(split[1].cast<RichStyleRun>()->bold);
+    EXPECT_TRUE(split[1].cast<RichStyleRun>()->bold());
     EXPECT_EQ(split[2]->getText(false), "ef");
     EXPECT_THAT(items(*styled), ElementsAre("ab", ""));
     EXPECT_EQ(styled->getLength(), 2);

@@ -104,7 +104,7 @@ TEST_F(Paragraphs, BuildFromTextWithTabsIntoRunsAndTabItems)
     EXPECT_EQ(paragraph->getLength(), 4);
 
     auto bold = makeRef<RichStyleRun>(editor, QStringLiteral("B"), true, -1);
-    bold->bold = true;
+    bold->setBold(true);
     paragraph->addObject(bold);
     paragraph->addObject(makeRef<RichStyleRun>(editor, QString(), true, -1));
     EXPECT_THAT(items(*paragraph), ElementsAre("a", "\t", "bc", "B"));
@@ -289,7 +289,7 @@ TEST_F(Paragraphs, ChangeTheCharactersOfARangeOnly)
         paragraph->changeStyle(start, end, RichObject::Bold, true);
         EXPECT_EQ(items(*paragraph), texts) << start << "-" << end;
         for (size_t i = 0; i < bold.size() && i < size_t(paragraph->getItemCount()); ++i)
-            EXPECT_EQ(paragraph->getItem(qint64(i)).cast<RichStyleRun>()->bold, bold[i]) << start << "-" << end;
+            EXPECT_EQ(paragraph->getItem(qint64(i)).cast<RichStyleRun>()->bold(), bold[i]) << start << "-" << end;
     }
 }
 
@@ -424,7 +424,7 @@ TEST_F(Paragraphs, NormaliseTheirRuns)
 {
     const auto run = [this](const QString& text, bool bold = false, bool saved = false) {
         auto item = makeRef<RichStyleRun>(editor, text, true, -1);
-        item->bold = bold;
+        item->setBold(bold);
         item->setSaveState(saved);
         return Ref<RichObject>(item);
     };
@@ -513,7 +513,7 @@ TEST_F(Paragraphs, TakeANamedStyleAndKeepTheNumberOfAnUnknownOne)
     EXPECT_EQ(paragraph->getLeftMargin(), 0.5);
     EXPECT_EQ(paragraph->getAlignment(), Alignment_Type::Right);
     EXPECT_EQ(paragraph->getFirstIndent(), 0);
-    EXPECT_TRUE(paragraph->getItem(0).cast<RichStyleRun>()->bold);
+    EXPECT_TRUE(paragraph->getItem(0).cast<RichStyleRun>()->bold());
     EXPECT_EQ(paragraph->getBackgroundColor(), QColor(Qt::red));
 
     // The document's default style stands in for one it does not know.

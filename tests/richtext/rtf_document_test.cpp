@@ -65,20 +65,20 @@ TEST_F(RtfDocument, RunsTakeTheLookOfTheirText)
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->font(), "Liberation Serif");
     EXPECT_EQ(plain->fontSize(), 12);
-    EXPECT_FALSE(plain->bold);
+    EXPECT_FALSE(plain->bold());
     const auto loud = runWith("loud");
     ASSERT_TRUE(loud);
-    EXPECT_TRUE(loud->bold);
-    EXPECT_TRUE(loud->italic);
+    EXPECT_TRUE(loud->bold());
+    EXPECT_TRUE(loud->italic());
     EXPECT_TRUE(loud->underline);
     EXPECT_EQ(loud->font(), "Liberation Mono");
     EXPECT_EQ(loud->fontSize(), 18);
     EXPECT_EQ(QColor(loud->textColor), QColor(200, 10, 20));
     const auto up = runWith("up");
     ASSERT_TRUE(up);
-    EXPECT_EQ(up->scriptLevel, 1);
+    EXPECT_EQ(up->scriptLevel(), 1);
     EXPECT_EQ(up->fontSize(), 7);
-    EXPECT_EQ(up->originalFontSize, 12);
+    EXPECT_EQ(up->originalFontSize(), 12);
     const auto gone = runWith("gone");
     ASSERT_TRUE(gone);
     EXPECT_TRUE(gone->strikeThrough);
@@ -89,6 +89,34 @@ TEST_F(RtfDocument, RunsTakeTheLookOfTheirText)
     RichRtf::setRTF(*doc, "\\u1052?\\u1080?\\u1088?");
     EXPECT_EQ(texts(), std::vector<QString>{"\u041c\u0438\u0440"});
     EXPECT_EQ(doc->getParagraph(0)->getItemCount(), 1);
+}
+
+// A long document holds its runs and paragraphs in a few looks: runs and paragraphs of one look share one copy of it,
+// and a run that changes gets its own without changing the others.
+TEST_F(RtfDocument, RunsAndParagraphsOfOneLookShareIt)
+{
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}";
+    for (int line = 0; line < 3; ++line)
+        rtf += "\\pard\\plain\\f0\\fs24 a {\\b b} c {\\i\\f1 d} e\\par\n";
+    RichRtf::setRTF(*doc, rtf + "}");
+    ASSERT_GE(doc->getParagraphCount(), 3);
+    const auto look = [&](qint64 paragraph, qint64 item) { return &runAt(paragraph, item)->look(); };
+    for (qint64 paragraph = 1; paragraph < 3; ++paragraph) {
+        for (qint64 item = 0; item < 5; ++item)
+            EXPECT_EQ(look(paragraph, item), look(0, item)) << paragraph << " " << item;
+        EXPECT_TRUE(doc->getParagraph(paragraph)->sharesAttributesWith(*doc->getParagraph(0)));
+    }
+    EXPECT_EQ(look(0, 0), look(0, 2));
+    EXPECT_NE(look(0, 0), look(0, 1));
+    runAt(1, 0)->setBold(true);
+    EXPECT_TRUE(runAt(1, 0)->bold());
+    EXPECT_FALSE(runAt(0, 0)->bold());
+    EXPECT_FALSE(runAt(2, 0)->bold());
+    EXPECT_EQ(look(1, 0), look(0, 1)) << "bold in the same font, as the second run is";
+    doc->getParagraph(1)->setLeftMargin(1);
+    EXPECT_FALSE(doc->getParagraph(1)->sharesAttributesWith(*doc->getParagraph(0)));
+    EXPECT_EQ(doc->getParagraph(0)->getLeftMargin(), 0);
+    EXPECT_EQ(doc->getParagraph(1)->getLeftMargin(), 1);
 }
 
 TEST_F(RtfDocument, ParagraphsTakeTheAttributesOfTheirEnd)
@@ -123,7 +151,7 @@ TEST_F(RtfDocument, InsertsAtTheCaretInPlaceOfTheSelection)
     EXPECT_TRUE(RichRtf::insertRtfString(*doc, "{\\rtf1 {\\b big}\\par new}"));
     EXPECT_EQ(texts(), (std::vector<QString>{"Hello big", "new"}));
     EXPECT_DOUBLE_EQ(doc->margins.left, 2);
-    EXPECT_TRUE(runWith("big")->bold);
+    EXPECT_TRUE(runWith("big")->bold());
     const auto caret = doc->getInsertionPoint()->getOffset();
     EXPECT_EQ(caret->paragraph, 1);
     EXPECT_EQ(caret->offset, 3);
@@ -210,8 +238,8 @@ TEST_F(RtfDocument, ReadsAWordProcessorsFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     paragraphs({""});
     RichRtf::setRTF(*doc, file.readAll());
-    EXPECT_TRUE(runWith("bold")->bold);
-    EXPECT_TRUE(runWith("italic")->italic);
+    EXPECT_TRUE(runWith("bold")->bold());
+    EXPECT_TRUE(runWith("italic")->italic());
     EXPECT_TRUE(runWith("underlined")->underline);
     EXPECT_EQ(QColor(runWith("red")->textColor), QColor(200, 10, 20));
     EXPECT_EQ(runWith("Course programme")->fontSize(), 24);

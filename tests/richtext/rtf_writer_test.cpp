@@ -143,8 +143,8 @@ TEST_F(RtfRoundTrip, ReadsBackEqual)
     first->setBeforeSpace(0.125);
     first->addTabStop(1, 1.5, Tab_Leader_Type::Dot);
     auto styled = makeRef<RichStyleRun>(editor, "bold red", true, -1);
-    styled->bold = true;
-    styled->italic = true;
+    styled->setBold(true);
+    styled->setItalic(true);
     styled->underline = true;
     styled->setFont("Liberation Mono");
     styled->setFontSize(17);
@@ -154,7 +154,7 @@ TEST_F(RtfRoundTrip, ReadsBackEqual)
     link->editDecorations().HyperLink = "C:\\docs\\x y.doc";
     link->setFont("Liberation Serif");
     link->setFontSize(20);
-    link->bold = true;
+    link->setBold(true);
     doc->getParagraph(2)->addObject(link);
     doc->margins.left = 0.5;
     doc->docMargins.pageWidth = 11.5;
@@ -190,7 +190,7 @@ TEST_F(RtfRoundTrip, ReadsBackEqual)
                 linkBack = run;
         }
     ASSERT_TRUE(boldBack);
-    EXPECT_TRUE(boldBack->bold && boldBack->italic && boldBack->underline);
+    EXPECT_TRUE(boldBack->bold() && boldBack->italic() && boldBack->underline);
     EXPECT_EQ(boldBack->font(), "Liberation Mono");
     EXPECT_EQ(boldBack->fontSize(), 17);
     EXPECT_EQ(QColor(boldBack->textColor), QColor(200, 10, 20));
@@ -199,7 +199,7 @@ TEST_F(RtfRoundTrip, ReadsBackEqual)
     // The text of a link keeps its own look.
     EXPECT_EQ(linkBack->font(), "Liberation Serif");
     EXPECT_EQ(linkBack->fontSize(), 20);
-    EXPECT_TRUE(linkBack->bold);
+    EXPECT_TRUE(linkBack->bold());
 }
 
 // An empty paragraph keeps the look of its run, which sets its height, also as the last one of the text.
@@ -213,7 +213,7 @@ TEST_F(RtfRoundTrip, EmptyParagraphsKeepTheirLook)
         const auto empty = runAt(i);
         empty->setFont("Liberation Mono");
         empty->setFontSize(10 + i);
-        empty->bold = true;
+        empty->setBold(true);
     }
     auto readerEditor = makeRef<RichTextEditor>();
     auto reader = makeRef<RichDocument>(readerEditor);
@@ -230,14 +230,14 @@ TEST_F(RtfRoundTrip, EmptyParagraphsKeepTheirLook)
         ASSERT_TRUE(run);
         EXPECT_EQ(run->font(), "Liberation Mono");
         EXPECT_EQ(run->fontSize(), 10 + i);
-        EXPECT_TRUE(run->bold);
+        EXPECT_TRUE(run->bold());
     }
 
     // A raised or shadowed empty paragraph passes the size it shows and its shadow.
     paragraphs({""});
     const auto raised = runAt(0);
-    raised->scriptLevel = 1;
-    raised->originalFontSize = 12;
+    raised->setScriptLevel(1);
+    raised->setOriginalFontSize(12);
     raised->setFontSize(8);
     raised->editDecorations().hasShadow = true;
     EXPECT_THAT(RichRtf::getRTF(*doc).toStdString(), HasSubstr("{\\pard \\ql \\sa216 \\sl240 \\slmult1 \\f0 \\fs16 "
@@ -280,7 +280,7 @@ TEST_F(RtfRoundTrip, NamedStylesReadBack)
     heading->setFontSize(20);
     heading->setFontName("Liberation Serif");
     doc->addParagraphStyle(heading);
-    runAt(0)->characterStyle = 7;
+    runAt(0)->setCharacterStyle(7);
 
     const QByteArray rtf = RichRtf::getRTF(*doc);
     auto readerEditor = makeRef<RichTextEditor>();
@@ -309,7 +309,7 @@ TEST_F(RtfRoundTrip, NamedStylesReadBack)
     EXPECT_EQ(emphasisBack->shadowColor, QColor(1, 2, 3));
     const auto run = reader->getParagraph(0)->getItem(0).as<RichStyleRun>();
     ASSERT_TRUE(run);
-    EXPECT_EQ(run->characterStyle, emphasisBack->getId());
+    EXPECT_EQ(run->getCharacterStyle(), emphasisBack->getId());
 }
 
 // Another word processor reads the same text from what is written; skipped where none is installed.

@@ -119,10 +119,10 @@ TEST_F(StyleRun, SplitsAtTabsKeepingEmptyPieces)
     };
     for (const auto& c : cases) {
         const auto r = run(c.text);
-        r->bold = true;
+        r->setBold(true);
         const auto items = r->splitOnTabs();
         EXPECT_THAT(texts(items), ElementsAreArray(c.pieces)) << c.text;
-        EXPECT_TRUE(items.front().cast<RichStyleRun>()->bold);
+        EXPECT_TRUE(items.front().cast<RichStyleRun>()->bold());
         EXPECT_EQ(r->getText(false), c.text);
     }
 }
@@ -165,24 +165,26 @@ TEST_F(StyleRun, ScriptLevelsReduceTheSizeOnceAndPlainKeepsIt)
     const auto r = run("x");
     r->setFontSize(12);
     r->changeStyle(RichObject::Superscript, true);
-    EXPECT_EQ(r->scriptLevel, 1);
+    EXPECT_EQ(r->scriptLevel(), 1);
     EXPECT_EQ(r->fontSize(), 7);
     r->changeStyle(RichObject::Subscript, true);
-    EXPECT_EQ(r->scriptLevel, -1);
+    EXPECT_EQ(r->scriptLevel(), -1);
     EXPECT_EQ(r->fontSize(), 7);
     r->changeStyle(RichObject::Subscript, false);
-    EXPECT_EQ(r->scriptLevel, 0);
+    EXPECT_EQ(r->scriptLevel(), 0);
     EXPECT_EQ(r->fontSize(), 12);
 
     r->changeStyle(RichObject::Superscript, true);
-    r->bold = r->italic = r->underline = r->strikeThrough = true;
-    r->characterSpacing = 5;
+    r->setBold(true);
+    r->setItalic(true);
+    r->underline = r->strikeThrough = true;
+    r->setCharacterSpacing(5);
     r->textColor = Qt::red;
     r->changeStyle(RichObject::Plain, false);
-    EXPECT_EQ(r->scriptLevel, 0);
+    EXPECT_EQ(r->scriptLevel(), 0);
     EXPECT_EQ(r->fontSize(), 7);
-    EXPECT_FALSE(r->bold || r->italic || r->underline || r->strikeThrough);
-    EXPECT_EQ(r->characterSpacing, 0);
+    EXPECT_FALSE(r->bold() || r->italic() || r->underline || r->strikeThrough);
+    EXPECT_EQ(r->characterSpacing(), 0);
     EXPECT_EQ(r->textColor, QColor(Qt::black));
 }
 
@@ -197,10 +199,10 @@ TEST_F(StyleRun, NamedStylesApplyWhatTheyDefineAndGiveBackTheLookBefore)
     doc->addCharacterStyle(quote);
 
     const auto r = run("a");
-    r->italic = true;
+    r->setItalic(true);
     r->changeCharacterStyle(heading->getId());
-    EXPECT_TRUE(r->bold);
-    EXPECT_TRUE(r->italic);
+    EXPECT_TRUE(r->bold());
+    EXPECT_TRUE(r->italic());
     EXPECT_TRUE(r->useBackgroundColor());
     EXPECT_TRUE(r->isSameCharacterStyle(*heading));
     EXPECT_FALSE(r->isSameCharacterStyle(*quote));
@@ -208,13 +210,13 @@ TEST_F(StyleRun, NamedStylesApplyWhatTheyDefineAndGiveBackTheLookBefore)
     r->changeCharacterStyle(quote->getId());
     EXPECT_EQ(r->textColor, QColor(Qt::blue));
     r->changeCharacterStyle(0);
-    EXPECT_EQ(r->characterStyle, 0);
-    EXPECT_TRUE(r->bold) << "the look of the first style comes back";
+    EXPECT_EQ(r->getCharacterStyle(), 0);
+    EXPECT_TRUE(r->bold()) << "the look of the first style comes back";
     EXPECT_EQ(r->textColor, QColor(Qt::black));
 
     r->changeCharacterStyle(12345);
-    EXPECT_EQ(r->characterStyle, 12345);
-    EXPECT_TRUE(r->bold);
+    EXPECT_EQ(r->getCharacterStyle(), 12345);
+    EXPECT_TRUE(r->bold());
 }
 
 // Removing a style gives back the run's own background, also where it had none: no white box on a coloured paragraph.
@@ -240,22 +242,22 @@ TEST_F(StyleRun, RemovingAStyleGivesBackTheBackgroundAsItWas)
         EXPECT_EQ(r->useBackgroundColor(), c.backgroundBefore) << c.style->getStyleName().toStdString();
         if (c.backgroundBefore)
             EXPECT_EQ(r->getBackgroundColor(), QColor(Qt::cyan));
-        EXPECT_FALSE(r->bold);
+        EXPECT_FALSE(r->bold());
     }
     // Without a style to remove, only the background goes.
     const auto plain = run("a");
     plain->changeBackgroundColor(Qt::cyan);
-    plain->italic = true;
+    plain->setItalic(true);
     plain->changeCharacterStyle(0);
     EXPECT_FALSE(plain->useBackgroundColor());
-    EXPECT_TRUE(plain->italic);
+    EXPECT_TRUE(plain->italic());
 }
 
 TEST_F(StyleRun, ClonesAreDeepAndCopiesLeaveTextAndPlace)
 {
     const auto r = run("abc", 4);
     r->changeCharacterStyle(77);
-    r->bold = true;
+    r->setBold(true);
     r->tag = 5;
     r->ChangeHyperLink("https://example.org/a", true);
     const auto copy = r->clone().cast<RichStyleRun>();
@@ -266,14 +268,14 @@ TEST_F(StyleRun, ClonesAreDeepAndCopiesLeaveTextAndPlace)
     EXPECT_EQ(copy->getId(), r->getId());
     EXPECT_EQ(copy->getText(false), "abc");
     EXPECT_EQ(copy->getStartPosition(), 4);
-    EXPECT_TRUE(copy->bold);
+    EXPECT_TRUE(copy->bold());
     EXPECT_EQ(copy->tag, 5);
     ASSERT_TRUE(copy->defaultCharacterStyle);
     EXPECT_NE(copy->defaultCharacterStyle.get(), r->defaultCharacterStyle.get());
 
     const auto target = run("xyz", 9);
-    target->characterStyle = 3;
-    r->italic = true;
+    target->setCharacterStyle(3);
+    r->setItalic(true);
     target->ChangeHyperLink("https://example.org/c", true);
     r->copyStyleData(*target);
     // The link comes across; the window it opens in stays the target's.
@@ -284,15 +286,15 @@ TEST_F(StyleRun, ClonesAreDeepAndCopiesLeaveTextAndPlace)
     EXPECT_EQ(target->decorations().HyperLink, "https://example.org/b");
     EXPECT_EQ(target->getText(false), "xyz");
     EXPECT_EQ(target->getStartPosition(), 9);
-    EXPECT_EQ(target->characterStyle, 3);
-    EXPECT_TRUE(target->bold && target->italic);
+    EXPECT_EQ(target->getCharacterStyle(), 3);
+    EXPECT_TRUE(target->bold() && target->italic());
 }
 
 TEST_F(StyleRun, DescribesItsDifferencesLineByLine)
 {
     const auto a = run("a");
     const auto b = run("b");
-    b->bold = true;
+    b->setBold(true);
     const QStringList lines = a->findDifference(*b).split('\n');
     ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines[0], "bold: False True");
@@ -311,10 +313,10 @@ TEST_F(StyleRun, ReadsItsXmlAttributesWithTheEditorsDefaults)
     EXPECT_EQ(plain->font(), "Arial");
     EXPECT_EQ(plain->decorations().hyperLinkColor, QColor(1, 2, 3));
     EXPECT_EQ(plain->markColor, QColor(Qt::white));
-    EXPECT_EQ(plain->scriptLevel, 0);
+    EXPECT_EQ(plain->scriptLevel(), 0);
     EXPECT_EQ(read(R"(<r f=" System " s="0"/>)")->font(), "Arial");
-    EXPECT_EQ(read(R"(<r sps="TRUE" sbs="true"/>)")->scriptLevel, 1);
-    EXPECT_EQ(read(R"(<r sbs="true" os="9"/>)")->scriptLevel, -1);
+    EXPECT_EQ(read(R"(<r sps="TRUE" sbs="true"/>)")->scriptLevel(), 1);
+    EXPECT_EQ(read(R"(<r sbs="true" os="9"/>)")->scriptLevel(), -1);
     EXPECT_EQ(read(R"(<r te="true" t="8J+ZiMOp"/>)")->getText(false), "🙈é");
     EXPECT_EQ(read(R"(<r t="8J+ZiMOp"/>)")->getText(false), "8J+ZiMOp");
     EXPECT_EQ(read(R"(<r s="12.7" ts="3.9" cs="4"/>)")->fontSize(), 12);
@@ -322,9 +324,9 @@ TEST_F(StyleRun, ReadsItsXmlAttributesWithTheEditorsDefaults)
     // Numbers beyond any the editor writes are held, not wrapped.
     const auto huge = read(R"(<r s="1e300" os="1e300" ts="-1e300" cs="1e300" t="x"/>)");
     EXPECT_EQ(huge->fontSize(), 1000);
-    EXPECT_EQ(huge->originalFontSize, 1000);
-    EXPECT_EQ(huge->characterSpacing, std::numeric_limits<qint64>::min());
-    EXPECT_EQ(huge->characterStyle, std::numeric_limits<qint64>::max());
+    EXPECT_EQ(huge->originalFontSize(), 1000);
+    EXPECT_EQ(huge->characterSpacing(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(huge->getCharacterStyle(), std::numeric_limits<qint64>::max());
     huge->changeStyle(RichObject::Superscript, false);
     EXPECT_EQ(huge->fontSize(), 1000);
     EXPECT_EQ(RichCharacterStyle(editor, XmlElement::parse(R"(<s s="1e300" sl="-1e300"/>)")).getFontSize(), 1000);

@@ -120,7 +120,7 @@ TEST_F(Styles, ClonesGetANewIdAndOnlyTheCharacterPart)
 TEST_F(Styles, AStyleFromARunDefinesItsLookButAnUnusedMarkOrBackground)
 {
     const auto r = run("a");
-    r->bold = true;
+    r->setBold(true);
     RichCharacterStyle style(editor, *r);
     EXPECT_TRUE(style.isBoldDefined() && style.getBold());
     EXPECT_EQ(style.getFontName(), "Arial");

@@ -189,7 +189,7 @@ TEST_F(UndoManager, ADeletedTabComesBackBetweenItsEmptyRuns)
     ASSERT_EQ(items(*paragraph), (std::vector<QString>{"", "\t", "after"}));
     auto bold = paragraph->getItem(2)->clone().cast<RichStyleRun>();
     bold->setText(QString(), -1);
-    bold->bold = true;
+    bold->setBold(true);
     paragraph->insertObject(2, bold, true);
     paragraph->updatePositions(true);
     doc->compose();
@@ -225,11 +225,11 @@ TEST_F(UndoManager, UndoingARangeDeletionKeepsTheEmptyRunsBesideATab)
             add(QStringLiteral("post"));
             auto bold = paragraph->getItem(0)->clone().cast<RichStyleRun>();
             bold->setText(QString(), -1);
-            bold->bold = true;
+            bold->setBold(true);
             if (shape.putIn)
                 paragraph->insertObject(shape.boldAt, bold, true);
             else
-                paragraph->getItem(shape.boldAt).cast<RichStyleRun>()->bold = true;
+                paragraph->getItem(shape.boldAt).cast<RichStyleRun>()->setBold(true);
             paragraph->updatePositions(true);
             doc->compose();
             return paragraph->getLength();

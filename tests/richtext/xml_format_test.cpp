@@ -53,17 +53,17 @@ void formatted(RichDocument& doc, const Ref<RichTextEditor>& editor)
     auto paragraph = doc.getParagraph(0);
     paragraph->addText("Plain, ");
     auto bold = makeRef<RichStyleRun>(editor, "bold & <odd> \"quoted\"", true, -1);
-    bold->bold = true;
+    bold->setBold(true);
     bold->setFontSize(17);
     bold->setFont("Liberation Mono");
     bold->textColor = QColor(10, 20, 30);
     bold->changeBackgroundColor(QColor(200, 201, 202));
     paragraph->addObject(bold);
     auto fancy = makeRef<RichStyleRun>(editor, " ünïcödé 🙈 ", true, -1);
-    fancy->italic = true;
+    fancy->setItalic(true);
     fancy->underline = fancy->strikeThrough = true;
     fancy->changeMark(QColor(255, 255, 0));
-    fancy->characterSpacing = 4;
+    fancy->setCharacterSpacing(4);
     fancy->ChangeOpacity(33.3);
     fancy->ChangeShadow(true, QColor(1, 2, 3), 2.5, 1.25, 40, 135);
     fancy->setFontSize(12);
@@ -137,7 +137,7 @@ void emptyRunsBesideTabs(RichDocument& doc, const Ref<RichTextEditor>& editor)
 {
     const auto boldEmptyRun = [&] {
         auto run = makeRef<RichStyleRun>(editor, "", true, -1);
-        run->bold = true;
+        run->setBold(true);
         return run;
     };
     auto first = doc.getParagraph(0);
@@ -202,7 +202,7 @@ TEST_F(XmlFormat, LeavesOutDefaultsAndReadsThemBack)
 {
     paragraphs({"black"});
     const auto r = runOf(0, 0);
-    r->scriptLevel = 2;
+    r->setScriptLevel(2);
     doc->getParagraph(0)->setPageBreak(true);
     const XmlElement root = XmlElement::parse(RichXml::getXML(*doc));
     const XmlElement& paragraph = root.firstChild("Paragraphs")->child(0);
@@ -217,7 +217,7 @@ TEST_F(XmlFormat, LeavesOutDefaultsAndReadsThemBack)
     RichXml::setXML(*reader, root.toString());
     const auto back = reader->getParagraph(0)->getItem(0).cast<RichStyleRun>();
     EXPECT_EQ(back->textColor, QColor(Qt::black));
-    EXPECT_EQ(back->scriptLevel, 1);
+    EXPECT_EQ(back->scriptLevel(), 1);
     EXPECT_EQ(back->decorations().hyperLinkColor, readerEditor->defaultHyperLinkColor);
     EXPECT_TRUE(reader->getParagraph(0)->getPageBreak());
     EXPECT_EQ(reader->getParagraph(0)->getBackgroundColor(), QColor(Qt::white));

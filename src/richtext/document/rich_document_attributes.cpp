@@ -320,14 +320,14 @@ QColor firstValue(const RichDocument& doc, bool& consistent, const QColor& none,
 bool RichDocument::selectionBold(bool any) const
 {
     return selectionHas(
-        *this, any, [](const RichStyleRun& run) { return run.bold; },
+        *this, any, [](const RichStyleRun& run) { return run.bold(); },
         [](const RichCharacterStyle& style) { return definedAnd(style.isBoldDefined(), style.getBold()); });
 }
 
 bool RichDocument::selectionItalic(bool any) const
 {
     return selectionHas(
-        *this, any, [](const RichStyleRun& run) { return run.italic; },
+        *this, any, [](const RichStyleRun& run) { return run.italic(); },
         [](const RichCharacterStyle& style) { return definedAnd(style.isItalicDefined(), style.getItalic()); });
 }
 
@@ -350,7 +350,7 @@ bool RichDocument::selectionStrikethrough(bool any) const
 bool RichDocument::selectionSubscript(bool any) const
 {
     return selectionHas(
-        *this, any, [](const RichStyleRun& run) { return run.scriptLevel < 0; },
+        *this, any, [](const RichStyleRun& run) { return run.scriptLevel() < 0; },
         [](const RichCharacterStyle& style) {
             return definedAnd(style.isScriptLevelDefined(), style.getScriptLevel() < 0);
         });
@@ -359,7 +359,7 @@ bool RichDocument::selectionSubscript(bool any) const
 bool RichDocument::selectionSuperscript(bool any) const
 {
     return selectionHas(
-        *this, any, [](const RichStyleRun& run) { return run.scriptLevel > 0; },
+        *this, any, [](const RichStyleRun& run) { return run.scriptLevel() > 0; },
         [](const RichCharacterStyle& style) {
             return definedAnd(style.isScriptLevelDefined(), style.getScriptLevel() > 0);
         });

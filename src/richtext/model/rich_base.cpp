@@ -26,11 +26,7 @@ RichBase::~RichBase() = default;
 
 void RichBase::setOwners(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document)
 {
-    // Objects are made by the thousand for one editor and document: the record made last serves them all.
-    thread_local RichShared<RichOwners> last;
-    if (last->control.lock().get() != control.get() || last->document.lock().get() != document.get())
-        last = RichShared<RichOwners>(RichOwners{control, document});
-    m_owners = last;
+    m_owners.set(RichOwners{control, document});
 }
 
 void RichBase::copy(RichBase& target) const

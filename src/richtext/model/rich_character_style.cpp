@@ -137,11 +137,11 @@ RichCharacterStyle::RichCharacterStyle(const Ref<RichTextEditor>& control, RichS
 {
     backgroundColor = run.getBackgroundColor();
     backgroundColorDefined = run.useBackgroundColor();
-    setBold(run.bold);
-    setCharacterSpacing(run.characterSpacing);
-    setItalic(run.italic);
+    setBold(run.bold());
+    setCharacterSpacing(run.characterSpacing());
+    setItalic(run.italic());
     setStrikeThrough(run.strikeThrough);
-    setScriptLevel(run.scriptLevel);
+    setScriptLevel(run.scriptLevel());
     setTextColor(run.textColor);
     setUnderline(run.underline);
     setFontName(run.font());

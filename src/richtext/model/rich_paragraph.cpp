@@ -280,14 +280,16 @@ void RichParagraph::verifyAttibutes()
     const double width = getDocument()->getMarginWidth();
     if (width > m_pa->leftMargin + m_pa->rightMargin)
         return;
-    switch (m_pa->alignment) {
-    case Alignment_Type::Left: m_pa.edit().rightMargin = 0; break;
-    case Alignment_Type::Center: m_pa.edit().leftMargin = m_pa.edit().rightMargin = 0; break;
-    case Alignment_Type::Right: m_pa.edit().leftMargin = 0; break;
+    auto attributes = *m_pa;
+    switch (attributes.alignment) {
+    case Alignment_Type::Left: attributes.rightMargin = 0; break;
+    case Alignment_Type::Center: attributes.leftMargin = attributes.rightMargin = 0; break;
+    case Alignment_Type::Right: attributes.leftMargin = 0; break;
     case Alignment_Type::None: break;
     }
-    if (getDocument()->getMarginWidth() <= m_pa->leftMargin + m_pa->rightMargin)
-        m_pa.edit().leftMargin = m_pa.edit().rightMargin = 0;
+    if (getDocument()->getMarginWidth() <= attributes.leftMargin + attributes.rightMargin)
+        attributes.leftMargin = attributes.rightMargin = 0;
+    m_pa.set(attributes);
     lowerComposeHint(-1);
     reset();
 }

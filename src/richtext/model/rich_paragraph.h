@@ -74,6 +74,8 @@ public:
     // The paragraph's own colour, or its style's where it has none.
     QColor getBackgroundColor() const;
     RichUtilities::ParagraphAttributes getParagraphAttributes() const { return *m_pa; }
+    // Whether the two hold one copy of their attributes, as paragraphs made alike do.
+    bool sharesAttributesWith(const RichParagraph& other) const { return m_pa.isSharedWith(other.m_pa); }
     // All fields at once; nothing is marked.
     void setParagraphAttributes(const RichUtilities::ParagraphAttributes& attributes);
 

@@ -106,8 +106,8 @@ void RichParagraph::addTestItems(bool plain, const QString& prefix, qint64 count
         auto run = makeRef<RichStyleRun>(getParentControl(), true);
         run->setFont(QStringLiteral("arial"));
         run->setFontSize(sample.size);
-        run->bold = sample.bold;
-        run->italic = sample.italic;
+        run->setBold(sample.bold);
+        run->setItalic(sample.italic);
         run->underline = sample.underline;
         run->setText(sample.text, -1);
         addObject(run);

@@ -1,10 +1,16 @@
 // A value that many model objects hold alike, kept once: objects that hold equal values share one copy, and one that
-// changes its value gets a copy of its own first. A document holds a million runs and paragraphs in a few looks, so
-// that each keeps one pointer instead of the look itself.
+// changes its value gets a copy of its own. A document holds a million runs and a hundred thousand paragraphs in a few
+// looks, so that each keeps one pointer instead of the look itself.
+//
+// A changed value is looked up among the few values used last, so that objects changed one after another in the same
+// ways (the runs a reader makes, the runs of a selection made bold) come to share one copy.
 #pragma once
 
 #include <QExplicitlySharedDataPointer>
 #include <QSharedData>
+
+#include <algorithm>
+#include <array>
 
 template <class T>
 class RichShared {
@@ -16,34 +22,31 @@ public:
     const T& operator*() const { return m_node->value; }
     const T* operator->() const { return &m_node->value; }
 
-    // The value to change in place, no longer shared with anyone.
-    T& edit()
-    {
-        m_node.detach();
-        return m_node->value;
-    }
-    // Keeps sharing when the value is the one held already.
+    // Holds `value`, shared with a holder of an equal value made lately.
     void set(const T& value)
     {
         if (m_node->value == value)
             return;
-        if (m_node->ref.loadRelaxed() == 1)
-            m_node->value = value;
-        else
-            m_node = new Node(value);
+        // The values used last come first.
+        auto& recent = recentNodes();
+        auto found =
+            std::find_if(recent.begin(), recent.end(), [&](const auto& node) { return node && node->value == value; });
+        if (found == recent.end()) {
+            found = recent.end() - 1;
+            *found = new Node(value);
+        }
+        std::rotate(recent.begin(), found, found + 1);
+        m_node = recent.front();
     }
-    // One field of the value, which keeps sharing when it holds that already.
+    // One field of the value.
     template <class Field, class Value>
     void setMember(Field T::*field, const Value& value)
     {
-        if (!(m_node->value.*field == Field(value)))
-            edit().*field = Field(value);
-    }
-    // Takes the copy that `other` holds, when the values are equal, so that the two share it.
-    void share(const RichShared& other)
-    {
-        if (m_node != other.m_node && m_node->value == other.m_node->value)
-            m_node = other.m_node;
+        if (m_node->value.*field == Field(value))
+            return;
+        T changed = m_node->value;
+        changed.*field = Field(value);
+        set(changed);
     }
     bool isSharedWith(const RichShared& other) const { return m_node == other.m_node; }
 
@@ -53,11 +56,17 @@ private:
         explicit Node(const T& value) : value(value) {}
         T value;
     };
+    using Recent = std::array<QExplicitlySharedDataPointer<Node>, 8>;
 
     static const QExplicitlySharedDataPointer<Node>& defaultNode()
     {
         static const QExplicitlySharedDataPointer<Node> node(new Node);
         return node;
+    }
+    static Recent& recentNodes()
+    {
+        thread_local Recent recent;
+        return recent;
     }
 
     QExplicitlySharedDataPointer<Node> m_node;

@@ -85,14 +85,15 @@ void RichStyleRun::readRunAttributes(const XmlAttributes& a)
 {
     using namespace RichUtilities;
     const auto control = getParentControl();
-    bold = stringToBoolean(a.value("b"));
-    characterSpacing = number::truncate(stringToNumber(a.value("ts")));
-    setFont(a.value("f"));
-    setFontSize(number::truncate(stringToNumber(a.value("s"))));
-    italic = stringToBoolean(a.value("i"));
+    RichRunLook look;
+    look.bold = stringToBoolean(a.value("b"));
+    look.characterSpacing = number::truncate(stringToNumber(a.value("ts")));
+    look.font = RichTextEditor::checkFontName(a.value("f"));
+    look.fontSize = sizeOrDefault(number::truncate(stringToNumber(a.value("s"))));
+    look.italic = stringToBoolean(a.value("i"));
     // Sizes beyond what the editor can set come only from foreign data; they are held to its largest.
-    originalFontSize = std::clamp(stringToNumber(a.value("os")), 0.0, double(kLargestSize));
-    characterStyle = number::truncate(stringToNumber(a.value("cs")));
+    look.originalFontSize = std::clamp(stringToNumber(a.value("os")), 0.0, double(kLargestSize));
+    look.characterStyle = number::truncate(stringToNumber(a.value("cs")));
     auto values = decorations();
     values.HyperLink = a.value("cushl");
     values.hyperLinkColor = stringToColor(a.value("cushlc"), control->defaultHyperLinkColor);
@@ -106,9 +107,10 @@ void RichStyleRun::readRunAttributes(const XmlAttributes& a)
     values.noHyperlinkUlDisabled = stringToBoolean(a.value("cushuld"));
     setDecorations(values);
     if (stringToBoolean(a.value("sps")))
-        scriptLevel = 1;
+        look.scriptLevel = 1;
     else if (stringToBoolean(a.value("sbs")))
-        scriptLevel = -1;
+        look.scriptLevel = -1;
+    m_look.set(look);
     const QString content = a.value("t");
     setText(stringToBoolean(a.value("te")) ? QString::fromUtf8(encoding::fromBase64(content.toLatin1())) : content, -1);
 }
@@ -122,14 +124,7 @@ Ref<RichStyleRun> RichStyleRun::cloneRun()
 {
     auto run = makeRef<RichStyleRun>(getParentControl(), false);
     RichObject::copy(*run);
-    run->bold = bold;
-    run->characterSpacing = characterSpacing;
-    run->mfont = mfont;
-    run->mfontSize = mfontSize;
-    run->italic = italic;
-    run->originalFontSize = originalFontSize;
-    run->scriptLevel = scriptLevel;
-    run->characterStyle = characterStyle;
+    run->m_look = m_look;
     run->m_text = m_text;
     run->m_length = m_length;
     run->m_wide = m_wide;
@@ -143,30 +138,29 @@ Ref<RichStyleRun> RichStyleRun::cloneRun()
 
 void RichStyleRun::copyStyleData(RichCharacterStyle& style)
 {
-    style.setBold(bold);
-    style.setCharacterSpacing(characterSpacing);
+    style.setBold(bold());
+    style.setCharacterSpacing(characterSpacing());
     style.setFontName(font());
     style.setFontSize(fontSize());
-    style.setItalic(italic);
+    style.setItalic(italic());
     style.setTextColor(textColor);
     style.setBackgroundColor(backgroundColor);
     style.setUnderline(underline);
     style.setStrikeThrough(strikeThrough);
-    style.setScriptLevel(scriptLevel);
+    style.setScriptLevel(scriptLevel());
 }
 
 void RichStyleRun::copyStyleData(RichStyleRun& target)
 {
-    target.bold = bold;
-    target.characterSpacing = characterSpacing;
+    // The whole look but the named style, which stays the target's.
+    RichRunLook look = *m_look;
+    look.characterStyle = target.getCharacterStyle();
+    target.m_look.set(look);
     target.setFont(font());
     target.setFontSize(fontSize());
-    target.originalFontSize = originalFontSize;
-    target.italic = italic;
     target.textColor = textColor;
     target.underline = underline;
     target.strikeThrough = strikeThrough;
-    target.scriptLevel = scriptLevel;
     // The window a link opens in stays the target's.
     auto values = decorations();
     values.inNewWindow = target.decorations().inNewWindow;
@@ -180,22 +174,24 @@ void RichStyleRun::updateWithStyle(const RichCharacterStyle* style)
     if (!style)
         return;
     RichObject::updateWithStyle(style);
+    RichRunLook look = *m_look;
     if (style->isBoldDefined())
-        bold = style->getBold();
+        look.bold = style->getBold();
     if (style->isCharacterSpacingDefined())
-        characterSpacing = style->getCharacterSpacing();
+        look.characterSpacing = style->getCharacterSpacing();
     if (style->isItalicDefined())
-        italic = style->getItalic();
+        look.italic = style->getItalic();
     if (style->isUnderlineDefined())
         underline = style->getUnderline();
     if (style->isStrikeThroughDefined())
         strikeThrough = style->getStrikeThrough();
     if (style->isScriptLevelDefined())
-        scriptLevel = style->getScriptLevel();
+        look.scriptLevel = style->getScriptLevel();
     if (style->isFontNameDefined())
-        setFont(style->getFontName());
+        look.font = RichTextEditor::checkFontName(style->getFontName());
     if (style->isFontSizeDefined())
-        setFontSize(style->getFontSize());
+        look.fontSize = sizeOrDefault(style->getFontSize());
+    m_look.set(look);
     if (style->isTextColorDefined())
         textColor = style->getTextColor();
     bool markOn = false;
@@ -384,26 +380,31 @@ std::vector<Ref<RichObject>> RichStyleRun::splitOnTabs()
 
 QString RichStyleRun::font() const
 {
-    if (mfont.isEmpty())
-        mfont = RichTextEditor::checkFontName(QString());
-    return mfont;
+    if (m_look->font.isEmpty())
+        m_look.setMember(&RichRunLook::font, RichTextEditor::checkFontName(QString()));
+    return m_look->font;
 }
 
 void RichStyleRun::setFont(const QString& name)
 {
-    mfont = RichTextEditor::checkFontName(name);
+    m_look.setMember(&RichRunLook::font, RichTextEditor::checkFontName(name));
 }
 
 qint64 RichStyleRun::fontSize() const
 {
-    if (mfontSize <= 0)
-        mfontSize = getParentControl()->DefaultFontSize;
-    return mfontSize;
+    if (m_look->fontSize <= 0)
+        m_look.setMember(&RichRunLook::fontSize, getParentControl()->DefaultFontSize);
+    return m_look->fontSize;
+}
+
+qint64 RichStyleRun::sizeOrDefault(qint64 size) const
+{
+    return size > 0 ? std::min(size, kLargestSize) : getParentControl()->DefaultFontSize;
 }
 
 void RichStyleRun::setFontSize(qint64 size)
 {
-    mfontSize = size > 0 ? std::min(size, kLargestSize) : getParentControl()->DefaultFontSize;
+    m_look.setMember(&RichRunLook::fontSize, sizeOrDefault(size));
     reset();
 }
 
@@ -411,26 +412,28 @@ void RichStyleRun::changeStyle(int code, bool on)
 {
     RichObject::changeStyle(code, on);
     switch (code) {
-    case Plain:
-        bold = false;
-        characterSpacing = 0;
-        italic = false;
-        scriptLevel = 0;
+    case Plain: {
+        RichRunLook look = *m_look;
+        look.bold = false;
+        look.characterSpacing = 0;
+        look.italic = false;
+        look.scriptLevel = 0;
+        m_look.set(look);
         break;
-    case Bold: bold = on; break;
-    case Italic: italic = on; break;
+    }
+    case Bold: setBold(on); break;
+    case Italic: setItalic(on); break;
     case Superscript:
-    case Subscript:
-        if (scriptLevel == 0)
-            originalFontSize = double(mfontSize);
-        if (on) {
-            scriptLevel = code == Superscript ? 1 : -1;
-            mfontSize = qint64(originalFontSize * kScriptReduction);
-        } else {
-            scriptLevel = 0;
-            mfontSize = qint64(originalFontSize);
-        }
+    case Subscript: {
+        // The sizes go in as they are: a run still at size 0, the editor's default, stays at 0.
+        RichRunLook look = *m_look;
+        if (look.scriptLevel == 0)
+            look.originalFontSize = double(look.fontSize);
+        look.scriptLevel = !on ? 0 : code == Superscript ? 1 : -1;
+        look.fontSize = qint64(on ? look.originalFontSize * kScriptReduction : look.originalFontSize);
+        m_look.set(look);
         break;
+    }
     default: break;
     }
     reset();
@@ -453,14 +456,14 @@ void RichStyleRun::changeCharacterStyle(qint64 styleId)
         saveDefaultCharacterStyle();
         const auto document = getDocument();
         const auto style = document ? document->getCharacterStyle(styleId) : nullptr;
-        characterStyle = styleId;
+        setCharacterStyle(styleId);
         updateWithStyle(style.get());
         return;
     }
     const auto saved = defaultCharacterStyle;
     changeBackgroundColor();
     defaultCharacterStyle.reset();
-    characterStyle = 0;
+    setCharacterStyle(0);
     updateWithStyle(saved.get());
 }
 
@@ -509,10 +512,10 @@ bool RichStyleRun::isSameStyle(const RichStyleRun& o) const
 {
     if (marked != o.marked)
         return false;
-    return bold == o.bold && characterSpacing == o.characterSpacing && text::same(font(), o.font()) &&
-           italic == o.italic && fontSize() == o.fontSize() && textColor == o.textColor && underline == o.underline &&
-           scriptLevel == o.scriptLevel && (!marked || markColor == o.markColor) && strikeThrough == o.strikeThrough &&
-           useBackgroundColorFlag == o.useBackgroundColorFlag &&
+    return bold() == o.bold() && characterSpacing() == o.characterSpacing() && text::same(font(), o.font()) &&
+           italic() == o.italic() && fontSize() == o.fontSize() && textColor == o.textColor &&
+           underline == o.underline && scriptLevel() == o.scriptLevel() && (!marked || markColor == o.markColor) &&
+           strikeThrough == o.strikeThrough && useBackgroundColorFlag == o.useBackgroundColorFlag &&
            (!useBackgroundColorFlag || getBackgroundColor() == o.getBackgroundColor()) &&
            text::same(decorations().HyperLink, o.decorations().HyperLink) &&
            decorations().hasShadow == o.decorations().hasShadow &&
@@ -527,13 +530,13 @@ bool RichStyleRun::isSameCharacterStyle(const RichCharacterStyle& s) const
 {
     bool markOn = false;
     return (!s.isBackgroundColorDefined() || getBackgroundColor() == s.getBackgroundColor()) &&
-           (!s.isBoldDefined() || bold == s.getBold()) &&
-           (!s.isCharacterSpacingDefined() || characterSpacing == s.getCharacterSpacing()) &&
+           (!s.isBoldDefined() || bold() == s.getBold()) &&
+           (!s.isCharacterSpacingDefined() || characterSpacing() == s.getCharacterSpacing()) &&
            (!s.isFontNameDefined() || text::same(font(), s.getFontName())) &&
            (!s.isFontSizeDefined() || fontSize() == s.getFontSize()) &&
-           (!s.isItalicDefined() || italic == s.getItalic()) &&
+           (!s.isItalicDefined() || italic() == s.getItalic()) &&
            (!s.isMarkDefined(markOn) || markColor == s.getMarkColor()) &&
-           (!s.isScriptLevelDefined() || scriptLevel == s.getScriptLevel()) &&
+           (!s.isScriptLevelDefined() || scriptLevel() == s.getScriptLevel()) &&
            (!s.isStrikeThroughDefined() || strikeThrough == s.getStrikeThrough()) &&
            (!s.isTextColorDefined() || textColor == s.getTextColor()) &&
            (!s.isUnderlineDefined() || underline == s.getUnderline());
@@ -542,14 +545,14 @@ bool RichStyleRun::isSameCharacterStyle(const RichCharacterStyle& s) const
 QString RichStyleRun::findDifference(const RichStyleRun& o) const
 {
     const QStringList lines{
-        "bold: " + boolText(bold) + " " + boolText(o.bold),
-        "characterSpacing: " + QString::number(characterSpacing) + " " + QString::number(o.characterSpacing),
+        "bold: " + boolText(bold()) + " " + boolText(o.bold()),
+        "characterSpacing: " + QString::number(characterSpacing()) + " " + QString::number(o.characterSpacing()),
         "font: " + font() + " " + o.font(),
-        "italic: " + boolText(italic) + " " + boolText(o.italic),
+        "italic: " + boolText(italic()) + " " + boolText(o.italic()),
         "fontSize: " + QString::number(fontSize()) + " " + QString::number(o.fontSize()),
         "textColor: " + colourText(textColor) + " " + colourText(o.textColor),
         "underline: " + boolText(underline) + " " + boolText(o.underline),
-        "scriptLevel: " + QString::number(scriptLevel) + " " + QString::number(o.scriptLevel),
+        "scriptLevel: " + QString::number(scriptLevel()) + " " + QString::number(o.scriptLevel()),
         "strikeThrough: " + boolText(strikeThrough) + " " + boolText(o.strikeThrough),
         "backgroundColor: " + colourText(backgroundColor) + " " + colourText(o.backgroundColor),
         "hyperlink: " + decorations().HyperLink + " " + o.decorations().HyperLink,
@@ -566,14 +569,14 @@ void RichStyleRun::dump(std::vector<QString>& lines) const
     RichObject::dump(lines);
     lines.push_back("text: \"" + m_text + "\"");
     lines.push_back("text length: " + QString::number(countCharacters(m_text)));
-    lines.push_back("bold: " + boolText(bold));
-    lines.push_back("characterSpacing: " + QString::number(characterSpacing));
+    lines.push_back("bold: " + boolText(bold()));
+    lines.push_back("characterSpacing: " + QString::number(characterSpacing()));
     lines.push_back("font: " + font());
-    lines.push_back("italic: " + boolText(italic));
+    lines.push_back("italic: " + boolText(italic()));
     lines.push_back("fontSize: " + QString::number(fontSize()));
     lines.push_back("textColor: " + colourText(textColor));
     lines.push_back("underline: " + boolText(underline));
-    lines.push_back("scriptLevel: " + QString::number(scriptLevel));
+    lines.push_back("scriptLevel: " + QString::number(scriptLevel()));
     lines.push_back("strikeThrough: " + boolText(strikeThrough));
     lines.push_back("backgroundColor: " + colourText(backgroundColor));
     lines.push_back("");
@@ -584,21 +587,21 @@ void RichStyleRun::getXML(XmlElement& parent) const
     using namespace RichUtilities;
     XmlElement element("RichStyleRun");
     getBaseXML(element);
-    if (characterStyle != 0)
-        element.SetAttribute("cs", QString::number(characterStyle));
-    if (bold)
+    if (getCharacterStyle() != 0)
+        element.SetAttribute("cs", QString::number(getCharacterStyle()));
+    if (bold())
         element.SetAttribute("b", "true");
-    if (characterSpacing != 0)
-        element.SetAttribute("ts", QString::number(characterSpacing));
-    if (italic)
+    if (characterSpacing() != 0)
+        element.SetAttribute("ts", QString::number(characterSpacing()));
+    if (italic())
         element.SetAttribute("i", "true");
-    if (scriptLevel > 0)
+    if (scriptLevel() > 0)
         element.SetAttribute("sps", "true");
-    if (scriptLevel < 0)
+    if (scriptLevel() < 0)
         element.SetAttribute("sbs", "true");
     element.SetAttribute("f", font());
     element.SetAttribute("s", QString::number(fontSize()));
-    element.SetAttribute("os", numberToString(originalFontSize));
+    element.SetAttribute("os", numberToString(originalFontSize()));
     element.SetAttribute("te", "true");
     element.SetAttribute("t", QString::fromLatin1(encoding::toBase64(m_text.toUtf8())));
     parent.appendChild(std::move(element));
@@ -651,23 +654,21 @@ double RichStyleRun::lookupWidth(qint64 first, qint64 last, double scale)
     return width;
 }
 
+double RichStyleRun::originalSize() const
+{
+    return double(originalFontSize() >= 1 ? qint64(originalFontSize()) : getParentControl()->DefaultFontSize);
+}
+
 double RichStyleRun::getOriginalAscent(double scale)
 {
-    const qint64 remembered = mfontSize;
-    mfontSize = originalFontSize >= 1 ? qint64(originalFontSize) : getParentControl()->DefaultFontSize;
-    const double ascent = RichUtilities::getStringAscent(*this, scale);
-    mfontSize = remembered;
-    return ascent;
+    return RichUtilities::getStringAscent(*this, scale, originalSize());
 }
 
 double RichStyleRun::getOriginalDescent(double scale)
 {
-    const qint64 remembered = mfontSize;
-    mfontSize = originalFontSize >= 1 ? qint64(originalFontSize) : getParentControl()->DefaultFontSize;
-    const double descent =
-        std::trunc(RichUtilities::getStringHeight(*this, scale) - RichUtilities::getStringAscent(*this, scale));
-    mfontSize = remembered;
-    return descent;
+    const double size = originalSize();
+    return std::trunc(RichUtilities::getStringHeight(*this, scale, size) -
+                      RichUtilities::getStringAscent(*this, scale, size));
 }
 
 void RichStyleRun::onPaintBackground(Graphics& g, double left, double, double, double right, double top, double height,
@@ -682,9 +683,9 @@ void RichStyleRun::onPaintForeground(Graphics& g, double left, double baseLine, 
 {
     if (!printing)
         scale = getParentControl()->getDisplayScale();
-    if (scriptLevel > 0)
+    if (scriptLevel() > 0)
         baseLine = std::trunc(baseLine - getOriginalAscent(scale) * kSuperscriptRaise);
-    else if (scriptLevel < 0)
+    else if (scriptLevel() < 0)
         baseLine = std::trunc(baseLine + getOriginalDescent(scale) * kSubscriptDrop);
 
     const bool decorated = underline || marked || strikeThrough || isHyperlink() || decorations().hasShadow;
@@ -693,10 +694,10 @@ void RichStyleRun::onPaintForeground(Graphics& g, double left, double baseLine, 
 
     g.SetAntiAliased(true);
     g.SetFontName(font());
-    g.SetBold(bold);
-    g.SetItalic(italic);
+    g.SetBold(bold());
+    g.SetItalic(italic());
     g.SetUnderline(false);
-    g.SetCharacterSpacing(int(characterSpacing));
+    g.SetCharacterSpacing(int(characterSpacing()));
     if (colorOpacity > 0)
         g.SetDrawingColor(withTransparency(isHyperlink() ? decorations().hyperLinkColor : textColor, colorOpacity));
     else
@@ -736,9 +737,9 @@ void RichStyleRun::drawShadow(Graphics& g, double left, double baseLine, double 
     m.FillRectangle(0, 0, pictureWidth, pictureHeight);
     m.SetFontName(g.FontName());
     m.SetFontSize(g.FontSize());
-    m.SetBold(bold);
-    m.SetItalic(italic);
-    m.SetCharacterSpacing(int(characterSpacing));
+    m.SetBold(bold());
+    m.SetItalic(italic());
+    m.SetCharacterSpacing(int(characterSpacing()));
     m.SetAntiAliased(true);
     // Drawn on white, the text becomes the mask: the darker it is, the more of the shadow shows.
     QColor ink = decorations().shadowColor;

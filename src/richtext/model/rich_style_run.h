@@ -12,6 +12,25 @@
 #include <memory>
 #include <vector>
 
+// The attributes of a run that choose and place its font. Runs of one look share one copy of it.
+struct RichRunLook {
+    // The size before superscript or subscript reduced it.
+    double originalFontSize = 0;
+    qint64 characterSpacing = 0;
+    // The named character style applied to the run; 0 for none.
+    qint64 characterStyle = 0;
+    // 0 until the size is first written or read; while the run is raised or lowered, the reduced size.
+    qint64 fontSize = 0;
+    // 0 normal, above 0 superscript, below 0 subscript.
+    qint64 scriptLevel = 0;
+    bool bold = false;
+    bool italic = false;
+    // Empty until the run's font is first written or read. Last, so that comparing looks compares it last.
+    QString font;
+
+    bool operator==(const RichRunLook&) const = default;
+};
+
 class RichStyleRun : public RichObject {
 public:
     RichStyleRun(const Ref<RichTextEditor>& control, bool newId);
@@ -60,11 +79,25 @@ public:
     qint64 fontSize() const;
     void setFontSize(qint64 size);
     qint64 getFontSize() const { return fontSize(); }
-    qint64 getCharacterStyle() const { return characterStyle; }
+    bool bold() const { return m_look->bold; }
+    void setBold(bool on) { m_look.setMember(&RichRunLook::bold, on); }
+    bool italic() const { return m_look->italic; }
+    void setItalic(bool on) { m_look.setMember(&RichRunLook::italic, on); }
+    qint64 characterSpacing() const { return m_look->characterSpacing; }
+    void setCharacterSpacing(qint64 spacing) { m_look.setMember(&RichRunLook::characterSpacing, spacing); }
+    qint64 getCharacterStyle() const { return m_look->characterStyle; }
+    void setCharacterStyle(qint64 styleId) { m_look.setMember(&RichRunLook::characterStyle, styleId); }
+    double originalFontSize() const { return m_look->originalFontSize; }
+    void setOriginalFontSize(double size) { m_look.setMember(&RichRunLook::originalFontSize, size); }
+    qint64 scriptLevel() const { return m_look->scriptLevel; }
+    void setScriptLevel(qint64 level) { m_look.setMember(&RichRunLook::scriptLevel, level); }
+    // All of the look at once, as a reader that has it whole gives it.
+    const RichRunLook& look() const { return *m_look; }
+    void setLook(const RichRunLook& look) { m_look.set(look); }
     void changeStyle(int code, bool on) override;
     void changeFont(const QString& name);
     void changeSize(qint64 size);
-    void changeCharacterSpacing(qint64 spacing) { characterSpacing = spacing; }
+    void changeCharacterSpacing(qint64 spacing) { setCharacterSpacing(spacing); }
     void changeCharacterStyle(qint64 styleId);
     void changeToLowerCase();
     void changeToUpperCase();
@@ -91,8 +124,6 @@ public:
     qint64 widthCacheSize() const { return qint64(m_widthCache.size()); }
 
     // The flags come first, where they fill the room after the item's own flags.
-    bool bold = false;
-    bool italic = false;
     bool saveRun = false;
 
 private:
@@ -100,13 +131,7 @@ private:
     bool m_wide = false;
 
 public:
-    qint64 characterSpacing = 0;
-    qint64 characterStyle = 0;
     Ref<RichCharacterStyle> defaultCharacterStyle;
-    // The size before superscript or subscript reduced it.
-    double originalFontSize = 0;
-    // 0 normal, above 0 superscript, below 0 subscript.
-    qint64 scriptLevel = 0;
 
 protected:
     double onAscent(double scale) override;
@@ -129,6 +154,10 @@ private:
     void readRunAttributes(const XmlAttributes& attributes);
     void checkScale(double scale);
     double lookupWidth(qint64 first, qint64 last, double scale);
+    // A size as the run takes it: held to 1000 points, the editor's default for none.
+    qint64 sizeOrDefault(qint64 size) const;
+    // The size whose metrics place raised and lowered text.
+    double originalSize() const;
     double getOriginalAscent(double scale);
     double getOriginalDescent(double scale);
     void drawShadow(Graphics& g, double left, double baseLine, double width, double scale);
@@ -139,8 +168,8 @@ private:
 
     QString m_text;
     qint64 m_length = 0;
-    mutable QString mfont;
-    mutable qint64 mfontSize = 0;
+    // Reading a font or size that is not set yet stores the default.
+    mutable RichShared<RichRunLook> m_look;
     std::vector<Width> m_widthCache;
     float textAscent = -1;
     float textHeight = -1;

@@ -62,8 +62,9 @@ qint64 findEndOfWord(const QString& text, qint64 position, bool forward);
 
 // Measuring on the scratch context. The run forms use the run's font, faces and spacing; widths are in pixels at the
 // scale and keep their fractions, so that a line of many runs is as wide as the same text in one run.
-double getStringAscent(const RichStyleRun& run, double scale);
-double getStringHeight(const RichStyleRun& run, double scale);
+// A size above 0 measures the run's font at that size instead of its own.
+double getStringAscent(const RichStyleRun& run, double scale, double size = 0);
+double getStringHeight(const RichStyleRun& run, double scale, double size = 0);
 double getStringWidth(const RichStyleRun& run, qint64 first, qint64 last, double scale);
 // The forms that tabs use: neither bold nor italic.
 double getStringAscent(const QString& fontName, double size, double scale);

@@ -26,8 +26,8 @@ void setRunFont(Graphics& g, const RichStyleRun& run, double size)
 {
     g.SetFontName(run.font());
     g.SetFontSize(size);
-    g.SetBold(run.bold);
-    g.SetItalic(run.italic);
+    g.SetBold(run.bold());
+    g.SetItalic(run.italic());
     g.SetUnderline(false);
 }
 
@@ -41,17 +41,17 @@ Graphics& scratchGraphics()
     return scratchPicture()->Graphics();
 }
 
-double getStringAscent(const RichStyleRun& run, double scale)
+double getStringAscent(const RichStyleRun& run, double scale, double size)
 {
     Graphics& g = scratchGraphics();
-    setRunFont(g, run, double(run.fontSize()));
+    setRunFont(g, run, size > 0 ? size : double(run.fontSize()));
     return std::trunc(g.FontAscent() * scale);
 }
 
-double getStringHeight(const RichStyleRun& run, double scale)
+double getStringHeight(const RichStyleRun& run, double scale, double size)
 {
     Graphics& g = scratchGraphics();
-    setRunFont(g, run, double(run.fontSize()));
+    setRunFont(g, run, size > 0 ? size : double(run.fontSize()));
     return g.TextHeight() * scale;
 }
 
@@ -62,7 +62,7 @@ double getStringWidth(const RichStyleRun& run, qint64 first, qint64 last, double
         return 0;
     Graphics& g = scratchGraphics();
     setRunFont(g, run, roundedSize(double(run.fontSize()), scale));
-    g.SetCharacterSpacing(int(run.characterSpacing));
+    g.SetCharacterSpacing(int(run.characterSpacing()));
     const double width = g.TextWidth(part);
     g.SetCharacterSpacing(0);
     return width;

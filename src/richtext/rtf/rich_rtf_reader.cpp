@@ -39,19 +39,22 @@ void copyObjectData(RichObject& item, const RTFStyleAttributes& style)
 
 void copyStyleData(RichStyleRun& run, const RTFStyleAttributes& style)
 {
-    run.bold = style.bold;
-    run.italic = style.italic;
     run.underline = style.underline;
     run.strikeThrough = style.strikeThrough;
-    run.characterSpacing = std::clamp<qint64>(style.characterSpacing, -1000, 1000);
-    run.characterStyle = style.characterStyle;
+    // The look in one step, which the runs of one look share.
+    RichRunLook look = run.look();
+    look.bold = style.bold;
+    look.italic = style.italic;
+    look.characterSpacing = std::clamp<qint64>(style.characterSpacing, -1000, 1000);
+    look.characterStyle = style.characterStyle;
     if (!style.font.font.isEmpty())
-        run.setFont(style.font.font);
+        look.font = RichTextEditor::checkFontName(style.font.font);
     const qint64 size = std::clamp<qint64>(style.fontSize, 0, kMaxFontSize);
-    run.originalFontSize = double(size);
-    run.scriptLevel = style.scriptLevel;
+    look.originalFontSize = double(size);
+    look.scriptLevel = style.scriptLevel;
     if (size > 0)
-        run.setFontSize(style.scriptLevel != 0 ? qint64(double(size) * 0.66) : size);
+        look.fontSize = style.scriptLevel != 0 ? qint64(double(size) * 0.66) : size;
+    run.setLook(look);
     // Most text has neither link nor shadow: its run keeps the shared defaults.
     const bool decorated = !style.hyperlink.isEmpty() || style.shadow || style.shadowBlur != 0 ||
                            style.shadowOffset != 0 || style.shadowOpacity != 0 || style.shadowColor.rgb() != 0xff000000;

@@ -50,21 +50,21 @@ void writeObject(RTFWriter& writer, const RichObject& item)
 void writeRun(RTFWriter& writer, RichStyleRun& run, const QString& text)
 {
     writer.startGroup();
-    if (run.characterStyle != 0)
+    if (run.getCharacterStyle() != 0)
         if (const auto document = run.getDocument())
-            if (const auto style = document->getCharacterStyle(run.characterStyle))
+            if (const auto style = document->getCharacterStyle(run.getCharacterStyle()))
                 writer.setCharacterStyle(style->getStyleName());
     writer.setFont(run.font());
     writer.setFontSize(run.fontSize());
-    if (run.bold)
+    if (run.bold())
         writer.setBold();
-    writer.setCharacterSpacing(run.characterSpacing);
-    if (run.italic)
+    writer.setCharacterSpacing(run.characterSpacing());
+    if (run.italic())
         writer.setItalic();
-    if (run.scriptLevel < 0)
-        writer.setSubscript(qint64(run.originalFontSize));
-    else if (run.scriptLevel > 0)
-        writer.setSuperscript(qint64(run.originalFontSize));
+    if (run.scriptLevel() < 0)
+        writer.setSubscript(qint64(run.originalFontSize()));
+    else if (run.scriptLevel() > 0)
+        writer.setSuperscript(qint64(run.originalFontSize()));
     if (!run.decorations().HyperLink.isEmpty())
         writer.setHyperLink(run.decorations().HyperLink);
     writeObject(writer, run);
@@ -106,9 +106,9 @@ void writeParagraph(RTFWriter& writer, RichParagraph& paragraph, qint64 from, qi
         if (const auto run = paragraph.getItem(0).as<RichStyleRun>()) {
             writer.setFont(run->font());
             writer.setFontSize(run->fontSize());
-            if (run->bold)
+            if (run->bold())
                 writer.setBold();
-            if (run->italic)
+            if (run->italic())
                 writer.setItalic();
             if (run->strikeThrough)
                 writer.setStrikeThrough();
@@ -116,9 +116,9 @@ void writeParagraph(RTFWriter& writer, RichParagraph& paragraph, qint64 from, qi
                 writer.setUnderline();
             writeShadow(writer, *run);
             // The size that the paragraph shows, reduced as it is.
-            if (run->scriptLevel < 0)
+            if (run->scriptLevel() < 0)
                 writer.setSubscript(run->fontSize());
-            else if (run->scriptLevel > 0)
+            else if (run->scriptLevel() > 0)
                 writer.setSuperscript(run->fontSize());
         }
     }
