@@ -1,6 +1,7 @@
 #include "controls/dialogs/choice_dialogs.h"
 
 #include "controls/dialogs/setting_check_box.h"
+#include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/desktop_helpers.h"
@@ -104,13 +105,17 @@ void WindowDialog3ButtonsHideable::Prompt(const QString& header, const QString& 
 {
     const auto confirmation = std::ranges::find_if(
         kConfirmations, [&](const Confirmation& each) { return text::same(each.settingName, settingName); });
-    if (confirmation == std::end(kConfirmations)) {
+    const bool isConfirmation = confirmation != std::end(kConfirmations);
+    if (!isConfirmation && !imDB::SUPRT->HasSetting(settingName)) {
         im::imMessageBox("ERROR: Cannot show confirmation dialog!\n\nThere is no property named: " + settingName);
         Close();
         return;
     }
-    CheckBoxDoNotShowAgain->SetCaption(confirmation->caption());
-    saveOnChange(*CheckBoxDoNotShowAgain, confirmation->setting, Tick::switchesOff);
+    // Any other setting keeps the box's own caption, and the box writes nothing to it.
+    if (isConfirmation) {
+        CheckBoxDoNotShowAgain->SetCaption(confirmation->caption());
+        saveOnChange(*CheckBoxDoNotShowAgain, confirmation->setting, Tick::switchesOff);
+    }
 
     SetTitle(title);
     LabelHeader->SetText(header);

@@ -10,6 +10,7 @@
 #include "core/texts/texts.h"
 #include "core/util/im.h"
 #include "platform/base/formats/numbers.h"
+#include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "platform/system/host.h"
@@ -33,6 +34,11 @@ imSupport::imSupport()
 }
 
 imSupport::~imSupport() = default;
+
+bool imSupport::HasSetting(const QString& name)
+{
+    return std::ranges::any_of(settings(), [&](const Setting& setting) { return text::same(setting.key(), name); });
+}
 
 std::vector<Setting> imSupport::settings()
 {

@@ -32,6 +32,8 @@ public:
     bool Load();
     // Writes all settings or none.
     bool Save();
+    // Whether a setting of that name, ignoring case, is among those that the file holds.
+    bool HasSetting(const QString& name);
     bool DeleteLinkedListSortSettings();
 
     // The current connection as a text; read such texts with RecentConnection::parse.

@@ -41,19 +41,23 @@ struct DetailForm::Changes {
 
 namespace {
 
-qint64 runInsert(const QString& statement, const QString& table)
+// The record writer of a server keeps its own account of what it ran. Elsewhere an insert is logged once it has run
+// and an update before it runs; a failure is logged with its statement either way.
+qint64 runInsert(const QString& statement, const QString& table, const QString& logSource)
 {
     imDBInterface& database = *imDB::imDatabase;
     const auto writer = imDB::imDatabase.as<IDBRecordWriter>();
-    if (!writer)
+    if (!writer) {
         database.ExecuteChecked(statement);
+        records::logStatement(logSource, statement);
+    }
     const qint64 id = writer ? writer->InsertChecked(statement, table) : database.LastInsertID(table);
     if (id < 1)
         throw DatabaseException(imStrings::imDataBoxRecordDetailInsertNoID() + "\n" + database.ErrorMessage());
     return id;
 }
 
-void runUpdate(const QString& statement, const QString& table, qint64 id)
+void runUpdate(const QString& statement, const QString& table, qint64 id, const QString& logSource)
 {
     imDBInterface& database = *imDB::imDatabase;
     if (const auto writer = imDB::imDatabase.as<IDBRecordWriter>()) {
@@ -61,6 +65,7 @@ void runUpdate(const QString& statement, const QString& table, qint64 id)
             throw DatabaseException(database.ErrorMessage());
         return;
     }
+    records::logStatement(logSource, statement);
     database.ExecuteChecked(statement);
     if (database.connection().ChangedRowCount() == 0)
         throw DatabaseException(imStrings::imDBUIRecordMissing());
@@ -179,10 +184,9 @@ qint64 DetailForm::insert(const Keys& keys)
     const QString table = imDB::prefix() + m_table;
     const QString statement =
         "INSERT INTO " + table + " (" + changes.columns.join(u',') + ") VALUES(" + changes.literals.join(u',') + ")";
-    records::logStatement(logSources().insert + m_modul, statement);
     qint64 id = 0;
     try {
-        id = runInsert(statement, table);
+        id = runInsert(statement, table, logSources().insert + m_modul);
     } catch (const DatabaseException& error) {
         throw StatementFailed(error, statement);
     }
@@ -238,9 +242,8 @@ std::optional<DetailForm::StoredChange> DetailForm::update(qint64 id, const Befo
         assignments << changes.columns[index] + "=" + changes.literals[index];
     const QString statement =
         "UPDATE " + imDB::prefix() + m_table + " SET " + assignments.join(u',') + " WHERE id=" + QString::number(id);
-    records::logStatement(logSources().update + m_modul, statement);
     try {
-        runUpdate(statement, m_table, id);
+        runUpdate(statement, m_table, id, logSources().update + m_modul);
     } catch (const DatabaseException& error) {
         throw StatementFailed(error, statement);
     }

@@ -116,7 +116,14 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
 
     QString statement;
     try {
-        statement = Query(kind, side, ids).listRows(columns, box.SearchControl1->Text());
+        const Query query(kind, side, ids);
+        // Within one module the list is read in two halves, which the count spares where there is nothing to list.
+        if (kind.isWithinOneModule()) {
+            statement = query.linkCount();
+            if (imDB::imDatabase->SelectChecked(statement)->Column("numrec").IntegerValue() == 0)
+                return 0;
+        }
+        statement = query.listRows(columns, box.SearchControl1->Text());
         im::logEvent(
             [&] { return "[imUI_Link_ToSQL.FillListboxRows]  SQL : " + records::shortenedStatement(statement); });
         const auto rows = imDB::imDatabase->SelectChecked(statement);

@@ -176,6 +176,21 @@ TEST_F(Prompts, AConfirmationWithAnUnknownSettingIsNotShown)
     EXPECT_EQ(question->ButtonPushed, "");
 }
 
+// Another personal setting passes, keeps the box's own caption, and is not written by the box.
+TEST_F(Prompts, AConfirmationWithAnotherSettingIsShownAndWritesNothing)
+{
+    const auto question = show<WindowDialog3ButtonsHideable>();
+    question->Prompt("Tags", "Add 3 records?", "", "Continue", "", "Cancel", "DoAutoCheckForUpdates");
+    EXPECT_TRUE(question->Visible());
+    EXPECT_EQ(question->CheckBoxDoNotShowAgain->Caption(), "Do not ask for confirmation");
+    click("CheckBoxDoNotShowAgain");
+    click("Continue");
+    EXPECT_EQ(question->ButtonPushed, "ButtonOK");
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    EXPECT_TRUE(stored(&imSupport::DoAutoCheckForUpdates));
+    EXPECT_TRUE(stored(&imSupport::DoConfirmKeywordLinking));
+}
+
 TEST_F(Prompts, TheFileWarningSavesEveryChangeOfItsBox)
 {
     const auto sheet = show<WindowDialogSheet>();

@@ -2,6 +2,7 @@
 #include "controls/fields/lists/row_tag.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
+#include "core/log/log.h"
 #include "core/settings/global_preferences.h"
 #include "model/links/link_list_sql.h"
 #include "platform/sql/sqlite_database.h"
@@ -111,6 +112,29 @@ TEST_F(LinkedLists, ReadBothDirectionsWithinAModuleAndFilterByAnyText)
     Main::WindowMain->imLinkedDataBox1->SearchControl1->SetText("");
     EXPECT_EQ(imDB::linkController(imModul::address, imModul::address)->FillListbox("2,3", imModul::address), 3);
     EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("Brunner", "O'Neil", "Zeller"));
+}
+
+// Within one module the links are counted first, and the two halves of the list are read only if there are any.
+TEST_F(LinkedLists, WithinAModuleTheyAreCountedBeforeTheyAreRead)
+{
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (2, 4)");
+    const auto controller = imDB::linkController(imModul::address, imModul::address);
+    ASSERT_EQ(controller->FillListbox("4", imModul::address), 1);
+    {
+        const FailingStatement lists(imDB::connection(), 0, "UNION ALL");
+        EXPECT_EQ(controller->FillListbox("1,3", imModul::address), 0);
+        EXPECT_EQ(lists.statementCount(), 0);
+    }
+    EXPECT_EQ(linked(imModul::address)->RowCount(), 0);
+
+    const FailingStatement count(imDB::connection(), 1, "SELECT count(1) numrec FROM im_link_adr_adr");
+    EXPECT_EQ(controller->FillListbox("4", imModul::address), 0);
+    EXPECT_TRUE(count.happened());
+    imLog::Flush();
+    EXPECT_TRUE(imLog::Files().back().readText().contains(
+        "[imUI_Link_ToSQL.FillListboxRows] DatabaseException: disk I/O error, SQL : SELECT count(1) numrec FROM "
+        "im_link_adr_adr lnk JOIN im_addresses adr1 ON adr1.id = lnk.id_adr_from JOIN im_addresses adr2 ON adr2.id = "
+        "lnk.id_adr_to WHERE (lnk.id_adr_from IN (4) OR lnk.id_adr_to IN (4))"));
 }
 
 TEST_F(LinkedLists, TheColumnsAreThoseOfThisDatabaseWhateverItsGuidHolds)

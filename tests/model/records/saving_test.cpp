@@ -586,6 +586,28 @@ TEST_F(Saving, TheTabOrderPassesOverFieldsThatCannotBeEdited)
     EXPECT_THAT(rows("SELECT City, Postcode FROM im_addresses"), ElementsAre("Bern|3000"));
 }
 
+// The event line of an insert tells of a row that was written; one that was refused is told by its error lines.
+TEST_F(Saving, AnInsertIsLoggedOnceItHasRun)
+{
+    im::setLogsEvents(true);
+    const ScopeExit eventsOff([] { im::setLogsEvents(false); });
+    const auto eventLines = [] {
+        imLog::Flush();
+        return imLog::Files().back().readText().count("[imSQL.Insert]address, SQL : INSERT INTO im_addresses");
+    };
+    imMenuToolbarActions::imEditInsert();
+    type("imTF_adr_LastName", "Meier");
+    {
+        const FailingStatement failure(imDB::connection(), 1, "INSERT INTO im_addresses");
+        save();
+        ASSERT_TRUE(failure.happened());
+    }
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("disk I/O error")));
+    EXPECT_EQ(eventLines(), 0);
+    save();
+    EXPECT_EQ(eventLines(), 1);
+}
+
 // Each statement that the database refuses is logged with its own texts and the statement itself.
 TEST_F(Saving, AFailedStatementIsLoggedWithItsText)
 {
@@ -600,8 +622,7 @@ TEST_F(Saving, AFailedStatementIsLoggedWithItsText)
              type("imTF_adr_LastName", "Meier");
              save();
          },
-         {"[imSQL.Insert]address, SQL : INSERT INTO im_addresses", "[imSQL.Insert] " + error,
-          "[imSQL.Insert] address, SQL : INSERT INTO im_addresses"}},
+         {"[imSQL.Insert] " + error, "[imSQL.Insert] address, SQL : INSERT INTO im_addresses"}},
         {"UPDATE im_addresses",
          [&] {
              save();

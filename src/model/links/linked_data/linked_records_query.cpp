@@ -65,18 +65,22 @@ QString LinkedRecordsQuery::expressionOf(const LinkedListColumn& column) const
     return records::sqlName(alias) + "." + records::sqlName(column.DBFieldName);
 }
 
-QString LinkedRecordsQuery::select(const QString& items, const QString& filter, const QString& combiner) const
+QString LinkedRecordsQuery::tables(const Direction& direction) const
 {
     const QString prefix = imDB::prefix();
     const auto join = [&](const ModuleInfo& module, const QString& alias, const QString& column) {
         return QString(" JOIN %1 %2 ON %2.id = lnk.%3").arg(prefix + module.table, alias, column);
     };
+    return prefix + m_kind.table + " lnk" + join(m_given, m_givenAlias, direction.givenColumn) +
+           join(m_listed, m_listedAlias, direction.listedColumn);
+}
+
+QString LinkedRecordsQuery::select(const QString& items, const QString& filter, const QString& combiner) const
+{
     QStringList selects;
     for (const Direction& direction : m_directions)
-        selects << "SELECT " + items + " FROM " + prefix + m_kind.table + " lnk" +
-                       join(m_given, m_givenAlias, direction.givenColumn) +
-                       join(m_listed, m_listedAlias, direction.listedColumn) + " WHERE lnk." + direction.givenColumn +
-                       " IN (" + m_ids + ")" + filter;
+        selects << "SELECT " + items + " FROM " + tables(direction) + " WHERE lnk." + direction.givenColumn + " IN (" +
+                       m_ids + ")" + filter;
     return selects.join(combiner);
 }
 
@@ -86,6 +90,14 @@ QString LinkedRecordsQuery::anyLink() const
     for (const Direction& direction : m_directions)
         conditions << direction.givenColumn + " IN (" + m_ids + ")";
     return "SELECT 1 FROM " + imDB::prefix() + m_kind.table + " WHERE " + conditions.join(" OR ") + " LIMIT 1";
+}
+
+QString LinkedRecordsQuery::linkCount() const
+{
+    QStringList conditions;
+    for (const Direction& direction : m_directions)
+        conditions << "lnk." + direction.givenColumn + " IN (" + m_ids + ")";
+    return "SELECT count(1) numrec FROM " + tables(m_directions.front()) + " WHERE (" + conditions.join(" OR ") + ")";
 }
 
 QString LinkedRecordsQuery::listRows(const std::vector<LinkedListColumn>& columns, const QString& search) const

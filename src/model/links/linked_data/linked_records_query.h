@@ -33,6 +33,9 @@ public:
 
     // At most one row.
     QString anyLink() const;
+    // Within one module: the number, "numrec", of the links of the given records, each link once whichever way round
+    // it is stored.
+    QString linkCount() const;
     // One row for each link and given record. With a `search`, only those that have it in one of the columns.
     QString listRows(const std::vector<LinkedListColumn>& columns, const QString& search) const;
     // The id and text of each linked record, once.
@@ -46,6 +49,8 @@ private:
     };
 
     QString aliasOf(const ModuleInfo& module, const QString& suffix) const;
+    // The link table joined to the given and the listed records.
+    QString tables(const Direction& direction) const;
     QString expressionOf(const LinkedListColumn& column) const;
     QString select(const QString& items, const QString& filter, const QString& combiner) const;
 
