@@ -7,6 +7,7 @@
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
+#include "platform/ui/window/screen_fit.h"
 #include "windows/links/link.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
@@ -110,10 +111,19 @@ bool heightenDataBox()
     return true;
 }
 
+// The window grows as far as the screen allows and no further; on a smaller screen the data box scrolls instead.
+void enlargeWindowTo(QSize size)
+{
+    QRect bounds = window().Bounds();
+    if (bounds.width() >= size.width() && bounds.height() >= size.height())
+        return;
+    bounds.setSize(bounds.size().expandedTo(size));
+    window().SetBounds(fittedToScreen(window(), bounds));
+}
+
 void widenWindowTo(int width)
 {
-    if (window().Width() < width)
-        window().SetWidth(width);
+    enlargeWindowTo({width, 0});
 }
 
 void toggleTags()
@@ -142,10 +152,11 @@ void toggleLinkedTags()
 
 void openLinkedData()
 {
-    if (const int needed = imDataBoxMinHeight + imLinkedDataBoxHeight; window().Height() < needed)
-        window().SetHeight(needed);
+    const int needed = imDataBoxMinHeight + imLinkedDataBoxHeight;
+    enlargeWindowTo({0, needed});
     openSplitter(*window().SplitHorizontRight, window().Height() - imLinkedDataBoxHeight);
-    if (imDB::SUPRT->LockHorizontalSplitter)
+    // On a screen too low for both, the pane that was asked for opens and the data box scrolls.
+    if (imDB::SUPRT->LockHorizontalSplitter && window().Height() >= needed)
         heightenDataBox();
 }
 

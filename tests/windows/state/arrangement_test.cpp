@@ -158,6 +158,37 @@ TEST_F(Arrangements, PanesCloseAndOpenAtTheirStandardSize)
     EXPECT_EQ(window().SplitHorizontLeft->Top(), window().Height() - 240);
 }
 
+TEST_F(Arrangements, APaneThatEnlargesTheWindowKeepsItOnTheScreen)
+{
+    toolbars::clickSegment("display", 0);
+    toolbars::clickSegment("display", 2);
+    ASSERT_EQ(docked(), "x-xx");
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    window().SetBounds({screen.right() - 900, screen.bottom() - 600, 900, 600});
+    for (const int pane : {0, 2})
+        toolbars::clickSegment("display", pane);
+    EXPECT_EQ(docked(), "----");
+    EXPECT_EQ(window().Width(), imUI::imDataBoxMinWidth + imUI::imTreeView1Width);
+    EXPECT_EQ(window().Height(), imUI::imDataBoxMinHeight + imUI::imLinkedDataBoxHeight);
+    EXPECT_TRUE(screen.contains(window().outerBounds()));
+    expectBoxesToFillTheWindow();
+}
+
+// As on a small screen at double size, where the data box's minimum height alone fills it.
+TEST_F(Arrangements, OnAScreenTooLowForTheDataBoxTheLinkedDataOpensAllTheSame)
+{
+    toolbars::clickSegment("display", 2);
+    ASSERT_EQ(docked(), "--xx");
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const int minimum = std::exchange(imUI::imDataBoxMinHeight, screen.height());
+    const auto restore = qScopeGuard([minimum] { imUI::imDataBoxMinHeight = minimum; });
+    toolbars::clickSegment("display", 2);
+    EXPECT_EQ(docked(), "----");
+    EXPECT_EQ(window().SplitHorizontRight->Top(), window().Height() - imUI::imLinkedDataBoxHeight);
+    EXPECT_TRUE(screen.contains(window().outerBounds()));
+    expectBoxesToFillTheWindow();
+}
+
 TEST_F(Arrangements, TheDataBoxKeepsItsMinimumWhenSplittersSqueezeIt)
 {
     const auto expectMinimumWidth = [] {
