@@ -10,6 +10,7 @@
 #include "windows/link/link_window.h"
 #include "windows/login/login_window.h"
 #include "windows/mail/send_mail_window.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 #include "windows/script/field_scripts.h"
 #include "windows/script/function_names.h"
@@ -54,6 +55,12 @@ bool ProgramWindows::closeMain()
 void ProgramWindows::stopConnectionTimer()
 {
     Main::WindowMain->TimerConnection.SetRunMode(Timer::RunModes::Off);
+}
+
+void ProgramWindows::clearMainDetails()
+{
+    for (const ModuleInfo& info : modules())
+        Main::WindowMain->imDataBox1->imClearFields(info.module);
 }
 
 AppWindows::Mode ProgramWindows::mode() const

@@ -24,6 +24,8 @@ public:
     // False if the window refuses. True without one.
     virtual bool closeMain() = 0;
     virtual void stopConnectionTimer() = 0;
+    // Empties the detail fields of every module, unless a record or the layout is being edited.
+    virtual void clearMainDetails() = 0;
     virtual Mode mode() const = 0;
 
     virtual bool hasLogin() const = 0;

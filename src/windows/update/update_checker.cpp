@@ -111,10 +111,11 @@ imUpdateChecker::imUpdateChecker()
     });
     m_connection.Error.connect([this](const RuntimeException& error) {
         im::logError("[imUpdateChecker.Error] " + error.Message);
+        // A server that answered with a refusal, or with a redirect that is not followed, is told by its status.
         const int status = m_connection.HTTPStatusCode();
-        const bool downloadRefused = m_progress && status >= 400;
-        const auto message =
-            downloadRefused ? withStatus(imStrings::imUpdateDownloadHTTP(), status) : communicationError(error);
+        const bool answered = status != 0 && !isSuccess(status);
+        const QString failed = m_progress ? imStrings::imUpdateDownloadHTTP() : imStrings::imUpdateVersionHTTP();
+        const auto message = answered ? withStatus(failed, status) : communicationError(error);
         discardDownload();
         continueWith([this, message] { imFail(message); });
     });

@@ -223,6 +223,7 @@ TEST_F(Update, ABadVersionFileIsReported)
 {
     const std::pair<HttpsServer::Reply, const char*> cases[] = {
         {{"gone", 404}, "(HTTP 404)"},
+        {{"", 301, "Location: http://127.0.0.1:9/version.xml\r\n"}, "Version check failed (HTTP 301)"},
         {{" \r\n"}, "(HTTP 200)"},
         {{"<CurrentVersion>1.0.999"}, "valid build number"},
         {{"<CurrentVersion>1.0.999</CurrentVersion><DownloadURLOSX>http://a/b.deb</DownloadURLOSX>"}, "download URL"}};
@@ -239,7 +240,7 @@ TEST_F(Update, ABadDownloadIsReportedAndLeavesNothing)
     const std::pair<HttpsServer::Reply, const char*> cases[] = {
         {{.body = body, .missingBytes = 1000}, "communication error"},
         {{body, 500}, "Download failed (HTTP 500)"},
-        {{"", 302, "Location: http://127.0.0.1:9/kalvora.deb\r\n"}, "communication error"},
+        {{"", 302, "Location: http://127.0.0.1:9/kalvora.deb\r\n"}, "Download failed (HTTP 302)"},
         {{"#!/bin/sh\n"}, "usable file"},
         {{""}, "usable file"}};
     for (const auto& [reply, message] : cases) {

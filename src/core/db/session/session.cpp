@@ -117,6 +117,9 @@ void imQuitIfNotConnected()
                          im::nl2() + arbStrings::Verify_your_network_conn() + " " + App().kAppName,
                      im::kStopIcon);
     im::logError("[imDB.imQuitIfNotConnected] Server connection lost : Closing WindowMain");
+    // The main window may yet be kept open, by a script that the user does not want to lose.
+    if (App().windows().hasMain())
+        App().windows().clearMainDetails();
     returnToLogin();
 }
 

@@ -88,6 +88,22 @@ TEST_F(Frame, ClosingOrQuittingDuringAnEditAsksFirst)
     EXPECT_EQ(count("im_addresses WHERE LastName = 'Meier'"), 1);
 }
 
+// A script manager whose script the user keeps holds the main window open after a lost connection, which then shows
+// nothing of the lost session.
+TEST_F(Frame, AConnectionLostWhileTheWindowIsKeptOpenLeavesNoRecordOnIt)
+{
+    open("Meier");
+    ASSERT_EQ(shownLastName(), "Meier");
+    choose("ScriptManageScripts");
+    click("ScriptEditor");
+    type("MsgBox 1\n");
+    answer("Cancel");
+    imDB::imQuitIfNotConnected();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("connection to the server was lost"), HasSubstr("save changes")));
+    ASSERT_TRUE(Main::WindowMain && !Main::WindowMain->isClosed());
+    EXPECT_EQ(shownLastName(), "");
+}
+
 TEST_F(Frame, ClosingTakesBackTheFilesOfADiscardedRecord)
 {
     const FolderItem scan = dataFolder().Child("scan.txt");
