@@ -69,7 +69,10 @@ TEST_P(RunDrawing, TextStandsOnItsBaseLineFromItsLeftEdge)
     EXPECT_EQ(box.bottom(), int(baseLine()) - 1);
     EXPECT_NEAR(box.height(), r->getAscent(scale()) * 0.75, 3 * scale()) << "a capital is about three quarters";
     EXPECT_NEAR(box.right(), x0() + r->getWidth(scale(), 0), 2 * scale());
-    EXPECT_EQ(r->lastDrawnX, x0());
+    qint64 page = -1;
+    double x = 0, y = 0;
+    r->getLastDrawnCoordinates(page, x, y);
+    EXPECT_EQ(x, x0());
 }
 
 TEST_P(RunDrawing, UnderlineLiesBelowTheBaseLineAndSuperscriptAboveIt)

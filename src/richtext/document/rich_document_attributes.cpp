@@ -397,10 +397,10 @@ qint64 RichDocument::selectionOpacity(qint64 probe) const
 {
     if (!isSelected()) {
         const auto run = getCurrentStyleRun();
-        return run ? qint64(run->colorOpacity) : 0;
+        return run ? qint64(run->decorations().colorOpacity) : 0;
     }
     return sharedValue<qint64>(selectedRuns(*this), probe,
-                               [](const RichStyleRun& run) { return qint64(run.colorOpacity); });
+                               [](const RichStyleRun& run) { return qint64(run.decorations().colorOpacity); });
 }
 
 bool RichDocument::selectionMarked(bool any) const

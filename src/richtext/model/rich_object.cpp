@@ -80,8 +80,8 @@ void RichObject::readBaseAttributes(const XmlAttributes& a)
     values.shadowOffset = stringToNumber(a.value("cuso"));
     values.shadowOpacity = stringToNumber(a.value("cusop"));
     values.shadowAngle = stringToNumber(a.value("cusa"));
+    values.colorOpacity = stringToNumber(a.value("cuto"));
     setDecorations(values);
-    colorOpacity = stringToNumber(a.value("cuto"));
 }
 
 RichObject::RichObject(const RichObject& other) : RichBase(other)
@@ -95,20 +95,13 @@ RichObject& RichObject::operator=(const RichObject& other)
         return *this;
     RichBase::operator=(other);
     paragraph = other.paragraph;
-    colorOpacity = other.colorOpacity;
     endPosition = other.endPosition;
     id = other.id;
-    lastDrawnPage = other.lastDrawnPage;
     startPosition = other.startPosition;
     trimSide = other.trimSide;
     backgroundColor = other.backgroundColor;
-    lastDrawnX = other.lastDrawnX;
-    lastDrawnY = other.lastDrawnY;
     markColor = other.markColor;
-    selectHeight = other.selectHeight;
-    selectWidth = other.selectWidth;
-    selectX = other.selectX;
-    selectY = other.selectY;
+    m_drawing = other.m_drawing ? std::make_unique<Drawing>(*other.m_drawing) : nullptr;
     textColor = other.textColor;
     emptySelect = other.emptySelect;
     marked = other.marked;
@@ -120,6 +113,19 @@ RichObject& RichObject::operator=(const RichObject& other)
 }
 
 RichObject::~RichObject() = default;
+
+const RichObject::Drawing& RichObject::drawing() const
+{
+    static const Drawing none;
+    return m_drawing ? *m_drawing : none;
+}
+
+RichObject::Drawing& RichObject::editDrawing()
+{
+    if (!m_drawing)
+        m_drawing = std::make_unique<Drawing>();
+    return *m_drawing;
+}
 
 const RichObject::Decorations& RichObject::decorations() const
 {
@@ -165,12 +171,15 @@ void RichObject::copy(RichObject& target) const
     target.strikeThrough = strikeThrough;
     target.textColor = textColor;
     target.underline = underline;
-    target.selectX = selectX;
-    target.selectY = selectY;
-    target.selectWidth = selectWidth;
-    target.selectHeight = selectHeight;
+    if (m_drawing || target.m_drawing) {
+        const Drawing& box = drawing();
+        Drawing& targetBox = target.editDrawing();
+        targetBox.selectX = box.selectX;
+        targetBox.selectY = box.selectY;
+        targetBox.selectWidth = box.selectWidth;
+        targetBox.selectHeight = box.selectHeight;
+    }
     target.setDecorations(decorations());
-    target.colorOpacity = colorOpacity;
 }
 
 void RichObject::updateWithStyle(const RichCharacterStyle* style)
@@ -234,7 +243,9 @@ void RichObject::changeMark(const QColor& color)
 
 void RichObject::ChangeOpacity(double percent)
 {
-    colorOpacity = percent;
+    auto values = decorations();
+    values.colorOpacity = percent;
+    setDecorations(values);
 }
 
 void RichObject::ChangeShadow(bool on, const QColor& color, double offset, double blur, double opacity, double angle)
@@ -482,16 +493,18 @@ void RichObject::drawForeground(Graphics& g, qint64 page, double x, double y, do
                                 double spaceBefore, double spaceAfter, bool printing, double scale)
 {
     onPaintForeground(g, x, y, left, right, spaceBefore, spaceAfter, printing, scale);
-    lastDrawnPage = page;
-    lastDrawnX = x;
-    lastDrawnY = y;
+    Drawing& drawn = editDrawing();
+    drawn.lastDrawnPage = page;
+    drawn.lastDrawnX = float(x);
+    drawn.lastDrawnY = float(y);
 }
 
 void RichObject::getLastDrawnCoordinates(qint64& page, double& x, double& y) const
 {
-    page = lastDrawnPage;
-    x = lastDrawnX;
-    y = lastDrawnY;
+    const Drawing& drawn = drawing();
+    page = drawn.lastDrawnPage;
+    x = drawn.lastDrawnX;
+    y = drawn.lastDrawnY;
 }
 
 void RichObject::drawObjectBackground(Graphics& g, double x, double right, double top, double height, bool printing,
@@ -540,9 +553,10 @@ void RichObject::drawSelectedBackground(Graphics& g, double x, double right, dou
     g.SetDrawingColor(getObjectColor());
     // Items stand at whole pixels but measure fractions, so the next one may start up to a pixel after this one's
     // width ends: the box reaches out to the next whole pixel, lest a pale seam run through the selection.
-    const double left = std::floor(double(selectX));
-    const double rightEdge = std::ceil(double(selectX) + double(selectWidth));
-    g.FillRectangle(left, selectY, rightEdge - left, selectHeight);
+    const Drawing& box = drawing();
+    const double left = std::floor(double(box.selectX));
+    const double rightEdge = std::ceil(double(box.selectX) + double(box.selectWidth));
+    g.FillRectangle(left, box.selectY, rightEdge - left, box.selectHeight);
 }
 
 void RichObject::drawMark(Graphics& g, double width, double x, double y, bool, double scale)
@@ -584,8 +598,8 @@ void RichObject::drawHyperLink(double fontSize, Graphics& g, double width, doubl
     g.SetPenSize(scale);
     const QColor saved = g.DrawingColor();
     QColor color = getHyperLinkColor(Normal);
-    if (colorOpacity > 0)
-        color.setAlpha(255 - int(colorOpacity / 100 * 255));
+    if (const double opacity = decorations().colorOpacity; opacity > 0)
+        color.setAlpha(255 - int(opacity / 100 * 255));
     g.SetDrawingColor(color);
     g.FillRectangle(x, lineTop(y, fontSize, scale), width, lineThickness(fontSize, scale));
     g.SetDrawingColor(saved);
@@ -593,18 +607,20 @@ void RichObject::drawHyperLink(double fontSize, Graphics& g, double width, doubl
 
 void RichObject::saveSelectDimensions(double x, double y, double width, double height)
 {
-    selectX = x;
-    selectY = y;
-    selectWidth = width;
-    selectHeight = height;
+    Drawing& box = editDrawing();
+    box.selectX = float(x);
+    box.selectY = float(y);
+    box.selectWidth = float(width);
+    box.selectHeight = float(height);
 }
 
 void RichObject::getSelectionDimensions(double& x, double& y, double& width, double& height) const
 {
-    x = selectX;
-    y = selectY;
-    width = selectWidth;
-    height = selectHeight;
+    const Drawing& box = drawing();
+    x = box.selectX;
+    y = box.selectY;
+    width = box.selectWidth;
+    height = box.selectHeight;
 }
 
 void RichObject::getBaseXML(XmlElement& element) const
@@ -637,7 +653,7 @@ void RichObject::getBaseXML(XmlElement& element) const
         // Written as well, so that a link with its own colours reads back with them.
         element.SetAttribute("cushlucc", booleanToString(decorations().useCustomHyperLinkColor));
     }
-    element.SetAttribute("cuto", numberToString(colorOpacity));
+    element.SetAttribute("cuto", numberToString(decorations().colorOpacity));
     if (decorations().hasShadow) {
         element.SetAttribute("cuhs", "true");
         element.SetAttribute("cusc", colorToString(decorations().shadowColor));

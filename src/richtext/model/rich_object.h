@@ -164,10 +164,11 @@ public:
 
     // Grouped by size, which keeps the item small: a document holds one or two for each line.
     // An opacity turns into Qt's alpha as 255 - percent / 100 * 255.
-    // The hyperlink and the shadow, which few items have: held apart, and allocated only while some value differs
-    // from the defaults.
+    // The hyperlink, the shadow and the opacity, which few items have: held apart, and allocated only while some value
+    // differs from the defaults.
     struct Decorations {
         QString HyperLink;
+        double colorOpacity = 0;
         double shadowAngle = 0;
         double shadowBlur = 0;
         double shadowOffset = 0;
@@ -195,25 +196,32 @@ public:
     void setDecorations(const Decorations& values);
 
 private:
+    // Where the item was drawn last and the selection box it painted there, held apart and made when it is first
+    // drawn: most items of a long document are never drawn.
+    struct Drawing {
+        qint64 lastDrawnPage = 0;
+        float lastDrawnX = -11;
+        float lastDrawnY = 0;
+        float selectHeight = 0;
+        float selectWidth = 0;
+        float selectX = 0;
+        float selectY = 0;
+    };
+    const Drawing& drawing() const;
+    Drawing& editDrawing();
+
     // Ahead of the flags, which leaves the room after them to a subclass's own flags.
     std::unique_ptr<Decorations> m_decorations;
+    std::unique_ptr<Drawing> m_drawing;
 
 public:
     WeakRef<RichParagraph> paragraph;
-    double colorOpacity = 0;
     qint64 endPosition = 0;
     qint64 id = 0;
-    qint64 lastDrawnPage = 0;
     qint64 startPosition = 0;
     qint64 trimSide = 0;
     RichColor backgroundColor = Qt::white;
-    float lastDrawnX = -11;
-    float lastDrawnY = 0;
     RichColor markColor = Qt::black;
-    float selectHeight = 0;
-    float selectWidth = 0;
-    float selectX = 0;
-    float selectY = 0;
     RichColor textColor = Qt::black;
     bool emptySelect = false;
     bool marked = false;

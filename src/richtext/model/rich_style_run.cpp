@@ -128,9 +128,13 @@ Ref<RichStyleRun> RichStyleRun::cloneRun()
     run->m_text = m_text;
     run->m_length = m_length;
     run->m_wide = m_wide;
-    run->textCacheScale = textCacheScale;
-    run->textHeight = textHeight;
-    run->textAscent = textAscent;
+    // The metrics come along, the widths are measured again.
+    if (m_measures) {
+        run->m_measures = std::make_unique<Measures>();
+        run->m_measures->scale = m_measures->scale;
+        run->m_measures->ascent = m_measures->ascent;
+        run->m_measures->height = m_measures->height;
+    }
     if (defaultCharacterStyle)
         run->defaultCharacterStyle = defaultCharacterStyle->clone();
     return run;
@@ -165,7 +169,6 @@ void RichStyleRun::copyStyleData(RichStyleRun& target)
     auto values = decorations();
     values.inNewWindow = target.decorations().inNewWindow;
     target.setDecorations(values);
-    target.colorOpacity = colorOpacity;
     target.reset();
 }
 
@@ -326,14 +329,19 @@ void RichStyleRun::deleteText(qint64 position)
 
 void RichStyleRun::dropWidths()
 {
-    m_widthCache.clear();
-    m_widthCache.shrink_to_fit();
+    if (m_measures) {
+        m_measures->widths.clear();
+        m_measures->widths.shrink_to_fit();
+    }
 }
 
 void RichStyleRun::reset()
 {
-    textAscent = -1;
-    textHeight = -1;
+    // A run measured once keeps its record, which composing fills again after each edit.
+    if (m_measures) {
+        m_measures->ascent = -1;
+        m_measures->height = -1;
+    }
     dropWidths();
 }
 
@@ -523,7 +531,8 @@ bool RichStyleRun::isSameStyle(const RichStyleRun& o) const
            decorations().shadowColor == o.decorations().shadowColor &&
            decorations().shadowOffset == o.decorations().shadowOffset &&
            decorations().shadowOpacity == o.decorations().shadowOpacity &&
-           decorations().shadowAngle == o.decorations().shadowAngle && colorOpacity == o.colorOpacity;
+           decorations().shadowAngle == o.decorations().shadowAngle &&
+           decorations().colorOpacity == o.decorations().colorOpacity;
 }
 
 bool RichStyleRun::isSameCharacterStyle(const RichCharacterStyle& s) const
@@ -609,26 +618,28 @@ void RichStyleRun::getXML(XmlElement& parent) const
 
 void RichStyleRun::checkScale(double scale)
 {
-    if (scale != textCacheScale) {
+    if (!m_measures)
+        m_measures = std::make_unique<Measures>();
+    if (scale != m_measures->scale) {
         reset();
-        textCacheScale = scale;
+        m_measures->scale = scale;
     }
 }
 
 double RichStyleRun::onAscent(double scale)
 {
     checkScale(scale);
-    if (textAscent <= -1)
-        textAscent = RichUtilities::getStringAscent(*this, scale);
-    return textAscent;
+    if (m_measures->ascent <= -1)
+        m_measures->ascent = float(RichUtilities::getStringAscent(*this, scale));
+    return m_measures->ascent;
 }
 
 double RichStyleRun::onHeight(double scale)
 {
     checkScale(scale);
-    if (textHeight <= -1)
-        textHeight = RichUtilities::getStringHeight(*this, scale);
-    return textHeight;
+    if (m_measures->height <= -1)
+        m_measures->height = float(RichUtilities::getStringHeight(*this, scale));
+    return m_measures->height;
 }
 
 double RichStyleRun::onWidth(double scale, double)
@@ -645,12 +656,15 @@ double RichStyleRun::lookupWidth(qint64 first, qint64 last, double scale)
 {
     // Keyed by the scale too: a width measured for the screen is no width on paper or at double size.
     const Width key{qint32(first), qint32(last), float(scale), 0};
-    for (const Width& cached : m_widthCache)
+    if (!m_measures)
+        m_measures = std::make_unique<Measures>();
+    std::vector<Width>& widths = m_measures->widths;
+    for (const Width& cached : widths)
         if (cached.first == key.first && cached.last == key.last && cached.scale == key.scale)
             return cached.width;
     const float width = float(RichUtilities::getStringWidth(*this, first, last, scale));
-    if (m_widthCache.size() < std::size_t(kWidthCacheLimit))
-        m_widthCache.push_back({key.first, key.last, key.scale, width});
+    if (widths.size() < std::size_t(kWidthCacheLimit))
+        widths.push_back({key.first, key.last, key.scale, width});
     return width;
 }
 
@@ -698,8 +712,8 @@ void RichStyleRun::onPaintForeground(Graphics& g, double left, double baseLine, 
     g.SetItalic(italic());
     g.SetUnderline(false);
     g.SetCharacterSpacing(int(characterSpacing()));
-    if (colorOpacity > 0)
-        g.SetDrawingColor(withTransparency(isHyperlink() ? decorations().hyperLinkColor : textColor, colorOpacity));
+    if (const double opacity = decorations().colorOpacity; opacity > 0)
+        g.SetDrawingColor(withTransparency(isHyperlink() ? decorations().hyperLinkColor : textColor, opacity));
     else
         g.SetDrawingColor(isHyperlink() ? getHyperLinkColor(Normal) : QColor(textColor));
     g.SetFontSize(std::floor(double(fontSize()) * scale + 0.5));

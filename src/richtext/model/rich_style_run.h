@@ -121,7 +121,7 @@ public:
 
     // The number of widths the cache keeps.
     static constexpr int kWidthCacheLimit = 21;
-    qint64 widthCacheSize() const { return qint64(m_widthCache.size()); }
+    qint64 widthCacheSize() const { return m_measures ? qint64(m_measures->widths.size()) : 0; }
 
     // The flags come first, where they fill the room after the item's own flags.
     bool saveRun = false;
@@ -150,6 +150,14 @@ private:
         qint32 first, last;
         float scale, width;
     };
+    // What measuring found, made when the run is first measured: most runs of a long document never are.
+    struct Measures {
+        // The scale of the ascent and the height.
+        double scale = 0;
+        float ascent = -1;
+        float height = -1;
+        std::vector<Width> widths;
+    };
 
     void readRunAttributes(const XmlAttributes& attributes);
     void checkScale(double scale);
@@ -170,8 +178,5 @@ private:
     qint64 m_length = 0;
     // Reading a font or size that is not set yet stores the default.
     mutable RichShared<RichRunLook> m_look;
-    std::vector<Width> m_widthCache;
-    float textAscent = -1;
-    float textHeight = -1;
-    double textCacheScale = 0;
+    std::unique_ptr<Measures> m_measures;
 };
