@@ -7,9 +7,14 @@
 #include "platform/base/formats/encoding.h"
 #include "platform/base/formats/xml.h"
 
-bool RichOwners::operator==(const RichOwners& other) const
+RichOwners::RichOwners(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document)
+    : control(control), document(document), m_controlAt(control.get()), m_documentAt(document.get())
+{}
+
+bool RichOwners::names(const RichTextEditor* control, const RichDocument* document) const
 {
-    return control.lock().get() == other.control.lock().get() && document.lock().get() == other.document.lock().get();
+    return control == m_controlAt && document == m_documentAt && (!control || bool(this->control)) &&
+           (!document || bool(this->document));
 }
 
 RichBase::RichBase(const Ref<RichTextEditor>& control)
@@ -26,7 +31,8 @@ RichBase::~RichBase() = default;
 
 void RichBase::setOwners(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document)
 {
-    m_owners.set(RichOwners{control, document});
+    m_owners.setWhere([&](const RichOwners& held) { return held.names(control.get(), document.get()); },
+                      [&] { return RichOwners(control, document); });
 }
 
 void RichBase::copy(RichBase& target) const

@@ -50,12 +50,22 @@ private:
     std::unique_ptr<QVariant> m_value;
 };
 
-// The editor and the document that a model object belongs to, compared by the objects they name.
+// The editor and the document that a model object belongs to.
 struct RichOwners {
+    RichOwners() = default;
+    RichOwners(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document);
+
+    // Whether the record names these two, which are alive or none.
+    bool names(const RichTextEditor* control, const RichDocument* document) const;
+
     WeakRef<RichTextEditor> control;
     WeakRef<RichDocument> document;
 
-    bool operator==(const RichOwners& other) const;
+private:
+    // Where the two were, which tells them apart without taking hold of them: a live object at the same place is the
+    // same object.
+    const void* m_controlAt = nullptr;
+    const void* m_documentAt = nullptr;
 };
 
 class RichBase : public Object {

@@ -25,15 +25,22 @@ public:
     // Holds `value`, shared with a holder of an equal value made lately.
     void set(const T& value)
     {
-        if (m_node->value == value)
+        setWhere([&](const T& held) { return held == value; }, [&] { return value; });
+    }
+    // Holds a value for which `matches` holds, shared with a holder of such a value made lately, else the one that
+    // `make` gives. For values that are cheaper to tell apart than to make.
+    template <class Matches, class Make>
+    void setWhere(const Matches& matches, const Make& make)
+    {
+        if (matches(m_node->value))
             return;
         // The values used last come first.
         auto& recent = recentNodes();
         auto found =
-            std::find_if(recent.begin(), recent.end(), [&](const auto& node) { return node && node->value == value; });
+            std::find_if(recent.begin(), recent.end(), [&](const auto& node) { return node && matches(node->value); });
         if (found == recent.end()) {
             found = recent.end() - 1;
-            *found = new Node(value);
+            *found = new Node(make());
         }
         std::rotate(recent.begin(), found, found + 1);
         m_node = recent.front();
