@@ -1,80 +1,22 @@
 // An organiser redesigns the info screen in layout mode, only through the property list beside it, saves, and works
 // on with the program that has started again.
-#include "journey.h"
+#include "screen_design.h"
 
-#include "controls/fields/container_fields.h"
-#include "controls/fields/field_control.h"
-#include "controls/screens/field.h"
-#include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
-#include "platform/base/text.h"
-#include "platform/ui/lists/list_box.h"
-#include "support/layout_editing.h"
 #include "windows/layout_editor/drop_target.h"
-#include "windows/layout_editor/inspector/settings_listbox.h"
-#include "windows/layout_editor/selection.h"
-#include "windows/main/boxes/tree_box.h"
 
 namespace {
 
 const QString kSubject = QStringLiteral("imTF_inf_Subject");
 
-class InspectorJourney : public Journey {
+class InspectorJourney : public ScreenDesignJourney {
 protected:
-    static imSettingsListbox& properties() { return *window().imTreeViewBox2->imSettingsListbox1; }
-    static Target propertyList() { return Target(Ref<DesktopControl>(refTo(&properties()))); }
-
-    static void select(const Ref<imUI::imField>& field)
-    {
-        const auto cover = field->ov.lock();
-        click(cover, {cover->Width() / 2, cover->Height() / 2});
-        support::settleLayoutEditor();
-        ASSERT_EQ(properties().CurrentImName, field->ScreenFieldName);
-    }
-    static Ref<imUI::imField> named(const QString& name) { return window().find(name)->FldProperties; }
-    static Ref<imUI::imField> labelOf(const QString& caption)
-    {
-        for (const auto& control : window().fields("info"))
-            if (text::same(control->FldProperties->ControlType, "caption") &&
-                control->FldProperties->Caption == caption)
-                return control->FldProperties;
-        return nullptr;
-    }
     static QStringList headers()
     {
         QStringList all;
         for (int column = 0; column < list()->ColumnCount(); ++column)
             all << list()->HeaderAt(column);
         return all;
-    }
-    static int rowOf(const QString& caption) { return lists::rowWith(propertyList(), caption); }
-
-    static void retype(const QString& caption, const QString& text)
-    {
-        lists::clickCell(propertyList(), rowOf(caption), 1);
-        press(Qt::Key_A, Qt::ControlModifier);
-        type(text + "\n");
-        support::settleLayoutEditor();
-    }
-
-    // A round rectangle dropped from the toolbox on a bare spot of the screen.
-    static Ref<imUI::imField> dropRoundRectangle()
-    {
-        DesktopListBox& toolbox = *window().imTreeViewBox1->imListboxImControls;
-        int entry = 0;
-        while (entry < toolbox.RowCount() && toolbox.RowTagAt(entry).toString() != "imRoundRectangle")
-            ++entry;
-        const auto pages = dataBox().PagePanelTop;
-        const QRect viewport = imScreenEditor::imLayoutViewport("WindowMain");
-        const QPoint spot = viewport.bottomRight() - QPoint(60, 40);
-        const auto before = window().fields();
-        drags::dragAndDrop(lists::cell(Target(Ref<DesktopControl>(refTo(&toolbox))), entry, 1),
-                           Spot{pages, spot - pages->originInWindow()});
-        support::settleLayoutEditor();
-        for (const auto& each : window().fields())
-            if (std::ranges::find(before, each) == before.end())
-                return each->FldProperties;
-        return nullptr;
     }
 };
 
@@ -94,13 +36,15 @@ TEST_F(InspectorJourney, ARenamedColumnAReorderedListAndNewLooksOutlastASaveAndA
     retype("Fieldname", "Topic");
     EXPECT_EQ(named(kSubject)->DBFieldName, "Topic");
 
-    const auto label = labelOf("Subject");
+    const auto label = labelOf("info", "Subject");
     ASSERT_TRUE(label);
     const QString labelName = label->ScreenFieldName;
     select(label);
     retype("Caption", "About");
 
-    const auto shape = dropRoundRectangle();
+    // On a bare spot of the screen.
+    const auto shape = dropFromToolbox("imRoundRectangle",
+                                       imScreenEditor::imLayoutViewport("WindowMain").bottomRight() - QPoint(60, 40));
     ASSERT_TRUE(shape);
     const QString shapeName = shape->ScreenFieldName;
     select(shape);
@@ -120,10 +64,7 @@ TEST_F(InspectorJourney, ARenamedColumnAReorderedListAndNewLooksOutlastASaveAndA
     lists::clickCell(propertyList(), rowOf("List column index"), 1);
     support::settleLayoutEditor();
 
-    choose("AdminModifyScreenLayoutSave");
-    EXPECT_THAT(messages(), Contains(HasSubstr("will restart")));
-    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
-    restart();
+    ASSERT_NO_FATAL_FAILURE(saveLayout());
 
     EXPECT_THAT(rows("SELECT Topic FROM im_infos ORDER BY id"), ElementsAre("Called Anna", "Wrote to Ben"));
     EXPECT_THAT(rows("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = '" + labelName + "'"),

@@ -1,67 +1,32 @@
 // An organiser adds a field of her own to the address screen in layout mode: from the toolbox, placed on the screen and
 // given its name and list column in the property list. After a save and a restart she fills it in, and the list that
 // she exports carries it.
-#include "journey.h"
+#include "screen_design.h"
 
-#include "controls/fields/container_fields.h"
 #include "controls/fields/shape_fields.h"
-#include "controls/screens/field.h"
-#include "controls/screens/overlay.h"
-#include "platform/ui/lists/list_box.h"
 #include "platform/workbook/workbook.h"
-#include "support/layout_editing.h"
 #include "windows/layout_editor/drop_target.h"
-#include "windows/layout_editor/inspector/settings_listbox.h"
 
 namespace {
 
-class NewFieldJourney : public Journey {
-protected:
-    static imSettingsListbox& properties() { return *window().imTreeViewBox2->imSettingsListbox1; }
-    static Target propertyList() { return Target(Ref<DesktopControl>(refTo(&properties()))); }
-    static int rowOf(const QString& caption) { return lists::rowWith(propertyList(), caption); }
+// Counted from the top left of what can be seen of the screen.
+QPoint onScreen(QPoint point)
+{
+    return imScreenEditor::imLayoutViewport("WindowMain").topLeft() + point;
+}
 
-    static void retype(const QString& caption, const QString& text)
-    {
-        lists::clickCell(propertyList(), rowOf(caption), 1);
-        press(Qt::Key_A, Qt::ControlModifier);
-        type(text + "\n");
-        support::settleLayoutEditor();
-    }
-
-    // Drags the toolbox's entry to that point of the screen, counted from the top left of what can be seen of it, and
-    // answers the field that arrived.
-    static Ref<imUI::imField> dropFromToolbox(const QString& entry, QPoint at)
-    {
-        DesktopListBox& toolbox = *window().imTreeViewBox1->imListboxImControls;
-        int row = 0;
-        while (row < toolbox.RowCount() && toolbox.RowTagAt(row).toString() != entry)
-            ++row;
-        const auto pages = dataBox().PagePanelTop;
-        const QPoint spot = imScreenEditor::imLayoutViewport("WindowMain").topLeft() + at;
-        const auto before = window().fields();
-        drags::dragAndDrop(lists::cell(Target(Ref<DesktopControl>(refTo(&toolbox))), row, 1),
-                           Spot{pages, spot - pages->originInWindow()});
-        support::settleLayoutEditor();
-        for (const auto& each : window().fields())
-            if (std::ranges::find(before, each) == before.end())
-                return each->FldProperties;
-        return nullptr;
-    }
-};
-
-TEST_F(NewFieldJourney, ANewFieldIsFilledInAfterARestartAndExportedWithTheList)
+TEST_F(ScreenDesignJourney, ANewFieldIsFilledInAfterARestartAndExportedWithTheList)
 {
     addPerson("Anna", "Meier", "Bern");
     addPerson("Ben", "O'Neil", "Zürich");
 
     // Below the contact pages, a label and a field beside it.
     support::enterLayoutMode();
-    const auto label = dropFromToolbox("imLabel", {20, 432});
+    const auto label = dropFromToolbox("imLabel", onScreen({20, 432}));
     ASSERT_TRUE(label);
     const QString labelName = label->ScreenFieldName;
     retype("Caption", "Diet");
-    const auto field = dropFromToolbox("imTextField", {120, 430});
+    const auto field = dropFromToolbox("imTextField", onScreen({120, 430}));
     ASSERT_TRUE(field);
     const QString name = field->ScreenFieldName;
     const QString place = QString("%1|%2").arg(field->x).arg(field->y);
@@ -71,10 +36,7 @@ TEST_F(NewFieldJourney, ANewFieldIsFilledInAfterARestartAndExportedWithTheList)
     answerWindow([] { click("OK"); });
     lists::clickCheckBox(propertyList(), rowOf("Show in listbox"), 1);
     support::settleLayoutEditor();
-    choose("AdminModifyScreenLayoutSave");
-    EXPECT_THAT(messages(), Contains(HasSubstr("will restart")));
-    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
-    restart();
+    ASSERT_NO_FATAL_FAILURE(saveLayout());
 
     EXPECT_THAT(rows("SELECT ControlType, DBTableName, DBFieldName, IsListField, X || '|' || Y FROM im_screen_fields "
                      "WHERE ScreenFieldName = '" +
