@@ -1,14 +1,19 @@
 // The victim is this test program, started once more: it runs the whole program on the killer's HOME, saves addresses
-// by keyboard, and tells of each save on its standard output.
+// by keyboard, moves a field in layout mode and saves the layout, and imports a changed layout, and tells of each save
+// on its standard output as "saving KIND NAME|VALUE" and then "saved".
 #include "abuse/dice.h"
 
 #include "controls/fields/file_box.h"
+#include "controls/screens/field.h"
+#include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
+#include "support/layout_editing.h"
 #include "support/program_fixture.h"
 #include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -21,6 +26,8 @@
 namespace {
 
 constexpr int kPatienceMs = 120'000;
+// The field that layout saves move and imports give a new caption.
+constexpr auto kChangedField = "imTF_adr_City";
 
 class Victim : public ProgramRunner {
 protected:
@@ -34,11 +41,71 @@ protected:
     void save(const QString& lastName, const QString& firstName)
     {
         type("imTF_adr_FirstName", firstName);
-        tell("saving " + lastName + '|' + firstName);
+        tell("saving record " + lastName + '|' + firstName);
         press(Qt::Key_S, Qt::ControlModifier);
         ASSERT_TRUE(imUI::isBrowsing());
         ASSERT_THAT(messages(), testing::IsEmpty());
-        tell("saved " + lastName + '|' + firstName);
+        tell("saved");
+    }
+
+    void saveRecords(const QString& lastName)
+    {
+        press(Qt::Key_I, Qt::ControlModifier);
+        type("imTF_adr_LastName", lastName);
+        ASSERT_NO_FATAL_FAILURE(save(lastName, "New"));
+        press(Qt::Key_M, Qt::ControlModifier);
+        ASSERT_NO_FATAL_FAILURE(save(lastName, "Changed"));
+    }
+
+    // A layout save is confirmed when the program says that it will start again, and does.
+    void awaitRestart(const char* saying)
+    {
+        ASSERT_THAT(messages(), testing::Contains(testing::HasSubstr(saying)));
+        ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+        tell("saved");
+        restart();
+        ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
+    }
+
+    // Moves the field a few points to the right by keyboard and saves the layout.
+    void saveLayout()
+    {
+        press(Qt::Key_1, Qt::ControlModifier);
+        ASSERT_NO_FATAL_FAILURE(support::enterLayoutMode());
+        const auto cover = Main::WindowMain->find(kChangedField)->FldProperties->ov.lock();
+        click(cover, {cover->Width() / 2, cover->Height() / 2});
+        for (int steps = 0; steps < 3; ++steps)
+            press(Qt::Key_Right);
+        ASSERT_NO_FATAL_FAILURE(support::settleLayoutEditor());
+        const QString x =
+            imDB::imTempTables->SelectValue("SELECT X FROM screen_fields WHERE ScreenFieldName = ?", {kChangedField})
+                .StringValue();
+        tell(QString("saving layout %1|%2").arg(kChangedField, x));
+        choose("AdminModifyScreenLayoutSave");
+        ASSERT_NO_FATAL_FAILURE(awaitRestart("will restart"));
+    }
+
+    // Exports the layout, gives the field a new caption in the file, and imports it.
+    void importLayout(const QString& caption)
+    {
+        const FolderItem file(support::inHome("layout.rsd"));
+        file.Remove();
+        answerFile(file.NativePath());
+        choose("AdminScreenFieldsExport");
+        ASSERT_THAT(messages(), testing::Each(testing::Not(testing::HasSubstr("rror"))));
+        {
+            SQLiteDatabase layout;
+            layout.DatabaseFile = file;
+            layout.Connect();
+            layout.ExecuteSQL("UPDATE screen_fields SET Caption = ? WHERE ScreenFieldName = ?",
+                              {caption, kChangedField});
+            layout.Close();
+        }
+        answerFile(file.NativePath());
+        answer("Import");
+        tell(QString("saving import %1|%2").arg(kChangedField, caption));
+        choose("AdminScreenFieldsImport");
+        ASSERT_NO_FATAL_FAILURE(awaitRestart("was successful"));
     }
 };
 
@@ -48,14 +115,15 @@ TEST_F(Victim, DISABLED_SavesUntilKilled)
     qputenv("HOME", qgetenv("ABUSE_HOME"));
     start();
     ASSERT_TRUE(App().imSessionReady) << testing::PrintToString(messages());
-    // The limit ends a victim whose killer has died.
+    const int round = qEnvironmentVariableIntValue("ABUSE_ROUND");
+    // The limit ends a victim whose killer has died. Each round begins with another kind of save.
     for (int number = 0; number < 50 && !HasFailure(); ++number) {
-        const QString lastName = QString("%1-%2").arg(qEnvironmentVariable("ABUSE_ROUND")).arg(number);
-        press(Qt::Key_I, Qt::ControlModifier);
-        type("imTF_adr_LastName", lastName);
-        save(lastName, "New");
-        press(Qt::Key_M, Qt::ControlModifier);
-        save(lastName, "Changed");
+        const QString name = QString("%1-%2").arg(round).arg(number);
+        switch ((round + number) % 3) {
+        case 0: saveRecords(name); break;
+        case 1: saveLayout(); break;
+        default: importLayout("Town " + name);
+        }
     }
 }
 
@@ -88,6 +156,7 @@ protected:
         start();
         ASSERT_TRUE(App().imSessionReady);
         m_file = static_cast<SQLiteDatabase&>(imDB::connection()).DatabaseFile.NativePath();
+        m_layoutRows = count("im_screen_fields");
         stop();
     }
 
@@ -112,32 +181,38 @@ protected:
             m_output += line + '\n';
             if (line.startsWith("saving "))
                 m_pending = line.section(' ', 1);
-            if (line.startsWith("saved "))
+            if (line == "saved") {
                 m_confirmed[m_pending.section('|', 0, 0)] = m_pending;
-            if (line.startsWith(word + ' '))
+                ++m_savedKinds[kindOf(m_pending)];
+            }
+            if (line == word || line.startsWith(word + ' '))
                 return true;
         }
         return false;
     }
 
-    // The write is a small part of a save, so two kills of three are aimed at it.
+    // The write is a small part of a save, so two kills of three are aimed at it; the others fall within the time
+    // that the last save of the kind took.
     void killDuringASave()
     {
         QElapsedTimer clock;
-        qint64 saveMicroseconds = 0;
         for (int saves = m_dice.between(1, 4); saves > 0; --saves) {
             ASSERT_TRUE(awaitLine("saving")) << m_output.toStdString();
             clock.start();
             ASSERT_TRUE(awaitLine("saved")) << m_output.toStdString();
-            saveMicroseconds = clock.nsecsElapsed() / 1000;
+            m_saveMicroseconds[kindOf(m_pending)] = clock.nsecsElapsed() / 1000;
         }
         ASSERT_TRUE(awaitLine("saving")) << m_output.toStdString();
+        const QString kind = kindOf(m_pending);
         if (m_dice.percent(67))
             awaitJournal();
         else
-            QThread::usleep(m_dice.below(saveMicroseconds));
+            QThread::usleep(m_dice.below(m_saveMicroseconds.contains(kind) ? m_saveMicroseconds[kind] : 100'000));
         kill();
+        ++m_killedKinds[kind];
     }
+
+    static QString kindOf(const QString& told) { return told.section(' ', 0, 0); }
 
     void awaitJournal()
     {
@@ -163,25 +238,36 @@ protected:
         EXPECT_EQ(copy.SelectValue("PRAGMA integrity_check").StringValue(), "ok");
 
         // The save that was under way may have been stored or not, but nothing in between.
-        const QString lastName = m_pending.section('|', 0, 0);
-        if (storedAs(copy, lastName) == m_pending)
-            m_confirmed[lastName] = m_pending;
-        for (const auto& [name, record] : m_confirmed)
-            EXPECT_EQ(storedAs(copy, name), record);
+        const QString pending = m_pending.section('|', 0, 0);
+        if (storedAs(copy, pending) == m_pending)
+            m_confirmed[pending] = m_pending;
+        for (const auto& [what, value] : m_confirmed)
+            EXPECT_EQ(storedAs(copy, what), value);
         EXPECT_EQ(copy.SelectValue("SELECT COUNT(*) FROM im_addresses").IntegerValue(), recordCount());
+        EXPECT_EQ(copy.SelectValue("SELECT COUNT(*) FROM im_screen_fields").IntegerValue(), m_layoutRows);
     }
 
-    // Empty also if the link text, which a script writes with each save, does not go with the names.
-    static QString storedAs(Database& database, const QString& lastName)
+    // As the victim tells it: "KIND NAME|VALUE". A record is empty also if the link text, which a script writes with
+    // each save, does not go with the names.
+    static QString storedAs(Database& database, const QString& what)
     {
-        return database
-            .SelectValue("SELECT group_concat(LastName || '|' || FirstName) FROM im_addresses "
-                         "WHERE LastName = ? AND Linkbox = LastName || ', ' || FirstName",
-                         {lastName})
-            .StringValue();
+        static const std::map<QString, QString> kQueries = {
+            {"record", "SELECT group_concat(LastName || '|' || FirstName) FROM im_addresses "
+                       "WHERE LastName = ? AND Linkbox = LastName || ', ' || FirstName"},
+            {"layout", "SELECT group_concat(ScreenFieldName || '|' || X) FROM im_screen_fields "
+                       "WHERE ScreenFieldName = ?"},
+            {"import", "SELECT group_concat(ScreenFieldName || '|' || Caption) FROM im_screen_fields "
+                       "WHERE ScreenFieldName = ?"},
+        };
+        const QString kind = kindOf(what);
+        const QString found = database.SelectValue(kQueries.at(kind), {what.section(' ', 1)}).StringValue();
+        return kind + ' ' + found;
     }
 
-    int recordCount() const { return int(m_confirmed.size()); }
+    int recordCount() const
+    {
+        return int(std::ranges::count_if(m_confirmed, [](auto& each) { return each.first.startsWith("record "); }));
+    }
 
     void kill()
     {
@@ -191,6 +277,18 @@ protected:
         ASSERT_EQ(m_victim.exitCode(), SIGKILL) << m_output.toStdString();
     }
 
+    // The kinds of save that were under way at the kills, and those confirmed.
+    QString summary() const
+    {
+        const auto perKind = [](const std::map<QString, int>& counts) {
+            QStringList kinds;
+            for (const auto& [kind, count] : counts)
+                kinds << QString("%1 %2").arg(kind).arg(count);
+            return kinds.join(", ");
+        };
+        return "killed during: " + perKind(m_killedKinds) + "; confirmed: " + perKind(m_savedKinds);
+    }
+
     int killsInsideWrite = 0;
 
 private:
@@ -198,9 +296,13 @@ private:
     QProcess m_victim;
     QString m_output;
     QString m_file;
-    // Records are told as "last name|first name", and kept by their last name.
+    // What is told after "saving", kept by what comes before the "|".
     QString m_pending;
     std::map<QString, QString> m_confirmed;
+    std::map<QString, int> m_killedKinds;
+    std::map<QString, int> m_savedKinds;
+    std::map<QString, qint64> m_saveMicroseconds;
+    qint64 m_layoutRows = 0;
 };
 
 TEST_F(Kills, LeaveASoundFileWithEveryConfirmedSave)
@@ -211,7 +313,8 @@ TEST_F(Kills, LeaveASoundFileWithEveryConfirmedSave)
         ASSERT_NO_FATAL_FAILURE(killDuringASave());
         checkFile();
     }
-    std::printf("kills: %d, of which %d left a journal; records: %d\n", kills, killsInsideWrite, recordCount());
+    std::printf("kills: %d, of which %d left a journal; records: %d; %s\n", kills, killsInsideWrite, recordCount(),
+                qUtf8Printable(summary()));
 }
 
 } // namespace

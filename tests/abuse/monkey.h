@@ -6,6 +6,10 @@
 #include "support/driver_lists.h"
 #include "support/ui/dialog_responder.h"
 
+class RichScriptField;
+class WindowScriptClass;
+class WindowSendMailClass;
+
 class Monkey : public DialogWatcher {
 public:
     Monkey();
@@ -55,6 +59,10 @@ private:
     void carryRows();
     void workOnLinks();
     void workOnLayout(const Window& window);
+    void changeLayout(const Window& window);
+    void workOnScript(const Ref<WindowScriptClass>& window);
+    void workOnText(const Ref<RichScriptField>& editor);
+    void workOnMail(const Ref<WindowSendMailClass>& window);
 
     void operateModalWindow(const Window& window);
     void leavePopUps();

@@ -4,6 +4,7 @@
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/tree_view.h"
 #include "platform/ui/menus/menu_dispatch.h"
+#include "windows/mail/send_mail_window.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -88,7 +89,8 @@ void Monkey::act()
     const Window window = someWindow();
     if (!window)
         return Driver::wait(10);
-    int roll = m_dice.below(100);
+    // Chance alone would hardly fill in the compose window before it is closed.
+    int roll = window.as<WindowSendMailClass>() && m_dice.percent(40) ? 99 : m_dice.below(100);
     const auto chosen = std::ranges::find_if(kPercentages, [&](auto& row) { return (roll -= row.second) < 0; });
     try {
         if ((this->*chosen->first)(window) && chosen->first != &Monkey::pause)

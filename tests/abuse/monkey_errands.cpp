@@ -10,11 +10,13 @@
 #include "windows/layout_editor/layout_history.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
+#include "windows/mail/send_mail_window.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
+#include "windows/script/manager_window/script_manager_window.h"
 
 #include <QApplication>
 
@@ -37,11 +39,24 @@ bool chooseIfOffered(const QString& command)
 
 bool Monkey::runErrand(const Window& window)
 {
+    // The compose window is modal.
+    if (const auto mail = window.as<WindowSendMailClass>()) {
+        workOnMail(mail);
+        return true;
+    }
     if (!App().imSessionReady || QApplication::activeModalWidget())
         return false;
     if (imUI::isLayouting() || m_dice.percent(5)) {
         workOnLayout(window);
         return true;
+    }
+    if (const auto scripts = window.as<WindowScriptClass>(); scripts && m_dice.percent(90)) {
+        workOnScript(scripts);
+        return true;
+    }
+    if (window.get() == Main::WindowMain.get() && m_dice.percent(12)) {
+        say("errand: open the script manager");
+        return chooseIfOffered("ScriptManageScripts");
     }
     if (window.get() == Main::WindowLink.get() && m_dice.percent(70)) {
         workOnLinks();
@@ -104,7 +119,8 @@ void Monkey::carryRows()
     drags::dragAndDrop({from, somePointIn(from)}, {to, somePointIn(to)}, someModifiers());
 }
 
-// Enters layout mode, or in it moves, resizes, selects, undoes and redoes at random, and now and then saves or cancels.
+// Enters layout mode, or in it adds, deletes and changes fields, moves, resizes, selects, undoes and redoes at random,
+// and now and then saves or cancels.
 void Monkey::workOnLayout(const Window& window)
 {
     if (!imUI::isLayouting()) {
@@ -115,6 +131,11 @@ void Monkey::workOnLayout(const Window& window)
     const auto overlays = window->controlsOf<LayoutOverlay>();
     std::vector<Ref<LayoutOverlay>> shown;
     std::ranges::copy_if(overlays, std::back_inserter(shown), [](const auto& each) { return each->isShown(); });
+    if (m_dice.percent(40)) {
+        changeLayout(window);
+        if (!imUI::isLayouting())
+            return;
+    }
     for (int steps = m_dice.between(1, 4); steps > 0 && !shown.empty() && imUI::isLayouting(); --steps) {
         const auto overlay = m_dice.among(shown);
         if (overlay->isClosed() || !overlay->isShown())

@@ -30,9 +30,10 @@ EditorState& s()
     return state();
 }
 
+// A step that was still to be taken when the program ended finds no main window and is dropped.
 bool isRunningInLayoutMode()
 {
-    return s().mHistoryActive && imUI::isLayouting();
+    return s().mHistoryActive && imUI::isLayouting() && Main::WindowMain;
 }
 
 // For a name in a JSON string: the snapshot's statements carry no other character that needs escaping.

@@ -502,6 +502,19 @@ TEST_F(LayoutMode, TheArrowsMoveTheSelectionAndDeselectingLeavesTheFocus)
     EXPECT_EQ(QPoint(field(kLinkbox)->x, field(kLinkbox)->y), place);
 }
 
+// The step that a gesture ends is taken a moment later; a program that ends in that moment leaves it undone.
+TEST_F(LayoutMode, AStepStillToBeTakenWhenTheProgramEndsIsDropped)
+{
+    enter();
+    const auto linkbox = overlay(kLinkbox);
+    drag(linkbox, {linkbox->Width() / 2, linkbox->Height() / 2}, {linkbox->Width() / 2 + 20, linkbox->Height() / 2});
+    stop();
+    wait(20);
+    EXPECT_THAT(unhandledExceptions(), IsEmpty());
+    restart();
+    EXPECT_FALSE(imUI::isLayouting());
+}
+
 // Before anything is clicked the keyboard is on the designed screen, so that the menu key opens the field's menu.
 TEST_F(LayoutMode, TheKeyboardStartsOnTheFirstFieldOfTheScreen)
 {
