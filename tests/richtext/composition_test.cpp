@@ -201,9 +201,10 @@ TEST_F(Composition, EditsBeforeOneCompositionRecomposeFromTheEarliest)
         EXPECT_TRUE(linesCover(*paragraph)) << name;
         // A line holds no more than fits, but for a space hanging at its end and a tab reaching its stop.
         for (qint64 i = 0; i < paragraph->getLineCount(); ++i)
-            if (!paragraph->getLine(i)->hasTabs())
+            if (!paragraph->getLine(i)->hasTabs()) {
                 EXPECT_LE(paragraph->getLine(i)->getWidth(1.0), paragraph->getWrapWidth() + widthOf(" "))
                     << name << ", line " << i;
+            }
     }
 }
 

@@ -139,10 +139,12 @@ TEST_P(Drawing, EveryAlignmentDrawsItsText)
         add(QStringLiteral("HHH"))->setAlignment(alignment);
         const QRect text = ink(draw(), everywhere());
         EXPECT_FALSE(text.isEmpty()) << int(alignment);
-        if (alignment == Alignment_Type::Right)
+        if (alignment == Alignment_Type::Right) {
             EXPECT_NEAR(text.right(), px(72 + doc->getMarginWidth() * 72), px(2));
-        if (alignment == Alignment_Type::None)
+        }
+        if (alignment == Alignment_Type::None) {
             EXPECT_NEAR(text.left(), px(72), px(2));
+        }
     }
 }
 

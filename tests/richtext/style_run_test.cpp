@@ -240,8 +240,9 @@ TEST_F(StyleRun, RemovingAStyleGivesBackTheBackgroundAsItWas)
         r->changeCharacterStyle(c.style->getId());
         r->changeCharacterStyle(0);
         EXPECT_EQ(r->useBackgroundColor(), c.backgroundBefore) << c.style->getStyleName().toStdString();
-        if (c.backgroundBefore)
+        if (c.backgroundBefore) {
             EXPECT_EQ(r->getBackgroundColor(), QColor(Qt::cyan));
+        }
         EXPECT_FALSE(r->bold());
     }
     // Without a style to remove, only the background goes.

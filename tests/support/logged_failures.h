@@ -28,8 +28,9 @@ inline void expectLoggedFailures(Driver& driver, std::span<const LoggedFailure> 
         {
             const FailingStatement failure(imDB::connection(), 1, test.failing);
             test.action();
-            if (eachFails)
+            if (eachFails) {
                 EXPECT_TRUE(failure.happened());
+            }
         }
         driver.messages();
         imLog::Flush();

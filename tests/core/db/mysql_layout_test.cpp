@@ -254,8 +254,9 @@ TEST_F(MySQLLayout, RefusesWhatCouldLoseOrBreakDataBeforeChangingAnything)
         const qint64 written = backups();
         test.edit(*this);
         EXPECT_FALSE(migrate());
-        if (!test.message.isEmpty())
+        if (!test.message.isEmpty()) {
             EXPECT_EQ(admin.ErrorMessage(), test.message);
+        }
         EXPECT_EQ(columns(), before);
         EXPECT_EQ(count("im_screen_fields"), fields);
         EXPECT_EQ(backups(), written);

@@ -145,8 +145,9 @@ TEST_F(Listing, AFailedFieldListShowsAndLogsItsOwnTexts)
             EXPECT_TRUE(failure.happened());
         }
         EXPECT_THAT(messages(), ElementsAre(testing::StartsWith(test.message.toStdString())));
-        if (!test.detail)
+        if (!test.detail) {
             EXPECT_THAT(column(), IsEmpty());
+        }
         imLog::Flush();
         const QString log = imLog::Files().back().readText();
         for (const QString& entry : test.entries)
@@ -209,8 +210,9 @@ TEST_F(Listing, ALongListIsReadByAScanAndASortWithTheRowsAndOrderOfItsStatement)
         fill();
         // A folder's list waits for all its rows, since the folder shows their number. The others may still be
         // filling, unless a busy machine let the rest arrive already.
-        if (name == std::string("folder"))
+        if (name == std::string("folder")) {
             EXPECT_FALSE(list()->isFilling());
+        }
         ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
         QStringList expected;
         for (const QString& row : rows(list()->imSQL))

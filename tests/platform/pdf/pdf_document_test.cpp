@@ -324,8 +324,9 @@ TEST_F(PdfDocumentTest, PicturesAreStoredAtTheirResolutionAndOptimisingHalvesIt)
         pdf.InsertPicture(picture, 50, 500, 100, 0);
         pdf.Append();
         pdf.InsertPicture(picture, 50, 500, 200, 0);
-        if (optimize)
+        if (optimize) {
             EXPECT_TRUE(pdf.Optimize(5993, 150));
+        }
         EXPECT_TRUE(pdf.CloseFile());
         QStringList found;
         for (const auto& match : QRegularExpression(R"re(image +(\d+) +(\d+) +rgb)re")

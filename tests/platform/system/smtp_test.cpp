@@ -50,7 +50,7 @@ int send(MailMessage& message, const support::SMTPServer& server, bool implicitT
 TEST(MailMessage, RefusesWhatWouldAddHeadersOrCommands)
 {
     MailMessage message;
-    for (const QString& address :
+    for (const QString address :
          {"a@b.org\r\nRCPT TO:<x@y.org>", "", "no-at-sign", "two@@b.org", "<a@b.org>", "a@b.org, c@d.org", "a b@c.org"})
         EXPECT_THROW(message.AddTo(address), InvalidArgumentException) << address.toStdString();
     EXPECT_THROW(message.AddCC("a@b.org", "Name\nBcc: x@y.org"), InvalidArgumentException);

@@ -696,9 +696,10 @@ TEST_F(PropertySheets, EverySheetHasTheCaptionsKindsAndColumnsOfItsRowsInOrder)
         ASSERT_TRUE(created);
         EXPECT_THAT(shown(), ElementsAreArray(expected.split('|'))) << type.toStdString();
         for (int index = 0; index < properties().RowCount(); ++index)
-            if (const auto tag = properties().tagAt(index))
+            if (const auto tag = properties().tagAt(index)) {
                 EXPECT_EQ(tag->rField, columnOf(type, tag->rName))
                     << type.toStdString() << " " << tag->rName.toStdString();
+            }
         if (const auto rows = choices.find(type); rows != choices.end())
             for (const QString& each : rows->second.split(';')) {
                 const QString caption = each.section('=', 0, 0);

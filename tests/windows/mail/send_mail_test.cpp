@@ -620,8 +620,9 @@ TEST_F(MailWindow, ShrinksToItsMinimumWithoutClippingAButton)
     window->SetBounds({window->Left(), window->Top(), 100, 100});
     EXPECT_EQ(window->Bounds().size(), QSize(800, 400));
     for (const auto& control : window->Controls())
-        if (control->Visible() && !control->Name().startsWith("imTabBar"))
+        if (control->Visible() && !control->Name().startsWith("imTabBar")) {
             EXPECT_LE(control->Left() + control->Width(), 800) << control->Name().toStdString();
+        }
     EXPECT_EQ(window->pbSend->Top() + window->pbSend->Height(), 380) << "the bottom row stays at the bottom";
     // Nor do two controls of one page, or of the row below the pages, come closer than a few points; a caption's box
     // may reach under its field.

@@ -122,12 +122,12 @@ TEST_F(ScriptPdf, ALetterOnATemplateWithATableOverSeveralPagesIsStoredAndOpened)
     EXPECT_GE(pages(file), 2);
     const QString text = pdfText(file);
     qsizetype position = 0;
-    for (const QString& part :
+    for (const QString part :
          {"Lakeside Summer School", "Confirmation of your registration", "Dear Mrs Müller,", "we are glad to confirm",
           "Course Date Fee", "Course 1 ", "\f", "Lakeside Summer School", "Course Date Fee", "Course 90 "}) {
         const qsizetype found = text.indexOf(part, position);
         ASSERT_GE(found, 0) << part.toStdString() << " in " << text.toStdString();
-        position = found + QString(part).size();
+        position = found + part.size();
     }
     const QString info = support::outputOf("pdfinfo", {file});
     EXPECT_THAT(info.toStdString(), testing::ContainsRegex("Title: +Letter to Müller.pdf"));

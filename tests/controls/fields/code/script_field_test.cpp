@@ -317,8 +317,9 @@ TEST_F(CodeField, RunsTakenBackForOtherLinesGetTheSizeOfAllText)
     redraw();
     ASSERT_EQ(field->getText(), "a = 1 + 2 + 3");
     for (qint64 j = 0; j < line(0).getItemCount(); ++j)
-        if (const auto run = line(0).getItem(j).as<RichStyleRun>())
+        if (const auto run = line(0).getItem(j).as<RichStyleRun>()) {
             EXPECT_EQ(run->getFontSize(), 20) << j;
+        }
 }
 
 TEST_F(CodeField, KnowsTheCompilersErrorTexts)
@@ -421,8 +422,9 @@ TEST_F(CodeField, AFontForAllTextKeepsTheCaretAndTheIndentation)
     field->changeFontAll(" Liberation Serif ");
     EXPECT_EQ(field->DefaultFont, "Liberation Serif");
     for (qint64 j = 0; j < line(1).getItemCount(); ++j)
-        if (const auto run = line(1).getItem(j).as<RichStyleRun>())
+        if (const auto run = line(1).getItem(j).as<RichStyleRun>()) {
             EXPECT_EQ(run->font(), "Liberation Serif") << j;
+        }
     EXPECT_EQ(doc().getInsertionOffset()->paragraph, 1);
     EXPECT_EQ(doc().getInsertionOffset()->offset, 2);
     EXPECT_THAT(levels(), ElementsAre(0, 1, 0));
