@@ -1,8 +1,34 @@
-// libFuzzer target for the workbook reader (tools/build fuzz fuzz-workbook). Any .xls file makes a good seed.
+// libFuzzer target for the workbook reader (tools/build fuzz fuzz-workbook). Any .xls file makes a good seed, and its
+// Workbook stream alone a better one; KALVORA_FUZZ_SEEDS=FOLDER build/fuzz/bin/fuzz-workbook writes both, of a
+// workbook that the writer makes.
+#include "seeds.h"
+
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/xls/compound_file.h"
 
 namespace {
+
+QList<Seed> seeds()
+{
+    Workbook book;
+    const auto sheet = book.AddSheet("Participants");
+    const auto bold = book.AddFormat();
+    sheet->WriteString(0, 0, "Name", bold);
+    sheet->WriteString(1, 0, QString::fromUtf8("Jürgen"));
+    sheet->WriteNumber(1, 1, 12.5);
+    sheet->WriteBoolean(1, 2, true);
+    sheet->WriteBlank(1, 3, bold);
+    sheet->WriteFormula(2, 1, "=SUM(B1:B2)");
+    sheet->SetCol(0, 0, 24);
+    sheet->SetPrintArea(0, 2, 0, 3);
+    const QByteArray file = book.SaveToMemory();
+    QList<Seed> made{{"participants.xls", file}};
+    for (const xls::CompoundEntry& entry : xls::readCompoundFile(file).children) {
+        if (entry.name == "Workbook")
+            made << Seed{"participants.stream", entry.content};
+    }
+    return made;
+}
 
 void loadChangeAndSave(const QByteArray& file)
 {
@@ -20,6 +46,12 @@ void loadChangeAndSave(const QByteArray& file)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    writeSeedsIfAsked(seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

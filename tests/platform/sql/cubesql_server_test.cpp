@@ -1,7 +1,9 @@
 // CubeSQLServer over the real transport against the double on 127.0.0.1.
 #include "platform/base/exception.h"
 #include "platform/sql/cubesql/cubesql_server.h"
+#include "platform/sql/cubesql/wire.h"
 #include "platform/sql/fixture.h"
+#include "platform/sql/replaying_server.h"
 #include "support/base/paths.h"
 #include "support/cubesql/cubesql_double.h"
 
@@ -426,4 +428,41 @@ TEST_F(CubeSQL, WholeDatabasesAreMadeRenamedEncryptedAndBackedUp)
     auto user = connected(); // not an administrator
     EXPECT_EQ(failureOf([&] { user->ExecuteSQL("DROP DATABASE 'courses'"); }).ErrorNumber, 9);
     EXPECT_TRUE(QFile::exists(server->folder() + "/courses.sqlite"));
+}
+
+// Answers that no sound server gives end in a DatabaseException, as a broken packet does, and never in another kind,
+// which the program would take for its own fault.
+TEST(CubeSQLAnswers, MalformedOnesAreDatabaseErrors)
+{
+    using namespace cubesql;
+    const auto reply = [](const QByteArray& payload, Reply header = {}) {
+        header.packetSize = quint32(payload.size());
+        return encode(header) + payload;
+    };
+    const auto cursorOf = [&](const QStringList& names, const QList<std::optional<QByteArray>>& cells) {
+        const Cursor cursor{.types = QList<quint32>(names.size(), kText), .names = names, .cells = cells};
+        return reply(encodeCursor(cursor, 0, cursor.rowCount(), true),
+                     {.rows = quint32(cursor.rowCount()), .columns = quint32(names.size())});
+    };
+    const QByteArray login = reply(QByteArray(20, 'c')) + reply({});
+    const struct {
+        const char* what;
+        QByteArray answers;
+        std::function<void(CubeSQLServer&)> call;
+    } cases[] = {
+        {"table_info without notnull", cursorOf({"cid", "name", "type", "pk"}, {"0", "id", "INTEGER", "1"}),
+         [](CubeSQLServer& db) { db.TableColumns("people"); }},
+        {"index_list without name", cursorOf({"seq", "unique"}, {"0", "1"}),
+         [](CubeSQLServer& db) { db.TableIndexes("people"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReplayingServer server(login + c.answers);
+        CubeSQLServer db;
+        db.Host = "127.0.0.1";
+        db.Port = server.port();
+        db.Encryption = 0;
+        db.Connect();
+        EXPECT_EQ(failureOf([&] { c.call(db); }).ErrorNumber, kBadSignature);
+    }
 }

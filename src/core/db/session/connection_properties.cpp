@@ -7,33 +7,29 @@
 #include "core/util/im.h"
 #include "platform/base/formats/json.h"
 
-namespace {
-
-QString linkFileText(const imDBProperties& connection)
-{
-    JSONItem link;
-    link.SetValue("DatabaseName", connection.DatabaseName);
-    link.SetValue("DatabaseType", QString::number(int(connection.DatabaseType)));
-    link.SetValue("DataSource", connection.DataSource);
-    link.SetValue("DBTypeName", connection.DBTypeName);
-    link.SetValue("Host", connection.Host);
-    link.SetValue("Encryption", QString::number(connection.Encryption));
-    link.SetValue("EncryptionKey", connection.EncryptionKey);
-    link.SetValue("imDBFile", connection.imDBFile.NativePath());
-    link.SetValue("Password", connection.Password.isEmpty() ? QString() : im::pwEncrypt(connection.Password));
-    link.SetValue("Port", QString::number(connection.Port));
-    link.SetValue("UserName", connection.UserName);
-    link.SetValue("Prefix", imDB::SUPRT->DBTablePrefix);
-    return im::pwEncrypt(link.ToString());
-}
-
-} // namespace
-
 Ref<RowSet> imDBProperties::SelectRows(const QString& sql, const QVariantList& values) const
 {
     if (this == imDB::imDBProps.get() && imDB::imDatabase)
         return imDB::imDatabase->SelectChecked(sql, values);
     return myDB->SelectSQL(sql, values);
+}
+
+QString imDBProperties::LinkFileText(const QString& tablePrefix) const
+{
+    JSONItem link;
+    link.SetValue("DatabaseName", DatabaseName);
+    link.SetValue("DatabaseType", QString::number(int(DatabaseType)));
+    link.SetValue("DataSource", DataSource);
+    link.SetValue("DBTypeName", DBTypeName);
+    link.SetValue("Host", Host);
+    link.SetValue("Encryption", QString::number(Encryption));
+    link.SetValue("EncryptionKey", EncryptionKey);
+    link.SetValue("imDBFile", imDBFile.NativePath());
+    link.SetValue("Password", Password.isEmpty() ? QString() : im::pwEncrypt(Password));
+    link.SetValue("Port", QString::number(Port));
+    link.SetValue("UserName", UserName);
+    link.SetValue("Prefix", tablePrefix);
+    return im::pwEncrypt(link.ToString());
 }
 
 FolderItem imDBProperties::SaveAsLinkFile() const
@@ -43,7 +39,7 @@ FolderItem imDBProperties::SaveAsLinkFile() const
         return {};
     try {
         const FolderItem file = folder.Child(im::GetNewFileName(folder, DatabaseName, ".kvadblink"));
-        file.writeText(linkFileText(*this));
+        file.writeText(LinkFileText(imDB::SUPRT->DBTablePrefix));
         return file;
     } catch (const IOException& error) {
         im::logError("[imDBProperties.SaveAsLinkFile] " + error.Message);

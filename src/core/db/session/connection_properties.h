@@ -34,6 +34,8 @@ public:
     // Through the session's backend if these are the session's properties, else on myDB. Throws DatabaseException.
     Ref<RowSet> SelectRows(const QString& sql, const QVariantList& values = {}) const;
 
+    // What a link file holds: these settings and the table prefix, wrapped under the installation's key.
+    QString LinkFileText(const QString& tablePrefix) const;
     // Writes a new ".kvadblink" file into the database's own folder. Nil if the database has no name that can be a
     // file's, or the file cannot be written.
     FolderItem SaveAsLinkFile() const;

@@ -40,6 +40,18 @@ Ref<RowSet> rowsOf(const cubesql::Cursor& cursor)
     return rows;
 }
 
+// The rows of a pragma, which come from the server like any answer: rows without the columns that the pragma has are
+// as malformed as a broken packet. No rows may come without names.
+Ref<RowSet> pragmaRows(Ref<RowSet> rows, const QStringList& columns)
+{
+    for (const QString& column : columns) {
+        if (rows->RowCount() > 0 && !rows->HasColumn(column))
+            throw DatabaseException(QString("The server's answer lacks the column \"%1\".").arg(column),
+                                    cubesql::kBadSignature);
+    }
+    return rows;
+}
+
 } // namespace
 
 class CubeSQLServer::Prepared : public PreparedSQLStatement {
@@ -182,12 +194,13 @@ Ref<RowSet> CubeSQLServer::Tables()
 
 Ref<RowSet> CubeSQLServer::TableColumns(const QString& table)
 {
-    return SQLiteDatabase::columnsOf(*SelectSQL("PRAGMA table_info(" + sql::quote(table) + ')'));
+    return SQLiteDatabase::columnsOf(
+        *pragmaRows(SelectSQL("PRAGMA table_info(" + sql::quote(table) + ')'), {"name", "type", "pk", "notnull"}));
 }
 
 Ref<RowSet> CubeSQLServer::TableIndexes(const QString& table)
 {
-    return SQLiteDatabase::indexesOf(*SelectSQL("PRAGMA index_list(" + sql::quote(table) + ')'));
+    return SQLiteDatabase::indexesOf(*pragmaRows(SelectSQL("PRAGMA index_list(" + sql::quote(table) + ')'), {"name"}));
 }
 
 template <class Call>
