@@ -17,22 +17,25 @@ bool RichOwners::names(const RichTextEditor* control, const RichDocument* docume
            (!document || bool(this->document));
 }
 
-RichBase::RichBase(const Ref<RichTextEditor>& control)
-{
-    setOwners(control, control->getDoc());
-}
+RichBase::RichBase(const Ref<RichTextEditor>& control) : m_owners(ownersOf(control, control->getDoc())) {}
 
 RichBase::RichBase(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document)
-{
-    setOwners(control, document);
-}
+    : m_owners(ownersOf(control, document))
+{}
 
 RichBase::~RichBase() = default;
 
+RichShared<RichOwners> RichBase::ownersOf(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document)
+{
+    return RichShared<RichOwners>::where(
+        [&](const RichOwners& held) { return held.names(control.get(), document.get()); },
+        [&] { return RichOwners(control, document); });
+}
+
 void RichBase::setOwners(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document)
 {
-    m_owners.setWhere([&](const RichOwners& held) { return held.names(control.get(), document.get()); },
-                      [&] { return RichOwners(control, document); });
+    if (!m_owners->names(control.get(), document.get()))
+        m_owners = ownersOf(control, document);
 }
 
 void RichBase::copy(RichBase& target) const

@@ -97,6 +97,8 @@ public:
     RichTag tag;
 
 private:
+    static RichShared<RichOwners> ownersOf(const Ref<RichTextEditor>& control, const Ref<RichDocument>& document);
+
     // The objects of one document share one record of their owners, which keeps each of them small.
     RichShared<RichOwners> m_owners;
 };

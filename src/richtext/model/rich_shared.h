@@ -32,18 +32,14 @@ public:
     template <class Matches, class Make>
     void setWhere(const Matches& matches, const Make& make)
     {
-        if (matches(m_node->value))
-            return;
-        // The values used last come first.
-        auto& recent = recentNodes();
-        auto found =
-            std::find_if(recent.begin(), recent.end(), [&](const auto& node) { return node && matches(node->value); });
-        if (found == recent.end()) {
-            found = recent.end() - 1;
-            *found = new Node(make());
-        }
-        std::rotate(recent.begin(), found, found + 1);
-        m_node = recent.front();
+        if (!matches(m_node->value))
+            m_node = lookUp(matches, make);
+    }
+    // A new holder, as setWhere() gives it.
+    template <class Matches, class Make>
+    static RichShared where(const Matches& matches, const Make& make)
+    {
+        return RichShared(lookUp(matches, make));
     }
     // One field of the value.
     template <class Field, class Value>
@@ -64,6 +60,23 @@ private:
         T value;
     };
     using Recent = std::array<QExplicitlySharedDataPointer<Node>, 8>;
+
+    explicit RichShared(const QExplicitlySharedDataPointer<Node>& node) : m_node(node) {}
+
+    template <class Matches, class Make>
+    static const QExplicitlySharedDataPointer<Node>& lookUp(const Matches& matches, const Make& make)
+    {
+        // The values used last come first.
+        auto& recent = recentNodes();
+        auto found =
+            std::find_if(recent.begin(), recent.end(), [&](const auto& node) { return node && matches(node->value); });
+        if (found == recent.end()) {
+            found = recent.end() - 1;
+            *found = new Node(make());
+        }
+        std::rotate(recent.begin(), found, found + 1);
+        return recent.front();
+    }
 
     static const QExplicitlySharedDataPointer<Node>& defaultNode()
     {
