@@ -1,6 +1,11 @@
 #include "journey.h"
 
+#include "controls/chrome/picture_button.h"
+#include "controls/containers/box_buttons.h"
 #include "platform/system/desktop.h"
+#include "platform/ui/controls/buttons.h"
+#include "windows/script/manager_window/script_manager_window.h"
+#include "windows/script/menu_editor/menu_editor_window.h"
 
 Journey::Journey()
 {
@@ -43,4 +48,25 @@ void Journey::chooseAt(const Spot& spot, const QString& item)
 {
     answerMenu(item);
     rightClick(spot.control, spot.point);
+}
+
+void Journey::addScriptMenuEntry(const QString& entry, const QString& script)
+{
+    choose("ScriptMenuEdit");
+    const auto menuEditor = existingWindow<WindowScriptMenuClass>();
+    ASSERT_TRUE(menuEditor);
+    click(menuEditor->imBoxButtonsMenus->button(imUI::imBoxButton::Plus));
+    press(Qt::Key_Return);
+    type(entry + "\n");
+
+    click(menuEditor->pbEditScript);
+    const auto manager = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(manager);
+    click("ScriptEditor");
+    type(script);
+    click("PushButtonScriptSave");
+    command(Qt::Key_W);
+    ASSERT_TRUE(manager->isClosed());
+    click(menuEditor->pbSave);
+    ASSERT_TRUE(menuEditor->isClosed());
 }

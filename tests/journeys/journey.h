@@ -25,6 +25,9 @@ protected:
 
     // From the contextual menu at that spot.
     void chooseAt(const Spot& spot, const QString& item);
+    // Makes an entry of the main window's Script menu in the script menu editor, writes its script in the script
+    // manager and saves both. Call it inside ASSERT_NO_FATAL_FAILURE.
+    void addScriptMenuEntry(const QString& entry, const QString& script);
 
     // The files and folders that were handed to the desktop.
     QStringList opened;

@@ -1,11 +1,6 @@
 #include "journey.h"
 
-#include "controls/chrome/picture_button.h"
-#include "controls/containers/box_buttons.h"
 #include "controls/fields/text_fields.h"
-#include "platform/ui/controls/buttons.h"
-#include "windows/script/manager_window/script_manager_window.h"
-#include "windows/script/menu_editor/menu_editor_window.h"
 
 namespace {
 
@@ -15,23 +10,7 @@ TEST_F(Journey, AScriptOfOurOwnRunsFromTheScriptMenuAlsoAfterARestart)
     addPerson("Anna", "Meier", "Basel");
     search("Meier");
 
-    choose("ScriptMenuEdit");
-    const auto menuEditor = existingWindow<WindowScriptMenuClass>();
-    ASSERT_TRUE(menuEditor);
-    click(menuEditor->imBoxButtonsMenus->button(imUI::imBoxButton::Plus));
-    press(Qt::Key_Return);
-    type("Move to Bern\n");
-
-    click(menuEditor->pbEditScript);
-    const auto manager = DesktopWindow::front().as<WindowScriptClass>();
-    ASSERT_TRUE(manager);
-    click("ScriptEditor");
-    type("SetText(\"imTF_adr_City\", \"Bern\")");
-    click("PushButtonScriptSave");
-    command(Qt::Key_W);
-    ASSERT_TRUE(manager->isClosed());
-    click(menuEditor->pbSave);
-    ASSERT_TRUE(menuEditor->isClosed());
+    ASSERT_NO_FATAL_FAILURE(addScriptMenuEntry("Move to Bern", "SetText(\"imTF_adr_City\", \"Bern\")"));
 
     // In an edit, from another city each time, so that each run shows.
     const auto moveToBern = [&](const QString& from) {
