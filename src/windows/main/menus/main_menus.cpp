@@ -157,6 +157,7 @@ constexpr Binding kPopUpBindings[] = {
     {"ActionPreferences", [] { Actions::imEditOptions(Actions::kUserPreferences); }},
     {"ToolbarScriptManager", Actions::imScriptsManageScript},
     {"ToolbarScriptHelp", Actions::showScriptHelp},
+    {"PrintHelp", Actions::showScriptHelp},
     // Bound although no menu of the program offers it.
     {"PrintTemplatesLetter", imScript::RunLabelTemplate},
 

@@ -86,8 +86,9 @@ void imPopupAction(QPoint at)
 void imPopupPrint(QPoint at, imModul module)
 {
     popUp(at, [=](DesktopMenuItem& menu) {
-        // There is no help on printing to show.
-        menu.addItem(imPopUpPrintHelp(), "PrintHelp")->SetEnabled(false);
+        // What this menu prints are scripts, so its help is the script reference, for those who may write them.
+        menu.addItem(imPopUpPrintHelp(), "PrintHelp")
+            ->SetEnabled(imDB::imUserMeetsMinimumPermission(imPermissions::level::superuser));
         addUserScripts(menu, {imUI::imBox::toolBarMainPrint, module});
     });
 }

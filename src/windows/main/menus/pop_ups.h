@@ -17,7 +17,7 @@ void imPopupModul(QPoint at);
 void imPopupSearch(QPoint at);
 // "ActionPreferences", "ActionViewSettingsSave1" to 3, and three items that do nothing.
 void imPopupAction(QPoint at);
-// "PrintHelp", and the user's scripts for the module of the data box.
+// "PrintHelp" (the script reference), and the user's scripts for the module of the data box.
 void imPopupPrint(QPoint at, imModul module);
 // "ToolbarScriptManager", "ToolbarScriptHelp", and the user's scripts.
 void imPopupScripts(QPoint at, imModul module);

@@ -338,13 +338,13 @@ TEST_F(Boxes, ThePrintScriptsAndSearchMenusHoldWhatTheUsersLevelAllows)
         Items scripts;
     } cases[] = {
         {Level::admin,
-         {"[Help …]", "-", "Context Menu Editor", "-", "Label"},
+         {"Help …", "-", "Context Menu Editor", "-", "Label"},
          {"New Script Manager", "Script Help", "-", "Context Menu Editor", "-", "Backup"}},
         {Level::dbadmin,
-         {"[Help …]", "-", "Context Menu Editor", "-", "Label"},
+         {"Help …", "-", "Context Menu Editor", "-", "Label"},
          {"New Script Manager", "Script Help", "-", "Context Menu Editor"}},
         {Level::superuser,
-         {"[Help …]", "Context Menu Editor", "-", "Label"},
+         {"Help …", "Context Menu Editor", "-", "Label"},
          {"New Script Manager", "Script Help", "Context Menu Editor"}},
         {Level::user, {"[Help …]", "-", "Label"}, {}},
         {Level::guest, {"[Help …]"}, {}},
@@ -362,6 +362,12 @@ TEST_F(Boxes, ThePrintScriptsAndSearchMenusHoldWhatTheUsersLevelAllows)
             EXPECT_EQ(lastMenu(), scripts);
         }
     }
+    // Its help is the script reference.
+    become(Level::superuser);
+    answerMenu("PrintHelp");
+    imPopUp::imPopupPrint({100, 100}, kAddress);
+    EXPECT_EQ(imMenuToolbarActions::scriptWindows().size(), 1u);
+    imMenuToolbarActions::imWindowScriptsCloseAll();
 
     forbid(imModul::info);
     answerMenu("");
