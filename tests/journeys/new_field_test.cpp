@@ -4,10 +4,28 @@
 #include "screen_design.h"
 
 #include "controls/fields/shape_fields.h"
-#include "platform/workbook/workbook.h"
+#include "support/base/paths.h"
 #include "windows/layout_editor/drop_target.h"
 
+#include <QProcess>
+
 namespace {
+
+// The rows of the workbook's first sheet, cells joined by tabs and without the empty ones at the end, as a reader that
+// we did not write sees them.
+std::vector<std::string> sheetRows(const FolderItem& file)
+{
+    QProcess python;
+    python.start("/usr/bin/python3", {support::inSources("tests/platform/workbook/peer.py"), "read", file.NativePath(),
+                                      "'\\n'.join('\\t'.join(str(cell) for cell in "
+                                      "sheet.row_values(row)).rstrip('\\t') for row in range(sheet.nrows))"});
+    python.waitForFinished();
+    EXPECT_EQ(QString(python.readAllStandardError()), "");
+    std::vector<std::string> rows;
+    for (const QString& row : QString::fromUtf8(python.readAllStandardOutput()).split(u'\n'))
+        rows.push_back(row.toStdString());
+    return rows;
+}
 
 // Counted from the top left of what can be seen of the screen.
 QPoint onScreen(QPoint point)
@@ -59,10 +77,9 @@ TEST_F(ScreenDesignJourney, ANewFieldIsFilledInAfterARestartAndExportedWithTheLi
     answerFile(file.NativePath());
     chooseAt(row("Meier"), "ListboxDataBoxExcelExport");
     EXPECT_THAT(opened, ElementsAre(file.NativePath()));
-    ASSERT_TRUE(Workbook().Load(file.NativePath()));
-    const QByteArray sheet = file.readAll();
-    for (const char* text : {"ADDRESSES", "Diet", "Meier", "vegetarian", "O'Neil"})
-        EXPECT_TRUE(sheet.contains(text)) << text;
+    EXPECT_THAT(sheetRows(file),
+                ElementsAre("ADDRESSES", "", "Diet\tLast name\tFirst name\tOrganisation\tCity\tE-mail\tPhone",
+                            "vegetarian\tMeier\tAnna\t\tBern", "\tO'Neil\tBen\t\tZürich"));
 }
 
 } // namespace
