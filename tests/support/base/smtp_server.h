@@ -21,6 +21,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -131,6 +133,28 @@ inline QMap<QByteArray, QByteArray> mailHeaders(const QByteArray& message)
         result[line.left(colon).toLower().trimmed()] = line.mid(colon + 2).trimmed();
     }
     return result;
+}
+
+// The attachments of a multipart message: their headers and decoded bytes.
+inline std::vector<std::pair<QMap<QByteArray, QByteArray>, QByteArray>> mailAttachments(const QByteArray& message)
+{
+    std::vector<std::pair<QMap<QByteArray, QByteArray>, QByteArray>> found;
+    const QByteArray type = mailHeaders(message)["content-type"];
+    if (!type.contains("boundary="))
+        return found;
+    const QByteArray boundary = "--" + type.split('"')[1];
+    const QByteArray& joined = message;
+    for (qsizetype at = joined.indexOf(boundary); at >= 0;) {
+        const qsizetype next = joined.indexOf(boundary, at + boundary.size());
+        if (next < 0)
+            break;
+        const QByteArray part = joined.mid(at + boundary.size() + 2, next - at - boundary.size() - 2);
+        const auto head = mailHeaders(part);
+        if (head["content-disposition"].startsWith("attachment"))
+            found.emplace_back(head, QByteArray::fromBase64(part.mid(part.indexOf("\r\n\r\n") + 4)));
+        at = next;
+    }
+    return found;
 }
 
 // Nothing when there is no server; the test then has failed or is to be skipped.

@@ -33,32 +33,6 @@
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-namespace {
-
-// The attachments of a multipart message: their headers and decoded bytes.
-std::vector<std::pair<QMap<QByteArray, QByteArray>, QByteArray>> attachmentsOf(const QByteArray& message)
-{
-    std::vector<std::pair<QMap<QByteArray, QByteArray>, QByteArray>> found;
-    const QByteArray type = support::mailHeaders(message)["content-type"];
-    if (!type.contains("boundary="))
-        return found;
-    const QByteArray boundary = "--" + type.split('"')[1];
-    const QByteArray& joined = message;
-    for (qsizetype at = joined.indexOf(boundary); at >= 0;) {
-        const qsizetype next = joined.indexOf(boundary, at + boundary.size());
-        if (next < 0)
-            break;
-        const QByteArray part = joined.mid(at + boundary.size() + 2, next - at - boundary.size() - 2);
-        const auto head = support::mailHeaders(part);
-        if (head["content-disposition"].startsWith("attachment"))
-            found.emplace_back(head, QByteArray::fromBase64(part.mid(part.indexOf("\r\n\r\n") + 4)));
-        at = next;
-    }
-    return found;
-}
-
-} // namespace
-
 class MailWindow : public support::ScreenFixture {
 protected:
     void SetUp() override
@@ -167,7 +141,7 @@ TEST_F(MailWindow, SendsWhatWasComposedAndKeepsTheSettingsThatWorked)
     EXPECT_EQ(head["reply-to"], "office@example.org");
     EXPECT_FALSE(mail.data.contains("hidden@example.org")) << "Bcc only in the envelope";
     EXPECT_FALSE(mail.data.contains(server->password.toUtf8()));
-    const auto files = attachmentsOf(mail.data);
+    const auto files = support::mailAttachments(mail.data);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].first["content-type"], "application/pdf; name=\"Programm.pdf\"");
     EXPECT_EQ(files[0].second, binary);

@@ -1,0 +1,124 @@
+// The organiser mails the people registered for a course, with its programme, through the test's mail server.
+#include "journey.h"
+
+#include "controls/containers/panel_box.h"
+#include "controls/containers/tab_bar.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text/text_controls.h"
+#include "support/base/smtp_server.h"
+#include "windows/mail/send_mail_window.h"
+
+namespace {
+
+// As the organiser types it into the script manager: a message to everyone linked to the course, with its files.
+constexpr char kMailParticipants[] =
+    R"(EmailOpen("Pottery: the programme", "Dear participants," + EOL + "the programme is attached.", "", "", "imFB_evt_Attachments", "", "BCC"))";
+
+class MailJourney : public Journey {
+protected:
+    void SetUp() override
+    {
+        server = support::requireSMTPServer();
+        if (!server)
+            GTEST_SKIP();
+        Journey::SetUp();
+    }
+
+    static void addPersonWithMail(const QString& firstName, const QString& lastName, const QString& address)
+    {
+        command(Qt::Key_I);
+        fillIn(
+            {{"imTF_adr_FirstName", firstName}, {"imTF_adr_LastName", lastName}, {"imTF_adr_EmailAddress", address}});
+        command(Qt::Key_S);
+    }
+
+    static void showPage(const char* panel, const QString& caption)
+    {
+        const auto tabs = find<imPanelBox>(panel)->imTabBar1;
+        click(tabs, tabs->tabBounds(tabs->imGetTabIndex(caption)).center());
+    }
+
+    // The compose window in front, as it opened: the server's page filled in by hand, then Send.
+    void sendWithTheServer(const Ref<WindowSendMailClass>& mail)
+    {
+        ASSERT_TRUE(mail);
+        EXPECT_THAT(lists::column(mail->imListFiles), ElementsAre("Programme.pdf"));
+        click(mail->imTabBar1, mail->imTabBar1->tabBounds(1).center());
+        type("tfServer", server->host);
+        type("tfPort", QString::number(server->startTLSPort));
+        pick("imPmMailSecurity", "STARTTLS (required)");
+        type("tfUserName", server->user);
+        type("tfPassword", server->password);
+        click(mail->imTabBar1, mail->imTabBar1->tabBounds(0).center());
+        type("FromEmail", kOffice);
+        type("FromName", "Course office");
+        click(mail->pbSend);
+        EXPECT_TRUE(waitUntil([&] { return mail->Result->Text() == "Email sent: OK"; }, 20'000))
+            << mail->Result->Text().toStdString() << "\n"
+            << mail->ta_Log->Text().toStdString();
+        click(mail->pbCancel);
+    }
+
+    std::optional<support::SMTPServer> server;
+    const QString kOffice = "kalvora_test@localhost";
+};
+
+TEST_F(MailJourney, TheRegisteredPeopleOfACourseGetItsProgrammeByMail)
+{
+    addPersonWithMail("Anna", "Meier", "anna@example.org");
+    addPersonWithMail("Ben", "Keller", "ben@example.org");
+    addPersonWithMail("Cleo", "Zürcher", "cleo@example.org");
+    command(Qt::Key_2);
+    command(Qt::Key_I);
+    fillIn({{"imTF_evt_Title", "Pottery"}, {"imTF_evt_Places", "12"}});
+    command(Qt::Key_S);
+
+    // The course's programme goes into its files.
+    QByteArray programme = "%PDF-1.4\n";
+    for (int index = 0; index < 20000; ++index)
+        programme += char(index % 251);
+    const FolderItem file(support::inHome("Programme.pdf"));
+    file.writeAll(programme);
+    command(Qt::Key_M);
+    showPage("imPanelBox_evt_Pages", "Files");
+    ASSERT_TRUE(drags::dropFiles(Target("imFB_evt_Attachments"), {file.NativePath()}));
+    command(Qt::Key_S);
+
+    // Anna and Ben register; Cleo does not.
+    ASSERT_NO_FATAL_FAILURE(registerThroughLinkBox("pott", "Pottery", "Meier"));
+    search("Keller");
+    answerWindow([] { click("Register"); });
+    drags::dragAndDrop(lists::cell(linkBox(), 0, imLinkBox::kTextColumn), row("Keller"));
+    EXPECT_THAT(messages(), Contains(HasSubstr("1")));
+    ASSERT_EQ(count("im_link_adr_evt"), 2);
+
+    command(Qt::Key_2);
+    search("Pottery");
+    open("Pottery");
+    clickTab(*window().imLinkedDataBox1, imModul::address);
+    ASSERT_EQ(linkedList()->RowCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(addScriptMenuEntry("Mail the participants", kMailParticipants));
+
+    const QStringList before = server->delivered();
+    answerWindow([this] { sendWithTheServer(DesktopWindow::front().as<WindowSendMailClass>()); });
+    choose("Mail the participants");
+    EXPECT_THAT(messages(), IsEmpty());
+
+    // One message, which the server hands to each registered person, hidden from each other, with the programme.
+    const auto delivered = server->deliveredSince(before);
+    ASSERT_EQ(delivered.size(), 1u);
+    const auto& mail = delivered[0];
+    EXPECT_EQ(mail.from, kOffice);
+    EXPECT_THAT(mail.to, UnorderedElementsAre(kOffice, "anna@example.org", "ben@example.org"));
+    EXPECT_EQ(mail.login, server->user);
+    const auto head = support::mailHeaders(mail.data);
+    EXPECT_EQ(head["subject"], "Pottery: the programme");
+    EXPECT_FALSE(mail.data.contains("anna@example.org") || mail.data.contains("ben@example.org"));
+    const auto files = support::mailAttachments(mail.data);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].first["content-type"], "application/pdf; name=\"Programme.pdf\"");
+    EXPECT_TRUE(files[0].second == programme);
+}
+
+} // namespace
