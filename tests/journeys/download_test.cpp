@@ -105,7 +105,9 @@ TEST_F(DownloadJourney, ADownloadedServerDatabaseOpensLocallyWithItsRecordsAndSc
     click("options");
     const FolderItem downloaded = support::awaitDownloadedDatabase();
     ASSERT_TRUE(downloaded);
-    EXPECT_THAT(opened, Contains(App().vFolderDownload.NativePath())) << "the download folder is shown";
+    // Once the file is in place, the download folder is shown.
+    EXPECT_TRUE(waitUntil([this] { return opened.contains(App().vFolderDownload.NativePath()); }))
+        << opened.join(',').toStdString();
 
     // The login window imports the file into the folder of local databases and connects to it there.
     click("open");
