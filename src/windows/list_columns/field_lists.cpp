@@ -162,6 +162,8 @@ void addArrowButtons(const Ref<imSplitter>& splitter, QPoint at, OfferedFieldLis
             {.name = name, .bounds = {at.x(), at.y() + offset, 34, 34}, .parent = splitter});
         button->SetIcon(pictures::named(picture));
         button->SetMouseCursor(MouseCursor::StandardPointer);
+        // Tab goes from the offered fields to the buttons and on to the chosen ones, as they stand.
+        button->TabIndex = splitter->TabIndex;
         return button;
     };
     addButton("imBevelButtonToRight", "imArrowRight_32x32", 0)->Pressed.connect([&offered, &chosen] {

@@ -19,6 +19,7 @@
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Not;
 
 namespace {
 
@@ -119,6 +120,19 @@ TEST_F(ColumnWindows, ChosenColumnsAreShownInTheirOrderAndKept)
     press(Qt::Key_Escape);
     openMain();
     EXPECT_THAT(lists::column(kChosen), ElementsAre("City", "Last name"));
+}
+
+TEST_F(ColumnWindows, AColumnIsChosenAndRemovedByKeyboard)
+{
+    openMain();
+    lists::clickCell(kOffered, lists::rowWith(kOffered, "Country"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Space);
+    EXPECT_THAT(lists::column(kChosen), Contains("Country"));
+    find<DesktopListBox>(kChosen)->SetSelectedRowIndex(lists::rowWith(kChosen, "Country"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Space);
+    EXPECT_THAT(lists::column(kChosen), Not(Contains("Country")));
 }
 
 // The sheet leaves the main window usable, so its title follows the tab that is active there.
