@@ -1,5 +1,6 @@
 // A team shares one database on the test's MariaDB server: the administrator makes it from the login window and gives
-// each group a member, who logs in over TLS and works there as on a local file, each as far as the group allows.
+// each group a member, who logs in over TLS and works there as on a local file, each as far as the group allows; two
+// members work at once, each in a program of her own.
 #include "journey.h"
 
 #include "controls/containers/panel_box.h"
@@ -16,13 +17,17 @@
 #include "windows/main/commands/actions.h"
 #include "windows/preferences/preferences_fixture.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QRandomGenerator>
 
 namespace {
 
 using Tab = WindowLoginClass::Tab;
+using testing::Not;
 
-class ServerJourney : public Journey {
+// A member of the team in the program, on the test's server.
+class ServerUser : public Journey {
 protected:
     void SetUp() override
     {
@@ -30,22 +35,6 @@ protected:
         if (!m_server)
             GTEST_SKIP();
         Journey::SetUp();
-        const QString suffix = QString::number(QRandomGenerator::global()->generate() % 1'000'000);
-        database = "kalvora_team" + suffix;
-        for (const char* group : {"admin", "superuser", "user", "guest"})
-            members[group] = "kt_" + QString(group).left(5) + suffix;
-    }
-
-    void TearDown() override
-    {
-        if (m_server) {
-            const auto root = m_server->connect();
-            for (const QString& name : members)
-                root->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(name) + "@'%'");
-            dropGroupRoles(*m_server, database);
-            root->ExecuteSQL("DROP DATABASE IF EXISTS " + imDB_MySQL::SchemaName(database));
-        }
-        Journey::TearDown();
     }
 
     void fillInLogin(const QString& user, const QString& password)
@@ -65,25 +54,90 @@ protected:
         EXPECT_THAT(value("SHOW SESSION STATUS LIKE 'Ssl_cipher'").StringValue().toStdString(), Not(IsEmpty()));
     }
 
-    // As that member, beside the program's session.
-    Ref<MySQLDatabase> asMember(const char* group) const
-    {
-        auto connection = m_server->connect(database);
-        connection->Close();
-        connection->UserName = members[group];
-        connection->Password = kPassword;
-        connection->Connect();
-        connection->ExecuteSQL("SET ROLE " + imDB_MySQL::AccountLiteral(database + "_" + group));
-        return connection;
-    }
-
     static constexpr char kPassword[] = "Team-2468";
     std::optional<support::MySQLServer> m_server;
     QString database;
-    QMap<QString, QString> members;
 };
 
-using testing::Not;
+// Another member of the team, in a program of her own: this test program run again for one step of the team's
+// journey, which the environment names.
+class TeamMember : public ServerUser {
+public:
+    static constexpr char kStep[] = "KALVORA_TEST_TEAM_MEMBER";
+    static constexpr char kChangesACity[] = "TeamMember.DISABLED_ChangesTheCityOfAPerson";
+
+    // Runs the step as that member, while this program goes on, and gives the member's exit code and output.
+    static std::pair<int, QString> run(const char* step, const QStringList& arguments)
+    {
+        QProcess member;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kStep, arguments.join(u'|'));
+        member.setProcessEnvironment(environment);
+        member.setProcessChannelMode(QProcess::MergedChannels);
+        member.start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_also_run_disabled_tests", QString("--gtest_filter=") + step});
+        if (!waitUntil([&] { return member.state() == QProcess::NotRunning; }, 120'000))
+            member.kill();
+        member.waitForFinished();
+        return {member.exitStatus() == QProcess::NormalExit ? member.exitCode() : -1,
+                QString::fromUtf8(member.readAll())};
+    }
+
+protected:
+    void SetUp() override
+    {
+        ServerUser::SetUp();
+        step = qEnvironmentVariable(kStep).split(u'|');
+        if (!IsSkipped() && step.size() < 2)
+            GTEST_SKIP() << "a step of the team's journey, run by it";
+        database = step.value(0);
+    }
+
+    QStringList step;
+};
+
+// As a superuser: opens the person by her last name and moves her to another city.
+TEST_F(TeamMember, DISABLED_ChangesTheCityOfAPerson)
+{
+    ASSERT_EQ(step.size(), 4);
+    logIn(step[1]);
+    EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::superuser);
+    search(step[2]);
+    open(step[2]);
+    command(Qt::Key_M);
+    type("imTF_adr_City", step[3]);
+    command(Qt::Key_S);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(imUI::isEditingRecord());
+}
+
+class ServerJourney : public ServerUser {
+protected:
+    void SetUp() override
+    {
+        ServerUser::SetUp();
+        if (IsSkipped())
+            return;
+        const QString suffix = QString::number(QRandomGenerator::global()->generate() % 1'000'000);
+        database = "kalvora_team" + suffix;
+        for (const char* group : {"admin", "superuser", "user", "guest"})
+            members[group] = "kt_" + QString(group).left(5) + suffix;
+    }
+
+    void TearDown() override
+    {
+        if (m_server) {
+            const auto root = m_server->connect();
+            for (const QString& name : members)
+                root->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(name) + "@'%'");
+            dropGroupRoles(*m_server, database);
+            root->ExecuteSQL("DROP DATABASE IF EXISTS " + imDB_MySQL::SchemaName(database));
+        }
+        Journey::TearDown();
+    }
+
+    QMap<QString, QString> members;
+};
 
 TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
 {
@@ -159,27 +213,45 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     EXPECT_THAT(rows("SELECT FileName, LENGTH(File) > 0 FROM im_files"), ElementsAre("Anmeldung für Töpfern.pdf|1"));
     click(pages, pages->tabBounds(0).center());
 
-    // While she edits Anna's record, a superuser stores it: her save is refused with whose change it met.
+    // While she edits Anna's record, a superuser in a program of her own stores it: her save is refused with whose
+    // change it met, and she is shown what was stored.
     search("%");
     open("Meier");
     command(Qt::Key_M);
     type("imTF_adr_City", "Basel");
-    asMember("superuser")
-        ->ExecuteSQL("UPDATE im_addresses SET City='Chur', LastEditedBy=? WHERE LastName='Meier'",
-                     {members["superuser"]});
+    const auto [exitCode, output] =
+        TeamMember::run(TeamMember::kChangesACity, {database, members["superuser"], "Meier", "Chur"});
+    ASSERT_EQ(exitCode, 0) << output.toStdString();
+    EXPECT_THAT(rows("SELECT City, LastEditedBy FROM im_addresses WHERE LastName='Meier'"),
+                ElementsAre("Chur|" + members["superuser"]));
+    EXPECT_TRUE(imUI::isEditingRecord());
     command(Qt::Key_S);
     EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("WARNING : Your record has not been saved!"),
                                               HasSubstr("by user : " + members["superuser"].toStdString()))));
     EXPECT_THAT(rows("SELECT City FROM im_addresses WHERE LastName='Meier'"), ElementsAre("Chur"));
     EXPECT_EQ(find<DesktopTextField>("imTF_adr_City")->Text(), "Chur");
 
-    logIn(members["superuser"]);
-    EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::superuser);
+    // What the program offers on Anna's record: to her every change, to a guest none.
+    const auto changesOffered = [] {
+        search("Meier");
+        open("Meier");
+        QStringList offered;
+        for (const char* item : {"EditModify", "EditInsertNew", "EditDelete"})
+            if (canChoose(item))
+                offered << item;
+        return offered;
+    };
+    EXPECT_THAT(changesOffered(), ElementsAre("EditModify", "EditInsertNew", "EditDelete"));
 
-    // A guest reads, and the server refuses what the group may not do.
+    // A guest reads, and may change nothing: the keys of an edit or a new record do nothing, and the server refuses
+    // what the group may not do.
     logIn(members["guest"]);
     EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::guest);
     EXPECT_EQ(count("im_addresses"), 2);
+    EXPECT_THAT(changesOffered(), IsEmpty());
+    command(Qt::Key_M);
+    command(Qt::Key_I);
+    EXPECT_FALSE(imUI::isEditingRecord());
     EXPECT_THROW(execute("UPDATE im_addresses SET City='X'"), DatabaseException);
     EXPECT_THAT(rows("SELECT City FROM im_addresses ORDER BY id"), ElementsAre("Chur", "Zürich"));
 
