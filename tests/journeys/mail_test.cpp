@@ -11,9 +11,14 @@
 
 namespace {
 
-// As the organiser types it into the script manager: a message to everyone linked to the course, with its files.
-constexpr char kMailParticipants[] =
-    R"(EmailOpen("Pottery: the programme", "Dear participants," + EOL + "the programme is attached.", "", "", "imFB_evt_Attachments", "", "BCC"))";
+// As the organiser types it into the script manager: a message of its own to each person linked to the course, with
+// the course's files.
+constexpr char kMailParticipants[] = R"(For Each id As String In IDArrayOfLinkedRecords("addresses")
+Dim person As Integer = Val(id)
+Dim name As String = GetText("imTF_adr_FirstName", person)
+Dim greeting As String = "Dear " + name + "," + EOL + "the programme is attached."
+EmailOpen("Pottery: the programme", greeting, GetText("imTF_adr_EmailAddress", person), name, "imFB_evt_Attachments", "")
+Next)";
 
 class MailJourney : public Journey {
 protected:
@@ -39,20 +44,25 @@ protected:
         click(tabs, tabs->tabBounds(tabs->imGetTabIndex(caption)).center());
     }
 
-    // The compose window in front, as it opened: the server's page filled in by hand, then Send.
-    void sendWithTheServer(const Ref<WindowSendMailClass>& mail)
+    // The compose window in front, as it opened: the server's page filled in by hand the first time, then Send.
+    void send(const Ref<WindowSendMailClass>& mail, bool fillInServer)
     {
         ASSERT_TRUE(mail);
         EXPECT_THAT(lists::column(mail->imListFiles), ElementsAre("Programme.pdf"));
         click(mail->imTabBar1, mail->imTabBar1->tabBounds(1).center());
-        type("tfServer", server->host);
-        type("tfPort", QString::number(server->startTLSPort));
-        pick("imPmMailSecurity", "STARTTLS (required)");
-        type("tfUserName", server->user);
-        type("tfPassword", server->password);
+        if (fillInServer) {
+            type("tfServer", server->host);
+            type("tfPort", QString::number(server->startTLSPort));
+            pick("imPmMailSecurity", "STARTTLS (required)");
+            type("tfUserName", server->user);
+            type("tfPassword", server->password);
+        }
+        EXPECT_EQ(mail->tfServer->Text(), server->host);
         click(mail->imTabBar1, mail->imTabBar1->tabBounds(0).center());
-        type("FromEmail", kOffice);
-        type("FromName", "Course office");
+        if (fillInServer) {
+            type("FromEmail", kOffice);
+            type("FromName", "Course office");
+        }
         click(mail->pbSend);
         EXPECT_TRUE(waitUntil([&] { return mail->Result->Text() == "Email sent: OK"; }, 20'000))
             << mail->Result->Text().toStdString() << "\n"
@@ -100,25 +110,33 @@ TEST_F(MailJourney, TheRegisteredPeopleOfACourseGetItsProgrammeByMail)
     ASSERT_EQ(linkedList()->RowCount(), 2);
     ASSERT_NO_FATAL_FAILURE(addScriptMenuEntry("Mail the participants", kMailParticipants));
 
+    // A compose window for each of them; the second one has the server that worked for the first.
     const QStringList before = server->delivered();
-    answerWindow([this] { sendWithTheServer(DesktopWindow::front().as<WindowSendMailClass>()); });
+    for (const bool fillInServer : {true, false})
+        answerWindow([=, this] { send(DesktopWindow::front().as<WindowSendMailClass>(), fillInServer); });
     choose("Mail the participants");
     EXPECT_THAT(messages(), IsEmpty());
 
-    // One message, which the server hands to each registered person, hidden from each other, with the programme.
-    const auto delivered = server->deliveredSince(before);
-    ASSERT_EQ(delivered.size(), 1u);
-    const auto& mail = delivered[0];
-    EXPECT_EQ(mail.from, kOffice);
-    EXPECT_THAT(mail.to, UnorderedElementsAre(kOffice, "anna@example.org", "ben@example.org"));
-    EXPECT_EQ(mail.login, server->user);
-    const auto head = support::mailHeaders(mail.data);
-    EXPECT_EQ(head["subject"], "Pottery: the programme");
-    EXPECT_FALSE(mail.data.contains("anna@example.org") || mail.data.contains("ben@example.org"));
-    const auto files = support::mailAttachments(mail.data);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].first["content-type"], "application/pdf; name=\"Programme.pdf\"");
-    EXPECT_TRUE(files[0].second == programme);
+    // The server has one message for each of them, from the office, with the programme and a greeting of their own.
+    const auto delivered = server->deliveredSince(before, 2);
+    ASSERT_EQ(delivered.size(), 2u);
+    std::vector<std::string> received;
+    for (const auto& mail : delivered) {
+        EXPECT_EQ(mail.from, kOffice);
+        EXPECT_EQ(mail.login, server->user);
+        const auto head = support::mailHeaders(mail.data);
+        EXPECT_EQ(head["subject"], "Pottery: the programme");
+        const auto files = support::mailAttachments(mail.data);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].first["content-type"], "application/pdf; name=\"Programme.pdf\"");
+        EXPECT_TRUE(files[0].second == programme);
+        received.push_back((mail.to.join(',') + (mail.data.contains("Dear Anna,") ? " Anna" : "") +
+                            (mail.data.contains("Dear Ben,") ? " Ben" : ""))
+                               .toStdString());
+    }
+    // The office keeps a copy of each, as the window offers at first.
+    EXPECT_THAT(received, UnorderedElementsAre("anna@example.org," + kOffice.toStdString() + " Anna",
+                                               "ben@example.org," + kOffice.toStdString() + " Ben"));
 }
 
 } // namespace
