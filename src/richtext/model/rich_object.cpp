@@ -116,28 +116,22 @@ RichObject::~RichObject() = default;
 
 const RichObject::Drawing& RichObject::drawing() const
 {
-    static const Drawing none;
-    return m_drawing ? *m_drawing : none;
+    return heldOrDefault(m_drawing);
 }
 
 RichObject::Drawing& RichObject::editDrawing()
 {
-    if (!m_drawing)
-        m_drawing = std::make_unique<Drawing>();
-    return *m_drawing;
+    return heldOrMade(m_drawing);
 }
 
 const RichObject::Decorations& RichObject::decorations() const
 {
-    static const Decorations none;
-    return m_decorations ? *m_decorations : none;
+    return heldOrDefault(m_decorations);
 }
 
 RichObject::Decorations& RichObject::editDecorations()
 {
-    if (!m_decorations)
-        m_decorations = std::make_unique<Decorations>();
-    return *m_decorations;
+    return heldOrMade(m_decorations);
 }
 
 void RichObject::setDecorations(const Decorations& values)

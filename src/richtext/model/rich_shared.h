@@ -1,6 +1,6 @@
-// A value that many model objects hold alike, kept once: objects that hold equal values share one copy, and one that
-// changes its value gets a copy of its own. A document holds a million runs and a hundred thousand paragraphs in a few
-// looks, so that each keeps one pointer instead of the look itself.
+// What keeps a model object small. A value that many model objects hold alike, kept once: objects that hold equal
+// values share one copy, and one that changes its value gets a copy of its own. A document holds a million runs and a
+// hundred thousand paragraphs in a few looks, so that each keeps one pointer instead of the look itself.
 //
 // A changed value is looked up among the few values used last, so that objects changed one after another in the same
 // ways (the runs a reader makes, the runs of a selection made bold) come to share one copy.
@@ -11,6 +11,23 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+
+// A part of an object that few objects need, held apart: the defaults while there is none, made when first changed.
+template <class T>
+const T& heldOrDefault(const std::unique_ptr<T>& part)
+{
+    static const T none;
+    return part ? *part : none;
+}
+
+template <class T>
+T& heldOrMade(std::unique_ptr<T>& part)
+{
+    if (!part)
+        part = std::make_unique<T>();
+    return *part;
+}
 
 template <class T>
 class RichShared {

@@ -130,10 +130,10 @@ Ref<RichStyleRun> RichStyleRun::cloneRun()
     run->m_wide = m_wide;
     // The metrics come along, the widths are measured again.
     if (m_measures) {
-        run->m_measures = std::make_unique<Measures>();
-        run->m_measures->scale = m_measures->scale;
-        run->m_measures->ascent = m_measures->ascent;
-        run->m_measures->height = m_measures->height;
+        Measures& measures = heldOrMade(run->m_measures);
+        measures.scale = m_measures->scale;
+        measures.ascent = m_measures->ascent;
+        measures.height = m_measures->height;
     }
     if (defaultCharacterStyle)
         run->defaultCharacterStyle = defaultCharacterStyle->clone();
@@ -618,9 +618,7 @@ void RichStyleRun::getXML(XmlElement& parent) const
 
 void RichStyleRun::checkScale(double scale)
 {
-    if (!m_measures)
-        m_measures = std::make_unique<Measures>();
-    if (scale != m_measures->scale) {
+    if (scale != heldOrMade(m_measures).scale) {
         reset();
         m_measures->scale = scale;
     }
@@ -656,9 +654,7 @@ double RichStyleRun::lookupWidth(qint64 first, qint64 last, double scale)
 {
     // Keyed by the scale too: a width measured for the screen is no width on paper or at double size.
     const Width key{qint32(first), qint32(last), float(scale), 0};
-    if (!m_measures)
-        m_measures = std::make_unique<Measures>();
-    std::vector<Width>& widths = m_measures->widths;
+    std::vector<Width>& widths = heldOrMade(m_measures).widths;
     for (const Width& cached : widths)
         if (cached.first == key.first && cached.last == key.last && cached.scale == key.scale)
             return cached.width;
