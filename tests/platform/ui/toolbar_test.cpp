@@ -109,6 +109,11 @@ TEST_F(MainToolbar, ANarrowWindowShrinksTheSearchFieldAndThenMovesButtonsIntoAMe
     answerMenu("Linked tags");
     click("toolbarOverflow");
     EXPECT_THAT(pressed, ElementsAre(1));
+    // A label of a word for each segment leaves the menu its name.
+    toolbar->item("panes")->SetLabel("Categories  Connections Information");
+    answerMenu("");
+    click("toolbarOverflow");
+    EXPECT_THAT(lastMenu(), ElementsAre("Panel View"));
 }
 
 TEST_F(MainToolbar, TheUsersArrangementIsStoredAndKeepsItemsThatOnlyOthersSee)

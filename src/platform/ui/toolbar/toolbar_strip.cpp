@@ -49,7 +49,8 @@ void widenSegmentsForWords(SegmentedControl& segments, const QStringList& words)
 void addOverflowEntry(DesktopMenuItem& menu, const ToolbarItem& item)
 {
     const auto segments = item.View().as<SegmentedControl>();
-    const auto entry = menu.addItem(item.Label());
+    // A label can be a word under each segment, which says nothing as one line of a menu; the item's name does.
+    const auto entry = menu.addItem(item.PaletteLabel.isEmpty() ? item.Label() : item.PaletteLabel);
     entry->SetEnabled(segments && item.Enabled());
     for (int index = 0; segments && index < segments->segmentCount(); ++index) {
         const auto choice = segments->segmentCount() == 1 ? entry : entry->addItem(segments->toolTipForSegment(index));
