@@ -319,8 +319,8 @@ void RichParagraph::makeDirty()
         m_characterInsertionPoint = -1;
         m_composeClean = false;
     }
-    if (getDocument())
-        getDocument()->setDirtyParagraph(m_absoluteIndex);
+    if (const auto document = getDocument())
+        document->setDirtyParagraph(m_absoluteIndex);
     reset();
     m_dirty = true;
     m_positionsChanged = true;

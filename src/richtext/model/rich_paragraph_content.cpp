@@ -152,8 +152,9 @@ void RichParagraph::insertObjects(qint64 offset, const std::vector<Ref<RichObjec
         }
     }
     // One range insert: a paragraph read from a long text gets its many runs in linear time.
+    const auto self = refTo(this);
     for (const auto& object : objects)
-        object->setParagraph(refTo(this));
+        object->setParagraph(self);
     m_items.insert(m_items.begin() + std::min<qint64>(index, getItemCount()), objects.begin(), objects.end());
     if (m_items.empty())
         addObjectFast(newPlainRun());
