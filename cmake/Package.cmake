@@ -17,7 +17,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What is loaded at run time, and so is not found among the linked libraries. Without libfile-mimeinfo-perl, xdg-open
-# outside a desktop environment asks the file's first bytes and takes a database for a plain SQLite file.
+# outside a desktop environment asks the file's first bytes and takes a database for a plain SQLite file. Without
+# desktop-file-utils, which lists the program in the desktop's cache of which program opens which type, a file manager
+# that asks that cache (GNOME's) finds no program for a database; without hicolor-icon-theme no desktop finds the icon
+# by the name that the desktop entry gives.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsqlite3-0, libsqlcipher0, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-liberation, fonts-noto-color-emoji, xdg-utils, libfile-mimeinfo-perl, ca-certificates, gpgv")
+    "libsqlite3-0, libsqlcipher0, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-liberation, fonts-noto-color-emoji, xdg-utils, libfile-mimeinfo-perl, desktop-file-utils, hicolor-icon-theme, ca-certificates, gpgv")
 include(CPack)
