@@ -41,8 +41,8 @@ void copyStyleData(RichStyleRun& run, const RTFStyleAttributes& style)
 {
     run.underline = style.underline;
     run.strikeThrough = style.strikeThrough;
-    // The look in one step, which the runs of one look share.
-    RichRunLook look = run.look();
+    // The look in one step, which the runs of one look share; a new run has none of its own yet.
+    RichRunLook look;
     look.bold = style.bold;
     look.italic = style.italic;
     look.characterSpacing = std::clamp<qint64>(style.characterSpacing, -1000, 1000);
