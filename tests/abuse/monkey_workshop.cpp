@@ -2,12 +2,14 @@
 // its code editor, and the compose window, which a script opens and which sends through the test mail server.
 #include "abuse/monkey.h"
 
+#include "controls/containers/tab_bar.h"
 #include "controls/fields/code/script_field.h"
 #include "controls/fields/text_fields.h"
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
@@ -21,6 +23,7 @@
 #include <QClipboard>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QWidget>
 
 namespace {
 
@@ -33,6 +36,13 @@ QString mailCode(const QString& fileBox)
                .arg(variable("KALVORA_TEST_SMTP_USER"), variable("KALVORA_TEST_SMTP_HOST"),
                     variable("KALVORA_TEST_SMTP_PASSWORD"), fileBox) +
            '\n';
+}
+
+// The log of a round shows the code written, but not the mail server's password.
+QString hidingThePassword(QString code)
+{
+    const QString password = qEnvironmentVariable("KALVORA_TEST_SMTP_PASSWORD");
+    return password.isEmpty() ? code : code.replace(password, "********");
 }
 
 // Sound code, broken code, code that fails as it runs, and code that opens the compose window.
@@ -72,6 +82,21 @@ std::unique_ptr<QMimeData> someClipboard(Dice& dice)
     return data;
 }
 
+// At any depth, inside containers too.
+template <class Control>
+std::vector<Ref<Control>> usableControlsOf(const DesktopWindow& window)
+{
+    std::vector<Ref<Control>> found;
+    for (const QWidget* widget : window.shell()->findChildren<QWidget*>()) {
+        DesktopControl* control = DesktopControl::fromWidget(widget);
+        if (!control || control->widget() != widget || !control->isShown() || !control->isUsable())
+            continue;
+        if (auto match = refTo(control).template as<Control>())
+            found.push_back(std::move(match));
+    }
+    return found;
+}
+
 template <class Control>
 bool isUsable(const Ref<Control>& control)
 {
@@ -85,8 +110,8 @@ void Monkey::changeLayout(const Window& window)
 {
     const int roll = m_dice.below(100);
     if (roll < 35) {
-        for (const auto& toolbox : window->controlsOf<DesktopListBox>()) {
-            if (toolbox->designedName() != "imListboxImControls" || !isUsable(toolbox) || toolbox->RowCount() == 0)
+        for (const auto& toolbox : usableControlsOf<DesktopListBox>(*window)) {
+            if (toolbox->designedName() != "imListboxImControls" || toolbox->RowCount() == 0)
                 continue;
             const int row = m_dice.below(toolbox->RowCount());
             const Spot to = someSpot(window, 0);
@@ -98,8 +123,8 @@ void Monkey::changeLayout(const Window& window)
         say("errand: delete the selected fields");
         Driver::press(m_dice.percent(80) ? Qt::Key_Delete : Qt::Key_Backspace);
     } else {
-        for (const auto& properties : window->controlsOf<imSettingsListbox>()) {
-            if (!isUsable(properties) || properties->RowCount() == 0)
+        for (const auto& properties : usableControlsOf<imSettingsListbox>(*window)) {
+            if (properties->RowCount() == 0)
                 continue;
             const int row = m_dice.below(properties->RowCount());
             say(QString("errand: change the property in row %1 of %2").arg(row).arg(properties->CurrentImName));
@@ -128,7 +153,7 @@ void Monkey::workOnScript(const Ref<WindowScriptClass>& window)
         workOnText(window->ScriptEditor);
     } else if (roll < 45 && isUsable(window->ScriptEditor)) {
         const QString code = m_dice.among(someCode());
-        say("errand: write the code " + code);
+        say("errand: write the code " + hidingThePassword(code));
         Driver::click(window->ScriptEditor, somePointIn(window->ScriptEditor));
         if (m_dice.percent(60))
             Driver::press(Qt::Key_A, Qt::ControlModifier);
@@ -173,7 +198,7 @@ void Monkey::workOnText(const Ref<RichScriptField>& editor)
     const int roll = m_dice.below(100);
     if (roll < 25) {
         const QString text = m_dice.percent(50) ? m_dice.among(someCode()) : someText();
-        say("errand: text: type " + text);
+        say("errand: text: type " + hidingThePassword(text));
         Driver::type(text + m_dice.among(QStringList{"", "\n", "\t", "\b"}));
     } else if (roll < 40) {
         constexpr Key kMoves[] = {Key_Left, Key_Right, Key_Up, Key_Down, Key_Home, Key_End, Key_PageUp, Key_PageDown};
@@ -226,47 +251,66 @@ void Monkey::workOnMail(const Ref<WindowSendMailClass>& window)
         Driver::waitUntil(
             [&] { return window->isClosed() || (!window->isSending() && !window->isTestingConnection()); }, 30000);
     };
-    const int roll = m_dice.below(100);
-    if (roll < 25) {
+    // The message is on the first page, the server on the second.
+    const auto showPage = [&](int page) {
+        if (isUsable(window->imTabBar1) && window->imPagePanel1->SelectedPanelIndex() != page)
+            Driver::click(window->imTabBar1, window->imTabBar1->tabBounds(page).center());
+    };
+    const auto pointAtTheServer = [&] {
         const bool implicitTLS = m_dice.percent(30);
         const QString port =
             qEnvironmentVariable(implicitTLS ? "KALVORA_TEST_SMTP_TLS_PORT" : "KALVORA_TEST_SMTP_STARTTLS_PORT");
         say("errand: mail: port " + port);
+        showPage(1);
         if (isUsable(window->tfPort))
             Driver::type(window->tfPort, m_dice.percent(90) ? port : someText());
         const auto security = window->imPmMailSecurity;
         if (isUsable(security) && security->RowCount() > 1)
             Driver::pick(security, security->RowTextAt(implicitTLS ? 0 : 1));
-    } else if (roll < 45) {
+    };
+    const int roll = m_dice.below(100);
+    if (roll < 15) {
+        pointAtTheServer();
+    } else if (roll < 40) {
         const auto field =
             m_dice.among(std::vector<Ref<DesktopControl>>{window->Subject, window->mailContent, window->ToEmail,
                                                           window->ToName, window->FromEmail, window->tfReplyTo});
+        showPage(0);
         if (!isUsable(field))
             return;
         say("errand: mail: write in " + field->designedName());
         Driver::click(field);
         Driver::type(someText());
-    } else if (roll < 55) {
+    } else if (roll < 50) {
         const auto files = window->imListFiles;
         if (!isUsable(files))
             return;
         const QString file = someFile();
         say("errand: mail: attach " + file);
         drags::dropFiles({files, somePointIn(files)}, {file});
-    } else if (roll < 75) {
+    } else if (roll < 80) {
+        if (m_dice.percent(90))
+            pointAtTheServer();
         if (!isUsable(window->pbSend))
             return;
         say("errand: mail: send");
         Driver::click(window->pbSend);
         awaitTheEnd();
+        // The window shows the outcome at its next tick.
+        Driver::waitUntil(
+            [&] {
+                return window->isClosed() ||
+                       (!window->Result->Text().isEmpty() && !window->Result->Text().startsWith("Uploading"));
+            },
+            3000);
         say("errand: mail: " + (window->isClosed() ? QString("closed") : window->Result->Text()));
-    } else if (roll < 85) {
+    } else if (roll < 88) {
         if (!isUsable(window->imPbTestMailConnection))
             return;
         say("errand: mail: test the connection");
         Driver::click(window->imPbTestMailConnection);
         awaitTheEnd();
-    } else if (roll < 92) {
+    } else if (roll < 95) {
         if (isUsable(window->pbBCC)) {
             say("errand: mail: recipient list");
             Driver::click(window->pbBCC);
