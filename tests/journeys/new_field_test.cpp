@@ -37,6 +37,11 @@ TEST_F(ScreenDesignJourney, ANewFieldIsFilledInAfterARestartAndExportedWithTheLi
 {
     addPerson("Anna", "Meier", "Bern");
     addPerson("Ben", "O'Neil", "Zürich");
+    // She made the last names wider; they stay so when a column comes before them.
+    search("%");
+    ASSERT_EQ(list()->HeaderAt(0), "Last name");
+    lists::dragDivider(list(), 0, 40);
+    const int lastNameWidth = list()->ColumnWidthActual(0);
 
     // Below the contact pages, a label and a field beside it.
     support::enterLayoutMode();
@@ -72,6 +77,7 @@ TEST_F(ScreenDesignJourney, ANewFieldIsFilledInAfterARestartAndExportedWithTheLi
     // As a list field it came first in the list, before the columns that were there.
     search("%");
     ASSERT_EQ(list()->HeaderAt(0), "Diet");
+    EXPECT_EQ(list()->ColumnWidthActual(1), lastNameWidth);
     EXPECT_EQ(list()->CellTextAt(lists::rowWith(list(), "Meier"), 0), "vegetarian");
     const FolderItem file(support::inHome("people.xls"));
     answerFile(file.NativePath());

@@ -10,7 +10,9 @@
 #include "core/util/text_helpers.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
+#include "platform/sql/row_set.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/sql/transaction.h"
 #include "platform/ui/lists/list_box.h"
 
 namespace lists {
@@ -92,6 +94,35 @@ QString storedColumnWidths(const QString& listName, const QString& table, const 
                             failure(arbStrings::Couldnt_retrieve_defaul()));
     }
     return widths && !widths->isEmpty() ? *widths : QString("*");
+}
+
+QString realignedColumnWidths(const QString& widths, const QStringList& before, const QStringList& after)
+{
+    const QStringList entries = widths.split(u',');
+    const auto entryOf = [&](const QString& guid) {
+        const qsizetype column = guid.isEmpty() ? -1 : before.indexOf(guid);
+        const QString entry = column >= 0 && column < entries.size() ? entries[column].trimmed() : QString();
+        return entry.isEmpty() ? QString("*") : entry;
+    };
+    QStringList realigned;
+    for (const QString& guid : after)
+        realigned << entryOf(guid);
+    return realigned.join(u',');
+}
+
+void realignStoredColumnWidths(const QString& listName, const QString& table, const QStringList& before,
+                               const QStringList& after)
+{
+    Database& settings = *imDB::SUPRT->SupportDB;
+    Transaction transaction(settings);
+    const auto rows =
+        settings.SelectSQL("SELECT id, ColumnWidths FROM list_columnwidths WHERE ListBoxName = ? AND LinkTable = ? AND "
+                           "COALESCE(ModulLinkFrom, '') = '' AND COALESCE(ModulLinkTo, '') = '' AND DB_GUID = ?",
+                           {listName, table, imDB::imGlobalPrefs->DB_GUID});
+    for (const RowSet& row : *rows)
+        settings.ExecuteSQL("UPDATE list_columnwidths SET ColumnWidths = ? WHERE id = ?",
+                            {realignedColumnWidths(row.StringAt(1), before, after), row.ColumnAt(0).IntegerValue()});
+    transaction.commit();
 }
 
 } // namespace lists

@@ -44,4 +44,12 @@ private:
 QString storedColumnWidths(const QString& listName, const QString& table, const QString& modulFrom = {},
                            const QString& modulTo = {});
 
+// Widths are stored by position. When the columns of a list, each named by the GUID of its field, change from
+// `before` to `after`, every column that stays keeps its own entry, and a new one, or one without a field, shares the
+// room ("*").
+QString realignedColumnWidths(const QString& widths, const QStringList& before, const QStringList& after);
+// The same for the widths that the user gave a module's list in this database. Throws DatabaseException.
+void realignStoredColumnWidths(const QString& listName, const QString& table, const QStringList& before,
+                               const QStringList& after);
+
 } // namespace lists

@@ -36,12 +36,12 @@ std::vector<RecordField> readFields(const QString& columnIndex, const QString& r
 {
     query = "SELECT a.DBTableName, a.DBFieldName, a.DBFieldType, a.ScreenFieldName, a.SortType, "
             "a.ControlType, a.Caption, a.JSON, a.Editable, a.IsSearchField, " +
-            columnIndex + " FROM screen_fields a" + rest;
+            columnIndex + ", a.GUID FROM screen_fields a" + rest;
     std::vector<RecordField> fields;
     imDB::imTempTables->ForEachRow(query, {modul}, [&](const RowSet& row) {
         fields.push_back({row.StringAt(0), row.StringAt(1).trimmed(), row.StringAt(2), row.StringAt(3), row.StringAt(4),
                           row.StringAt(5), row.StringAt(6), row.StringAt(7), row.ColumnAt(8).BooleanValue(),
-                          row.ColumnAt(9).BooleanValue(), int(row.ColumnAt(10).IntegerValue())});
+                          row.ColumnAt(9).BooleanValue(), int(row.ColumnAt(10).IntegerValue()), row.StringAt(11)});
     });
     return fields;
 }
@@ -203,6 +203,16 @@ std::vector<RecordField> listFields(const QString& modul)
 {
     QString query;
     return listFields(modul, query);
+}
+
+std::vector<RecordField> byListColumn(const std::vector<RecordField>& fields)
+{
+    std::vector<RecordField> columns(fields.size());
+    for (const RecordField& field : fields) {
+        if (field.ListColumnIdx >= 0 && field.ListColumnIdx < std::ssize(columns))
+            columns[size_t(field.ListColumnIdx)] = field;
+    }
+    return columns;
 }
 
 std::optional<std::vector<RecordField>> retrieveFields(FieldList list, const QString& modul)

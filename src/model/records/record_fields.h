@@ -22,6 +22,8 @@ struct RecordField {
     bool Editable = false;
     bool IsSearchField = false;
     int ListColumnIdx = 0;
+    // The field's identity, which outlives a new name or caption.
+    QString GUID = {};
 
     // A combo box whose column holds the id of a row of a code table.
     bool holdsCode() const;
@@ -35,6 +37,9 @@ namespace records {
 std::vector<RecordField> screenFields(const QString& modul);
 // The columns of a module's list in their order: the user's choice, or else the layout's. Throws DatabaseException.
 std::vector<RecordField> listFields(const QString& modul);
+// The list's columns from the left, each with the field whose index names it; a column that no field claims has a
+// field without a name, and a field whose index lies beyond the columns is not shown.
+std::vector<RecordField> byListColumn(const std::vector<RecordField>& fields);
 
 // The four field lists of a module's statement builder.
 enum class FieldList {

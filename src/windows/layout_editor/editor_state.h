@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class DesktopControl;
@@ -134,6 +135,9 @@ struct EditorState {
         QStringList selected;
     };
     PerModule<ListedRecords> mListedBeforeLayout;
+    // The GUIDs of the fields in each module's list, from the left, when layout mode began; nullopt where they could
+    // not be read. A save realigns the stored column widths with them.
+    PerModule<std::optional<QStringList>> mListColumnsBeforeLayout;
 };
 
 EditorState& state();

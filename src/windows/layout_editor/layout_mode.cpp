@@ -21,6 +21,8 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
+#include "model/lists/list_columns.h"
+#include "model/records/record_fields.h"
 #include "platform/base/guard.h"
 #include "platform/base/text.h"
 #include "platform/ui/dialogs/message_dialog.h"
@@ -232,9 +234,48 @@ void focusDesignedScreen()
             return overlay->SetFocus();
 }
 
+// The field of each column of a module's list, from the left; empty for a column that no field claims. Throws
+// DatabaseException.
+QStringList listColumnGuids(const ModuleInfo& module)
+{
+    QStringList guids;
+    for (const RecordField& field : records::byListColumn(records::listFields(module.word)))
+        guids << field.GUID;
+    return guids;
+}
+
+void rememberListColumns()
+{
+    for (const ModuleInfo& info : modules()) {
+        auto& columns = state().mListColumnsBeforeLayout[info.module];
+        try {
+            columns = listColumnGuids(info);
+        } catch (const DatabaseException& error) {
+            columns.reset();
+            im::logError("[imScreenEditor.rememberListColumns] " + error.Message);
+        }
+    }
+}
+
+// The widths of a list are stored by position: where the saved layout added, removed or moved a list column, each
+// column keeps its own width. The layout is stored by then, so a failure here costs only the widths.
+void realignListColumnWidths()
+{
+    for (const ModuleInfo& info : modules()) {
+        const auto before = std::exchange(state().mListColumnsBeforeLayout[info.module], std::nullopt);
+        try {
+            if (const QStringList after = listColumnGuids(info); before && after != *before)
+                lists::realignStoredColumnWidths(info.listBox, info.table, *before, after);
+        } catch (const DatabaseException& error) {
+            im::logError("[imScreenEditor.realignListColumnWidths] " + error.Message);
+        }
+    }
+}
+
 // What both windows do once their controls are laid out for layout mode.
 void beginEditing()
 {
+    rememberListColumns();
     applySelectionModes();
     imLayoutGuidesPositionLoad();
     if (!imHistoryStart())
@@ -248,7 +289,10 @@ bool mayLeave(bool save, bool storesMinimumSize)
 {
     if (!save)
         return !imHistoryCancelRequest();
-    return imHistoryCanSave() && writeLayout(storesMinimumSize);
+    if (!imHistoryCanSave() || !writeLayout(storesMinimumSize))
+        return false;
+    realignListColumnWidths();
+    return true;
 }
 
 void showListedRecords()

@@ -22,12 +22,7 @@ std::optional<std::vector<RecordField>> fieldsByColumn(const ModuleInfo& module)
     const auto fields = records::retrieveFields(records::FieldList::list, module.word);
     if (!fields)
         return std::nullopt;
-    std::vector<RecordField> columns(fields->size());
-    for (const RecordField& field : *fields) {
-        if (field.ListColumnIdx >= 0 && field.ListColumnIdx < std::ssize(columns))
-            columns[field.ListColumnIdx] = field;
-    }
-    return columns;
+    return records::byListColumn(*fields);
 }
 
 void setHeaders(imListbox& list, const std::vector<RecordField>& fields)

@@ -10,6 +10,7 @@
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
@@ -27,6 +28,8 @@
 #include "windows/main/boxes/data/minimum_area_lines.h"
 #include "windows/main/commands/actions.h"
 #include "windows/state/view_state.h"
+
+#include <map>
 
 using testing::AllOf;
 using testing::AnyOf;
@@ -110,6 +113,17 @@ protected:
                           "g.Modul = 'address' AND EXISTS (SELECT 1 FROM screen_fields c WHERE c.ParentName = "
                           "g.ScreenFieldName) ORDER BY g.id")
             .StringValue();
+    }
+
+    // The columns from `index` on move one place to the right.
+    static void makeStreetAListColumn(int index)
+    {
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET ListColumnIdx = ListColumnIdx + 1 WHERE Modul = "
+                                       "'address' AND IsListField = 1 AND ListColumnIdx >= ?",
+                                       {index});
+        ASSERT_TRUE(field(kStreet)->UpdateScreenFields("IsListField", "1", false));
+        ASSERT_TRUE(field(kStreet)->UpdateScreenFields("ListColumnIdx", QString::number(index), false));
+        settleHistory();
     }
 
     static void undo()
@@ -615,11 +629,7 @@ TEST_F(LayoutMode, AFieldDroppedAsTheFirstEditIsUndone)
 TEST_F(LayoutMode, DeletingAFieldJustMadeAListColumnNumbersTheOthersAgain)
 {
     enter();
-    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET ListColumnIdx = ListColumnIdx + 1 WHERE Modul = "
-                                   "'address' AND IsListField = 1 AND ListColumnIdx >= 1");
-    ASSERT_TRUE(field(kStreet)->UpdateScreenFields("IsListField", "1", false));
-    ASSERT_TRUE(field(kStreet)->UpdateScreenFields("ListColumnIdx", "1", false));
-    settleHistory();
+    ASSERT_NO_FATAL_FAILURE(makeStreetAListColumn(1));
     imMenuToolbarActions::imModifyLayoutSelect(kStreet);
     ASSERT_TRUE(overlay(kStreet)->Selected());
     press(Qt::Key_Delete);
@@ -629,6 +639,49 @@ TEST_F(LayoutMode, DeletingAFieldJustMadeAListColumnNumbersTheOthersAgain)
                                        "IsListField = 1 ORDER BY ListColumnIdx");
     for (int i = 0; i < indexes.size(); ++i)
         EXPECT_EQ(indexes[i].toInt(), i);
+}
+
+// Widths are stored by position: a new first list column shares the room, the column of a deleted field takes its
+// width along, and every other column keeps its own, also after the restart.
+TEST_F(LayoutMode, EachListColumnKeepsItsWidthWhenTheLayoutAddsOneAndRemovesOne)
+{
+    search("%");
+    std::map<QString, QString> widthOf;
+    QStringList widths;
+    for (int column = 0; column < list()->ColumnCount(); ++column)
+        widthOf[list()->HeaderAt(column)] = widths.emplace_back(QString::number(150 - 10 * column));
+    Database& settings = *imDB::SUPRT->SupportDB;
+    settings.ExecuteSQL("DELETE FROM list_columnwidths WHERE ListBoxName = 'ListboxAddresses'");
+    settings.ExecuteSQL("INSERT INTO list_columnwidths (ListBoxName, ColumnWidths, LinkTable, DB_GUID) VALUES "
+                        "('ListboxAddresses', ?, 'addresses', ?)",
+                        {widths.join(u','), imDB::imGlobalPrefs->DB_GUID});
+    const QString city = window().find(kCity)->FldProperties->Caption;
+    ASSERT_TRUE(widthOf.contains(city));
+
+    enter();
+    ASSERT_NO_FATAL_FAILURE(makeStreetAListColumn(0));
+    imMenuToolbarActions::imModifyLayoutSelect(kCity);
+    press(Qt::Key_Delete);
+    settleHistory();
+    choose("AdminModifyScreenLayoutSave");
+    EXPECT_THAT(messages(), Contains(HasSubstr("will restart")));
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    restart();
+
+    search("%");
+    ASSERT_EQ(list()->ColumnCount(), std::ssize(widths));
+    const QStringList stored = imDB::SUPRT->SupportDB
+                                   ->SelectValue("SELECT ColumnWidths FROM list_columnwidths WHERE ListBoxName = "
+                                                 "'ListboxAddresses'")
+                                   .StringValue()
+                                   .split(u',');
+    ASSERT_EQ(stored.size(), list()->ColumnCount());
+    EXPECT_EQ(stored[0], "*") << "the new column";
+    for (int column = 1; column < list()->ColumnCount(); ++column) {
+        EXPECT_NE(list()->HeaderAt(column), city);
+        EXPECT_EQ(stored[column], widthOf[list()->HeaderAt(column)]) << list()->HeaderAt(column).toStdString();
+    }
+    EXPECT_EQ(list()->ColumnWidths(), stored.join(u','));
 }
 
 // Notes which sheets the property list would show.
