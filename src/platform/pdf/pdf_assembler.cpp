@@ -193,11 +193,6 @@ void Assembler::closeImport()
         d->imported.push_back(std::move(d->importing));
 }
 
-int Assembler::templateCount() const
-{
-    return int(d->templates.size());
-}
-
 void Assembler::write(const std::string& drawings, const std::vector<Page>& pages,
                       const std::vector<std::pair<std::string, std::string>>& info, int optimizeResolution,
                       const std::string& target)

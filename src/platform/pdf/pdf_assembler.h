@@ -44,7 +44,6 @@ public:
     // The template's handle; its size, turned as the page is shown.
     int importPage(int page, double& width, double& height);
     void closeImport();
-    int templateCount() const;
 
     // Writes the pages to `target`; the drawings file may be empty when nothing was drawn. An optimising
     // resolution above 0 packs the objects into object streams and stores pictures at no more dots per inch.

@@ -403,11 +403,6 @@ void imLayoutPreviewClosed(LayoutOverlay& overlay)
     }
 }
 
-bool imLayoutIsDragging()
-{
-    return bool(state().mLayoutDragSource);
-}
-
 bool imLayoutHasPendingWork()
 {
     return state().mLayoutPendingDrop || state().mLayoutPendingDelete;

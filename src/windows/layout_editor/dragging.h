@@ -55,8 +55,6 @@ QRect imLayoutDragHintRow();
 // A preview closes: the next drag on its window makes a new one; a drag that showed it ends.
 void imLayoutPreviewClosed(LayoutOverlay& overlay);
 
-// A drag runs, or its drop is scheduled.
-bool imLayoutIsDragging();
 // A drop or a delete is scheduled and has not run yet; the history takes no checkpoint meanwhile.
 bool imLayoutHasPendingWork();
 // Cancels a scheduled drop or delete.

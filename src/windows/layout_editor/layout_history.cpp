@@ -195,7 +195,7 @@ void imHistoryCheckpoint()
     cancelCheckpoint();
     if (!isRunningInLayoutMode() || imHistoryBusy() || editor.mHistoryDepth > 0 || editor.mHistoryGesture)
         return;
-    if (editor.mLayoutPendingDrop || editor.mLayoutPendingDelete)
+    if (imLayoutHasPendingWork())
         return;
     QByteArray snapshot = imHistorySnapshot();
     if (snapshot.isEmpty()) {

@@ -70,16 +70,6 @@ QByteArray randomBytes(int count)
     return bytes;
 }
 
-int modeForBits(int bits)
-{
-    switch (bits) {
-    case 128: return 2;
-    case 192: return 3;
-    case 256: return 4;
-    default: return 0;
-    }
-}
-
 QByteArray sessionKey(int mode, const QByteArray& doubleHash, const QByteArray& x, const QByteArray& y)
 {
     const QByteArray s1 = sha1(doubleHash + x + y);

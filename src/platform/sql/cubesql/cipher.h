@@ -12,9 +12,6 @@ QByteArray hexOf(const QByteArray& bytes);
 // From the system's cryptographic generator.
 QByteArray randomBytes(int count);
 
-// The number of the header byte for an AES mode of 128, 192 or 256 bits: 2, 3 or 4; 0 for none.
-int modeForBits(int bits);
-
 // The key of a session in mode 2, 3 or 4, from H(H(password)) and the two random numbers of the login. The layouts of
 // the longer keys are the protocol's own and must be kept byte for byte.
 QByteArray sessionKey(int mode, const QByteArray& doubleHash, const QByteArray& x, const QByteArray& y);
