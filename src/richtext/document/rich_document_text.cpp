@@ -151,16 +151,23 @@ Ref<RichInsertionOffset> RichDocument::findWordBoundaryAtInsertion(bool forward,
         c = getCharacter(*p);
         return false;
     };
-    if (crossEnd())
-        return p;
-    while (isDivider(c) && c != QChar(0)) {
-        if (!forward && p->isBeginning())
-            return p;
-        advance();
-        c = getCharacter(*p);
+    // Steps over a paragraph end and the dividers after it; true where the document ends on the way. Before the word
+    // a NUL is part of it; after the word it counts as a divider.
+    const auto skipDividers = [&](bool nulIsDivider) -> bool {
         if (crossEnd())
-            return p;
-    }
+            return true;
+        while (isDivider(c) && (nulIsDivider || c != QChar(0))) {
+            if (!forward && p->isBeginning())
+                return true;
+            advance();
+            c = getCharacter(*p);
+            if (crossEnd())
+                return true;
+        }
+        return false;
+    };
+    if (skipDividers(false))
+        return p;
     // A paragraph end ends the word.
     while (!c.isEmpty() && (c == QChar(0) || !isDivider(c))) {
         advance();
@@ -168,18 +175,8 @@ Ref<RichInsertionOffset> RichDocument::findWordBoundaryAtInsertion(bool forward,
             return p;
         c = getCharacter(*p);
     }
-    if (includeDividers) {
-        if (crossEnd())
-            return p;
-        while (isDivider(c)) {
-            if (!forward && p->isBeginning())
-                return p;
-            advance();
-            c = getCharacter(*p);
-            if (crossEnd())
-                return p;
-        }
-    }
+    if (includeDividers && skipDividers(true))
+        return p;
     if (!forward)
         p = *p + 1;
     return p;

@@ -22,14 +22,6 @@ void WindowLinkClass::addPropertyList()
 {
     imSettingsListbox1 = add<imSettingsListbox>(
         {.name = "imSettingsListbox1", .bounds = imLinkListB->Bounds(), .locks = Lock::All, .visible = false});
-    imSettingsListbox& properties = *imSettingsListbox1;
-    properties.ListFont = "Arial";
-    properties.ListFontSize = 12;
-    properties.SetColumnCount(3);
-    properties.SetColumnWidths("40%,*,20");
-    properties.SetHasHeader(true);
-    properties.SetInitialValue(arbStrings::Property_Value());
-    properties.AllowResizableColumns = true;
 }
 
 void WindowLinkClass::arrangeForLayouting(bool on, const QRect& mainWindow)

@@ -2,6 +2,7 @@
 
 #include "controls/fields/field_control.h"
 #include "controls/screens/field.h"
+#include "core/texts/texts.h"
 #include "platform/base/text.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/system_colors.h"
@@ -60,7 +61,14 @@ void drawPopUpTriangle(Graphics& g)
 
 } // namespace
 
-imSettingsListbox::imSettingsListbox() = default;
+imSettingsListbox::imSettingsListbox()
+{
+    SetColumnCount(3);
+    SetColumnWidths("40%,*,20");
+    SetHasHeader(true);
+    SetInitialValue(arbStrings::Property_Value());
+    AllowResizableColumns = true;
+}
 
 Ref<imSettingsRowTag> imSettingsListbox::addHeading(const QString& caption)
 {

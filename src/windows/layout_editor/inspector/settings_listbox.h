@@ -20,6 +20,7 @@ class imSettingsListbox : public DesktopListBox {
 public:
     using Kind = imSettingsRowTag::ListBoxRowType;
 
+    // Three resizable columns under a header, as every property list shows them.
     imSettingsListbox();
 
     // The rows, as the sheets add them. Each returns the row's tag, also kept as its row tag.
@@ -44,7 +45,7 @@ public:
     // The cell in hand: its row and column as decimal text, and the value column's text when the press or edit began.
     std::array<QString, 3> LastCellValue;
     // Applied when the list opens, if set.
-    QString ListFont = QStringLiteral("System");
+    QString ListFont = QStringLiteral("Arial");
     int ListFontSize = 12;
     int GridLinesHorizontal = 0;
     int GridLinesVertical = 0;

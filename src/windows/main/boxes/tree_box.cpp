@@ -95,15 +95,8 @@ void imTreeBox::addPropertyList()
 {
     imSettingsListbox1 = add<imSettingsListbox>({"imSettingsListbox1", contentBounds(), Lock::All});
     imSettingsListbox& properties = *imSettingsListbox1;
-    properties.ListFont = "Arial";
-    properties.ListFontSize = 12;
-    properties.SetColumnCount(3);
-    properties.SetColumnWidths("40%,*,20");
-    properties.SetHasHeader(true);
-    properties.SetInitialValue(arbStrings::Property_Value());
     properties.SetHasBorder(false);
     properties.SetAllowFocusRing(false);
-    properties.AllowResizableColumns = true;
     repaintFrameWithFocusOf(properties);
 }
 
