@@ -126,7 +126,10 @@ QString imEmailUploadCURL::SecurityProblem(const QString& mode, int port)
     return {};
 }
 
-QString imEmailUploadCURL::ServerHost(const QString& server)
+namespace {
+
+// The server text without the spaces, scheme and closing slash that a copied address may carry.
+QString bareServer(const QString& server)
 {
     QString host = server.trimmed();
     if (beginsWith(host, "smtps://"))
@@ -135,6 +138,14 @@ QString imEmailUploadCURL::ServerHost(const QString& server)
         host = host.mid(7);
     if (host.endsWith('/'))
         host.chop(1);
+    return host;
+}
+
+} // namespace
+
+QString imEmailUploadCURL::ServerHost(const QString& server)
+{
+    const QString host = bareServer(server);
     if (host.isEmpty())
         return {};
     const bool bracketed = host.startsWith('[') && host.endsWith(']');
@@ -144,6 +155,13 @@ QString imEmailUploadCURL::ServerHost(const QString& server)
             return {};
     }
     return host;
+}
+
+QString imEmailUploadCURL::ServerHostProblem(const QString& server)
+{
+    if (!ServerHost(server).isEmpty())
+        return {};
+    return bareServer(server).isEmpty() ? "Enter the name of the SMTP server." : hostMessage;
 }
 
 QString imEmailUploadCURL::SenderAddress(const QString& address)
@@ -238,7 +256,7 @@ QString imEmailUploadCURL::ConfigureMail(MailMessage* message, const QString& se
         return problem;
     const QString host = ServerHost(server);
     if (host.isEmpty())
-        return hostMessage;
+        return ServerHostProblem(server);
     if (!message)
         return notReady;
     message->SMTPServer = host;
@@ -720,7 +738,7 @@ QString imEmailUploadCURL::ConfigureConnection(const QString& server, int port, 
         return problem;
     const QString host = ServerHost(server);
     if (host.isEmpty())
-        return hostMessage;
+        return ServerHostProblem(server);
     if (QString failed = ConfigureServer(host, port, mode); !failed.isEmpty())
         return failed;
     auto& t = m_transfer;
@@ -749,7 +767,7 @@ QString imEmailUploadCURL::TestConnections(const QString& server, int port, cons
 {
     const QString host = ServerHost(server);
     if (host.isEmpty())
-        return hostMessage;
+        return ServerHostProblem(server);
     QStringList lines{"Connection test: " + host, "Login and delivery were not tested.",
                       "No email sent. No settings were changed.", ""};
     if (same(mode, "none"))

@@ -27,6 +27,9 @@ public:
     // A port as typed: one to five digits after trimming, from 1 to 65535. `port` gets the value read, 0 if none.
     static bool TryMailPort(const QString& text, int& port);
     static QString ServerHost(const QString& server);
+    // Why the server text gives no host: empty when it gives one; an empty text asks for the name, any other for the
+    // name alone.
+    static QString ServerHostProblem(const QString& server);
     static QString SenderAddress(const QString& address);
     static QString MailboxKey(const QString& address);
     static QString FailureReason(int result);

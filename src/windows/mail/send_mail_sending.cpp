@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString kHostOnly = "Enter only the SMTP server name. Set the port in the Port field.";
-
 QString megabytes(qint64 bytes)
 {
     return QString::number(double(bytes) / 1e6, 'f', 1) + " MB";
@@ -109,8 +107,8 @@ bool WindowSendMailClass::buildMessage(MailMessage& message, QString& sender)
     mSMTPSecurity = imEmailUploadCURL::SecurityAt(imPmMailSecurity->SelectedRowIndex());
     if (const QString problem = imEmailUploadCURL::SecurityProblem(mSMTPSecurity, mSMTPPort); !problem.isEmpty())
         return refuse(problem, imPmMailSecurity);
-    if (imEmailUploadCURL::ServerHost(tfServer->Text()).isEmpty())
-        return refuse(kHostOnly, tfServer);
+    if (const QString problem = imEmailUploadCURL::ServerHostProblem(tfServer->Text()); !problem.isEmpty())
+        return refuse(problem, tfServer);
     sender = imEmailUploadCURL::SenderAddress(FromEmail->Text());
     if (sender.isEmpty())
         return refuse("Enter a valid From email address before sending.", FromEmail);
@@ -313,8 +311,8 @@ void WindowSendMailClass::imStartMailProbe()
     }
     mMailProbeServer = tfServer->Text();
     mMailProbeSecurity = imEmailUploadCURL::SecurityAt(imPmMailSecurity->SelectedRowIndex());
-    if (imEmailUploadCURL::ServerHost(mMailProbeServer).isEmpty()) {
-        im::imMessageBox(kHostOnly);
+    if (const QString problem = imEmailUploadCURL::ServerHostProblem(mMailProbeServer); !problem.isEmpty()) {
+        im::imMessageBox(problem);
         return;
     }
     mMailProbePort = port;

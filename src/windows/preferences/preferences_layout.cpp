@@ -135,7 +135,7 @@ void WindowSettings::addFrame()
     };
     imPushButtonClose = button("imPushButtonClose", {474, 588, 120, 22}, imStrings::imWinPrefsButtonClose());
     imPushButtonCancel = button("imPushButtonCancel", {606, 588, 120, 22}, arbStrings::ARB_Cancel4());
-    imPushButtonSave = button("imPushButtonSave", {738, 589, 120, 22}, arbStrings::ARB_Save());
+    imPushButtonSave = button("imPushButtonSave", {738, 588, 120, 22}, arbStrings::ARB_Save());
     pbVacuum = add<DesktopButton>({.name = "pbVacuum",
                                    .bounds = {20, 590, 120, 20},
                                    .locks = Lock::LB,

@@ -61,8 +61,8 @@ void WindowSettings::imStartMailProbe(bool shared)
     }
     const QString server = group.server->Text();
     const QString mode = imEmailUploadCURL::SecurityAt(group.security->SelectedRowIndex());
-    if (imEmailUploadCURL::ServerHost(server).isEmpty()) {
-        im::imMessageBox("Enter only the SMTP server name. Set the port in the Port field.");
+    if (const QString problem = imEmailUploadCURL::ServerHostProblem(server); !problem.isEmpty()) {
+        im::imMessageBox(problem);
         return;
     }
 

@@ -22,6 +22,9 @@ namespace {
 
 constexpr QColor kChangedColor{255, 0, 0};
 constexpr QColor kTranslatedColor{0, 128, 0};
+// The same marks on the dark gradient of the picked row, light enough to be read there.
+constexpr QColor kPickedChangedColor{255, 200, 200};
+constexpr QColor kPickedTranslatedColor{190, 255, 190};
 
 // The two rows of one text, in the English group and in the translated one; the default value has no labels.
 struct TextRow {
@@ -259,10 +262,11 @@ bool WindowTranslatorClass::lbScreenFields_PaintCellText(Graphics& g, int row)
     if (!lang)
         return false;
     if (const auto record = lang->recordAt(row)) {
+        const bool picked = lbScreenFields->RowSelectedAt(row);
         if (record->HasChanges)
-            g.SetDrawingColor(kChangedColor);
+            g.SetDrawingColor(picked ? kPickedChangedColor : kChangedColor);
         else if (!record->JSON.isEmpty())
-            g.SetDrawingColor(kTranslatedColor);
+            g.SetDrawingColor(picked ? kPickedTranslatedColor : kTranslatedColor);
     }
     return false;
 }

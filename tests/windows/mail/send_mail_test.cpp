@@ -202,6 +202,7 @@ TEST_F(MailWindow, RefusesBadInputBeforeAnythingIsSent)
          "Select SSL/TLS for port 465, or use STARTTLS (required) with port 587.", "imPmMailSecurity"},
         {[](auto& w) { w.tfServer->SetText("localhost:587"); },
          "Enter only the SMTP server name. Set the port in the Port field.", "tfServer"},
+        {[](auto& w) { w.tfServer->SetText("  "); }, "Enter the name of the SMTP server.", "tfServer"},
         {[](auto& w) { w.FromEmail->SetText("office"); }, "Enter a valid From email address before sending.",
          "FromEmail"},
         {[](auto& w) { w.ToEmail->SetText("anna@example.org\r\nRCPT TO:<evil@example.org>"); },

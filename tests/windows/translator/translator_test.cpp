@@ -9,6 +9,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/graphics/graphics.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
 #include "support/driver_lists.h"
@@ -21,6 +22,8 @@
 #include "windows/main/menus/menu_bars.h"
 #include "windows/translator/localizer.h"
 #include "windows/translator/translator_window.h"
+
+#include <QImage>
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -191,6 +194,31 @@ TEST_F(Translator, EditsOfTheRowOnDisplayAreNeverLost)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes?")));
     EXPECT_FALSE(existingWindow<WindowTranslatorClass>());
     EXPECT_EQ(stored("Caption", "aaa_Title"), "Degree");
+}
+
+TEST_F(Translator, TheMarksOfTranslatedAndChangedRowsCanBeReadOnThePickedRow)
+{
+    store("ScreenFieldName", kTitle, "aaa_Title");
+    store("ScreenFieldName", kExtraLine, "aab_ExtraLine");
+    store("JSON", "aaa_Title", "[" + kGermanEntry + "]");
+    open();
+    const auto markOf = [this](int row) {
+        QImage image(200, 20, QImage::Format_ARGB32);
+        Graphics g(image);
+        window->lbScreenFields->PaintCellText(g, row, 0, 0, 15);
+        return g.DrawingColor();
+    };
+    window->lbScreenFields->SetSelectedRowIndex(1);
+    type("tfTranslatedCaption", "Zusatz");
+    window->lbScreenFields->SetSelectedRowIndex(0);
+    ASSERT_TRUE(window->lang->recordAt(1)->HasChanges);
+    // On the theme's white rows the marks are dark, on the picked row's gradient light.
+    EXPECT_EQ(markOf(1), QColor(255, 0, 0));
+    EXPECT_GT(markOf(0).lightness(), 150);
+    window->lbScreenFields->SetSelectedRowIndex(1);
+    EXPECT_EQ(markOf(0), QColor(0, 128, 0));
+    EXPECT_GT(markOf(1).lightness(), 150);
+    window->closeWithoutAsking();
 }
 
 TEST_F(Translator, ACaseOnlyEditIsSavedAndUndoGoesBackToWhatIsStored)

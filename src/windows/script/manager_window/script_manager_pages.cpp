@@ -172,7 +172,7 @@ void WindowScriptClass::connectFilesPage(FilesPage& page)
         loadStoredNames(page);
     });
     page.exportButton->Pressed.connect([this, &page] { exportStoredFile(page); });
-    page.show->Pressed.connect([this, &page] { showInScript(page.usedIn, page.list); });
+    connectShowInScript(page.show, page.usedIn, page.list);
     if (page.run) {
         // This system has no AppleScript service.
         page.run->Pressed.connect([] { im::imMessageBox(imStrings::imScriptAppleScriptCannotRun()); });
@@ -356,6 +356,20 @@ void WindowScriptClass::fillUsedIn(const Ref<DesktopListBox>& list,
     }
 }
 
+void WindowScriptClass::connectShowInScript(const Ref<DesktopButton>& show, const Ref<DesktopListBox>& usedIn,
+                                            const Ref<DesktopListBox>& source)
+{
+    // The controls belong to the window and live as long as it does, so the handlers hold them by address.
+    const auto enable = [button = show.get(), used = usedIn.get(), named = source.get()] {
+        button->SetEnabled(used->SelectedRowIndex() >= 0 && named->SelectedRowIndex() >= 0);
+    };
+    enable();
+    usedIn->SelectionChanged.connect(enable);
+    source->SelectionChanged.connect(enable);
+    show->Pressed.connect(
+        [this, used = usedIn.get(), named = source.get()] { showInScript(refTo(used), refTo(named)); });
+}
+
 void WindowScriptClass::showInScript(const Ref<DesktopListBox>& usedIn, const Ref<DesktopListBox>& source)
 {
     const int usedRow = usedIn->SelectedRowIndex();
@@ -493,7 +507,7 @@ void WindowScriptClass::connectPropertiesPage()
             PropertiesTFValue->SetText(editor->ReturnString);
         return true;
     });
-    PropertiesPBShowInScript->Pressed.connect([this] { showInScript(PropertiesLBScripts, PropertiesLB); });
+    connectShowInScript(PropertiesPBShowInScript, PropertiesLBScripts, PropertiesLB);
 }
 
 void WindowScriptClass::imPropertiesInit()

@@ -299,6 +299,9 @@ private:
     void releaseStoredFiles();
     static void fillUsedIn(const Ref<DesktopListBox>& list,
                            const std::optional<std::vector<scriptManager::ScriptMention>>& mentions);
+    // Show is there only while a row of both lists is picked, and opens that script.
+    void connectShowInScript(const Ref<DesktopButton>& show, const Ref<DesktopListBox>& usedIn,
+                             const Ref<DesktopListBox>& source);
     // Opens the script of the used-in list's row on the script page at the first mention of the source row's name.
     void showInScript(const Ref<DesktopListBox>& usedIn, const Ref<DesktopListBox>& source);
     void createPropertiesPage();

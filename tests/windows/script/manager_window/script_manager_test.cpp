@@ -540,9 +540,12 @@ TEST_F(ScriptManager, ShowOpensAScriptThatUsesThePropertyAtItsFirstMention)
             "'Integer')");
     const auto window = open();
     window->imTabBarScript->imTabBarClick(150, 10);
+    EXPECT_FALSE(window->PropertiesPBShowInScript->Enabled()) << "nothing is picked that it could show";
     lists::clickCell(window->PropertiesLB, lists::rowWith(window->PropertiesLB, "Discount"));
     ASSERT_EQ(window->PropertiesLBScripts->RowCount(), 1);
+    EXPECT_FALSE(window->PropertiesPBShowInScript->Enabled()) << "no script is picked yet";
     lists::clickCell(window->PropertiesLBScripts, 0);
+    EXPECT_TRUE(window->PropertiesPBShowInScript->Enabled());
     click("PropertiesPBShowInScript");
     EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::script);
     EXPECT_EQ(window->ScriptName(), "Pricing");
