@@ -15,23 +15,16 @@ const QString kShownColumns = "id,Linkbox,LastName,FirstName,Organisation,City,E
 } // namespace
 
 // The address list of a database on the local server, against the client library's own loop over the same rows.
-class RecordsOnServer : public RecordsTest {
+class RecordsOnServer : public support::WithMySQLServer<RecordsTest> {
 protected:
     void SetUp() override
     {
-        m_server = support::requireMySQLServer();
-        ASSERT_TRUE(m_server) << "tools/bench starts the server";
-        m_scratch.emplace(*m_server);
+        ASSERT_TRUE(takeServer()) << "tools/bench starts the server";
         ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         WindowLoginClass::openForAnotherDatabase();
         settle();
-        support::fillInServerLogin({"MySQL Server",
-                                    m_server->host,
-                                    m_server->port,
-                                    m_scratch->name(),
-                                    m_server->user,
-                                    m_server->password,
-                                    {}});
+        support::fillInServerLogin(
+            {"MySQL Server", server().host, server().port, scratch().name(), server().user, server().password, {}});
         answer("Create tables");
         click("PushButtonConnect");
         ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 20000)) << testing::PrintToString(messages());
@@ -43,13 +36,10 @@ protected:
 
     void TearDown() override
     {
-        if (m_scratch)
-            dropGroupRoles(*m_server, m_scratch->name());
+        if (hasServer())
+            dropGroupRoles(server(), scratch().name());
         RecordsTest::TearDown();
     }
-
-    std::optional<support::MySQLServer> m_server;
-    std::optional<support::ScratchDatabase> m_scratch;
 };
 
 TEST_F(RecordsOnServer, TheListCostsLittleMoreThanTheClientLoop)
@@ -62,7 +52,7 @@ TEST_F(RecordsOnServer, TheListCostsLittleMoreThanTheClientLoop)
     imDB::imDatabase->Commit();
 
     const bench::ClientLoop base = bench::clientLoop(
-        *m_server, m_scratch->name(), "SELECT " + kShownColumns + " FROM im_addresses ORDER BY LastName, FirstName");
+        server(), scratch().name(), "SELECT " + kShownColumns + " FROM im_addresses ORDER BY LastName, FirstName");
     EXPECT_GT(base.bytes, kManyRecords);
     const double listing = bench::seconds([&] {
         controller().FillListbox("50");

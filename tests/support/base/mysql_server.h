@@ -88,23 +88,37 @@ private:
     QString m_name;
 };
 
+// A fixture of any kind with the server and a scratch database on it, both made by takeServer().
+template <class Base>
+class WithMySQLServer : public Base {
+protected:
+    // False without the server, when the caller skips or fails as requireMySQLServer() says.
+    bool takeServer()
+    {
+        m_server = requireMySQLServer();
+        if (m_server)
+            m_scratch.emplace(*m_server);
+        return hasServer();
+    }
+    // Whether takeServer() succeeded; a tear-down asks before it cleans up on the server.
+    bool hasServer() const { return m_scratch.has_value(); }
+
+    const MySQLServer& server() const { return *m_server; }
+    const ScratchDatabase& scratch() const { return *m_scratch; }
+
+private:
+    std::optional<MySQLServer> m_server;
+    std::optional<ScratchDatabase> m_scratch;
+};
+
 } // namespace support
 
-// A fixture with the server and a scratch database on it; skipped or failed, as requireMySQLServer() says, without one.
-class OnMySQLServer : public testing::Test {
+// A test with the server and a scratch database on it; skipped or failed, as requireMySQLServer() says, without one.
+class OnMySQLServer : public support::WithMySQLServer<testing::Test> {
 protected:
     void SetUp() override
     {
-        m_server = support::requireMySQLServer();
-        if (!m_server)
+        if (!takeServer())
             GTEST_SKIP();
-        m_scratch.emplace(*m_server);
     }
-
-    const support::MySQLServer& server() const { return *m_server; }
-    const support::ScratchDatabase& scratch() const { return *m_scratch; }
-
-private:
-    std::optional<support::MySQLServer> m_server;
-    std::optional<support::ScratchDatabase> m_scratch;
 };

@@ -25,14 +25,12 @@ using Tab = WindowLoginClass::Tab;
 namespace {
 
 // The login window of a started program, filled in for a database on the test server.
-class ServerLogin : public ProgramRunner {
+class ServerLogin : public support::WithMySQLServer<ProgramRunner> {
 protected:
     void SetUp() override
     {
-        m_server = support::requireMySQLServer();
-        if (!m_server)
+        if (!takeServer())
             GTEST_SKIP();
-        m_scratch.emplace(*m_server);
         ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         WindowLoginClass::openForAnotherDatabase();
         settle();
@@ -40,36 +38,33 @@ protected:
 
     void TearDown() override
     {
-        if (m_scratch)
-            dropGroupRoles(*m_server, m_scratch->name());
+        if (hasServer())
+            dropGroupRoles(server(), scratch().name());
         ProgramRunner::TearDown();
     }
 
     void fillIn(const QString& password)
     {
         support::fillInServerLogin(
-            {"MySQL Server", m_server->host, m_server->port, m_scratch->name(), m_server->user, password});
+            {"MySQL Server", server().host, server().port, scratch().name(), server().user, password});
     }
 
-    qint64 tablesOnTheServer() const { return m_scratch->connect()->Tables()->RowCount(); }
-
-    std::optional<support::MySQLServer> m_server;
-    std::optional<support::ScratchDatabase> m_scratch;
+    qint64 tablesOnTheServer() const { return scratch().connect()->Tables()->RowCount(); }
 };
 
 } // namespace
 
 TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
 {
-    fillIn(m_server->password);
+    fillIn(server().password);
     // The server's fields are taken without the blanks around them; the prefix's are pasted, since typing refuses them.
-    type("imTF_Host", " " + m_server->host + " ");
+    type("imTF_Host", " " + server().host + " ");
     Main::WindowLogin->imCONN->imTF_Prefix->SetText(" im ");
     answer("Create tables");
     click("PushButtonConnect");
     ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
     EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("Create Kalvora Pro tables and default data in " +
-                                                        m_scratch->name().toStdString()),
+                                                        scratch().name().toStdString()),
                                               HasSubstr("127.0.0.1 · im_\nIf an error occurs"))));
     EXPECT_TRUE(imDB::imDatabase.as<imDB_MySQL>());
     EXPECT_GT(tablesOnTheServer(), 50);
@@ -77,7 +72,7 @@ TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
 
     imDB::imDatabase->ExecuteChecked("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
     imDB::imDatabase->Commit();
-    EXPECT_EQ(m_scratch->connect()->SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
+    EXPECT_EQ(scratch().connect()->SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
 
     // A copy of the database arrives in the download folder as a local database file, and nothing else does.
     imMenuToolbarActions::imFileDownloadDatabase();
@@ -91,7 +86,7 @@ TEST_F(ServerLogin, AnEmptyDatabaseGetsItsTablesOnceTheUserAgreesAndThenOpens)
 
 TEST_F(ServerLogin, DecliningTheTablesLeavesTheServerUntouched)
 {
-    fillIn(m_server->password);
+    fillIn(server().password);
     answer("Cancel");
     click("PushButtonConnect");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Create Kalvora Pro tables")));
@@ -103,7 +98,7 @@ TEST_F(ServerLogin, DecliningTheTablesLeavesTheServerUntouched)
 
 TEST_F(ServerLogin, AWrongPasswordSaysSoAndConnectsNothing)
 {
-    fillIn(m_server->password + "x");
+    fillIn(server().password + "x");
     click("PushButtonConnect");
     EXPECT_FALSE(App().imSessionReady);
     EXPECT_THAT(messages(), Contains(HasSubstr(imStrings::imDBUILoginFailed().toStdString())));
@@ -112,18 +107,18 @@ TEST_F(ServerLogin, AWrongPasswordSaysSoAndConnectsNothing)
 
 TEST_F(ServerLogin, TheServersDatabasesAreListedAndAnAdministratorMayMakeOne)
 {
-    fillIn(m_server->password);
+    fillIn(server().password);
     Main::WindowLogin->showTab(Tab::Existing);
     const auto list = find<DesktopListBox>("imListboxExistingDB");
     QStringList names;
     for (int row = 0; row < list->RowCount(); ++row)
         names << list->CellTextAt(row, 0);
-    EXPECT_TRUE(names.contains(m_scratch->name())) << names.join(',').toStdString();
+    EXPECT_TRUE(names.contains(scratch().name())) << names.join(',').toStdString();
     EXPECT_FALSE(names.contains("mysql"));
     EXPECT_TRUE(find("PushButtonNew")->Enabled());
     EXPECT_FALSE(find("PushButtonImport")->Visible());
 
-    const QString made = m_scratch->name() + "_new";
+    const QString made = scratch().name() + "_new";
     answerWindow([=] {
         type("TextField1", made);
         click("PushButtonOK");
@@ -131,5 +126,5 @@ TEST_F(ServerLogin, TheServersDatabasesAreListedAndAnAdministratorMayMakeOne)
     click("PushButtonNew");
     EXPECT_EQ(list->CellTextAt(list->SelectedRowIndex(), 0), made);
     EXPECT_EQ(Main::WindowLogin->imCONN->imTF_DatabaseName->Text(), made);
-    m_server->connect()->ExecuteSQL("DROP DATABASE " + imDB_MySQL::SchemaName(made));
+    server().connect()->ExecuteSQL("DROP DATABASE " + imDB_MySQL::SchemaName(made));
 }

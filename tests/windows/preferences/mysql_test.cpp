@@ -23,29 +23,27 @@ namespace {
 using testing::Contains;
 using testing::Not;
 
-class OnMySQL : public ProgramRunner {
+class OnMySQL : public support::WithMySQLServer<ProgramRunner> {
 protected:
     void SetUp() override
     {
-        m_server = support::requireMySQLServer();
-        if (!m_server)
+        if (!takeServer())
             GTEST_SKIP();
-        m_scratch.emplace(*m_server);
         ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
         const QString suffix = QString::number(QRandomGenerator::global()->generate() % 1'000'000);
         anna = "kt_anna" + suffix;
         self = "kt_self" + suffix;
         answer("Create tables");
-        logIn(m_server->user, m_server->password);
+        logIn(server().user, server().password);
     }
 
     void TearDown() override
     {
-        if (m_scratch) {
-            const auto root = m_server->connect();
+        if (hasServer()) {
+            const auto root = server().connect();
             for (const QString& name : {anna, anna + "x", self, self + "x"})
                 root->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(name) + "@'%'");
-            dropGroupRoles(*m_server, m_scratch->name());
+            dropGroupRoles(server(), scratch().name());
         }
         ProgramRunner::TearDown();
     }
@@ -55,7 +53,7 @@ protected:
         if (!Main::WindowLogin || !Main::WindowLogin->Visible())
             WindowLoginClass::openForAnotherDatabase();
         settle();
-        support::fillInServerLogin({"MySQL Server", m_server->host, m_server->port, m_scratch->name(), user, password});
+        support::fillInServerLogin({"MySQL Server", server().host, server().port, scratch().name(), user, password});
         click("PushButtonConnect");
         ASSERT_TRUE(waitUntil([] { return App().imSessionReady && Main::WindowMain; }, 60'000));
         messages();
@@ -68,7 +66,7 @@ protected:
         return window;
     }
 
-    QString group(const char* role) const { return m_scratch->name() + "_" + role; }
+    QString group(const char* role) const { return scratch().name() + "_" + role; }
 
     static void selectRow(const Target& list, const QString& text)
     {
@@ -85,8 +83,6 @@ protected:
         click("Login_pbNewUserAdd");
     }
 
-    std::optional<support::MySQLServer> m_server;
-    std::optional<support::ScratchDatabase> m_scratch;
     QString anna, self;
 };
 
@@ -107,11 +103,11 @@ TEST_F(OnMySQL, AccountsAreMadeRenamedGivenAPasswordAndDropped)
     click("Login_pbPasswordChange");
     EXPECT_THAT(messages(), IsEmpty());
     MySQLDatabase asAnna;
-    asAnna.Host = m_server->host;
-    asAnna.Port = m_server->port;
+    asAnna.Host = server().host;
+    asAnna.Port = server().port;
     asAnna.UserName = anna;
     asAnna.Password = "Other-5678";
-    asAnna.DatabaseName = m_scratch->name();
+    asAnna.DatabaseName = scratch().name();
     EXPECT_NO_THROW(asAnna.Connect());
 
     // The strict group move: the account leaves its group for the one chosen, and the page shows that group.
@@ -130,14 +126,14 @@ TEST_F(OnMySQL, AccountsAreMadeRenamedGivenAPasswordAndDropped)
     click("Login_pbNewUserRename");
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(users(), AllOf(Contains((anna + "x").toStdString()), Not(Contains(anna.toStdString()))));
-    EXPECT_EQ(imDB::imDBProps->UserName, m_server->user);
+    EXPECT_EQ(imDB::imDBProps->UserName, server().user);
 
     selectRow("Login_lbUsers", anna + "x");
     click("Login_pbNewUserRemove");
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(users(), Not(Contains((anna + "x").toStdString())));
     EXPECT_EQ(
-        m_server->connect()->SelectValue("SELECT COUNT(*) FROM mysql.user WHERE User = ?", {anna + "x"}).IntegerValue(),
+        server().connect()->SelectValue("SELECT COUNT(*) FROM mysql.user WHERE User = ?", {anna + "x"}).IntegerValue(),
         0);
 
     // The server's refusal comes with its reason, and the lists stay.
