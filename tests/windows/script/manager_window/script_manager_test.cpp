@@ -28,8 +28,8 @@
 #include "windows/main/main_window.h"
 #include "windows/script/manager_window/script_manager_window.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -78,6 +78,12 @@ protected:
     }
 
     static bool isOpen(const Ref<WindowScriptClass>& window) { return !window->isClosed(); }
+
+    // A folder of the test's own for the files it exports and imports, removed at its end, failed or not.
+    FolderItem files() const { return FolderItem(m_files.path()); }
+
+private:
+    const QTemporaryDir m_files{QDir::tempPath() + "/kalvora-files-XXXXXX"};
 };
 
 TEST_F(ScriptManager, OpensANumberedWindowForEachRequestAndNoneForAUser)
@@ -149,9 +155,7 @@ TEST_F(ScriptManager, APasteLeavesOutInvisibleCharactersOutsideStrings)
 // The script file carries the code and nothing else, both ways.
 TEST_F(ScriptManager, ExportsTheCodeToAScriptFileAndOpensOneAsANewUnsavedScript)
 {
-    const FolderItem folder(QDir::tempPath() + "/kalvora-script-files-" +
-                            QString::number(QCoreApplication::applicationPid()));
-    folder.CreateFolder();
+    const FolderItem folder = files();
     const FolderItem file = folder.Child("Greeting.kvadbscript");
     openStored("Greeting", "If True Then\rMsgBox \"Hi\"\rEnd If");
     answerFile(file.NativePath());
@@ -174,7 +178,6 @@ TEST_F(ScriptManager, ExportsTheCodeToAScriptFileAndOpensOneAsANewUnsavedScript)
     answer("Don't Save");
     window->DoWindowClose();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes")));
-    folder.RemoveFolderAndContents();
 }
 
 TEST_F(ScriptManager, ASaveBringsAnotherUnchangedWindowOnTheScriptUpToDateAndDeleteStartsANewOne)
@@ -593,9 +596,7 @@ TEST_F(ScriptManager, AFieldsScriptOpensFromLayoutModeOnTheFieldsGuid)
 // A template imported again under its name replaces the stored one, and what export writes is the new one.
 TEST_F(ScriptManager, AnExportAfterAReplacingImportWritesTheNewTemplate)
 {
-    const FolderItem folder(QDir::tempPath() + "/kalvora-templates-" +
-                            QString::number(QCoreApplication::applicationPid()));
-    folder.CreateFolder();
+    const FolderItem folder = files();
     const FolderItem file = folder.Child("Letter.rtf");
     const FolderItem exported = folder.Child("Exported.rtf");
     file.writeAll("{\\rtf1 first}");
@@ -630,14 +631,11 @@ TEST_F(ScriptManager, AnExportAfterAReplacingImportWritesTheNewTemplate)
     drags::dropFiles(lists::cell(list, 0), {other.NativePath()});
     EXPECT_EQ(count("im_templates"), 2);
     EXPECT_THAT(messages(), IsEmpty());
-    folder.RemoveFolderAndContents();
 }
 
 TEST_F(ScriptManager, AnExportThatCannotBeWrittenSaysSo)
 {
-    const FolderItem folder(QDir::tempPath() + "/kalvora-export-" +
-                            QString::number(QCoreApplication::applicationPid()));
-    folder.CreateFolder();
+    const FolderItem folder = files();
     const FolderItem file = folder.Child("Letter.rtf");
     file.writeAll("{\\rtf1 letter}");
     choose("ScriptManageTemplates");
@@ -648,14 +646,11 @@ TEST_F(ScriptManager, AnExportThatCannotBeWrittenSaysSo)
     answerFile(folder.Child("missing").Child("Letter.rtf").NativePath());
     click("pbTemplateExport");
     EXPECT_EQ(messages().size(), 1u);
-    folder.RemoveFolderAndContents();
 }
 
 TEST_F(ScriptManager, AnAppleScriptIsKeptAndShownButSaysPlainlyThatItCannotRunHere)
 {
-    const FolderItem folder(QDir::tempPath() + "/kalvora-applescripts-" +
-                            QString::number(QCoreApplication::applicationPid()));
-    folder.CreateFolder();
+    const FolderItem folder = files();
     const FolderItem file = folder.Child("Hello.applescript");
     file.writeAll("display dialog \"Hello\"");
     const auto window = open();
@@ -667,7 +662,6 @@ TEST_F(ScriptManager, AnAppleScriptIsKeptAndShownButSaysPlainlyThatItCannotRunHe
     EXPECT_EQ(find<DesktopTextArea>("imTAAppleScript")->Text(), "display dialog \"Hello\"");
     click("pbAppleScriptRun");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("cannot run on this system")));
-    folder.RemoveFolderAndContents();
 }
 
 } // namespace
