@@ -80,6 +80,8 @@ void WindowSettings::connectLogins()
 void WindowSettings::imLoginsInit()
 {
     imLoginsInitRows();
+    // Nothing is picked yet, so no button has anything to work on.
+    imLoginsSetButtons();
 }
 
 void WindowSettings::imLoginsInitRows()

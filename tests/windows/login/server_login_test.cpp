@@ -20,6 +20,7 @@ using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 using Tab = WindowLoginClass::Tab;
 
 namespace {
@@ -103,6 +104,14 @@ TEST_F(ServerLogin, AWrongPasswordSaysSoAndConnectsNothing)
     EXPECT_FALSE(App().imSessionReady);
     EXPECT_THAT(messages(), Contains(HasSubstr(imStrings::imDBUILoginFailed().toStdString())));
     EXPECT_EQ(tablesOnTheServer(), 0);
+}
+
+TEST_F(ServerLogin, NewOnAServerThatRefusedTheLoginSaysWhy)
+{
+    fillIn(m_server->password + "x");
+    click("PushButtonNew");
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(imStrings::imDBUILoginFailed().toStdString()),
+                                              Not(HasSubstr(imStrings::imDBUINewDatabaseNeedsAdmin().toStdString())))));
 }
 
 TEST_F(ServerLogin, TheServersDatabasesAreListedAndAnAdministratorMayMakeOne)

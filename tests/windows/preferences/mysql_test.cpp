@@ -92,6 +92,9 @@ TEST_F(OnMySQL, AccountsAreMadeRenamedGivenAPasswordAndDropped)
     EXPECT_EQ(lists::column("Login_lbGroups"),
               (std::vector<std::string>{group("admin").toStdString(), group("superuser").toStdString(),
                                         group("user").toStdString(), group("guest").toStdString()}));
+    for (const char* button : {"Login_pbNewUserAdd", "Login_pbNewUserRemove", "Login_pbNewUserRename",
+                               "Login_pbPasswordChange", "Login_pbMoveToGroupSave"})
+        EXPECT_FALSE(find(button)->Enabled()) << button << " with no group or account picked";
     add(anna, "Pass-1234", group("user"));
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(window->Login_lbGroups->SelectedRowText(), group("user"));

@@ -71,7 +71,8 @@ void imDBA_MySQL::imListChanged(WindowLoginClass& window, const DBA_RowTag& data
 void imDBA_MySQL::imDatabaseNew(WindowLoginClass& window, bool interactive)
 {
     if (!m_serverAdministrator) {
-        MessageBox(imStrings::imDBUINewDatabaseNeedsAdmin());
+        // A server that could not be asked says why; only one that answered has refused the right.
+        MessageBox(m_problem.isEmpty() ? imStrings::imDBUINewDatabaseNeedsAdmin() : m_problem);
         return;
     }
     QString name = window.imCONN->imTF_DatabaseName->Text().trimmed();
