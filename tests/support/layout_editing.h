@@ -1,11 +1,15 @@
 // For tests of layout mode: what the layout editor does once an event has been handled, it has done by the return.
 #pragma once
 
+#include "controls/fields/container_fields.h"
 #include "controls/state/edit_state.h"
 #include "support/driver.h"
+#include "windows/layout_editor/drop_target.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
 #include "windows/layout_editor/selection.h"
+#include "windows/main/boxes/data/data_box.h"
+#include "windows/main/main_window.h"
 
 namespace support {
 
@@ -38,6 +42,20 @@ inline void leaveLayoutMode()
         settleLayoutEditor();
     }
     imScreenEditor::storeSelectionModes(false, false);
+}
+
+// A point of the screen where the bare page panel of the main window takes the mouse.
+inline QPoint bareLayoutSpot()
+{
+    const WindowMainClass& window = *Main::WindowMain;
+    const QRect viewport = imScreenEditor::imLayoutViewport("WindowMain");
+    for (int y = viewport.bottom() - 30; y > viewport.top(); y -= 10)
+        for (int x = viewport.right() - 30; x > viewport.left(); x -= 10)
+            if (const auto top = window.controlsAt({x, y});
+                !top.empty() && top.front() == window.imDataBox1->PagePanelTop)
+                return {x, y};
+    ADD_FAILURE() << "no free spot";
+    return {};
 }
 
 } // namespace support

@@ -101,18 +101,6 @@ protected:
         settleHistory();
     }
 
-    // A point of the screen where the bare page panel takes the mouse.
-    static QPoint bareSpot()
-    {
-        const QRect viewport = imScreenEditor::imLayoutViewport("WindowMain");
-        for (int y = viewport.bottom() - 30; y > viewport.top(); y -= 10)
-            for (int x = viewport.right() - 30; x > viewport.left(); x -= 10)
-                if (const auto top = window().controlsAt({x, y}); !top.empty() && top.front() == dataBox().PagePanelTop)
-                    return {x, y};
-        ADD_FAILURE() << "no free spot";
-        return {};
-    }
-
     // Drops the toolbox row that makes that control type on a spot of the window.
     static Ref<imUI::imField> dropNew(const QString& type, const Spot& spot)
     {
@@ -184,7 +172,7 @@ TEST_F(LayoutEditing, AKeyWhileScrolledStoresThePlaceOnTheScreen)
 
 TEST_F(LayoutEditing, ADraggedFieldMovesIntoTheGroupBoxItIsDroppedOn)
 {
-    const QPoint spot = bareSpot() - QPoint(300, 200);
+    const QPoint spot = support::bareLayoutSpot() - QPoint(300, 200);
     const auto box = dropNew("imGroupBox", onScreen(spot));
     ASSERT_TRUE(box);
     const QString boxName = box->ScreenFieldName;
@@ -254,7 +242,7 @@ TEST_F(LayoutEditing, TheDragHintStandsUnderTheOutlineAndLeavesTheTargetsTopFree
 {
     const QRect viewport = imScreenEditor::imLayoutViewport("WindowMain");
     const auto box = dropNew("imGroupBox", onScreen(viewport.topLeft() + QPoint(10, 10)));
-    const auto moving = dropNew("imTextField", onScreen(bareSpot() - QPoint(250, 30)));
+    const auto moving = dropNew("imTextField", onScreen(support::bareLayoutSpot() - QPoint(250, 30)));
     ASSERT_TRUE(box && moving);
     const QRect frame(inWindow(box->ScreenFieldName), control(box->ScreenFieldName).Bounds().size());
 
@@ -280,7 +268,7 @@ TEST_F(LayoutEditing, TheDragHintStandsUnderTheOutlineAndLeavesTheTargetsTopFree
 
 TEST_F(LayoutEditing, TheRubberBandSelectsWhatLiesWhollyInsideIt)
 {
-    const QPoint from = bareSpot();
+    const QPoint from = support::bareLayoutSpot();
     const QRect subject(inWindow(kSubject), control(kSubject).Bounds().size());
     const QPoint corner = subject.topLeft() - QPoint(1, 1);
     drag(window().imDataBox1, from - dataBox().originInWindow(), corner - dataBox().originInWindow());
@@ -294,7 +282,7 @@ TEST_F(LayoutEditing, TheRubberBandSelectsWhatLiesWhollyInsideIt)
     EXPECT_TRUE(focused->Selected());
 
     // A band over nothing deselects, unless Shift keeps what there was.
-    const QPoint bare = bareSpot();
+    const QPoint bare = support::bareLayoutSpot();
     drag(window().imDataBox1, bare - dataBox().originInWindow(), bare - dataBox().originInWindow() - QPoint(5, 5),
          Qt::ShiftModifier);
     EXPECT_EQ(selected(), chosen);
@@ -326,7 +314,7 @@ TEST_F(LayoutEditing, DeleteRemovesTheSelectedFieldsButNeverProtectedOnes)
 
 TEST_F(LayoutEditing, ToolboxEntriesBecomeNewFieldsWithUniqueNamesAndColumns)
 {
-    const QPoint spot = bareSpot() - QPoint(250, 30);
+    const QPoint spot = support::bareLayoutSpot() - QPoint(250, 30);
     const auto made = dropNew("imTextField", onScreen(spot));
     ASSERT_TRUE(made);
     const QString name = made->ScreenFieldName;
@@ -417,7 +405,7 @@ TEST_F(LayoutEditing, EachControlTypeBecomesAFieldOfItsKind)
 
 TEST_F(LayoutEditing, ContainersNestOnlyAsTheyMay)
 {
-    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const QPoint spot = support::bareLayoutSpot() - QPoint(350, 250);
     const auto box = dropNew("imGroupBox", onScreen(spot));
     ASSERT_TRUE(box);
     DesktopControl& group = box->obj->control();
@@ -441,7 +429,7 @@ TEST_F(LayoutEditing, ContainersNestOnlyAsTheyMay)
 
 TEST_F(LayoutEditing, ANewPanelBoxHasThreePagesAndTakesFieldsOnThePageShown)
 {
-    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const QPoint spot = support::bareLayoutSpot() - QPoint(350, 250);
     const auto made = dropNew("imPanelBox", onScreen(spot));
     ASSERT_TRUE(made);
     const QString name = made->ScreenFieldName;
@@ -472,7 +460,7 @@ TEST_F(LayoutEditing, ANewPanelBoxHasThreePagesAndTakesFieldsOnThePageShown)
 
 TEST_F(LayoutEditing, ArrowKeysMoveASelectedPanelBoxWithItsOverlay)
 {
-    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const QPoint spot = support::bareLayoutSpot() - QPoint(350, 250);
     const auto made = dropNew("imPanelBox", onScreen(spot));
     ASSERT_TRUE(made);
     const QString name = made->ScreenFieldName;
@@ -492,7 +480,7 @@ TEST_F(LayoutEditing, ArrowKeysMoveASelectedPanelBoxWithItsOverlay)
 // A deleted panel box leaves nothing of its name behind, so that a new one of that name takes fields.
 TEST_F(LayoutEditing, ADeletedPanelBoxMakesWayForANewOne)
 {
-    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const QPoint spot = support::bareLayoutSpot() - QPoint(350, 250);
     const auto first = dropNew("imPanelBox", onScreen(spot));
     ASSERT_TRUE(first);
     const QString name = first->ScreenFieldName;
@@ -511,7 +499,7 @@ TEST_F(LayoutEditing, ADeletedPanelBoxMakesWayForANewOne)
 
 TEST_F(LayoutEditing, AMoveThatFailsHalfWayLeavesTheLayoutAndTheScreenAsTheyWere)
 {
-    const QPoint spot = bareSpot() - QPoint(300, 200);
+    const QPoint spot = support::bareLayoutSpot() - QPoint(300, 200);
     const auto box = dropNew("imGroupBox", onScreen(spot));
     ASSERT_TRUE(box);
     const QRect frame(inWindow(box->ScreenFieldName), box->obj->control().Bounds().size());
@@ -535,7 +523,7 @@ TEST_F(LayoutEditing, AMoveThatFailsHalfWayLeavesTheLayoutAndTheScreenAsTheyWere
 
 TEST_F(LayoutEditing, AHandleResizesAFieldWithinItsGroupBoxAndNeverBelowOnePoint)
 {
-    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const QPoint spot = support::bareLayoutSpot() - QPoint(350, 250);
     const auto box = dropNew("imGroupBox", onScreen(spot));
     ASSERT_TRUE(box);
     DesktopControl& group = box->obj->control();
@@ -571,13 +559,13 @@ TEST_F(LayoutEditing, AHandleResizesAFieldWithinItsGroupBoxAndNeverBelowOnePoint
 
 TEST_F(LayoutEditing, AGroupBoxThatHoldsFieldsIsNotDeleted)
 {
-    const QPoint spot = bareSpot() - QPoint(350, 250);
+    const QPoint spot = support::bareLayoutSpot() - QPoint(350, 250);
     const auto box = dropNew("imGroupBox", onScreen(spot));
     ASSERT_TRUE(box);
     ASSERT_TRUE(dropNew("imLabel", Spot(Ref<DesktopControl>(refTo(&box->obj->control())), {20, 20})));
     const QString name = box->ScreenFieldName;
     // A plain rubber band deselects all and lets clicks select group boxes again.
-    const QPoint bare = bareSpot() - dataBox().originInWindow();
+    const QPoint bare = support::bareLayoutSpot() - dataBox().originInWindow();
     drag(window().imDataBox1, bare, bare - QPoint(5, 5));
     const auto cover = overlay(name);
     click(cover, {cover->Width() - 14, cover->Height() - 14});
@@ -591,7 +579,7 @@ TEST_F(LayoutEditing, AGroupBoxThatHoldsFieldsIsNotDeleted)
 // A field whose row cannot be stored still appears, and the history, which no longer matches, refuses to save.
 TEST_F(LayoutEditing, ANewFieldWhoseRowCannotBeStoredBreaksTheHistory)
 {
-    const QPoint spot = bareSpot() - QPoint(250, 30);
+    const QPoint spot = support::bareLayoutSpot() - QPoint(250, 30);
     Ref<imUI::imField> made;
     {
         FailingStatement failure(*imDB::imTempTables, 1, "INSERT");

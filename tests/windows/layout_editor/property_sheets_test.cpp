@@ -104,18 +104,6 @@ protected:
     static std::string value(const QString& caption) { return row(caption)->rValue.toStdString(); }
     static Kind kind(const QString& caption) { return row(caption)->rType; }
 
-    // A point of the screen where the bare page panel takes the mouse.
-    static QPoint bareSpot()
-    {
-        const QRect viewport = imScreenEditor::imLayoutViewport("WindowMain");
-        for (int y = viewport.bottom() - 30; y > viewport.top(); y -= 10)
-            for (int x = viewport.right() - 30; x > viewport.left(); x -= 10)
-                if (const auto top = window().controlsAt({x, y}); !top.empty() && top.front() == dataBox().PagePanelTop)
-                    return {x, y};
-        ADD_FAILURE() << "no free spot";
-        return {};
-    }
-
     // Drops a toolbox entry on the bare screen of the active module, or on that spot, which selects the new field and
     // shows its sheet.
     static Ref<imUI::imField> dropNew(const QString& type, std::optional<Spot> spot = {})
@@ -127,7 +115,7 @@ protected:
         const auto before = window().fields();
         const auto pages = dataBox().PagePanelTop;
         drags::dragAndDrop(lists::cell(Target(Ref<DesktopControl>(refTo(&toolbox))), entry, 1),
-                           spot.value_or(Spot{pages, bareSpot() - pages->originInWindow()}));
+                           spot.value_or(Spot{pages, support::bareLayoutSpot() - pages->originInWindow()}));
         settleHistory();
         for (const auto& each : window().fields())
             if (std::ranges::find(before, each) == before.end())
@@ -433,7 +421,8 @@ TEST_F(PropertySheets, AClickThroughAGroupBoxShowsTheSheetOfTheFieldInside)
 {
     clickTab(dataBox(), imModul::info);
     const auto pages = dataBox().PagePanelTop;
-    const auto box = dropNew("imGroupBox", Spot{pages, bareSpot() - QPoint(350, 250) - pages->originInWindow()});
+    const auto box =
+        dropNew("imGroupBox", Spot{pages, support::bareLayoutSpot() - QPoint(350, 250) - pages->originInWindow()});
     ASSERT_TRUE(box);
     DesktopControl& group = box->obj->control();
     const auto shape = dropNew("imRoundRectangle", Spot(Ref<DesktopControl>(refTo(&group)), {30, 40}));
