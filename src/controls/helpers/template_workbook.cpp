@@ -4,7 +4,6 @@
 #include "core/util/file_helpers.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
-#include "platform/ui/dialogs/file_dialogs.h"
 
 namespace {
 
@@ -17,18 +16,6 @@ FolderItem findTemplate(const QString& name)
         return {};
     }
     return FolderItem::isValidName(name) ? folder.Child(name) : FolderItem();
-}
-
-FolderItem askForTarget(const FolderItem& source)
-{
-    SaveFileDialog dialog;
-    dialog.Title = arbStrings::Create_new_Excel_documen();
-    dialog.PromptText = imStrings::imLinkedDataBoxExcelNewFilename();
-    dialog.InitialFolder = SpecialFolder::Documents();
-    dialog.SuggestedFileName =
-        im::GetNewFileName(im::GetPublicDocumentsFolder(), source.NameWithoutExtension(), ".xls");
-    dialog.Filter = {{"Excel 97-2003", {"xls"}}};
-    return dialog.ShowModal();
 }
 
 int fail(const QString& reason)
@@ -49,7 +36,7 @@ int imXL::CreateFromTemplate(const QString& templateName)
     if (!firstSheet)
         return fail(templateName + ": " + loaded->ErrorMessage());
 
-    const auto target = askForTarget(source);
+    const auto target = im::askForNewWorkbook(arbStrings::Create_new_Excel_documen(), source.NameWithoutExtension());
     if (!target)
         return 0;
     if (QFileInfo(target.NativePath()) == QFileInfo(source.NativePath()))

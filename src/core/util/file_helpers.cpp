@@ -8,6 +8,7 @@
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "platform/system/desktop.h"
+#include "platform/ui/dialogs/file_dialogs.h"
 
 #include <QUrl>
 
@@ -131,6 +132,17 @@ QString GetNewFileName(const FolderItem& folder, const QString& baseName, const 
 FolderItem GetPublicDocumentsFolder()
 {
     return SpecialFolder::Documents();
+}
+
+FolderItem askForNewWorkbook(const QString& title, const QString& baseName)
+{
+    SaveFileDialog dialog;
+    dialog.Title = title;
+    dialog.PromptText = imStrings::imLinkedDataBoxExcelNewFilename();
+    dialog.InitialFolder = GetPublicDocumentsFolder();
+    dialog.SuggestedFileName = GetNewFileName(dialog.InitialFolder, baseName, ".xls");
+    dialog.Filter = {{"Excel 97-2003", {"xls"}}};
+    return dialog.ShowModal();
 }
 
 FolderItem imGetDataFolderItem()

@@ -32,6 +32,10 @@ QString GetNewFileName(const FolderItem& folder, const QString& baseName, const 
 
 FolderItem GetPublicDocumentsFolder();
 
+// Asks where to save a new Excel 97-2003 workbook, offering the first free name of `baseName` in Documents. Nil if the
+// user cancels.
+FolderItem askForNewWorkbook(const QString& title, const QString& baseName);
+
 // The program's data folder. Neither form makes a folder.
 FolderItem imGetDataFolderItem();
 // "backup", "scripts", "templates" or "temp" in the connected database's own folder; nil without a database.

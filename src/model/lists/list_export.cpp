@@ -5,7 +5,6 @@
 #include "core/util/file_helpers.h"
 #include "core/util/text_helpers.h"
 #include "platform/base/text.h"
-#include "platform/ui/dialogs/file_dialogs.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/lists/list_box.h"
@@ -18,18 +17,6 @@ constexpr int kHeaderRow = 2;
 constexpr int kFirstDataRow = 3;
 constexpr int kMostRows = 65536 - kFirstDataRow;
 constexpr int kMostColumns = 256;
-
-FolderItem askForFile(const QString& title)
-{
-    SaveFileDialog dialog;
-    dialog.Title = imStrings::imLinkedDataBoxExcelSaveAs();
-    dialog.PromptText = imStrings::imLinkedDataBoxExcelNewFilename();
-    dialog.InitialFolder = SpecialFolder::Documents();
-    dialog.SuggestedFileName =
-        im::GetNewFileName(dialog.InitialFolder, "list_" + QString(title).replace(u'/', u'_'), ".xls");
-    dialog.Filter = {{"Excel 97-2003", {"xls"}}};
-    return dialog.ShowModal();
-}
 
 // Throws InvalidArgumentException for a cell that should be a number and is none, and IOException.
 void writeWorkbook(const DesktopListBox& list, const QString& title, const FolderItem& file)
@@ -78,7 +65,8 @@ void imListboxExportToExcelSheet(const Ref<DesktopListBox>& list, const QString&
     const QString cancelled = im::nl1() + imStrings::imListExcelExportCanceled();
     if (list->RowCount() > kMostRows || list->ColumnCount() > kMostColumns)
         return MessageBox(imStrings::imListExcelTooLarge().arg(kMostRows).arg(kMostColumns) + cancelled);
-    const FolderItem file = askForFile(title);
+    const FolderItem file =
+        im::askForNewWorkbook(imStrings::imLinkedDataBoxExcelSaveAs(), "list_" + QString(title).replace(u'/', u'_'));
     if (!file)
         return;
     try {
