@@ -108,7 +108,7 @@ TEST_F(ServerLogin, AWrongPasswordSaysSoAndConnectsNothing)
 
 TEST_F(ServerLogin, NewOnAServerThatRefusedTheLoginSaysWhy)
 {
-    fillIn(m_server->password + "x");
+    fillIn(server().password + "x");
     click("PushButtonNew");
     EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(imStrings::imDBUILoginFailed().toStdString()),
                                               Not(HasSubstr(imStrings::imDBUINewDatabaseNeedsAdmin().toStdString())))));
