@@ -179,13 +179,6 @@ constexpr std::array kQuicklook{
     kBehaviour, kTabIndex, kScriptable,
 };
 
-constexpr std::array kRadioButton{
-    kDisplay, kCaption, kVisible, kEnabled, kHelpTag, kPanelIndex,
-    kBehavior, kTabIndex, kSearchable, kScriptable,
-    kLists, kShowInList, kListColumn, sortType(Choices::numberTextDate), kShowInLinkbox,
-    kDatabase, kTablename, kFieldname, kBooleanType, kDefaultZeroOne, kCreateIndex,
-};
-
 constexpr std::array kRoundRectangle{
     kDisplay, kVisible, kEnabled, kHelpTag, kPanelIndex,
     kAppearance, kFillColor, kBorderColor, kBorderWidth, Row{u"OvalWidth", u"Value2", Kind::Number},
@@ -252,7 +245,8 @@ const SheetOfType kSheets[] = {
     {u"listbox", {u"ListBox", kListBox}},
     {u"filebox", {u"FileBox", kFileBox}},
     {u"scriptbutton", {u"ScriptButton", kScriptButton}},
-    {u"radiobutton", {u"RadioButton", kRadioButton}},
+    // A radio button stores what a check box stores.
+    {u"radiobutton", {u"RadioButton", kCheckBox}},
     {u"roundrectangle", {u"RoundRectangle", kRoundRectangle}},
     {u"panelbox", {u"PanelBox", kPanelBox, u"imPanelBox", NameRow::lockedWhileHoldingFields, true}},
     // Its field carries SysRequired as every field does, so its sheet ends with the protection rows too.
