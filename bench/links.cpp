@@ -71,19 +71,21 @@ TEST_F(Links, FilingCostsLittleMoreThanItsInserts)
         while (window->PushButton1->Caption() != "Done")
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
-    const auto fastest = [&](const std::function<void()>& work) {
-        double best = std::numeric_limits<double>::max();
-        for (int run = 0; run < 5; ++run) {
-            execute("DELETE FROM im_key_adr");
-            best = std::min(best, bench::seconds(work, 1));
-            finishJobs();
-            EXPECT_EQ(count("im_key_adr"), kRecords);
-        }
-        return best;
+    const auto secondsOnEmptyFolders = [&](const std::function<void()>& work) {
+        execute("DELETE FROM im_key_adr");
+        const double seconds = bench::seconds(work, 1);
+        finishJobs();
+        EXPECT_EQ(count("im_key_adr"), kRecords);
+        return seconds;
     };
 
-    const double bare = fastest(insertBare);
-    const double filing = fastest(file);
+    // The two take turns, so that a spell of load on the machine falls on both alike.
+    double bare = std::numeric_limits<double>::max();
+    double filing = bare;
+    for (int run = 0; run < 5; ++run) {
+        bare = std::min(bare, secondsOnEmptyFolders(insertBare));
+        filing = std::min(filing, secondsOnEmptyFolders(file));
+    }
     RecordProperty("milliseconds", int(filing * 1000));
     bench::report("filing_10000_vs_bare_inserts", filing / bare, 3);
 }

@@ -41,55 +41,79 @@ protected:
         execute("INSERT OR IGNORE INTO im_key_adr (adr_id, key_id) SELECT id, 50 FROM im_addresses");
     }
 
-    // Steps through the rows with the engine's own interface, on a connection of its own.
-    static double secondsToStep(const QString& query)
-    {
-        const auto& engine = sql::Engine::plain();
-        sqlite3* database = nullptr;
-        engine.open_v2(imDB::imDBProps->imDBFile.NativePath().toUtf8(), &database, SQLITE_OPEN_READONLY, nullptr);
-        const QString sameCache = "PRAGMA cache_size = " + value("PRAGMA cache_size").StringValue();
-        engine.exec(database, sameCache.toUtf8(), nullptr, nullptr, nullptr);
-        const double seconds = bench::seconds([&] {
+    // Steps through the rows with the engine's own interface, on a connection of its own that lives as long as it.
+    class Stepping {
+    public:
+        explicit Stepping(const QString& query) : m_query(query.toUtf8())
+        {
+            engine().open_v2(imDB::imDBProps->imDBFile.NativePath().toUtf8(), &m_database, SQLITE_OPEN_READONLY,
+                             nullptr);
+            const QString sameCache = "PRAGMA cache_size = " + value("PRAGMA cache_size").StringValue();
+            engine().exec(m_database, sameCache.toUtf8(), nullptr, nullptr, nullptr);
+        }
+        ~Stepping() { engine().close_v2(m_database); }
+        Stepping(const Stepping&) = delete;
+        Stepping& operator=(const Stepping&) = delete;
+
+        void operator()() const
+        {
             sqlite3_stmt* statement = nullptr;
-            ASSERT_EQ(engine.prepare_v2(database, query.toUtf8(), -1, &statement, nullptr), SQLITE_OK);
-            while (engine.step(statement) == SQLITE_ROW) {
-                for (int column = 0; column < engine.column_count(statement); ++column)
-                    engine.value_text(engine.column_value(statement, column));
+            ASSERT_EQ(engine().prepare_v2(m_database, m_query, -1, &statement, nullptr), SQLITE_OK);
+            while (engine().step(statement) == SQLITE_ROW) {
+                for (int column = 0; column < engine().column_count(statement); ++column)
+                    engine().value_text(engine().column_value(statement, column));
             }
-            engine.finalize(statement);
-        });
-        engine.close_v2(database);
-        return seconds;
-    }
+            engine().finalize(statement);
+        }
+
+    private:
+        static const sql::Engine& engine() { return sql::Engine::plain(); }
+
+        QByteArray m_query;
+        sqlite3* m_database = nullptr;
+    };
+
+    static double secondsToStep(const QString& query) { return bench::seconds(Stepping(query)); }
 
     // The addresses in the list's order by the best plan, a scan and a sort, within a folder or all of them.
-    static double secondsOfBase(const QString& condition = "1 = 1")
+    static QString baseQuery(const QString& condition = "1 = 1")
     {
-        return secondsToStep("SELECT " + kShownColumns + " FROM im_addresses WHERE " + condition +
-                             " ORDER BY +LastName, +FirstName, +id");
+        return "SELECT " + kShownColumns + " FROM im_addresses WHERE " + condition +
+               " ORDER BY +LastName, +FirstName, +id";
     }
 
-    // From the command to the first rows on screen: whatever is still to come may follow later.
+    static double secondsOfBase(const QString& condition = "1 = 1") { return secondsToStep(baseQuery(condition)); }
+
+    // From the command to the first rows on screen: whatever is still to come may follow later. A run takes some
+    // milliseconds, which a moment of load on the machine can double, so the fastest is taken of more of them.
     template <class Command>
     double secondsToFirstRows(Command command)
     {
-        return bench::seconds([&] {
-            command();
-            list()->Refresh(true);
-        });
+        return bench::seconds(
+            [&] {
+                command();
+                list()->Refresh(true);
+            },
+            9);
     }
 
     // From the command until all rows are in the list and painted.
     template <class Command>
-    double secondsUntilPainted(Command command)
+    auto untilPainted(Command command)
     {
-        return bench::seconds([&] {
+        return [this, command] {
             command();
             while (list()->isFilling())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             list()->Refresh(true);
             settle();
-        });
+        };
+    }
+
+    template <class Command>
+    double secondsUntilPainted(Command command)
+    {
+        return bench::seconds(untilPainted(command));
     }
 
     double secondsToOpenAndSave()
@@ -108,8 +132,21 @@ TEST_F(Records, ListSortAndSearch)
 {
     addRecords(kManyRecords);
     const double base = secondsOfBase();
-    const double folderBase = secondsOfBase("id IN (SELECT adr_id FROM im_key_adr WHERE key_id = 50)");
-    bench::report("records_list_vs_base", secondsUntilPainted([&] { controller().FillListbox("50"); }) / folderBase, 3);
+    // The two take turns, so that a spell of load on the machine falls on both alike. The engine's connection reads
+    // the rows once before it is timed, and is closed before the list is filled, whose memory is counted.
+    const QString folderQuery = baseQuery("id IN (SELECT adr_id FROM im_key_adr WHERE key_id = 50)");
+    const auto listFolder = untilPainted([&] { controller().FillListbox("50"); });
+    double fastestBase = std::numeric_limits<double>::max();
+    double fastestList = fastestBase;
+    for (int run = 0; run < 3; ++run) {
+        {
+            const Stepping folderBase(folderQuery);
+            folderBase();
+            fastestBase = std::min(fastestBase, bench::seconds(folderBase, 1));
+        }
+        fastestList = std::min(fastestList, bench::seconds(listFolder, 1));
+    }
+    bench::report("records_list_vs_base", fastestList / fastestBase, 3);
     ASSERT_EQ(list()->RowCount(), kManyRecords);
     ASSERT_EQ(list()->ColumnCount(), 8);
     bench::report("records_list_megabytes", bench::residentMegabytes(), 300);
