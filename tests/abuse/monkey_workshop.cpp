@@ -291,6 +291,8 @@ void Monkey::workOnMail(const Ref<WindowSendMailClass>& window)
     } else if (roll < 80) {
         if (m_dice.percent(90))
             pointAtTheServer();
+        // Send is offered on the page of the message only.
+        showPage(0);
         if (!isUsable(window->pbSend))
             return;
         say("errand: mail: send");
