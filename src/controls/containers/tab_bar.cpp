@@ -98,6 +98,18 @@ void imTabBar::imTabBarClick(int x, int y)
     Clicked(x, y, imTabs.value(index), index);
 }
 
+bool imTabBar::turnPage(const QString& key)
+{
+    if (!Keyboard::ControlKey() || (key != Keys::PageUp && key != Keys::PageDown) || imTabs.isEmpty() || !isShown())
+        return false;
+    const int count = int(imTabs.size());
+    const int index = (imTabsActiveIndex + (key == Keys::PageDown ? 1 : count - 1)) % count;
+    const QPoint middle = tabBounds(index).center();
+    imSetPage(index);
+    Clicked(middle.x(), middle.y(), imTabs.value(index), index);
+    return true;
+}
+
 bool imTabBar::onMouseDown(int x, int y)
 {
     const int index = tabAt(x, y);

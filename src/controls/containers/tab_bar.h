@@ -37,6 +37,9 @@ public:
     QRect tabBounds(int index) const;
     // Acts as a plain click at that point would.
     void imTabBarClick(int x, int y);
+    // The bar takes no focus, so its window hands it the keys: Ctrl+Page Down and Ctrl+Page Up pick the next and the
+    // previous tab, round the end, as a click on it would. False for any other key, which the window keeps.
+    bool turnPage(const QString& key);
 
     // A plain click has made the tab the active one; a contextual click leaves that as it was, and goes on to the
     // contextual menu.

@@ -164,6 +164,11 @@ void WindowSettings::showVacuumForPage()
     pbVacuum->SetEnabled(offered);
 }
 
+bool WindowSettings::onKeyDown(const QString& key)
+{
+    return imTabBar1->turnPage(key) || DesktopWindow::onKeyDown(key);
+}
+
 void WindowSettings::onKeyUp(const QString& key)
 {
     // Only a key pressed in this window arrives here: the Return that dismisses a message box is not one.

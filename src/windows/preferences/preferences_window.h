@@ -196,6 +196,7 @@ private:
     void onOpening() override;
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;
+    bool onKeyDown(const QString& key) override;
     void onKeyUp(const QString& key) override;
 
     // Makes the page's controls, gives them their values and connects them, unless that has been done.

@@ -439,4 +439,24 @@ TEST_F(Keyboard, APageIsFinishedWithTheKeysAlone)
     EXPECT_NE(imDB::SUPRT->DoQuickSort, before);
 }
 
+// The tab bar takes no focus: Ctrl+Page Down and Up turn the pages, round the ends, as a click on the tab does.
+TEST_F(Keyboard, CtrlAndThePageKeysTurnThePages)
+{
+    const auto window = openOn(WindowSettings::kUserPage);
+    const int count = int(window->imTabBar1->imTabs.size());
+    ASSERT_GT(count, 2);
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window->PagePanel1->SelectedPanelIndex(), WindowSettings::kAdminPage);
+    EXPECT_EQ(window->imTabBar1->imTabsActiveIndex, WindowSettings::kAdminPage);
+    for (int step = 0; step < count; ++step)
+        press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window->imTabBar1->imTabsActiveIndex, WindowSettings::kAdminPage) << "once round";
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(window->PagePanel1->SelectedPanelIndex(), WindowSettings::kDisplayPage);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(window->imTabBar1->imTabsActiveIndex, WindowSettings::kDisplayPage) << "without Ctrl";
+    EXPECT_TRUE(shown());
+}
+
 } // namespace

@@ -340,7 +340,7 @@ bool WindowScriptClass::onKeyDown(const QString& key)
             ->SetFocus();
         return true;
     }
-    return DesktopWindow::onKeyDown(key);
+    return imTabBarScript->turnPage(key) || DesktopWindow::onKeyDown(key);
 }
 
 void WindowScriptClass::fitToScreen()

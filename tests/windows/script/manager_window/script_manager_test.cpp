@@ -458,6 +458,20 @@ TEST_F(ScriptManager, ACaseEditATriggerOrADescriptionAloneCanBeSaved)
     EXPECT_EQ(stored("RunOn"), "2");
 }
 
+TEST_F(ScriptManager, CtrlAndThePageKeysTurnThePagesFromTheCode)
+{
+    const auto window = open();
+    click("ScriptEditor");
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::help) << "round the start";
+    EXPECT_TRUE(window->htmlViewHelp->Visible());
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::script);
+    EXPECT_TRUE(window->ScriptEditor->Visible());
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::properties);
+}
+
 TEST_F(ScriptManager, TheHelpPageShowsTheViewerAndItsArrowsInPlaceOfTheEditor)
 {
     const auto window = open();
