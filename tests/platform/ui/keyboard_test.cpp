@@ -124,6 +124,35 @@ TEST_F(Keyboards, ReturnAndEscapeActOnlyOnMarkedButtons)
     EXPECT_EQ(area->Text(), "a\nb");
 }
 
+// Ctrl+W closes a document window that has no File > Close of its own, asking it first as its close button does.
+TEST_F(Keyboards, TheCloseKeyClosesADocumentWindowWithoutAMenuBar)
+{
+    const auto field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
+    field->SetFocus();
+    bool keepOpen = true;
+    window->CancelClosing.connect([&](bool) { return note("asked"), keepOpen; });
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(log(), Log{"asked"});
+    EXPECT_FALSE(window->isClosed());
+    EXPECT_EQ(field->Text(), "");
+
+    const auto dialog = makeWindow<DesktopWindow>(DesktopWindow::Design{.type = DesktopWindow::Types::MovableModal});
+    const auto withBar = makeWindow<DesktopWindow>(DesktopWindow::Design{});
+    withBar->SetMenuBar(makeRef<DesktopMenuBar>());
+    for (const auto& other : {dialog, withBar}) {
+        other->Show();
+        press(Qt::Key_W, Qt::ControlModifier);
+        EXPECT_FALSE(other->isClosed());
+        other->closeWithoutAsking();
+    }
+
+    keepOpen = false;
+    window->Show();
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(log(), Log{"asked"});
+    EXPECT_TRUE(window->isClosed());
+}
+
 TEST_F(Keyboards, AWindowGetsNoReleaseOfTheKeyThatClosedADialog)
 {
     listen(window->KeyUp, "up");

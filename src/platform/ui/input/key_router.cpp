@@ -53,6 +53,17 @@ void pressButtonFor(const DesktopWindow& window, const QString& key)
         button->deliver([&] { button->Press(); });
 }
 
+// A document window without a menu bar of its own has no File > Close to carry the desktop's key for closing a
+// window, so the key closes it here, as its close button does.
+bool closeByKey(DesktopWindow& window, const QKeyEvent& event)
+{
+    if (!event.matches(QKeySequence::Close) || window.MenuBar() || !window.hasCloseButton() ||
+        window.Type() != DesktopWindow::Types::Document)
+        return false;
+    window.deliver([&] { window.Close(); });
+    return true;
+}
+
 // For the keyboard's menu key, Menu or Shift+F10, the modifiers that the menu is built with; the Shift of Shift+F10
 // belongs to the key, so that it opens the menu of a plain contextual click.
 std::optional<Qt::KeyboardModifiers> menuKeyModifiers(const QKeyEvent& event)
@@ -180,7 +191,7 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
         return false;
     if (!event.isAutoRepeat())
         g_heldKeys[identityOf(event)] = {event.key(), refTo(&window), key, event.modifiers()};
-    if (!routeKeyDown(window, native, event, key) && !event.isAutoRepeat())
+    if (!routeKeyDown(window, native, event, key) && !event.isAutoRepeat() && !closeByKey(window, event))
         pressButtonFor(window, key);
     return true;
 }

@@ -65,6 +65,7 @@ public:
     bool Changed() const { return m_changed; }
     void SetChanged(bool changed);
     Types Type() const { return m_design.type; }
+    bool hasCloseButton() const { return m_design.hasCloseButton; }
     bool isResizeable() const { return m_design.resizeable; }
     // The size below which a resizeable window's content does not shrink, which its frame may still do.
     QSize minimumOnScreen() const;

@@ -50,8 +50,13 @@ bool handleCellPress(WindowMainClass& window, int row, int column)
 {
     if (imUI::isEditingRecord() || imUI::isLayouting())
         return true;
+    // The menu's entries act on the selected rows, so a contextual click on a row outside the selection selects it
+    // alone first; one inside the selection keeps it, for removing several rows.
+    imListbox& list = *window.imLinkBox1->ListboxLinkBox;
+    if (IsContextualClick() && row >= 0 && row < list.RowCount() && !list.RowSelectedAt(row))
+        list.SetSelectedRowIndex(row);
     if (!IsContextualClick() && (column == imLinkBox::kIconColumn || Keyboard::AltKey())) {
-        window.imLinkBox1->ListboxLinkBox->SetSelectedRowIndex(row);
+        list.SetSelectedRowIndex(row);
         if (const auto item = window.imLinkBox1->itemAt(row); item && !item->isFolder)
             window.runMenuHandler(kOpenRegistration);
     }

@@ -193,6 +193,15 @@ TEST_F(Linking, TheLinkBoxMenuFollowsItsRowsAndClearingForgetsTheKeptOnes)
     lists::clickCell(linkBox(), 1, imLinkBox::kTextColumn);
     EXPECT_EQ(menuOf(collectedRow(1)),
               withScripts({"Add selected address from Databox", "-", "Remove Selected Item", "Clear List"}));
+    // The entries act on the row that a contextual click falls on, not on another one selected before.
+    lists::clickCell(linkBox(), 0, imLinkBox::kTextColumn);
+    EXPECT_EQ(menuOf(collectedRow(1)),
+              withScripts({"Add selected address from Databox", "-", "Remove Selected Item", "Clear List"}));
+    const auto before = collected();
+    answerMenu("LinkBoxListRemove");
+    lists::rightClickCell(linkBox(), 0, imLinkBox::kTextColumn);
+    EXPECT_THAT(collected(), ElementsAre(before.at(1)));
+    collect("Meier");
 
     lists::clickCheckBox(linkBox(), 0, imLinkBox::kKeepColumn);
     answerMenu("LinkBoxListClear");
