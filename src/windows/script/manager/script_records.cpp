@@ -29,9 +29,10 @@ QString tagged(const char* operation)
 }
 
 // The two lines that every database failure leaves in the log: the database's words, then the statement.
-void logFailure(const char* operation, const QString& message, const QString& sqlLabel, const QString& sql)
+void logFailure(const char* operation, const QString& message, const QString& sqlLabel, const QString& sql,
+                const char* messageLabel = "imDatabase.ErrorMessage: ")
 {
-    im::logError(tagged(operation) + "imDatabase.ErrorMessage: " + message);
+    im::logError(tagged(operation) + messageLabel + message);
     im::logError(tagged(operation) + sqlLabel + sql);
 }
 
@@ -138,7 +139,7 @@ std::optional<bool> ScriptRecords::exists(const QString& guid)
         const auto rows = imDB::imDatabase->SelectChecked(sql, {guid});
         return !rows->AfterLastRow() && rows->Column("numrec").IntegerValue() >= 1;
     } catch (const DatabaseException& error) {
-        logFailure("imScriptExisting", error.Message, "SQL : ", sql);
+        logFailure("imScriptExisting", error.Message, "SQL : ", sql, "imDatabase.ErrorMessage : ");
         showFailure(imStrings::imScriptError(), error.Message);
         return std::nullopt;
     }

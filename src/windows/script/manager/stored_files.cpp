@@ -27,13 +27,19 @@ struct FamilyInfo {
     // As the operations are named in the log: "imTemplateSave", "imAppleScriptSave".
     const char* operationWord;
     QString (*kindWord)();
+    // The two date lines that stand for the description of an entry with stored dates.
+    QString (*createdLabel)();
+    const char* createdSeparator;
+    QString (*modifiedLabel)();
 };
 
 const FamilyInfo& infoOf(FileFamily family)
 {
     static const FamilyInfo kFamilies[] = {
-        {"templates", "DotName", "DotFile", "Template", arbStrings::Template},
-        {"applescripts", "ScriptName", "ScriptFile", "AppleScript", arbStrings::AppleScript},
+        {"templates", "DotName", "DotFile", "Template", arbStrings::Template, arbStrings::Creation_Date_2, " ",
+         arbStrings::Modification_Date_2},
+        {"applescripts", "ScriptName", "ScriptFile", "AppleScript", arbStrings::AppleScript, arbStrings::Creation_Date,
+         " : ", arbStrings::Modification_Date},
     };
     return kFamilies[family == FileFamily::templates ? 0 : 1];
 }
@@ -237,8 +243,8 @@ std::optional<LoadedEntry> StoredFileStore::load(const QString& name, EntryFile&
             if (loaded.file)
                 im::imFileSetDate(loaded.file, modifiedText, false);
             // This system keeps no creation date on a file, so the lines show the stored dates.
-            loaded.description = arbStrings::Creation_Date() + " : " + createdText + im::nl1() +
-                                 arbStrings::Modification_Date() + " : " + modifiedText;
+            loaded.description = info.createdLabel() + info.createdSeparator + createdText + im::nl1() +
+                                 info.modifiedLabel() + " : " + modifiedText;
         } catch (const RuntimeException& error) {
             im::logError("[" + callerOf(info, "Load") + "] the stored dates of " + name +
                          " cannot be read: " + error.Message);

@@ -113,8 +113,11 @@ void WindowScriptClass::imShow(const imScriptProperties& record)
             putIntoForm(row >= 0 ? m_rows[size_t(row)] : record);
             if (row >= 0 || !record.ScriptName.isEmpty())
                 selectRowOf(m_script);
-            if (row >= 0)
+            if (row >= 0) {
                 setTitleFromSelection();
+                // A stored script is deleted, not dropped, by Delete.
+                IsNewScript = false;
+            }
         }
         parkHelpViewer();
         ScriptEditorIsVisible = true;

@@ -72,10 +72,14 @@ bool WindowScriptClass::imScriptSave(const std::optional<QString>& name)
     const SaveResult result = ScriptRecords::save(record);
     if (result == SaveResult::failed)
         return false;
-    if (result == SaveResult::nothing)
-        return true;
     loadScriptLists();
-    if (result == SaveResult::deleted) {
+    if (result == SaveResult::nothing) {
+        // Nothing to store (no code yet): the lists are fresh and the window counts as saved.
+        selectRowOf(m_script);
+        IsNewScript = false;
+        SetChanged(false);
+        PushButtonScriptSave->SetEnabled(false);
+    } else if (result == SaveResult::deleted) {
         showNewScript();
     } else if (const auto stored = ScriptRecords::load(record.GUID)) {
         // The stored row is the new reference, so that what was just saved is no change.
@@ -97,16 +101,19 @@ void WindowScriptClass::followInOtherWindows(const imScriptProperties& stored)
             continue;
         other->loadScriptLists();
         // Another window's own edits are never replaced.
-        if (text::same(other->ScriptGUID(), stored.GUID) && !other->imContentHasChanged(true))
+        if (text::same(other->ScriptGUID(), stored.GUID) && !other->imContentHasChanged(true)) {
+            other->imListErrorsClear();
             other->imShow(stored);
-        else
+            other->SetChanged(false);
+        } else
             other->selectRowOf(other->m_script);
     }
 }
 
 void WindowScriptClass::imScriptDelete()
 {
-    if (!ScriptRecords::confirmDeletion() || !ScriptRecords::remove(ScriptGUID()))
+    // A new script that was never saved is only dropped: there is nothing to ask about and nothing to delete.
+    if (!IsNewScript && (!ScriptRecords::confirmDeletion() || !ScriptRecords::remove(ScriptGUID())))
         return;
     loadScriptLists();
     showNewScript();

@@ -1,8 +1,11 @@
 #include "core/db/session/session.h"
 #include "support/driver.h"
 #include "support/failing_statement.h"
+#include "support/logged_failures.h"
 #include "support/session_fixture.h"
+#include "windows/script/manager/custom_properties.h"
 #include "windows/script/manager/script_records.h"
+#include "windows/script/manager/stored_files.h"
 
 using namespace scriptManager;
 using testing::ElementsAre;
@@ -103,6 +106,77 @@ TEST_F(ScriptRecordsTest, AFailedSaveIsShownAndWritesNothing)
     }
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("[WindowScriptClass.imScriptDelete] Script Error")));
     EXPECT_THAT(rows("SELECT GUID, ScriptCode FROM im_scripts"), ElementsAre("G-1|Print 1"));
+}
+
+TEST_F(ScriptRecordsTest, EachFailureOfTheStoresIsLoggedInItsOwnWords)
+{
+    ASSERT_EQ(ScriptRecords::save(script("G-1", "Print 1")), SaveResult::inserted);
+    const StoredFileStore templates(FileFamily::templates);
+    const StoredFileStore appleScripts(FileFamily::appleScripts);
+    const StoredFileEntry entry{.name = "Letter.rtf", .storedFile = "QlpoOQ=="};
+    std::vector<PropertyRow> properties = {{{"", "Rate", "Double", "1.5"}, std::nullopt}};
+    const QString error = "disk I/O error";
+    const support::LoggedFailure cases[] = {
+        {"INSERT INTO im_scripts",
+         [&] { ScriptRecords::save(script("G-2", "Print 2")); },
+         {"[WindowScriptClass.imScriptSave] imDatabase.ErrorMessage: " + error,
+          "[WindowScriptClass.imScriptSave] WindowScript.PushButtonScriptSave.Action : INSERT INTO im_scripts"}},
+        {"UPDATE im_scripts",
+         [&] { ScriptRecords::save(script("G-1", "Print 3")); },
+         {"[WindowScriptClass.imScriptSave] WindowScript.PushButtonScriptSave.Action : UPDATE im_scripts"}},
+        {"SELECT * FROM im_scripts",
+         [] { ScriptRecords::load("G-1"); },
+         {"[WindowScriptClass.imScriptLoad] imDatabase.ErrorMessage: " + error,
+          "[WindowScriptClass.imScriptLoad] WindowScript.imScriptLoad : SELECT * FROM im_scripts WHERE GUID"}},
+        {"count(1)",
+         [] { ScriptRecords::exists("G-1"); },
+         {"[WindowScriptClass.imScriptExisting] imDatabase.ErrorMessage : " + error,
+          "[WindowScriptClass.imScriptExisting] SQL : SELECT count(1)"}},
+        {"DELETE FROM im_scripts",
+         [] { ScriptRecords::remove("G-1"); },
+         {"[WindowScriptClass.imScriptDelete] imDatabase.ErrorMessage: " + error,
+          "[WindowScriptClass.imScriptDelete] WindowScript.PushButtonScriptDelete.Action : DELETE FROM im_scripts"}},
+        {"LEFT OUTER JOIN",
+         [] { ScriptRecords::list(); },
+         {"[WindowScriptClass.imScriptNamesLoadToCombo] imDatabase.ErrorMessage: " + error,
+          "[WindowScriptClass.imScriptNamesLoadToCombo] SELECT s.GUID"}},
+        {"DISTINCT ControlType",
+         [] { ScriptRecords::controlTypeRows(); },
+         {"[WindowScriptClass.imScriptControlTypesLoadToCombo] SELECT DISTINCT ControlType FROM im_scripts ORDER BY "
+          "ControlType"}},
+        {"WHERE ScriptCode LIKE",
+         [] { ScriptRecords::mentioning("Rate", "WindowScriptClass.imPropertyAvailableIn"); },
+         {"[WindowScriptClass.imPropertyAvailableIn] ERROR : " + error +
+          ", SQL : SELECT GUID, ScriptName FROM im_scripts WHERE ScriptCode LIKE"}},
+        {"FROM im_customproperties ORDER BY",
+         [] { CustomPropertyStore::load(); },
+         {"[WindowScriptClass.imPropertiesLoad] ERROR : " + error + ", SQL : SELECT PropertyName"}},
+        {"INSERT INTO im_customproperties",
+         [&] { CustomPropertyStore::save(properties); },
+         {"[WindowScriptClass.imPropertiesSave] ERROR : " + error + ", SQL : INSERT INTO im_customproperties"}},
+        {"DELETE FROM im_customproperties",
+         [] { CustomPropertyStore::remove("Rate"); },
+         {"[WindowScriptClass.imPropertiesDelete] ERROR : " + error + ", SQL : DELETE FROM im_customproperties"}},
+        {"FROM im_templates WHERE",
+         [&] { templates.save(entry); },
+         {"[WindowScriptClass.imTemplateSave] imDatabase.ErrorMessage: " + error,
+          "[WindowScriptClass.imTemplateSave] SELECT count(1)"}},
+        {"INSERT INTO im_templates",
+         [&] { templates.save(entry); },
+         {"[WindowScriptClass.imTemplateSave] ERROR : Couldn't import Template  to  database! " + error +
+          ", SQL: INSERT INTO im_templates"}},
+        {"INSERT INTO im_applescripts",
+         [&] { appleScripts.save(entry); },
+         {"[WindowScriptClass.imAppleScriptSave] ERROR : Couldn't import AppleScript  to  database! " + error}},
+        {"SELECT ScriptName FROM im_applescripts",
+         [&] { appleScripts.names(); },
+         {"[WindowScriptClass.imAppleScriptLoad] imDatabase.ErrorMessage: " + error,
+          "[WindowScriptClass.imAppleScriptLoad] SELECT ScriptName FROM im_applescripts ORDER BY ScriptName"}},
+        {"DELETE FROM im_templates",
+         [&] { templates.remove("Letter.rtf"); },
+         {"[WindowScriptClass.imTemplateDelete] imDatabase.ErrorMessage: " + error}},
+    };
+    support::expectLoggedFailures(*this, cases, true);
 }
 
 TEST_F(ScriptRecordsTest, LoadingGivesEveryColumnWithItsDateAsSQLText)

@@ -183,12 +183,15 @@ TEST_F(ScriptManager, ExportsTheCodeToAScriptFileAndOpensOneAsANewUnsavedScript)
 TEST_F(ScriptManager, ASaveBringsAnotherUnchangedWindowOnTheScriptUpToDateAndDeleteStartsANewOne)
 {
     const auto first = openStored("Shared", "MsgBox \"old\"");
+    first->ErrorListbox->AddRow("an old message");
     const auto second = open();
     pick("coScriptName", "Shared");
     typeCode("' new\n");
     click("PushButtonScriptSave");
     EXPECT_THAT(first->ScriptEditor->getText().toStdString(), HasSubstr("' new"));
     EXPECT_FALSE(first->imContentHasChanged(true));
+    EXPECT_EQ(first->ErrorListbox->RowCount(), 0);
+    EXPECT_FALSE(first->Changed());
 
     answer("Delete");
     click("PushButtonScriptDelete");
@@ -197,6 +200,25 @@ TEST_F(ScriptManager, ASaveBringsAnotherUnchangedWindowOnTheScriptUpToDateAndDel
     EXPECT_EQ(second->coScriptName->Text(), "New Script");
     EXPECT_NE(second->ScriptGUID(), kGuid);
     EXPECT_LT(second->coScriptName->indexOfRow("Shared"), 0);
+}
+
+TEST_F(ScriptManager, DeleteDropsANewScriptWithoutAskingAndASaveWithoutCodeCountsAsDone)
+{
+    const auto window = open();
+    const QString first = window->ScriptGUID();
+    const int scripts = count("im_scripts");
+    // No answer is queued: a question would fail the test.
+    click("PushButtonScriptDelete");
+    EXPECT_NE(window->ScriptGUID(), first);
+    EXPECT_EQ(window->coScriptName->Text(), "New Script");
+    EXPECT_EQ(count("im_scripts"), scripts);
+
+    typeCode("   \n  ");
+    ASSERT_TRUE(window->PushButtonScriptSave->Enabled());
+    click("PushButtonScriptSave");
+    EXPECT_EQ(count("im_scripts"), scripts);
+    EXPECT_FALSE(window->Changed());
+    EXPECT_FALSE(window->PushButtonScriptSave->Enabled());
 }
 
 TEST_F(ScriptManager, ShowingAnIndentedStoredScriptIsNoChange)
