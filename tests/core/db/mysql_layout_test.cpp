@@ -411,6 +411,60 @@ TEST_F(MySQLLayoutImport, ChecksAChangedColumnAgainstTheValuesItHolds)
     EXPECT_TRUE(tidy());
 }
 
+// The file of the address module: its own layout and the link layouts that involve it, with the resources of it alone.
+TEST_F(MySQLLayoutImport, AModuleFileBringsOnlyItsModulesRows)
+{
+    const FolderItem file = layoutFile("40");
+    const auto edit = [&](const QStringList& statements) {
+        SQLiteDatabase layout;
+        layout.DatabaseFile = file;
+        layout.Connect();
+        for (const QString& statement : statements)
+            layout.ExecuteSQL(statement);
+    };
+    edit({"DELETE FROM screen_fields WHERE Modul <> 'address' AND Modul NOT LIKE 'link_adr_%'",
+          "CREATE TABLE modul_info (id INTEGER PRIMARY KEY, Modul TEXT)",
+          "INSERT INTO modul_info (Modul) VALUES ('address')",
+          "DELETE FROM scripts WHERE COALESCE(ControlName, '') NOT LIKE '%addresses%'",
+          "DELETE FROM scriptmenu WHERE TableName <> 'addresses'",
+          "INSERT INTO scriptmenu (id, parentId, TableName, MenuName) VALUES (2, 1, 'addresses', 'Under the label')",
+          "DELETE FROM listcolumns WHERE NOT (COALESCE(Modul, '') = 'address' OR COALESCE(Modul, '') LIKE '%adr%' OR "
+          "COALESCE(LinkTableName, '') LIKE '%adr%')",
+          "DELETE FROM list_columnwidths WHERE NOT (COALESCE(LinkTable, '') = 'addresses' OR COALESCE(LinkTable, '') "
+          "LIKE '%adr%' OR COALESCE(ModulLinkFrom, '') LIKE '%adr%' OR COALESCE(ModulLinkTo, '') LIKE '%adr%')"});
+    const QString menus =
+        "SELECT GROUP_CONCAT(CONCAT(id, ':', parentId, ':', TableName) ORDER BY id) FROM im_scriptmenu";
+    const QString storedMenus = admin.SelectChecked(menus)->StringAt(0);
+    EXPECT_EQ(storedMenus, "1:0:addresses,2:0:events,3:0:events,4:0:finances");
+
+    const struct {
+        QString row, table, message;
+    } refused[] = {
+        {"INSERT INTO scriptmenu (id, parentId, TableName, MenuName) VALUES (3, 0, 'events', 'Other')", "scriptmenu",
+         imStrings::imDBUIEntryOtherModule() + "scriptmenu"},
+        {"INSERT INTO scripts (GUID, ScriptName, ControlName) VALUES ('T-EVT', 'other', 'events_list')", "scripts",
+         imStrings::imDBUIEntryOtherModule() + "scripts"},
+        {"INSERT INTO scripts (GUID, ScriptName, ControlName) VALUES ('  ', 'blank', 'addresses_blank')", "scripts",
+         imStrings::imImportScriptNoGUID()},
+    };
+    for (const auto& test : refused) {
+        edit({test.row});
+        EXPECT_FALSE(admin.ImportLayout(file, false, "address", "adr"));
+        EXPECT_EQ(admin.ErrorMessage(), test.message);
+        EXPECT_EQ(admin.SelectChecked(menus)->StringAt(0), storedMenus);
+        EXPECT_EQ(count("im_modul_info"), 0);
+        edit({"DELETE FROM " + test.table + " WHERE id = (SELECT MAX(id) FROM " + test.table + ")"});
+    }
+
+    ASSERT_TRUE(admin.ImportLayout(file, false, "address", "adr")) << admin.ErrorMessage().toStdString();
+    // The module's menus take ids above the stored ones and keep their tree; the other modules' stay as they were.
+    EXPECT_EQ(admin.SelectChecked(menus)->StringAt(0),
+              "2:0:events,3:0:events,4:0:finances,5:0:addresses,6:5:addresses");
+    EXPECT_EQ(admin.SelectChecked("SELECT Modul FROM im_modul_info")->StringAt(0), "address");
+    EXPECT_EQ(count("im_scripts WHERE ControlName='events_participant_list'"), 1);
+    EXPECT_TRUE(tidy());
+}
+
 TEST_F(MySQLLayoutImport, TheProgramsOwnLayoutArchivesWhatItLacks)
 {
     const qint64 id =

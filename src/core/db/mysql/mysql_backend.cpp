@@ -127,7 +127,7 @@ void imDB_MySQL::openConnection(const imDBProperties& settings)
     if (!settings.DatabaseName.isEmpty()) {
         if (dialect.isMariaDB())
             activateGroupRole(*connection, settings.DatabaseName);
-        connection->ExecuteSQL("USE " + mysqlGrants::identifier(settings.DatabaseName));
+        connection->ExecuteSQL("USE " + mysqlGrants::GrantIdentifier(settings.DatabaseName));
         connection->DatabaseName = settings.DatabaseName;
     }
     m_connection = std::move(connection);

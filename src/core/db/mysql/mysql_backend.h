@@ -195,7 +195,7 @@ private:
     // The privileges of the login on `database` (the current one when empty), in upper case, "@GRANT" for a global
     // grant option; those granted on *.* also in `global`. Nothing on failure.
     std::optional<TextSet> EffectiveAccountPrivileges(TextSet& global, const QString& database);
-    bool grantMatchesDatabase(const QString& scope, const QString& database, bool literal);
+    bool GrantMatchesDatabase(const QString& scope, const QString& database, bool literal);
 
     // Layout migration. GUIDs of imported fields by those of the stored fields whose place they take.
     using GuidMap = TextMap<QString>;
@@ -210,10 +210,10 @@ private:
                           const QString& newDefinition, QStringList& forward, QStringList& undo);
     bool ImportResources(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode,
                          const GuidMap& guidMap);
-    // Copies a resource table of a layout file, all of it or the rows of one module that `moduleRows` selects in
-    // either database: merged by its unique key, or added; GUIDs of fields translated.
+    // Copies a resource table of a layout file: merged by its unique key, or added; GUIDs of fields translated. With a
+    // module, every row must belong to it, and a script menu's ids move above the stored ones.
     bool CopyResources(SQLiteDatabase& source, const QString& table, const QString& databaseGuid,
-                       const QString& moduleRows, const GuidMap& guidMap);
+                       const QString& moduleName, const QString& moduleCode, const GuidMap& guidMap);
 
     // Group moves.
     bool MoveAccountGroupStrict(const QString& account, const QString& group);
@@ -227,7 +227,8 @@ private:
     // Walks a role and every role granted to it. With `expected`, a privilege on the database outside it refuses, and
     // those held on the whole database are collected in `found`.
     bool InspectRoleTree(const QString& name, const QString& host, const QString& adminRole, const QString& database,
-                         bool literalNames, const TextSet* expected, TextSet* found, RoleTree& tree);
+                         bool literalNames, const TextSet* expectedPrivileges, TextSet* foundPrivileges,
+                         RoleTree& tree);
     // The grant lines of an account without role grants: privileges " ON " scope.
     QStringList ReadAccountScopeGrants(const QString& name, const QString& host);
     bool SchemaTable(const QString& baseName, const QString& columns);

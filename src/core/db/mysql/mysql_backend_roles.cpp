@@ -101,7 +101,7 @@ bool imDB_MySQL::CreateUserGroupRights()
         pattern.replace(u'\\', QStringLiteral("\\\\"))
             .replace(u'%', QStringLiteral("\\%"))
             .replace(u'_', QStringLiteral("\\_"));
-    const QString target = mysqlGrants::identifier(pattern) + ".*";
+    const QString target = mysqlGrants::GrantIdentifier(pattern) + ".*";
     const QString admin = roleIdentity(roles[kAdminGroup]);
     const QString withGrant = " TO " + admin + " WITH GRANT OPTION";
 
@@ -117,10 +117,10 @@ bool imDB_MySQL::CreateUserGroupRights()
         statements << "GRANT ROLE_ADMIN ON *.*" + withGrant;
         columns << "account_locked";
     }
-    for (const auto& [column, privilege] : mysqlGrants::kGlobalPrivilegeColumns) {
+    for (const auto& [column, privilege] : mysqlGrants::AccountGlobalPrivilegeMap) {
         const bool roleColumn = QByteArrayView(column).endsWith("role_priv");
         if (!(mariaDB && roleColumn))
-            columns << mysqlGrants::identifier(column);
+            columns << mysqlGrants::GrantIdentifier(column);
     }
     statements << "GRANT SELECT (" + columns.join(u',') + ") ON mysql.user" + withGrant;
     QStringList readable = {"db", "tables_priv", "columns_priv", "procs_priv"};
@@ -128,7 +128,7 @@ bool imDB_MySQL::CreateUserGroupRights()
         readable << "global_grants";
     readable << "proxies_priv";
     for (const QString& table : readable)
-        statements << "GRANT SELECT ON mysql." + mysqlGrants::identifier(table) + withGrant;
+        statements << "GRANT SELECT ON mysql." + mysqlGrants::GrantIdentifier(table) + withGrant;
     if (mariaDB) {
         statements << "GRANT SELECT ON mysql.roles_mapping" + withGrant;
     } else {
@@ -230,7 +230,7 @@ bool imDB_MySQL::UserAddToGroup(const QString& user, const QString& group)
     }
 }
 
-bool imDB_MySQL::grantMatchesDatabase(const QString& scope, const QString& database, bool literal)
+bool imDB_MySQL::GrantMatchesDatabase(const QString& scope, const QString& database, bool literal)
 {
     if (!scope.endsWith(u".*"))
         return false;
@@ -276,13 +276,13 @@ std::optional<TextSet> imDB_MySQL::EffectiveAccountPrivileges(TextSet& global, c
             const bool revoke = line.startsWith(u"REVOKE ");
             if (!revoke && !line.startsWith(u"GRANT "))
                 continue;
-            const qsizetype on = mysqlGrants::keywordAt(line, " ON ");
-            const qsizetype to = mysqlGrants::keywordAt(line, revoke ? " FROM " : " TO ");
+            const qsizetype on = mysqlGrants::GrantKeywordAt(line, " ON ");
+            const qsizetype to = mysqlGrants::GrantKeywordAt(line, revoke ? " FROM " : " TO ");
             if (on < 0 || to < on)
                 continue;
             const QString scope = line.mid(on + 4, to - on - 4);
             const bool isGlobal = scope == u"*.*";
-            if (!isGlobal && !grantMatchesDatabase(scope, target, literal))
+            if (!isGlobal && !GrantMatchesDatabase(scope, target, literal))
                 continue;
             TextSet& destination = revoke ? revoked : isGlobal ? global : onDatabase;
             const qsizetype start = revoke ? 7 : 6;

@@ -2,7 +2,7 @@
 
 namespace mysqlGrants {
 
-const PrivilegeColumn kGlobalPrivilegeColumns[31] = {
+const PrivilegeColumn AccountGlobalPrivilegeMap[31] = {
     {"Select_priv", "SELECT"},
     {"Insert_priv", "INSERT"},
     {"Update_priv", "UPDATE"},
@@ -40,7 +40,7 @@ const QStringList kFullPrivilegeSet = {"SELECT", "INSERT", "UPDATE", "DELETE",  
                                        "ALTER",  "DROP",   "INDEX",  "TRIGGER", "CREATE TEMPORARY TABLES"};
 
 // A doubled quote character inside a quote is the character itself.
-qsizetype keywordAt(const QString& text, const QString& keyword)
+qsizetype GrantKeywordAt(const QString& text, const QString& keyword)
 {
     QChar quote;
     int depth = 0;
@@ -66,7 +66,7 @@ qsizetype keywordAt(const QString& text, const QString& keyword)
     return -1;
 }
 
-QString identifier(const QString& name)
+QString GrantIdentifier(const QString& name)
 {
     return u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`';
 }

@@ -8,15 +8,15 @@
 namespace mysqlGrants {
 
 // The position of `keyword` in `text` outside quotes and parentheses, ignoring case; -1 if there is none.
-qsizetype keywordAt(const QString& text, const QString& keyword);
+qsizetype GrantKeywordAt(const QString& text, const QString& keyword);
 // A name in backquotes, with backquotes inside doubled.
-QString identifier(const QString& name);
+QString GrantIdentifier(const QString& name);
 // The Y/N columns of the server's table of accounts and the privileges they stand for, in the table's order.
 struct PrivilegeColumn {
     const char* column;
     const char* privilege;
 };
-extern const PrivilegeColumn kGlobalPrivilegeColumns[31];
+extern const PrivilegeColumn AccountGlobalPrivilegeMap[31];
 // The privileges that ALL stands for on a database: what a group needs to administer one.
 extern const QStringList kFullPrivilegeSet;
 

@@ -28,12 +28,12 @@ QString noChanges(const QString& reason)
     return reason + " " + imStrings::imMySQLNoChanges();
 }
 
-QStringList splitPrivileges(const QString& list)
+QStringList SplitGrantPrivileges(const QString& list)
 {
     QStringList items;
     QString rest = list;
     while (!rest.isEmpty()) {
-        const qsizetype comma = mysqlGrants::keywordAt(rest, ",");
+        const qsizetype comma = mysqlGrants::GrantKeywordAt(rest, ",");
         if (comma < 0) {
             items << rest.trimmed();
             break;
@@ -44,13 +44,13 @@ QStringList splitPrivileges(const QString& list)
     return items;
 }
 
-QString scopeDatabase(QString scope)
+QString GrantScopeDatabase(QString scope)
 {
     if (scope.startsWith(u"FUNCTION "))
         scope = scope.mid(9);
     if (scope.startsWith(u"PROCEDURE "))
         scope = scope.mid(10);
-    const qsizetype dot = mysqlGrants::keywordAt(scope, ".");
+    const qsizetype dot = mysqlGrants::GrantKeywordAt(scope, ".");
     if (dot < 0)
         return {};
     const QString part = scope.left(dot);
@@ -59,9 +59,9 @@ QString scopeDatabase(QString scope)
     return part.mid(1, part.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
 }
 
-bool isExactDatabaseGrant(const QString& scope, const QString& database, bool literal)
+bool IsExactDatabaseGrant(const QString& scope, const QString& database, bool literal)
 {
-    const QString name = scopeDatabase(scope);
+    const QString name = GrantScopeDatabase(scope);
     if (!scope.endsWith(u".*") || literal)
         return name == database;
     QString plain;
@@ -79,7 +79,7 @@ bool isExactDatabaseGrant(const QString& scope, const QString& database, bool li
     return plain == database;
 }
 
-QString grantSet(const QString& value)
+QString AccountGrantSet(const QString& value)
 {
     QStringList pieces;
     for (const QString& piece : value.split(u',')) {
@@ -91,15 +91,15 @@ QString grantSet(const QString& value)
 }
 
 // The reads on the server's account tables that a database's admin role is given when its groups are made.
-bool isAdminMetadataGrant(const QString& privileges, const QString& scope)
+bool IsAdminMetadataGrant(const QString& privileges, const QString& scope)
 {
-    using mysqlGrants::identifier;
-    if (scopeDatabase(scope) != u"mysql")
+    using mysqlGrants::GrantIdentifier;
+    if (GrantScopeDatabase(scope) != u"mysql")
         return false;
-    const QStringList items = splitPrivileges(privileges);
-    if (scope == identifier("mysql") + u'.' + identifier("user")) {
+    const QStringList items = SplitGrantPrivileges(privileges);
+    if (scope == GrantIdentifier("mysql") + u'.' + GrantIdentifier("user")) {
         TextSet allowed = {"User", "Host", "account_locked", "is_role", "default_role"};
-        for (const auto& [column, privilege] : mysqlGrants::kGlobalPrivilegeColumns)
+        for (const auto& [column, privilege] : mysqlGrants::AccountGlobalPrivilegeMap)
             allowed.insert(column);
         return std::all_of(items.begin(), items.end(), [&](const QString& item) {
             if (text::same(item, QStringLiteral("GRANT OPTION")))
@@ -116,7 +116,7 @@ bool isAdminMetadataGrant(const QString& privileges, const QString& scope)
     static const QStringList tables = {"role_edges", "default_roles", "db",           "tables_priv",  "columns_priv",
                                        "procs_priv", "global_grants", "proxies_priv", "roles_mapping"};
     const bool readable = std::any_of(tables.begin(), tables.end(), [&](const QString& table) {
-        return scope == identifier("mysql") + u'.' + identifier(table);
+        return scope == GrantIdentifier("mysql") + u'.' + GrantIdentifier(table);
     });
     return readable && std::all_of(items.begin(), items.end(), [](const QString& item) {
                return text::same(item, QStringLiteral("SELECT")) || text::same(item, QStringLiteral("GRANT OPTION"));
@@ -127,7 +127,7 @@ bool isAdminMetadataGrant(const QString& privileges, const QString& scope)
 
 QStringList imDB_MySQL::ReadAccountScopeGrants(const QString& name, const QString& host)
 {
-    using mysqlGrants::identifier;
+    using mysqlGrants::GrantIdentifier;
     const bool mariaDB = dialect().isMariaDB();
     MySQLDatabase& database = APIConnection();
     const QVariantList account = {name, host};
@@ -136,10 +136,10 @@ QStringList imDB_MySQL::ReadAccountScopeGrants(const QString& name, const QStrin
     // MariaDB keeps no role privileges in the account table, and has no table of dynamic privileges.
     QStringList columns;
     std::vector<const char*> privileges;
-    for (const auto& [column, privilege] : mysqlGrants::kGlobalPrivilegeColumns) {
+    for (const auto& [column, privilege] : mysqlGrants::AccountGlobalPrivilegeMap) {
         if (mariaDB && QByteArrayView(column).endsWith("role_priv"))
             continue;
-        columns << identifier(column);
+        columns << GrantIdentifier(column);
         privileges.push_back(privilege);
     }
     const auto global =
@@ -163,38 +163,38 @@ QStringList imDB_MySQL::ReadAccountScopeGrants(const QString& name, const QStrin
     for (const RowSet& row : *onColumns)
         for (const QString& piece : row.StringAt(3).split(u','))
             if (!piece.trimmed().isEmpty())
-                lines << piece.trimmed().toUpper() + " (" + identifier(row.StringAt(2)) + ") ON " +
-                             identifier(row.StringAt(0)) + u'.' + identifier(row.StringAt(1));
+                lines << piece.trimmed().toUpper() + " (" + GrantIdentifier(row.StringAt(2)) + ") ON " +
+                             GrantIdentifier(row.StringAt(0)) + u'.' + GrantIdentifier(row.StringAt(1));
     const auto onTables = database.SelectSQL(
         "SELECT Db,Table_name,Table_priv FROM mysql.tables_priv WHERE BINARY User=? AND Host=?", account);
     for (const RowSet& row : *onTables)
-        if (const QString set = grantSet(row.StringAt(2)); !set.isEmpty())
-            lines << set + " ON " + identifier(row.StringAt(0)) + u'.' + identifier(row.StringAt(1));
+        if (const QString set = AccountGrantSet(row.StringAt(2)); !set.isEmpty())
+            lines << set + " ON " + GrantIdentifier(row.StringAt(0)) + u'.' + GrantIdentifier(row.StringAt(1));
     const auto onRoutines = database.SelectSQL(
         "SELECT Db,Routine_name,Routine_type,Proc_priv FROM mysql.procs_priv WHERE BINARY User=? AND Host=?", account);
     for (const RowSet& row : *onRoutines)
-        if (const QString set = grantSet(row.StringAt(3)); !set.isEmpty())
-            lines << set + " ON " + row.StringAt(2).toUpper() + u' ' + identifier(row.StringAt(0)) + u'.' +
-                         identifier(row.StringAt(1));
+        if (const QString set = AccountGrantSet(row.StringAt(3)); !set.isEmpty())
+            lines << set + " ON " + row.StringAt(2).toUpper() + u' ' + GrantIdentifier(row.StringAt(0)) + u'.' +
+                         GrantIdentifier(row.StringAt(1));
     QStringList schemaColumns;
     for (int c = 0; c < kSchemaPrivileges; ++c)
-        schemaColumns << identifier(mysqlGrants::kGlobalPrivilegeColumns[c].column);
+        schemaColumns << GrantIdentifier(mysqlGrants::AccountGlobalPrivilegeMap[c].column);
     const auto onDatabases = database.SelectSQL(
         "SELECT Db," + schemaColumns.join(u',') + " FROM mysql.db WHERE BINARY User=? AND Host=?", account);
     for (const RowSet& row : *onDatabases) {
         QStringList held;
         for (int c = 0; c < kSchemaPrivileges; ++c)
             if (text::same(row.StringAt(c + 1), QStringLiteral("Y")))
-                held << mysqlGrants::kGlobalPrivilegeColumns[c].privilege;
+                held << mysqlGrants::AccountGlobalPrivilegeMap[c].privilege;
         if (!held.isEmpty())
-            lines << held.join(", ") + " ON " + identifier(row.StringAt(0)) + ".*";
+            lines << held.join(", ") + " ON " + GrantIdentifier(row.StringAt(0)) + ".*";
     }
     return lines;
 }
 
 bool imDB_MySQL::InspectRoleTree(const QString& name, const QString& host, const QString& adminRole,
-                                 const QString& database, bool literalNames, const TextSet* expected, TextSet* found,
-                                 RoleTree& tree)
+                                 const QString& database, bool literalNames, const TextSet* expectedPrivileges,
+                                 TextSet* foundPrivileges, RoleTree& tree)
 {
     const bool mariaDB = dialect().isMariaDB();
     const QString roleHost = mariaDB ? QString() : QStringLiteral("%");
@@ -207,7 +207,7 @@ bool imDB_MySQL::InspectRoleTree(const QString& name, const QString& host, const
         visited.push_back(node);
         const bool adminNode = node.name == adminRole && node.host == roleHost;
         for (const QString& line : ReadAccountScopeGrants(node.name, node.host)) {
-            const qsizetype on = mysqlGrants::keywordAt(line, " ON ");
+            const qsizetype on = mysqlGrants::GrantKeywordAt(line, " ON ");
             if (on < 0)
                 return Fail(kFoundByBackend, imStrings::imMySQLUIRolePrivilegeFormatUnknown());
             const QString privileges = line.left(on), scope = line.mid(on + 4);
@@ -218,27 +218,27 @@ bool imDB_MySQL::InspectRoleTree(const QString& name, const QString& host, const
                 tree.grantsGlobal = tree.grantsGlobal || !exempt;
                 continue;
             }
-            if (adminNode && isAdminMetadataGrant(privileges, scope))
+            if (adminNode && IsAdminMetadataGrant(privileges, scope))
                 continue;
-            const bool onDatabase = scope.endsWith(u".*") ? grantMatchesDatabase(scope, database, literalNames)
-                                                          : scopeDatabase(scope) == database;
+            const bool onDatabase = scope.endsWith(u".*") ? GrantMatchesDatabase(scope, database, literalNames)
+                                                          : GrantScopeDatabase(scope) == database;
             if (!onDatabase) {
                 tree.touchesOtherDatabases = true;
                 continue;
             }
             tree.touchesDatabase = true;
-            const bool exact = isExactDatabaseGrant(scope, database, literalNames);
+            const bool exact = IsExactDatabaseGrant(scope, database, literalNames);
             if (!exact)
                 tree.touchesOtherDatabases = true;
-            if (!expected)
+            if (!expectedPrivileges)
                 continue;
-            for (const QString& item : splitPrivileges(privileges)) {
+            for (const QString& item : SplitGrantPrivileges(privileges)) {
                 const QString privilege = item.contains(u'(') ? item.section(u'(', 0, 0).trimmed() : item;
-                if (!expected->contains(privilege))
+                if (!expectedPrivileges->contains(privilege))
                     return Fail(kFoundByBackend, imStrings::imMySQLUIAdditionalPrivileges() + privilege + ". " +
                                                      imStrings::imMySQLNoChanges());
-                if (found && scope.endsWith(u".*") && exact)
-                    found->insert(privilege);
+                if (foundPrivileges && scope.endsWith(u".*") && exact)
+                    foundPrivileges->insert(privilege);
             }
         }
         const auto granted =
@@ -300,7 +300,7 @@ bool imDB_MySQL::BuildStrictGroupPlan(const QString& name, const QString& host, 
     TextSet expected;
     if (targetOrder == kAdminGroup) {
         for (int c = 0; c < kSchemaPrivileges; ++c)
-            expected.insert(mysqlGrants::kGlobalPrivilegeColumns[c].privilege);
+            expected.insert(mysqlGrants::AccountGlobalPrivilegeMap[c].privilege);
     } else if (targetOrder == kGuestGroup) {
         expected = {"SELECT"};
     } else {
@@ -319,17 +319,17 @@ bool imDB_MySQL::BuildStrictGroupPlan(const QString& name, const QString& host, 
 
     const QString account = AccountLiteral(name) + u'@' + AccountLiteral(host);
     for (const QString& line : ReadAccountScopeGrants(name, host)) {
-        const qsizetype on = mysqlGrants::keywordAt(line, " ON ");
+        const qsizetype on = mysqlGrants::GrantKeywordAt(line, " ON ");
         if (on < 0)
             return refuse(imStrings::imMySQLUIDirectPrivilegeFormatUnknown());
         const QString privileges = line.left(on), scope = line.mid(on + 4);
         if (scope == u"*.*")
             return refuse(imStrings::imMySQLUIGlobalPrivilegesPreserved());
         const bool touches =
-            scope.endsWith(u".*") ? grantMatchesDatabase(scope, db, literalNames) : scopeDatabase(scope) == db;
+            scope.endsWith(u".*") ? GrantMatchesDatabase(scope, db, literalNames) : GrantScopeDatabase(scope) == db;
         if (!touches)
             continue; // privileges on other databases stay
-        if (!isExactDatabaseGrant(scope, db, literalNames))
+        if (!IsExactDatabaseGrant(scope, db, literalNames))
             return refuse(imStrings::imMySQLUIDatabasePatternAmbiguous());
         plan << "REVOKE " + privileges + " ON " + scope + " FROM " + account;
     }

@@ -2,6 +2,7 @@
 // change of a column's definition is checked against the values that the column holds instead of being refused, and
 // the file's scripts, menus and list layouts come over in the migration's transaction.
 #include "core/db/layout/layout_file.h"
+#include "core/db/layout/layout_tables.h"
 #include "core/db/mysql/mysql_backend.h"
 #include "core/texts/texts.h"
 #include "platform/sql/mysql_database.h"
@@ -40,17 +41,55 @@ qint64 varcharLength(const QString& type)
 }
 
 // The unique key by which a stored row takes the file's row of the same name; none for the tables that are replaced.
+// A module's file may carry only rows that name the module: in `moduleEquals` as its table name (its singular name for
+// `Modul`), or in any of the columns as its code or table name.
 struct ResourceTable {
     const char* name;
     const char* mergeKey;
     bool wholeLayoutOnly;
+    const char* moduleEquals = nullptr;
+    std::initializer_list<const char*> moduleContains = {};
 };
 constexpr ResourceTable kResources[] = {
-    {"scripts", "GUID", false},          {"scriptmenu", nullptr, false},
-    {"listcolumns", nullptr, false},     {"list_columnwidths", nullptr, false},
-    {"templates", "DotName", true},      {"applescripts", "ScriptName", true},
+    {"scripts", "GUID", false, nullptr, {"ControlName"}},
+    {"scriptmenu", nullptr, false, "TableName", {"TableName"}},
+    {"listcolumns", nullptr, false, "Modul", {"Modul", "LinkTableName"}},
+    {"list_columnwidths", nullptr, false, "LinkTable", {"LinkTable", "ModulLinkFrom", "ModulLinkTo"}},
+    {"templates", "DotName", true},
+    {"applescripts", "ScriptName", true},
     {"customproperties", nullptr, true},
 };
+
+// Whether a row of a module's file belongs to the module. Scripts are known by their control's name, which holds the
+// module's code or table name; the other tables by the columns that name a module or link.
+bool belongsToModule(const RowSet& row, const ResourceTable& resource, const QString& moduleName,
+                     const QString& moduleCode)
+{
+    const QString target = imDB_MySQL::SchemaTarget(moduleName);
+    const auto value = [&](const char* column) {
+        return row.HasColumn(column) ? row.Column(column).StringValue() : QString();
+    };
+    if (resource.moduleEquals) {
+        const QString own = QString(resource.moduleEquals) == u"Modul" ? moduleName : target;
+        if (text::same(value(resource.moduleEquals), own))
+            return true;
+    }
+    const bool isScript = QString(resource.name) == u"scripts";
+    for (const char* column : resource.moduleContains) {
+        const QString held = value(column);
+        if (held.contains(moduleCode, Qt::CaseInsensitive) || (isScript && held.contains(target, Qt::CaseInsensitive)))
+            return true;
+    }
+    return false;
+}
+
+// What a stored row's key must be: a script needs its GUID, a template or AppleScript the name of one file.
+bool acceptableKey(const ResourceTable& resource, const QString& key)
+{
+    if (QString(resource.name) == u"scripts")
+        return !key.trimmed().isEmpty();
+    return imDB::isPortableFileName(key);
+}
 
 // The rows of a table that belong to one module, as a condition on either database.
 QString moduleRows(const QString& table, const QString& moduleName, const QString& moduleCode)
@@ -179,14 +218,14 @@ bool imDB_MySQL::ImportResources(SQLiteDatabase& source, const QString& moduleNa
         if (!resource.mergeKey)
             database.ExecuteSQL("DELETE FROM " + SchemaName(SchemaPrefix() + table) +
                                 moduleRows(table, moduleName, moduleCode));
-        if (!CopyResources(source, table, databaseGuid, moduleRows(table, moduleName, moduleCode), guidMap))
+        if (!CopyResources(source, table, databaseGuid, moduleName, moduleCode, guidMap))
             return false;
     }
     return true;
 }
 
 bool imDB_MySQL::CopyResources(SQLiteDatabase& source, const QString& table, const QString& databaseGuid,
-                               const QString& moduleRows, const GuidMap& guidMap)
+                               const QString& moduleName, const QString& moduleCode, const GuidMap& guidMap)
 {
     const ResourceTable& resource = *std::find_if(std::begin(kResources), std::end(kResources),
                                                   [&](const ResourceTable& r) { return table == r.name; });
@@ -203,7 +242,7 @@ bool imDB_MySQL::CopyResources(SQLiteDatabase& source, const QString& table, con
     const bool merged = resource.mergeKey != nullptr;
     // Replaced rows keep the file's ids, on which the menus' parent links rest; a module's menus move above the
     // stored ones, since the other modules' entries stay.
-    const bool forModule = !moduleRows.isEmpty();
+    const bool forModule = !moduleName.isEmpty();
     const bool shiftsIds = forModule && table == u"scriptmenu";
     const qint64 idOffset =
         shiftsIds ? database.SelectValue("SELECT COALESCE(MAX(id),0) FROM " + target).IntegerValue() : 0;
@@ -224,12 +263,25 @@ bool imDB_MySQL::CopyResources(SQLiteDatabase& source, const QString& table, con
         if (!text::same(column, QStringLiteral("id")) && !text::same(column, QStringLiteral("DateCreated")))
             assignments << SchemaName(column) + "=?";
     }
-    const auto rows = source.SelectSQL("SELECT " + sourceQuoted.join(u',') + " FROM " + sql::identifier(table) +
-                                       moduleRows + " ORDER BY id");
+    // The columns by which a row is known to belong to the module come along too, copied or not.
+    QStringList read = sourceQuoted;
+    if (forModule)
+        for (const char* column : resource.moduleContains)
+            if (std::any_of(offered.begin(), offered.end(),
+                            [&](const QString& name) { return text::same(name, column); }))
+                read << sql::identifier(column);
+    const auto rows =
+        source.SelectSQL("SELECT " + read.join(u',') + " FROM " + sql::identifier(table) + " ORDER BY id");
     const auto insert = database.Prepare("INSERT INTO " + target + " (" + quoted.join(u',') + ") VALUES (" +
                                          QStringList(columns.size(), "?").join(u',') + u')');
     const int key = merged ? int(columns.indexOf(QString(resource.mergeKey))) : -1;
     for (const RowSet& row : *rows) {
+        if (key >= 0 && !acceptableKey(resource, row.ColumnAt(key).StringValue()))
+            return Fail(kFoundByBackend,
+                        table == u"scripts" ? imStrings::imImportScriptNoGUID() : imStrings::imImportInvalidFilename());
+        // A module's file that carries another module's row is not that module's file.
+        if (forModule && !belongsToModule(row, resource, moduleName, moduleCode))
+            return Fail(kFoundByBackend, imStrings::imDBUIEntryOtherModule() + table);
         QVariantList values, changed;
         for (int c = 0; c < columns.size(); ++c) {
             QVariant value = row.ColumnAt(c).Value();
