@@ -110,19 +110,31 @@ QString realignedColumnWidths(const QString& widths, const QStringList& before, 
     return realigned.join(u',');
 }
 
+namespace {
+
+void realignWidthsIn(Database& database, const QString& table, const QString& listName, const QString& linkTable,
+                     const QStringList& before, const QStringList& after)
+{
+    Transaction transaction(database);
+    const auto rows = database.SelectSQL("SELECT id, ColumnWidths FROM " + table +
+                                             " WHERE ListBoxName = ? AND LinkTable = ? AND COALESCE(ModulLinkFrom, '') "
+                                             "= '' AND COALESCE(ModulLinkTo, '') = '' AND DB_GUID = ?",
+                                         {listName, linkTable, imDB::imGlobalPrefs->DB_GUID});
+    std::vector<std::pair<qint64, QString>> realigned;
+    for (const RowSet& row : *rows)
+        realigned.emplace_back(row.ColumnAt(0).IntegerValue(), realignedColumnWidths(row.StringAt(1), before, after));
+    for (const auto& [id, widths] : realigned)
+        database.ExecuteSQL("UPDATE " + table + " SET ColumnWidths = ? WHERE id = ?", {widths, id});
+    transaction.commit();
+}
+
+} // namespace
+
 void realignStoredColumnWidths(const QString& listName, const QString& table, const QStringList& before,
                                const QStringList& after)
 {
-    Database& settings = *imDB::SUPRT->SupportDB;
-    Transaction transaction(settings);
-    const auto rows =
-        settings.SelectSQL("SELECT id, ColumnWidths FROM list_columnwidths WHERE ListBoxName = ? AND LinkTable = ? AND "
-                           "COALESCE(ModulLinkFrom, '') = '' AND COALESCE(ModulLinkTo, '') = '' AND DB_GUID = ?",
-                           {listName, table, imDB::imGlobalPrefs->DB_GUID});
-    for (const RowSet& row : *rows)
-        settings.ExecuteSQL("UPDATE list_columnwidths SET ColumnWidths = ? WHERE id = ?",
-                            {realignedColumnWidths(row.StringAt(1), before, after), row.ColumnAt(0).IntegerValue()});
-    transaction.commit();
+    realignWidthsIn(*imDB::SUPRT->SupportDB, "list_columnwidths", listName, table, before, after);
+    realignWidthsIn(imDB::connection(), imDB::prefix() + "list_columnwidths", listName, table, before, after);
 }
 
 } // namespace lists

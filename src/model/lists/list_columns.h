@@ -48,7 +48,8 @@ QString storedColumnWidths(const QString& listName, const QString& table, const 
 // `before` to `after`, every column that stays keeps its own entry, and a new one, or one without a field, shares the
 // room ("*").
 QString realignedColumnWidths(const QString& widths, const QStringList& before, const QStringList& after);
-// The same for the widths that the user gave a module's list in this database. Throws DatabaseException.
+// The same for the widths that the user gave a module's list in this database, and for the database's default widths
+// of the list. Throws DatabaseException.
 void realignStoredColumnWidths(const QString& listName, const QString& table, const QStringList& before,
                                const QStringList& after);
 

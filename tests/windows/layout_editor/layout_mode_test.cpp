@@ -650,11 +650,22 @@ TEST_F(LayoutMode, EachListColumnKeepsItsWidthWhenTheLayoutAddsOneAndRemovesOne)
     QStringList widths;
     for (int column = 0; column < list()->ColumnCount(); ++column)
         widthOf[list()->HeaderAt(column)] = widths.emplace_back(QString::number(150 - 10 * column));
+    // The user's own widths, and the database's defaults for every user without them.
+    const auto storedIn = [](Database& database, const QString& table) {
+        return database.SelectValue("SELECT ColumnWidths FROM " + table + " WHERE ListBoxName = 'ListboxAddresses'")
+            .StringValue()
+            .split(u',');
+    };
     Database& settings = *imDB::SUPRT->SupportDB;
-    settings.ExecuteSQL("DELETE FROM list_columnwidths WHERE ListBoxName = 'ListboxAddresses'");
-    settings.ExecuteSQL("INSERT INTO list_columnwidths (ListBoxName, ColumnWidths, LinkTable, DB_GUID) VALUES "
-                        "('ListboxAddresses', ?, 'addresses', ?)",
-                        {widths.join(u','), imDB::imGlobalPrefs->DB_GUID});
+    const QString defaults = imDB::prefix() + "list_columnwidths";
+    for (const auto& [database, table] : {std::pair<Database*, QString>{&settings, "list_columnwidths"},
+                                          std::pair<Database*, QString>{&imDB::connection(), defaults}}) {
+        database->ExecuteSQL("DELETE FROM " + table + " WHERE ListBoxName = 'ListboxAddresses'");
+        database->ExecuteSQL("INSERT INTO " + table +
+                                 " (ListBoxName, ColumnWidths, LinkTable, DB_GUID) VALUES ('ListboxAddresses', ?, "
+                                 "'addresses', ?)",
+                             {widths.join(u','), imDB::imGlobalPrefs->DB_GUID});
+    }
     const QString city = window().find(kCity)->FldProperties->Caption;
     ASSERT_TRUE(widthOf.contains(city));
 
@@ -670,11 +681,8 @@ TEST_F(LayoutMode, EachListColumnKeepsItsWidthWhenTheLayoutAddsOneAndRemovesOne)
 
     search("%");
     ASSERT_EQ(list()->ColumnCount(), std::ssize(widths));
-    const QStringList stored = imDB::SUPRT->SupportDB
-                                   ->SelectValue("SELECT ColumnWidths FROM list_columnwidths WHERE ListBoxName = "
-                                                 "'ListboxAddresses'")
-                                   .StringValue()
-                                   .split(u',');
+    const QStringList stored = storedIn(*imDB::SUPRT->SupportDB, "list_columnwidths");
+    EXPECT_EQ(storedIn(imDB::connection(), defaults), stored);
     ASSERT_EQ(stored.size(), list()->ColumnCount());
     EXPECT_EQ(stored[0], "*") << "the new column";
     for (int column = 1; column < list()->ColumnCount(); ++column) {
