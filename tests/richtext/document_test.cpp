@@ -150,6 +150,30 @@ TEST_F(Document, APageBreakOpensAPageExceptBeforeTheFirstParagraph)
     EXPECT_EQ(doc->getDirtyIndexes().size(), 3u);
 }
 
+// Page view asks the editor's owner for each page it adds, and numbers the page it gets by its place.
+TEST_F(Document, TakesThePagesItAddsFromTheEditorsOwner)
+{
+    std::vector<Ref<RichPage>> supplied;
+    editor->NewPage.connect([&] {
+        supplied.push_back(makeRef<RichPage>(editor));
+        return supplied.back();
+    });
+    add("first");
+    add("second")->setPageBreak(true);
+    editor->Mode = RichTextEditor::Display_Mode::PageView;
+    doc->compose();
+    ASSERT_EQ(doc->getNumberOfPages(), 2);
+    ASSERT_EQ(supplied.size(), 2u);
+    for (qint64 page = 0; page < 2; ++page) {
+        EXPECT_EQ(doc->getPage(page), supplied[size_t(page)]);
+        EXPECT_EQ(doc->getPage(page)->getAbsolutePage(), page);
+    }
+    // An existing page is emptied and used again; only a page past the end is asked for.
+    EXPECT_EQ(doc->addNewPage(1), supplied[1]);
+    EXPECT_EQ(doc->addNewPage(5)->getAbsolutePage(), 2);
+    EXPECT_EQ(supplied.size(), 3u);
+}
+
 TEST_F(Document, AppendsAnotherEditorsDocument)
 {
     add("first");

@@ -67,7 +67,11 @@ Ref<RichPage> RichDocument::addNewPage(qint64 page)
         pages[size_t(page)]->clear();
         return pages[size_t(page)];
     }
-    auto added = makeRef<RichPage>(getParentControl());
+    // The editor's owner may supply its own page object; a plain one otherwise.
+    const auto control = getParentControl();
+    Ref<RichPage> added = control ? control->callNewPage() : nullptr;
+    if (!added)
+        added = makeRef<RichPage>(control);
     pages.push_back(added);
     added->setAbsolutePage(getNumberOfPages() - 1);
     return added;
