@@ -109,6 +109,9 @@ bool WindowSendMailClass::buildMessage(MailMessage& message, QString& sender)
         return refuse(problem, imPmMailSecurity);
     if (const QString problem = imEmailUploadCURL::ServerHostProblem(tfServer->Text()); !problem.isEmpty())
         return refuse(problem, tfServer);
+    // The stored password could not be read here: the server would only refuse the login.
+    if (!mPasswordProblem.isEmpty() && tfPassword->Text().isEmpty() && !tfUserName->Text().isEmpty())
+        return refuse(mPasswordProblem + im::nl2() + "Type the mail password, then send again.", tfPassword);
     sender = imEmailUploadCURL::SenderAddress(FromEmail->Text());
     if (sender.isEmpty())
         return refuse("Enter a valid From email address before sending.", FromEmail);
@@ -269,8 +272,9 @@ void WindowSendMailClass::MailSettingsLoad()
     const auto& personal = *imDB::SUPRT;
     const bool personalEmpty = personal.MailSenderEmail.isEmpty() && personal.MailServer.isEmpty() &&
                                personal.MailUser.isEmpty() && personal.MailUserPassword.isEmpty();
-    const MailAccount& store =
-        personalEmpty && imDB::imGlobalPrefs ? static_cast<const MailAccount&>(*imDB::imGlobalPrefs) : personal;
+    const bool shared = personalEmpty && imDB::imGlobalPrefs;
+    const MailAccount& store = shared ? static_cast<const MailAccount&>(*imDB::imGlobalPrefs) : personal;
+    mPasswordProblem = shared ? imDB::imGlobalPrefs->mailPasswordProblem() : QString();
     FromEmail->SetText(store.MailSenderEmail);
     FromName->SetText(store.MailSenderName);
     tfServer->SetText(store.MailServer);

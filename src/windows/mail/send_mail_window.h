@@ -178,6 +178,9 @@ private:
     std::shared_ptr<mail::SharedText> mMailProbeResult;
 
     bool mLoadingMailSettings = false;
+    // Set when the settings came from the database, whose mail password this installation cannot unwrap: what to tell
+    // the user if a send would go out without it.
+    QString mPasswordProblem;
 };
 
 // Tells a file that is opened with the program to the foremost visible compose window, and true if there is one.

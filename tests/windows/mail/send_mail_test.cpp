@@ -7,6 +7,7 @@
 #include "core/mail/email_upload.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "core/util/cipher.h"
 #include "core/util/file_helpers.h"
 #include "platform/base/guard.h"
 #include "platform/system/desktop.h"
@@ -244,6 +245,46 @@ TEST_F(MailWindow, RefusesBadInputBeforeAnythingIsSent)
     EXPECT_THAT(shown[0], HasSubstr("The attachment \"Gone.pdf\" cannot be read, so nothing was sent."));
     EXPECT_TRUE(server->deliveredSince(before, 0).empty());
     EXPECT_FALSE(imEmailUploadCURL::MailLogFile().Exists()) << "a refused send writes no mail log";
+}
+
+// A colleague stored the database's mail password under another installation's key: the send says so, rather than
+// letting the server refuse a login without a password, and goes once the password is typed.
+TEST_F(MailWindow, AsksForTheDatabasesMailPasswordWhenThisKeyCannotReadIt)
+{
+    if (!server)
+        GTEST_SKIP();
+    auto& shared = *imDB::imGlobalPrefs;
+    shared.MailSenderEmail = server->user + "@localhost";
+    shared.MailServer = server->host;
+    shared.MailUser = server->user;
+    shared.MailUserPassword = server->password;
+    shared.MailServerPort = server->startTLSPort;
+    shared.MailSecurityMode = "starttls";
+    ASSERT_TRUE(shared.SaveToDB());
+    const QByteArray key = im::keyFile().readAll();
+    const ScopeExit restoreKey([&] { im::keyFile().writeAll(key); });
+    im::keyFile().writeText("another key");
+    ASSERT_TRUE(shared.LoadFromDB());
+    ASSERT_EQ(shared.MailUserPassword, "");
+
+    const QStringList before = server->delivered();
+    const auto window = open();
+    window->AddRecipient("anna@example.org", "Anna");
+    EXPECT_EQ(send(*window), "");
+    const auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0], HasSubstr("The mail password that is stored in this database is damaged, or was made under "
+                                    "another key"));
+    EXPECT_THAT(shown[0], HasSubstr("Type the mail password, then send again."));
+    EXPECT_EQ(window->Focus() ? window->Focus()->Name() : "none", "tfPassword");
+    EXPECT_TRUE(server->deliveredSince(before, 0).empty());
+
+    // The password field is on the settings page, which the refusal brought to the front.
+    window->tfPassword->SetText(server->password);
+    window->imPagePanel1->SetSelectedPanelIndex(0);
+    settle();
+    EXPECT_EQ(send(*window), "Email sent: OK");
+    EXPECT_EQ(server->deliveredSince(before).size(), 1u);
 }
 
 TEST_F(MailWindow, SaysPlainlyWhatWentWrongOnTheWire)
