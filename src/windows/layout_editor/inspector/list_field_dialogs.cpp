@@ -190,19 +190,10 @@ WindowListColumns::WindowListColumns(const Ref<imSettingsRowTag>& tag)
     pop_Alignment->SetSelectedRowIndex(0);
     PushButtonCancel->SetCancel(true);
 
-    imLB_ColumnTypes->SelectionChanged.connect([this] { showSelectedColumn(); });
-    pop_Type->SelectionChanged.connect([this] {
-        if (auto* column = selectedColumn(); column && pop_Type->SelectedRowIndex() >= 0)
-            column->ColumnType = ListCellType(pop_Type->SelectedRowIndex());
-    });
-    pop_Alignment->SelectionChanged.connect([this] {
-        if (auto* column = selectedColumn(); column && pop_Alignment->SelectedRowIndex() >= 0)
-            column->ColumnAlignment = ListAlignment(pop_Alignment->SelectedRowIndex());
-    });
-    tf_Offset->TextChanged.connect([this] {
-        if (auto* column = selectedColumn())
-            column->ColumnAlignmentOffset = leadingNumber(tf_Offset->Text());
-    });
+    imLB_ColumnTypes->SelectionChanged.connect([this] { imLB_ColumnTypes_Change(); });
+    pop_Type->SelectionChanged.connect([this] { pop_Type_Change(); });
+    pop_Alignment->SelectionChanged.connect([this] { pop_Alignment_Change(); });
+    tf_Offset->TextChanged.connect([this] { tf_Offset_TextChanged(); });
     tf_Offset->KeyDown.connect([](const QString& key) { return !isOffsetKey(key); });
     UpDownArrowsOffset->UpPressed.connect([this] { changeOffset(1); });
     UpDownArrowsOffset->DownPressed.connect([this] { changeOffset(-1); });
@@ -234,7 +225,25 @@ imListColumnProperties* WindowListColumns::selectedColumn()
     return !m_showing && row >= 0 && row < int(m_columns.size()) ? &m_columns[row] : nullptr;
 }
 
-void WindowListColumns::showSelectedColumn()
+void WindowListColumns::pop_Type_Change()
+{
+    if (auto* column = selectedColumn(); column && pop_Type->SelectedRowIndex() >= 0)
+        column->ColumnType = ListCellType(pop_Type->SelectedRowIndex());
+}
+
+void WindowListColumns::pop_Alignment_Change()
+{
+    if (auto* column = selectedColumn(); column && pop_Alignment->SelectedRowIndex() >= 0)
+        column->ColumnAlignment = ListAlignment(pop_Alignment->SelectedRowIndex());
+}
+
+void WindowListColumns::tf_Offset_TextChanged()
+{
+    if (auto* column = selectedColumn())
+        column->ColumnAlignmentOffset = leadingNumber(tf_Offset->Text());
+}
+
+void WindowListColumns::imLB_ColumnTypes_Change()
 {
     const int row = imLB_ColumnTypes->SelectedRowIndex();
     if (row < 0 || row >= int(m_columns.size()))

@@ -68,7 +68,11 @@ private:
     void FillColumnsList();
     // Nil while no row is selected.
     imListColumnProperties* selectedColumn();
-    void showSelectedColumn();
+    // The editors show the settings of the selected row.
+    void imLB_ColumnTypes_Change();
+    void pop_Type_Change();
+    void pop_Alignment_Change();
+    void tf_Offset_TextChanged();
     void changeOffset(int step);
     void PushButtonOK_Pressed();
 

@@ -112,22 +112,17 @@ WindowColorViewer::WindowColorViewer(const Ref<imSettingsRowTag>& tag)
     Slider1->SetAllowLiveScrolling(true);
     PushButtonCancel->SetCancel(true);
 
-    tfColorString->TextChanged.connect([this] { colorTextChanged(); });
-    Slider1->ValueChanged.connect([this] {
-        if (!tfColorString->Text().isEmpty())
-            showResult();
-    });
-    CanvasColorPreview->Paint.connect([this](Graphics& g) { paintPreview(g); });
+    tfColorString->TextChanged.connect([this] { tfColorString_TextChanged(); });
+    Slider1->ValueChanged.connect([this] { Slider1_ValueChanged(); });
+    CanvasColorPreview->Paint.connect([this](Graphics& g) { CanvasColorPreview_Paint(g); });
+    // A press on the preview picks a colour too, and leaves the press to the canvas.
     CanvasColorPreview->MouseDown.connect([this](int, int) {
-        selectColor();
+        PushButtonSelect_Pressed();
         return false;
     });
-    PushButtonSelect->Pressed.connect([this] { selectColor(); });
+    PushButtonSelect->Pressed.connect([this] { PushButtonSelect_Pressed(); });
     PushButtonSave->Pressed.connect([this] { PushButtonSave_Pressed(); });
-    PushButtonCancel->Pressed.connect([this] {
-        releasePanel();
-        Close();
-    });
+    PushButtonCancel->Pressed.connect([this] { PushButtonCancel_Pressed(); });
     showStoredValue(rTag ? rTag->rValue : QString());
 }
 
@@ -146,11 +141,17 @@ void WindowColorViewer::showStoredValue(const QString& value)
 }
 
 // The result follows each change of the colour text or the slider, not the painting.
-void WindowColorViewer::colorTextChanged()
+void WindowColorViewer::tfColorString_TextChanged()
 {
     showResult();
     SelColor = colors::fromText(tfColorString->Text());
     tfColorString->SetBackgroundColor(SelColor);
+}
+
+void WindowColorViewer::Slider1_ValueChanged()
+{
+    if (!tfColorString->Text().isEmpty())
+        showResult();
 }
 
 void WindowColorViewer::showResult()
@@ -160,7 +161,7 @@ void WindowColorViewer::showResult()
     CanvasColorPreview->Refresh();
 }
 
-void WindowColorViewer::paintPreview(Graphics& g) const
+void WindowColorViewer::CanvasColorPreview_Paint(Graphics& g) const
 {
     if (tfColorString->Text().isEmpty())
         return;
@@ -178,7 +179,7 @@ void WindowColorViewer::paintPreview(Graphics& g) const
     g.DrawLine(1, 1, 1, bottom);
 }
 
-void WindowColorViewer::selectColor()
+void WindowColorViewer::PushButtonSelect_Pressed()
 {
     const auto& panel = App().colPanel;
     if (!panel)
@@ -208,6 +209,12 @@ void WindowColorViewer::PushButtonSave_Pressed()
         rTag->SettingsChanged = true;
         accepted = true;
     }
+    releasePanel();
+    Close();
+}
+
+void WindowColorViewer::PushButtonCancel_Pressed()
+{
     releasePanel();
     Close();
 }

@@ -57,10 +57,13 @@ public:
 
 private:
     void showStoredValue(const QString& value);
-    void colorTextChanged();
+    void tfColorString_TextChanged();
+    void Slider1_ValueChanged();
     void showResult();
-    void paintPreview(Graphics& g) const;
-    void selectColor();
+    void CanvasColorPreview_Paint(Graphics& g) const;
+    // The colour panel, if there is one, opens with the selected colour and writes what is picked into tfColorString.
+    void PushButtonSelect_Pressed();
     void releasePanel();
     void PushButtonSave_Pressed();
+    void PushButtonCancel_Pressed();
 };
