@@ -268,9 +268,12 @@ void WindowSettings::Login_pbPasswordChange_Pressed()
     if (connection.Password != before) {
         imSupport& personal = *imDB::SUPRT;
         personal.DBPassword = personal.DBSavePassword ? connection.Password : QString();
-        TF_Password->SetText(connection.Password);
-        // The field shows the session's password again, which is no edit of the user's.
-        mLoadedPassword = TF_Password->Text();
+        // The User page shows the session's password again, which is no edit of the user's; a page not made yet takes
+        // it from the session when it is first shown.
+        if (pageBuilt(kUserPage)) {
+            TF_Password->SetText(connection.Password);
+            mLoadedPassword = TF_Password->Text();
+        }
     }
     reselectGroup(group);
 }

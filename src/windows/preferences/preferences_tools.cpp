@@ -210,7 +210,9 @@ void WindowSettings::RadioButtonHelperTerminate_ValueChanged()
     if (!RadioButtonHelperTerminate->Value())
         return;
     const bool stopped = hlp::StopHelper();
-    const QString call =
-        "WindowSettings.RadioButtonHelperTerminate.ValueChanged : LoginItemSetEnabled(hlp.BundleID, False)";
-    im::logEvent("****** kalvora.pro.assist.app : " + call + (stopped ? " = True" : " = False : HELPER NOT STOPPED"));
+    im::logEvent(QStringLiteral("****** kalvora.pro.assist.app : ") +
+                 (stopped ? "WindowSettings.RadioButtonHelperTerminate.ValueChanged : "
+                            "LoginItemSetEnabled(hlp.BundleID, False) = True"
+                          : "WindowSettings.RadioButtonHelperTerminate.ValueChanged : "
+                            "LoginItemSetEnabled(hlp.BundleID, False) = False : HELPER NOT STOPPED"));
 }

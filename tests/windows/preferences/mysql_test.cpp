@@ -156,17 +156,23 @@ TEST_F(OnMySQL, RenamingTheOwnAccountLeadsBackToTheLogin)
     logIn(self, "Self-1234");
     ASSERT_EQ(imDB::imDBProps->UserName, self);
 
-    // Its own password, set on the Logins page, becomes the session's and the saved one.
-    const auto window = openLogins();
+    // Its own password, set on the Logins page, becomes the session's and the saved one. Opened as the modules
+    // command opens it, on the Admin page, the window has not made the User page yet, which then shows the new one.
+    const auto window = openPreferences(WindowSettings::kAdminPage);
+    clickPreferencesTab("LOGINS");
+    ASSERT_FALSE(window->pageBuilt(WindowSettings::kUserPage));
     selectRow("Login_lbGroups", group("admin"));
     selectRow("Login_lbUsers", self);
     type("Login_tfPassword", "Self-5678");
     click("Login_pbPasswordChange");
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(imDB::imDBProps->Password, "Self-5678");
-    EXPECT_EQ(window->TF_Password->Text(), "Self-5678");
     EXPECT_EQ(imDB::SUPRT->DBPassword, imDB::SUPRT->DBSavePassword ? "Self-5678" : "");
+    clickPreferencesTab("USER");
+    EXPECT_EQ(window->TF_Password->Text(), "Self-5678");
 
+    clickPreferencesTab("LOGINS");
+    selectRow("Login_lbGroups", group("admin"));
     selectRow("Login_lbUsers", self);
     type("Login_tfNewUserName", self + "x");
     click("Login_pbNewUserRename");
