@@ -16,6 +16,7 @@
 #include "script_runs.h"
 #include "support/driver_lists.h"
 #include "support/failing_statement.h"
+#include "support/logged_failures.h"
 #include "support/program_fixture.h"
 #include "windows/login/login_window.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -290,6 +291,57 @@ TEST_F(ScriptMenuEditor, RemovesAnEntryWithItsScriptOnlyWhenAskedAndNoFolderThat
     EXPECT_EQ(count("im_scriptmenu WHERE GUID = 'E2'"), 0);
     EXPECT_EQ(count("im_scripts WHERE GUID = 'E2'"), 0);
     EXPECT_EQ(count("im_scriptmenu"), 2);
+}
+
+TEST_F(ScriptMenuEditor, EachStepOfASaveFailsAndSucceedsInItsOwnWords)
+{
+    storeMenus(kAddressMenus);
+    storeScript("E2", "Print(\"labels\")");
+    openForDataBox();
+    const auto window = editor();
+    lists::clickCell(window->imListboxMenus, 0);
+    answer("OK");
+    pressButton(window->imBoxButtonsMenus, imBoxButton::Minus);
+    messages();
+    lists::clickCell(window->imListboxFolders, 0);
+    lists::clickCell(window->imListboxMenus, 0);
+    type(window->taDescription, "Name tags");
+
+    // The log writes no value out: the GUIDs of the statements show as the mark of a value.
+    const QString error = "disk I/O error";
+    const auto save = [&] { click(window->pbSave); };
+    const support::LoggedFailure cases[] = {
+        {"numrec from im_scriptmenu",
+         save,
+         {"[WindowScriptMenuClass.imMenuExists] ERROR : Check for existing menu failed. " + error +
+          ", SQL : SELECT count(1) numrec from im_scriptmenu WHERE GUID = '[Value]'"}},
+        {"DELETE FROM im_scripts",
+         save,
+         {"[WindowScriptMenuClass.imScriptDelete] ERROR : Delete of existing script failed. " + error +
+          ", SQL : DELETE FROM im_scripts WHERE GUID='[Value]'"}},
+        {"DELETE FROM im_scriptmenu",
+         save,
+         {"[WindowScriptMenuClass.imMenuScriptDelete] ERROR : Couldn't delete record from Database! " + error +
+          ", SQL: DELETE FROM im_scriptmenu WHERE GUID='[Value]'"}},
+        {"count(1) FROM im_scripts",
+         [&] { lists::clickCell(window->imListboxMenus, 0); },
+         {"[WindowScriptMenuClass.imScriptExists] ERROR : Check for existing script failed. " + error +
+          ", SQL : SELECT count(1) FROM im_scripts WHERE GUID = ?"}},
+    };
+    support::expectLoggedFailures(*this, cases, true);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(count("im_scriptmenu WHERE GUID = 'E2'"), 1);
+
+    save();
+    EXPECT_FALSE(editor());
+    imLog::Flush();
+    const QString log = imLog::Files().back().readText();
+    EXPECT_THAT(log.toStdString(),
+                HasSubstr("[WindowScriptMenuClass.imScriptDelete] Script Deleted, SQL : DELETE FROM im_scripts WHERE "
+                          "GUID='[Value]'"));
+    EXPECT_THAT(log.toStdString(), HasSubstr("[WindowScriptMenuClass.imMenuScriptDelete] Menu Deleted, SQL : DELETE "
+                                             "FROM im_scriptmenu WHERE GUID='[Value]'"));
+    EXPECT_EQ(stored("Description", "E1"), "Name tags");
 }
 
 TEST_F(ScriptMenuEditor, ListsWhatTheUsersLevelShowsAndKeepsTheRest)

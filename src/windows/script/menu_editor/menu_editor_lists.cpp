@@ -106,7 +106,7 @@ void WindowScriptMenuClass::cellAction(ListSide& side, int row)
     if (name != tag->MenuName)
         imContentsChanged();
     tag->MenuName = name;
-    m_copy->setName(tag->GUID_Script, name);
+    m_copy->setName(tag->GUID_Script, name, side.isFolders);
     if (side.isFolders && m_folders->selected() == tag)
         imListboxMenus->SetHeaderAt(0, "Submenus of " + name);
     if (m_current == tag)
@@ -219,5 +219,5 @@ void WindowScriptMenuClass::imUpdateMenuIndex()
     for (const ListSide* side : {m_folders.get(), m_menus.get()})
         for (int row = 0; row < side->list->RowCount(); ++row)
             if (const auto tag = side->tag(row))
-                m_copy->setIndex(tag->GUID_Script, row);
+                m_copy->setIndex(tag->GUID_Script, row, side->isFolders);
 }

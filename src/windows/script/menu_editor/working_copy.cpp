@@ -10,6 +10,7 @@
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
 #include "platform/base/exception.h"
+#include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 
@@ -80,9 +81,17 @@ QVariantList editableValues(const RowSet& row)
     return values;
 }
 
-void logFailure(const QString& method, const QString& what, const DatabaseException& error, const QString& sql = {})
+// "[WindowScriptMenuClass.method] what message, SQL: statement"; the label before the statement differs by step.
+void logFailure(const QString& method, const QString& what, const DatabaseException& error, const QString& sql = {},
+                const char* sqlLabel = ", SQL: ")
 {
-    im::logError(kContext + method + "] " + what + " " + error.Message + (sql.isEmpty() ? "" : ", SQL: " + sql));
+    im::logError(kContext + method + "] " + what + " " + error.Message + (sql.isEmpty() ? "" : sqlLabel + sql));
+}
+
+// A statement on one row, with its GUID written out, as the log shows it: the statement ends where the GUID goes.
+QString forGuid(const QString& statement, const QString& guid)
+{
+    return statement + sql::quote(guid);
 }
 
 QString storedTable()
@@ -172,9 +181,18 @@ bool ScriptMenuCopy::load()
     try {
         m_db = makeRef<SQLiteDatabase>();
         m_db->Connect();
-        m_db->ExecuteSQL("CREATE TABLE " + imDB::systemTable(kWorkingTable).definition());
+    } catch (const DatabaseException&) {
+        im::logError(kContext + "im01_CreateMemoryDB] Could not connect to temporary database menuDB");
+        m_db = {};
+        return false;
+    }
+    const QString create = "CREATE TABLE " + imDB::systemTable(kWorkingTable).definition();
+    try {
+        m_db->ExecuteSQL(create);
     } catch (const DatabaseException& error) {
-        logFailure("im01_CreateMemoryDB", "Could not connect to temporary database menuDB", error);
+        im::logError(kContext + "im01_CreateMemoryDB] Create temporary table failed : " + error.Message + ", " +
+                     create);
+        m_db = {};
         return false;
     }
     const QString sql = "SELECT * FROM " + storedTable() + " ORDER BY IsMenuFolder,MenuIndex";
@@ -202,7 +220,8 @@ bool ScriptMenuCopy::load()
     return true;
 }
 
-std::vector<imMenuItemTag> ScriptMenuCopy::rows(const QString& where, const QVariantList& values) const
+std::vector<imMenuItemTag> ScriptMenuCopy::rows(const QString& where, const QVariantList& values,
+                                                const char* loader) const
 {
     std::vector<imMenuItemTag> tags;
     if (!m_db)
@@ -217,7 +236,7 @@ std::vector<imMenuItemTag> ScriptMenuCopy::rows(const QString& where, const QVar
             if (auto tag = imMenuItemTag::fromRow(row); imDB::imUserMeetsMinimumPermission(tag.PermissionLevel))
                 tags.push_back(std::move(tag));
     } catch (const DatabaseException& error) {
-        logFailure("im03_LoadFoldersToListbox", arbStrings::ERROR_Loading_of_table(), error, sql);
+        logFailure(loader, arbStrings::ERROR_Loading_of_table(), error, sql, ", SQL : ");
         im::imMessageBox(arbStrings::ERROR_Loading_of_table() + im::nl2() + error.Message);
     }
     return tags;
@@ -225,12 +244,12 @@ std::vector<imMenuItemTag> ScriptMenuCopy::rows(const QString& where, const QVar
 
 std::vector<imMenuItemTag> ScriptMenuCopy::folders() const
 {
-    return rows("IsMenuFolder = 1", {});
+    return rows("IsMenuFolder = 1", {}, "im03_LoadFoldersToListbox");
 }
 
 std::vector<imMenuItemTag> ScriptMenuCopy::entries(qint64 parentId) const
 {
-    return rows("IsMenuFolder = 0 AND parentId = ?", {parentId});
+    return rows("IsMenuFolder = 0 AND parentId = ?", {parentId}, "im04_LoadMenusToListbox");
 }
 
 QString ScriptMenuCopy::uniqueName(const QString& stem) const
@@ -245,7 +264,7 @@ QString ScriptMenuCopy::uniqueName(const QString& stem) const
                 return candidate;
         }
     } catch (const DatabaseException& error) {
-        logFailure("imGetUniqueMenuName", "ERROR :", error, sql);
+        logFailure("imGetUniqueMenuName", "ERROR :", error, sql, "; SQL : ");
         return {};
     }
 }
@@ -281,84 +300,106 @@ imMenuItemTag ScriptMenuCopy::add(bool isFolder, qint64 parentId, int menuIndex)
         logFailure(isFolder ? "imFolderButtonPlusClicked" : "imButtonPlusClicked",
                    isFolder ? "ERROR : Couldn't insert new folder to temporary menuDB!"
                             : "ERROR : Couldn't insert new menu to temporary menuDB!",
-                   error);
+                   error, "INSERT INTO scriptmenu (" + row.ColumnNames().join(", ") + ")");
     }
     return tag;
 }
 
-namespace {
-
-// What failed, for the log: the handler of the edit and the change.
-struct ColumnEdit {
+// What failed, for the log: the handler of the edit and the change. The order of the lists has catalogue texts of its
+// own, which the user is shown too.
+struct ScriptMenuCopy::ColumnEdit {
     const char* column;
     const char* method;
     const char* failure;
+    QString (*told)() = nullptr;
 };
 
-constexpr ColumnEdit kColumnEdits[] = {
-    {"MenuName", "imListboxMenus.CellAction", "ERROR : Couldn't update menu name in temporary menuDB!"},
-    {"Description", "taDescription.TextChanged", "ERROR : Couldn't update description text in temporary menuDB!"},
-    {"IsGlobalMenu", "cbShowMenuOnAllModules.ValueChanged",
-     "ERROR : Couldn't update IsGlobalmenu in temporary menuDB!"},
-    {"PermissionLevel", "imPopPermissionsSave", "ERROR : Couldn't update PermissionLevel text in temporary menuDB!"},
-    {"MenuIndex", "imUpdateMenuIndex", "ERROR : Could not update order of menus in temporary database."},
-};
+namespace {
+
+using ColumnEdit = ScriptMenuCopy::ColumnEdit;
+
+const ColumnEdit kFolderName = {"MenuName", "imListboxFolders.CellAction",
+                                "ERROR : Couldn't update folder name in temporary menuDB!"};
+const ColumnEdit kMenuName = {"MenuName", "imListboxMenus.CellAction",
+                              "ERROR : Couldn't update menu name in temporary menuDB!"};
+const ColumnEdit kDescription = {"Description", "taDescription.FocusLost",
+                                 "ERROR : Couldn't update description text in temporary menuDB!"};
+const ColumnEdit kGlobal = {"IsGlobalMenu", "cbShowMenuOnAllModules.ValueChanged",
+                            "ERROR : Couldn't update IsGlobalmenu in temporary menuDB!"};
+const ColumnEdit kLevel = {"PermissionLevel", "imPopPermissionsSave",
+                           "ERROR : Couldn't update PermissionLevel text in temporary menuDB!"};
+const ColumnEdit kFolderIndex = {"MenuIndex", "imUpdateMenuIndex", nullptr, arbStrings::ERROR_Could_not_update};
+const ColumnEdit kMenuIndex = {"MenuIndex", "imUpdateMenuIndex", nullptr, arbStrings::ERROR_Could_not_update_2};
 
 } // namespace
 
-void ScriptMenuCopy::update(const QString& guid, const QString& column, const QVariant& value)
+bool ScriptMenuCopy::update(const QString& guid, const ColumnEdit& edit, const QVariant& value)
 {
     if (guid.isEmpty() || !m_db)
-        return;
-    const QString sql = "UPDATE scriptmenu SET " + column + " = ? WHERE GUID = ?";
+        return false;
+    const QString sql = "UPDATE scriptmenu SET " + QString(edit.column) + " = ? WHERE GUID = ?";
     try {
         m_db->ExecuteSQL(sql, {value, guid});
+        return true;
     } catch (const DatabaseException& error) {
-        const auto edit = std::ranges::find_if(kColumnEdits, [&](const ColumnEdit& e) { return column == e.column; });
-        const bool isKnown = edit != std::end(kColumnEdits);
-        logFailure(isKnown ? edit->method : "update", isKnown ? edit->failure : "ERROR : Couldn't update menuDB!",
-                   error, sql);
+        if (edit.told) {
+            im::logError(kContext + edit.method + "] " + edit.told() + " " + error.Message);
+            im::imMessageBox(edit.told() + im::nl2() + error.Message);
+        } else {
+            logFailure(edit.method, edit.failure, error, sql);
+        }
+        return false;
     }
 }
 
-void ScriptMenuCopy::setName(const QString& guid, const QString& name)
+void ScriptMenuCopy::setName(const QString& guid, const QString& name, bool isFolder)
 {
-    update(guid, "MenuName", name);
+    update(guid, isFolder ? kFolderName : kMenuName, name);
 }
 
 void ScriptMenuCopy::setDescription(const QString& guid, const QString& description)
 {
-    update(guid, "Description", description);
+    update(guid, kDescription, description);
 }
 
 void ScriptMenuCopy::setLevel(const QString& guid, imPermissions::level level)
 {
-    update(guid, "PermissionLevel", imPermissions::imGetIntegerFromlevel(level));
+    update(guid, kLevel, imPermissions::imGetIntegerFromlevel(level));
 }
 
 void ScriptMenuCopy::setGlobal(const QString& guid, bool isGlobal)
 {
-    update(guid, "IsGlobalMenu", isGlobal);
+    update(guid, kGlobal, isGlobal);
 }
 
-void ScriptMenuCopy::setIndex(const QString& guid, int index)
+void ScriptMenuCopy::setIndex(const QString& guid, int index, bool isFolder)
 {
-    update(guid, "MenuIndex", index);
+    update(guid, isFolder ? kFolderIndex : kMenuIndex, index);
 }
 
 qint64 ScriptMenuCopy::childCount(const QString& guid) const
 {
     if (!m_db)
         return 0;
+    // A row that cannot be looked into is refused rather than leave entries without their folder.
+    const QString idSql = "SELECT id FROM scriptmenu WHERE GUID = ?";
+    qint64 id = 0;
     try {
-        const auto id = m_db->SelectValue("SELECT id FROM scriptmenu WHERE GUID = ?", {guid});
-        if (id.IsNull())
+        const auto found = m_db->SelectValue(idSql, {guid});
+        if (found.IsNull())
             return 0;
-        return m_db->SelectValue("SELECT count(1) FROM scriptmenu WHERE parentId = ?", {id.IntegerValue()})
-            .IntegerValue();
+        id = found.IntegerValue();
     } catch (const DatabaseException& error) {
-        logFailure("imMenuHasChildren", "ERROR : could not retrieve list of menus of the folder.", error);
-        // Refused rather than leave entries without their folder.
+        logFailure("imMenuHasChildren", "ERROR : Retrieving id for menu failed.", error, idSql, ", SQL : ");
+        return 1;
+    }
+    const QString countSql = "SELECT count(1) numrec from scriptmenu WHERE parentid = ?";
+    try {
+        return m_db->SelectValue(countSql, {id}).IntegerValue();
+    } catch (const DatabaseException& error) {
+        logFailure("imMenuHasChildren",
+                   "ERROR : could not retrieve list of menus with parentid = " + QString::number(id) + ",", error,
+                   countSql, ", SQL : ");
         return 1;
     }
 }
@@ -390,7 +431,7 @@ bool ScriptMenuCopy::imScriptExists(const QString& guid)
     try {
         return imDB::imDatabase->SelectChecked(sql, {guid})->ColumnAt(0).IntegerValue() > 0;
     } catch (const DatabaseException& error) {
-        logFailure("imScriptExists", "ERROR : Check for existing script failed.", error, sql);
+        logFailure("imScriptExists", "ERROR : Check for existing script failed.", error, sql, ", SQL : ");
         return false;
     }
 }
@@ -409,10 +450,16 @@ void ScriptMenuCopy::writeRow(const RowSet& row, std::map<qint64, qint64>& newId
         return;
 
     step = arbStrings::ERROR_Update_of_existi();
-    const bool exists =
-        imDB::imDatabase->SelectChecked("SELECT count(1) FROM " + storedTable() + " WHERE GUID = ?", {guid})
-            ->ColumnAt(0)
-            .IntegerValue() > 0;
+    const QString existence = "SELECT count(1) numrec from " + storedTable() + " WHERE GUID = ?";
+    bool exists = false;
+    try {
+        exists = imDB::imDatabase->SelectChecked(existence, {guid})->ColumnAt(0).IntegerValue() > 0;
+    } catch (const DatabaseException& error) {
+        // Taken for absent, the row would be stored twice: the save stops instead.
+        logFailure("imMenuExists", "ERROR : Check for existing menu failed.", error,
+                   forGuid(existence.chopped(1), guid), ", SQL : ");
+        throw;
+    }
     if (exists) {
         QStringList assignments;
         QVariantList bound;
@@ -443,10 +490,37 @@ void ScriptMenuCopy::writeRow(const RowSet& row, std::map<qint64, qint64>& newId
     newIds[row.Column("id").IntegerValue()] = imDB::imDatabase->LastInsertID(storedTable());
 }
 
+void ScriptMenuCopy::deleteEntryWithScript(const QString& guid, QStringList& deletions)
+{
+    if (guid.isEmpty())
+        return;
+    // Each statement fails in its own words; the caller's transaction then keeps every row as it was.
+    const auto run = [&](const QString& statement, const char* method, const QString& failure, const char* sqlLabel) {
+        const QString written = forGuid(statement.chopped(1), guid);
+        try {
+            imDB::imDatabase->ExecuteChecked(statement, {guid});
+        } catch (const DatabaseException& error) {
+            logFailure(method, failure, error, written, sqlLabel);
+            throw;
+        }
+        return written;
+    };
+    if (imScriptExists(guid)) {
+        const QString sql = run("DELETE FROM " + imDB::prefix() + "scripts WHERE GUID=?", "imScriptDelete",
+                                "ERROR : Delete of existing script failed.", ", SQL : ");
+        deletions << kContext + "imScriptDelete] Script Deleted, SQL : " + sql;
+    }
+    const QString sql = run("DELETE FROM " + storedTable() + " WHERE GUID=?", "imMenuScriptDelete",
+                            "ERROR : Couldn't delete record from Database!", ", SQL: ");
+    deletions << kContext + "imMenuScriptDelete] Menu Deleted, SQL : " + sql;
+}
+
 QString ScriptMenuCopy::save()
 {
     if (!m_db)
         return arbStrings::Menus_Not_Saved();
+    // Told once the removals are stored.
+    QStringList deletions;
     QString step = arbStrings::ERROR_SELECT_FROM_tabl();
     try {
         Transaction transaction(imDB::connection());
@@ -456,17 +530,15 @@ QString ScriptMenuCopy::save()
         for (const RowSet& row : *rows)
             writeRow(row, newIds, step);
         step = arbStrings::ERROR_Delete_of_menu();
-        for (const QString& guid : m_removed) {
-            imDB::imDatabase->ExecuteChecked("DELETE FROM " + imDB::prefix() + "scripts WHERE GUID = ?", {guid});
-            imDB::imDatabase->ExecuteChecked("DELETE FROM " + storedTable() + " WHERE GUID = ?", {guid});
-        }
+        for (const QString& guid : m_removed)
+            deleteEntryWithScript(guid, deletions);
         transaction.commit();
     } catch (const DatabaseException& error) {
         logFailure("imSaveMenus", step, error);
         return arbStrings::Menus_Not_Saved() + im::nl2() + step + " " + error.Message;
     }
-    for (const QString& guid : m_removed)
-        im::logEvent(kContext + "imSaveMenus] Menu Deleted, with its script, GUID : " + guid);
+    for (const QString& line : deletions)
+        im::logEvent(line);
     if (!imDB::imCreateTemporaryContextMenuTable()) {
         im::logError(kContext + "imSaveMenus] " + arbStrings::ERROR_Reload_of_menus());
         im::imMessageBox(arbStrings::ERROR_Reload_of_menus());

@@ -35,6 +35,9 @@ struct ScriptMenuScope {
 
 class ScriptMenuCopy {
 public:
+    // How the change of one column fails, in the words of the control that made it.
+    struct ColumnEdit;
+
     explicit ScriptMenuCopy(ScriptMenuScope scope);
     ~ScriptMenuCopy();
 
@@ -53,11 +56,13 @@ public:
     // The stem itself, or followed by the lowest number that no row of the same module and list has.
     QString uniqueName(const QString& stem) const;
 
-    void setName(const QString& guid, const QString& name);
+    // A row of the folders list or of the entries list; a failure is logged in the words of that list.
+    void setName(const QString& guid, const QString& name, bool isFolder);
     void setDescription(const QString& guid, const QString& description);
     void setLevel(const QString& guid, imPermissions::level level);
     void setGlobal(const QString& guid, bool isGlobal);
-    void setIndex(const QString& guid, int index);
+    // A failure is also told, and the next row follows.
+    void setIndex(const QString& guid, int index, bool isFolder);
 
     // The rows that a folder holds; 0 for an entry.
     qint64 childCount(const QString& guid) const;
@@ -75,10 +80,14 @@ public:
     Ref<RowSet> select(const QString& sql) const;
 
 private:
-    std::vector<imMenuItemTag> rows(const QString& where, const QVariantList& values) const;
-    void update(const QString& guid, const QString& column, const QVariant& value);
+    // `loader` names the list being filled, for the log.
+    std::vector<imMenuItemTag> rows(const QString& where, const QVariantList& values, const char* loader) const;
+    // False after a failure, which is logged as `edit` says.
+    bool update(const QString& guid, const ColumnEdit& edit, const QVariant& value);
     // `step` names what failed, for the message.
     void writeRow(const RowSet& row, std::map<qint64, qint64>& newIds, QString& step);
+    // Deletes a removed row and its script, if it has one; `deletions` gains the lines that say so.
+    static void deleteEntryWithScript(const QString& guid, QStringList& deletions);
 
     ScriptMenuScope m_scope;
     Ref<SQLiteDatabase> m_db;
