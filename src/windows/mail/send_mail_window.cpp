@@ -328,6 +328,8 @@ void WindowSendMailClass::AddServerConfig(const QString& user, const QString& se
     tfUserName->SetText(user);
     tfServer->SetText(server);
     tfPassword->SetText(password);
+    // The account is the caller's now, not the one stored in the database.
+    mPasswordProblem.clear();
 }
 
 void WindowSendMailClass::addRecipientTo(std::vector<MailRecipient>& list, const QString& address, const QString& name)

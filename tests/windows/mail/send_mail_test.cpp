@@ -268,6 +268,14 @@ TEST_F(MailWindow, AsksForTheDatabasesMailPasswordWhenThisKeyCannotReadIt)
     ASSERT_EQ(shared.MailUserPassword, "");
 
     const QStringList before = server->delivered();
+    // An account that a script gives is the script's, with whatever password it gives.
+    const auto given = open();
+    given->AddServerConfig(server->user, server->host, "");
+    given->AddRecipient("anna@example.org", "Anna");
+    EXPECT_THAT(send(*given).toStdString(), HasSubstr("Login failed."));
+    EXPECT_THAT(messages(), ElementsAre());
+    given->closeWithoutAsking();
+
     const auto window = open();
     window->AddRecipient("anna@example.org", "Anna");
     EXPECT_EQ(send(*window), "");

@@ -10,7 +10,7 @@ namespace {
 
 constexpr char kWordProcessor[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 constexpr char kSpreadsheet[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
-// The key under which scripts ask for the version, as the Part of WordGetInfo names it.
+// The key under which scripts ask WordGetInfo for the version.
 constexpr char kVersionKey[] = "CFBundleVersion";
 
 template <class Body>
