@@ -458,6 +458,12 @@ public:
     // The document's spelling; the control's is changeHyperLink.
     void ChangeHyperLink(const RichInsertionOffset& start, const RichInsertionOffset& end, const QString& link,
                          bool newWindow);
+    void ChangeHyperLinkColor(const RichInsertionOffset& start, const RichInsertionOffset& end, const QColor& normal,
+                              const QColor& rollover, const QColor& visited, const QColor& disabled,
+                              bool underlineNormal, bool underlineRollover, bool underlineVisited,
+                              bool underlineDisabled);
+    void ChangeShadow(bool on, const QColor& color, double offset, double blur, double opacity, double angle,
+                      const RichInsertionOffset& start, const RichInsertionOffset& end);
     void removeHyperLink(const RichInsertionOffset& start, const RichInsertionOffset& end);
     void changeToLowerCase(const RichInsertionOffset& start, const RichInsertionOffset& end);
     void changeToUpperCase(const RichInsertionOffset& start, const RichInsertionOffset& end);

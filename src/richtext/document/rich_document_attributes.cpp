@@ -13,25 +13,43 @@
 
 namespace {
 
-using Change = std::function<void(RichParagraph& paragraph, qint64 first, qint64 last)>;
+// How a change walks its range: `rangedEnds` keeps the range form at both ends even where the range covers them
+// whole; `renewSelection` sets the selection anew afterwards, as the editor expects after a change.
+struct Walk {
+    bool rangedEnds = false;
+    bool renewSelection = true;
+};
 
-// The first paragraph from the start, the paragraphs between whole, the last up to the end; each marked to compose,
-// and the range set anew.
-void overRange(RichDocument& doc, const RichInsertionOffset& start, const RichInsertionOffset& end,
-               const Change& change)
+// The range walk of every character change. `change` is called with a paragraph alone for the whole form and with
+// a paragraph and two 1-based positions for the range form. The paragraphs between the ends, and an end paragraph
+// that the range covers whole, take the whole form, so that empty runs and markers at their edges change too; an
+// empty paragraph takes the change on its empty run. A position outside the document changes nothing.
+template <class Change>
+void overRange(RichDocument& doc, const RichInsertionOffset& start, const RichInsertionOffset& end, Change change,
+               Walk walk = {})
 {
-    auto from = doc.clamped(start), to = doc.clamped(end);
-    if (from->compare(to.get()) > 0)
-        std::swap(from, to);
-    for (qint64 i = from->paragraph; i <= to->paragraph; ++i) {
-        const auto paragraph = doc.getParagraph(i);
-        const qint64 first = i == from->paragraph ? from->offset + 1 : 1;
-        const qint64 last = i == to->paragraph ? to->offset : paragraph->getLength();
-        if (first <= last)
-            change(*paragraph, first, last);
-        paragraph->makeDirty();
+    const bool reversed = start.compare(&end) > 0;
+    const RichInsertionOffset& from = reversed ? end : start;
+    const RichInsertionOffset& to = reversed ? start : end;
+    const auto first = doc.getParagraph(from.paragraph), last = doc.getParagraph(to.paragraph);
+    if (!first || !last)
+        return;
+    if (first == last) {
+        change(*first, from.offset + 1, to.offset);
+    } else {
+        for (qint64 i = last->getAbsoluteIndex() - 1; i > first->getAbsoluteIndex(); --i)
+            change(*doc.getParagraph(i));
+        if (from.offset == 0 && !walk.rangedEnds)
+            change(*first);
+        else
+            change(*first, from.offset + 1, first->getLength());
+        if (to.offset < last->getLength() || walk.rangedEnds)
+            change(*last, qint64(1), to.offset);
+        else
+            change(*last);
     }
-    doc.reselect();
+    if (walk.renewSelection)
+        doc.reselect();
 }
 
 // The style runs of the selection's copy, with text; or, without a selection, the run at the caret.
@@ -48,22 +66,43 @@ std::vector<Ref<RichStyleRun>> selectedRuns(const RichDocument& doc)
     return runs;
 }
 
-using RunFlag = bool (*)(const RichStyleRun& run);
+// The items with text of the selection's copy (every kind).
+std::vector<Ref<RichObject>> selectedItems(const RichDocument& doc)
+{
+    std::vector<Ref<RichObject>> items;
+    Ref<RichInsertionOffset> start, end;
+    doc.getSelectionRange(start, end);
+    const auto segment = doc.getSegment(*start, *end);
+    for (const auto& paragraph : segment->items)
+        for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
+            if (const auto item = paragraph->getItem(i); item->getLength() > 0)
+                items.push_back(item);
+    return items;
+}
+
 using StyleFlag = std::optional<bool> (*)(const RichCharacterStyle& style);
 
-bool selectionHas(const RichDocument& doc, bool any, RunFlag runFlag, StyleFlag styleFlag)
+// A face of the text (bold, italic, the script levels) is asked of the selected runs, a decoration that every item
+// carries (underline, strike-through) of every selected item, tabs included.
+template <class Flag>
+bool selectionHas(const RichDocument& doc, bool any, Flag flag, StyleFlag styleFlag)
 {
     if (!doc.isSelected()) {
         const auto control = doc.getParentControl();
         if (const auto binding = control ? control->getCurrentStyleBinding() : nullptr)
             return styleFlag(*binding).value_or(false);
         const auto run = doc.getCurrentStyleRun();
-        return run && runFlag(*run);
+        return run && flag(*run);
     }
-    const auto runs = selectedRuns(doc);
-    for (const auto& run : runs)
-        if (runFlag(*run) == any)
-            return any;
+    if constexpr (std::is_invocable_v<Flag, const RichObject&>) {
+        for (const auto& item : selectedItems(doc))
+            if (flag(*item) == any)
+                return any;
+    } else {
+        for (const auto& run : selectedRuns(doc))
+            if (flag(*run) == any)
+                return any;
+    }
     return !any;
 }
 
@@ -76,49 +115,49 @@ std::optional<bool> definedAnd(bool defined, bool value)
 
 void RichDocument::changeBackgroundColor(const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
-    overRange(*this, start, end,
-              [](RichParagraph& p, qint64 first, qint64 last) { p.changeBackgroundColor(first, last); });
+    // Taking the background away reaches only the characters at the ends.
+    overRange(*this, start, end, [](RichParagraph& p, auto... range) { p.changeBackgroundColor(range...); },
+              {.rangedEnds = true});
 }
 
 void RichDocument::changeMark(const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
-    overRange(*this, start, end, [](RichParagraph& p, qint64 first, qint64 last) { p.changeMark(first, last); });
+    overRange(*this, start, end, [](RichParagraph& p, auto... range) { p.changeMark(range...); });
 }
 
 void RichDocument::makeFontBigger(const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
-    overRange(*this, start, end, [](RichParagraph& p, qint64 first, qint64 last) { p.makeFontBigger(first, last); });
+    overRange(*this, start, end, [](RichParagraph& p, auto... range) { p.makeFontBigger(range...); });
 }
 
 void RichDocument::makeFontSmaller(const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
-    overRange(*this, start, end, [](RichParagraph& p, qint64 first, qint64 last) { p.makeFontSmaller(first, last); });
+    overRange(*this, start, end, [](RichParagraph& p, auto... range) { p.makeFontSmaller(range...); });
 }
 
 void RichDocument::removeHyperLink(const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
-    overRange(*this, start, end, [](RichParagraph& p, qint64 first, qint64 last) { p.removeHyperlinks(first, last); });
+    overRange(*this, start, end, [](RichParagraph& p, auto... range) { p.removeHyperlinks(range...); });
 }
 
 void RichDocument::changeToLowerCase(const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
-    overRange(*this, start, end, [](RichParagraph& p, qint64 first, qint64 last) { p.changeToLowerCase(first, last); });
+    overRange(*this, start, end, [](RichParagraph& p, auto... range) { p.changeToLowerCase(range...); });
 }
 
 void RichDocument::changeToUpperCase(const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
-    overRange(*this, start, end, [](RichParagraph& p, qint64 first, qint64 last) { p.changeToUpperCase(first, last); });
+    overRange(*this, start, end, [](RichParagraph& p, auto... range) { p.changeToUpperCase(range...); });
 }
 
 void RichDocument::changeToTitleCase(const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
-    overRange(*this, start, end, [](RichParagraph& p, qint64 first, qint64 last) { p.changeToTitleCase(first, last); });
+    overRange(*this, start, end, [](RichParagraph& p, auto... range) { p.changeToTitleCase(range...); });
 }
 
 void RichDocument::changeStyle(const RichInsertionOffset& start, const RichInsertionOffset& end, qint64 code, bool on)
 {
-    overRange(*this, start, end,
-              [&](RichParagraph& p, qint64 first, qint64 last) { p.changeStyle(first, last, code, on); });
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) { p.changeStyle(range..., code, on); });
 }
 
 void RichDocument::changePlainStyle(const RichInsertionOffset& start, const RichInsertionOffset& end, bool on)
@@ -159,69 +198,81 @@ void RichDocument::changeSubscript(const RichInsertionOffset& start, const RichI
 void RichDocument::changeBackgroundColor(const RichInsertionOffset& start, const RichInsertionOffset& end,
                                          const QColor& color)
 {
-    overRange(*this, start, end,
-              [&](RichParagraph& p, qint64 first, qint64 last) { p.changeBackgroundColor(first, last, color); });
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) { p.changeBackgroundColor(range..., color); });
 }
 
 void RichDocument::changeTextColor(const RichInsertionOffset& start, const RichInsertionOffset& end,
                                    const QColor& color)
 {
-    overRange(*this, start, end,
-              [&](RichParagraph& p, qint64 first, qint64 last) { p.changeColor(first, last, color); });
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) { p.changeColor(range..., color); });
 }
 
 void RichDocument::changeMark(const RichInsertionOffset& start, const RichInsertionOffset& end, const QColor& color)
 {
-    overRange(*this, start, end,
-              [&](RichParagraph& p, qint64 first, qint64 last) { p.changeMark(first, last, color); });
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) { p.changeMark(range..., color); });
 }
 
 void RichDocument::changeOpacity(double opacity, const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
-    overRange(*this, start, end,
-              [&](RichParagraph& p, qint64 first, qint64 last) { p.ChangeOpacity(first, last, opacity); });
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) { p.ChangeOpacity(range..., opacity); });
 }
 
 void RichDocument::changeFont(const QString& name, const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
     const QString font = RichTextEditor::checkFontName(name);
-    overRange(*this, start, end, [&](RichParagraph& p, qint64 first, qint64 last) { p.changeFont(first, last, font); });
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) { p.changeFont(range..., font); });
 }
 
 void RichDocument::changeSize(qint64 size, const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
     const auto control = getParentControl();
     const qint64 points = size > 0 ? size : (control ? control->DefaultFontSize : 12);
-    overRange(*this, start, end,
-              [&](RichParagraph& p, qint64 first, qint64 last) { p.changeSize(first, last, points); });
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) { p.changeSize(range..., points); });
 }
 
 void RichDocument::changeCharacterSpacing(qint64 spacing, const RichInsertionOffset& start,
                                           const RichInsertionOffset& end)
 {
-    overRange(*this, start, end,
-              [&](RichParagraph& p, qint64 first, qint64 last) { p.changeCharacterSpacing(first, last, spacing); });
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) { p.changeCharacterSpacing(range..., spacing); });
 }
 
 void RichDocument::changeCharacterStyle(const RichInsertionOffset& start, const RichInsertionOffset& end,
                                         qint64 styleId)
 {
-    overRange(*this, start, end,
-              [&](RichParagraph& p, qint64 first, qint64 last) { p.changeCharacterStyle(first, last, styleId); });
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) { p.changeCharacterStyle(range..., styleId); });
 }
 
 void RichDocument::updateWithStyle(const RichInsertionOffset& start, const RichInsertionOffset& end,
                                    const RichCharacterStyle& style)
 {
-    overRange(*this, start, end,
-              [&](RichParagraph& p, qint64 first, qint64 last) { p.updateWithStyle(first, last, style); });
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) { p.updateWithStyle(range..., style); },
+              {.renewSelection = false});
 }
 
 void RichDocument::ChangeHyperLink(const RichInsertionOffset& start, const RichInsertionOffset& end,
                                    const QString& link, bool newWindow)
 {
     overRange(*this, start, end,
-              [&](RichParagraph& p, qint64 first, qint64 last) { p.ChangeHyperLink(first, last, link, newWindow); });
+              [&](RichParagraph& p, auto... range) { p.ChangeHyperLink(range..., link, newWindow); });
+}
+
+void RichDocument::ChangeHyperLinkColor(const RichInsertionOffset& start, const RichInsertionOffset& end,
+                                        const QColor& normal, const QColor& rollover, const QColor& visited,
+                                        const QColor& disabled, bool underlineNormal, bool underlineRollover,
+                                        bool underlineVisited, bool underlineDisabled)
+{
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) {
+        p.ChangeHyperLinkColor(range..., normal, rollover, visited, disabled, underlineNormal, underlineRollover,
+                               underlineVisited, underlineDisabled);
+    });
+}
+
+void RichDocument::ChangeShadow(bool on, const QColor& color, double offset, double blur, double opacity, double angle,
+                                const RichInsertionOffset& start, const RichInsertionOffset& end)
+{
+    overRange(*this, start, end, [&](RichParagraph& p, auto... range) {
+        p.ChangeShadow(range..., on, color, offset, blur, opacity, angle);
+    });
 }
 
 void RichDocument::changeParagraphBackgroundColor(const RichInsertionOffset& start, const RichInsertionOffset& end)
@@ -264,20 +315,6 @@ void RichDocument::setParagraphStyle(qint64 styleId)
 
 namespace {
 
-// The items with text of the selection's copy (every kind), or the run at the caret.
-std::vector<Ref<RichObject>> selectedItems(const RichDocument& doc)
-{
-    std::vector<Ref<RichObject>> items;
-    Ref<RichInsertionOffset> start, end;
-    doc.getSelectionRange(start, end);
-    const auto segment = doc.getSegment(*start, *end);
-    for (const auto& paragraph : segment->items)
-        for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
-            if (const auto item = paragraph->getItem(i); item->getLength() > 0)
-                items.push_back(item);
-    return items;
-}
-
 template <class Value, class Read>
 Value sharedValue(const std::vector<Ref<RichStyleRun>>& runs, Value probe, Read read)
 {
@@ -302,10 +339,11 @@ QColor firstValue(const RichDocument& doc, bool& consistent, const QColor& none,
         consistent = bool(run);
         return run ? read(*run) : none;
     }
+    // With nothing counted the answer is black, and uniform.
     const auto runs = selectedRuns(doc);
-    consistent = !runs.empty();
+    consistent = true;
     if (runs.empty())
-        return none;
+        return Qt::black;
     const QColor first = read(*runs.front());
     for (const auto& run : runs)
         if (read(*run) != first)
@@ -334,14 +372,14 @@ bool RichDocument::selectionItalic(bool any) const
 bool RichDocument::selectionUnderline(bool any) const
 {
     return selectionHas(
-        *this, any, [](const RichStyleRun& run) { return run.underline; },
+        *this, any, [](const RichObject& item) { return item.underline; },
         [](const RichCharacterStyle& style) { return definedAnd(style.isUnderlineDefined(), style.getUnderline()); });
 }
 
 bool RichDocument::selectionStrikethrough(bool any) const
 {
     return selectionHas(
-        *this, any, [](const RichStyleRun& run) { return run.strikeThrough; },
+        *this, any, [](const RichObject& item) { return item.strikeThrough; },
         [](const RichCharacterStyle& style) {
             return definedAnd(style.isStrikeThroughDefined(), style.getStrikeThrough());
         });
@@ -399,8 +437,9 @@ qint64 RichDocument::selectionOpacity(qint64 probe) const
         const auto run = getCurrentStyleRun();
         return run ? qint64(run->decorations().colorOpacity) : 0;
     }
-    return sharedValue<qint64>(selectedRuns(*this), probe,
-                               [](const RichStyleRun& run) { return qint64(run.decorations().colorOpacity); });
+    // Compared with their fractions, answered without.
+    return qint64(sharedValue<double>(selectedRuns(*this), double(probe),
+                                      [](const RichStyleRun& run) { return run.decorations().colorOpacity; }));
 }
 
 bool RichDocument::selectionMarked(bool any) const
@@ -450,11 +489,12 @@ QColor RichDocument::selectionBackgroundColor(bool& consistent) const
 
 bool RichDocument::selectionIsBackgroundColorDefined(bool& consistent) const
 {
-    // Two colours stand for the two answers, so that one reading decides both.
-    const QColor answer = firstValue(*this, consistent, Qt::white, [](const RichStyleRun& run) {
-        return run.useBackgroundColor() ? QColor(Qt::black) : QColor(Qt::white);
+    // Two colours stand for the two answers, so that one reading decides both; black, the answer when nothing is
+    // counted, stands for false.
+    const QColor answer = firstValue(*this, consistent, Qt::black, [](const RichStyleRun& run) {
+        return run.useBackgroundColor() ? QColor(Qt::white) : QColor(Qt::black);
     });
-    return answer == QColor(Qt::black);
+    return answer == QColor(Qt::white);
 }
 
 QString RichDocument::selectionHyperLink(bool& newWindow) const
@@ -467,8 +507,10 @@ QString RichDocument::selectionHyperLink(bool& newWindow) const
         if (!runs.empty())
             run = runs.front();
     }
-    newWindow = run && run->decorations().inNewWindow;
-    return run ? run->decorations().HyperLink : QString();
+    if (!run)
+        return {};
+    newWindow = run->decorations().inNewWindow;
+    return run->decorations().HyperLink;
 }
 
 bool RichDocument::selectionHyperLinkColor(QColor& normal, QColor& rollover, QColor& visited, QColor& disabled,

@@ -237,18 +237,7 @@ void RichTextEditor::ChangeShadow(bool on, const QColor& color, double offset, d
                                   double angle)
 {
     applyCharacterCommand(
-        "Shadow",
-        [&](auto& s, auto& e) {
-            for (qint64 i = s.paragraph; i <= e.paragraph; ++i) {
-                const auto paragraph = m_doc->getParagraph(i);
-                const qint64 first = i == s.paragraph ? s.offset + 1 : 1;
-                const qint64 last = i == e.paragraph ? e.offset : paragraph->getLength();
-                if (first <= last)
-                    paragraph->ChangeShadow(first, last, on, color, offset, blur, opacity, angle);
-                paragraph->makeDirty();
-            }
-            m_doc->reselect();
-        },
+        "Shadow", [&](auto& s, auto& e) { m_doc->ChangeShadow(on, color, offset, blur, opacity, angle, s, e); },
         nullptr);
 }
 
