@@ -8,6 +8,7 @@
 #include "support/cubesql/cubesql_double.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,8 @@ TEST_F(CubeSQLBackend, ABatchFilesRecordsOnItsOwnConnectionUntilItCommits)
     EXPECT_THROW(backend->AddKeywordBatch("xyz", "7", "3"), DatabaseException);
     backend->FinishKeywordBatch(false);
     EXPECT_EQ(filed(), 1);
+    // Given up, the batch says so to the server rather than leaving its transaction to the end of the connection.
+    EXPECT_EQ(server->statements().filter(QRegularExpression("^ROLLBACK")).size(), 1);
 
     backend->BeginKeywordBatch();
     EXPECT_TRUE(backend->AddKeywordBatch("adr", "7", "2"));

@@ -235,9 +235,12 @@ TEST_P(Rebuild, LogsEachOfItsSteps)
     const QString source = "[imDB_SQLITE.imAlterTables] ";
     const QStringList steps = {
         "****** ALTER TABLE START",
+        "ALTER TABLE : successful : SELECT DISTINCT LOWER(Modul) FROM `im_screen_fields`",
         "ALTER TABLE : Modul : address =================",
         "ALTER TABLE: addresses, modul: address",
+        "ALTER TABLE : successful : SELECT name, sql FROM sqlite_master WHERE type = '[Value]' AND tbl_name = ?",
         "ALTER TABLE : Dropping Indexes",
+        "ALTER TABLE : successful : SELECT name, sql FROM sqlite_master WHERE type = '[Value]' AND tbl_name = ?",
         "ALTER TABLE : Dropping Triggers",
         "ALTER TABLE : successful sqlSTR creation : INSERT INTO `im_addresses`",
         "ALTER TABLE : Clearing table dbFields successful : DELETE FROM `im_db_fields`",

@@ -217,7 +217,8 @@ bool imDB_CubeSQL::CreateUserGroupRights()
     if (database.isEmpty())
         return false;
     bool failed = false;
-    const auto run = [&](const QString& statement) {
+    // A new group is committed by the session's backend, which is this one when the session asks; a grant by this one.
+    const auto run = [&](const QString& statement, imDBInterface& committer) {
         try {
             ExecuteChecked(statement);
         } catch (const DatabaseException& error) {
@@ -225,7 +226,7 @@ bool imDB_CubeSQL::CreateUserGroupRights()
             failed = true;
             return;
         }
-        imDB::imDatabase->Commit();
+        committer.Commit();
     };
     for (const Group& group : kGroups) {
         const QString name = database + group.suffix;
@@ -240,12 +241,13 @@ bool imDB_CubeSQL::CreateUserGroupRights()
             // The group counts as missing; the error state keeps the failure.
         }
         if (!exists)
-            run("CREATE GROUP '" + SQLEscape(name) + "'");
+            run("CREATE GROUP '" + SQLEscape(name) + "'", imDB::imDatabase ? *imDB::imDatabase : *this);
     }
     for (const Group& group : kGroups) {
         for (const QString& privilege : group.privileges)
             run("GRANT '" + privilege + "' TO GROUP '" + SQLEscape(database + group.suffix) + "' FOR DATABASE '" +
-                SQLEscape(database) + "'");
+                    SQLEscape(database) + "'",
+                *this);
     }
     return !failed;
 }

@@ -61,6 +61,8 @@ public:
     };
     // Without those that SQLite makes for UNIQUE columns.
     std::vector<Index> indexesOf(const QString& table) const;
+    // The catalogue query by which indexesOf finds a table's indexes, bound to the table's full name.
+    static const QString& indexListQuery();
     // Whether the index is one that the layout governs, not one that somebody added by hand.
     bool isFieldIndex(const Index& index, const RecordTable& table) const;
 

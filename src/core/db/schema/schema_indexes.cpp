@@ -61,12 +61,16 @@ QString Schema::indexStatement(const QString& name, const QString& table, const 
            quotedName(table) + " (" + quotedColumns.join(u',') + ")";
 }
 
+const QString& Schema::indexListQuery()
+{
+    static const QString query =
+        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL";
+    return query;
+}
+
 std::vector<Schema::Index> Schema::indexesOf(const QString& table) const
 {
-    const auto rows = run(kListFailed,
-                          "SELECT name, sql FROM sqlite_master "
-                          "WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL",
-                          {fullName(table)});
+    const auto rows = run(kListFailed, indexListQuery(), {fullName(table)});
     std::vector<Index> indexes;
     for (const RowSet& row : *rows) {
         Index index{.name = row.StringAt(0), .columns = {}, .statement = row.StringAt(1)};

@@ -93,8 +93,9 @@ void TableRebuild::rebuildChangedTables(const QString& onlyModul)
 // Only the known modules and links have tables to rebuild: a layout with the Modul "file" must not reach "files".
 std::vector<RecordTable> TableRebuild::tablesOfLayout() const
 {
-    const auto moduls = m_schema.run("Error in imAlterTables : ",
-                                     "SELECT DISTINCT LOWER(Modul) FROM " + m_schema.quotedName("screen_fields"));
+    const QString listing = "SELECT DISTINCT LOWER(Modul) FROM " + m_schema.quotedName("screen_fields");
+    const auto moduls = m_schema.run("Error in imAlterTables : ", listing);
+    log("ALTER TABLE : successful : " + listing);
     std::vector<RecordTable> tables;
     for (const RowSet& modul : *moduls) {
         const RecordTable* table = recordTableOf(modul.StringAt(0));
@@ -138,6 +139,7 @@ void TableRebuild::rebuild(const RecordTable& table)
 std::vector<Schema::Index> TableRebuild::detachIndexes(const RecordTable& table)
 {
     const auto indexes = m_schema.indexesOf(table.name);
+    log("ALTER TABLE : successful : " + Schema::indexListQuery());
     log("ALTER TABLE : Dropping Indexes");
     for (const Schema::Index& index : indexes)
         execute("Dropping Indexes", table, "DROP INDEX " + sql::identifier(index.name));
@@ -146,10 +148,11 @@ std::vector<Schema::Index> TableRebuild::detachIndexes(const RecordTable& table)
 
 std::vector<TableRebuild::Trigger> TableRebuild::detachTriggers(const RecordTable& table)
 {
-    const auto rows = m_schema.run("ALTER TABLE : Error retrieving list of triggers : ",
-                                   "SELECT name, sql FROM sqlite_master "
-                                   "WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE",
-                                   {m_schema.fullName(table.name)});
+    const QString listing =
+        "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE";
+    const auto rows =
+        m_schema.run("ALTER TABLE : Error retrieving list of triggers : ", listing, {m_schema.fullName(table.name)});
+    log("ALTER TABLE : successful : " + listing);
     log("ALTER TABLE : Dropping Triggers");
     std::vector<Trigger> triggers;
     for (const RowSet& row : *rows) {

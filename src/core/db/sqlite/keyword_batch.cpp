@@ -4,6 +4,8 @@
 #include "core/texts/texts.h"
 #include "platform/base/text.h"
 
+#include <exception>
+
 namespace {
 
 void requireId(const QString& id)
@@ -51,12 +53,27 @@ bool SQLiteDialectBatch::AddKeywordBatch(const QString& moduleCode, const QStrin
     return m_batchConnection->ChangedRowCount() > 0;
 }
 
+// What is not committed is rolled back before the connection closes, whether the commit failed or was not asked for;
+// the connection closes either way, and a failure of the commit or the rollback then reaches the caller.
 void SQLiteDialectBatch::FinishKeywordBatch(bool commit)
 {
     const std::lock_guard lock(m_batchMutex);
     m_batchInserts = {};
-    // Closing the connection rolls back what is not committed.
     const Ref<Database> database = std::exchange(m_batchConnection, nullptr);
-    if (database && commit)
-        database->CommitTransaction();
+    if (!database)
+        return;
+    std::exception_ptr failure;
+    try {
+        if (database->InTransaction()) {
+            if (commit)
+                database->CommitTransaction();
+            else
+                database->RollbackTransaction();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    database->Close();
+    if (failure)
+        std::rethrow_exception(failure);
 }
