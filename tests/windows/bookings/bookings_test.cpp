@@ -309,7 +309,14 @@ TEST_F(Bookings, RegisterMarksTheShownOrderOnceWithWhoAndWhen)
     lists::doubleClickCell(kList, 0);
     ASSERT_TRUE(find("PushButtonRegister")->Enabled());
     const QString before = dates::sqlDateTime(QDateTime::currentDateTime());
-    click("PushButtonRegister");
+    // By the keyboard alone: Tab reaches the button from the Details page, and Space presses it.
+    std::vector<std::string> reached;
+    for (int step = 0; step < 12 && window->Focus() != find("PushButtonRegister"); ++step) {
+        press(Qt::Key_Tab);
+        reached.push_back(window->Focus() ? window->Focus()->Name().toStdString() : "none");
+    }
+    ASSERT_EQ(window->Focus(), find("PushButtonRegister")) << testing::PrintToString(reached);
+    press(Qt::Key_Space);
     const QString registeredAt = value("SELECT registered_date FROM im_internetorders WHERE id = 1").StringValue();
     EXPECT_GE(registeredAt, before);
     EXPECT_EQ(rows("SELECT registered, registered_by FROM im_internetorders WHERE id = 1"), QStringList{"1|anna"});
@@ -320,7 +327,8 @@ TEST_F(Bookings, RegisterMarksTheShownOrderOnceWithWhoAndWhen)
     EXPECT_EQ(cell(1, WebBookingsList::kRegisteredColumn), "No");
 
     // Registered by someone else since it was shown: that registration stays, and is shown.
-    press(Qt::Key_Down);
+    click("imTabBarWeb", {40, 10});
+    lists::doubleClickCell(kList, 1);
     ASSERT_EQ(text("TextFieldOrderID"), "w2");
     execute("UPDATE im_internetorders SET registered = 1, registered_by = 'ben', registered_date = "
             "'2024-02-01 09:00:00' WHERE id = 2");
