@@ -1,6 +1,7 @@
 // Content set and read by program code, and the document's own editing that the editor's commands stand on.
 #include "editor_fixture.h"
 
+#include "richtext/model/rich_character_style.h"
 #include "richtext/model/rich_style_run.h"
 
 namespace {
@@ -152,6 +153,118 @@ TEST_F(Content, ParagraphMarginsAreOneStepOverTheParagraphsThatChange)
     EXPECT_EQ(doc().getParagraph(1)->getLeftMargin(), 0);
     EXPECT_EQ(doc().getParagraph(2)->getLeftMargin(), 0);
     EXPECT_EQ(text(), "one\rtwo\rthree");
+}
+
+} // namespace
+
+namespace {
+
+// Each command is one undo step under its own name, which the Edit menu shows.
+TEST_F(Content, EachCommandIsOneStepUnderItsName)
+{
+    open("see the manual here\rsecond");
+    const struct {
+        const char* name;
+        std::function<void()> command;
+    } cases[] = {
+        {"Paragraph Color", [&] { editor->changeParagraphBackgroundColor(Qt::yellow); }},
+        {"Paragraph Color", [&] { editor->changeParagraphBackgroundColor(); }},
+        {"hyperlink", [&] { select(0, 8, 0, 14), editor->changeHyperLink("https://example.org", false); }},
+        {"hyperlinkcolor",
+         [&] {
+             place(0, 10), editor->changeHyperLinkColor(Qt::green, Qt::red, Qt::blue, Qt::gray, true, true, true, true);
+         }},
+        {"hyperlink", [&] { place(0, 10), editor->removeHyperLink(); }},
+        {"Size", [&] { select(0, 0, 0, 3), editor->makeFontBigger(); }},
+        {"Size", [&] { place(0, 1), editor->makeFontSmaller(); }},
+        {"Shadow", [&] { select(0, 0, 0, 3), editor->ChangeShadow(true, Qt::black, 2, 2, 50, 45); }},
+        {"Margins", [&] { editor->setMargins(0.5, 0.5, 0.5, 0.75); }},
+        {"Page Size", [&] { editor->setPageSize(5, 7); }},
+        {"Paragraph Style", [&] { place(1, 0), editor->setParagraphStyle(0); }},
+    };
+    for (const auto& c : cases) {
+        c.command();
+        EXPECT_EQ(undo().getUndoName(), c.name);
+        const QString xml = editor->getXML();
+        editor->editUndoAction();
+        editor->editRedoAction();
+        EXPECT_EQ(editor->getXML(), xml) << c.name;
+    }
+    select(0, 0, 0, 3);
+    QColor shadow;
+    double offset = 0, blur = 0, opacity = 0, angle = 0;
+    EXPECT_TRUE(editor->SelectionShadow(shadow, offset, blur, opacity, angle, false));
+}
+
+// The link commands work on the link at the caret only: a plain word or a selection around a link stays as it is,
+// and the control redraws all the same.
+TEST_F(Content, TheLinkCommandsWorkOnTheLinkAtTheCaret)
+{
+    open("a link and words");
+    select(0, 2, 0, 6);
+    editor->changeHyperLink("https://example.org", false);
+    const QString linked = editor->getXML();
+    const qint64 steps = undo().undoCount();
+    int redraws = 0;
+    editor->Redraw.connect([&] { ++redraws; });
+    place(0, 13);
+    editor->changeHyperLink("https://example.org/other", false);
+    select(0, 0, 0, 16);
+    place(0, 12);
+    select(0, 0, 0, 16);
+    editor->changeHyperLinkColor(Qt::green, Qt::red, Qt::blue, Qt::gray, true, true, true, true);
+    editor->removeHyperLink();
+    EXPECT_EQ(editor->getXML(), linked);
+    EXPECT_EQ(undo().undoCount(), steps);
+    EXPECT_GE(redraws, 3);
+}
+
+// The size steps stop at 1000 and at 1 points; without text at the caret the typing style takes the step.
+TEST_F(Content, TheFontSizeStepsStopAtTheirBounds)
+{
+    open("big small");
+    for (const auto& [size, bigger, expected] : {std::tuple{1000, true, 1000}, {1, false, 1}, {12, true, 13}}) {
+        select(0, 0, 0, 3);
+        editor->changeSize(size);
+        bigger ? editor->makeFontBigger() : editor->makeFontSmaller();
+        EXPECT_EQ(editor->selectionFontSize(), expected) << size;
+    }
+    press(Qt::Key_End);
+    const qint64 steps = undo().undoCount();
+    editor->makeFontSmaller();
+    EXPECT_EQ(undo().undoCount(), steps);
+    ASSERT_TRUE(editor->getCurrentStyleBinding());
+    EXPECT_EQ(editor->getCurrentStyleBinding()->getFontSize(), editor->DefaultFontSize - 1);
+}
+
+// Margins and a page size equal to the document's change nothing and record nothing; they change also while
+// read-only.
+TEST_F(Content, TheDocumentsMarginsAndPageAreStepsOnlyWhenTheyChange)
+{
+    open("text");
+    editor->setReadOnly(true);
+    const qint64 steps = undo().undoCount();
+    editor->setMargins(doc().getLeftMargin(), doc().getRightMargin(), doc().getTopMargin(), doc().getBottomMargin());
+    editor->setPageSize(doc().getPageWidth(), doc().getPageHeight());
+    EXPECT_EQ(undo().undoCount(), steps);
+    EXPECT_EQ(textChanges, 0);
+    editor->setMargins(doc().getLeftMargin(), doc().getRightMargin(), doc().getTopMargin(), 1.5);
+    EXPECT_EQ(doc().getBottomMargin(), 1.5);
+    EXPECT_EQ(undo().undoCount(), steps + 1);
+    EXPECT_EQ(textChanges, 1);
+}
+
+// Clear leaves the look of the text where the cleared text stood for what is typed next.
+TEST_F(Content, ClearLeavesTheLookOfTheTextBeforeIt)
+{
+    open("bold plain");
+    select(0, 0, 0, 4);
+    editor->changeBoldStyle();
+    select(0, 4, 0, 10);
+    editor->editClearAction();
+    ASSERT_TRUE(editor->getCurrentStyleBinding());
+    EXPECT_TRUE(editor->getCurrentStyleBinding()->getBold());
+    EXPECT_EQ(undo().getUndoName(), "Clear");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -165,6 +166,48 @@ TEST_F(Input, MalformedDroppedDataInsertsNothing)
     EXPECT_EQ(text(), "new keep");
     type("x");
     EXPECT_EQ(text().size(), 9);
+}
+
+} // namespace
+
+namespace {
+
+// A file that a file manager copied pastes as its text, as RTF where its text is RTF, or as its name; a missing file
+// pastes nothing. The clipboard's own text, the file's path, comes last.
+TEST_F(Input, APastedFileGivesItsTextItsRtfOrItsName)
+{
+    const QString folder = QDir::tempPath() + "/editor-paste-" + QString::number(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + "/" + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const struct {
+        QString path;
+        std::string expected;
+        bool bold;
+    } cases[] = {
+        {write("notes.txt", "first\nsecond"), "first\rsecond", false},
+        {write("letter.TXT", "{\\rtf1 {\\b bold} words}"), "bold words", true},
+        {write("report.doc", "binary"), "report.doc", false},
+        {folder + "/missing.txt", "", false},
+    };
+    open();
+    for (const auto& c : cases) {
+        editor->setText({});
+        Clipboard clipboard;
+        clipboard.SetText(c.path);
+        clipboard.SetRawData(RichTextEditor::kFileListMimeType, QUrl::fromLocalFile(c.path).toEncoded() + "\r\n");
+        press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(text(), c.expected) << c.path.toStdString();
+        if (!c.expected.empty()) {
+            select(0, 0, 0, 4);
+            EXPECT_EQ(doc().selectionBold(false), c.bold) << c.path.toStdString();
+        }
+    }
+    QDir(folder).removeRecursively();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "richtext/model/rich_line.h"
 
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/printer_setup.h"
 #include "support/driver_lists.h"
 
@@ -118,6 +119,63 @@ TEST_F(View, PrintingLeavesTheScreenLayoutAsItWas)
     EXPECT_TRUE(editor->isEditViewMode());
     type("q");
     EXPECT_THAT(text(), testing::StartsWith("q"));
+}
+
+} // namespace
+
+namespace {
+
+// In page view the gap between two pages shows the background, also after a scroll has moved the pages over it.
+TEST_F(View, AScrollInPageViewPaintsTheBackgroundAnew)
+{
+    open(lines(200));
+    editor->setPageViewMode();
+    editor->update(true, true);
+    ASSERT_GT(doc().getNumberOfPages(), 1);
+    const qint64 pageEnd = qint64(doc().getPageHeightLength() * editor->getScale());
+    const qint64 gap = doc().getPageTop(1, editor->getScale()) - pageEnd;
+    ASSERT_GT(gap, 2);
+    const int y = int(editor->getDisplayHeight() / 2);
+    for (const qint64 v : {pageEnd + gap / 2 - y - 200, pageEnd + gap / 2 - y}) {
+        editor->vScrollTo(v);
+        editor->update(false, true);
+    }
+    // The page's shadow may shade it a little; the page's white, drawn there before the scroll, is gone.
+    const QColor seen = editor->getDisplayPicture()->Pixel(20, y);
+    const QColor background = editor->BackgroundColor;
+    EXPECT_LE(std::abs(seen.red() - background.red()) + std::abs(seen.green() - background.green()) +
+                  std::abs(seen.blue() - background.blue()),
+              12)
+        << seen.name().toStdString();
+}
+
+TEST_F(View, ThePageStandsWhereItsAlignmentPutsIt)
+{
+    open("text");
+    editor->setPageViewMode();
+    editor->update(true, true);
+    using Alignment = RichTextEditor::Display_Alignment;
+    const double free = double(editor->getDisplayWidth()) - doc().getPageWidthLength() * editor->getScale();
+    ASSERT_LT(free, 0) << "the page is wider than the view";
+    for (const auto alignment : {Alignment::Left, Alignment::Center, Alignment::Right, Alignment(5)})
+        EXPECT_EQ(editor->calculateDisplayAlignmentOffset(alignment), 0) << int(alignment);
+    editor->setScale(0.25, true);
+    const double narrow = double(editor->getDisplayWidth()) - doc().getPageWidthLength() * 0.25;
+    ASSERT_GT(narrow, 0);
+    EXPECT_EQ(editor->calculateDisplayAlignmentOffset(Alignment::Center), qint64(narrow / 2));
+    EXPECT_EQ(editor->calculateDisplayAlignmentOffset(Alignment::Right), qint64(narrow));
+    EXPECT_EQ(editor->calculateDisplayAlignmentOffset(Alignment(5)), 0);
+}
+
+// The owner's bar keeps its thickness; the control places it one point inside its right edge.
+TEST_F(View, TheBarsKeepTheirThickness)
+{
+    bar->SetBounds({0, 0, 11, 100});
+    open("text");
+    editor->resize();
+    EXPECT_EQ(bar->Width(), 11);
+    EXPECT_EQ(bar->Left(), editor->Left() + editor->Width() - 11 - 1);
+    EXPECT_EQ(bar->Height(), editor->Height() - 2);
 }
 
 } // namespace

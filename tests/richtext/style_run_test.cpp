@@ -283,7 +283,10 @@ TEST_F(StyleRun, ClonesAreDeepAndCopiesLeaveTextAndPlace)
     EXPECT_EQ(target->decorations().HyperLink, "https://example.org/b");
     EXPECT_TRUE(target->decorations().inNewWindow);
     r->removeHyperlinks();
-    EXPECT_TRUE(r->decorations() == RichObject::Decorations());
+    // The link colours go back to the editor's defaults, which stand in for them while no custom colours are used.
+    RichObject::Decorations plain;
+    plain.hyperLinkColorDisabled = editor->defaultHyperLinkColorDisabled;
+    EXPECT_TRUE(r->decorations() == plain);
     EXPECT_EQ(target->decorations().HyperLink, "https://example.org/b");
     EXPECT_EQ(target->getText(false), "xyz");
     EXPECT_EQ(target->getStartPosition(), 9);

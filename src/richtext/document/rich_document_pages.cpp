@@ -95,7 +95,7 @@ QColor RichDocument::getPageBorderColor(qint64 ring) const
 QColor RichDocument::getMarginGuideColor() const
 {
     const auto control = getParentControl();
-    return control ? control->MarginGuideColor : QColor(192, 192, 192);
+    return control ? control->MarginGuideColor : QColor(0xCA, 0xCA, 0xCA);
 }
 
 bool RichDocument::showMarginGuides() const

@@ -73,10 +73,15 @@ void RichTextEditor::setDefaultTabStop(double inches)
 
 void RichTextEditor::setReadOnly(bool value)
 {
+    if (value == ReadOnly)
+        return;
+    // Typing may have hidden the pointer, and a read-only control takes no typing that would show it again.
+    if (value)
+        setVisibleCursorState(true);
     ReadOnly = value;
     if (m_doc)
         blinkCaret(!value && m_focus);
-    update();
+    updateFull();
 }
 
 QString RichTextEditor::callXmlEncodeTag(const RichBase& object)

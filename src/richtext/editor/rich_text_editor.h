@@ -167,7 +167,7 @@ public:
     QColor defaultHyperLinkColor = QColor(0, 0, 255);
     QColor defaultHyperLinkColorRollover = QColor(255, 0, 0);
     QColor defaultHyperLinkColorVisited = QColor(128, 0, 128);
-    QColor defaultHyperLinkColorDisabled = QColor(192, 192, 192);
+    QColor defaultHyperLinkColorDisabled = QColor(0xCC, 0xCC, 0xCC);
     // No edit of the content by the user: typing, text input, deleting, pasting, dropping, formatting, undo.
     bool ReadOnly = false;
     void setReadOnly(bool value);
@@ -179,6 +179,9 @@ public:
     bool AutoComplete = false;
     // The records kept for undo, taken when the undo manager is made (at opening or first use); 0 counts as 1.
     qint64 UndoLimit = 128;
+    // Values kept for the owner, which the control gives no meaning; the code field switches the first off.
+    bool AllowBackgroundUpdates = true;
+    qint64 objectCountId = 0;
 
     // ======== The display (rich_text_editor_display.cpp)
 
@@ -202,6 +205,9 @@ public:
     double EditViewPrintMargin = 0;
     Display_Alignment DisplayAlignment = Display_Alignment::Left;
     void setDisplayAlignment(Display_Alignment alignment);
+    // Pixels from the display picture's left edge to the page's, for that alignment; never below 0, and 0 for left or
+    // any value that names no alignment. Drawing keeps it in xDisplayAlignmentOffset.
+    qint64 calculateDisplayAlignmentOffset(Display_Alignment alignment) const;
     qint64 xDisplayAlignmentOffset = 0;
 
     // The zoom, at least 1, doubled on a dense display: the factor applied to font sizes on screen.
@@ -242,8 +248,8 @@ public:
     bool DrawControlBorder = true;
     // A paragraph's background leaves out its spaces before and after.
     bool WordParagraphBackground = false;
-    QColor InvisiblesColor = QColor(160, 160, 160);
-    QColor MarginGuideColor = QColor(192, 192, 192);
+    QColor InvisiblesColor = QColor(0x52, 0x6A, 0xFF);
+    QColor MarginGuideColor = QColor(0xCA, 0xCA, 0xCA);
     QColor CaretColor = Qt::black;
     QColor BorderColor = QColor(0xA0, 0xA0, 0xA0);
     QColor CornerColor = Qt::white;
@@ -363,7 +369,7 @@ public:
     // Each is an undo step; nothing while read-only.
     void editCutAction();
     void editClearAction();
-    // The owner's PasteAction first; then the best of the XML format, RTF and text on the clipboard.
+    // The owner's PasteAction first; then the best of the XML format, RTF, a file and text on the clipboard.
     void editPasteAction();
     void editUndoAction();
     void editRedoAction();
@@ -382,6 +388,8 @@ public:
     static const QString kXmlMimeType;
     static const QString kPrivateMimeType;
     static const QString kRtfMimeType;
+    // Files, as a file manager copies them: a list of URLs.
+    static const QString kFileListMimeType;
 
     // ======== The Edit menu (rich_text_editor_menus.cpp)
 
@@ -422,7 +430,20 @@ public:
     void changeToTitleCase();
     // Over the selection, else the link around the caret. The control's spelling; the document's is ChangeHyperLink.
     void changeHyperLink(const QString& link, bool newWindow);
+    // The link around the caret, whatever is selected; a redraw also where there is none.
+    void changeHyperLinkColor(const QColor& normal, const QColor& rollover, const QColor& visited,
+                              const QColor& disabled, bool underlineNormal, bool underlineRollover,
+                              bool underlineVisited, bool underlineDisabled);
     void removeHyperLink();
+    // One point larger (at most 1000) or smaller (at least 1), as one "Size" step.
+    void makeFontBigger();
+    void makeFontSmaller();
+    // The document's margins and page size in inches, each change one undo step; also while read-only. The same
+    // values as now change nothing.
+    void setMargins(double left, double right, double top, double bottom);
+    void setPageSize(double width, double height);
+    // The named paragraph style on the selected paragraphs, or the caret's, as one step.
+    void setParagraphStyle(qint64 styleId);
     // Paragraph commands: the selected paragraphs, or the caret's.
     void changeLeftAlignment();
     void changeCenterAlignment();
@@ -445,6 +466,8 @@ public:
     // caret move and click.
     Ref<RichCharacterStyle> getCurrentStyleBinding() const { return styleBinding; }
     void setStyleBinding(const Ref<RichCharacterStyle>& style) { styleBinding = style; }
+    // The style of the text at the selection's end becomes the typing style; nothing without a selection.
+    void setSelectStyleBinding();
     // The run at the caret (made in the caret's paragraph when there is none) and the typing style, made from that run
     // when there is none; `style` is never nil afterwards.
     void findInsertionReferences(Ref<RichCharacterStyle>& style, Ref<RichStyleRun>& run);
@@ -631,6 +654,7 @@ private:
     void setUpTimers();
     void adjustDisplayPicture();
     void adjustScrollbarParameters();
+    // At opening: the page size, then the view that `Mode` names with its margins (single view keeps the document's).
     void checkDisplayMode();
     // A point of the control in pixels of the display picture.
     QPoint toDisplay(int x, int y) const;
@@ -653,6 +677,10 @@ private:
         const std::function<void(const RichInsertionOffset& start, const RichInsertionOffset& end)>& range,
         const std::function<void(RichCharacterStyle& style)>& typing);
     void toggleCharacterCommand(const CharacterToggle& toggle);
+    // The link around the caret, whatever is selected, changed as one step of that label; a redraw also where there
+    // is no link.
+    void changeLinkAtCaret(const QString& label,
+                           const std::function<void(const RichInsertionOffset&, const RichInsertionOffset&)>& change);
     void applyParagraphCommand(const QString& label, const std::function<void()>& change);
     // The whole content made anew by `fill`, without undo steps, selection or typing style; updates are held back
     // meanwhile and let go also when `fill` throws.
@@ -688,6 +716,8 @@ private:
     QStringList m_arsAutoCompleteOption;
     double m_defaultTabStop = 0.5;
     qint64 hScrollValue = 0;
+    // The scroll position at the last drawing; the start value makes the first drawing count as a move.
+    qint64 LastHScrollValue = -100000, LastVScrollValue = -100000;
     qint64 mouseDownStartTime = -1;
     qint64 absoluteMouseDownTime = 0;
     qint64 tripleClickTime = 0;

@@ -12,14 +12,17 @@
 #include "richtext/xml/rich_xml.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/base/text.h"
 #include "platform/ui/graphics/clipboard.h"
 
 #include <QScopeGuard>
+#include <QUrl>
 
 const QString RichTextEditor::kXmlMimeType = QStringLiteral("application/x-kalvora-rich-text");
 const QString RichTextEditor::kPrivateMimeType = QStringLiteral("application/x-kalvora-rich-text-part");
 const QString RichTextEditor::kRtfMimeType = QStringLiteral("text/rtf");
+const QString RichTextEditor::kFileListMimeType = QStringLiteral("text/uri-list");
 
 namespace {
 
@@ -77,6 +80,37 @@ struct PasteStep {
                        paragraphsBefore);
     }
 };
+
+// What a file put on the clipboard as a URL pastes: a text-like file its text, or its RTF when the text is RTF; any
+// other file its name; a missing file nothing.
+struct PastedFile {
+    QByteArray rtf;
+    std::optional<QString> text;
+};
+
+PastedFile pastedFile(const QByteArray& uriList)
+{
+    QString first;
+    for (const QByteArray& line : uriList.split('\n'))
+        if (const QString entry = QString::fromUtf8(line).trimmed(); !entry.isEmpty() && !entry.startsWith('#')) {
+            first = entry;
+            break;
+        }
+    const QUrl url(first);
+    if (!url.isLocalFile())
+        return {};
+    const FolderItem file(url.toLocalFile());
+    if (!file.Exists() || file.IsFolder())
+        return {};
+    if (!RichUtilities::isTextfile(&file))
+        return {{}, file.Name()};
+    QString content;
+    if (!RichUtilities::readTextFile(&file, content))
+        return {{}, file.Name()};
+    if (content.left(5).compare(QStringLiteral("{\\rtf"), Qt::CaseInsensitive) == 0)
+        return {content.toUtf8(), std::nullopt};
+    return {{}, content};
+}
 
 } // namespace
 
@@ -434,6 +468,9 @@ void RichTextEditor::editClearAction()
     const bool previous = setInhibitUpdates(true);
     saveUndoDelete("Clear");
     deleteSelected();
+    // Text typed next takes the look of the text where the cleared text stood.
+    if (const auto run = m_doc->getObjectAtOffset(*m_doc->getInsertionOffset()).as<RichStyleRun>())
+        styleBinding = makeRef<RichCharacterStyle>(refTo(this), *run);
     setInhibitUpdates(previous);
     update(true, true);
 }
@@ -457,7 +494,10 @@ void RichTextEditor::editPasteAction()
         insertClipboardOrDragContent({}, clipboard.RawData(kRtfMimeType), std::nullopt);
     else if (clipboard.RawDataAvailable("application/rtf"))
         insertClipboardOrDragContent({}, clipboard.RawData("application/rtf"), std::nullopt);
-    else if (clipboard.TextAvailable())
+    else if (clipboard.RawDataAvailable(kFileListMimeType)) {
+        const auto [rtf, text] = pastedFile(clipboard.RawData(kFileListMimeType));
+        insertClipboardOrDragContent({}, rtf, text ? std::optional(withoutNul(*text)) : std::nullopt);
+    } else if (clipboard.TextAvailable())
         insertClipboardOrDragContent({}, {}, withoutNul(clipboard.Text()));
     // The end of what came in is brought into sight at the next redraw.
     scrollToCaretFlag = true;

@@ -71,13 +71,19 @@ void RichTextEditor::adjustDisplayPicture()
 
 void RichTextEditor::adjustScrollbars()
 {
-    const int barWidth = 16;
-    if (m_vScrollbar)
-        m_vScrollbar->SetBounds({Left() + Width() - barWidth - 1, Top() + 1, barWidth,
-                                 Height() - 2 - (isShownBar(m_hScrollbar) ? barWidth : 0)});
-    if (m_hScrollbar)
-        m_hScrollbar->SetBounds({Left() + 1, Top() + Height() - barWidth - 1,
-                                 Width() - 2 - (isShownBar(m_vScrollbar) ? barWidth : 0), barWidth});
+    // Each bar keeps its thickness and stands one point inside the control's edge; a bar beside the other one, as
+    // that was shown before either moved, is shortened by the other's thickness.
+    const bool vertical = isShownBar(m_vScrollbar), horizontal = isShownBar(m_hScrollbar);
+    if (m_vScrollbar) {
+        const int thickness = m_vScrollbar->Width();
+        m_vScrollbar->SetBounds({Left() + Width() - thickness - 1, Top() + 1, thickness,
+                                 Height() - 2 - (horizontal ? m_hScrollbar->Height() : 0)});
+    }
+    if (m_hScrollbar) {
+        const int thickness = m_hScrollbar->Height();
+        m_hScrollbar->SetBounds({Left() + 1, Top() + Height() - thickness - 1,
+                                 Width() - 2 - (vertical ? m_vScrollbar->Width() : 0), thickness});
+    }
 }
 
 void RichTextEditor::adjustScrollbarParameters()
@@ -107,21 +113,13 @@ void RichTextEditor::checkDisplayMode()
 {
     if (!m_doc)
         return;
+    m_doc->setPageSize(PageWidth, PageHeight);
     switch (Mode) {
-    case Display_Mode::PageView:
-    case Display_Mode::NormalView:
-        m_doc->setPageSize(PageWidth, PageHeight);
-        m_doc->setMargins(LeftMargin, RightMargin, TopMargin, BottomMargin);
-        break;
-    case Display_Mode::EditView:
-        m_doc->setMargins(EditViewMargin, EditViewMargin, EditViewMargin, EditViewMargin);
-        break;
-    case Display_Mode::SingleView:
-        m_doc->setPageSize(PageWidth, PageHeight);
-        m_doc->setMargins(EditViewMargin, EditViewMargin, EditViewMargin, EditViewMargin);
-        break;
+    case Display_Mode::PageView: setPageViewMode(); break;
+    case Display_Mode::NormalView: setNormalViewMode(); break;
+    case Display_Mode::EditView: setEditViewMode(EditViewMargin); break;
+    case Display_Mode::SingleView: break;
     }
-    m_doc->markAllParagraphsDirty();
 }
 
 // ======== View modes and zoom
@@ -129,8 +127,12 @@ void RichTextEditor::checkDisplayMode()
 void RichTextEditor::setPageSizedView(Display_Mode mode)
 {
     Mode = mode;
-    // The page size and margins of the control come back, which edit view replaced.
-    checkDisplayMode();
+    // The page size and margins of the control come back, which edit and single view replaced.
+    if (m_doc) {
+        m_doc->setPageSize(PageWidth, PageHeight);
+        m_doc->setMargins(LeftMargin, RightMargin, TopMargin, BottomMargin);
+        m_doc->markAllParagraphsDirty();
+    }
     updateFull();
     resize();
     vScrollTo(0);
@@ -235,28 +237,34 @@ void RichTextEditor::draw()
     if (inhibitUpdates || !m_picDisplay || !m_doc)
         return;
     Graphics& g = m_picDisplay->Graphics();
+    // A scroll since the last drawing moves the pages over the background, which is then painted anew.
+    if (LastVScrollValue != vScrollValue || LastHScrollValue != hScrollValue)
+        m_displayMoved = true;
     if (m_displayMoved || backgroundInvalid || !isPageViewMode()) {
         g.SetDrawingColor(isPageViewMode() ? BackgroundColor : QColor(Qt::white));
         g.FillRectangle(0, 0, g.Width(), g.Height());
         m_displayMoved = true;
     }
     PreDisplayDraw(g);
-    const double pageWidth = m_doc->getPageWidthLength() * scale;
-    switch (DisplayAlignment) {
-    case Display_Alignment::Left: xDisplayAlignmentOffset = 0; break;
-    case Display_Alignment::Center:
-        xDisplayAlignmentOffset = std::max<qint64>(qint64((double(displayWidth) - pageWidth) / 2), 0);
-        break;
-    case Display_Alignment::Right:
-        xDisplayAlignmentOffset = std::max<qint64>(qint64(double(displayWidth) - pageWidth), 0);
-        break;
-    }
+    xDisplayAlignmentOffset = calculateDisplayAlignmentOffset(DisplayAlignment);
     const qint64 x = isSingleViewMode() ? xDisplayAlignmentOffset : hScrollValue + xDisplayAlignmentOffset;
     xDisplayPosition = hScrollValue;
     m_doc->draw(g, x, vScrollValue, displayHeight);
     PostDisplayDraw(g);
+    LastVScrollValue = vScrollValue;
+    LastHScrollValue = hScrollValue;
     m_displayMoved = false;
     backgroundInvalid = false;
+}
+
+qint64 RichTextEditor::calculateDisplayAlignmentOffset(Display_Alignment alignment) const
+{
+    const double free = double(displayWidth) - (m_doc ? m_doc->getPageWidthLength() : 0) * getScale();
+    switch (alignment) {
+    case Display_Alignment::Center: return std::max<qint64>(qint64(free / 2), 0);
+    case Display_Alignment::Right: return std::max<qint64>(qint64(free), 0);
+    default: return 0;
+    }
 }
 
 void RichTextEditor::update(bool compose, bool draw)

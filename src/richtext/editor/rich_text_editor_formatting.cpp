@@ -85,6 +85,16 @@ void RichTextEditor::findInsertionReferences(Ref<RichCharacterStyle>& style, Ref
     style = styleBinding;
 }
 
+void RichTextEditor::setSelectStyleBinding()
+{
+    if (!m_doc || !m_doc->isSelected())
+        return;
+    Ref<RichInsertionOffset> start, end;
+    m_doc->getSelectionRange(start, end);
+    if (const auto run = m_doc->getObjectAtOffset(*end).as<RichStyleRun>())
+        styleBinding = makeRef<RichCharacterStyle>(refTo(this), *run);
+}
+
 // ======== Character commands
 
 void RichTextEditor::changeBackgroundColor()
@@ -265,30 +275,98 @@ void RichTextEditor::changeHyperLink(const QString& link, bool newWindow)
 {
     if (ReadOnly || !m_doc)
         return;
-    // The link at the caret, else its word.
+    // Without a selection, the link around the caret; there is no word or typing-style case.
     const auto around = [this](auto& start, auto& end) {
-        return m_doc->findHyperLinkBoundaryAtOffset(*m_doc->getInsertionOffset(), start, end) ||
-               m_doc->findWordBoundaryAtInsertion(start, end);
+        return m_doc->findHyperLinkBoundaryAtOffset(*m_doc->getInsertionOffset(), start, end);
     };
     const auto change = [&](auto& start, auto& end) { m_doc->ChangeHyperLink(start, end, link, newWindow); };
-    if (!changeRange("Hyperlink", around, change))
-        return;
-    TextChanged();
+    // A change of the link is a change of the text, which its owner must hear of to keep it.
+    if (changeRange("hyperlink", around, change))
+        TextChanged();
     update(true, true);
+}
+
+void RichTextEditor::changeLinkAtCaret(const QString& label, const Range& change)
+{
+    if (ReadOnly || !m_doc)
+        return;
+    Ref<RichInsertionOffset> start, end;
+    if (m_doc->findHyperLinkBoundaryAtOffset(*m_doc->getInsertionPoint()->getOffset(), start, end)) {
+        const QString before = m_doc->getXML(*start, *end);
+        change(*start, *end);
+        getUndoManager().saveContent(label, *start, *end, before, m_doc->getXML(*start, *end));
+        TextChanged();
+    }
+    update(true, true);
+}
+
+void RichTextEditor::changeHyperLinkColor(const QColor& normal, const QColor& rollover, const QColor& visited,
+                                          const QColor& disabled, bool underlineNormal, bool underlineRollover,
+                                          bool underlineVisited, bool underlineDisabled)
+{
+    changeLinkAtCaret("hyperlinkcolor", [&](auto& start, auto& end) {
+        m_doc->ChangeHyperLinkColor(start, end, normal, rollover, visited, disabled, underlineNormal, underlineRollover,
+                                    underlineVisited, underlineDisabled);
+    });
 }
 
 void RichTextEditor::removeHyperLink()
 {
-    if (ReadOnly || !m_doc)
+    changeLinkAtCaret("hyperlink", [this](auto& start, auto& end) { m_doc->removeHyperLink(start, end); });
+}
+
+void RichTextEditor::makeFontBigger()
+{
+    applyCharacterCommand(
+        "Size", [this](auto& s, auto& e) { m_doc->makeFontBigger(s, e); },
+        [](RichCharacterStyle& style) { style.makeFontBigger(); });
+}
+
+void RichTextEditor::makeFontSmaller()
+{
+    applyCharacterCommand(
+        "Size", [this](auto& s, auto& e) { m_doc->makeFontSmaller(s, e); },
+        [](RichCharacterStyle& style) { style.makeFontSmaller(); });
+}
+
+// ======== The document's margins, page and paragraph styles
+
+void RichTextEditor::setMargins(double left, double right, double top, double bottom)
+{
+    if (!m_doc || (left == m_doc->getLeftMargin() && right == m_doc->getRightMargin() && top == m_doc->getTopMargin() &&
+                   bottom == m_doc->getBottomMargin()))
         return;
-    const auto around = [this](auto& start, auto& end) {
-        return m_doc->findHyperLinkBoundaryAtOffset(*m_doc->getInsertionOffset(), start, end);
-    };
-    const auto change = [this](auto& start, auto& end) { m_doc->removeHyperLink(start, end); };
-    if (!changeRange("Remove Hyperlink", around, change))
-        return;
+    getUndoManager().saveOriginalMargins("Margins");
+    m_doc->setLeftMargin(left);
+    m_doc->setRightMargin(right);
+    m_doc->setTopMargin(top);
+    m_doc->setBottomMargin(bottom);
+    getUndoManager().saveNewMargins();
+    m_doc->markAllParagraphsDirty();
     TextChanged();
     update(true, true);
+}
+
+void RichTextEditor::setPageSize(double width, double height)
+{
+    if (!m_doc || (width == m_doc->getPageWidth() && height == m_doc->getPageHeight()))
+        return;
+    getUndoManager().saveOriginalPage("Page Size");
+    m_doc->setPageSize(width, height);
+    getUndoManager().saveNewPage();
+    TextChanged();
+    updateFull();
+}
+
+void RichTextEditor::setParagraphStyle(qint64 styleId)
+{
+    if (ReadOnly || !m_doc)
+        return;
+    getUndoManager().saveOriginalParagraph("Paragraph Style");
+    m_doc->setParagraphStyle(styleId);
+    getUndoManager().saveNewParagraph();
+    TextChanged();
+    updateFull();
 }
 
 // ======== Paragraph commands
@@ -315,7 +393,7 @@ void RichTextEditor::changeLineSpacing(double spacing)
 
 void RichTextEditor::changeParagraphBackgroundColor()
 {
-    applyParagraphCommand("Paragraph Background Color", [this] {
+    applyParagraphCommand("Paragraph Color", [this] {
         const auto [first, last] = selectedParagraphStarts(*m_doc);
         m_doc->changeParagraphBackgroundColor(*first, *last);
     });
@@ -323,7 +401,7 @@ void RichTextEditor::changeParagraphBackgroundColor()
 
 void RichTextEditor::changeParagraphBackgroundColor(const QColor& color)
 {
-    applyParagraphCommand("Paragraph Background Color", [&] {
+    applyParagraphCommand("Paragraph Color", [&] {
         const auto [first, last] = selectedParagraphStarts(*m_doc);
         m_doc->changeParagraphBackgroundColor(*first, *last, color);
     });

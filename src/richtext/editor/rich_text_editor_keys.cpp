@@ -432,10 +432,7 @@ void RichTextEditor::deleteByKey(bool forward)
     // The selection, as one "Delete" step; the typing style is that of its end, none when nothing is left.
     const auto deleteSelection = [&](const QString& step) {
         saveUndoDelete(step);
-        Ref<RichInsertionOffset> start, end;
-        m_doc->getSelectionRange(start, end);
-        if (const auto run = m_doc->getObjectAtOffset(*end).as<RichStyleRun>())
-            styleBinding = makeRef<RichCharacterStyle>(refTo(this), *run);
+        setSelectStyleBinding();
         m_doc->deleteSelected();
         m_doc->setAnchor();
         if (m_doc->getLength() == 0)

@@ -23,9 +23,9 @@ Ref<DesktopMenuItem> editItem(const DesktopControl& control, const char* name)
 
 void RichTextEditor::setEditMenuAutoEnable(bool enable)
 {
-    bool* saved[] = {&editMenuAutoEnableState.undoEnabled,  &editMenuAutoEnableState.redoEnabled,
-                     &editMenuAutoEnableState.cutEnabled,   &editMenuAutoEnableState.copyEnabled,
-                     &editMenuAutoEnableState.pasteEnabled, &editMenuAutoEnableState.clearEnabled};
+    bool* saved[] = {&editMenuAutoEnableState.undoAutoEnabled,  &editMenuAutoEnableState.redoAutoEnabled,
+                     &editMenuAutoEnableState.cutAutoEnabled,   &editMenuAutoEnableState.copyAutoEnabled,
+                     &editMenuAutoEnableState.pasteAutoEnabled, &editMenuAutoEnableState.clearAutoEnabled};
     if (!enable) {
         // Only the first gain saves: a second one, without a loss between, would save the switched-off state.
         if (m_editMenuTaken)

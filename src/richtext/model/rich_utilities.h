@@ -30,8 +30,8 @@ struct DoubleCache {
 };
 // The Edit menu's automatic enabling while the editor has taken it over.
 struct AutoEnableData {
-    bool undoEnabled = false, redoEnabled = false, cutEnabled = false, copyEnabled = false, pasteEnabled = false,
-         clearEnabled = false;
+    bool undoAutoEnabled = false, redoAutoEnabled = false, cutAutoEnabled = false, copyAutoEnabled = false,
+         pasteAutoEnabled = false, clearAutoEnabled = false;
 };
 
 // 1 up to 2147483647, then 1 again; never 0. One counter for the whole program.

@@ -75,7 +75,6 @@ class EngineLanguage : public ScriptLanguage {
 public:
     const QStringList& functionNames() const override { return imScripting::UDF(); }
     QColor functionColor() const override { return imScripting::udfColor; }
-    QString errorText(qint64 number) const override { return imScripting::ErrorCodeToString(number); }
 };
 
 } // namespace

@@ -84,6 +84,7 @@ void RichScriptField::opened()
             findWidth();
         });
         m_indentTimer->SetRunMode(Timer::RunModes::Multiple);
+        AllowBackgroundUpdates = false;
         ShowMarginGuides = false;
         ShowPilcrows = false;
         m_scratchPicture = makeRef<Picture>(1, 1, 32);
@@ -117,12 +118,6 @@ void RichScriptField::onTextChanged()
 {
     widenForChangedLines();
     TextChanged();
-}
-
-QString RichScriptField::lookupErrorCode(qint64 code) const
-{
-    const QString text = ScriptLanguage::current ? ScriptLanguage::current->errorText(code) : QString();
-    return text.isEmpty() ? QStringLiteral("Unknown error code.") : text;
 }
 
 void RichScriptField::setText(const QString& text)

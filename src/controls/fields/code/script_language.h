@@ -1,6 +1,6 @@
 // How the code field reaches what the script engine knows of its language: the names of the functions that scripts may
-// call, the colour they are shown in, and the texts of the compiler's error numbers. The engine stands on the windows
-// floor above the field; it implements this class (windows/script/function_names.h) and installs itself at start-up.
+// call and the colour they are shown in. The engine stands on the windows floor above the field; it implements this
+// class (windows/script/function_names.h) and installs itself at start-up.
 #pragma once
 
 #include <QColor>
@@ -13,9 +13,7 @@ public:
     // The names as the engine advertises them, in its order.
     virtual const QStringList& functionNames() const = 0;
     virtual QColor functionColor() const = 0;
-    // The text of a compiler error, empty for a number that has none.
-    virtual QString errorText(qint64 number) const = 0;
 
-    // The engine, once installed; without it the field knows no function names and no error texts.
+    // The engine, once installed; without it the field knows no function names.
     static inline ScriptLanguage* current = nullptr;
 };

@@ -324,9 +324,23 @@ TEST_F(CodeField, RunsTakenBackForOtherLinesGetTheSizeOfAllText)
 
 TEST_F(CodeField, KnowsTheCompilersErrorTexts)
 {
-    EXPECT_EQ(field->lookupErrorCode(11), "Undefined identifier.");
-    EXPECT_EQ(field->lookupErrorCode(0), "Unknown error code.");
-    EXPECT_EQ(field->lookupErrorCode(3), "Unknown error code.");
+    const std::pair<qint64, QString> cases[] = {
+        {1, "Syntax does not make sense."},
+        {3, "Select Case does not support that type of expression."},
+        {35, "An exception object required here."},
+        {36, "Unknown error code."},
+        {39, "Unknown error code."},
+        {40, "Destructors can't have parameters."},
+        {47, "The Next variable (%1) does not match the loop's counter variable (%2)."},
+        {92, "This (%1) accessor must end with \"End (%1)\", not \"End (%2)\"."},
+        {159, "Unsigned integer used in negative step loops can cause an infinite loop."},
+        {160, "Unknown error code."},
+        {0, "Unknown error code."},
+        {-4, "Unknown error code."},
+    };
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(field->lookupErrorCode(code), text) << code;
+    EXPECT_EQ(field->lookupErrorCode(45), field->lookupErrorCode(46));
 }
 
 TEST_F(CodeField, PrintsItsLineNumbersOnThePageAndComesBackToTheScreen)
