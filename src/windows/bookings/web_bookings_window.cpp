@@ -5,6 +5,7 @@
 #include "controls/state/field_look.h"
 #include "core/app/ui_constants.h"
 #include "core/db/backend.h"
+#include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
@@ -502,7 +503,9 @@ void WindowWeb::FillDetails(const InternetOrder& order)
         TextFieldRegistered->SetText(order.registered_date() + (hasRegistrar ? " : " + order.registered_by() : ""));
         PushButtonRegister->SetEnabled(false);
     } else {
-        PushButtonRegister->SetEnabled(text::isOneOf(order.status(), {"RESERVED", "BOOKED"}));
+        // Registering writes the order, which a guest may not.
+        PushButtonRegister->SetEnabled(text::isOneOf(order.status(), {"RESERVED", "BOOKED"}) &&
+                                       imDB::imUserMeetsMinimumPermission(imPermissions::level::user));
         TextFieldRegistered->SetText({});
     }
     const int position = imListboxWebBookings->SelectedRowIndex() + 1;

@@ -339,6 +339,17 @@ TEST_F(Bookings, RegisterMarksTheShownOrderOnceWithWhoAndWhen)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+TEST_F(Bookings, AGuestSeesTheOrdersButCannotRegisterThem)
+{
+    execute("INSERT INTO im_internetorders (id, order_id, status, registered, order_date) VALUES "
+            "(1, 'w1', 'BOOKED', 0, '2024-01-02')");
+    become(Level::guest);
+    open();
+    lists::doubleClickCell(kList, 0);
+    EXPECT_EQ(text("TextFieldOrderID"), "w1");
+    EXPECT_FALSE(find("PushButtonRegister")->Enabled());
+}
+
 TEST_F(Bookings, ARefusedRegistrationIsShownAndChangesNothing)
 {
     execute("INSERT INTO im_internetorders (id, order_id, status, registered, order_date) VALUES "
