@@ -10,6 +10,7 @@
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
@@ -25,6 +26,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollBar>
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -200,6 +202,63 @@ TEST_F(PropertyList, AScreenFieldNameKeepsItsPrefixAndMustBeFreeIgnoringCase)
     EXPECT_EQ(stored("imTF_inf_InfoKind", "Caption"), "Subject");
     EXPECT_EQ(properties().CurrentImName, "imTF_inf_InfoKind");
     EXPECT_TRUE(window().find("imTF_inf_InfoKind"));
+}
+
+// Each name that another field has is refused in the words of its kind, and the dialogs say their own texts.
+TEST_F(PropertyList, TheRefusalsAndTheDialogsSayTheirOwnTexts)
+{
+    const auto kind = field(kKind);
+    struct Refusal {
+        QString caption, column, value, typed;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {"Name", "ScreenFieldName", "Subject", "lasteditedby",
+         "lasteditedby : fieldname already exists\n\nPlease change to a unique name"},
+        {"Fieldname", "DBFieldName", field(kSubject)->DBFieldName, kind->DBFieldName,
+         kind->DBFieldName.toStdString() +
+             " : Database fieldname already exists in table\n\nPlease change to a unique name"},
+        {"Caption", "Caption", "Subject", kind->Caption,
+         kind->Caption.toStdString() + " : caption already exists in modul info\n\nPlease change to a unique name"},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.column.toStdString());
+        properties().RemoveAllRows();
+        const int row = add(kSubject, refusal.caption, Kind::Text, refusal.column, refusal.value);
+        typeInto(row, refusal.typed + "\n");
+        EXPECT_THAT(messages(), ElementsAre(refusal.message));
+    }
+
+    properties().RemoveAllRows();
+    const int row = add(kSubject, "Protected System Field", Kind::SystemField, "SysRequired", "0");
+    answer("Cancel");
+    lists::clickCheckBox(list(), row, 1);
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr("CAUTION: You can't go back to unprotected state!"),
+                                              HasSubstr("If you save, this field can no longer be deleted,and you "
+                                                        "will not be able to set it back to unprotected state."))));
+
+    const auto tag = properties().tagAt(row);
+    const auto edit = makeWindow<WindowEdit>(tag);
+    const auto viewer = makeWindow<WindowColorViewer>(tag);
+    const auto fields = makeWindow<WindowListFields>(tag);
+    const auto columns = makeWindow<WindowListColumns>(tag);
+    const std::pair<QString, QString> texts[] = {
+        {edit->Title(), "Edit Value"},
+        {viewer->Title(), "Color Viewer"},
+        {viewer->PushButtonSelect->Caption(), "Select Color"},
+        {viewer->Slider1->Tooltip(), "Set Transparency"},
+        {viewer->Label1->Text(), "With transparency"},
+        {fields->Title(), "Arrange List Columns"},
+        {fields->imListbox1->Tooltip(), "Drag with mouse to rearrange the list. First column on top."},
+        {columns->Title(), "Define Column Types"},
+        {columns->imLB_ColumnTypes->Tooltip(), "Select a column and define settings."},
+        {columns->LabelType->Text(), "Type"},
+    };
+    for (const auto& [shown, expected] : texts)
+        EXPECT_EQ(shown, expected);
+    for (const auto& window : {Ref<DesktopWindow>(edit), Ref<DesktopWindow>(viewer), Ref<DesktopWindow>(fields),
+                               Ref<DesktopWindow>(columns)})
+        window->Close();
 }
 
 TEST_F(PropertyList, ANumberRowRefusesWhatIsNoNumberInRange)

@@ -6,6 +6,7 @@
 #include "core/app/app.h"
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
+#include "core/log/log.h"
 #include "core/settings/support.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
@@ -141,6 +142,63 @@ TEST_F(OnCubeSQL, AccountsAreAddedRenamedGivenAPasswordMovedAndRemoved)
     click("Login_pbNewUserAdd");
     EXPECT_THAT(messages(), ElementsAre("anna could not be added!\n\nUser anna already exists."));
     EXPECT_EQ(window->Login_tfNewUserName->Text(), "anna");
+}
+
+// Each account change that the server refuses is said, with what it names, and the page stays as it was; a listing
+// that fails is logged.
+TEST_F(OnCubeSQL, RefusedAccountChangesAreSaidAndFailedListingsLogged)
+{
+    const auto window = openLogins();
+    selectRow(window->Login_lbGroups, "courses_user");
+    selectRow(window->Login_lbUsers, "anna");
+    struct Refusal {
+        const char* statement;
+        std::function<void()> change;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {"^DROP USER", [] { click("Login_pbNewUserRemove"); }, "Username could not be removed from this Server!"},
+        {"^SET PASSWORD",
+         [] {
+             type("Login_tfPassword", "p");
+             click("Login_pbPasswordChange");
+         },
+         "ERROR: Password could not be set for user : anna"},
+        {"^MOVE USER",
+         [] {
+             pick("Login_popMoveToGroup", "courses_admin");
+             click("Login_pbMoveToGroupSave");
+         },
+         "anna could not be moved to group : courses_admin\nThe server refuses the command."},
+        {"^RENAME USER",
+         [] {
+             type("Login_tfNewUserName", "bob");
+             click("Login_pbNewUserRename");
+         },
+         "anna could not be renamed!\n\nThe server refuses the command."},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.statement);
+        server->refusePattern = refusal.statement;
+        refusal.change();
+        EXPECT_THAT(messages(), ElementsAre(refusal.message));
+        EXPECT_EQ(window->Login_lbGroups->SelectedRowText(), "courses_user");
+        EXPECT_EQ(window->Login_lbUsers->SelectedRowText(), "anna");
+    }
+    EXPECT_EQ(server->groupsOf("anna"), QStringList{"courses_user"});
+
+    server->refusePattern = "^SHOW USERS IN GROUP";
+    selectRow(window->Login_lbGroups, "courses_admin");
+    EXPECT_THAT(shownUsers(), IsEmpty());
+    server->refusePattern = "^SHOW GROUPS";
+    clickPreferencesTab("LOGINS");
+    EXPECT_THAT(rowsOf(*window->Login_lbGroups), IsEmpty());
+    imLog::Flush();
+    const QString log = imLog::Files().back().readText();
+    for (const char* entry : {"[WindowSettings.imLoginsShowUsersRows] The server refuses the command.",
+                              "[WindowSettings.imLoginsInitRows] SQL failed : The server refuses the command., "
+                              "SHOW GROUPS"})
+        EXPECT_TRUE(log.contains(entry)) << entry;
 }
 
 // The account is made, but the group refuses it: the user is told, and sees the lists as they now are.

@@ -4,7 +4,9 @@
 #include "core/app/helper_link.h"
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
+#include "core/log/log.h"
 #include "core/pictures/pictures.h"
+#include "core/util/logging.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
@@ -176,9 +178,16 @@ TEST_F(DatabaseTools, TheHelperSwitchStopsAndStartsTheHelper)
     ASSERT_TRUE(hlp::LaunchHelper());
     ASSERT_GT(hlp::GetProcessID(), 0);
     EXPECT_TRUE(window->RadioButtonHelperLaunch->Value());
+    const bool logged = im::logsEvents();
+    im::setLogsEvents(true);
     click("RadioButtonHelperTerminate");
+    im::setLogsEvents(logged);
     EXPECT_FALSE(window->RadioButtonHelperLaunch->Value());
     EXPECT_TRUE(waitUntil([] { return hlp::GetProcessID() < 0; }));
+    imLog::Flush();
+    EXPECT_TRUE(imLog::Files().back().readText().contains(
+        "****** kalvora.pro.assist.app : WindowSettings.RadioButtonHelperTerminate.ValueChanged : "
+        "LoginItemSetEnabled(hlp.BundleID, False) = True"));
     click("RadioButtonHelperLaunch");
     EXPECT_TRUE(waitUntil([] { return hlp::GetProcessID() > 0; }));
     // Opening the window neither starts nor stops it.
