@@ -465,14 +465,6 @@ public:
     void ChangeShadow(bool on, const QColor& color, double offset, double blur, double opacity, double angle,
                       const RichInsertionOffset& start, const RichInsertionOffset& end);
     void removeHyperLink(const RichInsertionOffset& start, const RichInsertionOffset& end);
-    // The link colours and underlines of every item of the range; the custom colours go off where all four are the
-    // item's own already.
-    void ChangeHyperLinkColor(const RichInsertionOffset& start, const RichInsertionOffset& end, const QColor& normal,
-                              const QColor& rollover, const QColor& visited, const QColor& disabled,
-                              bool underlineNormal, bool underlineRollover, bool underlineVisited,
-                              bool underlineDisabled);
-    void ChangeShadow(bool on, const QColor& color, double offset, double blur, double opacity, double angle,
-                      const RichInsertionOffset& start, const RichInsertionOffset& end);
     void changeToLowerCase(const RichInsertionOffset& start, const RichInsertionOffset& end);
     void changeToUpperCase(const RichInsertionOffset& start, const RichInsertionOffset& end);
     void changeToTitleCase(const RichInsertionOffset& start, const RichInsertionOffset& end);

@@ -275,25 +275,6 @@ void RichDocument::ChangeShadow(bool on, const QColor& color, double offset, dou
     });
 }
 
-void RichDocument::ChangeHyperLinkColor(const RichInsertionOffset& start, const RichInsertionOffset& end,
-                                        const QColor& normal, const QColor& rollover, const QColor& visited,
-                                        const QColor& disabled, bool underlineNormal, bool underlineRollover,
-                                        bool underlineVisited, bool underlineDisabled)
-{
-    overRange(*this, start, end, [&](RichParagraph& p, qint64 first, qint64 last) {
-        p.ChangeHyperLinkColor(first, last, normal, rollover, visited, disabled, underlineNormal, underlineRollover,
-                               underlineVisited, underlineDisabled);
-    });
-}
-
-void RichDocument::ChangeShadow(bool on, const QColor& color, double offset, double blur, double opacity, double angle,
-                                const RichInsertionOffset& start, const RichInsertionOffset& end)
-{
-    overRange(*this, start, end, [&](RichParagraph& p, qint64 first, qint64 last) {
-        p.ChangeShadow(first, last, on, color, offset, blur, opacity, angle);
-    });
-}
-
 void RichDocument::changeParagraphBackgroundColor(const RichInsertionOffset& start, const RichInsertionOffset& end)
 {
     for (qint64 i = std::min(start.paragraph, end.paragraph); i <= std::max(start.paragraph, end.paragraph); ++i)
