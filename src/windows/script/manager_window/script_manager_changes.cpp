@@ -63,19 +63,24 @@ bool WindowScriptClass::imScriptChangedCheck(bool allFields)
                             row >= 0 && row < int(m_rows.size()) ? std::optional(m_rows[row]) : std::nullopt);
 }
 
+MessageDialog::Result WindowScriptClass::askAboutUnsavedScript(const QString& dropCaption)
+{
+    MessageDialog dialog;
+    dialog.IconType = MessageDialog::IconTypes::Caution;
+    dialog.ActionButton = {arbStrings::Save(), true, true, false};
+    dialog.AlternateActionButton = {dropCaption, true, false, false};
+    dialog.CancelButton = {"Cancel", true, false, true};
+    dialog.Message = arbStrings::Do_you_want_to_save_chan_2();
+    dialog.Explanation = arbStrings::If_you_dont_save_your();
+    return dialog.ShowModal();
+}
+
 bool WindowScriptClass::askBeforeLeaving(bool allFields, const std::optional<imScriptProperties>& next)
 {
     if (WindowScriptIsClosing)
         return true;
     if (imContentHasChanged(allFields)) {
-        MessageDialog dialog;
-        dialog.IconType = MessageDialog::IconTypes::Caution;
-        dialog.ActionButton = {arbStrings::Save(), true, true, false};
-        dialog.AlternateActionButton = {arbStrings::Discard(), true, false, false};
-        dialog.CancelButton = {"Cancel", true, false, true};
-        dialog.Message = arbStrings::Do_you_want_to_save_chan_2();
-        dialog.Explanation = arbStrings::If_you_dont_save_your();
-        switch (dialog.ShowModal()) {
+        switch (askAboutUnsavedScript(arbStrings::Discard())) {
         case MessageDialog::Result::Action:
             // Under its own name, whatever the name box shows now; a save that failed keeps the edits on screen.
             if (!imScriptSave(m_script.ScriptName))

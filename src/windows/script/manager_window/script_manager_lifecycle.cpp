@@ -224,14 +224,7 @@ bool WindowScriptClass::mayClose()
 {
     if (!imContentHasChanged(true))
         return true;
-    MessageDialog dialog;
-    dialog.IconType = MessageDialog::IconTypes::Caution;
-    dialog.ActionButton = {arbStrings::Save(), true, true, false};
-    dialog.AlternateActionButton = {arbStrings::Dont_Save(), true, false, false};
-    dialog.CancelButton = {"Cancel", true, false, true};
-    dialog.Message = arbStrings::Do_you_want_to_save_chan_2();
-    dialog.Explanation = arbStrings::If_you_dont_save_your();
-    switch (dialog.ShowModal()) {
+    switch (askAboutUnsavedScript(arbStrings::Dont_Save())) {
     case MessageDialog::Result::Action:
         // A save that failed has told why; the window stays, with the edits.
         return imScriptSave();

@@ -9,6 +9,7 @@
 // window closes.
 #pragma once
 
+#include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/window/window.h"
 #include "windows/script/compiler_messages.h"
 #include "windows/script/manager/custom_properties.h"
@@ -256,6 +257,8 @@ private:
     void rebuildTriggers();
     // Asks Save, Don't Save or Cancel before the window closes with unsaved changes; false keeps it open.
     bool mayClose();
+    // "Do you want to save changes to this script ...?" with Save, the caption that drops them, and Cancel.
+    static MessageDialog::Result askAboutUnsavedScript(const QString& dropCaption);
 
     // script_manager_changes.cpp
     QString editorText() const;
