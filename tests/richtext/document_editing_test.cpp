@@ -4,6 +4,12 @@
 
 #include "richtext/model/rich_insertion_point.h"
 
+#include "platform/base/files/folder_item.h"
+#include "support/base/event_loop.h"
+#include "support/base/paths.h"
+
+#include <QFile>
+
 namespace {
 
 class Editing : public ParagraphFixture {
@@ -157,6 +163,167 @@ TEST_F(Editing, OpacitiesCompareWithTheirFractions)
         select(0, 0, 0, 4);
         EXPECT_EQ(doc->selectionOpacity(test.sought), test.answer) << test.first << " " << test.second;
     }
+}
+
+// The word scans from the caret: to the end of the next word or the start of the word after it, back to a word's
+// start or past the word before; paragraph ends before a word are crossed, an inline object belongs to its word.
+TEST_F(Editing, WordScansStopAtTheEndsOfWords)
+{
+    struct Case {
+        std::vector<QString> texts;
+        qint64 paragraph, offset;
+        bool forward, dividers;
+        qint64 toParagraph, toOffset;
+    };
+    const std::vector<QString> hello{"hello world"};
+    const std::vector<Case> cases{
+        {hello, 0, 2, true, false, 0, 5},      {hello, 0, 2, true, true, 0, 6},
+        {hello, 0, 8, false, false, 0, 6},     {hello, 0, 8, false, true, 0, 5},
+        {hello, 0, 5, true, false, 0, 11},     {hello, 0, 11, true, false, 0, 11},
+        {hello, 0, 0, false, false, 0, 0},     {{"hello world", "x"}, 1, 0, false, false, 0, 6},
+        {{" abc"}, 0, 4, false, false, 0, 0},  {{" abc"}, 0, 1, false, false, 0, 0},
+        {{"ab\tcd"}, 0, 0, true, false, 0, 2},
+    };
+    for (const auto& test : cases) {
+        doc->clearParagraphs();
+        for (const auto& text : test.texts)
+            add(text);
+        doc->setInsertionPoint(test.paragraph, test.offset, false);
+        const auto found = doc->findWordBoundaryAtInsertion(test.forward, test.dividers);
+        EXPECT_EQ(std::make_pair(found->paragraph, found->offset), std::make_pair(test.toParagraph, test.toOffset))
+            << test.texts.front().toStdString() << " from " << test.offset << (test.forward ? " forward" : " back")
+            << (test.dividers ? " with dividers" : "");
+    }
+    doc->clearParagraphs();
+    addItems({"ab", "cd"});
+    doc->getParagraph(0)->insertObject(1, makeRef<RichObject>(editor, true), true);
+    doc->getParagraph(0)->updatePositions(true);
+    doc->setInsertionPoint(0, 0, false);
+    EXPECT_EQ(doc->findWordBoundaryAtInsertion(true, false)->offset, 5) << "the object belongs to the word";
+}
+
+// The word around a position, only when the position lies between two word characters; the apostrophe joins, the
+// underscore and an object divide.
+TEST_F(Editing, TheWordAroundAPositionIsFoundOnlyInsideAWord)
+{
+    struct Case {
+        QString text;
+        qint64 offset;
+        bool found;
+        qint64 start, end;
+    };
+    for (const Case& test :
+         {Case{"hello world", 2, true, 0, 5}, Case{"hello world", 0, false, 0, 0}, Case{"hello world", 5, false, 0, 0},
+          Case{"hello world", 6, false, 0, 0}, Case{"hello world", 11, false, 0, 0}, Case{"don't", 3, true, 0, 5},
+          Case{"snake_case", 2, true, 0, 5}, Case{"x world", 4, true, 2, 7}}) {
+        doc->clearParagraphs();
+        add(test.text);
+        Ref<RichInsertionOffset> start, end;
+        EXPECT_EQ(doc->findWordBoundaryAtOffset(*at(0, test.offset), start, end), test.found)
+            << test.text.toStdString() << " at " << test.offset;
+        if (test.found)
+            EXPECT_EQ(std::make_pair(start->offset, end->offset), std::make_pair(test.start, test.end))
+                << test.text.toStdString() << " at " << test.offset;
+    }
+    doc->clearParagraphs();
+    add("hello world");
+    add("other");
+    EXPECT_TRUE(doc->inSameWord(*at(0, 1), *at(0, 4)));
+    EXPECT_FALSE(doc->inSameWord(*at(0, 4), *at(0, 7)));
+    EXPECT_TRUE(doc->inSameWord(*at(0, 6), *at(0, 6)));
+    EXPECT_FALSE(doc->inSameWord(*at(0, 1), *at(1, 1)));
+}
+
+// A link spans the neighbouring runs of the same target, whatever its letter case, across tabs and paragraph ends.
+TEST_F(Editing, ALinkSpansTheRunsOfItsTarget)
+{
+    addItems({"one", "two", "\t", "three", "plain"});
+    addItems({"four", "five"});
+    const auto link = [&](qint64 paragraph, qint64 index, const QString& target) {
+        item(paragraph, index).editDecorations().HyperLink = target;
+    };
+    link(0, 0, "T");
+    link(0, 1, "T");
+    run(0, 1).setBold(true);
+    link(0, 3, "t");
+    Ref<RichInsertionOffset> start = at(1, 1), end = at(1, 1);
+    doc->setInsertionPoint(0, 16, false);
+    EXPECT_FALSE(doc->findHyperLinkBoundaryAtOffset(*at(0, 16), start, end)) << "no link near";
+    EXPECT_EQ(start->paragraph, 1) << "left as it was";
+    doc->setInsertionPoint(0, 2, false);
+    ASSERT_TRUE(doc->findHyperLinkBoundaryAtOffset(*doc->getInsertionOffset(), start, end));
+    EXPECT_EQ(std::make_pair(start->offset, end->offset), std::make_pair(qint64(0), qint64(12)));
+    link(0, 4, "T");
+    link(1, 0, "T");
+    doc->setInsertionPoint(0, 2, false);
+    ASSERT_TRUE(doc->findHyperLinkBoundaryAtOffset(*doc->getInsertionOffset(), start, end));
+    EXPECT_EQ(std::make_pair(end->paragraph, end->offset), std::make_pair(qint64(1), qint64(4)))
+        << "across the paragraph end";
+}
+
+// What the document reads: ranged text with a CR at each break, words, the character and the item at a position,
+// and the run that typing continues.
+TEST_F(Editing, ReadsTextWordsCharactersAndItems)
+{
+    add("abcd");
+    add("xyz");
+    EXPECT_EQ(doc->getText(*at(0, 2), *at(1, 1)), QString("cd\rx"));
+    EXPECT_EQ(doc->getText(*at(0, 1), *at(0, 1)), QString());
+    EXPECT_EQ(doc->getText(), QString("abcd\rxyz"));
+    EXPECT_EQ(doc->getLength(), 7);
+    EXPECT_EQ(doc->getCharacter(*at(0, 4)), QString()) << "a paragraph's end";
+
+    for (const auto& [text, words] : {std::pair<QString, qint64>{"don't stop_now 42", 4}, {"\u00e9-\u00fc", 2}}) {
+        doc->clearParagraphs();
+        add(text);
+        EXPECT_EQ(doc->getWordCount(), words) << text.toStdString();
+    }
+
+    doc->clearParagraphs();
+    add("hello");
+    const auto copy = doc->getObjectAtOffset(*at(0, 3));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getText(false), QString("l"));
+    EXPECT_EQ(run(0, 0).getText(false), QString("hello")) << "the document's run is unchanged";
+    EXPECT_EQ(doc->getObjectAtOffset(*at(0, 0))->getText(false), QString());
+    EXPECT_EQ(doc->getObjectAtOffset(*at(0, 5))->getText(false), QString("o"));
+    EXPECT_FALSE(doc->getObjectAtOffset(*at(0, 6)));
+
+    doc->clearParagraphs();
+    addItems({"ab", "\t", "cd"});
+    EXPECT_EQ(doc->getCharacter(*at(0, 2)), QString("\t"));
+    run(0, 0).setBold(true);
+    doc->setInsertionPoint(0, 2, false);
+    EXPECT_TRUE(doc->getCurrentStyleRun()->bold()) << "the run before the caret";
+    doc->setInsertionPoint(0, 3, false);
+    EXPECT_TRUE(doc->getCurrentStyleRun()->bold()) << "right after a tab, the run before it";
+}
+
+// The selected text goes to the desktop's speech, here a stand-in on PATH that notes what it was given.
+TEST_F(Editing, SpeaksTheSelectedTextAndNothingWithoutASelection)
+{
+    const FolderItem tools(support::inHome("speech"));
+    const FolderItem spoken(support::inHome("spoken"));
+    tools.CreateFolder();
+    tools.Child("spd-say").writeText("#!/bin/sh\nfor a; do printf '%s|' \"$a\"; done >> " + spoken.NativePath() + "\n");
+    QFile::setPermissions(tools.Child("spd-say").NativePath(), QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tools.NativePath().toUtf8());
+    add("read this aloud");
+    add("and this");
+    const auto said = [&](qsizetype pieces) {
+        return support::eventually([&] { return spoken.Exists() && spoken.readAll().count('|') == pieces; });
+    };
+    select(0, 5, 1, 3);
+    doc->Speak();
+    EXPECT_TRUE(said(2));
+    doc->deselectAll();
+    doc->Speak();
+    select(0, 0, 0, 4);
+    doc->Speak();
+    EXPECT_TRUE(said(4));
+    qputenv("PATH", path);
+    EXPECT_EQ(spoken.readText(), "--|this aloud\rand|--|read|") << "nothing without a selection";
 }
 
 } // namespace

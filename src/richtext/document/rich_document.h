@@ -375,14 +375,14 @@ public:
     void moveInsertionPointToParagraphStart(bool recalculate);
     void moveInsertionPointToParagraphEnd(bool recalculate);
 
-    // --- Words and links (rich_document_words.cpp). Underscore and other dividers end a word, the apostrophe does
+    // --- Words and links (rich_document_text.cpp). Underscore and other dividers end a word, the apostrophe does
     // not, and a paragraph end always does.
     // From the caret: forward to after the next word (and the dividers behind it with `includeDividers`), or back to
     // its start. The caret does not move.
     Ref<RichInsertionOffset> findWordBoundaryAtInsertion(bool forward, bool includeDividers) const;
     // The word around the caret, only when the caret stands inside one (not at its start or end).
     bool findWordBoundaryAtInsertion(Ref<RichInsertionOffset>& wordStart, Ref<RichInsertionOffset>& wordEnd) const;
-    // The word that holds the position, or the run of dividers there; false in an empty paragraph.
+    // The word around the position, only when the position stands between two word characters.
     bool findWordBoundaryAtOffset(const RichInsertionOffset& position, Ref<RichInsertionOffset>& wordStart,
                                   Ref<RichInsertionOffset>& wordEnd) const;
     bool inSameWord(const RichInsertionOffset& a, const RichInsertionOffset& b) const;
@@ -405,6 +405,8 @@ public:
     Ref<RichObject> getObjectAtOffset(const RichInsertionOffset& position) const;
     // The style run at the caret, or nil.
     Ref<RichStyleRun> getCurrentStyleRun() const;
+    // Reads the selected text aloud through the desktop's speech; without a selection nothing is spoken.
+    void Speak() const;
 
     // --- Inserting and deleting for the editor (rich_document_editing.cpp).
     // Text at the caret in the style (the run's own where nil), in place of the selection; CR, LF and CR LF break

@@ -11,6 +11,7 @@
 #include "richtext/model/rich_utilities.h"
 
 #include "platform/base/exception.h"
+#include "platform/system/sound.h"
 
 namespace {
 
@@ -124,6 +125,15 @@ Ref<RichStyleRun> RichDocument::getCurrentStyleRun() const
             return run;
     }
     return nullptr;
+}
+
+void RichDocument::Speak() const
+{
+    if (!isSelected())
+        return;
+    Ref<RichInsertionOffset> start, end;
+    getSelectionRange(start, end);
+    sound::speak(getText(*start, *end));
 }
 
 // ======== Words and links
