@@ -2,6 +2,8 @@
 #include "core/db/cubesql/cubesql_backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
+#include "core/texts/texts.h"
 #include "platform/sql/cubesql/cubesql_server.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/base/paths.h"
@@ -9,6 +11,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,17 @@ protected:
     std::unique_ptr<CubeSQLDouble> server;
     Ref<imDB_CubeSQL> backend;
 };
+
+// The message of the database failure that `operation` raises; empty when it raises none.
+QString failureOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const DatabaseException& error) {
+        return error.Message;
+    }
+    return {};
+}
 
 // The double notes what a client did on its own thread.
 template <class Condition>
@@ -183,6 +198,55 @@ TEST_F(CubeSQLBackend, UsersAreManagedOnTheServer)
     EXPECT_FALSE(backend->imSetPassword("r2"));
 }
 
+// Every refused command leaves one line in the log that names the operation and the command. Where the command carries
+// a password the line says only that the password command failed, and the log keeps no more of it than its source.
+TEST_F(CubeSQLBackend, LogsEachRefusedCommandWithoutItsPassword)
+{
+    ASSERT_TRUE(logIn("root", "r"));
+    imLog::Start();
+    server->refusePattern = "^(CREATE|ADD|MOVE|RENAME|DROP|SET|SHOW (GROUPS|USERS)|GRANT)";
+    const QString refused = server->refusal;
+    const auto omitted = [](const char* operation) {
+        return QString("\"source\":\"imDB_CubeSQL.%1\",\"message\":\"[Sensitive diagnostic information omitted]\"")
+            .arg(operation);
+    };
+    const struct {
+        std::function<void()> run;
+        QString line;
+    } cases[] = {
+        {[&] { backend->UserCreate("carl"); }, "[imDB_CubeSQL.UserCreate] SQL failed : " + refused + ", CREATE USER "},
+        {[&] { backend->UserCreateWithPassword("carl", "Sesame-1"); }, omitted("UserCreateWithPassword")},
+        {[&] { backend->UserAddToGroup("carl", "g"); },
+         "[imDB_CubeSQL.UserAddToGroup] SQL failed : " + refused + ", ADD USER "},
+        {[&] { backend->UserMoveToGroup("carl", "g"); },
+         "[imDB_CubeSQL.UserMoveToGroup] SQL failed : " + refused + ", MOVE USER "},
+        {[&] { backend->UserRename("carl", "karl"); },
+         "[imDB_CubeSQL.UserRename] SQL failed : " + refused + ", RENAME USER "},
+        {[&] { backend->UserDrop("carl"); }, "[imDB_CubeSQL.UserDrop] SQL failed : " + refused + ", DROP USER "},
+        {[&] { backend->UserSetPassword("Sesame-1", "carl"); }, omitted("UserSetPassword")},
+        {[&] { backend->imSetPassword("Sesame-1"); }, omitted("imSetPassword")},
+        {[&] { backend->ShowGroups(); }, "[imDB_CubeSQL.ShowGroups] SQL failed : " + refused + ", SHOW GROUPS"},
+        {[&] { backend->ShowUsersInGroup("g"); },
+         "[imDB_CubeSQL.ShowUsersInGroup] SQL failed : " + refused + ", SHOW USERS IN GROUP "},
+        {[&] { backend->CreateUserGroupRights(); },
+         "[imDB_CubeSQL.CreateUserGroupRights] ERROR : " + refused + ", SQL : CREATE GROUP "},
+        {[&] { backend->CreateUserGroupRights(); },
+         "[imDB_CubeSQL.CreateUserGroupRights] ERROR : " + refused + ", SQL : GRANT "},
+        {[&] { backend->SetAutoCommit(false); }, "[imDB_CubeSQL.SetAutoCommit] " + refused},
+    };
+    const auto lines = [] {
+        imLog::Flush();
+        return imLog::Files().back().readText();
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.line.toStdString());
+        test.run();
+        EXPECT_TRUE(lines().contains(test.line));
+    }
+    EXPECT_FALSE(lines().contains("Sesame"));
+    imLog::Finish();
+}
+
 TEST_F(CubeSQLBackend, BacksUpTheSessionsDatabaseByItsOwnName)
 {
     QFile::copy(server->folder() + "/courses.sqlite", server->folder() + "/it's.sqlite");
@@ -207,14 +271,14 @@ TEST_F(CubeSQLBackend, DownloadsTheDatabaseOnAConnectionOfItsOwn)
     const QByteArray original = file.readAll();
 
     EXPECT_EQ(backend->BeginDatabaseDownload(), original.size());
-    EXPECT_THROW(backend->BeginDatabaseDownload(), DatabaseException);
+    EXPECT_EQ(failureOf([&] { backend->BeginDatabaseDownload(); }), imStrings::imDBUIDownloadAlreadyRunning());
     QByteArray received;
     bool finished = false;
     while (!finished)
         received += backend->ReadDatabaseDownloadChunk(finished);
     backend->CloseDatabaseDownload();
     EXPECT_EQ(received, original);
-    EXPECT_THROW(backend->ReadDatabaseDownloadChunk(finished), DatabaseException);
+    EXPECT_EQ(failureOf([&] { backend->ReadDatabaseDownloadChunk(finished); }), imStrings::imDBUIDownloadNotActive());
     // The main connection went on beside it.
     EXPECT_EQ(backend->SelectChecked("SELECT count(*) FROM people")->ColumnAt(0).IntegerValue(), 0);
 
@@ -229,7 +293,19 @@ TEST_F(CubeSQLBackend, DownloadsTheDatabaseOnAConnectionOfItsOwn)
     server->cutDownloadAfter = 1;
     backend->BeginDatabaseDownload();
     backend->ReadDatabaseDownloadChunk(finished);
-    EXPECT_THROW(backend->ReadDatabaseDownloadChunk(finished), DatabaseException);
+    EXPECT_TRUE(failureOf([&] {
+                    backend->ReadDatabaseDownloadChunk(finished);
+                }).startsWith(imStrings::imDBUIChunkReceiveFailed()));
+    backend->CloseDatabaseDownload();
+
+    // Without a connection to spare, the download does not begin and says so with the server's words.
+    imDB::imDBProps->Password = "wrong";
+    const QString refused = failureOf([&] { backend->BeginDatabaseDownload(); });
+    EXPECT_TRUE(refused.startsWith(imStrings::imDBUICubeConnectionUnavailable().section("{message}", 0, 0)))
+        << refused.toStdString();
+    EXPECT_FALSE(refused.contains("{message}"));
+    imDB::imDBProps->Password = "b";
+    EXPECT_GT(backend->BeginDatabaseDownload(), 0);
     backend->CloseDatabaseDownload();
 }
 

@@ -314,3 +314,84 @@ TEST_F(MySQLAccounts, RefusesAMoveThatCannotBeMadeSelectivelyAndChangesNothing)
     EXPECT_FALSE(admin.UserMoveToGroup(account("missing"), db + "_user"));
     EXPECT_EQ(admin.ErrorMessage(), imStrings::imMySQLUIAccountMissing());
 }
+
+// Each refusal says why in its own words, and the server is left as it was.
+TEST_F(MySQLAccounts, SaysWhyACommandOnAccountsOrGroupsCannotRun)
+{
+    const QString db = scratch().name(), user = members[2];
+    const auto root = server().connect();
+    const support::ScratchDatabase other(server());
+    const QString guestRole = imDB_MySQL::AccountLiteral(
+        root->SelectValue("SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog(imDB_MySQL::AccountLiteral(db)) +
+                          " AS g WHERE sortorder=3")
+            .StringValue());
+    // Roles of no group, granted to the member; they carry the suffix, so that the test server keeps none of them.
+    const QString wide = account("wide"), global = account("global");
+    ASSERT_EQ(admin.UserCreate(account("dup")), "");
+    ASSERT_EQ(admin.UserCreate(account("dup") + "@localhost"), "");
+    const QString nul = QString("pass") + QChar(0);
+    const struct {
+        const char* what;
+        QStringList before, after;
+        std::function<bool()> run;
+        QString message;
+    } cases[] = {
+        {"a bare name of two hosts",
+         {},
+         {},
+         [&] { return admin.UserDrop(account("dup")); },
+         imStrings::imMySQLUIMultipleHosts()},
+        {"an account that is there",
+         {},
+         {},
+         [&] { return admin.UserCreate(account("dup") + "@localhost").isEmpty(); },
+         imStrings::imMySQLUIUserExists().replace("{user}", account("dup")).replace("{host}", "localhost")},
+        {"a null in a member's password",
+         {},
+         {},
+         [&] { return admin.UserSetPassword(nul, members[3]); },
+         imStrings::imMySQLUIPasswordNull()},
+        {"a null in one's own password",
+         {},
+         {},
+         [&] { return admin.imSetPassword(nul); },
+         imStrings::imMySQLUIPasswordNull()},
+        {"a target group whose role holds rights elsewhere",
+         {"GRANT SELECT ON `" + other.name() + "`.* TO " + guestRole},
+         {"REVOKE SELECT ON `" + other.name() + "`.* FROM " + guestRole},
+         [&] { return admin.UserMoveToGroup(user, db + "_guest"); },
+         imStrings::imMySQLUITargetRoleForeignPrivileges() + " " + imStrings::imMySQLNoChanges()},
+        {"a role of the member on this database and another",
+         {"CREATE ROLE " + wide, "GRANT SELECT ON `" + db + "`.* TO " + wide,
+          "GRANT SELECT ON `" + other.name() + "`.* TO " + wide, "GRANT " + wide + " TO '" + user + "'@'%'"},
+         {"DROP ROLE " + wide},
+         [&] { return admin.UserMoveToGroup(user, db + "_guest"); },
+         imStrings::imMySQLUIRoleOtherDatabases().replace("{account}", wide + "@") + imStrings::imMySQLNoChanges()},
+        {"a role of the member with a right on the whole server",
+         {"CREATE ROLE " + global, "GRANT PROCESS ON *.* TO " + global, "GRANT " + global + " TO '" + user + "'@'%'"},
+         {"DROP ROLE " + global},
+         [&] { return admin.UserMoveToGroup(user, db + "_guest"); },
+         imStrings::imMySQLUIRoleGlobal().replace("{account}", global + "@") + imStrings::imMySQLNoChanges()},
+        {"a target group whose role is gone",
+         {"DROP ROLE " + guestRole},
+         {"CREATE ROLE " + guestRole},
+         [&] { return admin.UserMoveToGroup(user, db + "_guest"); },
+         imStrings::imMySQLUITargetRoleInvalid() + " " + imStrings::imMySQLNoChanges()},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        for (const QString& statement : test.before)
+            root->ExecuteSQL(statement);
+        EXPECT_FALSE(test.run());
+        EXPECT_EQ(admin.ErrorMessage(), test.message);
+        EXPECT_THAT(membersOf("_user"), testing::Contains(user + "@%"));
+        for (const QString& statement : test.after)
+            root->ExecuteSQL(statement);
+    }
+
+    // A session without a database has no groups to make.
+    imDB_MySQL serverWide;
+    ASSERT_TRUE(serverWide.OpenSession(serverSettings(server(), {})));
+    EXPECT_FALSE(serverWide.CreateUserGroupRights());
+    EXPECT_EQ(serverWide.ErrorMessage(), imStrings::imMySQLUINoDatabase());
+}

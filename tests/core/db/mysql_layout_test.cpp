@@ -264,6 +264,116 @@ TEST_F(MySQLLayout, RefusesWhatCouldLoseOrBreakDataBeforeChangingAnything)
     }
 }
 
+// A layout that cannot be staged, a module file that is not one, and a session or setting that allows no change are
+// each refused with their own words before any table changes.
+TEST_F(MySQLLayout, RefusesALayoutOrASessionThatCannotTakeTheChange)
+{
+    const auto file = [](MySQLLayout& t, const QStringList& moduls) {
+        t.working->ExecuteSQL("CREATE TABLE modul_info (id INTEGER PRIMARY KEY, Modul TEXT)");
+        for (const QString& modul : moduls)
+            t.working->ExecuteSQL("INSERT INTO modul_info (Modul) VALUES (?)", {modul});
+    };
+    const auto keepOnly = [](MySQLLayout& t, const QString& condition) {
+        t.working->ExecuteSQL("DELETE FROM screen_fields WHERE NOT (" + condition + ")");
+    };
+    const FolderItem backupFolder = App().vFolderBackup;
+    const struct {
+        const char* what;
+        std::function<void(MySQLLayout&)> edit;
+        QString message;
+        bool isImport = false, forAddresses = false;
+    } cases[] = {
+        {"an empty layout", [](MySQLLayout& t) { t.working->ExecuteSQL("DELETE FROM screen_fields"); },
+         imStrings::imDBUILayoutFileIncompatible()},
+        {"a working layout with a column less",
+         [](MySQLLayout& t) { t.working->ExecuteSQL("ALTER TABLE screen_fields DROP COLUMN Text3"); },
+         imStrings::imDBUILayoutFileIncompatible()},
+        {"a layout file with a column less",
+         [](MySQLLayout& t) { t.working->ExecuteSQL("ALTER TABLE screen_fields DROP COLUMN Text3"); },
+         imStrings::imDBUILayoutColumnMissing() + "Text3", true},
+        {"a module file of another module", [&](MySQLLayout& t) { file(t, {"event"}); },
+         imStrings::imDBUIModuleIncorrect(), true, true},
+        {"a module file of two modules",
+         [&](MySQLLayout& t) {
+             file(t, {"address", "address"});
+         },
+         imStrings::imDBUIModuleFileAmbiguous(), true, true},
+        {"a module file with another module's layout",
+         [&](MySQLLayout& t) {
+             file(t, {"address"});
+             keepOnly(t, "Modul IN ('address', 'event')");
+         },
+         imStrings::imDBUIModuleFileOtherLayouts() + "event", true, true},
+        {"a module file with the links alone",
+         [&](MySQLLayout& t) {
+             file(t, {"address"});
+             keepOnly(t, "Modul LIKE 'link_adr_%'");
+         },
+         imStrings::imDBUIModuleLayoutMissing(), true, true},
+        {"a field of two imported ones",
+         [](MySQLLayout& t) {
+             t.working->ExecuteSQL("INSERT INTO screen_fields (GUID, Modul, WindowName, DBTableName, DBFieldName, "
+                                   "ScreenFieldName, ControlType, DBFieldType) SELECT 'T-NOTE-2', Modul, WindowName, "
+                                   "DBTableName, DBFieldName, ScreenFieldName, ControlType, DBFieldType FROM "
+                                   "screen_fields WHERE GUID = 'T-NOTE'");
+         },
+         imStrings::imDBUILayoutMappingAmbiguous(), true},
+        {"an imported field under another field's GUID",
+         [](MySQLLayout& t) {
+             t.change("T-CODE", "GUID = 'T-CODE-X'");
+             t.change("T-NOTE", "GUID = 'T-CODE'");
+         },
+         imStrings::imDBUIImportedFieldIDConflict(), true},
+        {"a required imported field without a default for the stored records",
+         [](MySQLLayout& t) {
+             t.addField("T-REQ", "Required", {{"IsNotNull", 1}});
+         },
+         imStrings::imDBUIExistingRecordsNoDefault() + "Required", true},
+        {"a field of no module",
+         [](MySQLLayout& t) {
+             t.addField("T-ODD", "Odd");
+             t.change("T-ODD", "Modul = 'nowhere'");
+         },
+         imStrings::imDBUIGUIDOrModuleInvalid()},
+        {"a lookup table that cannot be named",
+         [](MySQLLayout& t) {
+             t.addField("T-LOOK", "Kind",
+                        {{"DBFieldType", "integer"}, {"ControlType", "combobox"}, {"DBTableName", "no-where"}});
+         },
+         imStrings::imDBUILookupTableInvalid()},
+        {"a prefix that is no name", [](MySQLLayout& t) { t.admin.TablePrefix = "im-"; },
+         imStrings::imDBUIPrefixInvalid()},
+        {"an open transaction", [](MySQLLayout& t) { t.admin.Begin(); }, imStrings::imDBUISessionOrLayoutMissing()},
+        {"no backup folder",
+         [](MySQLLayout& t) {
+             t.addField("T-NEW", "Extra");
+             App().vFolderBackup = FolderItem(support::inHome("no-such-folder"));
+         },
+         imStrings::imDBUIBackupFolderMissing()},
+    };
+    const QStringList before = columns();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        loadWorkingLayout();
+        test.edit(*this);
+        EXPECT_FALSE(admin.MigrateLayout(*working, test.forAddresses ? "address" : "", test.forAddresses ? "adr" : "",
+                                         test.isImport));
+        EXPECT_EQ(admin.ErrorMessage(), test.message);
+        admin.Rollback();
+        admin.TablePrefix = "im_";
+        App().vFolderBackup = backupFolder;
+        EXPECT_EQ(columns(), before);
+        EXPECT_TRUE(tidy());
+    }
+
+    EXPECT_FALSE(admin.imCreateIndexes(true));
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imDBUIIndexRemovalNotSetup());
+    admin.TablePrefix = "im-";
+    EXPECT_FALSE(admin.imBackup());
+    EXPECT_EQ(admin.ErrorMessage(), imStrings::imDBUIBackupPrefixInvalid());
+    admin.TablePrefix = "im_";
+}
+
 TEST_F(MySQLLayout, AStepThatFailsHalfWayIsUndoneWithWhatRanBeforeIt)
 {
     const QStringList before = columns();
