@@ -12,6 +12,8 @@
 #include "platform/base/exception.h"
 #include "platform/sql/database.h"
 
+#include <functional>
+
 class FailingStatement {
 public:
     // Fails the n-th statement from now, counting from 1 and only those that contain `text`. With n = 0 it only counts.
@@ -54,3 +56,14 @@ public:
 private:
     Database& m_database;
 };
+
+// The message of the database failure that `operation` raises; empty when it raises none.
+inline QString failureOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const DatabaseException& error) {
+        return error.Message;
+    }
+    return {};
+}

@@ -13,16 +13,6 @@ namespace {
 
 class Backend : public DatabaseTest {};
 
-QString failureOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const DatabaseException& error) {
-        return error.Message;
-    }
-    return {};
-}
-
 TEST_F(Backend, PlainStatementsRecordAndCheckedOnesAlsoThrow)
 {
     EXPECT_FALSE(imDatabase->SelectSQL("SELECT * FROM nowhere"));

@@ -8,6 +8,7 @@
 #include "platform/sql/sqlite_database.h"
 #include "support/base/paths.h"
 #include "support/cubesql/cubesql_double.h"
+#include "support/failing_statement.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -73,17 +74,6 @@ protected:
     std::unique_ptr<CubeSQLDouble> server;
     Ref<imDB_CubeSQL> backend;
 };
-
-// The message of the database failure that `operation` raises; empty when it raises none.
-QString failureOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const DatabaseException& error) {
-        return error.Message;
-    }
-    return {};
-}
 
 // The double notes what a client did on its own thread.
 template <class Condition>
