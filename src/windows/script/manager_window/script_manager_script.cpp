@@ -80,7 +80,16 @@ bool WindowScriptClass::imScriptSave(const std::optional<QString>& name)
         SetChanged(false);
         PushButtonScriptSave->SetEnabled(false);
     } else if (result == SaveResult::deleted) {
-        showNewScript();
+        // The row is gone, the GUID stays: code saved here again is stored under it, for the screen field or menu
+        // entry that the GUID ties the script to.
+        imScriptProperties emptied;
+        emptied.GUID = record.GUID;
+        emptied.DateUpdated = m_script.DateUpdated;
+        emptied.RunOn = -1;
+        putIntoForm(emptied);
+        selectRowOf(m_script);
+        IsNewScript = false;
+        SetChanged(false);
     } else if (const auto stored = ScriptRecords::load(record.GUID)) {
         // The stored row is the new reference, so that what was just saved is no change.
         putIntoForm(*stored);

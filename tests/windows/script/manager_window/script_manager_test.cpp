@@ -221,6 +221,28 @@ TEST_F(ScriptManager, DeleteDropsANewScriptWithoutAskingAndASaveWithoutCodeCount
     EXPECT_FALSE(window->PushButtonScriptSave->Enabled());
 }
 
+TEST_F(ScriptManager, EmptiedCodeDeletesTheScriptAndNewCodeStoresItAgainUnderItsGuid)
+{
+    const auto window = openStored("Field script", "MsgBox \"x\"");
+    click("ScriptEditor");
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    click("PushButtonScriptSave");
+    EXPECT_EQ(count("im_scripts WHERE GUID = '" + QString(kGuid) + "'"), 0);
+    EXPECT_EQ(window->ScriptGUID(), kGuid);
+    EXPECT_EQ(window->tfGUID->Text(), kGuid);
+    EXPECT_EQ(window->RunOn(), -1);
+    EXPECT_EQ(window->coScriptName->Text(), "");
+    EXPECT_EQ(window->tfControlName->Text(), "");
+    EXPECT_FALSE(window->Changed());
+
+    typeCode("MsgBox \"again\"");
+    type("coScriptName", "Field script");
+    click("PushButtonScriptSave");
+    EXPECT_EQ(stored("ScriptCode"), "MsgBox \"again\"");
+    EXPECT_EQ(stored("ScriptName"), "Field script");
+}
+
 TEST_F(ScriptManager, ShowingAnIndentedStoredScriptIsNoChange)
 {
     const auto window = openStored("Indented", "If True Then\r\t\tMsgBox \"x\"\rEnd If");
