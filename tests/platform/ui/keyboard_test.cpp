@@ -1,4 +1,5 @@
 #include "blank_window.h"
+#include "platform/ui/app/application.h"
 
 class Keyboards : public BlankWindow {
 protected:
@@ -124,9 +125,18 @@ TEST_F(Keyboards, ReturnAndEscapeActOnlyOnMarkedButtons)
     EXPECT_EQ(area->Text(), "a\nb");
 }
 
-// Ctrl+W closes a document window that has no File > Close of its own, asking it first as its close button does.
-TEST_F(Keyboards, TheCloseKeyClosesADocumentWindowWithoutAMenuBar)
+// A window without a menu bar has the application's: Ctrl+Q asks the program to quit, and Ctrl+W closes a document
+// window, asking it first as its close button does.
+TEST_F(Keyboards, TheApplicationsKeysWorkInAWindowWithoutAMenuBar)
 {
+    DesktopApplication application;
+    application.start();
+    listen(application.CancelClosing, "quit?", true);
+    press(Qt::Key_Q, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(log(), Log{"quit?"});
+    EXPECT_FALSE(application.hasEnded());
+
     const auto field = window->add<DesktopTextField>({"", {0, 0, 100, 22}});
     field->SetFocus();
     bool keepOpen = true;

@@ -1,5 +1,6 @@
 #include "platform/ui/input/key_router.h"
 
+#include "platform/ui/app/application.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/input/mouse_router.h"
@@ -53,12 +54,19 @@ void pressButtonFor(const DesktopWindow& window, const QString& key)
         button->deliver([&] { button->Press(); });
 }
 
-// A document window without a menu bar of its own has no File > Close to carry the desktop's key for closing a
-// window, so the key closes it here, as its close button does.
-bool closeByKey(DesktopWindow& window, const QKeyEvent& event)
+// A window without a menu bar of its own still has the application's: its Quit, and for a document window the File >
+// Close that carries the desktop's key for closing a window, as its close button does.
+bool runKeyOfTheApplicationsMenu(DesktopWindow& window, const QKeyEvent& event)
 {
-    if (!event.matches(QKeySequence::Close) || window.MenuBar() || !window.hasCloseButton() ||
-        window.Type() != DesktopWindow::Types::Document)
+    const auto is = [&](Qt::Key key) { return event.keyCombination() == QKeyCombination(Qt::ControlModifier, key); };
+    if (window.MenuBar())
+        return false;
+    if (is(Qt::Key_Q)) {
+        if (DesktopApplication* application = DesktopApplication::current())
+            application->Quit();
+        return true;
+    }
+    if (!is(Qt::Key_W) || !window.hasCloseButton() || window.Type() != DesktopWindow::Types::Document)
         return false;
     window.deliver([&] { window.Close(); });
     return true;
@@ -191,7 +199,8 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
         return false;
     if (!event.isAutoRepeat())
         g_heldKeys[identityOf(event)] = {event.key(), refTo(&window), key, event.modifiers()};
-    if (!routeKeyDown(window, native, event, key) && !event.isAutoRepeat() && !closeByKey(window, event))
+    if (!routeKeyDown(window, native, event, key) && !event.isAutoRepeat() &&
+        !runKeyOfTheApplicationsMenu(window, event))
         pressButtonFor(window, key);
     return true;
 }
