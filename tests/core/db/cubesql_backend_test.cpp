@@ -237,6 +237,17 @@ TEST_F(CubeSQLBackend, LogsEachRefusedCommandWithoutItsPassword)
     imLog::Finish();
 }
 
+TEST_F(CubeSQLBackend, TheCheckForTheTablesOfAPrefixLeavesTheErrorStateAlone)
+{
+    ASSERT_TRUE(logIn("root", "r"));
+    EXPECT_FALSE(backend->imCheckTableExisting());
+    backend->ExecuteChecked("CREATE TABLE im_db_fields (id INTEGER PRIMARY KEY)");
+    EXPECT_TRUE(backend->imCheckTableExisting());
+    server->refusePattern = "^PRAGMA table_info";
+    EXPECT_FALSE(backend->imCheckTableExisting());
+    EXPECT_FALSE(backend->Error());
+}
+
 TEST_F(CubeSQLBackend, BacksUpTheSessionsDatabaseByItsOwnName)
 {
     QFile::copy(server->folder() + "/courses.sqlite", server->folder() + "/it's.sqlite");

@@ -83,10 +83,15 @@ bool SQLiteDialectBackend::changeSchema(const QString& operation, const std::fun
     }
 }
 
+// Asked of the connection itself: a table that cannot be read counts as missing and leaves the error state alone.
 bool SQLiteDialectBackend::imCheckTableExisting()
 {
-    const auto columns = TableColumns(imDB::prefix() + "db_fields");
-    return columns && columns->RowCount() > 0;
+    try {
+        const auto columns = connection().TableColumns(imDB::prefix() + "db_fields");
+        return columns && columns->RowCount() > 0;
+    } catch (const DatabaseException&) {
+        return false;
+    }
 }
 
 bool SQLiteDialectBackend::imCreateTableDbFields()
