@@ -34,7 +34,6 @@ class WebBookingsList : public imListbox {
 public:
     static constexpr int kColumnCount = 7;
     static constexpr int kAmountColumn = 1;
-    static constexpr int kRegisteredColumn = 6;
 
     WebBookingsList();
 

@@ -1,4 +1,4 @@
-// One order of the table `internetorders`, which a web shop writes into the database. The
+// One order of the table `internetorders`, which a web shop writes into the database and the program only reads. The
 // bookings window loads a fresh one each time it shows an order:
 //
 //     InternetOrder order;

@@ -5,14 +5,10 @@
 #include "controls/state/field_look.h"
 #include "core/app/ui_constants.h"
 #include "core/db/backend.h"
-#include "core/db/session/permissions.h"
 #include "core/db/session/session.h"
-#include "core/log/log.h"
 #include "core/texts/texts.h"
-#include "core/util/messages.h"
 #include "model/records/record_statements.h"
 #include "platform/base/event.h"
-#include "platform/base/formats/dates.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/controls/buttons.h"
@@ -247,7 +243,6 @@ void WindowWeb::addDetailsPage()
 void WindowWeb::connectEvents()
 {
     CanvasBackGround->Paint.connect([this](Graphics& g) { CanvasBackGround_Paint(g); });
-    PushButtonRegister->Pressed.connect([this] { PushButtonRegister_Pressed(); });
     PushButtonClose->Pressed.connect([this] { Close(); });
     imTabBarWeb->Clicked.connect([this](int, int, const QString& caption, int) { imTabBarWeb_Clicked(caption); });
     imTabBarWeb->Opening.connect([this] { imTabBarWeb_Open(); });
@@ -503,9 +498,7 @@ void WindowWeb::FillDetails(const InternetOrder& order)
         TextFieldRegistered->SetText(order.registered_date() + (hasRegistrar ? " : " + order.registered_by() : ""));
         PushButtonRegister->SetEnabled(false);
     } else {
-        // Registering writes the order, which a guest may not.
-        PushButtonRegister->SetEnabled(text::isOneOf(order.status(), {"RESERVED", "BOOKED"}) &&
-                                       imDB::imUserMeetsMinimumPermission(imPermissions::level::user));
+        PushButtonRegister->SetEnabled(text::isOneOf(order.status(), {"RESERVED", "BOOKED"}));
         TextFieldRegistered->SetText({});
     }
     const int position = imListboxWebBookings->SelectedRowIndex() + 1;
@@ -513,37 +506,6 @@ void WindowWeb::FillDetails(const InternetOrder& order)
     // Set first, so that the slider's change finds its own value and loads nothing.
     LastSliderIndex = position;
     SliderWebBookings->SetValue(position);
-}
-
-void WindowWeb::PushButtonRegister_Pressed()
-{
-    const qint64 id = m_shownId;
-    if (id < 0)
-        return;
-    // Another user may have registered it since it was shown: then it keeps that registration.
-    const QString sql = "UPDATE " + imDB::prefix() +
-                        "internetorders SET registered = 1, registered_by = ?, registered_date = ? WHERE id = ? AND "
-                        "(registered_date IS NULL OR registered_date = '')";
-    try {
-        imDB::imDatabase->ExecuteChecked(sql,
-                                         {imDB::imUserLogin, dates::sqlDateTime(QDateTime::currentDateTime()), id});
-    } catch (const DatabaseException& error) {
-        imLog::SystemMessage(imLog::kError, error.Message);
-        im::msgMain(imStrings::imWindowWebRegisterFailed() + " " + error.Message);
-        imDB::imHasNetworkConnection();
-        return;
-    }
-    InternetOrder order;
-    order.getOrder(QString::number(id));
-    if (!order.loaded())
-        return;
-    m_shownId = -1;
-    FillDetails(order);
-    const auto& list = imListboxWebBookings;
-    for (int row = 0; row < list->RowCount(); ++row)
-        if (list->idAt(row) == QString::number(id))
-            list->SetCellTextAt(row, WebBookingsList::kRegisteredColumn,
-                                order.registered() ? arbStrings::ARB_Yes() : arbStrings::ARB_No());
 }
 
 void WindowWeb::showSelectedOrder()

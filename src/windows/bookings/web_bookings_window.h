@@ -1,8 +1,6 @@
-// The web bookings: the orders that a web shop writes into the table `internetorders`. The List tab shows
+// The web bookings: the orders that a web shop writes into the table `internetorders`, read-only. The List tab shows
 // them newest first under four filters, sortable by any column; the Details tab shows one order in full, and the
 // slider and the arrow keys browse from order to order in the list's order.
-//
-// Register marks a reserved or booked order as taken over, with who did it and when; nothing else writes the table.
 //
 // There is one window at a time: WindowWeb::instance() makes it, or brings up the open one as it stands.
 #pragma once
@@ -52,8 +50,6 @@ public:
     // The row above the selected one, and the row below.
     void imShowNextWebBooking();
     void imShowPreviousWebBooking();
-    // Marks the order on the Details page registered, by the logged-in user, now; it can be registered only once.
-    void PushButtonRegister_Pressed();
 
     // The filters, as their menus' chosen entries.
     bookings::Filters filters() const;

@@ -1,8 +1,6 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/dialogs/notices/first_steps.h"
 #include "controls/fields/container_fields.h"
-#include "core/db/session/session.h"
-#include "platform/base/formats/dates.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/ranges.h"
@@ -283,85 +281,6 @@ TEST_F(Bookings, TheWindowIsSizedToTheMainWindowAndStretchesItsList)
     EXPECT_EQ(window->imPagePanelWeb->SelectedPanelIndex(), WindowWeb::kListPage);
     EXPECT_EQ(window->Width(), 950);
     EXPECT_EQ(window->Height(), 560);
-}
-
-// The menus offer the window once a shop has written an order, as the session starts.
-TEST_F(Bookings, TheMenusOfferTheWindowOnceTheDatabaseHoldsOrders)
-{
-    EXPECT_FALSE(canChoose("WebBookings"));
-    addOrders(3);
-    restart();
-    ASSERT_TRUE(canChoose("WebBookings"));
-    choose("WebBookings");
-    settle();
-    const auto shown = existingWindow<WindowWeb>();
-    ASSERT_TRUE(shown);
-    EXPECT_TRUE(shown->Visible());
-    EXPECT_EQ(label("LabelNumRecs"), "3");
-}
-
-TEST_F(Bookings, RegisterMarksTheShownOrderOnceWithWhoAndWhen)
-{
-    execute("INSERT INTO im_internetorders (id, order_id, status, registered, order_date) VALUES "
-            "(1, 'w1', 'BOOKED', 0, '2024-01-02'), (2, 'w2', 'reserved', 0, '2024-01-01')");
-    imDB::imUserLogin = "anna";
-    open();
-    lists::doubleClickCell(kList, 0);
-    ASSERT_TRUE(find("PushButtonRegister")->Enabled());
-    const QString before = dates::sqlDateTime(QDateTime::currentDateTime());
-    // By the keyboard alone: Tab reaches the button from the Details page, and Space presses it.
-    std::vector<std::string> reached;
-    for (int step = 0; step < 12 && window->Focus() != find("PushButtonRegister"); ++step) {
-        press(Qt::Key_Tab);
-        reached.push_back(window->Focus() ? window->Focus()->Name().toStdString() : "none");
-    }
-    ASSERT_EQ(window->Focus(), find("PushButtonRegister")) << testing::PrintToString(reached);
-    press(Qt::Key_Space);
-    const QString registeredAt = value("SELECT registered_date FROM im_internetorders WHERE id = 1").StringValue();
-    EXPECT_GE(registeredAt, before);
-    EXPECT_EQ(rows("SELECT registered, registered_by FROM im_internetorders WHERE id = 1"), QStringList{"1|anna"});
-    EXPECT_EQ(text("TextFieldRegistered"), (registeredAt + " : anna").toStdString());
-    EXPECT_FALSE(find("PushButtonRegister")->Enabled());
-    EXPECT_TRUE(find<DesktopCheckBox>("CheckBoxRegistered")->Value());
-    EXPECT_EQ(cell(0, WebBookingsList::kRegisteredColumn), "Yes");
-    EXPECT_EQ(cell(1, WebBookingsList::kRegisteredColumn), "No");
-
-    // Registered by someone else since it was shown: that registration stays, and is shown.
-    click("imTabBarWeb", {40, 10});
-    lists::doubleClickCell(kList, 1);
-    ASSERT_EQ(text("TextFieldOrderID"), "w2");
-    execute("UPDATE im_internetorders SET registered = 1, registered_by = 'ben', registered_date = "
-            "'2024-02-01 09:00:00' WHERE id = 2");
-    click("PushButtonRegister");
-    EXPECT_EQ(value("SELECT registered_by FROM im_internetorders WHERE id = 2").StringValue(), "ben");
-    EXPECT_EQ(text("TextFieldRegistered"), "2024-02-01 09:00:00 : ben");
-    EXPECT_FALSE(find("PushButtonRegister")->Enabled());
-    EXPECT_THAT(messages(), IsEmpty());
-}
-
-TEST_F(Bookings, AGuestSeesTheOrdersButCannotRegisterThem)
-{
-    execute("INSERT INTO im_internetorders (id, order_id, status, registered, order_date) VALUES "
-            "(1, 'w1', 'BOOKED', 0, '2024-01-02')");
-    become(Level::guest);
-    open();
-    lists::doubleClickCell(kList, 0);
-    EXPECT_EQ(text("TextFieldOrderID"), "w1");
-    EXPECT_FALSE(find("PushButtonRegister")->Enabled());
-}
-
-TEST_F(Bookings, ARefusedRegistrationIsShownAndChangesNothing)
-{
-    execute("INSERT INTO im_internetorders (id, order_id, status, registered, order_date) VALUES "
-            "(1, 'w1', 'BOOKED', 0, '2024-01-02')");
-    execute("CREATE TRIGGER refuse BEFORE UPDATE ON im_internetorders BEGIN SELECT RAISE(ABORT, 'read only'); END");
-    open();
-    lists::doubleClickCell(kList, 0);
-    click("PushButtonRegister");
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("The order could not be registered: read only")));
-    EXPECT_EQ(rows("SELECT IFNULL(registered_date, ''), registered FROM im_internetorders"), QStringList{"|0"});
-    EXPECT_EQ(text("TextFieldRegistered"), "");
-    EXPECT_TRUE(find("PushButtonRegister")->Enabled());
 }
 
 TEST_F(Bookings, ATableThatCannotBeReadIsReportedAndLeavesTheWindowUsable)

@@ -221,16 +221,6 @@ void prepareTables(LoginSplash& splash)
     requireOrQuit(imDB::imCreateTemporaryContextMenuTable());
 }
 
-// The menus offer the web bookings once a web shop has written an order into the database.
-bool holdsWebOrders()
-{
-    const auto rows = imDB::imDatabase->SelectSQL("SELECT 1 FROM " + imDB::prefix() + "internetorders LIMIT 1");
-    const bool holds = rows && !rows->AfterLastRow();
-    if (rows)
-        rows->Close();
-    return holds;
-}
-
 void prepareFiles(LoginSplash& splash)
 {
     splash.imShowSplashMsg(arbStrings::Templates_and_Scripts());
@@ -255,7 +245,6 @@ void prepareDatabase(LoginSplash& splash)
         imPendingModuleRows();
     loadPermissions();
     prepareTables(splash);
-    App().vHasWeb = holdsWebOrders();
     prepareFiles(splash);
 }
 
