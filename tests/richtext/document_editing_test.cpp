@@ -326,4 +326,18 @@ TEST_F(Editing, SpeaksTheSelectedTextAndNothingWithoutASelection)
     EXPECT_EQ(spoken.readText(), "--|this aloud\rand|--|read|") << "nothing without a selection";
 }
 
+// An inline item goes in at the caret in place of the selection, and the caret stands behind it.
+TEST_F(Editing, AnItemTakesThePlaceOfTheSelection)
+{
+    add("abcdef");
+    doc->setInsertionPoint(0, 2, false);
+    doc->insertObject(nullptr);
+    EXPECT_EQ(doc->getText(), QString("abcdef")) << "nothing to insert";
+    select(0, 1, 0, 4);
+    doc->insertObject(makeRef<RichTab>(editor, true));
+    EXPECT_EQ(doc->getText(), QString("a\tef"));
+    EXPECT_FALSE(doc->isSelected());
+    EXPECT_EQ(doc->getInsertionOffset()->offset, 2);
+}
+
 } // namespace

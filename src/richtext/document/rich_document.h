@@ -313,7 +313,7 @@ public:
     // Text at the caret, a CR breaking the paragraph; the caret ends behind it. Answers the characters inserted,
     // breaks counted as one.
     qint64 insertString(const QString& text);
-    // An item at the caret, which then stands behind it.
+    // An item at the caret in place of the selection; the caret then stands behind it. Nil inserts nothing.
     void insertObject(const Ref<RichObject>& item);
     // Removes the character before the caret (or after it with `forward`), or the break there, and answers what went:
     // a one-character run of the same style, the tab itself, or for a break an empty paragraph with the attributes

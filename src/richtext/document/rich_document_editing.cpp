@@ -102,12 +102,17 @@ qint64 RichDocument::insertString(const QString& text)
 
 void RichDocument::insertObject(const Ref<RichObject>& item)
 {
+    if (!item || !insertionPoint->getCurrentParagraph())
+        return;
+    if (isSelected())
+        deleteSelected();
     const auto caret = getInsertionOffset();
     const auto paragraph = getParagraph(caret->paragraph);
-    if (!paragraph || !item)
-        throwNilObject();
+    if (!paragraph)
+        return;
     const qint64 offset = std::clamp<qint64>(caret->offset, 0, paragraph->getLength());
     paragraph->insertObjects(offset, {item});
+    paragraph->setComposeLinesHint(offset);
     paragraph->makeDirty();
     setInsertionPoint(paragraph->getAbsoluteIndex(), offset + item->getLength(), false);
 }
