@@ -4,6 +4,8 @@
 
 #include "core/modules.h"
 
+#include <algorithm>
+
 namespace imUI {
 
 // Title bars, tab bars and button bars.
@@ -76,6 +78,17 @@ inline constexpr int imNumColorSchemes = 11;
 
 // Layout mode.
 inline constexpr QColor imLayoutGuidesColor{0, 128, 255};
+// The columns beside the designed screen: the toolbox and the property list.
+inline constexpr int imLayoutToolboxWidth = 150;
+inline constexpr int imLayoutPropertiesWidth = 350;
+// In a window too narrow for both beside a screen of some size (at a large display scale) the property list gives up
+// width, down to what its rows need, so that the screen keeps room to be designed.
+inline int imLayoutPropertiesWidthIn(int windowWidth)
+{
+    constexpr int kLeastProperties = 260;
+    constexpr int kLeastScreen = 400;
+    return std::clamp(windowWidth - imLayoutToolboxWidth - kLeastScreen, kLeastProperties, imLayoutPropertiesWidth);
+}
 inline bool imLayoutShowGridlines = false;
 inline bool imLayoutShowRuler = true;
 // The sizes of new fields, and how far below the pointer a field dropped on the main window lands.

@@ -14,22 +14,23 @@
 #include "platform/sql/sqlite_database.h"
 #include "windows/layout_editor/layout_history.h"
 
+#include <optional>
+
 namespace imScreenEditor {
 namespace {
 
 const QString kRenameSavepoint = QStringLiteral("im_layout_rename");
 
-// The query is bound: a name may hold any character.
-bool hasChildren(const QString& containerName, const QString& source)
+// The query is bound: a name may hold any character. Nothing when it cannot be asked, which is logged.
+std::optional<bool> hasChildren(const QString& containerName)
 {
     const QString statement = "SELECT GUID FROM screen_fields WHERE ParentName=?";
     try {
         return !imDB::imTempTables->SelectValue(statement, {containerName}).IsNull();
     } catch (const DatabaseException& error) {
-        im::logError(source + " imTempTables.ErrorMessage: " + error.Message, im::logType::Warning);
-        im::logError(source + " " + statement, im::logType::Warning);
-        // Counts as not empty.
-        return true;
+        im::logError("[imScreenEditor.PanelBoxIsEmpty] imTempTables.ErrorMessage: " + error.Message);
+        im::logError("[imScreenEditor.PanelBoxIsEmpty] " + statement);
+        return std::nullopt;
     }
 }
 
@@ -207,8 +208,10 @@ bool PanelBoxIsEmpty(const imContainerOverlay& overlay)
     const auto box = overlay.childControl.lock().as<imPanelBox>();
     if (!overlay.Parent() || !box || !box->Parent() || box->imName.isEmpty())
         return false;
-    if (!hasChildren(box->imName, "[imScreenEditor.PanelBoxIsEmpty]"))
-        return true;
+    // A box that cannot be asked about counts as not empty, unannounced.
+    const auto holdsFields = hasChildren(box->imName);
+    if (holdsFields != true)
+        return holdsFields == false;
     im::imMessageBox(box->imName + " : " + arbStrings::Panelbox_is_not_empty() + "\n\n" +
                      arbStrings::You_must_remove_all_cont_2());
     return false;
@@ -216,7 +219,7 @@ bool PanelBoxIsEmpty(const imContainerOverlay& overlay)
 
 bool PanelBoxIsEmpty(const QString& containerName)
 {
-    return !containerName.isEmpty() && !hasChildren(containerName, "[imScreenEditor.PanelBoxIsEmpty]");
+    return !containerName.isEmpty() && hasChildren(containerName) == false;
 }
 
 bool imLayoutRenameContainer(imUI::imField& container, const QString& newName)
@@ -238,9 +241,8 @@ bool imUpdateListFieldColumnIndexes(int moduleValue)
     if (!module)
         return false;
     const auto fail = [](const DatabaseException& error, const QString& statement) {
-        im::logError("[imScreenEditor.imUpdateListFieldColumnIndexes] imTempTables.ErrorMessage: " + error.Message,
-                     im::logType::Warning);
-        im::logError("[imScreenEditor.imUpdateListFieldColumnIndexes] SQL : " + statement, im::logType::Warning);
+        im::logError("[imScreenEditor.imUpdateListFieldColumnIndexes] imTempTables.ErrorMessage: " + error.Message);
+        im::logError("[imScreenEditor.imUpdateListFieldColumnIndexes] SQL : " + statement);
         return false;
     };
     const QString select =

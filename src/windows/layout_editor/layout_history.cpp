@@ -154,8 +154,7 @@ void imCommitLayoutMemory()
         if (error.ErrorNumber == kSQLiteError && error.Message.contains("no transaction is active"))
             return;
         im::logError("[imScreenEditor.imCommitLayoutMemory] SQLite layout commit: " +
-                         QString::number(error.ErrorNumber) + " : " + error.Message,
-                     im::logType::Warning);
+                     QString::number(error.ErrorNumber) + " : " + error.Message);
     }
 }
 

@@ -50,10 +50,6 @@
 namespace imScreenEditor {
 namespace {
 
-// The columns of layout mode beside the designed screen: the toolbox and the property list.
-constexpr int kToolboxWidth = 150;
-constexpr int kPropertiesWidth = 350;
-
 // Layout mode ends because the program or the session ends: neither a save nor a cancel starts the program again.
 bool endsWithProgram = false;
 
@@ -97,6 +93,8 @@ void imModifyScreenLayoutSet()
     const int splitterHeight = imUI::imSplitterHeight;
     const int splitterWidth = imUI::imSplitterWidth;
     const int column = height - toolbar - statusBar - splitterHeight;
+    const int toolbox = imUI::imLayoutToolboxWidth;
+    const int properties = imUI::imLayoutPropertiesWidthIn(width);
 
     for (const auto& [splitter, box] :
          {std::pair{main.SplitVerticalLeft, Ref<DesktopControl>(main.imTreeViewBox1)},
@@ -109,21 +107,18 @@ void imModifyScreenLayoutSet()
     main.SplitHorizontRight->SetTop(height - statusBar - splitterHeight);
     main.SplitHorizontLeft->SetTop(height - statusBar - splitterHeight);
 
-    const int right = width - kPropertiesWidth;
+    const int right = width - properties;
     const std::pair<Ref<DesktopControl>, QRect> places[] = {
-        {main.imTreeViewBox1, {0, toolbar, kToolboxWidth, column}},
-        {main.SplitHorizontLeft, {0, column + toolbar, kToolboxWidth, splitterHeight}},
-        {main.imLinkBox1, {0, height - statusBar, kToolboxWidth, 0}},
-        {main.SplitVerticalLeft, {kToolboxWidth, toolbar, splitterWidth, column + splitterHeight}},
-        {main.imDataBox1,
-         {splitterWidth + kToolboxWidth, toolbar, width - 2 * splitterWidth - kToolboxWidth - kPropertiesWidth,
-          column}},
+        {main.imTreeViewBox1, {0, toolbar, toolbox, column}},
+        {main.SplitHorizontLeft, {0, column + toolbar, toolbox, splitterHeight}},
+        {main.imLinkBox1, {0, height - statusBar, toolbox, 0}},
+        {main.SplitVerticalLeft, {toolbox, toolbar, splitterWidth, column + splitterHeight}},
+        {main.imDataBox1, {splitterWidth + toolbox, toolbar, width - 2 * splitterWidth - toolbox - properties, column}},
         {main.SplitVerticalTopRight, {right - splitterWidth, toolbar, splitterWidth, column}},
-        {main.imTreeViewBox2, {right, toolbar, kPropertiesWidth, column}},
+        {main.imTreeViewBox2, {right, toolbar, properties, column}},
         {main.SplitHorizontRight,
-         {splitterWidth + kToolboxWidth, column + toolbar, width - splitterWidth - kToolboxWidth, splitterHeight}},
-        {main.imLinkedDataBox1,
-         {splitterWidth + kToolboxWidth, height - statusBar, width - splitterWidth - kToolboxWidth, 0}},
+         {splitterWidth + toolbox, column + toolbar, width - splitterWidth - toolbox, splitterHeight}},
+        {main.imLinkedDataBox1, {splitterWidth + toolbox, height - statusBar, width - splitterWidth - toolbox, 0}},
     };
     for (const auto& [control, bounds] : places)
         control->SetBounds(bounds);
@@ -222,16 +217,6 @@ void endHistory()
     imLayoutClearDrag();
     state().mLayoutCancelledSource = nullptr;
     imLayoutGuidesPositionSave();
-}
-
-// The keyboard starts on the designed screen: the overlay of its first field on the page shown takes the focus,
-// unselected, so that keys and the menu key reach the editor before anything was clicked.
-void focusDesignedScreen()
-{
-    const DesignedScreen designed = designedScreen();
-    for (const auto& overlay : imLayoutOverlays(designed.windowName, designed.modul))
-        if (overlay->Visible() && overlay->IsOnTopPanel)
-            return overlay->SetFocus();
 }
 
 // The field of each column of a module's list, from the left; empty for a column that no field claims. Throws
@@ -387,6 +372,19 @@ void applySelectionModes()
         SetSelectOverlaysWithinGroupBox(true);
     if (std::exchange(editor.mSelectOverlaysWithinPanelBox, false))
         SetSelectOverlaysWithinPanelBox(true);
+}
+
+void focusDesignedScreen()
+{
+    const DesignedScreen designed = designedScreen();
+    if (!designed.window)
+        return;
+    for (const auto& overlay : designed.window->controlsOf<LayoutOverlay>())
+        if (overlay->fld && overlay->Visible() && overlay->Selected())
+            return overlay->SetFocus();
+    for (const auto& overlay : imLayoutOverlays(designed.windowName, designed.modul))
+        if (overlay->Visible() && overlay->IsOnTopPanel)
+            return overlay->SetFocus();
 }
 
 void rememberListedRecords()

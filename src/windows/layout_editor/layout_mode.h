@@ -21,6 +21,10 @@ void imShowOverlays();
 // switches outlast layout mode and a rebuild of the screen, the overlays do not.
 void applySelectionModes();
 
+// The keyboard goes to the designed screen: to a selected field, else to the first field on the page shown, unselected,
+// so that keys and the menu key reach the editor before anything was clicked.
+void focusDesignedScreen();
+
 // The same for the link window.
 void imModifyLinkLayoutShow();
 void imModifyLinkLayoutFinish(bool save);

@@ -2,10 +2,12 @@
 
 #include "controls/containers/panel_box.h"
 #include "controls/containers/tab_bar.h"
+#include "controls/fields/container_fields.h"
 #include "controls/screens/detail_screens.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
 #include "controls/screens/screen_window.h"
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
@@ -16,8 +18,11 @@
 #include "platform/sql/row_set.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/drag/drag_item.h"
+#include "windows/layout_editor/drop_target.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/moving.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
@@ -385,6 +390,120 @@ namespace imScreenEditor {
 QString GetUniqueDBFieldName(const QString& proposed)
 {
     return uniqueName(proposed, "DBFieldName", "[imScreenEditor.GetUniqueDBFieldName]");
+}
+
+namespace {
+
+// How far from the top left of what can be seen, of a container's inside or below a field a new field stands when the
+// keyboard adds it; a group box's caption stands above its inside.
+constexpr QPoint kKeyboardInset(20, 20);
+constexpr QPoint kInsideGroupBox(10, 24);
+constexpr QPoint kInsidePage(10, 10);
+constexpr int kBelowField = 8;
+
+// What takes a new field from the keyboard: the screen's page panel, a group box or a panel box, as a drop would, and
+// where the new control's top left is to stand, in window coordinates.
+struct KeyboardDrop {
+    Ref<DesktopControl> receiver;
+    QPoint at;
+};
+
+// The overlay of the designed screen that is selected, if exactly one is.
+Ref<LayoutOverlay> onlySelected(const ScreenWindow& window)
+{
+    Ref<LayoutOverlay> found;
+    for (const auto& overlay : window.controlsOf<LayoutOverlay>()) {
+        if (!overlay->fld || !overlay->Visible() || !overlay->Selected())
+            continue;
+        if (found)
+            return {};
+        found = overlay;
+    }
+    return found;
+}
+
+// Below the fields that lie directly on the page shown, where it can be seen, else at the top left of what is seen.
+QPoint freeSpotOnScreen(const ScreenWindow& window, const QString& windowName)
+{
+    const QRect seen = imLayoutViewport(windowName);
+    int bottom = seen.top() + kKeyboardInset.y() - kBelowField;
+    for (const auto& overlay : window.controlsOf<LayoutOverlay>())
+        if (const auto control = overlay->childControl.lock();
+            control && overlay->fld && overlay->Visible() && overlay->IsOnTopPanel)
+            bottom = std::max(bottom, control->originInWindow().y() + control->Height());
+    const int top = bottom + kBelowField;
+    return {seen.left() + kKeyboardInset.x(),
+            top + kKeyboardInset.y() < seen.bottom() ? top : seen.top() + kKeyboardInset.y()};
+}
+
+KeyboardDrop keyboardDropFor(const ScreenWindow& window, const QString& windowName, const QString& typeWord)
+{
+    const KeyboardDrop onScreen{window.screenRoot(), freeSpotOnScreen(window, windowName)};
+    const auto anchor = onlySelected(window);
+    const auto control = anchor ? anchor->childControl.lock() : nullptr;
+    if (!control)
+        return onScreen;
+    const bool isGroupBox = text::same(typeWord, "imGroupBox");
+    const bool isPanelBox = text::same(typeWord, "imPanelBox");
+    if (const auto box = control.as<imGroupBox>(); box && !isGroupBox && !isPanelBox)
+        return {box, box->originInWindow() + kInsideGroupBox};
+    if (const auto box = control.as<imPanelBox>(); box && !isPanelBox && box->PagePanel1)
+        return {box, box->PagePanel1->originInWindow() + kInsidePage};
+
+    const QString& parent = anchor->fld->ParentName;
+    Ref<DesktopControl> container = window.screenRoot();
+    if (const auto box = window.find<imGroupBox>(parent)) {
+        if (isGroupBox || isPanelBox)
+            return onScreen;
+        container = box;
+    } else if (const auto box = window.find<imPanelBox>(parent)) {
+        if (isPanelBox)
+            return onScreen;
+        container = box;
+    } else if (!text::same(parent, kMainRootName) && !text::same(parent, kLinkRootName)) {
+        // A tab panel takes no new field.
+        return onScreen;
+    }
+    const QPoint below = control->originInWindow() + QPoint(0, control->Height() + kBelowField);
+    return {container, below};
+}
+
+} // namespace
+
+bool addFromToolbox(const QString& typeWord)
+{
+    const DesignedScreen designed = designedScreen();
+    if (!imUI::isLayouting() || !designed.window || imHistoryBusy())
+        return false;
+    ScreenWindow& window = *designed.window;
+    const KeyboardDrop place = keyboardDropFor(window, designed.windowName, typeWord);
+    if (!place.receiver)
+        return false;
+    const auto before = window.fields();
+    const HistoryStep step;
+    // Delivered as a drag released there would be, so that it is the drop's own rules that make the field.
+    DragItem drag;
+    drag.SetText(typeWord);
+    const QPoint inReceiver = place.at - place.receiver->originInWindow();
+    drag.SetDropLeft(inReceiver.x());
+    drag.SetDropTop(inReceiver.y());
+    place.receiver->deliver([&] { place.receiver->onDropObject(drag, DragItem::DragActionCopy); });
+
+    Ref<FieldControl> made;
+    for (const auto& field : window.fields())
+        if (std::ranges::find(before, field) == before.end())
+            made = field;
+    const auto overlay = made && made->FldProperties ? made->FldProperties->ov.lock() : nullptr;
+    if (!overlay)
+        return bool(made);
+    // A drop adds its own offsets; the field moves, as the arrow keys move it, to where it is meant to stand.
+    const QPoint stands = made->control().originInWindow();
+    if (stands != place.at) {
+        DoMoveOverlays(place.at.x() - stands.x(), place.at.y() - stands.y());
+        showPropertySheet(*made);
+    }
+    overlay->SetFocus();
+    return true;
 }
 
 } // namespace imScreenEditor

@@ -28,6 +28,7 @@
 #include "windows/layout_editor/moving.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
+#include "windows/layout_editor/toolbox.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 
@@ -298,6 +299,10 @@ public:
         auto* field = dynamic_cast<imOverlay*>(&overlay);
         if (field && imLayoutDragKey(*field, key))
             return true;
+        if (key == Keys::Tab && imUI::isLayouting()) {
+            focusToolbox();
+            return true;
+        }
         editByKey(overlay, key, [&](int dx, int dy) {
             DoMoveOverlays(dx, dy);
             if (field)

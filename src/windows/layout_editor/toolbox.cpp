@@ -5,7 +5,15 @@
 #include "platform/base/text.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/system_colors.h"
+#include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
+#include "windows/layout_editor/layout_mode.h"
+#include "windows/layout_editor/layout_queries.h"
+#include "windows/layout_editor/new_fields.h"
+#include "windows/link/link_window.h"
+#include "windows/main/boxes/tree_box.h"
+#include "windows/main/main_window.h"
 
 namespace {
 
@@ -75,6 +83,10 @@ Ref<imLayoutControls> imLayoutControls::attach(DesktopListBox& box)
         return controls->ListCellTextPaint(g, row, column, x, y);
     });
     box.DragRow.connect([controls](DragItem& drag, int row) { return controls->ListDragRow(drag, row); });
+    box.KeyDown.connect([controls](const QString& key) { return controls->ListKeyDown(key); });
+    // The chosen row is marked only while the keyboard is here; the mouse needs no mark to drag.
+    box.FocusReceived.connect([&box] { box.Refresh(); });
+    box.FocusLost.connect([&box] { box.Refresh(); });
     // Headings and spacers never stay selected.
     box.SelectionChanged.connect([&box] {
         const int row = box.SelectedRowIndex();
@@ -108,6 +120,10 @@ bool imLayoutControls::ListBackgroundPaint(Graphics& g, int row, int column)
         g.FillRectangle(0, 0, g.Width(), g.Height());
         return true;
     }
+    if (lbox.HasFocus() && lbox.SelectedRowIndex() == row) {
+        g.SetDrawingColor(SystemColors::HighlightColor());
+        g.FillRectangle(0, 0, g.Width(), g.Height());
+    }
     const QString icon = iconOf(tag);
     if (column != 0 || icon.isEmpty() || !pictures::exists(icon))
         return true;
@@ -130,3 +146,48 @@ bool imLayoutControls::ListDragRow(DragItem& drag, int row)
     drag.SetText(tag);
     return !isHeadingOrSpacer(tag);
 }
+
+bool imLayoutControls::ListKeyDown(const QString& key)
+{
+    if (key == Keys::Up || key == Keys::Down) {
+        const int step = key == Keys::Down ? 1 : -1;
+        for (int row = lbox.SelectedRowIndex() + step; row >= 0 && row < lbox.RowCount(); row += step) {
+            if (!isHeadingOrSpacer(lbox.RowTagAt(row).toString())) {
+                lbox.SetSelectedRowIndex(row);
+                lbox.scrollToRow(row);
+                break;
+            }
+        }
+        return true;
+    }
+    if (Keys::isReturnOrEnter(key) || key == " ") {
+        const int row = lbox.SelectedRowIndex();
+        if (row >= 0 && !isHeadingOrSpacer(lbox.RowTagAt(row).toString()))
+            imScreenEditor::addFromToolbox(lbox.RowTagAt(row).toString());
+        return true;
+    }
+    if (key == Keys::Tab || key == Keys::Escape) {
+        imScreenEditor::focusDesignedScreen();
+        return true;
+    }
+    return false;
+}
+
+namespace imScreenEditor {
+
+void focusToolbox()
+{
+    const DesignedScreen designed = designedScreen();
+    if (!designed.window)
+        return;
+    const auto list = designed.window->isMain() ? Main::WindowMain->imTreeViewBox1->imListboxImControls
+                                                : Main::WindowLink->imListboxImControls;
+    if (!list || !list->Visible())
+        return;
+    for (int row = 0; list->SelectedRowIndex() < 0 && row < list->RowCount(); ++row)
+        if (!isHeadingOrSpacer(list->RowTagAt(row).toString()))
+            list->SetSelectedRowIndex(row);
+    list->SetFocus();
+}
+
+} // namespace imScreenEditor

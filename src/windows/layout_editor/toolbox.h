@@ -1,7 +1,8 @@
 // The toolbox of layout mode: a two-column list of the seventeen control types under five headings, from which the
 // user drags a new field onto a screen. A row's tag is the class name of the control type ("imTextField"); headings
 // are tagged "title" and spacers "empty". A drag carries the tag as its only text. Both windows have one, in the main
-// window's first tree box and beside the link window's screen; layout mode shows and hides them.
+// window's first tree box and beside the link window's screen; layout mode shows and hides them. The keyboard chooses a
+// row and adds its field without a drag.
 #pragma once
 
 #include "platform/base/ref.h"
@@ -30,9 +31,20 @@ public:
     bool ListCellTextPaint(Graphics& g, int row, int column, int x, int y);
     // Puts the row's tag into the drag; True unless the row is a heading or a spacer.
     bool ListDragRow(DragItem& drag, int row);
+    // The keyboard's way to what a drag does: the up and down arrows choose a control type, passing over headings and
+    // spacers; Return, Enter or Space adds a field of that type to the designed screen, which then has the keyboard;
+    // Tab and Escape go back to the screen. True for the keys it takes.
+    bool ListKeyDown(const QString& key);
 
     // The name of the picture of a control type's row; empty for headings, spacers and unknown tags.
     static QString iconOf(const QString& tag);
 
     DesktopListBox& lbox;
 };
+
+namespace imScreenEditor {
+
+// Tab on the designed screen: the keyboard goes to the toolbox of the window in layout mode, a control type chosen.
+void focusToolbox();
+
+} // namespace imScreenEditor

@@ -2,6 +2,7 @@
 // the record lists.
 #include "controls/containers/splitter.h"
 #include "controls/fields/container_fields.h"
+#include "core/app/ui_constants.h"
 #include "core/texts/texts.h"
 #include "platform/ui/lists/list_box.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
@@ -9,14 +10,6 @@
 #include "windows/link/link_list.h"
 #include "windows/link/link_viewport.h"
 #include "windows/link/link_window.h"
-
-namespace {
-
-// The columns beside the designed screen.
-constexpr int kToolboxWidth = 150;
-constexpr int kPropertiesWidth = 350;
-
-} // namespace
 
 void WindowLinkClass::addPropertyList()
 {
@@ -48,9 +41,9 @@ void WindowLinkClass::arrangeForLayouting(bool on, const QRect& mainWindow)
         SetHeight(mainWindow.height());
     const int width = Width();
     const int splitter = imSplitterLinkVertical->Width();
-    const int screenWidth = width - splitter - kToolboxWidth - kPropertiesWidth + 1;
+    const int screenWidth = width - splitter - imUI::imLayoutToolboxWidth - imUI::imLayoutPropertiesWidthIn(width) + 1;
     for (const Ref<DesktopControl>& area : {Ref<DesktopControl>(imLinkViewport), Ref<DesktopControl>(CanvasBorder)}) {
-        area->SetLeft(kToolboxWidth - 1);
+        area->SetLeft(imUI::imLayoutToolboxWidth - 1);
         area->SetWidth(screenWidth);
     }
     imSplitterLinkVertical->SetLeft(imLinkViewport->Left() + screenWidth);

@@ -591,6 +591,95 @@ TEST_F(LayoutEditing, ANewFieldWhoseRowCannotBeStoredBreaksTheHistory)
     EXPECT_FALSE(imScreenEditor::imHistoryCanSave());
 }
 
+// Without a mouse: Tab goes from the screen to the toolbox, the arrows choose a control type, Return or Space adds its
+// field where the keyboard works, and the new field has the keyboard for the arrows to place it.
+TEST_F(LayoutEditing, TheKeyboardAddsFieldsFromTheToolbox)
+{
+    const DesktopListBox& toolbox = *window().imTreeViewBox1->imListboxImControls;
+    const auto chosen = [&] { return toolbox.RowTagAt(toolbox.SelectedRowIndex()).toString(); };
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(toolbox.HasFocus());
+    EXPECT_EQ(chosen(), "imPanelBox");
+    std::vector<QString> passed;
+    for (int step = 0; step < 4; ++step) {
+        press(Qt::Key_Down);
+        passed.push_back(chosen());
+    }
+    // Headings and spacers are passed over.
+    EXPECT_THAT(passed, ElementsAre("imGroupBox", "imRoundRectangle", "imLabel", "imTextField"));
+
+    press(Qt::Key_Return);
+    settleHistory();
+    ASSERT_EQ(selected().size(), 1u);
+    const QString first = selected().front();
+    EXPECT_TRUE(first.startsWith("imTF_inf_Field"));
+    EXPECT_EQ(rowsNamed(first), 1);
+    EXPECT_EQ(column(first, "ParentName"), "imDataBox1");
+    EXPECT_TRUE(overlay(first)->HasFocus());
+    // With nothing selected it goes below the fields of the page, in view.
+    for (const QString& other : {kSubject, kDate, kText})
+        EXPECT_GT(inWindow(first).y(), inWindow(other).y() + control(other).Height()) << other.toStdString();
+    EXPECT_TRUE(imScreenEditor::imLayoutViewport("WindowMain").contains(inWindow(first)));
+    const QPoint placed = inWindow(first);
+    press(Qt::Key_Right);
+    EXPECT_EQ(inWindow(first), placed + QPoint(1, 0));
+    EXPECT_EQ(storedPlace(first), inWindow(first));
+
+    // The next one goes just below the selected field, in its container.
+    press(Qt::Key_Tab);
+    press(Qt::Key_Up);
+    press(Qt::Key_Space);
+    settleHistory();
+    ASSERT_EQ(selected().size(), 1u);
+    const QString label = selected().front();
+    EXPECT_TRUE(label.startsWith("imST_inf_Field"));
+    EXPECT_EQ(inWindow(label), inWindow(first) + QPoint(0, control(first).Height() + 8));
+    EXPECT_EQ(storedPlace(label), inWindow(label));
+
+    // Escape goes back to the screen, to the field selected; each new field is one step of the history.
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(toolbox.HasFocus());
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(overlay(label)->HasFocus());
+    undo();
+    EXPECT_EQ(rowsNamed(label), 0);
+    EXPECT_EQ(rowsNamed(first), 1);
+}
+
+// A selected group box takes the new field, but a group box goes on the screen: containers nest only as they may.
+TEST_F(LayoutEditing, TheKeyboardAddsIntoTheSelectedGroupBoxWhatItTakes)
+{
+    const DesktopListBox& toolbox = *window().imTreeViewBox1->imListboxImControls;
+    const auto choose = [&](const QString& tag) {
+        press(Qt::Key_Tab);
+        ASSERT_TRUE(toolbox.HasFocus());
+        int row = 0;
+        while (row < toolbox.RowCount() && toolbox.RowTagAt(row).toString() != tag)
+            ++row;
+        for (int step = 0; step < toolbox.RowCount() && toolbox.SelectedRowIndex() != row; ++step)
+            press(toolbox.SelectedRowIndex() < row ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(toolbox.SelectedRowIndex(), row);
+        press(Qt::Key_Return);
+        settleHistory();
+    };
+    choose("imGroupBox");
+    ASSERT_EQ(selected().size(), 1u);
+    const QString box = selected().front();
+    EXPECT_TRUE(box.startsWith("imGB_inf_Field"));
+
+    choose("imTextField");
+    ASSERT_EQ(selected().size(), 1u);
+    const QString inside = selected().front();
+    EXPECT_EQ(column(inside, "ParentName"), box);
+    EXPECT_EQ(control(inside).Parent().get(), &control(box));
+    EXPECT_EQ(storedPlace(inside), inWindow(inside));
+
+    // The text field inside is selected now; a group box does not go into its group box.
+    choose("imGroupBox");
+    ASSERT_EQ(selected().size(), 1u);
+    EXPECT_EQ(column(selected().front(), "ParentName"), "imDataBox1");
+}
+
 // A tab panel offers no place to drop into, yet a field on one of its tabs moves within it.
 class TabPanelEditing : public LayoutEditing {
 protected:

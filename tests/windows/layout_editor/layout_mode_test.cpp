@@ -9,6 +9,8 @@
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
+#include "core/log/log_entry.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
@@ -17,6 +19,7 @@
 #include "support/failing_statement.h"
 #include "support/main_window_user.h"
 #include "windows/layout_editor/container_edits.h"
+#include "windows/layout_editor/deleting.h"
 #include "windows/layout_editor/drop_target.h"
 #include "windows/layout_editor/editor_state.h"
 #include "windows/layout_editor/layout_history.h"
@@ -752,8 +755,6 @@ TEST_F(LayoutMode, AFieldMovesWithItsSelectedContainerAndNotOnceMoreByItself)
     EXPECT_EQ(overlay(kCity)->Bounds().topLeft() + QPoint(7, 7), window().find(kCity)->control().Bounds().topLeft());
 }
 
-} // namespace
-
 TEST_F(LayoutMode, ToldWhetherAContainerStillHoldsFields)
 {
     enter();
@@ -943,3 +944,68 @@ TEST_F(LayoutMode, ADragOfTheMinimumSizeLineIsOneStepThatUndoTakesBack)
     EXPECT_EQ(line->Left(), width);
     EXPECT_FALSE(window().Changed());
 }
+
+// A question of the layout memory that fails is logged, as errors of the layout editor, and shows nothing: the box
+// counts as not empty, the renumbering as failed.
+TEST_F(LayoutMode, QuestionsThatTheLayoutMemoryCannotAnswerAreLoggedAndShowNothing)
+{
+    enter();
+    Ref<imContainerOverlay> panelBox;
+    for (const auto& each : window().containerOverlays())
+        if (each->imModul == "address" && each->childControl.lock().as<imPanelBox>())
+            panelBox = each;
+    ASSERT_TRUE(panelBox);
+    const auto group = overlay(groupBox()).as<imOverlay>();
+    ASSERT_TRUE(group);
+    struct Case {
+        QString failing;
+        std::function<bool()> question;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {"WHERE ParentName=",
+         [&] { return imScreenEditor::PanelBoxIsEmpty(*panelBox); },
+         {"[imScreenEditor.PanelBoxIsEmpty] imTempTables.ErrorMessage: disk I/O error",
+          "[imScreenEditor.PanelBoxIsEmpty] SELECT GUID FROM screen_fields WHERE ParentName=?"}},
+        {"WHERE ParentName=",
+         [&] { return imScreenEditor::GroupBoxIsEmpty(*group); },
+         {"[imScreenEditor.GroupBoxIsEmpty] imTempTables.ErrorMessage: disk I/O error",
+          "[imScreenEditor.GroupBoxIsEmpty] SELECT GUID FROM screen_fields WHERE ParentName=?"}},
+        {"WHERE Modul LIKE",
+         [] { return imScreenEditor::imUpdateListFieldColumnIndexes(imModul::address); },
+         {"[imScreenEditor.imUpdateListFieldColumnIndexes] imTempTables.ErrorMessage: disk I/O error",
+          "[imScreenEditor.imUpdateListFieldColumnIndexes] SQL : SELECT GUID FROM screen_fields WHERE Modul LIKE"}},
+        {"COMMIT",
+         [] {
+             imDB::imTempTables->BeginTransaction();
+             imScreenEditor::imCommitLayoutMemory();
+             return false;
+         },
+         {"[imScreenEditor.imCommitLayoutMemory] SQLite layout commit: 10 : disk I/O error"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.failing.toStdString());
+        {
+            const FailingStatement failure(*imDB::imTempTables, 1, test.failing);
+            EXPECT_FALSE(test.question());
+            EXPECT_TRUE(failure.happened());
+        }
+        if (imDB::imTempTables->InTransaction())
+            imDB::imTempTables->CommitTransaction();
+        EXPECT_THAT(messages(), IsEmpty());
+        imLog::Flush();
+        std::map<QString, QString> levelOf;
+        for (const QString& line : imLog::Files().back().readText().split(u'\n', Qt::SkipEmptyParts)) {
+            const imLogEntry entry = imLogEntry::FromJSON(line);
+            levelOf[entry.Message] = entry.Level;
+        }
+        for (const QString& entry : test.entries) {
+            const auto logged =
+                std::ranges::find_if(levelOf, [&](const auto& each) { return each.first.startsWith(entry); });
+            ASSERT_NE(logged, levelOf.end()) << entry.toStdString();
+            EXPECT_EQ(logged->second, "Fehler") << entry.toStdString();
+        }
+    }
+}
+
+} // namespace

@@ -515,6 +515,24 @@ TEST_F(PropertyList, ARegularExpressionThatDoesNotCompileIsRefused)
     EXPECT_THAT(stored(kSubject, "Text1").toStdString(), HasSubstr("[a-z]+"));
 }
 
+// The names take 40 % of the list; where that is too little for them (a narrow window at a large display scale), they
+// keep what they need, and the values get the rest.
+TEST_F(PropertyList, KeepsTheNamesReadableInANarrowList)
+{
+    add(kSubject, "Protected System Field", Kind::CheckBox, "SysRequired", "0");
+    properties().SetWidth(350);
+    settle();
+    const int wide = properties().ColumnWidthActual(0);
+    EXPECT_GE(wide, imSettingsListbox::kLeastNameWidth);
+    properties().SetWidth(260);
+    settle();
+    EXPECT_EQ(properties().ColumnWidthActual(0), imSettingsListbox::kLeastNameWidth);
+    EXPECT_GT(properties().ColumnWidthActual(1), 0);
+    properties().SetWidth(350);
+    settle();
+    EXPECT_EQ(properties().ColumnWidthActual(0), wide);
+}
+
 TEST_F(PropertyList, TheListFieldOrderDialogWritesEveryPositionOnOk)
 {
     const auto listFields = [] {

@@ -64,7 +64,7 @@ void drawPopUpTriangle(Graphics& g)
 imSettingsListbox::imSettingsListbox()
 {
     SetColumnCount(3);
-    SetColumnWidths("40%,*,20");
+    fitColumns();
     SetHasHeader(true);
     SetInitialValue(arbStrings::Property_Value());
     AllowResizableColumns = true;
@@ -124,13 +124,24 @@ bool imSettingsListbox::refillSheet(FieldControl& control)
     return true;
 }
 
+void imSettingsListbox::fitColumns()
+{
+    SetColumnWidths(Width() * 2 / 5 < kLeastNameWidth ? QString("%1,*,20").arg(kLeastNameWidth) : "40%,*,20");
+}
+
+void imSettingsListbox::sizeChanged()
+{
+    fitColumns();
+    DesktopListBox::sizeChanged();
+}
+
 void imSettingsListbox::onOpening()
 {
     SetColumnCount(3);
     SetColumnAlignmentAt(0, Alignments::Right);
     SetColumnAlignmentAt(1, Alignments::Left);
     SetColumnAlignmentAt(kButtonColumn, Alignments::Center);
-    SetColumnWidths("40%,*,20");
+    fitColumns();
     if (!ListFont.isEmpty())
         SetFontName(ListFont);
     if (ListFontSize > 0)

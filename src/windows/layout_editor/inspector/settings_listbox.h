@@ -49,6 +49,8 @@ public:
     int ListFontSize = 12;
     int GridLinesHorizontal = 0;
     int GridLinesVertical = 0;
+    // What the longest property names need, where 40 % of a narrow list (at a large display scale) would cut them.
+    static constexpr int kLeastNameWidth = 130;
 
     // After the list painted a cell's background.
     Event<void(Graphics& g, int row, int column)> CellBackgroundPaint;
@@ -72,8 +74,11 @@ protected:
     void onCellTextChanged(int row, int column) override;
     void onCellFocusLost(int row, int column) override;
     bool onKeyDown(const QString& key) override;
+    void sizeChanged() override;
 
 private:
+    // The property names take 40 % of the list, but never less than they need; what is left goes to the values.
+    void fitColumns();
     // The selection band of a selected row.
     void gradient(Graphics& g) const;
     // Whether the row's button column shows the "…" button.

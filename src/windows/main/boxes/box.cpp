@@ -37,11 +37,14 @@ bool Box::isContextualPress()
     return IsContextualClick() || Keyboard::AsyncControlKey();
 }
 
-void ModuleTabBox::addTabBar(int tabWidth)
+void ModuleTabBox::addTabBar(int tabWidth, int reserved)
 {
     releaseOnClose(TabClick, TabClickedContextual, imListBoxHeaderContextualClick);
     imTabBar1 = add<imTabBar>({"imTabBar1", barBounds(), Lock::LTR});
+    m_tabWidth = tabWidth;
+    m_reservedForTabs = reserved;
     imTabBar1->imTabWidth = tabWidth;
+    Resized.connect([this] { fitTabs(); });
     imTabBar1->imTabBarFontsColor = SystemColors::TextColor();
     imTabBar1->Clicked.connect([this](int x, int y, const QString&, int index) {
         if (isContextualPress())
@@ -90,7 +93,14 @@ void ModuleTabBox::fillTabs()
         imTabBar1->imTabs.append(tabCaption(info.module));
     }
     imTabBar1->imTabsActiveIndex = 0;
+    fitTabs();
     imTabBar1->Refresh();
+}
+
+void ModuleTabBox::fitTabs()
+{
+    const int tabs = std::max(int(imTabBar1->imTabs.size()), 1);
+    imTabBar1->imTabWidth = std::clamp((Width() - m_reservedForTabs) / tabs, 1, m_tabWidth);
 }
 
 std::optional<int> ModuleTabBox::tabOf(imModul module) const

@@ -66,10 +66,16 @@ protected:
     using Box::Box;
 
     virtual QString tabCaption(imModul module) const = 0;
-    void addTabBar(int tabWidth);
+    // Tabs of that width, narrower where the box is too narrow for all of them beside `reserved` points at its right,
+    // so that no tab lies out of reach.
+    void addTabBar(int tabWidth, int reserved = 0);
     void setUpList(DesktopListBox& list, imModul module);
 
 private:
+    void fitTabs();
+
     // By tab. Captions would not do: two of them may be translated alike.
     QList<imModul> m_tabModules;
+    int m_tabWidth = 0;
+    int m_reservedForTabs = 0;
 };

@@ -19,7 +19,8 @@ constexpr int kSearchWidth = 120;
 
 imLinkedDataBox::imLinkedDataBox() : ModuleTabBox(483, 235)
 {
-    addTabBar(kTabWidth);
+    // In a narrow box the last tab would lie out of reach under the search field.
+    addTabBar(kTabWidth, kSearchWidth);
     PagePanelBottom = add<DesktopPagePanel>({"PagePanelBottom", contentBounds(), Lock::All}, kModuleCount);
     for (const ModuleInfo& info : modules()) {
         lists[info.module] =
@@ -31,14 +32,6 @@ imLinkedDataBox::imLinkedDataBox() : ModuleTabBox(483, 235)
     SearchControl1->SetAllowFocusRing(false);
 
     TabClick.connect([this](int) { imSetActiveModul(imGetActiveModul()); });
-
-    // In a narrow box the last tab would lie out of reach under the search field.
-    const auto fitTabs = [this] {
-        const int tabs = std::max(int(imTabBar1->imTabs.size()), 1);
-        imTabBar1->imTabWidth = std::clamp((Width() - kSearchWidth) / tabs, 1, kTabWidth);
-    };
-    Opening.connect(fitTabs);
-    Resized.connect(fitTabs);
 }
 
 QString imLinkedDataBox::tabCaption(imModul module) const

@@ -144,11 +144,16 @@ TEST_F(Boxes, ClearOnlyTheLinkedListsOfTheModulesOnOffer)
     App().vMODUL_ITEM = true;
 }
 
-TEST_F(Boxes, KeepTheLastLinkedTabInReachWhenNarrow)
+// The data box is that narrow in layout mode at double size, between the toolbox and the property list.
+TEST_F(Boxes, KeepTheLastTabInReachWhenNarrow)
 {
-    linked().SetWidth(800);
-    clickTab(linked(), 5);
-    EXPECT_EQ(linked().imGetActiveModul(), imModul::location);
+    for (ModuleTabBox* box : std::initializer_list<ModuleTabBox*>{&linked(), &data()}) {
+        box->SetWidth(box == &data() ? 300 : 800);
+        const int last = int(box->imTabBar1->imTabs.size()) - 1;
+        clickTab(*box, last);
+        EXPECT_EQ(box->imGetActiveModul(), imModul::location) << box->Name().toStdString();
+        clickTab(*box, 0);
+    }
 }
 
 TEST_F(Boxes, OpenTheRowThatIsDoubleClickedAndNothingElse)
