@@ -204,3 +204,25 @@ TEST_F(Mouse, TheSelectionIsDraggedOutAsTextRtfAndTheEditorsOwnForm)
 }
 
 } // namespace
+
+namespace {
+
+// Typing hides the pointer while it stands over the text; over anything else it stays, since no move over the text
+// would bring it back.
+TEST_F(Mouse, TypingHidesThePointerOnlyOverTheText)
+{
+    editor->SetBounds({0, 0, 300, 200});
+    const auto elsewhere = window->add<DesktopCanvas>({.name = "elsewhere", .bounds = {340, 240, 60, 40}});
+    open("text");
+    mouseMove(elsewhere, {10, 10});
+    type("a");
+    EXPECT_TRUE(editor->cursorVisible);
+    mouseMove(editor, {40, 40});
+    type("b");
+    EXPECT_FALSE(editor->cursorVisible);
+    mouseMove(editor, {50, 40});
+    EXPECT_TRUE(editor->cursorVisible);
+    EXPECT_EQ(text(), "abtext");
+}
+
+} // namespace

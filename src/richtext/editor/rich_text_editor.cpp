@@ -330,6 +330,10 @@ bool RichTextEditor::onContextualMenuItemSelected(DesktopMenuItem& item)
 
 void RichTextEditor::setVisibleCursorState(bool visible)
 {
+    // Typing while the pointer is over something else leaves it shown: no move over the control would show it again.
+    const int x = MouseX(), y = MouseY();
+    if (x < 0 || x > Width() || y < 0 || y > Height())
+        visible = true;
     if (visible == cursorVisible)
         return;
     cursorVisible = visible;
