@@ -125,6 +125,23 @@ TEST_P(Schema, TwoPrefixesShareAFileWithoutMeeting)
     EXPECT_EQ(count("sqlite_master WHERE type = 'trigger'"), 2 * 77);
 }
 
+TEST_P(Schema, EachTriggerAndIndexItMakesIsLoggedWithItsStatement)
+{
+    restartLog();
+    imDB::SetPrefix("new_");
+    ASSERT_TRUE(imDB::Initialize_TempTables());
+    ASSERT_TRUE(imDB::imDatabase->imCreateTables());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "made" : "made already");
+        ASSERT_TRUE(imDB::imDatabase->imCreateTriggers());
+        ASSERT_TRUE(imDB::imDatabase->imCreateIndexes(false));
+        EXPECT_EQ(logged("[imDB_SQLITE.DoCreateTrigger] CREATE TRIGGER IF NOT EXISTS new_trg_").size(), 76);
+        const qint64 indexes = count("sqlite_master WHERE type = 'index' AND name LIKE 'new_%' AND sql IS NOT NULL");
+        EXPECT_GT(indexes, 30);
+        EXPECT_EQ(logged("[imDB_SQLITE.DoCreateIndex] CREATE").size(), indexes);
+    }
+}
+
 TEST_P(Schema, ACreationThatFailsIsTakenUpFromTheStart)
 {
     imDB::SetPrefix("new_");

@@ -43,13 +43,14 @@ public:
     void createLayoutTable();
     QStringList createTables();
 
-    void createTriggers();
+    // Each gives the statements of the triggers or indexes that it made.
+    QStringList createTriggers();
     // The trigger that deletes a field's script with the field.
     void createLayoutTrigger();
     void dropLayoutTrigger();
 
     // Also drops the indexes of fields that are no longer marked as indexed, or whose uniqueness has changed.
-    void createIndexes();
+    QStringList createIndexes();
     void createFieldIndexes(const RecordTable& table);
     void dropModuleIndexes();
 

@@ -117,7 +117,7 @@ void Schema::createFieldIndexes(const RecordTable& table)
     runAll(kCreateFailed, fieldIndexChanges(table));
 }
 
-void Schema::createIndexes()
+QStringList Schema::createIndexes()
 {
     const TextSet existing = catalogueNames("name", "index");
     QStringList statements;
@@ -128,6 +128,7 @@ void Schema::createIndexes()
     for (const RecordTable& table : recordTables())
         statements << fieldIndexChanges(table);
     runAll(kCreateFailed, statements);
+    return statements;
 }
 
 void Schema::dropModuleIndexes()

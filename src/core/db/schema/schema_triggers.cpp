@@ -47,7 +47,7 @@ QString triggerStatement(const Schema& schema, const QString& name, const Trigge
 } // namespace
 
 // A table that has any trigger is left alone: its owner may have replaced ours.
-void Schema::createTriggers()
+QStringList Schema::createTriggers()
 {
     const auto rows = run("imCreateTriggers : Error retrieving list of triggers : ",
                           "SELECT tbl_name FROM sqlite_master WHERE type = 'trigger'");
@@ -60,6 +60,7 @@ void Schema::createTriggers()
             statements << triggerStatement(*this, "trg_" + trigger.table + "_" + trigger.event, trigger);
     }
     runAll(kCreateFailed, statements);
+    return statements;
 }
 
 void Schema::createLayoutTrigger()

@@ -78,6 +78,7 @@ protected:
 private:
     bool changeSchema(const QString& operation, const std::function<void(imDB::Schema&)>& change);
     void noteCreatedTables(const QString& operation, const QStringList& statements) const;
+    void noteStatements(const QStringList& statements) const;
 
     QString m_className;
     qint64 m_errorCode = 0;

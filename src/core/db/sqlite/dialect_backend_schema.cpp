@@ -141,20 +141,32 @@ bool SQLiteDialectBackend::imCreateTables()
     });
 }
 
+// Each trigger and index that is made, and each index of a field that is dropped, is logged with its statement.
+void SQLiteDialectBackend::noteStatements(const QStringList& statements) const
+{
+    for (const QString& statement : statements) {
+        const char* operation = statement.startsWith(u"CREATE TRIGGER") ? "DoCreateTrigger"
+                                : statement.startsWith(u"CREATE")       ? "DoCreateIndex"
+                                                                        : "imCreateIndexes";
+        im::logEvent("[" + m_className + "." + operation + "] " + statement);
+    }
+}
+
 bool SQLiteDialectBackend::imCreateTriggers()
 {
-    return changeSchema("imCreateTriggers", &Schema::createTriggers);
+    return changeSchema("imCreateTriggers", [this](Schema& schema) { noteStatements(schema.createTriggers()); });
 }
 
 bool SQLiteDialectBackend::imCreateIndexes(bool recreate)
 {
-    return changeSchema("imCreateIndexes", [recreate](Schema& schema) {
+    return changeSchema("imCreateIndexes", [this, recreate](Schema& schema) {
         if (!recreate)
-            return schema.createIndexes();
+            return noteStatements(schema.createIndexes());
         Transaction transaction(schema.database());
         schema.dropModuleIndexes();
-        schema.createIndexes();
+        const QStringList made = schema.createIndexes();
         transaction.commit();
+        noteStatements(made);
     });
 }
 
