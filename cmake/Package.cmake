@@ -23,4 +23,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # by the name that the desktop entry gives.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libsqlite3-0, libsqlcipher0, qt6-qpa-plugins, qt6-image-formats-plugins, fonts-liberation, fonts-noto-color-emoji, xdg-utils, libfile-mimeinfo-perl, desktop-file-utils, hicolor-icon-theme, ca-certificates, gpgv")
+# The sounds and the speech are the desktop's; without them the program is silent and works all the same.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-bin | pulseaudio-utils, speech-dispatcher | espeak-ng")
 include(CPack)
