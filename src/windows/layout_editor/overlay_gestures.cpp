@@ -300,7 +300,8 @@ public:
         if (field && imLayoutDragKey(*field, key))
             return true;
         if (key == Keys::Tab && imUI::isLayouting()) {
-            focusToolbox();
+            if (!Keyboard::ShiftKey() || !focusPropertyList())
+                focusToolbox();
             return true;
         }
         editByKey(overlay, key, [&](int dx, int dy) {

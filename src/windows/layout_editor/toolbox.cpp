@@ -8,6 +8,7 @@
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
+#include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/layout_editor/layout_mode.h"
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/new_fields.h"
@@ -166,6 +167,8 @@ bool imLayoutControls::ListKeyDown(const QString& key)
             imScreenEditor::addFromToolbox(lbox.RowTagAt(row).toString());
         return true;
     }
+    if (key == Keys::Tab && !Keyboard::ShiftKey() && imScreenEditor::focusPropertyList())
+        return true;
     if (key == Keys::Tab || key == Keys::Escape) {
         imScreenEditor::focusDesignedScreen();
         return true;
@@ -188,6 +191,22 @@ void focusToolbox()
         if (!isHeadingOrSpacer(list->RowTagAt(row).toString()))
             list->SetSelectedRowIndex(row);
     list->SetFocus();
+}
+
+bool focusPropertyList()
+{
+    const DesignedScreen designed = designedScreen();
+    if (!designed.window)
+        return false;
+    const auto list = designed.window->isMain() ? Main::WindowMain->imTreeViewBox2->imSettingsListbox1
+                                                : Main::WindowLink->imSettingsListbox1;
+    if (!list || !list->Visible() || list->RowCount() == 0)
+        return false;
+    for (int row = 0; list->SelectedRowIndex() < 0 && row < list->RowCount(); ++row)
+        if (const auto tag = list->tagAt(row); tag && tag->rType != imSettingsRowTag::Heading)
+            list->SetSelectedRowIndex(row);
+    list->SetFocus();
+    return true;
 }
 
 } // namespace imScreenEditor

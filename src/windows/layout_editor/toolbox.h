@@ -33,7 +33,7 @@ public:
     bool ListDragRow(DragItem& drag, int row);
     // The keyboard's way to what a drag does: the up and down arrows choose a control type, passing over headings and
     // spacers; Return, Enter or Space adds a field of that type to the designed screen, which then has the keyboard;
-    // Tab and Escape go back to the screen. True for the keys it takes.
+    // Tab goes on to the property list, Shift+Tab and Escape back to the screen. True for the keys it takes.
     bool ListKeyDown(const QString& key);
 
     // The name of the picture of a control type's row; empty for headings, spacers and unknown tags.
@@ -44,7 +44,13 @@ public:
 
 namespace imScreenEditor {
 
-// Tab on the designed screen: the keyboard goes to the toolbox of the window in layout mode, a control type chosen.
+// Tab goes round the columns of layout mode: from the designed screen to the toolbox, to the property list and back to
+// the screen; Shift+Tab the other way. The property list is passed over while it shows nothing.
+
+// The keyboard goes to the toolbox of the window in layout mode, a control type chosen.
 void focusToolbox();
+// The keyboard goes to the property list of the window in layout mode, a property chosen; false, and the keyboard
+// stays, while the list shows nothing.
+bool focusPropertyList();
 
 } // namespace imScreenEditor

@@ -636,11 +636,25 @@ TEST_F(LayoutEditing, TheKeyboardAddsFieldsFromTheToolbox)
     EXPECT_EQ(inWindow(label), inWindow(first) + QPoint(0, control(first).Height() + 8));
     EXPECT_EQ(storedPlace(label), inWindow(label));
 
-    // Escape goes back to the screen, to the field selected; each new field is one step of the history.
-    press(Qt::Key_Tab);
-    ASSERT_TRUE(toolbox.HasFocus());
-    press(Qt::Key_Escape);
-    EXPECT_TRUE(overlay(label)->HasFocus());
+    // Tab goes round the screen, the toolbox and the property list, Shift+Tab the other way, and Escape back to the
+    // screen, to the field selected.
+    const DesktopListBox& properties = *window().imTreeViewBox2->imSettingsListbox1;
+    ASSERT_GT(properties.RowCount(), 0);
+    const std::vector<std::pair<Qt::KeyboardModifiers, const DesktopControl*>> ring = {
+        {Qt::NoModifier, &toolbox},       {Qt::NoModifier, &properties}, {Qt::NoModifier, overlay(label).get()},
+        {Qt::ShiftModifier, &properties}, {Qt::ShiftModifier, &toolbox}, {Qt::ShiftModifier, overlay(label).get()}};
+    for (const auto& [modifiers, next] : ring) {
+        press(Qt::Key_Tab, modifiers);
+        EXPECT_TRUE(next->HasFocus()) << next->Name().toStdString();
+    }
+    EXPECT_GE(properties.SelectedRowIndex(), 0);
+    for (const DesktopControl* from : std::initializer_list<const DesktopControl*>{&toolbox, &properties}) {
+        while (!from->HasFocus())
+            press(Qt::Key_Tab);
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(overlay(label)->HasFocus()) << from->Name().toStdString();
+    }
+    // Each new field is one step of the history.
     undo();
     EXPECT_EQ(rowsNamed(label), 0);
     EXPECT_EQ(rowsNamed(first), 1);

@@ -8,6 +8,7 @@
 #include "controls/dialogs/regex_editor.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/screens/field.h"
+#include "controls/state/edit_state.h"
 #include "core/texts/texts.h"
 #include "platform/base/text.h"
 #include "platform/ui/input/keyboard.h"
@@ -17,6 +18,8 @@
 #include "windows/layout_editor/inspector/name_rules.h"
 #include "windows/layout_editor/inspector/value_dialogs.h"
 #include "windows/layout_editor/layout_history.h"
+#include "windows/layout_editor/layout_mode.h"
+#include "windows/layout_editor/toolbox.h"
 
 namespace {
 
@@ -284,6 +287,14 @@ bool imSettingsListbox::onKeyDown(const QString& key)
         return true;
     if (isEditing())
         return false;
+    // The columns of layout mode take turns: Tab goes on to the designed screen, Shift+Tab back to the toolbox.
+    if ((key == Keys::Tab || key == Keys::Escape) && imUI::isLayouting()) {
+        if (key == Keys::Tab && Keyboard::ShiftKey())
+            imScreenEditor::focusToolbox();
+        else
+            imScreenEditor::focusDesignedScreen();
+        return true;
+    }
     const int row = SelectedRowIndex();
     const bool button = Keyboard::AltKey() && (Keys::isReturnOrEnter(key) || key == Keys::Down);
     if (row < 0 || !(button || Keys::isReturnOrEnter(key) || key == " "))
