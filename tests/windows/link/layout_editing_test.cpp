@@ -93,6 +93,36 @@ TEST_F(LinkLayoutEditing, AToolboxEntryBecomesAFieldOfTheLinkShownAtThePointer)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// Without a mouse: Tab reaches the link window's own toolbox, and Return adds the chosen field where it can be seen.
+TEST_F(LinkLayoutEditing, TheKeyboardAddsAFieldFromItsToolbox)
+{
+    const DesktopListBox& toolbox = *window().imListboxImControls;
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(toolbox.HasFocus());
+    while (toolbox.RowTagAt(toolbox.SelectedRowIndex()).toString() != "imTextField" &&
+           toolbox.SelectedRowIndex() < toolbox.RowCount() - 1)
+        press(Qt::Key_Down);
+    const auto before = window().fields();
+    press(Qt::Key_Return);
+    settleHistory();
+    Ref<imUI::imField> made;
+    for (const auto& each : window().fields())
+        if (std::ranges::find(before, each) == before.end())
+            made = each->FldProperties;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->ControlType, "text");
+    EXPECT_EQ(made->ParentName, "WindowLink");
+    const DesktopControl& control = made->obj->control();
+    EXPECT_TRUE(
+        window().imLinkViewport->visibleArea().contains(QRect(control.originInWindow(), control.Bounds().size())));
+    EXPECT_EQ(imUI::storedOrigin(*made, *control.Parent()) + QPoint(made->x, made->y), control.originInWindow());
+    EXPECT_TRUE(made->ov.lock()->HasFocus());
+    EXPECT_TRUE(made->ov.lock()->Selected());
+    EXPECT_EQ(imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields WHERE GUID = ?", {made->GUID})
+                  .IntegerValue(),
+              1);
+}
+
 TEST_F(LinkLayoutEditing, ANewPanelBoxLandsAtThePointerWithItsOverlayAroundIt)
 {
     const auto& pages = window().imPagePanelLink;
