@@ -184,6 +184,7 @@ private:
 
     QString AccountDatabase();
     QString AccountRoleName(const QString& group);
+    bool AssignAccountGroup(const QString& user, const QString& group);
     bool NewAccountParts(const QString& account, const QString& defaultHost, QString& name, QString& host);
     bool FindAccount(const QString& account, QString& name, QString& host);
     // Runs the statements on a second session of the same login, up to the first that fails, and reports which step

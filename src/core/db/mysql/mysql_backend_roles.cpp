@@ -184,6 +184,12 @@ Ref<RowSet> imDB_MySQL::ShowUsersInGroup(const QString& group)
 
 bool imDB_MySQL::UserAddToGroup(const QString& user, const QString& group)
 {
+    return AssignAccountGroup(user, group);
+}
+
+// Grants the group's role and makes it a default role; whatever else the account holds stays.
+bool imDB_MySQL::AssignAccountGroup(const QString& user, const QString& group)
+{
     QString name, host;
     if (!Ready() || !FindAccount(user, name, host))
         return false;

@@ -36,6 +36,12 @@ const PrivilegeColumn AccountGlobalPrivilegeMap[31] = {
     {"Drop_role_priv", "DROP ROLE"},
 };
 
+std::span<const PrivilegeColumn> AccountSchemaPrivilegeMap()
+{
+    constexpr size_t kSchemaPrivileges = 19;
+    return std::span(AccountGlobalPrivilegeMap).first(kSchemaPrivileges);
+}
+
 const QStringList kFullPrivilegeSet = {"SELECT", "INSERT", "UPDATE", "DELETE",  "CREATE",
                                        "ALTER",  "DROP",   "INDEX",  "TRIGGER", "CREATE TEMPORARY TABLES"};
 

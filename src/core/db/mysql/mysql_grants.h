@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
 namespace mysqlGrants {
 
 // The position of `keyword` in `text` outside quotes and parentheses, ignoring case; -1 if there is none.
@@ -17,6 +19,8 @@ struct PrivilegeColumn {
     const char* privilege;
 };
 extern const PrivilegeColumn AccountGlobalPrivilegeMap[31];
+// The first of them, those that the table of database grants has too.
+std::span<const PrivilegeColumn> AccountSchemaPrivilegeMap();
 // The privileges that ALL stands for on a database: what a group needs to administer one.
 extern const QStringList kFullPrivilegeSet;
 

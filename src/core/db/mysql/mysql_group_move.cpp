@@ -15,7 +15,6 @@ namespace {
 
 constexpr qint64 kFoundByBackend = -1;
 enum GroupOrder { kAdminGroup = 0, kSuperuserGroup = 1, kUserGroup = 2, kGuestGroup = 3 };
-constexpr int kSchemaPrivileges = 19; // the first entries of the account table's privilege columns
 
 // A node of a role tree: a name and a host, compared exactly.
 struct Node {
@@ -176,16 +175,17 @@ QStringList imDB_MySQL::ReadAccountScopeGrants(const QString& name, const QStrin
         if (const QString set = AccountGrantSet(row.StringAt(3)); !set.isEmpty())
             lines << set + " ON " + row.StringAt(2).toUpper() + u' ' + GrantIdentifier(row.StringAt(0)) + u'.' +
                          GrantIdentifier(row.StringAt(1));
+    const auto schemaPrivileges = mysqlGrants::AccountSchemaPrivilegeMap();
     QStringList schemaColumns;
-    for (int c = 0; c < kSchemaPrivileges; ++c)
-        schemaColumns << GrantIdentifier(mysqlGrants::AccountGlobalPrivilegeMap[c].column);
+    for (const auto& [column, privilege] : schemaPrivileges)
+        schemaColumns << GrantIdentifier(column);
     const auto onDatabases = database.SelectSQL(
         "SELECT Db," + schemaColumns.join(u',') + " FROM mysql.db WHERE BINARY User=? AND Host=?", account);
     for (const RowSet& row : *onDatabases) {
         QStringList held;
-        for (int c = 0; c < kSchemaPrivileges; ++c)
-            if (text::same(row.StringAt(c + 1), QStringLiteral("Y")))
-                held << mysqlGrants::AccountGlobalPrivilegeMap[c].privilege;
+        for (size_t c = 0; c < schemaPrivileges.size(); ++c)
+            if (text::same(row.StringAt(int(c) + 1), QStringLiteral("Y")))
+                held << schemaPrivileges[c].privilege;
         if (!held.isEmpty())
             lines << held.join(", ") + " ON " + GrantIdentifier(row.StringAt(0)) + ".*";
     }
@@ -299,8 +299,8 @@ bool imDB_MySQL::BuildStrictGroupPlan(const QString& name, const QString& host, 
 
     TextSet expected;
     if (targetOrder == kAdminGroup) {
-        for (int c = 0; c < kSchemaPrivileges; ++c)
-            expected.insert(mysqlGrants::AccountGlobalPrivilegeMap[c].privilege);
+        for (const auto& [column, privilege] : mysqlGrants::AccountSchemaPrivilegeMap())
+            expected.insert(privilege);
     } else if (targetOrder == kGuestGroup) {
         expected = {"SELECT"};
     } else {
