@@ -205,8 +205,9 @@ TEST_F(Content, TheLinkCommandsWorkOnTheLinkAtTheCaret)
     editor->changeHyperLink("https://example.org", false);
     const QString linked = editor->getXML();
     const qint64 steps = undo().undoCount();
-    int redraws = 0;
-    editor->Redraw.connect([&] { ++redraws; });
+    // The count outlives the test: the editor redraws once more when its window closes.
+    const auto redraws = std::make_shared<int>(0);
+    editor->Redraw.connect([redraws] { ++*redraws; });
     place(0, 13);
     editor->changeHyperLink("https://example.org/other", false);
     select(0, 0, 0, 16);
@@ -216,7 +217,7 @@ TEST_F(Content, TheLinkCommandsWorkOnTheLinkAtTheCaret)
     editor->removeHyperLink();
     EXPECT_EQ(editor->getXML(), linked);
     EXPECT_EQ(undo().undoCount(), steps);
-    EXPECT_GE(redraws, 3);
+    EXPECT_GE(*redraws, 3);
 }
 
 // The size steps stop at 1000 and at 1 points; without text at the caret the typing style takes the step.

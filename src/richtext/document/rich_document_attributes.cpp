@@ -52,32 +52,30 @@ void overRange(RichDocument& doc, const RichInsertionOffset& start, const RichIn
         doc.reselect();
 }
 
-// The style runs of the selection's copy, with text; or, without a selection, the run at the caret.
-std::vector<Ref<RichStyleRun>> selectedRuns(const RichDocument& doc)
+// The items of the selection's copy that hold text: its style runs (`Item` RichStyleRun), or items of every kind,
+// tabs and inline objects among them (`Item` RichObject).
+template <class Item>
+std::vector<Ref<Item>> selected(const RichDocument& doc)
 {
-    std::vector<Ref<RichStyleRun>> runs;
+    std::vector<Ref<Item>> found;
     Ref<RichInsertionOffset> start, end;
     doc.getSelectionRange(start, end);
     const auto segment = doc.getSegment(*start, *end);
     for (const auto& paragraph : segment->items)
         for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
-            if (const auto run = paragraph->getItem(i).as<RichStyleRun>(); run && run->getLength() > 0)
-                runs.push_back(run);
-    return runs;
+            if (const auto item = paragraph->getItem(i).as<Item>(); item && item->getLength() > 0)
+                found.push_back(item);
+    return found;
 }
 
-// The items with text of the selection's copy (every kind).
+std::vector<Ref<RichStyleRun>> selectedRuns(const RichDocument& doc)
+{
+    return selected<RichStyleRun>(doc);
+}
+
 std::vector<Ref<RichObject>> selectedItems(const RichDocument& doc)
 {
-    std::vector<Ref<RichObject>> items;
-    Ref<RichInsertionOffset> start, end;
-    doc.getSelectionRange(start, end);
-    const auto segment = doc.getSegment(*start, *end);
-    for (const auto& paragraph : segment->items)
-        for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
-            if (const auto item = paragraph->getItem(i); item->getLength() > 0)
-                items.push_back(item);
-    return items;
+    return selected<RichObject>(doc);
 }
 
 using StyleFlag = std::optional<bool> (*)(const RichCharacterStyle& style);
