@@ -345,8 +345,6 @@ void RichTextEditor::insertObject(const Ref<RichObject>& item)
 {
     if (!m_doc || !item)
         return;
-    if (m_doc->isSelected())
-        m_doc->deleteSelected();
     m_doc->insertObject(item);
     TextChanged();
     update(true, true);
