@@ -1,139 +1,14 @@
 #include "richtext/rtf/rtf_reader.h"
 
-#include <iconv.h>
+#include "richtext/rtf/code_page_decoder.h"
+#include "richtext/rtf/rtf_parameters.h"
 
-#include <array>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 
-// Converts 8-bit text of one code page at a time; the converters stay open for the reader's life.
-class RTFReader::Decoder {
-public:
-    ~Decoder()
-    {
-        for (auto& [name, handle] : m_open)
-            if (handle != iconv_t(-1))
-                iconv_close(handle);
-    }
-
-    bool knows(const QByteArray& encoding) { return converter(encoding) != iconv_t(-1); }
-
-    static bool isAscii(QByteArrayView bytes)
-    {
-        for (const char c : bytes)
-            if (uchar(c) >= 0x80)
-                return false;
-        return true;
-    }
-
-    // Bytes that do not belong to the code page become U+FFFD.
-    QString decode(const QByteArray& encoding, QByteArrayView bytes)
-    {
-        if (isAscii(bytes))
-            return QString::fromLatin1(bytes);
-        // Text mostly stays in one code page: the last one's converter and table are at hand.
-        if (encoding != m_lastEncoding) {
-            m_lastEncoding = encoding;
-            m_lastHandle = converter(encoding);
-            m_lastTable = m_lastHandle == iconv_t(-1) ? nullptr : byteTable(encoding, m_lastHandle);
-        }
-        const iconv_t handle = m_lastHandle;
-        if (handle == iconv_t(-1))
-            return QString(bytes.size(), QChar(0xFFFD));
-        if (const ByteTable* table = m_lastTable) {
-            QString text(bytes.size(), Qt::Uninitialized);
-            QChar* out = text.data();
-            for (const char c : bytes)
-                *out++ = QChar((*table)[uchar(c)]);
-            return text;
-        }
-        iconv(handle, nullptr, nullptr, nullptr, nullptr);
-        QByteArray out;
-        out.resize(bytes.size() * 4 + 16);
-        char* in = const_cast<char*>(bytes.data());
-        size_t inLeft = size_t(bytes.size());
-        char* outPtr = out.data();
-        size_t outLeft = size_t(out.size());
-        while (inLeft > 0) {
-            if (iconv(handle, &in, &inLeft, &outPtr, &outLeft) != size_t(-1))
-                break;
-            if (errno == E2BIG) {
-                const qsizetype used = outPtr - out.data();
-                out.resize(out.size() * 2);
-                outPtr = out.data() + used;
-                outLeft = size_t(out.size() - used);
-                continue;
-            }
-            // A byte outside the code page, or a character cut off at the end of the run.
-            if (outLeft < 3) {
-                const qsizetype used = outPtr - out.data();
-                out.resize(out.size() + 16);
-                outPtr = out.data() + used;
-                outLeft = size_t(out.size() - used);
-            }
-            memcpy(outPtr, "\xEF\xBF\xBD", 3);
-            outPtr += 3;
-            outLeft -= 3;
-            ++in;
-            --inLeft;
-            iconv(handle, nullptr, nullptr, nullptr, nullptr);
-        }
-        out.resize(outPtr - out.data());
-        return QString::fromUtf8(out);
-    }
-
-private:
-    using ByteTable = std::array<char16_t, 256>;
-
-    // A code page whose every byte is a character of its own, ASCII unchanged and each of the others one UTF-16 unit
-    // or none (U+FFFD), is read through a table made once; text in it is mostly single escaped bytes. Nil for the
-    // others, which iconv reads run by run.
-    const ByteTable* byteTable(const QByteArray& encoding, iconv_t handle)
-    {
-        const auto found = m_tables.find(encoding);
-        if (found != m_tables.end())
-            return found->second ? &*found->second : nullptr;
-        std::optional<ByteTable> table(std::in_place);
-        for (int byte = 0; byte < 256 && table; ++byte) {
-            iconv(handle, nullptr, nullptr, nullptr, nullptr);
-            char in = char(byte);
-            char out[8] = {};
-            char* inPtr = &in;
-            size_t inLeft = 1;
-            char* outPtr = out;
-            size_t outLeft = sizeof(out);
-            const size_t result = iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft);
-            const QString unit = QString::fromUtf8(out, qsizetype(sizeof(out) - outLeft));
-            if (result == size_t(-1) && errno == EILSEQ && byte >= 0x80)
-                (*table)[size_t(byte)] = 0xFFFD;
-            else if (result != size_t(-1) && unit.size() == 1 && (byte >= 0x80 || unit[0] == QChar(byte)) &&
-                     !unit[0].isSurrogate())
-                (*table)[size_t(byte)] = unit[0].unicode();
-            else
-                table.reset();
-        }
-        iconv(handle, nullptr, nullptr, nullptr, nullptr);
-        const auto& stored = m_tables.emplace(encoding, std::move(table)).first->second;
-        return stored ? &*stored : nullptr;
-    }
-
-    iconv_t converter(const QByteArray& encoding)
-    {
-        const auto found = m_open.find(encoding);
-        if (found != m_open.end())
-            return found->second;
-        const iconv_t handle = iconv_open("UTF-8", encoding.constData());
-        m_open.emplace(encoding, handle);
-        return handle;
-    }
-
-    std::map<QByteArray, iconv_t> m_open;
-    std::map<QByteArray, std::optional<ByteTable>> m_tables;
-    QByteArray m_lastEncoding;
-    iconv_t m_lastHandle = iconv_t(-1);
-    const ByteTable* m_lastTable = nullptr;
-};
+using rtf_parameters::bounded;
+using rtf_parameters::roundHalfAway;
+using rtf_parameters::viewOf;
 
 namespace {
 
@@ -329,19 +204,6 @@ const std::unordered_map<std::string_view, Word>& words()
     return table;
 }
 
-std::string_view viewOf(const RTFLexer& lexer, const RTFLexer::StringRef& ref)
-{
-    if (ref.Length <= 0)
-        return {};
-    return {lexer.bytes() + ref.Start, size_t(ref.Length)};
-}
-
-// Values of parameters that no document needs kept small, so that nothing computed from them overflows.
-qint64 bounded(qint64 value, qint64 limit = 1'000'000'000)
-{
-    return std::clamp(value, -limit, limit);
-}
-
 // The byte of a hexadecimal escape; 0 where a digit is not one.
 uint hexValue(std::string_view digits)
 {
@@ -356,11 +218,6 @@ uint hexValue(std::string_view digits)
         value = value * 16 + digit;
     }
     return value;
-}
-
-qint64 roundHalfAway(double value)
-{
-    return qint64(value < 0 ? value - 0.5 : value + 0.5);
 }
 
 // The target of a link instruction: the first argument after the keyword, with its quotes and blanks gone; a
@@ -421,22 +278,9 @@ QString linkTarget(const QString& instruction)
 
 } // namespace
 
-RTFReader::RTFReader() : m_decoder(std::make_unique<Decoder>()) {}
+RTFReader::RTFReader() : m_decoder(std::make_unique<CodePageDecoder>()) {}
 
 RTFReader::~RTFReader() = default;
-
-RTFFont RTFReader::LookUpFont(qint64 number) const
-{
-    const auto found = dictFonts.find(number);
-    return found == dictFonts.end() ? RTFFont() : found->second;
-}
-
-QColor RTFReader::LookUpColor(qint64 index) const
-{
-    if (index < 0 || index >= qint64(arColors.size()))
-        return QColor(0, 0, 0);
-    return arColors[size_t(index)];
-}
 
 QByteArray RTFReader::GetCharacterSetEncoding(qint64 characterSet)
 {
@@ -633,7 +477,7 @@ void RTFReader::readHexRun(RTFLexer& lexer, const RTFLexer::Token& first)
 
 QString RTFReader::DecodeTextData(QByteArrayView bytes)
 {
-    if (Decoder::isAscii(bytes))
+    if (CodePageDecoder::isAscii(bytes))
         return QString::fromLatin1(bytes);
     // A name in the font table is in the character set of its own entry.
     qint64 characterSet = oStyleAttributes.font.characterSet;
@@ -789,56 +633,6 @@ void RTFReader::Skip(RTFLexer& lexer, qint64 count)
     }
 }
 
-void RTFReader::fontTableWord(const QByteArray& word, qint64 value)
-{
-    if (word == "\\f") {
-        m_fontNumber = value;
-        m_fontNameDone = false;
-        dictFonts[value] = RTFFont();
-    } else if (word == "\\fcharset") {
-        dictFonts[m_fontNumber].characterSet = bounded(value);
-    }
-}
-
-void RTFReader::fontTableText(const QString& text, bool escaped)
-{
-    // The name ends at its ";"; what follows in the entry is not part of it.
-    if (m_fontNameDone)
-        return;
-    RTFFont& font = dictFonts[m_fontNumber];
-    const qsizetype end = escaped ? -1 : text.indexOf(';');
-    font.font += end >= 0 ? text.left(end) : text;
-    if (end >= 0) {
-        font.font = font.font.trimmed();
-        m_fontNameDone = true;
-    }
-    if (font.font.size() > 256)
-        font.font.truncate(256);
-}
-
-void RTFReader::colorTableWord(const QByteArray& word, qint64 value)
-{
-    const qint64 component = value < 0 ? -1 : std::min<qint64>(value, 255);
-    if (word == "\\red")
-        m_red = component;
-    else if (word == "\\green")
-        m_green = component;
-    else if (word == "\\blue")
-        m_blue = component;
-}
-
-void RTFReader::colorTableText(QByteArrayView text)
-{
-    for (const char c : text) {
-        if (c != ';')
-            continue;
-        if (m_red >= 0 && m_green >= 0 && m_blue >= 0) {
-            arColors.push_back(QColor(int(m_red), int(m_green), int(m_blue)));
-            m_red = m_green = m_blue = -1;
-        }
-    }
-}
-
 void RTFReader::addTabStop(qint64 position)
 {
     auto& stops = oParagraphAttributes.tabStops;
@@ -979,128 +773,4 @@ void RTFReader::ParseControlWord(const RTFLexer::Token& token, RTFLexer& lexer)
     case wEnspace: quote("\u2002"); break;
     case wQmspace: quote("\u2001"); break;
     }
-}
-
-void RTFReader::styleSheetWord(const QByteArray& word, const RTFLexer::Token& token, RTFLexer& lexer)
-{
-    const qint64 n = bounded(lexer.GetNumber(token.Value));
-    const std::string_view parameter = viewOf(lexer, token.Value);
-    RTFParagraphStyle& style = m_style;
-    // A style names what it switches on and off alike.
-    const bool on = parameter != std::string_view("0");
-    const auto script = [&](qint64 level) { return !parameter.empty() && n == 0 ? 0 : level; };
-    // The words of a character style; a paragraph style takes them too.
-    if (word == "\\cs") {
-        // The entry is a character style from here on: what the entry said before is not part of it.
-        newStyleEntry(true);
-        m_style.setStyleNumber(n);
-    } else if (word == "\\s") {
-        style.setStyleNumber(n);
-    } else if (word == "\\cb" || word == "\\chcbpat") {
-        style.setBackgroundColor(LookUpColor(n - 1));
-    } else if (word == "\\f") {
-        style.setFontName(LookUpFont(n).font);
-    } else if (word == "\\fs") {
-        style.setFontSize(roundHalfAway(double(n) / 2));
-    } else if (word == "\\b") {
-        style.setBold(on);
-    } else if (word == "\\expndtw") {
-        style.setCharacterSpacing(qint64(double(n) / 240 * 100));
-    } else if (word == "\\i") {
-        style.setItalic(on);
-    } else if (word == "\\strike") {
-        style.setStrikeThrough(on);
-    } else if (word == "\\ul") {
-        style.setUnderline(on);
-    } else if (word == "\\ulnone") {
-        style.setUnderline(false);
-    } else if (word == "\\super") {
-        style.setScriptLevel(script(1));
-    } else if (word == "\\sub") {
-        style.setScriptLevel(script(-1));
-    } else if (word == "\\cf") {
-        style.setTextColor(LookUpColor(n - 1));
-    } else if (word == "\\shad") {
-        style.setShadow(on);
-    } else if (word == "\\shadc") {
-        style.setShadowColor(LookUpColor(n - 1));
-    } else if (word == "\\shado") {
-        style.setShadowOpacity(n);
-    } else if (word == "\\shadr") {
-        style.setShadowBlur(double(n) / 20);
-    } else if (word == "\\shadx") {
-        style.setShadowOffset(double(n) / 20);
-    } else if (m_characterEntry) {
-        // The paragraph's words mean nothing to a character style.
-    } else if (word == "\\ql" || word == "\\qc" || word == "\\qr" || word == "\\qj") {
-        style.setAlignment(word == "\\qc"   ? RTFParagraphStyle::Center
-                           : word == "\\qr" ? RTFParagraphStyle::Right
-                                            : RTFParagraphStyle::Left);
-    } else if (word == "\\li") {
-        style.setLeftMargin(RTFUtilities::TWIPSToInches(n));
-    } else if (word == "\\ri") {
-        style.setRightMargin(RTFUtilities::TWIPSToInches(n));
-    } else if (word == "\\fi") {
-        style.setFirstIndent(RTFUtilities::TWIPSToInches(n));
-    } else if (word == "\\sb") {
-        style.setBeforeSpace(RTFUtilities::TWIPSToInches(n));
-    } else if (word == "\\sa") {
-        style.setAfterSpace(RTFUtilities::TWIPSToInches(n));
-    } else if (word == "\\sl") {
-        // Twips per line; the factor of single spacing that a following "\\slmult1" asks for, and the one that
-        // a document's paragraph style keeps.
-        style.setLineSpacing(double(n < 0 ? -n : n) / 240.0);
-    }
-}
-
-void RTFReader::styleSheetText(const QString& text, bool escaped)
-{
-    const qsizetype end = escaped ? -1 : text.indexOf(';');
-    m_style.SetStyleName(m_pendingName + (end >= 0 ? text.left(end) : text));
-    m_pendingName = m_style.getStyleName();
-    if (end < 0)
-        return;
-    storeStyle();
-}
-
-void RTFReader::storeStyle()
-{
-    const QString name = m_pendingName.trimmed();
-    if (!name.isEmpty() && dictParagraphStyles.size() + dictCharacterStyles.size() < 10000) {
-        m_style.SetStyleName(name);
-        if (m_characterEntry)
-            dictCharacterStyles.insert_or_assign(name.toCaseFolded(), RTFCharacterStyle(m_style));
-        else
-            dictParagraphStyles.insert_or_assign(name.toCaseFolded(), m_style);
-    }
-    newStyleEntry();
-}
-
-void RTFReader::newStyleEntry(bool character)
-{
-    m_style = RTFParagraphStyle(character ? QStringLiteral("Unknown") : QStringLiteral("unknown"));
-    m_characterEntry = character;
-    m_pendingName.clear();
-}
-
-std::vector<RTFParagraphStyle> RTFReader::getParagraphStyles() const
-{
-    std::vector<RTFParagraphStyle> styles;
-    for (const auto& [key, style] : dictParagraphStyles)
-        styles.push_back(style);
-    return styles;
-}
-
-std::vector<RTFCharacterStyle> RTFReader::getCharacterStyles() const
-{
-    std::vector<RTFCharacterStyle> styles;
-    for (const auto& [key, style] : dictCharacterStyles)
-        styles.push_back(style);
-    return styles;
-}
-
-QString RTFReader::LookUpStyle(const QString& name) const
-{
-    const auto found = dictParagraphStyles.find(name.toCaseFolded());
-    return found == dictParagraphStyles.end() ? QString() : found->second.getStyleName();
 }

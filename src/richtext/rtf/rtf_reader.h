@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class CodePageDecoder;
+
 class RTFReader {
 public:
     RTFReader();
@@ -86,7 +88,6 @@ private:
         // The target of the link whose field this group belongs to.
         QString fieldTarget;
     };
-    class Decoder;
 
     void handle(RTFLexer& lexer, const RTFLexer::Token& token);
     void ParseControlWord(const RTFLexer::Token& token, RTFLexer& lexer);
@@ -129,7 +130,7 @@ private:
     qint64 m_fontNumber = -1;
     bool m_fontNameDone = false;
     qint64 m_red = -1, m_green = -1, m_blue = -1;
-    std::unique_ptr<Decoder> m_decoder;
+    std::unique_ptr<CodePageDecoder> m_decoder;
     qint64 m_decodedCharacterSet = -2;
     QByteArray m_decodedDocumentEncoding, m_decodedEncoding;
     void storeStyle();
