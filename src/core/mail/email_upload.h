@@ -85,6 +85,8 @@ public:
     const QString& reportTLS() const { return mReportTLS; }
 
 private:
+    // FailureReason, or the recipients' refusal where the transfer failed on a refusing reply of the server.
+    static QString FailureReasonWithReply(int result, int reply);
     void PrepareDeliveryReport(const MailMessage* message, const QString& server, int port, const QString& mode,
                                bool copyRequested, const QString& senderAddress);
     void ConsumeReportChunk(const QByteArray& data, QByteArray& buffer, bool& dropping, int type);
