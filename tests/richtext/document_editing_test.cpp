@@ -221,9 +221,10 @@ TEST_F(Editing, TheWordAroundAPositionIsFoundOnlyInsideAWord)
         Ref<RichInsertionOffset> start, end;
         EXPECT_EQ(doc->findWordBoundaryAtOffset(*at(0, test.offset), start, end), test.found)
             << test.text.toStdString() << " at " << test.offset;
-        if (test.found)
+        if (test.found) {
             EXPECT_EQ(std::make_pair(start->offset, end->offset), std::make_pair(test.start, test.end))
                 << test.text.toStdString() << " at " << test.offset;
+        }
     }
     doc->clearParagraphs();
     add("hello world");

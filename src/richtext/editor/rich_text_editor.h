@@ -539,6 +539,8 @@ public:
     bool handleDeleteKeys(const QString& key);
     void handleBackwardDelete();
     void handleForwardDelete();
+    // The caret's paragraph changes places with the next (or the previous) one, as one undo step.
+    void moveParagraph(bool forward);
     // Backspace (or Delete): the selection, else the word with Option, else one character; only what went is
     // recorded.
     void deleteByKey(bool forward);

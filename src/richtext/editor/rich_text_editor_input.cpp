@@ -279,6 +279,102 @@ bool RichTextEditor::onDoCommand(const QString& command)
     return TIC_DoCommand(command);
 }
 
+namespace {
+
+// The text-input commands that the editor takes, and what each does.
+enum class Action {
+    Left,
+    Right,
+    Down,
+    Up,
+    ParagraphStart,
+    ParagraphEnd,
+    ParagraphForward,
+    ParagraphBackward,
+    DeleteBackward,
+    DeleteForward,
+    Nothing,
+    Newline,
+    Tab,
+    PageDown,
+    PageUp,
+    Home,
+    End,
+    ShiftOptionRight
+};
+struct CommandRow {
+    const char* selector;
+    Action action;
+    bool scrollsToCaret;
+};
+constexpr CommandRow kCommandRows[] = {
+    {"moveLeft:", Action::Left, true},
+    {"moveWordLeft:", Action::Left, true},
+    {"moveLeftAndModifySelection:", Action::Left, true},
+    {"moveWordLeftAndModifySelection:", Action::Left, true},
+    {"moveToLeftEndOfLine:", Action::Left, true},
+    {"moveToLeftEndOfLineAndModifySelection:", Action::Left, true},
+    {"moveRight:", Action::Right, true},
+    {"moveWordRight:", Action::Right, true},
+    {"moveRightAndModifySelection:", Action::Right, true},
+    {"moveToRightEndOfLine:", Action::Right, true},
+    {"moveToRightEndOfLineAndModifySelection:", Action::Right, true},
+    {"moveDown:", Action::Down, true},
+    {"moveToEndOfLine:", Action::Down, true},
+    {"moveForward:", Action::Down, true},
+    {"moveDownAndModifySelection:", Action::Down, true},
+    {"moveToEndOfLineAndModifySelection:", Action::Down, true},
+    {"moveUp:", Action::Up, true},
+    {"moveToBeginningOfLine:", Action::Up, true},
+    {"moveToBeginningOfDocument:", Action::Up, true},
+    {"moveBackward:", Action::Up, true},
+    {"moveUpAndModifySelection:", Action::Up, true},
+    {"moveToBeginningOfLineAndModifySelection:", Action::Up, true},
+    {"moveToBeginningOfParagraph:", Action::ParagraphStart, true},
+    {"moveToBeginningOfParagraphAndModifySelection:", Action::ParagraphStart, true},
+    {"moveToEndOfParagraph:", Action::ParagraphEnd, true},
+    {"moveToEndOfParagraphAndModifySelection:", Action::ParagraphEnd, true},
+    {"moveParagraphForwardAndModifySelection:", Action::ParagraphForward, true},
+    {"moveParagraphBackwardAndModifySelection:", Action::ParagraphBackward, true},
+    {"deleteBackward:", Action::DeleteBackward, true},
+    {"deleteWordBackward:", Action::DeleteBackward, true},
+    {"deleteForward:", Action::DeleteForward, true},
+    {"deleteWordForward:", Action::DeleteForward, true},
+    {"deleteToEndOfLine:", Action::Nothing, true},
+    {"deleteToEndOfParagraph:", Action::Nothing, true},
+    {"deleteToBeginningOfLine:", Action::Nothing, true},
+    {"deleteToBeginningOfParagraph:", Action::Nothing, true},
+    {"yank:", Action::Nothing, true},
+    {"rbToggleOverwriteMode", Action::Nothing, true},
+    {"insertNewline:", Action::Newline, true},
+    {"insertNewlineIgnoringFieldEditor:", Action::Newline, true},
+    {"insertTab:", Action::Tab, true},
+    {"insertTabIgnoringFieldEditor:", Action::Tab, true},
+    {"scrollPageDown:", Action::PageDown, false},
+    {"pageDown:", Action::PageDown, false},
+    {"pageDownAndModifySelection:", Action::PageDown, false},
+    {"scrollPageUp:", Action::PageUp, false},
+    {"pageUp:", Action::PageUp, false},
+    {"pageUpAndModifySelection:", Action::PageUp, false},
+    {"scrollToBeginningOfDocument:", Action::Home, false},
+    {"moveToBeginningOfDocumentAndModifySelection:", Action::Home, false},
+    {"scrollToEndOfDocument:", Action::End, false},
+    {"moveToEndOfDocument:", Action::End, true},
+    {"moveToEndOfDocumentAndModifySelection:", Action::End, false},
+    {"cancelOperation:", Action::Nothing, true},
+    {"moveWordRightAndModifySelection:", Action::ShiftOptionRight, true},
+};
+
+const CommandRow* commandRow(const QString& command)
+{
+    for (const CommandRow& row : kCommandRows)
+        if (command == QLatin1String(row.selector))
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
 bool RichTextEditor::TIC_DoCommand(const QString& command)
 {
     if (inMouseDownEvent)
@@ -286,94 +382,7 @@ bool RichTextEditor::TIC_DoCommand(const QString& command)
     if (!m_doc)
         return false;
     const bool previous = startKey();
-    enum class Action {
-        Left,
-        Right,
-        Down,
-        Up,
-        ParagraphStart,
-        ParagraphEnd,
-        ParagraphForward,
-        ParagraphBackward,
-        DeleteBackward,
-        DeleteForward,
-        Nothing,
-        Newline,
-        Tab,
-        PageDown,
-        PageUp,
-        Home,
-        End,
-        ShiftOptionRight
-    };
-    struct Row {
-        const char* selector;
-        Action action;
-        bool scrollsToCaret;
-    };
-    static const Row kRows[] = {
-        {"moveLeft:", Action::Left, true},
-        {"moveWordLeft:", Action::Left, true},
-        {"moveLeftAndModifySelection:", Action::Left, true},
-        {"moveWordLeftAndModifySelection:", Action::Left, true},
-        {"moveToLeftEndOfLine:", Action::Left, true},
-        {"moveToLeftEndOfLineAndModifySelection:", Action::Left, true},
-        {"moveRight:", Action::Right, true},
-        {"moveWordRight:", Action::Right, true},
-        {"moveRightAndModifySelection:", Action::Right, true},
-        {"moveToRightEndOfLine:", Action::Right, true},
-        {"moveToRightEndOfLineAndModifySelection:", Action::Right, true},
-        {"moveDown:", Action::Down, true},
-        {"moveToEndOfLine:", Action::Down, true},
-        {"moveForward:", Action::Down, true},
-        {"moveDownAndModifySelection:", Action::Down, true},
-        {"moveToEndOfLineAndModifySelection:", Action::Down, true},
-        {"moveUp:", Action::Up, true},
-        {"moveToBeginningOfLine:", Action::Up, true},
-        {"moveToBeginningOfDocument:", Action::Up, true},
-        {"moveBackward:", Action::Up, true},
-        {"moveUpAndModifySelection:", Action::Up, true},
-        {"moveToBeginningOfLineAndModifySelection:", Action::Up, true},
-        {"moveToBeginningOfParagraph:", Action::ParagraphStart, true},
-        {"moveToBeginningOfParagraphAndModifySelection:", Action::ParagraphStart, true},
-        {"moveToEndOfParagraph:", Action::ParagraphEnd, true},
-        {"moveToEndOfParagraphAndModifySelection:", Action::ParagraphEnd, true},
-        {"moveParagraphForwardAndModifySelection:", Action::ParagraphForward, true},
-        {"moveParagraphBackwardAndModifySelection:", Action::ParagraphBackward, true},
-        {"deleteBackward:", Action::DeleteBackward, true},
-        {"deleteWordBackward:", Action::DeleteBackward, true},
-        {"deleteForward:", Action::DeleteForward, true},
-        {"deleteWordForward:", Action::DeleteForward, true},
-        {"deleteToEndOfLine:", Action::Nothing, true},
-        {"deleteToEndOfParagraph:", Action::Nothing, true},
-        {"deleteToBeginningOfLine:", Action::Nothing, true},
-        {"deleteToBeginningOfParagraph:", Action::Nothing, true},
-        {"yank:", Action::Nothing, true},
-        {"rbToggleOverwriteMode", Action::Nothing, true},
-        {"insertNewline:", Action::Newline, true},
-        {"insertNewlineIgnoringFieldEditor:", Action::Newline, true},
-        {"insertTab:", Action::Tab, true},
-        {"insertTabIgnoringFieldEditor:", Action::Tab, true},
-        {"scrollPageDown:", Action::PageDown, false},
-        {"pageDown:", Action::PageDown, false},
-        {"pageDownAndModifySelection:", Action::PageDown, false},
-        {"scrollPageUp:", Action::PageUp, false},
-        {"pageUp:", Action::PageUp, false},
-        {"pageUpAndModifySelection:", Action::PageUp, false},
-        {"scrollToBeginningOfDocument:", Action::Home, false},
-        {"moveToBeginningOfDocumentAndModifySelection:", Action::Home, false},
-        {"scrollToEndOfDocument:", Action::End, false},
-        {"moveToEndOfDocument:", Action::End, true},
-        {"moveToEndOfDocumentAndModifySelection:", Action::End, false},
-        {"cancelOperation:", Action::Nothing, true},
-        {"moveWordRightAndModifySelection:", Action::ShiftOptionRight, true},
-    };
-    const Row* row = nullptr;
-    for (const Row& candidate : kRows)
-        if (command == QLatin1String(candidate.selector)) {
-            row = &candidate;
-            break;
-        }
+    const CommandRow* row = commandRow(command);
     if (!row) {
         setInhibitUpdates(previous);
         blinkCaret(true);
@@ -387,35 +396,8 @@ bool RichTextEditor::TIC_DoCommand(const QString& command)
     case Action::Up: handleUpArrowKey(), SelectionChanged(); break;
     case Action::ParagraphStart: m_doc->moveInsertionPointToParagraphStart(false); break;
     case Action::ParagraphEnd: m_doc->moveInsertionPointToParagraphEnd(false); break;
-    case Action::ParagraphForward:
-    case Action::ParagraphBackward: {
-        if (ReadOnly)
-            break;
-        // A move of the paragraph is one step, and changes the text.
-        const qint64 index = m_doc->getInsertionOffset()->paragraph;
-        const qint64 other = row->action == Action::ParagraphForward ? index + 1 : index - 1;
-        if (!m_doc->getParagraph(other))
-            break;
-        const qint64 first = std::min(index, other), last = std::max(index, other);
-        m_doc->selectSegment(*m_doc->newInsertionOffset(first, 0),
-                             *m_doc->newInsertionOffset(last, m_doc->getParagraph(last)->getLength()));
-        getUndoManager().saveOriginalParagraph("Move Paragraph");
-        m_doc->deselectAll();
-        m_doc->setInsertionPoint(index, 0, false);
-        if (row->action == Action::ParagraphForward)
-            m_doc->moveParagraphForward();
-        else
-            m_doc->moveParagraphBackward();
-        Ref<RichInsertionOffset> start, end;
-        m_doc->getSelectionRange(start, end);
-        m_doc->selectSegment(*m_doc->newInsertionOffset(first, 0),
-                             *m_doc->newInsertionOffset(last, m_doc->getParagraph(last)->getLength()));
-        getUndoManager().saveNewParagraph();
-        m_doc->selectSegment(*start, *end);
-        m_doc->setAnchor();
-        TextChanged();
-        break;
-    }
+    case Action::ParagraphForward: moveParagraph(true); break;
+    case Action::ParagraphBackward: moveParagraph(false); break;
     case Action::DeleteBackward:
         if (!inMouseDownEvent)
             handleBackwardDelete();
@@ -443,6 +425,34 @@ bool RichTextEditor::TIC_DoCommand(const QString& command)
     updateFlag = true;
     scrollToCaretFlag = row->scrollsToCaret;
     return true;
+}
+
+void RichTextEditor::moveParagraph(bool forward)
+{
+    if (ReadOnly)
+        return;
+    const qint64 index = m_doc->getInsertionOffset()->paragraph;
+    const qint64 other = forward ? index + 1 : index - 1;
+    if (!m_doc->getParagraph(other))
+        return;
+    const qint64 first = std::min(index, other), last = std::max(index, other);
+    m_doc->selectSegment(*m_doc->newInsertionOffset(first, 0),
+                         *m_doc->newInsertionOffset(last, m_doc->getParagraph(last)->getLength()));
+    getUndoManager().saveOriginalParagraph("Move Paragraph");
+    m_doc->deselectAll();
+    m_doc->setInsertionPoint(index, 0, false);
+    if (forward)
+        m_doc->moveParagraphForward();
+    else
+        m_doc->moveParagraphBackward();
+    Ref<RichInsertionOffset> start, end;
+    m_doc->getSelectionRange(start, end);
+    m_doc->selectSegment(*m_doc->newInsertionOffset(first, 0),
+                         *m_doc->newInsertionOffset(last, m_doc->getParagraph(last)->getLength()));
+    getUndoManager().saveNewParagraph();
+    m_doc->selectSegment(*start, *end);
+    m_doc->setAnchor();
+    TextChanged();
 }
 
 // ======== Completion
