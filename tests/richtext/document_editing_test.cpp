@@ -341,4 +341,58 @@ TEST_F(Editing, AnItemTakesThePlaceOfTheSelection)
     EXPECT_EQ(doc->getInsertionOffset()->offset, 2);
 }
 
+// Shift+Left and Shift+Right: the end at the caret moves, the other stays; crossing it turns the anchor over, and
+// a step that uses the selection up leaves the caret at the fixed end.
+TEST_F(Editing, ASelectionGrowsAndShrinksAtTheCaretsEnd)
+{
+    using Anchor = RichDocument::AnchorTag;
+    const auto state = [&] {
+        const auto caret = doc->getInsertionOffset();
+        std::string text = std::to_string(caret->paragraph) + ":" + std::to_string(caret->offset);
+        if (doc->isSelected()) {
+            Ref<RichInsertionOffset> start, end;
+            doc->getSelectionRange(start, end);
+            text += " " + std::to_string(start->offset) + "-" + std::to_string(end->offset);
+        }
+        return text + (doc->anchor == Anchor::Left ? " L" : doc->anchor == Anchor::Right ? " R" : " N");
+    };
+    add("abcdef");
+    add("gh");
+    doc->setInsertionPoint(0, 0, false);
+    doc->addToSelection(-1);
+    EXPECT_EQ(state(), "0:0 N") << "nothing before the start";
+    doc->setInsertionPoint(0, 1, false);
+    doc->addToSelection(1);
+    EXPECT_EQ(state(), "0:2 1-2 R");
+    doc->addToSelection(-1);
+    EXPECT_EQ(state(), "0:1 N");
+
+    select(0, 1, 0, 3);
+    doc->setInsertionPoint(0, 1, false);
+    doc->setAnchor();
+    EXPECT_EQ(state(), "0:1 1-3 L");
+    doc->addToSelection(1);
+    EXPECT_EQ(state(), "0:2 2-3 L");
+    doc->addToSelection(1);
+    EXPECT_EQ(state(), "0:3 N") << "used up: the caret at the old end";
+
+    select(0, 1, 0, 2);
+    doc->setInsertionPoint(0, 1, false);
+    doc->setAnchor();
+    doc->addToSelection(3);
+    EXPECT_EQ(state(), "0:4 2-4 R") << "the start passed the end";
+
+    doc->deselectAll();
+    doc->setInsertionPoint(0, 6, false);
+    doc->anchor = Anchor::None;
+    doc->addToSelection(1);
+    doc->addToSelection(1);
+    EXPECT_EQ(state(), "1:1 6-1 R") << "over the paragraph end and the first character after it";
+    doc->setInsertionPoint(1, 2, false);
+    doc->deselectAll();
+    doc->anchor = Anchor::None;
+    doc->addToSelection(1);
+    EXPECT_EQ(state(), "1:2 N") << "nothing after the end";
+}
+
 } // namespace

@@ -53,7 +53,7 @@ protected:
     void edit()
     {
         static const char* keys[] = {"a", "b", " ", "\U0001F600", "xyz"};
-        switch (pick(0, 14)) {
+        switch (pick(0, 15)) {
         case 0: moveCaret(); break;
         case 1:
         case 2:
@@ -149,6 +149,17 @@ protected:
             doc->insertXml(copied, false, false);
             const auto end = caret();
             manager->savePaste(*start, *start, *end, QString(), doc->getXML(*start, *end), pa, before);
+            break;
+        }
+        case 15: {
+            // Underline over a range of paragraphs, as the editor's command changes it, left selected.
+            const auto [start, end] = range();
+            if (start->compare(end.get()) == 0)
+                break;
+            const QString before = doc->getXML(*start, *end);
+            doc->selectSegment(*start, *end);
+            doc->changeUnderlineStyle(*start, *end, pick(0, 1) == 1);
+            manager->saveContent("Underline", *start, *end, before, doc->getXML(*start, *end));
             break;
         }
         }
