@@ -172,8 +172,8 @@ TEST_F(Input, MalformedDroppedDataInsertsNothing)
 
 namespace {
 
-// A file that a file manager copied pastes as its text, as RTF where its text is RTF, or as its name; a missing file
-// pastes nothing. The clipboard's own text, the file's path, comes last.
+// A file that a file manager copied pastes as its text, as RTF where its text is RTF, or as its name, also where it is
+// too large to read in; a missing file pastes nothing. The clipboard's own text, the file's path, comes last.
 TEST_F(Input, APastedFileGivesItsTextItsRtfOrItsName)
 {
     const QString folder = QDir::tempPath() + "/editor-paste-" + QString::number(QCoreApplication::applicationPid());
@@ -192,6 +192,12 @@ TEST_F(Input, APastedFileGivesItsTextItsRtfOrItsName)
         {write("notes.txt", "first\nsecond"), "first\rsecond", false},
         {write("letter.TXT", "{\\rtf1 {\\b bold} words}"), "bold words", true},
         {write("report.doc", "binary"), "report.doc", false},
+        {[&] {
+             QFile big(write("huge.txt", "x"));
+             big.resize(RichTextEditor::kLargestInsertedFile + 1);
+             return big.fileName();
+         }(),
+         "huge.txt", false},
         {folder + "/missing.txt", "", false},
     };
     open();

@@ -390,6 +390,8 @@ public:
     static const QString kRtfMimeType;
     // Files, as a file manager copies them: a list of URLs.
     static const QString kFileListMimeType;
+    // A dropped or pasted file of more bytes is not read into the text.
+    static constexpr qint64 kLargestInsertedFile = 64 * 1024 * 1024;
 
     // ======== The Edit menu (rich_text_editor_menus.cpp)
 

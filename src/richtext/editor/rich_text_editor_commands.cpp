@@ -82,7 +82,7 @@ struct PasteStep {
 };
 
 // What a file put on the clipboard as a URL pastes: a text-like file its text, or its RTF when the text is RTF; any
-// other file its name; a missing file nothing.
+// other file, and one too large to read in, its name; a missing file nothing.
 struct PastedFile {
     QByteArray rtf;
     std::optional<QString> text;
@@ -102,7 +102,7 @@ PastedFile pastedFile(const QByteArray& uriList)
     const FolderItem file(url.toLocalFile());
     if (!file.Exists() || file.IsFolder())
         return {};
-    if (!RichUtilities::isTextfile(&file))
+    if (!RichUtilities::isTextfile(&file) || file.Length() > RichTextEditor::kLargestInsertedFile)
         return {{}, file.Name()};
     QString content;
     if (!RichUtilities::readTextFile(&file, content))

@@ -25,8 +25,6 @@
 namespace {
 
 constexpr qint64 kDragDistance = 4;
-// Files of more than this are not read into the text.
-constexpr qint64 kLargestDroppedFile = 64 * 1024 * 1024;
 
 bool dividesWords(const QString& text, qint64 index)
 {
@@ -330,7 +328,7 @@ bool RichTextEditor::handleFolderDrop(const QString& path, const RichInsertionOf
     if (!isText && !text::same(extension, "rtf"))
         return false;
     QFile input(file.NativePath());
-    if (input.size() > kLargestDroppedFile || !input.open(QIODevice::ReadOnly))
+    if (input.size() > kLargestInsertedFile || !input.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = input.readAll();
     m_doc->deselectAll();
