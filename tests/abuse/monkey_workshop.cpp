@@ -109,7 +109,13 @@ bool isUsable(const Ref<Control>& control)
 void Monkey::changeLayout(const Window& window)
 {
     const int roll = m_dice.below(100);
-    if (roll < 35) {
+    if (roll < 10) {
+        say("errand: new field by the keyboard");
+        Driver::press(Qt::Key_Tab, m_dice.percent(20) ? Qt::ShiftModifier : Qt::NoModifier);
+        for (int step = m_dice.below(8); step > 0; --step)
+            Driver::press(m_dice.percent(70) ? Qt::Key_Down : Qt::Key_Up);
+        Driver::press(m_dice.percent(50) ? Qt::Key_Return : Qt::Key_Space);
+    } else if (roll < 35) {
         for (const auto& toolbox : usableControlsOf<DesktopListBox>(*window)) {
             if (toolbox->designedName() != "imListboxImControls" || toolbox->RowCount() == 0)
                 continue;

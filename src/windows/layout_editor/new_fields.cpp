@@ -464,7 +464,10 @@ KeyboardDrop keyboardDropFor(const ScreenWindow& window, const QString& windowNa
         // A tab panel takes no new field.
         return onScreen;
     }
+    // Where it could not be seen, it goes where the screen has room.
     const QPoint below = control->originInWindow() + QPoint(0, control->Height() + kBelowField);
+    if (!imLayoutViewport(windowName).contains(below + kKeyboardInset))
+        return onScreen;
     return {container, below};
 }
 

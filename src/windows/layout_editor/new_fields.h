@@ -61,10 +61,10 @@ QString GetUniqueDBFieldName(const QString& proposed);
 
 // The keyboard's way to a drop from the toolbox, as one step of the history: a new field of that control type
 // ("imTextField") on the screen that is designed, where the keyboard works. Inside the one selected group box or panel
-// box when that takes the type, else just below the one selected field in its container, else below the fields on the
-// page shown (at the top left of what is seen when there is no room); a container that refuses the type leaves it to
-// the screen. The new field comes selected
-// alone, with the keyboard focus, so that the arrow keys place it. False if nothing was made.
+// box when that takes the type, else just below the one selected field in its container where that can be seen, else
+// below the fields on the page shown (at the top left of what is seen when there is no room); a container that refuses
+// the type leaves it to the screen. The new field comes selected alone, with the keyboard focus, so that the arrow keys
+// place it. False if nothing was made.
 bool addFromToolbox(const QString& typeWord);
 
 } // namespace imScreenEditor
