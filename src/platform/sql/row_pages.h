@@ -40,3 +40,19 @@ public:
 protected:
     RowPages() = default;
 };
+
+// Hands `add` each row of the pages after the first `skip` rows, which it counts down as they pass. A query that goes
+// on after rows shown already reads from the start and passes over them here: a LIMIT or OFFSET in it would make the
+// engine sort through a tree of every row instead of its sorter, which takes it three times as long.
+template <class Add>
+void forEachRowAfter(qint64& skip, const std::vector<Ref<RowSet>>& pages, const Add& add)
+{
+    for (const auto& page : pages) {
+        for (const RowSet& row : *page) {
+            if (skip > 0)
+                --skip;
+            else
+                add(row);
+        }
+    }
+}

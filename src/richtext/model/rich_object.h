@@ -22,7 +22,12 @@ class RichColor {
 public:
     RichColor() = default;
     RichColor(const QColor& color) : m_rgba(color.rgba()) {}
-    RichColor(Qt::GlobalColor color) : RichColor(QColor(color)) {}
+    // Black and white, which every new item holds, without making a QColor.
+    RichColor(Qt::GlobalColor color)
+        : m_rgba(color == Qt::black   ? qRgb(0, 0, 0)
+                 : color == Qt::white ? qRgb(255, 255, 255)
+                                      : QColor(color).rgba())
+    {}
     operator QColor() const { return QColor::fromRgba(m_rgba); }
     bool operator==(const QColor& other) const { return QColor(*this) == other; }
     bool operator==(const RichColor& other) const = default;

@@ -32,14 +32,23 @@ private:
     void updateStyleAttributes();
     // The named styles of the style sheet join the document's, in place of those of the same name or number.
     void addStyles();
-    Ref<RichStyleRun> makeRun(const QString& text) const;
+    // A run of the text in that look.
+    Ref<RichStyleRun> makeRun(const QString& text, const RTFStyleAttributes& style);
+    // The font that a run of that look shows.
+    const QString& fontOf(const RTFStyleAttributes& style);
+    // Makes the run of the text that joined pieces are waiting in, and ends the joining.
+    void flushText();
 
     Ref<RichDocument> doc;
     Ref<RichParagraph> currentParagraph;
     std::vector<Ref<RichObject>> items;
-    // The attributes of the last run in `items`, which text of the same look joins.
+    // The text of the run to come, or the last run in `items` when a tab split it, and their look, which text of the
+    // same look joins.
+    QString m_pendingText;
+    RichStyleRun* m_lastRun = nullptr;
     RTFStyleAttributes m_lastStyle;
-    bool m_lastIsRun = false;
+    // The last font name checked, and the font it gave.
+    QString m_checkedFontName, m_checkedFont;
     bool firstParagraph = true;
     bool useDocumentAttributes;
 };

@@ -37,7 +37,7 @@ void copyObjectData(RichObject& item, const RTFStyleAttributes& style)
         item.changeBackgroundColor(style.backgroundColor);
 }
 
-void copyStyleData(RichStyleRun& run, const RTFStyleAttributes& style)
+void copyStyleData(RichStyleRun& run, const RTFStyleAttributes& style, const QString& font)
 {
     run.underline = style.underline;
     run.strikeThrough = style.strikeThrough;
@@ -47,8 +47,7 @@ void copyStyleData(RichStyleRun& run, const RTFStyleAttributes& style)
     look.italic = style.italic;
     look.characterSpacing = std::clamp<qint64>(style.characterSpacing, -1000, 1000);
     look.characterStyle = style.characterStyle;
-    if (!style.font.font.isEmpty())
-        look.font = RichTextEditor::checkFontName(style.font.font);
+    look.font = font;
     const qint64 size = std::clamp<qint64>(style.fontSize, 0, kMaxFontSize);
     look.originalFontSize = double(size);
     look.scriptLevel = style.scriptLevel;
@@ -84,42 +83,75 @@ RichRtfReader::RichRtfReader(const Ref<RichDocument>& document, bool useDocument
 
 RichRtfReader::~RichRtfReader() = default;
 
-Ref<RichStyleRun> RichRtfReader::makeRun(const QString& text) const
+const QString& RichRtfReader::fontOf(const RTFStyleAttributes& style)
+{
+    // Text keeps its font for many runs: the name is checked once for each font that it changes to.
+    const QString& name = style.font.font;
+    if (name.isEmpty())
+        return name;
+    if (name.constData() != m_checkedFontName.constData() && name != m_checkedFontName) {
+        m_checkedFontName = name;
+        m_checkedFont = RichTextEditor::checkFontName(name);
+    }
+    return m_checkedFont;
+}
+
+Ref<RichStyleRun> RichRtfReader::makeRun(const QString& text, const RTFStyleAttributes& style)
 {
     auto run = makeRef<RichStyleRun>(doc->getParentControl(), text, true, -1);
-    copyStyleData(*run, oStyleAttributes);
+    copyStyleData(*run, style, fontOf(style));
     return run;
 }
 
 void RichRtfReader::addString(const QString& segment)
 {
+    bool lineEnds = false, tabs = false;
+    for (const QChar c : segment) {
+        lineEnds = lineEnds || c == u'\r' || c == u'\n';
+        tabs = tabs || c == u'\t';
+    }
     // A run holds no line ends, as in the document's own paragraphs; RTF ends a paragraph with its words.
     QString text = segment;
-    text.removeIf([](QChar c) { return c == '\r' || c == '\n'; });
+    if (lineEnds)
+        text.removeIf([](QChar c) { return c == '\r' || c == '\n'; });
     if (text.isEmpty())
         return;
-    // Text of the same look joins the last run, so that escaped characters do not give a run each.
-    if (m_lastIsRun && !text.contains('\t') && m_lastStyle == oStyleAttributes) {
-        items.back().as<RichStyleRun>()->appendText(text);
+    // Text of the same look joins the last run, so that escaped characters do not give a run each. The run of a
+    // text is made when the text ends, so that the pieces are put together once.
+    if (!tabs && (!m_pendingText.isEmpty() || m_lastRun) && m_lastStyle == oStyleAttributes) {
+        if (m_lastRun)
+            m_lastRun->appendText(text);
+        else
+            m_pendingText += text;
         return;
     }
+    flushText();
     if (text == QLatin1String("\t")) {
         // A tab word alone is a tab item; the paragraph needs no empty runs around it.
         auto tab = makeRef<RichTab>(doc->getParentControl(), true);
         copyObjectData(*tab, oStyleAttributes);
         items.push_back(tab);
-        m_lastIsRun = false;
         return;
     }
-    auto run = makeRun(text);
-    if (text.contains('\t')) {
-        const auto pieces = run->splitOnTabs();
-        items.insert(items.end(), pieces.begin(), pieces.end());
-    } else {
-        items.push_back(run);
-    }
-    m_lastIsRun = bool(items.back().as<RichStyleRun>());
     m_lastStyle = oStyleAttributes;
+    if (!tabs) {
+        m_pendingText = text;
+        return;
+    }
+    const auto pieces = makeRun(text, oStyleAttributes)->splitOnTabs();
+    items.insert(items.end(), pieces.begin(), pieces.end());
+    m_lastRun = items.back().as<RichStyleRun>().get();
+}
+
+void RichRtfReader::flushText()
+{
+    m_lastRun = nullptr;
+    if (m_pendingText.isEmpty())
+        return;
+    // Joined pieces leave room behind them, which a run does not keep.
+    m_pendingText.squeeze();
+    items.push_back(makeRun(m_pendingText, m_lastStyle));
+    m_pendingText.clear();
 }
 
 qint64 RichRtfReader::getInsertionLength() const
@@ -132,28 +164,31 @@ qint64 RichRtfReader::getInsertionLength() const
 
 void RichRtfReader::createNewParagraph(bool atEnd)
 {
+    flushText();
     if (!currentParagraph)
         return;
     const auto point = doc->getInsertionPoint();
     const auto offset = point->getOffset();
     const qint64 lengthBefore = currentParagraph->getLength();
     const qint64 position = offset->offset;
+    // Where the text read ends, which the caret moves to when nothing more is read.
+    qint64 at = position;
     if (!items.empty()) {
         // The empty run that an empty paragraph holds gives way to what is read.
         if (lengthBefore == 0)
             currentParagraph->clearItems(-1);
         currentParagraph->insertObjects(position, items);
-        const auto after = *offset + getInsertionLength();
-        point->setInsertionPoint(after.get(), false);
+        const qint64 length = getInsertionLength();
+        at += length;
+        if (atEnd)
+            point->setInsertionPoint((*offset + length).get(), false);
     }
     items.clear();
-    m_lastIsRun = false;
     if (!firstParagraph || lengthBefore == 0 || position == 0)
         updateParagraphAttributes();
     firstParagraph = false;
     if (atEnd)
         return;
-    const qint64 at = doc->getInsertionPoint()->getOffset()->offset;
     currentParagraph = doc->insertNewParagraph(currentParagraph, at);
     doc->setInsertionPoint(currentParagraph->getAbsoluteIndex(), 0, false);
 }
@@ -194,7 +229,7 @@ void RichRtfReader::updateStyleAttributes()
     if (currentParagraph->getLength() != 0)
         return;
     // An empty paragraph takes the look in force at its end, which sets its caret and line height.
-    auto run = makeRun(QString());
+    auto run = makeRun(QString(), oStyleAttributes);
     RichCharacterStyle style(doc->getParentControl(), *run);
     currentParagraph->updateWithStyle(style);
 }
@@ -217,6 +252,7 @@ void RichRtfReader::addStyles()
 
 void RichRtfReader::EndOfParsing(const RTFDocumentAttributes& attributes)
 {
+    flushText();
     if (!items.empty()) {
         createNewParagraph(true);
     } else if (paragraphPending()) {

@@ -3,6 +3,8 @@
 #include "richtext/rtf/code_page_decoder.h"
 #include "richtext/rtf/rtf_parameters.h"
 
+#include <QVarLengthArray>
+
 #include <string_view>
 #include <unordered_map>
 
@@ -455,7 +457,8 @@ void RTFReader::SkipUnsupportedGroup()
 
 void RTFReader::readHexRun(RTFLexer& lexer, const RTFLexer::Token& first)
 {
-    QByteArray bytes;
+    // Mostly one or two escapes, read without allocating.
+    QVarLengthArray<char, 64> bytes;
     RTFLexer::Token token = first;
     for (;;) {
         bytes.append(char(hexValue(viewOf(lexer, token.Value))));
@@ -466,7 +469,7 @@ void RTFReader::readHexRun(RTFLexer& lexer, const RTFLexer::Token& first)
             break;
         }
     }
-    const QString decoded = DecodeTextData(bytes);
+    const QString decoded = DecodeTextData(QByteArrayView(bytes.data(), bytes.size()));
     if (m_state.destination == Destination::FontTable)
         fontTableText(decoded, true);
     else if (m_state.destination == Destination::StyleSheet)
@@ -605,7 +608,7 @@ void RTFReader::unicodeCharacter(const RTFLexer::Token& token, RTFLexer& lexer)
             EmitTextSegment(QString(QChar(0xFFFD)));
         } else {
             const char32_t c = char32_t(value);
-            EmitTextSegment(QString::fromUcs4(&c, 1));
+            EmitTextSegment(c <= 0xFFFF ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1));
         }
     }
     const qint64 skip = oStyleAttributes.unicodeSkipCount;

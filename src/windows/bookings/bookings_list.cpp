@@ -117,12 +117,12 @@ qint64 WebBookingsList::fill(const QString& statement)
     imSQL.clear();
     SetColumnCount(kColumnCount);
     setUpColumns();
-    const auto addAll = [this, yes = arbStrings::ARB_Yes(),
+    // The rest is read from the first row on, and passes over those of the first page.
+    auto skip = std::make_shared<qint64>(0);
+    const auto addAll = [this, skip, yes = arbStrings::ARB_Yes(),
                          no = arbStrings::ARB_No()](const std::vector<Ref<RowSet>>& pages) {
         const Silenced silenced(imRowsAdded);
-        for (const auto& page : pages)
-            for (const RowSet& row : *page)
-                add(row, yes, no);
+        forEachRowAfter(*skip, pages, [&](const RowSet& row) { add(row, yes, no); });
     };
     try {
         Database& connection = imDB::connection();
@@ -131,8 +131,8 @@ qint64 WebBookingsList::fill(const QString& statement)
         } else {
             addAll({connection.SelectSQL(statement + QString(" LIMIT %1").arg(kFirstPageRows))});
             if (arrivedRowCount() == kFirstPageRows) {
-                const auto pages =
-                    connection.SelectInBackground(statement + QString(" LIMIT -1 OFFSET %1").arg(kFirstPageRows));
+                const auto pages = connection.SelectInBackground(statement);
+                *skip = kFirstPageRows;
                 AddRowsInPages([addAll, pages](bool all) {
                     try {
                         addAll(pages->TakeArrived());

@@ -6,6 +6,7 @@
 #include "core/db/session/session.h"
 #include "model/lists/list_columns.h"
 #include "model/records/record_statements.h"
+#include "platform/sql/row_pages.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "windows/lists/list_selection.h"
 #include "windows/lists/main_list_sort.h"
@@ -94,22 +95,24 @@ public:
         }
     }
 
-    void addAll(const std::vector<Ref<RowSet>>& pages) const
+    // The rows of the pages, after those that skip() passes over.
+    void addAll(const std::vector<Ref<RowSet>>& pages)
     {
         const Silenced silenced(m_list.imRowsAdded);
-        for (const auto& page : pages)
-            for (const RowSet& row : *page)
-                add(row);
+        forEachRowAfter(m_skip, pages, [this](const RowSet& row) { add(row); });
     }
+    void skip(qint64 rows) { m_skip = rows; }
 
 private:
     imListbox& m_list;
+    qint64 m_skip = 0;
     QString m_columns;
     std::vector<lists::CellFormatter> m_formatters;
 };
 
 // The first page is read at once by the plan that walks an index to the first rows. The rest is read on another
-// thread by the plan of a scan and a sort, which is twice as fast over all rows, and is added between events.
+// thread by the plan of a scan and a sort, which is twice as fast over all rows, and is added between events; that
+// read starts from the first row and passes over the first page's.
 void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& source,
              const QString& order)
 {
@@ -125,8 +128,8 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     reader->addAll({connection.SelectSQL(reader->select() + from + completeOrder(order, false) + limit)});
     if (list.arrivedRowCount() < kFirstPageRows)
         return;
-    const auto pages = connection.SelectInBackground(reader->select() + from + completeOrder(order, true) +
-                                                     QString(" LIMIT -1 OFFSET %1").arg(kFirstPageRows));
+    const auto pages = connection.SelectInBackground(reader->select() + from + completeOrder(order, true));
+    reader->skip(kFirstPageRows);
     list.AddRowsInPages([reader, pages](bool all) {
         try {
             reader->addAll(pages->TakeArrived());

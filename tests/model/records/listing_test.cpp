@@ -188,7 +188,8 @@ TEST_F(Listing, FilesARecordInAFolderOnceAndOnlyByIds)
 }
 
 // The rows after the first page are read on another thread by the plan of a scan and a sort, not by walking an index
-// over every row, and they are the rows of the list's own statement, in its order, ties included.
+// over every row, and they are the rows of the list's own statement, in its order, ties included. That read sorts with
+// the engine's sorter, which a LIMIT would turn into a tree of every row.
 TEST_F(Listing, ALongListIsReadByAScanAndASortWithTheRowsAndOrderOfItsStatement)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
@@ -220,10 +221,12 @@ TEST_F(Listing, ALongListIsReadByAScanAndASortWithTheRowsAndOrderOfItsStatement)
         EXPECT_GT(expected.size(), 300);
         EXPECT_EQ(lists::allIds(*list()), expected);
 
-        const auto rest = std::ranges::find_if(statements, [](const QString& sql) { return sql.contains("OFFSET"); });
+        const auto rest =
+            std::ranges::find_if(statements, [](const QString& sql) { return sql.contains("ORDER BY +"); });
         ASSERT_NE(rest, statements.end());
         const QString plan = rows("EXPLAIN QUERY PLAN " + *rest).join(u'\n');
         EXPECT_THAT(plan.toStdString(), testing::HasSubstr("USE TEMP B-TREE FOR ORDER BY"));
         EXPECT_THAT(plan.toStdString(), testing::Not(testing::HasSubstr("SCAN im_addresses USING")));
+        EXPECT_THAT(rows("EXPLAIN " + *rest).join(u'\n').toStdString(), testing::HasSubstr("SorterOpen"));
     }
 }
