@@ -395,4 +395,26 @@ TEST_F(Editing, ASelectionGrowsAndShrinksAtTheCaretsEnd)
     EXPECT_EQ(state(), "1:2 N") << "nothing after the end";
 }
 
+// A text is cut into its paragraph ends, its tabs and the runs between them, none empty.
+TEST_F(Editing, TextIsCutIntoBreaksTabsAndRuns)
+{
+    const QString cr("\r"), tab("\t");
+    struct Case {
+        QString text;
+        QStringList pieces;
+    };
+    for (const Case& test : {Case{"ab", {"ab"}}, Case{"", {}}, Case{"\r\r", {cr, cr}}, Case{"a\r", {"a", cr}},
+                             Case{"a\r\rb", {"a", cr, cr, "b"}}, Case{"\ra", {cr, "a"}}})
+        EXPECT_EQ(RichDocument::splitString(test.text, cr), test.pieces) << test.text.toStdString();
+    EXPECT_EQ(RichDocument::segmentString("a\tb\rc"), QStringList({"a", tab, "b", cr, "c"}));
+    EXPECT_EQ(RichDocument::segmentString("\t\t"), QStringList({tab, tab}));
+
+    addItems({"plain", "bold"});
+    run(0, 1).setBold(true);
+    RichStyleRun copy(editor, QString(), true, -1);
+    doc->setInsertionPoint(0, 7, false);
+    doc->copyStyleAtInsertion(copy);
+    EXPECT_TRUE(copy.bold()) << "the run at the caret";
+}
+
 } // namespace

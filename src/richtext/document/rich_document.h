@@ -12,6 +12,7 @@
 #include "platform/base/text.h"
 
 #include <QColor>
+#include <QStringList>
 
 class Picture;
 
@@ -421,6 +422,12 @@ public:
     // Makes the next text inserted at that offset take the style.
     void insertStyleAtInsertion(const Ref<RichParagraph>& paragraph, qint64 offset,
                                 const Ref<RichCharacterStyle>& style);
+    // Gives the run the character attributes of the run at the caret; nothing without a caret.
+    void copyStyleAtInsertion(RichStyleRun& run) const;
+    // The text cut at every separator, each separator a piece of its own and no piece empty.
+    static QStringList splitString(const QString& text, const QString& separator);
+    // The pieces of a text in order: each paragraph end (CR) and each tab alone, every run of other characters whole.
+    static QStringList segmentString(const QString& text);
     // One empty paragraph on one page; the caret at its start; styles and page setup stay.
     void deleteAll();
     // The paragraph with that id goes.

@@ -29,17 +29,15 @@ qint64 lengthOf(const QString& text)
 // Text without paragraph ends into the paragraph at `offset`, its tabs as tab items; answers the offset behind it.
 qint64 putLine(RichParagraph& paragraph, qint64 offset, const QString& line)
 {
-    const QStringList pieces = line.split(QChar('\t'));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0) {
+    for (const QString& piece : RichDocument::splitString(line, QStringLiteral("\t"))) {
+        if (piece == QStringLiteral("\t")) {
             paragraph.insertTabCharacter(offset);
             ++offset;
+            continue;
         }
-        if (!pieces[i].isEmpty()) {
-            paragraph.setComposeLinesHint(offset);
-            paragraph.insertString(offset, pieces[i]);
-            offset += lengthOf(pieces[i]);
-        }
+        paragraph.setComposeLinesHint(offset);
+        paragraph.insertString(offset, piece);
+        offset += lengthOf(piece);
     }
     paragraph.updatePositions(false);
     paragraph.makeDirty();
@@ -71,6 +69,35 @@ void RichDocument::insertStyleAtInsertion(const Ref<RichParagraph>& paragraph, q
     copy->updateWithStyle(style.get());
     paragraph->insertObjects(offset, {copy});
     paragraph->updatePositions(false);
+}
+
+QStringList RichDocument::splitString(const QString& text, const QString& separator)
+{
+    const QStringList parts = text.split(separator);
+    if (parts.size() <= 1)
+        return text.isEmpty() ? QStringList() : parts;
+    QStringList pieces;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!parts[i].isEmpty())
+            pieces.push_back(parts[i]);
+        if (i + 1 < parts.size())
+            pieces.push_back(separator);
+    }
+    return pieces;
+}
+
+QStringList RichDocument::segmentString(const QString& text)
+{
+    QStringList pieces;
+    for (const QString& piece : splitString(text, QStringLiteral("\r")))
+        pieces += splitString(piece, QStringLiteral("\t"));
+    return pieces;
+}
+
+void RichDocument::copyStyleAtInsertion(RichStyleRun& run) const
+{
+    if (const auto paragraph = insertionPoint->getCurrentParagraph())
+        paragraph->copyStyleAtOffset(getInsertionOffset()->offset, run);
 }
 
 void RichDocument::insertTabCharacter(const RichInsertionOffset& position)
