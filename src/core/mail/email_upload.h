@@ -76,7 +76,6 @@ public:
     // The report state, for what shows it.
     bool reportIncomplete() const { return mReportIncomplete; }
     const QStringList& reportEvents() const { return mReportEvents; }
-    const QStringList& reportKeys() const { return mReportKeys; }
     const QStringList& reportRoles() const { return mReportRoles; }
     const std::vector<int>& reportAccepted() const { return mReportAccepted; }
     const std::vector<int>& reportRejected() const { return mReportRejected; }

@@ -237,7 +237,6 @@ public:
     void convertPageToDisplayCoordinates(qint64 page, qint64 x, qint64 y, qint64& dx, qint64& dy) const;
     // Whether the view moved since it was last drawn; pages cast their shadow only then.
     bool displayMoved() const { return m_displayMoved; }
-    void setDisplayMoved(bool moved) { m_displayMoved = moved; }
     // The page background is to be painted anew at the next drawing.
     void invalidateBackground() { backgroundInvalid = true; }
     bool backgroundInvalid = false;
@@ -655,7 +654,6 @@ public:
     virtual Ref<DesktopScrollbar> makeOwnScrollbar(bool horizontal);
 
 private:
-    void setUpTimers();
     void adjustDisplayPicture();
     void adjustScrollbarParameters();
     // At opening: the page size, then the view that `Mode` names with its margins (single view keeps the document's).

@@ -49,7 +49,6 @@ public:
     qint64 findParagraphPosition(qint64 index) const;
     // The part under a point of the latest drawing, or nil.
     Ref<RichParagraphProxy> findParagraph(qint64 x, qint64 y, double scale, bool verticalOnly) const;
-    qint64 firstDrawnIndex() const { return m_startParagraphNormalMode; }
     qint64 lastDrawnIndex() const { return m_endParagraphNormalMode; }
 
     void markAllParagraphsDirty();

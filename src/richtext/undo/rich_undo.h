@@ -304,7 +304,6 @@ public:
     void savePageBreak(const RichInsertionOffset& start, const RichInsertionOffset* end, const QString& content);
 
     qint64 undoCount() const { return qint64(undoStack.size()); }
-    qint64 redoCount() const { return qint64(redoStack.size()); }
     // The record n places below the top, or nil.
     UndoItemInterface* peek(qint64 n) const;
 

@@ -32,7 +32,6 @@ public:
     ~Session();
 
     bool broken() const { return m_socket < 0; }
-    bool usesTls() const { return m_tls != nullptr; }
     int mode() const { return m_mode; }
 
     void execute(const QString& sql);

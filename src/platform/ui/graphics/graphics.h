@@ -44,7 +44,6 @@ public:
     double Transparency() const { return m_state.transparency; }
     void SetTransparency(double percent) { m_state.transparency = percent; }
     // Smooths curves, slanted lines and scaled pictures.
-    bool AntiAliased() const { return m_state.antiAliased; }
     void SetAntiAliased(bool on) { m_state.antiAliased = on; }
 
     // Names and sizes as in fonts.h.

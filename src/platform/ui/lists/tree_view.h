@@ -122,7 +122,6 @@ public:
     void SetNodeTextColor(const QColor& color) { setColor(m_colors.text, color); }
     void SetSelectionColor(const QColor& color) { setColor(m_colors.selection, color); }
     void SetInactiveSelectionColor(const QColor& color) { setColor(m_colors.inactiveSelection, color); }
-    void SetSelectionTextColor(const QColor& color) { setColor(m_colors.selectionText, color); }
 
     // MouseUp follows every click. KeyDown is the event of all controls.
     Event<void()> SelectionChanged;

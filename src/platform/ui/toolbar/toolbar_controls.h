@@ -31,7 +31,6 @@ public:
     bool isSelectedForSegment(int index) const { return at(m_segments, index).selected; }
     void setImageForSegment(int index, const Ref<Picture>& image);
     void setLabelForSegment(int index, const QString& label);
-    void setTagForSegment(int index, qint64 tag) { at(m_segments, index).tag = tag; }
     void setWidthForSegment(int index, int width);
     void setToolTipForSegment(int index, const QString& tooltip) { at(m_segments, index).tooltip = tooltip; }
     void setEnabledForSegment(int index, bool enabled);
@@ -81,7 +80,6 @@ public:
     explicit ToolbarButton(const Ref<Picture>& image = {}, int width = 40, const QString& tooltip = {});
 
     Ref<Picture> Image() const { return imageForSegment(0); }
-    void SetImage(const Ref<Picture>& image) { setImageForSegment(0, image); }
     void Press() { pressSegment(0); }
 };
 

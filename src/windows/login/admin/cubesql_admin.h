@@ -32,10 +32,8 @@ public:
     // that fails is given up with the abort chunk, so that the server keeps nothing of it.
     void imDatabaseImport(WindowLoginClass& window) override;
 
-    // From the last listing: whether the login is in the server's group "admin", and whether it administers the
-    // database that was to be selected (the group "<name>_admin").
+    // From the last listing: whether the login is in the server's group "admin".
     bool isServerAdministrator() const { return m_serverAdministrator; }
-    bool administersDatabase() const { return m_databaseAdministrator; }
     // Whether the last listing reached the server.
     bool reachedServer() const { return m_reachedServer; }
 

@@ -9,7 +9,6 @@ public:
 
     // Made on the first reading, and the same ever after.
     QString guid();
-    void setGuid(const QString& guid) { mguid = guid; }
 
     // Whether the address answers a HEAD request with a status within the time-out (at least a second). The event
     // loop runs meanwhile.

@@ -117,7 +117,6 @@ public:
     QString RunWindowName() const { return m_script.RunWindowName; }
     QString DateUpdated() const { return m_script.DateUpdated; }
     QString LastEditedBy() const { return m_script.LastEditedBy; }
-    const imScriptProperties& shownScript() const { return m_script; }
 
     const QString& imWinCounter() const { return m_winCounter; }
     const QString& imWinSelectedScriptName() const { return m_selectedScriptName; }

@@ -68,7 +68,6 @@ public:
     qint64 childCount(const QString& guid) const;
     // Takes the row out of the copy; save() deletes it and its script from the database.
     void remove(const QString& guid);
-    const QStringList& removedGUIDs() const { return m_removed; }
 
     // Writes the new, changed and removed rows, the ids of new rows taken from the database, and then refreshes the
     // session's copy of the menus. The empty text on success; else what failed, and nothing of it is stored.

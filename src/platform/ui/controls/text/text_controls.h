@@ -20,7 +20,6 @@ public:
     virtual int SelectionLength() const = 0;
     virtual void select(int start, int length) = 0;
     void SetSelectionStart(int start) { select(start, 0); }
-    void SetSelectionLength(int length) { select(SelectionStart(), length); }
     virtual QString SelectedText() const = 0;
     virtual void SetSelectedText(const QString& text) = 0;
     void SelectAll() { edit(EditCommand::SelectAll); }
