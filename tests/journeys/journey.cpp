@@ -2,6 +2,7 @@
 
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/box_buttons.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/controls/buttons.h"
 #include "windows/script/manager_window/script_manager_window.h"
@@ -69,4 +70,17 @@ void Journey::addScriptMenuEntry(const QString& entry, const QString& script)
     ASSERT_TRUE(manager->isClosed());
     click(menuEditor->pbSave);
     ASSERT_TRUE(menuEditor->isClosed());
+}
+
+FolderItem Journey::exportChangedLayout(const QString& statement, const QVariantList& values)
+{
+    const FolderItem file(support::inHome("layout.rsd"));
+    answerFile(file.NativePath());
+    choose("AdminScreenFieldsExport");
+    SQLiteDatabase layout;
+    layout.DatabaseFile = file;
+    layout.Connect();
+    layout.ExecuteSQL(statement, values);
+    layout.Close();
+    return file;
 }

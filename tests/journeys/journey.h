@@ -28,6 +28,8 @@ protected:
     // Makes an entry of the main window's Script menu in the script menu editor, writes its script in the script
     // manager and saves both. Call it inside ASSERT_NO_FATAL_FAILURE.
     void addScriptMenuEntry(const QString& entry, const QString& script);
+    // Exports the layout to a file in the home folder and runs the statement on that file, ready to be imported.
+    FolderItem exportChangedLayout(const QString& statement, const QVariantList& values = {});
 
     // The files and folders that were handed to the desktop.
     QStringList opened;

@@ -2,7 +2,6 @@
 #include "journey.h"
 
 #include "controls/state/edit_state.h"
-#include "platform/sql/sqlite_database.h"
 
 namespace {
 
@@ -10,16 +9,7 @@ class LayoutJourney : public Journey {
 protected:
     void changeLayout(const QString& statement, const QVariantList& values = {})
     {
-        const FolderItem file(support::inHome("layout.rsd"));
-        answerFile(file.NativePath());
-        choose("AdminScreenFieldsExport");
-
-        SQLiteDatabase layout;
-        layout.DatabaseFile = file;
-        layout.Connect();
-        layout.ExecuteSQL(statement, values);
-        layout.Close();
-
+        const FolderItem file = exportChangedLayout(statement, values);
         answerFile(file.NativePath());
         answer("Import");
         choose("AdminScreenFieldsImport");

@@ -260,16 +260,8 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     logIn(members["admin"]);
     EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::dbadmin);
     const QStringList before = rows("SELECT id, FirstName, LastName, City FROM im_addresses ORDER BY id");
-    const FolderItem file(support::inHome("layout.rsd"));
-    answerFile(file.NativePath());
-    choose("AdminScreenFieldsExport");
-    {
-        SQLiteDatabase layout;
-        layout.DatabaseFile = file;
-        layout.Connect();
-        layout.ExecuteSQL("UPDATE screen_fields SET DBFieldName = 'Town', Caption = 'Town' "
-                          "WHERE ScreenFieldName = 'imTF_adr_City'");
-    }
+    const FolderItem file = exportChangedLayout("UPDATE screen_fields SET DBFieldName = 'Town', Caption = 'Town' "
+                                                "WHERE ScreenFieldName = 'imTF_adr_City'");
     answerFile(file.NativePath());
     answer("Continue");
     choose("AdminScreenFieldsImport");

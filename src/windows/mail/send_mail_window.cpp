@@ -61,6 +61,17 @@ WindowSendMailClass::WindowSendMailClass()
       Timer1(std::make_unique<Timer>(100)), imTmMailProbe(std::make_unique<Timer>(100)),
       mMailProbeResult(std::make_shared<mail::SharedText>())
 {
+    createControls();
+    setLooks();
+    Timer1->SetRunMode(Timer::RunModes::Multiple);
+    imTmMailProbe->SetRunMode(Timer::RunModes::Off);
+    wireHandlers();
+}
+
+WindowSendMailClass::~WindowSendMailClass() = default;
+
+void WindowSendMailClass::createControls()
+{
     pbSend = add<DesktopButton>(
         {"pbSend", {708, 434, 120, 20}, Lock::RB, arbStrings::Send(), {}, 0, {}, true, true, kOutside + 5});
     imTabBar1 = add<imTabBar>({"imTabBar1", {0, 0, 848, 20}, Lock::LTR, {}, {}, 0, {}, true, true, kOutside});
@@ -117,8 +128,10 @@ WindowSendMailClass::WindowSendMailClass()
                                            true,
                                            true,
                                            kOutside + 2});
+}
 
-    // Looks.
+void WindowSendMailClass::setLooks()
+{
     for (const auto& field : {ToEmail, ToName, FromEmail, FromName, Subject}) {
         fixColours(*field);
         field->SetFontSize(11);
@@ -173,13 +186,7 @@ WindowSendMailClass::WindowSendMailClass()
     imTabBar1->imTabBarCaptionTextSize = 9;
     imTabBar1->imTabWidth = 50;
     imTabBar1->imTabsActiveIndex = 0;
-
-    Timer1->SetRunMode(Timer::RunModes::Multiple);
-    imTmMailProbe->SetRunMode(Timer::RunModes::Off);
-    wireHandlers();
 }
-
-WindowSendMailClass::~WindowSendMailClass() = default;
 
 Ref<WindowSendMailClass> WindowSendMailClass::create()
 {

@@ -132,6 +132,9 @@ protected:
     bool onKeyDown(const QString& key) override;
 
 private:
+    // The controls as designed, and the fonts, hints and colours that the design does not hold.
+    void createControls();
+    void setLooks();
     void wireHandlers();
     void imTabBar1_Open();
     void imPagePanel1_PanelChanged();
