@@ -2,6 +2,7 @@
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "mysql_fixture.h"
 #include "platform/sql/mysql_database.h"
@@ -303,9 +304,19 @@ TEST_F(MySQLLogin, ABackupThatCannotBeCompleteLeavesNoFile)
          "DROP VIEW im_view"},
         {"DROP TRIGGER im_trg_files_update", imStrings::imDBUITriggersMissing(), nullptr},
     };
+    // The failure is logged once, though it is met by the second session and reported by this one.
+    const auto failuresLogged = [] {
+        imLog::Flush();
+        qsizetype entries = 0;
+        for (const FolderItem& file : imLog::Files())
+            entries += file.readText().count("imDB_MySQL.Fail");
+        return entries;
+    };
     for (const auto& test : cases) {
         admin.ExecuteChecked(test.before);
+        const qsizetype logged = failuresLogged();
         EXPECT_FALSE(admin.imBackup());
+        EXPECT_EQ(failuresLogged(), logged + 1);
         EXPECT_EQ(admin.ErrorMessage(), test.message);
         EXPECT_FALSE(admin.LastBackupFile());
         EXPECT_EQ(QDir(folder.NativePath()).entryList(QDir::Files), QStringList());

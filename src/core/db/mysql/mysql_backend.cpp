@@ -42,6 +42,13 @@ bool imDB_MySQL::Fail(qint64 code, const QString& message)
     return false;
 }
 
+bool imDB_MySQL::TakeFailure(const imDB_MySQL& other)
+{
+    m_code = other.m_code != 0 ? other.m_code : kFoundByBackend;
+    imLastErrorMessage = other.imLastErrorMessage;
+    return false;
+}
+
 bool imDB_MySQL::Ready()
 {
     if (!m_connection)

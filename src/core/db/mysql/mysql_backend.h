@@ -166,6 +166,8 @@ public:
 private:
     // Records a failure, logs its code (never its text) and is false.
     bool Fail(qint64 code, const QString& message);
+    // Takes over the failure of a session beside this one, which has logged it already, and is false.
+    bool TakeFailure(const imDB_MySQL& other);
     // Whether a connection is open; clears the error state if so, else records the failure.
     bool Ready();
     void ResetAPIError();

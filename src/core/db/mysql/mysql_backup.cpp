@@ -218,7 +218,7 @@ bool imDB_MySQL::imBackup()
             return Fail(kFoundByBackend, imStrings::imDBUINoDatabaseSelected());
         backup.TablePrefix = prefix;
         if (!backup.OpenSession(secondSessionSettings()))
-            return Fail(backup.ErrorCode(), backup.ErrorMessage());
+            return TakeFailure(backup);
         const auto cleanUp = qScopeGuard([&] {
             backup.Close();
             if (!succeeded) {
@@ -231,7 +231,7 @@ bool imDB_MySQL::imBackup()
         if (!SameServer(backup.APIConnection()))
             return Fail(kFoundByBackend, imStrings::imDBUIBackupTargetMismatch());
         if (!backup.PrepareLogin(false))
-            return Fail(backup.ErrorCode(), backup.ErrorMessage());
+            return TakeFailure(backup);
 
         const QString name = prefix + "backup_" + im::DateTimeString() + u'_' + im::GetGUID() + ".sql";
         const FolderItem final = folder.Child(name);
@@ -242,7 +242,7 @@ bool imDB_MySQL::imBackup()
             throw IOException(stream.fileName() + ": " + stream.errorString());
         part = folder.Child(name + ".part");
         if (!backup.WriteSnapshot(backup.APIConnection(), stream))
-            return Fail(backup.ErrorCode(), backup.ErrorMessage());
+            return TakeFailure(backup);
         stream.flush();
         const qint64 size = stream.pos();
         stream.close();
