@@ -344,6 +344,24 @@ TEST_P(Schema, TheChecksOfALoginSayWhatFailed)
     }
 }
 
+// Without the number of the layout's fields there is no session: the user is told why, and the program ends.
+TEST_P(Schema, ALayoutThatCannotBeCountedEndsTheProgram)
+{
+    restartLog();
+    messages();
+    {
+        const FailingStatement failure(imDB::connection(), 1, "SELECT COUNT(*) FROM `im_screen_fields`");
+        EXPECT_FALSE(imDB::Initialize_TempTables());
+        EXPECT_TRUE(failure.happened());
+    }
+    EXPECT_THAT(messages(),
+                ElementsAre("Couldn't retrieve number of records in table screen_fields: disk I/O error",
+                            "Table screen_fields is not existing!\nYou must login with administrator privileges to "
+                            "have it created."));
+    EXPECT_TRUE(App().imQuitHasBeenCalled);
+    EXPECT_THAT(logged("disk I/O error"), ElementsAre("disk I/O error"));
+}
+
 // What cannot be made is logged with the kind of table, or the triggers' lookup, and its statement.
 TEST_P(Schema, WhatCannotBeMadeIsLoggedByItsKind)
 {

@@ -98,9 +98,11 @@ bool prepareStoredLayout()
     im::logEvent("[imDB.CreateTempDB] imDB.CreateTempDB : calling imDatabase.imCreateScreenFieldsTable_AndGetNumRecs");
     const qint64 storedFields = imDatabase->imCreateScreenFieldsTable_AndGetNumRecs();
     if (storedFields < 0) {
-        return stopLogin(arbStrings::Table_screen_fields_is_n() + im::nl2() + arbStrings::You_must_login_with_admi_3() +
-                             im::nl2() + imDatabase->imLastMessage(),
-                         im::kCautionIcon);
+        // The backend has shown what it could not count; what it could not make or alter it leaves to be said here.
+        QString message = arbStrings::Table_screen_fields_is_n() + im::nl2() + arbStrings::You_must_login_with_admi_3();
+        if (const QString why = imDatabase->imLastMessage(); !why.isEmpty())
+            message += im::nl2() + why;
+        return stopLogin(message, im::kCautionIcon);
     }
     if (storedFields == 0 && !loadDefaultLayout())
         return stopLogin(imLastErrorMessage + im::nl2() + arbStrings::Must_quit_4());

@@ -2,6 +2,7 @@
 #include "core/db/schema/table_rebuild.h"
 #include "core/db/session/session.h"
 #include "core/db/sqlite/dialect_backend.h"
+#include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
 #include "platform/sql/transaction.h"
@@ -123,8 +124,18 @@ qint64 SQLiteDialectBackend::imCreateScreenFieldsTable_AndGetNumRecs()
             }
             ensureTranslationColumn(schema, m_className);
         }
-        const QString query = "SELECT COUNT(*) FROM " + schema.quotedName("screen_fields");
-        count = schema.run(arbStrings::Couldnt_retrieve_number_2() + " ", query)->ColumnAt(0).IntegerValue();
+        // Without the layout there is no session: the user is told why, and the program ends.
+        try {
+            count = schema.database()
+                        .SelectSQL("SELECT COUNT(*) FROM " + schema.quotedName("screen_fields"))
+                        ->ColumnAt(0)
+                        .IntegerValue();
+        } catch (const DatabaseException& error) {
+            recordError(error);
+            imLog::SystemMessage(imLog::kError, error.Message);
+            im::imMessageBox(arbStrings::Couldnt_retrieve_number_2() + " " + error.Message);
+            App().imQuit();
+        }
     });
     if (changes && count >= 0 && !changeSchema("DoCreateTrigger", &Schema::createLayoutTrigger))
         im::imMessageBox(texts.triggerMissing + im::nl2() + arbStrings::If_you_remove_fields_fro() + " " +
