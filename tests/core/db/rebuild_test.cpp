@@ -119,6 +119,32 @@ TEST_P(Rebuild, KeepsWhatWasAddedByHand)
     EXPECT_EQ(count("im_addresses WHERE Name = 'x' AND DateCreated IS NOT NULL"), 1);
 }
 
+// An index added by hand that cannot be made again is logged, those after it are left out, and the table gets the
+// layout's indexes all the same.
+TEST_P(Rebuild, AnIndexThatCannotBeMadeAgainGivesWayToTheLayoutsIndexes)
+{
+    execute("CREATE INDEX by_name ON im_addresses (Name, id)");
+    execute("CREATE INDEX by_id ON im_addresses (id, Name)");
+    addField("address", "Extra");
+    ASSERT_TRUE(imDB::imCopyScreenFieldFromMemoryToDB());
+    restartLog();
+    {
+        const FailingStatement failure(imDB::connection(), 1, "CREATE INDEX by_name");
+        ASSERT_TRUE(imDB::imDatabase->imAlterTables()) << imDB::imDatabase->imLastMessage().toStdString();
+        EXPECT_TRUE(failure.happened());
+    }
+
+    EXPECT_THAT(columnsOf("im_addresses"), Contains("Extra"));
+    EXPECT_THAT(indexesOfAddresses(), ElementsAre("im_idx_addresses_Name|0"));
+    const QString source = "[imDB_SQLITE.imAlterTables] ALTER TABLE : ";
+    const QStringList failed = logged(source + "Recreation of Index failed");
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].startsWith(source + "Recreation of Index failed : im_addresses, disk I/O error, CREATE INDEX "
+                                              "by_name"))
+        << failed[0].toStdString();
+    EXPECT_THAT(logged(source + "default indexes created"), SizeIs(1));
+}
+
 TEST_P(Rebuild, ALayoutThatCannotBeBuiltIsNotSaved)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -362,7 +362,7 @@ TEST_P(Schema, ALayoutThatCannotBeCountedEndsTheProgram)
     EXPECT_THAT(logged("disk I/O error"), ElementsAre("disk I/O error"));
 }
 
-// What cannot be made is logged with the kind of table, or the triggers' lookup, and its statement.
+// What cannot be made is logged with the kind of table, or the lookup of triggers or indexes, and its statement.
 TEST_P(Schema, WhatCannotBeMadeIsLoggedByItsKind)
 {
     const QString source = "[imDB_SQLITE.";
@@ -376,18 +376,31 @@ TEST_P(Schema, WhatCannotBeMadeIsLoggedByItsKind)
          "imCreateTriggers] imCreateTriggers : Error retrieving list of triggers : disk I/O error, SELECT"},
         {"SELECT DISTINCT DBTableName", "imCreateTables",
          "DoCreateComboBoxTables] Error creating ComboBox foreign key code tables! disk I/O error : SELECT"},
+        {"WHERE type = ?", "imCreateIndexes",
+         "DoCreateIndex] DoCreateIndex : Error retrieving list of indexes : disk I/O error, SELECT"},
+        {"type = 'index' AND tbl_name", "imCreateIndexes",
+         "DoCreateIndexOnMainTables] DoCreateIndexOnMainTables : Error retrieving list of indexes : disk I/O error, "
+         "SELECT"},
+        {"type = 'index' AND tbl_name", "imCreateIndexes(true)",
+         "imCreateIndexes] CREATE INDEX : Error retrieving list of indexes : disk I/O error, SELECT"},
+    };
+    const std::map<QString, std::function<bool()>> operations = {
+        {"imCreateTables", [] { return imDB::imDatabase->imCreateTables(); }},
+        {"imCreateTriggers", [] { return imDB::imDatabase->imCreateTriggers(); }},
+        {"imCreateIndexes", [] { return imDB::imDatabase->imCreateIndexes(false); }},
+        {"imCreateIndexes(true)", [] { return imDB::imDatabase->imCreateIndexes(true); }},
     };
     restartLog();
     imDB::SetPrefix("new_");
     ASSERT_TRUE(imDB::Initialize_TempTables());
+    messages();
     for (const auto& [statement, operation, entry] : cases) {
         SCOPED_TRACE(entry.toStdString());
         const QString logSource = source + entry.left(entry.indexOf(']') + 1);
         const qsizetype before = logged(logSource).size();
         {
             const FailingStatement failure(imDB::connection(), 1, statement);
-            EXPECT_FALSE(operation == "imCreateTables" ? imDB::imDatabase->imCreateTables()
-                                                       : imDB::imDatabase->imCreateTriggers());
+            EXPECT_FALSE(operations.at(operation)());
             EXPECT_TRUE(failure.happened());
         }
         const QStringList entries = logged(logSource).mid(before);
@@ -396,6 +409,9 @@ TEST_P(Schema, WhatCannotBeMadeIsLoggedByItsKind)
     }
     EXPECT_EQ(count("sqlite_master WHERE name IN ('new_addresses', 'new_link_adr_adr', 'new_scripts')"), 0)
         << "each creation is all or nothing";
+    // Only an index list that cannot be read before the indexes of the modules are made anew is shown as well.
+    EXPECT_THAT(messages(), ElementsAre(AllOf(StartsWith("ERROR in imDatabase\n\ndisk I/O error\n\nSELECT name"),
+                                              HasSubstr("type = 'index'"))));
 }
 
 } // namespace

@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kCreateFailed[] = "Create table failed : ";
 constexpr char kLayoutUnreadable[] = "Reading the layout failed : ";
+constexpr char kTableListFailed[] = "Error retrieving list of table names : ";
 
 } // namespace
 
@@ -21,6 +22,21 @@ LayoutReadError::LayoutReadError(Step step, const DatabaseException& cause, QStr
     : DatabaseException(kLayoutUnreadable + cause.Message + ", " + query, cause.ErrorNumber), step(step),
       reason(cause.Message), query(std::move(query))
 {}
+
+StepFailure::StepFailure(QString step, const QString& failure, const DatabaseException& cause, QString query)
+    : DatabaseException(failure + cause.Message + ", " + query, cause.ErrorNumber), step(std::move(step)),
+      reason(cause.Message), query(std::move(query))
+{}
+
+Ref<RowSet> Schema::runStep(const QString& step, const QString& failure, const QString& sql,
+                            const QVariantList& values) const
+{
+    try {
+        return m_database.SelectSQL(sql, values);
+    } catch (const DatabaseException& error) {
+        throw StepFailure(step, failure, error, sql);
+    }
+}
 
 Ref<RowSet> Schema::run(const QString& failure, const QString& sql, const QVariantList& values) const
 {
@@ -46,11 +62,9 @@ QString Schema::quotedName(const QString& name) const
     return sql::identifier(fullName(name));
 }
 
-TextSet Schema::catalogueNames(const QString& column, const QString& type) const
+TextSet Schema::catalogueNames(const QString& type, const QString& step, const QString& failure) const
 {
-    const auto rows =
-        run("Error retrieving list of " + type + " names : ", "SELECT " + column + " FROM sqlite_master WHERE type = ?",
-            {type});
+    const auto rows = runStep(step, failure, "SELECT name FROM sqlite_master WHERE type = ?", {type});
     TextSet names;
     for (const RowSet& row : *rows)
         names.insert(row.StringAt(0));
@@ -73,7 +87,7 @@ TextSet Schema::columnsOf(const QString& table) const
 
 bool Schema::holdsRecordTables() const
 {
-    const TextSet existing = catalogueNames("name", "table");
+    const TextSet existing = catalogueNames("table", "imCreateTables", kTableListFailed);
     const auto exists = [&](const auto& table) { return existing.contains(fullName(table.name)); };
     return std::ranges::any_of(recordTables(), exists) || std::ranges::any_of(folderTables(), exists);
 }
@@ -94,7 +108,7 @@ void Schema::createLayoutTable()
 
 QStringList Schema::createTables()
 {
-    TextSet known = catalogueNames("name", "table");
+    TextSet known = catalogueNames("table", "imCreateTables", kTableListFailed);
     QStringList failures; // what the failure of the statement beside it begins with
     QStringList statements;
     const auto add = [&](const auto& table, const QString& failure) {

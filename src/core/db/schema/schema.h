@@ -24,6 +24,17 @@ public:
     QString query;
 };
 
+// A failure of a step that a backend logs under the step's own name ("DoCreateIndex"), not under the name of the
+// operation that was called.
+class StepFailure : public DatabaseException {
+public:
+    StepFailure(QString step, const QString& failure, const DatabaseException& cause, QString query);
+
+    QString step;
+    QString reason; // the database's message
+    QString query;
+};
+
 class Schema {
 public:
     Schema(Database& database, QString prefix) : m_database(database), m_prefix(std::move(prefix)) {}
@@ -60,8 +71,9 @@ public:
         bool isUnique = false;
         QString statement;
     };
-    // Without those that SQLite makes for UNIQUE columns.
-    std::vector<Index> indexesOf(const QString& table) const;
+    // Without those that SQLite makes for UNIQUE columns. A list that cannot be read is a StepFailure of `step`, whose
+    // message begins with `failure`.
+    std::vector<Index> indexesOf(const QString& table, const QString& step, const QString& failure) const;
     // The catalogue query by which indexesOf finds a table's indexes, bound to the table's full name.
     static const QString& indexListQuery();
     // Whether the index is one that the layout governs, not one that somebody added by hand.
@@ -80,7 +92,11 @@ public:
 
 private:
     void runAll(const QString& failure, const QStringList& statements);
-    TextSet catalogueNames(const QString& column, const QString& type) const;
+    // The names of the catalogue's objects of one type; a list that cannot be read is a StepFailure of `step`.
+    TextSet catalogueNames(const QString& type, const QString& step, const QString& failure) const;
+    // The same as run, but its failure is a StepFailure of `step`.
+    Ref<RowSet> runStep(const QString& step, const QString& failure, const QString& sql,
+                        const QVariantList& values = {}) const;
     QString createStatement(const TableDefinition& table) const;
     QStringList codeTableNames() const;
     QString indexStatement(const QString& name, const QString& table, const QStringList& columns, bool unique) const;

@@ -7,6 +7,7 @@ namespace {
 
 constexpr char kCreateFailed[] = "Create Index failed: ";
 constexpr char kListFailed[] = "Error retrieving list of indexes : ";
+constexpr char kFieldIndexStep[] = "DoCreateIndexOnMainTables";
 
 struct StandardIndex {
     QString name;
@@ -68,15 +69,15 @@ const QString& Schema::indexListQuery()
     return query;
 }
 
-std::vector<Schema::Index> Schema::indexesOf(const QString& table) const
+std::vector<Schema::Index> Schema::indexesOf(const QString& table, const QString& step, const QString& failure) const
 {
-    const auto rows = run(kListFailed, indexListQuery(), {fullName(table)});
+    const auto rows = runStep(step, failure, indexListQuery(), {fullName(table)});
     std::vector<Index> indexes;
     for (const RowSet& row : *rows) {
         Index index{.name = row.StringAt(0), .columns = {}, .statement = row.StringAt(1)};
         // The catalogue stores the first words of a statement in this one spelling.
         index.isUnique = index.statement.startsWith("CREATE UNIQUE");
-        const auto columns = run(kListFailed, "PRAGMA index_info(" + sql::identifier(index.name) + ")");
+        const auto columns = runStep(step, failure, "PRAGMA index_info(" + sql::identifier(index.name) + ")");
         for (const RowSet& column : *columns)
             index.columns << column.Column("name").StringValue();
         indexes.push_back(index);
@@ -98,7 +99,7 @@ QStringList Schema::fieldIndexChanges(const RecordTable& table) const
     }
 
     QStringList statements;
-    for (const Index& index : indexesOf(table.name)) {
+    for (const Index& index : indexesOf(table.name, kFieldIndexStep, QString(kFieldIndexStep) + " : " + kListFailed)) {
         if (!isFieldIndex(index, table))
             continue;
         const auto wanted = missing.find(index.columns[0]);
@@ -119,7 +120,7 @@ void Schema::createFieldIndexes(const RecordTable& table)
 
 QStringList Schema::createIndexes()
 {
-    const TextSet existing = catalogueNames("name", "index");
+    const TextSet existing = catalogueNames("index", "DoCreateIndex", QString("DoCreateIndex : ") + kListFailed);
     QStringList statements;
     for (const StandardIndex& index : standardIndexes()) {
         if (!existing.contains(fullName(index.name)))
@@ -135,7 +136,7 @@ void Schema::dropModuleIndexes()
 {
     QStringList statements;
     for (const ModuleInfo& module : modules()) {
-        for (const Index& index : indexesOf(module.table))
+        for (const Index& index : indexesOf(module.table, "imCreateIndexes", QString("CREATE INDEX : ") + kListFailed))
             statements << dropStatement(index);
     }
     runAll("Drop Index failed: ", statements);

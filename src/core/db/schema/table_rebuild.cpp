@@ -138,7 +138,8 @@ void TableRebuild::rebuild(const RecordTable& table)
 
 std::vector<Schema::Index> TableRebuild::detachIndexes(const RecordTable& table)
 {
-    const auto indexes = m_schema.indexesOf(table.name);
+    const auto indexes =
+        m_schema.indexesOf(table.name, "imAlterTables", "ALTER TABLE : Error retrieving list of indexes : ");
     log("ALTER TABLE : successful : " + Schema::indexListQuery());
     log("ALTER TABLE : Dropping Indexes");
     for (const Schema::Index& index : indexes)
@@ -217,11 +218,14 @@ void TableRebuild::refreshCatalogue(const RecordTable& table)
     log("ALTER TABLE : Inserting to dbFields successful : " + fill);
 }
 
-// The indexes of fields come from the layout. One that was added by hand returns unless it has lost a column.
+// The indexes of fields come from the layout. One that was added by hand returns unless it has lost a column. When
+// another cannot be made again, it is logged, those after it are left out, and the table gets the layout's indexes
+// all the same.
 void TableRebuild::restoreIndexes(const std::vector<Schema::Index>& indexes, const RecordTable& table)
 {
     const TextSet columns = m_schema.columnsOf(table.name);
     const auto isGone = [&](const QString& column) { return !column.isEmpty() && !columns.contains(column); };
+    bool replayFailed = false;
     for (const Schema::Index& index : indexes) {
         if (m_schema.isFieldIndex(index, table))
             continue;
@@ -232,12 +236,20 @@ void TableRebuild::restoreIndexes(const std::vector<Schema::Index>& indexes, con
                          index.statement);
             log("ALTER TABLE : SQLExecute : " + index.statement);
         } catch (const DatabaseException& error) {
-            if (!error.Message.contains("no such column"))
-                throw;
-            logError("ALTER TABLE : The index " + index.name + " is dropped with its column : " + error.Message);
+            if (error.Message.contains("no such column")) {
+                logError("ALTER TABLE : The index " + index.name + " is dropped with its column : " + error.Message);
+                continue;
+            }
+            logError(error.Message);
+            replayFailed = true;
+            break;
         }
     }
-    m_schema.createFieldIndexes(table);
+    if (!replayFailed)
+        return m_schema.createFieldIndexes(table);
+    explained("ALTER DATABASE: Index creation failed. Alteration of database annulated. ",
+              [&] { m_schema.createFieldIndexes(table); });
+    logError("ALTER TABLE : default indexes created");
 }
 
 // Such a table keeps its columns, but must not look changed at every login.

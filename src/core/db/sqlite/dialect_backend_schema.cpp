@@ -78,6 +78,9 @@ bool SQLiteDialectBackend::changeSchema(const QString& operation, const std::fun
         if (!failure.logEntry.isEmpty())
             im::logError(failure.logEntry);
         return false;
+    } catch (const imDB::StepFailure& error) {
+        recordError(error);
+        return failSchemaOperation(error.step, error.Message);
     } catch (const DatabaseException& error) {
         recordError(error);
         return failSchemaOperation(operation, error.Message);
@@ -174,7 +177,12 @@ bool SQLiteDialectBackend::imCreateIndexes(bool recreate)
         if (!recreate)
             return noteStatements(schema.createIndexes());
         Transaction transaction(schema.database());
-        schema.dropModuleIndexes();
+        try {
+            schema.dropModuleIndexes();
+        } catch (const imDB::StepFailure& error) {
+            im::imMessageBox("ERROR in imDatabase" + im::nl2() + error.reason + im::nl2() + error.query);
+            throw;
+        }
         const QStringList made = schema.createIndexes();
         transaction.commit();
         noteStatements(made);
