@@ -170,7 +170,7 @@ void RTFContext::findFontNames(std::map<QString, qint64>& fonts) const
         context->findFontNames(fonts);
 }
 
-QByteArray RTFContext::getRTF(const RTFWriter& writer) const
+QByteArray RTFContext::paragraphRTF(const RTFWriter& writer) const
 {
     QByteArray out;
     if (pageBreak)
@@ -200,53 +200,63 @@ QByteArray RTFContext::getRTF(const RTFWriter& writer) const
         out += "\\fi" + twips(firstIndent) + ' ';
     if (useParagraphBackgroundColor)
         out += "\\cbpat" + writer.getColorNumber(paragraphBackgroundColor) + ' ';
-    // The look of the text. A link's text has it inside the field's result, so that it keeps its font, size and
-    // faces, and is underlined in the link colour instead of its own colour and underline, without a shadow.
-    const auto look = [&](bool link) {
-        if (!font.isEmpty())
-            out += writer.getFontNumber(font) + ' ';
-        if (fontSize > 0)
-            out += "\\fs" + number(fontSize * 2) + ' ';
-        if (bold)
-            out += "\\b ";
-        if (characterSpacing != 0)
-            out += "\\expndtw" + RTFUtilities::parameter(double(characterSpacing) / 100 * 240) + ' ';
-        else
-            out += "\\kerning0 ";
-        if (italic)
-            out += "\\i ";
-        if (underline || link)
-            out += "\\ul ";
-        if (strikeThrough)
-            out += "\\strike ";
-        if (link)
-            out += "\\cf" + writer.GetHyperLinkColorNumber() + ' ';
-        else if (useForegroundColor)
-            out += "\\cf" + writer.getColorNumber(foregroundColor) + ' ';
-        if (shadow && !link) {
-            out += "\\shad ";
-            if (shadowOffset > 0)
-                out += "\\shadx" + RTFUtilities::parameter(shadowOffset * 20) + ' ';
-            if (shadowBlur > 0)
-                out += "\\shadr" + RTFUtilities::parameter(shadowBlur * 20) + ' ';
-            out += "\\shadc" + writer.getColorNumber(shadowColor) + ' ';
-            out += "\\shado" + number(255 - shadowOpacity) + ' ';
-        }
-        if (useBackgroundColor) {
-            const QByteArray color = writer.getColorNumber(backgroundColor);
-            out += "\\chshdng0\\chcbpat" + color + " \\cb" + color + ' ';
-        }
-        if (scriptLevel > 0)
-            out += "\\super ";
-        else if (scriptLevel < 0)
-            out += "\\sub ";
-    };
+    return out;
+}
+
+// The look of the text. A link's text has it inside the field's result, so that it keeps its font, size and
+// faces, and is underlined in the link colour instead of its own colour and underline, without a shadow.
+QByteArray RTFContext::lookRTF(const RTFWriter& writer, bool link) const
+{
+    QByteArray out;
+    if (!font.isEmpty())
+        out += writer.getFontNumber(font) + ' ';
+    if (fontSize > 0)
+        out += "\\fs" + number(fontSize * 2) + ' ';
+    if (bold)
+        out += "\\b ";
+    if (characterSpacing != 0)
+        out += "\\expndtw" + RTFUtilities::parameter(double(characterSpacing) / 100 * 240) + ' ';
+    else
+        out += "\\kerning0 ";
+    if (italic)
+        out += "\\i ";
+    if (underline || link)
+        out += "\\ul ";
+    if (strikeThrough)
+        out += "\\strike ";
+    if (link)
+        out += "\\cf" + writer.GetHyperLinkColorNumber() + ' ';
+    else if (useForegroundColor)
+        out += "\\cf" + writer.getColorNumber(foregroundColor) + ' ';
+    if (shadow && !link) {
+        out += "\\shad ";
+        if (shadowOffset > 0)
+            out += "\\shadx" + RTFUtilities::parameter(shadowOffset * 20) + ' ';
+        if (shadowBlur > 0)
+            out += "\\shadr" + RTFUtilities::parameter(shadowBlur * 20) + ' ';
+        out += "\\shadc" + writer.getColorNumber(shadowColor) + ' ';
+        out += "\\shado" + number(255 - shadowOpacity) + ' ';
+    }
+    if (useBackgroundColor) {
+        const QByteArray color = writer.getColorNumber(backgroundColor);
+        out += "\\chshdng0\\chcbpat" + color + " \\cb" + color + ' ';
+    }
+    if (scriptLevel > 0)
+        out += "\\super ";
+    else if (scriptLevel < 0)
+        out += "\\sub ";
+    return out;
+}
+
+QByteArray RTFContext::getRTF(const RTFWriter& writer) const
+{
+    QByteArray out = paragraphRTF(writer);
     if (!HyperLink.isEmpty()) {
         out += "{\\field{\\*\\fldinst{HYPERLINK \"" + linkTarget(HyperLink) + "\"}}{\\fldrslt ";
-        look(true);
+        out += lookRTF(writer, true);
         out += text + "}}";
     } else {
-        look(false);
+        out += lookRTF(writer, false);
     }
     static const char* const leaders[] = {"\\tx", "\\tldot\\tx", "\\tlul\\tx", "\\tlhyph\\tx", "\\tlmdot\\tx"};
     for (const QString& entry : tabstops) {

@@ -71,6 +71,11 @@ struct RTFContext : RTFShadow {
     void findColors(std::map<QString, qint64>& colors) const;
     void findFontNames(std::map<QString, qint64>& fonts) const;
     QByteArray getRTF(const RTFWriter& writer) const;
+
+private:
+    // The words of the paragraph's style, alignment, spaces, indents and background; then those of the text's look.
+    QByteArray paragraphRTF(const RTFWriter& writer) const;
+    QByteArray lookRTF(const RTFWriter& writer, bool link) const;
 };
 
 class RTFWriter {
