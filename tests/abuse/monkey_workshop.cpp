@@ -3,6 +3,7 @@
 #include "abuse/monkey.h"
 
 #include "controls/containers/tab_bar.h"
+#include "controls/fields/choice_fields.h"
 #include "controls/fields/code/script_field.h"
 #include "controls/fields/text_fields.h"
 #include "controls/screens/overlay.h"

@@ -90,6 +90,13 @@ public:
     static void hold(Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers = {});
     // Opens a pop-up menu control or combo box and picks the row with that text.
     static void pick(const Target& popup, const QString& rowText);
+    // What the open list of a pop-up menu control or combo box shows: its first row, and the row marked in it. Both are
+    // -1 while the list is closed.
+    struct ShownList {
+        int top = -1;
+        int current = -1;
+    };
+    static ShownList shownList(const Target& popup);
 
     // An item of the front window's menu bar, by name or text. choose() throws if it is missing, hidden or disabled.
     static void choose(const QString& item);

@@ -333,3 +333,11 @@ void Driver::pick(const Target& popup, const QString& rowText)
     box->view()->setCurrentIndex(box->model()->index(row, 0));
     press(Qt::Key_Return);
 }
+
+Driver::ShownList Driver::shownList(const Target& popup)
+{
+    const auto* box = qobject_cast<QComboBox*>(resolve(popup)->widget());
+    if (!box || !box->view()->isVisible())
+        return {};
+    return {box->view()->indexAt({1, 1}).row(), box->view()->currentIndex().row()};
+}

@@ -84,6 +84,16 @@ imComboBox::imComboBox()
 {
     imDBFieldType = "text";
     SetBackgroundColor(imUI::imTextFieldEnabledColor);
+    ListTimer.Action.connect([this] { ListTimerAction(); });
+}
+
+void imComboBox::ListTimerAction()
+{
+    const int row = indexOfRow(Text());
+    if (row < 0 || isClosed())
+        return;
+    SetSelectedRowIndex(row);
+    scrollRowToTop(row);
 }
 
 QString imComboBox::listedColumn() const

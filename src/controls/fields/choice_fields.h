@@ -3,6 +3,7 @@
 #pragma once
 
 #include "controls/fields/field_control.h"
+#include "platform/base/timer.h"
 #include "platform/ui/controls/popup_menu.h"
 
 template <class Control>
@@ -42,6 +43,12 @@ public:
     imComboBox();
 
     bool IsFillComboListByScript = false;
+    // Runs ListTimerAction. The box never starts it: its owner does, shortly after the list opens.
+    Timer ListTimer;
+
+    // Selects the first row with the box's text, ignoring case, and shows it at the top of the open list. Without
+    // such a row nothing changes.
+    void ListTimerAction();
 
     // While a record or link is edited: offers the column's distinct values, or the codes of its code table. The text
     // stays. A failed query is logged and leaves the rows.

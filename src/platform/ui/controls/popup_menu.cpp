@@ -137,6 +137,18 @@ QString DesktopPopupMenu::SelectedRowText() const
     return box()->itemText(m_selected);
 }
 
+void DesktopPopupMenu::scrollRowToTop(int index)
+{
+    if (isClosed() || index < 0 || index >= RowCount())
+        return;
+    QAbstractItemView* list = box()->view();
+    if (!list->isVisible())
+        return;
+    const QModelIndex row = box()->model()->index(index, box()->modelColumn());
+    list->setCurrentIndex(row);
+    list->scrollTo(row, QAbstractItemView::PositionAtTop);
+}
+
 void DesktopPopupMenu::SetSelectedRowIndex(int index)
 {
     noteSelection(index >= 0 && index < RowCount() ? index : -1);

@@ -3,6 +3,7 @@
 #include "windows/script/manager_window/script_manager_window.h"
 
 #include "controls/chrome/picture_button.h"
+#include "controls/fields/choice_fields.h"
 #include "controls/fields/code/script_field.h"
 #include "controls/helpers/record_scroller.h"
 #include "core/texts/texts.h"

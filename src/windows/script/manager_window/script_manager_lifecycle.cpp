@@ -3,6 +3,7 @@
 #include "windows/script/manager_window/script_manager_window.h"
 
 #include "controls/containers/tab_bar.h"
+#include "controls/fields/choice_fields.h"
 #include "controls/fields/code/script_field.h"
 #include "controls/fields/code/search_window.h"
 #include "controls/helpers/color_panel.h"

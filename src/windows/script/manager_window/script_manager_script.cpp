@@ -2,6 +2,7 @@
 // compiler's messages in the error list, pasting, the code field's context menu, its font size, and the script file.
 #include "windows/script/manager_window/script_manager_window.h"
 
+#include "controls/fields/choice_fields.h"
 #include "controls/fields/code/script_field.h"
 #include "controls/helpers/record_scroller.h"
 #include "core/texts/texts.h"

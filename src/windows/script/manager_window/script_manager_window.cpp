@@ -4,6 +4,7 @@
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/splitter.h"
 #include "controls/containers/tab_bar.h"
+#include "controls/fields/choice_fields.h"
 #include "controls/fields/code/script_field.h"
 #include "controls/helpers/color_panel.h"
 #include "controls/helpers/record_scroller.h"
@@ -37,6 +38,10 @@ constexpr QSize kMinimumSize{1000, 760};
 constexpr int kFittedWidth = 1100;
 // What the window leaves free above and below itself on a screen lower than it.
 constexpr int kScreenMargin = 30;
+// How far from its right edge a press on the name box lands on its arrow, and how long after that press the list, open
+// by then, is turned to the current script.
+constexpr int kComboArrowWidth = 20;
+constexpr int kListTurnDelayMs = 200;
 
 // The triggers that every control type offers, as a new window lists them before a script is shown.
 const QStringList kInitialTriggers = {"on user demand",
@@ -130,7 +135,7 @@ void WindowScriptClass::createScriptPage()
     imSplitterXojoScript->AllowTabStop = false;
 
     Label2 = label("Label2", {11, 32, 80, 20}, arbStrings::Script_Name(), 16, false);
-    coScriptName = add<DesktopComboBox>(onPage("coScriptName", {98, 31, 250, 20}, Lock::LT, {}, 0));
+    coScriptName = add<imComboBox>(onPage("coScriptName", {98, 31, 250, 20}, Lock::LT, {}, 0));
     coScriptName->SetAllowAutoComplete(false);
     Label1 = label("Label1", {11, 60, 80, 20}, arbStrings::Run_Script(), 15, false);
     PopupMenuRunOn =
@@ -139,7 +144,7 @@ void WindowScriptClass::createScriptPage()
     Label3 = label("Label3", {11, 89, 80, 20}, arbStrings::Control_Name(), 13, false);
     tfControlName = field("tfControlName", {98, 88, 250, 22}, Lock::LT, 2, false);
     Label4 = label("Label4", {11, 117, 80, 20}, arbStrings::Control_Type(), 17, false);
-    coControlType = add<DesktopComboBox>(onPage("coControlType", {98, 116, 250, 22}, Lock::LT, {}, 3));
+    coControlType = add<imComboBox>(onPage("coControlType", {98, 116, 250, 22}, Lock::LT, {}, 3));
     coControlType->SetAllowAutoComplete(false);
     imSplitterScriptDetailsV =
         add<imSplitter>(onPage("imSplitterScriptDetailsV", {348, 31, 12, 108}, Lock::LT, {}, 10));
@@ -276,6 +281,14 @@ void WindowScriptClass::connectEvents()
     Resized.connect(relayEditor);
 
     coScriptName->SelectionChanged.connect([this] { coScriptName_Change(); });
+    // A press on the arrow opens the list, which a moment later shows the current script's row at its top.
+    coScriptName->MouseDown.connect([this](int x, int) {
+        if (x > coScriptName->Width() - kComboArrowWidth) {
+            coScriptName->ListTimer.SetPeriod(kListTurnDelayMs);
+            coScriptName->ListTimer.SetRunMode(Timer::RunModes::Single);
+        }
+        return false;
+    });
     PopupMenuRunOn->SelectionChanged.connect([this] { PopupMenuRunOn_Change(); });
     for (const auto& control : {tfControlName})
         control->TextChanged.connect([this] { markChanged(true); });

@@ -23,7 +23,6 @@
 class DesktopButton;
 class DesktopCanvas;
 class DesktopCheckBox;
-class DesktopComboBox;
 class DesktopGroupBox;
 class DesktopHTMLViewer;
 class DesktopLabel;
@@ -39,6 +38,7 @@ class Graphics;
 class RichScriptField;
 class SearchWindow;
 class imButton;
+class imComboBox;
 class imPreviewContainer;
 class imRecordScroller;
 class imSplitter;
@@ -137,13 +137,13 @@ public:
 
     // The script page
     Ref<DesktopLabel> Label2;
-    Ref<DesktopComboBox> coScriptName;
+    Ref<imComboBox> coScriptName;
     Ref<DesktopLabel> Label1;
     Ref<DesktopPopupMenu> PopupMenuRunOn;
     Ref<DesktopLabel> Label3;
     Ref<DesktopTextField> tfControlName;
     Ref<DesktopLabel> Label4;
-    Ref<DesktopComboBox> coControlType;
+    Ref<imComboBox> coControlType;
     Ref<imSplitter> imSplitterScriptDetailsV;
     Ref<DesktopTextArea> taDescription;
     Ref<DesktopLabel> lblWindowName;

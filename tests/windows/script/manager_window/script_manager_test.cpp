@@ -2,6 +2,7 @@
 // question before unsaved changes are lost, whichever way the window closes.
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/tab_bar.h"
+#include "controls/fields/choice_fields.h"
 #include "controls/fields/code/script_field.h"
 #include "controls/fields/code/search_window.h"
 #include "controls/fields/field_control.h"
@@ -12,6 +13,7 @@
 #include "core/app/app.h"
 #include "core/db/session/session.h"
 #include "platform/base/files/folder_item.h"
+#include "platform/base/timer.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
@@ -425,6 +427,36 @@ TEST_F(ScriptManager, AFailedSaveBeforeAnotherScriptIsPickedKeepsTheScriptAndIts
     EXPECT_TRUE(window->imContentHasChanged(true));
     EXPECT_THAT(window->ScriptEditor->getDoc()->getText().toStdString(), HasSubstr("edited"));
     EXPECT_EQ(stored("ScriptCode"), "MsgBox \"1\"");
+}
+
+// A click on the arrow of the name box opens its list, which soon after turns to the row of the name in the box.
+TEST_F(ScriptManager, TheOpenedNameListShowsTheCurrentScriptAtItsTop)
+{
+    for (int number = 1; number <= 80; ++number)
+        storeScript(QString("Script %1").arg(number, 2, 10, QChar('0')), "MsgBox \"x\"",
+                    QString("6F0D8E1A-1111-4222-8333-9444555560%1").arg(number, 2, 10, QChar('0')));
+    const auto window = open();
+    pick("coScriptName", "Script 30");
+    const auto box = window->coScriptName;
+    const int row = box->indexOfRow("Script 30");
+    const auto topRow = [box] { return shownList(box).top; };
+
+    // The name as typed, in other letters, still finds its row.
+    ASSERT_TRUE(waitUntil([&] { return box->ListTimer.RunMode() == Timer::RunModes::Off; }));
+    type("coScriptName", "SCRIPT 30");
+    click("coScriptName", {10, box->Height() / 2});
+    EXPECT_EQ(box->ListTimer.RunMode(), Timer::RunModes::Off) << "a click on the text is no click on the arrow";
+    click("coScriptName", {box->Width() - 8, box->Height() / 2});
+    ASSERT_GE(topRow(), 0) << "the list is open";
+    EXPECT_EQ(box->ListTimer.RunMode(), Timer::RunModes::Single);
+    EXPECT_NE(topRow(), row);
+    EXPECT_TRUE(waitUntil([&] { return topRow() == row; }, 2000));
+    EXPECT_EQ(shownList(box).current, row);
+    EXPECT_EQ(box->SelectedRowIndex(), row);
+    EXPECT_EQ(box->Text(), "Script 30");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(window->ScriptName(), "Script 30");
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 // The trigger list is that of the control type in the form: a picked trigger stays where the new type offers it.
