@@ -182,18 +182,24 @@ TEST_F(ScriptManager, ExportsTheCodeToAScriptFileAndOpensOneAsANewUnsavedScript)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes")));
 }
 
+// The saving window keeps the messages of its code, which is what was saved; the other window's were about the old.
 TEST_F(ScriptManager, ASaveBringsAnotherUnchangedWindowOnTheScriptUpToDateAndDeleteStartsANewOne)
 {
     const auto first = openStored("Shared", "MsgBox \"old\"");
     first->ErrorListbox->AddRow("an old message");
     const auto second = open();
     pick("coScriptName", "Shared");
-    typeCode("' new\n");
+    typeCode("Dim unused As Integer = 1\n");
+    click("PushButtonDoScriptPrecompile");
+    ASSERT_EQ(second->ErrorListbox->RowCount(), 1);
+    const QString message = second->ErrorListbox->CellTextAt(0);
     click("PushButtonScriptSave");
-    EXPECT_THAT(first->ScriptEditor->getText().toStdString(), HasSubstr("' new"));
+    EXPECT_THAT(first->ScriptEditor->getText().toStdString(), HasSubstr("Dim unused"));
     EXPECT_FALSE(first->imContentHasChanged(true));
     EXPECT_EQ(first->ErrorListbox->RowCount(), 0);
     EXPECT_FALSE(first->Changed());
+    ASSERT_EQ(second->ErrorListbox->RowCount(), 1);
+    EXPECT_EQ(second->ErrorListbox->CellTextAt(0), message);
 
     answer("Delete");
     click("PushButtonScriptDelete");
