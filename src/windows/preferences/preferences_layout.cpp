@@ -425,6 +425,11 @@ void WindowSettings::addAdminPage()
     CheckBoxModulLocations = module("CheckBoxModulLocations", {189, 371}, imStrings::im_SearchScope_MODUL_LOC());
 
     sharedMail = addMailGroup(true);
+    LabelMailPasswordProblemGlobal =
+        styled(add<DesktopLabel>(onPage("LabelMailPasswordProblemGlobal", {509, 392, 349, 64})));
+    LabelMailPasswordProblemGlobal->SetMultiline(true);
+    LabelMailPasswordProblemGlobal->SetFontSize(10);
+    LabelMailPasswordProblemGlobal->SetVisible(false);
     imCB_AllowDeletion = add<DesktopCheckBox>({"imCB_AllowDeletion",
                                                {20, 417, 465, 20},
                                                Lock::LT,

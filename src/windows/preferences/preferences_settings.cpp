@@ -121,6 +121,7 @@ void WindowSettings::loadSettings(int page)
         for (const ModuleSwitch& module : kModuleSwitches)
             (this->*module.box)->SetValue(App().*module.setting);
         showDatabaseKindParts();
+        showMailPasswordProblem(shared.mailPasswordProblem());
         imRefreshTextEncoding();
         break;
     default: break;
@@ -162,6 +163,15 @@ void WindowSettings::showDatabaseKindParts()
         }
         showEncryptionStatus();
     }
+}
+
+// The field shows such a password empty, and a save with the field empty keeps it as it is stored.
+void WindowSettings::showMailPasswordProblem(const QString& problem)
+{
+    const bool shown = !problem.isEmpty() && sharedMail.box->Visible();
+    LabelMailPasswordProblemGlobal->SetText(
+        shown ? problem + " Type the password to store it anew; while the field is empty, the stored one stays." : "");
+    LabelMailPasswordProblemGlobal->SetVisible(shown);
 }
 
 void WindowSettings::showLoginPassword()

@@ -143,6 +143,8 @@ public:
     };
     MailGroup personalMail; // gbMail, tfMailServer, ...
     MailGroup sharedMail;   // gbMailGlobal, tfMailServerGlobal, ...
+    // Under the database's group: why its password field is empty when this installation cannot read the password.
+    Ref<DesktopLabel> LabelMailPasswordProblemGlobal;
 
     // Admin.
     Ref<imTextField> imTF_DBtype;
@@ -231,6 +233,7 @@ private:
     void applyUserPage();
     void applyMail(const MailGroup& group, MailAccount& account);
     void loadMail(const MailGroup& group, const MailAccount& account);
+    void showMailPasswordProblem(const QString& problem);
 
     // preferences_display.cpp
     void openDisplayControls();

@@ -7,7 +7,10 @@
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/log/log.h"
+#include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "core/util/cipher.h"
+#include "platform/base/guard.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/panels.h"
@@ -236,6 +239,46 @@ TEST_F(OnCubeSQL, TheAdminPageShowsTheServersEncryptionAndVacuums)
     EXPECT_EQ(window->LabelEncryptCubeSQL->Text(), "Database is encrypted");
     EXPECT_TRUE(window->imDBIsEncrypted);
     EXPECT_EQ(imDB::imDBProps->EncryptionKey, "---");
+}
+
+// A colleague stored the database's mail password under another installation's key: the page says why the field is
+// empty, and a save keeps that password until one is typed.
+TEST_F(OnCubeSQL, TheAdminPageSaysWhyTheDatabasesMailPasswordIsEmptyAndKeepsIt)
+{
+    imGlobalPreferences& shared = *imDB::imGlobalPrefs;
+    shared.MailUserPassword = "theirs";
+    ASSERT_TRUE(shared.SaveToDB());
+    const QByteArray key = im::keyFile().readAll();
+    const ScopeExit restoreKey([&] { im::keyFile().writeAll(key); });
+    const auto storedUnder = [](const QByteArray& readingKey) {
+        const QByteArray current = im::keyFile().readAll();
+        im::keyFile().writeAll(readingKey);
+        imGlobalPreferences stored;
+        EXPECT_TRUE(stored.LoadFromDB());
+        im::keyFile().writeAll(current);
+        return stored.MailUserPassword.toStdString();
+    };
+    im::keyFile().writeText("another key");
+    ASSERT_TRUE(shared.LoadFromDB());
+
+    auto window = openPreferences(WindowSettings::kAdminPage);
+    const auto note = window->LabelMailPasswordProblemGlobal;
+    EXPECT_EQ(window->sharedMail.password->Text(), "");
+    EXPECT_TRUE(note->isShown());
+    EXPECT_THAT(
+        note->Text().toStdString(),
+        HasSubstr("The mail password that is stored in this database is damaged, or was made under another key"));
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shownPreferences());
+    EXPECT_EQ(storedUnder(key), "theirs");
+
+    window = openPreferences(WindowSettings::kAdminPage);
+    type("tfMailPasswordGlobal", "ours");
+    press(Qt::Key_Return);
+    EXPECT_EQ(storedUnder("another key"), "ours");
+    window = openPreferences(WindowSettings::kAdminPage);
+    EXPECT_FALSE(window->LabelMailPasswordProblemGlobal->isShown());
+    press(Qt::Key_Escape);
 }
 
 // The login's own password changes on the server only when the user has edited the field, and a shared mail server
