@@ -108,6 +108,7 @@ void WindowMainClass::imMainOpen()
     imUI::imAspectSettings1 = makeRef<imUI::imAspectSettings>();
     OSXMainToolbar = makeRef<MainToolbar>();
     OSXMainToolbar->attachTo(refTo(this));
+    SetToolbarBandHeight(imUI::imToolbarHeight());
     imUI::imToolbarColorChange();
     imUI::imDetailScreens().imCreateDetailScreen();
     setMinimumSize(*this);

@@ -1,4 +1,5 @@
 #include "platform/ui/controls/text/search_field.h"
+#include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/toolbar/toolbar.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "support/driver_lists.h"
@@ -60,6 +61,29 @@ TEST_F(MainToolbar, LiesAboveTheContentAndItsControlsWork)
     settle();
     EXPECT_EQ(window->widget()->size(), QSize(600, 200));
     EXPECT_FALSE(toolbar->isItemVisible("search"));
+}
+
+// A band at the top of the content continues the bar, whose lower edge moves to the band's foot.
+TEST_F(MainToolbar, ABandOfTheContentLengthensTheBarDownToItsEdge)
+{
+    const auto edges = [this] {
+        // Between the items and the search field, where the bar draws nothing else.
+        const QImage shot = screenshot(window);
+        std::vector<int> rows;
+        for (int y = 0; y < shot.height(); ++y)
+            if (shot.pixel(320, y) == SystemColors::FrameColor().rgb())
+                rows.push_back(y);
+        return rows;
+    };
+    const std::vector<int> plain = edges();
+    ASSERT_EQ(plain.size(), 1u);
+    window->SetToolbarBandHeight(30);
+    settle();
+    EXPECT_THAT(edges(), ElementsAre(plain[0] + 30));
+    EXPECT_EQ(window->widget()->size(), QSize(600, 200)) << "the band is part of the content";
+    window->SetToolbarBandHeight(0);
+    settle();
+    EXPECT_EQ(edges(), plain);
 }
 
 TEST_F(MainToolbar, SegmentsAddUpAndReportThePressedOneEvenWhenItGoesOff)

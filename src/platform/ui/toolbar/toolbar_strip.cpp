@@ -8,6 +8,7 @@
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/toolbar/toolbar.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
+#include "platform/ui/window/window.h"
 
 #include <QFontMetrics>
 
@@ -159,8 +160,12 @@ void ToolbarStrip::layOut()
 
 void ToolbarStrip::onPaint(Graphics& g)
 {
-    g.SetDrawingColor(SystemColors::FrameColor());
-    g.DrawLine(0, kHeight - 1, Width(), kHeight - 1);
+    // A band of the window below continues the bar, and has the lower edge.
+    const auto window = Window();
+    if (!window || window->ToolbarBandHeight() == 0) {
+        g.SetDrawingColor(SystemColors::FrameColor());
+        g.DrawLine(0, kHeight - 1, Width(), kHeight - 1);
+    }
     g.SetFontSize(kLabelSize);
     for (const auto& cell : m_cells) {
         if (!cell.item->View())

@@ -125,5 +125,6 @@ void ControlHost::paint(QPainter& painter)
         painter.fillRect(widget()->rect(), m_background);
     Graphics graphics(painter, QSizeF(widget()->size()));
     graphics.DrawPicture(m_backdrop, 0, 0);
+    paintBeneath(graphics);
     onPaint(graphics);
 }

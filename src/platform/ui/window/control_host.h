@@ -98,6 +98,8 @@ private:
     void raiseOpening() override;
     void closeContents() override;
     void paint(QPainter& painter);
+    // What the host draws of its own, over its background and under everything else.
+    virtual void paintBeneath(Graphics&) {}
 
     std::vector<Ref<DesktopControl>> m_controls;
     QColor m_background;

@@ -4,6 +4,8 @@
 #include "platform/ui/app/application.h"
 #include "platform/ui/app/toolkit.h"
 #include "platform/ui/controls/widget_support.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/window/screen_fit.h"
@@ -107,6 +109,25 @@ void DesktopWindow::setToolbarWidget(QWidget* toolbar)
 {
     m_shell->setToolbar(toolbar);
     pushFrame();
+}
+
+void DesktopWindow::SetToolbarBandHeight(int height)
+{
+    if (std::exchange(m_toolbarBand, std::max(height, 0)) == m_toolbarBand)
+        return;
+    Refresh();
+    if (QWidget* toolbar = m_shell->toolbar())
+        toolbar->update();
+}
+
+void DesktopWindow::paintBeneath(Graphics& g)
+{
+    if (m_toolbarBand <= 0)
+        return;
+    g.SetDrawingColor(SystemColors::FillColor());
+    g.FillRectangle(0, 0, g.Width(), m_toolbarBand);
+    g.SetDrawingColor(SystemColors::FrameColor());
+    g.DrawLine(0, m_toolbarBand - 1, g.Width(), m_toolbarBand - 1);
 }
 
 void DesktopWindow::SetVisible(bool visible)

@@ -112,6 +112,12 @@ public:
     // pointer, or in the middle of the window while the pointer is elsewhere.
     virtual Ref<DesktopControl> contextualMenuControl() const { return Focus(); }
 
+    // How far the toolbar reaches down into the content area: the band above that line is drawn beneath the controls
+    // and the Paint event as part of the toolbar, whose lower edge moves to the band's foot. 0, the default, ends the
+    // toolbar at its own edge.
+    int ToolbarBandHeight() const { return m_toolbarBand; }
+    void SetToolbarBandHeight(int height);
+
     // One bar may be shown by several windows. Without one, the editing keys still work in fields.
     Ref<DesktopMenuBar> MenuBar() const { return m_menuBar; }
     void SetMenuBar(const Ref<DesktopMenuBar>& bar);
@@ -164,6 +170,7 @@ private:
 
     void pushFrame() override;
     void closeContents() override;
+    void paintBeneath(Graphics& g) override;
     void present(const Ref<DesktopWindow>& parent, bool modal);
     void placeOver(const Ref<DesktopWindow>& parent, bool modal);
     // The first time, waits until the window system shows the window; true when it is shown. `painted` tells whether
@@ -187,6 +194,7 @@ private:
     Qt::WindowStates m_state;
     QRect m_normalFrame;
     int m_focusChanges = 0;
+    int m_toolbarBand = 0;
     bool m_changed = false;
     bool m_awaitedExposure = false;
     bool m_placed = false;

@@ -146,8 +146,12 @@ void connectDrawnToolbar(WindowMainClass& window)
         if (Keyboard::AsyncAltKey())
             im::ToolTipShow(imDB::GetDBString(), window.Left() + bar.Left() + x, window.Top() + y + 30, true);
     });
-    // The window's boxes follow a new height, also while the bar is hidden.
-    bar.imBarHeightChanged.connect([](int) { imUI::imPositionControls(); });
+    // The toolbar that is shown takes the new height as the band that it reaches down into the window, and the
+    // window's boxes follow, also while this bar is hidden.
+    bar.imBarHeightChanged.connect([&window](int height) {
+        window.SetToolbarBandHeight(height);
+        imUI::imPositionControls();
+    });
     bar.imClicked.connect([&window](Element element) { runSearchElement(window, element); });
     bar.SearchRequested.connect([&bar, &box](const QString& text) { search(box, bar.imSearchScope(), text); });
     bar.TextField1->KeyUp.connect([&box](const QString& key) {

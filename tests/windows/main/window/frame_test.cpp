@@ -283,14 +283,18 @@ TEST_F(Frame, AnAltClickBetweenTheDrawnToolbarsPartsNamesTheDatabase)
     Tooltips::Hide();
 }
 
-// A new toolbar height, from the preferences or an arrangement, lays the window's boxes out below it at once.
-TEST_F(Frame, ANewToolbarHeightMovesTheBoxes)
+// A new toolbar height, from the preferences or an arrangement, lengthens the toolbar that is shown down to it and lays
+// the window's boxes out below it at once.
+TEST_F(Frame, ANewToolbarHeightLengthensTheToolbarAndMovesTheBoxes)
 {
     const int height = imUI::imToolbarHeight();
+    EXPECT_EQ(window().ToolbarBandHeight(), height);
     imUI::SetimToolbarHeight(height + 20);
+    EXPECT_EQ(window().ToolbarBandHeight(), height + 20);
     EXPECT_EQ(dataBox().Top(), height + 20);
     EXPECT_EQ(window().imTreeViewBox1->Top(), height + 20);
     imUI::SetimToolbarHeight(height);
+    EXPECT_EQ(window().ToolbarBandHeight(), height);
     EXPECT_EQ(dataBox().Top(), height);
 }
 
