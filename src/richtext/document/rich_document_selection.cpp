@@ -126,11 +126,121 @@ void RichDocument::updateSelectionAndAnchor(bool selected, const RichInsertionOf
     setInsertionPoint(anchor == AnchorTag::Right ? to.get() : from.get(), false);
 }
 
+namespace {
+
+using AnchorTag = RichDocument::AnchorTag;
+using Offset = Ref<RichInsertionOffset>;
+
+bool isEmptyParagraphStart(const RichDocument& doc, const RichInsertionOffset& position)
+{
+    const auto paragraph = doc.getParagraph(position.paragraph);
+    return position.offset == 0 && paragraph && paragraph->getLength() == 0;
+}
+
+bool nonEmpty(const RichDocument& doc, const RichInsertionOffset& position)
+{
+    const auto paragraph = doc.getParagraph(position.paragraph);
+    return paragraph && paragraph->getLength() > 0;
+}
+
+// The steps of addToSelection, one for each end the caret may stand at; each says whether a selection remains.
+
+bool extendFromCaret(RichDocument& doc, qint64 count, qint64 length, Offset& start, Offset& end)
+{
+    const auto caret = doc.getInsertionOffset();
+    if (length != 0)
+        return true;
+    if (count < 0) {
+        if (caret->isBeginning())
+            return false;
+        start = *caret + count;
+        end = caret->clone();
+        if (isEmptyParagraphStart(doc, *end)) {
+            end->paragraph = std::max<qint64>(end->paragraph - 1, 0);
+            end->offset = doc.getParagraph(end->paragraph)->getLength();
+            end->bias = false;
+        }
+        doc.anchor = AnchorTag::Left;
+        doc.setInsertionPoint(start.get(), true);
+    } else {
+        if (caret->isEnd())
+            return false;
+        start = caret->clone();
+        end = *caret + count;
+        if (isEmptyParagraphStart(doc, *start)) {
+            start->bias = true;
+            if (count == 1)
+                end = RichInsertionOffset::make(refTo(&doc), start->paragraph, 0, false);
+        }
+        doc.anchor = AnchorTag::Right;
+        doc.setInsertionPoint(end.get(), true);
+    }
+    return true;
+}
+
+bool extendAtStart(RichDocument& doc, qint64 count, qint64 length, Offset& start, Offset& end)
+{
+    if (count >= 0) {
+        if (length > 0 && count == length) {
+            doc.anchor = AnchorTag::None;
+            if (!nonEmpty(doc, *end))
+                end = *end + 1;
+            doc.setInsertionPoint(end.get(), true);
+            return false;
+        }
+        const auto target = *start + count;
+        if (target->compare(end.get()) <= 0) {
+            start = target;
+        } else {
+            start = end;
+            end = target;
+            doc.anchor = AnchorTag::Right;
+        }
+    } else {
+        start = *start + count;
+        if (start->isEndOfParagraph() && nonEmpty(doc, *start))
+            start = *start - 1;
+        if (start->isBetweenLines())
+            start->bias = true;
+    }
+    return true;
+}
+
+bool extendAtEnd(RichDocument& doc, qint64 count, qint64 length, Offset& start, Offset& end)
+{
+    if (count <= 0) {
+        if (length >= 1 && -count == length) {
+            doc.anchor = AnchorTag::None;
+            doc.setInsertionPoint(start.get(), true);
+            return false;
+        }
+        const auto target = *end + count;
+        if (target->compare(start.get()) < 0) {
+            end = start;
+            start = target;
+            doc.anchor = AnchorTag::Left;
+        } else {
+            end = target;
+            if (end->isBeginningOfParagraph() && nonEmpty(doc, *end) && end->paragraph > start->paragraph)
+                end = *end - 1;
+        }
+    } else {
+        end = *end + count;
+        if (end->isBeginningOfParagraph() && nonEmpty(doc, *end))
+            end = *end + 1;
+        else
+            end->bias = false;
+    }
+    return true;
+}
+
+} // namespace
+
 void RichDocument::addToSelection(qint64 count)
 {
     if (count == 0)
         return;
-    Ref<RichInsertionOffset> start, end;
+    Offset start, end;
     qint64 length = 0;
     if (isSelected()) {
         getSelectionRange(start, end);
@@ -139,102 +249,11 @@ void RichDocument::addToSelection(qint64 count)
         start = getInsertionOffset();
         end = start->clone();
     }
-    const auto isEmptyParagraphStart = [this](const RichInsertionOffset& position) {
-        const auto paragraph = getParagraph(position.paragraph);
-        return position.offset == 0 && paragraph && paragraph->getLength() == 0;
-    };
-    const auto nonEmpty = [this](const RichInsertionOffset& position) {
-        const auto paragraph = getParagraph(position.paragraph);
-        return paragraph && paragraph->getLength() > 0;
-    };
     bool selected = false;
     switch (anchor) {
-    case AnchorTag::None: {
-        const auto caret = getInsertionOffset();
-        if (length != 0) {
-            selected = true;
-            break;
-        }
-        if (count < 0) {
-            if (caret->isBeginning())
-                break;
-            start = *caret + count;
-            end = caret->clone();
-            if (isEmptyParagraphStart(*end)) {
-                end->paragraph = std::max<qint64>(end->paragraph - 1, 0);
-                end->offset = getParagraph(end->paragraph)->getLength();
-                end->bias = false;
-            }
-            anchor = AnchorTag::Left;
-            setInsertionPoint(start.get(), true);
-        } else {
-            if (caret->isEnd())
-                break;
-            start = caret->clone();
-            end = *caret + count;
-            if (isEmptyParagraphStart(*start)) {
-                start->bias = true;
-                if (count == 1)
-                    end = RichInsertionOffset::make(refTo(this), start->paragraph, 0, false);
-            }
-            anchor = AnchorTag::Right;
-            setInsertionPoint(end.get(), true);
-        }
-        selected = true;
-        break;
-    }
-    case AnchorTag::Left:
-        if (count >= 0) {
-            if (length > 0 && count == length) {
-                anchor = AnchorTag::None;
-                if (!nonEmpty(*end))
-                    end = *end + 1;
-                setInsertionPoint(end.get(), true);
-                break;
-            }
-            const auto target = *start + count;
-            if (target->compare(end.get()) <= 0) {
-                start = target;
-            } else {
-                start = end;
-                end = target;
-                anchor = AnchorTag::Right;
-            }
-        } else {
-            start = *start + count;
-            if (start->isEndOfParagraph() && nonEmpty(*start))
-                start = *start - 1;
-            if (start->isBetweenLines())
-                start->bias = true;
-        }
-        selected = true;
-        break;
-    case AnchorTag::Right:
-        if (count <= 0) {
-            if (length >= 1 && -count == length) {
-                anchor = AnchorTag::None;
-                setInsertionPoint(start.get(), true);
-                break;
-            }
-            const auto target = *end + count;
-            if (target->compare(start.get()) < 0) {
-                end = start;
-                start = target;
-                anchor = AnchorTag::Left;
-            } else {
-                end = target;
-                if (end->isBeginningOfParagraph() && nonEmpty(*end) && end->paragraph > start->paragraph)
-                    end = *end - 1;
-            }
-        } else {
-            end = *end + count;
-            if (end->isBeginningOfParagraph() && nonEmpty(*end))
-                end = *end + 1;
-            else
-                end->bias = false;
-        }
-        selected = true;
-        break;
+    case AnchorTag::None: selected = extendFromCaret(*this, count, length, start, end); break;
+    case AnchorTag::Left: selected = extendAtStart(*this, count, length, start, end); break;
+    case AnchorTag::Right: selected = extendAtEnd(*this, count, length, start, end); break;
     }
     updateSelectionAndAnchor(selected, *start, *end);
     insertionPoint->calculateCaretOffset();
