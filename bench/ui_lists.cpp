@@ -21,12 +21,13 @@ struct RecordTag {
     qint64 id;
 };
 
+// Of one length in every row, so that a long list paints as much text for a row as a short one.
 QStringList cellsOf(int row)
 {
     QStringList cells;
     cells.reserve(kColumns);
     for (int column = 0; column < kColumns; ++column)
-        cells << u"Cell text "_qs + QString::number(row * kColumns + column);
+        cells << u"Cell text "_qs + QString::number(row * kColumns + column).rightJustified(7, u'0');
     return cells;
 }
 

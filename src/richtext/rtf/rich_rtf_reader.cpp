@@ -37,6 +37,14 @@ void copyObjectData(RichObject& item, const RTFStyleAttributes& style)
         item.changeBackgroundColor(style.backgroundColor);
 }
 
+// Text of another look mostly differs in one of these, which take less to compare than the whole look.
+bool differsAtOnce(const RTFStyleAttributes& one, const RTFStyleAttributes& other)
+{
+    return one.bold != other.bold || one.italic != other.italic || one.underline != other.underline ||
+           one.fontSize != other.fontSize || one.useForegroundColor != other.useForegroundColor ||
+           one.font.font.size() != other.font.font.size();
+}
+
 void copyStyleData(RichStyleRun& run, const RTFStyleAttributes& style, const QString& font)
 {
     run.underline = style.underline;
@@ -79,6 +87,7 @@ RichRtfReader::RichRtfReader(const Ref<RichDocument>& document, bool useDocument
     : doc(document), useDocumentAttributes(useDocumentAttributes)
 {
     currentParagraph = doc->getInsertionPoint()->getCurrentParagraph();
+    m_pendingText.reserve(256);
 }
 
 RichRtfReader::~RichRtfReader() = default;
@@ -118,11 +127,12 @@ void RichRtfReader::addString(const QString& segment)
         return;
     // Text of the same look joins the last run, so that escaped characters do not give a run each. The run of a
     // text is made when the text ends, so that the pieces are put together once.
-    if (!tabs && (!m_pendingText.isEmpty() || m_lastRun) && m_lastStyle == oStyleAttributes) {
+    if (!tabs && (!m_pendingText.isEmpty() || m_lastRun) && !differsAtOnce(m_lastStyle, oStyleAttributes) &&
+        m_lastStyle == oStyleAttributes) {
         if (m_lastRun)
             m_lastRun->appendText(text);
         else
-            m_pendingText += text;
+            m_pendingText.append(text);
         return;
     }
     flushText();
@@ -135,7 +145,7 @@ void RichRtfReader::addString(const QString& segment)
     }
     m_lastStyle = oStyleAttributes;
     if (!tabs) {
-        m_pendingText = text;
+        m_pendingText.append(text);
         return;
     }
     const auto pieces = makeRun(text, oStyleAttributes)->splitOnTabs();
@@ -148,10 +158,9 @@ void RichRtfReader::flushText()
     m_lastRun = nullptr;
     if (m_pendingText.isEmpty())
         return;
-    // Joined pieces leave room behind them, which a run does not keep.
-    m_pendingText.squeeze();
-    items.push_back(makeRun(m_pendingText, m_lastStyle));
-    m_pendingText.clear();
+    // The buffer keeps its room for the next text; the run takes a copy of what it holds.
+    items.push_back(makeRun(QString(m_pendingText.constData(), m_pendingText.size()), m_lastStyle));
+    m_pendingText.truncate(0);
 }
 
 qint64 RichRtfReader::getInsertionLength() const

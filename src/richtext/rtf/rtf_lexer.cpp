@@ -2,6 +2,7 @@
 
 #include "platform/base/exception.h"
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -161,14 +162,17 @@ void RTFLexer::ProcessCharsetValue(Token& token)
 
 void RTFLexer::ProcessText(Token& token)
 {
+    // The bytes that end a text run; most of a document is text.
+    static constexpr auto ends = [] {
+        std::array<bool, 256> table{};
+        for (const char c : {'\r', '\n', '\\', '{', '}'})
+            table[uchar(c)] = true;
+        return table;
+    }();
     token.Kind = Text;
     token.Value.Start = mOffset;
-    while (mOffset < mSize) {
-        const char c = mBuffer[mOffset];
-        if (c == '\r' || c == '\n' || c == '\\' || c == '{' || c == '}')
-            break;
+    while (mOffset < mSize && !ends[uchar(mBuffer[mOffset])])
         ++mOffset;
-    }
     token.Value.Length = mOffset - token.Value.Start;
 }
 

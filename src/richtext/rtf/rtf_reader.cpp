@@ -87,9 +87,20 @@ enum Word {
     wQmspace
 };
 
-const std::unordered_map<std::string_view, Word>& words()
+// Control words are a few letters long: a simple hash of them takes a fraction of the general one.
+struct WordHash {
+    size_t operator()(std::string_view word) const noexcept
+    {
+        size_t hash = 14695981039346656037ULL;
+        for (const char c : word)
+            hash = (hash ^ uchar(c)) * 1099511628211ULL;
+        return hash;
+    }
+};
+
+const std::unordered_map<std::string_view, Word, WordHash>& words()
 {
-    static const std::unordered_map<std::string_view, Word> table = {
+    static const std::unordered_map<std::string_view, Word, WordHash> table = {
         {"\\ansi", wAnsi},
         {"\\mac", wMac},
         {"\\pc", wPc},
@@ -402,6 +413,8 @@ void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
             fontTableText(DecodeTextData(bytes));
         else if (destination == Destination::StyleSheet)
             styleSheetText(DecodeTextData(bytes));
+        else if (CodePageDecoder::isAscii(bytes))
+            text(bufferedText(bytes));
         else
             text(DecodeTextData(bytes));
         return;
@@ -497,6 +510,22 @@ QString RTFReader::DecodeTextData(QByteArrayView bytes)
             m_decodedEncoding = oEncoding;
     }
     return m_decoder->decode(m_decodedEncoding, bytes);
+}
+
+const QString& RTFReader::bufferedText(QByteArrayView ascii)
+{
+    m_buffer.resize(ascii.size());
+    QChar* out = m_buffer.data();
+    for (const char c : ascii)
+        *out++ = QChar(char16_t(uchar(c)));
+    return m_buffer;
+}
+
+const QString& RTFReader::bufferedText(QChar character)
+{
+    m_buffer.resize(1);
+    m_buffer.data()[0] = character;
+    return m_buffer;
 }
 
 void RTFReader::text(const QString& text)
@@ -608,7 +637,11 @@ void RTFReader::unicodeCharacter(const RTFLexer::Token& token, RTFLexer& lexer)
             EmitTextSegment(QString(QChar(0xFFFD)));
         } else {
             const char32_t c = char32_t(value);
-            EmitTextSegment(c <= 0xFFFF ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1));
+            if (c <= 0xFFFF) {
+                EmitTextSegment(bufferedText(QChar(char16_t(c))));
+            } else {
+                EmitTextSegment(QString::fromUcs4(&c, 1));
+            }
         }
     }
     const qint64 skip = oStyleAttributes.unicodeSkipCount;

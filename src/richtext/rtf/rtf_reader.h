@@ -109,6 +109,10 @@ private:
     void flushSurrogate();
     void addTabStop(qint64 position);
     QString DecodeTextData(QByteArrayView bytes);
+    // ASCII text or one character in the reader's own buffer, which the next text writes over: text reaches the
+    // hooks without an allocation of its own, unless a hook kept the last one.
+    const QString& bufferedText(QByteArrayView ascii);
+    const QString& bufferedText(QChar character);
     void text(const QString& text);
     void EmitTextSegment(const QString& text);
     void EmitEscapedCharacter(const QString& text);
@@ -126,6 +130,7 @@ private:
     qint64 m_pendingLevel = 0;
     RTFStyleAttributes m_pendingLook;
     QString fldinstText;
+    QString m_buffer;
     // The entry of the font table being read.
     qint64 m_fontNumber = -1;
     bool m_fontNameDone = false;
