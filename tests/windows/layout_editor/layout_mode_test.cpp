@@ -263,6 +263,24 @@ TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByt
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// A cancel starts the program again only when the layout is still marked changed as layout mode ends: when no history
+// was there to take the edits back.
+TEST_F(LayoutMode, ACancelThatLeavesTheLayoutMarkedChangedStartsAgain)
+{
+    enter();
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+    imScreenEditor::imHistoryStop();
+    ASSERT_TRUE(window().Changed());
+
+    choose("AdminModifyScreenLayoutCancel");
+    EXPECT_FALSE(imUI::isLayouting());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("will restart")));
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+    restart();
+    EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "City");
+}
+
 TEST_F(LayoutMode, ARestoreThatFailsAtAnyStatementLeavesTheLayoutAndTheScreenAsTheyWere)
 {
     enter();
