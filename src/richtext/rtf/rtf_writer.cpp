@@ -1,6 +1,7 @@
 #include "richtext/rtf/rtf_writer.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/text.h"
 
 #include <cmath>
 
@@ -95,7 +96,7 @@ bool RTFContext::operator==(const RTFContext& other) const
 {
     if (text.size() == 1 && other.text.size() == 1 && (text == "\t" || other.text == "\t"))
         return true;
-    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    using text::same;
     return afterSpace == other.afterSpace && alignment == other.alignment && backgroundColor == other.backgroundColor &&
            beforeSpace == other.beforeSpace && bold == other.bold && characterSpacing == other.characterSpacing &&
            same(characterStyleName, other.characterStyleName) && same(font, other.font) && fontSize == other.fontSize &&
