@@ -204,6 +204,13 @@ private:
     using GuidMap = TextMap<QString>;
     bool StageLayout(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode, bool isImport,
                      GuidMap& guidMap);
+    // A module's layout file replaces that module's layout and its own link kinds: the stored layout of every other
+    // module joins the stage.
+    bool StageOtherLayouts(SQLiteDatabase& source, const QString& fields, const QStringList& columns,
+                           const QString& moduleName, const QString& moduleCode);
+    // An imported field of a stored field's identity takes over its GUID, so that its column, script and list columns
+    // stay with it; `guidMap` gets the imported GUID's stored one.
+    bool PairImportedFields(const QString& fields, GuidMap& guidMap);
     bool ApplyLayout(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode, bool isImport,
                      const GuidMap& guidMap);
     // Appends one module's table changes to `forward`, and at the same index to `undo` what reverses each.

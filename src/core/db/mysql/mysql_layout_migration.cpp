@@ -272,64 +272,10 @@ bool imDB_MySQL::StageLayout(SQLiteDatabase& source, const QString& moduleName, 
     }
     flush();
 
-    if (!moduleName.isEmpty()) {
-        const auto named = source.SelectSQL("SELECT Modul FROM modul_info");
-        if (named->RowCount() == 0 || !text::same(named->StringAt(0), moduleName))
-            return Fail(kFoundByBackend, imStrings::imDBUIModuleIncorrect());
-        if (named->RowCount() > 1)
-            return Fail(kFoundByBackend, imStrings::imDBUIModuleFileAmbiguous());
-        bool hasOwnLayout = false;
-        QStringList replaced;
-        const auto modules = database.SelectSQL("SELECT DISTINCT Modul FROM " + kStage);
-        for (const RowSet& row : *modules) {
-            const QString modul = row.StringAt(0);
-            const QStringList parts = modul.split(u'_');
-            const bool ownLink = text::same(parts.value(0), QStringLiteral("link")) &&
-                                 (text::same(parts.value(1), moduleCode) || text::same(parts.value(2), moduleCode));
-            if (text::same(modul, moduleName))
-                hasOwnLayout = true;
-            else if (!ownLink)
-                return Fail(kFoundByBackend, imStrings::imDBUIModuleFileOtherLayouts() + modul);
-            replaced << SchemaLiteral(modul);
-        }
-        if (!hasOwnLayout)
-            return Fail(kFoundByBackend, imStrings::imDBUIModuleLayoutMissing());
-        database.ExecuteSQL("INSERT INTO " + kStage + " (" + columns.join(u',') + ") SELECT " + columns.join(u',') +
-                            " FROM " + fields + " WHERE Modul NOT IN (" + replaced.join(u',') + u')');
-    }
-
-    if (isImport) {
-        // An imported field of a stored field's identity takes over its GUID, so that its column, script and list
-        // columns stay with it.
-        const auto pairs = database.SelectSQL(
-            "SELECT o.id,n.id,o.GUID=n.GUID,ownerField.id,n.GUID,o.GUID FROM " + fields + " o JOIN " + kStage +
-            " n ON n.Modul=o.Modul AND n.WindowName=o.WindowName AND n.DBTableName=o.DBTableName "
-            "AND n.DBFieldName=o.DBFieldName AND n.ScreenFieldName=o.ScreenFieldName AND n.ControlType=o.ControlType "
-            "AND n.DBFieldType=o.DBFieldType LEFT JOIN " +
-            fields +
-            " ownerField ON ownerField.GUID=n.GUID WHERE TRIM(o.DBFieldName)<>'' AND TRIM(o.ScreenFieldName)<>'' "
-            "AND TRIM(n.GUID)<>'' AND TRIM(o.GUID)<>''");
-        QSet<qint64> storedPaired, stagedPaired;
-        QStringList pending;
-        for (const RowSet& row : *pairs) {
-            const qint64 storedId = row.ColumnAt(0).IntegerValue(), stagedId = row.ColumnAt(1).IntegerValue();
-            if (storedPaired.contains(storedId) || stagedPaired.contains(stagedId))
-                return Fail(kFoundByBackend, imStrings::imDBUILayoutMappingAmbiguous());
-            storedPaired.insert(storedId);
-            stagedPaired.insert(stagedId);
-            if (row.ColumnAt(2).BooleanValue())
-                continue;
-            if (!row.ColumnAt(3).IsNull())
-                return Fail(kFoundByBackend, imStrings::imDBUIImportedFieldIDConflict());
-            guidMap[row.StringAt(4)] = row.StringAt(5);
-            pending << "UPDATE " + kStage + " n JOIN " + fields + " o ON o.id=" + QString::number(storedId) +
-                           " SET n.GUID=o.GUID WHERE n.id=" + QString::number(stagedId);
-        }
-        for (const QString& statement : pending)
-            database.ExecuteSQL(statement);
-        database.ExecuteSQL("UPDATE " + kStage + " n JOIN " + fields +
-                            " o ON o.GUID=n.GUID SET n.SysRequired=1 WHERE o.SysRequired=1");
-    }
+    if (!moduleName.isEmpty() && !StageOtherLayouts(source, fields, columns, moduleName, moduleCode))
+        return false;
+    if (isImport && !PairImportedFields(fields, guidMap))
+        return false;
 
     if (database
             .SelectSQL("SELECT 1 FROM " + fields + " o LEFT JOIN " + kStage +
@@ -348,6 +294,70 @@ bool imDB_MySQL::StageLayout(SQLiteDatabase& source, const QString& moduleName, 
             return Fail(kFoundByBackend, imStrings::imDBUILookupTableInvalid());
         database.SelectSQL("SELECT id FROM " + table + " LIMIT 0");
     }
+    return true;
+}
+
+bool imDB_MySQL::StageOtherLayouts(SQLiteDatabase& source, const QString& fields, const QStringList& columns,
+                                   const QString& moduleName, const QString& moduleCode)
+{
+    MySQLDatabase& database = APIConnection();
+    const auto named = source.SelectSQL("SELECT Modul FROM modul_info");
+    if (named->RowCount() == 0 || !text::same(named->StringAt(0), moduleName))
+        return Fail(kFoundByBackend, imStrings::imDBUIModuleIncorrect());
+    if (named->RowCount() > 1)
+        return Fail(kFoundByBackend, imStrings::imDBUIModuleFileAmbiguous());
+    bool hasOwnLayout = false;
+    QStringList replaced;
+    const auto modules = database.SelectSQL("SELECT DISTINCT Modul FROM " + kStage);
+    for (const RowSet& row : *modules) {
+        const QString modul = row.StringAt(0);
+        const QStringList parts = modul.split(u'_');
+        const bool ownLink = text::same(parts.value(0), QStringLiteral("link")) &&
+                             (text::same(parts.value(1), moduleCode) || text::same(parts.value(2), moduleCode));
+        if (text::same(modul, moduleName))
+            hasOwnLayout = true;
+        else if (!ownLink)
+            return Fail(kFoundByBackend, imStrings::imDBUIModuleFileOtherLayouts() + modul);
+        replaced << SchemaLiteral(modul);
+    }
+    if (!hasOwnLayout)
+        return Fail(kFoundByBackend, imStrings::imDBUIModuleLayoutMissing());
+    database.ExecuteSQL("INSERT INTO " + kStage + " (" + columns.join(u',') + ") SELECT " + columns.join(u',') +
+                        " FROM " + fields + " WHERE Modul NOT IN (" + replaced.join(u',') + u')');
+    return true;
+}
+
+bool imDB_MySQL::PairImportedFields(const QString& fields, GuidMap& guidMap)
+{
+    MySQLDatabase& database = APIConnection();
+    const auto pairs = database.SelectSQL(
+        "SELECT o.id,n.id,o.GUID=n.GUID,ownerField.id,n.GUID,o.GUID FROM " + fields + " o JOIN " + kStage +
+        " n ON n.Modul=o.Modul AND n.WindowName=o.WindowName AND n.DBTableName=o.DBTableName "
+        "AND n.DBFieldName=o.DBFieldName AND n.ScreenFieldName=o.ScreenFieldName AND n.ControlType=o.ControlType "
+        "AND n.DBFieldType=o.DBFieldType LEFT JOIN " +
+        fields +
+        " ownerField ON ownerField.GUID=n.GUID WHERE TRIM(o.DBFieldName)<>'' AND TRIM(o.ScreenFieldName)<>'' "
+        "AND TRIM(n.GUID)<>'' AND TRIM(o.GUID)<>''");
+    QSet<qint64> storedPaired, stagedPaired;
+    QStringList pending;
+    for (const RowSet& row : *pairs) {
+        const qint64 storedId = row.ColumnAt(0).IntegerValue(), stagedId = row.ColumnAt(1).IntegerValue();
+        if (storedPaired.contains(storedId) || stagedPaired.contains(stagedId))
+            return Fail(kFoundByBackend, imStrings::imDBUILayoutMappingAmbiguous());
+        storedPaired.insert(storedId);
+        stagedPaired.insert(stagedId);
+        if (row.ColumnAt(2).BooleanValue())
+            continue;
+        if (!row.ColumnAt(3).IsNull())
+            return Fail(kFoundByBackend, imStrings::imDBUIImportedFieldIDConflict());
+        guidMap[row.StringAt(4)] = row.StringAt(5);
+        pending << "UPDATE " + kStage + " n JOIN " + fields + " o ON o.id=" + QString::number(storedId) +
+                       " SET n.GUID=o.GUID WHERE n.id=" + QString::number(stagedId);
+    }
+    for (const QString& statement : pending)
+        database.ExecuteSQL(statement);
+    database.ExecuteSQL("UPDATE " + kStage + " n JOIN " + fields +
+                        " o ON o.GUID=n.GUID SET n.SysRequired=1 WHERE o.SysRequired=1");
     return true;
 }
 
