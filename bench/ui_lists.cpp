@@ -97,17 +97,34 @@ TEST_F(Lists, Filling)
 
 TEST_F(Lists, ScrollingAndSelecting)
 {
-    const auto secondsWith = [&](int rows) {
-        const auto list = filledList(rows);
-        const ScopeExit close([&] { list->Close(); });
-        return bench::seconds([&] {
-            for (int step = 0; step < 100; ++step) {
-                list->SetSelectedRowIndex(int(step * 7919LL % 1000 * rows / 1000));
-                list->Refresh(true);
-            }
-        });
+    // Both lists stand in the window, and only the one measured is shown.
+    const auto many = filledList(kRows);
+    const auto few = filledList(1000);
+    const ScopeExit close([&] {
+        many->Close();
+        few->Close();
+    });
+    const auto secondsOf = [](const Ref<DesktopListBox>& shown, const Ref<DesktopListBox>& hidden) {
+        hidden->SetVisible(false);
+        shown->SetVisible(true);
+        const int rows = shown->RowCount();
+        return bench::seconds(
+            [&] {
+                for (int step = 0; step < 100; ++step) {
+                    shown->SetSelectedRowIndex(int(step * 7919LL % 1000 * rows / 1000));
+                    shown->Refresh(true);
+                }
+            },
+            1);
     };
-    bench::report("list_scroll_100000_vs_1000_rows", secondsWith(kRows) / secondsWith(1000), 1.25);
+    // The two take turns, the fastest of each, so that a spell of load falls on both alike.
+    double manySeconds = 1e9, fewSeconds = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        manySeconds = std::min(manySeconds, secondsOf(many, few));
+        fewSeconds = std::min(fewSeconds, secondsOf(few, many));
+    }
+    std::printf("seconds: %.3f against %.3f\n", manySeconds, fewSeconds);
+    bench::report("list_scroll_100000_vs_1000_rows", manySeconds / fewSeconds, 1.25);
 }
 
 TEST_F(Lists, MakingAndClosingControls)
