@@ -200,6 +200,13 @@ bool KalvoraApp::Event_CancelClosing()
     return false;
 }
 
+void KalvoraApp::Event_QuitCalledOff()
+{
+    im::logEvent("[App.QuitCalledOff] The program goes on");
+    imQuitHasBeenCalled = false;
+    IsRestart = false;
+}
+
 void KalvoraApp::Event_Closing()
 {
     im::logEvent("[App.Closing] Now in : App.Close");

@@ -45,6 +45,9 @@ public:
     // The launch's own documents have all been delivered. Further calls do nothing.
     void Event_Launched();
     bool Event_CancelClosing();
+    // A window kept the program running: a later close of the main window ends the session as usual, and a restart
+    // that was asked for is off.
+    void Event_QuitCalledOff();
     void Event_Closing();
 
     // Shows the main window of an open session, or else the login window.

@@ -52,6 +52,11 @@ bool Program::onCancelClosing()
     return App().Event_CancelClosing();
 }
 
+void Program::onQuitCalledOff()
+{
+    App().Event_QuitCalledOff();
+}
+
 void Program::onClosing()
 {
     App().Event_Closing();

@@ -14,6 +14,7 @@ public:
     void onDocumentCreated() override;
     void onDocumentOpened(const FolderItem& item) override;
     bool onCancelClosing() override;
+    void onQuitCalledOff() override;
     void onClosing() override;
     bool onUnhandledException(const RuntimeException& error) override;
 

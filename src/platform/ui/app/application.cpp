@@ -128,11 +128,13 @@ void DesktopApplication::carryOutQuit(int exitCode)
     if (m_quitting || m_ended)
         return;
     const ScopedValue quitting(m_quitting, true);
-    if (guarded([this] { return onCancelClosing(); }))
+    const bool refused =
+        guarded([this] { return onCancelClosing(); }) ||
+        std::ranges::any_of(DesktopWindow::all(), [](auto& window) { return !window->tryClose(true); });
+    if (refused) {
+        guarded([this] { onQuitCalledOff(); });
         return;
-    for (const auto& window : DesktopWindow::all())
-        if (!window->tryClose(true))
-            return;
+    }
     m_ended = true;
     m_instance.reset();
     guarded([this] { onClosing(); });

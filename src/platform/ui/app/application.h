@@ -92,6 +92,8 @@ public:
     virtual void onDocumentCreated() { DocumentCreated(); }
     virtual void onDocumentOpened(const FolderItem& item) { DocumentOpened(item); }
     virtual bool onCancelClosing() { return CancelClosing(); }
+    // A quit that CancelClosing or one of the windows refused; the program goes on as before the request.
+    virtual void onQuitCalledOff() {}
     virtual void onClosing() { Closing(); }
     virtual bool onUnhandledException(const RuntimeException& error) { return UnhandledException(error); }
 

@@ -12,6 +12,7 @@
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/db/session/session.h"
+#include "core/db/session/session_helpers.h"
 #include "platform/base/files/folder_item.h"
 #include "platform/base/timer.h"
 #include "platform/ui/controls/buttons.h"
@@ -397,6 +398,41 @@ TEST_F(ScriptManager, LoggingOffOrQuittingAsksAboutAnUnsavedScriptFirst)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes to this script")));
     restart();
     EXPECT_THAT(stored("ScriptCode"), HasSubstr("edited"));
+}
+
+// A quit or restart that the question called off is over: the next close of the main window asks about the record
+// being edited again, instead of dropping it as a quit under way does, and then ends the program without a restart.
+TEST_F(ScriptManager, AQuitOrRestartCalledOffIsOver)
+{
+    const std::pair<const char*, std::function<void()>> requests[] = {{"quit", [] { App().imQuit(); }},
+                                                                      {"restart", [] { im::restart(false); }}};
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        const auto manager = openStored(name, "MsgBox \"a\"");
+        typeCode("' edited\n");
+        answer("Cancel");
+        request();
+        wait(10);
+        ASSERT_TRUE(isOpen(manager) && !app->hasEnded());
+
+        Main::WindowMain->showAtOnce();
+        press(Qt::Key_I, Qt::ControlModifier);
+        type("imTF_adr_LastName", "Unsaved");
+        answer("Continue Editing");
+        Main::WindowMain->Close();
+        ASSERT_TRUE(imUI::isEditingRecord() && !Main::WindowMain->isClosed());
+
+        answer("Discard");
+        answer("Don't Save");
+        Main::WindowMain->Close();
+        EXPECT_TRUE(waitUntil([&] { return app->hasEnded(); }));
+        EXPECT_FALSE(App().IsRestart);
+        const auto question = HasSubstr("Do you want to save changes to this script");
+        const auto discard = HasSubstr("Discard changes to this record?");
+        EXPECT_THAT(messages(), ElementsAre(question, discard, discard, question));
+        restart();
+        execute("DELETE FROM im_scripts");
+    }
 }
 
 TEST_F(ScriptManager, AFailedSaveInTheQuestionKeepsTheWindowAndTheEdits)
