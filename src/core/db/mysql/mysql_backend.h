@@ -215,6 +215,7 @@ private:
                      const GuidMap& guidMap);
     // Appends one module's table changes to `forward`, and at the same index to `undo` what reverses each.
     bool PlanLayout(const QString& module, QStringList& forward, QStringList& undo, bool isImport);
+    class LayoutPlanner;
     // A changed definition of an imported column, checked against its values: one statement or none.
     bool PlanImportColumn(const QString& table, const QString& column, const QString& oldDefinition,
                           const QString& newDefinition, QStringList& forward, QStringList& undo);

@@ -88,8 +88,21 @@ bool imDB_MySQL::CanWidenColumn(const QString& oldDefinition, const QString& new
     return oldLength > 0 && newLength > oldLength;
 }
 
-bool imDB_MySQL::PlanLayout(const QString& module, QStringList& forward, QStringList& undo, bool isImport)
-{
+// Plans the ALTER TABLE statements of one module's table, each with the one that reverses it, in three steps: the
+// columns of the current layout, the staged fields (new, changed, renamed), and the fields that left the layout.
+class imDB_MySQL::LayoutPlanner {
+public:
+    LayoutPlanner(imDB_MySQL& backend, const QString& module, QStringList& forward, QStringList& undo, bool isImport)
+        : m_backend(backend), m_module(module), m_forward(forward), m_undo(undo), m_isImport(isImport),
+          m_table(imDB_MySQL::SchemaName(backend.SchemaPrefix() + backend.SchemaTarget(module))),
+          m_head("ALTER TABLE " + m_table + u' ')
+    {}
+
+    bool readCurrentLayout();
+    bool planStagedFields();
+    bool archiveRemovedFields();
+
+private:
     struct OldField {
         QString guid;
         QString column;
@@ -99,128 +112,165 @@ bool imDB_MySQL::PlanLayout(const QString& module, QStringList& forward, QString
         bool hasPlainIndex = false;
         bool staged = false;
     };
+
+    bool planStagedField(const RowSet& row);
+    bool fail(const QString& message) { return m_backend.Fail(kFoundByBackend, message); }
+    void add(const QString& change, const QString& reversal)
+    {
+        m_forward << m_head + change;
+        m_undo << m_head + reversal;
+    }
+    static QString addIndex(const QString& column)
+    {
+        return "ADD INDEX " + indexName(column) + " (" + imDB_MySQL::SchemaName(column) + u')';
+    }
+    static QString dropIndex(const QString& column) { return "DROP INDEX " + indexName(column); }
+    static QString renameIndex(const QString& from, const QString& to)
+    {
+        return "RENAME INDEX " + indexName(from) + " TO " + indexName(to);
+    }
+    static QString renameColumn(const QString& from, const QString& to)
+    {
+        return "RENAME COLUMN " + imDB_MySQL::SchemaName(from) + " TO " + imDB_MySQL::SchemaName(to);
+    }
+
+    imDB_MySQL& m_backend;
+    const QString m_module;
+    QStringList& m_forward;
+    QStringList& m_undo;
+    const bool m_isImport;
+    const QString m_table, m_head;
     // In the order of the current layout; GUIDs compare without regard to case.
-    std::vector<OldField> oldFields;
-    TextMap<size_t> byGuid;
-    const auto current = LayoutFields(module, false);
+    std::vector<OldField> m_oldFields;
+    TextMap<size_t> m_byGuid;
+    // Names of one table are one name whatever their case.
+    TextSet m_used;
+};
+
+bool imDB_MySQL::LayoutPlanner::readCurrentLayout()
+{
+    const auto current = m_backend.LayoutFields(m_module, false);
     for (const RowSet& row : *current) {
         OldField field;
         field.guid = row.Column("GUID").StringValue();
         field.column = row.Column("DBFieldName").StringValue();
         field.isProtected = isProtected(row);
         field.archive = kArchivePrefix + row.Column("id").StringValue() + u'_' + field.column.left(kArchivedNameLength);
-        field.definition = ColumnSpec(row, field.column);
+        field.definition = m_backend.ColumnSpec(row, field.column);
         if (field.definition.isEmpty())
             return false;
         field.hasPlainIndex = wantsPlainIndex(row);
-        byGuid.emplace(field.guid, oldFields.size());
-        oldFields.push_back(field);
+        m_byGuid.emplace(field.guid, m_oldFields.size());
+        m_oldFields.push_back(field);
     }
+    return true;
+}
 
-    const QString table = SchemaName(SchemaPrefix() + SchemaTarget(module));
-    const QString head = "ALTER TABLE " + table + u' ';
-    const auto add = [&](const QString& change, const QString& reversal) {
-        forward << head + change;
-        undo << head + reversal;
-    };
-    const auto addIndex = [&](const QString& column) {
-        return "ADD INDEX " + indexName(column) + " (" + SchemaName(column) + u')';
-    };
-    const auto dropIndex = [&](const QString& column) { return "DROP INDEX " + indexName(column); };
-    const auto renameIndex = [&](const QString& from, const QString& to) {
-        return "RENAME INDEX " + indexName(from) + " TO " + indexName(to);
-    };
-    const auto renameColumn = [&](const QString& from, const QString& to) {
-        return "RENAME COLUMN " + SchemaName(from) + " TO " + SchemaName(to);
-    };
-
-    // Names of one table are one name whatever their case.
-    TextSet used;
-    const auto staged = LayoutFields(module, true);
-    for (const RowSet& row : *staged) {
-        const QString guid = row.Column("GUID").StringValue();
-        const QString name = row.Column("DBFieldName").StringValue();
-        if (name.startsWith(kArchivePrefix, Qt::CaseInsensitive) || SchemaName(name).isEmpty() ||
-            guid.trimmed().isEmpty() || used.contains(name))
-            return Fail(kFoundByBackend, imStrings::imDBUIFieldInvalidOrDuplicate() + module);
-        used.insert(name);
-        const QString definition = ColumnSpec(row, name);
-        if (definition.isEmpty())
+bool imDB_MySQL::LayoutPlanner::planStagedFields()
+{
+    const auto staged = m_backend.LayoutFields(m_module, true);
+    for (const RowSet& row : *staged)
+        if (!planStagedField(row))
             return false;
-        const bool wantsIndex = wantsPlainIndex(row);
-        if (wantsIndex && indexName(name).isEmpty())
-            return Fail(kFoundByBackend, imStrings::imDBUIIndexNameTooLong());
+    return true;
+}
 
-        const auto found = byGuid.find(guid);
-        if (found == byGuid.end()) {
-            if (definition.contains(QStringLiteral(" NOT NULL")) && !definition.contains(QStringLiteral(" DEFAULT "))) {
-                if (!isImport)
-                    return Fail(kFoundByBackend, imStrings::imDBUIRequiredFieldNoDefault() + name);
-                if (APIConnection().SelectSQL("SELECT 1 FROM " + table + " LIMIT 1")->RowCount() > 0)
-                    return Fail(kFoundByBackend, imStrings::imDBUIExistingRecordsNoDefault() + name);
-            }
-            add("ADD COLUMN " + SchemaName(name) + u' ' + definition, "DROP COLUMN " + SchemaName(name));
-            if (wantsIndex)
-                add(addIndex(name), dropIndex(name));
-            continue;
-        }
+bool imDB_MySQL::LayoutPlanner::planStagedField(const RowSet& row)
+{
+    const QString guid = row.Column("GUID").StringValue();
+    const QString name = row.Column("DBFieldName").StringValue();
+    if (name.startsWith(kArchivePrefix, Qt::CaseInsensitive) || imDB_MySQL::SchemaName(name).isEmpty() ||
+        guid.trimmed().isEmpty() || m_used.contains(name))
+        return fail(imStrings::imDBUIFieldInvalidOrDuplicate() + m_module);
+    m_used.insert(name);
+    const QString definition = m_backend.ColumnSpec(row, name);
+    if (definition.isEmpty())
+        return false;
+    const bool wantsIndex = wantsPlainIndex(row);
+    if (wantsIndex && indexName(name).isEmpty())
+        return fail(imStrings::imDBUIIndexNameTooLong());
 
-        OldField& old = oldFields[found->second];
-        old.staged = true;
-        // The definition changes under the old name, before any rename; the exact text counts.
-        if (old.definition != definition) {
-            if (isImport) {
-                if (!PlanImportColumn(SchemaTarget(module), old.column, old.definition, definition, forward, undo))
-                    return false;
-            } else if (old.isProtected || !CanWidenColumn(old.definition, definition)) {
-                return Fail(kFoundByBackend, imStrings::imDBUIConversionCheckRequired() + name);
-            } else {
-                add("MODIFY COLUMN " + SchemaName(old.column) + u' ' + definition,
-                    "MODIFY COLUMN " + SchemaName(old.column) + u' ' + old.definition);
-            }
+    const auto found = m_byGuid.find(guid);
+    if (found == m_byGuid.end()) {
+        if (definition.contains(QStringLiteral(" NOT NULL")) && !definition.contains(QStringLiteral(" DEFAULT "))) {
+            if (!m_isImport)
+                return fail(imStrings::imDBUIRequiredFieldNoDefault() + name);
+            if (m_backend.APIConnection().SelectSQL("SELECT 1 FROM " + m_table + " LIMIT 1")->RowCount() > 0)
+                return fail(imStrings::imDBUIExistingRecordsNoDefault() + name);
         }
-        bool hasIndex = old.hasPlainIndex;
-        // A change of case alone renames the column too.
-        if (old.column != name) {
-            if (old.isProtected || (!isImport && isUnique(definition)))
-                return Fail(kFoundByBackend, imStrings::imDBUIFieldProtected() + old.column);
-            // An index whose name would be too long under the new name is dropped under the old one first.
-            if (hasIndex && indexName(name).isEmpty()) {
-                add(dropIndex(old.column), addIndex(old.column));
-                hasIndex = false;
-            }
-            add(renameColumn(old.column, name), renameColumn(name, old.column));
-            if (hasIndex)
-                add(renameIndex(old.column, name), renameIndex(name, old.column));
-        }
-        if (wantsIndex && !hasIndex)
+        add("ADD COLUMN " + imDB_MySQL::SchemaName(name) + u' ' + definition,
+            "DROP COLUMN " + imDB_MySQL::SchemaName(name));
+        if (wantsIndex)
             add(addIndex(name), dropIndex(name));
-        else if (!wantsIndex && hasIndex)
-            add(dropIndex(name), addIndex(name));
+        return true;
     }
 
-    // A field that left the layout keeps its data in an archive column; no column is ever dropped.
-    for (const OldField& old : oldFields) {
+    OldField& old = m_oldFields[found->second];
+    old.staged = true;
+    // The definition changes under the old name, before any rename; the exact text counts.
+    if (old.definition != definition) {
+        if (m_isImport) {
+            if (!m_backend.PlanImportColumn(m_backend.SchemaTarget(m_module), old.column, old.definition, definition,
+                                            m_forward, m_undo))
+                return false;
+        } else if (old.isProtected || !imDB_MySQL::CanWidenColumn(old.definition, definition)) {
+            return fail(imStrings::imDBUIConversionCheckRequired() + name);
+        } else {
+            add("MODIFY COLUMN " + imDB_MySQL::SchemaName(old.column) + u' ' + definition,
+                "MODIFY COLUMN " + imDB_MySQL::SchemaName(old.column) + u' ' + old.definition);
+        }
+    }
+    bool hasIndex = old.hasPlainIndex;
+    // A change of case alone renames the column too.
+    if (old.column != name) {
+        if (old.isProtected || (!m_isImport && isUnique(definition)))
+            return fail(imStrings::imDBUIFieldProtected() + old.column);
+        // An index whose name would be too long under the new name is dropped under the old one first.
+        if (hasIndex && indexName(name).isEmpty()) {
+            add(dropIndex(old.column), addIndex(old.column));
+            hasIndex = false;
+        }
+        add(renameColumn(old.column, name), renameColumn(name, old.column));
+        if (hasIndex)
+            add(renameIndex(old.column, name), renameIndex(name, old.column));
+    }
+    if (wantsIndex && !hasIndex)
+        add(addIndex(name), dropIndex(name));
+    else if (!wantsIndex && hasIndex)
+        add(dropIndex(name), addIndex(name));
+    return true;
+}
+
+// A field that left the layout keeps its data in an archive column; no column is ever dropped.
+bool imDB_MySQL::LayoutPlanner::archiveRemovedFields()
+{
+    for (const OldField& old : m_oldFields) {
         if (old.staged)
             continue;
         const bool constrained = old.definition.contains(QStringLiteral(" NOT NULL")) || isUnique(old.definition);
-        if (old.isProtected || (!isImport && constrained))
-            return Fail(kFoundByBackend, imStrings::imDBUIProtectedFieldRemoval() + old.column);
-        const bool stillStaged =
-            APIConnection()
-                .SelectSQL("SELECT 1 FROM " + kStage + " WHERE GUID=" + SchemaLiteral(old.guid) + " LIMIT 1")
-                ->RowCount() > 0;
-        if (stillStaged || used.contains(old.column))
-            return Fail(kFoundByBackend, imStrings::imDBUIFieldMappingChanged() + old.column);
-        if (isImport && constrained &&
-            !PlanImportColumn(SchemaTarget(module), old.column, old.definition, typeWord(old.definition), forward,
-                              undo))
+        if (old.isProtected || (!m_isImport && constrained))
+            return fail(imStrings::imDBUIProtectedFieldRemoval() + old.column);
+        const bool stillStaged = m_backend.APIConnection()
+                                     .SelectSQL("SELECT 1 FROM " + kStage +
+                                                " WHERE GUID=" + imDB_MySQL::SchemaLiteral(old.guid) + " LIMIT 1")
+                                     ->RowCount() > 0;
+        if (stillStaged || m_used.contains(old.column))
+            return fail(imStrings::imDBUIFieldMappingChanged() + old.column);
+        if (m_isImport && constrained &&
+            !m_backend.PlanImportColumn(m_backend.SchemaTarget(m_module), old.column, old.definition,
+                                        typeWord(old.definition), m_forward, m_undo))
             return false;
         add(renameColumn(old.column, old.archive), renameColumn(old.archive, old.column));
         if (old.hasPlainIndex)
             add(renameIndex(old.column, old.archive), renameIndex(old.archive, old.column));
     }
     return true;
+}
+
+bool imDB_MySQL::PlanLayout(const QString& module, QStringList& forward, QStringList& undo, bool isImport)
+{
+    LayoutPlanner planner(*this, module, forward, undo, isImport);
+    return planner.readCurrentLayout() && planner.planStagedFields() && planner.archiveRemovedFields();
 }
 
 bool imDB_MySQL::StageLayout(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode,
