@@ -119,6 +119,19 @@ TEST(CubeSQLSchema, ANewServerDatabaseGetsTheDefaultLayoutAndItsGroups)
     EXPECT_EQ(log.count(refused), 1);
     server.refusePattern.clear();
     EXPECT_TRUE(imDB::imDatabase->imCreateIndexes(false)) << imDB::imDatabase->imLastMessage().toStdString();
+    // So is a statement that the server refuses, under the step that makes it.
+    imDB::connection().ExecuteSQL("DROP INDEX im_idx_FILESNAME");
+    server.refusePattern = "^CREATE INDEX IF NOT EXISTS `im_idx_FILESNAME`";
+    EXPECT_FALSE(imDB::imDatabase->imCreateIndexes(false));
+    EXPECT_EQ(imDB::imDatabase->imLastMessage(), "Create Index failed: idx_FILESNAME\n" + refused +
+                                                     "\nCREATE INDEX IF NOT EXISTS `im_idx_FILESNAME` ON `im_files` "
+                                                     "(`FileName`)");
+    const QString refusedIndex = loggedSince();
+    EXPECT_TRUE(refusedIndex.contains("[imDB_CubeSQL.DoCreateIndex] Create Index failed: idx_FILESNAME"))
+        << refusedIndex.toStdString();
+    EXPECT_EQ(refusedIndex.count(refused), 1);
+    server.refusePattern.clear();
+    EXPECT_TRUE(imDB::imDatabase->imCreateIndexes(false)) << imDB::imDatabase->imLastMessage().toStdString();
 
     // A user who is no administrator finds the layout's table and changes nothing of it.
     imDB::connection().ExecuteSQL("DROP TRIGGER im_trg_screenfields_delete");

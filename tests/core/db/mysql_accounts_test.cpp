@@ -1,5 +1,6 @@
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/session/connection_properties.h"
+#include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "mysql_fixture.h"
 #include "platform/sql/mysql_database.h"
@@ -204,6 +205,42 @@ TEST_F(MySQLAccounts, AFailedStepIsReportedWithoutThePassword)
     EXPECT_EQ(report, imStrings::imMySQLUIStep().replace("{step}", "1").replace("{total}", "1") +
                           imStrings::imMySQLUIAccountPrivilegesMissing());
     EXPECT_THAT(report.toStdString(), Not(HasSubstr("Secret")));
+}
+
+// The administration session logs what it met; the report of this one is not logged a second time.
+TEST_F(MySQLAccounts, AFailureOfTheAdministrationSessionIsLoggedOnce)
+{
+    imLog::Finish();
+    imLog::Start();
+    const auto failuresLogged = [] {
+        imLog::Flush();
+        qsizetype entries = 0;
+        for (const FolderItem& file : imLog::Files())
+            entries += file.readText().count(imStrings::imMySQLUIErrorLogPrefix());
+        return entries;
+    };
+    auto superuser = member(1);
+    const struct {
+        const char* password; // that the administration session logs in with
+        QString report;
+        qint64 code; // 0 for any
+    } cases[] = {
+        {nullptr,
+         imStrings::imMySQLUIStep().replace("{step}", "1").replace("{total}", "1") +
+             imStrings::imMySQLUIAccountPrivilegesMissing(),
+         0},
+        {"wrong", imStrings::imMySQLUIAdminSessionUnavailable(), 1045},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report.toStdString());
+        if (c.password)
+            superuser->settings()->Password = c.password;
+        const qsizetype before = failuresLogged();
+        EXPECT_EQ(superuser->UserCreate(account("y")), c.report);
+        EXPECT_EQ(failuresLogged(), before + 1);
+        if (c.code != 0)
+            EXPECT_EQ(superuser->ErrorCode(), c.code);
+    }
 }
 
 TEST_F(MySQLAccounts, EveryoneChangesTheirOwnPassword)

@@ -414,4 +414,66 @@ TEST_P(Schema, WhatCannotBeMadeIsLoggedByItsKind)
                                               HasSubstr("type = 'index'"))));
 }
 
+// A trigger or index whose statement fails is logged under the step that makes it, with its name, the database's
+// message and the statement on lines of their own; the next run makes it.
+TEST_P(Schema, AStatementThatFailsIsLoggedWithItsStep)
+{
+    const struct {
+        QStringList missing; // what is taken away first
+        QString statement;   // the one that fails
+        bool (*run)();
+        QString begins; // the log entry
+        QString holds;
+    } cases[] = {
+        {{"DROP INDEX im_idx_FILESNAME"},
+         "`im_idx_FILESNAME`",
+         [] { return imDB::imDatabase->imCreateIndexes(false); },
+         "[imDB_SQLITE.DoCreateIndex] Create Index failed: idx_FILESNAME\ndisk I/O error\n"
+         "CREATE INDEX IF NOT EXISTS `im_idx_FILESNAME` ON `im_files` (`FileName`)",
+         {}},
+        {{"DROP INDEX im_idx_addresses_LastName"},
+         "`im_idx_addresses_LastName`",
+         [] { return imDB::imDatabase->imCreateIndexes(false); },
+         "[imDB_SQLITE.DoCreateIndexOnMainTables] Create Index failed: idx_addresses_LastName\ndisk I/O error\n"
+         "CREATE INDEX IF NOT EXISTS `im_idx_addresses_LastName` ON `im_addresses` (`LastName`)",
+         {}},
+        {{"DROP TRIGGER im_trg_files_insert", "DROP TRIGGER im_trg_files_update"},
+         "CREATE TRIGGER",
+         [] { return imDB::imDatabase->imCreateTriggers(); },
+         "[imDB_SQLITE.DoCreateTrigger] Create Trigger failed: disk I/O error\n"
+         "CREATE TRIGGER IF NOT EXISTS im_trg_files_insert AFTER INSERT ON im_files FOR EACH ROW BEGIN ",
+         {}},
+        // Making the indexes of the modules anew drops theirs first; a drop that fails is logged, and not shown.
+        {{},
+         "DROP INDEX",
+         [] { return imDB::imDatabase->imCreateIndexes(true); },
+         "[imDB_SQLITE.imCreateIndexes] Drop Index failed: im_idx_addresses_",
+         "\ndisk I/O error\nDROP INDEX `im_idx_addresses_"},
+    };
+    restartLog();
+    messages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.begins.toStdString());
+        for (const QString& statement : c.missing)
+            execute(statement);
+        const qsizetype before = logged("[imDB_SQLITE.").size();
+        {
+            const FailingStatement failure(imDB::connection(), 1, c.statement);
+            EXPECT_FALSE(c.run());
+            EXPECT_TRUE(failure.happened());
+        }
+        const QStringList entries = logged("[imDB_SQLITE.").mid(before);
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_THAT(entries[0].toStdString(),
+                    AllOf(StartsWith(c.begins.toStdString()), HasSubstr(c.holds.toStdString())));
+        // The log masks the literals of a statement; what the caller is given keeps them.
+        EXPECT_TRUE(imDB::imDatabase->imLastMessage().startsWith(c.begins.mid(c.begins.indexOf("] ") + 2)));
+        EXPECT_TRUE(c.run()) << imDB::imDatabase->imLastMessage().toStdString();
+    }
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(count("sqlite_master WHERE name IN ('im_idx_FILESNAME', 'im_idx_addresses_LastName', "
+                    "'im_trg_files_insert', 'im_trg_files_update')"),
+              4);
+}
+
 } // namespace

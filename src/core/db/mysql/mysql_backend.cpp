@@ -44,8 +44,13 @@ bool imDB_MySQL::Fail(qint64 code, const QString& message)
 
 bool imDB_MySQL::TakeFailure(const imDB_MySQL& other)
 {
+    return TakeFailure(other, other.imLastErrorMessage);
+}
+
+bool imDB_MySQL::TakeFailure(const imDB_MySQL& other, const QString& report)
+{
     m_code = other.m_code != 0 ? other.m_code : kFoundByBackend;
-    imLastErrorMessage = other.imLastErrorMessage;
+    imLastErrorMessage = report;
     return false;
 }
 

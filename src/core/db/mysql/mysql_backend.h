@@ -168,6 +168,8 @@ private:
     bool Fail(qint64 code, const QString& message);
     // Takes over the failure of a session beside this one, which has logged it already, and is false.
     bool TakeFailure(const imDB_MySQL& other);
+    // The same, with this object's own report of it in place of the other session's message.
+    bool TakeFailure(const imDB_MySQL& other, const QString& report);
     // Whether a connection is open; clears the error state if so, else records the failure.
     bool Ready();
     void ResetAPIError();

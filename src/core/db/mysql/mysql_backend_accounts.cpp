@@ -73,7 +73,7 @@ bool imDB_MySQL::ExecuteAccountCommands(const QStringList& statements, bool conc
     imDB_MySQL admin;
     admin.TablePrefix = TablePrefix;
     if (!admin.OpenSession(secondSessionSettings()))
-        return Fail(admin.ErrorCode(), imStrings::imMySQLUIAdminSessionUnavailable());
+        return TakeFailure(admin, imStrings::imMySQLUIAdminSessionUnavailable());
 
     for (qsizetype step = 0; step < statements.size(); ++step) {
         admin.ExecuteSQL(statements[step]);
@@ -90,7 +90,7 @@ bool imDB_MySQL::ExecuteAccountCommands(const QStringList& statements, bool conc
         const QString prefix = QString(imStrings::imMySQLUIStep())
                                    .replace("{step}", QString::number(step + 1))
                                    .replace("{total}", QString::number(statements.size()));
-        return Fail(code, prefix + reason + completedSentence(step));
+        return TakeFailure(admin, prefix + reason + completedSentence(step));
     }
     ResetAPIError();
     return true;

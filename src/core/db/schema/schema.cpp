@@ -24,9 +24,20 @@ LayoutReadError::LayoutReadError(Step step, const DatabaseException& cause, QStr
 {}
 
 StepFailure::StepFailure(QString step, const QString& failure, const DatabaseException& cause, QString query)
-    : DatabaseException(failure + cause.Message + ", " + query, cause.ErrorNumber), step(std::move(step)),
-      reason(cause.Message), query(std::move(query))
+    : StepFailure(WholeMessage{}, std::move(step), failure + cause.Message + ", " + query, cause, query)
 {}
+
+StepFailure::StepFailure(WholeMessage, QString step, QString message, const DatabaseException& cause, QString query)
+    : DatabaseException(std::move(message), cause.ErrorNumber), step(std::move(step)), reason(cause.Message),
+      query(std::move(query))
+{}
+
+StepFailure StepFailure::ofStatement(QString step, const QString& failure, const DatabaseException& cause,
+                                     QString statement)
+{
+    QString message = failure + cause.Message + u'\n' + statement;
+    return {WholeMessage{}, std::move(step), std::move(message), cause, std::move(statement)};
+}
 
 Ref<RowSet> Schema::runStep(const QString& step, const QString& failure, const QString& sql,
                             const QVariantList& values) const
@@ -47,14 +58,27 @@ Ref<RowSet> Schema::run(const QString& failure, const QString& sql, const QVaria
     }
 }
 
-void Schema::runAll(const QString& failure, const QStringList& statements)
+void Schema::runObject(const ObjectStatement& statement) const
 {
-    if (statements.isEmpty())
-        return;
+    try {
+        m_database.SelectSQL(statement.sql);
+    } catch (const DatabaseException& error) {
+        throw StepFailure::ofStatement(statement.step, statement.failure, error, statement.sql);
+    }
+}
+
+QStringList Schema::runAll(const std::vector<ObjectStatement>& statements)
+{
+    QStringList made;
+    if (statements.empty())
+        return made;
     Transaction transaction(m_database);
-    for (const QString& statement : statements)
-        run(failure, statement);
+    for (const ObjectStatement& statement : statements) {
+        runObject(statement);
+        made << statement.sql;
+    }
     transaction.commit();
+    return made;
 }
 
 QString Schema::quotedName(const QString& name) const

@@ -29,10 +29,18 @@ public:
 class StepFailure : public DatabaseException {
 public:
     StepFailure(QString step, const QString& failure, const DatabaseException& cause, QString query);
+    // A statement of the step that failed: its message is `failure` and the database's message, then the statement
+    // on a line of its own.
+    static StepFailure ofStatement(QString step, const QString& failure, const DatabaseException& cause,
+                                   QString statement);
 
     QString step;
     QString reason; // the database's message
     QString query;
+
+private:
+    struct WholeMessage {};
+    StepFailure(WholeMessage, QString step, QString message, const DatabaseException& cause, QString query);
 };
 
 class Schema {
@@ -91,7 +99,16 @@ public:
     Ref<RowSet> run(const QString& failure, const QString& sql, const QVariantList& values = {}) const;
 
 private:
-    void runAll(const QString& failure, const QStringList& statements);
+    // A statement that makes or drops one trigger or index, and how its failure is told.
+    struct ObjectStatement {
+        QString step;    // what the failure is logged under, such as "DoCreateIndex"
+        QString failure; // what the failure begins with, such as "Create Index failed: idx_FILESNAME" and a line break
+        QString sql;
+    };
+    // A failure is a StepFailure of the statement's step.
+    void runObject(const ObjectStatement& statement) const;
+    // All in one transaction. Gives their statements.
+    QStringList runAll(const std::vector<ObjectStatement>& statements);
     // The names of the catalogue's objects of one type; a list that cannot be read is a StepFailure of `step`.
     TextSet catalogueNames(const QString& type, const QString& step, const QString& failure) const;
     // The same as run, but its failure is a StepFailure of `step`.
@@ -100,7 +117,7 @@ private:
     QString createStatement(const TableDefinition& table) const;
     QStringList codeTableNames() const;
     QString indexStatement(const QString& name, const QString& table, const QStringList& columns, bool unique) const;
-    QStringList fieldIndexChanges(const RecordTable& table) const;
+    std::vector<ObjectStatement> fieldIndexChanges(const RecordTable& table) const;
 
     Database& m_database;
     QString m_prefix;

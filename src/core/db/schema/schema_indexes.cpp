@@ -6,7 +6,9 @@ namespace imDB {
 namespace {
 
 constexpr char kCreateFailed[] = "Create Index failed: ";
+constexpr char kDropFailed[] = "Drop Index failed: ";
 constexpr char kListFailed[] = "Error retrieving list of indexes : ";
+constexpr char kIndexStep[] = "DoCreateIndex";
 constexpr char kFieldIndexStep[] = "DoCreateIndexOnMainTables";
 
 struct StandardIndex {
@@ -44,6 +46,13 @@ std::vector<StandardIndex> standardIndexes()
 QString fieldIndexName(const RecordTable& table, const QString& column)
 {
     return "idx_" + table.name + "_" + column;
+}
+
+// What a failure begins with: the index's name (without the prefix, but as the catalogue gives it for a drop) and a
+// line break.
+QString failed(const char* what, const QString& name)
+{
+    return what + name + u'\n';
 }
 
 QString dropStatement(const Schema::Index& index)
@@ -90,7 +99,7 @@ bool Schema::isFieldIndex(const Index& index, const RecordTable& table) const
     return index.columns.size() == 1 && text::same(index.name, fullName(fieldIndexName(table, index.columns[0])));
 }
 
-QStringList Schema::fieldIndexChanges(const RecordTable& table) const
+std::vector<Schema::ObjectStatement> Schema::fieldIndexChanges(const RecordTable& table) const
 {
     TextMap<bool> missing; // column to uniqueness
     for (const FieldColumn& field : fieldsOf(table)) {
@@ -98,7 +107,7 @@ QStringList Schema::fieldIndexChanges(const RecordTable& table) const
             missing[field.name] = field.isUnique;
     }
 
-    QStringList statements;
+    std::vector<ObjectStatement> statements;
     for (const Index& index : indexesOf(table.name, kFieldIndexStep, QString(kFieldIndexStep) + " : " + kListFailed)) {
         if (!isFieldIndex(index, table))
             continue;
@@ -106,40 +115,43 @@ QStringList Schema::fieldIndexChanges(const RecordTable& table) const
         if (wanted != missing.end() && wanted->second == index.isUnique)
             missing.erase(wanted);
         else
-            statements << dropStatement(index);
+            statements.push_back({kFieldIndexStep, failed(kDropFailed, index.name), dropStatement(index)});
     }
-    for (const auto& [column, unique] : missing)
-        statements << indexStatement(fieldIndexName(table, column), table.name, {column}, unique);
+    for (const auto& [column, unique] : missing) {
+        const QString name = fieldIndexName(table, column);
+        statements.push_back(
+            {kFieldIndexStep, failed(kCreateFailed, name), indexStatement(name, table.name, {column}, unique)});
+    }
     return statements;
 }
 
 void Schema::createFieldIndexes(const RecordTable& table)
 {
-    runAll(kCreateFailed, fieldIndexChanges(table));
+    runAll(fieldIndexChanges(table));
 }
 
 QStringList Schema::createIndexes()
 {
-    const TextSet existing = catalogueNames("index", "DoCreateIndex", QString("DoCreateIndex : ") + kListFailed);
-    QStringList statements;
+    const TextSet existing = catalogueNames("index", kIndexStep, QString(kIndexStep) + " : " + kListFailed);
+    std::vector<ObjectStatement> statements;
     for (const StandardIndex& index : standardIndexes()) {
         if (!existing.contains(fullName(index.name)))
-            statements << indexStatement(index.name, index.table, index.columns, index.isUnique);
+            statements.push_back({kIndexStep, failed(kCreateFailed, index.name),
+                                  indexStatement(index.name, index.table, index.columns, index.isUnique)});
     }
     for (const RecordTable& table : recordTables())
-        statements << fieldIndexChanges(table);
-    runAll(kCreateFailed, statements);
-    return statements;
+        std::ranges::move(fieldIndexChanges(table), std::back_inserter(statements));
+    return runAll(statements);
 }
 
 void Schema::dropModuleIndexes()
 {
-    QStringList statements;
+    std::vector<ObjectStatement> statements;
     for (const ModuleInfo& module : modules()) {
         for (const Index& index : indexesOf(module.table, "imCreateIndexes", QString("CREATE INDEX : ") + kListFailed))
-            statements << dropStatement(index);
+            statements.push_back({"imCreateIndexes", failed(kDropFailed, index.name), dropStatement(index)});
     }
-    runAll("Drop Index failed: ", statements);
+    runAll(statements);
 }
 
 } // namespace imDB

@@ -5,6 +5,7 @@ namespace imDB {
 namespace {
 
 constexpr char kCreateFailed[] = "Create Trigger failed: ";
+constexpr char kTriggerStep[] = "DoCreateTrigger";
 constexpr char kLayoutTrigger[] = "trg_screenfields_delete";
 
 struct Trigger {
@@ -54,19 +55,19 @@ QStringList Schema::createTriggers()
     TextSet equipped;
     for (const RowSet& row : *rows)
         equipped.insert(row.StringAt(0));
-    QStringList statements;
+    std::vector<ObjectStatement> statements;
     for (const Trigger& trigger : standardTriggers(*this)) {
         if (!equipped.contains(fullName(trigger.table)))
-            statements << triggerStatement(*this, "trg_" + trigger.table + "_" + trigger.event, trigger);
+            statements.push_back({kTriggerStep, kCreateFailed,
+                                  triggerStatement(*this, "trg_" + trigger.table + "_" + trigger.event, trigger)});
     }
-    runAll(kCreateFailed, statements);
-    return statements;
+    return runAll(statements);
 }
 
 void Schema::createLayoutTrigger()
 {
     const Trigger trigger{"screen_fields", "delete", "DELETE FROM " + fullName("scripts") + " WHERE GUID=old.GUID"};
-    run(kCreateFailed, triggerStatement(*this, kLayoutTrigger, trigger));
+    runObject({kTriggerStep, kCreateFailed, triggerStatement(*this, kLayoutTrigger, trigger)});
 }
 
 void Schema::dropLayoutTrigger()

@@ -180,7 +180,9 @@ bool SQLiteDialectBackend::imCreateIndexes(bool recreate)
         try {
             schema.dropModuleIndexes();
         } catch (const imDB::StepFailure& error) {
-            im::imMessageBox("ERROR in imDatabase" + im::nl2() + error.reason + im::nl2() + error.query);
+            // Only a list of indexes that cannot be read is shown; a drop that fails is logged.
+            if (!error.query.startsWith(u"DROP INDEX"))
+                im::imMessageBox("ERROR in imDatabase" + im::nl2() + error.reason + im::nl2() + error.query);
             throw;
         }
         const QStringList made = schema.createIndexes();
