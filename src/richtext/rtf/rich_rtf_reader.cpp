@@ -177,9 +177,10 @@ void RichRtfReader::createNewParagraph(bool atEnd)
     if (!currentParagraph)
         return;
     const auto point = doc->getInsertionPoint();
-    const auto offset = point->getOffset();
+    // The caret as it stands is needed only to move it behind the last text read.
+    const auto offset = atEnd ? point->getOffset() : Ref<RichInsertionOffset>();
     const qint64 lengthBefore = currentParagraph->getLength();
-    const qint64 position = offset->offset;
+    const qint64 position = point->io->offset;
     // Where the text read ends, which the caret moves to when nothing more is read.
     qint64 at = position;
     if (!items.empty()) {
