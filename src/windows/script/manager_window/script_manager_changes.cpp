@@ -162,8 +162,13 @@ void WindowScriptClass::selectRowOf(const imScriptProperties& record)
         coScriptName->SetSelectedRowIndex(row);
     coScriptName->SetText(record.ScriptName);
     m_lastListIndex = row;
-    if (row >= 0)
-        imScriptBrowser->Set(row + 1, coScriptName->RowCount());
+    // A script that is not stored, such as a new one or what is left of a deleted one, is no row of the list: the
+    // title and the strip must not go on naming the row shown before it.
+    if (row < 0) {
+        m_selectedScriptName.clear();
+        SetTitle(imGetWindowMenuName());
+    }
+    imScriptBrowser->Set(row + 1, coScriptName->RowCount());
 }
 
 void WindowScriptClass::loadScriptLists()

@@ -6,6 +6,7 @@
 #include "controls/fields/code/script_field.h"
 #include "controls/fields/code/search_window.h"
 #include "controls/fields/field_control.h"
+#include "controls/helpers/record_scroller.h"
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
 #include "controls/screens/screen_window.h"
@@ -202,6 +203,7 @@ TEST_F(ScriptManager, ASaveBringsAnotherUnchangedWindowOnTheScriptUpToDateAndDel
     ASSERT_EQ(second->ErrorListbox->RowCount(), 1);
     EXPECT_EQ(second->ErrorListbox->CellTextAt(0), message);
 
+    EXPECT_EQ(second->Title(), "#2 - Shared");
     answer("Delete");
     click("PushButtonScriptDelete");
     messages();
@@ -209,6 +211,9 @@ TEST_F(ScriptManager, ASaveBringsAnotherUnchangedWindowOnTheScriptUpToDateAndDel
     EXPECT_EQ(second->coScriptName->Text(), "New Script");
     EXPECT_NE(second->ScriptGUID(), kGuid);
     EXPECT_LT(second->coScriptName->indexOfRow("Shared"), 0);
+    // The new script is none of the stored ones: neither the title nor the strip names the deleted one.
+    EXPECT_EQ(second->Title(), "#2 - Script And Templates Manager");
+    EXPECT_EQ(second->imScriptBrowser->displayText(), QString("0/%1").arg(count("im_scripts")));
 }
 
 TEST_F(ScriptManager, DeleteDropsANewScriptWithoutAskingAndASaveWithoutCodeCountsAsDone)
