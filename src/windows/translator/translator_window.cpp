@@ -357,14 +357,15 @@ bool WindowTranslatorClass::onCancelClosing(bool appQuitting)
     question.IconType = MessageDialog::IconTypes::Question;
     question.Message = imStrings::xLateWindowDiscardChanges();
     question.Explanation = imStrings::xLateWindowExplain();
-    question.ActionButton = {imStrings::xLateWindowDiscard(), true, true, false};
-    question.AlternateActionButton = {imStrings::xLateWindowSave(), true, false, false};
+    // The question asks whether to save, so Return saves: a translator who confirms it loses no work.
+    question.ActionButton = {imStrings::xLateWindowSave(), true, true, false};
+    question.AlternateActionButton = {imStrings::xLateWindowDiscard(), true, false, false};
     question.CancelButton = {arbStrings::Cancel(), true, false, true};
     switch (question.ShowModal()) {
     case MessageDialog::Result::Cancel: return true;
     // A failed save has said why, and the changes stay with the window.
-    case MessageDialog::Result::Alternate: return !lang->imSaveChangesToDatabase();
-    case MessageDialog::Result::Action:
+    case MessageDialog::Result::Action: return !lang->imSaveChangesToDatabase();
+    case MessageDialog::Result::Alternate:
     case MessageDialog::Result::Dismissed: return false;
     }
     return false;

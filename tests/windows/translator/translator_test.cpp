@@ -194,6 +194,15 @@ TEST_F(Translator, EditsOfTheRowOnDisplayAreNeverLost)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes?")));
     EXPECT_FALSE(existingWindow<WindowTranslatorClass>());
     EXPECT_EQ(stored("Caption", "aaa_Title"), "Degree");
+
+    // The question asks whether to save: Return, its default answer, saves.
+    open();
+    type("tfDefaultCaption", "Grade");
+    answerWindow([] { press(Qt::Key_Return); });
+    click("pbClose");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes?")));
+    EXPECT_FALSE(existingWindow<WindowTranslatorClass>());
+    EXPECT_EQ(stored("Caption", "aaa_Title"), "Grade");
 }
 
 TEST_F(Translator, TheMarksOfTranslatedAndChangedRowsCanBeReadOnThePickedRow)
