@@ -232,6 +232,7 @@ private:
     bool MoveAccountGroupStrict(const QString& account, const QString& group);
     // The statements of a move, read from the server; false with the reason when no selective move is certain.
     bool BuildStrictGroupPlan(const QString& name, const QString& host, const QString& role, QStringList& plan);
+    class GroupMovePlanner;
     struct RoleTree {
         bool touchesDatabase = false;
         bool touchesOtherDatabases = false;

@@ -254,157 +254,219 @@ bool imDB_MySQL::InspectRoleTree(const QString& name, const QString& host, const
     return true;
 }
 
-bool imDB_MySQL::BuildStrictGroupPlan(const QString& name, const QString& host, const QString& role, QStringList& plan)
-{
-    plan.clear();
-    const bool mariaDB = dialect().isMariaDB();
-    const QString roleHost = mariaDB ? QString() : QStringLiteral("%");
-    const auto roleLiteral = [&](const QString& user, const QString& at) {
-        return mariaDB ? AccountLiteral(user) : AccountLiteral(user) + u'@' + AccountLiteral(at);
-    };
-    const auto refuse = [&](const QString& reason) { return Fail(kFoundByBackend, noChanges(reason)); };
-    MySQLDatabase& database = APIConnection();
+// The steps of BuildStrictGroupPlan over the state they share: what the server is, the database's groups and the
+// account's grants, default roles and role memberships as read.
+class imDB_MySQL::GroupMovePlanner {
+public:
+    GroupMovePlanner(imDB_MySQL& backend, const QString& name, const QString& host, const QString& role,
+                     QStringList& plan)
+        : m_backend(backend), m_database(backend.APIConnection()), m_name(name), m_host(host), m_role(role),
+          m_plan(plan), m_mariaDB(backend.dialect().isMariaDB()),
+          m_roleHost(m_mariaDB ? QString() : QStringLiteral("%")),
+          m_account(AccountLiteral(name) + u'@' + AccountLiteral(host))
+    {}
 
-    const QString db = AccountDatabase();
-    if (db.isEmpty())
+    bool readServerSettings();
+    bool checkTargetRole();
+    bool revokeDirectGrants();
+    void readDefaultRoles();
+    bool revokeOtherRoles();
+    bool finish();
+
+private:
+    QString roleLiteral(const QString& user, const QString& at) const
+    {
+        return m_mariaDB ? AccountLiteral(user) : AccountLiteral(user) + u'@' + AccountLiteral(at);
+    }
+    bool refuse(const QString& reason) { return m_backend.Fail(kFoundByBackend, noChanges(reason)); }
+    void addDefault(const QString& literal)
+    {
+        if (!m_defaults.contains(literal))
+            m_defaults << literal;
+    }
+
+    imDB_MySQL& m_backend;
+    MySQLDatabase& m_database;
+    const QString m_name, m_host, m_role;
+    QStringList& m_plan;
+    const bool m_mariaDB;
+    const QString m_roleHost;
+    const QString m_account;
+    QString m_db;
+    bool m_literalNames = false;
+    TextSet m_groupRoles;
+    QString m_adminRole;
+    int m_targetOrder = -1;
+    // Default roles by their literal; MariaDB keeps one.
+    QStringList m_defaults;
+    QStringList m_revoked;
+};
+
+bool imDB_MySQL::GroupMovePlanner::readServerSettings()
+{
+    m_db = m_backend.AccountDatabase();
+    if (m_db.isEmpty())
         return false;
     // MariaDB has neither partial revokes nor mandatory roles.
-    bool literalNames = false;
-    if (!mariaDB) {
-        const auto settings = database.SelectSQL("SELECT @@partial_revokes,@@mandatory_roles");
-        literalNames = settings->ColumnAt(0).BooleanValue();
+    if (!m_mariaDB) {
+        const auto settings = m_database.SelectSQL("SELECT @@partial_revokes,@@mandatory_roles");
+        m_literalNames = settings->ColumnAt(0).BooleanValue();
         if (!settings->StringAt(1).isEmpty())
             return refuse(imStrings::imMySQLUIMandatoryRoles());
     }
+    return true;
+}
 
-    TextSet groupRoles;
-    QString adminRole;
-    int targetOrder = -1;
-    const auto catalogue = database.SelectSQL("SELECT rolename,sortorder FROM " + AccountRoleCatalog() + " AS g");
+bool imDB_MySQL::GroupMovePlanner::checkTargetRole()
+{
+    const auto catalogue = m_database.SelectSQL("SELECT rolename,sortorder FROM " + AccountRoleCatalog() + " AS g");
     for (const RowSet& row : *catalogue) {
-        groupRoles.insert(row.StringAt(0));
+        m_groupRoles.insert(row.StringAt(0));
         if (row.ColumnAt(1).IntegerValue() == kAdminGroup)
-            adminRole = row.StringAt(0);
-        if (row.StringAt(0) == role)
-            targetOrder = int(row.ColumnAt(1).IntegerValue());
+            m_adminRole = row.StringAt(0);
+        if (row.StringAt(0) == m_role)
+            m_targetOrder = int(row.ColumnAt(1).IntegerValue());
     }
-    if (targetOrder < 0)
+    if (m_targetOrder < 0)
         return refuse(imStrings::imMySQLUITargetGroupUnknown());
     // A role is an account that cannot log in.
     const auto target =
-        mariaDB ? database.SelectSQL("SELECT is_role FROM mysql.user WHERE BINARY User=? AND Host=''", {role})
-                : database.SelectSQL("SELECT account_locked FROM mysql.user WHERE BINARY User=? AND Host='%'", {role});
+        m_mariaDB
+            ? m_database.SelectSQL("SELECT is_role FROM mysql.user WHERE BINARY User=? AND Host=''", {m_role})
+            : m_database.SelectSQL("SELECT account_locked FROM mysql.user WHERE BINARY User=? AND Host='%'", {m_role});
     if (target->RowCount() == 0 || !text::same(target->StringAt(0), QStringLiteral("Y")))
         return refuse(imStrings::imMySQLUITargetRoleInvalid());
 
     TextSet expected;
-    if (targetOrder == kAdminGroup) {
+    if (m_targetOrder == kAdminGroup) {
         for (const auto& [column, privilege] : mysqlGrants::AccountSchemaPrivilegeMap())
             expected.insert(privilege);
-    } else if (targetOrder == kGuestGroup) {
+    } else if (m_targetOrder == kGuestGroup) {
         expected = {"SELECT"};
     } else {
         expected = {"SELECT", "INSERT", "UPDATE", "DELETE"};
     }
     TextSet found;
     RoleTree targetTree;
-    if (!InspectRoleTree(role, roleHost, adminRole, db, literalNames, &expected, &found, targetTree))
+    if (!m_backend.InspectRoleTree(m_role, m_roleHost, m_adminRole, m_db, m_literalNames, &expected, &found,
+                                   targetTree))
         return false;
     if (targetTree.touchesOtherDatabases || targetTree.grantsGlobal)
         return refuse(imStrings::imMySQLUITargetRoleForeignPrivileges());
     for (const QString& privilege : expected)
         if (!found.contains(privilege))
-            return Fail(kFoundByBackend,
-                        imStrings::imMySQLUITargetRoleIncomplete() + privilege + ". " + imStrings::imMySQLNoChanges());
+            return m_backend.Fail(kFoundByBackend, imStrings::imMySQLUITargetRoleIncomplete() + privilege + ". " +
+                                                       imStrings::imMySQLNoChanges());
+    return true;
+}
 
-    const QString account = AccountLiteral(name) + u'@' + AccountLiteral(host);
-    for (const QString& line : ReadAccountScopeGrants(name, host)) {
+bool imDB_MySQL::GroupMovePlanner::revokeDirectGrants()
+{
+    for (const QString& line : m_backend.ReadAccountScopeGrants(m_name, m_host)) {
         const qsizetype on = mysqlGrants::GrantKeywordAt(line, " ON ");
         if (on < 0)
             return refuse(imStrings::imMySQLUIDirectPrivilegeFormatUnknown());
         const QString privileges = line.left(on), scope = line.mid(on + 4);
         if (scope == u"*.*")
             return refuse(imStrings::imMySQLUIGlobalPrivilegesPreserved());
-        const bool touches =
-            scope.endsWith(u".*") ? GrantMatchesDatabase(scope, db, literalNames) : GrantScopeDatabase(scope) == db;
+        const bool touches = scope.endsWith(u".*") ? m_backend.GrantMatchesDatabase(scope, m_db, m_literalNames)
+                                                   : GrantScopeDatabase(scope) == m_db;
         if (!touches)
             continue; // privileges on other databases stay
-        if (!IsExactDatabaseGrant(scope, db, literalNames))
+        if (!IsExactDatabaseGrant(scope, m_db, m_literalNames))
             return refuse(imStrings::imMySQLUIDatabasePatternAmbiguous());
-        plan << "REVOKE " + privileges + " ON " + scope + " FROM " + account;
+        m_plan << "REVOKE " + privileges + " ON " + scope + " FROM " + m_account;
     }
+    return true;
+}
 
-    // Default roles by their literal; MariaDB keeps one.
-    QStringList defaults;
-    const auto addDefault = [&](const QString& literal) {
-        if (!defaults.contains(literal))
-            defaults << literal;
-    };
-    if (mariaDB) {
-        const auto own =
-            database.SelectSQL("SELECT default_role FROM mysql.user WHERE BINARY User=? AND Host=?", {name, host});
+void imDB_MySQL::GroupMovePlanner::readDefaultRoles()
+{
+    if (m_mariaDB) {
+        const auto own = m_database.SelectSQL("SELECT default_role FROM mysql.user WHERE BINARY User=? AND Host=?",
+                                              {m_name, m_host});
         if (own->RowCount() > 0 && !own->StringAt(0).isEmpty())
             addDefault(roleLiteral(own->StringAt(0), {}));
     } else {
-        const auto rows = database.SelectSQL(
+        const auto rows = m_database.SelectSQL(
             "SELECT DEFAULT_ROLE_USER,DEFAULT_ROLE_HOST FROM mysql.default_roles WHERE BINARY User=? AND Host=?",
-            {name, host});
+            {m_name, m_host});
         for (const RowSet& row : *rows)
             addDefault(roleLiteral(row.StringAt(0), row.StringAt(1)));
     }
+}
 
+bool imDB_MySQL::GroupMovePlanner::revokeOtherRoles()
+{
     std::vector<Node> granted;
     {
         const auto rows =
-            mariaDB ? database.SelectSQL("SELECT Role,'' FROM mysql.roles_mapping WHERE BINARY User=? AND Host=?",
-                                         {name, host})
-                    : database.SelectSQL("SELECT FROM_USER,FROM_HOST FROM mysql.role_edges WHERE "
-                                         "BINARY TO_USER=? AND TO_HOST=?",
-                                         {name, host});
+            m_mariaDB ? m_database.SelectSQL("SELECT Role,'' FROM mysql.roles_mapping WHERE BINARY User=? AND Host=?",
+                                             {m_name, m_host})
+                      : m_database.SelectSQL("SELECT FROM_USER,FROM_HOST FROM mysql.role_edges WHERE "
+                                             "BINARY TO_USER=? AND TO_HOST=?",
+                                             {m_name, m_host});
         for (const RowSet& row : *rows)
             granted.push_back({row.StringAt(0), row.StringAt(1)});
     }
-    QStringList revoked;
     for (const Node& held : granted) {
-        if (held.name == role && held.host == roleHost)
+        if (held.name == m_role && held.host == m_roleHost)
             continue; // it stays granted
         RoleTree tree;
-        if (!InspectRoleTree(held.name, held.host, adminRole, db, literalNames, nullptr, nullptr, tree))
+        if (!m_backend.InspectRoleTree(held.name, held.host, m_adminRole, m_db, m_literalNames, nullptr, nullptr, tree))
             return false;
         const QString shown = held.name + u'@' + held.host;
-        const bool groupRole = held.host == roleHost && groupRoles.contains(held.name);
+        const bool groupRole = held.host == m_roleHost && m_groupRoles.contains(held.name);
         if (tree.grantsGlobal)
-            return Fail(kFoundByBackend, QString(imStrings::imMySQLUIRoleGlobal()).replace("{account}", shown) +
-                                             imStrings::imMySQLNoChanges());
+            return m_backend.Fail(kFoundByBackend,
+                                  QString(imStrings::imMySQLUIRoleGlobal()).replace("{account}", shown) +
+                                      imStrings::imMySQLNoChanges());
         const bool relevant = tree.touchesDatabase || groupRole;
         if (relevant && tree.touchesOtherDatabases)
-            return Fail(kFoundByBackend, QString(imStrings::imMySQLUIRoleOtherDatabases()).replace("{account}", shown) +
-                                             imStrings::imMySQLNoChanges());
+            return m_backend.Fail(kFoundByBackend,
+                                  QString(imStrings::imMySQLUIRoleOtherDatabases()).replace("{account}", shown) +
+                                      imStrings::imMySQLNoChanges());
         if (!relevant)
             continue;
         const QString literal = roleLiteral(held.name, held.host);
-        revoked << literal;
-        defaults.removeAll(literal);
+        m_revoked << literal;
+        m_defaults.removeAll(literal);
     }
+    return true;
+}
 
-    if (targetOrder != kAdminGroup && !revoked.isEmpty() &&
-        database.SelectValue("SELECT CURRENT_USER()").StringValue() == name + u'@' + host)
+bool imDB_MySQL::GroupMovePlanner::finish()
+{
+    if (m_targetOrder != kAdminGroup && !m_revoked.isEmpty() &&
+        m_database.SelectValue("SELECT CURRENT_USER()").StringValue() == m_name + u'@' + m_host)
         return refuse(imStrings::imMySQLUIOwnAdminRolePreserved());
 
-    const QString targetRole = roleLiteral(role, roleHost);
-    if (mariaDB) {
-        for (const QString& literal : revoked)
-            plan << "REVOKE " + literal + " FROM " + account;
+    const QString targetRole = roleLiteral(m_role, m_roleHost);
+    if (m_mariaDB) {
+        for (const QString& literal : m_revoked)
+            m_plan << "REVOKE " + literal + " FROM " + m_account;
         // The admin group's members grant the lower roles, which needs the admin option there. Its default role is
         // set apart from the plan, where the rights allow: a login activates the database's role itself.
-        plan << "GRANT " + targetRole + " TO " + account + (targetOrder == kAdminGroup ? " WITH ADMIN OPTION" : "");
+        m_plan << "GRANT " + targetRole + " TO " + m_account +
+                      (m_targetOrder == kAdminGroup ? " WITH ADMIN OPTION" : "");
         return true;
     }
-    if (!revoked.isEmpty())
-        plan << "REVOKE " + revoked.join(u',') + " FROM " + account;
+    if (!m_revoked.isEmpty())
+        m_plan << "REVOKE " + m_revoked.join(u',') + " FROM " + m_account;
     addDefault(targetRole);
-    plan << "GRANT " + targetRole + " TO " + account << "SET DEFAULT ROLE " + defaults.join(u',') + " TO " + account;
+    m_plan << "GRANT " + targetRole + " TO " + m_account
+           << "SET DEFAULT ROLE " + m_defaults.join(u',') + " TO " + m_account;
     return true;
+}
+
+bool imDB_MySQL::BuildStrictGroupPlan(const QString& name, const QString& host, const QString& role, QStringList& plan)
+{
+    plan.clear();
+    GroupMovePlanner planner(*this, name, host, role, plan);
+    if (!planner.readServerSettings() || !planner.checkTargetRole() || !planner.revokeDirectGrants())
+        return false;
+    planner.readDefaultRoles();
+    return planner.revokeOtherRoles() && planner.finish();
 }
 
 bool imDB_MySQL::MoveAccountGroupStrict(const QString& user, const QString& group)
