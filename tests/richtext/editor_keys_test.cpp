@@ -107,6 +107,31 @@ TEST_F(Keys, WordDeletionStopsAtTheLineEnd)
     EXPECT_EQ(text(), "one t four");
 }
 
+TEST_F(Keys, LinesTypedInOneGoAreOneStepReturnsAndTabsIncluded)
+{
+    open("end");
+    type("one\n\ttwo\nthree\n");
+    EXPECT_EQ(text(), "one\r\ttwo\rthree\rend");
+    EXPECT_EQ(undo().getUndoName(), "Typing");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), "end");
+    EXPECT_EQ(caret(), "0:0");
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(text(), "one\r\ttwo\rthree\rend");
+}
+
+TEST_F(Keys, TheLinefeedKeyBreaksTheLineAsReturnDoes)
+{
+    open("ab");
+    place(0, 1);
+    // The key that typing tools send for a new line: Qt has no name for it and passes its character.
+    press(Qt::Key('\n'));
+    EXPECT_EQ(text(), "a\rb");
+    EXPECT_EQ(caret(), "1:0");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), "ab");
+}
+
 TEST_F(Keys, TypingReplacesTheSelectionAndUndoesInSteps)
 {
     open("hello world");

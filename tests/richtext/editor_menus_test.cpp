@@ -5,6 +5,7 @@
 
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/clipboard.h"
+#include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/menus/menu_item.h"
 
@@ -75,7 +76,20 @@ TEST_F(Menus, TheItemsGetTheirOwnEnablingBackWhenTheEditorLosesTheFocus)
     EXPECT_FALSE(window->MenuBar()->find("EditCopy")->AutoEnabled());
 }
 
-using Completion = EditorFixture;
+class Completion : public EditorFixture {
+protected:
+    // The caret's line in points of the editor, as it is shown.
+    QRectF caretLine()
+    {
+        const auto offset = doc().getInsertionOffset();
+        const auto paragraph = doc().getParagraph(offset->paragraph);
+        const auto line = paragraph->getLine(paragraph->getLineCount() - 1);
+        const double dense = editor->IsHiDPT ? 2 : 1;
+        const double scrolled = double(std::abs(editor->getYDisplayPosition()));
+        return QRectF(0, (double(line->getTop()) - scrolled) / dense, editor->Width(),
+                      double(line->getBottom() - line->getTop()) / dense);
+    }
+};
 
 TEST_F(Completion, SeveralWordsOpenAListThatTakesTheKeysAndClosesWithItsEditor)
 {
@@ -86,12 +100,10 @@ TEST_F(Completion, SeveralWordsOpenAListThatTakesTheKeysAndClosesWithItsEditor)
     ASSERT_TRUE(editor->isAutoCompleteVisible());
     ASSERT_TRUE(exists("lbOption"));
     EXPECT_TRUE(find("lbOption")->HasFocus());
-    // Beside the caret, its top level with the caret's top, in points on a dense screen too.
+    // Beside the caret, just below its line, in points on a dense screen too.
     const auto list = find("lbOption")->Window();
     const QPoint origin = editor->originOnScreen();
-    const auto line = doc().getParagraph(0)->getLine(0);
-    const double dense = editor->IsHiDPT ? 2 : 1;
-    EXPECT_NEAR(list->Top() - origin.y(), double(line->getTop()) / dense, 3);
+    EXPECT_NEAR(list->Top() - origin.y(), caretLine().bottom(), 3);
     EXPECT_GT(list->Left() - origin.x(), 10);
     // A bare pop-up: the window manager gives it neither a title nor buttons.
     const Qt::WindowFlags flags = list->shell()->windowFlags();
@@ -116,6 +128,27 @@ TEST_F(Completion, SeveralWordsOpenAListThatTakesTheKeysAndClosesWithItsEditor)
     window->Close();
     settle();
     EXPECT_FALSE(exists("lbOption")) << "the list closes with its editor";
+}
+
+TEST_F(Completion, ATallListNearTheScreensFootGoesAboveTheLineAndNeverOverIt)
+{
+    open("");
+    editor->AutoComplete = true;
+    QStringList words;
+    for (int i = 0; i < 40; ++i)
+        words << QString("Str%1").arg(i, 2, 10, QChar('0'));
+    editor->setAutoCompleteOptions(words);
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    window->SetTop(screen.bottom() + 1 - window->Height());
+    settle();
+    type("\n\n\n\n\n\n\n\nst\t");
+    ASSERT_TRUE(editor->isAutoCompleteVisible());
+    const auto list = find("lbOption")->Window();
+    const QRectF line = caretLine().translated(editor->originOnScreen());
+    ASSERT_LT(screen.bottom() - line.bottom(), list->Height()) << "the test needs a line near the foot of the screen";
+    EXPECT_LE(list->Top() + list->Height(), line.top() + 1) << "above the line";
+    EXPECT_GE(list->Top(), screen.top());
+    EXPECT_GT(list->Height(), 100) << "as tall as the room above allows";
 }
 
 using Cost = EditorFixture;

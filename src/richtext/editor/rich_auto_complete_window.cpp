@@ -5,6 +5,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/input/keyboard.h"
+#include "platform/ui/input/mouse.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/window/window.h"
 
@@ -64,16 +65,38 @@ void RichAutoCompleteWindow::setOptions(const QStringList& words)
         widest = std::max(widest, g.TextWidth(words[i]) + 24);
     const int width = std::clamp(int(std::ceil(widest)), kMinimumWidth, kMaximumWidth);
     const int rows = int(words.size()) * 20 + 4;
-    const int height = std::min(rows, editor ? std::max(editor->Height(), 64) : kHeight);
-    m_window->SetBounds({m_window->Left(), m_window->Top(), width, height});
+    m_height = std::min(rows, editor ? std::max(editor->Height(), 64) : kHeight);
+    m_window->SetBounds({m_window->Left(), m_window->Top(), width, m_height});
+    if (isShown())
+        place();
 }
 
-void RichAutoCompleteWindow::showAt(int screenX, int screenY)
+void RichAutoCompleteWindow::showAt(int screenX, int lineTop, int lineBottom)
 {
-    m_window->SetBounds({screenX, screenY, m_window->Width(), m_window->Height()});
+    m_left = screenX;
+    m_lineTop = lineTop;
+    m_lineBottom = std::max(lineBottom, lineTop);
+    place();
     if (!m_window->Visible())
         m_window->Show();
     m_list->SetFocus();
+}
+
+void RichAutoCompleteWindow::place()
+{
+    QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    for (int i = 1; i < DesktopDisplay::DisplayCount(); ++i)
+        if (const QRect other = DesktopDisplay::DisplayAt(i).Available; other.contains(m_left, m_lineTop))
+            screen = other;
+    // A list that the window manager pushed back onto the screen would cover the line being typed: it goes where the
+    // screen has room for it, and a list too tall for either side takes the larger one and scrolls.
+    const int below = screen.bottom() + 1 - m_lineBottom;
+    const int above = m_lineTop - screen.top();
+    const bool goesBelow = m_height <= below || below >= above;
+    const int height = std::max(std::min(m_height, goesBelow ? below : above), 1);
+    const int width = m_window->Width();
+    const int left = std::max(screen.left(), std::min(m_left, screen.right() + 1 - width));
+    m_window->SetBounds({left, goesBelow ? m_lineBottom : m_lineTop - height, width, height});
 }
 
 bool RichAutoCompleteWindow::isShown() const

@@ -299,7 +299,8 @@ public:
     void hScrollTo(qint64 position);
     // The largest vertical position, in pixels.
     qint64 getMaximumVScroll() const;
-    // Brings the caret's line, or the selection's start, into view.
+    // Brings the caret's line, or the selection's start, into view: in the editor, and in a window that scrolls its
+    // content because the screen is too small for it.
     void scrollToCaret();
     void scrollToSelection();
     // Toward a point outside the display, during a mouse drag.
@@ -564,8 +565,9 @@ public:
     void handleAutoCompleteKey();
     // Inserts the rest of `word` after the prefix typed so far, as one undo step.
     void insertCompletion(const QString& word);
-    // Where the pop-up is to open, next to the caret; the caret drawing calls it, and shows a pop-up waiting for it.
-    void PositionAutoCompleteWindow(qint64 x, qint64 y);
+    // Where the pop-up is to open, next to the caret, whose top is at `y` and which is `height` high, in points of the
+    // control; the caret drawing calls it, and shows a pop-up waiting for it.
+    void PositionAutoCompleteWindow(qint64 x, qint64 y, qint64 height = 0);
     void closeAutoCompleteWindow();
     bool isAutoCompleteVisible() const { return m_bAutoCompleteVisible; }
     qint64 autoCompleteX = 0;
@@ -692,6 +694,8 @@ private:
     // Page or normal view: the control's page size and margins, from the top, with both bars.
     void setPageSizedView(Display_Mode mode);
     void showBar(const Ref<DesktopScrollbar>& bar, bool visible);
+    // Scrolls the window's content to show that area of the display picture.
+    void revealInWindow(const QRect& inDisplay);
     // Before a key or typed text: hides the pointer, holds updates back (answering whether they were) and keeps the
     // caret within its paragraph.
     bool startKey();

@@ -12,6 +12,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/graphics/printer_setup.h"
+#include "platform/ui/window/window.h"
 
 #include <cmath>
 #include <optional>
@@ -411,19 +412,36 @@ void RichTextEditor::scrollToCaret()
     if (y < 0)
         return;
     const qint64 v = std::abs(vScrollValue);
+    const qint64 top = qint64(double(y) - std::trunc(lineBottom) + lineTop);
     if (y <= v + margin)
-        vScrollTo(qint64(double(y) - std::trunc(lineBottom) + lineTop - double(margin)));
+        vScrollTo(top - margin);
     else if (y > v + displayHeight - margin)
         vScrollTo(y + margin - displayHeight);
-    if (isEditViewMode())
-        return;
     const qint64 x = qint64(m_doc->getLeftMarginWidth() * getDisplayScale() +
                             paragraph->getLeftMargin() * 72 * getDisplayScale() + caret->getCaretOffset(false));
-    const qint64 h = std::abs(hScrollValue);
-    if (x <= h + margin)
-        hScrollTo(std::max<qint64>(x - margin, 0));
-    else if (x >= h + displayWidth - margin)
-        hScrollTo(std::max<qint64>(margin + x - displayWidth, 0));
+    if (!isEditViewMode()) {
+        const qint64 h = std::abs(hScrollValue);
+        if (x <= h + margin)
+            hScrollTo(std::max<qint64>(x - margin, 0));
+        else if (x >= h + displayWidth - margin)
+            hScrollTo(std::max<qint64>(margin + x - displayWidth, 0));
+    }
+    revealInWindow(QRect(QPoint(int(x - std::abs(hScrollValue)), int(top - std::abs(vScrollValue))),
+                         QPoint(int(x - std::abs(hScrollValue)), int(y - std::abs(vScrollValue)))));
+}
+
+void RichTextEditor::revealInWindow(const QRect& inDisplay)
+{
+    // A window larger than the screen scrolls its content, and the line in view of the editor may lie outside the
+    // part of the window that the screen shows.
+    const auto window = Window();
+    if (!window)
+        return;
+    const double dense = IsHiDPT ? 2 : 1;
+    const QRect area(QPoint(int(inDisplay.left() / dense), int(inDisplay.top() / dense)),
+                     QPoint(int(std::ceil(inDisplay.right() / dense)), int(std::ceil(inDisplay.bottom() / dense))));
+    if (const QRect shown = area & QRect(0, 0, Width(), Height()); !shown.isEmpty())
+        window->revealInContent(*this, shown);
 }
 
 void RichTextEditor::scrollToSelection()

@@ -538,14 +538,15 @@ void RichTextEditor::handleAutoCompleteKey()
     }
 }
 
-void RichTextEditor::PositionAutoCompleteWindow(qint64 x, qint64 y)
+void RichTextEditor::PositionAutoCompleteWindow(qint64 x, qint64 y, qint64 height)
 {
     autoCompleteX = x;
     autoCompleteY = y;
     if (!AutoComplete || !m_bAutoCompleteVisible || !m_wAutoComplete || m_wAutoComplete->isShown())
         return;
     const QPoint origin = originOnScreen();
-    m_wAutoComplete->showAt(origin.x() + int(x) + 10, origin.y() + int(y));
+    const int top = origin.y() + int(y);
+    m_wAutoComplete->showAt(origin.x() + int(x) + 10, top, top + int(height));
 }
 
 void RichTextEditor::closeAutoCompleteWindow()

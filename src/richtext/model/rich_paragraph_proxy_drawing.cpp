@@ -154,6 +154,10 @@ void RichParagraphProxy::drawInsertionPoint(Graphics& g, double x, double y, dou
         g.DrawText(QStringLiteral("..."), cx, cy);
     }
     // The control places it in points: on a dense screen the picture, the base line and the ascent are all doubled.
+    // The pop-up keeps clear of the whole line, with the spacing below its text.
     const double half = control->IsHiDPT ? 0.5 : 1;
-    control->PositionAutoCompleteWindow(qint64(cx * half), qint64((cy - ascent) * half));
+    const double ds = control->getDisplayScale();
+    const double below = std::max(descent, line->getLineHeight(false, ds) - line->getAscent(ds));
+    control->PositionAutoCompleteWindow(qint64(cx * half), qint64((cy - ascent) * half),
+                                        qint64(std::ceil((ascent + below) * half)));
 }

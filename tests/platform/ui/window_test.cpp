@@ -176,6 +176,20 @@ TEST_F(Windows, AWindowIsShownWithinTheScreenWhateverItsSizeAndMinimum)
     }
 }
 
+TEST_F(Windows, ABarePopUpKeepsItsPlaceAtTheScreensEdges)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const auto popUp = makeWindow<DesktopWindow>(
+        DesktopWindow::Design{.size = {150, 200}, .type = DesktopWindow::Types::Floating, .hasTitleBar = false});
+    for (const QPoint corner : {screen.topLeft(), screen.bottomRight() - QPoint(149, 199)}) {
+        popUp->SetBounds({corner, QSize(150, 200)});
+        popUp->Show();
+        settle();
+        EXPECT_EQ(popUp->shell()->frameGeometry().topLeft(), corner) << "no room is kept for a frame it lacks";
+    }
+    popUp->Close();
+}
+
 // A window designed for a larger screen opens within this one and scrolls, instead of pushing its locked controls over
 // each other: the controls keep their places, Tab brings each into view, and the mouse finds it there.
 TEST_F(Windows, AWindowLargerThanTheScreenScrollsAndShowsEachControlThatTheFocusReaches)

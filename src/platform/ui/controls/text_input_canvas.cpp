@@ -192,6 +192,15 @@ bool isAltGr(Qt::KeyboardModifiers modifiers)
 
 std::atomic<qint64> g_lastHandle{0};
 
+// The Linefeed key, which some keyboards and typing tools send for a new line, has no name in Qt: its character comes
+// as the key. It breaks a line as Return does.
+constexpr int kLinefeed = '\n';
+
+int keyOf(const QKeyEvent& event)
+{
+    return event.key() == kLinefeed ? Qt::Key_Return : event.key();
+}
+
 } // namespace
 
 DesktopTextInputCanvas::DesktopTextInputCanvas()
@@ -265,7 +274,7 @@ void DesktopTextInputCanvas::runCommand(const KeyCommand& command)
 
 bool DesktopTextInputCanvas::keyPressed(const QKeyEvent& event)
 {
-    if (const auto command = commandFor(event.key(), event.modifiers())) {
+    if (const auto command = commandFor(keyOf(event), event.modifiers())) {
         runCommand(*command);
         return true;
     }

@@ -39,6 +39,9 @@ QMargins shownDecoration(const QWidget* shell)
 
 QMargins decorationOf(const WindowShell* shell)
 {
+    // A bare pop-up has no frame: another window's would push it off the place it was given, such as beside a line.
+    if (shell->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
     if (const QMargins own = shownDecoration(shell); !own.isNull())
         return own;
     for (const QWidget* other : QApplication::topLevelWidgets())

@@ -160,6 +160,9 @@ public:
     QPoint contentOnScreen() const;
     // Scrolls a content that is larger than the window by lines of the mouse wheel; true if it moved.
     bool scrollContentBy(QPoint lines);
+    // Scrolls a content that is larger than the window as little as it takes to show `area` of the control, in the
+    // control's coordinates.
+    void revealInContent(const DesktopControl& control, const QRect& area);
     bool isActiveWindow() const;
 
 private:

@@ -69,6 +69,11 @@ bool DesktopWindow::scrollContentBy(QPoint lines)
     return m_shell->scrollBy(lines);
 }
 
+void DesktopWindow::revealInContent(const DesktopControl& control, const QRect& area)
+{
+    m_shell->reveal(control.widget(), area);
+}
+
 void DesktopWindow::noteFrame(const QRect& frame)
 {
     const bool moved = frame.topLeft() != m_frame.topLeft();

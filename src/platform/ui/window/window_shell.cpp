@@ -195,14 +195,20 @@ bool WindowShell::scrollBy(QPoint lines)
 
 void WindowShell::reveal(QWidget* widget)
 {
-    QWidget* content = m_window->widget();
-    if (!widget || !content->isAncestorOf(widget))
+    if (!widget)
         return;
     // A large control is shown enough by its start: scrolling on to its far end would hide what stands on its left
     // or above it, such as the window's tabs when it opens with the focus on a field at the right or a tall text.
     const auto enough = [](int length) { return std::min(length, std::max(length * 2 / 3, kShownLength)); };
-    const QSize size(enough(widget->width()), enough(widget->height()));
-    const QRect wanted = QRect(widget->mapTo(content, QPoint()), size) +
+    reveal(widget, QRect(QPoint(), QSize(enough(widget->width()), enough(widget->height()))));
+}
+
+void WindowShell::reveal(QWidget* widget, const QRect& area)
+{
+    QWidget* content = m_window->widget();
+    if (!widget || !content->isAncestorOf(widget))
+        return;
+    const QRect wanted = area.translated(widget->mapTo(content, QPoint())) +
                          QMargins(kRevealMargin, kRevealMargin, kRevealMargin, kRevealMargin);
     const QSize view = m_scroller->viewport()->size();
     showSpan(*m_scroller->horizontalScrollBar(), wanted.left(), wanted.right() + 1, view.width());

@@ -37,8 +37,9 @@ public:
     // See DesktopWindow::pointInContent().
     std::optional<QPoint> pointInContent(QPoint inShell) const;
     bool scrollBy(QPoint lines);
-    // Scrolls the content as little as it takes to show the widget, which lies in it.
+    // Scrolls the content as little as it takes to show the widget, which lies in it, or that area of the widget.
     void reveal(QWidget* widget);
+    void reveal(QWidget* widget, const QRect& area);
 
     void minimize();
 
