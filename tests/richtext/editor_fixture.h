@@ -18,11 +18,12 @@
 
 class EditorFixture : public WindowTest {
 protected:
-    EditorFixture()
+    // The editor fills the window.
+    explicit EditorFixture(QSize size = {420, 300})
     {
-        window = makeRef<DesktopWindow>(DesktopWindow::Design{.size = {420, 300}, .name = "EditorWindow"});
+        window = makeRef<DesktopWindow>(DesktopWindow::Design{.size = size, .name = "EditorWindow"});
         bar = window->add<DesktopScrollbar>({.name = "bar", .bounds = {0, 0, 16, 100}});
-        editor = window->add<RichTextEditor>({.name = "editor", .bounds = {0, 0, 420, 300}});
+        editor = window->add<RichTextEditor>({.name = "editor", .bounds = QRect(QPoint(), size)});
         editor->GetVerticalScrollbar.connect([this] { return bar; });
         editor->TextChanged.connect([this] { ++textChanges; });
         editor->DefaultFont = QStringLiteral("DejaVu Sans Mono");

@@ -180,35 +180,17 @@ TEST_F(View, TheBarsKeepTheirThickness)
     EXPECT_EQ(bar->Height(), editor->Height() - 2);
 }
 
-} // namespace
-
-namespace {
-
 // A window larger than any screen that the tests run on, at double size too: it scrolls its content.
-class LargeWindow : public WindowTest {
+class LargeWindow : public EditorFixture {
 protected:
-    LargeWindow()
-    {
-        window = makeRef<DesktopWindow>(DesktopWindow::Design{.size = {2600, 1700}, .name = "LargeWindow"});
-        bar = window->add<DesktopScrollbar>({.name = "bar", .bounds = {0, 0, 16, 100}});
-        editor = window->add<RichTextEditor>({.name = "editor", .bounds = {0, 0, 2600, 1700}});
-        editor->GetVerticalScrollbar.connect([this] { return bar; });
-        editor->DefaultFont = QStringLiteral("DejaVu Sans Mono");
-        editor->DefaultFontSize = 12;
-        window->finishOpening();
-        editor->setEditViewMode(0.06);
-        window->Show();
-        activate(*window->shell());
-        editor->SetFocus();
-    }
+    LargeWindow() : EditorFixture({2600, 1700}) {}
 
     // Whether the caret's line shows on the screen through the window's scrolling content, at `x` of the editor.
     bool lineShows(int x = 10)
     {
         settle();
         editor->updateDraw();
-        const auto offset = editor->getDoc()->getInsertionOffset();
-        const auto paragraph = editor->getDoc()->getParagraph(offset->paragraph);
+        const auto paragraph = doc().getParagraph(doc().getInsertionOffset()->paragraph);
         const auto line = paragraph->getLine(paragraph->getLineCount() - 1);
         const double dense = editor->IsHiDPT ? 2 : 1;
         const double scrolled = double(std::abs(editor->getYDisplayPosition()));
@@ -219,10 +201,6 @@ protected:
         return shown.contains(editor->widget()->mapTo(viewport, top)) &&
                shown.contains(editor->widget()->mapTo(viewport, bottom));
     }
-
-    Ref<DesktopWindow> window;
-    Ref<DesktopScrollbar> bar;
-    Ref<RichTextEditor> editor;
 };
 
 TEST_F(LargeWindow, TheCaretThatAKeyMovesIsBroughtIntoTheScreensPartOfTheWindow)
@@ -230,19 +208,18 @@ TEST_F(LargeWindow, TheCaretThatAKeyMovesIsBroughtIntoTheScreensPartOfTheWindow)
     QStringList text;
     for (int line = 0; line < 120; ++line)
         text << (line == 100 ? "long " + QString(320, 'x') : QStringLiteral("line %1").arg(line));
-    editor->setText(text.join('\r'));
-    settle();
+    open(text.join('\r'));
     ASSERT_LT(window->widget()->parentWidget()->height(), window->widget()->height()) << "the window must scroll";
-    editor->selectSegment(0, 0, 0, 0);
+    place(0, 0);
     EXPECT_TRUE(lineShows());
     // Down to a line low in the editor, which the screen does not reach without scrolling the window.
     for (int line = 0; line < 60; ++line)
         press(Qt::Key_Down);
     EXPECT_TRUE(lineShows()) << "down the lines";
-    editor->selectSegment(101, 2, 101, 2);
+    place(101, 2);
     press(Qt::Key_Up, Qt::ShiftModifier);
     press(Qt::Key_End, Qt::ShiftModifier);
-    ASSERT_EQ(editor->getDoc()->getInsertionOffset()->offset, 325);
+    ASSERT_EQ(caret(), "100:325");
     // The end of that line, measured as the editor's font writes it.
     const auto scratch = makeRef<Picture>(1, 1);
     Graphics& g = scratch->Graphics();
