@@ -67,12 +67,15 @@ TEST_F(MainToolbar, LiesAboveTheContentAndItsControlsWork)
 TEST_F(MainToolbar, ABandOfTheContentLengthensTheBarDownToItsEdge)
 {
     const auto edges = [this] {
-        // Between the items and the search field, where the bar draws nothing else.
+        // Between the items and the search field, where the bar draws nothing else; in points, a line of a point being
+        // several rows of pixels at a larger scale.
         const QImage shot = screenshot(window);
+        const qreal scale = shot.devicePixelRatio();
         std::vector<int> rows;
         for (int y = 0; y < shot.height(); ++y)
-            if (shot.pixel(320, y) == SystemColors::FrameColor().rgb())
-                rows.push_back(y);
+            if (shot.pixel(int(320 * scale), y) == SystemColors::FrameColor().rgb() &&
+                (rows.empty() || rows.back() != int(y / scale)))
+                rows.push_back(int(y / scale));
         return rows;
     };
     const std::vector<int> plain = edges();
