@@ -109,7 +109,8 @@ void storeDepths(imModul module, const FolderTable& table, const std::vector<Ref
     }
     for (const auto& node : outdated) {
         const QString entry = "keword depth : " + node->Text() + ", depth: " + QString::number(node->Depth());
-        heldBack.contains(node->id) ? im::logEvent(entry) : im::logError(entry);
+        // Storing a depth anew is an event, for a top folder too: it is no error of plain use.
+        im::logEvent(entry);
     }
 }
 

@@ -237,6 +237,19 @@ TEST_F(Folders, ALoadLogsTheFoldersThatWaitAndTheDepthsItStores)
                   "from im_keyword_adr WHERE id IN (2,5,3,1) ORDER BY depth, parent_id, keyword"));
 }
 
+TEST_F(Folders, ATopFoldersDepthStoredAnewIsLoggedAsAnEventNotAnError)
+{
+    im::setLogsEvents(true);
+    execute("DELETE FROM im_keyword_adr");
+    execute("INSERT INTO im_keyword_adr (id, parent_id, keyword, depth) VALUES (1, 0, 'Members', NULL)");
+    const qsizetype before = sessionLog().size();
+    folders().Load_Tree();
+    EXPECT_EQ(value("SELECT depth FROM im_keyword_adr WHERE id = 1").IntegerValue(), 1);
+    const std::string log = sessionLog().mid(before).toStdString();
+    EXPECT_THAT(log, testing::ContainsRegex("\"level\":\"Info\"[^\n]*keword depth : MEMBERS, depth: 1"));
+    EXPECT_THAT(log, testing::Not(HasSubstr("\"level\":\"Fehler\"")));
+}
+
 // Each step of loading the second tree fails in its own words; a failed refresh leaves the tree as it was.
 TEST_F(Folders, EachStepOfTheSecondTreeFailsInItsOwnWords)
 {
