@@ -3,6 +3,7 @@
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
+#include "platform/base/guard.h"
 #include "platform/ui/graphics/graphics.h"
 
 namespace {
@@ -110,7 +111,9 @@ void imTreeView::imRevealNode(const Ref<TreeViewNode>& node, bool select)
 {
     if (!node)
         return;
-    // Folding the way to it and opening it again would take its selection away.
+    // Drawn once, at the end. Folding the way to it and opening it again would take its selection away.
+    SetLockDrawing(true);
+    const ScopeExit drawAgain([this] { SetLockDrawing(false); });
     for (const auto& folder : allFolders())
         if (folder->HasExpander())
             folder->SetExpanded(isAtOrBelow(node->ParentNode(), folder));

@@ -1,11 +1,13 @@
 #include "platform/ui/lists/tree_view.h"
 
+#include "platform/base/guard.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/lists/tree_widget.h"
 
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -86,6 +88,8 @@ Ref<TreeViewNode> DesktopTreeView::RootNodes(int index) const
 }
 void DesktopTreeView::ExpandAll(bool expanded)
 {
+    // Drawn once, at the end.
+    const ScopeExit drawAgain([this, wasLocked = std::exchange(m_drawingLocked, true)] { SetLockDrawing(wasLocked); });
     expandBranch(*m_root, expanded);
 }
 
