@@ -435,7 +435,7 @@ void RichTextEditor::revealInWindow(const QRect& inDisplay)
     // A window larger than the screen scrolls its content, and the line in view of the editor may lie outside the
     // part of the window that the screen shows.
     const auto window = Window();
-    if (!window)
+    if (!window || !isShown())
         return;
     const double dense = IsHiDPT ? 2 : 1;
     const QRect area(QPoint(int(inDisplay.left() / dense), int(inDisplay.top() / dense)),
