@@ -125,7 +125,7 @@ bool ProgramWindows::editsMayBeDiscarded()
 
 void ProgramWindows::closeLink()
 {
-    if (const auto window = Main::WindowLink)
+    if (const auto window = Main::WindowLink; window && !window->isClosed())
         window->closeWithoutAsking();
     Main::WindowLink = nullptr;
 }

@@ -194,10 +194,8 @@ void KalvoraApp::quitWithoutAsking()
 
 bool KalvoraApp::Event_CancelClosing()
 {
-    if (!imQuitHasBeenCalled && !m_windows->editsMayBeDiscarded())
-        return true;
-    m_windows->closeLink();
-    return false;
+    // The link window closes with the main window, once the script managers there have let the quit go on.
+    return !imQuitHasBeenCalled && !m_windows->editsMayBeDiscarded();
 }
 
 void KalvoraApp::Event_QuitCalledOff()

@@ -80,6 +80,8 @@ bool WindowMainClass::onCancelClosing(bool)
         return true;
     if (!App().imQuitHasBeenCalled)
         endSession(*imAction);
+    else
+        App().windows().closeLink();
     return false;
 }
 

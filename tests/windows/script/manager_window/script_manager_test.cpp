@@ -28,6 +28,7 @@
 #include "support/driver_lists.h"
 #include "support/failing_statement.h"
 #include "support/program_fixture.h"
+#include "windows/link/link_window.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/script/manager_window/script_manager_window.h"
@@ -405,8 +406,9 @@ TEST_F(ScriptManager, LoggingOffOrQuittingAsksAboutAnUnsavedScriptFirst)
     EXPECT_THAT(stored("ScriptCode"), HasSubstr("edited"));
 }
 
-// A quit or restart that the question called off is over: the next close of the main window asks about the record
-// being edited again, instead of dropping it as a quit under way does, and then ends the program without a restart.
+// A quit or restart that the question called off is over: the session still links records, the next close of the main
+// window asks about the record being edited again, instead of dropping it as a quit under way does, and then ends the
+// program without a restart.
 TEST_F(ScriptManager, AQuitOrRestartCalledOffIsOver)
 {
     const std::pair<const char*, std::function<void()>> requests[] = {{"quit", [] { App().imQuit(); }},
@@ -421,6 +423,11 @@ TEST_F(ScriptManager, AQuitOrRestartCalledOffIsOver)
         ASSERT_TRUE(isOpen(manager) && !app->hasEnded());
 
         Main::WindowMain->showAtOnce();
+        // The session goes on whole: it still links records.
+        choose("EditRegister");
+        ASSERT_TRUE(Main::WindowLink && Main::WindowLink->Visible());
+        Main::WindowLink->imLinkHide();
+
         press(Qt::Key_I, Qt::ControlModifier);
         type("imTF_adr_LastName", "Unsaved");
         answer("Continue Editing");
