@@ -238,8 +238,9 @@ TEST_F(MySQLAccounts, AFailureOfTheAdministrationSessionIsLoggedOnce)
         const qsizetype before = failuresLogged();
         EXPECT_EQ(superuser->UserCreate(account("y")), c.report);
         EXPECT_EQ(failuresLogged(), before + 1);
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(superuser->ErrorCode(), c.code);
+        }
     }
 }
 
