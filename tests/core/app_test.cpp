@@ -6,6 +6,7 @@
 #include "core/util/im.h"
 #include "platform/base/formats/json.h"
 #include "platform/base/timer.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/printer_setup.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
@@ -81,6 +82,17 @@ protected:
         const FolderItem item(support::inHome(name));
         item.writeText(content);
         return item;
+    }
+
+    // A real database file, told apart from others by the one table it holds.
+    static FolderItem database(const QString& name, const QString& table = "t")
+    {
+        SQLiteDatabase db;
+        db.DatabaseFile = FolderItem(support::inHome(name));
+        db.CreateDatabase();
+        db.ExecuteSQL("CREATE TABLE " + table + " (x)");
+        db.Close();
+        return db.DatabaseFile;
     }
 
     static FolderItem linkFile(const QString& missingKey = {})
@@ -195,7 +207,7 @@ TEST_F(Application, QuitsWhenStartedForAScriptOrADeclinedImport)
 {
     EXPECT_TRUE(launch({.documents = {file("a.kvadbscript")}}).hasEnded());
     answer("Cancel");
-    EXPECT_TRUE(launch({.documents = {file("a.kvadb")}}).hasEnded());
+    EXPECT_TRUE(launch({.documents = {database("a.kvadb")}}).hasEnded());
     EXPECT_THAT(messages(),
                 ElementsAre(HasSubstr("must be logged in"), HasSubstr("import a.kvadb into Kalvora Pro ?")));
 }
@@ -206,7 +218,8 @@ TEST_F(Application, CopiesAForeignDatabaseOnceAndOpensItsOwnInPlace)
     logIn();
     const FolderItem copy = im::imGetDataFolderItem().Child("Courses.KVADB");
     answer("Import");
-    app.open(file("Courses.KVADB", "first"));
+    const FolderItem first = database("Courses.KVADB", "first");
+    app.open(first);
     EXPECT_THAT(calls(), ElementsAre("open", "offer Courses", "show"));
     EXPECT_EQ(imDB::StartupLoadDBFilePath, copy.NativePath());
     messages();
@@ -214,9 +227,9 @@ TEST_F(Application, CopiesAForeignDatabaseOnceAndOpensItsOwnInPlace)
     // Another file, although its path differs from the copy's only in case.
     FolderItem(support::inHome(".local/share/kalvora.pro")).CreateFolder();
     answer("Import");
-    app.open(file(".local/share/kalvora.pro/Courses.KVADB", "second"));
+    app.open(database(".local/share/kalvora.pro/Courses.KVADB", "second"));
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to import"), HasSubstr("File with same name exists")));
-    EXPECT_EQ(copy.readText(), "first");
+    EXPECT_EQ(copy.readAll(), first.readAll());
 
     desk.mainRefuses = true;
     app.open(copy);
@@ -235,10 +248,33 @@ TEST_F(Application, QuitsWhenADatabaseCannotBeCopiedIntoItsFolder)
     FolderItem(im::imGetDataFolderItem().Child("Broken.kvadb-journal")).CreateFolder();
     im::imGetDataFolderItem().Child("Broken.kvadb-journal").Child("x").writeText("x");
     answer("Import");
-    app.open(file("Broken.kvadb"));
+    app.open(database("Broken.kvadb"));
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to import"), HasSubstr("Could not import database")));
     EXPECT_TRUE(app.hasEnded());
     EXPECT_FALSE(im::imGetDataFolderItem().Child("Broken.kvadb").Exists());
+}
+
+// Nothing is asked and nothing lands in the data folder, and the login window or session that was open stays open.
+TEST_F(Application, RefusesAFileThatIsNoDatabaseBeforeCopyingIt)
+{
+    const RunningApp app = launch();
+    calls();
+    const FolderItem cut = database("Cut.kvadb");
+    cut.writeAll(cut.readAll().chopped(1));
+    for (const FolderItem& foreign : {file("Letter.kvadb", "Dear Anna"), file("Empty.kvadb", ""), cut}) {
+        app.open(foreign);
+        EXPECT_THAT(messages(),
+                    ElementsAre(AllOf(HasSubstr("Could not import database"),
+                                      HasSubstr((foreign.Name() + ": the file is not a database").toStdString()))));
+        EXPECT_FALSE(im::imGetDataFolderItem().Child(foreign.Name()).Exists()) << foreign.Name().toStdString();
+        EXPECT_TRUE(desk.login);
+        EXPECT_THAT(calls(), ElementsAre());
+    }
+    EXPECT_FALSE(app.hasEnded());
+
+    // Started with such a file and nothing else, the program has nothing to show and ends.
+    EXPECT_TRUE(launch({.documents = {file("Letter.kvadb", "Dear Anna")}}).hasEnded());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Letter.kvadb: the file is not a database")));
 }
 
 TEST_F(Application, ChecksALinkFileWhollyBeforeItLeavesTheSession)

@@ -11,6 +11,7 @@
 #include "core/util/im.h"
 #include "platform/base/files/streams.h"
 #include "platform/base/text.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/dialogs/message_dialog.h"
 
@@ -161,11 +162,20 @@ void KalvoraApp::importDatabase(const FolderItem& file)
 {
     if (!m_windows->editsMayBeDiscarded())
         return;
+    const FolderItem inDataFolder = im::imGetDataFolderItem().Child(file.Name());
+    // A file that cannot be a database is refused before anything is asked or copied, and what was open stays so.
+    if (!IsRestart && !isSameFile(file, inDataFolder) && !SQLiteDatabase::MayBeDatabase(file)) {
+        im::logError("[App.importDatabase] Not a database : " + file.NativePath());
+        im::imMessageBox(arbStrings::ERROR_Could_not_import() + im::nl2() + file.Name() +
+                         ": the file is not a database, or is incomplete");
+        if (!m_windows->hasMain() && !m_windows->hasLogin())
+            imQuit();
+        return;
+    }
     if (m_windows->loginIsVisible())
         m_windows->closeLogin();
     im::logEvent("[App.importDatabase] Now in : App.OpenDocument");
 
-    const FolderItem inDataFolder = im::imGetDataFolderItem().Child(file.Name());
     if (!IsRestart)
         traceLocations(file, inDataFolder.Parent());
     bool imported = false;

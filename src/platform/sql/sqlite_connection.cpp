@@ -14,7 +14,6 @@
 namespace sql {
 namespace {
 
-constexpr qint64 kSmallestPageSize = 512;
 constexpr int kSaltSize = 16; // The engine keeps a file's salt in its first bytes.
 constexpr int kPageKeySize = 32;
 
@@ -25,7 +24,7 @@ constexpr int kPageKeySize = 32;
     if (error.ErrorNumber != SQLITE_NOTADB)
         throw error;
     const QFileInfo file(path);
-    if (file.size() % kSmallestPageSize != 0)
+    if (!SQLiteDatabase::MayBeDatabase(FolderItem(path)))
         throw DatabaseException(file.fileName() + ": the file is not a database, or is incomplete", SQLITE_NOTADB);
     throw DatabaseException(file.fileName() + ": the encryption key is wrong or missing", SQLiteDatabase::kWrongKey);
 }

@@ -327,6 +327,13 @@ void SQLiteDatabase::Decrypt()
     Encrypt({});
 }
 
+bool SQLiteDatabase::MayBeDatabase(const FolderItem& file)
+{
+    constexpr qint64 kSmallestPageSize = 512;
+    const QFileInfo info(file.NativePath());
+    return info.isFile() && info.size() > 0 && info.size() % kSmallestPageSize == 0;
+}
+
 void SQLiteDatabase::SaveSnapshot(const FolderItem& target)
 {
     if (DatabaseFile && QFileInfo(target.NativePath()) == QFileInfo(path()))

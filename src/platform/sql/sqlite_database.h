@@ -75,6 +75,10 @@ public:
     // Writes the last committed state to `target`, under the same key. An existing file is replaced only on success.
     void SaveSnapshot(const FolderItem& target);
 
+    // Whether a file can be a database at all, before anything is done with it: an empty file, or one that is not a
+    // whole number of pages long, is not. An encrypted file looks like any other, so the rest still needs a Connect.
+    static bool MayBeDatabase(const FolderItem& file);
+
 protected:
     Ref<RowSet> run(const QString& sql, const QVariantList& values, const RowVisitor& visit) override;
     QString beginWritingStatement() const override;
