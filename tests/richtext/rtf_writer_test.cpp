@@ -8,6 +8,7 @@
 #include "runs_fixture.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -310,6 +311,34 @@ TEST_F(RtfRoundTrip, NamedStylesReadBack)
     const auto run = reader->getParagraph(0)->getItem(0).as<RichStyleRun>();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->getCharacterStyle(), emphasisBack->getId());
+}
+
+// A paragraph that names no style takes "\\s0" in other readers: that is no named style, and a paragraph with one
+// names its own.
+TEST_F(RtfRoundTrip, ParagraphsNameTheirOwnStyle)
+{
+    paragraphs({"plain", "body"});
+    for (const char* name : {"Caption", "Body"}) {
+        auto style = makeRef<RichParagraphStyle>(editor, name);
+        style->setItalic(true);
+        doc->addParagraphStyle(style);
+    }
+    const auto body = doc->getParagraphStyle("Body");
+    ASSERT_TRUE(body);
+    doc->getParagraph(1)->setParagraphStyle(body->getId(), false);
+
+    const QString rtf = QString::fromLatin1(RichRtf::getRTF(*doc));
+    const auto number = [&](const QString& name) {
+        const auto entry = QRegularExpression("\\{\\\\s(\\d+) [^{}]*" + name + ";\\}").match(rtf);
+        return entry.hasMatch() ? entry.captured(1).toInt() : -1;
+    };
+    EXPECT_GT(number("Caption"), 0) << rtf.toStdString();
+    EXPECT_GT(number("Body"), 0);
+    EXPECT_NE(number("Caption"), number("Body"));
+    const QStringList paragraphs = rtf.split("{\\pard ").mid(1);
+    ASSERT_EQ(paragraphs.size(), 2) << rtf.toStdString();
+    EXPECT_FALSE(paragraphs[0].contains(QRegularExpression("\\\\s\\d"))) << paragraphs[0].toStdString();
+    EXPECT_TRUE(paragraphs[1].contains(QString("\\s%1 ").arg(number("Body")))) << paragraphs[1].toStdString();
 }
 
 // Another word processor reads the same text from what is written; skipped where none is installed.

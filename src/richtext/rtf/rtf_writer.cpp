@@ -489,7 +489,9 @@ QByteArray RTFWriter::getRTF()
 
     if (!paragraphStyles.empty() || !characterStyles.empty()) {
         out += kLineEnd + QByteArray("{\\stylesheet ");
-        qint64 styleNumber = 0;
+        // Readers give "\\s0" to every paragraph that names no style: it stays the default paragraph style's, which
+        // is not written, and the named styles follow it.
+        qint64 styleNumber = 1;
         for (auto& style : paragraphStyles)
             style.setStyleNumber(styleNumber++);
         for (auto& style : characterStyles)
