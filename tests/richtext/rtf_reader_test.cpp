@@ -78,6 +78,16 @@ TEST(RtfReader, ReportsTextParagraphsAndLooks)
         {"\\unknownword123 x", "<x>"},
         // The cells of a table stay apart.
         {"\\intbl a\\cell b\\cell\\row c", "<a><\t><b><\t>[par]<c>"},
+        // A nested table is read, and its fallback for readers without nested tables is not; the end of a nested row
+        // ends its paragraph as a row of the outer table does.
+        {"\\pard\\intbl\\itap2 Two\\par\\pard\\intbl\\itap3 "
+         "Deep\\nestcell{\\*\\nesttableprops\\trowd\\cellx3000\\nestrow}"
+         "{\\nonesttables Fallback\\par}\\pard\\intbl\\itap2 Back\\nestcell{\\*\\nesttableprops\\trowd\\nestrow}"
+         "\\pard\\intbl Outer\\cell\\row",
+         "<Two>[par]<Deep><\t>[par]<Back><\t>[par]<Outer><\t>[par]"},
+        // Hidden text is not shown, though a cell that it ends stays apart; a footnote's mark shows its number.
+        {"a{\\v hidden\\~\\{\\'e9\\u233?\\tab\\cell}b\\v c\\v0 d", "<a><\t><b><d>"},
+        {"a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Note}b{\\super\\chftn}{\\footnote x}", "<a><^|1><b><^|2>"},
         {"{\\pict{\\*\\blipuid 1}{x}0123}after", "<after>"},
         {"}}x", "<x>"},
         {"a\\~b\\_c\\-d", "<a>[~]<b>[_]<c><d>"},
@@ -186,6 +196,11 @@ TEST(RtfReader, KeepsFieldResultsAndLinkTargets)
         {"{\\field{\\*\\fldinst { PAGE }}{\\fldrslt 7}} of 9", "<7>< of 9>"},
         {"{\\field{\\*\\fldinst DATE}{\\fldrslt{\\b 1 May}}}", "<b|1 May>"},
         {"{\\field{\\*\\fldinst {HYPERLINK \"x\"}}{\\fldrslt\\u233?}}", "<->x|\u00e9>"},
+        // Of two link instructions the last holds; a picture before the keyword makes the field no link.
+        {"{\\field{\\*\\fldinst {HYPERLINK \"a\"}{HYPERLINK \"b\"}}{\\fldrslt x}}", "<->b|x>"},
+        {"{\\field{\\*\\fldinst HYPERLINK \"a\" HYPERLINK \"b/HYPERLINK\"}{\\fldrslt x}}", "<->b/HYPERLINK|x>"},
+        {"{\\field{\\*\\fldinst {\\pict\\pngblip 89504e}{HYPERLINK \"a\"}}{\\fldrslt x}}", "<x>"},
+        {"{\\field{\\*\\fldinst {HYPERLINK \"a\"}{\\*\\shppict{\\pict 00}}{HYPERLINK \"b\"}}{\\fldrslt x}}", "<->a|x>"},
     };
     for (const auto& [rtf, expected] : cases)
         EXPECT_EQ(read(rtf), expected) << rtf.toStdString();

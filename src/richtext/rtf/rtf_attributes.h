@@ -30,6 +30,8 @@ struct RTFShadow {
 struct RTFStyleAttributes : RTFShadow {
     QColor backgroundColor = QColor(0, 0, 0);
     bool bold = false;
+    // Hidden text is not shown.
+    bool hidden = false;
     qint64 characterSpacing = 0;
     qint64 characterStyle = 0;
     RTFFont font;

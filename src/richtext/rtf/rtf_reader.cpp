@@ -77,6 +77,8 @@ enum Word {
     wTab,
     wCell,
     wRow,
+    wHidden,
+    wFootnoteMark,
     wQuote,
     wDoubleQuote,
     wBullet,
@@ -123,6 +125,8 @@ const std::unordered_map<std::string_view, Word, WordHash>& words()
         {"\\footerr", wSkip},
         {"\\footerf", wSkip},
         {"\\footnote", wSkip},
+        // The text for readers without nested tables, where the nested table itself is read.
+        {"\\nonesttables", wSkip},
         {"\\annotation", wSkip},
         {"\\nonshppict", wSkip},
         {"\\datafield", wSkip},
@@ -203,6 +207,10 @@ const std::unordered_map<std::string_view, Word, WordHash>& words()
         {"\\cell", wCell},
         {"\\nestcell", wCell},
         {"\\row", wRow},
+        {"\\nestrow", wRow},
+        {"\\v", wHidden},
+        // The number of the footnote, where it is referred to.
+        {"\\chftn", wFootnoteMark},
         {"\\lquote", wQuote},
         {"\\rquote", wQuote},
         {"\\ldblquote", wDoubleQuote},
@@ -233,14 +241,35 @@ uint hexValue(std::string_view digits)
     return value;
 }
 
-// The target of a link instruction: the first argument after the keyword, with its quotes and blanks gone; a
-// bookmark in the same document ("\l") gets a "#" in front.
+// Where the last link keyword of an instruction starts, outside quoted arguments; -1 if it has none.
+qsizetype lastLinkKeyword(const QString& instruction)
+{
+    static const QString keyword = QStringLiteral("HYPERLINK");
+    qsizetype found = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < instruction.size(); ++i) {
+        const QChar c = instruction[i];
+        if (quoted && c == '\\' && i + 1 < instruction.size() &&
+            (instruction[i + 1] == '\\' || instruction[i + 1] == '"')) {
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (i == 0 || !instruction[i - 1].isLetterOrNumber()) &&
+                   QStringView(instruction).mid(i, keyword.size()).compare(keyword, Qt::CaseInsensitive) == 0) {
+            found = i;
+        }
+    }
+    return found;
+}
+
+// The target of a field's instruction: the first argument after its last link keyword, with its quotes and blanks
+// gone; a bookmark in the same document ("\l") gets a "#" in front. Empty for an instruction of another kind.
 QString linkTarget(const QString& instruction)
 {
-    QString text = instruction.trimmed();
-    if (!text.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+    const qsizetype keyword = lastLinkKeyword(instruction);
+    if (keyword < 0)
         return {};
-    text = text.mid(9);
+    const QString text = instruction.mid(keyword + 9);
     QString anchor;
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -367,10 +396,15 @@ void RTFReader::handle(RTFLexer& lexer, const RTFLexer::Token& token)
     switch (token.Kind) {
     case RTFLexer::ControlWord: {
         const std::string_view name = viewOf(lexer, token.Name);
+        if (destination == Destination::FieldInstruction && m_fieldPictureAt < 0 &&
+            (name == std::string_view("\\pict") || name == std::string_view("\\shppict") ||
+             name == std::string_view("\\nonshppict")))
+            m_fieldPictureAt = fldinstText.size();
         if (m_ignorable) {
             m_ignorable = false;
-            // Of the destinations that may be ignored, only a field's instruction is read.
-            if (name != std::string_view("\\fldinst") &&
+            // Of the destinations that may be ignored, only a field's instruction and the rows of a nested table,
+            // whose ends end their paragraphs, are read.
+            if (name != std::string_view("\\fldinst") && name != std::string_view("\\nesttableprops") &&
                 !(destination == Destination::StyleSheet && name == std::string_view("\\cs"))) {
                 SkipUnsupportedGroup();
                 return;
@@ -457,8 +491,9 @@ void RTFReader::groupEnd()
     m_state = std::move(m_saved.back());
     m_saved.pop_back();
     oStyleAttributes = m_state.style;
+    // Of an instruction that holds a picture, only what comes before the picture can make the field a link.
     if (leaving == Destination::FieldInstruction && m_state.destination != Destination::FieldInstruction)
-        m_state.fieldTarget = linkTarget(fldinstText);
+        m_state.fieldTarget = linkTarget(m_fieldPictureAt < 0 ? fldinstText : fldinstText.left(m_fieldPictureAt));
     if (leaving == Destination::ColorTable && m_state.destination != Destination::ColorTable && arColors.empty())
         arColors.push_back(QColor(0, 0, 0));
 }
@@ -544,7 +579,7 @@ void RTFReader::EmitTextSegment(const QString& text)
         styleSheetText(text, true);
     else if (m_state.destination == Destination::FieldInstruction)
         fldinstText += text;
-    else if (m_state.destination == Destination::Body)
+    else if (shows())
         TextSegment(text);
 }
 
@@ -552,7 +587,7 @@ void RTFReader::EmitEscapedCharacter(const QString& text)
 {
     if (m_state.destination == Destination::FieldInstruction)
         fldinstText += text;
-    else if (m_state.destination == Destination::Body)
+    else if (shows())
         EscapedCharacter(text);
 }
 
@@ -581,19 +616,19 @@ void RTFReader::ParseControlSymbol(const RTFLexer::Token& token, RTFLexer& lexer
     switch (symbol[1]) {
     case '*': m_ignorable = true; break;
     case '~':
-        if (m_state.destination == Destination::Body)
+        if (shows())
             NonbreakingSpace();
         else
             text(QStringLiteral(" "));
         break;
     case '_':
-        if (m_state.destination == Destination::Body)
+        if (shows())
             NonbreakingHyphen();
         else
             text(QStringLiteral("-"));
         break;
     case '-':
-        if (m_state.destination == Destination::Body)
+        if (shows())
             HyphenationPoint();
         break;
     case '\\':
@@ -728,6 +763,7 @@ void RTFReader::ParseControlWord(const RTFLexer::Token& token, RTFLexer& lexer)
     case wFldinst:
         m_state.destination = Destination::FieldInstruction;
         fldinstText.clear();
+        m_fieldPictureAt = -1;
         break;
     case wFldrslt:
         m_state.destination = Destination::Body;
@@ -797,9 +833,18 @@ void RTFReader::ParseControlWord(const RTFLexer::Token& token, RTFLexer& lexer)
         paragraph.Leader = qint64(found->second - wTldot) + 1;
         break;
     case wTx: addTabStop(n); break;
-    case wTab:
-    case wCell: EmitTextSegment(QStringLiteral("\t")); break;
+    case wTab: EmitTextSegment(QStringLiteral("\t")); break;
+    // The end of a cell keeps the cells apart even where its mark is hidden.
+    case wCell:
+        if (m_state.destination == Destination::Body)
+            TextSegment(QStringLiteral("\t"));
+        break;
     case wRow: paragraphBreak(); break;
+    case wHidden: style.hidden = on; break;
+    case wFootnoteMark:
+        if (m_state.destination == Destination::Body)
+            EmitTextSegment(QString::number(++m_footnotes));
+        break;
     case wQuote: quote("'"); break;
     case wDoubleQuote: quote("\""); break;
     case wBullet: quote("\u2022"); break;

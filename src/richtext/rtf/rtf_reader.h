@@ -117,6 +117,8 @@ private:
     void EmitTextSegment(const QString& text);
     void EmitEscapedCharacter(const QString& text);
     void paragraphBreak();
+    // Whether text read now belongs to the document: the body's, unless it is hidden.
+    bool shows() const { return m_state.destination == Destination::Body && !oStyleAttributes.hidden; }
 
     GroupState m_state;
     std::vector<GroupState> m_saved;
@@ -130,6 +132,10 @@ private:
     qint64 m_pendingLevel = 0;
     RTFStyleAttributes m_pendingLook;
     QString fldinstText;
+    // Where in the instruction's text a picture came; -1 while none has.
+    qsizetype m_fieldPictureAt = -1;
+    // The footnotes referred to so far.
+    qint64 m_footnotes = 0;
     QString m_buffer;
     // The entry of the font table being read.
     qint64 m_fontNumber = -1;
