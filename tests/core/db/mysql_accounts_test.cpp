@@ -96,8 +96,10 @@ TEST_F(MySQLAccounts, MakesTheFourGroupsAgainWithoutHarm)
     EXPECT_EQ(groups(admin), QStringList({db + "_admin", db + "_superuser", db + "_user", db + "_guest"}));
     ASSERT_TRUE(admin.CreateUserGroupRights()) << admin.ErrorMessage().toStdString();
     EXPECT_EQ(groups(admin).size(), 4);
-    // The administrator who made the roles holds them too.
-    EXPECT_THAT(membersOf("_user"), testing::UnorderedElementsAre(members[2] + "@%", server().user + "@%"));
+    // The administrator who made the roles holds them to grant them, and is no member.
+    for (const char* group : {"_admin", "_superuser", "_user", "_guest"})
+        EXPECT_THAT(membersOf(group), Not(testing::Contains(server().user + "@%"))) << group;
+    EXPECT_THAT(membersOf("_user"), testing::ElementsAre(members[2] + "@%"));
     EXPECT_EQ(admin.ShowUsersInGroup(db + "_USER"), nullptr);
     EXPECT_EQ(admin.ErrorMessage(), imStrings::imMySQLUIUnknownGroup());
 }
@@ -287,8 +289,7 @@ TEST_F(MySQLAccounts, MovesAMemberIntoOneGroupAndOutOfEveryOtherWayToTheDatabase
     root->ExecuteSQL("GRANT SELECT ON `" + other.name() + "`.* TO " + imDB_MySQL::AccountLiteral(user) + "@'%'");
 
     ASSERT_TRUE(admin.UserMoveToGroup(user + "@%", db + "_guest")) << admin.ErrorMessage().toStdString();
-    // The creator of the groups is in each of them.
-    EXPECT_THAT(membersOf("_guest"), testing::Contains(user + "@%"));
+    EXPECT_THAT(membersOf("_guest"), testing::UnorderedElementsAre(members[3] + "@%", user + "@%"));
     EXPECT_THAT(membersOf("_user"), Not(testing::Contains(user + "@%")));
     EXPECT_EQ(member(2)->imPermissionLevel(), level::guest);
     // Its own grant on a table of this database went; the one on another database stays.

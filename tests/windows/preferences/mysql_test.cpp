@@ -95,6 +95,11 @@ TEST_F(OnMySQL, AccountsAreMadeRenamedGivenAPasswordAndDropped)
     for (const char* button : {"Login_pbNewUserAdd", "Login_pbNewUserRemove", "Login_pbNewUserRename",
                                "Login_pbPasswordChange", "Login_pbMoveToGroupSave"})
         EXPECT_FALSE(find(button)->Enabled()) << button << " with no group or account picked";
+    // The server's administrator made the groups' roles and holds them to grant them, as no member of any.
+    for (const char* role : {"admin", "superuser", "user", "guest"}) {
+        selectRow("Login_lbGroups", group(role));
+        EXPECT_THAT(users(), Not(Contains(server().user.toStdString()))) << role;
+    }
     add(anna, "Pass-1234", group("user"));
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(window->Login_lbGroups->SelectedRowText(), group("user"));

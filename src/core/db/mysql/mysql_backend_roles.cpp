@@ -157,7 +157,9 @@ Ref<RowSet> imDB_MySQL::ShowGroups()
     }
 }
 
-// On MariaDB the rows with an empty host are roles that hold the group's role, not members.
+// On MariaDB the rows with an empty host are roles that hold the group's role, not members; and the server gives each
+// new role to the account that made it, with the admin option, so that it may grant it: such an account with a right
+// of its own on the whole server holds the role to hand it out and is no member either.
 Ref<RowSet> imDB_MySQL::ShowUsersInGroup(const QString& group)
 {
     if (!Ready())
@@ -167,7 +169,9 @@ Ref<RowSet> imDB_MySQL::ShowUsersInGroup(const QString& group)
         return {};
     const bool mariaDB = dialect().isMariaDB();
     const QString user = mariaDB ? "e.User" : "e.TO_USER", host = mariaDB ? "e.Host" : "e.TO_HOST";
-    const QString from = mariaDB ? "mysql.roles_mapping e WHERE BINARY e.Role=? AND e.Host<>''"
+    const QString from = mariaDB ? "mysql.roles_mapping e WHERE BINARY e.Role=? AND e.Host<>'' AND NOT "
+                                   "(e.Admin_option='Y' AND EXISTS (SELECT 1 FROM mysql.user c WHERE BINARY "
+                                   "c.User=BINARY e.User AND c.Host=e.Host AND c.Create_user_priv='Y'))"
                                  : "mysql.role_edges e WHERE BINARY e.FROM_USER=? AND e.FROM_HOST='%'";
     try {
         return m_connection->SelectSQL(
