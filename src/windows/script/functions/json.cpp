@@ -130,7 +130,10 @@ qint64 createFromString(const Call& call, const QString& text)
     if (text.isEmpty())
         return -1;
     try {
-        call.context.JSONItems.push_back(text.trimmed().isEmpty() ? JSONItem() : JSONItem::parse(text));
+        // A text of blanks only is no JSON, as any other parser has it.
+        if (text.trimmed().isEmpty())
+            return -2;
+        call.context.JSONItems.push_back(JSONItem::parse(text));
         return qint64(call.context.JSONItems.size()) - 1;
     } catch (const std::exception&) {
         return -2;
