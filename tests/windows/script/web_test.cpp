@@ -9,8 +9,9 @@ using testing::HasSubstr;
 
 namespace {
 
-// Answers every request with its method, path, headers and body as JSON; "/latin1" answers bytes that are no UTF-8,
-// and "/redirect" sends the client to a file.
+// Answers every request with its method, path, headers and body as JSON; "/latin1" answers bytes that are no UTF-8
+// and names no character set, "/cp1252" and "/unknown" answer text in the character set that they name, and
+// "/redirect" sends the client to a file.
 constexpr char kEchoServer[] = R"(
 import http.server, json, sys
 class Echo(http.server.BaseHTTPRequestHandler):
@@ -21,7 +22,12 @@ class Echo(http.server.BaseHTTPRequestHandler):
             self.send_response(302); self.send_header('Location', 'file:///etc/passwd'); self.end_headers(); return
         data = b'Z\xfcrich' if self.path == '/latin1' else json.dumps({'method': self.command, 'path': self.path,
             'headers': {k.lower(): v for k, v in self.headers.items()}, 'body': body}).encode()
+        named = {'/cp1252': ('windows-1252', '"Windows-1252"'), '/unknown': ('utf-8', 'no-such-set')}.get(self.path)
+        if named:
+            data = 'Preis 99 € „x“'.encode(named[0])
         self.send_response(404 if self.path == '/missing' else 200)
+        if named:
+            self.send_header('Content-Type', 'text/plain; format=flowed; charset=' + named[1])
         self.send_header('Content-Length', str(len(data)))
         self.end_headers()
         self.wfile.write(data)
@@ -147,7 +153,9 @@ TEST_F(ScriptJson, TextsAndFailuresGiveTheEmptyResult)
 {
     EXPECT_EQ(printed(R"(
         Print JsonCreateFromString("")
-        Print JsonCreateFromString("   ")
+        Print JsonCreateFromString(" ")
+        Print JsonCreateFromString("  " + Chr(9) + Chr(13) + Chr(10))
+        Print JsonCreateFromString(" { } ")
         Print JsonCreateFromString("{broken")
         Print JsonCreateFromString("[1, 2.5, ""x""]")
         Print JsonToString(0)
@@ -160,7 +168,7 @@ TEST_F(ScriptJson, TextsAndFailuresGiveTheEmptyResult)
         Print JsonGetGoogleLatitude(answer)
         Print JsonGetGoogleLongitude(answer)
         Print JsonGetGoogleLatitude("{""results"": []}") + "." + JsonGetGoogleLatitude(""))"),
-              R"(-1|0|-2|1|{}||||||48.1372|-11.5754999|.)");
+              R"(-1|-2|-2|0|-2|1|{}||||||48.1372|-11.5754999|.)");
     EXPECT_EQ(printed("JsonAppend(0, 0)", Window::link), "!Undefined identifier. (1)")
         << "the link window's context has no JsonAppend";
 }
@@ -184,19 +192,24 @@ TEST_F(ScriptHttp, RequestsCarryHeadersAuthenticationAndContent)
         Print JsonGetValueRecursive(answer, 2, "content-type")
         Print htmlSendSync(web, "GET", "%2", 5)
         Print htmlSendSync(web, "GET", "%3", 5)
+        Print htmlSendSync(web, "GET", "%4", 5)
+        Print htmlSendSync(web, "GET", "%5", 5)
         Print htmlConnectionClose(web)
         Print htmlSendSync(web, "GET", "%1", 5) + "|" + htmlConnectionClose(web))")
-                               .arg(server.url("/book?id=7"), server.url("/missing"), server.url("/latin1"));
+                               .arg(server.url("/book?id=7"), server.url("/missing"), server.url("/latin1"),
+                                    server.url("/cp1252"), server.url("/unknown"));
     const QString printedLines = printed(script);
     const QStringList lines = printedLines.split('|');
-    ASSERT_GE(lines.size(), 12) << printedLines.toStdString();
+    ASSERT_GE(lines.size(), 14) << printedLines.toStdString();
     EXPECT_EQ(lines.mid(0, 4).join(','), "OK,OK,OK,OK");
     EXPECT_EQ(lines[4], R"(POST /book?id=7 {"seats": 3})");
     EXPECT_EQ(lines[5], "Pottery Basic " + QString::fromLatin1(QString("anna:sécret").toUtf8().toBase64()));
     EXPECT_EQ(lines[6], "application/json");
     EXPECT_THAT(lines[7].toStdString(), HasSubstr(R"("path": "/missing")")) << "the body whatever the status";
     EXPECT_EQ(lines[8], QString::fromLatin1("Z\xfcrich")) << "bytes that are no UTF-8 arrive unchanged";
-    EXPECT_EQ(lines.mid(9).join('|'), "OK||");
+    EXPECT_EQ(lines[9], "Preis 99 € „x“") << "by the character set that the answer names";
+    EXPECT_EQ(lines[10], "Preis 99 € „x“") << "a character set that nobody knows: UTF-8, as the bytes are";
+    EXPECT_EQ(lines.mid(11).join('|'), "OK||");
 }
 
 TEST_F(ScriptHttp, LineEndsOtherAddressesAndDeadServersAreErrors)

@@ -1,5 +1,6 @@
 #include "platform/base/formats/encoding.h"
 
+#include <QStringDecoder>
 #include <QUuid>
 
 namespace encoding {
@@ -46,6 +47,17 @@ QByteArray toMacRoman(const QString& text)
             bytes += '?';
     }
     return bytes;
+}
+
+std::optional<QString> decode(const QByteArray& bytes, const QString& characterSet)
+{
+    const QByteArray name = characterSet.trimmed().toLatin1();
+    if (name.isEmpty())
+        return std::nullopt;
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return std::nullopt;
+    return QString(decoder.decode(bytes));
 }
 
 } // namespace encoding

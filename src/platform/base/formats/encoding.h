@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace encoding {
 
 constexpr int kMimeLineLength = 76;
@@ -18,6 +20,10 @@ QString toUrlComponent(const QString& text);
 
 // Characters that Mac Roman lacks become "?".
 QByteArray toMacRoman(const QString& text);
+
+// Bytes in the character set of that name (any that the toolkit or ICU knows, the letter case ignored); none for a
+// name that neither knows.
+std::optional<QString> decode(const QByteArray& bytes, const QString& characterSet);
 
 } // namespace encoding
 

@@ -128,6 +128,30 @@ QString requestContent(const Call& call, const QString& handle, const QString& c
     });
 }
 
+// The character set that a "Content-Type" names, without quotes; empty where it names none.
+QString characterSetOf(const QString& contentType)
+{
+    for (const QString& parameter : contentType.split(';').mid(1)) {
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals > 0 && text::same(parameter.left(equals).trimmed(), "charset")) {
+            QString name = parameter.mid(equals + 1).trimmed();
+            if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
+                name = name.mid(1, name.size() - 2);
+            return name.trimmed();
+        }
+    }
+    return {};
+}
+
+// A body in the character set that its answer declares; where it declares none, or one that is not known, UTF-8
+// where the bytes are that and otherwise one character for each byte.
+QString bodyText(const QByteArray& body, const QString& contentType)
+{
+    if (const auto decoded = encoding::decode(body, characterSetOf(contentType)))
+        return *decoded;
+    return textOfBytes(body);
+}
+
 QString sendSync(const Call& call, const QString& handle, const QString& method, const QString& url, qint64 timeout)
 {
     return onConnection(call, handle, [&](imURLConnection& connection) -> QString {
@@ -135,7 +159,8 @@ QString sendSync(const Call& call, const QString& handle, const QString& method,
         const bool web = text::isOneOf(address.scheme(), {"http", "https"});
         if (!web || method.trimmed().isEmpty() || breaksLines(method) || method.contains(' '))
             return kError;
-        return textOfBytes(connection.SendSync(method, url.trimmed(), int(std::clamp<qint64>(timeout, 0, 86400))));
+        const QByteArray body = connection.SendSync(method, url.trimmed(), int(std::clamp<qint64>(timeout, 0, 86400)));
+        return bodyText(body, connection.ResponseHeader("Content-Type"));
     });
 }
 
