@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <mutex>
 
 namespace {
@@ -19,14 +20,52 @@ bool isPrintableASCII(const QString& text)
     return true;
 }
 
-// RFC 2047 words of at most 45 bytes of UTF-8 each, never cutting a character, joined by a folding line break.
+// A header line is folded where it would be longer than this; the line break does not count.
+constexpr qsizetype kHeaderLineLength = 78;
+
+// Each line of a header that is too long is folded at its last blank that still fits and that more text follows; a
+// line without such a blank stays whole. The header's name is never folded away from its colon.
+QByteArray folded(const QByteArray& header)
+{
+    QByteArray result;
+    const QList<QByteArray> lines = header.split('\n');
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        QByteArray line = lines[l];
+        if (l + 1 < lines.size())
+            line.chop(1); // the CR before the LF
+        const qsizetype colon = l == 0 ? line.indexOf(':') : 0;
+        while (line.size() > kHeaderLineLength) {
+            qsizetype at = kHeaderLineLength;
+            while (at > colon + 1 && line[at] != ' ' && line[at] != '\t')
+                --at;
+            const bool textFollows =
+                std::any_of(line.begin() + at, line.end(), [](char c) { return c != ' ' && c != '\t'; });
+            if (at <= colon + 1 || !textFollows)
+                break;
+            result += line.left(at) + "\r\n";
+            line = line.mid(at);
+        }
+        result += line;
+        if (l + 1 < lines.size())
+            result += "\r\n";
+    }
+    return result;
+}
+
+QByteArray headerLine(const char* name, const QByteArray& value)
+{
+    return folded(name + QByteArray(": ") + value) + "\r\n";
+}
+
+// RFC 2047 words of at most 39 bytes of UTF-8 each, so that a word fits on a header line beside the header's name,
+// never cutting a character, joined by a folding line break.
 QByteArray encodedWords(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     QByteArray result;
     qsizetype start = 0;
     while (start < utf8.size()) {
-        qsizetype end = std::min(start + 45, utf8.size());
+        qsizetype end = std::min(start + 39, utf8.size());
         while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
             --end;
         if (!result.isEmpty())
@@ -65,11 +104,10 @@ QByteArray addressList(const char* header, const std::vector<MailAddress>& list)
 {
     if (list.empty())
         return {};
-    QByteArray line = header;
-    line += ": ";
+    QByteArray value;
     for (size_t i = 0; i < list.size(); ++i)
-        line += (i ? ",\r\n " : "") + mailbox(list[i]);
-    return line + "\r\n";
+        value += (i ? ",\r\n " : "") + mailbox(list[i]);
+    return headerLine(header, value);
 }
 
 // Lines of 76 characters, encoded piece by piece so that a large file is not held twice more.
@@ -125,15 +163,67 @@ QByteArray withCRLF(const QString& text)
     return normal.toUtf8();
 }
 
-QByteArray fileNameParameter(const char* parameter, const QString& name)
+QString withoutControlCharacters(const QString& name)
 {
     QString safe = name;
     for (QChar& c : safe)
         if (c.unicode() < 32 || c.unicode() == 127)
             c = u'_';
-    QByteArray value = headerText(safe);
+    return safe;
+}
+
+QByteArray quoted(QByteArray value)
+{
     value.replace('\\', "\\\\").replace('"', "\\\"");
-    return QByteArray("; ") + parameter + "=\"" + value + '"';
+    return '"' + value + '"';
+}
+
+// A file's name for readers of every age: as it stands where it is printable ASCII and fits on a line, else in
+// RFC 2047 words, which the common mail programs write there and read.
+QByteArray nameParameter(const QString& name)
+{
+    const QString safe = withoutControlCharacters(name);
+    const QByteArray plain = "name=" + quoted(safe.toLatin1());
+    if (isPrintableASCII(safe) && plain.size() < kHeaderLineLength - 1)
+        return plain;
+    return "name=" + quoted(encodedWords(safe));
+}
+
+// A file's name as RFC 2231 has it: quoted where it is printable ASCII and fits on a line, else its UTF-8
+// percent-encoded in pieces that each fit on a line of their own.
+QByteArray fileNameParameter(const QString& name)
+{
+    const QString safe = withoutControlCharacters(name);
+    const QByteArray plain = "filename=" + quoted(safe.toLatin1());
+    if (isPrintableASCII(safe) && plain.size() < kHeaderLineLength - 1)
+        return plain;
+    static const QByteArray kept = "!#$&+-.^_`|~";
+    QList<QByteArray> pieces{"UTF-8''"};
+    constexpr qsizetype kPiece = 60;
+    for (const char byte : safe.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        const QByteArray encoded = (std::isalnum(c) && c < 128) || kept.contains(char(c))
+                                       ? QByteArray(1, char(c))
+                                       : '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+        if (pieces.back().size() + encoded.size() > kPiece)
+            pieces << QByteArray();
+        pieces.back() += encoded;
+    }
+    if (pieces.size() == 1)
+        return "filename*=" + pieces[0];
+    QByteArray result;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        result += QByteArray(i ? ";\r\n " : "") + "filename*" + QByteArray::number(i) + "*=" + pieces[i];
+    return result;
+}
+
+// A header with parameters, each on a line of its own where it does not fit beside what stands before it.
+QByteArray parameterHeader(const char* name, const QByteArray& value, const QByteArray& parameter)
+{
+    const QByteArray line = name + QByteArray(": ") + value;
+    const qsizetype firstLine = parameter.indexOf("\r\n") < 0 ? parameter.size() : parameter.indexOf("\r\n");
+    const bool fits = line.size() + 2 + firstLine <= kHeaderLineLength;
+    return folded(line + (fits ? "; " : ";\r\n ") + parameter) + "\r\n";
 }
 
 } // namespace
@@ -234,9 +324,9 @@ QByteArray MailMessage::mimeText(const QDateTime& now) const
                       QString::asprintf("%c%02d%02d\r\n", offset < 0 ? '-' : '+', std::abs(offset) / 3600,
                                         std::abs(offset) % 3600 / 60)
                           .toLatin1();
-    mime += "From: " + mailbox(m_from) + "\r\n";
+    mime += headerLine("From", mailbox(m_from));
     mime += addressList("To", m_to) + addressList("Cc", m_cc) + addressList("Reply-To", m_replyTo);
-    mime += "Subject: " + headerText(m_subject) + "\r\n";
+    mime += headerLine("Subject", headerText(m_subject));
     mime += "Message-ID: <" + random() + '.' + QByteArray::number(now.toMSecsSinceEpoch()) + '@' + domain + ">\r\n";
     mime += "MIME-Version: 1.0\r\n";
 
@@ -251,9 +341,9 @@ QByteArray MailMessage::mimeText(const QDateTime& now) const
     mime += "--" + boundary + "\r\n" + textPart;
     for (const auto& attachment : m_attachments) {
         mime += "--" + boundary + "\r\n";
-        mime += "Content-Type: " + attachment.mimeType.toLatin1() + fileNameParameter("name", attachment.name) + "\r\n";
+        mime += parameterHeader("Content-Type", attachment.mimeType.toLatin1(), nameParameter(attachment.name));
         mime += "Content-Transfer-Encoding: base64\r\n";
-        mime += "Content-Disposition: attachment" + fileNameParameter("filename", attachment.name) + "\r\n\r\n";
+        mime += parameterHeader("Content-Disposition", "attachment", fileNameParameter(attachment.name)) + "\r\n";
         appendBase64Lines(mime, attachment.data);
     }
     return mime + "--" + boundary + "--\r\n";
@@ -415,7 +505,9 @@ int SMTPTransfer::Perform()
     };
     const auto progress = +[](void* user, curl_off_t, curl_off_t, curl_off_t total, curl_off_t now) -> int {
         auto* self = static_cast<SMTPTransfer*>(user);
-        return self->Progress && self->Progress(qint64(total), qint64(now)) ? 1 : 0;
+        // libcurl counts the dots that it doubles at the starts of lines, which are no part of the message.
+        const qint64 sent = total > 0 ? std::min(qint64(now), qint64(total)) : qint64(now);
+        return self->Progress && self->Progress(qint64(total), sent) ? 1 : 0;
     };
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, debug);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);

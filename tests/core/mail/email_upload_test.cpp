@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 using Mail = imEmailUploadCURL;
 
@@ -208,6 +209,7 @@ TEST(MailTransport, SendsAndTestsAgainstTheServer)
     MailMessage good;
     good.SetFrom(message.FromEmail());
     good.AddTo("someone@example.org");
+    good.SetPlainText(".a line that the transfer sends with a second dot");
     good.SMTPUsername = server->user;
     good.SMTPPassword = server->password;
     EXPECT_EQ(Mail::EnsureSenderCopy(&good, good.FromEmail(), "Me", true), "");
@@ -221,7 +223,10 @@ TEST(MailTransport, SendsAndTestsAgainstTheServer)
     EXPECT_TRUE(report.contains("Certificate and hostname verification: passed."));
     EXPECT_TRUE(report.contains("TLS version: TLSv1."));
     EXPECT_FALSE(report.contains(server->password));
-    EXPECT_TRUE(mail.takeProgressMessage().startsWith("Uploading 100% "));
+    const QString progress = mail.takeProgressMessage();
+    const auto figures = QRegularExpression("^Uploading 100% ([0-9,]+) of ([0-9,]+)$").match(progress);
+    ASSERT_TRUE(figures.hasMatch()) << progress.toStdString();
+    EXPECT_EQ(figures.captured(1), figures.captured(2)) << "no more sent than the message holds";
     EXPECT_EQ(mail.takeProgressMessage(), "");
 
     // The selected pair works, so only the success sentence; a pair that fails gets a line of its own.

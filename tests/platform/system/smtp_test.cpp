@@ -2,6 +2,11 @@
 #include "platform/system/smtp.h"
 #include "support/base/smtp_server.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,7 +50,66 @@ int send(MailMessage& message, const support::SMTPServer& server, bool implicitT
     return transfer.Perform();
 }
 
+// What the standard library's mail parsers read from a message: the strict one its subject and sender, the classic
+// one, which decodes no RFC 2047 words inside a quoted parameter, the names and types of its attachments.
+QJsonObject readByPython(const QByteArray& message)
+{
+    QProcess python;
+    python.start("python3", {"-c", R"(
+import email, email.policy, json, sys
+data = sys.stdin.buffer.read()
+message = email.message_from_bytes(data, policy=email.policy.strict)
+classic = email.message_from_bytes(data, policy=email.policy.compat32)
+print(json.dumps({'subject': str(message['subject']), 'from': str(message['from']),
+    'files': [[part.get_filename(), part.get_content_type()] for part in classic.walk() if part.get_filename()]}))
+)"});
+    python.write(message);
+    python.closeWriteChannel();
+    python.waitForFinished(30000);
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
 } // namespace
+
+// Each header line fits in 78 characters, and a name beyond ASCII goes as RFC 2231 asks, with the older form beside it.
+TEST(MailMessage, HeadersFoldAndFileNamesReadBack)
+{
+    const QString longName = "Teilnehmerliste für den Töpferkurs im Frühjahr – Gruppe Nord und Süd, Stand März.pdf";
+    const QString subject = "Reminder: the pottery course on Saturday starts at nine in the morning, room 4";
+    MailMessage message;
+    message.SetFrom("registrations@courses.example.org", "Registration Office of the Summer Academy");
+    message.AddTo("first@example.org");
+    message.SetSubject(subject);
+    message.SetPlainText("Hello");
+    message.AddAttachment("12345", longName, "application/pdf");
+    message.AddAttachment("abc", "Übersicht.txt", "text/plain");
+    message.AddAttachment("x", "notes.txt", "text/plain");
+    const QByteArray mime = message.mimeText();
+
+    for (const QByteArray& line : mime.split('\n'))
+        EXPECT_LE(line.size(), 79) << line.constData(); // 78 and the CR
+    const QByteArray head = mime.left(mime.indexOf("\r\n\r\n"));
+    EXPECT_TRUE(head.contains("Subject: Reminder: the pottery course on Saturday starts at nine in the\r\n"
+                              " morning, room 4"))
+        << head.constData();
+    const auto files = support::mailAttachments(mime);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[1].first["content-disposition"], "attachment; filename*=UTF-8''%C3%9Cbersicht.txt");
+    EXPECT_EQ(files[1].first["content-type"],
+              "text/plain; name=\"=?UTF-8?B?" + QString("Übersicht.txt").toUtf8().toBase64() + "?=\"");
+    EXPECT_EQ(files[2].first["content-disposition"], "attachment; filename=\"notes.txt\"");
+
+    const QJsonObject read = readByPython(mime);
+    ASSERT_FALSE(read.isEmpty()) << "python3 read nothing";
+    EXPECT_EQ(read["subject"].toString(), subject);
+    EXPECT_EQ(read["from"].toString(), "Registration Office of the Summer Academy <registrations@courses.example.org>");
+    const QJsonArray readFiles = read["files"].toArray();
+    ASSERT_EQ(readFiles.size(), 3);
+    EXPECT_EQ(readFiles[0].toArray()[0].toString(), longName);
+    EXPECT_EQ(readFiles[0].toArray()[1].toString(), "application/pdf");
+    EXPECT_EQ(readFiles[1].toArray()[0].toString(), "Übersicht.txt");
+    EXPECT_EQ(readFiles[2].toArray()[0].toString(), "notes.txt");
+}
 
 TEST(MailMessage, RefusesWhatWouldAddHeadersOrCommands)
 {
@@ -133,8 +197,7 @@ TEST(SMTPTransfer, DeliversHeadersTextAndAttachmentsOverStartTLS)
     };
     const auto [pdf, pdfHead] = attachment(2);
     EXPECT_EQ(pdf, binary);
-    EXPECT_EQ(pdfHead["content-disposition"],
-              "attachment; filename=\"=?UTF-8?B?" + QString("Programm Übersicht.pdf").toUtf8().toBase64() + "?=\"");
+    EXPECT_EQ(pdfHead["content-disposition"], "attachment; filename*=UTF-8''Programm%20%C3%9Cbersicht.pdf");
     const auto [notes, notesHead] = attachment(3);
     EXPECT_EQ(notes, "a\nb\r\n") << "attachments keep their bytes, line ends included";
     EXPECT_EQ(notesHead["content-type"], "text/plain; name=\"notes.txt\"");
@@ -189,7 +252,8 @@ TEST(SMTPTransfer, ReportsProtocolLinesAndProgressAndRefusesAStrangeCertificate)
     EXPECT_TRUE(received.startsWith("220 "));
     EXPECT_EQ(transfer.ResponseCode(), 250);
     EXPECT_GT(lastTotal, 300000);
-    EXPECT_GE(lastNow, lastTotal); // libcurl counts the dot that it doubles at the start of a line
+    // libcurl counts the dot that it doubles at the start of a line, which is no byte of the message.
+    EXPECT_EQ(lastNow, lastTotal);
 
     // Without the tests' own authority the server's certificate is a stranger's.
     SMTPTransfer untrusted;
