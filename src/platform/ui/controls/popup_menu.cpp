@@ -175,6 +175,9 @@ DesktopComboBox::DesktopComboBox() : DesktopPopupMenu(true)
     box()->setCompleter(nullptr);
     // Otherwise Qt would look for a row with the typed text at Return, and change the text to that row's.
     box()->setDuplicatesEnabled(true);
+    // Qt would also choose the first row with the box's text when the field loses the keyboard or takes Return. A row
+    // is chosen only from the list: a name typed, or set from code, that equals another row's is still only a text.
+    QObject::disconnect(box()->lineEdit(), &QLineEdit::editingFinished, box(), nullptr);
     box()->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     box()->lineEdit()->setAcceptDrops(false);
     onSignal(box()->lineEdit(), &QLineEdit::textEdited, [this] { noteText(box()->currentText()); });
