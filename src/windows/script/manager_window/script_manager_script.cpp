@@ -81,16 +81,10 @@ bool WindowScriptClass::imScriptSave(const std::optional<QString>& name)
         SetChanged(false);
         PushButtonScriptSave->SetEnabled(false);
     } else if (result == SaveResult::deleted) {
-        // The row is gone, the GUID stays: code saved here again is stored under it, for the screen field or menu
-        // entry that the GUID ties the script to.
-        imScriptProperties emptied;
-        emptied.GUID = record.GUID;
-        emptied.DateUpdated = m_script.DateUpdated;
-        emptied.RunOn = -1;
-        putIntoForm(emptied);
-        selectRowOf(m_script);
-        IsNewScript = false;
-        SetChanged(false);
+        // Emptied code deleted the script, as Delete does, and the form goes on as after Delete: with a new script.
+        // Nothing of the deleted one stays to be stored again without its trigger, window or control; a screen
+        // field, a menu entry or an event opens its own script under its own GUID again.
+        showNewScript();
     } else if (const auto stored = ScriptRecords::load(record.GUID)) {
         // The stored row is the new reference, so that what was just saved is no change.
         putIntoForm(*stored);

@@ -236,7 +236,9 @@ TEST_F(ScriptManager, DeleteDropsANewScriptWithoutAskingAndASaveWithoutCodeCount
     EXPECT_FALSE(window->PushButtonScriptSave->Enabled());
 }
 
-TEST_F(ScriptManager, EmptiedCodeDeletesTheScriptAndNewCodeStoresItAgainUnderItsGuid)
+// Emptied code deletes the script, and the form goes on with a new one, as after Delete: nothing of the deleted script
+// is stored again without its trigger, window or control.
+TEST_F(ScriptManager, EmptiedCodeDeletesTheScriptAndTheFormGoesOnWithANewOne)
 {
     const auto window = openStored("Field script", "MsgBox \"x\"");
     click("ScriptEditor");
@@ -244,18 +246,53 @@ TEST_F(ScriptManager, EmptiedCodeDeletesTheScriptAndNewCodeStoresItAgainUnderIts
     press(Qt::Key_Delete);
     click("PushButtonScriptSave");
     EXPECT_EQ(count("im_scripts WHERE GUID = '" + QString(kGuid) + "'"), 0);
-    EXPECT_EQ(window->ScriptGUID(), kGuid);
-    EXPECT_EQ(window->tfGUID->Text(), kGuid);
-    EXPECT_EQ(window->RunOn(), -1);
-    EXPECT_EQ(window->coScriptName->Text(), "");
-    EXPECT_EQ(window->tfControlName->Text(), "");
+    EXPECT_LT(window->coScriptName->indexOfRow("Field script"), 0);
+    EXPECT_NE(window->ScriptGUID(), kGuid);
+    EXPECT_EQ(window->tfGUID->Text(), window->ScriptGUID());
+    EXPECT_EQ(window->coScriptName->Text(), "New Script");
     EXPECT_FALSE(window->Changed());
 
     typeCode("MsgBox \"again\"");
-    type("coScriptName", "Field script");
+    type("coScriptName", "Another script");
     click("PushButtonScriptSave");
-    EXPECT_EQ(stored("ScriptCode"), "MsgBox \"again\"");
-    EXPECT_EQ(stored("ScriptName"), "Field script");
+    const QString guid = window->ScriptGUID();
+    EXPECT_EQ(stored("ScriptCode", guid), "MsgBox \"again\"");
+    EXPECT_EQ(stored("RunOn", guid), "0");
+    EXPECT_EQ(stored("WindowName", guid), "WindowMain");
+    EXPECT_EQ(stored("ControlName", guid), "none");
+    EXPECT_EQ(stored("ControlType", guid), "none");
+    EXPECT_EQ(count("im_scripts WHERE GUID = '" + QString(kGuid) + "'"), 0);
+}
+
+// The name box names the script on display. A name that a stored script has too, set by New or typed, chooses that
+// script neither when the keyboard leaves the box nor at Return: only a pick in the list does.
+TEST_F(ScriptManager, ANameThatAStoredScriptHasTooDoesNotChooseIt)
+{
+    constexpr auto kOther = "6F0D8E1A-1111-4222-8333-944455557777";
+    storeScript("New Script", "MsgBox \"stored\"");
+    storeScript("Other", "MsgBox \"other\"", kOther);
+    const auto window = open();
+    pick("coScriptName", "Other");
+    ASSERT_EQ(window->ScriptGUID(), kOther);
+    // The keyboard is in the name box, and a click on New leaves it there.
+    click("PushButtonScriptNew");
+    const QString fresh = window->ScriptGUID();
+    ASSERT_NE(fresh, kGuid);
+    typeCode("MsgBox \"mine\"");
+    EXPECT_EQ(window->ScriptGUID(), fresh);
+    EXPECT_EQ(window->ScriptEditor->getText(), "MsgBox \"mine\"");
+    click("PushButtonScriptSave");
+    EXPECT_EQ(stored("ScriptCode"), "MsgBox \"stored\"");
+    EXPECT_EQ(stored("ScriptCode", fresh), "MsgBox \"mine\"");
+
+    // Renamed to the other script's name: still the script on display, stored under its own GUID.
+    type("coScriptName", "Other\n");
+    click("ScriptEditor");
+    EXPECT_EQ(window->ScriptGUID(), fresh);
+    click("PushButtonScriptSave");
+    EXPECT_EQ(stored("ScriptName", fresh), "Other");
+    EXPECT_EQ(stored("ScriptCode", kOther), "MsgBox \"other\"");
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 TEST_F(ScriptManager, ShowingAnIndentedStoredScriptIsNoChange)
