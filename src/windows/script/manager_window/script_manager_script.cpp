@@ -131,7 +131,9 @@ void WindowScriptClass::runCode(bool precompileOnly)
         return;
     imScript engine;
     engine.MessageReported.connect([this](const CompilerMessage& message) { return addMessage(message); });
-    const bool linkContext = !text::same(RunWindowName(), scriptManager::kMainWindowName);
+    // The code is compiled with the functions of the window that the form names, saved or not: code that compiles
+    // here must not fail in the window it is for. No window named is the link window's context, as when stored.
+    const bool linkContext = !text::same(formRecord().RunWindowName, scriptManager::kMainWindowName);
     const QString failure = engine.ExecuteSource(source, linkContext, ControlName(), precompileOnly);
     if (!failure.isEmpty())
         im::imMessageBox(failure);

@@ -92,7 +92,8 @@ public:
     void imScriptDelete();
     // Shows the stored script of the window's GUID, when there is one.
     void imScriptLoad();
-    // Runs or only compiles the code field's text, with the compiler's messages in the error list.
+    // Runs or only compiles the code field's text in the context of the window that the form names, with the
+    // compiler's messages in the error list.
     void runCode(bool precompileOnly);
     // A row in the error list for a message of the compiler; marks an error's line. Answers whether it is shown.
     bool addMessage(const CompilerMessage& message);

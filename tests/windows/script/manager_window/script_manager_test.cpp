@@ -357,6 +357,29 @@ TEST_F(ScriptManager, AnExpandedMessageShowsItsDetailsWhichLeadToItsLine)
     EXPECT_EQ(window->ScriptEditor->getErrorLine(), -1);
 }
 
+// The code compiles with the functions of the window that the form names, saved or not: only main-window scripts
+// have GetCurrentID.
+TEST_F(ScriptManager, CompilesWithTheFunctionsOfTheWindowThatTheFormNames)
+{
+    const auto window = open();
+    typeCode("MsgBox Str(GetCurrentID)");
+    const auto errors = [&] {
+        int count = 0;
+        for (int row = 0; row < window->ErrorListbox->RowCount(); ++row)
+            count += window->ErrorListbox->CellTextAt(row).startsWith("[1:");
+        return count;
+    };
+    for (const char* name : {"WindowLink", "WindowMain", "WindowLink"}) {
+        pick("PopupMenuWindowName", name);
+        click("PushButtonDoScriptPrecompile");
+        EXPECT_EQ(errors(), QString(name) == "WindowLink" ? 1 : 0) << name;
+    }
+    // Run compiles alike: nothing runs that the link window could not.
+    click("PushButtonDoScript");
+    EXPECT_EQ(errors(), 1);
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
 // Tab indents the code, so Ctrl+Tab leaves it.
 TEST_F(ScriptManager, CtrlTabLeavesTheCodeForTheRunButtonOrTheDescription)
 {
