@@ -9,6 +9,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -17,9 +18,14 @@ namespace pdf_internal {
 struct Assembler::State {
     QPDF output;
     std::unique_ptr<QPDF> importing;
-    // Every imported file stays readable until the document is written.
+    // The file being imported, as it stands: its path, size and time of change.
+    std::string importingFile;
+    bool copiedFromImporting = false;
+    // Every file that pages were copied from stays readable until the document is written.
     std::vector<std::unique_ptr<QPDF>> imported;
     std::vector<QPDFObjectHandle> templates;
+    // The copies made so far by file and page: a page imported again shares its fonts and pictures with the first.
+    std::map<std::pair<std::string, int>, QPDFObjectHandle> copies;
 };
 
 namespace {
@@ -99,6 +105,62 @@ private:
     int m_depth;
 };
 
+bool isName(QPDFObjectHandle object, const char* name)
+{
+    return object.isName() && object.getName() == name;
+}
+
+bool hasSubsetTag(const std::string& name)
+{
+    return name.size() > 8 && name[7] == '+' &&
+           std::all_of(name.begin() + 1, name.begin() + 7, [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// Six capitals that differ from font to font of one file, and stay the same when the same file is written again.
+std::string subsetTag(const std::string& name, QPDFObjGen font)
+{
+    uint64_t hash = 14695981039346656037ULL;
+    for (const char c : name + ':' + std::to_string(font.getObj()))
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    std::string tag;
+    for (int i = 0; i < 6; ++i, hash /= 26)
+        tag += char('A' + hash % 26);
+    return tag;
+}
+
+// The fonts that the drawings embed hold only the glyphs that they use: each gets the tag that marks such a subset
+// in front of its name, in the font, in the font it stands for and in its descriptor.
+void tagSubsets(QPDF& drawings)
+{
+    for (QPDFObjectHandle font : drawings.getAllObjects()) {
+        if (!font.isDictionary() || !isName(font.getKey("/Type"), "/Font"))
+            continue;
+        QPDFObjectHandle subtype = font.getKey("/Subtype");
+        // A composite font's descendant is named with it.
+        if (isName(subtype, "/CIDFontType0") || isName(subtype, "/CIDFontType2"))
+            continue;
+        std::vector<QPDFObjectHandle> named{font};
+        QPDFObjectHandle described = font;
+        if (isName(subtype, "/Type0")) {
+            QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+            if (!descendants.isArray() || descendants.getArrayNItems() != 1)
+                continue;
+            described = descendants.getArrayItem(0);
+            named.push_back(described);
+        }
+        QPDFObjectHandle descriptor = described.getKey("/FontDescriptor");
+        QPDFObjectHandle baseFont = described.getKey("/BaseFont");
+        if (!descriptor.isDictionary() || !baseFont.isName() || hasSubsetTag(baseFont.getName()) ||
+            !(descriptor.hasKey("/FontFile") || descriptor.hasKey("/FontFile2") || descriptor.hasKey("/FontFile3")))
+            continue;
+        const QPDFObjectHandle name = QPDFObjectHandle::newName(
+            '/' + subsetTag(baseFont.getName(), described.getObjGen()) + '+' + baseFont.getName().substr(1));
+        for (QPDFObjectHandle& each : named)
+            each.replaceKey("/BaseFont", name);
+        descriptor.replaceKey("/FontName", name);
+    }
+}
+
 // Stores a picture of 8-bit RGB or grey anew at `resolution` dots per inch where it has more; others stay.
 void downsample(QPDFObjectHandle image, std::pair<double, double> size, int resolution)
 {
@@ -161,6 +223,14 @@ void Assembler::openImport(const std::string& path, const std::string& password)
     if (QPDFPageDocumentHelper(*source).getAllPages().empty())
         throw std::runtime_error("the file has no pages");
     d->importing = std::move(source);
+    d->copiedFromImporting = false;
+    std::error_code noPath, noSize, noTime;
+    const std::filesystem::path file(path);
+    const auto canonical = std::filesystem::canonical(file, noPath);
+    const auto size = std::filesystem::file_size(file, noSize);
+    const auto changed = std::filesystem::last_write_time(file, noTime).time_since_epoch().count();
+    d->importingFile = (noPath ? path : canonical.string()) + '\n' + (noSize ? "" : std::to_string(size)) + '\n' +
+                       (noTime ? "" : std::to_string(changed));
 }
 
 bool Assembler::importing() const
@@ -183,14 +253,22 @@ int Assembler::importPage(int page, double& width, double& height)
     auto rotation = source.getAttribute("/Rotate", false);
     if (rotation.isInteger() && (rotation.getIntValue() / 90) % 2 != 0)
         std::swap(width, height);
-    d->templates.push_back(d->output.copyForeignObject(form));
+    const auto copy = d->copies.find({d->importingFile, page});
+    if (copy != d->copies.end()) {
+        d->templates.push_back(copy->second);
+    } else {
+        d->templates.push_back(d->output.copyForeignObject(form));
+        d->copies.emplace(std::pair{d->importingFile, page}, d->templates.back());
+        d->copiedFromImporting = true;
+    }
     return int(d->templates.size()) - 1;
 }
 
 void Assembler::closeImport()
 {
-    if (d->importing)
+    if (d->importing && d->copiedFromImporting)
         d->imported.push_back(std::move(d->importing));
+    d->importing.reset();
 }
 
 void Assembler::write(const std::string& drawings, const std::vector<Page>& pages,
@@ -203,6 +281,7 @@ void Assembler::write(const std::string& drawings, const std::vector<Page>& page
     if (!drawings.empty()) {
         drawn.setSuppressWarnings(true);
         drawn.processFile(drawings.c_str());
+        tagSubsets(drawn);
         for (auto& page : QPDFPageDocumentHelper(drawn).getAllPages())
             drawingForms.push_back(output.copyForeignObject(page.getFormXObjectForPage()));
     }

@@ -151,15 +151,27 @@ TEST_F(PdfDocumentTest, TemplatesStayVectorsWithTextThatCanBeRead)
     pdf.Append();
     pdf.SetFont("Arial", 0, 12);
     pdf.WriteText(60, 600, "Under the template");
-    EXPECT_TRUE(pdf.PlaceTemplateEx(handle, 0, 0, 0, 0));
+    // Scripts import the template again for each page.
+    ASSERT_TRUE(pdf.OpenImportFile(head));
+    const int again = pdf.ImportPage(1);
+    pdf.CloseImportFile();
+    EXPECT_TRUE(pdf.PlaceTemplateEx(again, 0, 0, 0, 0));
     pdf.WriteText(60, 500, "Second page text");
     ASSERT_TRUE(pdf.CloseFile());
 
     EXPECT_EQ(info(path, "Pages"), "2");
     expectInOrder(text(path, {"-raw"}), {"Summer Academy Letterhead", "First page text", "\f", "Under the template",
                                          "Summer Academy Letterhead", "Second page text"});
-    EXPECT_THAT(support::outputOf("pdffonts", {path}).toStdString(),
-                testing::ContainsRegex("LiberationSerif-Bold.*yes"));
+    // The embedded fonts hold only the glyphs used, and are named so; the template's come once for both pages.
+    const QString fonts = support::outputOf("pdffonts", {path});
+    EXPECT_EQ(fonts.count("LiberationSerif-Bold"), 1) << fonts.toStdString();
+    const QRegularExpression subset("^[A-Z]{6}\\+(\\S+) +CID TrueType +Identity-H +yes +yes +yes",
+                                    QRegularExpression::MultilineOption);
+    QStringList subsets;
+    for (const auto& match : subset.globalMatch(fonts))
+        subsets << match.captured(1);
+    subsets.sort();
+    EXPECT_EQ(subsets, QStringList({"LiberationSans", "LiberationSerif-Bold"})) << fonts.toStdString();
     EXPECT_THAT(support::outputOf("pdfimages", {"-list", path}).toStdString(), Not(HasSubstr("image ")))
         << "the template is not a picture";
 }
