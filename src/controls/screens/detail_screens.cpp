@@ -25,6 +25,12 @@ QString noticeAbout(const imField& field, const QString& problem)
     return field.WindowName + u'/' + field.imModul + u'/' + field.ScreenFieldName + ": " + problem;
 }
 
+// What is said about the field goes on in a sentence of its own.
+QString withFollowUp(const QString& notice, const QString& followUp)
+{
+    return notice.endsWith(u'.') ? notice + followUp : notice + u'.' + followUp;
+}
+
 // A field in a group box carries the page of the nearest page panel around the box.
 int pageCountAt(Ref<DesktopControl> host)
 {
@@ -157,11 +163,11 @@ bool imDetailScreens::imPrepareLayoutParent(imField& field, bool strict)
     const auto window = ScreenWindow::named(field.WindowName);
     const int page = window ? tree().rootPage(field) : -1;
     if (page < 0 || page >= window->screenRoot()->PanelCount()) {
-        addNotice(notice + imStrings::imLayoutFieldCreationAborted());
+        addNotice(withFollowUp(notice, imStrings::imLayoutFieldCreationAborted()));
         return false;
     }
     field.imLayoutSetParentMetadata(LayoutTree::rootName(field.WindowName), page);
-    addNotice(notice + imStrings::imLayoutRuntimeFallback());
+    addNotice(withFollowUp(notice, imStrings::imLayoutRuntimeFallback()));
     return true;
 }
 

@@ -211,13 +211,14 @@ TEST_F(Screens, ABadRowCostsOnlyItsOwnField)
     addLinkField("text", "FarAway", {1'000'000'000, 70, 50, 20});
     build();
 
-    EXPECT_THAT(messages(), ElementsAre(AllOf(
-                                StartsWith("Layout issues:"), HasSubstr("/Unknown: Unknown control type: slider"),
-                                HasSubstr("WindowMain/address/Failing: NilObjectException"),
-                                HasSubstr("WrongCase: Parent control is missing or ambiguous: imgb_box Using the"),
-                                HasSubstr("UnderText: Parent control is not a container: Good"),
-                                HasSubstr("NoSuchPage: Panel index is outside"), HasSubstr("imGB_Loop: Cycle"),
-                                HasSubstr("Gone Field creation was aborted"), HasSubstr("FarAway: Position or size"))));
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(StartsWith("Layout issues:"), HasSubstr("/Unknown: Unknown control type: slider"),
+                                  HasSubstr("WindowMain/address/Failing: NilObjectException"),
+                                  HasSubstr("WrongCase: Parent control is missing or ambiguous: imgb_box. Using the"),
+                                  HasSubstr("UnderText: Parent control is not a container: Good"),
+                                  HasSubstr("NoSuchPage: Panel index is outside the parent panel's range. Using the"),
+                                  HasSubstr("imGB_Loop: Cycle"), HasSubstr("Gone. Field creation was aborted"),
+                                  HasSubstr("FarAway: Position or size"))));
     EXPECT_LT(imUI::imWindowLinkMinWidth, 2000);
     QStringList built;
     for (const auto& field : mainWindow->fields())
