@@ -273,6 +273,38 @@ TEST_F(PropertyList, ANumberRowRefusesWhatIsNoNumberInRange)
     }
 }
 
+// A place in a group box is checked against the box; a refused one leaves the row showing the place that is stored.
+TEST_F(PropertyList, APlaceInAGroupBoxThatIsRefusedShowsTheStoredPlaceAgain)
+{
+    const QString name = QStringLiteral("imTF_adr_AcademicTitle");
+    const auto record = field(name);
+    const auto group = record->imLayoutParentGroupBox();
+    ASSERT_TRUE(group);
+    const int largest = group->Width() - record->obj->control().Width() - 7;
+    ASSERT_GT(largest, 8);
+    const QString x = stored(name, "X");
+    const int row = add(name, "Left in GroupBox", Kind::Number, "X", x);
+    const std::string range = "Position unchanged. Allowed distance from the GroupBox origin: 7 to " +
+                              std::to_string(largest) + " logical units.";
+    const std::pair<QString, std::string> refusals[] = {
+        {QString::number(largest + 1), range},
+        {"6", range},
+        {"-10", range},
+        {"5.5", "Position unchanged. Enter a whole number."},
+        {"12a", "Position unchanged. Enter a whole number."},
+    };
+    for (const auto& [typed, message] : refusals) {
+        SCOPED_TRACE(typed.toStdString());
+        typeInto(row, typed + "\n");
+        EXPECT_THAT(messages(), ElementsAre(message));
+        EXPECT_EQ(stored(name, "X"), x);
+        EXPECT_EQ(cell(row), x);
+    }
+    typeInto(row, "+0" + QString::number(largest) + "\n");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(stored(name, "X"), QString::number(largest));
+}
+
 TEST_F(PropertyList, AColourRowRefusesATextThatIsNoColour)
 {
     const int row = add(kSubject, "FillColor", Kind::Text, "Text1", "&cE6E6E600");

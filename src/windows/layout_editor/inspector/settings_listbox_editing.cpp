@@ -151,7 +151,8 @@ void imSettingsListbox::onCellFocusLost(int row, int column)
         // In the same step of the history, so that one undo takes back both.
         if (text::same(tag->rField, "DBFieldName"))
             renameComboTable(*tag, *value);
-    } else if (isName) {
+    } else {
+        // Refused or not stored: the row shows what the field keeps.
         SetCellTextAt(row, 1, LastCellValue[2]);
     }
 }
@@ -165,6 +166,9 @@ std::optional<QString> imSettingsListbox::checkedEdit(int row, imSettingsRowTag&
     if (!field)
         return std::nullopt;
     if (tag.rType == Kind::Number) {
+        // The field checks a place in a group box against the box, whole number first.
+        if (text::isOneOf(tag.rField, {"X", "Y"}) && text::startsWith(field->ParentName, "imGB_"))
+            return typed;
         if (const QString problem = numberProblem(tag.rField, typed); !problem.isEmpty())
             return refuse(row, typed, problem), std::nullopt;
         return typed.trimmed();
