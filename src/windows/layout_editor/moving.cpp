@@ -88,21 +88,26 @@ std::optional<QRect> limitsOf(const LayoutOverlay& overlay)
     return inWindow(*parent);
 }
 
-// Moves the overlay by (dx, dy), its edges kept inside `limits` as far as its size allows; a larger overlay stands at
-// the left and top edge when it moves that way, and its right and bottom edges at the limits' otherwise.
+// One coordinate moved by `step` between the nearest and the farthest place its limits allow. A step stops at the
+// edge it moves toward; an overlay that already lies beyond that edge (one larger than its container, or placed there
+// by a typed value) stays where it is on that axis, and an axis that does not move is left alone, so that a press or a
+// small drag never throws a field across its container.
+int clampedStep(int position, int step, int nearest, int farthest)
+{
+    const int wanted = position + step;
+    if (step < 0 && wanted < nearest)
+        return std::min(position, nearest);
+    if (step > 0 && wanted > farthest)
+        return std::max(position, farthest);
+    return wanted;
+}
+
+// Moves the overlay by (dx, dy), its edges kept inside `limits` as far as the moves go.
 void clampedMove(LayoutOverlay& overlay, int dx, int dy, const QRect& limits)
 {
     const QRect frame = overlay.Bounds();
-    int x = frame.x() + dx;
-    if (x <= limits.left())
-        x = limits.left();
-    else if (x > limits.left() + limits.width() - frame.width())
-        x = limits.left() + limits.width() - frame.width();
-    int y = frame.y() + dy;
-    if (y <= limits.top())
-        y = limits.top();
-    else if (y > limits.top() + limits.height() - frame.height())
-        y = limits.top() + limits.height() - frame.height();
+    const int x = clampedStep(frame.x(), dx, limits.left(), limits.left() + limits.width() - frame.width());
+    const int y = clampedStep(frame.y(), dy, limits.top(), limits.top() + limits.height() - frame.height());
     overlay.SetBounds({x, y, frame.width(), frame.height()});
 }
 

@@ -756,6 +756,55 @@ TEST_F(TabPanelEditing, AFieldOnATabMovesWithinTheTabPanel)
     EXPECT_EQ(storedPlace(kOnTab), inWindow(kOnTab));
 }
 
+// A new group box is taller than the page of a new panel box, and here stands beyond its right and bottom edges: a
+// small drag or a press moves it by what it says, toward the page, and never throws it into the page's corner.
+TEST_F(LayoutEditing, AGroupBoxLargerThanItsPageMovesOnlyByTheKeyPressed)
+{
+    const auto panel = dropNew("imPanelBox", onScreen(support::bareLayoutSpot() - QPoint(350, 250)));
+    ASSERT_TRUE(panel);
+    const auto pages = panel->obj.lock().as<imPanelBox>();
+    pages->SetPanelTab(1);
+    settle();
+    const auto made = dropNew("imGroupBox", Spot(Ref<DesktopControl>(pages->PagePanel1), {20, 30}));
+    ASSERT_TRUE(made);
+    const QString box = made->ScreenFieldName;
+    ASSERT_EQ(made->PanelIndex, 1);
+    ASSERT_TRUE(made->UpdateScreenFields("X", "40", true));
+    ASSERT_TRUE(made->UpdateScreenFields("Y", "60", true));
+    settleHistory();
+    ASSERT_GT(control(box).Height(), pages->PagePanel1->Height());
+    const QPoint placed = inWindow(box);
+    const auto where = [&] { return QPoint(column(box, "X").toInt(), column(box, "Y").toInt()); };
+
+    // The press that selects it does not move it, and neither does the drag that follows.
+    clickField(box);
+    const auto cover = overlay(box);
+    const QPoint grip(cover->Width() / 2, cover->Height() / 2);
+    drag(cover, grip, grip - QPoint(4, 3));
+    settleHistory();
+    EXPECT_EQ(where(), QPoint(40, 60));
+    EXPECT_EQ(inWindow(box), placed);
+
+    clickField(box);
+    ASSERT_THAT(selected(), ElementsAre(box));
+    const std::tuple<Qt::Key, QPoint, QPoint> presses[] = {
+        {Qt::Key_Left, {39, 60}, {-1, 0}},
+        {Qt::Key_Up, {39, 59}, {-1, -1}},
+        // Beyond the right and bottom edges already: these keys leave it where it is.
+        {Qt::Key_Right, {39, 59}, {-1, -1}},
+        {Qt::Key_Down, {39, 59}, {-1, -1}},
+    };
+    for (const auto& [key, stored, moved] : presses) {
+        SCOPED_TRACE(key);
+        press(key);
+        settleHistory();
+        EXPECT_EQ(where(), stored);
+        EXPECT_EQ(inWindow(box), placed + moved);
+        EXPECT_EQ(storedPlace(box), inWindow(box));
+    }
+    EXPECT_EQ(column(box, "PagePanelIdx"), "1");
+}
+
 // A new field for the addresses: from the toolbox onto the second page of their panel box, saved, and from then on
 // part of the screen and of the table.
 class NewFieldJourney : public LayoutEditing {
