@@ -32,6 +32,8 @@
 #include "windows/main/commands/actions.h"
 #include "windows/state/view_state.h"
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 #include <map>
 
 using testing::AllOf;
@@ -196,6 +198,19 @@ TEST_F(LayoutMode, EntersWithTheModuleUnderItsOverlaysAndLeavesTheWindowAsItWas)
     window().SplitVerticalTopRight->Undock();
     EXPECT_TRUE(window().imTreeViewBox2->imGetActiveTreeView());
     EXPECT_FALSE(app->hasEnded());
+}
+
+// The window is hidden and shown again while the toolbar's button is being released: it must come back as the active
+// window, or no typed key reaches the property list, the search box or any other text field until the user clicks
+// another window.
+TEST_F(LayoutMode, EnteredByTheToolbarsButtonTheWindowStaysActive)
+{
+    ASSERT_TRUE(window().shell()->isActiveWindow());
+    click("layout");
+    settleHistory();
+    ASSERT_TRUE(imUI::isLayouting());
+    EXPECT_TRUE(window().shell()->isActiveWindow());
+    EXPECT_EQ(QApplication::activeWindow(), window().shell());
 }
 
 // On a screen narrower than the toolbox, the data box's minimum width and the property list together (at scale 2, or

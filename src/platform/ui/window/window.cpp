@@ -187,6 +187,11 @@ void DesktopWindow::present(const Ref<DesktopWindow>& parent, bool modal)
     if (Type() == Types::Overlay)
         return;
     m_shell->activateWindow();
+    // Hidden and shown again within one event, a window keeps the desktop's focus, so the desktop reports no change,
+    // while the toolkit forgot on the hide that it was active: without this it would give typed keys to no widget.
+    if (const QWindow* native = m_shell->windowHandle();
+        native && native == QGuiApplication::focusWindow() && QApplication::activeWindow() != m_shell)
+        QApplication::setActiveWindow(m_shell);
     if (!std::exchange(m_wasShown, true) && !Focus())
         focusFirstField();
     noteActive(true);
