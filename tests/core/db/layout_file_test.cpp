@@ -119,6 +119,34 @@ TEST_F(LayoutFile, CarriesALayoutToAnotherDatabase)
     EXPECT_THAT(rows("SELECT DISTINCT DB_GUID FROM o_listcolumns"), ElementsAre(imDB::imGlobalPrefs->DB_GUID));
 }
 
+// A stored file whose name the import would refuse stays out of the export, which says so; the file can be imported.
+TEST_F(LayoutFile, AnExportLeavesOutTheFilesThatItsImportWouldRefuse)
+{
+    execute("INSERT INTO im_templates (DotName, DotFile) VALUES ('../x', 'QUJD'), ('Letter.rtf', 'QUJD'), ('a:b', "
+            "'QUJD')");
+    execute("INSERT INTO im_applescripts (ScriptName, ScriptFile) VALUES ('..\\up.scpt', 'QUJD'), ('Mail.scpt', "
+            "'QUJD')");
+    answerFile(file.NativePath());
+    imDB::imExportScreenSettingsDatabase();
+    EXPECT_THAT(messages(), ElementsAre("The layout was exported without these templates and AppleScripts, whose names "
+                                        "cannot be file names. Rename or replace them to take them along: "
+                                        "..\\up.scpt, ../x, a:b"));
+    const auto exported = openFile(file);
+    const auto names = [&](const QString& query) {
+        QStringList found;
+        exported->ForEachRow(query, {}, [&](const RowSet& row) { found << row.StringAt(0); });
+        return found;
+    };
+    EXPECT_THAT(names("SELECT DotName FROM templates"), ElementsAre("Letter.rtf"));
+    EXPECT_THAT(names("SELECT ScriptName FROM applescripts"), ElementsAre("Mail.scpt"));
+    QString errorText;
+    EXPECT_TRUE(imDB::imValidateLayoutImportSource(*exported, errorText, false)) << errorText.toStdString();
+    // The database keeps them.
+    EXPECT_EQ(count("im_templates"), 3);
+
+    EXPECT_THAT(importThroughTheMenu(true), Contains(HasSubstr("was successful")));
+}
+
 TEST_F(LayoutFile, TheExportOfAModuleHoldsItsScreenAndItsLinks)
 {
     answerFile(file.NativePath());

@@ -36,8 +36,10 @@ void exportLayout(const QString& operation, std::optional<imModul> module)
         return;
     const bool replacing = target.Exists();
     try {
-        writeLayoutFile(target, module);
+        const QStringList leftOut = writeLayoutFile(target, module);
         desktop::reveal(target);
+        if (!leftOut.isEmpty())
+            MessageBox(imStrings::imExportLeftOutFiles().replace("{names}", leftOut.join(", ")));
     } catch (const LayoutExportFailure& failure) {
         if (!failure.logged.isEmpty())
             im::logError(failure.logged);

@@ -34,6 +34,7 @@ public:
 
 // Writes the session's layout, or the part of it that belongs to one module. An existing file is replaced only by a
 // complete one. Throws LayoutExportFailure, or IOException when the file cannot take the place of the chosen one.
-void writeLayoutFile(const FolderItem& target, std::optional<imModul> module = std::nullopt);
+// Answers the names of the templates and AppleScripts left out because an import would refuse them as file names.
+QStringList writeLayoutFile(const FolderItem& target, std::optional<imModul> module = std::nullopt);
 
 } // namespace imDB

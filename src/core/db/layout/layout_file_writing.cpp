@@ -117,6 +117,9 @@ public:
         detach();
     }
 
+    // The stored files that stayed out, by name.
+    const QStringList& leftOut() const { return m_leftOut; }
+
 private:
     bool inFile(const FileTable& table) const { return !m_module || !table.moduleFilter.isEmpty(); }
 
@@ -221,7 +224,7 @@ private:
         }
     }
 
-    void copyFromDatabase(const FileTable& table) const
+    void copyFromDatabase(const FileTable& table)
     {
         const QString statement = "SELECT * FROM " + prefix() + table.name +
                                   (m_module ? filter(table.moduleFilter) + " " : QString(" ")) + "ORDER BY " +
@@ -234,7 +237,14 @@ private:
         }
         const QString target = "db2." + table.name;
         const QStringList columns = imTempTables->SelectSQL("SELECT * FROM " + target + " LIMIT 0")->ColumnNames();
+        const LayoutTable* files = storedFiles(table);
         for (const RowSet& row : *rows) {
+            // The import refuses a file whose name could not stand in a folder: such a file stays out.
+            if (const QString name = files ? row.Column(files->key).StringValue() : QString();
+                files && !isPortableFileName(name)) {
+                m_leftOut << name;
+                continue;
+            }
             DatabaseRow copy = carriedRow(row, columns);
             if (columns.contains("DB_GUID"))
                 copy.Set("DB_GUID", "");
@@ -250,6 +260,15 @@ private:
         }
     }
 
+    // The table of stored files that `table` is, or nil.
+    static const LayoutTable* storedFiles(const FileTable& table)
+    {
+        for (const LayoutTable& each : layoutTables())
+            if (each.holdsFiles && each.name == table.name)
+                return &each;
+        return nullptr;
+    }
+
     void detach() const
     {
         try {
@@ -263,17 +282,20 @@ private:
     FolderItem m_file;
     const ModuleInfo* m_module;
     QString m_routine;
+    QStringList m_leftOut;
 };
 
 } // namespace
 
-void writeLayoutFile(const FolderItem& target, std::optional<imModul> module)
+QStringList writeLayoutFile(const FolderItem& target, std::optional<imModul> module)
 {
     if (imDBProps->imDBFile && QFileInfo(target.NativePath()) == QFileInfo(imDBProps->imDBFile.NativePath()))
         throw IOException(target.Name() + " is the open database and cannot be replaced by its layout.");
     FileAside aside(target);
-    LayoutExport(aside.file(), module ? &moduleInfo(*module) : nullptr).run();
+    LayoutExport layoutExport(aside.file(), module ? &moduleInfo(*module) : nullptr);
+    layoutExport.run();
     aside.commit();
+    return layoutExport.leftOut();
 }
 
 } // namespace imDB
