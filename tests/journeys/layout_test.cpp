@@ -47,6 +47,28 @@ TEST_F(LayoutJourney, ARenamedColumnKeepsItsData)
     EXPECT_THAT(rows("SELECT id, Town FROM im_addresses ORDER BY id"), ElementsAre("1|Bern", "2|Chur", "3|Basel"));
 }
 
+// The list of events is sorted by their title's column, under whatever name it has been given.
+TEST_F(LayoutJourney, ARenamedTitleKeepsTheEventsListed)
+{
+    command(Qt::Key_2);
+    command(Qt::Key_I);
+    fillIn({{"imTF_evt_Title", "Weaving"}, {"imTF_evt_Places", "8"}});
+    command(Qt::Key_S);
+
+    changeLayout("UPDATE screen_fields SET DBFieldName = 'Heading' WHERE ScreenFieldName = 'imTF_evt_Title'");
+
+    EXPECT_THAT(rows("SELECT Heading FROM im_events"), ElementsAre("Weaving"));
+    command(Qt::Key_2);
+    command(Qt::Key_I);
+    fillIn({{"imTF_evt_Title", "Pottery"}, {"imTF_evt_Places", "12"}});
+    command(Qt::Key_S);
+    EXPECT_THAT(messages(), IsEmpty());
+    search("%");
+    ASSERT_EQ(list()->RowCount(), 2);
+    EXPECT_EQ(lists::rowWith(list(), "Pottery"), 0);
+    EXPECT_EQ(lists::rowWith(list(), "Weaving"), 1);
+}
+
 TEST_F(LayoutJourney, AScriptVetoesASaveUntilTheRecordIsComplete)
 {
     const QString rule = R"(If GetText("imTF_adr_City") = "" Then

@@ -10,8 +10,11 @@
 #include "model/records/record_statements.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/sql/quoting.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "windows/links/link.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -44,6 +47,28 @@ QStringList onlyIds(QStringList ids)
     return ids;
 }
 
+// The column that a field of the module's screen, made under the name `column`, stores now: a field keeps the screen
+// name it was made with when its column is renamed. `column` itself while a field stores it, or when no field of that
+// name is found.
+QString currentColumn(const ModuleInfo& info, const QString& column)
+{
+    QString renamed;
+    try {
+        imDB::imTempTables->ForEachRow(
+            "SELECT ScreenFieldName, DBFieldName FROM screen_fields WHERE Modul = ? AND WindowName = ?",
+            {info.word, kMainWindowName}, [&](const RowSet& row) {
+                const QString stored = row.StringAt(1);
+                if (text::same(stored, column))
+                    renamed = column;
+                else if (renamed.isEmpty() && !stored.isEmpty() && text::same(row.StringAt(0).section(u'_', 2), column))
+                    renamed = stored;
+            });
+    } catch (const DatabaseException&) {
+        return column;
+    }
+    return renamed.isEmpty() ? column : records::sqlName(renamed);
+}
+
 } // namespace
 
 imSQL::imSQL(imModul module) : m_info(moduleInfo(module)), m_form(kMainWindowName, m_info.word, m_info.table) {}
@@ -61,8 +86,14 @@ QString imSQL::folderTable() const
 QString imSQL::sortClause() const
 {
     switch (m_info.module) {
-    case imModul::address: return imDB::imDatabase->AddressOrder();
-    case imModul::event: return " ORDER BY Title";
+    case imModul::address: {
+        QString clause = imDB::imDatabase->AddressOrder();
+        for (const QString column : {"LastName", "FirstName"})
+            if (const QString current = currentColumn(m_info, column); current != column)
+                clause.replace(QRegularExpression("\\b" + column + "\\b"), current);
+        return clause;
+    }
+    case imModul::event: return " ORDER BY " + currentColumn(m_info, "Title");
     case imModul::info: return " ORDER BY DateUpdated DESC, LastEditedBy";
     default: return {};
     }
