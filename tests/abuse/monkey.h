@@ -19,6 +19,10 @@ public:
     void act();
     // Those in modal windows included; answers to messages, menus and file dialogs do not count.
     int actionsDone() const { return m_actionsDone; }
+    // Messages, file dialogs and modal windows answered so far.
+    int questionsAnswered() const { return m_questionsAnswered; }
+    // Ctrl+Q in the window in front, once no pop-up is open.
+    void pressQuit();
 
 protected:
     void answerMessage(QDialog& dialog) override;
@@ -70,4 +74,5 @@ private:
     Dice m_dice;
     QStringList m_files;
     int m_actionsDone = 0;
+    int m_questionsAnswered = 0;
 };

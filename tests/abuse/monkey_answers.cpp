@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +69,7 @@ QString Monkey::someFile()
 
 void Monkey::answerWindow(QWidget& widget)
 {
+    ++m_questionsAnswered;
     if (DesktopWindow* window = DesktopWindow::containing(&widget); window && window->shell() == &widget)
         operateModalWindow(refTo(window));
     else
@@ -79,16 +81,28 @@ void Monkey::answerMessage(QDialog& dialog)
     const QString text = DialogResponder::textOfMessage(dialog);
     EXPECT_FALSE(text.startsWith(arbStrings::An_unhandled_exception_o())) << "An exception escaped during the start.";
     const auto buttons = dialog.findChildren<QPushButton*>();
-    QPushButton* button = m_dice.percent(5) ? nullptr : m_dice.among(buttons);
-    say("message [" + (button ? button->accessibleName() : "closed") + "] " + text);
-    if (button)
+    ++m_questionsAnswered;
+    // By the keyboard: Return presses the default button, or the button that Tab has reached where none is the default.
+    const bool byKeyboard = m_dice.percent(20);
+    QPushButton* button = byKeyboard || m_dice.percent(5) ? nullptr : m_dice.among(buttons);
+    say("message [" + (byKeyboard ? "Return" : button ? button->accessibleName() : "closed") + "] " + text);
+    const QPointer<QDialog> box(&dialog);
+    if (byKeyboard) {
+        if (std::ranges::none_of(buttons, &QPushButton::isDefault))
+            Driver::press(Qt::Key_Tab);
+        Driver::press(Qt::Key_Return);
+    } else if (button)
         QTest::mouseClick(button, Qt::LeftButton);
     else
         dialog.close();
+    EXPECT_TRUE(!box || !box->isVisible()) << "The message \"" << text.toStdString() << "\" stays after its answer";
+    if (box && box->isVisible())
+        box->reject();
 }
 
 void Monkey::answerFileDialog(QFileDialog& dialog)
 {
+    ++m_questionsAnswered;
     QString path = someFile();
     if (dialog.fileMode() == QFileDialog::Directory) {
         path = QDir::homePath();
@@ -131,6 +145,13 @@ void Monkey::operateModalWindow(const Window& window)
         ADD_FAILURE() << "There is no way out of the window \"" << window->Title().toStdString() << '"';
         window->closeWithoutAsking();
     }
+}
+
+void Monkey::pressQuit()
+{
+    leavePopUps();
+    say("press Ctrl+Q");
+    Driver::press(Qt::Key_Q, Qt::ControlModifier);
 }
 
 // The list of a pop-up control and a menu of the bar stay open without blocking the action that opened them.

@@ -71,6 +71,28 @@ void failOn(const RuntimeException& error)
                   << qUtf8Printable(error.Stack().join('\n'));
 }
 
+// With no question open, Ctrl+Q ends the program within seconds. A question that the quit asks, such as whether an
+// edit is to be saved, is answered like any other and may call it off; then the monkey tries again.
+void quitWithinSeconds(Monkey& monkey, const support::RunningApp& app)
+{
+    constexpr int kTries = 5;
+    constexpr int kPatienceMs = 5000;
+    for (int tries = 0; tries < kTries && !app.hasEnded(); ++tries) {
+        const int questions = monkey.questionsAnswered();
+        monkey.pressQuit();
+        const bool asked =
+            !Driver::waitUntil([&] { return app.hasEnded(); }, kPatienceMs) && monkey.questionsAnswered() != questions;
+        if (!app.hasEnded() && !asked) {
+            QStringList windows;
+            for (const auto& window : DesktopWindow::all())
+                windows << '"' + window->Title() + '"';
+            ADD_FAILURE() << "Ctrl+Q with no question open left the program running, with the windows "
+                          << windows.join(", ").toStdString() << " (the first in front)";
+            return;
+        }
+    }
+}
+
 // Until the program ends, or the monkey has been at the login window for so long that it will hardly get back in.
 void useOnce(Monkey& monkey, int actions)
 {
@@ -83,6 +105,7 @@ void useOnce(Monkey& monkey, int actions)
         monkey.act();
         triesLeft = App().imSessionReady ? kTriesToLogIn : triesLeft - 1;
     }
+    quitWithinSeconds(monkey, app);
 }
 
 // Most of them are right, such as a refused import, so they are for a reader to judge.

@@ -149,10 +149,15 @@ TEST_F(Keyboards, TheApplicationsKeysWorkInAWindowWithoutAMenuBar)
     const auto dialog = makeWindow<DesktopWindow>(DesktopWindow::Design{.type = DesktopWindow::Types::MovableModal});
     const auto withBar = makeWindow<DesktopWindow>(DesktopWindow::Design{});
     withBar->SetMenuBar(makeRef<DesktopMenuBar>());
+    withBar->add<DesktopTextField>({"", {0, 0, 100, 22}})->SetFocus();
     for (const auto& other : {dialog, withBar}) {
         other->Show();
         press(Qt::Key_W, Qt::ControlModifier);
         EXPECT_FALSE(other->isClosed());
+        // A bar of the window's own that offers no Quit leaves the application's, whatever has the focus.
+        press(Qt::Key_Q, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(log(), Log{"quit?"});
         other->closeWithoutAsking();
     }
 

@@ -54,19 +54,23 @@ void pressButtonFor(const DesktopWindow& window, const QString& key)
         button->deliver([&] { button->Press(); });
 }
 
-// A window without a menu bar of its own still has the application's: its Quit, and for a document window the File >
-// Close that carries the desktop's key for closing a window, as its close button does.
-bool runKeyOfTheApplicationsMenu(DesktopWindow& window, const QKeyEvent& event)
+// Every window has the application's menu, whose Quit no window hides and no control takes: Ctrl+Q quits also where
+// the window's own bar offers no Quit.
+bool runQuitOfTheApplicationsMenu(const QKeyEvent& event)
 {
-    const auto is = [&](Qt::Key key) { return event.keyCombination() == QKeyCombination(Qt::ControlModifier, key); };
-    if (window.MenuBar())
+    if (event.keyCombination() != QKeyCombination(Qt::ControlModifier, Qt::Key_Q))
         return false;
-    if (is(Qt::Key_Q)) {
-        if (DesktopApplication* application = DesktopApplication::current())
-            application->Quit();
-        return true;
-    }
-    if (!is(Qt::Key_W) || !window.hasCloseButton() || window.Type() != DesktopWindow::Types::Document)
+    if (DesktopApplication* application = DesktopApplication::current())
+        application->Quit();
+    return true;
+}
+
+// A document window without a menu bar of its own still has the application's File > Close, which carries the
+// desktop's key for closing a window, as its close button does.
+bool runCloseOfTheApplicationsMenu(DesktopWindow& window, const QKeyEvent& event)
+{
+    if (window.MenuBar() || event.keyCombination() != QKeyCombination(Qt::ControlModifier, Qt::Key_W) ||
+        !window.hasCloseButton() || window.Type() != DesktopWindow::Types::Document)
         return false;
     window.deliver([&] { window.Close(); });
     return true;
@@ -188,7 +192,7 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
         giveToWidget(native, event, key == Keys::Tab);
         return true;
     }
-    if (menus::runShortcut(window, event))
+    if (menus::runShortcut(window, event) || (!event.isAutoRepeat() && runQuitOfTheApplicationsMenu(event)))
         return true;
     if (const auto modifiers = menuKeyModifiers(event)) {
         const Keyboard::HeldModifiers held(*modifiers);
@@ -200,7 +204,7 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
     if (!event.isAutoRepeat())
         g_heldKeys[identityOf(event)] = {event.key(), refTo(&window), key, event.modifiers()};
     if (!routeKeyDown(window, native, event, key) && !event.isAutoRepeat() &&
-        !runKeyOfTheApplicationsMenu(window, event))
+        !runCloseOfTheApplicationsMenu(window, event))
         pressButtonFor(window, key);
     return true;
 }
