@@ -204,7 +204,10 @@ void WindowLoginClass::navigationChanged()
 void WindowLoginClass::kindChanged()
 {
     if (imCONN->kind()) {
-        loginNavigation->SetSelectedIndex(imCONN->isLocal() ? kLocalRow : kServerRow);
+        const bool isLocal = imCONN->isLocal();
+        if (const auto wasLocal = std::exchange(m_formIsLocal, isLocal); wasLocal && *wasLocal != isLocal)
+            imPW->imTF_Password->SetText({});
+        loginNavigation->SetSelectedIndex(isLocal ? kLocalRow : kServerRow);
         imChangeWindowLoginSettingsOnDBTypeChange();
     }
     updateConnectButton();

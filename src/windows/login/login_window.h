@@ -7,6 +7,8 @@
 #include "platform/base/files/folder_item.h"
 #include "platform/ui/window/window.h"
 
+#include <optional>
+
 class DesktopButton;
 class DesktopCanvas;
 class DesktopPagePanel;
@@ -131,4 +133,7 @@ private:
     // Of the kind whose databases were listed last; nil if that kind has none.
     Ref<IDBAdmin> DBA;
     bool m_listsRecent = false;
+    // Whether the form was last of a local database, once it has had a kind: the password field holds a server's
+    // password or a local database's key, and never passes one on as the other.
+    std::optional<bool> m_formIsLocal;
 };

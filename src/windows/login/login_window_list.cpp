@@ -57,8 +57,10 @@ void addRecent(imListboxConnections& list, const RecentConnection& connection)
                    .DBPassword = im::pwDecrypt(connection.wrappedPassword)};
     if (isLocalKind(connection.typeName)) {
         tag.DBFilePath = connection.filePath;
+        // One file may hold the tables of several prefixes, each a connection of its own.
+        const QString prefix = connection.prefix.trimmed().isEmpty() ? " " : "Prefix : " + connection.prefix;
         if (const FolderItem file(connection.filePath); file.Exists())
-            list.addDatabase({imStrings::imLoginRecentLocal(), file.Name(), " "}, tag);
+            list.addDatabase({imStrings::imLoginRecentLocal(), file.Name(), prefix}, tag);
     } else if (text::same(connection.typeName, "ODBC")) {
         tag.msg =
             "Database Name  : " + connection.databaseName + im::nl1() + "Datasource     : " + connection.dataSource;

@@ -658,6 +658,40 @@ TEST_F(Login, ThePasswordToggleSaysWhatAClickWillDo)
     EXPECT_EQ(toggle->Tooltip(), "Anzeigen Encryption Key");
 }
 
+// The field holds a server's password or a local database's key, so what was typed for the one is gone for the other.
+TEST_F(Login, NoServerPasswordBecomesTheKeyOfALocalDatabase)
+{
+    const auto secret = find<DesktopTextField>("imTF_Password");
+    click("loginNavigation", {50, 60});
+    type("imTF_Password", "server secret");
+    click("loginNavigation", {50, 15});
+    EXPECT_EQ(Main::WindowLogin->imCONN->kind(), imDB::isType::SQLite);
+    EXPECT_EQ(secret->Text(), "");
+
+    type("imTF_Password", "local key");
+    click("loginNavigation", {50, 60});
+    EXPECT_EQ(secret->Text(), "");
+    Main::WindowLogin->showTab(Tab::Details);
+    pick("imPM_DBType", "MySQL Server");
+    type("imTF_Password", "mysql secret");
+    pick("imPM_DBType", "CubeSQLServer");
+    EXPECT_EQ(secret->Text(), "mysql secret") << "one server's password may be another's";
+}
+
+TEST_F(Login, RecentConnectionsToOneFileShowTheirPrefixes)
+{
+    Main::WindowLogin->showTab(Tab::Details);
+    type("imTF_Prefix", "club");
+    answer("Create tables");
+    click("PushButtonConnect");
+    ASSERT_EQ(openFileName(), "database.kvadb");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("prefix 'club_'")));
+    logOff();
+    Main::WindowLogin->showTab(Tab::Recent);
+    EXPECT_THAT(listed(1), ElementsAre("database.kvadb", "database.kvadb"));
+    EXPECT_THAT(listed(2), ElementsAre("Prefix : club_", "Prefix : im_"));
+}
+
 TEST_F(Login, BackingOutOfANewDatabaseLeavesTheSessionSound)
 {
     click("PushButtonConnect");
