@@ -23,6 +23,13 @@ WebAddresses& webAddresses()
     return addresses;
 }
 
+QString whyNoUpdateIsOffered()
+{
+    if (webAddresses().updateServer.isEmpty())
+        return imStrings::imUpdateNoServer();
+    return webAddresses().updateKeyring.isEmpty() ? imStrings::imUpdateNoKey() : QString();
+}
+
 bool isWebAddress(const QString& address)
 {
     return text::startsWith(address, "https://") || text::startsWith(address, "http://");

@@ -19,6 +19,9 @@ struct WebAddresses {
 // Only tests change them.
 WebAddresses& webAddresses();
 
+// Why this copy offers no update: empty if it has an update server and the publisher's key.
+QString whyNoUpdateIsOffered();
+
 // Whether it is an http or https address.
 bool isWebAddress(const QString& address);
 // Shows the page in the browser. If the address is empty or no web address, or the browser fails, the user is told.

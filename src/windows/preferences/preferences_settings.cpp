@@ -7,6 +7,7 @@
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/app/ui_constants.h"
+#include "core/app/web_addresses.h"
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
@@ -95,6 +96,16 @@ void WindowSettings::onOpening()
     DesktopWindow::onOpening();
 }
 
+void WindowSettings::showUpdateCheckOffered()
+{
+    const QString reason = whyNoUpdateIsOffered();
+    if (reason.isEmpty())
+        return;
+    imCB_AutoCheckForUpdates->SetValue(false);
+    imCB_AutoCheckForUpdates->SetEnabled(false);
+    imCB_AutoCheckForUpdates->SetTooltip(reason);
+}
+
 void WindowSettings::loadSettings(int page)
 {
     const imDBProperties& connection = *imDB::imDBProps;
@@ -109,6 +120,7 @@ void WindowSettings::loadSettings(int page)
         imTF_FadeDuration->SetText(personal.FadeDuration.isEmpty() ? "0.5" : personal.FadeDuration);
         break;
     case kUserPage:
+        showUpdateCheckOffered();
         imCB_DoLog->SetValue(personal.DoLog());
         loadMail(personalMail, personal);
         showLoginPassword();
@@ -281,9 +293,13 @@ bool WindowSettings::imApplySettings()
         imUI::SetimFadeTransitionDuration(number::val(imTF_FadeDuration->Text()));
         personal.FadeDuration = imTF_FadeDuration->Text();
     }
+    const bool checksForUpdates = personal.DoAutoCheckForUpdates;
     for (const PersonalSwitch& option : kPersonalSwitches)
         if (pageBuilt(option.page))
             personal.*option.setting = (this->*option.box)->Value() != option.negated;
+    // A copy without an update server shows the switch off, and leaves the setting for a copy that has one.
+    if (!whyNoUpdateIsOffered().isEmpty())
+        personal.DoAutoCheckForUpdates = checksForUpdates;
 
     if (pageBuilt(kUserPage))
         applyUserPage();

@@ -226,6 +226,8 @@ private:
 
     // preferences_settings.cpp
     void loadSettings(int page);
+    // Off and disabled, with the reason as its tip, in a copy that offers no update.
+    void showUpdateCheckOffered();
     void showLoginPassword();
     void showDatabaseKindParts();
     bool sharedMailEditable() const;

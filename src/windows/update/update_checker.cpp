@@ -79,7 +79,7 @@ void removeWithSignature(const FolderItem& package)
 
 bool isConfigured()
 {
-    return !webAddresses().updateServer.isEmpty() && !webAddresses().updateKeyring.isEmpty();
+    return whyNoUpdateIsOffered().isEmpty();
 }
 
 void closeToolWindows()
@@ -153,14 +153,12 @@ void imUpdateChecker::continueWith(std::function<void()> step, int delay)
 
 void imUpdateChecker::requestVersionFile()
 {
-    const auto& host = webAddresses().updateServer;
     if (!isConfigured()) {
         CleanUp();
-        showNote(arbStrings::Checking_For_Updates(), arbStrings::Close(),
-                 host.isEmpty() ? imStrings::imUpdateNoServer() : imStrings::imUpdateNoKey());
+        showNote(arbStrings::Checking_For_Updates(), arbStrings::Close(), whyNoUpdateIsOffered());
         return;
     }
-    m_connection.Send("GET", "https://" + host + kVersionFilePath);
+    m_connection.Send("GET", "https://" + webAddresses().updateServer + kVersionFilePath);
 }
 
 void imUpdateChecker::evaluate(int status, const QString& content)

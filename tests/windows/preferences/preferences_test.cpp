@@ -8,6 +8,7 @@
 #include "controls/state/field_look.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
+#include "core/app/web_addresses.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -74,6 +75,31 @@ TEST_F(Preferences, OffersItsPagesByTheUsersLevelAndOpensOnThePageAsked)
     EXPECT_FALSE(shown()->pbVacuum->isShown());
     press(Qt::Key_Escape);
     EXPECT_FALSE(shown());
+}
+
+// A copy without an update server shows the check off and says why, and leaves the setting for a copy with one.
+TEST_F(Preferences, TheUpdateCheckCanBeSwitchedOnlyInACopyThatHasAnUpdateServer)
+{
+    imDB::SUPRT->DoAutoCheckForUpdates = true;
+    {
+        const ScopedValue<WebAddresses> none(webAddresses(), {});
+        const auto box = openOn(WindowSettings::kUserPage)->imCB_AutoCheckForUpdates;
+        EXPECT_FALSE(box->Value());
+        EXPECT_FALSE(box->Enabled());
+        EXPECT_EQ(box->Tooltip(), "This copy of the program has no update server to ask.");
+        press(Qt::Key_Return);
+        ASSERT_FALSE(shown());
+        EXPECT_TRUE(imDB::SUPRT->DoAutoCheckForUpdates);
+    }
+    const ScopedValue<WebAddresses> offered(webAddresses(),
+                                            {.updateServer = "updates.example.org", .updateKeyring = "publisher.gpg"});
+    const auto box = openOn(WindowSettings::kUserPage)->imCB_AutoCheckForUpdates;
+    EXPECT_TRUE(box->Value());
+    EXPECT_TRUE(box->Enabled());
+    click(box);
+    press(Qt::Key_Return);
+    ASSERT_FALSE(shown());
+    EXPECT_FALSE(imDB::SUPRT->DoAutoCheckForUpdates);
 }
 
 TEST_F(Preferences, SavesThePersonalSettingsAndTheDatabasesAndShowsThemNextTime)
