@@ -192,6 +192,8 @@ void RichTextEditor::setText(const QString& text)
 
 void RichTextEditor::replaceContent(const std::function<void()>& fill)
 {
+    // The completions were for the text that goes.
+    closeAutoCompleteWindow();
     {
         const bool previous = setInhibitUpdates(true);
         const auto release = qScopeGuard([&] { setInhibitUpdates(previous); });

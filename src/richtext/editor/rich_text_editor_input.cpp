@@ -520,7 +520,9 @@ void RichTextEditor::handleAutoCompleteKey()
         return;
     QString prefix;
     QStringList options;
-    getAutoCompleteOptions(prefix, options);
+    // Selected text is what Tab replaces; there is no word before a caret to complete.
+    if (!m_doc->isSelected())
+        getAutoCompleteOptions(prefix, options);
     if (options.isEmpty()) {
         TIC_InsertText(QString(QChar('\t')), std::nullopt);
     } else if (options.size() == 1) {
@@ -535,6 +537,10 @@ void RichTextEditor::handleAutoCompleteKey()
         const bool previous = setInhibitUpdates(false);
         update(true, true);
         setInhibitUpdates(previous);
+        // A list that no caret placed now would wait for the next one that is drawn, in whatever text the editor
+        // then holds, and insert there.
+        if (m_wAutoComplete && !m_wAutoComplete->isShown())
+            closeAutoCompleteWindow();
     }
 }
 

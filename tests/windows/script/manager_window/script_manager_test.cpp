@@ -380,6 +380,37 @@ TEST_F(ScriptManager, CompilesWithTheFunctionsOfTheWindowThatTheFormNames)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// The completion list stands only beside the caret of the script it completes: Tab on selected text completes nothing,
+// and a list that is shown closes as soon as the keyboard goes elsewhere, so that nothing is chosen into another
+// script.
+TEST_F(ScriptManager, TheCompletionListIsOnlyEverBesideTheCaretOfItsScript)
+{
+    const auto window = open();
+    const auto editor = window->ScriptEditor;
+    const auto listShown = [] { return exists("lbOption") && find("lbOption")->Window()->Visible(); };
+    typeCode("MsgBox Get");
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(editor->isAutoCompleteVisible());
+    EXPECT_EQ(editor->getText(), "\t");
+    // The caret drawn again brings no list that was waiting for it.
+    press(Qt::Key_Escape);
+    click("ScriptEditor");
+    EXPECT_FALSE(listShown());
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    type("MsgBox Get\t");
+    ASSERT_TRUE(listShown());
+    answer("Discard");
+    click("PushButtonScriptNew");
+    EXPECT_FALSE(listShown());
+    EXPECT_FALSE(editor->isAutoCompleteVisible());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes")));
+    click("ScriptEditor");
+    EXPECT_FALSE(listShown());
+    EXPECT_EQ(editor->getText(), "");
+}
+
 // Tab indents the code, so Ctrl+Tab leaves it.
 TEST_F(ScriptManager, CtrlTabLeavesTheCodeForTheRunButtonOrTheDescription)
 {
