@@ -151,6 +151,10 @@ void RichScriptField::composeDirtyParagraphs()
     const auto doc = getDoc();
     if (!doc)
         return;
+    // Lines that came or went, as a paste of several lines makes them, leave the marks by index stale, and the lines
+    // made apart were never marked: their own flags tell, as they do when the document composes.
+    if (doc->layoutInvalid)
+        doc->scanForDirtyParagraphs();
     // Lines that change while text is selected wait, since colouring makes their runs again.
     if (doc->isSelected()) {
         for (const qint64 index : doc->dirtyIndexes)

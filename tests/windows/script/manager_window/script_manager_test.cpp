@@ -25,6 +25,8 @@
 #include "platform/ui/viewers/html_viewer.h"
 #include "richtext/document/rich_document.h"
 #include "richtext/model/rich_insertion_offset.h"
+#include "richtext/model/rich_paragraph.h"
+#include "richtext/model/rich_style_run.h"
 #include "support/driver_lists.h"
 #include "support/failing_statement.h"
 #include "support/program_fixture.h"
@@ -155,6 +157,30 @@ TEST_F(ScriptManager, APasteLeavesOutInvisibleCharactersOutsideStrings)
     click("ScriptEditor");
     choose("EditPaste");
     EXPECT_EQ(window->ScriptEditor->getText(), QString("MsgBox \"a") + QChar(0x200B) + "\"");
+}
+
+// Each pasted line is coloured at once, as the lines of a script that is opened are.
+TEST_F(ScriptManager, PastedLinesAreColouredAtOnce)
+{
+    const auto window = open();
+    const auto editor = window->ScriptEditor;
+    Clipboard().SetText("Private Sub Foo(n As Integer)\nSelect Case n\nCase 1\nMsgBox \"one\"\nEnd Select\nEnd Sub");
+    click("ScriptEditor");
+    choose("EditPaste");
+    const auto firstWord = [&](qint64 index) {
+        const auto paragraph = editor->getDoc()->getParagraph(index);
+        for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
+            if (const auto run = paragraph->getItem(i).as<RichStyleRun>(); run && run->getLength() > 0)
+                return std::pair(run->getText(false), QColor(run->textColor));
+        return std::pair(QString(), QColor());
+    };
+    ASSERT_EQ(editor->getDoc()->getParagraphCount(), 6);
+    const QString keywords[] = {"Private", "Select", "Case", "", "End", "End"};
+    for (qint64 line = 0; line < 6; ++line)
+        if (!keywords[line].isEmpty())
+            EXPECT_EQ(firstWord(line), std::pair(keywords[line], QColor(editor->Keywords))) << line;
+    EXPECT_EQ(firstWord(3).first, "MsgBox");
+    EXPECT_NE(firstWord(3).second, QColor(editor->Source));
 }
 
 // The script file carries the code and nothing else, both ways.
