@@ -92,7 +92,8 @@ public:
     // In single view: the page as wide as the widest line, and at least as the field. A change of the text only
     // widens the page for the lines it changed; the pass every two seconds narrows it again.
     void findWidth();
-    // Every line in that font or size; the caret or the selection stay where they were.
+    // Every line in that font or size, and the gutter measured again in it; the caret or the selection stay where
+    // they were.
     void changeFontAll(const QString& name);
     void changeFontSizeAll(qint64 size);
 
@@ -143,6 +144,8 @@ private:
     QString colourParagraph(RichParagraph& paragraph);
     void typeLine(RichParagraph& paragraph, const QString& text);
     void onTextChanged();
+    // Makes the document's marks of the changed lines true to the lines, which the two passes below read.
+    void refreshChangedLines();
     void widenForChangedLines();
     void setPageWidthFor(double widest);
     void drawLine(RichParagraphProxy* proxy, RichLine* line, Graphics& g, qint64 left, qint64 right, double y,

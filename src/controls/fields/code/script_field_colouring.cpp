@@ -146,15 +146,20 @@ void RichScriptField::typeLine(RichParagraph& paragraph, const QString& text)
     storeTag(paragraph, tag);
 }
 
+void RichScriptField::refreshChangedLines()
+{
+    // Lines that came or went, as a paste of several lines makes them, leave the document's marks by index stale, and
+    // the lines made apart were never marked: their own flags tell, as they do when the document composes.
+    if (const auto doc = getDoc(); doc && doc->layoutInvalid)
+        doc->scanForDirtyParagraphs();
+}
+
 void RichScriptField::composeDirtyParagraphs()
 {
     const auto doc = getDoc();
     if (!doc)
         return;
-    // Lines that came or went, as a paste of several lines makes them, leave the marks by index stale, and the lines
-    // made apart were never marked: their own flags tell, as they do when the document composes.
-    if (doc->layoutInvalid)
-        doc->scanForDirtyParagraphs();
+    refreshChangedLines();
     // Lines that change while text is selected wait, since colouring makes their runs again.
     if (doc->isSelected()) {
         for (const qint64 index : doc->dirtyIndexes)

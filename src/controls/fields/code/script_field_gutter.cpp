@@ -176,6 +176,7 @@ void RichScriptField::widenForChangedLines()
     const auto doc = getDoc();
     if (Softwrap || !doc)
         return;
+    refreshChangedLines();
     double widest = double(m_longestWidth);
     for (const qint64 index : doc->dirtyIndexes)
         if (const auto paragraph = doc->getParagraph(index))
@@ -231,6 +232,9 @@ void RichScriptField::changeFontAll(const QString& name)
         setDefaultFont(name.trimmed());
         setupScratchGraphic();
     });
+    // Six digits in the new font: a gutter measured in the old one would cut them off, or stand too wide.
+    if (ShowLineNumbers)
+        showLineNumbers(true, true);
 }
 
 void RichScriptField::changeFontSizeAll(qint64 size)
@@ -239,4 +243,6 @@ void RichScriptField::changeFontSizeAll(qint64 size)
         setDefaultFontSize(size);
         setupScratchGraphic();
     });
+    if (ShowLineNumbers)
+        showLineNumbers(true, true);
 }

@@ -19,8 +19,11 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
+#include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/clipboard.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/picture.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/viewers/html_viewer.h"
 #include "richtext/document/rich_document.h"
@@ -181,6 +184,53 @@ TEST_F(ScriptManager, PastedLinesAreColouredAtOnce)
             EXPECT_EQ(firstWord(line), std::pair(keywords[line], QColor(editor->Keywords))) << line;
     EXPECT_EQ(firstWord(3).first, "MsgBox");
     EXPECT_NE(firstWord(3).second, QColor(editor->Source));
+}
+
+// Without Softwrap a long pasted line scrolls sideways, and End brings its end into view.
+TEST_F(ScriptManager, ALongPastedLineScrollsSidewaysToItsEnd)
+{
+    const auto window = open();
+    const auto editor = window->ScriptEditor;
+    ASSERT_FALSE(window->SoftwrapCheckbox->Value());
+    Clipboard().SetText("Dim s As String\ns = \"" + QString("abcdefghij").repeated(38) + "\"\nMsgBox s\n");
+    click("ScriptEditor");
+    choose("EditPaste");
+    settle();
+    EXPECT_TRUE(window->HScrollbar->Visible());
+    EXPECT_GT(window->HScrollbar->MaximumValue(), 0);
+    editor->setInsertionPoint(1, 0, true);
+    press(Qt::Key_End);
+    settle();
+    EXPECT_GT(window->HScrollbar->Value(), 0);
+    EXPECT_GT(editor->TIC_xCaret, 0);
+    EXPECT_LT(editor->TIC_xCaret, editor->Width() * (editor->IsHiDPT ? 2 : 1));
+}
+
+// The line-number gutter is as wide as six digits in the code's font size, whichever way the size changes.
+TEST_F(ScriptManager, TheLineNumbersFollowTheFontSize)
+{
+    const auto window = open();
+    const auto editor = window->ScriptEditor;
+    const auto arrows = window->UpDownFont;
+    const auto sixDigits = [&] {
+        Picture picture(1, 1);
+        picture.Graphics().SetFontName(editor->DefaultFont);
+        picture.Graphics().SetFontSize(double(editor->DefaultFontSize));
+        return picture.Graphics().TextWidth("888888");
+    };
+    const qint64 at12 = editor->getLineNumberWidth();
+    for (int step = 0; step < 6; ++step)
+        click(arrows, {arrows->Width() / 2, arrows->Height() * 3 / 4});
+    ASSERT_EQ(editor->DefaultFontSize, 6);
+    EXPECT_LT(editor->getLineNumberWidth(), at12);
+    EXPECT_GE(double(editor->getLineNumberWidth()), sixDigits());
+    for (int step = 0; step < 14; ++step)
+        click(arrows, {arrows->Width() / 2, arrows->Height() / 4});
+    ASSERT_EQ(editor->DefaultFontSize, 20);
+    EXPECT_GT(editor->getLineNumberWidth(), at12);
+    EXPECT_GE(double(editor->getLineNumberWidth()), sixDigits());
+    EXPECT_NEAR(editor->getDoc()->getLeftMargin() * 72,
+                double(editor->getLineNumberWidth()) + editor->EditViewMargin * 72, 0.01);
 }
 
 // The script file carries the code and nothing else, both ways.
