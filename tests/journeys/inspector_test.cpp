@@ -100,4 +100,35 @@ TEST_F(InspectorJourney, ARenamedColumnAReorderedListAndNewLooksOutlastASaveAndA
     EXPECT_THAT(rows("SELECT Topic FROM im_infos ORDER BY id"), ElementsAre("Called Anna again", "Wrote to Ben"));
 }
 
+// The event's title renamed in the property list: the events are listed, in the order of their titles, as before.
+TEST_F(InspectorJourney, ATitleRenamedInThePropertyListKeepsTheEventsListed)
+{
+    command(Qt::Key_2);
+    for (const QString title : {"Weaving", "Pottery"}) {
+        command(Qt::Key_I);
+        fillIn({{"imTF_evt_Title", title}, {"imTF_evt_Places", "8"}});
+        command(Qt::Key_S);
+    }
+    choose("AdminModifyScreenLayoutEdit");
+    support::settleLayoutEditor();
+    // The first click chooses the group around the title, the second the title itself.
+    const auto title = named("imTF_evt_Title");
+    const auto cover = title->ov.lock();
+    click(cover, {cover->Width() / 2, cover->Height() / 2});
+    ASSERT_NO_FATAL_FAILURE(select(title));
+    retype("Fieldname", "Heading");
+    ASSERT_NO_FATAL_FAILURE(saveLayout());
+
+    EXPECT_THAT(rows("SELECT Heading FROM im_events ORDER BY id"), ElementsAre("Weaving", "Pottery"));
+    command(Qt::Key_2);
+    command(Qt::Key_I);
+    fillIn({{"imTF_evt_Title", "Knitting"}, {"imTF_evt_Places", "6"}});
+    command(Qt::Key_S);
+    EXPECT_THAT(messages(), IsEmpty());
+    search("%");
+    ASSERT_EQ(list()->RowCount(), 3);
+    for (const auto& [title, row] : {std::pair{"Knitting", 0}, {"Pottery", 1}, {"Weaving", 2}})
+        EXPECT_EQ(lists::rowWith(list(), title), row) << title;
+}
+
 } // namespace
