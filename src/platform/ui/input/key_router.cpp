@@ -88,22 +88,25 @@ std::optional<Qt::KeyboardModifiers> menuKeyModifiers(const QKeyEvent& event)
     return std::nullopt;
 }
 
-// The middle of the part of the control that its parents leave uncovered, in the window's content area.
-QPoint visibleMiddle(const DesktopControl& control)
+// The part of the control that its parents leave uncovered, in the window's content area.
+QRect visiblePart(const DesktopControl& control)
 {
     const auto area = [](const DesktopControl& each) { return QRect(each.originInWindow(), each.Bounds().size()); };
-    const QRect whole = area(control);
-    QRect seen = whole;
+    QRect seen = area(control);
     for (const auto& enclosing : control.withAncestors())
         if (!enclosing.as<DesktopWindow>())
             seen &= area(*enclosing);
-    return (seen.isEmpty() ? whole : seen).center();
+    return seen;
 }
 
+// The menu of the focused control, in the middle of what can be seen of it. A control of which nothing can be seen,
+// such as the tree of a pane that was closed, has the focus only in name: the menu is that of what lies under the
+// pointer, as without a focused control.
 void showKeyboardMenu(DesktopWindow& window)
 {
-    if (const auto control = window.contextualMenuControl())
-        return MouseRouter::showContextualMenu(window, control->withAncestors(), visibleMiddle(*control));
+    const auto control = window.contextualMenuControl();
+    if (const QRect seen = control ? visiblePart(*control) : QRect(); !seen.isEmpty())
+        return MouseRouter::showContextualMenu(window, control->withAncestors(), seen.center());
     const QRect content({}, window.Bounds().size());
     const QPoint pointer(window.MouseX(), window.MouseY());
     MouseRouter::showContextualMenuAt(window, content.contains(pointer) ? pointer : content.center());

@@ -1,6 +1,7 @@
 // What is done by dragging or on a header can be done without the mouse too.
 #include "controls/containers/window_splitter.h"
 #include "main_window_fixture.h"
+#include "windows/state/view_state.h"
 
 using testing::ElementsAre;
 
@@ -56,6 +57,23 @@ TEST_F(KeyboardAlone, MovesAndDocksASplitter)
     EXPECT_TRUE(splitter->IsDocked());
     press(Qt::Key_Space);
     EXPECT_EQ(window().imTreeViewBox1->Width(), width - 10);
+}
+
+// The folders' pane closed while its tree had the focus, which Tab does not take from a tree of no width.
+TEST_F(KeyboardAlone, TheMenuKeysNeverOpenTheMenuOfAClosedPane)
+{
+    ASSERT_TRUE(tabTo(folders()));
+    imUI::imSetPanel(int(imUI::Pane::tags));
+    settle();
+    ASSERT_FALSE(imUI::isPaneOpen(imUI::Pane::tags));
+    click("searchfield");
+    press(Qt::Key_Tab);
+    for (const auto& [key, modifiers] :
+         {std::pair(Qt::Key_F10, Qt::ShiftModifier), std::pair(Qt::Key_Menu, Qt::NoModifier)}) {
+        answerMenu("");
+        press(key, modifiers);
+        EXPECT_THAT(lastMenu(), testing::Not(testing::Contains("Show Child Records")));
+    }
 }
 
 } // namespace
