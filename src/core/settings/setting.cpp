@@ -84,6 +84,11 @@ Setting Setting::recentConnection(const char* key, QString& text)
     return {key, [&text](const QString& stored) { text = stored; }, write};
 }
 
+Setting Setting::custom(const char* key, Reader read, Writer write)
+{
+    return {key, std::move(read), std::move(write)};
+}
+
 void Setting::loadAll(const std::vector<Setting>& settings, RowSet& rows)
 {
     for (const RowSet& row : rows) {

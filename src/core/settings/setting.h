@@ -27,6 +27,10 @@ public:
     // A recent connection (recent_connection.h), whose password is written in the present wrapped form.
     static Setting recentConnection(const char* key, QString& text);
 
+    // Any other conversion.
+    static Setting custom(const char* key, std::function<void(const QString& stored)> read,
+                          std::function<std::optional<QString>()> write);
+
     // Takes over the rows (keyname, setting) whose keys are among the settings, ignoring case.
     static void loadAll(const std::vector<Setting>& settings, RowSet& rows);
 

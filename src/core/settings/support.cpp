@@ -9,6 +9,7 @@
 #include "core/settings/setting.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
+#include "platform/base/files/folder_item.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 #include "platform/sql/sqlite_database.h"
@@ -88,6 +89,9 @@ std::vector<Setting> imSupport::settings()
         {"LinkedListSortSettings", LinkedListSortSettings},
         {"MailServerSSL", MailServerSSL},
         {"MailCopyToSender", MailCopyToSender},
+        Setting::custom(
+            "ScriptTrust", [this](const QString& stored) { scriptTrust.readSealed(stored); },
+            [this] { return scriptTrust.sealed(); }),
     });
 }
 
@@ -131,6 +135,35 @@ bool imSupport::Save()
     }
     hlp::SendComm(hlp::commandJSON(m_DoLog ? "LOGGING_ON" : "LOGGING_OFF"));
     imEmailUploadCURL::setRelayHosts2525({MailRelayHost2525First, MailRelayHost2525Second});
+    return true;
+}
+
+void imSupport::NoteImportedDatabase(const FolderItem& copy)
+{
+    scriptTrust.noteImported(copy.NativePath());
+    SaveSetting("ScriptTrust");
+}
+
+bool imSupport::SaveSetting(const QString& name)
+{
+    if (!SupportDB)
+        return false;
+    try {
+        Transaction transaction(*SupportDB);
+        for (const Setting& setting : settings()) {
+            if (!text::same(setting.key(), name))
+                continue;
+            SupportDB->ExecuteSQL("DELETE FROM settings WHERE keyname = ?", {setting.key()});
+            SupportDB->ExecuteSQL("INSERT INTO settings (keyname, setting) VALUES (?, ?)",
+                                  {setting.key(), setting.storedText().value_or(QString())});
+        }
+        transaction.commit();
+    } catch (const RuntimeException& error) {
+        im::imMessageBox(arbStrings::ARB_Unable_to_write() + ' ' + name + ' ' +
+                         arbStrings::ARB_settings_to_GeneralPrefe() + ' ' + error.Message + im::nl1() +
+                         arbStrings::Settings_not_saved());
+        return false;
+    }
     return true;
 }
 

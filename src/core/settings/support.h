@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/settings/mail_account.h"
+#include "core/settings/script_trust.h"
 #include "platform/base/ref.h"
 
 #include <QString>
@@ -35,6 +36,8 @@ public:
     // Whether a setting of that name, ignoring case, is among those that the file holds.
     bool HasSetting(const QString& name);
     bool DeleteLinkedListSortSettings();
+    // Writes the one setting of that name, ignoring case, and leaves the others in the file as they are.
+    bool SaveSetting(const QString& name);
 
     // The current connection as a text; read such texts with RecentConnection::parse.
     QString GetDBproperties() const;
@@ -106,6 +109,12 @@ public:
     QString LabelPrinterSetupString;
 
     bool MailCopyToSender = true;
+
+    // Whose stored scripts run here; saved as "ScriptTrust".
+    ScriptTrust scriptTrust;
+    // A database file copied into the data folder from elsewhere runs no script before its user says so, whatever
+    // identifier it carries. Saved at once.
+    void NoteImportedDatabase(const FolderItem& copy);
 
 private:
     bool imFolderCheck();

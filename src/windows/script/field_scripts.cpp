@@ -6,6 +6,7 @@
 void FieldScriptEngine::run(FieldControl& field, const ScriptRun& run)
 {
     imScript script(field);
+    script.setStart(run.isAutomatic ? imScript::Start::byEvent : imScript::Start::byUser);
     script.ImLoadScript();
     if (!run.trigger || qint64(*run.trigger) == script.imRunOn())
         script.ImRunScript(run.startsEditing);

@@ -7,6 +7,7 @@
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
 #include "core/texts/texts.h"
+#include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "platform/base/files/folder_item.h"
 #include "platform/base/text.h"
@@ -18,6 +19,7 @@
 #include "windows/main/main_window.h"
 #include "windows/script/compiler_messages.h"
 #include "windows/script/manager_window/script_manager_window.h"
+#include "windows/script/script_trust.h"
 #include "windows/script/window_context.h"
 #include "windows/state/control_enabling.h"
 
@@ -164,7 +166,11 @@ imScript::imScript(const FieldControl& field)
     : imScript(ownedBy(field.GUID, field.imName, field.controlType(), field.WindowName))
 {}
 
-imScript::imScript(const QString& eventName, const QString& windowName) : imScript(ofEvent(eventName, windowName)) {}
+imScript::imScript(const QString& eventName, const QString& windowName) : imScript(ofEvent(eventName, windowName))
+{
+    if (!m_properties.GUID.isEmpty())
+        m_start = Start::byEvent;
+}
 
 imScript imScript::ofMenuEntry(const QString& guid, const QString& name)
 {
@@ -209,8 +215,23 @@ void imScript::ImLoadScript()
     }
 }
 
+std::optional<QString> imScript::refusal(const QString& ownerName) const
+{
+    if (m_isShipped || scriptTrust::storedScriptsRun())
+        return std::nullopt;
+    QString name = m_properties.ScriptName.isEmpty() ? ownerName : m_properties.ScriptName;
+    if (name.isEmpty())
+        name = m_properties.ControlName;
+    im::logError("[imScript.Run] Not run, as the scripts of this database are switched off: \"" + name + "\" (" +
+                 m_properties.GUID + ")");
+    return m_start == Start::byUser ? scriptTrust::offMessage(name) : QString();
+}
+
 QString imScript::ExecuteSource(const QString& source, bool linkContext, const QString& ownerName, bool precompileOnly)
 {
+    if (!precompileOnly)
+        if (const auto refused = refusal(ownerName))
+            return *refused;
     const SessionSnapshot before;
     SingleRun run(*this);
     try {
@@ -242,15 +263,22 @@ QString imScript::RunStoredScript()
     if (m_properties.ScriptCode.isEmpty())
         return {};
     // On a copy: the script may close the window that owns this object.
-    return imScript(m_properties)
-        .ExecuteSource(m_properties.ScriptCode, text::same(m_properties.RunWindowName, kLinkWindow),
-                       m_properties.ControlName, false);
+    imScript copy(m_properties);
+    copy.m_start = m_start;
+    return copy.ExecuteSource(m_properties.ScriptCode, text::same(m_properties.RunWindowName, kLinkWindow),
+                              m_properties.ControlName, false);
 }
 
 void imScript::ImRunScript(bool autoEdit)
 {
     if (imUI::isLayouting() || m_properties.ScriptCode.isEmpty())
         return;
+    // Before the record is put into edit mode for it.
+    if (const auto refused = refusal(m_properties.ControlName)) {
+        if (!refused->isEmpty())
+            im::imMessageBox(*refused);
+        return;
+    }
     const bool isMain = text::same(m_properties.RunWindowName, kMainWindow);
     const QString failure = autoEdit && isMain && !imUI::isEditingRecord()
                                 ? runInEditMode()
@@ -278,6 +306,7 @@ QString imScript::runInEditMode()
 void imScript::RunNested(const QString& guid, bool linkContext)
 {
     m_properties.GUID = guid;
+    m_start = Start::byEvent;
     LoadSource();
     if (m_properties.ScriptCode.trimmed().isEmpty())
         return;
@@ -295,7 +324,9 @@ void imScript::RunLabelTemplate()
         im::imMessageBox(FailureText(exception));
         return;
     }
-    if (const QString failure = imScript().ExecuteSource(source, false, {}, false); !failure.isEmpty())
+    imScript shipped;
+    shipped.m_isShipped = true;
+    if (const QString failure = shipped.ExecuteSource(source, false, {}, false); !failure.isEmpty())
         im::imMessageBox(failure);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class FieldControl;
 class RuntimeException;
 struct CompilerMessage;
@@ -29,6 +31,9 @@ struct imScriptProperties {
 
 class imScript {
 public:
+    // Who set a script off: a user who is told when it cannot run, or an event, after which nothing is shown.
+    enum class Start { byUser, byEvent };
+
     // Stands for no stored script: for ExecuteSource and RunNested.
     imScript();
     explicit imScript(const FieldControl& field);
@@ -36,6 +41,11 @@ public:
     // "RegistrationDelete" or "ApplicationStartup". Each has its own window; `windowName` counts only for other names.
     imScript(const QString& eventName, const QString& windowName);
     static imScript ofMenuEntry(const QString& guid, const QString& name);
+    // Every run goes through ExecuteSource, which lets no stored script run while the database's scripts are off
+    // (script_trust.h): a script set off by an event is then skipped, which vetoes nothing, and one that a user started
+    // fails with a message saying where to switch them on. Each such attempt is logged. A built-in event's script is
+    // set off by its event; any other by a user, unless told otherwise.
+    void setStart(Start start) { m_start = start; }
 
     // Shows a failure, and leaves the source empty then.
     void ImLoadScript();
@@ -69,6 +79,11 @@ private:
 
     void LoadSource();
     QString runInEditMode();
+    // Nothing if the script may run; else the failure text, which is empty for a script that an event set off.
+    std::optional<QString> refusal(const QString& ownerName) const;
 
     imScriptProperties m_properties;
+    Start m_start = Start::byUser;
+    // The letters that come with the program are no database's.
+    bool m_isShipped = false;
 };

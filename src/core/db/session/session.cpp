@@ -29,6 +29,7 @@ QString imUserLogin;
 bool DoSavePassword = false;
 bool imServerIsConnected = true;
 bool IsNewDataBase = true;
+bool StoredScriptsRun = false;
 QString StartupLoadDBFilePath;
 QString imLastErrorMessage;
 
@@ -139,7 +140,7 @@ void resetSession()
 
     tablePrefix = imUserLogin = StartupLoadDBFilePath = imLastErrorMessage = {};
     imServerIsConnected = IsNewDataBase = true;
-    DoSavePassword = false;
+    DoSavePassword = StoredScriptsRun = false;
     DataboxAbortInsert = DataboxAbortUpdate = DataboxAbortDelete = false;
     RegistrationAbortSave = RegistrationAbortDelete = false;
 }

@@ -47,6 +47,8 @@ extern bool DoSavePassword;
 extern bool imServerIsConnected;
 // True until the schema check finds a table of records or folders that was there before.
 extern bool IsNewDataBase;
+// Whether the stored scripts of the connected database run: it was made here, or its user has let them.
+extern bool StoredScriptsRun;
 // A database file that the login window opens at once.
 extern QString StartupLoadDBFilePath;
 // Why the last schema, memory or layout operation failed.

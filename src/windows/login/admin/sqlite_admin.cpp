@@ -4,6 +4,7 @@
 #include "core/app/file_types.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
+#include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/database_files.h"
 #include "core/util/im.h"
@@ -69,6 +70,7 @@ FolderItem importFile(const FolderItem& source)
     const QString extension = hasDatabaseExtension(source.Name()) ? source.Extension() : "kvadb";
     const FolderItem copy = freeFile(source.NameWithoutExtension(), "." + extension);
     databaseFiles::copy(source, copy);
+    imDB::SUPRT->NoteImportedDatabase(copy);
     return copy;
 }
 

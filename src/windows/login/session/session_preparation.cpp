@@ -22,6 +22,7 @@
 #include "windows/login/session/login_splash.h"
 #include "windows/login/session/server_preparation.h"
 #include "windows/login/session/session_folders.h"
+#include "windows/script/script_trust.h"
 
 namespace login {
 
@@ -163,6 +164,29 @@ void loadDatabaseSettings(bool areStored)
     }
 }
 
+// A database whose tables are made now was made here, and its scripts are its user's. A file that was imported since
+// its last login is a stranger, whatever identifier it carries, and so is every other database until its user has
+// answered.
+void decideScriptTrust(bool isMadeNow)
+{
+    imSupport& settings = *imDB::SUPRT;
+    ScriptTrust& trust = settings.scriptTrust;
+    const QString& guid = imDB::imGlobalPrefs->DB_GUID;
+    const bool isLocal = imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
+    bool changed = false;
+    if (isLocal && trust.takeImported(imDB::imDBProps->imDBFile.NativePath())) {
+        trust.setAnswer(guid, std::nullopt);
+        changed = true;
+    }
+    if (isMadeNow) {
+        trust.setAnswer(guid, true);
+        changed = true;
+    }
+    if (changed)
+        settings.SaveSetting("ScriptTrust");
+    imDB::StoredScriptsRun = trust.answerFor(guid).value_or(false);
+}
+
 void enlargePageCache()
 {
     const QString sql = "PRAGMA cache_size = 20000;";
@@ -238,6 +262,7 @@ void prepareDatabase(LoginSplash& splash)
     if (!managesItsSession() && !tables.empty() && !imDB::imDatabase->imCheckTableExisting())
         confirmNewTables(splash);
     loadDatabaseSettings(tables.contains(imDB::prefix() + "globalsettings"));
+    decideScriptTrust(tables.empty());
     imCreateApplicationDataFolders(imDB::imGlobalPrefs->DB_GUID);
     if (imDB::imDBProps->DatabaseType == imDB::isType::SQLite)
         enlargePageCache();
@@ -292,7 +317,10 @@ void prepareSession(LoginSplash& splash)
         noteConnection(settings, *imDB::imDBProps);
         prepareDatabase(splash);
     } catch (...) {
+        // What the file already holds of whose scripts run stays.
+        const ScriptTrust trust = settings.scriptTrust;
         settings = before;
+        settings.scriptTrust = trust;
         throw;
     }
 }
@@ -312,6 +340,11 @@ void openDatabase(const Ref<imDBProperties>& properties, const QString& prefix, 
         connect(*properties, prefix);
     }
     prepareSession(splash);
+    if (scriptTrust::mustAskAtLogin()) {
+        splash.imShowSplash(false);
+        scriptTrust::ask();
+        splash.imShowSplash(true);
+    }
     saveConnection(*imDB::SUPRT, splash);
 }
 

@@ -1,0 +1,83 @@
+#include "core/settings/script_trust.h"
+
+#include "core/util/cipher.h"
+#include "core/util/logging.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+constexpr QByteArrayView kPurpose = "script-trust";
+
+// A file is the same however its path was written.
+QString fileKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+std::optional<bool> ScriptTrust::answerFor(const QString& databaseGUID) const
+{
+    const auto found = m_answers.find(databaseGUID);
+    return found == m_answers.end() ? std::nullopt : std::optional(found->second);
+}
+
+void ScriptTrust::setAnswer(const QString& databaseGUID, std::optional<bool> runs)
+{
+    if (databaseGUID.isEmpty())
+        return;
+    if (runs)
+        m_answers[databaseGUID] = *runs;
+    else
+        m_answers.erase(databaseGUID);
+}
+
+void ScriptTrust::noteImported(const QString& path)
+{
+    if (const QString key = fileKey(path); !m_imported.contains(key))
+        m_imported << key;
+}
+
+bool ScriptTrust::takeImported(const QString& path)
+{
+    return m_imported.removeAll(fileKey(path)) > 0;
+}
+
+QString ScriptTrust::sealed() const
+{
+    if (m_answers.empty() && m_imported.isEmpty())
+        return {};
+    QJsonObject answers;
+    for (const auto& [guid, runs] : m_answers)
+        answers.insert(guid, runs);
+    const QJsonObject all{{"answers", answers}, {"imported", QJsonArray::fromStringList(m_imported)}};
+    return im::wrap(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)), kPurpose.toByteArray());
+}
+
+void ScriptTrust::readSealed(const QString& stored)
+{
+    m_answers.clear();
+    m_imported.clear();
+    if (stored.isEmpty())
+        return;
+    const auto plain = im::unwrap(stored, kPurpose.toByteArray());
+    if (!plain) {
+        im::logError("[ScriptTrust.Load] The list of databases whose scripts may run is damaged, or was made under "
+                     "another key; no database's scripts run until the user lets them.");
+        return;
+    }
+    const QJsonObject all = QJsonDocument::fromJson(plain->toUtf8()).object();
+    const QJsonObject answers = all.value("answers").toObject();
+    for (auto answer = answers.begin(); answer != answers.end(); ++answer)
+        if (answer.value().isBool())
+            m_answers[answer.key()] = answer.value().toBool();
+    for (const QJsonValue& path : all.value("imported").toArray())
+        if (path.isString())
+            m_imported << path.toString();
+}

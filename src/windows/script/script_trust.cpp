@@ -1,0 +1,96 @@
+#include "windows/script/script_trust.h"
+
+#include "core/db/backend.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "platform/sql/row_set.h"
+#include "platform/ui/dialogs/message_dialog.h"
+
+namespace scriptTrust {
+
+namespace {
+
+QString databaseName()
+{
+    const imDBProperties& connection = *imDB::imDBProps;
+    if (connection.DatabaseType == imDB::isType::SQLite && connection.imDBFile)
+        return connection.imDBFile.NameWithoutExtension();
+    return connection.DatabaseName;
+}
+
+QString origin()
+{
+    const imDBProperties& connection = *imDB::imDBProps;
+    if (connection.DatabaseType == imDB::isType::SQLite)
+        return imStrings::imScriptsFromFile().replace("{path}", connection.imDBFile.NativePath());
+    const QString server = connection.Host + (connection.Port > 0 ? ":" + QString::number(connection.Port) : QString());
+    return imStrings::imScriptsFromServer().replace("{kind}", connection.DBTypeName).replace("{server}", server);
+}
+
+void keep(std::optional<bool> runs)
+{
+    imDB::SUPRT->scriptTrust.setAnswer(imDB::imGlobalPrefs->DB_GUID, runs);
+    imDB::SUPRT->SaveSetting("ScriptTrust");
+}
+
+} // namespace
+
+bool storedScriptsRun()
+{
+    return imDB::StoredScriptsRun;
+}
+
+QString offMessage(const QString& name)
+{
+    return imStrings::imScriptsOff().replace("{name}", name);
+}
+
+qint64 storedScriptCount()
+{
+    try {
+        const auto rows = imDB::imDatabase->SelectChecked("SELECT COUNT(*) FROM " + imDB::prefix() +
+                                                          "scripts WHERE TRIM(COALESCE(ScriptCode, '')) <> ''");
+        return rows->AfterLastRow() ? 0 : rows->ColumnAt(0).IntegerValue();
+    } catch (const DatabaseException& error) {
+        // A database whose scripts cannot be counted is asked about, as one that holds some.
+        im::logError("[scriptTrust.storedScriptCount] " + error.Message);
+        return -1;
+    }
+}
+
+std::optional<bool> ask()
+{
+    const qint64 count = storedScriptCount();
+    MessageDialog question;
+    question.IconType = MessageDialog::IconTypes::Caution;
+    question.Message = imStrings::imScriptsQuestion().replace("{name}", databaseName());
+    question.Explanation = imStrings::imScriptsQuestionExplanation()
+                               .replace("{origin}", origin())
+                               .replace("{count}", count < 0 ? QString("some") : QString::number(count));
+    question.ActionButton = {.Caption = imStrings::imScriptsDontRun(), .Visible = true, .Default = true};
+    question.AlternateActionButton = {.Caption = imStrings::imScriptsRun(), .Visible = true};
+    std::optional<bool> runs;
+    switch (question.ShowModal()) {
+    case MessageDialog::Result::Action: runs = false; break;
+    case MessageDialog::Result::Alternate: runs = true; break;
+    case MessageDialog::Result::Cancel:
+    case MessageDialog::Result::Dismissed: return std::nullopt;
+    }
+    keep(runs);
+    imDB::StoredScriptsRun = *runs;
+    im::logError(QString("[scriptTrust.ask] The scripts of %1 (%2) %3.")
+                     .arg(databaseName(), imDB::imGlobalPrefs->DB_GUID, *runs ? "now run" : "are switched off"));
+    return runs;
+}
+
+bool mustAskAtLogin()
+{
+    return !storedScriptsRun() && !imDB::SUPRT->scriptTrust.answerFor(imDB::imGlobalPrefs->DB_GUID) &&
+           storedScriptCount() != 0;
+}
+
+} // namespace scriptTrust

@@ -1,0 +1,26 @@
+// Whether the stored scripts of the connected database run, and the question with which its user lets them. A stored
+// script reads, writes and sends the user's files, so a database from elsewhere runs none of them until its user says
+// so; the answer is kept for this installation (core/settings/script_trust.h). While they do not run, every attempt is
+// logged, and a user who started one directly is told why nothing happened (windows/script/script.h).
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace scriptTrust {
+
+bool storedScriptsRun();
+// For a user who started the script of that name while they do not run: where to switch them on.
+QString offMessage(const QString& name);
+// Those with code in the connected database.
+qint64 storedScriptCount();
+
+// Asks, with "Don't run scripts" as the default. An answer is kept and takes effect at once; nothing if the question
+// was closed without one, which keeps nothing.
+std::optional<bool> ask();
+// Whether a login must ask, before any script can run: the database's scripts do not run yet, its user has not said
+// that they do not, and it holds some.
+bool mustAskAtLogin();
+
+} // namespace scriptTrust
