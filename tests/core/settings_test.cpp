@@ -91,7 +91,7 @@ TEST_F(PersonalSettings, AreEncryptedAndComeBackAsTheyWereSaved)
     first->SetDoLog(false);
     ASSERT_TRUE(first->Save());
     EXPECT_FALSE(imSupport::file().readAll().contains("db.example.org"));
-    EXPECT_EQ(first->SupportDB->SelectValue("SELECT count(*) FROM settings").IntegerValue(), 53);
+    EXPECT_EQ(first->SupportDB->SelectValue("SELECT count(*) FROM settings").IntegerValue(), 54);
     EXPECT_TRUE(first->SupportDB->SelectValue("SELECT 1 FROM settings WHERE setting LIKE '%geheim%'").IsNull());
 
     // As at a start, where the file is connected to while the toolkit starts.
@@ -108,6 +108,36 @@ TEST_F(PersonalSettings, AreEncryptedAndComeBackAsTheyWereSaved)
     EXPECT_EQ(imEmailUploadCURL::relayHosts2525(), QStringList{"relay.example.net"}) << "the connection test sees them";
     EXPECT_FALSE(im::logsEvents());
     EXPECT_TRUE(second->DoAutoCheckForUpdates && second->DoConfirmKeywordLinking && second->DoConfirmRecordLinking);
+}
+
+TEST_F(PersonalSettings, KeepWhoseScriptsRunSealedSoThatAWrittenOrChangedListTrustsNothing)
+{
+    const auto first = loaded();
+    first->scriptTrust.setAnswer("im_Mine", true);
+    first->scriptTrust.setAnswer("im_Theirs", false);
+    first->scriptTrust.noteImported(support::inHome("courses.kvadb"));
+    ASSERT_TRUE(first->SaveSetting("ScriptTrust"));
+    const auto stored = [&] {
+        return first->SupportDB->SelectValue("SELECT setting FROM settings WHERE keyname = 'ScriptTrust'")
+            .StringValue();
+    };
+    EXPECT_TRUE(stored().startsWith("kv2:"));
+    EXPECT_FALSE(stored().contains("im_Mine"));
+
+    auto second = loaded();
+    EXPECT_EQ(second->scriptTrust.answerFor("im_Mine"), true);
+    EXPECT_EQ(second->scriptTrust.answerFor("im_Theirs"), false);
+    EXPECT_EQ(second->scriptTrust.answerFor("im_Other"), std::nullopt);
+    EXPECT_TRUE(second->scriptTrust.takeImported(support::inHome("courses.kvadb")));
+    EXPECT_FALSE(second->scriptTrust.takeImported(support::inHome("courses.kvadb")));
+
+    const QString sealed = stored();
+    for (const QString& changed :
+         {QString(sealed).replace(sealed.size() - 8, 1, sealed[sealed.size() - 8] == 'A' ? "B" : "A"),
+          QString(R"({"answers":{"im_Mine":true}})")}) {
+        first->SupportDB->ExecuteSQL("UPDATE settings SET setting = ? WHERE keyname = 'ScriptTrust'", {changed});
+        EXPECT_EQ(loaded()->scriptTrust.answerFor("im_Mine"), std::nullopt) << changed.toStdString();
+    }
 }
 
 TEST_F(PersonalSettings, ReadRowsLenientlyAndRepairAnOldColumnTable)

@@ -225,7 +225,7 @@ KalvoraApp::Copy KalvoraApp::copyIntoDataFolder(const FolderItem& file, const Fo
         return Copy::Failed;
     }
     imDB::StartupLoadDBFilePath = copy.NativePath();
-    imDB::SUPRT->NoteImportedDatabase(copy);
+    imDB::SUPRT->NoteImportedDatabase(file, copy);
     if (m_windows->hasMain() && imDB::imServerIsConnected)
         m_windows->stopConnectionTimer();
     return Copy::Made;

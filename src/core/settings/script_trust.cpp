@@ -3,6 +3,8 @@
 #include "core/util/cipher.h"
 #include "core/util/logging.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +13,8 @@
 namespace {
 
 constexpr QByteArrayView kPurpose = "script-trust";
+// The most recent downloads that are remembered.
+constexpr qsizetype kMadeHereKept = 50;
 
 // A file is the same however its path was written.
 QString fileKey(const QString& path)
@@ -49,14 +53,42 @@ bool ScriptTrust::takeImported(const QString& path)
     return m_imported.removeAll(fileKey(path)) > 0;
 }
 
+QString ScriptTrust::digestOf(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+void ScriptTrust::noteMadeHere(const QString& digest)
+{
+    if (digest.isEmpty() || m_madeHere.contains(digest))
+        return;
+    m_madeHere << digest;
+    if (m_madeHere.size() > kMadeHereKept)
+        m_madeHere.removeFirst();
+}
+
+bool ScriptTrust::isMadeHere(const QString& path) const
+{
+    if (m_madeHere.isEmpty())
+        return false;
+    const QString digest = digestOf(path);
+    return !digest.isEmpty() && m_madeHere.contains(digest);
+}
+
 QString ScriptTrust::sealed() const
 {
-    if (m_answers.empty() && m_imported.isEmpty())
+    if (m_answers.empty() && m_imported.isEmpty() && m_madeHere.isEmpty())
         return {};
     QJsonObject answers;
     for (const auto& [guid, runs] : m_answers)
         answers.insert(guid, runs);
-    const QJsonObject all{{"answers", answers}, {"imported", QJsonArray::fromStringList(m_imported)}};
+    const QJsonObject all{{"answers", answers},
+                          {"imported", QJsonArray::fromStringList(m_imported)},
+                          {"madeHere", QJsonArray::fromStringList(m_madeHere)}};
     return im::wrap(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)), kPurpose.toByteArray());
 }
 
@@ -64,6 +96,7 @@ void ScriptTrust::readSealed(const QString& stored)
 {
     m_answers.clear();
     m_imported.clear();
+    m_madeHere.clear();
     if (stored.isEmpty())
         return;
     const auto plain = im::unwrap(stored, kPurpose.toByteArray());
@@ -80,4 +113,7 @@ void ScriptTrust::readSealed(const QString& stored)
     for (const QJsonValue& path : all.value("imported").toArray())
         if (path.isString())
             m_imported << path.toString();
+    for (const QJsonValue& digest : all.value("madeHere").toArray())
+        if (digest.isString())
+            m_madeHere << digest.toString();
 }

@@ -23,6 +23,12 @@ public:
     // Whether the file was imported since its last login; forgets that it was.
     bool takeImported(const QString& path);
 
+    // A file that this installation wrote, as the download of a server database whose scripts run here, is no
+    // stranger when it is imported: it is known by its content, for as long as that stays as it was written.
+    static QString digestOf(const QString& path);
+    void noteMadeHere(const QString& digest);
+    bool isMadeHere(const QString& path) const;
+
     // The text of the settings row, sealed, and back. A text that cannot be opened leaves nothing trusted.
     QString sealed() const;
     void readSealed(const QString& stored);
@@ -30,4 +36,5 @@ public:
 private:
     std::map<QString, bool> m_answers;
     QStringList m_imported;
+    QStringList m_madeHere;
 };

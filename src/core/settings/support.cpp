@@ -138,8 +138,11 @@ bool imSupport::Save()
     return true;
 }
 
-void imSupport::NoteImportedDatabase(const FolderItem& copy)
+void imSupport::NoteImportedDatabase(const FolderItem& source, const FolderItem& copy)
 {
+    if (scriptTrust.isMadeHere(copy.NativePath()))
+        return;
+    im::logEvent("[imSupport.NoteImportedDatabase] From elsewhere: " + source.NativePath());
     scriptTrust.noteImported(copy.NativePath());
     SaveSetting("ScriptTrust");
 }

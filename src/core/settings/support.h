@@ -113,8 +113,8 @@ public:
     // Whose stored scripts run here; saved as "ScriptTrust".
     ScriptTrust scriptTrust;
     // A database file copied into the data folder from elsewhere runs no script before its user says so, whatever
-    // identifier it carries. Saved at once.
-    void NoteImportedDatabase(const FolderItem& copy);
+    // identifier it carries, unless it is a download that this installation made. Saved at once.
+    void NoteImportedDatabase(const FolderItem& source, const FolderItem& copy);
 
 private:
     bool imFolderCheck();

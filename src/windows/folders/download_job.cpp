@@ -1,6 +1,7 @@
 // Downloading a server database. It is received beside its destination, and gets its name only when it is complete.
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
+#include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/text_helpers.h"
 #include "platform/base/files/streams.h"
@@ -92,6 +93,7 @@ private:
             throw;
         }
         m_partial = {};
+        m_digest = ScriptTrust::digestOf(m_destination.NativePath());
         m_succeeded = true;
         setProgress(kBarMaximum);
     }
@@ -117,6 +119,11 @@ private:
 
     void finished() override
     {
+        // The copy of a database whose scripts run here runs them too, once it is imported as it was written.
+        if (m_succeeded && m_runsScripts && imDB::SUPRT) {
+            imDB::SUPRT->scriptTrust.noteMadeHere(m_digest);
+            imDB::SUPRT->SaveSetting("ScriptTrust");
+        }
         if (m_succeeded && m_reveal)
             desktop::reveal(m_destination);
     }
@@ -124,12 +131,14 @@ private:
     const FolderItem m_destination;
     const bool m_reveal;
     const Ref<IDBDatabaseDownload> m_server;
+    const bool m_runsScripts = imDB::StoredScriptsRun;
     std::atomic<qint64> m_bytes = 0;
 
     // The worker's own until it has ended.
     FolderItem m_partial;
     QStringList m_problems;
     bool m_succeeded = false;
+    QString m_digest;
 };
 
 } // namespace

@@ -101,7 +101,7 @@ void WindowSettings::setTabOrder(int page)
                       imCB_DoExpandTreeOnLoad, imCB_AutoShowLinkedFolders, imCB_AutoSwitchToLinkedDataPanel,
                       imCB_LockHorizontalSplitter, imCB_SaveWindowLinkSize, imCB_ShowFileBoxWarning,
                       imCB_DoNotConfirmKeywordLinking, imCB_DoNotConfirmRecordLinking, imCB_DoShowKeywordChildren},
-                     mail(personalMail));
+                     join(mail(personalMail), {PushButtonScripts}));
         break;
     case kAdminPage:
         order = join(join({imTF_DBtype, imTF_TextEncoding, imCB_DBTextEncoding, imTF_TablePrefix, TextFieldEncryptKey,
@@ -269,6 +269,12 @@ void WindowSettings::addUserPage()
         this->*option.member = box;
         top += 32;
     }
+
+    GB_Scripts = add<DesktopGroupBox>(
+        {"GB_Scripts", {509, 463, 349, 93}, Lock::LT, imStrings::imScriptsGroup(), PagePanel1, kUserPage});
+    LabelScripts = styled(add<DesktopLabel>({"LabelScripts", {529, 491, 309, 20}, Lock::LT, {}, GB_Scripts}));
+    PushButtonScripts = add<DesktopButton>(
+        {"PushButtonScripts", {529, 515, 120, 22}, Lock::LT, imStrings::imScriptsChange(), GB_Scripts});
 
     personalMail = addMailGroup(false);
 }

@@ -26,6 +26,7 @@
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "windows/main/main_window.h"
+#include "windows/script/script_trust.h"
 #include "windows/state/view_state.h"
 
 #include <algorithm>
@@ -124,6 +125,7 @@ void WindowSettings::loadSettings(int page)
         imCB_DoLog->SetValue(personal.DoLog());
         loadMail(personalMail, personal);
         showLoginPassword();
+        showScriptTrust();
         break;
     case kAdminPage:
         imTF_DBtype->SetText(connection.DBTypeName);
@@ -196,6 +198,18 @@ void WindowSettings::showLoginPassword()
         TF_Password->SetText(connection.Password);
     }
     mLoadedPassword = TF_Password->Text();
+}
+
+void WindowSettings::showScriptTrust()
+{
+    LabelScripts->SetText(scriptTrust::storedScriptsRun() ? imStrings::imScriptsRunning()
+                                                          : imStrings::imScriptsSwitchedOff());
+}
+
+void WindowSettings::PushButtonScripts_Pressed()
+{
+    scriptTrust::ask();
+    showScriptTrust();
 }
 
 // The database's mail server only where the user can see and change it: not below the Admin page, and not for a local

@@ -78,7 +78,10 @@ void WindowSettings::ensurePage(int page)
         openDisplayControls();
         connectDisplay();
         break;
-    case kUserPage: connectMail(personalMail); break;
+    case kUserPage:
+        connectMail(personalMail);
+        PushButtonScripts->Pressed.connect([this] { PushButtonScripts_Pressed(); });
+        break;
     case kAdminPage:
         openToolControls();
         connectTools();

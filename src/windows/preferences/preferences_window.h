@@ -1,7 +1,8 @@
 // The preferences window: the one place where the user edits the program's settings. Four pages behind a tab bar:
 // Display (sizes, fade, flat view, colour scheme, the interface colours), User (personal options, the password of the
-// database login, the personal mail server), Admin (database facts, encryption of a local file, vacuum, the modules,
-// the database's mail server, the helper, deletion) and Logins (the accounts of a server database).
+// database login, the personal mail server, whether the database's scripts run), Admin (database facts, encryption of a
+// local file, vacuum, the modules, the database's mail server, the helper, deletion) and Logins (the accounts of a
+// server database).
 //
 //     WindowSettings::open(WindowSettings::kAdminPage);
 //
@@ -126,6 +127,10 @@ public:
     Ref<DesktopGroupBox> GB_UserPassword;
     Ref<DesktopTextField> TF_Password;
     Ref<DesktopLabel> LabelTogglePW;
+    // Whether the stored scripts of the connected database run; the button asks the question of the login.
+    Ref<DesktopGroupBox> GB_Scripts;
+    Ref<DesktopLabel> LabelScripts;
+    Ref<DesktopButton> PushButtonScripts;
 
     // One group of mail server settings: the personal one on the User page, the database's on the Admin page.
     struct MailGroup {
@@ -229,6 +234,8 @@ private:
     // Off and disabled, with the reason as its tip, in a copy that offers no update.
     void showUpdateCheckOffered();
     void showLoginPassword();
+    void showScriptTrust();
+    void PushButtonScripts_Pressed();
     void showDatabaseKindParts();
     bool sharedMailEditable() const;
     bool checkMailSettings();

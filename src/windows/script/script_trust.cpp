@@ -31,6 +31,14 @@ QString origin()
     return imStrings::imScriptsFromServer().replace("{kind}", connection.DBTypeName).replace("{server}", server);
 }
 
+QString countText(qint64 count)
+{
+    if (count < 0)
+        return imStrings::imScriptsCountUnknown();
+    return count == 1 ? imStrings::imScriptsCountOne()
+                      : imStrings::imScriptsCount().replace("{count}", QString::number(count));
+}
+
 void keep(std::optional<bool> runs)
 {
     imDB::SUPRT->scriptTrust.setAnswer(imDB::imGlobalPrefs->DB_GUID, runs);
@@ -68,9 +76,8 @@ std::optional<bool> ask()
     MessageDialog question;
     question.IconType = MessageDialog::IconTypes::Caution;
     question.Message = imStrings::imScriptsQuestion().replace("{name}", databaseName());
-    question.Explanation = imStrings::imScriptsQuestionExplanation()
-                               .replace("{origin}", origin())
-                               .replace("{count}", count < 0 ? QString("some") : QString::number(count));
+    question.Explanation =
+        imStrings::imScriptsQuestionExplanation().replace("{origin}", origin()).replace("{scripts}", countText(count));
     question.ActionButton = {.Caption = imStrings::imScriptsDontRun(), .Visible = true, .Default = true};
     question.AlternateActionButton = {.Caption = imStrings::imScriptsRun(), .Visible = true};
     std::optional<bool> runs;

@@ -1,5 +1,6 @@
 // Scripts in the running program: its events, buttons and menus, and the scripts of the default layout.
 #include "controls/dialogs/table_windows.h"
+#include "controls/fields/code/script_field.h"
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/text_fields.h"
 #include "controls/state/edit_state.h"
@@ -7,6 +8,8 @@
 #include "core/db/session/session.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/system/desktop.h"
+#include "platform/ui/controls/label.h"
+#include "richtext/document/rich_document.h"
 #include "script_runs.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
@@ -15,7 +18,9 @@
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/preferences/preferences_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/script/manager_window/script_manager_window.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -154,6 +159,54 @@ TEST_F(ProgramScripts, AButtonStartsEditingAndItsFailureCancelsThatEdit)
     EXPECT_TRUE(imUI::isBrowsing());
     EXPECT_EQ(shown("imTF_fin_EntryText"), "Fee");
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("IOException"), HasSubstr("IOException")));
+}
+
+// Switched off in the preferences: what the user starts says so and does nothing, an event's script is skipped, and
+// the script manager still shows the scripts.
+TEST_F(ProgramScripts, WhileTheScriptsAreOffNoneRunsAndWhatTheUserStartsSaysWhere)
+{
+    const auto switchTo = [this](const QString& choice) {
+        WindowSettings::open(WindowSettings::kUserPage);
+        answer(choice);
+        click("PushButtonScripts");
+        const QString label = find<DesktopLabel>("LabelScripts")->Text();
+        click("imPushButtonCancel");
+        return label;
+    };
+    ASSERT_EQ(switchTo("Don't run scripts"), "This database's scripts are switched off.");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"database\"?")));
+
+    const auto button = find("imSB_fin_NextNumber");
+    open(imModul::finance, "301");
+    click(button);
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_EQ(shown("imTF_fin_EntryNumber"), "");
+    chooseFromToolbar("scripts", "Unpaid Invoices");
+    EXPECT_FALSE(DesktopWindow::front().as<WindowRecordsetViewer>());
+    choose("ScriptManageScripts");
+    const auto manager = DesktopWindow::front().as<WindowScriptClass>();
+    ASSERT_TRUE(manager);
+    pick("coScriptName", "Unpaid Invoices");
+    EXPECT_THAT(manager->ScriptEditor->getDoc()->getText().toStdString(), HasSubstr("Unpaid"));
+    click("PushButtonDoScript");
+    manager->Close();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("are switched off, so \"Next invoice number\" did not run"),
+                                        HasSubstr("are switched off, so \"Unpaid Invoices\" did not run"),
+                                        HasSubstr("in Preferences, User")));
+
+    // The update script would veto the save, but it does not run.
+    storeScript("4A25A881-0947-45EF-B691-B81900C1ACEE", "AbortUpdate(1)");
+    Actions::imEditModify();
+    type("imTF_fin_EntryText", "Paid");
+    save();
+    EXPECT_EQ(count("im_finances WHERE EntryText = 'Paid'"), 1);
+    EXPECT_EQ(sessionLog().count("Not run, as the scripts of this database are switched off"), 4);
+
+    ASSERT_EQ(switchTo("Run scripts"), "This database's scripts run.");
+    messages();
+    click(button);
+    EXPECT_TRUE(imUI::isEditingRecord());
+    EXPECT_EQ(shown("imTF_fin_EntryNumber"), QString("%1-1").arg(QDate::currentDate().year()));
 }
 
 TEST_F(ProgramScripts, TheStartUpScriptRunsAfterTheLogin)

@@ -70,7 +70,7 @@ FolderItem importFile(const FolderItem& source)
     const QString extension = hasDatabaseExtension(source.Name()) ? source.Extension() : "kvadb";
     const FolderItem copy = freeFile(source.NameWithoutExtension(), "." + extension);
     databaseFiles::copy(source, copy);
-    imDB::SUPRT->NoteImportedDatabase(copy);
+    imDB::SUPRT->NoteImportedDatabase(source, copy);
     return copy;
 }
 

@@ -33,8 +33,10 @@ bool confirmNewSchema(const imDBProperties& properties, const QString& prefix, L
 
 } // namespace
 
-Ref<imDB_MySQL> prepareServerSession(const Ref<imDBProperties>& properties, const QString& prefix, LoginSplash& splash)
+Ref<imDB_MySQL> prepareServerSession(const Ref<imDBProperties>& properties, const QString& prefix, LoginSplash& splash,
+                                     bool& madeTables)
 {
+    madeTables = false;
     if (!properties)
         throw LoginFailure(imStrings::imLoginCheckMySQLSettings());
     if (!imDB::isValidPrefix(prefix)) {
@@ -56,6 +58,7 @@ Ref<imDB_MySQL> prepareServerSession(const Ref<imDBProperties>& properties, cons
         splash.imShowSplashMsg(arbStrings::Checking_Tables());
         if (!backend->PrepareLogin(isEmpty))
             throw LoginFailure(backend->ErrorMessage());
+        madeTables = isEmpty;
     } catch (const DatabaseException& error) {
         throw LoginFailure(error.Message);
     }

@@ -13,7 +13,9 @@ class imDBProperties;
 namespace login {
 
 // A session on the database that `properties` names, ready for the login, with the settings' myDB its connection.
-// Throws LoginFailure, with the backend's message or none if the user declined, and then holds nothing.
-Ref<imDB_MySQL> prepareServerSession(const Ref<imDBProperties>& properties, const QString& prefix, LoginSplash& splash);
+// Throws LoginFailure, with the backend's message or none if the user declined, and then holds nothing. `madeTables`
+// tells whether the database was empty and got the program's tables now.
+Ref<imDB_MySQL> prepareServerSession(const Ref<imDBProperties>& properties, const QString& prefix, LoginSplash& splash,
+                                     bool& madeTables);
 
 } // namespace login

@@ -256,13 +256,13 @@ void prepareFiles(LoginSplash& splash)
     attachments::removeAbandoned();
 }
 
-void prepareDatabase(LoginSplash& splash)
+void prepareDatabase(LoginSplash& splash, bool madeTables)
 {
     const TextSet tables = tableCatalogue();
     if (!managesItsSession() && !tables.empty() && !imDB::imDatabase->imCheckTableExisting())
         confirmNewTables(splash);
     loadDatabaseSettings(tables.contains(imDB::prefix() + "globalsettings"));
-    decideScriptTrust(tables.empty());
+    decideScriptTrust(madeTables || tables.empty());
     imCreateApplicationDataFolders(imDB::imGlobalPrefs->DB_GUID);
     if (imDB::imDBProps->DatabaseType == imDB::isType::SQLite)
         enlargePageCache();
@@ -309,13 +309,13 @@ void connect(const imDBProperties& properties, const QString& prefix)
     imDB::imUserLogin = properties.UserName;
 }
 
-void prepareSession(LoginSplash& splash)
+void prepareSession(LoginSplash& splash, bool madeTables)
 {
     imSupport& settings = *imDB::SUPRT;
     const imSupport before = settings;
     try {
         noteConnection(settings, *imDB::imDBProps);
-        prepareDatabase(splash);
+        prepareDatabase(splash, madeTables);
     } catch (...) {
         // What the file already holds of whose scripts run stays.
         const ScriptTrust trust = settings.scriptTrust;
@@ -330,8 +330,9 @@ void openDatabase(const Ref<imDBProperties>& properties, const QString& prefix, 
     imCreateDataFolders();
     splash.imShowSplash(true);
     splash.imShowSplashMsg(arbStrings::Connecting() + "…");
+    bool madeTables = false;
     if (properties->DatabaseType == imDB::isType::MySQL) {
-        adopt(prepareServerSession(properties, prefix, splash), properties);
+        adopt(prepareServerSession(properties, prefix, splash, madeTables), properties);
     } else {
         // A prefix that cannot be used is refused before anybody is asked about the server.
         usePrefix(prefix);
@@ -339,7 +340,7 @@ void openDatabase(const Ref<imDBProperties>& properties, const QString& prefix, 
             askIfUnreachable(properties->Host, splash);
         connect(*properties, prefix);
     }
-    prepareSession(splash);
+    prepareSession(splash, madeTables);
     if (scriptTrust::mustAskAtLogin()) {
         splash.imShowSplash(false);
         scriptTrust::ask();

@@ -18,6 +18,7 @@ void openDatabase(const Ref<imDBProperties>& properties, const QString& prefix, 
 
 // Its two main steps, which neither bring up the splash window nor save the personal settings.
 void connect(const imDBProperties& properties, const QString& prefix);
-void prepareSession(LoginSplash& splash);
+// A database whose tables the login has just made was made here, and its scripts run.
+void prepareSession(LoginSplash& splash, bool madeTables = false);
 
 } // namespace login
