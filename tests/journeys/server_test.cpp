@@ -100,6 +100,8 @@ protected:
 TEST_F(TeamMember, DISABLED_ChangesTheCityOfAPerson)
 {
     ASSERT_EQ(step.size(), 4);
+    // Her first login to the team's database asks whether its scripts may run on her computer: her team wrote them.
+    answer("Run scripts");
     logIn(step[1]);
     EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::superuser);
     search(step[2]);
