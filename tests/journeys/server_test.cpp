@@ -103,6 +103,7 @@ TEST_F(TeamMember, DISABLED_ChangesTheCityOfAPerson)
     // Her first login to the team's database asks whether its scripts may run on her computer: her team wrote them.
     answer("Run scripts");
     logIn(step[1]);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"" + database.toStdString() + "\"?")));
     EXPECT_EQ(imDB::imPermit->CurrentUserLevel(), imPermissions::level::superuser);
     search(step[2]);
     open(step[2]);

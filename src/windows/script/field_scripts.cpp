@@ -6,7 +6,9 @@
 void FieldScriptEngine::run(FieldControl& field, const ScriptRun& run)
 {
     imScript script(field);
-    script.setStart(run.isAutomatic ? imScript::Start::byEvent : imScript::Start::byUser);
+    // A click starts a script; a changed value, a key or a selection is an event.
+    const bool byUser = !run.isAutomatic && !run.trigger;
+    script.setStart(byUser ? imScript::Start::byUser : imScript::Start::byEvent);
     script.ImLoadScript();
     if (!run.trigger || qint64(*run.trigger) == script.imRunOn())
         script.ImRunScript(run.startsEditing);
