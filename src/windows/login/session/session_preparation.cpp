@@ -164,7 +164,7 @@ void loadDatabaseSettings(bool areStored)
     }
 }
 
-// A database whose tables are made now was made here, and its scripts are its user's. A file that was imported since
+// A database whose tables are made now was made here, and its scripts are the program's. A file that was imported since
 // its last login is a stranger, whatever identifier it carries, and so is every other database until its user has
 // answered.
 void decideScriptTrust(bool isMadeNow)
@@ -262,7 +262,8 @@ void prepareDatabase(LoginSplash& splash, bool madeTables)
     if (!managesItsSession() && !tables.empty() && !imDB::imDatabase->imCheckTableExisting())
         confirmNewTables(splash);
     loadDatabaseSettings(tables.contains(imDB::prefix() + "globalsettings"));
-    decideScriptTrust(madeTables || tables.empty());
+    // Without a table of scripts before, the database holds none but those that the program gives it now.
+    decideScriptTrust(madeTables || !tables.contains(imDB::prefix() + "scripts"));
     imCreateApplicationDataFolders(imDB::imGlobalPrefs->DB_GUID);
     if (imDB::imDBProps->DatabaseType == imDB::isType::SQLite)
         enlargePageCache();
