@@ -174,6 +174,33 @@ TEST(DateHelpers, AcceptOnlyRealDatesInTheFormsAllowed)
     EXPECT_THROW(im::imFileCalendarText("2024-03-01 09:05"), UnsupportedFormatException);
 }
 
+TEST(DateHelpers, RefuseATimeThatTheSpringChangeSkips)
+{
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    const ScopeExit restore([] {
+        qunsetenv("TZ");
+        tzset();
+    });
+    const struct {
+        const char* text;
+        const char* strict;
+        const char* lenient;
+    } cases[] = {
+        {"2024-03-31 02:30:00", "", ""},
+        {"2024-03-31 02:30", "", ""},
+        {"2024-03-31 01:59:59", "2024-03-31 01:59:59", "2024-03-31 01:59:59"},
+        {"2024-03-31 03:00:00", "2024-03-31 03:00:00", "2024-03-31 03:00:00"},
+        // The hour that autumn repeats exists.
+        {"2024-10-27 02:30:00", "2024-10-27 02:30:00", "2024-10-27 02:30:00"},
+        {"2024-03-31", "", "2024-03-31 00:00:00"},
+    };
+    for (const auto& [text, strict, lenient] : cases) {
+        EXPECT_EQ(dates::sqlDateTime(im::imControlDateFromSQL(text, false)), strict) << text;
+        EXPECT_EQ(dates::sqlDateTime(im::imControlDateFromSQL(text, true)), lenient) << text;
+    }
+}
+
 TEST(DateHelpers, SetFileDatesWithTheOffsetOfTheirOwnSeason)
 {
     qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");

@@ -59,7 +59,12 @@ QDateTime imControlDateFromSQL(const QString& text, bool allowShortForms)
         else if (text.size() != kFullLength)
             return parseLoosely(text);
     }
-    return isCalendarText(full) ? dates::parseSql(full) : QDateTime();
+    if (!isCalendarText(full))
+        return {};
+    // A time that the local clock skips in spring names no moment: it is refused rather than read as the hour after.
+    // A day alone stands for its first moment, even where the clock skips its midnight.
+    const QDateTime moment = dates::parseSql(full);
+    return dates::sqlDateTime(moment) == full || text.size() == kDateLength ? moment : QDateTime();
 }
 
 QString DateTimeString()
