@@ -13,3 +13,5 @@ pkg_check_modules(Minizip REQUIRED IMPORTED_TARGET minizip zlib)
 pkg_check_modules(Gsf REQUIRED IMPORTED_TARGET libgsf-1)
 pkg_check_modules(Fontconfig REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(Nettle REQUIRED IMPORTED_TARGET nettle)
+# The sort order of the user's language; the toolkit links the same library.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)

@@ -59,6 +59,9 @@ public:
     // A user's search text, made ready for SearchPredicate and for nothing else.
     virtual QString PrepareSearch(const QString& text) const = 0;
     virtual QString SearchPredicate(const QString& column, const QString& preparedPattern) const = 0;
+    // A text column as an ORDER BY term: in the order of the user's language where the backend has it, unless the
+    // preferences keep the plain order, which puts letters with accents after Z.
+    virtual QString OrderedText(const QString& column) const = 0;
     // Whole ORDER BY clauses, with a leading blank.
     virtual QString AddressOrder() const = 0;
     virtual QString LinkOrder() const = 0;

@@ -6,6 +6,7 @@
 #include "core/util/conversions.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
+#include "platform/base/language_order.h"
 #include "platform/base/text.h"
 #include "platform/base/timer.h"
 
@@ -13,12 +14,14 @@ namespace {
 
 using RowOrder = DesktopListBox::RowOrder;
 
+// In the order of the user's language, as the database gives the list's own order.
 RowOrder textOrder(const DesktopListBox& list, int column)
 {
-    std::vector<QString> keys;
+    const text::LanguageOrder& order = text::LanguageOrder::user();
+    std::vector<QByteArray> keys;
     keys.reserve(list.RowCount());
     for (int row = 0; row < list.RowCount(); ++row)
-        keys.push_back(im::AsciiSort(list.CellTextAt(row, column)));
+        keys.push_back(order.key(list.CellTextAt(row, column)));
     return [keys = std::move(keys)](int first, int second) { return keys[first].compare(keys[second]); };
 }
 

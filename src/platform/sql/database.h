@@ -63,6 +63,9 @@ public:
     // once, and says so in ReadsInBackground.
     virtual Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {});
     virtual bool ReadsInBackground() const { return false; }
+    // The collation that orders text as the user's language does (text::LanguageOrder), for COLLATE in this
+    // connection's SQL; empty when it has none.
+    virtual QString LanguageCollation() const { return {}; }
     virtual Ref<PreparedSQLStatement> Prepare(const QString& sql) = 0;
 
     // `table` may name an attached database, as in "db2.scripts".

@@ -3,6 +3,7 @@
 #include "platform/base/exception.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_connection.h"
+#include "platform/sql/sqlite_functions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -216,6 +217,11 @@ qint64 SQLiteDatabase::LastRowID()
 qint64 SQLiteDatabase::ChangedRowCount()
 {
     return connection().engine().changes(connection().handle());
+}
+
+QString SQLiteDatabase::LanguageCollation() const
+{
+    return sql::kLanguageCollation;
 }
 
 bool SQLiteDatabase::InTransaction() const

@@ -48,6 +48,7 @@ public:
     // A database in memory reads here, since another connection would not see it.
     Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {}) override;
     bool ReadsInBackground() const override { return DatabaseFile && IsConnected(); }
+    QString LanguageCollation() const override;
     qint64 LastRowID() override;
     qint64 ChangedRowCount() override;
     bool InTransaction() const override;

@@ -1,6 +1,7 @@
 #include "platform/sql/sqlite_functions.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/language_order.h"
 
 #include <QChar>
 
@@ -69,6 +70,12 @@ void like(sqlite3_context* context, int count, sqlite3_value** values)
     e.result_int(context, matchesLike(view(values[0]), view(values[1]), escape) ? 1 : 0);
 }
 
+int inLanguageOrder(void*, int sizeA, const void* a, int sizeB, const void* b)
+{
+    return text::LanguageOrder::user().compareUtf8({static_cast<const char*>(a), size_t(sizeA)},
+                                                   {static_cast<const char*>(b), size_t(sizeB)});
+}
+
 } // namespace
 
 bool matchesLike(QByteArrayView pattern, QByteArrayView text, char32_t escape)
@@ -133,6 +140,10 @@ void addFunctions(const Engine& engine, sqlite3* handle)
         if (result != SQLITE_OK)
             throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
     }
+    const int result =
+        engine.create_collation_v2(handle, kLanguageCollation, SQLITE_UTF8, nullptr, inLanguageOrder, nullptr);
+    if (result != SQLITE_OK)
+        throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
 }
 
 } // namespace sql

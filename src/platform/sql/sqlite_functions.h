@@ -9,6 +9,9 @@ namespace sql {
 
 // LIKE that ignores the case of every script, not of ASCII letters alone, so that a search for "müller" finds
 // "Müller" and one for "ωμέγα" finds "ΩΜΈΓΑ".
+inline constexpr char kLanguageCollation[] = "LANGUAGE";
+
+// And the collation LANGUAGE, the order of the user's language (text::LanguageOrder).
 void addFunctions(const Engine& engine, sqlite3* handle);
 
 // The matching itself: "%" stands for any text, "_" for one character, and `escape`, unless it is 0, makes the

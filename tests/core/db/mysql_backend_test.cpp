@@ -242,6 +242,26 @@ TEST_F(MySQLBackend, LiteralsAndSearchesMeanWhatTheyShowOnTheServer)
     EXPECT_EQ(found("%"), "Arger,Ärger,C:\\temp");
 }
 
+TEST_F(MySQLBackend, NamesComeWithLettersWithAccentsBesideTheirBaseLetters)
+{
+    for (const char* name : {"Zbinden", "Öztürk", "dell'Acqua", "Ångström", "Oberli", "Ščerbakov", "aebi"})
+        insert(name);
+    const auto names = [this](const QString& query) {
+        QStringList found;
+        const auto rows = backend.SelectChecked(query);
+        for (const RowSet& row : *rows)
+            found << row.StringAt(0);
+        return found.join(',');
+    };
+    const QString inOrder = "aebi,Ångström,dell'Acqua,Oberli,Öztürk,Ščerbakov,Zbinden";
+    EXPECT_EQ(names("SELECT LastName FROM im_addresses" + backend.AddressOrder()), inOrder);
+    // The linked lists order a union by its column's name.
+    EXPECT_EQ(names("SELECT LastName LINKBOX$ FROM im_addresses WHERE id < 4 UNION ALL SELECT LastName FROM "
+                    "im_addresses WHERE id >= 4 ORDER BY " +
+                    backend.OrderedText("LINKBOX$")),
+              inOrder);
+}
+
 TEST(MySQLBackendRecords, TakeOnlyPositiveDecimalIdentifiers)
 {
     const imDB_MySQL backend;

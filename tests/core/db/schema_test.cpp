@@ -142,6 +142,27 @@ TEST_P(Schema, EachTriggerAndIndexItMakesIsLoggedWithItsStatement)
     }
 }
 
+// The lists' first rows come from an index in the order of the user's language; one that was made in another order is
+// made anew, and the list's statement walks it.
+TEST_P(Schema, TheIndexesInTheLanguagesOrderAreMadeAnewForAnotherOrder)
+{
+    const auto ordered = [&] {
+        return rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'im_idx_%_in_order_%'");
+    };
+    const QStringList made = ordered();
+    ASSERT_EQ(made.size(), 2);
+    execute("DROP INDEX " + made[0]);
+    execute("CREATE INDEX im_idx_addresses_in_order_00000000 ON im_addresses (LastName COLLATE LANGUAGE)");
+    ASSERT_TRUE(imDB::imDatabase->imCreateIndexes(false));
+    EXPECT_THAT(ordered(), UnorderedElementsAreArray(made));
+
+    const QString plan =
+        rows("EXPLAIN QUERY PLAN SELECT id FROM im_addresses" + imDB::imDatabase->AddressOrder() + " LIMIT 200")
+            .join(u' ');
+    EXPECT_THAT(plan.toStdString(), HasSubstr(made.filter("addresses").value(0).toStdString()));
+    EXPECT_THAT(plan.toStdString(), Not(HasSubstr("TEMP B-TREE")));
+}
+
 TEST_P(Schema, ACreationThatFailsIsTakenUpFromTheStart)
 {
     imDB::SetPrefix("new_");

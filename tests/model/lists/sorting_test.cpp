@@ -44,6 +44,34 @@ TEST_F(Sorting, AHeaderSortsTurnsAndIsRememberedAcrossARestart)
     EXPECT_EQ(list()->HeadingIndex(), kCity);
 }
 
+// The database's order, a header sort and the linked list agree, in the order of the user's language; the switch for
+// the quick sort keeps the plain order, in which letters with accents come after Z.
+TEST_F(Sorting, NamesSortInTheUsersLanguageUnlessTheQuickSortIsOn)
+{
+    execute("DELETE FROM im_addresses");
+    addAddresses({"Zbinden", "Öztürk", "dell'Acqua", "Ångström", "Oberli", "Ščerbakov", "Aebi"});
+    execute("INSERT INTO im_events (Title) VALUES ('Course')");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 1 FROM im_addresses");
+    const auto inOrder = ElementsAre("Aebi", "Ångström", "dell'Acqua", "Oberli", "Öztürk", "Ščerbakov", "Zbinden");
+    const auto linkedNames = [&] {
+        const auto linked = linkedAddresses();
+        const QStringList keys = imUI::imLinkedListSort::imFieldKeys(*linked);
+        return lists::column(linked, int(keys.indexOf(QRegularExpression(".*:LastName:.*"))));
+    };
+
+    listAll();
+    EXPECT_THAT(column(0), inOrder);
+    lists::clickHeader(list(), 0);
+    EXPECT_THAT(column(0), inOrder);
+    EXPECT_THAT(linkedNames(), inOrder);
+
+    imDB::SUPRT->DoQuickSort = true;
+    imDB::SUPRT->MainListSortSettings.clear();
+    showModule(imModul::address);
+    listAll();
+    EXPECT_THAT(column(0), ElementsAre("Aebi", "Oberli", "Zbinden", "dell'Acqua", "Ångström", "Öztürk", "Ščerbakov"));
+}
+
 TEST_F(Sorting, EveryModulesListSortsByItsHeaders)
 {
     for (const ModuleInfo& info : modules()) {

@@ -177,6 +177,30 @@ TEST_P(Statements, LikeIgnoresTheCaseOfEveryScript)
     EXPECT_THROW(db->SelectValue("SELECT 'a' LIKE 'a' ESCAPE 'xy'"), DatabaseException);
 }
 
+TEST_P(Statements, TextSortsInTheUsersLanguageWhereAskedTo)
+{
+    db->ExecuteScript("CREATE TABLE names (name TEXT);"
+                      "INSERT INTO names VALUES ('Zbinden'), ('Öztürk'), ('dell''Acqua'), ('Ångström'), ('Oberli'),"
+                      "('Ščerbakov'), ('Aebi'), ('schmid'), ('Dubois');"
+                      "CREATE INDEX names_in_order ON names (name COLLATE " +
+                      db->LanguageCollation() + ")");
+    const auto names = [&](const QString& order) {
+        QStringList result;
+        for (const auto& page : db->SelectInBackground("SELECT name FROM names ORDER BY " + order)->TakeRest())
+            for (const RowSet& row : *page)
+                result << row.StringAt(0);
+        return result;
+    };
+    const QStringList inOrder{"Aebi",   "Ångström",  "dell'Acqua", "Dubois", "Oberli",
+                              "Öztürk", "Ščerbakov", "schmid",     "Zbinden"};
+    // The index walked for the first rows, the scan and sort of the reader's own connection, and the plain order.
+    EXPECT_EQ(names("name COLLATE LANGUAGE LIMIT 20"), inOrder);
+    EXPECT_EQ(names("+name COLLATE LANGUAGE"), inOrder);
+    EXPECT_EQ(names("name").last(), "Ščerbakov");
+    EXPECT_EQ(db->SelectValue("SELECT 'MÜLLER' = 'müller' COLLATE LANGUAGE").Value(), 1);
+    EXPECT_EQ(db->SelectValue("SELECT 'Müller' = 'Muller' COLLATE LANGUAGE").Value(), 0);
+}
+
 TEST(Memory, ADatabaseInMemoryIsItsOwnAndTakesPlainFilesAlongside)
 {
     createPeople(fileInHome("plain.db"));

@@ -82,6 +82,17 @@ TEST_F(LinkWindowTest, AnEmptyListOffersASearchThatEscapeClosesWithoutClosingThe
     EXPECT_FALSE(search->Visible());
 }
 
+TEST_F(LinkWindowTest, FoundRecordsComeInTheOrderOfTheUsersLanguage)
+{
+    execute("INSERT INTO im_addresses (LastName, Linkbox) VALUES ('Zbinden', 'Zbinden'), ('Öztürk', 'Öztürk'), "
+            "('Ångström', 'Ångström'), ('dell''Acqua', 'dell''Acqua')");
+    open();
+    clickTab(imModul::address);
+    // The empty list offers its search, and Return in it finds every record.
+    type("\n");
+    EXPECT_THAT(names(listB()), ElementsAre("Ångström", "dell'Acqua", "Meier", "Öztürk", "Roth-Vogel", "Zbinden"));
+}
+
 // Every stop of the Tab key shows the focus, and what is typed there is not lost: a list finds the row typed.
 TEST_F(LinkWindowTest, TabReachesTheListsWhichShowTheFocusAndFindWhatIsTyped)
 {

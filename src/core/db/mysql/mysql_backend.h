@@ -69,6 +69,7 @@ public:
     QString EditLiteral(const QString& value, const QString& columnType, bool bare) const override;
     QString PrepareSearch(const QString& text) const override { return text; }
     QString SearchPredicate(const QString& column, const QString& preparedPattern) const override;
+    QString OrderedText(const QString& column) const override;
     QString AddressOrder() const override;
     QString LinkOrder() const override;
     // InnoDB's plain reads take no lock, so another session could store the record between a check and the UPDATE.

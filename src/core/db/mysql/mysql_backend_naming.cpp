@@ -76,13 +76,18 @@ QString imDB_MySQL::SearchPredicate(const QString& column, const QString& prepar
            SchemaLiteral(dialect().likePattern(preparedPattern));
 }
 
+// The server's Unicode order ignores case, and places a letter with an accent beside its base letter.
+QString imDB_MySQL::OrderedText(const QString& column) const
+{
+    return column + " COLLATE " + dialect().collation();
+}
+
 QString imDB_MySQL::AddressOrder() const
 {
-    const QString collate = " COLLATE " + dialect().collation();
-    return " ORDER BY LastName" + collate + ", FirstName" + collate + ", id";
+    return " ORDER BY " + OrderedText("LastName") + ", " + OrderedText("FirstName") + ", id";
 }
 
 QString imDB_MySQL::LinkOrder() const
 {
-    return " ORDER BY Linkbox COLLATE " + dialect().collation() + ", id";
+    return " ORDER BY " + OrderedText("Linkbox") + ", id";
 }

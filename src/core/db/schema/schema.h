@@ -109,6 +109,8 @@ private:
     void runObject(const ObjectStatement& statement) const;
     // All in one transaction. Gives their statements.
     QStringList runAll(const std::vector<ObjectStatement>& statements);
+    // Makes the indexes in the order of the user's language, where the connection has it, and drops those of another.
+    std::vector<ObjectStatement> orderedIndexChanges(const TextSet& existing) const;
     // The names of the catalogue's objects of one type; a list that cannot be read is a StepFailure of `step`.
     TextSet catalogueNames(const QString& type, const QString& step, const QString& failure) const;
     // The same as run, but its failure is a StepFailure of `step`.

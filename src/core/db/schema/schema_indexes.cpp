@@ -1,6 +1,9 @@
 #include "core/db/schema/schema.h"
 #include "core/modules.h"
+#include "platform/base/language_order.h"
 #include "platform/sql/quoting.h"
+
+#include <QCryptographicHash>
 
 namespace imDB {
 namespace {
@@ -58,6 +61,31 @@ QString failed(const char* what, const QString& name)
 QString dropStatement(const Schema::Index& index)
 {
     return "DROP INDEX " + sql::identifier(index.name);
+}
+
+// The lists of addresses and of events come in the order of the user's language, which an index in that order serves
+// from its first rows. Its name ends in a mark of the order's locale and rules: an index that another locale or version
+// built is in an order that this one does not know, and is made anew.
+struct OrderedIndex {
+    const char* modul;
+    QString table;
+    QStringList columns;
+};
+
+const OrderedIndex kOrderedIndexes[] = {
+    {"address", "addresses", {"LastName", "FirstName"}},
+    {"event", "events", {"Title"}},
+};
+
+QString orderedIndexStem(const OrderedIndex& index)
+{
+    return "idx_" + index.table + "_in_order_";
+}
+
+QString orderMark()
+{
+    const QByteArray identity = text::LanguageOrder::user().identity().toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(8));
 }
 
 } // namespace
@@ -130,10 +158,45 @@ void Schema::createFieldIndexes(const RecordTable& table)
     runAll(fieldIndexChanges(table));
 }
 
+std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const TextSet& existing) const
+{
+    const QString collation = database().LanguageCollation();
+    if (collation.isEmpty())
+        return {};
+    std::vector<ObjectStatement> statements;
+    const QString mark = orderMark();
+    for (const OrderedIndex& index : kOrderedIndexes) {
+        const QString wanted = fullName(orderedIndexStem(index) + mark);
+        for (const QString& name : existing) {
+            if (name.startsWith(fullName(orderedIndexStem(index)), Qt::CaseInsensitive) && !text::same(name, wanted))
+                statements.push_back({kIndexStep, failed(kDropFailed, name), "DROP INDEX " + sql::identifier(name)});
+        }
+        // The layout names the table's columns; a column that it renamed or left out gets no index.
+        TextSet columns;
+        if (const RecordTable* table = recordTableOf(index.modul)) {
+            for (const FieldColumn& field : fieldsOf(*table)) {
+                if (field.isOwnColumn())
+                    columns.insert(field.name);
+            }
+        }
+        const bool hasColumns =
+            std::ranges::all_of(index.columns, [&](const QString& column) { return columns.contains(column); });
+        if (existing.contains(wanted) || !hasColumns)
+            continue;
+        QStringList terms;
+        for (const QString& column : index.columns)
+            terms << sql::identifier(column) + " COLLATE " + collation;
+        statements.push_back({kIndexStep, failed(kCreateFailed, orderedIndexStem(index) + mark),
+                              "CREATE INDEX IF NOT EXISTS " + sql::identifier(wanted) + " ON " +
+                                  quotedName(index.table) + " (" + terms.join(u',') + ")"});
+    }
+    return statements;
+}
+
 QStringList Schema::createIndexes()
 {
     const TextSet existing = catalogueNames("index", kIndexStep, QString(kIndexStep) + " : " + kListFailed);
-    std::vector<ObjectStatement> statements;
+    std::vector<ObjectStatement> statements = orderedIndexChanges(existing);
     for (const StandardIndex& index : standardIndexes()) {
         if (!existing.contains(fullName(index.name)))
             statements.push_back({kIndexStep, failed(kCreateFailed, index.name),

@@ -3,6 +3,7 @@
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/db/session/sql_text.h"
+#include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "platform/sql/quoting.h"
 
@@ -96,6 +97,25 @@ QString SQLiteDialectBackend::EditLiteral(const QString& value, const QString&, 
 QString SQLiteDialectBackend::PrepareSearch(const QString& text) const
 {
     return imDB::SafeSQLSearch(text);
+}
+
+// A server that speaks SQLite's SQL knows no collation of ours, and its text keeps the engine's plain order.
+QString SQLiteDialectBackend::OrderedText(const QString& column) const
+{
+    const bool plain = imDB::SUPRT && imDB::SUPRT->DoQuickSort;
+    const Database* database = imDB::imDBProps ? imDB::imDBProps->myDB.get() : nullptr;
+    const QString collation = plain || !database ? QString() : database->LanguageCollation();
+    return collation.isEmpty() ? column : column + " COLLATE " + collation;
+}
+
+QString SQLiteDialectBackend::AddressOrder() const
+{
+    return " ORDER BY " + OrderedText("LastName") + ", " + OrderedText("FirstName");
+}
+
+QString SQLiteDialectBackend::LinkOrder() const
+{
+    return " ORDER BY " + OrderedText("Linkbox");
 }
 
 QString SQLiteDialectBackend::SearchPredicate(const QString& column, const QString& preparedPattern) const

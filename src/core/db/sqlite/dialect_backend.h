@@ -33,8 +33,9 @@ public:
     QString EditLiteral(const QString& value, const QString& columnType, bool bare) const override;
     QString PrepareSearch(const QString& text) const override;
     QString SearchPredicate(const QString& column, const QString& preparedPattern) const override;
-    QString AddressOrder() const override { return " ORDER BY LastName, FirstName"; }
-    QString LinkOrder() const override { return " ORDER BY Linkbox"; }
+    QString OrderedText(const QString& column) const override;
+    QString AddressOrder() const override;
+    QString LinkOrder() const override;
 
     bool imCheckTableExisting() override;
     bool imCreateTableDbFields() override;

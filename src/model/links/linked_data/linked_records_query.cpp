@@ -1,5 +1,6 @@
 #include "model/links/linked_data/linked_records_query.h"
 
+#include "core/db/backend.h"
 #include "core/db/session/field_translations.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
@@ -110,7 +111,7 @@ QString LinkedRecordsQuery::listRows(const std::vector<LinkedListColumn>& column
         matches << expressionOf(column) + " LIKE " + sql::quote("%" + search + "%");
     }
     const QString filter = search.trimmed().isEmpty() ? QString() : " AND (" + matches.join(" OR ") + ")";
-    return select(items.join(", "), filter, " UNION ALL ") + " ORDER BY LINKBOX$";
+    return select(items.join(", "), filter, " UNION ALL ") + " ORDER BY " + imDB::imDatabase->OrderedText("LINKBOX$");
 }
 
 QString LinkedRecordsQuery::distinctRecords() const

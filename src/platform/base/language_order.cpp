@@ -1,0 +1,95 @@
+#include "platform/base/language_order.h"
+
+#include "platform/base/exception.h"
+
+#include <QLocale>
+
+#include <unicode/ucol.h>
+#include <unicode/uversion.h>
+
+namespace text {
+
+// The collator's rules are read-only once it is set up, and ICU lets any number of threads compare with it at once.
+struct LanguageOrder::Collator {
+    UCollator* handle = nullptr;
+    ~Collator() { ucol_close(handle); }
+};
+
+namespace {
+
+QByteArray icuLocale(const QString& locale)
+{
+    const QString name = locale.section(u'.', 0, 0).section(u'@', 0, 0);
+    // ICU's root locale holds the Unicode default order.
+    if (name.isEmpty() || name == u"C" || name == u"POSIX")
+        return "root";
+    return name.toLatin1();
+}
+
+} // namespace
+
+const LanguageOrder& LanguageOrder::user()
+{
+    static const LanguageOrder order(QLocale().name());
+    return order;
+}
+
+LanguageOrder::LanguageOrder(const QString& locale) : m_collator(std::make_unique<Collator>())
+{
+    const QByteArray name = icuLocale(locale);
+    UErrorCode status = U_ZERO_ERROR;
+    m_collator->handle = ucol_open(name.constData(), &status);
+    if (U_FAILURE(status))
+        throw RuntimeException(QString("The sort order of %1 cannot be had: %2").arg(locale, u_errorName(status)));
+    // Accents count after the letters, case not at all.
+    ucol_setStrength(m_collator->handle, UCOL_SECONDARY);
+    UVersionInfo version;
+    ucol_getVersion(m_collator->handle, version);
+    char versionText[U_MAX_VERSION_STRING_LENGTH];
+    u_versionToString(version, versionText);
+    status = U_ZERO_ERROR;
+    const char* actual = ucol_getLocaleByType(m_collator->handle, ULOC_ACTUAL_LOCALE, &status);
+    m_identity = QString("%1 %2 secondary").arg(U_SUCCESS(status) && actual ? actual : name.constData(), versionText);
+}
+
+LanguageOrder::~LanguageOrder() = default;
+
+int LanguageOrder::compare(QStringView a, QStringView b) const
+{
+    return int(ucol_strcoll(m_collator->handle, reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
+                            reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size())));
+}
+
+int LanguageOrder::compareUtf8(std::string_view a, std::string_view b) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result =
+        ucol_strcollUTF8(m_collator->handle, a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), &status);
+    // Malformed text is compared as its bytes, as the engine's own order would.
+    if (U_FAILURE(status))
+        return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+    return int(result);
+}
+
+QByteArray LanguageOrder::key(QStringView text) const
+{
+    const auto* characters = reinterpret_cast<const UChar*>(text.utf16());
+    QByteArray key(int(text.size()) * 2 + 8, Qt::Uninitialized);
+    for (;;) {
+        const int32_t size = ucol_getSortKey(m_collator->handle, characters, int32_t(text.size()),
+                                             reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+        // The size counts the closing zero byte, which the key needs no more than a QByteArray does.
+        if (size <= key.size()) {
+            key.truncate(std::max(0, size - 1));
+            return key;
+        }
+        key.resize(size);
+    }
+}
+
+QString LanguageOrder::identity() const
+{
+    return m_identity;
+}
+
+} // namespace text
