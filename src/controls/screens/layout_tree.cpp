@@ -7,6 +7,7 @@
 #include "platform/sql/sqlite_database.h"
 
 #include <deque>
+#include <optional>
 
 namespace {
 
@@ -25,6 +26,7 @@ LayoutTree::LayoutTree()
     std::ranges::stable_sort(m_rows, {}, &Row::depth);
     for (const Row& row : m_rows)
         m_byName.insert(key(row.record, row.record.ScreenFieldName), &row.record);
+    findProblems();
 }
 
 void LayoutTree::measureDepths()
@@ -58,11 +60,118 @@ QString LayoutTree::key(const ScreenFieldRecord& field, const QString& name)
     return field.WindowName + u'\n' + field.imModul + u'\n' + name;
 }
 
+QString LayoutTree::problemKey(const ScreenFieldRecord& field)
+{
+    return key(field, field.ScreenFieldName) + u'\n' + field.ParentName;
+}
+
+// Each row leads to the row of its parent, or ends in a verdict: sound, or the problem of the name it names. The walk
+// of a row is the walk of its parent's row, so each row is followed once: up to a row whose end is known, to a verdict,
+// or back to a row on the way, which closes a cycle. The names of a walk compare ignoring case, those of the rows
+// exactly; on a screen whose names differ in case alone, every row walks by itself.
+void LayoutTree::findProblems()
+{
+    struct End {
+        QString problem;
+        // The name whose row was missing or not fit. A row of that very name meets itself there first: a cycle.
+        QString lookedUp;
+    };
+    constexpr int kUnseen = 0, kOnTheWay = 1, kKnown = 2;
+    const auto cycleAt = [](const QString& name) { return imStrings::imLayoutParentCycle().replace("{parent}", name); };
+
+    QHash<const ScreenFieldRecord*, qsizetype> indexOf;
+    QHash<QString, QString> caseless;
+    QSet<QString> mixedScreens;
+    for (qsizetype i = 0; i < qsizetype(m_rows.size()); ++i) {
+        const ScreenFieldRecord& record = m_rows[size_t(i)].record;
+        indexOf.insert(&record, i);
+        const QString name = key(record, record.ScreenFieldName);
+        if (const auto known = caseless.constFind(name.toLower()); known == caseless.constEnd())
+            caseless.insert(name.toLower(), name);
+        else if (known.value() != name)
+            mixedScreens.insert(key(record, {}));
+    }
+
+    // The next row up, or the end where the walk stops.
+    const auto step = [&](const ScreenFieldRecord& record, qsizetype& next) -> std::optional<End> {
+        const QString& name = record.ParentName;
+        if (text::same(name, rootName(record.WindowName)))
+            return End{};
+        if (name.isEmpty() || isRootName(name))
+            return End{imStrings::imLayoutInvalidParent().replace("{parent}", name), {}};
+        const auto candidates = m_byName.values(key(record, name));
+        const auto lookUp = [&](QString problem) { return End{problem.replace("{parent}", name), name}; };
+        if (candidates.size() != 1)
+            return lookUp(imStrings::imLayoutParentMissing());
+        const ScreenFieldRecord& parent = *candidates.front();
+        if (!text::isOneOf(parent.ControlType, {"panelbox", "groupbox", "tabpanel"}))
+            return lookUp(imStrings::imLayoutParentNotContainer());
+        if (parent.PanelIndex < 0)
+            return lookUp(imStrings::imLayoutParentNegativePanel());
+        next = indexOf.value(&parent);
+        return std::nullopt;
+    };
+
+    std::vector<int> state(m_rows.size(), kUnseen);
+    std::vector<End> ends(m_rows.size());
+    std::vector<qsizetype> way;
+    for (qsizetype start = 0; start < qsizetype(m_rows.size()); ++start) {
+        const ScreenFieldRecord& first = m_rows[size_t(start)].record;
+        if (state[size_t(start)] != kUnseen || !text::isOneOf(first.WindowName, {kMainWindowName, kLinkWindowName}) ||
+            mixedScreens.contains(key(first, {})))
+            continue;
+        way.clear();
+        for (qsizetype row = start;;) {
+            if (state[size_t(row)] == kKnown) {
+                for (const qsizetype on : way)
+                    ends[size_t(on)] = ends[size_t(row)];
+                break;
+            }
+            if (state[size_t(row)] == kOnTheWay) {
+                // Each row of the cycle meets its own name again; those that lead into it meet the name where they
+                // enter.
+                const auto entry = std::ranges::find(way, row);
+                for (auto on = entry; on != way.end(); ++on)
+                    ends[size_t(*on)] = {cycleAt(m_rows[size_t(*on)].record.ScreenFieldName), {}};
+                for (auto on = way.begin(); on != entry; ++on)
+                    ends[size_t(*on)] = ends[size_t(row)];
+                break;
+            }
+            state[size_t(row)] = kOnTheWay;
+            way.push_back(row);
+            qsizetype next = -1;
+            if (const auto end = step(m_rows[size_t(row)].record, next)) {
+                for (const qsizetype on : way)
+                    ends[size_t(on)] = *end;
+                break;
+            }
+            row = next;
+        }
+        for (const qsizetype on : way)
+            state[size_t(on)] = kKnown;
+    }
+
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const ScreenFieldRecord& record = m_rows[i].record;
+        if (state[i] != kKnown)
+            continue;
+        const End& end = ends[i];
+        const bool meetsItself = !end.lookedUp.isEmpty() && text::same(end.lookedUp, record.ScreenFieldName);
+        m_problems.insert(problemKey(record), meetsItself ? cycleAt(end.lookedUp) : end.problem);
+    }
+}
+
 QString LayoutTree::parentProblem(const ScreenFieldRecord& field) const
 {
     if (!text::isOneOf(field.WindowName, {kMainWindowName, kLinkWindowName}))
         return imStrings::imLayoutUnknownWindow().replace("{window}", field.WindowName);
+    if (const auto known = m_problems.constFind(problemKey(field)); known != m_problems.constEnd())
+        return known.value();
+    return walkUp(field);
+}
 
+QString LayoutTree::walkUp(const ScreenFieldRecord& field) const
+{
     TextSet met{field.ScreenFieldName};
     for (QString name = field.ParentName; !text::same(name, rootName(field.WindowName));) {
         const auto about = [&name](QString problem) { return problem.replace("{parent}", name); };

@@ -1,5 +1,6 @@
 // The session's layout, read once and indexed by parent, so that the work for each field does not grow with their
-// number. A field names its parent within its own window and module, in the exact letter case.
+// number, nor with the length of the chains of containers above them. A field names its parent within its own window
+// and module, in the exact letter case.
 #pragma once
 
 #include "core/db/layout/screen_field_record.h"
@@ -35,7 +36,13 @@ public:
 
 private:
     void measureDepths();
+    // The parent problem of every row, each chain followed only once.
+    void findProblems();
+    QString walkUp(const ScreenFieldRecord& field) const;
+    static QString problemKey(const ScreenFieldRecord& field);
 
     std::vector<Row> m_rows;
     QMultiHash<QString, const ScreenFieldRecord*> m_byName;
+    // By problemKey: the answer depends only on the window, module, name and parent name.
+    QHash<QString, QString> m_problems;
 };

@@ -9,6 +9,7 @@
 #include "controls/fields/text_fields.h"
 #include "controls/screens/detail_screens.h"
 #include "controls/screens/field.h"
+#include "controls/screens/layout_tree.h"
 #include "controls/screens/overlay.h"
 #include "controls/state/field_look.h"
 #include "core/db/session/session.h"
@@ -228,6 +229,55 @@ TEST_F(Screens, ABadRowCostsOnlyItsOwnField)
                                             "imGB_Loop"));
     EXPECT_EQ(mainWindow->overlays().size(), 7U);
     EXPECT_EQ(stored("WrongCase", "ParentName"), "imgb_box");
+}
+
+// Each chain is followed once for all the fields on it; each field still gets the answer of its own walk up.
+TEST_F(Screens, TheParentCheckAnswersForEachFieldOfLongChainsAndCycles)
+{
+    constexpr int kDeep = 3000;
+    for (int i = 0; i < kDeep; ++i)
+        addField("groupbox", QString("imGB_%1").arg(i), {10, 10, 50, 50},
+                 {{"ParentName", i == 0 ? QString("imDataBox1") : QString("imGB_%1").arg(i - 1)}});
+    for (const auto& [name, parent] : {std::pair{"imGB_C0", "imGB_C1"},
+                                       {"imGB_C1", "imGB_C2"},
+                                       {"imGB_C2", "imGB_C0"},
+                                       {"IntoCycle", "imGB_Before"},
+                                       {"imGB_Before", "imGB_C1"},
+                                       {"imGB_Twin", "imGB_Twin"},
+                                       {"Lost", "imGB_Twin"},
+                                       {"OnText", "Plain"},
+                                       {"Plain", "imDataBox1"},
+                                       {"BelowLost", "Lost"}})
+        addField(QString(name).startsWith("imGB") ? "groupbox" : "text", name, {10, 10, 50, 50},
+                 {{"ParentName", parent}});
+    addField("groupbox", "imGB_Twin", {10, 10, 50, 50}, {{"ParentName", "imGB_Twin"}, {"GUID", "second-twin"}});
+    addField("text", "Stray", {10, 10, 50, 50}, {{"ParentName", "imGB_Before"}, {"WindowName", "WindowElse"}});
+
+    const LayoutTree tree;
+    QMap<QString, QString> problems;
+    for (const LayoutTree::Row& row : tree.rows())
+        problems.insert(row.record.ScreenFieldName, tree.parentProblem(row.record));
+    EXPECT_EQ(problems.value(QString("imGB_%1").arg(kDeep - 1)), "");
+    EXPECT_EQ(std::ranges::count(problems, QString()), kDeep + 1);
+    const std::pair<const char*, const char*> expected[] = {
+        {"imGB_C0", "Cycle in the parent hierarchy: imGB_C0"},
+        {"imGB_C2", "Cycle in the parent hierarchy: imGB_C2"},
+        {"imGB_Before", "Cycle in the parent hierarchy: imGB_C1"},
+        {"IntoCycle", "Cycle in the parent hierarchy: imGB_C1"},
+        {"imGB_Twin", "Cycle in the parent hierarchy: imGB_Twin"},
+        {"Lost", "Parent control is missing or ambiguous: imGB_Twin"},
+        {"BelowLost", "Parent control is not a container: Lost"},
+        {"OnText", "Parent control is not a container: Plain"},
+        {"Stray", "Unknown window: WindowElse"},
+    };
+    for (const auto& [name, problem] : expected)
+        EXPECT_EQ(problems.value(name), problem) << name;
+
+    // A field as the layout editor may have changed it is answered by its own walk.
+    ScreenFieldRecord moved =
+        std::ranges::find(tree.rows(), "Plain", [](auto& row) { return row.record.ScreenFieldName; })->record;
+    moved.ParentName = "imGB_C2";
+    EXPECT_EQ(tree.parentProblem(moved), "Cycle in the parent hierarchy: imGB_C2");
 }
 
 TEST_F(Screens, AStrictBuildTakesOneWindowAndThrowsAtItsFirstProblem)

@@ -335,6 +335,17 @@ TEST_F(LayoutFile, AnIncompleteOrHostileFileChangesNothing)
         {"UPDATE screen_fields SET DBFieldName = 'x FROM im_files --' WHERE DBFieldName = 'LastName'", true,
          "Use only letters"},
         {"UPDATE screen_fields SET IsNotNull = 1 WHERE DBFieldName = 'FirstName'", true, "NOT NULL"},
+        // Each group box in the one before, 5,000 deep: the fourth lies in three containers, one more than a screen
+        // has.
+        {"INSERT INTO screen_fields (GUID, WindowName, Modul, ScreenFieldName, ParentName, ControlType) "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+         "SELECT 'deep-' || i, 'WindowMain', 'address', 'imGB_Deep' || i, "
+         "CASE i WHEN 1 THEN 'imDataBox1' ELSE 'imGB_Deep' || (i - 1) END, 'groupbox' FROM n",
+         false, "deeper than a screen can hold them: WindowMain/address/imGB_Deep4"},
+        {"INSERT INTO screen_fields (GUID, WindowName, Modul, ScreenFieldName, ParentName, ControlType) VALUES "
+         "('a', 'WindowLink', 'link_adr_evt', 'imGB_A', 'imGB_B', 'groupbox'), "
+         "('b', 'WindowLink', 'link_adr_evt', 'imGB_B', 'imGB_A', 'groupbox')",
+         false, "deeper than a screen can hold them: WindowLink/link_adr_evt/imGB_A"},
     };
     execute("INSERT INTO im_addresses (LastName) VALUES ('Meier')");
     const QStringList before = stateOfDatabase();

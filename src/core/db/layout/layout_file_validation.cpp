@@ -61,12 +61,42 @@ void checkRows(RowSet& rows, const LayoutTable& table)
     }
 }
 
+// A screen holds a panel box at its top, a group box on one of its pages and fields in that: no field lies inside
+// more than two containers. Three steps up each chain tell, however long it is or whether it closes on itself.
+void checkNesting(Database& source)
+{
+    constexpr int kDeepestNesting = 2;
+    const auto rows = source.SelectSQL("SELECT * FROM screen_fields ORDER BY id");
+    for (const char* column : {"WindowName", "Modul", "ScreenFieldName", "ParentName"})
+        if (!rows->HasColumn(column))
+            return;
+    const auto key = [](const RowSet& row, const QString& name) {
+        return row.Column("WindowName").StringValue() + u'\n' + row.Column("Modul").StringValue() + u'\n' + name;
+    };
+    QHash<QString, QString> parentOf;
+    for (const RowSet& row : *rows)
+        parentOf.insert(key(row, row.Column("ScreenFieldName").StringValue()), row.Column("ParentName").StringValue());
+    for (const RowSet& row : *rows) {
+        int containers = 0;
+        for (auto parent = parentOf.constFind(key(row, row.Column("ParentName").StringValue()));
+             parent != parentOf.constEnd() && containers <= kDeepestNesting;
+             parent = parentOf.constFind(key(row, parent.value())))
+            ++containers;
+        if (containers > kDeepestNesting)
+            refuse(imStrings::imImportNestedTooDeep().replace(
+                "{field}", row.Column("WindowName").StringValue() + u'/' + row.Column("Modul").StringValue() + u'/' +
+                               row.Column("ScreenFieldName").StringValue()));
+    }
+}
+
 void validate(Database& source, bool fullColumns)
 {
     for (const QString& name : kTablesOfALayout) {
         const auto rows = readTable(source, name, imLayoutSourceColumns(name, fullColumns));
         if (name == "screen_fields" && rows->RowCount() == 0)
             refuse(imStrings::imImportNoFields());
+        if (name == "screen_fields")
+            checkNesting(source);
         const LayoutTable* table = layoutTableNamed(name);
         if (!fullColumns && table && !table->key.isEmpty())
             checkRows(*rows, *table);
