@@ -23,7 +23,7 @@ LayoutTree::LayoutTree()
     imDB::imTempTables->ForEachRow("SELECT * FROM screen_fields ORDER BY Priority, Modul, TabOrder", {},
                                    [this](const RowSet& row) { m_rows.emplace_back().record.readRow(row); });
     measureDepths();
-    std::ranges::stable_sort(m_rows, {}, &Row::depth);
+    sortByDepth();
     for (const Row& row : m_rows)
         m_byName.insert(key(row.record, row.record.ScreenFieldName), &row.record);
     findProblems();
@@ -48,6 +48,21 @@ void LayoutTree::measureDepths()
             reached.push_back(child);
         }
     }
+}
+
+// Depths are small numbers: the rows go to one bucket each, in their order.
+void LayoutTree::sortByDepth()
+{
+    int deepest = -1;
+    for (const Row& row : m_rows)
+        if (row.depth != kOutsideTree)
+            deepest = std::max(deepest, row.depth);
+    std::vector<std::vector<Row>> buckets(size_t(deepest + 2));
+    for (Row& row : m_rows)
+        buckets[row.depth == kOutsideTree ? buckets.size() - 1 : size_t(row.depth)].push_back(std::move(row));
+    m_rows.clear();
+    for (auto& bucket : buckets)
+        std::ranges::move(bucket, std::back_inserter(m_rows));
 }
 
 QString LayoutTree::rootName(const QString& windowName)

@@ -36,6 +36,7 @@ public:
 
 private:
     void measureDepths();
+    void sortByDepth();
     // The parent problem of every row, each chain followed only once.
     void findProblems();
     QString walkUp(const ScreenFieldRecord& field) const;
