@@ -12,6 +12,12 @@
 #include <gmock/gmock.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
 
 #include <deque>
 
@@ -595,4 +601,221 @@ TEST_F(MySQLLayoutImport, TheProgramsOwnLayoutArchivesWhatItLacks)
     EXPECT_FALSE(admin.ImportLayout(text, false, {}, {}));
     EXPECT_FALSE(admin.ErrorMessage().isEmpty());
     EXPECT_TRUE(tidy());
+}
+
+// The child process of the kill tests: the import of the file that the parent names, on the parent's database, until
+// the parent kills it. Started by nobody else, it has nothing to do.
+TEST(MySQLLayoutCutOffChild, ImportsUntilKilled)
+{
+    const QString database = qEnvironmentVariable("KALVORA_CUT_OFF_DATABASE");
+    if (database.isEmpty())
+        GTEST_SKIP() << "Run only by the kill tests of MySQLLayoutCutOff.";
+    const auto server = support::MySQLServer::fromEnvironment();
+    ASSERT_TRUE(server);
+    App().vFolderBackup = FolderItem(qEnvironmentVariable("KALVORA_CUT_OFF_BACKUPS"));
+    imDB_MySQL admin;
+    admin.TablePrefix = "im_";
+    ASSERT_TRUE(admin.OpenSession(serverSettings(*server, database))) << admin.ErrorMessage().toStdString();
+    admin.ImportLayout(FolderItem(qEnvironmentVariable("KALVORA_CUT_OFF_FILE")), false, {}, {});
+    ADD_FAILURE() << "The import was not held up: " << admin.ErrorMessage().toStdString();
+}
+
+// A program killed in the middle of a layout change, while the server waits for a lock that the test holds on the
+// table of the step it is at. The server goes on with that step once the lock is free, as it would after any kill.
+class MySQLLayoutCutOff : public MySQLLayoutImport {
+public:
+    void SetUp() override
+    {
+        MySQLLayoutImport::SetUp();
+        if (IsSkipped())
+            return;
+        addField(
+            "T-FLAG", "Flag",
+            {{"Modul", "event"}, {"DBTableName", "events"}, {"DBFieldType", "boolean"}, {"ControlType", "checkbox"}});
+        ASSERT_TRUE(migrate()) << admin.ErrorMessage().toStdString();
+        for (int i = 0; i < 20; ++i) {
+            admin.ExecuteChecked("INSERT INTO im_addresses (LastName, Note, Code) VALUES (?, ?, ?)",
+                                 {QString("Name %1").arg(i), QString("note %1").arg(i), QString("C-%1").arg(i)});
+            admin.ExecuteChecked("INSERT INTO im_events (Flag) VALUES (?)", {i % 2});
+        }
+    }
+
+    // The stored layout with three new address fields, and the events' yes/no field turned into a number.
+    FolderItem cutOffFile()
+    {
+        const FolderItem file = layoutFile("40");
+        SQLiteDatabase layout;
+        layout.DatabaseFile = file;
+        layout.Connect();
+        const auto flag = working->SelectSQL("SELECT * FROM screen_fields WHERE GUID = 'T-FLAG'");
+        DatabaseRow copy;
+        for (int c = 0; c < flag->ColumnCount(); ++c)
+            if (flag->ColumnNames()[c] != "id")
+                copy.Set(flag->ColumnNames()[c], flag->ColumnAt(c).Value());
+        copy.Set("DBFieldType", "integer");
+        layout.AddRow("screen_fields", copy);
+        for (const char* name : {"KillA", "KillB", "KillC"}) {
+            copy.Set("GUID", QString("T-") + name);
+            copy.Set("Modul", "address");
+            copy.Set("DBTableName", "addresses");
+            copy.Set("DBFieldName", name);
+            copy.Set("DBFieldType", "text");
+            copy.Set("ScreenFieldName", QString("imTF_") + name);
+            copy.Set("ControlType", "text");
+            layout.AddRow("screen_fields", copy);
+        }
+        return file;
+    }
+
+    // Every row of the two tables with the values of the test's fields.
+    QStringList records()
+    {
+        QStringList rows;
+        for (const QString& query : {QString("SELECT id, LastName, Note, Code FROM im_addresses ORDER BY id"),
+                                     QString("SELECT id, Flag FROM im_events ORDER BY id")}) {
+            const auto found = admin.SelectChecked(query);
+            for (const RowSet& row : *found) {
+                QStringList values;
+                for (int c = 0; c < row.ColumnCount(); ++c)
+                    values << row.StringAt(c);
+                rows << values.join('|');
+            }
+        }
+        return rows;
+    }
+
+    QString eventFlagType()
+    {
+        return admin
+            .SelectChecked("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
+                           "TABLE_NAME='im_events' AND COLUMN_NAME='Flag'")
+            ->StringAt(0);
+    }
+
+    // Runs the import in a child process until the server shows its statement `awaited` (a LIKE pattern) waiting
+    // behind the lock that `holder` has, kills it, and waits until the server has ended the child's session.
+    void killDuring(const QString& awaited, MySQLDatabase& holder, const FolderItem& file)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KALVORA_CUT_OFF_DATABASE", scratch().name());
+        environment.insert("KALVORA_CUT_OFF_FILE", file.NativePath());
+        environment.insert("KALVORA_CUT_OFF_BACKUPS", App().vFolderBackup.NativePath());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QFileInfo("/proc/self/exe").canonicalFilePath(),
+                    {"--gtest_filter=MySQLLayoutCutOffChild.*", "--gtest_brief=1"});
+        ASSERT_TRUE(child.waitForStarted());
+
+        const auto watcher = server().connect();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        qint64 session = 0;
+        while (session == 0) {
+            const auto found =
+                watcher->SelectSQL("SELECT ID FROM information_schema.PROCESSLIST WHERE DB=? AND INFO LIKE ?",
+                                   {scratch().name(), awaited});
+            if (found->RowCount() > 0)
+                session = found->ColumnAt(0).IntegerValue();
+            else if (child.state() == QProcess::NotRunning || std::chrono::steady_clock::now() > deadline)
+                FAIL() << "The child never reached " << awaited.toStdString() << ": " << child.readAll().toStdString();
+            else
+                child.waitForFinished(20);
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished());
+        holder.RollbackTransaction();
+        while (watcher->SelectSQL("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID=?", {session})->RowCount())
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "The server kept the child's session";
+    }
+
+    struct Kill {
+        const char* awaited; // The statement, as a LIKE pattern.
+        const char* held;    // What the test's own transaction reads, and so locks, meanwhile.
+        bool takenBackAtLogin;
+    };
+
+    // After the kill the next login of an administrator, or else the next import, takes back what the change had
+    // done; the same import then succeeds, and every row keeps its values.
+    void killAndMakeAgain(const Kill& kill, const std::function<void()>& beforeTheLogin = {})
+    {
+        const FolderItem file = cutOffFile();
+        const QStringList columnsBefore = columns();
+        const QStringList recordsBefore = records();
+        const auto holder = scratch().connect();
+        holder->BeginTransaction();
+        holder->SelectSQL(kill.held);
+        killDuring(kill.awaited, *holder, file);
+        if (HasFatalFailure())
+            return;
+        if (beforeTheLogin)
+            beforeTheLogin();
+
+        imDB_MySQL next;
+        ASSERT_TRUE(open(next));
+        ASSERT_TRUE(next.PrepareLogin(false)) << next.ErrorMessage().toStdString();
+        if (kill.takenBackAtLogin) {
+            notice = next.FinishCutOffLayoutChange();
+            EXPECT_THAT(notice.toStdString(), HasSubstr("has been taken back"));
+            EXPECT_EQ(columns(), columnsBefore);
+            EXPECT_EQ(eventFlagType(), "tinyint(1)");
+            EXPECT_EQ(next.FinishCutOffLayoutChange(), "");
+        }
+        ASSERT_TRUE(next.ImportLayout(file, false, {}, {})) << next.ErrorMessage().toStdString();
+        EXPECT_TRUE(columns().contains("KillC"));
+        EXPECT_EQ(eventFlagType(), "bigint(20)");
+        EXPECT_EQ(layoutOf("T-KillB"), "KillB");
+        EXPECT_EQ(layoutOf("T-FLAG"), "Flag");
+        EXPECT_EQ(records(), recordsBefore);
+        EXPECT_EQ(next.FinishCutOffLayoutChange(), "");
+        EXPECT_TRUE(tidy());
+        next.Close();
+    }
+
+    QString notice;
+};
+
+// Neither a login without the right to change the layout nor one while another program holds the layout's lock touches
+// the tables.
+TEST_F(MySQLLayoutCutOff, KilledAtAnAddedColumn)
+{
+    const QString user = "cutoff_" + scratch().name().right(8);
+    killAndMakeAgain(
+        {"ALTER TABLE `im_addresses` ADD COLUMN `KillA`%", "SELECT id FROM im_addresses LIMIT 1", true}, [&] {
+            const QStringList changed = columns();
+            ASSERT_EQ(admin.UserCreateWithPassword(user, "pw-" + user), "");
+            ASSERT_TRUE(admin.UserAddToGroup(user, scratch().name() + "_user")) << admin.ErrorMessage().toStdString();
+            imDB_MySQL member;
+            member.TablePrefix = "im_";
+            ASSERT_TRUE(member.OpenSession(serverSettings(server(), scratch().name(), user, "pw-" + user)));
+            EXPECT_EQ(member.FinishCutOffLayoutChange(), imStrings::imDBUILayoutChangeCutOff());
+
+            const auto other = scratch().connect();
+            ASSERT_EQ(other->SelectValue("SELECT GET_LOCK(SHA2(CONCAT(DATABASE(), '/', 'im_'),256),0)").IntegerValue(),
+                      1);
+            imDB_MySQL meanwhile;
+            ASSERT_TRUE(open(meanwhile));
+            EXPECT_EQ(meanwhile.FinishCutOffLayoutChange(), "");
+            EXPECT_EQ(columns(), changed);
+            other->ExecuteSQL("DO RELEASE_LOCK(SHA2(CONCAT(DATABASE(), '/', 'im_'),256))");
+        });
+    const auto root = server().connect();
+    const auto hosts = root->SelectSQL("SELECT Host FROM mysql.user WHERE User=?", {user});
+    for (const RowSet& row : *hosts)
+        root->ExecuteSQL("DROP USER " + imDB_MySQL::AccountLiteral(user) + u'@' +
+                         imDB_MySQL::AccountLiteral(row.StringAt(0)));
+}
+
+// The three new columns were in place, and the server changed the fourth after the kill.
+TEST_F(MySQLLayoutCutOff, KilledAtAModifiedColumn)
+{
+    killAndMakeAgain({"ALTER TABLE `im_events` MODIFY COLUMN%", "SELECT id FROM im_events LIMIT 1", true});
+    EXPECT_THAT(notice.toStdString(), HasSubstr("`im_events` MODIFY COLUMN `Flag` BIGINT"));
+    EXPECT_THAT(notice.toStdString(), HasSubstr("`im_addresses` ADD COLUMN `KillC`"));
+}
+
+// Every table had changed, and the transaction of the layout's rows had written the fields when it died with the
+// session. The next import takes the change back first.
+TEST_F(MySQLLayoutCutOff, KilledAtTheLayoutsRows)
+{
+    killAndMakeAgain({"DELETE c FROM `im_db_fields`%", "SELECT id FROM im_db_fields FOR UPDATE", false});
 }

@@ -153,6 +153,9 @@ public:
     // A layout file, or with `useDefaults` the program's own, with its scripts, menus and list layouts.
     bool ImportLayout(const FolderItem& file, bool useDefaults, const QString& moduleName,
                       const QString& moduleCode) override;
+    // A layout change that a killed program left half done, found at a login: taken back when this login may change
+    // the layout and no other program is changing it now. What the user is to be told; empty when there was nothing.
+    QString FinishCutOffLayoutChange();
     // Whether a column may go from one definition to the other keeping every stored value as it is.
     static bool CanWidenColumn(const QString& oldDefinition, const QString& newDefinition);
     // Whether every table and trigger name of the schema stays within the server's 64 characters under this prefix,
@@ -224,6 +227,13 @@ private:
                           const QString& newDefinition, QStringList& forward, QStringList& undo);
     bool ImportResources(SQLiteDatabase& source, const QString& moduleName, const QString& moduleCode,
                          const GuidMap& guidMap);
+    // The server commits each table change by itself, so a change keeps a journal in the database: its steps with what
+    // reverses each, the shape of each step's table just before it ran, and which ended. Throw DatabaseException.
+    class LayoutJournal;
+    QString LayoutLockName() const;
+    // With the layout lock held: reverses, last first, the steps of an unfinished journal that the tables show in
+    // effect, and closes it. The reversed steps; nothing when there was no journal.
+    QStringList TakeBackLayoutJournal();
     // Copies a resource table of a layout file: merged by its unique key, or added; GUIDs of fields translated. With a
     // module, every row must belong to it, and a script menu's ids move above the stored ones.
     bool CopyResources(SQLiteDatabase& source, const QString& table, const QString& databaseGuid,

@@ -3,7 +3,7 @@
 // and what ran is reversed in the opposite order when a later step fails. The layout's own rows change in one
 // transaction after the tables. A named lock keeps a second change of the same database and prefix out, from any
 // session; a backup is written before the first table changes.
-#include "core/db/mysql/mysql_backend.h"
+#include "core/db/mysql/mysql_layout_journal.h"
 
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
@@ -445,11 +445,17 @@ bool imDB_MySQL::ApplyLayout(SQLiteDatabase& source, const QString& moduleName, 
     const QString fields = SchemaName(SchemaPrefix() + "screen_fields");
     const QString catalogue = SchemaName(SchemaPrefix() + "db_fields");
     const QString catalogued = "(TRIM(f.DBFieldName)<>'' OR (f.ControlType='text' AND f.Bool3=1))";
+    LayoutJournal journal(*this);
     qsizetype executed = 0;
-    bool begun = false, committing = false;
+    bool journaled = false, begun = false, committing = false;
     try {
-        for (; executed < forward.size(); ++executed)
+        journal.open(forward, undo);
+        journaled = true;
+        while (executed < forward.size()) {
+            journal.beforeStep(executed, forward[executed]);
             database.ExecuteSQL(forward[executed]);
+            journal.mark(executed++, true);
+        }
         database.BeginTransaction();
         begun = true;
         database.ExecuteSQL("UPDATE " + fields + " o JOIN " + kStage + " n ON n.GUID=o.GUID SET " + setList.join(u','));
@@ -478,6 +484,8 @@ bool imDB_MySQL::ApplyLayout(SQLiteDatabase& source, const QString& moduleName, 
             if (!ImportResources(source, moduleName, moduleCode, guidMap))
                 throw RuntimeException(imLastErrorMessage);
         }
+        // The rows and the end of the journal are one commit: a change cut off before it leaves its journal open.
+        journal.close();
         committing = true;
         database.CommitTransaction();
         return true;
@@ -495,8 +503,12 @@ bool imDB_MySQL::ApplyLayout(SQLiteDatabase& source, const QString& moduleName, 
             if (begun)
                 database.RollbackTransaction();
             // The statement that failed did nothing; those before it are reversed, the last first.
-            for (qsizetype k = executed - 1; k >= 0; --k)
+            for (qsizetype k = executed - 1; k >= 0; --k) {
                 database.ExecuteSQL(undo[k]);
+                journal.mark(k, false);
+            }
+            if (journaled)
+                journal.close();
         } catch (const DatabaseException& recovery) {
             return Fail(recovery.ErrorNumber, imStrings::imDBUIRecoveryFailed() + recovery.Message);
         }
@@ -519,13 +531,19 @@ bool imDB_MySQL::MigrateLayout(SQLiteDatabase& source, const QString& moduleName
         return Fail(kFoundByBackend, imStrings::imDBUISchemaChangeNotAllowed());
 
     MySQLDatabase& database = APIConnection();
-    const QString lock = "SHA2(CONCAT(DATABASE(), '/', " + SchemaLiteral(prefix) + "),256)";
+    const QString lock = LayoutLockName();
     bool locked = false, staged = false, succeeded = false;
     try {
         const auto granted = database.SelectSQL("SELECT GET_LOCK(" + lock + ",0)");
         if (granted->RowCount() == 0 || granted->ColumnAt(0).IsNull() || granted->ColumnAt(0).IntegerValue() != 1)
             return Fail(kFoundByBackend, imStrings::imDBUILayoutChangeActive());
         locked = true;
+        // A change that was cut off is taken back before this one is planned on the tables as they were.
+        try {
+            TakeBackLayoutJournal();
+        } catch (const DatabaseException& error) {
+            throw DatabaseException(imStrings::imDBUIRecoveryFailed() + error.Message, error.ErrorNumber);
+        }
         database.ExecuteSQL("CREATE TEMPORARY TABLE " + kStage + " LIKE " + SchemaName(prefix + "screen_fields"));
         staged = true;
         GuidMap guidMap;

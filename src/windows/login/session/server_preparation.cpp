@@ -59,6 +59,11 @@ Ref<imDB_MySQL> prepareServerSession(const Ref<imDBProperties>& properties, cons
         if (!backend->PrepareLogin(isEmpty))
             throw LoginFailure(backend->ErrorMessage());
         madeTables = isEmpty;
+        if (const QString notice = backend->FinishCutOffLayoutChange(); !notice.isEmpty()) {
+            splash.imShowSplash(false);
+            im::imMessageBox(notice);
+            splash.imShowSplash(true);
+        }
     } catch (const DatabaseException& error) {
         throw LoginFailure(error.Message);
     }
