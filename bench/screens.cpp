@@ -1,6 +1,7 @@
 #include "bench/support/figures.h"
 #include "controls/screens/detail_screens.h"
 #include "controls/screens/layout_tree.h"
+#include "core/db/layout/layout_store.h"
 #include "core/db/session/session.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/screen_fixture.h"
@@ -42,30 +43,42 @@ TEST_F(Screens, BuildingGrowsLinearly)
 }
 
 // The check of parents and cycles at the start of a session, on the layouts that cost it most: half the fields in one
-// chain of group boxes, the other half in one cycle.
+// chain of group boxes, the other half in one cycle. The two sizes are timed in turns, so that a spell of load from
+// other work falls on both alike, and the fastest of each is kept.
 TEST_F(Screens, TheParentCheckGrowsLinearly)
 {
-    const auto secondsToCheck = [](int fieldCount) {
-        imDB::imTempTables->ExecuteSQL("DELETE FROM screen_fields");
-        const int half = fieldCount / 2;
-        for (int i = 0; i < half; ++i) {
-            addField("groupbox", QString("imGB_Chain%1").arg(i), {10, 10, 50, 50},
-                     {{"ParentName", i == 0 ? QString("imDataBox1") : QString("imGB_Chain%1").arg(i - 1)}});
-            addField("groupbox", QString("imGB_Cycle%1").arg(i), {10, 10, 50, 50},
-                     {{"ParentName", QString("imGB_Cycle%1").arg((i + 1) % half)}});
-        }
-        return bench::seconds(
-            [fieldCount] {
-                const LayoutTree tree;
-                int sound = 0;
-                for (const LayoutTree::Row& row : tree.rows())
-                    sound += tree.parentProblem(row.record).isEmpty();
-                EXPECT_EQ(sound, fieldCount / 2);
-            },
-            5);
+    const auto layoutOf = [](int fieldCount) {
+        auto layout = makeRef<SQLiteDatabase>();
+        layout->Connect();
+        layout->ExecuteSQL("CREATE TABLE " + imDB::GetScreenFieldsDefinition());
+        layout->ExecuteSQL(
+            "INSERT INTO screen_fields (GUID, WindowName, Modul, ScreenFieldName, ParentName, ControlType, "
+            "PagePanelIdx, Visible) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+            "SELECT 'chain' || i, 'WindowMain', 'address', 'imGB_Chain' || i, CASE i WHEN 0 THEN 'imDataBox1' ELSE "
+            "'imGB_Chain' || (i - 1) END, 'groupbox', 0, 1 FROM n UNION ALL "
+            "SELECT 'cycle' || i, 'WindowMain', 'address', 'imGB_Cycle' || i, 'imGB_Cycle' || ((i + 1) % ?), "
+            "'groupbox', 0, 1 FROM n",
+            {fieldCount / 2, fieldCount / 2});
+        return layout;
     };
-    const double few = secondsToCheck(2000);
-    const double many = secondsToCheck(20000);
+    const auto check = [](int fieldCount) {
+        const LayoutTree tree;
+        int sound = 0;
+        for (const LayoutTree::Row& row : tree.rows())
+            sound += tree.parentProblem(row.record).isEmpty();
+        EXPECT_EQ(sound, fieldCount / 2);
+    };
+    const auto small = layoutOf(2000), large = layoutOf(20000);
+    const Ref<SQLiteDatabase> session = imDB::imTempTables;
+    double few = std::numeric_limits<double>::max(), many = few;
+    for (int round = 0; round < 7; ++round) {
+        imDB::imTempTables = small;
+        few = std::min(few, bench::seconds([&] { check(2000); }, 3));
+        imDB::imTempTables = large;
+        many = std::min(many, bench::seconds([&] { check(20000); }, 1));
+    }
+    imDB::imTempTables = session;
     RecordProperty("milliseconds", int(many * 1000));
+    std::printf("the parent check of 2,000 fields took %.1f ms, of 20,000 %.1f ms\n", few * 1000, many * 1000);
     bench::report("layout_parent_check_20000_vs_2000_fields", many / few, 12);
 }

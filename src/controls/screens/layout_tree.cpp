@@ -16,14 +16,23 @@ bool isRootName(const QString& name)
     return text::same(name, kMainRootName) || text::same(name, kLinkRootName);
 }
 
+bool isContainer(const QString& controlType)
+{
+    return text::same(controlType, QStringLiteral("groupbox")) || text::same(controlType, QStringLiteral("panelbox")) ||
+           text::same(controlType, QStringLiteral("tabpanel"));
+}
+
 } // namespace
 
 LayoutTree::LayoutTree()
 {
+    // Rows are large, and each move of all of them costs as much as reading them.
+    m_rows.reserve(size_t(imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields").IntegerValue()));
     imDB::imTempTables->ForEachRow("SELECT * FROM screen_fields ORDER BY Priority, Modul, TabOrder", {},
                                    [this](const RowSet& row) { m_rows.emplace_back().record.readRow(row); });
     measureDepths();
     sortByDepth();
+    m_byName.reserve(qsizetype(m_rows.size()));
     for (const Row& row : m_rows)
         m_byName.insert(key(row.record, row.record.ScreenFieldName), &row.record);
     findProblems();
@@ -50,19 +59,22 @@ void LayoutTree::measureDepths()
     }
 }
 
-// Depths are small numbers: the rows go to one bucket each, in their order.
+// Depths are small numbers: the rows of each depth keep their order, and each row moves once.
 void LayoutTree::sortByDepth()
 {
     int deepest = -1;
     for (const Row& row : m_rows)
         if (row.depth != kOutsideTree)
             deepest = std::max(deepest, row.depth);
-    std::vector<std::vector<Row>> buckets(size_t(deepest + 2));
-    for (Row& row : m_rows)
-        buckets[row.depth == kOutsideTree ? buckets.size() - 1 : size_t(row.depth)].push_back(std::move(row));
-    m_rows.clear();
-    for (auto& bucket : buckets)
-        std::ranges::move(bucket, std::back_inserter(m_rows));
+    std::vector<std::vector<size_t>> atDepth(size_t(deepest + 2));
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        atDepth[m_rows[i].depth == kOutsideTree ? atDepth.size() - 1 : size_t(m_rows[i].depth)].push_back(i);
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (const auto& rows : atDepth)
+        for (const size_t i : rows)
+            sorted.push_back(std::move(m_rows[i]));
+    m_rows = std::move(sorted);
 }
 
 QString LayoutTree::rootName(const QString& windowName)
@@ -92,17 +104,26 @@ void LayoutTree::findProblems()
         QString lookedUp;
     };
     constexpr int kUnseen = 0, kOnTheWay = 1, kKnown = 2;
-    const auto cycleAt = [](const QString& name) { return imStrings::imLayoutParentCycle().replace("{parent}", name); };
+    if (m_rows.empty())
+        return;
+    const QString cycle = imStrings::imLayoutParentCycle(), invalid = imStrings::imLayoutInvalidParent(),
+                  missing = imStrings::imLayoutParentMissing(), notContainer = imStrings::imLayoutParentNotContainer(),
+                  negativePanel = imStrings::imLayoutParentNegativePanel();
+    const auto cycleAt = [&cycle](const QString& name) { return QString(cycle).replace("{parent}", name); };
 
-    QHash<const ScreenFieldRecord*, qsizetype> indexOf;
+    // Each record lies in its row, and the rows lie end to end.
+    const auto indexOf = [first = reinterpret_cast<const char*>(&m_rows.front().record)](const ScreenFieldRecord* at) {
+        return qsizetype((reinterpret_cast<const char*>(at) - first) / qsizetype(sizeof(Row)));
+    };
     QHash<QString, QString> caseless;
     QSet<QString> mixedScreens;
-    for (qsizetype i = 0; i < qsizetype(m_rows.size()); ++i) {
-        const ScreenFieldRecord& record = m_rows[size_t(i)].record;
-        indexOf.insert(&record, i);
-        const QString name = key(record, record.ScreenFieldName);
-        if (const auto known = caseless.constFind(name.toLower()); known == caseless.constEnd())
-            caseless.insert(name.toLower(), name);
+    caseless.reserve(qsizetype(m_rows.size()));
+    m_problems.reserve(qsizetype(m_rows.size()));
+    for (const Row& row : m_rows) {
+        const ScreenFieldRecord& record = row.record;
+        const QString name = key(record, record.ScreenFieldName), folded = name.toLower();
+        if (const auto known = caseless.constFind(folded); known == caseless.constEnd())
+            caseless.insert(folded, name);
         else if (known.value() != name)
             mixedScreens.insert(key(record, {}));
     }
@@ -113,17 +134,17 @@ void LayoutTree::findProblems()
         if (text::same(name, rootName(record.WindowName)))
             return End{};
         if (name.isEmpty() || isRootName(name))
-            return End{imStrings::imLayoutInvalidParent().replace("{parent}", name), {}};
+            return End{QString(invalid).replace("{parent}", name), {}};
         const auto candidates = m_byName.values(key(record, name));
         const auto lookUp = [&](QString problem) { return End{problem.replace("{parent}", name), name}; };
         if (candidates.size() != 1)
-            return lookUp(imStrings::imLayoutParentMissing());
+            return lookUp(missing);
         const ScreenFieldRecord& parent = *candidates.front();
-        if (!text::isOneOf(parent.ControlType, {"panelbox", "groupbox", "tabpanel"}))
-            return lookUp(imStrings::imLayoutParentNotContainer());
+        if (!isContainer(parent.ControlType))
+            return lookUp(notContainer);
         if (parent.PanelIndex < 0)
-            return lookUp(imStrings::imLayoutParentNegativePanel());
-        next = indexOf.value(&parent);
+            return lookUp(negativePanel);
+        next = indexOf(&parent);
         return std::nullopt;
     };
 
@@ -198,7 +219,7 @@ QString LayoutTree::walkUp(const ScreenFieldRecord& field) const
         if (candidates.size() != 1)
             return about(imStrings::imLayoutParentMissing());
         const ScreenFieldRecord& parent = *candidates.front();
-        if (!text::isOneOf(parent.ControlType, {"panelbox", "groupbox", "tabpanel"}))
+        if (!isContainer(parent.ControlType))
             return about(imStrings::imLayoutParentNotContainer());
         if (parent.PanelIndex < 0)
             return about(imStrings::imLayoutParentNegativePanel());
