@@ -103,6 +103,7 @@ void WindowSendMailBCCClass::pbOK_Pressed()
         list.clear();
         for (int row = 0; row < lbBCC->RowCount(); ++row)
             list.push_back({lbBCC->CellTextAt(row, 0), lbBCC->CellTextAt(row, 1)});
+        window->showRecipientCount();
     }
     Close();
 }

@@ -111,7 +111,9 @@ void WindowSendMailClass::createControls()
                                                     "SSL/TLS\nSTARTTLS (required)\nNone (unencrypted)", 1, 2));
     imPbTestMailConnection =
         add<DesktopButton>(onPage("imPbTestMailConnection", {678, 109, 150, 20}, Lock::TR, "Test connection", 1, 18));
-    pbBCC = add<DesktopButton>(onPage("pbBCC", {464, 39, 45, 20}, Lock::LT, arbStrings::BCC(), 0, 2));
+    // Wide enough for the name of its list and the number of its recipients.
+    pbBCC = add<DesktopButton>(onPage("pbBCC", {462, 39, 51, 20}, Lock::LT, arbStrings::BCC(), 0, 2));
+    mRecipientList = arbStrings::BCC();
     pbCancel = add<DesktopButton>(
         {"pbCancel", {576, 434, 120, 20}, Lock::RB, arbStrings::Close(), {}, 0, {}, true, true, kOutside + 4});
     // Three lines beside the buttons: a failure names its reason and then the server, port and security.
@@ -352,26 +354,44 @@ void WindowSendMailClass::addRecipientTo(std::vector<MailRecipient>& list, const
 void WindowSendMailClass::EmailAddBCC(const QString& address, const QString& name)
 {
     addRecipientTo(arBCC, address, name);
+    showRecipientCount();
 }
 
 void WindowSendMailClass::EmailAddCC(const QString& address, const QString& name)
 {
     addRecipientTo(arCC, address, name);
+    showRecipientCount();
 }
 
 void WindowSendMailClass::EmailAddTO(const QString& address, const QString& name)
 {
     addRecipientTo(arTO, address, name);
+    showRecipientCount();
 }
 
 std::vector<MailRecipient>& WindowSendMailClass::recipientListOfButton()
 {
-    const QString caption = pbBCC->Caption();
-    if (text::same(caption, imStrings::WindowSendMailpbTO()))
+    if (text::same(mRecipientList, imStrings::WindowSendMailpbTO()))
         return arTO;
-    if (text::same(caption, imStrings::WindowSendMailpbCC()))
+    if (text::same(mRecipientList, imStrings::WindowSendMailpbCC()))
         return arCC;
     return arBCC;
+}
+
+void WindowSendMailClass::showRecipientList(const QString& name)
+{
+    mRecipientList = name;
+    showRecipientCount();
+}
+
+void WindowSendMailClass::showRecipientCount()
+{
+    QStringList names;
+    for (const MailRecipient& recipient : recipientListOfButton())
+        if (!recipient.left.isEmpty() || !recipient.right.isEmpty())
+            names << (recipient.right.isEmpty() ? recipient.left : recipient.right + " <" + recipient.left + '>');
+    pbBCC->SetCaption(names.isEmpty() ? mRecipientList : QString("%1 (%2)").arg(mRecipientList).arg(names.size()));
+    pbBCC->SetTooltip(names.join('\n'));
 }
 
 void WindowSendMailClass::gradient(Graphics& g)

@@ -88,8 +88,13 @@ public:
 
     // The further recipients, in the order added.
     std::vector<MailRecipient> arTO, arCC, arBCC;
-    // The list that the recipient-list button stands for, chosen by its caption.
+    // The list that the recipient-list button stands for, chosen by the name that it shows.
     std::vector<MailRecipient>& recipientListOfButton();
+    // Makes the button stand for the list of that name (the text of "TO", "CC" or "BCC"; any other is BCC's). The
+    // button shows the name with the number of the list's recipients, and its tooltip names them.
+    void showRecipientList(const QString& name);
+    // Shows the recipients of the button's list anew, after they changed.
+    void showRecipientCount();
 
     // The success text with which a send ends.
     const QString OkMessage = "Email sent: OK";
@@ -181,6 +186,8 @@ private:
     std::shared_ptr<mail::SharedText> mMailProbeResult;
 
     bool mLoadingMailSettings = false;
+    // The name of the list that the recipient-list button stands for.
+    QString mRecipientList;
     // Set when the settings came from the database, whose mail password this installation cannot unwrap: what to tell
     // the user if a send would go out without it.
     QString mPasswordProblem;

@@ -514,9 +514,13 @@ TEST_F(MailWindow, LoadsOneStoreOfSettingsAndEditsTheRecipientLists)
     click(window->LabelTogglePW);
     EXPECT_TRUE(window->tfPassword->Password());
 
-    // The list button edits the list that its caption names.
+    // The list button edits the list that it names, and shows how many it holds and who they are.
+    EXPECT_EQ(window->pbBCC->Caption(), "BCC");
     window->EmailAddCC("one@example.org", "One");
-    window->pbBCC->SetCaption("CC");
+    EXPECT_EQ(window->pbBCC->Caption(), "BCC") << "the button's list is still empty";
+    window->showRecipientList("CC");
+    EXPECT_EQ(window->pbBCC->Caption(), "CC (1)");
+    EXPECT_EQ(window->pbBCC->Tooltip(), "One <one@example.org>");
     window->imPagePanel1->SetSelectedPanelIndex(0);
     answerWindow([] {
         const auto sheet = existingWindow<WindowSendMailBCCClass>();
@@ -532,6 +536,8 @@ TEST_F(MailWindow, LoadsOneStoreOfSettingsAndEditsTheRecipientLists)
     ASSERT_EQ(window->arCC.size(), 2u);
     EXPECT_EQ(window->arCC[1].left + "|" + window->arCC[1].right, "two@example.org|Two");
     EXPECT_TRUE(window->arBCC.empty());
+    EXPECT_EQ(window->pbBCC->Caption(), "CC (2)");
+    EXPECT_EQ(window->pbBCC->Tooltip(), "One <one@example.org>\nTwo <two@example.org>");
 
     // Cancel hands nothing back; Remove takes the selected rows only.
     answerWindow([] {

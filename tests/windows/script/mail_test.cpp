@@ -25,7 +25,8 @@ protected:
         settle();
     }
 
-    // The addressees of the compose window that the script opens, such as "to:a more:b,c (BCC)".
+    // The addressees of the compose window that the script opens and its list button, such as
+    // "to:a more:b,c (BCC (2))".
     QString addressees(const QString& source, Window window = Window::main)
     {
         ComposedMail mail;
@@ -41,14 +42,14 @@ TEST_F(ScriptMail, GoesToTheLinkedAddressesByMode)
     show("Yoga");
     ASSERT_EQ(linked(imModul::address)->RowCount(), 3);
     EXPECT_EQ(addressees(R"(EmailOpen("Yoga", "Dear all", "", "", "", "", ""))"),
-              "to:office@example.org more:arnold@example.org Arnold,brunner@example.org Brunner (BCC)")
+              "to:office@example.org more:arnold@example.org Arnold,brunner@example.org Brunner (BCC (2))")
         << "the invalid address is left out";
     EXPECT_EQ(addressees(R"(EmailOpen("Yoga", "Dear all", "desk@example.org", "Desk", "", "", "to"))", Window::link),
-              "to:desk@example.org more:arnold@example.org Arnold,brunner@example.org Brunner (TO)");
+              "to:desk@example.org more:arnold@example.org Arnold,brunner@example.org Brunner (TO (2))");
 
     linked(imModul::address)->SetSelectedRowIndex(lists::rowWith(linked(imModul::address), "Brunner"));
     EXPECT_EQ(addressees(R"(EmailOpen("Yoga", "Dear Brunner", "desk@example.org", "Desk", "", "", "cc"))"),
-              "to:desk@example.org more:brunner@example.org Brunner (CC)");
+              "to:desk@example.org more:brunner@example.org Brunner (CC (1))");
 
     show("Tango");
     EXPECT_EQ(addressees(R"(EmailOpen("Tango", "Dear Brunner", "", "", "", "", "cc"))"),

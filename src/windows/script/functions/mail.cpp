@@ -119,13 +119,13 @@ void openToLinked(const Call& call, const QString& subject, const QString& text,
             const auto [email, display] = linkedAddress(call, id);
             if (kind == "TO") {
                 mail.EmailAddTO(email, display);
-                mail.pbBCC->SetCaption(imStrings::WindowSendMailpbTO());
+                mail.showRecipientList(imStrings::WindowSendMailpbTO());
             } else if (kind == "CC") {
                 mail.EmailAddCC(email, display);
-                mail.pbBCC->SetCaption(imStrings::WindowSendMailpbCC());
+                mail.showRecipientList(imStrings::WindowSendMailpbCC());
             } else {
                 mail.EmailAddBCC(email, display);
-                mail.pbBCC->SetCaption(imStrings::WindowSendMailpbBCC());
+                mail.showRecipientList(imStrings::WindowSendMailpbBCC());
             }
         }
     });
