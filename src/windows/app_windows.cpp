@@ -6,6 +6,7 @@
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
+#include "platform/ui/app/application.h"
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/link/link_window.h"
 #include "windows/login/login_window.h"
@@ -41,6 +42,9 @@ bool ProgramWindows::mainIsVisible() const
 
 void ProgramWindows::showMain()
 {
+    // A window shown modally over it, such as a compose window that takes a file, stays in front.
+    if (Main::WindowMain->Visible() && DesktopApplication::ModalWindowIsShown())
+        return;
     Main::WindowMain->Show();
 }
 
@@ -133,6 +137,11 @@ void ProgramWindows::closeLink()
 bool ProgramWindows::attachFile(const FolderItem& file)
 {
     return imUI::imImportFile(file);
+}
+
+bool ProgramWindows::composesMail() const
+{
+    return openMail() != nullptr;
 }
 
 void ProgramWindows::editNewScript(const QString& code)

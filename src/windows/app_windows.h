@@ -30,6 +30,7 @@ public:
     void closeLink() override;
 
     bool attachFile(const FolderItem& file) override;
+    bool composesMail() const override;
     void editNewScript(const QString& code) override;
 };
 

@@ -3,6 +3,8 @@
 
 #include "controls/containers/panel_box.h"
 #include "controls/containers/tab_bar.h"
+#include "controls/state/edit_state.h"
+#include "platform/ui/app/application.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/text/text_controls.h"
@@ -140,3 +142,32 @@ TEST_F(MailJourney, TheRegisteredPeopleOfACourseGetItsProgrammeByMail)
 }
 
 } // namespace
+
+// A file opened with the program by a second start while a script's compose window is shown becomes an attachment
+// of that mail, and the window stays in front.
+TEST_F(MailJourney, AFileOpenedWithTheProgramIsAttachedToTheMailBeingWritten)
+{
+    const FolderItem notes(support::inHome("Notes.txt"));
+    notes.writeAll("what to bring");
+    ASSERT_NO_FATAL_FAILURE(addScriptMenuEntry(
+        "Write to Anna", R"(EmailOpen("Pottery", "Dear Anna", "anna@example.org", "Anna", "", ""))"));
+    const qint64 infos = count("im_infos");
+    std::vector<std::string> attached;
+    QString inFront;
+    answerWindow([&] {
+        DesktopApplication::current()->documentsHandedOver({notes.NativePath()});
+        settle();
+        const auto mail = existingWindow<WindowSendMailClass>();
+        ASSERT_TRUE(mail);
+        attached = lists::column(mail->imListFiles);
+        inFront = DesktopWindow::front()->Title();
+        click(mail->pbCancel);
+    });
+    choose("Write to Anna");
+    settle();
+    EXPECT_THAT(attached, ElementsAre("Notes.txt"));
+    EXPECT_EQ(inFront, "Send Mail");
+    EXPECT_FALSE(imUI::imState->IsInsertMode()) << "no info record is started for it";
+    EXPECT_EQ(count("im_infos"), infos);
+    EXPECT_THAT(messages(), IsEmpty());
+}

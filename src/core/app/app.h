@@ -42,6 +42,9 @@ public:
     void Event_Opening(const Options& options);
     void Event_DocumentCreated();
     void Event_DocumentOpened(const FolderItem& item);
+    // Whether a file opened with the program goes where it belongs even while a dialog waits: a file to attach,
+    // while a compose window is shown to take it.
+    bool takesFileWhileBusy(const FolderItem& item) const;
     // The launch's own documents have all been delivered. Further calls do nothing.
     void Event_Launched();
     bool Event_CancelClosing();

@@ -152,6 +152,13 @@ void KalvoraApp::Event_DocumentOpened(const FolderItem& item)
     }
 }
 
+bool KalvoraApp::takesFileWhileBusy(const FolderItem& item) const
+{
+    const QString extension = withAliasesFollowed(item).Extension().toLower();
+    const bool ownKind = extension == "kvadbscript" || extension == "kvadblink" || extension == "kvadb";
+    return !ownKind && isOpenableFile(item) && canImportNow() && m_windows->composesMail();
+}
+
 void KalvoraApp::setLoginExpanded(bool expanded)
 {
     ForceShowLoginExpanded = IsFileOpen = GoToLoginWindow = expanded;

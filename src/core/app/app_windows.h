@@ -44,7 +44,9 @@ public:
     virtual bool editsMayBeDiscarded() = 0;
     virtual void closeLink() = 0;
 
-    // To the record that is shown.
+    // To the mail being composed, or else to the record that is shown.
     virtual bool attachFile(const FolderItem& file) = 0;
+    // Whether a compose window is shown, which takes the files opened with the program.
+    virtual bool composesMail() const = 0;
     virtual void editNewScript(const QString& code) = 0;
 };

@@ -34,6 +34,11 @@ void Program::onDocumentOpened(const FolderItem& item)
     deliver([&] { App().Event_DocumentOpened(item); });
 }
 
+bool Program::opensWhileBusy(const FolderItem& item)
+{
+    return App().takesFileWhileBusy(item);
+}
+
 // The launch is over when the event loop turns with no document in hand. It also turns inside their dialogs.
 void Program::deliver(const std::function<void()>& event)
 {

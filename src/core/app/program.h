@@ -13,6 +13,7 @@ public:
     void onOpening() override;
     void onDocumentCreated() override;
     void onDocumentOpened(const FolderItem& item) override;
+    bool opensWhileBusy(const FolderItem& item) override;
     bool onCancelClosing() override;
     void onQuitCalledOff() override;
     void onClosing() override;

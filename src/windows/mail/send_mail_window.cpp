@@ -515,13 +515,19 @@ void WindowSendMailClass::cbCopyToSender_ValueChanged()
 
 // ---- The file import ----
 
-bool attachToOpenMail(const FolderItem& file)
+Ref<WindowSendMailClass> openMail()
 {
     const auto windows = DesktopWindow::all();
     for (auto window = windows.rbegin(); window != windows.rend(); ++window)
-        if (const auto mail = window->as<WindowSendMailClass>(); mail && mail->Visible()) {
-            mail->AddFile(file);
-            return true;
-        }
-    return false;
+        if (const auto mail = window->as<WindowSendMailClass>(); mail && mail->Visible())
+            return mail;
+    return nullptr;
+}
+
+bool attachToOpenMail(const FolderItem& file)
+{
+    const auto mail = openMail();
+    if (mail)
+        mail->AddFile(file);
+    return mail != nullptr;
 }

@@ -193,5 +193,7 @@ private:
     QString mPasswordProblem;
 };
 
+// The foremost visible compose window, or nil.
+Ref<WindowSendMailClass> openMail();
 // Tells a file that is opened with the program to the foremost visible compose window, and true if there is one.
 bool attachToOpenMail(const FolderItem& file);

@@ -323,6 +323,31 @@ TEST_F(Windows, ASecondStartHandsItsDocumentsToTheFirst)
     EXPECT_TRUE(second.claim([](const QStringList&) {}));
 }
 
+// While a dialog is shown, the files of a second start that the program may open then are opened, in order, until
+// one that must wait for the dialog to close; that one and those after it are opened afterwards.
+TEST_F(Windows, FilesHandedOverDuringADialogWaitUnlessTheyMayOpenThen)
+{
+    struct Application : DesktopApplication {
+        bool opensWhileBusy(const FolderItem& item) override { return item.Name().endsWith(".txt"); }
+    } application;
+    application.DocumentOpened.connect([this](const FolderItem& item) { note(item.Name()); });
+    Log whileShown;
+    const auto prompt = implicitInstance<Prompt>();
+    answerWindow([&] {
+        application.documentsHandedOver({"/tmp/a.txt", "/tmp/b.kvadb", "/tmp/c.txt"});
+        settle();
+        whileShown = log();
+        type("done\n");
+    });
+    prompt->ShowModal();
+    prompt->Close();
+    EXPECT_EQ(whileShown, Log{"a.txt"});
+    EXPECT_TRUE(waitUntil([&] { return m_log.size() == 2; }));
+    EXPECT_EQ(log(), (Log{"b.kvadb", "c.txt"}));
+    application.documentsHandedOver({"/tmp/d.kvadb"});
+    EXPECT_EQ(log(), Log{"d.kvadb"}) << "with no dialog, at once";
+}
+
 TEST_F(Windows, ADialogMayLackDefaultAndEscapeAndTellsDismissalApart)
 {
     MessageDialog dialog;

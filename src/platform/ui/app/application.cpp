@@ -81,8 +81,7 @@ int DesktopApplication::Run()
         m_instance = std::make_unique<SingleInstance>(m_id);
         const bool isFirst = m_instance->claim([self = weakRefTo(this)](const QStringList& received) {
             bringToFront();
-            self->m_handedOver << received;
-            self->openHandedOverDocuments();
+            self->documentsHandedOver(received);
         });
         if (!isFirst && m_instance->handOver(paths))
             return 0;
@@ -106,15 +105,32 @@ void DesktopApplication::openDocuments(const std::vector<FolderItem>& documents)
             guarded([&] { onDocumentOpened(document); });
 }
 
+void DesktopApplication::documentsHandedOver(const QStringList& paths)
+{
+    m_handedOver << paths;
+    openHandedOverDocuments();
+}
+
 // A document may replace what a waiting handler works on, and its question would then be answered for another thing.
 void DesktopApplication::openHandedOverDocuments()
 {
     if (m_handedOver.isEmpty())
         return;
-    if (isInsideHandler())
-        callLater(kRecheckMs, this, [this] { openHandedOverDocuments(); });
-    else
+    if (!isInsideHandler()) {
         openDocuments(toItems(std::exchange(m_handedOver, {})));
+        return;
+    }
+    std::vector<FolderItem> now;
+    while (!m_handedOver.isEmpty() && opensWhileBusy(FolderItem(m_handedOver.first())))
+        now.emplace_back(m_handedOver.takeFirst());
+    openDocuments(now);
+    if (!m_handedOver.isEmpty())
+        callLater(kRecheckMs, this, [this] { openHandedOverDocuments(); });
+}
+
+bool DesktopApplication::ModalWindowIsShown()
+{
+    return QApplication::activeModalWidget() != nullptr;
 }
 
 void DesktopApplication::Quit(int exitCode)

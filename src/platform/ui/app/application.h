@@ -64,6 +64,9 @@ public:
     // Quits once the last window, hidden ones included, has closed and the handler that closed it has returned.
     bool AllowAutoQuit = false;
 
+    // The files of a second start, opened now or, while a dialog is shown or a handler runs, when it has returned.
+    void documentsHandedOver(const QStringList& paths);
+
     // Handles the events that are waiting, except the user's input.
     static void DoEvents();
     static QStringList CommandLine();
@@ -96,6 +99,11 @@ public:
     virtual void onQuitCalledOff() {}
     virtual void onClosing() { Closing(); }
     virtual bool onUnhandledException(const RuntimeException& error) { return UnhandledException(error); }
+    // Whether a file of a second start may be opened while a dialog is shown or a handler runs, because what it
+    // goes into is open for it then. Such files are opened at once, in order, until one must wait.
+    virtual bool opensWhileBusy(const FolderItem&) { return false; }
+    // Whether a window is shown modally, which takes the input of all others.
+    static bool ModalWindowIsShown();
 
 private:
     friend class DesktopWindow;
