@@ -89,7 +89,7 @@ imComboBox::imComboBox()
 
 void imComboBox::ListTimerAction()
 {
-    const int row = indexOfRow(Text());
+    const int row = ListTurnRow ? ListTurnRow() : indexOfRow(Text());
     if (row < 0 || isClosed())
         return;
     SetSelectedRowIndex(row);

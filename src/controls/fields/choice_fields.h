@@ -6,6 +6,8 @@
 #include "platform/base/timer.h"
 #include "platform/ui/controls/popup_menu.h"
 
+#include <functional>
+
 template <class Control>
 class ChoiceField : public Field<Control> {
 public:
@@ -49,6 +51,9 @@ public:
     // Selects the first row with the box's text, ignoring case, and shows it at the top of the open list. Without
     // such a row nothing changes.
     void ListTimerAction();
+    // Where the box stands for a record that its text alone does not name, the row of that record, -1 for none; it
+    // then takes the place of the search by text.
+    std::function<int()> ListTurnRow;
 
     // While a record or link is edited: offers the column's distinct values, or the codes of its code table. The text
     // stays. A failed query is logged and leaves the rows.

@@ -28,6 +28,7 @@
 #include "platform/ui/viewers/html_viewer.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/menus/menu_bars.h"
+#include "windows/script/manager/script_records.h"
 
 namespace {
 
@@ -281,7 +282,9 @@ void WindowScriptClass::connectEvents()
     Resized.connect(relayEditor);
 
     coScriptName->SelectionChanged.connect([this] { coScriptName_Change(); });
-    // A press on the arrow opens the list, which a moment later shows the current script's row at its top.
+    // A press on the arrow opens the list, which a moment later shows the current script's row at its top. The row is
+    // found by the GUID: two scripts may share a name, and a new script is none of the rows.
+    coScriptName->ListTurnRow = [this] { return scriptManager::ScriptRecords::indexOfGuid(m_rows, ScriptGUID()); };
     coScriptName->MouseDown.connect([this](int x, int) {
         if (x > coScriptName->Width() - kComboArrowWidth) {
             coScriptName->ListTimer.SetPeriod(kListTurnDelayMs);

@@ -361,12 +361,23 @@ TEST_F(ScriptManager, ANameThatAStoredScriptHasTooDoesNotChooseIt)
     EXPECT_EQ(stored("ScriptCode"), "MsgBox \"stored\"");
     EXPECT_EQ(stored("ScriptCode", fresh), "MsgBox \"mine\"");
 
+    // The opened list turns to the script on display, and a new one is none of its rows.
+    click("PushButtonScriptNew");
+    const QString newer = window->ScriptGUID();
+    const auto box = window->coScriptName;
+    click(box, {box->Width() - 8, box->Height() / 2});
+    ASSERT_TRUE(waitUntil([&] { return box->ListTimer.RunMode() == Timer::RunModes::Off; }));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(window->ScriptGUID(), newer);
+    EXPECT_EQ(window->ScriptEditor->getText(), "");
+
     // Renamed to the other script's name: still the script on display, stored under its own GUID.
+    typeCode("MsgBox \"newer\"");
     type("coScriptName", "Other\n");
     click("ScriptEditor");
-    EXPECT_EQ(window->ScriptGUID(), fresh);
+    EXPECT_EQ(window->ScriptGUID(), newer);
     click("PushButtonScriptSave");
-    EXPECT_EQ(stored("ScriptName", fresh), "Other");
+    EXPECT_EQ(stored("ScriptName", newer), "Other");
     EXPECT_EQ(stored("ScriptCode", kOther), "MsgBox \"other\"");
     EXPECT_THAT(messages(), IsEmpty());
 }
