@@ -7,6 +7,7 @@
 #include "core/texts/texts.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/ui.h"
+#include "support/base/paths.h"
 #include "support/program_fixture.h"
 #include "support/server_login.h"
 #include "windows/login/connection_form.h"
@@ -136,4 +137,65 @@ TEST_F(ServerLogin, TheServersDatabasesAreListedAndAnAdministratorMayMakeOne)
     EXPECT_EQ(list->CellTextAt(list->SelectedRowIndex(), 0), made);
     EXPECT_EQ(Main::WindowLogin->imCONN->imTF_DatabaseName->Text(), made);
     server().connect()->ExecuteSQL("DROP DATABASE " + imDB_MySQL::SchemaName(made));
+}
+
+namespace {
+
+// A connection that the server drops while the layout's rows are written, after every table change of the layout
+// change has run: what the server holds afterwards is what a program killed there leaves.
+class DroppedAtTheLayoutsRows : public MySQLDatabase {
+protected:
+    Ref<RowSet> run(const QString& sql, const QVariantList& values, const RowVisitor& visit) override
+    {
+        if (sql.startsWith("UPDATE `im_screen_fields` o JOIN")) {
+            Close();
+            throw DatabaseException("Lost connection to server during query", 2013);
+        }
+        return MySQLDatabase::run(sql, values, visit);
+    }
+};
+
+} // namespace
+
+TEST_F(ServerLogin, TheLoginOfAnAdministratorTakesBackALayoutChangeThatWasCutOff)
+{
+    {
+        imDB_MySQL setUp;
+        setUp.TablePrefix = "im_";
+        ASSERT_TRUE(setUp.OpenSession(serverSettings(server(), scratch().name())));
+        ASSERT_TRUE(setUp.PrepareLogin(true)) << setUp.ErrorMessage().toStdString();
+    }
+    const FolderItem backups(support::inHome("backups"));
+    backups.CreateFolder();
+    App().vFolderBackup = backups;
+    const auto maker = imDB_MySQL::setConnectionMaker([] { return makeRef<DroppedAtTheLayoutsRows>(); });
+    {
+        imDB_MySQL cutOff;
+        cutOff.TablePrefix = "im_";
+        ASSERT_TRUE(cutOff.OpenSession(serverSettings(server(), scratch().name())));
+        const auto working = workingLayoutOf(cutOff);
+        working->ExecuteSQL("INSERT INTO screen_fields (GUID, Modul, DBTableName, DBFieldName, DBFieldType, "
+                            "ScreenFieldName, ControlType, WindowName) VALUES ('T-CUT', 'address', 'addresses', "
+                            "'CutOff', 'text', 'imTF_CutOff', 'text', 'WindowMain')");
+        EXPECT_FALSE(cutOff.MigrateLayout(*working, {}, {}, false));
+        EXPECT_THAT(cutOff.ErrorMessage().toStdString(), HasSubstr("Check the backup"));
+    }
+    imDB_MySQL::setConnectionMaker(maker);
+    const auto columnIsThere = [this] {
+        return scratch()
+                   .connect()
+                   ->SelectSQL("SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
+                               "TABLE_NAME='im_addresses' AND COLUMN_NAME='CutOff'")
+                   ->RowCount() > 0;
+    };
+    ASSERT_TRUE(columnIsThere());
+    messages();
+
+    fillIn(server().password);
+    answer("Don't run scripts");
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+    EXPECT_THAT(messages(), Contains(AllOf(HasSubstr("was cut off before it ended"),
+                                           HasSubstr("`im_addresses` ADD COLUMN `CutOff` LONGTEXT"))));
+    EXPECT_FALSE(columnIsThere());
 }
