@@ -140,7 +140,7 @@ TEST_F(ToolbarTest, OffersEachItemUnderItsLabelsInTheDefaultOrder)
         {"linkbox", "Linkbox", "Linkbox"},
         {"addinfo", "Add Info", "Add Info"},
         {"addfinance", "Invoice", "Invoice"},
-        {"searchfield", "Find address", "Search"},
+        {"searchfield", "Search address", "Search"},
     };
     QStringList shown;
     for (const auto& [identifier, label, paletteLabel] : catalogue) {
@@ -156,7 +156,7 @@ TEST_F(ToolbarTest, OffersEachItemUnderItsLabelsInTheDefaultOrder)
     // The print button is wider, for its larger picture.
     for (const char* name : {"open", "options", "print", "log", "scripts", "layout", "link", "linkbox", "addinfo"})
         EXPECT_EQ(toolbar()->item(name)->View()->Width(), QString(name) == "print" ? 45 : 40) << name;
-    // The search item is made with a word of its own, which the data box replaces as soon as it shows a module.
+    // A toolbar that no data box has shown a module in yet names the addresses.
     EXPECT_EQ(makeRef<MainToolbar>()->item("searchfield")->Label(), "Search address");
 }
 

@@ -220,7 +220,7 @@ void MainToolbar::addSearchField()
 {
     SearchField = makeRef<ToolbarSearchField>();
     addItem("searchfield", arbStrings::Search_2(), SearchField)->MinimumWidth = kSearchFieldMinimumWidth;
-    labelSearchField(arbStrings::Search());
+    labelSearchField();
     SearchField->imCreateSearchMenu();
 }
 
@@ -240,11 +240,11 @@ void MainToolbar::clearSearchText()
 
 void MainToolbar::showActiveModule()
 {
-    labelSearchField(imStrings::im_Search());
+    labelSearchField();
     SearchField->imCreateSearchMenu();
 }
 
-void MainToolbar::labelSearchField(const QString& word)
+void MainToolbar::labelSearchField()
 {
-    item("searchfield")->SetLabel(word + " " + Main::WindowMain->imDataBox1->imGetActiveModulName());
+    item("searchfield")->SetLabel(arbStrings::Search() + " " + Main::WindowMain->imDataBox1->imGetActiveModulName());
 }
