@@ -125,6 +125,20 @@ TEST_F(EditCommands, ADuplicateIsStoredBesideItsOriginalAndACancelledOneLeavesTh
     EXPECT_THAT(messages(), testing::Each(HasSubstr("duplicated record")));
 }
 
+// Duplicating leaves the focus where it was, on the list that the detail view replaced; Escape still cancels there.
+TEST_F(EditCommands, EscapeCancelsADuplicate)
+{
+    search("Obermeier");
+    choose("EditDuplicateRecord");
+    ASSERT_TRUE(imUI::isEditingRecord());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("duplicated record")));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_FALSE(Main::WindowMain->Changed());
+    command(Qt::Key_S);
+    EXPECT_THAT(storedNames(), ElementsAre("Meier", "Meierhofer", "Obermeier"));
+}
+
 TEST_F(EditCommands, OnlyAnInfoThatWasJustAddedIsOfferedForDeletionOnCancel)
 {
     search("Obermeier");

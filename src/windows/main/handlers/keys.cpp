@@ -99,6 +99,10 @@ void connectKeys(WindowMainClass& window)
     window.KeyUp.connect([&window](const QString& key) {
         if (isModuleKey(key) && imUI::imState->MainActionOK())
             switchModule(window);
+        // A duplicate leaves the focus where it was, and the list that had it is hidden by the detail view: with no
+        // control to take the key, the window cancels, as the data box and the key catcher do for theirs.
+        if (key == Keys::Escape && !window.Focus() && imUI::isEditingRecord())
+            window.imAction->imEditCancel();
     });
 }
 
