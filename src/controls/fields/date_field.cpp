@@ -3,6 +3,7 @@
 #include "controls/fields/field_menu.h"
 #include "controls/screens/field.h"
 #include "controls/state/field_look.h"
+#include "core/texts/texts.h"
 #include "core/util/date_helpers.h"
 #include "platform/base/formats/dates.h"
 
@@ -33,6 +34,11 @@ void imDateControl::applyInitialValue(const imUI::imField& field)
     SetDay(1);
     SetMonth(1);
     SetYear(kYearOfNoDate);
+}
+
+QString imDateControl::invalidTextTooltip() const
+{
+    return imStrings::imDateFieldInvalidTip().arg(FormatHint());
 }
 
 void imDateControl::buildMenu(FieldMenu& menu)

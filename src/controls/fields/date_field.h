@@ -12,6 +12,7 @@ public:
     QString controlType() const override { return "date"; }
     void applyLook(const imUI::imField& field) override;
     void applyInitialValue(const imUI::imField& field) override;
+    QString invalidTextTooltip() const override;
 
 protected:
     void buildMenu(FieldMenu& menu) override;

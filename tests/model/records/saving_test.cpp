@@ -114,10 +114,20 @@ TEST_F(Saving, RefusesWhatIsNoDateInPlaceOfKeepingTheOldOne)
 {
     addEntries();
     edit(1);
+    const auto field = find<imDateControl>("imDC_fin_DueDate");
+    const QString helpTag = field->Tooltip();
     type("imDC_fin_DueDate", "30/30/2024");
+    // Red, and the pointer says why, in the form that this locale writes, as the refusal does.
+    const QString form = field->FormatHint();
+    ASSERT_THAT(form.toStdString(), testing::MatchesRegex("(DD|MM|YYYY)[^A-Z](DD|MM|YYYY)[^A-Z](DD|MM|YYYY)"));
+    EXPECT_EQ(field->shownTooltip(), "This is no date. Write it as " + form + ".");
     save();
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("does not hold a date: 30/30/2024")));
+    EXPECT_THAT(messages(),
+                ElementsAre(HasSubstr(("does not hold a date: 30/30/2024. Write it as " + form + ".").toStdString())));
     EXPECT_TRUE(imUI::imState->IsEditMode());
+    // The stored date shown again takes the red and the hint away.
+    imMenuToolbarActions::imEditCancel();
+    EXPECT_EQ(field->shownTooltip(), helpTag);
 }
 
 // Typed, as a user would, into the event's text fields on columns of whole numbers and of times, in a database that an

@@ -233,7 +233,7 @@ void DesktopDateControl::showState()
     parts.box->setChecked(m_state.checked);
     if (const QString text = DateValue().date().toString(patternOf(m_format)); text != Text())
         parts.line->setText(text);
-    parts.markInvalid(false);
+    markInvalid(false);
     parts.arrange();
 }
 
@@ -249,9 +249,21 @@ void DesktopDateControl::takeTypedText()
     if (typed.isValid() || emptied)
         m_state.checked = typed.isValid();
     view().box->setChecked(m_state.checked);
-    view().markInvalid(!typed.isValid());
+    markInvalid(!typed.isValid());
     if (DateValue() != before)
         onValueChanged();
+}
+
+void DesktopDateControl::markInvalid(bool invalid)
+{
+    m_markedInvalid = invalid;
+    view().markInvalid(invalid);
+    view().setToolTip(widgets::plainTooltip(shownTooltip()));
+}
+
+QString DesktopDateControl::shownTooltip() const
+{
+    return m_markedInvalid ? invalidTextTooltip() : Tooltip();
 }
 
 bool DesktopDateControl::hasInvalidText() const

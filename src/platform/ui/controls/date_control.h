@@ -1,6 +1,7 @@
 // A field for a date, with a calendar to pick from. With EmptyDates it has a check box and may hold no date.
 // While what is typed is no date it shows in red, also after the field is left, and the value is the one from before
-// the typing; whoever stores the value refuses such a field, naming FormatHint().
+// the typing; whoever stores the value refuses such a field, naming FormatHint(). While red, its tool tip is
+// invalidTextTooltip() in place of Tooltip().
 #pragma once
 
 #include "platform/ui/controls/control.h"
@@ -44,6 +45,10 @@ public:
     bool hasInvalidText() const;
     // The form in which a date is typed here, such as "DD.MM.YYYY".
     QString FormatHint() const;
+    // Says why the field is red; FormatHint() unless a subclass words it.
+    virtual QString invalidTextTooltip() const { return FormatHint(); }
+    // What the pointer shows over the field: Tooltip(), or invalidTextTooltip() while the field is red.
+    QString shownTooltip() const;
 
     // DateValue has changed, by the user or from code.
     Event<void()> ValueChanged;
@@ -70,9 +75,11 @@ private:
     void takeTypedText();
     void finishTyping();
     void step(int count);
+    void markInvalid(bool invalid);
 
     State m_state;
     State m_stateBeforeTyping;
     DateFormats m_format = DateFormats::Automatic;
     bool m_emptyDates = false;
+    bool m_markedInvalid = false;
 };
