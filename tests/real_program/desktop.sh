@@ -83,7 +83,7 @@ quit() {
 }
 
 touch "$scratch/output"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -noreset 3>"$scratch/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${screen:-1600x1000}x24" -noreset 3>"$scratch/display" 2>/dev/null &
 eventually "the display is up" test -s "$scratch/display"
 export DISPLAY=:$(<"$scratch/display")
 openbox --startup "touch $scratch/managed" >/dev/null 2>&1 &

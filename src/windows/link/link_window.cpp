@@ -39,6 +39,9 @@ namespace {
 constexpr QRect kDetailArea(20, 60, 500, 430);
 // What the window's minimum width keeps free beside the designed screens.
 constexpr int kRoomForLists = 210;
+// The lists keep a width that shows a name, and the screens, which scroll, give way in a window too narrow for both.
+constexpr int kListsShowingAName = 180;
+constexpr int kLeastScreensWidth = 100;
 // Stored while the user does not want the size remembered.
 constexpr QSize kUnrememberedSize(900, 500);
 
@@ -114,8 +117,8 @@ void WindowLinkClass::addDetailArea()
     addToolbox();
 
     imSplitterLinkVertical = add<imSplitter>({"imSplitterLinkVertical", {520, 60, 10, 430}, Lock::LTB});
-    imSplitterLinkVertical->MinBeforeArea = 100;
-    imSplitterLinkVertical->MinAfterArea = 170;
+    imSplitterLinkVertical->MinBeforeArea = kLeastScreensWidth;
+    imSplitterLinkVertical->MinAfterArea = kListsShowingAName;
     imSplitterLinkVertical->AddControl(CanvasBorder, true);
     imSplitterLinkVertical->AddControl(imLinkViewport, true);
 }
@@ -153,8 +156,7 @@ void WindowLinkClass::restoreSize()
 {
     SetMinimumWidth(std::max(MinimumWidth(), imUI::imWindowLinkMinWidth));
     SetMinimumHeight(std::max(MinimumHeight(), imUI::imWindowLinkMinHeight));
-    imSplitterLinkVertical->MinBeforeArea =
-        std::max(imSplitterLinkVertical->MinBeforeArea, MinimumWidth() - kRoomForLists);
+    m_screensWidth = std::max(m_screensWidth, MinimumWidth() - kRoomForLists);
 
     const imSupport& settings = *imDB::SUPRT;
     const auto cut = [](qint64 stored, int maximum) { return int(std::clamp<qint64>(stored, 0, maximum)); };
@@ -198,6 +200,12 @@ void WindowLinkClass::storeSize() const
 
 void WindowLinkClass::keepSplittersInside()
 {
+    // The lists follow the splitter, with their margins beside them.
+    const auto& splitter = imSplitterLinkVertical;
+    const int besideLists = Width() - splitter->Left() - imLinkListB->Width();
+    splitter->MinAfterArea = besideLists + kListsShowingAName;
+    const int roomForScreens = Width() - splitter->MinAfterArea;
+    splitter->MinBeforeArea = std::max(kLeastScreensWidth, std::min(roomForScreens, m_screensWidth));
     imSplitterLinkHorizontal->keepWithinLimits();
     imSplitterLinkVertical->keepWithinLimits();
 }

@@ -175,5 +175,7 @@ private:
     // The window itself is selecting rows.
     bool mLinkRestoringSelection = false;
     bool m_closingSearch = false;
+    // The width that shows the designed screens whole, which the lists give them where the window is wide enough.
+    int m_screensWidth = 0;
     bool m_escapeIsDown = false;
 };

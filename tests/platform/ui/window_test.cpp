@@ -239,6 +239,31 @@ TEST_F(Windows, AWindowLargerThanTheScreenScrollsAndShowsEachControlThatTheFocus
     }
 }
 
+// Its title and first column show, as the preferences window's on a small screen, whose focus starts at the right.
+TEST_F(Windows, AWindowThatMustScrollOpensAtItsTopLeftWhereverTheFocusIs)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const QSize designed(screen.width() + 400, screen.height() + 300);
+    const auto other = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = designed, .minimumSize = designed});
+    const auto first = other->add<DesktopTextField>({"first", {10, 20, 100, 22}});
+    const auto far = other->add<DesktopTextField>({"far", {designed.width() - 120, designed.height() - 60, 100, 22}});
+    other->Show();
+    far->SetFocus();
+    settle();
+    const auto* scroller = other->shell()->findChild<QScrollArea*>();
+    EXPECT_EQ(scroller->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(scroller->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(far->HasFocus());
+
+    // Later the focus scrolls as ever.
+    first->SetFocus();
+    far->SetFocus();
+    settle();
+    EXPECT_GT(scroller->horizontalScrollBar()->value(), 0);
+    EXPECT_GT(scroller->verticalScrollBar()->value(), 0);
+    other->Close();
+}
+
 TEST_F(Windows, TheFocusShowsAWideControlByItsStartAndKeepsWhatStandsOnItsLeft)
 {
     const QRect screen = DesktopDisplay::DisplayAt(0).Available;

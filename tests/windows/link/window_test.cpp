@@ -12,8 +12,10 @@
 #include "core/settings/support.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/input/mouse.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_search.h"
+#include "windows/link/link_viewport.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 
@@ -226,6 +228,19 @@ TEST_F(LinkWindowTest, KeepsItsSizeIfWantedAndRoomForScreenAndLists)
     restart();
     open();
     EXPECT_EQ(window().Bounds().size(), QSize(1111, 666));
+}
+
+// On a screen narrower than the window's minimum the screens, which scroll, give way to the lists.
+TEST_F(LinkWindowTest, OnANarrowScreenTheListsKeepAWidthThatShowsAName)
+{
+    const int screen = DesktopDisplay::DisplayAt(0).Available.width();
+    const ScopedValue wide(imUI::imWindowLinkMinWidth, screen + 300);
+    open();
+    ASSERT_LT(window().Width(), imUI::imWindowLinkMinWidth);
+    for (const auto& list : {window().imLinkListA, window().imLinkListB})
+        EXPECT_GE(list->Width(), 180);
+    EXPECT_GE(window().imLinkViewport->Width(), 100);
+    EXPECT_LE(window().imLinkListB->Left() + window().imLinkListB->Width(), window().Width());
 }
 
 TEST_F(LinkWindowTest, InLayoutModeGuidesCountFromTheScreen)

@@ -195,12 +195,18 @@ bool WindowShell::scrollBy(QPoint lines)
 
 void WindowShell::reveal(QWidget* widget)
 {
-    if (!widget)
+    if (!widget || m_opening)
         return;
     // A large control is shown enough by its start: scrolling on to its far end would hide what stands on its left
     // or above it, such as the window's tabs when it opens with the focus on a field at the right or a tall text.
     const auto enough = [](int length) { return std::min(length, std::max(length * 2 / 3, kShownLength)); };
     reveal(widget, QRect(QPoint(), QSize(enough(widget->width()), enough(widget->height()))));
+}
+
+void WindowShell::scrollToOrigin()
+{
+    m_scroller->horizontalScrollBar()->setValue(0);
+    m_scroller->verticalScrollBar()->setValue(0);
 }
 
 void WindowShell::reveal(QWidget* widget, const QRect& area)
@@ -300,11 +306,28 @@ bool WindowShell::event(QEvent* event)
             noteFraming();
         break;
     case QEvent::Show:
+        if (!event->spontaneous()) {
+            m_opening = true;
+            scrollToOrigin();
+        }
+        [[fallthrough]];
     case QEvent::UpdateRequest:
         if (window->Type() == DesktopWindow::Types::Overlay)
             cutOutClearParts(*this);
         break;
-    case QEvent::ActivationChange: window->noteActive(QApplication::activeWindow() == this); break;
+    case QEvent::Hide: m_opening = false; break;
+    case QEvent::ActivationChange:
+        window->noteActive(QApplication::activeWindow() == this);
+        // After the focus that the activation gives, which would otherwise scroll to it.
+        if (m_opening && QApplication::activeWindow() == this)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    scrollToOrigin();
+                    m_opening = false;
+                },
+                Qt::QueuedConnection);
+        break;
     case QEvent::WindowStateChange: window->noteState(windowState()); break;
     default: break;
     }

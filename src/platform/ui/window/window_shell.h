@@ -58,6 +58,7 @@ private:
     QSize contentForArea() const;
     void reportFrame();
     void noteFraming();
+    void scrollToOrigin();
 
     DesktopWindow* m_window;
     QScrollArea* m_scroller;
@@ -68,5 +69,8 @@ private:
     bool m_placing = false;
     bool m_askedToMinimize = false;
     bool m_framed = false;
+    // From the showing until the window is active: a window that must scroll opens at its top left, with its title
+    // and first column in view, wherever the focus is.
+    bool m_opening = false;
     QMargins m_decoration;
 };

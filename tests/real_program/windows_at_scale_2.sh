@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# At double size on a screen of 1280 x 800 points each window lies on the screen, frame and all: the first steps, the
+# main window, the preferences, the registration window, the script manager and the login window.
+screen=2560x1600
+source "$(dirname "$0")/desktop.sh"
+export QT_SCALE_FACTOR=2
+
+# fits WINDOW: the window with its frame lies on the screen.
+fits() {
+    local x y width height left right top bottom
+    read -r x y width height < <(xwininfo -id "$1" | awk -F: '/Absolute upper-left|Width|Height/ { printf "%d ", $2 } END { print "" }')
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    ((x - left >= 0 && y - top >= 0 && x + width + right <= 2560 && y + height + bottom <= 1600)) ||
+        fail "the window $(xdotool getwindowname "$1") at $x,$y of $width x $height with its frame $left $right $top $bottom leaves the screen"
+}
+
+# opens TITLE KEY...: the keys bring the window with that title to the front, and it fits.
+opens() {
+    local title=$1
+    shift
+    xdotool key "$@"
+    eventually "the window $title is in front" in_front "$title"
+    fits "$(xdotool getactivewindow)"
+}
+
+launch
+await 'First Steps'
+fits "$(xdotool getactivewindow)"
+xdotool key Return
+await "$main_window"
+fits "$(xdotool getactivewindow)"
+
+xdotool key ctrl+i
+xdotool type $'Ms\t\tMaximiliane\tDeutschmann-Oberbauer'
+xdotool key ctrl+s
+eventually "the address is stored" answers "SELECT count(*) FROM im_addresses" 1
+
+opens 'Kalvora Pro Preferences' ctrl+comma
+xdotool key Escape
+eventually "the preferences are closed" in_front "$main_window"
+
+opens 'REGISTRATION : .*' ctrl+r
+xdotool key alt+F4
+eventually "the registration window is closed" in_front "$main_window"
+
+opens '#1 - Script And Templates Manager' alt+s Return
+xdotool key alt+F4
+eventually "the script manager is closed" in_front "$main_window"
+
+opens 'Kalvora.pro - Login' ctrl+o
+xdotool key Escape
+eventually "the program has ended" has_ended
+wait "$running" || fail "the program ended with status $?"
+echo "The windows fit the screen at double size."
