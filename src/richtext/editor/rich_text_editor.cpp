@@ -249,6 +249,8 @@ void RichTextEditor::onPaint(Graphics& g)
 
 void RichTextEditor::onFocusReceived()
 {
+    // The keyboard is back from the completion list, which takes it while it is shown: the list is done.
+    closeAutoCompleteWindow();
     callGotFocus();
     DesktopTextInputCanvas::onFocusReceived();
 }

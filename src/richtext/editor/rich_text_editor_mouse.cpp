@@ -64,6 +64,8 @@ bool RichTextEditor::onMouseDown(int x, int y)
 {
     if (!m_doc)
         return false;
+    // A click in the text moves the caret away from the word that the list would complete.
+    closeAutoCompleteWindow();
     const QPoint at = toDisplay(x, y);
     mouseDownX = at.x();
     mouseDownY = at.y();

@@ -488,6 +488,14 @@ TEST_F(ScriptManager, TheCompletionListIsOnlyEverBesideTheCaretOfItsScript)
     press(Qt::Key_A, Qt::ControlModifier);
     type("MsgBox Get\t");
     ASSERT_TRUE(listShown());
+    // A click back into the code closes it, whoever has the keyboard then.
+    activate(*window->shell());
+    click("ScriptEditor");
+    EXPECT_FALSE(listShown());
+    EXPECT_EQ(editor->getText(), "MsgBox Get");
+    editor->setInsertionPoint(0, 10, true);
+    type("\t");
+    ASSERT_TRUE(listShown());
     answer("Discard");
     click("PushButtonScriptNew");
     EXPECT_FALSE(listShown());
