@@ -99,6 +99,21 @@ public:
     virtual bool UserDrop(const QString& user) = 0;
 };
 
+// A backend whose accounts belong to the groups of one database, which its admin group manages.
+class IDBGroupAccounts {
+public:
+    virtual ~IDBGroupAccounts() = default;
+    // Makes the account with the group's role as one step: the error, or nothing on success, when no account is left
+    // behind.
+    virtual QString UserCreateInGroup(const QString& user, const QString& password, const QString& group) = 0;
+    // Whether the admin group holds a right on the whole server, by which its members can change any account there.
+    virtual bool AdminGroupServerWide() = 0;
+    // For a server administrator: whether the database's account commands should be switched to those that need no
+    // right on the whole server, and the switch.
+    virtual bool AccountProceduresOutdated() = 0;
+    virtual bool SwitchAccountProcedures() = 0;
+};
+
 // A backend that opens and prepares its session by itself, in place of the schema check at login.
 class IDBManagedSession {
 public:

@@ -503,4 +503,9 @@ void WindowSettings::addLoginsPage()
     label("Login_lblUserMoveToGroup", {421, 252, 177, 20}, arbStrings::Move_to_group());
     Login_popMoveToGroup = add<DesktopPopupMenu>(onPage("Login_popMoveToGroup", {418, 275, 180, 20}));
     Login_pbMoveToGroupSave = button("Login_pbMoveToGroupSave", {478, 301, 120, 20}, arbStrings::Save());
+    // Shown while the admin group holds a right on the whole server.
+    Login_lblServerWide = styled(add<DesktopLabel>(
+        onPage("Login_lblServerWide", {418, 340, 347, 112}, imStrings::imSettingsAdminGroupServerWide())));
+    Login_lblServerWide->SetMultiline(true);
+    Login_lblServerWide->SetVisible(false);
 }

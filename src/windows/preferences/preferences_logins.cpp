@@ -16,6 +16,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/text.h"
 #include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/graphics.h"
@@ -91,6 +92,9 @@ void WindowSettings::imLoginsInitRows()
     Login_tfNewUserName->SetText({});
     Login_tfPassword->SetText({});
     Login_popMoveToGroup->RemoveAllRows();
+
+    const auto accounts = imDB::imDatabase.as<IDBGroupAccounts>();
+    Login_lblServerWide->SetVisible(accounts && accounts->AdminGroupServerWide());
 
     const QString database = imDB::imDBProps->DatabaseName;
     Ref<RowSet> groups;
@@ -189,13 +193,16 @@ void WindowSettings::Login_pbNewUserAdd_Pressed()
     const QString password = Login_tfPassword->Text().trimmed();
     if (group.isEmpty() || name.isEmpty())
         return;
-    const QString reason =
-        password.isEmpty() ? backend().UserCreate(name) : backend().UserCreateWithPassword(name, password);
+    // Where the backend can, the account is made in its group as one step, so that none is left outside every group.
+    const auto accounts = imDB::imDatabase.as<IDBGroupAccounts>();
+    const QString reason = accounts             ? accounts->UserCreateInGroup(name, password, group)
+                           : password.isEmpty() ? backend().UserCreate(name)
+                                                : backend().UserCreateWithPassword(name, password);
     if (!reason.isEmpty()) {
         im::imMessageBox(name + " " + arbStrings::could_not_be_added() + im::nl2() + reason);
         return;
     }
-    if (!backend().UserAddToGroup(name, group)) {
+    if (!accounts && !backend().UserAddToGroup(name, group)) {
         // The account exists now, outside every group of the database: the user must know, and see it so.
         QString message =
             QString(imStrings::imSettingsUserNotInGroup()).replace("{user}", name).replace("{group}", group);

@@ -189,6 +189,7 @@ public:
     Ref<DesktopButton> Login_pbPasswordChange;
     Ref<DesktopPopupMenu> Login_popMoveToGroup;
     Ref<DesktopButton> Login_pbMoveToGroupSave;
+    Ref<DesktopLabel> Login_lblServerWide;
 
     // The connection test's hand-over timer.
     std::unique_ptr<Timer> imTmMailProbe;

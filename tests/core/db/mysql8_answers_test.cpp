@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 using testing::AllOf;
+using testing::AnyOf;
 using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
@@ -87,6 +88,7 @@ protected:
           {"shop_user", "shop_user"},
           {"shop_guest", "shop_guest"}}},
         {"SELECT rolename FROM", {"rolename"}, {{"shop_user"}}},
+        {"SELECT sortorder FROM", {"sortorder"}, {{2}}},
         {"SELECT @@partial_revokes", {"@@partial_revokes"}, {{0}}},
         {"SHOW GRANTS FOR CURRENT_USER() USING `shop_user`@`%`",
          {"Grants for bob@%"},
@@ -137,7 +139,6 @@ TEST_F(OnMySQL8, TheGroupsAreRolesWithAHost)
     for (const char* statement : {
              "CREATE ROLE IF NOT EXISTS 'shop_admin'@'%'",
              "GRANT ALL PRIVILEGES ON `shop`.* TO 'shop_admin'@'%' WITH GRANT OPTION",
-             "GRANT ROLE_ADMIN ON *.* TO 'shop_admin'@'%' WITH GRANT OPTION",
              "GRANT SELECT ON mysql.`global_grants` TO 'shop_admin'@'%' WITH GRANT OPTION",
              "GRANT SELECT ON mysql.role_edges TO 'shop_admin'@'%' WITH GRANT OPTION",
              "GRANT SELECT ON mysql.default_roles TO 'shop_admin'@'%' WITH GRANT OPTION",
@@ -147,6 +148,58 @@ TEST_F(OnMySQL8, TheGroupsAreRolesWithAHost)
     EXPECT_THAT(statements(), Contains(AllOf(HasSubstr("GRANT SELECT (User,Host,account_locked,"),
                                              HasSubstr("`Create_role_priv`,`Drop_role_priv`) ON mysql.user"))));
     EXPECT_THAT(statements(), Not(Contains(HasSubstr("ADMIN OPTION"))));
+    // The admin group holds no right on the whole server; it manages its members through the database's procedures,
+    // in MySQL 8's forms.
+    EXPECT_THAT(statements(), Not(Contains(HasSubstr(" ON *.*"))));
+    EXPECT_THAT(statements(), Contains("SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'"));
+    for (const char* procedure :
+         {"kp_account_create(", "kp_account_password(", "kp_account_group(", "kp_account_rename(", "kp_account_drop("})
+        EXPECT_THAT(statements(),
+                    Contains(AllOf(HasSubstr(std::string("CREATE DEFINER=CURRENT_USER PROCEDURE ") + procedure),
+                                   HasSubstr("SQL SECURITY DEFINER"),
+                                   HasSubstr("PREPARE kp_stmt FROM @kp_sql; SET @kp_sql=NULL;"),
+                                   Not(HasSubstr("EXECUTE IMMEDIATE")), Not(HasSubstr("roles_mapping")))))
+            << procedure;
+    EXPECT_THAT(statements(),
+                Contains(AllOf(HasSubstr("PROCEDURE kp_account_group("),
+                               HasSubstr("FROM mysql.role_edges WHERE BINARY TO_USER=BINARY p_name"),
+                               HasSubstr("FROM mysql.global_grants"), HasSubstr("'Y' IN (Select_priv,"),
+                               HasSubstr("CONCAT(QUOTE(v_role),'@''%''')"), HasSubstr("mysql.default_roles"))));
+}
+
+// Where the database has the procedures, a member's commands call them with the account as values, and a server
+// administrator's switch takes the admin group's rights on the whole server.
+TEST_F(OnMySQL8, AMembersCommandsCallTheDatabasesProcedures)
+{
+    answers.insert(
+        answers.begin(),
+        {
+            {"SELECT COUNT(*),MIN(DEFINER),MAX(DEFINER) FROM information_schema.ROUTINES",
+             {"n", "first", "last"},
+             {{5, "root@%", "root@%"}}},
+            {"SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=? AND Create_user_priv='Y'", {"n"}, {{1}}},
+            {"SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=?", {"n"}, {{1}}},
+            {"SELECT COUNT(*) FROM information_schema.TRIGGERS", {"n"}, {{0}}},
+            {"SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog() + " AS g ORDER BY",
+             {"rolename"},
+             {{"shop_admin"}, {"shop_superuser"}, {"shop_user"}, {"shop_guest"}}},
+            {"SELECT 1 FROM mysql.global_grants", {"1"}, {{1}}},
+        });
+    open();
+    sent.clear();
+    ASSERT_TRUE(backend.UserAddToGroup("bob", "shop_user")) << backend.ErrorMessage().toStdString();
+    ASSERT_TRUE(backend.UserDrop("bob")) << backend.ErrorMessage().toStdString();
+    EXPECT_THAT(statements(), Contains("CALL kp_account_group(?,?,?,?)"));
+    EXPECT_THAT(statements(), Contains("CALL kp_account_drop(?,?)"));
+    EXPECT_THAT(statements(), Not(Contains(AnyOf(testing::StartsWith("GRANT"), HasSubstr("DROP USER")))));
+
+    EXPECT_TRUE(backend.AdminGroupServerWide());
+    EXPECT_TRUE(backend.AccountProceduresOutdated());
+    sent.clear();
+    ASSERT_TRUE(backend.SwitchAccountProcedures()) << backend.ErrorMessage().toStdString();
+    EXPECT_THAT(statements(), Contains("REVOKE CREATE USER ON *.* FROM 'shop_admin'@'%'"));
+    EXPECT_THAT(statements(), Contains("REVOKE ROLE_ADMIN ON *.* FROM 'shop_admin'@'%'"));
+    EXPECT_THAT(statements(), Contains(HasSubstr("CREATE DEFINER=CURRENT_USER PROCEDURE kp_account_drop(")));
 }
 
 TEST_F(OnMySQL8, TheLevelComesFromTheGrantsOfTheActiveRoles)

@@ -7,7 +7,10 @@
 
 #include <gmock/gmock.h>
 
+#include <QScopeGuard>
+
 using testing::AllOf;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 using level = imPermissions::level;
@@ -170,14 +173,18 @@ TEST_F(MySQLAccounts, AnAdministratorOfTheDatabaseManagesItsMembers)
 {
     auto manager = member(0);
     const QString newcomer = account("o'new");
-    ASSERT_EQ(manager->UserCreateWithPassword(newcomer, "a\\b'c"), "");
-    ASSERT_TRUE(manager->UserAddToGroup(newcomer, scratch().name() + "_user")) << manager->ErrorMessage().toStdString();
+    ASSERT_EQ(manager->UserCreateInGroup(newcomer, "a\\b'c", scratch().name() + "_user"), "");
     imDB_MySQL login;
     EXPECT_TRUE(login.OpenSession(settingsFor(newcomer, "a\\b'c"))) << login.ErrorMessage().toStdString();
     EXPECT_EQ(login.imPermissionLevel(), level::user);
 
-    EXPECT_THAT(manager->UserCreate(newcomer).toStdString(), HasSubstr("already exists"));
+    EXPECT_THAT(manager->UserCreateInGroup(newcomer, "", scratch().name() + "_guest").toStdString(),
+                HasSubstr("already exists"));
     EXPECT_EQ(manager->ErrorCode(), 1396);
+    EXPECT_TRUE(manager->UserAddToGroup(newcomer, scratch().name() + "_guest"))
+        << manager->ErrorMessage().toStdString();
+    EXPECT_THAT(membersOf("_guest"), testing::Contains(newcomer + "@%"));
+    EXPECT_THAT(membersOf("_user"), testing::Contains(newcomer + "@%"));
 
     EXPECT_TRUE(manager->UserSetPassword("fresh", newcomer + "@%"));
     EXPECT_TRUE(login.OpenSession(settingsFor(newcomer, "fresh")));
@@ -262,7 +269,7 @@ TEST_F(MySQLAccounts, TellsItsOwnAccountFromOneThatDiffersInCase)
 {
     const QString own = members[0];
     const QString twin = own.toUpper();
-    ASSERT_EQ(admin.UserCreateWithPassword(twin, "twin"), "");
+    ASSERT_EQ(admin.UserCreateInGroup(twin, "twin", scratch().name() + "_user"), "");
     auto manager = member(0);
     EXPECT_TRUE(manager->UserSetPassword("changed", twin + "@%"));
     EXPECT_EQ(manager->settings()->Password, "pw'" + own);
@@ -433,4 +440,234 @@ TEST_F(MySQLAccounts, SaysWhyACommandOnAccountsOrGroupsCannotRun)
     ASSERT_TRUE(serverWide.OpenSession(serverSettings(server(), {})));
     EXPECT_FALSE(serverWide.CreateUserGroupRights());
     EXPECT_EQ(serverWide.ErrorMessage(), imStrings::imMySQLUINoDatabase());
+}
+
+namespace {
+
+QString accountLiteral(const QString& name, const QString& host = "%")
+{
+    return imDB_MySQL::AccountLiteral(name) + u'@' + imDB_MySQL::AccountLiteral(host);
+}
+
+QString refusedReport()
+{
+    return imStrings::imMySQLUIStep().replace("{step}", "1").replace("{total}", "1") +
+           imStrings::imMySQLUIAccountPrivilegesMissing();
+}
+
+// Whether the account logs in with the password.
+bool logsIn(const support::MySQLServer& server, const QString& user, const QString& password)
+{
+    MySQLDatabase connection;
+    connection.Host = server.host;
+    connection.Port = server.port;
+    connection.UserName = user;
+    connection.Password = password;
+    try {
+        connection.Connect();
+        return true;
+    } catch (const DatabaseException&) {
+        return false;
+    }
+}
+
+// A member's own connection, as any client of the server would make it.
+Ref<MySQLDatabase> plainConnection(const support::MySQLServer& server, const QString& user, const QString& password,
+                                   const QString& database)
+{
+    auto connection = makeRef<MySQLDatabase>();
+    connection->Host = server.host;
+    connection->Port = server.port;
+    connection->UserName = user;
+    connection->Password = password;
+    connection->DatabaseName = database;
+    connection->Connect();
+    return connection;
+}
+
+} // namespace
+
+// The admin group holds no right on the server: its commands reach only accounts that hold nothing but roles of this
+// database, whether they come from the program or from a plain connection, and a refused one changes nothing.
+TEST_F(MySQLAccounts, TheAdminGroupChangesOnlyTheAccountsOfItsDatabase)
+{
+    const QString db = scratch().name();
+    const auto root = server().connect();
+    const support::ScratchDatabase other(server());
+    imDB_MySQL otherAdmin;
+    ASSERT_TRUE(otherAdmin.OpenSession(serverSettings(server(), other.name())));
+    ASSERT_TRUE(otherAdmin.CreateUserGroupRights()) << otherAdmin.ErrorMessage().toStdString();
+    const auto dropOtherRoles = qScopeGuard([&] { dropGroupRoles(server(), other.name()); });
+    const QString foreign = account("foreign"), bare = account("bare"), wide = members[1];
+    ASSERT_EQ(otherAdmin.UserCreateInGroup(foreign, "pw-foreign", other.name() + "_user"), "");
+    ASSERT_EQ(admin.UserCreate(bare), "");
+    // A member of this database that also holds a right on another one.
+    root->ExecuteSQL("GRANT SELECT ON `" + other.name() + "`.* TO " + accountLiteral(wide));
+
+    auto manager = member(0);
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+    } cases[] = {
+        {"the server administrator's password", [&] { return manager->UserSetPassword("taken", server().user); }},
+        {"the server administrator dropped", [&] { return manager->UserDrop(server().user); }},
+        {"another database's member's password", [&] { return manager->UserSetPassword("taken", foreign); }},
+        {"another database's member renamed",
+         [&] { return manager->UserRename(foreign, account("stolen")).isEmpty(); }},
+        {"another database's member dropped", [&] { return manager->UserDrop(foreign); }},
+        {"another database's member put into a group", [&] { return manager->UserAddToGroup(foreign, db + "_admin"); }},
+        {"another database's member moved", [&] { return manager->UserMoveToGroup(foreign, db + "_guest"); }},
+        {"an account of no group dropped", [&] { return manager->UserDrop(bare); }},
+        {"a member with a right elsewhere given a password", [&] { return manager->UserSetPassword("taken", wide); }},
+        {"a member with a right elsewhere renamed", [&] { return manager->UserRename(wide, account("w2")).isEmpty(); }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_FALSE(test.run());
+        EXPECT_EQ(manager->ErrorMessage(), refusedReport());
+    }
+    EXPECT_TRUE(logsIn(server(), server().user, server().password));
+    EXPECT_TRUE(logsIn(server(), foreign, "pw-foreign"));
+    EXPECT_TRUE(logsIn(server(), wide, "pw'" + wide));
+    EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM mysql.user WHERE User=?", {bare}).IntegerValue(), 1);
+    EXPECT_THAT(membersOf("_admin"), ElementsAre(members[0] + "@%"));
+    EXPECT_THAT(membersOf("_guest"), ElementsAre(members[3] + "@%"));
+
+    // The member's own connection: no right on the server, and the procedures refuse as they do for the program.
+    const auto own = plainConnection(server(), members[0], "pw'" + members[0], db);
+    const QString self = accountLiteral(members[0]);
+    for (const QString& statement : {
+             "ALTER USER " + accountLiteral(server().user) + " IDENTIFIED BY 'taken'",
+             "SET PASSWORD FOR " + accountLiteral(server().user) + "=PASSWORD('taken')",
+             "GRANT PROCESS ON *.* TO " + self,
+             "GRANT ALL PRIVILEGES ON *.* TO " + self,
+             "CREATE USER " + accountLiteral(account("made")),
+             "DROP USER " + accountLiteral(foreign),
+             "GRANT " + imDB_MySQL::AccountLiteral(other.name() + "_admin") + " TO " + self,
+             "CALL kp_account_password(" + imDB_MySQL::AccountLiteral(server().user) + ",'%','taken')",
+             "CALL kp_account_drop(" + imDB_MySQL::AccountLiteral(foreign) + ",'%')",
+             "CALL kp_account_group(" + imDB_MySQL::AccountLiteral(foreign) + ",'%',0,0)",
+         }) {
+        SCOPED_TRACE(statement.toStdString());
+        EXPECT_THROW(own->ExecuteSQL(statement), DatabaseException);
+    }
+    // A name is a name, whatever it holds.
+    const QString odd = "q'@'%'--x";
+    own->ExecuteSQL("CALL kp_account_create(?,?,?,?)", {odd, "%", "x", 3});
+    EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM mysql.user WHERE BINARY User=?", {odd}).IntegerValue(), 1);
+    EXPECT_THAT(membersOf("_guest"), testing::Contains(odd + "@%"));
+    root->ExecuteSQL("DROP USER " + accountLiteral(odd));
+
+    EXPECT_TRUE(logsIn(server(), server().user, server().password));
+    EXPECT_TRUE(logsIn(server(), foreign, "pw-foreign"));
+    EXPECT_EQ(
+        root->SelectValue("SELECT COUNT(*) FROM mysql.global_priv WHERE User=? AND JSON_VALUE(Priv,'$.access')<>0",
+                          {members[0]})
+            .IntegerValue(),
+        0);
+    // Only the admin group runs them.
+    const auto user = plainConnection(server(), members[2], "pw'" + members[2], db);
+    EXPECT_THROW(user->ExecuteSQL("CALL kp_account_drop(?,?)", {members[3], "%"}), DatabaseException);
+    EXPECT_THAT(membersOf("_guest"), ElementsAre(members[3] + "@%"));
+}
+
+// A failed step of a command leaves the account as it was.
+TEST_F(MySQLAccounts, ACommandOfTheAdminGroupIsOneStep)
+{
+    const auto root = server().connect();
+    auto manager = member(0);
+    // A role of the database that is gone makes the second step of making an account fail, after the first.
+    const QString guestRole = scratch().name() + "_guest";
+    root->ExecuteSQL("DROP ROLE " + imDB_MySQL::AccountLiteral(guestRole));
+    EXPECT_FALSE(manager->UserCreateInGroup(account("half"), "pw", scratch().name() + "_guest").isEmpty());
+    EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM mysql.user WHERE User=?", {account("half")}).IntegerValue(), 0);
+    // A move into it fails once the member has left its group, which it then has again, active as it logs in.
+    const auto own = plainConnection(server(), members[0], "pw'" + members[0], scratch().name());
+    EXPECT_THROW(own->ExecuteSQL("CALL kp_account_group(?,?,3,1)", {members[2], "%"}), DatabaseException);
+    EXPECT_THAT(membersOf("_user"), ElementsAre(members[2] + "@%"));
+    EXPECT_EQ(member(2)->imPermissionLevel(), level::user);
+    root->ExecuteSQL("CREATE ROLE " + imDB_MySQL::AccountLiteral(guestRole));
+}
+
+// The commands run with the rights of the server administrator who made them; without that account a member learns
+// what a server administrator must do, and that administrator's next switch puts it right.
+TEST_F(MySQLAccounts, WithoutTheAccountThatMadeTheCommandsAMemberIsToldWhatToDo)
+{
+    const auto root = server().connect();
+    const QString maker = account("maker");
+    root->ExecuteSQL("CREATE USER " + accountLiteral(maker) + " IDENTIFIED BY 'pw' REQUIRE SSL");
+    root->ExecuteSQL("GRANT ALL PRIVILEGES ON *.* TO " + accountLiteral(maker) + " WITH GRANT OPTION");
+    imDB_MySQL other;
+    ASSERT_TRUE(other.OpenSession(settingsFor(maker, "pw")));
+    ASSERT_TRUE(other.SwitchAccountProcedures()) << other.ErrorMessage().toStdString();
+    other.Close();
+    root->ExecuteSQL("DROP USER " + accountLiteral(maker));
+
+    EXPECT_TRUE(admin.AccountProceduresOutdated());
+    auto manager = member(0);
+    EXPECT_FALSE(manager->UserDrop(members[3]));
+    EXPECT_EQ(manager->ErrorMessage(), imStrings::imMySQLUIAccountProcedureOwnerMissing());
+    EXPECT_THAT(membersOf("_guest"), ElementsAre(members[3] + "@%"));
+
+    ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
+    EXPECT_FALSE(admin.AccountProceduresOutdated());
+    EXPECT_TRUE(manager->UserDrop(members[3])) << manager->ErrorMessage().toStdString();
+}
+
+// A database whose groups were made before its admin group had commands of its own keeps working until a server
+// administrator switches it; then its members keep their groups and lose the right on the whole server.
+TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
+{
+    const QString db = scratch().name();
+    const auto root = server().connect(db);
+    QStringList roles;
+    const auto catalogue =
+        root->SelectSQL("SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog(imDB_MySQL::AccountLiteral(db)) +
+                        " AS g ORDER BY sortorder");
+    for (const RowSet& row : *catalogue)
+        roles << imDB_MySQL::AccountLiteral(row.StringAt(0));
+    const QString adminRole = roles[0];
+    for (const char* procedure :
+         {"kp_account_create", "kp_account_password", "kp_account_group", "kp_account_rename", "kp_account_drop"})
+        root->ExecuteSQL(QString("DROP PROCEDURE ") + procedure);
+    root->ExecuteSQL("GRANT CREATE USER ON *.* TO " + adminRole + " WITH GRANT OPTION");
+    for (int group = 1; group < 4; ++group)
+        root->ExecuteSQL("GRANT " + roles[group] + " TO " + adminRole + " WITH ADMIN OPTION");
+    root->ExecuteSQL("GRANT " + adminRole + " TO " + accountLiteral(members[0]) + " WITH ADMIN OPTION");
+    const QString victim = account("victim");
+    root->ExecuteSQL("CREATE USER " + accountLiteral(victim) + " IDENTIFIED BY 'pw' REQUIRE SSL");
+    root->ExecuteSQL("GRANT ALL PRIVILEGES ON *.* TO " + accountLiteral(victim) + " WITH GRANT OPTION");
+
+    EXPECT_TRUE(admin.AccountProceduresOutdated());
+    EXPECT_TRUE(admin.AdminGroupServerWide());
+    {
+        // Before the switch, what the switch is for: a member could take over a server administrator's account.
+        const auto own = plainConnection(server(), members[0], "pw'" + members[0], db);
+        EXPECT_NO_THROW(own->ExecuteSQL("ALTER USER " + accountLiteral(victim) + " IDENTIFIED BY 'taken'"));
+        EXPECT_TRUE(logsIn(server(), victim, "taken"));
+        // And the member's commands work as they did.
+        auto manager = member(0);
+        EXPECT_EQ(manager->UserCreateInGroup(account("early"), "pw", db + "_guest"), "");
+    }
+    const char* const groups[] = {"_admin", "_superuser", "_user", "_guest"};
+    std::vector<QStringList> before;
+    for (const char* group : groups)
+        before.push_back(membersOf(group));
+
+    ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
+    EXPECT_FALSE(admin.AccountProceduresOutdated());
+    EXPECT_FALSE(admin.AdminGroupServerWide());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(membersOf(groups[i]), before[i]) << groups[i];
+    const level expected[] = {level::dbadmin, level::superuser, level::user, level::guest};
+    for (int group = 0; group < 4; ++group)
+        EXPECT_EQ(member(group)->imPermissionLevel(), expected[group]) << group;
+
+    const auto own = plainConnection(server(), members[0], "pw'" + members[0], db);
+    EXPECT_THROW(own->ExecuteSQL("ALTER USER " + accountLiteral(victim) + " IDENTIFIED BY 'again'"), DatabaseException);
+    EXPECT_THROW(own->ExecuteSQL("GRANT " + adminRole + " TO " + accountLiteral(victim)), DatabaseException);
+    EXPECT_TRUE(logsIn(server(), victim, "taken"));
+    auto manager = member(0);
+    EXPECT_TRUE(manager->UserMoveToGroup(account("early"), db + "_user")) << manager->ErrorMessage().toStdString();
+    EXPECT_TRUE(manager->UserDrop(account("early"))) << manager->ErrorMessage().toStdString();
 }

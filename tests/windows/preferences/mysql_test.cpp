@@ -7,7 +7,9 @@
 #include "core/db/mysql_fixture.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/support.h"
+#include "core/texts/texts.h"
 #include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/lists/list_box.h"
@@ -33,6 +35,7 @@ protected:
         const QString suffix = QString::number(QRandomGenerator::global()->generate() % 1'000'000);
         anna = "kt_anna" + suffix;
         self = "kt_self" + suffix;
+        wide = "kt_wide" + suffix;
         answer("Create tables");
         logIn(server().user, server().password);
     }
@@ -41,22 +44,23 @@ protected:
     {
         if (hasServer()) {
             const auto root = server().connect();
-            for (const QString& name : {anna, anna + "x", self, self + "x"})
+            for (const QString& name : {anna, anna + "x", self, self + "x", wide})
                 root->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(name) + "@'%'");
             dropGroupRoles(server(), scratch().name());
         }
         ProgramRunner::TearDown();
     }
 
-    void logIn(const QString& user, const QString& password)
+    // The messages shown on the way.
+    std::vector<std::string> logIn(const QString& user, const QString& password)
     {
         if (!Main::WindowLogin || !Main::WindowLogin->Visible())
             WindowLoginClass::openForAnotherDatabase();
         settle();
         support::fillInServerLogin({"MySQL Server", server().host, server().port, scratch().name(), user, password});
         click("PushButtonConnect");
-        ASSERT_TRUE(waitUntil([] { return App().imSessionReady && Main::WindowMain; }, 60'000));
-        messages();
+        EXPECT_TRUE(waitUntil([] { return App().imSessionReady && Main::WindowMain; }, 60'000));
+        return messages();
     }
 
     Ref<WindowSettings> openLogins()
@@ -83,7 +87,15 @@ protected:
         click("Login_pbNewUserAdd");
     }
 
-    QString anna, self;
+    bool accountExists(const QString& name) const
+    {
+        return server()
+                   .connect()
+                   ->SelectValue("SELECT COUNT(*) FROM mysql.user WHERE User = ?", {name})
+                   .IntegerValue() > 0;
+    }
+
+    QString anna, self, wide;
 };
 
 TEST_F(OnMySQL, AccountsAreMadeRenamedGivenAPasswordAndDropped)
@@ -188,6 +200,103 @@ TEST_F(OnMySQL, RenamingTheOwnAccountLeadsBackToTheLogin)
     EXPECT_EQ(Main::WindowLogin->imPW->imTF_UserName->Text(), self + "x");
     EXPECT_EQ(Main::WindowLogin->imPW->imTF_Password->Text(), "");
     EXPECT_TRUE(Main::WindowLogin->imPW->imTF_Password->HasFocus());
+}
+
+} // namespace
+
+namespace {
+
+// A member of the admin group, who holds no right on the whole server, manages the members of its database on the
+// page; an account that holds more than a role of the database is not the member's to change.
+TEST_F(OnMySQL, AMemberOfTheAdminGroupManagesTheMembersOfItsDatabase)
+{
+    openLogins();
+    add(self, "Self-1234", group("admin"));
+    ASSERT_THAT(messages(), IsEmpty());
+    // One of the database's users who also holds a right on another database.
+    add(wide, "Wide-1234", group("user"));
+    ASSERT_THAT(messages(), IsEmpty());
+    const support::ScratchDatabase other(server());
+    server().connect()->ExecuteSQL("GRANT SELECT ON `" + other.name() + "`.* TO " + imDB_MySQL::AccountLiteral(wide) +
+                                   "@'%'");
+    press(Qt::Key_Escape);
+    logIn(self, "Self-1234");
+    ASSERT_EQ(imDB::imDBProps->UserName, self);
+
+    const auto window = openLogins();
+    EXPECT_FALSE(window->Login_lblServerWide->Visible());
+    add(anna, "Anna-1234", group("user"));
+    EXPECT_THAT(messages(), IsEmpty());
+    ASSERT_THAT(users(), Contains(anna.toStdString()));
+    selectRow("Login_lbUsers", anna);
+    type("Login_tfPassword", "Anna-5678");
+    click("Login_pbPasswordChange");
+    EXPECT_THAT(messages(), IsEmpty());
+    MySQLDatabase asAnna;
+    asAnna.Host = server().host;
+    asAnna.Port = server().port;
+    asAnna.UserName = anna;
+    asAnna.Password = "Anna-5678";
+    EXPECT_NO_THROW(asAnna.Connect());
+
+    selectRow("Login_lbGroups", group("user"));
+    selectRow("Login_lbUsers", anna);
+    pick("Login_popMoveToGroup", group("guest"));
+    click("Login_pbMoveToGroupSave");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(window->Login_lbGroups->SelectedRowText(), group("guest"));
+    EXPECT_THAT(users(), Contains(anna.toStdString()));
+
+    selectRow("Login_lbGroups", group("user"));
+    selectRow("Login_lbUsers", wide);
+    click("Login_pbNewUserRemove");
+    EXPECT_THAT(messages(), ElementsAre("Username could not be removed from this Server!"));
+    EXPECT_TRUE(accountExists(wide));
+    selectRow("Login_lbUsers", wide);
+    type("Login_tfPassword", "Taken-1234");
+    click("Login_pbPasswordChange");
+    EXPECT_THAT(messages(), ElementsAre("ERROR: Password could not be set for user : " + wide.toStdString() + "@%"));
+
+    selectRow("Login_lbGroups", group("guest"));
+    selectRow("Login_lbUsers", anna);
+    click("Login_pbNewUserRemove");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(accountExists(anna));
+}
+
+// A database whose admin group still holds CREATE USER on the whole server says so on the page, and a server
+// administrator's next login offers the switch, after which the members keep their groups.
+TEST_F(OnMySQL, AnOlderDatabaseSaysSoAndSwitchesAtAServerAdministratorsLogin)
+{
+    openLogins();
+    add(anna, "Anna-1234", group("guest"));
+    ASSERT_THAT(messages(), IsEmpty());
+    press(Qt::Key_Escape);
+    const auto root = server().connect(scratch().name());
+    root->ExecuteSQL("DROP PROCEDURE kp_account_drop");
+    root->ExecuteSQL("GRANT CREATE USER ON *.* TO " + imDB_MySQL::AccountLiteral(group("admin")) +
+                     " WITH GRANT OPTION");
+
+    // Asked, and not now: the page says what the admin group can do.
+    answer("Not Now");
+    EXPECT_THAT(logIn(server().user, server().password),
+                ElementsAre(AllOf(HasSubstr("The admin group of the database " + scratch().name().toStdString() +
+                                            " can change every account of the server"),
+                                  HasSubstr("The admin group loses CREATE USER on the whole server"))));
+    auto window = openLogins();
+    EXPECT_TRUE(window->Login_lblServerWide->Visible());
+    EXPECT_EQ(window->Login_lblServerWide->Text(), imStrings::imSettingsAdminGroupServerWide());
+    press(Qt::Key_Escape);
+
+    answer("Switch");
+    logIn(server().user, server().password);
+    window = openLogins();
+    EXPECT_FALSE(window->Login_lblServerWide->Visible());
+    selectRow("Login_lbGroups", group("guest"));
+    EXPECT_THAT(users(), Contains(anna.toStdString()));
+    EXPECT_EQ(root->SelectValue("SELECT Create_user_priv FROM mysql.user WHERE User=? AND Host=''", {group("admin")})
+                  .StringValue(),
+              "N");
 }
 
 } // namespace

@@ -21,7 +21,8 @@ class imDB_MySQL : public StatementBackend,
                    public IDBRecordWriter,
                    public IDBKeywordWriter,
                    public IDBDatabaseDownload,
-                   public IDBLayoutMigration {
+                   public IDBLayoutMigration,
+                   public IDBGroupAccounts {
 public:
     imDB_MySQL();
     ~imDB_MySQL() override;
@@ -162,6 +163,23 @@ public:
     // which therefore has at most 37.
     static bool SchemaPrefixFits(const QString& prefix);
 
+    // The admin group's account commands as procedures of the database (see mysql_account_procedures.cpp). The server
+    // refuses a command on an account that is not this database's alone with this error, and a command whose
+    // procedures' maker is gone with the other.
+    static constexpr qint64 kAccountCommandRefused = 1227;
+    static constexpr qint64 kAccountProcedureOwnerMissing = 1449;
+    enum AccountProcedure { kCreateAccount, kSetPassword, kAssignGroup, kRenameAccount, kDropAccount };
+    // What a server administrator runs to make them.
+    QStringList AccountProcedureStatements() const;
+    // Whether a server administrator's login should offer the switch: the procedures are missing or their maker is
+    // gone, or the admin group still holds CREATE USER on the whole server.
+    bool AccountProceduresOutdated() override;
+    // Makes the procedures under the logged-in server administrator and takes from the admin group's role what let it
+    // change accounts of the whole server. Members keep their groups.
+    bool SwitchAccountProcedures() override;
+    bool AdminGroupServerWide() override;
+    QString UserCreateInGroup(const QString& user, const QString& password, const QString& group) override;
+
     // Moves an account ("name@host" or a name) into one group of this database and out of every other way to it,
     // leaving what it holds elsewhere alone. Refused, with nothing changed, where that cannot be told apart; checked
     // again afterwards.
@@ -197,7 +215,23 @@ private:
     bool FindAccount(const QString& account, QString& name, QString& host);
     // Runs the statements on a second session of the same login, up to the first that fails, and reports which step
     // that was and how many took effect. `conceal` keeps the server's message out of the report.
-    bool ExecuteAccountCommands(const QStringList& statements, bool conceal);
+    // `values` holds those of each statement's placeholders, where it has any.
+    bool ExecuteAccountCommands(const QStringList& statements, bool conceal, const QList<QVariantList>& values = {});
+    struct AccountProcedureState {
+        bool installed = false;       // each of them, run with the rights of one account
+        bool makerExists = false;     // and that account is there
+        bool adminServerWide = false; // the admin group's role holds CREATE USER on the whole server
+    };
+    std::optional<AccountProcedureState> ReadAccountProcedures();
+    // Whether the account commands of the logged-in account go through the procedures: not for a server
+    // administrator, nor where there are none; nothing after a failure, which is recorded.
+    std::optional<bool> CallsAccountProcedures();
+    bool CallAccountProcedure(AccountProcedure procedure, const QVariantList& values, bool conceal);
+    // The name of a group of the current database by its place (0 admin to 3 guest), and the place of a group's name.
+    QString groupName(int order);
+    std::optional<int> AccountGroupOrder(const QString& group);
+    // The report of a CREATE USER that failed, naming an account that is there already.
+    QString CreateFailure(const QString& name, const QString& host);
     bool ChangeAccountPassword(const QString& account, const QString& password, const QString& ownAccount);
     // Triggers stop working when the account that made them is renamed or removed.
     bool refuseTriggerDefiner(const QString& name, const QString& host);

@@ -66,7 +66,7 @@ bool imDB_MySQL::FindAccount(const QString& account, QString& name, QString& hos
     }
 }
 
-bool imDB_MySQL::ExecuteAccountCommands(const QStringList& statements, bool conceal)
+bool imDB_MySQL::ExecuteAccountCommands(const QStringList& statements, bool conceal, const QList<QVariantList>& values)
 {
     if (!m_settings)
         return Fail(kFoundByBackend, imStrings::imMySQLUISessionSettingsMissing());
@@ -76,7 +76,7 @@ bool imDB_MySQL::ExecuteAccountCommands(const QStringList& statements, bool conc
         return TakeFailure(admin, imStrings::imMySQLUIAdminSessionUnavailable());
 
     for (qsizetype step = 0; step < statements.size(); ++step) {
-        admin.ExecuteSQL(statements[step]);
+        admin.ExecuteSQL(statements[step], step < values.size() ? values[step] : QVariantList());
         if (!admin.Error())
             continue;
         const qint64 code = admin.ErrorCode();
@@ -84,6 +84,8 @@ bool imDB_MySQL::ExecuteAccountCommands(const QStringList& statements, bool conc
             conceal ? imStrings::imMySQLUIAccountCommandFailed() + QString::number(code) + ")." : admin.ErrorMessage();
         if (code == kPasswordPolicy)
             reason = imStrings::imMySQLUIPasswordPolicy();
+        else if (code == kAccountProcedureOwnerMissing)
+            reason = imStrings::imMySQLUIAccountProcedureOwnerMissing();
         else if (std::find(std::begin(kMissingPrivileges), std::end(kMissingPrivileges), code) !=
                  std::end(kMissingPrivileges))
             reason = imStrings::imMySQLUIAccountPrivilegesMissing();
@@ -129,6 +131,19 @@ bool imDB_MySQL::UserSetPassword(const QString& password, const QString& user)
     QString name, host;
     if (!Ready() || !FindAccount(user, name, host))
         return false;
+    try {
+        // One's own password needs no right, and changing it keeps the session's settings in step.
+        if (password.contains(QChar(0)) ||
+            m_connection->SelectValue("SELECT CURRENT_USER()").StringValue() == name + u'@' + host)
+            return ChangeAccountPassword(accountIn(name, host), password, name + u'@' + host);
+    } catch (const DatabaseException& error) {
+        return Fail(error.ErrorNumber, imStrings::imMySQLUIPasswordPreparationFailed());
+    }
+    const auto procedures = CallsAccountProcedures();
+    if (!procedures)
+        return false;
+    if (*procedures)
+        return CallAccountProcedure(kSetPassword, {name, host, password}, true);
     return ChangeAccountPassword(accountIn(name, host), password, name + u'@' + host);
 }
 
@@ -145,6 +160,11 @@ QString imDB_MySQL::UserCreateWithPassword(const QString& user, const QString& p
         "CREATE USER " + accountIn(name, host) + " IDENTIFIED BY " + AccountLiteral(password) + " REQUIRE SSL";
     if (ExecuteAccountCommands({statement}, true))
         return {};
+    return CreateFailure(name, host);
+}
+
+QString imDB_MySQL::CreateFailure(const QString& name, const QString& host)
+{
     if (ErrorCode() == kAccountExists) {
         try {
             if (m_connection->SelectSQL("SELECT User FROM mysql.user WHERE BINARY User=? AND Host=?", {name, host})
@@ -160,6 +180,38 @@ QString imDB_MySQL::UserCreateWithPassword(const QString& user, const QString& p
 QString imDB_MySQL::UserCreate(const QString& user)
 {
     return UserCreateWithPassword(user, {});
+}
+
+QString imDB_MySQL::UserCreateInGroup(const QString& user, const QString& password, const QString& group)
+{
+    QString name, host;
+    if (!Ready() || !NewAccountParts(user, "%", name, host))
+        return ErrorMessage();
+    if (password.contains(QChar(0))) {
+        Fail(kFoundByBackend, imStrings::imMySQLUIPasswordUnsupportedNull());
+        return ErrorMessage();
+    }
+    const auto order = AccountGroupOrder(group);
+    if (!order)
+        return ErrorMessage();
+    const auto procedures = CallsAccountProcedures();
+    if (!procedures)
+        return ErrorMessage();
+    if (*procedures) {
+        if (CallAccountProcedure(kCreateAccount, {name, host, password, *order}, true))
+            return {};
+        return CreateFailure(name, host);
+    }
+    if (const QString reason = UserCreateWithPassword(name + u'@' + host, password); !reason.isEmpty())
+        return reason;
+    if (AssignAccountGroup(name + u'@' + host, group))
+        return {};
+    // An account outside every group would have no rights here: it goes again, and the reason stays.
+    const qint64 code = ErrorCode();
+    const QString reason = ErrorMessage();
+    ExecuteAccountCommands({"DROP USER " + accountIn(name, host)}, false);
+    Fail(code, reason);
+    return reason;
 }
 
 bool imDB_MySQL::refuseTriggerDefiner(const QString& name, const QString& host)
@@ -183,6 +235,11 @@ bool imDB_MySQL::UserDrop(const QString& user)
     QString name, host;
     if (!Ready() || !FindAccount(user, name, host) || refuseTriggerDefiner(name, host))
         return false;
+    const auto procedures = CallsAccountProcedures();
+    if (!procedures)
+        return false;
+    if (*procedures)
+        return CallAccountProcedure(kDropAccount, {name, host}, false);
     return ExecuteAccountCommands({"DROP USER " + accountIn(name, host)}, false);
 }
 
@@ -199,7 +256,12 @@ QString imDB_MySQL::UserRename(const QString& oldName, const QString& newName)
         Fail(error.ErrorNumber, error.Message);
         return ErrorMessage();
     }
-    if (!ExecuteAccountCommands({"RENAME USER " + accountIn(name, host) + " TO " + accountIn(newUser, newHost)}, false))
+    const auto procedures = CallsAccountProcedures();
+    if (!procedures)
+        return ErrorMessage();
+    if (*procedures ? !CallAccountProcedure(kRenameAccount, {name, host, newUser, newHost}, false)
+                    : !ExecuteAccountCommands(
+                          {"RENAME USER " + accountIn(name, host) + " TO " + accountIn(newUser, newHost)}, false))
         return ErrorMessage();
     if (own && m_settings)
         m_settings->UserName = newUser;

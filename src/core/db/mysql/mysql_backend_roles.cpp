@@ -105,18 +105,15 @@ bool imDB_MySQL::CreateUserGroupRights()
     const QString admin = roleIdentity(roles[kAdminGroup]);
     const QString withGrant = " TO " + admin + " WITH GRANT OPTION";
 
-    statements << "GRANT ALL PRIVILEGES ON " + target + withGrant << "GRANT CREATE USER ON *.*" + withGrant;
+    // The admin group manages its members through the database's account procedures, and holds no right on the whole
+    // server.
+    statements << "GRANT ALL PRIVILEGES ON " + target + withGrant;
     QStringList columns = {"User", "Host"};
-    if (mariaDB) {
-        // Granting a role needs its admin option there, even to a holder of every privilege.
-        for (int group = kSuperuserGroup; group < roles.size(); ++group)
-            statements << "GRANT " + roleIdentity(roles[group]) + " TO " + admin + " WITH ADMIN OPTION";
+    if (mariaDB)
         columns << "is_role"
                 << "default_role";
-    } else {
-        statements << "GRANT ROLE_ADMIN ON *.*" + withGrant;
+    else
         columns << "account_locked";
-    }
     for (const auto& [column, privilege] : mysqlGrants::AccountGlobalPrivilegeMap) {
         const bool roleColumn = QByteArrayView(column).endsWith("role_priv");
         if (!(mariaDB && roleColumn))
@@ -138,6 +135,7 @@ bool imDB_MySQL::CreateUserGroupRights()
     statements << "GRANT SELECT, INSERT, UPDATE, DELETE ON " + target + " TO " + roleIdentity(roles[1])
                << "GRANT SELECT, INSERT, UPDATE, DELETE ON " + target + " TO " + roleIdentity(roles[2])
                << "GRANT SELECT ON " + target + " TO " + roleIdentity(roles[3]);
+    statements << AccountProcedureStatements();
     return ExecuteAccountCommands(statements, false);
 }
 
@@ -200,18 +198,24 @@ bool imDB_MySQL::AssignAccountGroup(const QString& user, const QString& group)
     const QString roleName = AccountRoleName(group);
     if (roleName.isEmpty())
         return false;
+    const auto order = AccountGroupOrder(group);
+    const auto procedures = order ? CallsAccountProcedures() : std::nullopt;
+    if (!procedures)
+        return false;
+    if (*procedures)
+        return CallAccountProcedure(kAssignGroup, {name, host, *order, 0}, false);
     const QString account = AccountLiteral(name) + u'@' + AccountLiteral(host);
     const QString role = roleIdentity(roleName);
     try {
         if (dialect().isMariaDB()) {
-            // Members of the admin group grant the lower groups' roles, for which they need the admin option. An
-            // account has one default role there, and setting another's needs rights on the server's own tables, so
-            // the login activates the database's role itself and a default is set only where the rights allow.
-            const bool isAdminGroup =
-                m_connection
-                    ->SelectValue("SELECT sortorder FROM " + AccountRoleCatalog() + " AS g WHERE BINARY groupname=?",
-                                  {group})
-                    .IntegerValue() == kAdminGroup;
+            // Without the account procedures members of the admin group grant the lower groups' roles themselves, for
+            // which they need the admin option. An account has one default role there, and setting another's needs
+            // rights on the server's own tables, so the login activates the database's role itself and a default is
+            // set only where the rights allow.
+            const auto state = ReadAccountProcedures();
+            if (!state)
+                return false;
+            const bool isAdminGroup = *order == kAdminGroup && !state->installed;
             if (!ExecuteAccountCommands(
                     {"GRANT " + role + " TO " + account + (isAdminGroup ? " WITH ADMIN OPTION" : "")}, false))
                 return false;
@@ -238,6 +242,20 @@ bool imDB_MySQL::AssignAccountGroup(const QString& user, const QString& group)
     } catch (const DatabaseException& error) {
         return Fail(error.ErrorNumber, error.Message);
     }
+}
+
+std::optional<int> imDB_MySQL::AccountGroupOrder(const QString& group)
+{
+    try {
+        const auto rows = m_connection->SelectSQL(
+            "SELECT sortorder FROM " + AccountRoleCatalog() + " AS g WHERE BINARY groupname=?", {group});
+        if (rows->RowCount() > 0)
+            return int(rows->ColumnAt(0).IntegerValue());
+        Fail(kFoundByBackend, imStrings::imMySQLUIUnknownGroup());
+    } catch (const DatabaseException& error) {
+        Fail(error.ErrorNumber, error.Message);
+    }
+    return std::nullopt;
 }
 
 bool imDB_MySQL::GrantMatchesDatabase(const QString& scope, const QString& database, bool literal)

@@ -297,6 +297,9 @@ private:
     TextSet m_groupRoles;
     QString m_adminRole;
     int m_targetOrder = -1;
+    // On MariaDB the admin group's members grant roles themselves, with the admin option, where the database has no
+    // account procedures to do it for them.
+    bool m_grantsRoles = true;
     // Default roles by their literal; MariaDB keeps one.
     QStringList m_defaults;
     QStringList m_revoked;
@@ -308,7 +311,12 @@ bool imDB_MySQL::GroupMovePlanner::readServerSettings()
     if (m_db.isEmpty())
         return false;
     // MariaDB has neither partial revokes nor mandatory roles.
-    if (!m_mariaDB) {
+    if (m_mariaDB) {
+        const auto procedures = m_backend.ReadAccountProcedures();
+        if (!procedures)
+            return false;
+        m_grantsRoles = !procedures->installed;
+    } else {
         const auto settings = m_database.SelectSQL("SELECT @@partial_revokes,@@mandatory_roles");
         m_literalNames = settings->ColumnAt(0).BooleanValue();
         if (!settings->StringAt(1).isEmpty())
@@ -445,10 +453,11 @@ bool imDB_MySQL::GroupMovePlanner::finish()
     if (m_mariaDB) {
         for (const QString& literal : m_revoked)
             m_plan << "REVOKE " + literal + " FROM " + m_account;
-        // The admin group's members grant the lower roles, which needs the admin option there. Its default role is
-        // set apart from the plan, where the rights allow: a login activates the database's role itself.
+        // Without the account procedures the admin group's members grant the roles themselves, which needs the admin
+        // option there. The default role is set apart from the plan, where the rights allow: a login activates the
+        // database's role itself.
         m_plan << "GRANT " + targetRole + " TO " + m_account +
-                      (m_targetOrder == kAdminGroup ? " WITH ADMIN OPTION" : "");
+                      (m_targetOrder == kAdminGroup && m_grantsRoles ? " WITH ADMIN OPTION" : "");
         return true;
     }
     if (!m_revoked.isEmpty())
@@ -487,12 +496,23 @@ bool imDB_MySQL::MoveAccountGroupStrict(const QString& user, const QString& grou
         QStringList plan;
         if (!BuildStrictGroupPlan(name, host, role, plan))
             return false;
-        started = true;
-        if (!ExecuteAccountCommands(plan, false))
+        const auto order = AccountGroupOrder(group);
+        const auto procedures = order ? CallsAccountProcedures() : std::nullopt;
+        if (!procedures)
             return false;
-        const QString account = AccountLiteral(name) + u'@' + AccountLiteral(host);
-        if (mariaDB && ExecuteAccountCommands({"SET DEFAULT ROLE " + AccountLiteral(role) + " FOR " + account}, false))
-            ResetAPIError();
+        started = true;
+        if (*procedures) {
+            // The procedure checks the account anew, and moves it as one step.
+            if (!CallAccountProcedure(kAssignGroup, {name, host, *order, 1}, false))
+                return false;
+        } else {
+            if (!ExecuteAccountCommands(plan, false))
+                return false;
+            const QString account = AccountLiteral(name) + u'@' + AccountLiteral(host);
+            if (mariaDB &&
+                ExecuteAccountCommands({"SET DEFAULT ROLE " + AccountLiteral(role) + " FOR " + account}, false))
+                ResetAPIError();
+        }
 
         QStringList check;
         if (!BuildStrictGroupPlan(name, host, role, check)) {

@@ -31,6 +31,24 @@ bool confirmNewSchema(const imDBProperties& properties, const QString& prefix, L
     return agreed;
 }
 
+// A database made before its admin group had account commands of its own: a server administrator may switch it.
+void offerAccountProcedures(imDB_MySQL& backend, const QString& database, LoginSplash& splash)
+{
+    if (backend.imPermissionLevel() != imPermissions::level::admin || !backend.AccountProceduresOutdated())
+        return;
+    splash.imShowSplash(false);
+    MessageDialog dialog;
+    dialog.IconType = MessageDialog::IconTypes::Caution;
+    dialog.Message = imStrings::imMySQLUIAccountProceduresOffer().replace("{database}", database);
+    dialog.Explanation = imStrings::imMySQLUIAccountProceduresChanges();
+    dialog.ActionButton.Caption = imStrings::imMySQLUIAccountProceduresSwitch();
+    dialog.CancelButton.Visible = true;
+    dialog.CancelButton.Caption = imStrings::imMySQLUIAccountProceduresLater();
+    if (dialog.ShowModal() == MessageDialog::Result::Action && !backend.SwitchAccountProcedures())
+        im::imMessageBox(backend.ErrorMessage());
+    splash.imShowSplash(true);
+}
+
 } // namespace
 
 Ref<imDB_MySQL> prepareServerSession(const Ref<imDBProperties>& properties, const QString& prefix, LoginSplash& splash,
@@ -64,6 +82,8 @@ Ref<imDB_MySQL> prepareServerSession(const Ref<imDBProperties>& properties, cons
             im::imMessageBox(notice);
             splash.imShowSplash(true);
         }
+        if (!isEmpty)
+            offerAccountProcedures(*backend, properties->DatabaseName, splash);
     } catch (const DatabaseException& error) {
         throw LoginFailure(error.Message);
     }

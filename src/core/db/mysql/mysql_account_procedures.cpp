@@ -1,0 +1,381 @@
+// The account commands of a database's admin group. Its members hold no right on the whole server: each command is a
+// procedure in the database that runs with the rights of the server administrator who made it, and first checks on
+// the server's grant tables that the account it acts on holds nothing but roles of this database. The program calls
+// them for a member of the admin group and keeps its plain statements for a server administrator.
+//
+// The procedures call nothing that a member could replace (no other procedure or function of the database), name every
+// table with its database, and build each statement from QUOTE()d parameters, so that no name or password can change
+// what a statement does. A failed step undoes the steps before it.
+#include "core/db/mysql/mysql_backend.h"
+
+#include "core/db/mysql/mysql_grants.h"
+#include "core/texts/texts.h"
+#include "platform/sql/mysql_database.h"
+
+namespace {
+
+enum GroupOrder { kAdminGroup = 0 };
+const char* const kGroupSuffixes[] = {"_admin", "_superuser", "_user", "_guest"};
+
+// QUOTE() escapes with backslashes, so the procedures are made under a mode that reads them so.
+const char* const kProcedureMode = "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'";
+const char* const kText = " VARCHAR(255) CHARACTER SET utf8mb4";
+
+struct ProcedureForm {
+    const char* name;
+    QString parameters;
+    int arguments;
+};
+
+const ProcedureForm& form(imDB_MySQL::AccountProcedure procedure)
+{
+    static const ProcedureForm forms[] = {
+        {"kp_account_create",
+         QString("IN p_name%1, IN p_host%1, IN p_password VARCHAR(1024) CHARACTER SET utf8mb4, IN p_group INT")
+             .arg(kText),
+         4},
+        {"kp_account_password",
+         QString("IN p_name%1, IN p_host%1, IN p_password VARCHAR(1024) CHARACTER SET utf8mb4").arg(kText), 3},
+        {"kp_account_group", QString("IN p_name%1, IN p_host%1, IN p_group INT, IN p_only INT").arg(kText), 4},
+        {"kp_account_rename", QString("IN p_name%1, IN p_host%1, IN p_new_name%1, IN p_new_host%1").arg(kText), 4},
+        {"kp_account_drop", QString("IN p_name%1, IN p_host%1").arg(kText), 2},
+    };
+    return forms[procedure];
+}
+
+// The pieces of the procedures' SQL, in the forms of one server.
+class ProcedureText {
+public:
+    explicit ProcedureText(bool mariaDB) : m_mariaDB(mariaDB) {}
+
+    // Runs the statement that `expression` builds.
+    QString run(const QString& expression) const
+    {
+        if (m_mariaDB)
+            return "EXECUTE IMMEDIATE " + expression + ";";
+        // The statement, which may carry a password, stays in the session's variable no longer than it must.
+        return "SET @kp_sql=" + expression +
+               "; PREPARE kp_stmt FROM @kp_sql; SET @kp_sql=NULL; EXECUTE kp_stmt; DEALLOCATE PREPARE kp_stmt;";
+    }
+    static QString account(const char* name = "p_name", const char* host = "p_host")
+    {
+        return QString("CONCAT(QUOTE(%1),'@',QUOTE(%2))").arg(name, host);
+    }
+    QString role(const QString& variable) const
+    {
+        return m_mariaDB ? "QUOTE(" + variable + ")" : "CONCAT(QUOTE(" + variable + "),'@''%''')";
+    }
+    // Whether the account holds the role, as an SQL condition.
+    QString holds(const QString& role) const
+    {
+        return m_mariaDB ? "EXISTS (SELECT 1 FROM mysql.roles_mapping WHERE BINARY User=BINARY p_name AND Host=p_host "
+                           "AND BINARY Role=BINARY " +
+                               role + ")"
+                         : "EXISTS (SELECT 1 FROM mysql.role_edges WHERE BINARY TO_USER=BINARY p_name AND "
+                           "TO_HOST=p_host AND BINARY FROM_USER=BINARY " +
+                               role + " AND FROM_HOST='%')";
+    }
+    static QString roleOf(const QString& index)
+    {
+        return "CASE " + index + " WHEN 0 THEN v_r0 WHEN 1 THEN v_r1 WHEN 2 THEN v_r2 WHEN 3 THEN v_r3 END";
+    }
+    // The four roles of the database of the procedure, named as the groups' catalogue names them.
+    static QString roleNames()
+    {
+        QString text;
+        for (int group = 0; group < 4; ++group) {
+            const QString name = QString("CONCAT(DATABASE(),'%1')").arg(kGroupSuffixes[group]);
+            text += QString("SET v_r%1=IF(CHAR_LENGTH(%2)<=32,%2,CONCAT('kp_',LEFT(SHA2(%2,256),29)));")
+                        .arg(group)
+                        .arg(name);
+        }
+        return text;
+    }
+    static QString refuse(const char* why)
+    {
+        return QString("SIGNAL SQLSTATE '42000' SET MYSQL_ERRNO=%1, MESSAGE_TEXT='%2';")
+            .arg(imDB_MySQL::kAccountCommandRefused)
+            .arg(why);
+    }
+    static QString refuseIf(const QString& condition, const char* why)
+    {
+        return "IF " + condition + " THEN " + refuse(why) + " END IF;";
+    }
+    // Refuses unless the account holds one of the database's roles and nothing else: no right of its own, on the
+    // server or on any database, and no other role; and it is not a role, nor the account the procedure runs as.
+    QString memberCheck() const
+    {
+        const QString own = "BINARY User=BINARY p_name AND Host=p_host";
+        QStringList other = {
+            "p_host=''",
+            "BINARY CONCAT(p_name,'@',p_host)=BINARY CURRENT_USER()",
+        };
+        if (m_mariaDB) {
+            other << "EXISTS (SELECT 1 FROM mysql.global_priv WHERE " + own +
+                         " AND (COALESCE(JSON_VALUE(Priv,'$.access'),0)<>0 OR "
+                         "COALESCE(JSON_VALUE(Priv,'$.is_role'),'false')<>'false'))"
+                  << "EXISTS (SELECT 1 FROM mysql.roles_mapping WHERE " + own +
+                         " AND NOT BINARY Role IN (v_r0,v_r1,v_r2,v_r3))"
+                  << "EXISTS (SELECT 1 FROM mysql.roles_mapping WHERE BINARY Role=BINARY p_name)";
+        } else {
+            QStringList columns;
+            for (const auto& [column, privilege] : mysqlGrants::AccountGlobalPrivilegeMap)
+                columns << column;
+            other << "EXISTS (SELECT 1 FROM mysql.user WHERE " + own + " AND 'Y' IN (" + columns.join(u',') + "))"
+                  << "EXISTS (SELECT 1 FROM mysql.global_grants WHERE BINARY USER=BINARY p_name AND HOST=p_host)"
+                  << "EXISTS (SELECT 1 FROM mysql.role_edges WHERE BINARY TO_USER=BINARY p_name AND TO_HOST=p_host "
+                     "AND NOT (FROM_HOST='%' AND BINARY FROM_USER IN (v_r0,v_r1,v_r2,v_r3)))"
+                  << "EXISTS (SELECT 1 FROM mysql.role_edges WHERE BINARY FROM_USER=BINARY p_name AND "
+                     "FROM_HOST=p_host)"
+                  << "(p_host='%' AND BINARY p_name IN (v_r0,v_r1,v_r2,v_r3))";
+        }
+        for (const char* table : {"db", "tables_priv", "columns_priv", "procs_priv", "proxies_priv"})
+            other << QString("EXISTS (SELECT 1 FROM mysql.%1 WHERE %2)").arg(table, own);
+        const QString member = holds("v_r0") + " OR " + holds("v_r1") + " OR " + holds("v_r2") + " OR " + holds("v_r3");
+        return refuseIf(other.join(" OR "), "The account holds more than roles of this database.") +
+               refuseIf("NOT (" + member + ")", "The account is no member of this database.");
+    }
+    // The same for the new name of an account, which must be one that nothing holds a right for.
+    static QString newAccountCheck(const char* name, const char* host)
+    {
+        return refuseIf(QString("%1='' OR %2=''").arg(name, host), "The account name is incomplete.");
+    }
+    QString defaultRole(const QString& roles) const
+    {
+        return m_mariaDB ? "CONCAT('SET DEFAULT ROLE '," + roles + ",' FOR '," + account() + ")"
+                         : "CONCAT('SET DEFAULT ROLE '," + roles + ",' TO '," + account() + ")";
+    }
+    bool mariaDB() const { return m_mariaDB; }
+
+private:
+    bool m_mariaDB;
+};
+
+const char* const kRoleVariables = "DECLARE v_r0, v_r1, v_r2, v_r3, v_role VARCHAR(255) CHARACTER SET utf8mb4;";
+
+QString procedureBody(imDB_MySQL::AccountProcedure procedure, const ProcedureText& sql)
+{
+    using P = imDB_MySQL;
+    const QString account = ProcedureText::account();
+    const QString group = "SET v_role=" + ProcedureText::roleOf("p_group") + ";" +
+                          ProcedureText::refuseIf("v_role IS NULL", "Unknown group of this database.");
+    switch (procedure) {
+    case P::kCreateAccount:
+        return QString(kRoleVariables) + "DECLARE v_made INT DEFAULT 0;" +
+               "DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF v_made=1 THEN " +
+               sql.run("CONCAT('DROP USER '," + account + ")") + " END IF; RESIGNAL; END;" +
+               ProcedureText::roleNames() + group + ProcedureText::newAccountCheck("p_name", "p_host") +
+               sql.run("CONCAT('CREATE USER '," + account + ",' IDENTIFIED BY ',QUOTE(p_password),' REQUIRE SSL')") +
+               "SET v_made=1;" + sql.run("CONCAT('GRANT '," + sql.role("v_role") + ",' TO '," + account + ")") +
+               sql.run(sql.defaultRole(sql.role("v_role")));
+    case P::kSetPassword:
+        return QString(kRoleVariables) + ProcedureText::roleNames() + sql.memberCheck() +
+               sql.run("CONCAT('ALTER USER '," + account + ",' IDENTIFIED BY ',QUOTE(p_password))");
+    case P::kRenameAccount:
+        return QString(kRoleVariables) + ProcedureText::roleNames() + sql.memberCheck() +
+               ProcedureText::newAccountCheck("p_new_name", "p_new_host") +
+               sql.run("CONCAT('RENAME USER '," + account + ",' TO '," +
+                       ProcedureText::account("p_new_name", "p_new_host") + ")");
+    case P::kDropAccount:
+        return QString(kRoleVariables) + ProcedureText::roleNames() + sql.memberCheck() +
+               sql.run("CONCAT('DROP USER '," + account + ")");
+    case P::kAssignGroup: break;
+    }
+
+    // Into a group, and with `p_only` out of the database's other groups. A failed step gives the account back the
+    // roles and the default roles it had.
+    QString held, defaults;
+    for (int i = 0; i < 4; ++i) {
+        held += QString("SET v_h%1=%2;").arg(i).arg(sql.holds(QString("v_r%1").arg(i)));
+        defaults += sql.mariaDB() ? QString()
+                                  : QString("SET v_d%1=EXISTS (SELECT 1 FROM mysql.default_roles WHERE BINARY "
+                                            "User=BINARY p_name AND Host=p_host AND BINARY DEFAULT_ROLE_USER=BINARY "
+                                            "v_r%1 AND DEFAULT_ROLE_HOST='%');")
+                                        .arg(i);
+    }
+    const QString heldAt = "CASE v_i WHEN 0 THEN v_h0 WHEN 1 THEN v_h1 WHEN 2 THEN v_h2 WHEN 3 THEN v_h3 END";
+    QString restoreDefaults;
+    if (sql.mariaDB()) {
+        restoreDefaults = sql.run(sql.defaultRole("IF(COALESCE(v_default,'')='','NONE',QUOTE(v_default))"));
+        defaults = "SET v_default=(SELECT JSON_VALUE(Priv,'$.default_role') FROM mysql.global_priv WHERE BINARY "
+                   "User=BINARY p_name AND Host=p_host);";
+    } else {
+        QStringList listed;
+        for (int i = 0; i < 4; ++i)
+            listed << QString("IF(v_d%1=1,%2,NULL)").arg(i).arg(sql.role(QString("v_r%1").arg(i)));
+        restoreDefaults =
+            sql.run(sql.defaultRole("COALESCE(NULLIF(CONCAT_WS(','," + listed.join(u',') + "),''),'NONE')"));
+    }
+    const auto loop = [](const QString& body) {
+        return "SET v_i=0; WHILE v_i<4 DO SET v_r=" + ProcedureText::roleOf("v_i") + "; " + body +
+               " SET v_i=v_i+1; END WHILE;";
+    };
+    const QString restore =
+        loop("SET v_now=" + sql.holds("v_r") + "; IF " + heldAt + "=1 AND v_now=0 THEN " +
+             sql.run("CONCAT('GRANT '," + sql.role("v_r") + ",' TO '," + account + ")") + " ELSEIF " + heldAt +
+             "=0 AND v_now=1 THEN " + sql.run("CONCAT('REVOKE '," + sql.role("v_r") + ",' FROM '," + account + ")") +
+             " END IF;") +
+        restoreDefaults;
+    const QString newDefault = sql.mariaDB() ? "IF p_only=1 OR COALESCE(v_default,'')='' THEN " +
+                                                   sql.run(sql.defaultRole(sql.role("v_role"))) + " END IF;"
+                                             : "IF p_only=1 THEN " + sql.run(sql.defaultRole(sql.role("v_role"))) +
+                                                   " ELSE " + sql.run(sql.defaultRole("'ALL'")) + " END IF;";
+    return QString(kRoleVariables) +
+           "DECLARE v_r, v_default VARCHAR(255) CHARACTER SET utf8mb4;"
+           "DECLARE v_h0, v_h1, v_h2, v_h3, v_d0, v_d1, v_d2, v_d3, v_now, v_i, v_started INT DEFAULT 0;"
+           "DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF v_started=1 THEN " +
+           restore + " END IF; RESIGNAL; END;" + ProcedureText::roleNames() + group + sql.memberCheck() + held +
+           defaults + "SET v_started=1;" + "IF p_only=1 THEN " +
+           loop("IF v_i<>p_group AND " + heldAt + "=1 THEN " +
+                sql.run("CONCAT('REVOKE '," + sql.role("v_r") + ",' FROM '," + account + ")") + " END IF;") +
+           " END IF;" + "IF NOT " + sql.holds("v_role") + " THEN " +
+           sql.run("CONCAT('GRANT '," + sql.role("v_role") + ",' TO '," + account + ")") + " END IF;" + newDefault;
+}
+
+} // namespace
+
+QStringList imDB_MySQL::AccountProcedureStatements() const
+{
+    const ProcedureText sql(dialect().isMariaDB());
+    QStringList statements = {kProcedureMode};
+    for (const AccountProcedure procedure :
+         {kCreateAccount, kSetPassword, kAssignGroup, kRenameAccount, kDropAccount}) {
+        const ProcedureForm& made = form(procedure);
+        statements << QString("DROP PROCEDURE IF EXISTS %1").arg(made.name)
+                   << QString("CREATE DEFINER=CURRENT_USER PROCEDURE %1(%2) SQL SECURITY DEFINER MODIFIES SQL DATA "
+                              "BEGIN %3 END")
+                          .arg(made.name, made.parameters, procedureBody(procedure, sql));
+    }
+    return statements;
+}
+
+std::optional<imDB_MySQL::AccountProcedureState> imDB_MySQL::ReadAccountProcedures()
+{
+    QStringList names;
+    for (const AccountProcedure procedure : {kCreateAccount, kSetPassword, kAssignGroup, kRenameAccount, kDropAccount})
+        names << AccountLiteral(form(procedure).name);
+    const bool mariaDB = dialect().isMariaDB();
+    const auto count = [this](const QString& sql, const QVariantList& values) {
+        const auto rows = m_connection->SelectSQL(sql, values);
+        return rows->RowCount() > 0 ? rows->ColumnAt(0).IntegerValue() : 0;
+    };
+    try {
+        AccountProcedureState state;
+        const auto routines = m_connection->SelectSQL(
+            "SELECT COUNT(*),MIN(DEFINER),MAX(DEFINER) FROM information_schema.ROUTINES WHERE "
+            "ROUTINE_SCHEMA=DATABASE() AND ROUTINE_TYPE='PROCEDURE' AND SECURITY_TYPE='DEFINER' AND ROUTINE_NAME IN (" +
+            names.join(u',') + ")");
+        state.installed = routines->RowCount() > 0 && routines->ColumnAt(0).IntegerValue() == names.size() &&
+                          routines->StringAt(1) == routines->StringAt(2);
+        if (state.installed) {
+            const QString definer = routines->StringAt(1);
+            const qsizetype at = definer.lastIndexOf(u'@');
+            state.makerExists = count("SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=?",
+                                      {definer.left(at), definer.mid(at + 1)}) > 0;
+        }
+        const QString admin = AccountRoleName(groupName(kAdminGroup));
+        if (admin.isEmpty())
+            return std::nullopt;
+        state.adminServerWide =
+            count("SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=? AND Create_user_priv='Y'",
+                  {admin, mariaDB ? "" : "%"}) > 0;
+        return state;
+    } catch (const DatabaseException& error) {
+        Fail(error.ErrorNumber, error.Message);
+        return std::nullopt;
+    }
+}
+
+QString imDB_MySQL::groupName(int order)
+{
+    return AccountDatabase() + kGroupSuffixes[order];
+}
+
+std::optional<bool> imDB_MySQL::CallsAccountProcedures()
+{
+    if (imPermissionLevel() == imPermissions::level::admin)
+        return false;
+    if (Error())
+        return std::nullopt;
+    const auto state = ReadAccountProcedures();
+    if (!state)
+        return std::nullopt;
+    if (state->installed && !state->makerExists) {
+        Fail(kAccountProcedureOwnerMissing, imStrings::imMySQLUIAccountProcedureOwnerMissing());
+        return std::nullopt;
+    }
+    return state->installed;
+}
+
+bool imDB_MySQL::CallAccountProcedure(AccountProcedure procedure, const QVariantList& values, bool conceal)
+{
+    const ProcedureForm& called = form(procedure);
+    return ExecuteAccountCommands(
+        {QString("CALL %1(%2)").arg(called.name, QStringList(called.arguments, "?").join(u','))}, conceal, {values});
+}
+
+bool imDB_MySQL::AccountProceduresOutdated()
+{
+    if (!Ready())
+        return false;
+    const auto state = ReadAccountProcedures();
+    return state && (!state->installed || !state->makerExists || state->adminServerWide);
+}
+
+bool imDB_MySQL::AdminGroupServerWide()
+{
+    if (!Ready())
+        return false;
+    const auto state = ReadAccountProcedures();
+    return state && state->adminServerWide;
+}
+
+// The admin group's role gives up what let it change every account of the server; on MariaDB its members, and the role
+// itself, also the admin option by which they could grant the database's roles to any account. The server
+// administrator who makes the procedures holds the roles with that option, which the procedures need.
+bool imDB_MySQL::SwitchAccountProcedures()
+{
+    if (!Ready())
+        return false;
+    const auto state = ReadAccountProcedures();
+    if (!state)
+        return false;
+    const bool mariaDB = dialect().isMariaDB();
+    QStringList statements = AccountProcedureStatements();
+    try {
+        QStringList roles;
+        const auto catalogue =
+            m_connection->SelectSQL("SELECT rolename FROM " + AccountRoleCatalog() + " AS g ORDER BY sortorder");
+        for (const RowSet& row : *catalogue)
+            roles << row.StringAt(0);
+        const QString admin = roleIdentity(roles[kAdminGroup]);
+        if (state->adminServerWide)
+            statements << "REVOKE CREATE USER ON *.* FROM " + admin;
+        if (mariaDB) {
+            QStringList literals;
+            for (const QString& role : roles)
+                literals << AccountLiteral(role);
+            const auto options = m_connection->SelectSQL(
+                "SELECT m.Role,m.User,m.Host FROM mysql.roles_mapping m WHERE m.Admin_option='Y' AND BINARY m.Role IN "
+                "(" +
+                literals.join(u',') +
+                ") AND BINARY CONCAT(m.User,'@',m.Host)<>BINARY CURRENT_USER() AND NOT EXISTS (SELECT 1 FROM "
+                "mysql.user c WHERE BINARY c.User=BINARY m.User AND c.Host=m.Host AND c.Create_user_priv='Y')");
+            for (const RowSet& row : *options) {
+                const QString holder = row.StringAt(2).isEmpty()
+                                           ? AccountLiteral(row.StringAt(1))
+                                           : AccountLiteral(row.StringAt(1)) + u'@' + AccountLiteral(row.StringAt(2));
+                statements << "REVOKE ADMIN OPTION FOR " + AccountLiteral(row.StringAt(0)) + " FROM " + holder;
+            }
+        } else if (m_connection
+                       ->SelectSQL("SELECT 1 FROM mysql.global_grants WHERE BINARY USER=? AND HOST='%' AND "
+                                   "PRIV='ROLE_ADMIN'",
+                                   {roles[kAdminGroup]})
+                       ->RowCount() > 0) {
+            statements << "REVOKE ROLE_ADMIN ON *.* FROM " + admin;
+        }
+    } catch (const DatabaseException& error) {
+        return Fail(error.ErrorNumber, error.Message);
+    }
+    return ExecuteAccountCommands(statements, false);
+}
