@@ -26,41 +26,46 @@ bool isContainer(const QString& controlType)
 
 LayoutTree::LayoutTree()
 {
-    // Rows are large, and each move of all of them costs as much as reading them.
-    m_rows.reserve(size_t(imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields").IntegerValue()));
     imDB::imTempTables->ForEachRow("SELECT * FROM screen_fields ORDER BY Priority, Modul, TabOrder", {},
                                    [this](const RowSet& row) { m_rows.emplace_back().record.readRow(row); });
-    measureDepths();
-    sortByDepth();
-    m_byName.reserve(qsizetype(m_rows.size()));
+    std::vector<Keys> keys;
+    keys.reserve(m_rows.size());
     for (const Row& row : m_rows)
-        m_byName.insert(key(row.record, row.record.ScreenFieldName), &row.record);
-    findProblems();
+        keys.push_back({key(row.record, row.record.ScreenFieldName), key(row.record, row.record.ParentName)});
+    measureDepths(keys);
+    sortByDepth(keys);
+    m_byName.reserve(qsizetype(m_rows.size()));
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_byName.insert(keys[i].own, &m_rows[i].record);
+    findProblems(keys);
 }
 
-void LayoutTree::measureDepths()
+void LayoutTree::measureDepths(const std::vector<Keys>& keys)
 {
-    QHash<QString, std::vector<Row*>> childrenByParent;
-    std::deque<Row*> reached;
-    for (Row& row : m_rows) {
-        if (isRootName(row.record.ParentName)) {
-            row.depth = 0;
-            reached.push_back(&row);
+    QMultiHash<QString, size_t> childrenByParent;
+    childrenByParent.reserve(qsizetype(m_rows.size()));
+    std::deque<size_t> reached;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (isRootName(m_rows[i].record.ParentName)) {
+            m_rows[i].depth = 0;
+            reached.push_back(i);
         } else {
-            childrenByParent[key(row.record, row.record.ParentName)].push_back(&row);
+            childrenByParent.insert(keys[i].parent, i);
         }
     }
     for (; !reached.empty(); reached.pop_front()) {
-        const Row& parent = *reached.front();
-        for (Row* child : childrenByParent.take(key(parent.record, parent.record.ScreenFieldName))) {
-            child->depth = parent.depth + 1;
-            reached.push_back(child);
+        const Row& parent = m_rows[reached.front()];
+        const QString& name = keys[reached.front()].own;
+        for (auto child = childrenByParent.find(name); child != childrenByParent.end() && child.key() == name;) {
+            m_rows[child.value()].depth = parent.depth + 1;
+            reached.push_back(child.value());
+            child = childrenByParent.erase(child);
         }
     }
 }
 
 // Depths are small numbers: the rows of each depth keep their order, and each row moves once.
-void LayoutTree::sortByDepth()
+void LayoutTree::sortByDepth(std::vector<Keys>& keys)
 {
     int deepest = -1;
     for (const Row& row : m_rows)
@@ -70,11 +75,16 @@ void LayoutTree::sortByDepth()
     for (size_t i = 0; i < m_rows.size(); ++i)
         atDepth[m_rows[i].depth == kOutsideTree ? atDepth.size() - 1 : size_t(m_rows[i].depth)].push_back(i);
     std::vector<Row> sorted;
+    std::vector<Keys> sortedKeys;
     sorted.reserve(m_rows.size());
+    sortedKeys.reserve(keys.size());
     for (const auto& rows : atDepth)
-        for (const size_t i : rows)
+        for (const size_t i : rows) {
             sorted.push_back(std::move(m_rows[i]));
+            sortedKeys.push_back(std::move(keys[i]));
+        }
     m_rows = std::move(sorted);
+    keys = std::move(sortedKeys);
 }
 
 QString LayoutTree::rootName(const QString& windowName)
@@ -96,7 +106,7 @@ QString LayoutTree::problemKey(const ScreenFieldRecord& field)
 // of a row is the walk of its parent's row, so each row is followed once: up to a row whose end is known, to a verdict,
 // or back to a row on the way, which closes a cycle. The names of a walk compare ignoring case, those of the rows
 // exactly; on a screen whose names differ in case alone, every row walks by itself.
-void LayoutTree::findProblems()
+void LayoutTree::findProblems(const std::vector<Keys>& keys)
 {
     struct End {
         QString problem;
@@ -119,27 +129,28 @@ void LayoutTree::findProblems()
     QSet<QString> mixedScreens;
     caseless.reserve(qsizetype(m_rows.size()));
     m_problems.reserve(qsizetype(m_rows.size()));
-    for (const Row& row : m_rows) {
-        const ScreenFieldRecord& record = row.record;
-        const QString name = key(record, record.ScreenFieldName), folded = name.toLower();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const QString& name = keys[i].own;
+        const QString folded = name.toLower();
         if (const auto known = caseless.constFind(folded); known == caseless.constEnd())
             caseless.insert(folded, name);
         else if (known.value() != name)
-            mixedScreens.insert(key(record, {}));
+            mixedScreens.insert(key(m_rows[i].record, {}));
     }
 
     // The next row up, or the end where the walk stops.
-    const auto step = [&](const ScreenFieldRecord& record, qsizetype& next) -> std::optional<End> {
+    const auto step = [&](qsizetype row, qsizetype& next) -> std::optional<End> {
+        const ScreenFieldRecord& record = m_rows[size_t(row)].record;
         const QString& name = record.ParentName;
         if (text::same(name, rootName(record.WindowName)))
             return End{};
         if (name.isEmpty() || isRootName(name))
             return End{QString(invalid).replace("{parent}", name), {}};
-        const auto candidates = m_byName.values(key(record, name));
+        const QString& parentKey = keys[size_t(row)].parent;
         const auto lookUp = [&](QString problem) { return End{problem.replace("{parent}", name), name}; };
-        if (candidates.size() != 1)
+        if (m_byName.count(parentKey) != 1)
             return lookUp(missing);
-        const ScreenFieldRecord& parent = *candidates.front();
+        const ScreenFieldRecord& parent = *m_byName.value(parentKey);
         if (!isContainer(parent.ControlType))
             return lookUp(notContainer);
         if (parent.PanelIndex < 0)
@@ -154,7 +165,7 @@ void LayoutTree::findProblems()
     for (qsizetype start = 0; start < qsizetype(m_rows.size()); ++start) {
         const ScreenFieldRecord& first = m_rows[size_t(start)].record;
         if (state[size_t(start)] != kUnseen || !text::isOneOf(first.WindowName, {kMainWindowName, kLinkWindowName}) ||
-            mixedScreens.contains(key(first, {})))
+            (!mixedScreens.isEmpty() && mixedScreens.contains(key(first, {}))))
             continue;
         way.clear();
         for (qsizetype row = start;;) {
@@ -176,7 +187,7 @@ void LayoutTree::findProblems()
             state[size_t(row)] = kOnTheWay;
             way.push_back(row);
             qsizetype next = -1;
-            if (const auto end = step(m_rows[size_t(row)].record, next)) {
+            if (const auto end = step(row, next)) {
                 for (const qsizetype on : way)
                     ends[size_t(on)] = *end;
                 break;
@@ -193,7 +204,7 @@ void LayoutTree::findProblems()
             continue;
         const End& end = ends[i];
         const bool meetsItself = !end.lookedUp.isEmpty() && text::same(end.lookedUp, record.ScreenFieldName);
-        m_problems.insert(problemKey(record), meetsItself ? cycleAt(end.lookedUp) : end.problem);
+        m_problems.insert(keys[i].own + u'\n' + record.ParentName, meetsItself ? cycleAt(end.lookedUp) : end.problem);
     }
 }
 

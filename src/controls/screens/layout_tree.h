@@ -35,10 +35,15 @@ public:
     static QString key(const ScreenFieldRecord& field, const QString& name);
 
 private:
-    void measureDepths();
-    void sortByDepth();
+    // The keys of a row's own name and of its parent's, made once.
+    struct Keys {
+        QString own, parent;
+    };
+
+    void measureDepths(const std::vector<Keys>& keys);
+    void sortByDepth(std::vector<Keys>& keys);
     // The parent problem of every row, each chain followed only once.
-    void findProblems();
+    void findProblems(const std::vector<Keys>& keys);
     QString walkUp(const ScreenFieldRecord& field) const;
     static QString problemKey(const ScreenFieldRecord& field);
 
