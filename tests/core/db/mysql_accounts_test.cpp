@@ -601,10 +601,14 @@ TEST_F(MySQLAccounts, WithoutTheAccountThatMadeTheCommandsAMemberIsToldWhatToDo)
     ASSERT_TRUE(other.OpenSession(settingsFor(maker, "pw")));
     ASSERT_TRUE(other.SwitchAccountProcedures()) << other.ErrorMessage().toStdString();
     other.Close();
+    // That administrator did not make the roles, and the commands grant them all the same.
+    auto manager = member(0);
+    EXPECT_EQ(manager->UserCreateInGroup(account("late"), "pw", scratch().name() + "_guest"), "");
+    EXPECT_TRUE(manager->UserMoveToGroup(account("late"), scratch().name() + "_user"))
+        << manager->ErrorMessage().toStdString();
     root->ExecuteSQL("DROP USER " + accountLiteral(maker));
 
     EXPECT_TRUE(admin.AccountProceduresOutdated());
-    auto manager = member(0);
     EXPECT_FALSE(manager->UserDrop(members[3]));
     EXPECT_EQ(manager->ErrorMessage(), imStrings::imMySQLUIAccountProcedureOwnerMissing());
     EXPECT_THAT(membersOf("_guest"), ElementsAre(members[3] + "@%"));

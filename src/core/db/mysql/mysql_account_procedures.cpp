@@ -331,8 +331,10 @@ bool imDB_MySQL::AdminGroupServerWide()
 }
 
 // The admin group's role gives up what let it change every account of the server; on MariaDB its members, and the role
-// itself, also the admin option by which they could grant the database's roles to any account. The server
-// administrator who makes the procedures holds the roles with that option, which the procedures need.
+// itself, also the admin option by which they could grant the database's roles to any account. The procedures grant
+// the roles with the rights of the server administrator who makes them, which on MariaDB takes the admin option of
+// each role even for an account with every privilege: an administrator who lacks it (the one who made the roles is
+// gone, say) is given it in the server's table of role grants, which no GRANT can write without it.
 bool imDB_MySQL::SwitchAccountProcedures()
 {
     if (!Ready())
@@ -341,7 +343,8 @@ bool imDB_MySQL::SwitchAccountProcedures()
     if (!state)
         return false;
     const bool mariaDB = dialect().isMariaDB();
-    QStringList statements = AccountProcedureStatements();
+    QStringList statements;
+    QList<QVariantList> values;
     try {
         QStringList roles;
         const auto catalogue =
@@ -367,6 +370,27 @@ bool imDB_MySQL::SwitchAccountProcedures()
                                            : AccountLiteral(row.StringAt(1)) + u'@' + AccountLiteral(row.StringAt(2));
                 statements << "REVOKE ADMIN OPTION FOR " + AccountLiteral(row.StringAt(0)) + " FROM " + holder;
             }
+            const QString self = m_connection->SelectValue("SELECT CURRENT_USER()").StringValue();
+            const qsizetype at = self.lastIndexOf(u'@');
+            bool granted = false;
+            for (const QString& role : roles) {
+                const QVariantList row = {self.mid(at + 1), self.left(at), role};
+                if (m_connection
+                        ->SelectSQL(
+                            "SELECT 1 FROM mysql.roles_mapping WHERE Host=? AND BINARY User=? AND BINARY Role=? "
+                            "AND Admin_option='Y'",
+                            row)
+                        ->RowCount() > 0)
+                    continue;
+                while (values.size() < statements.size())
+                    values << QVariantList();
+                statements << "INSERT INTO mysql.roles_mapping (Host,User,Role,Admin_option) VALUES (?,?,?,'Y') ON "
+                              "DUPLICATE KEY UPDATE Admin_option='Y'";
+                values << row;
+                granted = true;
+            }
+            if (granted)
+                statements << "FLUSH PRIVILEGES";
         } else if (m_connection
                        ->SelectSQL("SELECT 1 FROM mysql.global_grants WHERE BINARY USER=? AND HOST='%' AND "
                                    "PRIV='ROLE_ADMIN'",
@@ -377,5 +401,7 @@ bool imDB_MySQL::SwitchAccountProcedures()
     } catch (const DatabaseException& error) {
         return Fail(error.ErrorNumber, error.Message);
     }
-    return ExecuteAccountCommands(statements, false);
+    // Last, since they are made under a mode of their own.
+    statements << AccountProcedureStatements();
+    return ExecuteAccountCommands(statements, false, values);
 }
