@@ -43,6 +43,7 @@ public:
     void FillListboxForID(const QString& ids);
     // `pattern` has its wildcards already.
     void FillListboxWithSearchResult(const QString& pattern);
+    void FillListboxWithAllRecords();
     void FillListboxRefresh();
     // The same records and selection with the columns that are chosen now.
     void ReloadListColumns();

@@ -82,6 +82,25 @@ TEST_F(ToolbarTest, SearchesInTheChosenWayWhichIsRememberedFromTheNextSearchOn)
     EXPECT_EQ(dataBox().imGetActiveModul(), imModul::event);
 }
 
+// Return in the empty field is the way to list them all, whatever the field's menu says, and the field's tip says so.
+TEST_F(ToolbarTest, AnEmptyFieldListsEveryRecordInEveryMatchMode)
+{
+    EXPECT_THAT(find("searchfield")->Tooltip().toStdString(), HasSubstr("empty field lists every record"));
+    // Nothing in any field that a search looks at.
+    execute("INSERT INTO im_addresses (Phone) VALUES ('031 555 01 99')");
+    for (const char* mode : {"Is Exactly", "Begins with", "Ends with", "Contains"}) {
+        chooseInSearchMenu(mode);
+        search("meier");
+        type("searchfield", "");
+        press(Qt::Key_Return);
+        EXPECT_EQ(list()->RowCount(), 4) << mode;
+        EXPECT_EQ(list()->SelectedRowIndex(), 0) << mode;
+    }
+    restart();
+    press(Qt::Key_Return);
+    EXPECT_EQ(list()->RowCount(), 4);
+}
+
 TEST_F(ToolbarTest, AReturnThatWasPressedElsewhereSearchesNothing)
 {
     Main::WindowMain->cvCatchKey->SetFocus();

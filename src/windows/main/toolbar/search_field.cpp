@@ -65,13 +65,18 @@ void addModules(DesktopMenuItem& menu)
     }
 }
 
-void listMatches(imDataBox& box, const QString& pattern)
+// An empty text lists every record of the module, whatever the match mode: it is the one way to see them all.
+void listMatches(imDataBox& box, const QString& text, const MatchMode& mode)
 {
     const imModul module = box.imGetActiveModul();
     box.imSetActiveModul(module);
     {
         const WaitCursor waiting;
-        imDB::moduleControllers[module]->FillListboxWithSearchResult(pattern);
+        const auto controller = imDB::moduleControllers[module];
+        if (text.isEmpty())
+            controller->FillListboxWithAllRecords();
+        else
+            controller->FillListboxWithSearchResult(mode.before + text + mode.after);
     }
     const auto list = box.lists[module];
     list->SetFocus();
@@ -81,7 +86,10 @@ void listMatches(imDataBox& box, const QString& pattern)
 
 } // namespace
 
-ToolbarSearchField::ToolbarSearchField() : m_matchMode(storedMatchMode()) {}
+ToolbarSearchField::ToolbarSearchField() : m_matchMode(storedMatchMode())
+{
+    SetTooltip(imStrings::imToolbarSearchFieldTip());
+}
 
 void ToolbarSearchField::imCreateSearchMenu()
 {
@@ -136,6 +144,6 @@ void ToolbarSearchField::DoSearch()
         imDB::SUPRT->Save();
     }
     if (imUI::isAvailable(box->imGetActiveModul()))
-        listMatches(*box, mode.before + Text() + mode.after);
+        listMatches(*box, Text(), mode);
     imUI::imSetOSXToolbar();
 }
