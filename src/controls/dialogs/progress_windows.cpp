@@ -1,6 +1,7 @@
 #include "controls/dialogs/progress_windows.h"
 
 #include "controls/screens/screen_window.h"
+#include "core/app/app.h"
 #include "core/texts/texts.h"
 
 namespace {
@@ -32,9 +33,20 @@ WindowProgress::WindowProgress(const Ref<CancellableJob>& job)
     });
 }
 
+// A quit waits until the job has stopped, and then goes on by itself.
 bool WindowProgress::onCancelClosing(bool appQuitting)
 {
-    return (m_job && m_job->cancelIfRunning()) || DesktopWindow::onCancelClosing(appQuitting);
+    if (m_job && m_job->cancelIfRunning()) {
+        m_quitAfterJob |= appQuitting;
+        return true;
+    }
+    return DesktopWindow::onCancelClosing(appQuitting);
+}
+
+void WindowProgress::jobEnded()
+{
+    if (std::exchange(m_quitAfterJob, false))
+        App().imQuit();
 }
 
 void WindowProgress::onClosing()

@@ -41,10 +41,14 @@ public:
     // Off until a finished job starts it; then it closes the window, unless the link window is shown.
     Timer Timer1{5000};
 
+    // Told by the job once it has ended: a quit that stopped it goes on.
+    void jobEnded();
+
 protected:
     bool onCancelClosing(bool appQuitting) override;
     void onClosing() override;
 
 private:
     Ref<CancellableJob> m_job;
+    bool m_quitAfterJob = false;
 };

@@ -102,4 +102,5 @@ void BackgroundJob::showResult()
         im::imMessageBox(m_failure);
     else if (!m_cancelled)
         window->Timer1.SetRunMode(Timer::RunModes::Single);
+    window->jobEnded();
 }

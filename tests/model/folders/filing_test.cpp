@@ -112,6 +112,17 @@ TEST_F(Filing, ACancelKeepsWhatWasFiled)
     EXPECT_LT(kept, 500000);
 }
 
+// Ctrl+Q stops the job first, and the program ends once it has stopped, without a second quit.
+TEST_F(Filing, AQuitDuringAJobEndsTheProgramOnceTheJobHasStopped)
+{
+    imProgress::RunTagging(imModul::address, manyIds(), "3", "Board");
+    const auto window = existingWindow<WindowProgress>();
+    ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->Value() > 0; }, 20000));
+    press(Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }, 20000));
+    EXPECT_LT(count("im_key_adr"), 500000);
+}
+
 TEST_F(Filing, AFailureFilesNothing)
 {
     imProgress::RunTagging(imModul::address, {"1", "2", "3 OR 1"}, "3", "Board");
