@@ -41,6 +41,11 @@ RichAutoCompleteWindow::RichAutoCompleteWindow(const Ref<RichTextEditor>& editor
         if (const auto editor = m_editor.lock(); editor && isShown())
             editor->closeAutoCompleteWindow();
     });
+    // So does any other window that takes the keyboard: the editor's own, under a click or a menu, or Find.
+    m_window->Deactivated.connect([this] {
+        if (const auto editor = m_editor.lock(); editor && editor->isAutoCompleteVisible() && isShown())
+            editor->closeAutoCompleteWindow();
+    });
 }
 
 RichAutoCompleteWindow::~RichAutoCompleteWindow()

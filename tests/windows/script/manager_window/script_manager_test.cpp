@@ -493,6 +493,16 @@ TEST_F(ScriptManager, TheCompletionListIsOnlyEverBesideTheCaretOfItsScript)
     click("ScriptEditor");
     EXPECT_FALSE(listShown());
     EXPECT_EQ(editor->getText(), "MsgBox Get");
+    // So does another window that takes the keyboard, such as Find.
+    editor->setInsertionPoint(0, 10, true);
+    type("\t");
+    ASSERT_TRUE(listShown());
+    activate(*window->shell());
+    choose("EditFindReplace");
+    EXPECT_FALSE(listShown());
+    window->sarWindow.lock()->Close();
+    activate(*window->shell());
+    editor->SetFocus();
     editor->setInsertionPoint(0, 10, true);
     type("\t");
     ASSERT_TRUE(listShown());
