@@ -160,11 +160,14 @@ TEST_F(OnMySQL8, TheGroupsAreRolesWithAHost)
                                    HasSubstr("PREPARE kp_stmt FROM @kp_sql; SET @kp_sql=NULL;"),
                                    Not(HasSubstr("EXECUTE IMMEDIATE")), Not(HasSubstr("roles_mapping")))))
             << procedure;
-    EXPECT_THAT(statements(),
-                Contains(AllOf(HasSubstr("PROCEDURE kp_account_group("),
-                               HasSubstr("FROM mysql.role_edges WHERE BINARY TO_USER=BINARY p_name"),
-                               HasSubstr("FROM mysql.global_grants"), HasSubstr("'Y' IN (Select_priv,"),
-                               HasSubstr("CONCAT(QUOTE(v_role),'@''%''')"), HasSubstr("mysql.default_roles"))));
+    EXPECT_THAT(
+        statements(),
+        Contains(AllOf(HasSubstr("PROCEDURE kp_account_group("),
+                       HasSubstr("FROM mysql.role_edges WHERE BINARY TO_USER=BINARY p_name"),
+                       HasSubstr("FROM mysql.global_grants"), HasSubstr("'Y' IN (Select_priv,"),
+                       HasSubstr("CONCAT(QUOTE(v_role),'@''%''')"), HasSubstr("mysql.default_roles"),
+                       HasSubstr("CONCAT('ALTER USER ',CONCAT(QUOTE(p_name),'@',QUOTE(p_host)),' DEFAULT ROLE ',"),
+                       Not(HasSubstr("SET DEFAULT ROLE")))));
 }
 
 // Where the database has the procedures, a member's commands call them with the account as values, and a server

@@ -140,10 +140,11 @@ public:
     {
         return refuseIf(QString("%1='' OR %2=''").arg(name, host), "The account name is incomplete.");
     }
+    // MySQL 8 sets default roles by ALTER USER, which a prepared statement may run there.
     QString defaultRole(const QString& roles) const
     {
         return m_mariaDB ? "CONCAT('SET DEFAULT ROLE '," + roles + ",' FOR '," + account() + ")"
-                         : "CONCAT('SET DEFAULT ROLE '," + roles + ",' TO '," + account() + ")";
+                         : "CONCAT('ALTER USER '," + account() + ",' DEFAULT ROLE '," + roles + ")";
     }
     bool mariaDB() const { return m_mariaDB; }
 
@@ -330,6 +331,34 @@ bool imDB_MySQL::AdminGroupServerWide()
     return state && state->adminServerWide;
 }
 
+void imDB_MySQL::RoleAdminOptionStatements(const QStringList& roles, QStringList& statements,
+                                           QList<QVariantList>& values)
+{
+    const QString self = m_connection->SelectValue("SELECT CURRENT_USER()").StringValue();
+    const qsizetype at = self.lastIndexOf(u'@');
+    bool granted = false;
+    for (const QString& role : roles) {
+        const QVariantList row = {self.mid(at + 1), self.left(at), role};
+        if (m_connection->SelectSQL("SELECT 1 FROM mysql.user WHERE BINARY User=? AND Host='' AND is_role='Y'", {role})
+                    ->RowCount() == 0 ||
+            m_connection
+                    ->SelectSQL(
+                        "SELECT 1 FROM mysql.roles_mapping WHERE Host=? AND BINARY User=? AND BINARY Role=? AND "
+                        "Admin_option='Y'",
+                        row)
+                    ->RowCount() > 0)
+            continue;
+        while (values.size() < statements.size())
+            values << QVariantList();
+        statements << "INSERT INTO mysql.roles_mapping (Host,User,Role,Admin_option) VALUES (?,?,?,'Y') ON DUPLICATE "
+                      "KEY UPDATE Admin_option='Y'";
+        values << row;
+        granted = true;
+    }
+    if (granted)
+        statements << "FLUSH PRIVILEGES";
+}
+
 // The admin group's role gives up what let it change every account of the server; on MariaDB its members, and the role
 // itself, also the admin option by which they could grant the database's roles to any account. The procedures grant
 // the roles with the rights of the server administrator who makes them, which on MariaDB takes the admin option of
@@ -370,27 +399,7 @@ bool imDB_MySQL::SwitchAccountProcedures()
                                            : AccountLiteral(row.StringAt(1)) + u'@' + AccountLiteral(row.StringAt(2));
                 statements << "REVOKE ADMIN OPTION FOR " + AccountLiteral(row.StringAt(0)) + " FROM " + holder;
             }
-            const QString self = m_connection->SelectValue("SELECT CURRENT_USER()").StringValue();
-            const qsizetype at = self.lastIndexOf(u'@');
-            bool granted = false;
-            for (const QString& role : roles) {
-                const QVariantList row = {self.mid(at + 1), self.left(at), role};
-                if (m_connection
-                        ->SelectSQL(
-                            "SELECT 1 FROM mysql.roles_mapping WHERE Host=? AND BINARY User=? AND BINARY Role=? "
-                            "AND Admin_option='Y'",
-                            row)
-                        ->RowCount() > 0)
-                    continue;
-                while (values.size() < statements.size())
-                    values << QVariantList();
-                statements << "INSERT INTO mysql.roles_mapping (Host,User,Role,Admin_option) VALUES (?,?,?,'Y') ON "
-                              "DUPLICATE KEY UPDATE Admin_option='Y'";
-                values << row;
-                granted = true;
-            }
-            if (granted)
-                statements << "FLUSH PRIVILEGES";
+            RoleAdminOptionStatements(roles, statements, values);
         } else if (m_connection
                        ->SelectSQL("SELECT 1 FROM mysql.global_grants WHERE BINARY USER=? AND HOST='%' AND "
                                    "PRIV='ROLE_ADMIN'",

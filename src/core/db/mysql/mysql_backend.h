@@ -226,6 +226,10 @@ private:
     // Whether the account commands of the logged-in account go through the procedures: not for a server
     // administrator, nor where there are none; nothing after a failure, which is recorded.
     std::optional<bool> CallsAccountProcedures();
+    // On MariaDB granting a role takes its admin option, even for an account with every privilege, and no GRANT can
+    // give it without: the statements that write it into the server's table of role grants for the logged-in server
+    // administrator, for each of the roles that exists and that it lacks it for. Throws DatabaseException.
+    void RoleAdminOptionStatements(const QStringList& roles, QStringList& statements, QList<QVariantList>& values);
     bool CallAccountProcedure(AccountProcedure procedure, const QVariantList& values, bool conceal);
     // The name of a group of the current database by its place (0 admin to 3 guest), and the place of a group's name.
     QString groupName(int order);

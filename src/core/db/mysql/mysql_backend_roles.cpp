@@ -74,6 +74,7 @@ bool imDB_MySQL::CreateUserGroupRights()
         return false;
     const bool mariaDB = dialect().isMariaDB();
     QStringList roles, statements;
+    QList<QVariantList> values;
     bool literalNames = false;
     try {
         const auto catalogue = m_connection->SelectSQL("SELECT groupname, rolename FROM " + AccountRoleCatalog() +
@@ -89,7 +90,10 @@ bool imDB_MySQL::CreateUserGroupRights()
                 return Fail(kFoundByBackend, imStrings::imMySQLUIRoleNameUsed() + role);
             statements << "CREATE ROLE IF NOT EXISTS " + roleIdentity(role);
         }
-        if (!mariaDB)
+        // Roles made by another administrator, whose grants the account procedures made under this one must make.
+        if (mariaDB)
+            RoleAdminOptionStatements(roles, statements, values);
+        else
             literalNames = m_connection->SelectValue("SELECT @@partial_revokes").BooleanValue();
     } catch (const DatabaseException& error) {
         return Fail(error.ErrorNumber, error.Message);
@@ -136,7 +140,7 @@ bool imDB_MySQL::CreateUserGroupRights()
                << "GRANT SELECT, INSERT, UPDATE, DELETE ON " + target + " TO " + roleIdentity(roles[2])
                << "GRANT SELECT ON " + target + " TO " + roleIdentity(roles[3]);
     statements << AccountProcedureStatements();
-    return ExecuteAccountCommands(statements, false);
+    return ExecuteAccountCommands(statements, false, values);
 }
 
 Ref<RowSet> imDB_MySQL::ShowGroups()
