@@ -76,8 +76,9 @@ void WindowLinkClass::addLists()
         imLinkSearchCancel();
         return false;
     });
+    // The window registers the pair of the selected rows, one at a time; so list B, like list A, lets one row be
+    // selected, and no highlighted record is left that would not be registered.
     for (const auto& listbox : imLinkListB->imListboxLinks) {
-        listbox->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
         listbox->FocusReceived.connect([this] {
             if (!m_closingSearch && isEmpty(*imLinkListB))
                 showSearchField(*imLinkListB);

@@ -142,14 +142,23 @@ TEST_F(LinkEditing, AClickOnTheScreenEditsOnlyALinkThatExists)
     EXPECT_TRUE(find(kNotes)->HasFocus());
 }
 
-TEST_F(LinkEditing, NeverSavesEmptyFieldsOverALinkThatWasNotShown)
+// Each press of Add New registers one person: a click with Control or Shift held does not gather more rows, so none
+// is left highlighted that the save would pass over.
+TEST_F(LinkEditing, RegistersTheOneSelectedRecordWhateverKeysTheClicksHeld)
 {
     open();
-    lists::clickCell(listB(), 1, imLinkList::kTextColumn, Qt::ShiftModifier);
-    ASSERT_EQ(notes(), "");
+    lists::clickCell(listB(), 1, imLinkList::kTextColumn);
+    lists::clickCell(listB(), 2, imLinkList::kTextColumn, Qt::ControlModifier);
+    lists::clickCell(listB(), 0, imLinkList::kTextColumn, Qt::ShiftModifier);
+    lists::clickCell(listB(), 2, imLinkList::kTextColumn, Qt::ControlModifier);
+    EXPECT_EQ(listB()->SelectedRowCount(), 1);
+    EXPECT_EQ(listB()->SelectedRowIndex(), 2);
+    ASSERT_EQ(buttons(), "[Cancel] [Delete] Add New");
     click(kEditSave);
+    type(kNotes, "vegetarian");
     click(kEditSave);
-    EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
+    EXPECT_THAT(registrations(), ElementsAre("101|201|pays later", "101|203|vegetarian"));
+    EXPECT_THAT(tickedRows(), ElementsAre(0, 2));
 }
 
 TEST_F(LinkEditing, AChangeByAnotherUserEndsTheEditAndIsShown)

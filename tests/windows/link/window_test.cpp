@@ -40,13 +40,6 @@ TEST_F(LinkWindowTest, OpensOnTheLinkOfTheFirstPair)
     lists::clickCell(listA(), 1, kText);
     EXPECT_THAT(tickedRows(), IsEmpty());
     EXPECT_EQ(notes(), "");
-
-    // With several events selected the ticks are left as they were.
-    lists::clickCell(listA(), 0, kText);
-    lists::clickCell(listB(), 1, kText, Qt::ShiftModifier);
-    EXPECT_EQ(notes(), "");
-    lists::clickCell(listA(), 1, kText);
-    EXPECT_THAT(tickedRows(), ElementsAre(0));
 }
 
 TEST_F(LinkWindowTest, EachTabShowsItsKindOfLink)
@@ -124,7 +117,8 @@ TEST_F(LinkWindowTest, ListCommandsChangeOnlyTheLists)
 {
     open();
     lists::clickCell(listB(), 1, kText);
-    lists::clickCell(listB(), 2, kText, Qt::ShiftModifier);
+    type("-");
+    lists::clickCell(listB(), 1, kText);
     type("-");
     EXPECT_THAT(names(listB()), ElementsAre("Pottery"));
     EXPECT_EQ(notes(), "pays later");
