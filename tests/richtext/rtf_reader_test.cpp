@@ -196,11 +196,12 @@ TEST(RtfReader, KeepsFieldResultsAndLinkTargets)
         {"{\\field{\\*\\fldinst { PAGE }}{\\fldrslt 7}} of 9", "<7>< of 9>"},
         {"{\\field{\\*\\fldinst DATE}{\\fldrslt{\\b 1 May}}}", "<b|1 May>"},
         {"{\\field{\\*\\fldinst {HYPERLINK \"x\"}}{\\fldrslt\\u233?}}", "<->x|\u00e9>"},
-        // Of two link instructions the last holds; a picture before the keyword makes the field no link.
+        // Of two link instructions the last holds, also past a picture; a picture before the first keyword makes the
+        // field no link.
         {"{\\field{\\*\\fldinst {HYPERLINK \"a\"}{HYPERLINK \"b\"}}{\\fldrslt x}}", "<->b|x>"},
         {"{\\field{\\*\\fldinst HYPERLINK \"a\" HYPERLINK \"b/HYPERLINK\"}{\\fldrslt x}}", "<->b/HYPERLINK|x>"},
         {"{\\field{\\*\\fldinst {\\pict\\pngblip 89504e}{HYPERLINK \"a\"}}{\\fldrslt x}}", "<x>"},
-        {"{\\field{\\*\\fldinst {HYPERLINK \"a\"}{\\*\\shppict{\\pict 00}}{HYPERLINK \"b\"}}{\\fldrslt x}}", "<->a|x>"},
+        {"{\\field{\\*\\fldinst {HYPERLINK \"a\"}{\\*\\shppict{\\pict 00}}{HYPERLINK \"b\"}}{\\fldrslt x}}", "<->b|x>"},
     };
     for (const auto& [rtf, expected] : cases)
         EXPECT_EQ(read(rtf), expected) << rtf.toStdString();

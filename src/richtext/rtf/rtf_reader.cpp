@@ -491,9 +491,12 @@ void RTFReader::groupEnd()
     m_state = std::move(m_saved.back());
     m_saved.pop_back();
     oStyleAttributes = m_state.style;
-    // Of an instruction that holds a picture, only what comes before the picture can make the field a link.
-    if (leaving == Destination::FieldInstruction && m_state.destination != Destination::FieldInstruction)
-        m_state.fieldTarget = linkTarget(m_fieldPictureAt < 0 ? fldinstText : fldinstText.left(m_fieldPictureAt));
+    // Of an instruction that holds a picture, only a link keyword before the picture makes the field a link; the
+    // target is then that of the last keyword, wherever it stands.
+    if (leaving == Destination::FieldInstruction && m_state.destination != Destination::FieldInstruction) {
+        const bool link = lastLinkKeyword(m_fieldPictureAt < 0 ? fldinstText : fldinstText.left(m_fieldPictureAt)) >= 0;
+        m_state.fieldTarget = link ? linkTarget(fldinstText) : QString();
+    }
     if (leaving == Destination::ColorTable && m_state.destination != Destination::ColorTable && arColors.empty())
         arColors.push_back(QColor(0, 0, 0));
 }
