@@ -116,12 +116,17 @@ bool hasSubsetTag(const std::string& name)
            std::all_of(name.begin() + 1, name.begin() + 7, [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-// Six capitals that differ from font to font of one file, and stay the same when the same file is written again.
-std::string subsetTag(const std::string& name, QPDFObjGen font)
+// Six capitals taken from the font's name and from the glyphs that its subset holds: two subsets of one font differ,
+// also where one comes from a template, and the same file written again gets the same tags.
+std::string subsetTag(const std::string& name, QPDFObjectHandle program)
 {
     uint64_t hash = 14695981039346656037ULL;
-    for (const char c : name + ':' + std::to_string(font.getObj()))
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    const auto add = [&hash](unsigned char c) { hash = (hash ^ c) * 1099511628211ULL; };
+    for (const char c : name)
+        add(static_cast<unsigned char>(c));
+    const auto data = program.getRawStreamData();
+    for (size_t i = 0; i < data->getSize(); ++i)
+        add(data->getBuffer()[i]);
     std::string tag;
     for (int i = 0; i < 6; ++i, hash /= 26)
         tag += char('A' + hash % 26);
@@ -150,11 +155,16 @@ void tagSubsets(QPDF& drawings)
         }
         QPDFObjectHandle descriptor = described.getKey("/FontDescriptor");
         QPDFObjectHandle baseFont = described.getKey("/BaseFont");
-        if (!descriptor.isDictionary() || !baseFont.isName() || hasSubsetTag(baseFont.getName()) ||
-            !(descriptor.hasKey("/FontFile") || descriptor.hasKey("/FontFile2") || descriptor.hasKey("/FontFile3")))
+        if (!descriptor.isDictionary() || !baseFont.isName() || hasSubsetTag(baseFont.getName()))
             continue;
-        const QPDFObjectHandle name = QPDFObjectHandle::newName(
-            '/' + subsetTag(baseFont.getName(), described.getObjGen()) + '+' + baseFont.getName().substr(1));
+        QPDFObjectHandle program;
+        for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"})
+            if (descriptor.getKey(key).isStream())
+                program = descriptor.getKey(key);
+        if (!program.isStream())
+            continue;
+        const QPDFObjectHandle name = QPDFObjectHandle::newName('/' + subsetTag(baseFont.getName(), program) + '+' +
+                                                                baseFont.getName().substr(1));
         for (QPDFObjectHandle& each : named)
             each.replaceKey("/BaseFont", name);
         descriptor.replaceKey("/FontName", name);

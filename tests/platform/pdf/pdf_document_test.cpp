@@ -176,6 +176,29 @@ TEST_F(PdfDocumentTest, TemplatesStayVectorsWithTextThatCanBeRead)
         << "the template is not a picture";
 }
 
+// A template of our own holds a subset of the font that the page draws with as well: the two subsets are named apart.
+TEST_F(PdfDocumentTest, TwoSubsetsOfOneFontHaveTagsOfTheirOwn)
+{
+    const QString head = letterhead();
+    const QString path = start("same-font.pdf");
+    ASSERT_TRUE(pdf.OpenImportFile(head));
+    const int handle = pdf.ImportPage(1);
+    pdf.CloseImportFile();
+    EXPECT_TRUE(pdf.PlaceTemplateEx(handle, 0, 0, 0, 0));
+    pdf.SetFont("Liberation Serif", 700 << 20, 12);
+    pdf.WriteText(60, 600, "Booking 12345 confirmed");
+    ASSERT_TRUE(pdf.CloseFile());
+
+    const QString fonts = support::outputOf("pdffonts", {path});
+    QStringList names;
+    for (const auto& match :
+         QRegularExpression("^([A-Z]{6}\\+LiberationSerif-Bold) ", QRegularExpression::MultilineOption)
+             .globalMatch(fonts))
+        names << match.captured(1);
+    ASSERT_EQ(names.size(), 2) << fonts.toStdString();
+    EXPECT_NE(names[0], names[1]);
+}
+
 TEST_F(PdfDocumentTest, BadTemplatesAreRefusedAndTheDocumentGoesOn)
 {
     QFile damaged(support::inHome("damaged.pdf"));
