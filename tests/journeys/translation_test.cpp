@@ -31,7 +31,7 @@ protected:
         restart();
     }
 
-    // Label, page names, help tag and list columns, each as the screen shows them.
+    // Label, page names, help tag, list columns and the label made for a field, each as the screen shows them.
     static QStringList addressScreen()
     {
         const auto& addresses = window().imDataBox1->lists[imModul::address];
@@ -40,7 +40,8 @@ protected:
             headers << addresses->HeaderAt(column);
         return {window().imST("imST_adr_FirstName")->Text(),
                 window().find<imPanelBox>("imPanelBox_adr_Pages")->imTabBar1->imTabs.join(','),
-                window().imTF("imTF_adr_AcademicTitle")->Tooltip(), headers.join(',')};
+                window().imTF("imTF_adr_AcademicTitle")->Tooltip(), headers.join(','),
+                window().imST("imST_adr_LastName")->Text()};
     }
 };
 
@@ -59,14 +60,17 @@ TEST_F(TranslationJourney, TheAddressScreenSpeaksGermanOnceTheDesktopDoes)
     type("tfTranslatedFieldNames", QString(pages).replace("Contact", "Kontakt").replace("Files", "Dateien"));
     translate("imTF_adr_AcademicTitle", "HelpTag", "Zum Beispiel Dr. oder Prof.");
     translate("imTF_adr_City", "Caption", "Ort");
+    // The field's caption is also the text of the label beside it, which shows the translation as well.
+    translate("imTF_adr_LastName", "Caption", "Nachname");
     click("pbSave");
     click("pbClose");
     EXPECT_FALSE(existingWindow<WindowTranslatorClass>());
     EXPECT_EQ(addressScreen(), english) << "the screens in use keep the language that they were built in";
 
-    const QStringList german = {"Vorname",
-                                QString(english[1]).replace("Contact", "Kontakt").replace("Files", "Dateien"),
-                                "Zum Beispiel Dr. oder Prof.", QString(english[3]).replace("City", "Ort")};
+    const QStringList german = {
+        "Vorname", QString(english[1]).replace("Contact", "Kontakt").replace("Files", "Dateien"),
+        "Zum Beispiel Dr. oder Prof.", QString(english[3]).replace("City", "Ort").replace("Last name", "Nachname"),
+        "Nachname"};
     startIn("de");
     EXPECT_EQ(App().CurrentLanguage(), "DEUTSCH");
     EXPECT_EQ(addressScreen(), german);

@@ -51,6 +51,38 @@ void attach(DesktopControl& control, const Ref<DesktopControl>& host, int page)
     control.SetPanelIndex(page);
 }
 
+// A label is made for the field whose column ends its name, as imST_evt_StartDate for the column StartDate, and
+// shows that field's caption. It is that field's label while it shows the same caption.
+class LabelledFields {
+public:
+    explicit LabelledFields(const LayoutTree& tree)
+    {
+        for (const LayoutTree::Row& row : tree.rows())
+            if (!row.record.DBFieldName.isEmpty())
+                m_byColumn.insert(key(row.record, row.record.DBFieldName), &row.record);
+    }
+
+    // The translations of the field that `label` was made for; empty for any other field.
+    QString translationsFor(const ScreenFieldRecord& label) const
+    {
+        if (!text::same(label.ControlType, kLabelControlType))
+            return {};
+        const QString column = label.ScreenFieldName.section(u'_', 2);
+        const ScreenFieldRecord* field = column.isEmpty() ? nullptr : m_byColumn.value(key(label, column));
+        return field && field->Caption == label.Caption ? field->JSON : QString();
+    }
+
+private:
+    static inline const QString kLabelControlType = QStringLiteral("caption");
+
+    static QString key(const ScreenFieldRecord& field, const QString& column)
+    {
+        return (field.WindowName + u'/' + field.imModul + u'/' + column).toLower();
+    }
+
+    QHash<QString, const ScreenFieldRecord*> m_byColumn;
+};
+
 void makeRoomFor(const imField& field, const ScreenWindow& window)
 {
     const int right = field.x + field.Width;
@@ -112,6 +144,7 @@ void imDetailScreens::imCreateDetailScreen(const QString& windowName, Strictness
 void imDetailScreens::buildFields(const QString& windowName, bool strict)
 {
     const LoadingFields loading;
+    const LabelledFields labelled(tree());
     for (const LayoutTree::Row& row : tree().rows()) {
         const QString& rowWindow = row.record.WindowName;
         const bool isForAbsentWindow =
@@ -119,6 +152,7 @@ void imDetailScreens::buildFields(const QString& windowName, bool strict)
         if (windowName.isEmpty() ? isForAbsentWindow : !text::same(rowWindow, windowName))
             continue;
         const auto field = makeRef<imField>(row.record);
+        field->labelledFieldJSON = labelled.translationsFor(row.record);
         try {
             buildField(field, strict);
         } catch (const RuntimeException& error) {

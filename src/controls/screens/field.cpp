@@ -53,6 +53,13 @@ QString imField::translated(const QString& name, const QString& stored) const
     return imDB::imJSONValue(JSON, name, stored);
 }
 
+QString imField::translatedCaption() const
+{
+    const QString own = translated("Caption", Caption);
+    return own != Caption || labelledFieldJSON.isEmpty() ? own
+                                                         : imDB::imJSONValue(labelledFieldJSON, "Caption", Caption);
+}
+
 TextAlignments imField::textAlignment() const
 {
     return Alignment == kCentre  ? TextAlignments::Center

@@ -26,10 +26,13 @@ public:
 
     WeakRef<FieldControl> obj;
     WeakRef<LayoutOverlay> ov;
+    // Of a label that was made for a field and shows that field's caption: the field's translations. The label shows
+    // the field's translated caption in a language for which it has none of its own.
+    QString labelledFieldJSON;
 
     // `name` is the column whose stored text is `stored`; gives the text in the user's language.
     QString translated(const QString& name, const QString& stored) const;
-    QString translatedCaption() const { return translated("Caption", Caption); }
+    QString translatedCaption() const;
     QString translatedHelpTag() const { return translated("HelpTag", HelpTag); }
     QString ListInitialContents() const { return translated("DefaultValue", DefaultValue); }
     // Left for a justified field too, which only a text area can show.
