@@ -19,13 +19,14 @@ int onlyIndexOf(const QStringList& names, const QString& name)
     return int(std::ranges::find_if(names, matches) - names.begin());
 }
 
-void sortBy(DesktopListBox& list, int column, const QString& direction)
+void sortBy(DesktopListBox& list, int column, const QString& direction, bool sorts)
 {
     Main::WindowMain->imSetListSortHeading(refTo(&list), column);
     list.SetSortingColumn(column);
     list.SetColumnSortDirectionAt(column, text::same(direction, kAscending) ? ListSortDirection::Ascending
                                                                             : ListSortDirection::Descending);
-    list.Sort();
+    if (sorts)
+        list.Sort();
 }
 
 void clearSort(DesktopListBox& list)

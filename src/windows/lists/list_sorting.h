@@ -16,7 +16,8 @@ bool isDirection(const QString& word);
 int onlyIndexOf(const QStringList& names, const QString& name);
 
 // Sorts a list of the main window and marks the column's header.
-void sortBy(DesktopListBox& list, int column, const QString& direction);
+// `sorts` false only marks the header and the direction, for rows that came in that order already.
+void sortBy(DesktopListBox& list, int column, const QString& direction, bool sorts = true);
 // Takes the mark away. The rows stay as they are.
 void clearSort(DesktopListBox& list);
 

@@ -58,7 +58,8 @@ void imMainListSort::SetFields(const imListbox& list, const QStringList& fields)
     mFields[list.Name()] = fields;
 }
 
-bool imMainListSort::HeaderPressed(imListbox& list, imModul module, int column)
+bool imMainListSort::HeaderPressed(imListbox& list, imModul module, int column,
+                                   const std::function<bool()>& fillsInOrder)
 {
     const QString field = lookup(mFields, list.Name()).value(column);
     if (!list.IsSortable || field.isEmpty() || column >= list.ColumnCount())
@@ -66,18 +67,27 @@ bool imMainListSort::HeaderPressed(imListbox& list, imModul module, int column)
     const StoredSort before = storedSort(module);
     const bool turns = text::same(before.field, field) && text::same(before.direction, lists::kAscending);
     const StoredSort sort{field, turns ? lists::kDescending : lists::kAscending};
-    lists::sortBy(list, column, sort.direction);
     store(module, sort);
+    // A long list is read again in its new order, which the engine gives from the first rows on.
+    if (!fillsInOrder || !fillsInOrder())
+        lists::sortBy(list, column, sort.direction);
     return true;
 }
 
-void imMainListSort::Apply(imListbox& list, imModul module) const
+std::optional<imMainListSort::KeptSort> imMainListSort::Kept(const imListbox& list, imModul module) const
 {
-    lists::clearSort(list);
     const StoredSort sort = storedSort(module);
     const int column = lists::onlyIndexOf(lookup(mFields, list.Name()), sort.field);
-    if (lists::isDirection(sort.direction) && column >= 0 && column < list.ColumnCount())
-        lists::sortBy(list, column, sort.direction);
+    if (!lists::isDirection(sort.direction) || column < 0 || column >= list.ColumnCount())
+        return std::nullopt;
+    return KeptSort{column, !text::same(sort.direction, lists::kAscending)};
+}
+
+void imMainListSort::Apply(imListbox& list, imModul module, bool inOrder) const
+{
+    lists::clearSort(list);
+    if (const auto kept = Kept(list, module))
+        lists::sortBy(list, kept->column, kept->descending ? lists::kDescending : lists::kAscending, !inOrder);
 }
 
 } // namespace imUI

@@ -45,6 +45,9 @@ public:
     void FillListboxWithSearchResult(const QString& pattern);
     void FillListboxWithAllRecords();
     void FillListboxRefresh();
+    // Fills the list again in the order of a header sort of `column`, which is stored already, where the engine gives
+    // that order and the list is long; false leaves the sort to the list.
+    bool FillsInOrderOf(const imListbox& list, int column);
     // The same records and selection with the columns that are chosen now.
     void ReloadListColumns();
     // Gives the list its columns and their headers. Every fill does so itself.

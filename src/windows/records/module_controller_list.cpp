@@ -4,6 +4,7 @@
 #include "core/db/backend.h"
 #include "core/db/session/field_translations.h"
 #include "core/db/session/session.h"
+#include "core/settings/support.h"
 #include "model/lists/list_columns.h"
 #include "model/records/record_statements.h"
 #include "platform/sql/row_pages.h"
@@ -54,6 +55,33 @@ std::optional<std::vector<RecordField>> setUpColumns(imListbox& list, const Modu
 
 // The rows of a long list come in pages, and the first of them at once.
 constexpr int kFirstPageRows = 200;
+// A list this long is sorted by a header click as the engine reads it again, rather than by sorting every row itself;
+// a shorter one sorts at once and keeps its selection.
+constexpr int kEngineSortsFrom = 20'000;
+
+// Whether the engine orders the column as the list's own header sort does: a text column in the order of the user's
+// language.
+bool engineSorts(const imListbox& list, int column, const RecordField& field)
+{
+    return !imDB::SUPRT->DoQuickSort && !imDB::connection().LanguageCollation().isEmpty() &&
+           text::same(list.ColumnTagAt(column).toString(), "TEXT") && text::same(field.DBFieldType, "text") &&
+           !field.DBFieldName.isEmpty();
+}
+
+// The order of the module's kept sort and then the list's own, where the engine can give it; else empty, and the list
+// sorts itself once the rows are in.
+QString keptOrder(const imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& order)
+{
+    const auto kept = Main::WindowMain->imGetMainListSort()->Kept(list, module);
+    if (!kept || kept->column >= std::ssize(fields) || !engineSorts(list, kept->column, fields[kept->column]))
+        return {};
+    QString terms = imDB::imDatabase->OrderedText(records::sqlName(fields[kept->column].DBFieldName));
+    if (kept->descending)
+        terms += " DESC";
+    if (!order.isEmpty())
+        terms += ", " + order.section(" BY ", 1);
+    return " ORDER BY " + terms;
+}
 
 // Each term of the ORDER BY clause, and the id last, so that the rows have one order whatever the plan.
 QString completeOrder(const QString& order, bool scanned)
@@ -113,15 +141,14 @@ private:
 // The first page is read at once by the plan that walks an index to the first rows. The rest is read on another
 // thread by the plan of a scan and a sort, which is twice as fast over all rows, and is added between events; that
 // read starts from the first row and passes over the first page's.
-void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& source,
+void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& from,
              const QString& order)
 {
     list.keepRecordTags(module);
     const auto reader = std::make_shared<RowReader>(list, fields);
     Database& connection = imDB::connection();
-    const QString from = source.chopped(order.size());
     if (!connection.ReadsInBackground()) {
-        reader->addAll({connection.SelectSQL(reader->select() + source)});
+        reader->addAll({connection.SelectSQL(reader->select() + from + order)});
         return;
     }
     const QString limit = QString(" LIMIT %1").arg(kFirstPageRows);
@@ -157,8 +184,9 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     const auto fields = setUpColumns(list, info());
     if (!fields)
         return;
-    addRows(list, pMod, *fields, m_listSource, m_listOrder);
-    Main::WindowMain->imGetMainListSort()->Apply(list, pMod);
+    const QString kept = keptOrder(list, pMod, *fields, m_listOrder);
+    addRows(list, pMod, *fields, m_listSource.chopped(m_listOrder.size()), kept.isEmpty() ? m_listOrder : kept);
+    Main::WindowMain->imGetMainListSort()->Apply(list, pMod, !kept.isEmpty());
     list.SetVisible(true);
     if (list.arrivedRowCount() > 0) {
         list.imRowsAdded();
@@ -228,6 +256,19 @@ void imUI_ToSQL::FillListboxRefresh()
         list->DeleteAllRows();
         records::reportSearchError(error);
     }
+}
+
+bool imUI_ToSQL::FillsInOrderOf(const imListbox& list, int column)
+{
+    const auto shown = pListBox();
+    if (shown.get() != &list || m_listSource.isEmpty() ||
+        (!shown->isFilling() && shown->arrivedRowCount() < kEngineSortsFrom))
+        return false;
+    const auto fields = fieldsByColumn(info());
+    if (!fields || column >= std::ssize(*fields) || !engineSorts(*shown, column, (*fields)[column]))
+        return false;
+    FillListboxRefresh();
+    return true;
 }
 
 void imUI_ToSQL::ReloadListColumns()

@@ -1,6 +1,7 @@
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/records/record_fields.h"
+#include "platform/base/language_order.h"
 #include "support/records_fixture.h"
 #include "windows/links/link.h"
 #include "windows/lists/linked_list_sort.h"
@@ -70,6 +71,41 @@ TEST_F(Sorting, NamesSortInTheUsersLanguageUnlessTheQuickSortIsOn)
     showModule(imModul::address);
     listAll();
     EXPECT_THAT(column(0), ElementsAre("Aebi", "Oberli", "Zbinden", "dell'Acqua", "Ångström", "Öztürk", "Ščerbakov"));
+}
+
+// A kept sort of a text column comes from the engine in its order, so that the first page shows while the rest is
+// read, instead of the list waiting for every row to sort them itself; so does a header click on a long list.
+TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, FirstName, City) SELECT 'Name' || (i % 97), 'First' || i, "
+            "CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
+    const auto isSortedBy = [&](int column, bool descending) {
+        const auto cells = lists::column(list(), column);
+        auto expected = cells;
+        std::ranges::stable_sort(expected, [&](const std::string& a, const std::string& b) {
+            const int order = text::LanguageOrder::user().compare(QString::fromStdString(a), QString::fromStdString(b));
+            return descending ? order > 0 : order < 0;
+        });
+        return cells == expected;
+    };
+    listAll();
+    lists::clickHeader(list(), kCity);
+    EXPECT_TRUE(list()->isFilling());
+    EXPECT_EQ(list()->CellTextAt(0, kCity), "Ägeri");
+    lists::clickHeader(list(), kCity);
+    EXPECT_TRUE(list()->isFilling());
+    EXPECT_EQ(list()->HeadingIndex(), kCity);
+    EXPECT_TRUE(isSortedBy(kCity, true));
+
+    restart();
+    listAll();
+    EXPECT_TRUE(list()->isFilling());
+    EXPECT_EQ(list()->arrivedRowCount(), 200);
+    EXPECT_EQ(list()->HeadingIndex(), kCity);
+    EXPECT_EQ(list()->ColumnSortDirectionAt(kCity), ListSortDirection::Descending);
+    EXPECT_TRUE(isSortedBy(kCity, true));
+    EXPECT_EQ(list()->RowCount(), 30003);
 }
 
 TEST_F(Sorting, EveryModulesListSortsByItsHeaders)

@@ -35,7 +35,11 @@ void connectList(WindowMainClass& window, imListbox& list, imModul module)
 {
     list.SelectionChanged.connect([module] { imLink::imSyncLinkedData(module, true); });
     list.HeaderPressed.connect([&window, &list, module](int column) {
-        return window.isSettingSortHeading() || window.imGetMainListSort()->HeaderPressed(list, module, column);
+        const auto fillsInOrder = [&list, module, column] {
+            return imDB::moduleControllers[module]->FillsInOrderOf(list, column);
+        };
+        return window.isSettingSortHeading() ||
+               window.imGetMainListSort()->HeaderPressed(list, module, column, fillsInOrder);
     });
     list.ColumnsResized.connect([&list, module] { storeColumnWidths(list, moduleInfo(module).table); });
 }
