@@ -2,6 +2,8 @@
 #include "controls/fields/text_fields.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
+#include "platform/base/language_order.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/sqlite_engine.h"
 #include "support/records_fixture.h"
@@ -48,6 +50,14 @@ protected:
         {
             engine().open_v2(imDB::imDBProps->imDBFile.NativePath().toUtf8(), &m_database, SQLITE_OPEN_READONLY,
                              nullptr);
+            // The list's order is that of the user's language, and so is the base's.
+            engine().create_collation_v2(
+                m_database, "LANGUAGE", SQLITE_UTF8, nullptr,
+                [](void*, int sizeA, const void* a, int sizeB, const void* b) {
+                    return text::LanguageOrder::user().compareUtf8({static_cast<const char*>(a), size_t(sizeA)},
+                                                                   {static_cast<const char*>(b), size_t(sizeB)});
+                },
+                nullptr);
             const QString sameCache = "PRAGMA cache_size = " + value("PRAGMA cache_size").StringValue();
             engine().exec(m_database, sameCache.toUtf8(), nullptr, nullptr, nullptr);
         }
@@ -79,7 +89,7 @@ protected:
     static QString baseQuery(const QString& condition = "1 = 1")
     {
         return "SELECT " + kShownColumns + " FROM im_addresses WHERE " + condition +
-               " ORDER BY +LastName, +FirstName, +id";
+               " ORDER BY +LastName COLLATE LANGUAGE, +FirstName COLLATE LANGUAGE, +id";
     }
 
     static double secondsOfBase(const QString& condition = "1 = 1") { return secondsToStep(baseQuery(condition)); }
@@ -114,6 +124,65 @@ protected:
     double secondsUntilPainted(Command command)
     {
         return bench::seconds(untilPainted(command));
+    }
+
+    // The longest time that the window's events wait, from the command until all rows are in and painted: the
+    // command itself, or one turn of the event loop while the rest comes. The shortest of three runs.
+    template <class Command>
+    double longestWait(Command command)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto secondsSince = [](Clock::time_point start) {
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        double shortest = std::numeric_limits<double>::max();
+        for (int run = 0; run < 3; ++run) {
+            const auto start = Clock::now();
+            command();
+            list()->Refresh(true);
+            double longest = secondsSince(start);
+            while (list()->isFilling()) {
+                const auto turn = Clock::now();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                longest = std::max(longest, secondsSince(turn));
+            }
+            const auto painting = Clock::now();
+            list()->Refresh(true);
+            longest = std::max(longest, secondsSince(painting));
+            settle();
+            shortest = std::min(shortest, longest);
+        }
+        return shortest;
+    }
+
+    // The longest wait of showing all, a header sort of a column without an index and a search.
+    double longestWaitOfTheList(const std::function<void()>& showAll, const std::function<void()>& search)
+    {
+        showAll();
+        const int addresses = list()->RowCount();
+        while (list()->isFilling())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const double sorting = longestWait([&] { list()->PressHeader(3); });
+        imDB::SUPRT->MainListSortSettings.clear();
+        const double all = longestWait(showAll);
+        const double searching = longestWait(search);
+        std::printf("longest waits in milliseconds with %d addresses: show all %.1f, header sort %.1f, search %.1f\n",
+                    addresses, all * 1000, sorting * 1000, searching * 1000);
+        return std::max({all, searching, sorting});
+    }
+
+    // The first rows of all with the list sorted by its last names from Z to A, as a click on the header twice
+    // leaves it; the sort is kept, and forgotten afterwards.
+    double secondsToFirstRowsWithAKeptSort(const std::function<void()>& showAll)
+    {
+        showAll();
+        for (int press = 0; press < 2; ++press) {
+            list()->PressHeader(0);
+            settle();
+        }
+        const double seconds = secondsToFirstRows(showAll);
+        imDB::SUPRT->MainListSortSettings.clear();
+        return seconds;
     }
 
     double secondsToOpenAndSave()
@@ -166,6 +235,8 @@ TEST_F(Records, AMillionAddresses)
     const auto search = [&] { controller().FillListboxWithSearchResult("%Name123%"); };
     addRecords(1000);
     const double firstRowsOfFew = secondsToFirstRows(showAll);
+    const double keptSortOfFew = secondsToFirstRowsWithAKeptSort(showAll);
+    const double waitOfFew = longestWaitOfTheList(showAll, search);
     addRecords(kManyRecords - 1000);
     const double searchOfMany = secondsUntilPainted(search);
     addRecords(kMillion - kManyRecords);
@@ -173,18 +244,33 @@ TEST_F(Records, AMillionAddresses)
     controller().FillListboxForID("0");
     settle();
     const double before = bench::residentMegabytes();
+    bench::resetPeakMemory();
     const double allOfAMillion = secondsUntilPainted(showAll);
     ASSERT_EQ(list()->RowCount(), kMillion);
-    const double megabytes = bench::residentMegabytes() - before;
+    const double peak = bench::peakResidentMegabytes();
+    const double settled = bench::residentMegabytes();
+    const double megabytes = settled - before;
 
     const double firstRowsOfAMillion = secondsToFirstRows(showAll);
     const double searchOfAMillion = secondsUntilPainted(search);
-    std::printf("milliseconds: first rows %.1f against %.1f, search %.1f against %.1f, all %.1f\n",
-                firstRowsOfAMillion * 1000, firstRowsOfFew * 1000, searchOfAMillion * 1000, searchOfMany * 1000,
-                allOfAMillion * 1000);
+    QString searched = list()->imSQL.mid(list()->imSQL.indexOf(" FROM "));
+    searched.truncate(searched.indexOf(" ORDER BY "));
+    const double bareLike = secondsToStep("SELECT " + kShownColumns + searched);
+    const double keptSortOfAMillion = secondsToFirstRowsWithAKeptSort(showAll);
+    const double waitOfAMillion = longestWaitOfTheList(showAll, search);
+    std::printf("milliseconds: first rows %.1f against %.1f, with a kept sort %.1f against %.1f, search %.1f against "
+                "%.1f and a bare LIKE %.1f, all %.1f, longest wait %.1f against %.1f; megabytes: %.0f before, %.0f "
+                "listed, %.0f at the peak\n",
+                firstRowsOfAMillion * 1000, firstRowsOfFew * 1000, keptSortOfAMillion * 1000, keptSortOfFew * 1000,
+                searchOfAMillion * 1000, searchOfMany * 1000, bareLike * 1000, allOfAMillion * 1000,
+                waitOfAMillion * 1000, waitOfFew * 1000, before, settled, peak);
     bench::report("records_first_rows_1000000_vs_1000", firstRowsOfAMillion / firstRowsOfFew, 1.5);
+    bench::report("records_first_rows_kept_sort_1000000_vs_1000", keptSortOfAMillion / keptSortOfFew, 1.5);
+    bench::report("records_longest_wait_1000000_vs_1000", waitOfAMillion / waitOfFew, 3);
     bench::report("records_search_1000000_vs_100000", searchOfAMillion / searchOfMany, 11);
-    bench::report("records_list_megabytes_per_100000", megabytes / (kMillion / kManyRecords), 25);
+    bench::report("records_search_1000000_vs_bare_like", searchOfAMillion / bareLike, 1.5);
+    bench::report("records_list_megabytes_per_100000", megabytes / (kMillion / kManyRecords), 10);
+    bench::report("records_list_peak_vs_settled_1000000", peak / settled, 1.3);
 }
 
 TEST_F(Records, PicturesCostTheListNoMoreThanTheEngine)

@@ -23,13 +23,29 @@ double seconds(Work&& work, int runs = 3)
     return best;
 }
 
-inline double residentMegabytes()
+inline double statusMegabytes(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:"))
+        if (line.starts_with(field + ":"))
             return std::stod(line.substr(line.find_first_of("0123456789"))) / 1024;
     return 0;
+}
+
+inline double residentMegabytes()
+{
+    return statusMegabytes("VmRSS");
+}
+
+// The largest resident memory since the last resetPeakMemory(), or since the start.
+inline double peakResidentMegabytes()
+{
+    return statusMegabytes("VmHWM");
+}
+
+inline void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Prints the line that tools/bench collects. A value above its limit falls short.
