@@ -110,7 +110,8 @@ private:
     // All in one transaction. Gives their statements.
     QStringList runAll(const std::vector<ObjectStatement>& statements);
     // Makes the indexes in the order of the user's language, where the connection has it, and drops those of another.
-    std::vector<ObjectStatement> orderedIndexChanges(const TextSet& existing) const;
+    std::vector<ObjectStatement> orderedIndexChanges(const RecordTable& table, const std::vector<FieldColumn>& fields,
+                                                     const TextSet& existing) const;
     // The names of the catalogue's objects of one type; a list that cannot be read is a StepFailure of `step`.
     TextSet catalogueNames(const QString& type, const QString& step, const QString& failure) const;
     // The same as run, but its failure is a StepFailure of `step`.
@@ -119,7 +120,8 @@ private:
     QString createStatement(const TableDefinition& table) const;
     QStringList codeTableNames() const;
     QString indexStatement(const QString& name, const QString& table, const QStringList& columns, bool unique) const;
-    std::vector<ObjectStatement> fieldIndexChanges(const RecordTable& table) const;
+    std::vector<ObjectStatement> fieldIndexChanges(const RecordTable& table,
+                                                   const std::vector<FieldColumn>& fields) const;
 
     Database& m_database;
     QString m_prefix;

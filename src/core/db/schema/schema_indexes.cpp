@@ -127,10 +127,11 @@ bool Schema::isFieldIndex(const Index& index, const RecordTable& table) const
     return index.columns.size() == 1 && text::same(index.name, fullName(fieldIndexName(table, index.columns[0])));
 }
 
-std::vector<Schema::ObjectStatement> Schema::fieldIndexChanges(const RecordTable& table) const
+std::vector<Schema::ObjectStatement> Schema::fieldIndexChanges(const RecordTable& table,
+                                                               const std::vector<FieldColumn>& fields) const
 {
     TextMap<bool> missing; // column to uniqueness
-    for (const FieldColumn& field : fieldsOf(table)) {
+    for (const FieldColumn& field : fields) {
         if (field.isIndexed && (field.isOwnColumn() || field.isStandard()))
             missing[field.name] = field.isUnique;
     }
@@ -155,10 +156,12 @@ std::vector<Schema::ObjectStatement> Schema::fieldIndexChanges(const RecordTable
 
 void Schema::createFieldIndexes(const RecordTable& table)
 {
-    runAll(fieldIndexChanges(table));
+    runAll(fieldIndexChanges(table, fieldsOf(table)));
 }
 
-std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const TextSet& existing) const
+std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const RecordTable& table,
+                                                                 const std::vector<FieldColumn>& fields,
+                                                                 const TextSet& existing) const
 {
     const QString collation = database().LanguageCollation();
     if (collation.isEmpty())
@@ -166,6 +169,8 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const TextSet& 
     std::vector<ObjectStatement> statements;
     const QString mark = orderMark();
     for (const OrderedIndex& index : kOrderedIndexes) {
+        if (!text::same(index.modul, table.modul))
+            continue;
         const QString wanted = fullName(orderedIndexStem(index) + mark);
         for (const QString& name : existing) {
             if (name.startsWith(fullName(orderedIndexStem(index)), Qt::CaseInsensitive) && !text::same(name, wanted))
@@ -173,11 +178,9 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const TextSet& 
         }
         // The layout names the table's columns; a column that it renamed or left out gets no index.
         TextSet columns;
-        if (const RecordTable* table = recordTableOf(index.modul)) {
-            for (const FieldColumn& field : fieldsOf(*table)) {
-                if (field.isOwnColumn())
-                    columns.insert(field.name);
-            }
+        for (const FieldColumn& field : fields) {
+            if (field.isOwnColumn())
+                columns.insert(field.name);
         }
         const bool hasColumns =
             std::ranges::all_of(index.columns, [&](const QString& column) { return columns.contains(column); });
@@ -196,14 +199,17 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const TextSet& 
 QStringList Schema::createIndexes()
 {
     const TextSet existing = catalogueNames("index", kIndexStep, QString(kIndexStep) + " : " + kListFailed);
-    std::vector<ObjectStatement> statements = orderedIndexChanges(existing);
+    std::vector<ObjectStatement> statements;
     for (const StandardIndex& index : standardIndexes()) {
         if (!existing.contains(fullName(index.name)))
             statements.push_back({kIndexStep, failed(kCreateFailed, index.name),
                                   indexStatement(index.name, index.table, index.columns, index.isUnique)});
     }
-    for (const RecordTable& table : recordTables())
-        std::ranges::move(fieldIndexChanges(table), std::back_inserter(statements));
+    for (const RecordTable& table : recordTables()) {
+        const std::vector<FieldColumn> fields = fieldsOf(table);
+        std::ranges::move(fieldIndexChanges(table, fields), std::back_inserter(statements));
+        std::ranges::move(orderedIndexChanges(table, fields, existing), std::back_inserter(statements));
+    }
     return runAll(statements);
 }
 
