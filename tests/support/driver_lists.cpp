@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPointer>
 #include <QPrinter>
 #include <QWindow>
 
@@ -171,21 +172,44 @@ namespace drags {
 
 namespace {
 
+// Where a drag goes: the control, and the point of its window that lay under it when the drag set out. A control that
+// closes on the way, such as a field that a deferred delete removes, leaves the pointer over that point of the window,
+// as on a desktop.
+struct Aim {
+    explicit Aim(const Spot& spot) : spot(spot)
+    {
+        if (const auto window = spot.control->Window()) {
+            shell = window->shell();
+            point = spot.control->widget()->mapTo(shell, spot.point);
+        }
+    }
+
+    Spot spot;
+    QPointer<QWidget> shell;
+    QPoint point;
+};
+
 // Sends a window what the desktop sends it during a drag.
 class DesktopDrag {
 public:
     DesktopDrag(const QMimeData& data, Qt::KeyboardModifiers modifiers) : m_data(data), m_modifiers(modifiers) {}
 
-    void moveTo(const Spot& spot)
+    void moveTo(const Aim& aim)
     {
-        QWidget* shell = spot.control->Window()->shell();
-        m_point = spot.control->widget()->mapTo(shell, spot.point);
-        if (m_window != shell->windowHandle()) {
-            leave();
-            m_window = shell->windowHandle();
-            send<QDragEnterEvent>();
+        QWidget* shell = aim.shell;
+        m_point = aim.point;
+        if (const auto window = aim.spot.control->Window()) {
+            shell = window->shell();
+            m_point = aim.spot.control->widget()->mapTo(shell, aim.spot.point);
         }
-        m_welcome = send<QDragMoveEvent>();
+        QWindow* handle = shell ? shell->windowHandle() : nullptr;
+        if (m_window != handle) {
+            leave();
+            m_window = handle;
+            if (m_window)
+                send<QDragEnterEvent>();
+        }
+        m_welcome = m_window && send<QDragMoveEvent>();
     }
 
     bool drop()
@@ -241,7 +265,7 @@ void startDrag(const Spot& from, const std::function<bool(const QMimeData&)>& ca
 bool dropData(const Spot& to, const QMimeData& data)
 {
     DesktopDrag drag(data, {});
-    drag.moveTo(to);
+    drag.moveTo(Aim(to));
     const bool taken = drag.drop();
     Driver::wait(1);
     return taken;
@@ -253,12 +277,13 @@ bool dragAndDrop(const Spot& from, const Spot& to, Qt::KeyboardModifiers modifie
                  const std::function<void()>& whileOver)
 {
     bool taken = false;
+    const Aim aim(to);
     startDrag(from, [&](const QMimeData& data) {
         DesktopDrag drag(data, modifiers);
-        drag.moveTo(to);
+        drag.moveTo(aim);
         if (whileOver) {
             whileOver();
-            drag.moveTo(to);
+            drag.moveTo(aim);
         }
         return taken = drag.drop();
     });
@@ -267,10 +292,13 @@ bool dragAndDrop(const Spot& from, const Spot& to, Qt::KeyboardModifiers modifie
 
 void dragAndCancel(const Spot& from, const std::vector<Spot>& way)
 {
+    std::vector<Aim> aims;
+    for (const auto& spot : way)
+        aims.emplace_back(spot);
     startDrag(from, [&](const QMimeData& data) {
         DesktopDrag drag(data, {});
-        for (const auto& spot : way)
-            drag.moveTo(spot);
+        for (const auto& aim : aims)
+            drag.moveTo(aim);
         drag.leave();
         return false;
     });

@@ -312,6 +312,25 @@ TEST_F(LayoutEditing, DeleteRemovesTheSelectedFieldsButNeverProtectedOnes)
     EXPECT_THAT(messages(), ElementsAre("Protected controls not deleted: 1"));
 }
 
+// A toolbox entry dragged onto a field right after Delete: the delete runs first, and the new field lands where the
+// deleted one lay, on the screen under the pointer.
+TEST_F(LayoutEditing, AToolboxEntryDroppedWhereADeletedFieldLayBecomesANewField)
+{
+    clickField(kDate);
+    const auto cover = overlay(kDate);
+    const QPoint middle(cover->Width() / 2, cover->Height() / 2);
+    const QPoint pointer = cover->originInWindow() + middle;
+    press(Qt::Key_Delete);
+    const auto made = dropNew("imTextField", {cover, middle});
+    EXPECT_FALSE(field(kDate));
+    EXPECT_EQ(rowsNamed(kDate), 0);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(inWindow(made->ScreenFieldName), pointer);
+    EXPECT_EQ(column(made->ScreenFieldName, "ParentName"), "imDataBox1");
+    EXPECT_THAT(selected(), ElementsAre(made->ScreenFieldName));
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
 TEST_F(LayoutEditing, ToolboxEntriesBecomeNewFieldsWithUniqueNamesAndColumns)
 {
     const QPoint spot = support::bareLayoutSpot() - QPoint(250, 30);
