@@ -504,6 +504,10 @@ TEST_F(MySQLAccounts, TheAdminGroupChangesOnlyTheAccountsOfItsDatabase)
     // A member of this database that also holds a right on another one.
     root->ExecuteSQL("GRANT SELECT ON `" + other.name() + "`.* TO " + accountLiteral(wide));
 
+    const auto dropStandIns = qScopeGuard([&] {
+        for (const QString& name : {server().user, foreign})
+            root->ExecuteSQL("DROP USER IF EXISTS " + accountLiteral(name, "localhost"));
+    });
     auto manager = member(0);
     const struct {
         const char* what;
@@ -520,6 +524,13 @@ TEST_F(MySQLAccounts, TheAdminGroupChangesOnlyTheAccountsOfItsDatabase)
         {"an account of no group dropped", [&] { return manager->UserDrop(bare); }},
         {"a member with a right elsewhere given a password", [&] { return manager->UserSetPassword("taken", wide); }},
         {"a member with a right elsewhere renamed", [&] { return manager->UserRename(wide, account("w2")).isEmpty(); }},
+        // The server would let such an account stand in for the other at the hosts it names.
+        {"an account made in the server administrator's name at another host",
+         [&] { return manager->UserCreateInGroup(server().user + "@localhost", "pw", db + "_admin").isEmpty(); }},
+        {"an account made in another database's member's name at another host",
+         [&] { return manager->UserCreateInGroup(foreign + "@localhost", "pw", db + "_guest").isEmpty(); }},
+        {"a member renamed into the server administrator's name at another host",
+         [&] { return manager->UserRename(members[3], server().user + "@localhost").isEmpty(); }},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
@@ -530,6 +541,11 @@ TEST_F(MySQLAccounts, TheAdminGroupChangesOnlyTheAccountsOfItsDatabase)
     EXPECT_TRUE(logsIn(server(), foreign, "pw-foreign"));
     EXPECT_TRUE(logsIn(server(), wide, "pw'" + wide));
     EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM mysql.user WHERE User=?", {bare}).IntegerValue(), 1);
+    EXPECT_EQ(
+        root->SelectValue("SELECT COUNT(*) FROM mysql.user WHERE User IN (?,?) AND Host<>'%'", {server().user, foreign})
+            .IntegerValue(),
+        0);
+    EXPECT_TRUE(logsIn(server(), members[3], "pw'" + members[3]));
     EXPECT_THAT(membersOf("_admin"), ElementsAre(members[0] + "@%"));
     EXPECT_THAT(membersOf("_guest"), ElementsAre(members[3] + "@%"));
 
@@ -569,6 +585,8 @@ TEST_F(MySQLAccounts, TheAdminGroupChangesOnlyTheAccountsOfItsDatabase)
     const auto user = plainConnection(server(), members[2], "pw'" + members[2], db);
     EXPECT_THROW(user->ExecuteSQL("CALL kp_account_drop(?,?)", {members[3], "%"}), DatabaseException);
     EXPECT_THAT(membersOf("_guest"), ElementsAre(members[3] + "@%"));
+    // A name that only members of this database bear stays free at another host.
+    EXPECT_EQ(manager->UserCreateInGroup(members[2] + "@localhost", "pw", db + "_guest"), "");
 }
 
 // A failed step of a command leaves the account as it was.

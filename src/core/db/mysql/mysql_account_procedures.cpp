@@ -101,44 +101,62 @@ public:
     {
         return "IF " + condition + " THEN " + refuse(why) + " END IF;";
     }
-    // Refuses unless the account holds one of the database's roles and nothing else: no right of its own, on the
-    // server or on any database, and no other role; and it is not a role, nor the account the procedure runs as.
-    QString memberCheck() const
+    // Whether an account named `name`, at `host` or (without one) at any host, holds more than roles of this database:
+    // a right of its own, on the server or on any database, or another role; or is a role itself.
+    QString holdsMore(const QString& name, const QString& host = {}) const
     {
-        const QString own = "BINARY User=BINARY p_name AND Host=p_host";
-        QStringList other = {
-            "p_host=''",
-            "BINARY CONCAT(p_name,'@',p_host)=BINARY CURRENT_USER()",
+        const auto own = [&](const char* user, const char* at) {
+            QString condition = QString("BINARY %1=BINARY %2").arg(user, name);
+            if (!host.isEmpty())
+                condition += QString(" AND %1=%2").arg(at, host);
+            return condition;
         };
+        QStringList other;
         if (m_mariaDB) {
-            other << "EXISTS (SELECT 1 FROM mysql.global_priv WHERE " + own +
+            other << "EXISTS (SELECT 1 FROM mysql.global_priv WHERE " + own("User", "Host") +
                          " AND (COALESCE(JSON_VALUE(Priv,'$.access'),0)<>0 OR "
                          "COALESCE(JSON_VALUE(Priv,'$.is_role'),'false')<>'false'))"
-                  << "EXISTS (SELECT 1 FROM mysql.roles_mapping WHERE " + own +
+                  << "EXISTS (SELECT 1 FROM mysql.roles_mapping WHERE " + own("User", "Host") +
                          " AND NOT BINARY Role IN (v_r0,v_r1,v_r2,v_r3))"
-                  << "EXISTS (SELECT 1 FROM mysql.roles_mapping WHERE BINARY Role=BINARY p_name)";
+                  << "EXISTS (SELECT 1 FROM mysql.roles_mapping WHERE BINARY Role=BINARY " + name + ")";
         } else {
             QStringList columns;
             for (const auto& [column, privilege] : mysqlGrants::AccountGlobalPrivilegeMap)
                 columns << column;
-            other << "EXISTS (SELECT 1 FROM mysql.user WHERE " + own + " AND 'Y' IN (" + columns.join(u',') + "))"
-                  << "EXISTS (SELECT 1 FROM mysql.global_grants WHERE BINARY USER=BINARY p_name AND HOST=p_host)"
-                  << "EXISTS (SELECT 1 FROM mysql.role_edges WHERE BINARY TO_USER=BINARY p_name AND TO_HOST=p_host "
-                     "AND NOT (FROM_HOST='%' AND BINARY FROM_USER IN (v_r0,v_r1,v_r2,v_r3)))"
-                  << "EXISTS (SELECT 1 FROM mysql.role_edges WHERE BINARY FROM_USER=BINARY p_name AND "
-                     "FROM_HOST=p_host)"
-                  << "(p_host='%' AND BINARY p_name IN (v_r0,v_r1,v_r2,v_r3))";
+            other << "EXISTS (SELECT 1 FROM mysql.user WHERE " + own("User", "Host") + " AND 'Y' IN (" +
+                         columns.join(u',') + "))"
+                  << "EXISTS (SELECT 1 FROM mysql.global_grants WHERE " + own("USER", "HOST") + ")"
+                  << "EXISTS (SELECT 1 FROM mysql.role_edges WHERE " + own("TO_USER", "TO_HOST") +
+                         " AND NOT (FROM_HOST='%' AND BINARY FROM_USER IN (v_r0,v_r1,v_r2,v_r3)))"
+                  << "EXISTS (SELECT 1 FROM mysql.role_edges WHERE " + own("FROM_USER", "FROM_HOST") + ")"
+                  << (host.isEmpty() ? "BINARY " + name + " IN (v_r0,v_r1,v_r2,v_r3)"
+                                     : "(" + host + "='%' AND BINARY " + name + " IN (v_r0,v_r1,v_r2,v_r3))");
         }
         for (const char* table : {"db", "tables_priv", "columns_priv", "procs_priv", "proxies_priv"})
-            other << QString("EXISTS (SELECT 1 FROM mysql.%1 WHERE %2)").arg(table, own);
+            other << QString("EXISTS (SELECT 1 FROM mysql.%1 WHERE %2)").arg(table, own("User", "Host"));
+        return other.join(" OR ");
+    }
+    // Refuses unless the account holds one of the database's roles and nothing else; and it is not a role, nor the
+    // account the procedure runs as.
+    QString memberCheck() const
+    {
+        const QString other =
+            "p_host='' OR BINARY CONCAT(p_name,'@',p_host)=BINARY CURRENT_USER() OR " + holdsMore("p_name", "p_host");
         const QString member = holds("v_r0") + " OR " + holds("v_r1") + " OR " + holds("v_r2") + " OR " + holds("v_r3");
-        return refuseIf(other.join(" OR "), "The account holds more than roles of this database.") +
+        return refuseIf(other, "The account holds more than roles of this database.") +
                refuseIf("NOT (" + member + ")", "The account is no member of this database.");
     }
-    // The same for the new name of an account, which must be one that nothing holds a right for.
-    static QString newAccountCheck(const char* name, const char* host)
+    // The new name of an account: complete, and no name that an account holding more than roles of this database
+    // bears at any host, nor that of the account the procedure runs as, since the server would let the new account
+    // stand in for that one at the hosts it names.
+    QString newAccountCheck(const char* name, const char* host) const
     {
-        return refuseIf(QString("%1='' OR %2=''").arg(name, host), "The account name is incomplete.");
+        return refuseIf(QString("%1='' OR %2=''").arg(name, host), "The account name is incomplete.") +
+               refuseIf(QString("BINARY %1=BINARY LEFT(CURRENT_USER(),CHAR_LENGTH(CURRENT_USER())-CHAR_LENGTH("
+                                "SUBSTRING_INDEX(CURRENT_USER(),'@',-1))-1) OR ")
+                                .arg(name) +
+                            holdsMore(name),
+                        "The account name is one of an account that holds more than roles of this database.");
     }
     // MySQL 8 sets default roles by ALTER USER, which a prepared statement may run there.
     QString defaultRole(const QString& roles) const
@@ -165,7 +183,7 @@ QString procedureBody(imDB_MySQL::AccountProcedure procedure, const ProcedureTex
         return QString(kRoleVariables) + "DECLARE v_made INT DEFAULT 0;" +
                "DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF v_made=1 THEN " +
                sql.run("CONCAT('DROP USER '," + account + ")") + " END IF; RESIGNAL; END;" +
-               ProcedureText::roleNames() + group + ProcedureText::newAccountCheck("p_name", "p_host") +
+               ProcedureText::roleNames() + group + sql.newAccountCheck("p_name", "p_host") +
                sql.run("CONCAT('CREATE USER '," + account + ",' IDENTIFIED BY ',QUOTE(p_password),' REQUIRE SSL')") +
                "SET v_made=1;" + sql.run("CONCAT('GRANT '," + sql.role("v_role") + ",' TO '," + account + ")") +
                sql.run(sql.defaultRole(sql.role("v_role")));
@@ -174,7 +192,7 @@ QString procedureBody(imDB_MySQL::AccountProcedure procedure, const ProcedureTex
                sql.run("CONCAT('ALTER USER '," + account + ",' IDENTIFIED BY ',QUOTE(p_password))");
     case P::kRenameAccount:
         return QString(kRoleVariables) + ProcedureText::roleNames() + sql.memberCheck() +
-               ProcedureText::newAccountCheck("p_new_name", "p_new_host") +
+               sql.newAccountCheck("p_new_name", "p_new_host") +
                sql.run("CONCAT('RENAME USER '," + account + ",' TO '," +
                        ProcedureText::account("p_new_name", "p_new_host") + ")");
     case P::kDropAccount:
