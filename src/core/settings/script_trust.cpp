@@ -42,15 +42,26 @@ void ScriptTrust::setAnswer(const QString& databaseGUID, std::optional<bool> run
         m_answers.erase(databaseGUID);
 }
 
-void ScriptTrust::noteImported(const QString& path)
+void ScriptTrust::noteImported(const QString& path, const QString& origin)
 {
-    if (const QString key = fileKey(path); !m_imported.contains(key))
+    const QString key = fileKey(path);
+    if (!m_imported.contains(key))
         m_imported << key;
+    if (origin.isEmpty())
+        m_origins.erase(key);
+    else
+        m_origins[key] = origin;
 }
 
 bool ScriptTrust::takeImported(const QString& path)
 {
     return m_imported.removeAll(fileKey(path)) > 0;
+}
+
+QString ScriptTrust::originOf(const QString& path) const
+{
+    const auto found = m_origins.find(fileKey(path));
+    return found == m_origins.end() ? QString() : found->second;
 }
 
 QString ScriptTrust::digestOf(const QString& path)
@@ -81,13 +92,16 @@ bool ScriptTrust::isMadeHere(const QString& path) const
 
 QString ScriptTrust::sealed() const
 {
-    if (m_answers.empty() && m_imported.isEmpty() && m_madeHere.isEmpty())
+    if (m_answers.empty() && m_imported.isEmpty() && m_madeHere.isEmpty() && m_origins.empty())
         return {};
-    QJsonObject answers;
+    QJsonObject answers, origins;
     for (const auto& [guid, runs] : m_answers)
         answers.insert(guid, runs);
+    for (const auto& [copy, origin] : m_origins)
+        origins.insert(copy, origin);
     const QJsonObject all{{"answers", answers},
                           {"imported", QJsonArray::fromStringList(m_imported)},
+                          {"origins", origins},
                           {"madeHere", QJsonArray::fromStringList(m_madeHere)}};
     return im::wrap(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)), kPurpose.toByteArray());
 }
@@ -96,6 +110,7 @@ void ScriptTrust::readSealed(const QString& stored)
 {
     m_answers.clear();
     m_imported.clear();
+    m_origins.clear();
     m_madeHere.clear();
     if (stored.isEmpty())
         return;
@@ -113,6 +128,10 @@ void ScriptTrust::readSealed(const QString& stored)
     for (const QJsonValue& path : all.value("imported").toArray())
         if (path.isString())
             m_imported << path.toString();
+    const QJsonObject origins = all.value("origins").toObject();
+    for (auto origin = origins.begin(); origin != origins.end(); ++origin)
+        if (origin.value().isString())
+            m_origins[origin.key()] = origin.value().toString();
     for (const QJsonValue& digest : all.value("madeHere").toArray())
         if (digest.isString())
             m_madeHere << digest.toString();

@@ -18,10 +18,12 @@ public:
     void setAnswer(const QString& databaseGUID, std::optional<bool> runs);
 
     // A database file that was copied into the data folder from elsewhere is a stranger at its next login, whatever
-    // identifier it carries.
-    void noteImported(const QString& path);
+    // identifier it carries. Where it was copied from is kept, so that the question about its scripts can say so.
+    void noteImported(const QString& path, const QString& origin = {});
     // Whether the file was imported since its last login; forgets that it was.
     bool takeImported(const QString& path);
+    // The file that the one at `path` was last copied from; empty if it was not imported.
+    QString originOf(const QString& path) const;
 
     // A file that this installation wrote, as the download of a server database whose scripts run here, is no
     // stranger when it is imported: it is known by its content, for as long as that stays as it was written.
@@ -36,5 +38,7 @@ public:
 private:
     std::map<QString, bool> m_answers;
     QStringList m_imported;
+    // By the path of the copy.
+    std::map<QString, QString> m_origins;
     QStringList m_madeHere;
 };

@@ -143,7 +143,7 @@ void imSupport::NoteImportedDatabase(const FolderItem& source, const FolderItem&
     if (scriptTrust.isMadeHere(copy.NativePath()))
         return;
     im::logEvent("[imSupport.NoteImportedDatabase] From elsewhere: " + source.NativePath());
-    scriptTrust.noteImported(copy.NativePath());
+    scriptTrust.noteImported(copy.NativePath(), source.NativePath());
     SaveSetting("ScriptTrust");
 }
 

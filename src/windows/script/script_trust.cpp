@@ -25,8 +25,12 @@ QString databaseName()
 QString origin()
 {
     const imDBProperties& connection = *imDB::imDBProps;
-    if (connection.DatabaseType == imDB::isType::SQLite)
-        return imStrings::imScriptsFromFile().replace("{path}", connection.imDBFile.NativePath());
+    if (connection.DatabaseType == imDB::isType::SQLite) {
+        // An imported file is named by where it was copied from, not by its copy in the data folder.
+        const QString path = connection.imDBFile.NativePath();
+        const QString copiedFrom = imDB::SUPRT->scriptTrust.originOf(path);
+        return imStrings::imScriptsFromFile().replace("{path}", copiedFrom.isEmpty() ? path : copiedFrom);
+    }
     const QString server = connection.Host + (connection.Port > 0 ? ":" + QString::number(connection.Port) : QString());
     return imStrings::imScriptsFromServer().replace("{kind}", connection.DBTypeName).replace("{server}", server);
 }

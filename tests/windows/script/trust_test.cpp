@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -114,7 +115,8 @@ TEST_F(StoredScriptTrust, ADatabaseFromElsewhereRunsNoScriptUntilItsUserLetsThem
     const auto shown = messages();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_THAT(shown[1], HasSubstr("Run the scripts of \"courses\"?"));
-    EXPECT_THAT(shown[1], HasSubstr(dataFolder().Child("courses.kvadb").NativePath().toStdString()));
+    // Named by where it came from, not by its copy in the data folder.
+    EXPECT_THAT(shown[1], HasSubstr("the file " + courses.NativePath().toStdString() + " and holds"));
     EXPECT_THAT(shown[1], HasSubstr("read, write and send your files"));
     EXPECT_EQ(listener.received(), "");
     EXPECT_THAT(sessionLog().toStdString(), HasSubstr("Not run, as the scripts of this database are switched off"));
@@ -160,7 +162,9 @@ TEST_F(StoredScriptTrust, AQuestionClosedWithoutAnAnswerComesAgainAndACopyOfAnOw
 
     answer("Don't run scripts");
     restart();
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"copy\"?")));
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(HasSubstr("Run the scripts of \"copy\"?"),
+                                  HasSubstr("the file " + copy.NativePath().toStdString() + " and holds"))));
     EXPECT_EQ(listener.received(), "");
 }
 
