@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,4 +223,27 @@ TEST_F(Helper, TakesOverFromAHelperOfTheEarlierFolder)
     EXPECT_FALSE(QFileInfo::exists(earlier));
     EXPECT_GT(hlp::GetProcessID(), 0);
     EXPECT_TRUE(hlp::StopHelper());
+}
+
+// The program's start does not wait for the helper: it learns from the event loop that the helper is ready, and whoever
+// asks for the helper before then waits for that one rather than finding none.
+TEST_F(Helper, StartedAsideIsAwaitedByWhoeverAsksForIt)
+{
+    std::optional<bool> started;
+    hlp::LaunchHelperAside([&](bool isReady) { started = isReady; });
+    EXPECT_FALSE(started.has_value());
+    ASSERT_TRUE(eventually([&] { return started.has_value(); }));
+    EXPECT_TRUE(*started);
+    const qint64 first = hlp::GetProcessID();
+    EXPECT_GT(first, 0);
+
+    started.reset();
+    hlp::LaunchHelperAside([&](bool isReady) { started = isReady; });
+    EXPECT_FALSE(started.has_value());
+    const qint64 second = hlp::GetProcessID();
+    EXPECT_EQ(started, std::optional(true));
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(hlp::StopHelper());
+    EXPECT_EQ(hlp::GetProcessID(), -1);
 }

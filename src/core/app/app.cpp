@@ -142,8 +142,11 @@ void KalvoraApp::imInitializeHelper()
     const ScopedValue initializing(m_helperInitializing, true);
     if (const qint64 oldHelper = hlp::GetProcessID(); oldHelper > 0)
         im::logEvent("[App.imInitializeHelper] stopping helper : pid=" + QString::number(oldHelper));
-    if (!hlp::LaunchHelper())
-        im::imMessageBox(arbStrings::Helper_service_could_not());
+    // The helper takes a while to be ready, which the start does not wait for: a failure is told once it is known.
+    hlp::LaunchHelperAside([](bool started) {
+        if (!started)
+            im::imMessageBox(arbStrings::Helper_service_could_not());
+    });
 }
 
 void KalvoraApp::AppInitGoToLogin()

@@ -8,6 +8,7 @@
 #include "core/util/text_helpers.h"
 #include "platform/base/exception.h"
 #include "platform/base/formats/json.h"
+#include "platform/base/timer.h"
 #include "platform/system/process.h"
 
 #include <QDeadlineTimer>
@@ -16,6 +17,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace hlp {
 namespace {
@@ -102,6 +105,9 @@ bool holdRestartLock()
     return descriptor >= 0 && ::lockf(descriptor, F_TLOCK, 0) == 0;
 }
 
+// Defined with the start of a helper below.
+void settlePendingStart();
+
 } // namespace
 
 FolderItem CreateCommFolder()
@@ -125,13 +131,16 @@ QString commandJSON(const QString& command)
 // The helper is known by the lock that it holds, not by its name, which the helpers of other data folders share.
 qint64 GetProcessID()
 {
+    settlePendingStart();
     return holderOf(inCommFolder(kHelperLockName));
 }
 
-bool LaunchHelper()
+namespace {
+
+// Prepares the command folder and spawns a fresh helper. False, logged, when the folder or the program is missing.
+bool spawnHelper(bool& spawned)
 {
     const FolderItem program = SpecialFolder::Executable().Parent().Child(kHelperName);
-    const auto isReady = [] { return GetProcessID() > 0; };
     // A command left from an earlier run, above all a RESTART, is not meant for the new helper.
     const bool prepared = retireEarlierCommFolder() && StopHelper() && CreateCommFolder() &&
                           im::imFileRemove(inCommFolder(kCommandFileName)) == 0;
@@ -139,7 +148,14 @@ bool LaunchHelper()
         im::logError("[hlp.LaunchHelper] " + arbStrings::Helper_application_could() + " : " + program.NativePath());
         return false;
     }
-    if (process::startDetached(program.NativePath()) > 0 && waitUntil(isReady)) {
+    spawned = process::startDetached(program.NativePath()) > 0;
+    return true;
+}
+
+bool reportStart(bool isReady)
+{
+    const FolderItem program = SpecialFolder::Executable().Parent().Child(kHelperName);
+    if (isReady) {
         im::logEvent("hlp.LaunchHelper : LaunchServicesOpenMBS(helperApp) started manually : " + program.NativePath());
         return true;
     }
@@ -149,6 +165,69 @@ bool LaunchHelper()
     im::logError(failure);
     im::imMessageBox(failure);
     return false;
+}
+
+// A helper started aside that has not yet been found ready. Only the main thread touches it.
+struct PendingStart {
+    QDeadlineTimer deadline;
+    std::function<void(bool)> started;
+};
+std::optional<PendingStart> pendingStart;
+
+void finishStart(bool isReady)
+{
+    const auto started = std::move(pendingStart->started);
+    pendingStart.reset();
+    started(reportStart(isReady));
+}
+
+void lookForStartedHelper()
+{
+    if (!pendingStart)
+        return;
+    if (holderOf(inCommFolder(kHelperLockName)) > 0)
+        finishStart(true);
+    else if (pendingStart->deadline.hasExpired())
+        finishStart(false);
+    else
+        callLater(2, lookForStartedHelper);
+}
+
+// Whoever asks for the helper gets the one being started, once it is ready or has failed.
+void settlePendingStart()
+{
+    if (!pendingStart)
+        return;
+    while (holderOf(inCommFolder(kHelperLockName)) <= 0 && !pendingStart->deadline.hasExpired())
+        QThread::msleep(2);
+    finishStart(holderOf(inCommFolder(kHelperLockName)) > 0);
+}
+
+} // namespace
+
+bool LaunchHelper()
+{
+    settlePendingStart();
+    bool spawned = false;
+    if (!spawnHelper(spawned))
+        return false;
+    return reportStart(spawned && waitUntil([] { return GetProcessID() > 0; }));
+}
+
+void LaunchHelperAside(std::function<void(bool)> started)
+{
+    settlePendingStart();
+    bool spawned = false;
+    if (!spawnHelper(spawned)) {
+        started(false);
+        return;
+    }
+    if (!spawned) {
+        started(reportStart(false));
+        return;
+    }
+    pendingStart = PendingStart{QDeadlineTimer(kLongestWaitMs), std::move(started)};
+    lookForStartedHelper();
 }
 
 bool StopHelper()

@@ -4,6 +4,8 @@
 
 #include "platform/base/files/folder_item.h"
 
+#include <functional>
+
 namespace hlp {
 
 // Makes the private command folder where it is missing. Nil if that fails.
@@ -13,6 +15,9 @@ FolderItem CreateCommFolder();
 qint64 GetProcessID();
 // Starts a fresh helper in place of a running one, and waits until it is ready.
 bool LaunchHelper();
+// The same without waiting: `started` learns on the main thread, from the event loop, whether the helper became ready.
+// Until then, whatever asks for the helper here waits for it.
+void LaunchHelperAside(std::function<void(bool)> started);
 // Waits until the helper has gone. True also when none ran.
 bool StopHelper();
 
