@@ -45,4 +45,4 @@ base=$(best_of_five "$(dirname "$program")/empty-window" Empty)
 whole=$(best_of_five "$program" "$main_window")
 ((whole > splash_milliseconds)) || fail "the main window came before the splash could be read"
 echo "An empty window takes $base ms and the main window $whole ms."
-awk "BEGIN { printf \"figure: start_up_vs_empty_window %.2f 3\n\", ($whole - $splash_milliseconds) / $base }"
+awk "BEGIN { printf \"figure: start_up_vs_empty_window %.2f 2\n\", ($whole - $splash_milliseconds) / $base }"
