@@ -350,8 +350,11 @@ TEST_F(ScriptManager, ANameThatAStoredScriptHasTooDoesNotChooseIt)
     const auto window = open();
     pick("coScriptName", "Other");
     ASSERT_EQ(window->ScriptGUID(), kOther);
-    // The keyboard is in the name box, and a click on New leaves it there.
+    // The keyboard is in the name box, and a click on New leaves it there, with the stored script's name as its text.
+    click("coScriptName");
+    ASSERT_TRUE(window->coScriptName->HasFocus());
     click("PushButtonScriptNew");
+    ASSERT_EQ(window->coScriptName->Text(), "New Script");
     const QString fresh = window->ScriptGUID();
     ASSERT_NE(fresh, kGuid);
     typeCode("MsgBox \"mine\"");
