@@ -636,6 +636,41 @@ TEST_F(MySQLAccounts, WithoutTheAccountThatMadeTheCommandsAMemberIsToldWhatToDo)
     EXPECT_TRUE(manager->UserDrop(members[3])) << manager->ErrorMessage().toStdString();
 }
 
+// A member of the admin group may put procedures of its own in the commands' place, which would run with its rights
+// and could report a change that never happened: the commands do not take them, and a server administrator's switch
+// puts the database's own back.
+TEST_F(MySQLAccounts, CommandsThatAMemberReplacedAreNotTaken)
+{
+    const auto own = plainConnection(server(), members[0], "pw'" + members[0], scratch().name());
+    const struct {
+        const char* name;
+        int arguments;
+    } procedures[] = {{"kp_account_create", 4},
+                      {"kp_account_password", 3},
+                      {"kp_account_group", 4},
+                      {"kp_account_rename", 4},
+                      {"kp_account_drop", 2}};
+    for (const auto& procedure : procedures) {
+        QStringList parameters;
+        for (int i = 0; i < procedure.arguments; ++i)
+            parameters << QString("IN p%1 TEXT").arg(i);
+        own->ExecuteSQL(QString("DROP PROCEDURE ") + procedure.name);
+        own->ExecuteSQL(QString("CREATE PROCEDURE %1(%2) SQL SECURITY DEFINER BEGIN END")
+                            .arg(procedure.name, parameters.join(u',')));
+    }
+    auto manager = member(0);
+    EXPECT_FALSE(manager->UserDrop(members[3]));
+    EXPECT_EQ(manager->ErrorMessage(), imStrings::imMySQLUIAccountProcedureOwnerMissing());
+    EXPECT_FALSE(manager->UserSetPassword("taken", members[2]));
+    EXPECT_TRUE(logsIn(server(), members[2], "pw'" + members[2]));
+    EXPECT_THAT(membersOf("_guest"), ElementsAre(members[3] + "@%"));
+
+    EXPECT_TRUE(admin.AccountProceduresOutdated());
+    ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
+    EXPECT_TRUE(manager->UserDrop(members[3])) << manager->ErrorMessage().toStdString();
+    EXPECT_THAT(membersOf("_guest"), ElementsAre());
+}
+
 // A database whose groups were made before its admin group had commands of its own keeps working until a server
 // administrator switches it; then its members keep their groups and lose the right on the whole server.
 TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)

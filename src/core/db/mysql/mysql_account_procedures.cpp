@@ -289,8 +289,11 @@ std::optional<imDB_MySQL::AccountProcedureState> imDB_MySQL::ReadAccountProcedur
         if (state.installed) {
             const QString definer = routines->StringAt(1);
             const qsizetype at = definer.lastIndexOf(u'@');
-            state.makerExists = count("SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=?",
-                                      {definer.left(at), definer.mid(at + 1)}) > 0;
+            // A member of the admin group may make procedures of these names itself, which run with its own rights.
+            state.makerExists =
+                at > 0 &&
+                count("SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=? AND Create_user_priv='Y'",
+                      {definer.left(at), definer.mid(at + 1)}) > 0;
         }
         const QString admin = AccountRoleName(groupName(kAdminGroup));
         if (admin.isEmpty())

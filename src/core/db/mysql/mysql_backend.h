@@ -219,7 +219,7 @@ private:
     bool ExecuteAccountCommands(const QStringList& statements, bool conceal, const QList<QVariantList>& values = {});
     struct AccountProcedureState {
         bool installed = false;       // each of them, run with the rights of one account
-        bool makerExists = false;     // and that account is there
+        bool makerExists = false;     // and that account is there, a server administrator
         bool adminServerWide = false; // the admin group's role holds CREATE USER on the whole server
     };
     std::optional<AccountProcedureState> ReadAccountProcedures();
