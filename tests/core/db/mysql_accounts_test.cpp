@@ -531,6 +531,8 @@ TEST_F(MySQLAccounts, TheAdminGroupChangesOnlyTheAccountsOfItsDatabase)
          [&] { return manager->UserCreateInGroup(foreign + "@localhost", "pw", db + "_guest").isEmpty(); }},
         {"a member renamed into the server administrator's name at another host",
          [&] { return manager->UserRename(members[3], server().user + "@localhost").isEmpty(); }},
+        {"a member renamed into that name with a trailing space, which the server drops",
+         [&] { return manager->UserRename(members[3], server().user + " @localhost").isEmpty(); }},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);

@@ -151,7 +151,12 @@ public:
     // stand in for that one at the hosts it names.
     QString newAccountCheck(const char* name, const char* host) const
     {
+        // The server keeps names without their trailing spaces, so that "name " would become "name".
         return refuseIf(QString("%1='' OR %2=''").arg(name, host), "The account name is incomplete.") +
+               refuseIf(QString("CHAR_LENGTH(%1)<>CHAR_LENGTH(TRIM(TRAILING ' ' FROM %1)) OR "
+                                "CHAR_LENGTH(%2)<>CHAR_LENGTH(TRIM(TRAILING ' ' FROM %2))")
+                            .arg(name, host),
+                        "The account name ends with a space.") +
                refuseIf(QString("BINARY %1=BINARY LEFT(CURRENT_USER(),CHAR_LENGTH(CURRENT_USER())-CHAR_LENGTH("
                                 "SUBSTRING_INDEX(CURRENT_USER(),'@',-1))-1) OR ")
                                 .arg(name) +
