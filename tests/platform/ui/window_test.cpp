@@ -264,6 +264,42 @@ TEST_F(Windows, AWindowThatMustScrollOpensAtItsTopLeftWhereverTheFocusIs)
     other->Close();
 }
 
+// The preferences on a small screen open with the focus in a field at the right, out of view: typing brings it in.
+TEST_F(Windows, TypingIntoAFocusOutOfViewScrollsItIntoViewAndTypingInViewScrollsNothing)
+{
+    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+    const QSize designed(screen.width() + 400, screen.height() + 300);
+    const auto other = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = designed, .minimumSize = designed});
+    const auto first = other->add<DesktopTextField>({"first", {10, 20, 100, 22}});
+    const auto far = other->add<DesktopTextField>({"far", {designed.width() - 120, designed.height() - 60, 100, 22}});
+    other->Show();
+    first->SetFocus();
+    settle();
+    const auto* scroller = other->shell()->findChild<QScrollArea*>();
+    type("near");
+    EXPECT_EQ(first->Text(), "near");
+    EXPECT_EQ(scroller->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(scroller->verticalScrollBar()->value(), 0);
+
+    other->Close();
+    settle();
+    const auto again = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = designed, .minimumSize = designed});
+    const auto hidden =
+        again->add<DesktopTextField>({"far", {designed.width() - 120, designed.height() - 60, 100, 22}});
+    again->Show();
+    hidden->SetFocus();
+    settle();
+    const auto* bars = again->shell()->findChild<QScrollArea*>();
+    ASSERT_EQ(bars->horizontalScrollBar()->value(), 0);
+    type("smtp");
+    settle();
+    EXPECT_EQ(hidden->Text(), "smtp");
+    const QWidget* viewport = bars->viewport();
+    const QRect shown(hidden->widget()->mapTo(viewport, QPoint()), hidden->widget()->size());
+    EXPECT_TRUE(viewport->rect().contains(shown)) << "the field stands at " << shown.x() << "," << shown.y();
+    again->Close();
+}
+
 TEST_F(Windows, TheFocusShowsAWideControlByItsStartAndKeepsWhatStandsOnItsLeft)
 {
     const QRect screen = DesktopDisplay::DisplayAt(0).Available;

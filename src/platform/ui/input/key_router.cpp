@@ -191,6 +191,11 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
         return false;
     const auto holder = window.Focus();
     const QString key = textOf(event);
+    // What is typed is seen where it goes; shortcuts and Tab, which moves the focus and shows it, leave the view.
+    constexpr auto kShortcutModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (holder && holder->m_behaviour.takesText && !(event.modifiers() & kShortcutModifiers) && key != Keys::Tab &&
+        !key.isEmpty())
+        window.revealFocusWhenOutOfView();
     if (holder && holder->takesRawKey(event)) {
         giveToWidget(native, event, key == Keys::Tab);
         return true;

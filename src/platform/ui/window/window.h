@@ -186,6 +186,10 @@ private:
     void noteFrame(const QRect& frame);
     void moveFocusTo(DesktopControl* control, Qt::FocusReason reason);
     void noteFocus(DesktopControl* control);
+    // Scrolls the content to show the control, within the containers that scroll it as well.
+    void reveal(const DesktopControl& control);
+    // The keyboard is used on the focus: it comes into view if none of it is.
+    void revealFocusWhenOutOfView();
     void focusFirstField();
     bool focusNext(bool forwards);
 

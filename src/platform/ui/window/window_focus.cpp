@@ -56,17 +56,28 @@ void DesktopWindow::noteFocus(DesktopControl* control)
         return;
     const int change = ++m_focusChanges;
     m_focus = next;
-    if (next) {
-        for (const auto& enclosing : next->withAncestors())
-            if (enclosing != next)
-                enclosing->revealFocused(*next);
-        m_shell->reveal(next->widget());
-    }
+    if (next)
+        reveal(*next);
     const auto alive = refTo(this);
     if (previous)
         previous->deliver([&] { previous->onFocusLost(); });
     if (next && change == m_focusChanges)
         next->deliver([&] { next->onFocusReceived(); });
+}
+
+void DesktopWindow::reveal(const DesktopControl& control)
+{
+    for (const auto& enclosing : control.withAncestors())
+        if (enclosing.get() != &control)
+            enclosing->revealFocused(control);
+    m_shell->reveal(control.widget());
+}
+
+void DesktopWindow::revealFocusWhenOutOfView()
+{
+    // A window that must scroll opens at its top left, where its focus may not be.
+    if (const auto focus = m_focus.lock(); focus && !m_shell->showsPartOf(focus->widget()))
+        reveal(*focus);
 }
 
 void DesktopWindow::focusFirstField()

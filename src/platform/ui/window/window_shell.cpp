@@ -203,6 +203,14 @@ void WindowShell::reveal(QWidget* widget)
     reveal(widget, QRect(QPoint(), QSize(enough(widget->width()), enough(widget->height()))));
 }
 
+bool WindowShell::showsPartOf(const QWidget* widget) const
+{
+    const QWidget* viewport = m_scroller->viewport();
+    if (!widget || !viewport->isAncestorOf(widget))
+        return true;
+    return QRect(widget->mapTo(viewport, QPoint()), widget->size()).intersects(viewport->rect());
+}
+
 void WindowShell::scrollToOrigin()
 {
     m_scroller->horizontalScrollBar()->setValue(0);

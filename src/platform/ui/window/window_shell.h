@@ -40,6 +40,8 @@ public:
     // Scrolls the content as little as it takes to show the widget, which lies in it, or that area of the widget.
     void reveal(QWidget* widget);
     void reveal(QWidget* widget, const QRect& area);
+    // Whether some of the widget, which lies in the content, is in view.
+    bool showsPartOf(const QWidget* widget) const;
 
     void minimize();
 
