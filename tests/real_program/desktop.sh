@@ -69,6 +69,15 @@ await() {
     eventually "the window $1 is in front" in_front "$1"
 }
 
+# fits WINDOW: the window with its frame lies on the screen.
+fits() {
+    local x y width height left right top bottom
+    read -r x y width height < <(xwininfo -id "$1" | awk -F: '/Absolute upper-left|Width|Height/ { printf "%d ", $2 } END { print "" }')
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    ((x - left >= 0 && y - top >= 0 && x + width + right <= screen_width && y + height + bottom <= screen_height)) ||
+        fail "the window $(xdotool getwindowname "$1") at $x,$y of $width x $height with its frame $left $right $top $bottom leaves the screen"
+}
+
 first_start() {
     launch
     await 'First Steps'
@@ -83,7 +92,9 @@ quit() {
 }
 
 touch "$scratch/output"
-Xvfb -displayfd 3 -screen 0 "${screen:-1600x1000}x24" -noreset 3>"$scratch/display" 2>/dev/null &
+screen=${screen:-1600x1000}
+screen_width=${screen%x*} screen_height=${screen#*x}
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -noreset 3>"$scratch/display" 2>/dev/null &
 eventually "the display is up" test -s "$scratch/display"
 export DISPLAY=:$(<"$scratch/display")
 openbox --startup "touch $scratch/managed" >/dev/null 2>&1 &

@@ -4,15 +4,6 @@
 source "$(dirname "$0")/desktop.sh"
 export QT_SCALE_FACTOR=2
 
-# fits WINDOW: the window with its frame lies on the screen.
-fits() {
-    local x y width height left right top bottom
-    read -r x y width height < <(xwininfo -id "$1" | awk -F: '/Absolute upper-left|Width|Height/ { printf "%d ", $2 } END { print "" }')
-    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    ((x - left >= 0 && y - top >= 0 && x + width + right <= 1600 && y + height + bottom <= 1000)) ||
-        fail "the window at $x,$y of $width x $height with its frame $left $right $top $bottom leaves the screen"
-}
-
 launch
 await 'First Steps'
 fits "$(xdotool getactivewindow)"

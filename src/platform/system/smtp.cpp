@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,25 @@ bool isPrintableASCII(const QString& text)
     return true;
 }
 
+// Text whose line ends are CRLF, each line given to MAP without its line end (and with its number from 0), and what
+// MAP makes of the lines joined by CRLF again.
+template <typename Map>
+QByteArray eachLine(const QByteArray& text, Map map)
+{
+    QByteArray result;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        QByteArray line = lines[l];
+        if (l + 1 < lines.size()) {
+            line.chop(1); // the CR before the LF
+            result += map(std::move(line), l) + "\r\n";
+        } else {
+            result += map(std::move(line), l);
+        }
+    }
+    return result;
+}
+
 // A header line is folded where it would be longer than this; the line break does not count.
 constexpr qsizetype kHeaderLineLength = 78;
 
@@ -27,12 +47,8 @@ constexpr qsizetype kHeaderLineLength = 78;
 // line without such a blank stays whole. The header's name is never folded away from its colon.
 QByteArray folded(const QByteArray& header)
 {
-    QByteArray result;
-    const QList<QByteArray> lines = header.split('\n');
-    for (qsizetype l = 0; l < lines.size(); ++l) {
-        QByteArray line = lines[l];
-        if (l + 1 < lines.size())
-            line.chop(1); // the CR before the LF
+    return eachLine(header, [](QByteArray line, qsizetype l) {
+        QByteArray result;
         const qsizetype colon = l == 0 ? line.indexOf(':') : 0;
         while (line.size() > kHeaderLineLength) {
             qsizetype at = kHeaderLineLength;
@@ -45,11 +61,8 @@ QByteArray folded(const QByteArray& header)
             result += line.left(at) + "\r\n";
             line = line.mid(at);
         }
-        result += line;
-        if (l + 1 < lines.size())
-            result += "\r\n";
-    }
-    return result;
+        return result + line;
+    });
 }
 
 QByteArray headerLine(const char* name, const QByteArray& value)
@@ -128,12 +141,8 @@ void appendBase64Lines(QByteArray& out, const QByteArray& data)
 // Quoted-printable of text whose line ends are CRLF already: those stay hard line breaks.
 QByteArray quotedPrintable(const QByteArray& text)
 {
-    QByteArray result;
-    const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype l = 0; l < lines.size(); ++l) {
-        QByteArray line = lines[l];
-        if (l + 1 < lines.size())
-            line.chop(1); // the CR before the LF
+    return eachLine(text, [](const QByteArray& line, qsizetype) {
+        QByteArray result;
         int column = 0;
         for (qsizetype i = 0; i < line.size(); ++i) {
             const auto byte = static_cast<unsigned char>(line[i]);
@@ -150,10 +159,8 @@ QByteArray quotedPrintable(const QByteArray& text)
             result += piece;
             column += int(piece.size());
         }
-        if (l + 1 < lines.size())
-            result += "\r\n";
-    }
-    return result;
+        return result;
+    });
 }
 
 QByteArray withCRLF(const QString& text)

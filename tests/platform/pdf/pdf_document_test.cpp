@@ -83,6 +83,16 @@ protected:
         return path;
     }
 
+    // The handle of the file's first page, imported as a template.
+    int imported(const QString& file)
+    {
+        EXPECT_TRUE(pdf.OpenImportFile(file));
+        const int handle = pdf.ImportPage(1);
+        EXPECT_GE(handle, 0);
+        pdf.CloseImportFile();
+        return handle;
+    }
+
     PdfDocument pdf;
     QStringList errors;
 };
@@ -141,10 +151,8 @@ TEST_F(PdfDocumentTest, TemplatesStayVectorsWithTextThatCanBeRead)
 {
     const QString head = letterhead();
     const QString path = start("on-template.pdf");
-    ASSERT_TRUE(pdf.OpenImportFile(head));
-    const int handle = pdf.ImportPage(1);
+    const int handle = imported(head);
     ASSERT_GE(handle, 0);
-    pdf.CloseImportFile();
     EXPECT_TRUE(pdf.PlaceTemplateEx(handle, 0, 0, 0, 0));
     pdf.SetFont("Arial", 0, 12);
     pdf.WriteText(60, 600, "First page text");
@@ -152,9 +160,7 @@ TEST_F(PdfDocumentTest, TemplatesStayVectorsWithTextThatCanBeRead)
     pdf.SetFont("Arial", 0, 12);
     pdf.WriteText(60, 600, "Under the template");
     // Scripts import the template again for each page.
-    ASSERT_TRUE(pdf.OpenImportFile(head));
-    const int again = pdf.ImportPage(1);
-    pdf.CloseImportFile();
+    const int again = imported(head);
     EXPECT_TRUE(pdf.PlaceTemplateEx(again, 0, 0, 0, 0));
     pdf.WriteText(60, 500, "Second page text");
     ASSERT_TRUE(pdf.CloseFile());
@@ -181,9 +187,7 @@ TEST_F(PdfDocumentTest, TwoSubsetsOfOneFontHaveTagsOfTheirOwn)
 {
     const QString head = letterhead();
     const QString path = start("same-font.pdf");
-    ASSERT_TRUE(pdf.OpenImportFile(head));
-    const int handle = pdf.ImportPage(1);
-    pdf.CloseImportFile();
+    const int handle = imported(head);
     EXPECT_TRUE(pdf.PlaceTemplateEx(handle, 0, 0, 0, 0));
     pdf.SetFont("Liberation Serif", 700 << 20, 12);
     pdf.WriteText(60, 600, "Booking 12345 confirmed");
@@ -270,9 +274,7 @@ TEST_F(PdfDocumentTest, AFileThatCouldNotBeWrittenIsWrittenWholeByTheNextClose)
 {
     const QString head = letterhead();
     const QString path = start("second-try.pdf");
-    ASSERT_TRUE(pdf.OpenImportFile(head));
-    const int handle = pdf.ImportPage(1);
-    pdf.CloseImportFile();
+    const int handle = imported(head);
     pdf.PlaceTemplateEx(handle, 0, 0, 0, 0);
     pdf.SetFont("Arial", 0, 12);
     pdf.WriteText(60, 600, "Written on the first try");

@@ -87,6 +87,22 @@ protected:
         click("Login_pbNewUserAdd");
     }
 
+    // Gives the account a password on the page; the account then connects with it, to the database when one is named.
+    void changePassword(const QString& name, const QString& password, const QString& database = {})
+    {
+        selectRow("Login_lbUsers", name);
+        type("Login_tfPassword", password);
+        click("Login_pbPasswordChange");
+        EXPECT_THAT(messages(), IsEmpty());
+        MySQLDatabase account;
+        account.Host = server().host;
+        account.Port = server().port;
+        account.UserName = name;
+        account.Password = password;
+        account.DatabaseName = database;
+        EXPECT_NO_THROW(account.Connect()) << name.toStdString();
+    }
+
     bool accountExists(const QString& name) const
     {
         return server()
@@ -118,17 +134,7 @@ TEST_F(OnMySQL, AccountsAreMadeRenamedGivenAPasswordAndDropped)
     ASSERT_THAT(users(), Contains(anna.toStdString()));
     EXPECT_EQ(window->Login_lbUsers->RowTagAt(lists::rowWith("Login_lbUsers", anna)).toString(), anna + "@%");
 
-    selectRow("Login_lbUsers", anna);
-    type("Login_tfPassword", "Other-5678");
-    click("Login_pbPasswordChange");
-    EXPECT_THAT(messages(), IsEmpty());
-    MySQLDatabase asAnna;
-    asAnna.Host = server().host;
-    asAnna.Port = server().port;
-    asAnna.UserName = anna;
-    asAnna.Password = "Other-5678";
-    asAnna.DatabaseName = scratch().name();
-    EXPECT_NO_THROW(asAnna.Connect());
+    changePassword(anna, "Other-5678", scratch().name());
 
     // The strict group move: the account leaves its group for the one chosen, and the page shows that group.
     selectRow("Login_lbUsers", anna);
@@ -228,16 +234,7 @@ TEST_F(OnMySQL, AMemberOfTheAdminGroupManagesTheMembersOfItsDatabase)
     add(anna, "Anna-1234", group("user"));
     EXPECT_THAT(messages(), IsEmpty());
     ASSERT_THAT(users(), Contains(anna.toStdString()));
-    selectRow("Login_lbUsers", anna);
-    type("Login_tfPassword", "Anna-5678");
-    click("Login_pbPasswordChange");
-    EXPECT_THAT(messages(), IsEmpty());
-    MySQLDatabase asAnna;
-    asAnna.Host = server().host;
-    asAnna.Port = server().port;
-    asAnna.UserName = anna;
-    asAnna.Password = "Anna-5678";
-    EXPECT_NO_THROW(asAnna.Connect());
+    changePassword(anna, "Anna-5678");
 
     selectRow("Login_lbGroups", group("user"));
     selectRow("Login_lbUsers", anna);

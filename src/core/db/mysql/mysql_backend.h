@@ -212,6 +212,9 @@ private:
     QString AccountRoleName(const QString& group);
     bool AssignAccountGroup(const QString& user, const QString& group);
     bool NewAccountParts(const QString& account, const QString& defaultHost, QString& name, QString& host);
+    // The parts of a new account's name (host "%" unless it names one), where the session is ready and the server can
+    // take the password; else the failure is recorded.
+    bool NewAccountWithPassword(const QString& user, const QString& password, QString& name, QString& host);
     bool FindAccount(const QString& account, QString& name, QString& host);
     // Runs the statements on a second session of the same login, up to the first that fails, and reports which step
     // that was and how many took effect. `conceal` keeps the server's message out of the report.

@@ -147,15 +147,20 @@ bool imDB_MySQL::UserSetPassword(const QString& password, const QString& user)
     return ChangeAccountPassword(accountIn(name, host), password, name + u'@' + host);
 }
 
+bool imDB_MySQL::NewAccountWithPassword(const QString& user, const QString& password, QString& name, QString& host)
+{
+    if (!Ready() || !NewAccountParts(user, "%", name, host))
+        return false;
+    if (password.contains(QChar(0)))
+        return Fail(kFoundByBackend, imStrings::imMySQLUIPasswordUnsupportedNull());
+    return true;
+}
+
 QString imDB_MySQL::UserCreateWithPassword(const QString& user, const QString& password)
 {
     QString name, host;
-    if (!Ready() || !NewAccountParts(user, "%", name, host))
+    if (!NewAccountWithPassword(user, password, name, host))
         return ErrorMessage();
-    if (password.contains(QChar(0))) {
-        Fail(kFoundByBackend, imStrings::imMySQLUIPasswordUnsupportedNull());
-        return ErrorMessage();
-    }
     const QString statement =
         "CREATE USER " + accountIn(name, host) + " IDENTIFIED BY " + AccountLiteral(password) + " REQUIRE SSL";
     if (ExecuteAccountCommands({statement}, true))
@@ -185,12 +190,8 @@ QString imDB_MySQL::UserCreate(const QString& user)
 QString imDB_MySQL::UserCreateInGroup(const QString& user, const QString& password, const QString& group)
 {
     QString name, host;
-    if (!Ready() || !NewAccountParts(user, "%", name, host))
+    if (!NewAccountWithPassword(user, password, name, host))
         return ErrorMessage();
-    if (password.contains(QChar(0))) {
-        Fail(kFoundByBackend, imStrings::imMySQLUIPasswordUnsupportedNull());
-        return ErrorMessage();
-    }
     const auto order = AccountGroupOrder(group);
     if (!order)
         return ErrorMessage();
