@@ -78,11 +78,14 @@ fits() {
         fail "the window $(xdotool getwindowname "$1") at $x,$y of $width x $height with its frame $left $right $top $bottom leaves the screen"
 }
 
+# first_start [CHECK...]: through the first steps to the main window; CHECK is run with each of the two windows.
 first_start() {
     launch
     await 'First Steps'
+    if (($#)); then "$@" "$(xdotool getactivewindow)"; fi
     xdotool key Return
     await "$main_window"
+    if (($#)); then "$@" "$(xdotool getactivewindow)"; fi
 }
 
 quit() {

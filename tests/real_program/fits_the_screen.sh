@@ -4,12 +4,7 @@
 source "$(dirname "$0")/desktop.sh"
 export QT_SCALE_FACTOR=2
 
-launch
-await 'First Steps'
-fits "$(xdotool getactivewindow)"
-xdotool key Return
-await "$main_window"
-fits "$(xdotool getactivewindow)"
+first_start fits
 quit
 
 # place WINDOW: where the window stands and whether the window manager keeps it maximized.

@@ -14,12 +14,7 @@ opens() {
     fits "$(xdotool getactivewindow)"
 }
 
-launch
-await 'First Steps'
-fits "$(xdotool getactivewindow)"
-xdotool key Return
-await "$main_window"
-fits "$(xdotool getactivewindow)"
+first_start fits
 
 xdotool key ctrl+i
 xdotool type $'Ms\t\tMaximiliane\tDeutschmann-Oberbauer'

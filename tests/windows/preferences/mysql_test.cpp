@@ -103,6 +103,17 @@ protected:
         EXPECT_NO_THROW(account.Connect()) << name.toStdString();
     }
 
+    // The strict group move: the account leaves its group for the one chosen, and the page shows that group.
+    void moveToGroup(WindowSettings& window, const QString& name, const QString& into)
+    {
+        selectRow("Login_lbUsers", name);
+        pick("Login_popMoveToGroup", into);
+        click("Login_pbMoveToGroupSave");
+        EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_EQ(window.Login_lbGroups->SelectedRowText(), into);
+        EXPECT_THAT(users(), Contains(name.toStdString()));
+    }
+
     bool accountExists(const QString& name) const
     {
         return server()
@@ -136,13 +147,7 @@ TEST_F(OnMySQL, AccountsAreMadeRenamedGivenAPasswordAndDropped)
 
     changePassword(anna, "Other-5678", scratch().name());
 
-    // The strict group move: the account leaves its group for the one chosen, and the page shows that group.
-    selectRow("Login_lbUsers", anna);
-    pick("Login_popMoveToGroup", group("guest"));
-    click("Login_pbMoveToGroupSave");
-    EXPECT_THAT(messages(), IsEmpty());
-    EXPECT_EQ(window->Login_lbGroups->SelectedRowText(), group("guest"));
-    EXPECT_THAT(users(), Contains(anna.toStdString()));
+    moveToGroup(*window, anna, group("guest"));
     selectRow("Login_lbGroups", group("user"));
     EXPECT_THAT(users(), Not(Contains(anna.toStdString())));
     selectRow("Login_lbGroups", group("guest"));
@@ -237,12 +242,7 @@ TEST_F(OnMySQL, AMemberOfTheAdminGroupManagesTheMembersOfItsDatabase)
     changePassword(anna, "Anna-5678");
 
     selectRow("Login_lbGroups", group("user"));
-    selectRow("Login_lbUsers", anna);
-    pick("Login_popMoveToGroup", group("guest"));
-    click("Login_pbMoveToGroupSave");
-    EXPECT_THAT(messages(), IsEmpty());
-    EXPECT_EQ(window->Login_lbGroups->SelectedRowText(), group("guest"));
-    EXPECT_THAT(users(), Contains(anna.toStdString()));
+    moveToGroup(*window, anna, group("guest"));
 
     selectRow("Login_lbGroups", group("user"));
     selectRow("Login_lbUsers", wide);
