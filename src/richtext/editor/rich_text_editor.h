@@ -654,6 +654,9 @@ public:
     bool handleFolderDrop(const QString& path, const RichInsertionOffset& at);
     // A bar of the control's own for a direction in which its owner gives none at opening; nil keeps it without one.
     virtual Ref<DesktopScrollbar> makeOwnScrollbar(bool horizontal);
+    // The width, in the pixels of scrolling, at the display's left that stays in place while the text scrolls
+    // sideways and covers what passes under it, such as a gutter; none by default.
+    virtual qint64 fixedLeftWidth() const { return 0; }
 
 private:
     void adjustDisplayPicture();

@@ -420,9 +420,10 @@ void RichTextEditor::scrollToCaret()
     const qint64 x = qint64(m_doc->getLeftMarginWidth() * getDisplayScale() +
                             paragraph->getLeftMargin() * 72 * getDisplayScale() + caret->getCaretOffset(false));
     if (!isEditViewMode()) {
-        const qint64 h = std::abs(hScrollValue);
-        if (x <= h + margin)
-            hScrollTo(std::max<qint64>(x - margin, 0));
+        // The caret must come to lie right of what stays in place at the left, not under it.
+        const qint64 h = std::abs(hScrollValue), fixed = fixedLeftWidth();
+        if (x <= h + fixed + margin)
+            hScrollTo(std::max<qint64>(x - fixed - margin, 0));
         else if (x >= h + displayWidth - margin)
             hScrollTo(std::max<qint64>(margin + x - displayWidth, 0));
     }

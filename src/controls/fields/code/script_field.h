@@ -128,6 +128,8 @@ public:
 protected:
     // Wherever it is placed, the field scrolls: where its owner gives it no bar, it makes its own.
     Ref<DesktopScrollbar> makeOwnScrollbar(bool horizontal) override;
+    // The line numbers stay at the left while the code scrolls under them.
+    qint64 fixedLeftWidth() const override;
 
 private:
     void opened();

@@ -246,3 +246,9 @@ void RichScriptField::changeFontSizeAll(qint64 size)
     if (ShowLineNumbers)
         showLineNumbers(true, true);
 }
+
+qint64 RichScriptField::fixedLeftWidth() const
+{
+    const auto doc = getDoc();
+    return ShowLineNumbers && doc ? qint64(doc->getLeftMarginWidth() * getDisplayScale()) : 0;
+}

@@ -202,8 +202,21 @@ TEST_F(ScriptManager, ALongPastedLineScrollsSidewaysToItsEnd)
     press(Qt::Key_End);
     settle();
     EXPECT_GT(window->HScrollbar->Value(), 0);
+    const int dense = editor->IsHiDPT ? 2 : 1;
     EXPECT_GT(editor->TIC_xCaret, 0);
-    EXPECT_LT(editor->TIC_xCaret, editor->Width() * (editor->IsHiDPT ? 2 : 1));
+    EXPECT_LT(editor->TIC_xCaret, editor->Width() * dense);
+
+    // Back toward the start the caret stays right of the line numbers, which the code scrolls under.
+    const qint64 gutter = editor->getLineNumberWidth() * dense;
+    for (int step = 0; step < 250; ++step)
+        press(Qt::Key_Left);
+    settle();
+    EXPECT_GT(window->HScrollbar->Value(), 0);
+    EXPECT_GT(editor->TIC_xCaret, gutter);
+    press(Qt::Key_Home);
+    settle();
+    EXPECT_EQ(window->HScrollbar->Value(), 0) << "the line's first letters lay under the line numbers";
+    EXPECT_GT(editor->TIC_xCaret, gutter);
 }
 
 // The line-number gutter is as wide as six digits in the code's font size, whichever way the size changes.
