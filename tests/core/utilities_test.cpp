@@ -26,6 +26,32 @@ FolderItem fileWith(const QString& path, const QByteArray& content)
     return inHome(path);
 }
 
+// Central European time, summer time included, until the result goes.
+auto inCentralEuropeanTime()
+{
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    return ScopeExit([] {
+        qunsetenv("TZ");
+        tzset();
+    });
+}
+
+// A text, and what it reads as strictly and leniently; empty where it is refused.
+struct DateReading {
+    const char* text;
+    const char* strict;
+    const char* lenient;
+};
+
+void expectReadAs(std::initializer_list<DateReading> cases)
+{
+    for (const auto& [text, strict, lenient] : cases) {
+        EXPECT_EQ(dates::sqlDateTime(im::imControlDateFromSQL(text, false)), strict) << text;
+        EXPECT_EQ(dates::sqlDateTime(im::imControlDateFromSQL(text, true)), lenient) << text;
+    }
+}
+
 } // namespace
 
 TEST(Texts, ComeFromTheFirstAvailableLanguageExceptThoseThatAreStored)
@@ -152,11 +178,7 @@ TEST(Conversions, SearchJsonTwoLevelsDeep)
 
 TEST(DateHelpers, AcceptOnlyRealDatesInTheFormsAllowed)
 {
-    const struct {
-        const char* text;
-        const char* strict;
-        const char* lenient;
-    } cases[] = {
+    expectReadAs({
         {"2024-02-29 23:59:59", "2024-02-29 23:59:59", "2024-02-29 23:59:59"},
         {"2024-03-01 09:05", "", "2024-03-01 09:05:00"},
         {"2024-03-01", "", "2024-03-01 00:00:00"},
@@ -165,28 +187,15 @@ TEST(DateHelpers, AcceptOnlyRealDatesInTheFormsAllowed)
         {"2024-03-01 24:00:00", "", ""},
         {"2024-03-01T09:05:00", "", ""},
         {"soon", "", ""},
-    };
-    for (const auto& [text, strict, lenient] : cases) {
-        EXPECT_EQ(dates::sqlDateTime(im::imControlDateFromSQL(text, false)), strict) << text;
-        EXPECT_EQ(dates::sqlDateTime(im::imControlDateFromSQL(text, true)), lenient) << text;
-    }
+    });
     EXPECT_EQ(im::imFileCalendarText("2024-03-01"), "2024-03-01 00:00:00");
     EXPECT_THROW(im::imFileCalendarText("2024-03-01 09:05"), UnsupportedFormatException);
 }
 
 TEST(DateHelpers, RefuseATimeThatTheSpringChangeSkips)
 {
-    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
-    tzset();
-    const ScopeExit restore([] {
-        qunsetenv("TZ");
-        tzset();
-    });
-    const struct {
-        const char* text;
-        const char* strict;
-        const char* lenient;
-    } cases[] = {
+    const auto restore = inCentralEuropeanTime();
+    expectReadAs({
         {"2024-03-31 02:30:00", "", ""},
         {"2024-03-31 02:30", "", ""},
         {"2024-03-31 01:59:59", "2024-03-31 01:59:59", "2024-03-31 01:59:59"},
@@ -194,21 +203,12 @@ TEST(DateHelpers, RefuseATimeThatTheSpringChangeSkips)
         // The hour that autumn repeats exists.
         {"2024-10-27 02:30:00", "2024-10-27 02:30:00", "2024-10-27 02:30:00"},
         {"2024-03-31", "", "2024-03-31 00:00:00"},
-    };
-    for (const auto& [text, strict, lenient] : cases) {
-        EXPECT_EQ(dates::sqlDateTime(im::imControlDateFromSQL(text, false)), strict) << text;
-        EXPECT_EQ(dates::sqlDateTime(im::imControlDateFromSQL(text, true)), lenient) << text;
-    }
+    });
 }
 
 TEST(DateHelpers, SetFileDatesWithTheOffsetOfTheirOwnSeason)
 {
-    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
-    tzset();
-    const ScopeExit restore([] {
-        qunsetenv("TZ");
-        tzset();
-    });
+    const auto restore = inCentralEuropeanTime();
     const FolderItem file = fileWith("letter.rtf", "x");
     for (const auto& [local, utcHour] : {std::pair("2023-01-15 12:00:00", 11), {"2023-07-15 12:00:00", 10}}) {
         EXPECT_EQ(im::imFileSetDate(file, QString(local), false), 0);

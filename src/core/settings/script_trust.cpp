@@ -10,6 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <map>
+#include <type_traits>
+
 namespace {
 
 constexpr QByteArrayView kPurpose = "script-trust";
@@ -22,6 +25,35 @@ QString fileKey(const QString& path)
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// The strings of the array under the key; anything else there is passed over.
+QStringList stringsOf(const QJsonObject& all, QLatin1StringView key)
+{
+    QStringList result;
+    for (const QJsonValue& value : all.value(key).toArray())
+        if (value.isString())
+            result << value.toString();
+    return result;
+}
+
+// The members of the object under the key whose values are of type T (a truth value or a string); others are passed
+// over.
+template <typename T>
+std::map<QString, T> membersOf(const QJsonObject& all, QLatin1StringView key)
+{
+    std::map<QString, T> result;
+    const QJsonObject members = all.value(key).toObject();
+    for (auto member = members.begin(); member != members.end(); ++member) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (member.value().isBool())
+                result[member.key()] = member.value().toBool();
+        } else {
+            if (member.value().isString())
+                result[member.key()] = member.value().toString();
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -121,18 +153,8 @@ void ScriptTrust::readSealed(const QString& stored)
         return;
     }
     const QJsonObject all = QJsonDocument::fromJson(plain->toUtf8()).object();
-    const QJsonObject answers = all.value("answers").toObject();
-    for (auto answer = answers.begin(); answer != answers.end(); ++answer)
-        if (answer.value().isBool())
-            m_answers[answer.key()] = answer.value().toBool();
-    for (const QJsonValue& path : all.value("imported").toArray())
-        if (path.isString())
-            m_imported << path.toString();
-    const QJsonObject origins = all.value("origins").toObject();
-    for (auto origin = origins.begin(); origin != origins.end(); ++origin)
-        if (origin.value().isString())
-            m_origins[origin.key()] = origin.value().toString();
-    for (const QJsonValue& digest : all.value("madeHere").toArray())
-        if (digest.isString())
-            m_madeHere << digest.toString();
+    m_answers = membersOf<bool>(all, QLatin1StringView("answers"));
+    m_imported = stringsOf(all, QLatin1StringView("imported"));
+    m_origins = membersOf<QString>(all, QLatin1StringView("origins"));
+    m_madeHere = stringsOf(all, QLatin1StringView("madeHere"));
 }
