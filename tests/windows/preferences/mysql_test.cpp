@@ -261,6 +261,25 @@ TEST_F(OnMySQL, AMemberOfTheAdminGroupManagesTheMembersOfItsDatabase)
     EXPECT_FALSE(accountExists(anna));
 }
 
+// Commands that no longer run with a server administrator's rights are offered to be made again, in words that do not
+// claim the group can reach every account, and the page says nothing of a right on the whole server.
+TEST_F(OnMySQL, CommandsWithoutAServerAdministratorsRightsAreOfferedAgain)
+{
+    const auto root = server().connect(scratch().name());
+    root->ExecuteSQL("DROP PROCEDURE kp_account_drop");
+    answer("Switch");
+    EXPECT_THAT(logIn(server().user, server().password),
+                ElementsAre(AllOf(HasSubstr("The account commands of the admin group of the database " +
+                                            scratch().name().toStdString() + " do not run with"),
+                                  Not(HasSubstr("every account of the server")), Not(HasSubstr("loses CREATE USER")))));
+    auto window = openLogins();
+    EXPECT_FALSE(window->Login_lblServerWide->Visible());
+    EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() AND "
+                                "ROUTINE_NAME='kp_account_drop'")
+                  .IntegerValue(),
+              1);
+}
+
 // A database whose admin group still holds CREATE USER on the whole server says so on the page, and a server
 // administrator's next login offers the switch, after which the members keep their groups.
 TEST_F(OnMySQL, AnOlderDatabaseSaysSoAndSwitchesAtAServerAdministratorsLogin)

@@ -39,8 +39,13 @@ void offerAccountProcedures(imDB_MySQL& backend, const QString& database, LoginS
     splash.imShowSplash(false);
     MessageDialog dialog;
     dialog.IconType = MessageDialog::IconTypes::Caution;
-    dialog.Message = imStrings::imMySQLUIAccountProceduresOffer().replace("{database}", database);
-    dialog.Explanation = imStrings::imMySQLUIAccountProceduresChanges();
+    // Without the right on the whole server the group cannot reach other accounts: its commands only need making again.
+    const bool serverWide = backend.AdminGroupServerWide();
+    dialog.Message =
+        (serverWide ? imStrings::imMySQLUIAccountProceduresOffer() : imStrings::imMySQLUIAccountProceduresRenewOffer())
+            .replace("{database}", database);
+    dialog.Explanation = serverWide ? imStrings::imMySQLUIAccountProceduresChanges()
+                                    : imStrings::imMySQLUIAccountProceduresRenewChanges();
     dialog.ActionButton.Caption = imStrings::imMySQLUIAccountProceduresSwitch();
     dialog.CancelButton.Visible = true;
     dialog.CancelButton.Caption = imStrings::imMySQLUIAccountProceduresLater();
