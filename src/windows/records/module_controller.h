@@ -43,7 +43,6 @@ public:
     void FillListboxForID(const QString& ids);
     // `pattern` has its wildcards already.
     void FillListboxWithSearchResult(const QString& pattern);
-    void FillListboxWithAllRecords();
     void FillListboxRefresh();
     // Fills the list again in the order of a header sort of `column`, which is stored already, where the engine gives
     // that order and the list is long; false leaves the sort to the list.

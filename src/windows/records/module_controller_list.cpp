@@ -236,11 +236,6 @@ void imUI_ToSQL::FillListboxWithSearchResult(const QString& pattern)
              [&] { return msql->DoSQL_SelectList_Searchbox(imDB::imDatabase->PrepareSearch(pattern)); });
 }
 
-void imUI_ToSQL::FillListboxWithAllRecords()
-{
-    fillList("[imSQL.SelectListRows_All]", [&] { return msql->DoSQL_SelectList_All(); });
-}
-
 void imUI_ToSQL::FillListboxRefresh()
 {
     const auto list = pListBox();

@@ -162,14 +162,6 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Searchbox(const QString& prepar
     return listWhere(*fields, records::searchCondition(*searched, preparedSearch));
 }
 
-std::optional<ListQuery> imSQL::DoSQL_SelectList_All() const
-{
-    const auto fields = records::retrieveFields(records::FieldList::statement, m_info.word);
-    if (!fields)
-        return std::nullopt;
-    return listWhere(*fields, "1=1");
-}
-
 Ref<RowSet> imSQL::SelectDetailRows(const QString& id) const
 {
     if (!text::isDigits(id))

@@ -35,8 +35,6 @@ public:
     std::optional<ListQuery> DoSQL_SelectList_ID(const QString& ids) const;
     std::optional<ListQuery> DoSQL_SelectList_Keyword(const QString& folderIds) const;
     std::optional<ListQuery> DoSQL_SelectList_Searchbox(const QString& preparedSearch) const;
-    // Every record of the module, also one whose searched fields are all empty.
-    std::optional<ListQuery> DoSQL_SelectList_All() const;
 
     // Nil for what is no id. Throws DatabaseException.
     Ref<RowSet> SelectDetailRows(const QString& id) const;

@@ -65,18 +65,15 @@ void addModules(DesktopMenuItem& menu)
     }
 }
 
-// An empty text lists every record of the module, whatever the match mode: it is the one way to see them all.
-void listMatches(imDataBox& box, const QString& text, const MatchMode& mode)
+// The pattern has the match mode's wildcards around the text as typed, so an empty field lists every record with a
+// searched value in the modes that add one, and nothing with "Is Exactly".
+void listMatches(imDataBox& box, const QString& pattern)
 {
     const imModul module = box.imGetActiveModul();
     box.imSetActiveModul(module);
     {
         const WaitCursor waiting;
-        const auto controller = imDB::moduleControllers[module];
-        if (text.isEmpty())
-            controller->FillListboxWithAllRecords();
-        else
-            controller->FillListboxWithSearchResult(mode.before + text + mode.after);
+        imDB::moduleControllers[module]->FillListboxWithSearchResult(pattern);
     }
     const auto list = box.lists[module];
     list->SetFocus();
@@ -144,6 +141,6 @@ void ToolbarSearchField::DoSearch()
         imDB::SUPRT->Save();
     }
     if (imUI::isAvailable(box->imGetActiveModul()))
-        listMatches(*box, Text(), mode);
+        listMatches(*box, mode.before + Text() + mode.after);
     imUI::imSetOSXToolbar();
 }

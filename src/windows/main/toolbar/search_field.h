@@ -1,6 +1,5 @@
 // The toolbar's quick search in the module that the data box shows. It searches when Return, Enter or the Down key is
-// released, never while the user types; with the field empty it lists every record. Its menu chooses how the text is
-// to match, and the module.
+// released, never while the user types. Its menu chooses how the text is to match, and the module.
 #pragma once
 
 #include "platform/ui/controls/text/search_field.h"
