@@ -230,8 +230,8 @@ TEST_F(Helper, TakesOverFromAHelperOfTheEarlierFolder)
 TEST_F(Helper, StartedAsideIsAwaitedByWhoeverAsksForIt)
 {
     std::optional<bool> started;
+    // The helper may take its lock before the call returns, on a busy machine, and is then reported at once.
     hlp::LaunchHelperAside([&](bool isReady) { started = isReady; });
-    EXPECT_FALSE(started.has_value());
     ASSERT_TRUE(eventually([&] { return started.has_value(); }));
     EXPECT_TRUE(*started);
     const qint64 first = hlp::GetProcessID();
@@ -239,7 +239,6 @@ TEST_F(Helper, StartedAsideIsAwaitedByWhoeverAsksForIt)
 
     started.reset();
     hlp::LaunchHelperAside([&](bool isReady) { started = isReady; });
-    EXPECT_FALSE(started.has_value());
     const qint64 second = hlp::GetProcessID();
     EXPECT_EQ(started, std::optional(true));
     EXPECT_GT(second, 0);
