@@ -35,6 +35,21 @@ struct Prompt : DesktopWindow {
     QString result;
 };
 
+// Larger than the screen, as the preferences window is on a small one: a field at its top left, one in its far corner.
+struct Oversized : DesktopWindow {
+    static QSize designed()
+    {
+        const QRect screen = DesktopDisplay::DisplayAt(0).Available;
+        return {screen.width() + 400, screen.height() + 300};
+    }
+
+    Oversized() : DesktopWindow({.size = designed(), .minimumSize = designed()}) {}
+
+    Ref<DesktopTextField> first = add<DesktopTextField>({"first", {10, 20, 100, 22}});
+    Ref<DesktopTextField> far =
+        add<DesktopTextField>({"far", {designed().width() - 120, designed().height() - 60, 100, 22}});
+};
+
 } // namespace
 
 TEST_F(Windows, ControlsOpenInOrderBeforeTheirHostAndShowActivates)
@@ -242,11 +257,9 @@ TEST_F(Windows, AWindowLargerThanTheScreenScrollsAndShowsEachControlThatTheFocus
 // Its title and first column show, as the preferences window's on a small screen, whose focus starts at the right.
 TEST_F(Windows, AWindowThatMustScrollOpensAtItsTopLeftWhereverTheFocusIs)
 {
-    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
-    const QSize designed(screen.width() + 400, screen.height() + 300);
-    const auto other = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = designed, .minimumSize = designed});
-    const auto first = other->add<DesktopTextField>({"first", {10, 20, 100, 22}});
-    const auto far = other->add<DesktopTextField>({"far", {designed.width() - 120, designed.height() - 60, 100, 22}});
+    const auto other = makeWindow<Oversized>();
+    const auto& first = other->first;
+    const auto& far = other->far;
     other->Show();
     far->SetFocus();
     settle();
@@ -267,11 +280,8 @@ TEST_F(Windows, AWindowThatMustScrollOpensAtItsTopLeftWhereverTheFocusIs)
 // The preferences on a small screen open with the focus in a field at the right, out of view: typing brings it in.
 TEST_F(Windows, TypingIntoAFocusOutOfViewScrollsItIntoViewAndTypingInViewScrollsNothing)
 {
-    const QRect screen = DesktopDisplay::DisplayAt(0).Available;
-    const QSize designed(screen.width() + 400, screen.height() + 300);
-    const auto other = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = designed, .minimumSize = designed});
-    const auto first = other->add<DesktopTextField>({"first", {10, 20, 100, 22}});
-    const auto far = other->add<DesktopTextField>({"far", {designed.width() - 120, designed.height() - 60, 100, 22}});
+    const auto other = makeWindow<Oversized>();
+    const auto& first = other->first;
     other->Show();
     first->SetFocus();
     settle();
@@ -283,6 +293,7 @@ TEST_F(Windows, TypingIntoAFocusOutOfViewScrollsItIntoViewAndTypingInViewScrolls
 
     other->Close();
     settle();
+    const QSize designed = Oversized::designed();
     const auto again = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = designed, .minimumSize = designed});
     const auto hidden =
         again->add<DesktopTextField>({"far", {designed.width() - 120, designed.height() - 60, 100, 22}});
