@@ -101,5 +101,6 @@ private:
     // ListQuery::source of the statement that the list keeps.
     QString m_listSource;
     QString m_listOrder;
+    bool m_listSearches = false;
     qint64 m_shownID = 0;
 };

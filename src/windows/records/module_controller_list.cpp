@@ -138,11 +138,31 @@ private:
     std::vector<lists::CellFormatter> m_formatters;
 };
 
-// The first page is read at once by the plan that walks an index to the first rows. The rest is read on another
-// thread by the plan of a scan and a sort, which is twice as fast over all rows, and is added between events; that
-// read starts from the first row and passes over the first page's.
-void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& from,
-             const QString& order)
+// Whether the table may hold as many records as a long list; its largest id tells at once.
+bool mayBeLong(Database& connection, const QString& table)
+{
+    return connection.SelectValue("SELECT max(id) FROM " + table).IntegerValue() >= kEngineSortsFrom;
+}
+
+// Whether the engine would have to sort every row before it gave the first of them: no index walks in that order.
+bool sortsEveryRow(Database& connection, const QString& query)
+{
+    const auto plan = connection.SelectSQL("EXPLAIN QUERY PLAN " + query);
+    for (const RowSet& step : *plan) {
+        const QString detail = step.StringAt(3);
+        if (detail.contains("TEMP B-TREE") && detail.contains("ORDER BY"))
+            return true;
+    }
+    return false;
+}
+
+// Where an index walks to the first rows in order, the first page is read at once by that plan. The rest is read on
+// another thread by the plan of a scan and a sort, which is twice as fast over all rows, and is added between events;
+// that read starts from the first row and passes over the first page's. A search, whose first rows in order may lie
+// anywhere in the table, and an order that no index gives come from that thread alone in a long table, so that the
+// window goes on while the engine reads; the first row is selected once it comes, unless a row was selected meanwhile.
+void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
+             const QString& from, const QString& order, bool searches)
 {
     list.keepRecordTags(module);
     const auto reader = std::make_shared<RowReader>(list, fields);
@@ -151,18 +171,28 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
         reader->addAll({connection.SelectSQL(reader->select() + from + order)});
         return;
     }
-    const QString limit = QString(" LIMIT %1").arg(kFirstPageRows);
-    reader->addAll({connection.SelectSQL(reader->select() + from + completeOrder(order, false) + limit)});
-    if (list.arrivedRowCount() < kFirstPageRows)
-        return;
+    const QString firstPage =
+        reader->select() + from + completeOrder(order, false) + QString(" LIMIT %1").arg(kFirstPageRows);
+    const bool atOnce = !mayBeLong(connection, table) || (!searches && !sortsEveryRow(connection, firstPage));
+    if (atOnce) {
+        reader->addAll({connection.SelectSQL(firstPage)});
+        if (list.arrivedRowCount() < kFirstPageRows)
+            return;
+        reader->skip(kFirstPageRows);
+    }
     const auto pages = connection.SelectInBackground(reader->select() + from + completeOrder(order, true));
-    reader->skip(kFirstPageRows);
-    list.AddRowsInPages([reader, pages](bool all) {
+    list.AddRowsInPages([&list, reader, pages, firstRowsToCome = !atOnce](bool all) {
         try {
+            const bool hadRows = list.arrivedRowCount() > 0;
             reader->addAll(pages->TakeArrived());
             // The rows are added while the others are read.
             while (all && !pages->AtEnd())
                 reader->addAll(pages->TakeNext());
+            if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0) {
+                list.imRowsAdded();
+                if (list.SelectedRowIndex() < 0)
+                    list.SetSelectedRowIndex(0);
+            }
             return !pages->AtEnd();
         } catch (const DatabaseException& error) {
             records::reportSearchError(error);
@@ -185,7 +215,8 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     if (!fields)
         return;
     const QString kept = keptOrder(list, pMod, *fields, m_listOrder);
-    addRows(list, pMod, *fields, m_listSource.chopped(m_listOrder.size()), kept.isEmpty() ? m_listOrder : kept);
+    addRows(list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
+            kept.isEmpty() ? m_listOrder : kept, m_listSearches);
     Main::WindowMain->imGetMainListSort()->Apply(list, pMod, !kept.isEmpty());
     list.SetVisible(true);
     if (list.arrivedRowCount() > 0) {
@@ -207,6 +238,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         list->imSQL = query->statement;
         m_listSource = query->source;
         m_listOrder = query->order;
+        m_listSearches = query->searches;
         FillListRows(*list);
         return list->arrivedRowCount();
     } catch (const DatabaseException& error) {
@@ -221,7 +253,7 @@ qint64 imUI_ToSQL::FillListbox(const QString& folderIds)
     const qint64 filled =
         fillList("[imSQL.SelectListRows_Keyword]", [&] { return msql->DoSQL_SelectList_Keyword(folderIds); });
     // The folder shows its count, which needs every row.
-    return filled > 0 ? pListBox()->RowCount() : filled;
+    return filled < 0 ? filled : pListBox()->RowCount();
 }
 
 void imUI_ToSQL::FillListboxForID(const QString& ids)

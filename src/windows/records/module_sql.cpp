@@ -159,7 +159,9 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Searchbox(const QString& prepar
     const auto searched = records::retrieveFields(records::FieldList::search, m_info.word);
     if (!searched)
         return std::nullopt;
-    return listWhere(*fields, records::searchCondition(*searched, preparedSearch));
+    ListQuery query = listWhere(*fields, records::searchCondition(*searched, preparedSearch));
+    query.searches = true;
+    return query;
 }
 
 Ref<RowSet> imSQL::SelectDetailRows(const QString& id) const

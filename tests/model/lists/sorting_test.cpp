@@ -74,7 +74,8 @@ TEST_F(Sorting, NamesSortInTheUsersLanguageUnlessTheQuickSortIsOn)
 }
 
 // A kept sort of a text column comes from the engine in its order, so that the first page shows while the rest is
-// read, instead of the list waiting for every row to sort them itself; so does a header click on a long list.
+// read, instead of the list waiting for every row to sort them itself; so does a header click on a long list. Where
+// no index walks in that order, the window does not wait for the engine's sort.
 TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
@@ -98,14 +99,30 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     EXPECT_EQ(list()->HeadingIndex(), kCity);
     EXPECT_TRUE(isSortedBy(kCity, true));
 
+    // No index gives that order: the engine reads the rows on its thread while the window goes on, and the first row
+    // is selected once it comes.
     restart();
     listAll();
     EXPECT_TRUE(list()->isFilling());
-    EXPECT_EQ(list()->arrivedRowCount(), 200);
+    EXPECT_EQ(list()->arrivedRowCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }));
+    EXPECT_EQ(list()->SelectedRowIndex(), 0);
     EXPECT_EQ(list()->HeadingIndex(), kCity);
     EXPECT_EQ(list()->ColumnSortDirectionAt(kCity), ListSortDirection::Descending);
     EXPECT_TRUE(isSortedBy(kCity, true));
     EXPECT_EQ(list()->RowCount(), 30003);
+
+    // So does a search of a long table, whose first rows in order may lie anywhere in it; the rows that come later
+    // leave the selection alone.
+    controller().FillListboxWithSearchResult("%Name5%");
+    EXPECT_TRUE(list()->isFilling());
+    EXPECT_EQ(list()->arrivedRowCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }));
+    EXPECT_EQ(list()->SelectedRowIndex(), 0);
+    list()->SetSelectedRowIndex(1);
+    EXPECT_EQ(list()->RowCount(), 310 + 10 * 309);
+    EXPECT_EQ(list()->SelectedRowIndex(), 1);
+    EXPECT_TRUE(isSortedBy(kCity, true));
 }
 
 TEST_F(Sorting, EveryModulesListSortsByItsHeaders)

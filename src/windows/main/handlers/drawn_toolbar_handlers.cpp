@@ -53,7 +53,8 @@ void runButton(WindowMainClass& window, Button button)
 void enterList(imListbox& list)
 {
     list.SetFocus();
-    if (list.hasRows())
+    // Rows still to come select their first themselves.
+    if (list.arrivedRowCount() > 0)
         list.SetSelectedRowIndex(0);
 }
 

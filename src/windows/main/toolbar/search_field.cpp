@@ -77,7 +77,8 @@ void listMatches(imDataBox& box, const QString& pattern)
     }
     const auto list = box.lists[module];
     list->SetFocus();
-    if (list->hasRows())
+    // Rows still to come select their first themselves.
+    if (list->arrivedRowCount() > 0)
         list->SetSelectedRowIndex(0);
 }
 
