@@ -160,7 +160,8 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Searchbox(const QString& prepar
     if (!searched)
         return std::nullopt;
     ListQuery query = listWhere(*fields, records::searchCondition(*searched, preparedSearch));
-    query.searches = true;
+    // A pattern of nothing but "%" takes every record, whose first rows the index gives at once.
+    query.searches = !QString(preparedSearch).remove(u'%').isEmpty();
     return query;
 }
 

@@ -17,7 +17,8 @@ struct ListQuery {
     QString source;
     // The end of `source` that sorts the rows; empty for a module whose list is not sorted.
     QString order;
-    // Whether `source` tests each record for a search, so that its first rows in order may lie anywhere in the table.
+    // Whether `source` tests each record for a search that not every record matches, so that its first rows in order
+    // may lie anywhere in the table.
     bool searches = false;
 };
 
