@@ -179,9 +179,11 @@ TEST_F(ScriptManager, PastedLinesAreColouredAtOnce)
     };
     ASSERT_EQ(editor->getDoc()->getParagraphCount(), 6);
     const QString keywords[] = {"Private", "Select", "Case", "", "End", "End"};
-    for (qint64 line = 0; line < 6; ++line)
-        if (!keywords[line].isEmpty())
+    for (qint64 line = 0; line < 6; ++line) {
+        if (!keywords[line].isEmpty()) {
             EXPECT_EQ(firstWord(line), std::pair(keywords[line], QColor(editor->Keywords))) << line;
+        }
+    }
     EXPECT_EQ(firstWord(3).first, "MsgBox");
     EXPECT_NE(firstWord(3).second, QColor(editor->Source));
 }
