@@ -150,7 +150,8 @@ bool sortsEveryRow(Database& connection, const QString& query)
     const auto plan = connection.SelectSQL("EXPLAIN QUERY PLAN " + query);
     for (const RowSet& step : *plan) {
         const QString detail = step.StringAt(3);
-        if (detail.contains("TEMP B-TREE") && detail.contains("ORDER BY"))
+        // A sort of the right part only orders the rows of each value of an index, which the first page needs few of.
+        if (detail.contains("TEMP B-TREE FOR ORDER BY"))
             return true;
     }
     return false;
