@@ -725,6 +725,16 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
     const auto own = plainConnection(server(), members[0], "pw'" + members[0], db);
     EXPECT_THROW(own->ExecuteSQL("ALTER USER " + accountLiteral(victim) + " IDENTIFIED BY 'again'"), DatabaseException);
     EXPECT_THROW(own->ExecuteSQL("GRANT " + adminRole + " TO " + accountLiteral(victim)), DatabaseException);
+    // Nor the other groups' roles, which the admin group's role itself could hand on before, nor take them away.
+    for (int group = 1; group < 4; ++group) {
+        EXPECT_THROW(own->ExecuteSQL("GRANT " + roles[group] + " TO " + accountLiteral(victim)), DatabaseException)
+            << group;
+        EXPECT_THROW(own->ExecuteSQL("REVOKE " + roles[group] + " FROM " + accountLiteral(members[group])),
+                     DatabaseException)
+            << group;
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(membersOf(groups[i]), before[i]) << groups[i];
     EXPECT_TRUE(logsIn(server(), victim, "taken"));
     auto manager = member(0);
     EXPECT_TRUE(manager->UserMoveToGroup(account("early"), db + "_user")) << manager->ErrorMessage().toStdString();

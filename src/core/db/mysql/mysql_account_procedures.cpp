@@ -386,7 +386,8 @@ void imDB_MySQL::RoleAdminOptionStatements(const QStringList& roles, QStringList
 }
 
 // The admin group's role gives up what let it change every account of the server; on MariaDB its members, and the role
-// itself, also the admin option by which they could grant the database's roles to any account. The procedures grant
+// itself, also the admin option by which they could grant the database's roles to any account. Server administrators
+// keep theirs; a role is none, though the admin group's role of an older database still holds CREATE USER here. The procedures grant
 // the roles with the rights of the server administrator who makes them, which on MariaDB takes the admin option of
 // each role even for an account with every privilege: an administrator who lacks it (the one who made the roles is
 // gone, say) is given it in the server's table of role grants, which no GRANT can write without it.
@@ -417,8 +418,9 @@ bool imDB_MySQL::SwitchAccountProcedures()
                 "SELECT m.Role,m.User,m.Host FROM mysql.roles_mapping m WHERE m.Admin_option='Y' AND BINARY m.Role IN "
                 "(" +
                 literals.join(u',') +
-                ") AND BINARY CONCAT(m.User,'@',m.Host)<>BINARY CURRENT_USER() AND NOT EXISTS (SELECT 1 FROM "
-                "mysql.user c WHERE BINARY c.User=BINARY m.User AND c.Host=m.Host AND c.Create_user_priv='Y')");
+                ") AND BINARY CONCAT(m.User,'@',m.Host)<>BINARY CURRENT_USER() AND (m.Host='' OR NOT EXISTS (SELECT "
+                "1 FROM mysql.user c WHERE BINARY c.User=BINARY m.User AND c.Host=m.Host AND "
+                "c.Create_user_priv='Y'))");
             for (const RowSet& row : *options) {
                 const QString holder = row.StringAt(2).isEmpty()
                                            ? AccountLiteral(row.StringAt(1))
