@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <QRegularExpression>
+
 using testing::AllOf;
 using testing::AnyOf;
 using testing::Contains;
@@ -177,9 +179,6 @@ TEST_F(OnMySQL8, AMembersCommandsCallTheDatabasesProcedures)
     answers.insert(
         answers.begin(),
         {
-            {"SELECT COUNT(*),MIN(DEFINER),MAX(DEFINER) FROM information_schema.ROUTINES",
-             {"n", "first", "last"},
-             {{5, "root@%", "root@%"}}},
             {"SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=? AND Create_user_priv='Y'", {"n"}, {{1}}},
             {"SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=?", {"n"}, {{1}}},
             {"SELECT COUNT(*) FROM information_schema.TRIGGERS", {"n"}, {{0}}},
@@ -189,6 +188,26 @@ TEST_F(OnMySQL8, AMembersCommandsCallTheDatabasesProcedures)
             {"SELECT 1 FROM mysql.global_grants", {"1"}, {{1}}},
         });
     open();
+    // The procedures with the COMMENT each was made with, and, as MySQL 8 shows them to an account that did not make
+    // them, without their text; first as an earlier version made them, without a mark.
+    QList<QVariantList> earlier, marked;
+    const QRegularExpression made("PROCEDURE (kp_account_\\w+)\\(.*\\) COMMENT '([^']+)' SQL SECURITY DEFINER");
+    for (const QString& statement : backend.AccountProcedureStatements()) {
+        if (const auto match = made.match(statement); match.hasMatch()) {
+            earlier << QVariantList{match.captured(1), "root@%", "", QVariant()};
+            marked << QVariantList{match.captured(1), "root@%", match.captured(2), QVariant()};
+        }
+    }
+    ASSERT_EQ(marked.size(), 5);
+    const QString routines = "SELECT ROUTINE_NAME,DEFINER,ROUTINE_COMMENT,ROUTINE_DEFINITION FROM "
+                             "information_schema.ROUTINES";
+    answers.insert(answers.begin(), {routines, {"name", "definer", "comment", "definition"}, earlier});
+    sent.clear();
+    EXPECT_FALSE(backend.UserDrop("bob"));
+    EXPECT_EQ(backend.ErrorMessage(), imStrings::imMySQLUIAccountProceduresOlder());
+    EXPECT_THAT(statements(), Not(Contains(AnyOf(testing::StartsWith("CALL"), HasSubstr("DROP USER")))));
+
+    answers.front().rows = marked;
     sent.clear();
     ASSERT_TRUE(backend.UserAddToGroup("bob", "shop_user")) << backend.ErrorMessage().toStdString();
     ASSERT_TRUE(backend.UserDrop("bob")) << backend.ErrorMessage().toStdString();

@@ -740,3 +740,47 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
     EXPECT_TRUE(manager->UserMoveToGroup(account("early"), db + "_user")) << manager->ErrorMessage().toStdString();
     EXPECT_TRUE(manager->UserDrop(account("early"))) << manager->ErrorMessage().toStdString();
 }
+
+// Procedures that an earlier version of the program made, whose checks may have been weaker, are not taken: a member
+// learns what a server administrator must do, whose switch makes them anew. A COMMENT that a member changed does not
+// make an earlier copy pass, since the server administrator reads the text.
+TEST_F(MySQLAccounts, ProceduresOfAnEarlierVersionAreMadeAgainAtAServerAdministratorsSwitch)
+{
+    const QString db = scratch().name();
+    const auto root = server().connect(db);
+    // As the version before the marks left them.
+    for (const char* procedure :
+         {"kp_account_create", "kp_account_password", "kp_account_group", "kp_account_rename", "kp_account_drop"})
+        root->ExecuteSQL(QString("ALTER PROCEDURE %1 COMMENT ''").arg(procedure));
+    auto manager = member(0);
+    EXPECT_FALSE(manager->UserDrop(members[3]));
+    EXPECT_EQ(manager->ErrorMessage(), imStrings::imMySQLUIAccountProceduresOlder());
+    EXPECT_EQ(manager->UserCreateInGroup(account("new"), "pw", db + "_guest"),
+              imStrings::imMySQLUIAccountProceduresOlder());
+    EXPECT_THAT(membersOf("_guest"), ElementsAre(members[3] + "@%"));
+    EXPECT_TRUE(admin.AccountProceduresOutdated());
+    EXPECT_TRUE(admin.AccountProceduresOlder());
+    EXPECT_FALSE(admin.AdminGroupServerWide());
+
+    ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
+    EXPECT_FALSE(admin.AccountProceduresOutdated());
+    EXPECT_EQ(manager->UserCreateInGroup(account("new"), "pw", db + "_guest"), "");
+    EXPECT_TRUE(manager->UserDrop(members[3])) << manager->ErrorMessage().toStdString();
+    EXPECT_THAT(membersOf("_guest"), ElementsAre(account("new") + "@%"));
+
+    // An earlier copy that does less, under today's mark, which a member of the admin group can write.
+    const QString mark = root->SelectValue("SELECT ROUTINE_COMMENT FROM information_schema.ROUTINES WHERE "
+                                           "ROUTINE_SCHEMA=DATABASE() AND ROUTINE_NAME='kp_account_drop'")
+                             .StringValue();
+    ASSERT_THAT(mark.toStdString(), testing::StartsWith("Kalvora Pro account command "));
+    root->ExecuteSQL("DROP PROCEDURE kp_account_drop");
+    root->ExecuteSQL("CREATE PROCEDURE kp_account_drop(IN p_name VARCHAR(255), IN p_host VARCHAR(255)) SQL SECURITY "
+                     "DEFINER BEGIN END");
+    const auto own = plainConnection(server(), members[0], "pw'" + members[0], db);
+    own->ExecuteSQL("ALTER PROCEDURE kp_account_drop COMMENT " + imDB_MySQL::AccountLiteral(mark));
+    EXPECT_TRUE(admin.AccountProceduresOlder());
+    ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
+    EXPECT_FALSE(admin.AccountProceduresOutdated());
+    EXPECT_TRUE(manager->UserDrop(account("new"))) << manager->ErrorMessage().toStdString();
+    EXPECT_THAT(membersOf("_guest"), ElementsAre());
+}

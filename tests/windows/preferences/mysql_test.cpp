@@ -316,3 +316,48 @@ TEST_F(OnMySQL, AnOlderDatabaseSaysSoAndSwitchesAtAServerAdministratorsLogin)
 }
 
 } // namespace
+
+namespace {
+
+// Commands that an earlier version of the program made are not taken: the member is told what a server administrator
+// must do, whose next login offers to make them again; then the member's commands work.
+TEST_F(OnMySQL, CommandsOfAnEarlierVersionAreMadeAgainAtAServerAdministratorsLogin)
+{
+    openLogins();
+    add(self, "Self-1234", group("admin"));
+    ASSERT_THAT(messages(), IsEmpty());
+    press(Qt::Key_Escape);
+    const auto root = server().connect(scratch().name());
+    for (const char* procedure :
+         {"kp_account_create", "kp_account_password", "kp_account_group", "kp_account_rename", "kp_account_drop"})
+        root->ExecuteSQL(QString("ALTER PROCEDURE %1 COMMENT ''").arg(procedure));
+
+    logIn(self, "Self-1234");
+    openLogins();
+    add(anna, "Anna-1234", group("guest"));
+    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(anna.toStdString() + " could not be added"),
+                                              HasSubstr(imStrings::imMySQLUIAccountProceduresOlder().toStdString()))));
+    EXPECT_FALSE(accountExists(anna));
+    press(Qt::Key_Escape);
+
+    answer("Switch");
+    EXPECT_THAT(logIn(server().user, server().password),
+                ElementsAre(AllOf(HasSubstr("The account commands of the admin group of the database " +
+                                            scratch().name().toStdString() +
+                                            " were set up by an earlier version of Kalvora Pro"),
+                                  Not(HasSubstr("every account of the server")))));
+    EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() AND "
+                                "ROUTINE_COMMENT LIKE 'Kalvora Pro account command %'")
+                  .IntegerValue(),
+              5);
+    // Made again, nothing more is asked.
+    EXPECT_THAT(logIn(server().user, server().password), IsEmpty());
+
+    logIn(self, "Self-1234");
+    openLogins();
+    add(anna, "Anna-1234", group("guest"));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(users(), Contains(anna.toStdString()));
+}
+
+} // namespace

@@ -6,20 +6,30 @@
 // The procedures call nothing that a member could replace (no other procedure or function of the database), name every
 // table with its database, and build each statement from QUOTE()d parameters, so that no name or password can change
 // what a statement does. A failed step undoes the steps before it.
+//
+// Each procedure carries in its COMMENT a mark taken from its own text, so that copies made by an earlier version,
+// whose checks may have been weaker, are told from today's and made again at a server administrator's login.
 #include "core/db/mysql/mysql_backend.h"
 
 #include "core/db/mysql/mysql_grants.h"
 #include "core/texts/texts.h"
 #include "platform/sql/mysql_database.h"
 
+#include <QCryptographicHash>
+
 namespace {
 
+constexpr qint64 kFoundByBackend = -1;
 enum GroupOrder { kAdminGroup = 0 };
 const char* const kGroupSuffixes[] = {"_admin", "_superuser", "_user", "_guest"};
 
 // QUOTE() escapes with backslashes, so the procedures are made under a mode that reads them so.
 const char* const kProcedureMode = "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'";
 const char* const kText = " VARCHAR(255) CHARACTER SET utf8mb4";
+const char* const kMarkStart = "Kalvora Pro account command ";
+constexpr imDB_MySQL::AccountProcedure kProcedures[] = {imDB_MySQL::kCreateAccount, imDB_MySQL::kSetPassword,
+                                                        imDB_MySQL::kAssignGroup, imDB_MySQL::kRenameAccount,
+                                                        imDB_MySQL::kDropAccount};
 
 struct ProcedureForm {
     const char* name;
@@ -256,29 +266,50 @@ QString procedureBody(imDB_MySQL::AccountProcedure procedure, const ProcedureTex
            sql.run("CONCAT('GRANT '," + sql.role("v_role") + ",' TO '," + account + ")") + " END IF;" + newDefault;
 }
 
+// A procedure as this program makes it for one server: its text from BEGIN to END, which the server keeps as it came,
+// and the mark of its version, taken from all that decides what it does.
+struct MadeProcedure {
+    const ProcedureForm& form;
+    QString body;
+    QString mark;
+};
+
+MadeProcedure madeProcedure(imDB_MySQL::AccountProcedure procedure, const ProcedureText& sql)
+{
+    const ProcedureForm& made = form(procedure);
+    const QString body = "BEGIN " + procedureBody(procedure, sql) + " END";
+    const QByteArray hash = QCryptographicHash::hash(
+        (QString(kProcedureMode) + u'\n' + made.name + u'(' + made.parameters + u')' + body).toUtf8(),
+        QCryptographicHash::Sha256);
+    return {made, body, kMarkStart + QString::fromLatin1(hash.toHex().left(16))};
+}
+
 } // namespace
 
 QStringList imDB_MySQL::AccountProcedureStatements() const
 {
     const ProcedureText sql(dialect().isMariaDB());
     QStringList statements = {kProcedureMode};
-    for (const AccountProcedure procedure :
-         {kCreateAccount, kSetPassword, kAssignGroup, kRenameAccount, kDropAccount}) {
-        const ProcedureForm& made = form(procedure);
-        statements << QString("DROP PROCEDURE IF EXISTS %1").arg(made.name)
-                   << QString("CREATE DEFINER=CURRENT_USER PROCEDURE %1(%2) SQL SECURITY DEFINER MODIFIES SQL DATA "
-                              "BEGIN %3 END")
-                          .arg(made.name, made.parameters, procedureBody(procedure, sql));
+    for (const AccountProcedure procedure : kProcedures) {
+        const MadeProcedure made = madeProcedure(procedure, sql);
+        statements << QString("DROP PROCEDURE IF EXISTS %1").arg(made.form.name)
+                   << QString("CREATE DEFINER=CURRENT_USER PROCEDURE %1(%2) COMMENT '%3' SQL SECURITY DEFINER "
+                              "MODIFIES SQL DATA %4")
+                          .arg(made.form.name, made.form.parameters, made.mark, made.body);
     }
     return statements;
 }
 
 std::optional<imDB_MySQL::AccountProcedureState> imDB_MySQL::ReadAccountProcedures()
 {
-    QStringList names;
-    for (const AccountProcedure procedure : {kCreateAccount, kSetPassword, kAssignGroup, kRenameAccount, kDropAccount})
-        names << AccountLiteral(form(procedure).name);
     const bool mariaDB = dialect().isMariaDB();
+    const ProcedureText sql(mariaDB);
+    std::vector<MadeProcedure> made;
+    QStringList names;
+    for (const AccountProcedure procedure : kProcedures) {
+        made.push_back(madeProcedure(procedure, sql));
+        names << AccountLiteral(made.back().form.name);
+    }
     const auto count = [this](const QString& sql, const QVariantList& values) {
         const auto rows = m_connection->SelectSQL(sql, values);
         return rows->RowCount() > 0 ? rows->ColumnAt(0).IntegerValue() : 0;
@@ -286,13 +317,31 @@ std::optional<imDB_MySQL::AccountProcedureState> imDB_MySQL::ReadAccountProcedur
     try {
         AccountProcedureState state;
         const auto routines = m_connection->SelectSQL(
-            "SELECT COUNT(*),MIN(DEFINER),MAX(DEFINER) FROM information_schema.ROUTINES WHERE "
+            "SELECT ROUTINE_NAME,DEFINER,ROUTINE_COMMENT,ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE "
             "ROUTINE_SCHEMA=DATABASE() AND ROUTINE_TYPE='PROCEDURE' AND SECURITY_TYPE='DEFINER' AND ROUTINE_NAME IN (" +
             names.join(u',') + ")");
-        state.installed = routines->RowCount() > 0 && routines->ColumnAt(0).IntegerValue() == names.size() &&
-                          routines->StringAt(1) == routines->StringAt(2);
+        QString definer;
+        qsizetype found = 0;
+        bool sameDefiner = true;
+        state.current = true;
+        for (const RowSet& row : *routines) {
+            const auto ours = std::find_if(made.begin(), made.end(), [&](const MadeProcedure& one) {
+                return text::same(one.form.name, row.StringAt(0));
+            });
+            if (ours == made.end())
+                continue;
+            ++found;
+            sameDefiner = sameDefiner && (found == 1 || row.StringAt(1) == definer);
+            definer = row.StringAt(1);
+            // The server shows the text only to an account that may read it, a server administrator; where it is
+            // shown it must be ours too, since a member of the admin group can change a procedure's COMMENT but not
+            // its text.
+            state.current =
+                state.current && row.StringAt(2) == ours->mark && (row.IsNullAt(3) || row.StringAt(3) == ours->body);
+        }
+        state.installed = found == names.size() && sameDefiner;
+        state.current = state.installed && state.current;
         if (state.installed) {
-            const QString definer = routines->StringAt(1);
             const qsizetype at = definer.lastIndexOf(u'@');
             // A member of the admin group may make procedures of these names itself, which run with its own rights.
             state.makerExists =
@@ -331,6 +380,10 @@ std::optional<bool> imDB_MySQL::CallsAccountProcedures()
         Fail(kAccountProcedureOwnerMissing, imStrings::imMySQLUIAccountProcedureOwnerMissing());
         return std::nullopt;
     }
+    if (state->installed && !state->current) {
+        Fail(kFoundByBackend, imStrings::imMySQLUIAccountProceduresOlder());
+        return std::nullopt;
+    }
     return state->installed;
 }
 
@@ -346,7 +399,15 @@ bool imDB_MySQL::AccountProceduresOutdated()
     if (!Ready())
         return false;
     const auto state = ReadAccountProcedures();
-    return state && (!state->installed || !state->makerExists || state->adminServerWide);
+    return state && (!state->installed || !state->makerExists || !state->current || state->adminServerWide);
+}
+
+bool imDB_MySQL::AccountProceduresOlder()
+{
+    if (!Ready())
+        return false;
+    const auto state = ReadAccountProcedures();
+    return state && state->installed && state->makerExists && !state->current;
 }
 
 bool imDB_MySQL::AdminGroupServerWide()
@@ -387,10 +448,10 @@ void imDB_MySQL::RoleAdminOptionStatements(const QStringList& roles, QStringList
 
 // The admin group's role gives up what let it change every account of the server; on MariaDB its members, and the role
 // itself, also the admin option by which they could grant the database's roles to any account. Server administrators
-// keep theirs; a role is none, though the admin group's role of an older database still holds CREATE USER here. The procedures grant
-// the roles with the rights of the server administrator who makes them, which on MariaDB takes the admin option of
-// each role even for an account with every privilege: an administrator who lacks it (the one who made the roles is
-// gone, say) is given it in the server's table of role grants, which no GRANT can write without it.
+// keep theirs; a role is none, though the admin group's role of an older database still holds CREATE USER here. The
+// procedures grant the roles with the rights of the server administrator who makes them, which on MariaDB takes the
+// admin option of each role even for an account with every privilege: an administrator who lacks it (the one who made
+// the roles is gone, say) is given it in the server's table of role grants, which no GRANT can write without it.
 bool imDB_MySQL::SwitchAccountProcedures()
 {
     if (!Ready())

@@ -171,9 +171,13 @@ public:
     enum AccountProcedure { kCreateAccount, kSetPassword, kAssignGroup, kRenameAccount, kDropAccount };
     // What a server administrator runs to make them.
     QStringList AccountProcedureStatements() const;
-    // Whether a server administrator's login should offer the switch: the procedures are missing or their maker is
-    // gone, or the admin group still holds CREATE USER on the whole server.
+    // Whether a server administrator's login should offer the switch: the procedures are missing, their maker is
+    // gone, or they were made by an earlier version of the program; or the admin group still holds CREATE USER on the
+    // whole server.
     bool AccountProceduresOutdated() override;
+    // Whether the procedures are all there and run with a server administrator's rights, but were made by an earlier
+    // version of the program, so that only making them again is needed.
+    bool AccountProceduresOlder();
     // Makes the procedures under the logged-in server administrator and takes from the admin group's role what let it
     // change accounts of the whole server. Members keep their groups.
     bool SwitchAccountProcedures() override;
@@ -223,6 +227,7 @@ private:
     struct AccountProcedureState {
         bool installed = false;       // each of them, run with the rights of one account
         bool makerExists = false;     // and that account is there, a server administrator
+        bool current = false;         // each as this version of the program makes it
         bool adminServerWide = false; // the admin group's role holds CREATE USER on the whole server
     };
     std::optional<AccountProcedureState> ReadAccountProcedures();

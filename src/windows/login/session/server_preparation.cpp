@@ -31,7 +31,8 @@ bool confirmNewSchema(const imDBProperties& properties, const QString& prefix, L
     return agreed;
 }
 
-// A database made before its admin group had account commands of its own: a server administrator may switch it.
+// A database made before its admin group had account commands of its own, or whose commands an earlier version made:
+// a server administrator may switch it.
 void offerAccountProcedures(imDB_MySQL& backend, const QString& database, LoginSplash& splash)
 {
     if (backend.imPermissionLevel() != imPermissions::level::admin || !backend.AccountProceduresOutdated())
@@ -41,9 +42,10 @@ void offerAccountProcedures(imDB_MySQL& backend, const QString& database, LoginS
     dialog.IconType = MessageDialog::IconTypes::Caution;
     // Without the right on the whole server the group cannot reach other accounts: its commands only need making again.
     const bool serverWide = backend.AdminGroupServerWide();
-    dialog.Message =
-        (serverWide ? imStrings::imMySQLUIAccountProceduresOffer() : imStrings::imMySQLUIAccountProceduresRenewOffer())
-            .replace("{database}", database);
+    const QString offer = serverWide                         ? imStrings::imMySQLUIAccountProceduresOffer()
+                          : backend.AccountProceduresOlder() ? imStrings::imMySQLUIAccountProceduresUpdateOffer()
+                                                             : imStrings::imMySQLUIAccountProceduresRenewOffer();
+    dialog.Message = QString(offer).replace("{database}", database);
     dialog.Explanation = serverWide ? imStrings::imMySQLUIAccountProceduresChanges()
                                     : imStrings::imMySQLUIAccountProceduresRenewChanges();
     dialog.ActionButton.Caption = imStrings::imMySQLUIAccountProceduresSwitch();
