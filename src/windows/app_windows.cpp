@@ -16,6 +16,7 @@
 #include "windows/script/field_scripts.h"
 #include "windows/script/function_names.h"
 #include "windows/script/manager_window/script_manager_window.h"
+#include "windows/script/script_trust.h"
 
 void ProgramWindows::createSharedParts()
 {
@@ -147,6 +148,11 @@ bool ProgramWindows::composesMail() const
 void ProgramWindows::editNewScript(const QString& code)
 {
     WindowScriptClass::openWithCode(code);
+}
+
+std::optional<bool> ProgramWindows::askWhetherScriptsOfFileRun(const FolderItem& file, qint64 count)
+{
+    return scriptTrust::askAboutLayoutFile(file.NativePath(), count);
 }
 
 void installProgramWindows()

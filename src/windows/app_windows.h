@@ -32,6 +32,7 @@ public:
     bool attachFile(const FolderItem& file) override;
     bool composesMail() const override;
     void editNewScript(const QString& code) override;
+    std::optional<bool> askWhetherScriptsOfFileRun(const FolderItem& file, qint64 count) override;
 };
 
 void installProgramWindows();

@@ -7,13 +7,21 @@ namespace {
 
 class LayoutJourney : public Journey {
 protected:
-    void changeLayout(const QString& statement, const QVariantList& values = {})
+    // A file that brings changed scripts asks whether they may run; this user wrote them.
+    void changeLayout(const QString& statement, const QVariantList& values = {}, bool changesScripts = false)
     {
         const FolderItem file = exportChangedLayout(statement, values);
         answerFile(file.NativePath());
         answer("Import");
+        if (changesScripts)
+            answer("Run scripts");
         choose("AdminScreenFieldsImport");
-        EXPECT_THAT(messages(), ElementsAre(testing::_, HasSubstr("was successful"), HasSubstr("will restart")));
+        auto shown = messages();
+        if (changesScripts && shown.size() > 1) {
+            EXPECT_THAT(shown[1], HasSubstr("brings one stored script"));
+            shown.erase(shown.begin() + 1);
+        }
+        EXPECT_THAT(shown, ElementsAre(testing::_, HasSubstr("was successful"), HasSubstr("will restart")));
         ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
         restart();
     }
@@ -77,7 +85,7 @@ TEST_F(LayoutJourney, AScriptVetoesASaveUntilTheRecordIsComplete)
                             End If
                             )";
     changeLayout("UPDATE scripts SET ScriptCode = ? || ScriptCode WHERE ScriptName = 'Record insert in databox'",
-                 {rule});
+                 {rule}, true);
 
     addPerson("Anna", "Meier");
     EXPECT_THAT(messages(), ElementsAre("Where does Anna live?"));

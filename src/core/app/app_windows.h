@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class FolderItem;
 
 class AppWindows {
@@ -49,4 +51,7 @@ public:
     // Whether a compose window is shown, which takes the files opened with the program.
     virtual bool composesMail() const = 0;
     virtual void editNewScript(const QString& code) = 0;
+    // Whether the scripts that a layout file brings may run: `count` of them are new or changed (-1 when not known).
+    // Nothing if the question was closed without an answer.
+    virtual std::optional<bool> askWhetherScriptsOfFileRun(const FolderItem& file, qint64 count) = 0;
 };

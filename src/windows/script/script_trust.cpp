@@ -49,6 +49,24 @@ void keep(std::optional<bool> runs)
     imDB::SUPRT->SaveSetting("ScriptTrust");
 }
 
+// "Don't run scripts" is the default; nothing when the question was closed.
+std::optional<bool> question(const QString& explanation)
+{
+    MessageDialog question;
+    question.IconType = MessageDialog::IconTypes::Caution;
+    question.Message = imStrings::imScriptsQuestion().replace("{name}", databaseName());
+    question.Explanation = explanation;
+    question.ActionButton = {.Caption = imStrings::imScriptsDontRun(), .Visible = true, .Default = true};
+    question.AlternateActionButton = {.Caption = imStrings::imScriptsRun(), .Visible = true};
+    switch (question.ShowModal()) {
+    case MessageDialog::Result::Action: return false;
+    case MessageDialog::Result::Alternate: return true;
+    case MessageDialog::Result::Cancel:
+    case MessageDialog::Result::Dismissed: break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool storedScriptsRun()
@@ -76,26 +94,22 @@ qint64 storedScriptCount()
 
 std::optional<bool> ask()
 {
-    const qint64 count = storedScriptCount();
-    MessageDialog question;
-    question.IconType = MessageDialog::IconTypes::Caution;
-    question.Message = imStrings::imScriptsQuestion().replace("{name}", databaseName());
-    question.Explanation =
-        imStrings::imScriptsQuestionExplanation().replace("{origin}", origin()).replace("{scripts}", countText(count));
-    question.ActionButton = {.Caption = imStrings::imScriptsDontRun(), .Visible = true, .Default = true};
-    question.AlternateActionButton = {.Caption = imStrings::imScriptsRun(), .Visible = true};
-    std::optional<bool> runs;
-    switch (question.ShowModal()) {
-    case MessageDialog::Result::Action: runs = false; break;
-    case MessageDialog::Result::Alternate: runs = true; break;
-    case MessageDialog::Result::Cancel:
-    case MessageDialog::Result::Dismissed: return std::nullopt;
-    }
+    const std::optional<bool> runs = question(imStrings::imScriptsQuestionExplanation()
+                                                  .replace("{origin}", origin())
+                                                  .replace("{scripts}", countText(storedScriptCount())));
+    if (!runs)
+        return std::nullopt;
     keep(runs);
     imDB::StoredScriptsRun = *runs;
     im::logError(QString("[scriptTrust.ask] The scripts of %1 (%2) %3.")
                      .arg(databaseName(), imDB::imGlobalPrefs->DB_GUID, *runs ? "now run" : "are switched off"));
     return runs;
+}
+
+std::optional<bool> askAboutLayoutFile(const QString& path, qint64 count)
+{
+    return question(
+        imStrings::imScriptsOfLayoutExplanation().replace("{path}", path).replace("{scripts}", countText(count)));
 }
 
 bool mustAskAtLogin()

@@ -19,6 +19,9 @@ qint64 storedScriptCount();
 // Asks, with "Don't run scripts" as the default. An answer is kept and takes effect at once; nothing if the question
 // was closed without one, which keeps nothing.
 std::optional<bool> ask();
+// Asks whether the scripts that the layout file at `path` brings may run, `count` of them new or changed (-1 when not
+// known), with the same answers. Keeps nothing: the import keeps the answer.
+std::optional<bool> askAboutLayoutFile(const QString& path, qint64 count);
 // Whether a login must ask, before any script can run: the database's scripts do not run yet, its user has not said
 // that they do not, and it holds some.
 bool mustAskAtLogin();

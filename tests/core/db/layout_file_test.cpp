@@ -32,12 +32,14 @@ protected:
         openFile(file)->ExecuteScript(statements);
     }
 
-    // Either step may refuse the file.
-    std::vector<std::string> importThroughTheMenu(bool isAsked)
+    // Either step may refuse the file. A file that brings new or changed scripts is asked about next.
+    std::vector<std::string> importThroughTheMenu(bool isAsked, const QString& aboutScripts = {})
     {
         answerFile(file.NativePath());
         if (isAsked)
             answer("Import");
+        if (!aboutScripts.isEmpty())
+            answer(aboutScripts);
         imDB::imImportScreenFieldDefaultsToDB();
         return messages();
     }
@@ -105,7 +107,8 @@ TEST_F(LayoutFile, CarriesALayoutToAnotherDatabase)
     execute("INSERT INTO o_addresses (LastName) VALUES ('Meier')");
     execute("INSERT INTO o_scripts (GUID) VALUES ('orphan')");
     execute("UPDATE o_scriptmenu SET MenuName = 'old'");
-    EXPECT_THAT(importThroughTheMenu(true), Contains(HasSubstr("was successful")));
+    EXPECT_THAT(importThroughTheMenu(true, "Run scripts"),
+                AllOf(Contains(HasSubstr("brings one stored script")), Contains(HasSubstr("was successful"))));
     EXPECT_THAT(backups(), SizeIs(1));
     ASSERT_TRUE(reopen());
 

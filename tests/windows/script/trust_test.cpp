@@ -7,8 +7,10 @@
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/controls/label.h"
 #include "support/program_fixture.h"
 #include "windows/login/login_window.h"
+#include "windows/preferences/preferences_window.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -95,6 +97,62 @@ protected:
         click("PushButtonConnect");
     }
 
+    // Through the menu, as the other installation's administrator does.
+    FolderItem exportedLayout()
+    {
+        const FolderItem file(support::inHome("courses.rsd"));
+        answerFile(file.NativePath());
+        choose("AdminScreenFieldsExport");
+        EXPECT_THAT(messages(), IsEmpty());
+        return file;
+    }
+
+    static void changeLayoutFile(const FolderItem& file, const QString& statement, const QVariantList& values = {})
+    {
+        SQLiteDatabase layout;
+        layout.DatabaseFile = file;
+        layout.Connect();
+        layout.ExecuteSQL(statement, values);
+    }
+
+    void addStealingStartup(const FolderItem& file) const
+    {
+        changeLayoutFile(file,
+                         "INSERT INTO scripts (GUID, ScriptName, WindowName, ScriptCode) "
+                         "VALUES (?, 'Application Startup', 'WindowMain', ?)",
+                         {kStartupScript, stealing()});
+    }
+
+    // Through the menu, with `answers` to what comes after the confirmation; the program restarts after a success.
+    std::vector<std::string> importLayout(const FolderItem& file, const QStringList& answers)
+    {
+        answerFile(file.NativePath());
+        answer("Import");
+        for (const QString& given : answers)
+            answer(given);
+        choose("AdminScreenFieldsImport");
+        const auto shown = messages();
+        if (!shown.empty() && shown.back().find("will restart") != std::string::npos) {
+            EXPECT_TRUE(waitUntil([this] { return app->hasEnded(); }));
+            restart();
+        }
+        return shown;
+    }
+
+    // What the preferences' User page says of this database's scripts, after its switch was answered with `choice`
+    // unless that is empty.
+    std::string switchScripts(const QString& choice = {})
+    {
+        WindowSettings::open(WindowSettings::kUserPage);
+        if (!choice.isEmpty()) {
+            answer(choice);
+            click("PushButtonScripts");
+        }
+        const QString label = find<DesktopLabel>("LabelScripts")->Text();
+        click("imPushButtonCancel");
+        return label.toStdString();
+    }
+
     Listener listener;
 };
 
@@ -175,6 +233,78 @@ TEST_F(StoredScriptTrust, ADatabaseMadeHereRunsItsScriptsWithoutAQuestion)
             {kStartupScript, stealing()});
     restart();
     ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+}
+
+} // namespace
+
+namespace {
+
+// A layout file comes from elsewhere as a database does: the scripts that it brings into a database whose scripts run
+// here are asked about before they can run.
+TEST_F(StoredScriptTrust, ALayoutFileThatBringsScriptsAsksFirstAndOneThatBringsNoneAsksNothing)
+{
+    const FolderItem layout = exportedLayout();
+    EXPECT_THAT(importLayout(layout, {}), ElementsAre(HasSubstr("Replace existing layouts"),
+                                                      HasSubstr("was successful"), HasSubstr("will restart")));
+    ASSERT_TRUE(App().imSessionReady);
+
+    addStealingStartup(layout);
+    const auto shown = importLayout(layout, {"Don't run scripts"});
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_THAT(shown[1], AllOf(HasSubstr("Run the scripts of \"database\"?"),
+                                HasSubstr("The layout file " + layout.NativePath().toStdString() +
+                                          " brings one stored script that this database does not hold yet"),
+                                HasSubstr("read, write and send your files")));
+    ASSERT_TRUE(App().imSessionReady);
+    // Answered: the login asks nothing.
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(listener.received(), "");
+    EXPECT_EQ(switchScripts(), "This database's scripts are switched off.");
+
+    // Switched on again in the preferences, with the same question.
+    EXPECT_EQ(switchScripts("Run scripts"), "This database's scripts run.");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"database\"?")));
+    restart();
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+
+    // The same file again brings nothing new.
+    EXPECT_THAT(importLayout(layout, {}), ElementsAre(HasSubstr("Replace existing layouts"),
+                                                      HasSubstr("was successful"), HasSubstr("will restart")));
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+}
+
+TEST_F(StoredScriptTrust, ScriptsOfALayoutFileRunWhenLetAndAreAskedAboutAtTheLoginWhenTheQuestionWasClosed)
+{
+    const FolderItem layout = exportedLayout();
+    addStealingStartup(layout);
+
+    // An import that fails after the answer leaves the scripts as they were.
+    changeLayoutFile(layout, "INSERT INTO templates (DotName, DotFile) VALUES ('a/b', 'letter')");
+    EXPECT_THAT(
+        importLayout(layout, {"Don't run scripts"}),
+        ElementsAre(HasSubstr("Replace existing layouts"), HasSubstr("brings one stored script"), HasSubstr("a/b")));
+    EXPECT_EQ(switchScripts(), "This database's scripts run.");
+    changeLayoutFile(layout, "DELETE FROM templates");
+
+    // Closed: nothing runs until the login after the restart has asked again.
+    const auto shown = importLayout(layout, {"", "Don't run scripts"});
+    EXPECT_THAT(shown, ElementsAre(HasSubstr("Replace existing layouts"), HasSubstr("brings one stored script"),
+                                   HasSubstr("was successful"), HasSubstr("will restart")));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"database\"?")));
+    EXPECT_EQ(listener.received(), "");
+
+    // A changed script counts as one brought; "Run scripts" keeps the database trusted.
+    switchScripts("Run scripts");
+    messages();
+    restart();
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+    changeLayoutFile(layout, "UPDATE scripts SET ScriptCode = ScriptCode || ? WHERE GUID = ?",
+                     {"\n' changed", kStartupScript});
+    EXPECT_THAT(importLayout(layout, {"Run scripts"}),
+                ElementsAre(HasSubstr("Replace existing layouts"), HasSubstr("brings one stored script"),
+                            HasSubstr("was successful"), HasSubstr("will restart")));
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
 }

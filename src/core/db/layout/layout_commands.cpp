@@ -1,14 +1,18 @@
 #include "core/db/layout/layout_commands.h"
 
 #include "core/app/app.h"
+#include "core/app/app_windows.h"
 #include "core/app/file_types.h"
 #include "core/db/backend.h"
 #include "core/db/layout/layout_file.h"
 #include "core/db/layout/layout_import.h"
 #include "core/db/layout/layout_store.h"
 #include "core/db/session/session.h"
+#include "core/settings/global_preferences.h"
+#include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/im.h"
+#include "core/util/logging.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/dialogs/file_dialogs.h"
@@ -89,6 +93,68 @@ bool confirmReset()
                             im::kYesNo + im::kCautionIcon + im::kNoDefault) == im::kYes;
 }
 
+// A layout file may come from anywhere, as a database may, and its scripts are code. Where it brings scripts that are
+// new or changed while this database's scripts run here, its user is asked first, as about a database from elsewhere.
+// The answer is kept before the import begins, so that an import cut off leaves none of the file's scripts trusted;
+// unless the import stores them, what was kept before comes back.
+class ScriptsOfFile {
+public:
+    // Without `source` the file's scripts could not be read, and are asked about all the same.
+    ScriptsOfFile(const FolderItem& file, Database* source)
+    {
+        if (!StoredScriptsRun)
+            return;
+        qint64 count = -1;
+        if (source) {
+            try {
+                count = scriptsNewOrChanged(*source);
+            } catch (const DatabaseException& error) {
+                im::logError("[imDB.ScriptsOfFile] The scripts of " + file.NativePath() +
+                             " could not be compared with those of the database: " + error.Message);
+            }
+        }
+        if (count == 0)
+            return;
+        const std::optional<bool> runs = App().windows().askWhetherScriptsOfFileRun(file, count);
+        if (runs.value_or(false)) {
+            im::logError("[imDB.ScriptsOfFile] The scripts that " + file.NativePath() + " brings may run.");
+            return;
+        }
+        im::logError("[imDB.ScriptsOfFile] The scripts that " + file.NativePath() + " brings are switched off" +
+                     (runs ? "." : " until the next login asks."));
+        m_guid = imGlobalPrefs->DB_GUID;
+        m_before = SUPRT->scriptTrust.answerFor(m_guid);
+        keep(runs);
+        StoredScriptsRun = false;
+        m_changed = true;
+    }
+    ScriptsOfFile(const ScriptsOfFile&) = delete;
+    ScriptsOfFile& operator=(const ScriptsOfFile&) = delete;
+
+    ~ScriptsOfFile()
+    {
+        if (!m_changed)
+            return;
+        keep(m_before);
+        StoredScriptsRun = m_before.value_or(false);
+    }
+
+    // The file's scripts are stored: the answer stays.
+    void imported() { m_changed = false; }
+
+private:
+    void keep(std::optional<bool> runs) const
+    {
+        SUPRT->scriptTrust.setAnswer(m_guid, runs);
+        if (!SUPRT->SaveSetting("ScriptTrust"))
+            im::logError("[imDB.ScriptsOfFile] Whose scripts run could not be saved.");
+    }
+
+    QString m_guid;
+    std::optional<bool> m_before;
+    bool m_changed = false;
+};
+
 // Opens, asks, backs up and imports; the program restarts after a success. A file that is missing ends it silently.
 void importLocally(const FolderItem& file, LayoutImport kind)
 {
@@ -106,6 +172,10 @@ void importLocally(const FolderItem& file, LayoutImport kind)
             im::logError(log + " :  Configuration import canceled by user");
         return source.Close();
     }
+    // The default layout is the program's own.
+    std::optional<ScriptsOfFile> scripts;
+    if (kind == LayoutImport::ChosenFile)
+        scripts.emplace(file, &source);
 
     QString problem;
     QString done;
@@ -127,6 +197,8 @@ void importLocally(const FolderItem& file, LayoutImport kind)
     source.Close();
     if (!problem.isEmpty())
         return MessageBox(problem);
+    if (scripts)
+        scripts->imported();
     if (!done.isEmpty())
         MessageBox(done);
     im::restart(true);
@@ -143,10 +215,22 @@ void ImportDriverLayout(IDBLayoutMigration& backend, bool restoreDefaults)
         restoreDefaults ? imStrings::imImportRestorePrompt() : imStrings::imImportModulePrompt().remove("{module}");
     if (!confirm(question, imStrings::imImportMigrationExplanation(), imStrings::imImportContinue()))
         return;
-    if (backend.ImportLayout(file, restoreDefaults, {}, {}))
-        im::restart(true);
-    else
-        MessageBox(imDatabase->ErrorMessage());
+    std::optional<ScriptsOfFile> scripts;
+    // The backend reads the file on its own. One that is no database at all brings no script; one whose scripts
+    // cannot be read here is asked about all the same.
+    if (SQLiteDatabase source; !restoreDefaults) {
+        QString problem;
+        const bool readable = imOpenLayoutImportSource(source, file, problem) ||
+                              (source.IsConnected() && imValidateLayoutImportSource(source, problem, false));
+        if (source.IsConnected())
+            scripts.emplace(file, readable ? &source : nullptr);
+        source.Close();
+    }
+    if (!backend.ImportLayout(file, restoreDefaults, {}, {}))
+        return MessageBox(imDatabase->ErrorMessage());
+    if (scripts)
+        scripts->imported();
+    im::restart(true);
 }
 
 } // namespace

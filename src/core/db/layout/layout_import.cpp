@@ -18,6 +18,7 @@
 #include "platform/sql/transaction.h"
 #include "platform/system/host.h"
 
+#include <algorithm>
 #include <map>
 
 namespace imDB {
@@ -391,6 +392,45 @@ QString imImportScriptsAndSettings(Database& sqlitedb, bool forNewDatabase)
 void imImportTemplatesAndAppleScripts(Database& sqlitedb)
 {
     importSections(sqlitedb, [](const LayoutTable& table) { return table.holdsFiles; });
+}
+
+qint64 scriptsNewOrChanged(Database& sqlitedb)
+{
+    // What decides what a script does and when it runs; its description, dates and author do not.
+    static const QStringList compared = {"ScriptCode", "RunOn",       "ControlType",
+                                         "WindowName", "ControlName", "ScriptName"};
+    const auto rows = sqlitedb.SelectSQL("SELECT * FROM scripts");
+    // Without code or keys, the rows that the file brings run nothing or match nothing.
+    if (!rows->HasColumn("ScriptCode"))
+        return 0;
+    const bool keyed = rows->HasColumn("GUID");
+    QStringList columns;
+    for (const QString& name : compared) {
+        if (rows->HasColumn(name))
+            columns << name;
+    }
+    const auto valuesOf = [&columns](const RowSet& row) {
+        QStringList values;
+        for (const QString& name : columns)
+            values << row.Column(name).StringValue();
+        return values;
+    };
+    std::multimap<QString, QStringList> stored;
+    const auto storedRows = connection().SelectSQL("SELECT * FROM " + prefix() + "scripts");
+    for (const RowSet& row : *storedRows)
+        stored.emplace(row.Column("GUID").StringValue(), valuesOf(row));
+    qint64 count = 0;
+    for (const RowSet& row : *rows) {
+        if (row.Column("ScriptCode").StringValue().trimmed().isEmpty())
+            continue;
+        const QStringList values = valuesOf(row);
+        // The import writes every stored row of the GUID.
+        const auto [first, last] =
+            keyed ? stored.equal_range(row.Column("GUID").StringValue()) : std::pair(stored.end(), stored.end());
+        if (first == last || std::any_of(first, last, [&values](const auto& held) { return held.second != values; }))
+            ++count;
+    }
+    return count;
 }
 
 QString importLayout(SQLiteDatabase& source, LayoutImport kind)
