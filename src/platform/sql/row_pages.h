@@ -16,6 +16,9 @@
 #include "platform/base/ref.h"
 #include "platform/sql/row_set.h"
 
+#include <chrono>
+#include <deque>
+#include <utility>
 #include <vector>
 
 class RowPages {
@@ -41,18 +44,94 @@ protected:
     RowPages() = default;
 };
 
-// Hands `add` each row of the pages after the first `skip` rows, which it counts down as they pass. A query that goes
-// on after rows shown already reads from the start and passes over them here: a LIMIT or OFFSET in it would make the
-// engine sort through a tree of every row instead of its sorter, which takes it three times as long.
-template <class Add>
-void forEachRowAfter(qint64& skip, const std::vector<Ref<RowSet>>& pages, const Add& add)
-{
-    for (const auto& page : pages) {
-        for (const RowSet& row : *page) {
-            if (skip > 0)
-                --skip;
-            else
-                add(row);
+// The rows of RowPages, handed on in slices of time: a slice ends once its time is up, so that the rows that came while
+// the caller was busy, hundreds of thousands at times, do not hold the window's events all at once, and the next slice
+// goes on from the row where the last one stopped. Pages are taken only as the rows before them are handed on. The
+// first `skip` rows are passed over: a query that goes on after rows shown already reads from the start, since a LIMIT
+// or OFFSET in it would make the engine sort through a tree of every row instead of its sorter, which takes it three
+// times as long. A failure of the query is thrown once the rows before it are handed on.
+class RowFeed {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Short beside what a turn of the window's events may take, long beside the cost of one turn.
+    static constexpr auto kSlice = std::chrono::milliseconds(6);
+
+    explicit RowFeed(Ref<RowPages> pages, qint64 skip = 0) : m_pages(std::move(pages)), m_skip(skip) {}
+
+    // Whether every row has been handed on.
+    bool AtEnd() const { return !m_page && m_pages->AtEnd(); }
+
+    // Hands `add` every row that is still to come, each page as soon as the reader has it.
+    template <class Add>
+    void addAll(const Add& add)
+    {
+        while (!AtEnd()) {
+            if (!m_page && !takeFrom(m_pages->TakeNext()))
+                continue;
+            addUntil(add, Clock::time_point::max());
         }
     }
-}
+
+    // Hands `add` the rows that have come, until its slice of time is up; answers whether rows are still to come.
+    template <class Add>
+    bool addSlice(const Add& add)
+    {
+        const auto end = Clock::now() + kSlice;
+        while (Clock::now() < end && (m_page || takeFrom(m_pages->TakeArrived()))) {
+            if (addUntil(add, end))
+                break;
+        }
+        return !AtEnd();
+    }
+
+private:
+    // Answers whether a row waits.
+    bool takeFrom(std::vector<Ref<RowSet>> pages)
+    {
+        for (auto& page : pages)
+            m_taken.push_back(std::move(page));
+        return nextPage();
+    }
+
+    bool nextPage()
+    {
+        m_page = nullptr;
+        while (!m_taken.empty() && !m_page) {
+            m_page = std::move(m_taken.front());
+            m_taken.pop_front();
+            m_page->MoveToFirstRow();
+            if (m_page->AfterLastRow())
+                m_page = nullptr;
+        }
+        return bool(m_page);
+    }
+
+    // Answers whether the time was up before the rows taken were handed on.
+    template <class Add>
+    bool addUntil(const Add& add, Clock::time_point end)
+    {
+        // Reading the clock costs about as much as adding a row of a few cells.
+        constexpr int kRowsBetweenClocks = 64;
+        int untilClock = kRowsBetweenClocks;
+        do {
+            for (RowSet& page = *m_page; !page.AfterLastRow(); page.MoveToNextRow()) {
+                if (m_skip > 0) {
+                    --m_skip;
+                    continue;
+                }
+                if (--untilClock == 0) {
+                    if (Clock::now() >= end)
+                        return true;
+                    untilClock = kRowsBetweenClocks;
+                }
+                add(std::as_const(page));
+            }
+        } while (nextPage());
+        return false;
+    }
+
+    Ref<RowPages> m_pages;
+    std::deque<Ref<RowSet>> m_taken;
+    Ref<RowSet> m_page; // the page being handed on, at its current row
+    qint64 m_skip = 0;
+};

@@ -117,28 +117,35 @@ qint64 WebBookingsList::fill(const QString& statement)
     imSQL.clear();
     SetColumnCount(kColumnCount);
     setUpColumns();
-    // The rest is read from the first row on, and passes over those of the first page.
-    auto skip = std::make_shared<qint64>(0);
-    const auto addAll = [this, skip, yes = arbStrings::ARB_Yes(),
-                         no = arbStrings::ARB_No()](const std::vector<Ref<RowSet>>& pages) {
+    const auto addRow = [this, yes = arbStrings::ARB_Yes(), no = arbStrings::ARB_No()](const RowSet& row) {
+        add(row, yes, no);
+    };
+    const auto addAll = [this, addRow](RowFeed& feed) {
         const Silenced silenced(imRowsAdded);
-        forEachRowAfter(*skip, pages, [&](const RowSet& row) { add(row, yes, no); });
+        feed.addAll(addRow);
     };
     try {
         Database& connection = imDB::connection();
+        const auto addAllOf = [&](const QString& query) {
+            RowFeed feed(RowPages::ofRows(connection.SelectSQL(query)));
+            addAll(feed);
+        };
         if (!connection.ReadsInBackground()) {
-            addAll({connection.SelectSQL(statement)});
+            addAllOf(statement);
         } else {
-            addAll({connection.SelectSQL(statement + QString(" LIMIT %1").arg(kFirstPageRows))});
+            addAllOf(statement + QString(" LIMIT %1").arg(kFirstPageRows));
             if (arrivedRowCount() == kFirstPageRows) {
-                const auto pages = connection.SelectInBackground(statement);
-                *skip = kFirstPageRows;
-                AddRowsInPages([addAll, pages](bool all) {
+                // The rest is read from the first row on, and passes over those of the first page.
+                const auto feed = std::make_shared<RowFeed>(connection.SelectInBackground(statement), kFirstPageRows);
+                AddRowsInPages([this, addRow, addAll, feed](bool all) {
                     try {
-                        addAll(pages->TakeArrived());
-                        while (all && !pages->AtEnd())
-                            addAll(pages->TakeNext());
-                        return !pages->AtEnd();
+                        if (all) {
+                            addAll(*feed);
+                        } else {
+                            const Silenced silenced(imRowsAdded);
+                            feed->addSlice(addRow);
+                        }
+                        return !feed->AtEnd();
                     } catch (const DatabaseException& error) {
                         records::reportSearchError(error);
                         return false;

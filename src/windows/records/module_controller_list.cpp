@@ -123,17 +123,21 @@ public:
         }
     }
 
-    // The rows of the pages, after those that skip() passes over.
-    void addAll(const std::vector<Ref<RowSet>>& pages)
+    // Every row of the feed.
+    void addAll(RowFeed& feed) const
     {
         const Silenced silenced(m_list.imRowsAdded);
-        forEachRowAfter(m_skip, pages, [this](const RowSet& row) { add(row); });
+        feed.addAll([this](const RowSet& row) { add(row); });
     }
-    void skip(qint64 rows) { m_skip = rows; }
+    // The rows of the feed that have come, as many as a slice of time takes; answers whether rows are still to come.
+    bool addSlice(RowFeed& feed) const
+    {
+        const Silenced silenced(m_list.imRowsAdded);
+        return feed.addSlice([this](const RowSet& row) { add(row); });
+    }
 
 private:
     imListbox& m_list;
-    qint64 m_skip = 0;
     QString m_columns;
     std::vector<lists::CellFormatter> m_formatters;
 };
@@ -168,33 +172,38 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     list.keepRecordTags(module);
     const auto reader = std::make_shared<RowReader>(list, fields);
     Database& connection = imDB::connection();
+    const auto addAllOf = [&](const QString& query) {
+        RowFeed feed(RowPages::ofRows(connection.SelectSQL(query)));
+        reader->addAll(feed);
+    };
     if (!connection.ReadsInBackground()) {
-        reader->addAll({connection.SelectSQL(reader->select() + from + order)});
+        addAllOf(reader->select() + from + order);
         return;
     }
     const QString firstPage =
         reader->select() + from + completeOrder(order, false) + QString(" LIMIT %1").arg(kFirstPageRows);
     const bool atOnce = !mayBeLong(connection, table) || (!searches && !sortsEveryRow(connection, firstPage));
     if (atOnce) {
-        reader->addAll({connection.SelectSQL(firstPage)});
+        addAllOf(firstPage);
         if (list.arrivedRowCount() < kFirstPageRows)
             return;
-        reader->skip(kFirstPageRows);
     }
-    const auto pages = connection.SelectInBackground(reader->select() + from + completeOrder(order, true));
-    list.AddRowsInPages([&list, reader, pages, firstRowsToCome = !atOnce](bool all) {
+    const auto feed =
+        std::make_shared<RowFeed>(connection.SelectInBackground(reader->select() + from + completeOrder(order, true)),
+                                  atOnce ? kFirstPageRows : 0);
+    list.AddRowsInPages([&list, reader, feed, firstRowsToCome = !atOnce](bool all) {
         try {
             const bool hadRows = list.arrivedRowCount() > 0;
-            reader->addAll(pages->TakeArrived());
-            // The rows are added while the others are read.
-            while (all && !pages->AtEnd())
-                reader->addAll(pages->TakeNext());
+            if (all)
+                reader->addAll(*feed);
+            else
+                reader->addSlice(*feed);
             if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0) {
                 list.imRowsAdded();
                 if (list.SelectedRowIndex() < 0)
                     list.SetSelectedRowIndex(0);
             }
-            return !pages->AtEnd();
+            return !feed->AtEnd();
         } catch (const DatabaseException& error) {
             records::reportSearchError(error);
             return false;

@@ -7,6 +7,11 @@
 #include "windows/lists/list_selection.h"
 #include "windows/records/module_sql.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -229,4 +234,30 @@ TEST_F(Listing, ALongListIsReadByAScanAndASortWithTheRowsAndOrderOfItsStatement)
         EXPECT_THAT(plan.toStdString(), testing::Not(testing::HasSubstr("SCAN im_addresses USING")));
         EXPECT_THAT(rows("EXPLAIN " + *rest).join(u'\n').toStdString(), testing::HasSubstr("SorterOpen"));
     }
+}
+
+// Rows that came while the window was busy are added between its events a slice at a time, each slice from the row
+// where the last stopped, so that no turn of the events waits until all of them are in; none is lost or added twice.
+TEST_F(Listing, RowsThatCameWhileTheWindowWasBusyAreAddedASliceAtATime)
+{
+    constexpr int kAddresses = 60'000;
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO im_addresses (LastName, FirstName, Linkbox) SELECT 'Name' || (i * 7 % 997), 'F' || (i % 3), "
+            "'L' || i FROM n",
+            {kAddresses});
+    listAll();
+    ASSERT_TRUE(list()->isFilling());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int before = list()->arrivedRowCount();
+    QCoreApplication::processEvents();
+    const int afterATurn = list()->arrivedRowCount();
+    EXPECT_GT(afterATurn, before);
+    EXPECT_LT(afterATurn, kAddresses);
+    EXPECT_EQ(list()->SelectedRowIndex(), 0);
+
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
+    QStringList expected;
+    for (const QString& row : rows(list()->imSQL))
+        expected << row.section(u'|', 0, 0);
+    EXPECT_EQ(lists::allIds(*list()), expected);
 }

@@ -1,6 +1,9 @@
 #include "fixture.h"
 #include "platform/sql/transaction.h"
 
+#include <QSet>
+
+#include <chrono>
 #include <thread>
 
 ON_BOTH_ENGINES(PagesInBackground);
@@ -87,6 +90,52 @@ TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheRe
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     endless.reset(); // interrupts the sort, which would take hours
     EXPECT_EQ(namesIn(*db).count(u','), 200'000);
+}
+
+// A slice hands on the rows that have come until its time is up, and the next goes on from the row after; the rows
+// passed over at first may end within any page.
+TEST_P(PagesInBackground, AFeedHandsOnTheRowsInSlicesOfTimeFromWhereTheLastStopped)
+{
+    addPeople(*db, 3'000);
+    const auto slowly = [](QStringList& names) {
+        return [&names](const RowSet& row) {
+            // Well beyond what a slice takes, if it took every row at once.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            names << row.StringAt(0);
+        };
+    };
+    for (const qint64 skip : {0, 100}) {
+        SCOPED_TRACE(skip);
+        RowFeed feed(db->SelectInBackground("SELECT name FROM people ORDER BY +id"), skip);
+        // Every row has come by then, as they do while the window is busy.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QStringList names;
+        int slices = 0;
+        while (feed.addSlice(slowly(names))) {
+            ++slices;
+            EXPECT_LT(names.size(), 3'001 - skip);
+        }
+        EXPECT_GT(slices, 4);
+        ASSERT_EQ(names.size(), 3'001 - skip);
+        EXPECT_EQ(names.first(), skip == 0 ? "Anna" : "person 100");
+        EXPECT_EQ(names.last(), "person 3000");
+        EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+        EXPECT_TRUE(feed.AtEnd());
+        EXPECT_FALSE(feed.addSlice(slowly(names)));
+
+        // All that is left, after a slice.
+        RowFeed rest(db->SelectInBackground("SELECT name FROM people ORDER BY +id"), skip);
+        names.clear();
+        rest.addSlice(slowly(names));
+        rest.addAll([&](const RowSet& row) { names << row.StringAt(0); });
+        EXPECT_TRUE(rest.AtEnd());
+        ASSERT_EQ(names.size(), 3'001 - skip);
+        EXPECT_EQ(names.last(), "person 3000");
+    }
+    RowFeed failing(db->SelectInBackground("SELECT nothing FROM people"));
+    EXPECT_EQ(errorOf([&] { failing.addAll([](const RowSet&) {}); }), SQLiteDatabase::kGeneralError);
 }
 
 TEST(RowPagesInMemory, AreReadAtOnce)
