@@ -265,10 +265,21 @@ TEST_F(ServerJourney, ATeamWorksInOneDatabaseOnTheServer)
     const QStringList before = rows("SELECT id, FirstName, LastName, City FROM im_addresses ORDER BY id");
     const FolderItem file = exportChangedLayout("UPDATE screen_fields SET DBFieldName = 'Town', Caption = 'Town' "
                                                 "WHERE ScreenFieldName = 'imTF_adr_City'");
+    // A changed script in the file is asked about before it can run; the administrator wrote it.
+    {
+        SQLiteDatabase layout;
+        layout.DatabaseFile = file;
+        layout.Connect();
+        layout.ExecuteSQL("UPDATE scripts SET ScriptCode = ScriptCode || ? WHERE ScriptName = 'Next invoice number'",
+                          {"\n' Checked by the team"});
+    }
     answerFile(file.NativePath());
     answer("Continue");
+    answer("Run scripts");
     choose("AdminScreenFieldsImport");
-    EXPECT_THAT(messages(), Contains(HasSubstr("will restart")));
+    EXPECT_THAT(messages(), AllOf(Contains(HasSubstr("The layout file " + file.NativePath().toStdString() +
+                                                     " brings one stored script")),
+                                  Contains(HasSubstr("will restart"))));
     ASSERT_TRUE(waitUntil([this] { return app->hasEnded(); }));
     // The program starts again in the same database, as the same member.
     restart();
