@@ -11,6 +11,10 @@ if [[ -z ${KALVORA_TEST_SMTP_HOST:-} ]]; then
     exit 77
 fi
 
+# Tests that count what the server delivered hold this lock meanwhile, so that this mail is not counted as theirs.
+exec {deliveries}>"$KALVORA_TEST_SMTP_FOLDER/.deliveries.lock"
+flock "$deliveries"
+
 manager='#1 - Script And Templates Manager.*'
 subject="Pottery $$"
 notes=$HOME/Notes.txt
