@@ -204,7 +204,7 @@ TEST_F(OnMySQL8, AMembersCommandsCallTheDatabasesProcedures)
     answers.insert(answers.begin(), {routines, {"name", "definer", "comment", "definition"}, earlier});
     sent.clear();
     EXPECT_FALSE(backend.UserDrop("bob"));
-    EXPECT_EQ(backend.ErrorMessage(), imStrings::imMySQLUIAccountProceduresOlder());
+    EXPECT_EQ(backend.ErrorMessage(), imStrings::imMySQLUIAccountProceduresOfAnotherVersion());
     EXPECT_THAT(statements(), Not(Contains(AnyOf(testing::StartsWith("CALL"), HasSubstr("DROP USER")))));
 
     answers.front().rows = marked;

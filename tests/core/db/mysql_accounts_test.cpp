@@ -754,12 +754,12 @@ TEST_F(MySQLAccounts, ProceduresOfAnEarlierVersionAreMadeAgainAtAServerAdministr
         root->ExecuteSQL(QString("ALTER PROCEDURE %1 COMMENT ''").arg(procedure));
     auto manager = member(0);
     EXPECT_FALSE(manager->UserDrop(members[3]));
-    EXPECT_EQ(manager->ErrorMessage(), imStrings::imMySQLUIAccountProceduresOlder());
+    EXPECT_EQ(manager->ErrorMessage(), imStrings::imMySQLUIAccountProceduresOfAnotherVersion());
     EXPECT_EQ(manager->UserCreateInGroup(account("new"), "pw", db + "_guest"),
-              imStrings::imMySQLUIAccountProceduresOlder());
+              imStrings::imMySQLUIAccountProceduresOfAnotherVersion());
     EXPECT_THAT(membersOf("_guest"), ElementsAre(members[3] + "@%"));
     EXPECT_TRUE(admin.AccountProceduresOutdated());
-    EXPECT_TRUE(admin.AccountProceduresOlder());
+    EXPECT_TRUE(admin.AccountProceduresOfAnotherVersion());
     EXPECT_FALSE(admin.AdminGroupServerWide());
 
     ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
@@ -778,7 +778,7 @@ TEST_F(MySQLAccounts, ProceduresOfAnEarlierVersionAreMadeAgainAtAServerAdministr
                      "DEFINER BEGIN END");
     const auto own = plainConnection(server(), members[0], "pw'" + members[0], db);
     own->ExecuteSQL("ALTER PROCEDURE kp_account_drop COMMENT " + imDB_MySQL::AccountLiteral(mark));
-    EXPECT_TRUE(admin.AccountProceduresOlder());
+    EXPECT_TRUE(admin.AccountProceduresOfAnotherVersion());
     ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
     EXPECT_FALSE(admin.AccountProceduresOutdated());
     EXPECT_TRUE(manager->UserDrop(account("new"))) << manager->ErrorMessage().toStdString();

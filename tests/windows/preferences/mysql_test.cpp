@@ -335,17 +335,18 @@ TEST_F(OnMySQL, CommandsOfAnEarlierVersionAreMadeAgainAtAServerAdministratorsLog
     logIn(self, "Self-1234");
     openLogins();
     add(anna, "Anna-1234", group("guest"));
-    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(anna.toStdString() + " could not be added"),
-                                              HasSubstr(imStrings::imMySQLUIAccountProceduresOlder().toStdString()))));
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(HasSubstr(anna.toStdString() + " could not be added"),
+                                  HasSubstr(imStrings::imMySQLUIAccountProceduresOfAnotherVersion().toStdString()))));
     EXPECT_FALSE(accountExists(anna));
     press(Qt::Key_Escape);
 
     answer("Switch");
-    EXPECT_THAT(logIn(server().user, server().password),
-                ElementsAre(AllOf(HasSubstr("The account commands of the admin group of the database " +
-                                            scratch().name().toStdString() +
-                                            " were set up by an earlier version of Kalvora Pro"),
-                                  Not(HasSubstr("every account of the server")))));
+    EXPECT_THAT(
+        logIn(server().user, server().password),
+        ElementsAre(AllOf(HasSubstr("The account commands of the admin group of the database " +
+                                    scratch().name().toStdString() + " were set up by another version of Kalvora Pro"),
+                          Not(HasSubstr("every account of the server")))));
     EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() AND "
                                 "ROUTINE_COMMENT LIKE 'Kalvora Pro account command %'")
                   .IntegerValue(),

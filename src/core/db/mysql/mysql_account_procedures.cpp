@@ -7,8 +7,10 @@
 // table with its database, and build each statement from QUOTE()d parameters, so that no name or password can change
 // what a statement does. A failed step undoes the steps before it.
 //
-// Each procedure carries in its COMMENT a mark taken from its own text, so that copies made by an earlier version,
-// whose checks may have been weaker, are told from today's and made again at a server administrator's login.
+// Each procedure carries in its COMMENT a mark taken from its own text, so that copies made by another version, above
+// all an earlier one whose checks may have been weaker, are told from this version's and made again at a server
+// administrator's login. A mark cannot tell an earlier version from a later one; that a member of the admin group can
+// write the COMMENT weighs more, so that any copy other than this version's own is offered to be made again.
 #include "core/db/mysql/mysql_backend.h"
 
 #include "core/db/mysql/mysql_grants.h"
@@ -381,7 +383,7 @@ std::optional<bool> imDB_MySQL::CallsAccountProcedures()
         return std::nullopt;
     }
     if (state->installed && !state->current) {
-        Fail(kFoundByBackend, imStrings::imMySQLUIAccountProceduresOlder());
+        Fail(kFoundByBackend, imStrings::imMySQLUIAccountProceduresOfAnotherVersion());
         return std::nullopt;
     }
     return state->installed;
@@ -402,7 +404,7 @@ bool imDB_MySQL::AccountProceduresOutdated()
     return state && (!state->installed || !state->makerExists || !state->current || state->adminServerWide);
 }
 
-bool imDB_MySQL::AccountProceduresOlder()
+bool imDB_MySQL::AccountProceduresOfAnotherVersion()
 {
     if (!Ready())
         return false;

@@ -172,12 +172,12 @@ public:
     // What a server administrator runs to make them.
     QStringList AccountProcedureStatements() const;
     // Whether a server administrator's login should offer the switch: the procedures are missing, their maker is
-    // gone, or they were made by an earlier version of the program; or the admin group still holds CREATE USER on the
+    // gone, or they were made by another version of the program; or the admin group still holds CREATE USER on the
     // whole server.
     bool AccountProceduresOutdated() override;
-    // Whether the procedures are all there and run with a server administrator's rights, but were made by an earlier
+    // Whether the procedures are all there and run with a server administrator's rights, but were made by another
     // version of the program, so that only making them again is needed.
-    bool AccountProceduresOlder();
+    bool AccountProceduresOfAnotherVersion();
     // Makes the procedures under the logged-in server administrator and takes from the admin group's role what let it
     // change accounts of the whole server. Members keep their groups.
     bool SwitchAccountProcedures() override;

@@ -31,8 +31,8 @@ bool confirmNewSchema(const imDBProperties& properties, const QString& prefix, L
     return agreed;
 }
 
-// A database made before its admin group had account commands of its own, or whose commands an earlier version made:
-// a server administrator may switch it.
+// A database made before its admin group had account commands of its own, or whose commands another version of the
+// program made: a server administrator may switch it.
 void offerAccountProcedures(imDB_MySQL& backend, const QString& database, LoginSplash& splash)
 {
     if (backend.imPermissionLevel() != imPermissions::level::admin || !backend.AccountProceduresOutdated())
@@ -42,9 +42,10 @@ void offerAccountProcedures(imDB_MySQL& backend, const QString& database, LoginS
     dialog.IconType = MessageDialog::IconTypes::Caution;
     // Without the right on the whole server the group cannot reach other accounts: its commands only need making again.
     const bool serverWide = backend.AdminGroupServerWide();
-    const QString offer = serverWide                         ? imStrings::imMySQLUIAccountProceduresOffer()
-                          : backend.AccountProceduresOlder() ? imStrings::imMySQLUIAccountProceduresUpdateOffer()
-                                                             : imStrings::imMySQLUIAccountProceduresRenewOffer();
+    const QString offer = serverWide ? imStrings::imMySQLUIAccountProceduresOffer()
+                          : backend.AccountProceduresOfAnotherVersion()
+                              ? imStrings::imMySQLUIAccountProceduresUpdateOffer()
+                              : imStrings::imMySQLUIAccountProceduresRenewOffer();
     dialog.Message = QString(offer).replace("{database}", database);
     dialog.Explanation = serverWide ? imStrings::imMySQLUIAccountProceduresChanges()
                                     : imStrings::imMySQLUIAccountProceduresRenewChanges();
