@@ -307,6 +307,14 @@ TEST_F(StoredScriptTrust, ScriptsOfALayoutFileRunWhenLetAndAreAskedAboutAtTheLog
                             HasSubstr("was successful"), HasSubstr("will restart")));
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+
+    // A program that scripts start by its name is code as well.
+    changeLayoutFile(layout, "INSERT INTO applescripts (ScriptName, ScriptFile) VALUES ('mail.sh', ?)",
+                     {"#!/bin/sh\n"});
+    EXPECT_THAT(importLayout(layout, {"Don't run scripts"}),
+                ElementsAre(HasSubstr("Replace existing layouts"), HasSubstr("brings one stored script"),
+                            HasSubstr("was successful"), HasSubstr("will restart")));
+    EXPECT_EQ(listener.received(), "");
 }
 
 } // namespace

@@ -371,6 +371,59 @@ private:
     QString m_log;
 };
 
+// A table of a layout file whose rows are code: the scripts, and the programs that they start (DoScript).
+struct CodeTable {
+    QString name;
+    QString key;
+    QString code;
+    // What decides what the code does and when it runs; a description, dates and an author do not.
+    QStringList compared;
+};
+
+const CodeTable kCodeTables[] = {
+    {"scripts",
+     "GUID",
+     "ScriptCode",
+     {"ScriptCode", "RunOn", "ControlType", "WindowName", "ControlName", "ScriptName"}},
+    {"applescripts", "ScriptName", "ScriptFile", {"ScriptFile"}},
+};
+
+qint64 codeNewOrChanged(Database& sqlitedb, const CodeTable& table)
+{
+    const auto rows = sqlitedb.SelectSQL("SELECT * FROM " + table.name);
+    // Without code, the rows that the file brings run nothing; without keys, each is new.
+    if (!rows->HasColumn(table.code))
+        return 0;
+    const bool keyed = rows->HasColumn(table.key);
+    QStringList columns;
+    for (const QString& name : table.compared) {
+        if (rows->HasColumn(name))
+            columns << name;
+    }
+    const auto valuesOf = [&columns](const RowSet& row) {
+        QStringList values;
+        for (const QString& name : columns)
+            values << row.Column(name).StringValue();
+        return values;
+    };
+    std::multimap<QString, QStringList> stored;
+    const auto storedRows = connection().SelectSQL("SELECT * FROM " + prefix() + table.name);
+    for (const RowSet& row : *storedRows)
+        stored.emplace(row.Column(table.key).StringValue(), valuesOf(row));
+    qint64 count = 0;
+    for (const RowSet& row : *rows) {
+        if (row.Column(table.code).StringValue().trimmed().isEmpty())
+            continue;
+        const QStringList values = valuesOf(row);
+        // The import writes every stored row of the key.
+        const auto [first, last] =
+            keyed ? stored.equal_range(row.Column(table.key).StringValue()) : std::pair(stored.end(), stored.end());
+        if (first == last || std::any_of(first, last, [&values](const auto& held) { return held.second != values; }))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 QString layoutImportLogSource(LayoutImport kind)
@@ -396,39 +449,11 @@ void imImportTemplatesAndAppleScripts(Database& sqlitedb)
 
 qint64 scriptsNewOrChanged(Database& sqlitedb)
 {
-    // What decides what a script does and when it runs; its description, dates and author do not.
-    static const QStringList compared = {"ScriptCode", "RunOn",       "ControlType",
-                                         "WindowName", "ControlName", "ScriptName"};
-    const auto rows = sqlitedb.SelectSQL("SELECT * FROM scripts");
-    // Without code or keys, the rows that the file brings run nothing or match nothing.
-    if (!rows->HasColumn("ScriptCode"))
-        return 0;
-    const bool keyed = rows->HasColumn("GUID");
-    QStringList columns;
-    for (const QString& name : compared) {
-        if (rows->HasColumn(name))
-            columns << name;
-    }
-    const auto valuesOf = [&columns](const RowSet& row) {
-        QStringList values;
-        for (const QString& name : columns)
-            values << row.Column(name).StringValue();
-        return values;
-    };
-    std::multimap<QString, QStringList> stored;
-    const auto storedRows = connection().SelectSQL("SELECT * FROM " + prefix() + "scripts");
-    for (const RowSet& row : *storedRows)
-        stored.emplace(row.Column("GUID").StringValue(), valuesOf(row));
     qint64 count = 0;
-    for (const RowSet& row : *rows) {
-        if (row.Column("ScriptCode").StringValue().trimmed().isEmpty())
-            continue;
-        const QStringList values = valuesOf(row);
-        // The import writes every stored row of the GUID.
-        const auto [first, last] =
-            keyed ? stored.equal_range(row.Column("GUID").StringValue()) : std::pair(stored.end(), stored.end());
-        if (first == last || std::any_of(first, last, [&values](const auto& held) { return held.second != values; }))
-            ++count;
+    for (const CodeTable& table : kCodeTables) {
+        if (!sqlitedb.SelectSQL("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", {table.name})
+                 ->AfterLastRow())
+            count += codeNewOrChanged(sqlitedb, table);
     }
     return count;
 }

@@ -31,8 +31,8 @@ QString imImportScriptsAndSettings(Database& sqlitedb, bool forNewDatabase);
 void imImportTemplatesAndAppleScripts(Database& sqlitedb);
 
 // How many scripts with code the file would bring that the connected database does not hold as they are: new ones,
-// and those whose code, or what runs them and where, differs from the stored script of that GUID. Throws
-// DatabaseException when the scripts of either cannot be read.
+// and those whose code, or what runs them and where, differs from the stored script of that GUID; and likewise the
+// programs that scripts start (the AppleScripts), by name. Throws DatabaseException when either cannot be read.
 qint64 scriptsNewOrChanged(Database& sqlitedb);
 
 } // namespace imDB
