@@ -11,6 +11,8 @@
 // has a reader. A commit of the caller's connection that has written waits until the thread has read every row, however
 // long that takes, since the file cannot change under it; another connection's write waits for it as for any other
 // reader, up to its busy timeout. Dropping the last Ref stops the reading at once.
+// The thread reads a few pages ahead of the caller and then waits for it to take them, so that a long query holds
+// only a few megabytes of rows in waiting.
 #pragma once
 
 #include "platform/base/ref.h"

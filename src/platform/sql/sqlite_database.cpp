@@ -11,6 +11,9 @@
 
 namespace {
 
+// The cache of a reader on another thread, which also bounds the memory in which it sorts.
+constexpr int kReaderCacheKilobytes = 8192;
+
 // A new, empty file that takes the place and permissions of its target in one step, or else vanishes.
 class Replacement {
 public:
@@ -196,10 +199,13 @@ Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVari
     if (!ReadsInBackground())
         return Database::SelectInBackground(sql, values);
     admit(sql);
-    // A sort that fits into this connection's memory fits into the reader's, which keeps its sorts and temporary
-    // tables in memory, since it has only one statement.
-    const QString settings =
-        "PRAGMA cache_size = " + connection().run("PRAGMA cache_size")->StringAt(0) + "; PRAGMA temp_store = MEMORY";
+    // The reader scans, and needs little cache for that. The engine sorts in as much memory as the cache may take and
+    // writes longer sorts to temporary files in parts, which it merges; in memory, the parts of a sort of a million
+    // rows would double the program's memory while they are read. Those files are not encrypted, so the sort of an
+    // encrypted file stays in memory.
+    const QString settings = QString("PRAGMA cache_size = -%1; PRAGMA temp_store = %2")
+                                 .arg(kReaderCacheKilobytes)
+                                 .arg(EncryptionKey.isEmpty() && !connection().encrypts() ? "FILE" : "MEMORY");
     auto read = sql::readInBackground({.path = path(),
                                        .key = EncryptionKey,
                                        .busyTimeoutMs = BusyTimeoutMs,

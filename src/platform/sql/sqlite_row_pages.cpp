@@ -9,11 +9,16 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
 namespace sql {
 namespace {
+
+// The reader stays this many pages ahead of the taker at most, so that the rows that wait for it are a few megabytes,
+// whatever the taker's pace.
+constexpr size_t kPagesAhead = 8;
 
 // What the reading thread and the taker share.
 struct Shelf {
@@ -24,6 +29,7 @@ struct Shelf {
     bool begun = false; // the reader holds its view of the file
     bool done = false;
     bool stopped = false;
+    bool unbounded = false; // someone waits for the end without taking the pages
     // The reader's connection while a statement may run on it, so that stopping can interrupt the engine.
     const Connection* reading = nullptr;
 };
@@ -50,7 +56,9 @@ void read(Shelf& shelf, const Connection::Options& file, const QString& settings
             shelf.reading = nullptr;
         });
         Statement(connection, sql).runInPages(values, [&](Ref<RowSet> page) {
-            const std::lock_guard lock(shelf.mutex);
+            std::unique_lock lock(shelf.mutex);
+            shelf.changed.wait(lock,
+                               [&] { return shelf.pages.size() < kPagesAhead || shelf.stopped || shelf.unbounded; });
             shelf.pages.push_back(std::move(page));
             shelf.changed.notify_all();
             return !shelf.stopped;
@@ -83,6 +91,7 @@ public:
         {
             const std::lock_guard lock(m_shelf.mutex);
             m_shelf.stopped = true;
+            m_shelf.changed.notify_all();
             if (m_shelf.reading)
                 m_shelf.reading->engine().interrupt(m_shelf.reading->handle());
         }
@@ -98,8 +107,18 @@ public:
     std::vector<Ref<RowSet>> TakeRest() override
     {
         std::unique_lock lock(m_shelf.mutex);
-        m_shelf.changed.wait(lock, [this] { return m_shelf.done; });
-        return take(lock);
+        std::vector<Ref<RowSet>> pages;
+        // The reader waits while it is ahead, so the pages are taken as they come.
+        for (;;) {
+            m_shelf.changed.wait(lock, [this] { return m_shelf.done || !m_shelf.pages.empty(); });
+            if (m_shelf.done && pages.empty())
+                return take(lock);
+            std::move(m_shelf.pages.begin(), m_shelf.pages.end(), std::back_inserter(pages));
+            m_shelf.pages.clear();
+            m_shelf.changed.notify_all();
+            if (m_shelf.done)
+                return pages;
+        }
     }
 
     std::vector<Ref<RowSet>> TakeNext() override
@@ -112,6 +131,8 @@ public:
     void waitUntilRead() const override
     {
         std::unique_lock lock(m_shelf.mutex);
+        m_shelf.unbounded = true;
+        m_shelf.changed.notify_all();
         m_shelf.changed.wait(lock, [this] { return m_shelf.done; });
     }
 
@@ -127,6 +148,7 @@ private:
         std::vector<Ref<RowSet>> pages(std::make_move_iterator(m_shelf.pages.begin()),
                                        std::make_move_iterator(m_shelf.pages.end()));
         m_shelf.pages.clear();
+        m_shelf.changed.notify_all();
         if (pages.empty() && m_shelf.failure)
             std::rethrow_exception(std::exchange(m_shelf.failure, nullptr));
         return pages;

@@ -57,6 +57,34 @@ TEST_P(PagesInBackground, TheRowsComeInOrderInPagesWhileTheConnectionGoesOn)
     EXPECT_TRUE(pages->TakeArrived().empty());
 }
 
+// The reader waits for the taker a few pages ahead; a sort larger than its memory goes through temporary files.
+TEST_P(PagesInBackground, TheReaderStaysAFewPagesAheadAndSortsMoreThanItsMemory)
+{
+    constexpr int kPeople = 150'000;
+    db->ExecuteSQL("DROP INDEX people_name");
+    db->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO people (name) SELECT printf('%07d', (i * 7919) % ?) || ' a name long enough that a "
+                   "sort of all outgrows its memory' FROM n",
+                   {kPeople, kPeople});
+    const auto pages = db->SelectInBackground("SELECT name FROM people WHERE id > 1 ORDER BY +name DESC");
+    std::vector<Ref<RowSet>> taken = pages->TakeNext();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto waiting = pages->TakeArrived();
+    qint64 waitingRows = 0;
+    for (const auto& page : waiting)
+        waitingRows += page->RowCount();
+    EXPECT_LE(waitingRows, 8 * 4096);
+    taken.insert(taken.end(), waiting.begin(), waiting.end());
+    const auto rest = pages->TakeRest();
+    taken.insert(taken.end(), rest.begin(), rest.end());
+    const QStringList names = namesOf(taken);
+    ASSERT_EQ(names.size(), kPeople);
+    EXPECT_TRUE(std::is_sorted(names.rbegin(), names.rend()));
+    EXPECT_EQ(
+        names.first(),
+        QString("%1 a name long enough that a sort of all outgrows its memory").arg(kPeople - 1, 7, 10, QChar('0')));
+}
+
 // With no busy timeout at all, a write of the caller's connection would fail at once while the reader holds the file.
 TEST_P(PagesInBackground, AWriteOfTheCallerWaitsForTheReaderInsteadOfFailing)
 {
