@@ -96,6 +96,8 @@ public:
                 m_shelf.reading->engine().interrupt(m_shelf.reading->handle());
         }
         m_reader.join();
+        // The pages were allocated on the reader's thread and freed on this one, which leaves them with the allocator.
+        malloc_trim(0);
     }
 
     std::vector<Ref<RowSet>> TakeArrived() override

@@ -79,6 +79,34 @@ TEST_F(LongList, KeepsEveryTextAndAttributeOfItsRows)
     EXPECT_EQ(list->CellTextAt(1, 1), halves[1]);
 }
 
+// Texts that repeat in a column, texts that never do, texts that repeat at first and then stop, and numbers, some of
+// which only look like numbers.
+TEST_F(LongList, ReadsBackEveryTextOfColumnsThatRepeatOrNot)
+{
+    const QStringList numbers = {"0", "007", "-3", "1.5", "999999999999999999", "1000000000000000000",
+                                 "",  "12 ", "٣",  "+4"};
+    const auto rowTexts = [&](int row) {
+        return QStringList{"Name " + QString::number(row % 50), "mail" + QString::number(row) + "@example.org",
+                           row % 3 == 0 ? QString::number(row) : numbers[row % numbers.size()],
+                           "street " + QString::number(row < 2000 ? row % 1000 : row), QString::number(row % 7)};
+    };
+    constexpr int kRows = 20'000;
+    for (int row = 0; row < kRows; ++row)
+        list->AddRow(rowTexts(row));
+    list->SetCellTextAt(10, 0, "Name 3");
+    list->SetCellTextAt(kRows - 1, 1, "Name 3");
+    for (int row = 0; row < kRows; ++row) {
+        QStringList expected = rowTexts(row);
+        if (row == 10)
+            expected[0] = "Name 3";
+        if (row == kRows - 1)
+            expected[1] = "Name 3";
+        for (int column = 0; column < expected.size(); ++column) {
+            ASSERT_EQ(list->CellTextAt(row, column), expected[column]) << row << " " << column;
+        }
+    }
+}
+
 TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)
 {
     list->AddRowsInPages(pages(5000, 100));

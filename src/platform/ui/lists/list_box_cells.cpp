@@ -15,7 +15,8 @@ ListRow& DesktopListBox::rowWithCell(int row, int column) const
 
 const ListCell& DesktopListBox::cell(int row, int column) const
 {
-    return rowWithCell(row, column).cell(column);
+    rowWithCell(row, column);
+    return m_rows->cell(row, column);
 }
 
 template <class T>

@@ -140,17 +140,20 @@ void DesktopListBox::SetInitialValue(const QString& text)
 
 void DesktopListBox::SetRowImageAt(int row, const Ref<Picture>& picture)
 {
-    if (rowAt(row).image() != picture)
-        assign(rowAt(row).editExtras().image, picture);
+    rowAt(row);
+    if (m_rows->image(row) != picture)
+        assign(m_rows->editExtras(row).image, picture);
 }
 QVariant DesktopListBox::RowTagAt(int row) const
 {
-    const QVariant& own = rowAt(row).tag();
+    rowAt(row);
+    const QVariant& own = m_rows->tag(row);
     return own.isValid() ? own : madeRowTag(row);
 }
 void DesktopListBox::SetRowTagAt(int row, QVariant tag)
 {
-    rowAt(row).editExtras().tag = std::move(tag);
+    rowAt(row);
+    m_rows->editExtras(row).tag = std::move(tag);
 }
 bool DesktopListBox::RowExpandableAt(int row) const
 {
@@ -170,7 +173,8 @@ void DesktopListBox::SetRowExpandedAt(int row, bool expanded)
     if (!RowExpandableAt(row) || RowExpandedAt(row) == expanded)
         return;
     endEditing();
-    assign((*m_rows)[row].expanded, expanded);
+    (*m_rows)[row].expanded = expanded;
+    contentChanged();
     if (expanded) {
         const ScopedValue expanding(m_expandingRow, row);
         onRowExpanded(row);
@@ -209,7 +213,7 @@ void DesktopListBox::moveSelectedRows(int gap)
     for (size_t index = 0; index < moving.size();) {
         const int shift = depth - RowDepthAt(moving[index]);
         for (const int end = m_rows->endOfBranch(moving[index]); index < moving.size() && moving[index] < end; ++index)
-            (*m_rows)[moving[index]].depth += shift;
+            (*m_rows)[moving[index]].depth = qint16(RowDepthAt(moving[index]) + shift);
     }
     m_rows->reorder(order);
     contentChanged();

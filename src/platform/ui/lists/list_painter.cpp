@@ -116,7 +116,8 @@ void ListPainter::paintContent(int row, int column, const QRect& cell, const QCo
         const ListRow& data = (*m_box.m_rows)[row];
         if (!parts.expander.isEmpty())
             shapes::drawChevron(g, QRectF(parts.expander).center(), data.expanded ? Qt::DownArrow : Qt::RightArrow);
-        g.DrawPicture(data.image(), parts.image.x(), parts.image.y(), parts.image.width(), parts.image.height());
+        g.DrawPicture(m_box.m_rows->image(row), parts.image.x(), parts.image.y(), parts.image.width(),
+                      parts.image.height());
     }
     if (!parts.checkBox.isEmpty())
         paintCheckBox(row, column, parts.checkBox.translated(cell.topLeft()));
@@ -153,7 +154,7 @@ void ListPainter::paintGridLines(int row, int column, const QRect& cell)
 {
     using GridLines = DesktopListBox::GridLines;
     static const QColor kGridColor(0xC0, 0xC0, 0xC0);
-    const QColor own = exists(row, column) ? (*m_box.m_rows)[row].cell(column).borderColor : QColor();
+    const QColor own = exists(row, column) ? m_box.m_rows->cell(row, column).borderColor : QColor();
     const QColor color = own.isValid() ? own : kGridColor;
     m_painter.save();
     const auto draw = [&](GridLines lines, QPoint from, QPoint along, QPoint inwards, int length) {

@@ -1,10 +1,15 @@
 #include "platform/ui/lists/list_rows.h"
 
+#include "platform/base/exception.h"
+
+#include <QHash>
 #include <QStringEncoder>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -15,7 +20,7 @@ constexpr size_t kLargestBlockSize = 4 * 1024 * 1024;
 constexpr int kRowsFreedAside = 20'000;
 
 // Lengths take one byte below 128, two below 16384, and so on.
-size_t writeLength(char* out, size_t length)
+size_t writeLength(char* out, quint64 length)
 {
     size_t used = 0;
     do {
@@ -25,12 +30,12 @@ size_t writeLength(char* out, size_t length)
     return used;
 }
 
-size_t readLength(const char*& in)
+quint64 readLength(const char*& in)
 {
-    size_t length = 0;
+    quint64 length = 0;
     for (int shift = 0;; shift += 7) {
         const auto byte = quint8(*in++);
-        length |= size_t(byte & 0x7F) << shift;
+        length |= quint64(byte & 0x7F) << shift;
         if (!(byte & 0x80))
             return length;
     }
@@ -98,53 +103,211 @@ bool ListCell::operator==(const ListCell& other) const
            tag.metaType() == other.tag.metaType() && tag == other.tag;
 }
 
-// A text is encoded straight into the block: its length, unknown until then, goes into two bytes kept for it in front.
+namespace {
+
+// What a text's leading number says in its lowest two bits; the rest is the length, the kept text's number or the
+// value.
+enum Kind : quint64 { kStored = 0, kKept = 1, kWhole = 2 };
+constexpr int kKindBits = 2;
+// A place holds a block's number in the bits above these.
+constexpr int kOffsetBits = 22;
+constexpr size_t kBlocks = size_t(1) << (32 - kOffsetBits);
+static_assert(kLargestBlockSize <= size_t(1) << kOffsetBits);
+// Texts of the first columns are looked up among those kept; rows of more cells are rare.
+constexpr int kColumnsKept = 64;
+// A column keeps at most this many texts, whose numbers take three bytes at most.
+constexpr size_t kMostKept = size_t(1) << 19;
+// Whether the texts of a column repeat often enough is asked once it keeps this many, and whenever that doubles.
+constexpr size_t kKeptBeforeAsking = 4096;
+// Longer texts are stored whole, without looking for them.
+constexpr qsizetype kLongestKept = 256;
+
+size_t lengthSize(quint64 value)
+{
+    size_t size = 1;
+    while (value >>= 7)
+        ++size;
+    return size;
+}
+
+// The value of a text of 1 to 18 digits without a leading zero, which reads back as the same text.
+std::optional<quint64> wholeNumber(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 18 || (text.size() > 1 && text.front() == u'0'))
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar digit : text) {
+        if (digit < u'0' || digit > u'9')
+            return std::nullopt;
+        value = 10 * value + (digit.unicode() - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+// The texts of one column that are kept once: where each lies, and a table of them by their hash, in which 0 is
+// empty and n is the text numbered n - 1.
+struct ListTexts::Column {
+    std::vector<const char*> kept;
+    std::vector<quint32> table;
+    size_t repeats = 0;
+    bool closed = false;
+
+    // The number of the text, or -1 after making room for it in the table.
+    qint64 find(const char* bytes, size_t size, size_t hash)
+    {
+        if (2 * (kept.size() + 1) > table.size())
+            grow();
+        const size_t mask = table.size() - 1;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const quint32 entry = table[slot];
+            if (entry == 0) {
+                m_free = slot;
+                return -1;
+            }
+            const char* in = kept[entry - 1];
+            if (readLength(in) >> kKindBits == size && std::memcmp(in, bytes, size) == 0)
+                return entry - 1;
+        }
+    }
+
+    // Keeps the text stored at `at` in the slot that find() left free.
+    void keep(const char* at)
+    {
+        kept.push_back(at);
+        table[m_free] = quint32(kept.size());
+    }
+
+    // A column whose texts seldom came again gives up its table, and keeps its texts for the rows that name them.
+    void askWhetherWorthIt()
+    {
+        if (kept.size() < kKeptBeforeAsking || (kept.size() & (kept.size() - 1)) != 0)
+            return;
+        if (2 * repeats < kept.size() || kept.size() >= kMostKept) {
+            closed = true;
+            std::vector<quint32>().swap(table);
+            kept.shrink_to_fit();
+        }
+    }
+
+private:
+    void grow()
+    {
+        std::vector<quint32> old = std::exchange(table, std::vector<quint32>(std::max<size_t>(64, 2 * table.size())));
+        const size_t mask = table.size() - 1;
+        for (const quint32 entry : old) {
+            if (entry == 0)
+                continue;
+            const char* in = kept[entry - 1];
+            const size_t size = readLength(in) >> kKindBits;
+            size_t slot = qHashBits(in, size) & mask;
+            while (table[slot] != 0)
+                slot = (slot + 1) & mask;
+            table[slot] = entry;
+        }
+    }
+
+    size_t m_free = 0;
+};
+
+// A list of a million rows holds a million of these.
+static_assert(sizeof(ListRow) <= 8);
+
+ListTexts::ListTexts() = default;
+ListTexts::~ListTexts() = default;
+ListTexts::ListTexts(ListTexts&&) noexcept = default;
+ListTexts& ListTexts::operator=(ListTexts&&) noexcept = default;
+
 ListTexts::Place ListTexts::add(const QStringList& texts)
 {
-    constexpr size_t kLongestLength = 5;      // bytes for any length
-    constexpr size_t kShortLengths = 1 << 14; // fit in two bytes
+    constexpr size_t kLongestLength = 10; // bytes for any leading number
     size_t needed = kLongestLength;
     for (const QString& text : texts)
         needed += kLongestLength + 3 * size_t(text.size());
     char* out = room(needed);
-    const Place place{quint32(m_blocks.size() - 1), quint32(out - m_blocks.back().bytes.get())};
-    char* write = out + writeLength(out, size_t(texts.size()));
+    const Place place{quint32((m_blocks.size() - 1) << kOffsetBits | size_t(out - m_blocks.back().bytes.get()))};
+    char* end = out + writeLength(out, size_t(texts.size()));
     QStringEncoder toUtf8(QStringEncoder::Utf8);
-    for (const QString& text : texts) {
-        if (3 * size_t(text.size()) >= kShortLengths) {
-            QByteArray bytes = toUtf8.encode(text);
-            if (toUtf8.hasError()) {
-                bytes.resize(3 * text.size());
-                bytes.truncate(encodeKeepingHalves(bytes.data(), text) - bytes.data());
-                toUtf8.resetState();
-            }
-            write += writeLength(write, size_t(bytes.size()));
-            std::memcpy(write, bytes.constData(), size_t(bytes.size()));
-            write += bytes.size();
-            continue;
-        }
-        char* end = toUtf8.appendToBuffer(write + 2, text);
-        if (toUtf8.hasError()) {
-            end = encodeKeepingHalves(write + 2, text);
-            toUtf8.resetState();
-        }
-        const auto length = size_t(end - write - 2);
-        write[0] = char((length & 0x7F) | 0x80);
-        write[1] = char(length >> 7);
-        write = end;
-    }
-    m_blocks.back().used += size_t(write - out);
+    for (int column = 0; column < texts.size(); ++column)
+        end = write(end, column, texts[column], toUtf8);
+    m_blocks.back().used += size_t(end - out);
     return place;
+}
+
+// The UTF-8 form is encoded straight into the block, behind room for the longest length it may have, and moved up
+// to its length once that is known.
+char* ListTexts::write(char* out, int column, const QString& text, QStringEncoder& toUtf8)
+{
+    if (const auto whole = wholeNumber(text))
+        return out + writeLength(out, *whole << kKindBits | kWhole);
+    const size_t room = lengthSize(quint64(3 * text.size()) << kKindBits);
+    char* end = toUtf8.appendToBuffer(out + room, text);
+    if (toUtf8.hasError()) {
+        end = encodeKeepingHalves(out + room, text);
+        toUtf8.resetState();
+    }
+    const auto size = size_t(end - out - room);
+    Column* kept = nullptr;
+    if (column < kColumnsKept && text.size() <= kLongestKept) {
+        if (column >= std::ssize(m_columns))
+            m_columns.resize(size_t(column) + 1);
+        kept = &m_columns[size_t(column)];
+        if (kept->closed) {
+            kept = nullptr;
+        } else if (const qint64 number = kept->find(out + room, size, qHashBits(out + room, size)); number >= 0) {
+            ++kept->repeats;
+            return out + writeLength(out, quint64(number) << kKindBits | kKept);
+        }
+    }
+    const size_t lengthBytes = lengthSize(quint64(size) << kKindBits);
+    if (lengthBytes < room)
+        std::memmove(out + lengthBytes, out + room, size);
+    writeLength(out, quint64(size) << kKindBits | kStored);
+    if (kept && kept->kept.size() < kMostKept) {
+        kept->keep(out);
+        kept->askWhetherWorthIt();
+    }
+    return out + lengthBytes + size;
+}
+
+const char* ListTexts::read(const char* in, int column, QString* text) const
+{
+    const quint64 lead = readLength(in);
+    const quint64 value = lead >> kKindBits;
+    switch (lead & ((1 << kKindBits) - 1)) {
+    case kStored:
+        if (text)
+            *text = decode(in, size_t(value));
+        return in + value;
+    case kKept:
+        if (text)
+            read(m_columns[size_t(column)].kept[size_t(value)], column, text);
+        return in;
+    default:
+        if (text)
+            *text = QString::number(value);
+        return in;
+    }
 }
 
 char* ListTexts::room(size_t bytes)
 {
-    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < bytes) {
+    // A row starts where its place can say, and a block that holds one long row takes no other.
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < bytes ||
+        m_blocks.back().used >= kLargestBlockSize) {
+        if (m_blocks.size() == kBlocks)
+            throw OutOfBoundsException("The list cannot hold more texts.");
         const size_t grown = m_blocks.empty() ? kFirstBlockSize : 2 * m_blocks.back().capacity;
         const size_t capacity = std::max(bytes, std::min(grown, kLargestBlockSize));
         m_blocks.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
     }
     return m_blocks.back().bytes.get() + m_blocks.back().used;
+}
+
+const char* ListTexts::begin(Place place) const
+{
+    return m_blocks[place.value >> kOffsetBits].bytes.get() + (place.value & ((1u << kOffsetBits) - 1));
 }
 
 int ListTexts::count(Place place) const
@@ -162,9 +325,10 @@ QString ListTexts::at(Place place, int index) const
     const char* in = begin(place);
     readLength(in);
     for (int skipped = 0; skipped < index; ++skipped)
-        in += readLength(in);
-    const size_t length = readLength(in);
-    return decode(in, length);
+        in = read(in, skipped, nullptr);
+    QString text;
+    read(in, index, &text);
+    return text;
 }
 
 QStringList ListTexts::all(Place place) const
@@ -175,37 +339,57 @@ QStringList ListTexts::all(Place place) const
     const char* in = begin(place);
     const size_t count = readLength(in);
     texts.reserve(qsizetype(count));
-    for (size_t index = 0; index < count; ++index) {
-        const size_t length = readLength(in);
-        texts << decode(in, length);
-        in += length;
-    }
+    for (size_t index = 0; index < count; ++index)
+        in = read(in, int(index), &texts.emplace_back());
     return texts;
 }
 
-const ListCell& ListRow::cell(int column) const
+const ListRowExtras* ListRows::extrasOf(const ListRow& row) const
+{
+    if (!row.hasExtras)
+        return nullptr;
+    return m_extras.at(row.texts.value).get();
+}
+
+const ListCell& ListRows::cell(int row, int column) const
 {
     static const ListCell plain;
+    const ListRowExtras* extras = extrasOf((*this)[row]);
     return extras && column < extras->cells.size() ? extras->cells.at(column) : plain;
 }
 
-const Ref<Picture>& ListRow::image() const
+const Ref<Picture>& ListRows::image(int row) const
 {
     static const Ref<Picture> none;
+    const ListRowExtras* extras = extrasOf((*this)[row]);
     return extras ? extras->image : none;
 }
 
-const QVariant& ListRow::tag() const
+const QVariant& ListRows::tag(int row) const
 {
     static const QVariant none;
+    const ListRowExtras* extras = extrasOf((*this)[row]);
     return extras ? extras->tag : none;
 }
 
-ListRowExtras& ListRow::editExtras()
+ListRowExtras& ListRows::editExtras(int row)
 {
-    if (!extras)
-        extras = std::make_unique<ListRowExtras>();
-    return *extras;
+    ListRow& data = (*this)[row];
+    if (!data.hasExtras) {
+        m_extras[data.texts.value] = std::make_unique<ListRowExtras>();
+        data.hasExtras = true;
+    }
+    return *m_extras.at(data.texts.value);
+}
+
+void ListRows::setPlace(ListRow& row, ListTexts::Place place)
+{
+    if (row.hasExtras) {
+        auto extras = m_extras.extract(row.texts.value);
+        extras.key() = place.value;
+        m_extras.insert(std::move(extras));
+    }
+    row.texts = place;
 }
 
 ListRows::ListRows() = default;
@@ -220,19 +404,20 @@ void ListRows::insert(int row, const QStringList& texts, int depth)
     checkIndex(row, count() + 1);
     if (row == count())
         shareAttributesOfLastRow();
+    checkIndex(depth, std::numeric_limits<qint16>::max() + 1);
     ListRow& added = row == count() ? m_rows.emplace_back() : *m_rows.emplace(m_rows.begin() + row);
     added.texts = m_texts.add(texts);
-    added.depth = depth;
+    added.depth = qint16(depth);
 }
 
 void ListRows::setTexts(int row, const QStringList& texts)
 {
-    (*this)[row].texts = m_texts.add(texts);
+    setPlace((*this)[row], m_texts.add(texts));
 }
 
 ListCell& ListRows::editCell(int row, int column)
 {
-    auto& cells = (*this)[row].editExtras().cells;
+    auto& cells = editExtras(row).cells;
     if (column >= cells.size()) {
         cells.reserve(std::max<qsizetype>(column + 1, textCount(row)));
         cells.resize(column + 1);
@@ -244,12 +429,14 @@ ListCell& ListRows::editCell(int row, int column)
 void ListRows::shareAttributesOfLastRow()
 {
     constexpr int kRowsToCompare = 8;
-    if (m_rows.empty() || !m_rows.back().extras || m_rows.back().extras->cells.isEmpty())
+    if (m_rows.empty() || !m_rows.back().hasExtras)
         return;
-    auto& cells = m_rows.back().extras->cells;
+    auto& cells = m_extras.at(m_rows.back().texts.value)->cells;
+    if (cells.isEmpty())
+        return;
     for (int row = count() - 2; row >= std::max(0, count() - 1 - kRowsToCompare); --row) {
-        if (m_rows[row].extras && m_rows[row].extras->cells == cells) {
-            cells = m_rows[row].extras->cells;
+        if (const ListRowExtras* extras = extrasOf(m_rows[row]); extras && extras->cells == cells) {
+            cells = extras->cells;
             return;
         }
     }
@@ -264,6 +451,9 @@ void ListRows::remove(int first, int number)
     const auto begin = m_rows.begin() + first;
     m_selectedCount -= int(std::count_if(begin, begin + number, [](const ListRow& row) { return row.selected; }));
     m_selectionStart = std::min(m_selectionStart, first);
+    for (auto row = begin; row != begin + number; ++row)
+        if (row->hasExtras)
+            m_extras.erase(row->texts.value);
     m_rows.erase(begin, begin + number);
 }
 
@@ -271,8 +461,8 @@ void ListRows::remove(int first, int number)
 // here, because whatever they hold may belong to this thread.
 void ListRows::removeAll()
 {
-    const bool plain =
-        std::none_of(m_rows.begin(), m_rows.end(), [](const ListRow& row) { return row.extras != nullptr; });
+    const bool plain = m_extras.empty();
+    m_extras.clear();
     if (plain && count() >= kRowsFreedAside) {
         QThreadPool::globalInstance()->start([rows = std::make_shared<std::deque<ListRow>>(std::move(m_rows)),
                                               texts = std::make_shared<ListTexts>(std::move(m_texts))]() mutable {
@@ -300,8 +490,10 @@ void ListRows::dropColumnsFrom(int column)
     for (int row = 0; row < count(); ++row) {
         if (textCount(row) > column)
             setTexts(row, texts(row).mid(0, column));
-        if (auto& extras = m_rows[row].extras; extras && extras->cells.size() > column)
-            extras->cells.resize(column);
+        if (m_rows[row].hasExtras) {
+            if (auto& cells = m_extras.at(m_rows[row].texts.value)->cells; cells.size() > column)
+                cells.resize(column);
+        }
     }
 }
 
@@ -342,8 +534,10 @@ std::vector<int> ListRows::selected() const
 
 bool ListRows::setSelected(int row, bool selected)
 {
-    if (std::exchange((*this)[row].selected, selected) == selected)
+    ListRow& changed = (*this)[row];
+    if (changed.selected == selected)
         return false;
+    changed.selected = selected;
     if (selected)
         m_selectionStart = m_selectedCount == 0 ? row : std::min(m_selectionStart, row);
     m_selectedCount += selected ? 1 : -1;

@@ -12,9 +12,11 @@
 
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class Picture;
+class QStringEncoder;
 
 struct ListCell {
     QVariant tag;
@@ -35,13 +37,21 @@ struct ListRowExtras {
     Ref<Picture> image;
 };
 
-// Texts are stored UTF-8, one after the other, each behind its length; changing one stores the row's texts anew.
+// The texts of rows, one row after the other in large blocks. Each text is a number (of seven bits a byte) that says
+// what follows: a text stored as UTF-8 behind its length; a text that the same column held before, by its number
+// among the column's kept texts, which lie where they were first stored; or a whole number written as it reads. A
+// column whose texts seldom repeat stops keeping them. Changing a row stores its texts anew.
 class ListTexts {
 public:
+    // The block in the high bits, the offset in the low ones.
     struct Place {
-        quint32 block = 0;
-        quint32 offset = 0;
+        quint32 value = 0;
     };
+
+    ListTexts();
+    ~ListTexts();
+    ListTexts(ListTexts&&) noexcept;
+    ListTexts& operator=(ListTexts&&) noexcept;
 
     Place add(const QStringList& texts);
     int count(Place place) const;
@@ -54,25 +64,27 @@ private:
         size_t capacity = 0;
         size_t used = 0;
     };
+    struct Column;
 
     char* room(size_t bytes);
-    const char* begin(Place place) const { return m_blocks[place.block].bytes.get() + place.offset; }
+    const char* begin(Place place) const;
+    // Writes the text of `column` at `out` and answers where it ends.
+    char* write(char* out, int column, const QString& text, QStringEncoder& toUtf8);
+    // Where the text that starts at `in` ends; `text` takes it, if given.
+    const char* read(const char* in, int column, QString* text) const;
 
     std::vector<Block> m_blocks;
+    std::vector<Column> m_columns;
 };
 
+// What a row of a million is: where its texts lie, and a few bits.
 struct ListRow {
     ListTexts::Place texts;
-    std::unique_ptr<ListRowExtras> extras;
-    int depth = 0;
-    bool expandable = false;
-    bool expanded = false;
-    bool selected = false; // written by ListRows only
-
-    const ListCell& cell(int column) const;
-    const Ref<Picture>& image() const;
-    const QVariant& tag() const;
-    ListRowExtras& editExtras();
+    qint16 depth = 0;
+    bool expandable : 1 = false;
+    bool expanded : 1 = false;
+    bool selected : 1 = false;  // written by ListRows only
+    bool hasExtras : 1 = false; // written by ListRows only
 };
 
 class ListRows {
@@ -98,6 +110,10 @@ public:
     void setTexts(int row, const QStringList& texts);
     // The cell's attributes, made for it if it had none.
     ListCell& editCell(int row, int column);
+    const ListCell& cell(int row, int column) const;
+    const Ref<Picture>& image(int row) const;
+    const QVariant& tag(int row) const;
+    ListRowExtras& editExtras(int row);
 
     // The first row after `row` that does not descend from it.
     int endOfBranch(int row) const;
@@ -115,9 +131,13 @@ private:
     void shareAttributesOfLastRow();
 
     void removeAll();
+    const ListRowExtras* extrasOf(const ListRow& row) const;
+    void setPlace(ListRow& row, ListTexts::Place place);
 
     ListTexts m_texts;
     std::deque<ListRow> m_rows;
+    // The extras of the rows that have them, by the place of their texts, which no other row shares.
+    std::unordered_map<quint32, std::unique_ptr<ListRowExtras>> m_extras;
     int m_selectedCount = 0;
     // No row above this one is selected, so looking for the selection does not depend on the list's length.
     mutable int m_selectionStart = 0;

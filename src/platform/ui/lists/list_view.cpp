@@ -166,7 +166,7 @@ ListView::CellParts ListView::partsOf(int row, int column, int cellWidth) const
                                kCheckBoxSize, kCheckBoxSize);
         x += kCheckBoxSize + kPadding;
     }
-    if (const auto& image = data.image(); column == 0 && image) {
+    if (const auto& image = box.m_rows->image(row); column == 0 && image) {
         QSize size(image->Width(), image->Height());
         if (size.height() > height)
             size.scale(size.width(), height, Qt::KeepAspectRatio);
