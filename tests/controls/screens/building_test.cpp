@@ -273,11 +273,85 @@ TEST_F(Screens, TheParentCheckAnswersForEachFieldOfLongChainsAndCycles)
     for (const auto& [name, problem] : expected)
         EXPECT_EQ(problems.value(name), problem) << name;
 
+    // A copy of a row, as the screens are built from, gets the row's own answer.
+    int differing = 0;
+    for (const LayoutTree::Row& row : tree.rows())
+        differing += tree.parentProblem(ScreenFieldRecord(row.record)) != tree.parentProblem(row.record);
+    EXPECT_EQ(differing, 0);
+
     // A field as the layout editor may have changed it is answered by its own walk.
     ScreenFieldRecord moved =
         std::ranges::find(tree.rows(), "Plain", [](auto& row) { return row.record.ScreenFieldName; })->record;
     moved.ParentName = "imGB_C2";
     EXPECT_EQ(tree.parentProblem(moved), "Cycle in the parent hierarchy: imGB_C2");
+}
+
+// Where two names of a screen differ in letter case alone, each field of that screen walks up by itself, and meets
+// a name again whatever its case; the other screens are not concerned.
+TEST_F(Screens, TheParentCheckOfAScreenWithNamesThatDifferInCaseAlone)
+{
+    for (const auto& [name, parent] :
+         {std::pair{"imGB_A", "imDataBox1"}, {"imgb_a", "imGB_A"}, {"Below", "imgb_a"}, {"Beside", "imGB_A"}})
+        addField(QString(name).startsWith("imGB", Qt::CaseInsensitive) ? "groupbox" : "text", name, {10, 10, 50, 50},
+                 {{"Modul", "event"}, {"ParentName", parent}, {"GUID", QString("event-") + name}});
+    addField("groupbox", "imGB_A");
+    addField("text", "Below", {10, 10, 50, 50}, {{"ParentName", "imgb_a"}});
+
+    const LayoutTree tree;
+    QMap<QString, QString> problems;
+    for (const LayoutTree::Row& row : tree.rows()) {
+        problems.insert(row.record.imModul + '/' + row.record.ScreenFieldName, tree.parentProblem(row.record));
+        EXPECT_EQ(tree.parentProblem(ScreenFieldRecord(row.record)), tree.parentProblem(row.record));
+    }
+    EXPECT_EQ(problems.value("event/Below"), "Cycle in the parent hierarchy: imGB_A");
+    EXPECT_EQ(problems.value("event/imgb_a"), "Cycle in the parent hierarchy: imGB_A");
+    EXPECT_EQ(problems.value("event/Beside"), "");
+    EXPECT_EQ(problems.value("event/imGB_A"), "");
+    EXPECT_EQ(problems.value("address/Below"), "Parent control is missing or ambiguous: imgb_a");
+    EXPECT_EQ(problems.value("address/imGB_A"), "");
+}
+
+// The screens take the rows in their stored order, each container before the fields in it and those that no root
+// reaches last, and each row holds the whole of its own record.
+TEST_F(Screens, TheLayoutComesInTheOrderOfTheScreensWithEachRecordWhole)
+{
+    const struct {
+        const char* type;
+        const char* name;
+        int priority, tabOrder;
+        const char* parent;
+    } fields[] = {
+        {"text", "Late", 3, 0, "imDataBox1"},  {"groupbox", "imGB_Outer", 2, 5, "imDataBox1"},
+        {"text", "Inner", 1, 0, "imGB_Outer"}, {"text", "First", 2, 1, "imDataBox1"},
+        {"text", "Orphan", 0, 0, "Nowhere"},
+    };
+    // A number far above the others, as rows that were deleted in between leave.
+    addField("text", "Renumbered", {10, 10, 50, 50}, {{"id", 1'000'000}, {"Priority", 2}, {"TabOrder", 3}});
+    for (const auto& field : fields)
+        addField(field.type, field.name, {10, 10, 50, 50},
+                 {{"Priority", field.priority},
+                  {"TabOrder", field.tabOrder},
+                  {"ParentName", field.parent},
+                  {"Caption", QString("Caption of ") + field.name},
+                  {"Text2", QString("Text of ") + field.name}});
+
+    const LayoutTree tree;
+    QStringList order;
+    for (const LayoutTree::Row& row : tree.rows()) {
+        const ScreenFieldRecord& record = row.record;
+        order << record.ScreenFieldName + ':' +
+                     (row.depth == LayoutTree::kOutsideTree ? QString("outside") : QString::number(row.depth));
+        EXPECT_EQ(record.GUID, "guid-" + record.ScreenFieldName);
+        if (record.ScreenFieldName != "Renumbered") {
+            EXPECT_EQ(record.Caption, "Caption of " + record.ScreenFieldName);
+            EXPECT_EQ(record.Text2, "Text of " + record.ScreenFieldName);
+        }
+        const auto stored =
+            imDB::imTempTables->SelectSQL("SELECT id, Priority FROM screen_fields WHERE GUID = ?", {record.GUID});
+        EXPECT_EQ(record.id, stored->Column("id").IntegerValue());
+        EXPECT_EQ(record.Priority, stored->Column("Priority").IntegerValue());
+    }
+    EXPECT_THAT(order, ElementsAre("First:0", "Renumbered:0", "imGB_Outer:0", "Late:0", "Inner:1", "Orphan:outside"));
 }
 
 TEST_F(Screens, AStrictBuildTakesOneWindowAndThrowsAtItsFirstProblem)
