@@ -354,6 +354,32 @@ TEST_F(Screens, TheLayoutComesInTheOrderOfTheScreensWithEachRecordWhole)
     EXPECT_THAT(order, ElementsAre("First:0", "Renumbered:0", "imGB_Outer:0", "Late:0", "Inner:1", "Orphan:outside"));
 }
 
+// A field whose parent cannot hold it goes to the page of its screen's top fields, where they have one.
+TEST_F(Screens, TheRootPageIsThatOfTheTopFieldsOfTheScreen)
+{
+    addField("text", "OnThree");
+    addField("text", "AlsoOnThree");
+    addField("text", "Under", {10, 10, 50, 50}, {{"ParentName", "OnThree"}, {"PagePanelIdx", 7}});
+    addField("text", "OnOne", {10, 10, 50, 50}, {{"Modul", "event"}, {"PagePanelIdx", 1}});
+    addField("text", "OnTwo", {10, 10, 50, 50}, {{"Modul", "event"}, {"PagePanelIdx", 2}});
+    addField("text", "Before", {10, 10, 50, 50}, {{"Modul", "item"}, {"PagePanelIdx", -2}});
+    addLinkField("text", "OnTheLinkRoot", {10, 10, 50, 50}, {{"Modul", "item"}, {"PagePanelIdx", 5}});
+
+    const LayoutTree tree;
+    const auto pageOf = [&](const QString& modul, const QString& window = "WindowMain") {
+        ScreenFieldRecord field;
+        field.imModul = modul;
+        field.WindowName = window;
+        return tree.rootPage(field);
+    };
+    EXPECT_EQ(pageOf("address"), kAddressPage);
+    EXPECT_EQ(pageOf("event"), -1);
+    EXPECT_EQ(pageOf("item"), -2);
+    EXPECT_EQ(pageOf("item", "WindowLink"), 5);
+    EXPECT_EQ(pageOf("Address"), -1);
+    EXPECT_EQ(pageOf("finance"), -1);
+}
+
 TEST_F(Screens, AStrictBuildTakesOneWindowAndThrowsAtItsFirstProblem)
 {
     addField("slider", "Unknown");
