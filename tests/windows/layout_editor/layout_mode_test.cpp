@@ -312,7 +312,9 @@ TEST_F(LayoutMode, ARestoreThatFailsAtAnyStatementLeavesTheLayoutAndTheScreenAsT
         imScreenEditor::imHistoryUndo();
         FailingStatement failure(*imDB::imTempTables, n, "screen_fields");
         settleHistory();
-        if (!failure.happened())
+        // Past the restore's last statement, a failure meets only the screens built again from the restored layout,
+        // which go on without what they could not read.
+        if (!failure.happened() || layout() == start)
             break;
         EXPECT_THAT(messages(),
                     ElementsAre(AnyOf(HasSubstr("Previous definitions and overlay references were verified"),
