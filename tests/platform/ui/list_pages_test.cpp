@@ -80,7 +80,7 @@ TEST_F(LongList, KeepsEveryTextAndAttributeOfItsRows)
 }
 
 // Texts that repeat in a column, texts that never do, texts that repeat at first and then stop, and numbers, some of
-// which only look like numbers.
+// which only look like numbers; a row whose texts change keeps its attributes.
 TEST_F(LongList, ReadsBackEveryTextOfColumnsThatRepeatOrNot)
 {
     const QStringList numbers = {"0", "007", "-3", "1.5", "999999999999999999", "1000000000000000000",
@@ -93,8 +93,12 @@ TEST_F(LongList, ReadsBackEveryTextOfColumnsThatRepeatOrNot)
     constexpr int kRows = 20'000;
     for (int row = 0; row < kRows; ++row)
         list->AddRow(rowTexts(row));
+    list->SetCellTooltipAt(10, 2, "tip");
+    list->SetRowTagAt(10, 5);
     list->SetCellTextAt(10, 0, "Name 3");
     list->SetCellTextAt(kRows - 1, 1, "Name 3");
+    EXPECT_EQ(list->CellTooltipAt(10, 2), "tip");
+    EXPECT_EQ(list->RowTagAt(10).toInt(), 5);
     for (int row = 0; row < kRows; ++row) {
         QStringList expected = rowTexts(row);
         if (row == 10)
@@ -105,6 +109,11 @@ TEST_F(LongList, ReadsBackEveryTextOfColumnsThatRepeatOrNot)
             ASSERT_EQ(list->CellTextAt(row, column), expected[column]) << row << " " << column;
         }
     }
+    // The attributes stay with their row when rows before it go.
+    list->RemoveRowAt(3);
+    EXPECT_EQ(list->RowTagAt(9).toInt(), 5);
+    EXPECT_EQ(list->CellTooltipAt(9, 2), "tip");
+    EXPECT_EQ(list->CellTextAt(9, 0), "Name 3");
 }
 
 TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)
