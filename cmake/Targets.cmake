@@ -46,6 +46,14 @@ function(kalvora_library name)
     kalvora_use_flavour(${name} ${arg_FLAVOUR})
 endfunction()
 
+# kalvora_headers_of(name x y): the headers of libraries that the target loads at run time instead of linking them.
+function(kalvora_headers_of name)
+    foreach(library IN LISTS ARGN)
+        target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+    endforeach()
+endfunction()
+
 # kalvora_program(name FLAVOUR PLAIN SOURCES a.cpp LIBRARIES x y)
 function(kalvora_program name)
     cmake_parse_arguments(arg "" FLAVOUR "SOURCES;LIBRARIES" ${ARGN})

@@ -14,6 +14,8 @@ quit
 
 launch
 await "$main_window"
+# Those of mail, of the servers and of workbooks are loaded when first used.
+! grep -E '/lib(curl|mariadb|ssl|gsf-1)\.so' "/proc/$running/maps" || fail "the start has loaded libraries it does not use"
 xdotool key ctrl+f
 xdotool type meier
 xdotool key Return

@@ -1,6 +1,7 @@
 #include "platform/sql/mysql_connection.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/loaded_library.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -14,6 +15,41 @@
 namespace sql {
 
 namespace {
+
+// clang-format off
+#define MYSQL_CLIENT_FUNCTIONS(F) \
+    F(mysql_affected_rows) F(mysql_close) F(mysql_errno) F(mysql_error) F(mysql_fetch_fields) \
+    F(mysql_fetch_lengths) F(mysql_fetch_row) F(mysql_field_count) F(mysql_free_result) \
+    F(mysql_get_server_info) F(mysql_get_ssl_cipher) F(mysql_init) F(mysql_insert_id) \
+    F(mysql_num_fields) F(mysql_optionsv) F(mysql_real_connect) F(mysql_real_query) \
+    F(mysql_server_init) F(mysql_stmt_affected_rows) F(mysql_stmt_attr_set) F(mysql_stmt_bind_param) \
+    F(mysql_stmt_bind_result) F(mysql_stmt_close) F(mysql_stmt_errno) F(mysql_stmt_error) \
+    F(mysql_stmt_execute) F(mysql_stmt_fetch) F(mysql_stmt_free_result) F(mysql_stmt_init) \
+    F(mysql_stmt_insert_id) F(mysql_stmt_param_count) F(mysql_stmt_prepare) \
+    F(mysql_stmt_result_metadata) F(mysql_stmt_store_result) F(mysql_use_result) F(mariadb_get_infov)
+// clang-format on
+
+// The client library and the encryption libraries that it needs take some milliseconds to load, which a run on a
+// database file never uses.
+struct Client {
+    MYSQL_CLIENT_FUNCTIONS(LOADED_FUNCTION)
+};
+
+const Client& client()
+{
+    static const Client functions = [] {
+        LoadedLibrary library("libmariadb.so.3");
+        Client loaded;
+#define MYSQL_CLIENT_RESOLVE(name) library.resolve(#name, loaded.name);
+        MYSQL_CLIENT_FUNCTIONS(MYSQL_CLIENT_RESOLVE)
+#undef MYSQL_CLIENT_RESOLVE
+        if (!library.loaded())
+            throw DatabaseException("The database client library could not be loaded: " + library.failure(),
+                                    CR_UNKNOWN_ERROR);
+        return loaded;
+    }();
+    return functions;
+}
 
 constexpr unsigned kBinaryCharacterSet = 63;
 
@@ -81,8 +117,8 @@ struct Columns {
 Columns columnsOf(MYSQL_RES* result)
 {
     Columns columns;
-    const unsigned count = mysql_num_fields(result);
-    const MYSQL_FIELD* fields = mysql_fetch_fields(result);
+    const unsigned count = client().mysql_num_fields(result);
+    const MYSQL_FIELD* fields = client().mysql_fetch_fields(result);
     for (unsigned i = 0; i < count; ++i) {
         columns.names << QString::fromUtf8(fields[i].name, fields[i].name_length);
         columns.kinds.push_back(kindOf(fields[i]));
@@ -95,7 +131,7 @@ void initialiseLibrary()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (mysql_library_init(0, nullptr, nullptr) != 0)
+        if (client().mysql_server_init(0, nullptr, nullptr) != 0)
             throw DatabaseException("The database client library could not be set up.", CR_UNKNOWN_ERROR);
     });
 }
@@ -112,7 +148,7 @@ void initialiseLibrary()
 template <typename Value>
 void setOption(MYSQL* handle, mysql_option option, const Value& value)
 {
-    if (mysql_optionsv(handle, option, &value) != 0)
+    if (client().mysql_optionsv(handle, option, &value) != 0)
         throw DatabaseException("The database client library refused a connection option.", CR_UNKNOWN_ERROR);
 }
 
@@ -121,10 +157,10 @@ void setOption(MYSQL* handle, mysql_option option, const Value& value)
 MySQLConnection::MySQLConnection(const Options& options)
 {
     initialiseLibrary();
-    m_handle = mysql_init(nullptr);
+    m_handle = client().mysql_init(nullptr);
     if (!m_handle)
         throw DatabaseException("Out of memory for a database connection.", CR_OUT_OF_MEMORY);
-    auto closeOnFailure = qScopeGuard([this] { mysql_close(m_handle); });
+    auto closeOnFailure = qScopeGuard([this] { client().mysql_close(m_handle); });
 
     // "localhost" would otherwise mean the server's socket file on this machine.
     setOption(m_handle, MYSQL_OPT_PROTOCOL, unsigned(MYSQL_PROTOCOL_TCP));
@@ -136,50 +172,51 @@ MySQLConnection::MySQLConnection(const Options& options)
     setOption(m_handle, MYSQL_OPT_RECONNECT, my_bool(0));
     if (options.connectTimeoutSeconds > 0)
         setOption(m_handle, MYSQL_OPT_CONNECT_TIMEOUT, unsigned(options.connectTimeoutSeconds));
-    if (mysql_optionsv(m_handle, MYSQL_SET_CHARSET_NAME, "utf8mb4") != 0)
+    if (client().mysql_optionsv(m_handle, MYSQL_SET_CHARSET_NAME, "utf8mb4") != 0)
         throw DatabaseException("The database client library knows no utf8mb4.", CR_UNKNOWN_ERROR);
 
     const QByteArray host = options.host.toUtf8(), user = options.user.toUtf8(), password = options.password.toUtf8();
     const QByteArray database = options.database.toUtf8();
-    if (!mysql_real_connect(m_handle, host.constData(), user.constData(), password.constData(),
-                            database.isEmpty() ? nullptr : database.constData(), unsigned(options.port), nullptr, 0))
-        throwFailure(mysql_errno(m_handle), mysql_error(m_handle), false);
+    if (!client().mysql_real_connect(m_handle, host.constData(), user.constData(), password.constData(),
+                                     database.isEmpty() ? nullptr : database.constData(), unsigned(options.port),
+                                     nullptr, 0))
+        throwFailure(client().mysql_errno(m_handle), client().mysql_error(m_handle), false);
     // The library has been told to insist, but a session that is not encrypted is never used.
-    if (!mysql_get_ssl_cipher(m_handle))
+    if (!client().mysql_get_ssl_cipher(m_handle))
         throw DatabaseException("The connection to the server is not encrypted.", CR_SSL_CONNECTION_ERROR);
     closeOnFailure.dismiss();
 }
 
 MySQLConnection::~MySQLConnection()
 {
-    mysql_close(m_handle);
+    client().mysql_close(m_handle);
 }
 
 void MySQLConnection::fail() const
 {
-    throwFailure(mysql_errno(m_handle), mysql_error(m_handle), true);
+    throwFailure(client().mysql_errno(m_handle), client().mysql_error(m_handle), true);
 }
 
 Ref<RowSet> MySQLConnection::run(const QString& sql, const Database::RowVisitor& visit)
 {
     const QByteArray text = sql.toUtf8();
     ++m_roundTrips;
-    if (mysql_real_query(m_handle, text.constData(), text.size()) != 0)
+    if (client().mysql_real_query(m_handle, text.constData(), text.size()) != 0)
         fail();
-    MYSQL_RES* result = mysql_use_result(m_handle);
+    MYSQL_RES* result = client().mysql_use_result(m_handle);
     if (!result) {
-        if (mysql_field_count(m_handle) != 0)
+        if (client().mysql_field_count(m_handle) != 0)
             fail();
-        noteChange(qint64(mysql_insert_id(m_handle)), qint64(mysql_affected_rows(m_handle)));
+        noteChange(qint64(client().mysql_insert_id(m_handle)), qint64(client().mysql_affected_rows(m_handle)));
         return makeRef<RowSet>();
     }
-    const auto freeResult = qScopeGuard([result] { mysql_free_result(result); });
+    const auto freeResult = qScopeGuard([result] { client().mysql_free_result(result); });
     const Columns columns = columnsOf(result);
     auto rows = makeRef<RowSet>(columns.names);
     const auto count = columns.kinds.size();
     RowSet& filled = *rows;
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        const unsigned long* lengths = mysql_fetch_lengths(result);
+    while (MYSQL_ROW row = client().mysql_fetch_row(result)) {
+        const unsigned long* lengths = client().mysql_fetch_lengths(result);
         for (size_t i = 0; i < count; ++i)
             appendCell(filled, columns.kinds[i], row[i], lengths[i]);
         if (visit) {
@@ -187,7 +224,7 @@ Ref<RowSet> MySQLConnection::run(const QString& sql, const Database::RowVisitor&
             filled.clearRows();
         }
     }
-    if (mysql_errno(m_handle) != 0)
+    if (client().mysql_errno(m_handle) != 0)
         fail();
     return rows;
 }
@@ -201,19 +238,19 @@ void MySQLConnection::noteChange(qint64 insertId, qint64 changedRows)
 
 QString MySQLConnection::serverVersion() const
 {
-    return QString::fromUtf8(mysql_get_server_info(m_handle));
+    return QString::fromUtf8(client().mysql_get_server_info(m_handle));
 }
 
 QString MySQLConnection::cipher() const
 {
-    const char* name = mysql_get_ssl_cipher(m_handle);
+    const char* name = client().mysql_get_ssl_cipher(m_handle);
     return name ? QString::fromLatin1(name) : QString();
 }
 
 bool MySQLConnection::inTransaction() const
 {
     unsigned status = 0;
-    mariadb_get_infov(m_handle, MARIADB_CONNECTION_SERVER_STATUS, &status);
+    client().mariadb_get_infov(m_handle, MARIADB_CONNECTION_SERVER_STATUS, &status);
     return (status & SERVER_STATUS_IN_TRANS) != 0;
 }
 
@@ -276,8 +313,8 @@ struct ResultBuffers {
 
 void bindResult(ResultBuffers& buffers, MYSQL_RES* metadata)
 {
-    const unsigned count = mysql_num_fields(metadata);
-    const MYSQL_FIELD* fields = mysql_fetch_fields(metadata);
+    const unsigned count = client().mysql_num_fields(metadata);
+    const MYSQL_FIELD* fields = client().mysql_fetch_fields(metadata);
     buffers.binds.assign(count, MYSQL_BIND{});
     buffers.kinds.assign(count, CellKind::text);
     buffers.bytes.assign(count, {});
@@ -329,28 +366,28 @@ void appendBound(RowSet& rows, const ResultBuffers& buffers)
 
 MySQLStatement::MySQLStatement(MySQLConnection& connection, const QString& sql) : m_connection(connection)
 {
-    m_statement = mysql_stmt_init(connection.handle());
+    m_statement = client().mysql_stmt_init(connection.handle());
     if (!m_statement)
         connection.fail();
     const QByteArray text = sql.toUtf8();
     connection.countRoundTrip();
-    if (mysql_stmt_prepare(m_statement, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
-        const auto release = qScopeGuard([this] { mysql_stmt_close(m_statement); });
+    if (client().mysql_stmt_prepare(m_statement, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
+        const auto release = qScopeGuard([this] { client().mysql_stmt_close(m_statement); });
         fail();
     }
-    m_parameterCount = int(mysql_stmt_param_count(m_statement));
+    m_parameterCount = int(client().mysql_stmt_param_count(m_statement));
     const my_bool updateMaxLength = 1;
-    mysql_stmt_attr_set(m_statement, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
+    client().mysql_stmt_attr_set(m_statement, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
 }
 
 MySQLStatement::~MySQLStatement()
 {
-    mysql_stmt_close(m_statement);
+    client().mysql_stmt_close(m_statement);
 }
 
 void MySQLStatement::fail() const
 {
-    throwFailure(mysql_stmt_errno(m_statement), mysql_stmt_error(m_statement), true);
+    throwFailure(client().mysql_stmt_errno(m_statement), client().mysql_stmt_error(m_statement), true);
 }
 
 Ref<RowSet> MySQLStatement::run(const QVariantList& values, const Database::RowVisitor& visit)
@@ -361,32 +398,32 @@ Ref<RowSet> MySQLStatement::run(const QVariantList& values, const Database::RowV
             CR_PARAMS_NOT_BOUND);
     BoundValues bound;
     bindValues(bound, values);
-    if (m_parameterCount > 0 && mysql_stmt_bind_param(m_statement, bound.binds.data()) != 0)
+    if (m_parameterCount > 0 && client().mysql_stmt_bind_param(m_statement, bound.binds.data()) != 0)
         fail();
     m_connection.countRoundTrip();
-    if (mysql_stmt_execute(m_statement) != 0)
+    if (client().mysql_stmt_execute(m_statement) != 0)
         fail();
 
-    MYSQL_RES* metadata = mysql_stmt_result_metadata(m_statement);
+    MYSQL_RES* metadata = client().mysql_stmt_result_metadata(m_statement);
     if (!metadata) {
-        m_connection.noteChange(qint64(mysql_stmt_insert_id(m_statement)),
-                                qint64(mysql_stmt_affected_rows(m_statement)));
+        m_connection.noteChange(qint64(client().mysql_stmt_insert_id(m_statement)),
+                                qint64(client().mysql_stmt_affected_rows(m_statement)));
         return makeRef<RowSet>();
     }
     const auto release = qScopeGuard([this, metadata] {
-        mysql_free_result(metadata);
-        mysql_stmt_free_result(m_statement);
+        client().mysql_free_result(metadata);
+        client().mysql_stmt_free_result(m_statement);
     });
-    if (mysql_stmt_store_result(m_statement) != 0)
+    if (client().mysql_stmt_store_result(m_statement) != 0)
         fail();
     ResultBuffers buffers;
     bindResult(buffers, metadata);
-    if (mysql_stmt_bind_result(m_statement, buffers.binds.data()) != 0)
+    if (client().mysql_stmt_bind_result(m_statement, buffers.binds.data()) != 0)
         fail();
     auto rows = makeRef<RowSet>(columnsOf(metadata).names);
     RowSet& filled = *rows;
     for (;;) {
-        const int status = mysql_stmt_fetch(m_statement);
+        const int status = client().mysql_stmt_fetch(m_statement);
         if (status == MYSQL_NO_DATA)
             break;
         if (status == 1)

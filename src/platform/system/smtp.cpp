@@ -1,6 +1,7 @@
 #include "platform/system/smtp.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/loaded_library.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -8,10 +9,36 @@
 #include <curl/curl.h>
 
 #include <cctype>
-#include <mutex>
 #include <utility>
 
 namespace {
+
+// clang-format off
+#define CURL_FUNCTIONS(F) \
+    F(curl_global_init) F(curl_easy_init) F(curl_easy_setopt) F(curl_easy_perform) F(curl_easy_getinfo) \
+    F(curl_easy_cleanup) F(curl_slist_append) F(curl_slist_free_all)
+// clang-format on
+
+// libcurl and the libraries that it needs take some milliseconds to load, and most runs send no mail.
+struct Curl {
+    CURL_FUNCTIONS(LOADED_FUNCTION)
+};
+
+const Curl& curl()
+{
+    static const Curl functions = [] {
+        LoadedLibrary library("libcurl.so.4");
+        Curl loaded;
+#define CURL_RESOLVE(name) library.resolve(#name, loaded.name);
+        CURL_FUNCTIONS(CURL_RESOLVE)
+#undef CURL_RESOLVE
+        if (!library.loaded())
+            throw RuntimeException("libcurl could not be loaded: " + library.failure());
+        loaded.curl_global_init(CURL_GLOBAL_DEFAULT);
+        return loaded;
+    }();
+    return functions;
+}
 
 bool isPrintableASCII(const QString& text)
 {
@@ -366,9 +393,7 @@ struct SMTPTransfer::State {
 
 SMTPTransfer::SMTPTransfer() : m_state(std::make_unique<State>())
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_state->handle = curl_easy_init();
+    m_state->handle = curl().curl_easy_init();
     if (!m_state->handle)
         throw RuntimeException("libcurl could not make a handle.");
 }
@@ -376,18 +401,18 @@ SMTPTransfer::SMTPTransfer() : m_state(std::make_unique<State>())
 SMTPTransfer::~SMTPTransfer()
 {
     // libcurl still talks while it cleans up (QUIT), and the callbacks must not reach an object that is going.
-    curl_easy_setopt(m_state->handle, CURLOPT_DEBUGFUNCTION, nullptr);
-    curl_easy_setopt(m_state->handle, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(m_state->handle, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(m_state->handle, CURLOPT_XFERINFOFUNCTION, nullptr);
-    curl_easy_cleanup(m_state->handle);
-    curl_slist_free_all(m_state->recipients);
+    curl().curl_easy_setopt(m_state->handle, CURLOPT_DEBUGFUNCTION, nullptr);
+    curl().curl_easy_setopt(m_state->handle, CURLOPT_VERBOSE, 0L);
+    curl().curl_easy_setopt(m_state->handle, CURLOPT_NOPROGRESS, 1L);
+    curl().curl_easy_setopt(m_state->handle, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl().curl_easy_cleanup(m_state->handle);
+    curl().curl_slist_free_all(m_state->recipients);
 }
 
 template <class Value>
 static int setOption(CURL* handle, CURLoption option, Value value, int& lastError)
 {
-    lastError = curl_easy_setopt(handle, option, value);
+    lastError = curl().curl_easy_setopt(handle, option, value);
     return lastError;
 }
 
@@ -398,10 +423,10 @@ bool SMTPTransfer::SetupEmail(const MailMessage& message)
         return false;
     auto& s = *m_state;
     s.from = '<' + message.FromEmail().toUtf8() + '>';
-    curl_slist_free_all(s.recipients);
+    curl().curl_slist_free_all(s.recipients);
     s.recipients = nullptr;
     for (const QString& recipient : recipients)
-        s.recipients = curl_slist_append(s.recipients, ('<' + recipient.toUtf8() + '>').constData());
+        s.recipients = curl().curl_slist_append(s.recipients, ('<' + recipient.toUtf8() + '>').constData());
     s.upload = message.mimeText();
     s.sent = 0;
 
@@ -449,7 +474,7 @@ void SMTPTransfer::UseSystemCertificates()
 {
     m_state->certificates = qgetenv("SSL_CERT_FILE");
     if (!m_state->certificates.isEmpty())
-        curl_easy_setopt(m_state->handle, CURLOPT_CAINFO, m_state->certificates.constData());
+        curl().curl_easy_setopt(m_state->handle, CURLOPT_CAINFO, m_state->certificates.constData());
 }
 
 int SMTPTransfer::OptionSSLVerifyHost(int value)
@@ -516,19 +541,19 @@ int SMTPTransfer::Perform()
         const qint64 sent = total > 0 ? std::min(qint64(now), qint64(total)) : qint64(now);
         return self->Progress && self->Progress(qint64(total), sent) ? 1 : 0;
     };
-    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, debug);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl().curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, debug);
+    curl().curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
+    curl().curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress);
+    curl().curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    curl().curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl().curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     m_state->sent = 0;
-    return curl_easy_perform(h);
+    return curl().curl_easy_perform(h);
 }
 
 int SMTPTransfer::ResponseCode() const
 {
     long code = 0;
-    curl_easy_getinfo(m_state->handle, CURLINFO_RESPONSE_CODE, &code);
+    curl().curl_easy_getinfo(m_state->handle, CURLINFO_RESPONSE_CODE, &code);
     return int(code);
 }

@@ -1,8 +1,11 @@
 #include "platform/base/guard.h"
+#include "platform/base/loaded_library.h"
 #include "platform/base/thread.h"
 #include "platform/base/timer.h"
 #include "support/base/event_loop.h"
 #include "support/base/paths.h"
+
+#include <zlib.h>
 
 using testing::ElementsAre;
 using testing::Test;
@@ -62,6 +65,26 @@ TEST(Ref, AnObjectCanReferToItselfWhileItIsConstructed)
     EXPECT_TRUE(weak) << "a member keeps the whole alive";
     member.reset();
     EXPECT_FALSE(weak) << "an object made by the constructor does not";
+}
+
+TEST(LoadedLibrary, ResolvesItsFunctionsAndSaysWhyItCannot)
+{
+    LoadedLibrary zlib("libz.so.1");
+    decltype(&zlibVersion) version = nullptr;
+    zlib.resolve("zlibVersion", version);
+    ASSERT_TRUE(zlib.loaded()) << zlib.failure().toStdString();
+    EXPECT_STREQ(version(), zlibVersion());
+
+    decltype(&zlibVersion) missing = &zlibVersion;
+    zlib.resolve("zlibVersionOfNothing", missing);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_FALSE(zlib.loaded());
+    EXPECT_THAT(zlib.failure().toStdString(), testing::HasSubstr("zlibVersionOfNothing"));
+
+    LoadedLibrary absent("libkalvora-absent.so.1");
+    absent.resolve("zlibVersion", version);
+    EXPECT_EQ(version, nullptr);
+    EXPECT_THAT(absent.failure().toStdString(), testing::HasSubstr("libkalvora-absent.so.1"));
 }
 
 TEST(Event, ABooleanEventStopsAtTheFirstTrue)

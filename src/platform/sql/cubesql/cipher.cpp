@@ -1,10 +1,8 @@
 #include "platform/sql/cubesql/cipher.h"
 
 #include "platform/base/exception.h"
+#include "platform/sql/cubesql/openssl.h"
 #include "platform/sql/cubesql/wire.h"
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <memory>
 
@@ -18,27 +16,28 @@ class BlockCipher {
 public:
     BlockCipher(const QByteArray& key, bool encrypting)
     {
-        const EVP_CIPHER* cipher = key.size() == 16   ? EVP_aes_128_ecb()
-                                   : key.size() == 24 ? EVP_aes_192_ecb()
-                                   : key.size() == 32 ? EVP_aes_256_ecb()
+        const EVP_CIPHER* cipher = key.size() == 16   ? openssl().EVP_aes_128_ecb()
+                                   : key.size() == 24 ? openssl().EVP_aes_192_ecb()
+                                   : key.size() == 32 ? openssl().EVP_aes_256_ecb()
                                                       : nullptr;
         if (!cipher || !m_context ||
-            EVP_CipherInit_ex(m_context.get(), cipher, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                              nullptr, encrypting ? 1 : 0) != 1)
+            openssl().EVP_CipherInit_ex(m_context.get(), cipher, nullptr,
+                                        reinterpret_cast<const unsigned char*>(key.constData()), nullptr,
+                                        encrypting ? 1 : 0) != 1)
             throw DatabaseException("The session key cannot be used.", kBadChallenge);
-        EVP_CIPHER_CTX_set_padding(m_context.get(), 0);
+        openssl().EVP_CIPHER_CTX_set_padding(m_context.get(), 0);
     }
 
     void apply(char* block) const
     {
         int length = 0;
         auto* bytes = reinterpret_cast<unsigned char*>(block);
-        EVP_CipherUpdate(m_context.get(), bytes, &length, bytes, kBlock);
+        openssl().EVP_CipherUpdate(m_context.get(), bytes, &length, bytes, kBlock);
     }
 
 private:
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> m_context{EVP_CIPHER_CTX_new(),
-                                                                              &EVP_CIPHER_CTX_free};
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(OpenSSL::EVP_CIPHER_CTX_free)> m_context{openssl().EVP_CIPHER_CTX_new(),
+                                                                                      openssl().EVP_CIPHER_CTX_free};
 };
 
 void xorInto(char* target, const char* other, qsizetype count)
@@ -52,8 +51,8 @@ void xorInto(char* target, const char* other, qsizetype count)
 QByteArray sha1(const QByteArray& bytes)
 {
     QByteArray digest(20, Qt::Uninitialized);
-    EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(digest.data()), nullptr,
-               EVP_sha1(), nullptr);
+    openssl().EVP_Digest(bytes.constData(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(digest.data()),
+                         nullptr, openssl().EVP_sha1(), nullptr);
     return digest;
 }
 
@@ -65,7 +64,7 @@ QByteArray hexOf(const QByteArray& bytes)
 QByteArray randomBytes(int count)
 {
     QByteArray bytes(count, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1)
+    if (openssl().RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1)
         throw DatabaseException("The system gives no random numbers.", kBadChallenge);
     return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/sql/cubesql/cipher.h"
+#include "platform/sql/cubesql/openssl.h"
 #include "platform/sql/row_set.h"
 
 #include <QLoggingCategory>
@@ -9,9 +10,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,9 +58,9 @@ EncryptionChoice choiceFor(int encryption)
 QString tlsErrors()
 {
     QStringList texts;
-    while (const unsigned long code = ERR_get_error()) {
+    while (const unsigned long code = openssl().ERR_get_error()) {
         char text[256];
-        ERR_error_string_n(code, text, sizeof text);
+        openssl().ERR_error_string_n(code, text, sizeof text);
         texts << QString::fromUtf8(text);
     }
     return texts.join("; ");
@@ -119,8 +117,8 @@ void Session::drop()
 {
     if (m_tls) {
         if (m_socket >= 0)
-            SSL_shutdown(m_tls);
-        SSL_free(m_tls);
+            openssl().SSL_shutdown(m_tls);
+        openssl().SSL_free(m_tls);
         m_tls = nullptr;
     }
     if (m_socket >= 0) {
@@ -191,34 +189,35 @@ void Session::openSocket(const Options& options)
 void Session::startTls(const QString& host)
 {
     // A context of its own reads the system's store anew, so a certificate trusted since the last login counts.
-    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX* context = openssl().SSL_CTX_new(openssl().TLS_client_method());
     if (context) {
-        SSL_CTX_set_default_verify_paths(context);
-        SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-        SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
-        m_tls = SSL_new(context);
-        SSL_CTX_free(context); // the session holds it
+        openssl().SSL_CTX_set_default_verify_paths(context);
+        openssl().SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+        openssl().SSL_CTX_ctrl(context, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+        m_tls = openssl().SSL_new(context);
+        openssl().SSL_CTX_free(context); // the session holds it
     }
     if (!m_tls)
         failSocket(kTlsFailed, "TLS cannot be started: " + tlsErrors());
     const QByteArray name = host.trimmed().toUtf8();
-    X509_VERIFY_PARAM* verify = SSL_get0_param(m_tls);
+    X509_VERIFY_PARAM* verify = openssl().SSL_get0_param(m_tls);
     in6_addr ignored;
     const bool numeric =
         inet_pton(AF_INET, name.constData(), &ignored) == 1 || inet_pton(AF_INET6, name.constData(), &ignored) == 1;
     if (numeric) {
-        X509_VERIFY_PARAM_set1_ip_asc(verify, name.constData());
+        openssl().X509_VERIFY_PARAM_set1_ip_asc(verify, name.constData());
     } else {
-        SSL_set_tlsext_host_name(m_tls, name.constData());
-        X509_VERIFY_PARAM_set1_host(verify, name.constData(), 0);
+        openssl().SSL_ctrl(m_tls, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                           const_cast<char*>(name.constData()));
+        openssl().X509_VERIFY_PARAM_set1_host(verify, name.constData(), 0);
     }
-    SSL_set_fd(m_tls, m_socket);
+    openssl().SSL_set_fd(m_tls, m_socket);
     timeval limit{m_timeoutSeconds, 0};
     setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    if (SSL_connect(m_tls) != 1) {
-        const long verdict = SSL_get_verify_result(m_tls);
+    if (openssl().SSL_connect(m_tls) != 1) {
+        const long verdict = openssl().SSL_get_verify_result(m_tls);
         const QString why =
-            verdict != X509_V_OK ? QString::fromUtf8(X509_verify_cert_error_string(verdict)) : tlsErrors();
+            verdict != X509_V_OK ? QString::fromUtf8(openssl().X509_verify_cert_error_string(verdict)) : tlsErrors();
         failSocket(kTlsFailed, QString("The server %1 gave no trusted TLS connection: %2.").arg(host, why));
     }
     timeval none{0, 0};
@@ -460,8 +459,9 @@ void Session::writeAll(const QByteArray& bytes)
         if (poll(&waiting, 1, m_timeoutSeconds * 1000) != 1)
             failSocket(kTimedOut, "The server did not take the request in time.");
         const auto rest = size_t(bytes.size() - written);
-        const ssize_t count = m_tls ? SSL_write(m_tls, bytes.constData() + written, int(qMin(rest, size_t(1) << 30)))
-                                    : send(m_socket, bytes.constData() + written, rest, MSG_NOSIGNAL);
+        const ssize_t count =
+            m_tls ? openssl().SSL_write(m_tls, bytes.constData() + written, int(qMin(rest, size_t(1) << 30)))
+                  : send(m_socket, bytes.constData() + written, rest, MSG_NOSIGNAL);
         if (count <= 0) {
             if (!m_tls && count < 0 && errno == EINTR)
                 continue;
@@ -478,7 +478,7 @@ QByteArray Session::readExactly(qsizetype count, int timeoutMs)
     QByteArray bytes(count, Qt::Uninitialized);
     qsizetype read = 0;
     while (read < count) {
-        if (!(m_tls && SSL_pending(m_tls) > 0)) {
+        if (!(m_tls && openssl().SSL_pending(m_tls) > 0)) {
             pollfd waiting{m_socket, POLLIN, 0};
             const int ready = poll(&waiting, 1, timeoutMs);
             if (ready < 0 && errno == EINTR)
@@ -487,7 +487,7 @@ QByteArray Session::readExactly(qsizetype count, int timeoutMs)
                 failSocket(kTimedOut, "The server did not answer in time.");
         }
         const auto rest = size_t(count - read);
-        const ssize_t got = m_tls ? SSL_read(m_tls, bytes.data() + read, int(qMin(rest, size_t(1) << 30)))
+        const ssize_t got = m_tls ? openssl().SSL_read(m_tls, bytes.data() + read, int(qMin(rest, size_t(1) << 30)))
                                   : recv(m_socket, bytes.data() + read, rest, 0);
         if (got <= 0) {
             if (!m_tls && got < 0 && errno == EINTR)

@@ -1,0 +1,33 @@
+// A library that is loaded when it is first needed rather than with the program: a start that needs nothing of it does
+// not wait while it and the libraries that it needs in turn are mapped. It stays loaded until the program ends.
+#pragma once
+
+#include <QString>
+
+class LoadedLibrary {
+public:
+    // Loads the library of that file name privately, or keeps the loader's reason why it cannot.
+    explicit LoadedLibrary(const char* fileName);
+
+    // False once loading or a look-up has failed; failure() then says why.
+    bool loaded() const { return m_failure.isEmpty(); }
+    const QString& failure() const { return m_failure; }
+
+    // Sets `function` to the library's function of that name, or to null with the failure kept.
+    template <typename Function>
+    void resolve(const char* name, Function& function)
+    {
+        function = reinterpret_cast<Function>(symbol(name));
+    }
+
+private:
+    void* symbol(const char* name);
+
+    void* m_handle = nullptr;
+    QString m_failure;
+};
+
+// A member of a table of a loaded library's functions, under the function's name and of the type of its declaration
+// in the library's header. A table lists its functions once, `#define CURL_FUNCTIONS(F) F(curl_easy_init) ...`, and
+// declares them with `CURL_FUNCTIONS(LOADED_FUNCTION)`; its loader resolves each name of the same list.
+#define LOADED_FUNCTION(name) decltype(&::name) name = nullptr;
