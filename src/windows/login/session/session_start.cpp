@@ -110,6 +110,9 @@ void openWindows(LoginSplash& splash)
     createControllers();
     Main::WindowMain = makeWindow<WindowMainClass>();
     Main::WindowMain->imMainOpen();
+    // Painted behind the splash while its text is read, the window is whole at once when the splash goes; it would
+    // otherwise be painted first after the login, and the desktop would wait for that before it made it active.
+    Main::WindowMain->Refresh(true);
     loadFolderTrees(splash);
     splash.imShowSplash(false);
     showMainWindow();
