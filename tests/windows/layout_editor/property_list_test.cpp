@@ -152,6 +152,31 @@ TEST_F(PropertyList, ByTheKeyboardReturnEditsTheSelectedRowAndTabTheNextOne)
     EXPECT_EQ(stored(kSubject, "HelpTag"), "A hint");
 }
 
+// A click on a row's caption opens no editor; what is then typed is the row's new value, not a search for another row
+// by its caption, which would give the next Return to that row.
+TEST_F(PropertyList, TypingOnASelectedRowEditsItsValue)
+{
+    const int caption = add(kSubject, "Caption", Kind::Text, "Caption", "Subject");
+    const int visible = add(kSubject, "Visible", Kind::CheckBox, "Visible", "1");
+    const int left = add(kSubject, "Left", Kind::Number, "X", stored(kSubject, "X"));
+    const QString x = stored(kSubject, "X");
+    lists::clickCell(list(), caption, 0);
+    ASSERT_FALSE(properties().isEditing());
+    type("Lesson\n");
+    support::settleLayoutEditor();
+    EXPECT_EQ(stored(kSubject, "Caption"), "Lesson");
+    EXPECT_EQ(cell(caption), "Lesson");
+    EXPECT_EQ(stored(kSubject, "X"), x);
+    EXPECT_FALSE(properties().isEditing());
+
+    // A row with no value to type, such as a check box, still finds a row by what is typed.
+    lists::clickCell(list(), visible, 0);
+    type("L");
+    EXPECT_EQ(properties().SelectedRowIndex(), left);
+    EXPECT_FALSE(properties().isEditing());
+    EXPECT_EQ(stored(kSubject, "X"), x);
+}
+
 // What a user types into the name cells, and what is stored.
 TEST_F(PropertyList, NamesAreCleanedAndRefusedWithTheReason)
 {

@@ -96,6 +96,8 @@ private:
     bool pressCheckBox(int row, int column, const Ref<imSettingsRowTag>& tag);
     bool pressPopUp(int row, int column, const Ref<imSettingsRowTag>& tag);
     void editInPlace(int row);
+    // The rows whose value cell is edited in the cell, which Tab reaches and typing opens.
+    static bool editsInPlace(const imSettingsRowTag& tag);
     // Puts a dialog of a press at the pointer, `offset` to the right of it, and shows it modally.
     void showAtPointer(DesktopWindow& dialog, int offset) const;
     // After a dialog: the value cell shows the tag's value, which is stored if the dialog was confirmed; true if it was

@@ -34,17 +34,6 @@ constexpr qint64 kLargest = 32000;
 constexpr NumberRange kSignedNumbers[] = {
     {"X", -kLargest}, {"Y", -kLargest}, {"Priority", -kLargest}, {"TabOrder", -1}};
 
-// The rows whose value cell Tab reaches: those edited in the cell, not those of a dialog.
-bool editsInPlace(const imSettingsRowTag& tag)
-{
-    switch (tag.rType) {
-    case imSettingsRowTag::Text: return true;
-    case imSettingsRowTag::LongText: return !text::same(tag.rName, "RegEx Validation");
-    case imSettingsRowTag::Number: return !text::same(tag.rField, "ListColumnIdx");
-    default: return false;
-    }
-}
-
 QString numberProblem(const QString& column, const QString& typed)
 {
     const auto range =
@@ -58,6 +47,17 @@ QString numberProblem(const QString& column, const QString& typed)
 }
 
 } // namespace
+
+// Those edited in the cell, not those of a dialog.
+bool imSettingsListbox::editsInPlace(const imSettingsRowTag& tag)
+{
+    switch (tag.rType) {
+    case imSettingsRowTag::Text: return true;
+    case imSettingsRowTag::LongText: return !text::same(tag.rName, "RegEx Validation");
+    case imSettingsRowTag::Number: return !text::same(tag.rField, "ListColumnIdx");
+    default: return false;
+    }
+}
 
 void imSettingsListbox::onCellFocusReceived(int row, int column)
 {

@@ -26,6 +26,12 @@ namespace {
 constexpr int kValueColumn = 1;
 constexpr int kButtonColumn = 2;
 
+// A character typed without a command key; the space presses the row, as Return does.
+bool startsTyping(const QString& key)
+{
+    return key.size() == 1 && key.front().isPrint() && key != " " && !Keyboard::ControlKey() && !Keyboard::AltKey();
+}
+
 bool isRegexRow(const imSettingsRowTag& tag)
 {
     return text::same(tag.rField, "Text1") && text::same(tag.rName, "RegEx Validation");
@@ -296,6 +302,17 @@ bool imSettingsListbox::onKeyDown(const QString& key)
         return true;
     }
     const int row = SelectedRowIndex();
+    // What is typed on a row whose value is edited in its cell begins that edit, as in a table of values, instead of
+    // looking for another row by its caption: the next Return would store it there.
+    if (row >= 0 && startsTyping(key)) {
+        const auto tag = tagAt(row);
+        if (tag && editsInPlace(*tag)) {
+            scrollToRow(row);
+            press(row, kValueColumn, originOnScreen() + cellBounds(row, kValueColumn).bottomRight());
+            // The key goes on to the cell's editor, which has taken the keyboard.
+            return !isEditing();
+        }
+    }
     const bool button = Keyboard::AltKey() && (Keys::isReturnOrEnter(key) || key == Keys::Down);
     if (row < 0 || !(button || Keys::isReturnOrEnter(key) || key == " "))
         return false;
