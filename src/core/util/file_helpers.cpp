@@ -69,11 +69,14 @@ int imFileOpen(const FolderItem& item)
 {
     if (!item.Exists())
         return ENOENT;
-    if (desktop::open(item))
-        return 0;
-    imMessageBox(QString("No program was found to open this %1:").arg(item.IsFolder() ? "folder" : "file") + nl2() +
-                 item.NativePath());
-    return 1;
+    // The window goes on while the desktop looks for a program, and the message comes from the event loop: shown while
+    // the handler still ran, it would take the clicks and keys that waited, a quit among them.
+    desktop::openAside(item, [item] {
+        if (!App().imQuitHasBeenCalled)
+            imMessageBox(QString("No program was found to open this %1:").arg(item.IsFolder() ? "folder" : "file") +
+                         nl2() + item.NativePath());
+    });
+    return 0;
 }
 
 int DeleteEntireFolder(const FolderItem& folder, bool continueOnError)

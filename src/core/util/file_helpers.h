@@ -15,7 +15,7 @@ int imFileRemove(const FolderItem& item);
 // A destination that is a folder receives the item under its own name.
 int imFileCopy(const FolderItem& item, const FolderItem& destination);
 int imFileCreateFolder(const FolderItem& folder);
-// With the desktop's application for it.
+// With the desktop's application for it; a message tells later if there is none. ENOENT if the item is not there.
 int imFileOpen(const FolderItem& item);
 // Links are removed, never followed. With `continueOnError` all that can go goes, and the first error is given.
 int DeleteEntireFolder(const FolderItem& folder, bool continueOnError = false);

@@ -1,6 +1,7 @@
 #include "platform/system/desktop.h"
 
 #include "platform/base/text.h"
+#include "platform/base/thread.h"
 #include "platform/system/process.h"
 
 #include <QDBusConnection>
@@ -34,6 +35,15 @@ bool showInFileManager(const FolderItem& item)
 bool open(const FolderItem& item)
 {
     return item.Exists() && openUrl(QUrl::fromLocalFile(item.NativePath()));
+}
+
+void openAside(const FolderItem& item, std::function<void()> failed)
+{
+    const QString address = QUrl::fromLocalFile(item.NativePath()).toString(QUrl::FullyEncoded);
+    if (!item.Exists() || (g_opener && !g_opener(address)))
+        postToMainThread(std::move(failed));
+    else if (!g_opener)
+        process::launchAside("xdg-open", {address}, std::move(failed));
 }
 
 bool reveal(const FolderItem& item)

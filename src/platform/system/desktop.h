@@ -12,6 +12,9 @@ namespace desktop {
 
 // Each answers whether the desktop took the request.
 bool open(const FolderItem& item);
+// The same without waiting for the desktop, which takes seconds to find that no program opens the item: `failed`
+// runs on the main thread then.
+void openAside(const FolderItem& item, std::function<void()> failed);
 // Shows the item in the file manager, or else opens its folder.
 bool reveal(const FolderItem& item);
 // Only http, https, mailto and file addresses.

@@ -1,5 +1,7 @@
 #include "platform/system/process.h"
 
+#include "platform/base/thread.h"
+
 #include <QFile>
 #include <QProcess>
 
@@ -48,6 +50,9 @@ pid_t spawnInOwnSession(const QStringList& command)
     return error == 0 ? child : 0;
 }
 
+// Looking in vain for a mail program takes more than a second on a busy machine.
+constexpr std::chrono::seconds kTimeToGiveUp(3);
+
 bool endsWell(pid_t child)
 {
     int status = 0;
@@ -85,8 +90,6 @@ qint64 startDetached(const QString& program, const QStringList& arguments)
 
 bool launch(const QString& program, const QStringList& arguments)
 {
-    // Looking in vain for a mail program takes more than a second on a busy machine.
-    constexpr std::chrono::seconds kTimeToGiveUp(3);
     const pid_t child = spawnInOwnSession(QStringList{program} + arguments);
     if (child == 0)
         return false;
@@ -94,6 +97,18 @@ bool launch(const QString& program, const QStringList& arguments)
     auto outcome = watch.get_future();
     std::thread(std::move(watch), child).detach();
     return outcome.wait_for(kTimeToGiveUp) == std::future_status::timeout || outcome.get();
+}
+
+void launchAside(const QString& program, const QStringList& arguments, std::function<void()> failed)
+{
+    const pid_t child = spawnInOwnSession(QStringList{program} + arguments);
+    if (child == 0)
+        return postToMainThread(std::move(failed));
+    std::thread([child, failed = std::move(failed)] {
+        const auto started = std::chrono::steady_clock::now();
+        if (!endsWell(child) && std::chrono::steady_clock::now() - started < kTimeToGiveUp)
+            postToMainThread(failed);
+    }).detach();
 }
 
 bool terminate(qint64 processId)

@@ -1,6 +1,8 @@
 // Starting other programs, always with an argument list and never through a shell.
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,9 @@ qint64 startDetached(const QString& program, const QStringList& arguments = {});
 // Like `startDetached`, for a launcher that either gives up at once or may run as long as what it has started.
 // Waits a moment for it, and is false if it could not be started or has failed by then.
 bool launch(const QString& program, const QStringList& arguments);
+// The same without waiting: `failed` runs on the main thread once the launcher could not be started, or has failed
+// within the moment that `launch` waits.
+void launchAside(const QString& program, const QStringList& arguments, std::function<void()> failed);
 
 // Asks the process to end.
 bool terminate(qint64 processId);

@@ -1,5 +1,6 @@
 #include "controls/fields/lists/list_column_properties.h"
 #include "controls/fields/lists/list_field.h"
+#include "core/app/app.h"
 #include "platform/system/desktop.h"
 #include "support/base/paths.h"
 #include "support/screen_fixture.h"
@@ -105,6 +106,31 @@ TEST_F(ListFields, AnExportReplacesItsTargetOrSaysWhyNot)
     list->imListboxExportTabDelimited();
     EXPECT_THAT(messages(), ElementsAre(StartsWith("Failed to save file.")));
     EXPECT_THAT(opened, ElementsAre(target.URLPath()));
+}
+
+// The desktop may take seconds to find no program for the file. The export does not wait for it, and what the user
+// did meanwhile, such as a quit, is not taken away by a message that the export would show.
+TEST_F(ListFields, AnExportThatNoProgramOpensSaysSoFromTheEventLoop)
+{
+    desktop::interceptOpening([](const QString&) { return false; });
+    const ScopeExit restore([] { desktop::interceptOpening({}); });
+    list->AddRow({"Anna", "x"});
+    const FolderItem target(support::inHome("guests.txt"));
+    answerFile(target.NativePath());
+    list->imListboxExportTabDelimited();
+    EXPECT_EQ(target.readText(), "Name\tPaid\nAnna\tx\n");
+    EXPECT_THAT(messages(), IsEmpty());
+    settle();
+    EXPECT_THAT(messages(),
+                ElementsAre("No program was found to open this file:\n\n" + target.NativePath().toStdString()));
+
+    // A quit asked for meanwhile goes on without it.
+    answerFile(target.NativePath());
+    list->imListboxExportTabDelimited();
+    const ScopedValue quitting(App().imQuitHasBeenCalled, true);
+    settle();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(unhandledExceptions(), IsEmpty());
 }
 
 TEST(ColumnSettings, AnUnusableMemberKeepsItsDefaultAndTheOthersAreRead)
