@@ -5,6 +5,8 @@
 
 #include <QChar>
 
+#include <cstring>
+
 namespace sql {
 namespace {
 
@@ -45,6 +47,68 @@ PatternCharacter nextOfPattern(const unsigned char*& at, const unsigned char* en
     return {character, character == '%' || character == '_'};
 }
 
+// A pattern that is a text between two "%", of ASCII characters and no wildcard, the form of most searches: that text
+// in lower case, which a text of ASCII characters alone holds in any case exactly where the pattern matches. Empty for
+// any other pattern.
+QByteArray plainInner(QByteArrayView pattern, char32_t escape)
+{
+    if (pattern.size() < 3 || !pattern.startsWith('%') || !pattern.endsWith('%') || escape == '%' || escape == '_')
+        return {};
+    QByteArray inner;
+    for (const char character : pattern.sliced(1, pattern.size() - 2)) {
+        if (character == '%' || character == '_' || (character & 0x80) || char32_t(character) == escape)
+            return {};
+        inner += character >= 'A' && character <= 'Z' ? char(character + ('a' - 'A')) : character;
+    }
+    return inner;
+}
+
+enum class Found { yes, no, unsure };
+
+// Whether the text holds `inner` in any case of its ASCII letters; unsure when it does not and holds other characters,
+// since some of them fold to an ASCII letter.
+Found holdsPlain(QByteArrayView text, const QByteArray& inner)
+{
+    const auto lower = [](unsigned char character) {
+        return character >= 'A' && character <= 'Z' ? character + ('a' - 'A') : character;
+    };
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* wanted = reinterpret_cast<const unsigned char*>(inner.data());
+    const qsizetype size = inner.size();
+    unsigned char seen = 0;
+    for (qsizetype start = 0; start < text.size(); ++start) {
+        seen |= at[start];
+        if (lower(at[start]) != wanted[0] || text.size() - start < size)
+            continue;
+        qsizetype index = 1;
+        while (index < size && lower(at[start + index]) == wanted[index])
+            ++index;
+        if (index == size)
+            return Found::yes;
+    }
+    return seen & 0x80 ? Found::unsure : Found::no;
+}
+
+// The pattern read last on this thread, which the next call mostly has too: a statement's pattern is the same for every
+// row, and for every column that it searches.
+struct ReadPattern {
+    QByteArray pattern;
+    char32_t escape = 0;
+    QByteArray plainInner;
+};
+
+const ReadPattern& read(QByteArrayView pattern, char32_t escape)
+{
+    thread_local ReadPattern last;
+    if (last.escape != escape || last.pattern.size() != pattern.size() ||
+        std::memcmp(last.pattern.constData(), pattern.data(), size_t(pattern.size())) != 0) {
+        last.pattern = pattern.toByteArray();
+        last.escape = escape;
+        last.plainInner = plainInner(pattern, escape);
+    }
+    return last;
+}
+
 // The engine hands both texts over as UTF-8 and wants NULL if either is NULL, as its own LIKE does.
 template <const Engine& (*engine)()>
 void like(sqlite3_context* context, int count, sqlite3_value** values)
@@ -67,7 +131,11 @@ void like(sqlite3_context* context, int count, sqlite3_value** values)
         if (escape == 0 || at != end)
             return e.result_error(context, "ESCAPE expression must be a single character", -1);
     }
-    e.result_int(context, matchesLike(view(values[0]), view(values[1]), escape) ? 1 : 0);
+    const QByteArrayView pattern = view(values[0]);
+    const QByteArrayView text = view(values[1]);
+    const QByteArray& inner = read(pattern, escape).plainInner;
+    const Found found = inner.isEmpty() ? Found::unsure : holdsPlain(text, inner);
+    e.result_int(context, found == Found::yes || (found == Found::unsure && matchesLike(pattern, text, escape)));
 }
 
 int inLanguageOrder(void*, int sizeA, const void* a, int sizeB, const void* b)

@@ -174,6 +174,15 @@ TEST_P(Statements, LikeIgnoresTheCaseOfEveryScript)
     }
     EXPECT_EQ(db->SelectValue("SELECT 'Äb' LIKE 'äB'").Value(), 1);
     EXPECT_TRUE(db->SelectValue("SELECT NULL LIKE '%'").Value().isNull());
+
+    // A statement reads its pattern once for all rows; a text of other characters than ASCII is still folded.
+    const QString texts = "WITH t(text) AS (VALUES ('Kelly'), ('sKEL'), ('ke'), ('xke'), (NULL), (''), ('kekel'), "
+                          "('\u212Aelvin'), ('ünkel'), ('Ünke'), ('k_l'), ('kxl')) SELECT group_concat(text, '|') "
+                          "FROM t WHERE text LIKE ";
+    EXPECT_EQ(db->SelectValue(texts + "'%kEl%'").StringValue(), "Kelly|sKEL|kekel|\u212Aelvin|ünkel");
+    EXPECT_EQ(db->SelectValue(texts + "'%kEl%' OR text LIKE '%xK%'").StringValue(),
+              "Kelly|sKEL|xke|kekel|\u212Aelvin|ünkel");
+    EXPECT_EQ(db->SelectValue(texts + "'%k\\_l%' ESCAPE '\\'").StringValue(), "k_l");
     EXPECT_THROW(db->SelectValue("SELECT 'a' LIKE 'a' ESCAPE 'xy'"), DatabaseException);
 }
 
