@@ -30,9 +30,10 @@ bool same(QStringView a, QStringView b)
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Free table are -1; `place` gives the slot of a key, or the free one where it would go.
-template <class Place>
-size_t probe(const std::vector<int>& table, size_t hash, Place&& holds)
+// An open table of row or name numbers, -1 where free: the slot whose entry `holds` the key, or the free one where it
+// would go.
+template <class Holds>
+size_t probe(const std::vector<int>& table, size_t hash, Holds&& holds)
 {
     const size_t mask = table.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask)
@@ -40,7 +41,7 @@ size_t probe(const std::vector<int>& table, size_t hash, Place&& holds)
             return at;
 }
 
-size_t mixed(size_t a, size_t b)
+size_t pairHash(size_t a, size_t b)
 {
     size_t hash = a * 0x9E3779B97F4A7C15ULL ^ (b + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
     return hash ^ (hash >> 29);
@@ -385,7 +386,7 @@ void LayoutTree::findProblems()
         const bool meetsItself =
             end.lookedUp >= 0 && (end.lookedUp == node.own || same(m_names.view(end.lookedUp), m_names.view(node.own)));
         m_problems[i] = meetsItself ? Problem{Verdict::cycle, end.lookedUp} : end.problem;
-        const size_t slot = probe(m_problemSlots, mixed(size_t(node.own), size_t(node.parent)), [&](int other) {
+        const size_t slot = probe(m_problemSlots, pairHash(size_t(node.own), size_t(node.parent)), [&](int other) {
             return m_nodes[size_t(other)].own == node.own && m_nodes[size_t(other)].parent == node.parent;
         });
         if (m_problemSlots[slot] < 0)
@@ -453,7 +454,7 @@ int LayoutTree::problemRow(int own, int parent) const
 {
     if (m_problemSlots.empty())
         return -1;
-    return m_problemSlots[probe(m_problemSlots, mixed(size_t(own), size_t(parent)), [&](int other) {
+    return m_problemSlots[probe(m_problemSlots, pairHash(size_t(own), size_t(parent)), [&](int other) {
         return m_nodes[size_t(other)].own == own && m_nodes[size_t(other)].parent == parent;
     })];
 }
