@@ -269,6 +269,12 @@ void WindowSettings::addUserPage()
         this->*option.member = box;
         top += 32;
     }
+    // In two small lines beside the update switch, which then ends before it.
+    LabelNoUpdateCheck =
+        styled(add<DesktopLabel>({"LabelNoUpdateCheck", {250, 70, 180, 32}, Lock::LT, {}, PagePanel1, kUserPage}));
+    LabelNoUpdateCheck->SetMultiline(true);
+    LabelNoUpdateCheck->SetFontSize(11);
+    LabelNoUpdateCheck->SetVisible(false);
 
     GB_Scripts = add<DesktopGroupBox>(
         {"GB_Scripts", {509, 463, 349, 93}, Lock::LT, imStrings::imScriptsGroup(), PagePanel1, kUserPage});

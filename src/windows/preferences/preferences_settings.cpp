@@ -105,6 +105,10 @@ void WindowSettings::showUpdateCheckOffered()
     imCB_AutoCheckForUpdates->SetValue(false);
     imCB_AutoCheckForUpdates->SetEnabled(false);
     imCB_AutoCheckForUpdates->SetTooltip(reason);
+    // A switch that is off takes no focus, so the reason is also written where it can be read without the mouse.
+    imCB_AutoCheckForUpdates->SetWidth(LabelNoUpdateCheck->Left() - 8 - imCB_AutoCheckForUpdates->Left());
+    LabelNoUpdateCheck->SetText(reason);
+    LabelNoUpdateCheck->SetVisible(true);
 }
 
 void WindowSettings::loadSettings(int page)

@@ -113,6 +113,8 @@ public:
     // User.
     Ref<imCheckBox> imCB_LoginAutomatically;
     Ref<imCheckBox> imCB_AutoCheckForUpdates;
+    // Beside the update switch, says why it is off in a copy that has no update server; hidden otherwise.
+    Ref<DesktopLabel> LabelNoUpdateCheck;
     Ref<imCheckBox> imCB_DoLog;
     Ref<imCheckBox> imCB_DoQuickSort;
     Ref<imCheckBox> imCB_DoExpandTreeOnLoad;

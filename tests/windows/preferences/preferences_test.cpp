@@ -21,7 +21,10 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/clipboard.h"
+#include "platform/ui/graphics/graphics.h"
 #include "windows/state/view_state.h"
+
+#include <QImage>
 
 namespace {
 
@@ -77,7 +80,8 @@ TEST_F(Preferences, OffersItsPagesByTheUsersLevelAndOpensOnThePageAsked)
     EXPECT_FALSE(shown());
 }
 
-// A copy without an update server shows the check off and says why, and leaves the setting for a copy with one.
+// A copy without an update server shows the check off and says why, and leaves the setting for a copy with one. A
+// switch that is off takes no focus, so the reason also stands beside it, whole, for a user without a mouse.
 TEST_F(Preferences, TheUpdateCheckCanBeSwitchedOnlyInACopyThatHasAnUpdateServer)
 {
     imDB::SUPRT->DoAutoCheckForUpdates = true;
@@ -87,6 +91,22 @@ TEST_F(Preferences, TheUpdateCheckCanBeSwitchedOnlyInACopyThatHasAnUpdateServer)
         EXPECT_FALSE(box->Value());
         EXPECT_FALSE(box->Enabled());
         EXPECT_EQ(box->Tooltip(), "This copy of the program has no update server to ask.");
+        const auto reason = find<DesktopLabel>("LabelNoUpdateCheck");
+        EXPECT_TRUE(reason->isShown());
+        EXPECT_EQ(reason->Text(), box->Tooltip());
+        // Measured in each control's own font; the switch's box and the gap after it take less than 24 points.
+        QImage canvas(10, 10, QImage::Format_RGB32);
+        Graphics g(canvas);
+        g.SetFontName(reason->FontName());
+        g.SetFontSize(reason->FontSize());
+        EXPECT_TRUE(reason->Multiline());
+        EXPECT_LE(g.TextHeight(reason->Text(), reason->Width()), reason->Height()) << "the reason is cut";
+        g.SetFontName(box->FontName());
+        g.SetFontSize(box->FontSize());
+        EXPECT_LE(g.TextWidth(box->Caption()) + 24, box->Width()) << "the switch's caption is cut";
+        EXPECT_FALSE(box->Bounds().intersects(reason->Bounds()));
+        EXPECT_LE(reason->Left() + reason->Width(), find("gbMail")->Left());
+        EXPECT_LE(reason->Top() + reason->Height(), find("imCB_DoLog")->Top());
         press(Qt::Key_Return);
         ASSERT_FALSE(shown());
         EXPECT_TRUE(imDB::SUPRT->DoAutoCheckForUpdates);
@@ -96,6 +116,7 @@ TEST_F(Preferences, TheUpdateCheckCanBeSwitchedOnlyInACopyThatHasAnUpdateServer)
     const auto box = openOn(WindowSettings::kUserPage)->imCB_AutoCheckForUpdates;
     EXPECT_TRUE(box->Value());
     EXPECT_TRUE(box->Enabled());
+    EXPECT_FALSE(find("LabelNoUpdateCheck")->isShown());
     click(box);
     press(Qt::Key_Return);
     ASSERT_FALSE(shown());
