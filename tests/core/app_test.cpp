@@ -7,7 +7,9 @@
 #include "platform/base/formats/json.h"
 #include "platform/base/timer.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/app/application.h"
 #include "platform/ui/graphics/printer_setup.h"
+#include "platform/ui/window/window.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
 #include "support/running_app.h"
@@ -26,6 +28,7 @@ struct Desk {
     bool login = false;
     bool mainRefuses = false;
     bool linkRefuses = false;
+    bool composing = false;
     AppWindows::Mode mode = AppWindows::Mode::Browse;
     QStringList calls;
 };
@@ -49,6 +52,7 @@ public:
     void createFirstDatabase() override { m_desk.calls << "first"; }
     void offerDatabase(const QString& name) override { m_desk.calls << "offer " + name; }
     bool editsMayBeDiscarded() override { return !m_desk.linkRefuses; }
+    bool composesMail() const override { return m_desk.composing; }
     bool attachFile(const FolderItem& file) override
     {
         m_desk.calls << "attach " + file.Name();
@@ -187,6 +191,48 @@ TEST_F(Application, QueuesOtherFilesUntilTheSessionIsReady)
     EXPECT_THAT(calls(), ElementsAre("attach a.pdf", "attach empty", "attach b.rsd"));
     EXPECT_THAT(messages(), ElementsAre("Failed to save file.\nempty"));
     EXPECT_FALSE(App().IsOpenImportFile);
+}
+
+// A file handed over while a dialog waits is read and logged once, when it is opened: at once while a mail is being
+// written, which takes it, else when the dialog has gone.
+TEST_F(Application, ReadsAndLogsAFileHandedOverDuringADialogOnceWhenItIsOpened)
+{
+    const RunningApp app = launch();
+    logIn();
+    const auto logged = [](const FolderItem& file) {
+        imLog::Flush();
+        const QString log = imLog::Files().back().readText();
+        return std::pair{int(log.count("[ScannerImport] DocumentOpened path=" + file.NativePath() + '"')),
+                         int(log.count("[ScannerImport] Read probe bytes=" + QString::number(file.Length())))};
+    };
+    const FolderItem notes = file("notes.txt", "what to bring");
+    const FolderItem plan = file("plan.pdf", QString(100'000, 'p'));
+    // A window stays open after the dialog, so that the program goes on.
+    makeWindow<DesktopWindow>(DesktopWindow::Design{.title = "Main"})->Show();
+    const auto dialog = makeWindow<DesktopWindow>(
+        DesktopWindow::Design{.title = "Question", .type = DesktopWindow::Types::MovableModal});
+
+    answerWindow([&] {
+        DesktopApplication::current()->documentsHandedOver({notes.NativePath()});
+        wait(500);
+        EXPECT_EQ(logged(notes), std::pair(0, 0)) << "the file waits for the dialog unread";
+        EXPECT_THAT(calls(), ElementsAre());
+        desk.composing = true;
+        wait(300);
+        EXPECT_EQ(logged(notes), std::pair(1, 1));
+        EXPECT_THAT(calls(), ElementsAre("attach notes.txt"));
+
+        desk.composing = false;
+        DesktopApplication::current()->documentsHandedOver({plan.NativePath()});
+        wait(500);
+        EXPECT_EQ(logged(plan), std::pair(0, 0));
+        dialog->Close();
+    });
+    dialog->ShowModal();
+    wait(300);
+    EXPECT_EQ(logged(plan), std::pair(1, 1));
+    EXPECT_THAT(calls(), ElementsAre("attach plan.pdf"));
+    EXPECT_EQ(logged(notes), std::pair(1, 1));
 }
 
 TEST_F(Application, RefusesDocumentsWhileTheUserIsBusy)

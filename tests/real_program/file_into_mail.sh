@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The built program, from outside: a file opened with the program by a second start while a script's compose window is
-# shown goes into that mail, which the test's mail server receives with it; no info record takes the file, and the main
-# window stays behind the window that ran the script.
+# shown goes into that mail, which the test's mail server receives with it; the file is tested and logged once, no info
+# record takes it, and the main window stays behind the window that ran the script.
 source "$(dirname "$0")/desktop.sh"
 
 # The mail server is one of the services that tools/test starts.
@@ -39,6 +39,8 @@ mail=$(xdotool getactivewindow)
 "$program" "$notes" >>"$scratch/output" 2>&1 || fail "the second start ended with status $?"
 eventually "the file is taken while the compose window is open" has_logged "Source=$notes"
 in_front 'Send Mail' || fail "the compose window is no longer in front"
+opened=$(cat "$logs"/*.jsonl | grep -cF "DocumentOpened path=$notes\"") || true
+((opened == 1)) || fail "the file was tested and logged $opened times"
 
 # The server's port and security on the settings page, whose first field has the focus; then Send on the mail page.
 click_at 150 10

@@ -152,11 +152,14 @@ void KalvoraApp::Event_DocumentOpened(const FolderItem& item)
     }
 }
 
+// Asked again and again while a dialog waits, so it reads nothing and logs nothing: the file is tested and logged once,
+// when it is opened.
 bool KalvoraApp::takesFileWhileBusy(const FolderItem& item) const
 {
+    if (!item || !canImportNow() || !m_windows->composesMail())
+        return false;
     const QString extension = withAliasesFollowed(item).Extension().toLower();
-    const bool ownKind = extension == "kvadbscript" || extension == "kvadblink" || extension == "kvadb";
-    return !ownKind && isOpenableFile(item) && canImportNow() && m_windows->composesMail();
+    return extension != "kvadbscript" && extension != "kvadblink" && extension != "kvadb";
 }
 
 void KalvoraApp::setLoginExpanded(bool expanded)
