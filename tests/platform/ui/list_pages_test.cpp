@@ -114,6 +114,13 @@ TEST_F(LongList, ReadsBackEveryTextOfColumnsThatRepeatOrNot)
     EXPECT_EQ(list->RowTagAt(9).toInt(), 5);
     EXPECT_EQ(list->CellTooltipAt(9, 2), "tip");
     EXPECT_EQ(list->CellTextAt(9, 0), "Name 3");
+    // A row larger than a block of texts, and rows after it.
+    const QString huge(2'200'000, u'ü');
+    list->AddRow({"Name 1", huge});
+    list->AddRow({"Name 1", "after"});
+    EXPECT_EQ(list->CellTextAt(kRows - 1, 1), huge);
+    EXPECT_EQ(list->CellTextAt(kRows, 1), "after");
+    EXPECT_EQ(list->CellTextAt(kRows, 0), "Name 1");
 }
 
 TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)
