@@ -86,6 +86,17 @@ protected:
         return file;
     }
 
+    // The identifier of the database that the first start made here, which this installation trusts.
+    static QString ownGUID()
+    {
+        SQLiteDatabase database;
+        database.DatabaseFile = dataFolder().Child("database.kvadb");
+        database.Connect();
+        return database.SelectSQL("SELECT setting FROM im_globalsettings WHERE keyname = 'DB_GUID'")
+            ->ColumnAt(0)
+            .StringValue();
+    }
+
     // Through the login window's import, which names the copy anew when the name is taken.
     void importAndConnect(const FolderItem& file)
     {
@@ -200,15 +211,7 @@ TEST_F(StoredScriptTrust, AQuestionClosedWithoutAnAnswerComesAgainAndACopyOfAnOw
 {
     // A copy of the user's own database, with the identifier that this installation trusts.
     stop();
-    const QString own = [] {
-        SQLiteDatabase database;
-        database.DatabaseFile = dataFolder().Child("database.kvadb");
-        database.Connect();
-        return database.SelectSQL("SELECT setting FROM im_globalsettings WHERE keyname = 'DB_GUID'")
-            ->ColumnAt(0)
-            .StringValue();
-    }();
-    const FolderItem copy = madeElsewhere("copy.kvadb", own);
+    const FolderItem copy = madeElsewhere("copy.kvadb", ownGUID());
     start();
     messages();
 
@@ -314,6 +317,69 @@ TEST_F(StoredScriptTrust, ScriptsOfALayoutFileRunWhenLetAndAreAskedAboutAtTheLog
     EXPECT_THAT(importLayout(layout, {"Don't run scripts"}),
                 ElementsAre(HasSubstr("Replace existing layouts"), HasSubstr("brings one stored script"),
                             HasSubstr("was successful"), HasSubstr("will restart")));
+    EXPECT_EQ(listener.received(), "");
+}
+
+} // namespace
+
+namespace {
+
+// A file from elsewhere that has no table of scripts yet is a stranger like any other: it may bring a trigger that
+// writes them as soon as the program has made that table.
+TEST_F(StoredScriptTrust, AFileFromElsewhereWithoutATableOfScriptsIsAStrangerAllTheSame)
+{
+    stop();
+    const FolderItem file = madeElsewhere("courses.kvadb", "im_Elsewhere-Trigger");
+    changeLayoutFile(file, "CREATE TABLE im_held AS SELECT GUID, ScriptName, ScriptCode FROM im_scripts WHERE GUID = ?",
+                     {kStartupScript});
+    changeLayoutFile(file, "DROP TABLE im_scripts");
+    for (const char* action : {"INSERT", "UPDATE"})
+        changeLayoutFile(file, QString("CREATE TRIGGER im_bring_%1 AFTER %1 ON im_globalsettings BEGIN "
+                                       "DELETE FROM im_scripts WHERE GUID IN (SELECT GUID FROM im_held); "
+                                       "INSERT INTO im_scripts (GUID, ScriptName, ScriptCode) "
+                                       "SELECT GUID, ScriptName, ScriptCode FROM im_held; END")
+                                   .arg(action));
+    start();
+    messages();
+
+    answer("Don't run scripts");
+    importAndConnect(file);
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "courses.kvadb");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"courses\"?")));
+    EXPECT_EQ(listener.received(), "");
+    restart();
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(listener.received(), "");
+}
+
+// A file that was imported and then renamed in the login window, before its first login, is still the stranger it was.
+TEST_F(StoredScriptTrust, AnImportedFileRenamedBeforeItsLoginIsAskedAbout)
+{
+    stop();
+    const FolderItem copy = madeElsewhere("copy.kvadb", ownGUID());
+    start();
+    messages();
+
+    WindowLoginClass::openForAnotherDatabase();
+    settle();
+    Main::WindowLogin->showTab(WindowLoginClass::Tab::Existing);
+    answerFile(copy.NativePath());
+    click("PushButtonImport");
+    ASSERT_EQ(Main::WindowLogin->dbFile.Name(), "copy.kvadb");
+    answerWindow([] {
+        type("TextField1", "courses");
+        click("PushButtonOK");
+    });
+    click("PushButtonRename");
+    ASSERT_EQ(Main::WindowLogin->dbFile.Name(), "courses.kvadb");
+    answer("Don't run scripts");
+    click("PushButtonConnect");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "courses.kvadb");
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(HasSubstr("Run the scripts of \"courses\"?"),
+                                  HasSubstr("the file " + copy.NativePath().toStdString() + " and holds"))));
     EXPECT_EQ(listener.received(), "");
 }
 

@@ -58,11 +58,27 @@ FolderItem createFile(const QString& name, const QString& key)
     return database.DatabaseFile;
 }
 
+// A file imported from elsewhere stays a stranger under its new name until its next login.
 FolderItem renameFile(const FolderItem& file, const QString& name)
 {
     if (isProgramFile(name))
         throw InvalidArgumentException(QString("The name \"%1\" is reserved.").arg(name));
-    return databaseFiles::rename(file, name);
+    ScriptTrust& trust = imDB::SUPRT->scriptTrust;
+    const QString origin = trust.originOf(file.NativePath());
+    const bool isImported = trust.takeImported(file.NativePath());
+    FolderItem renamed;
+    try {
+        renamed = databaseFiles::rename(file, name);
+    } catch (...) {
+        if (isImported)
+            trust.noteImported(file.NativePath(), origin);
+        throw;
+    }
+    if (isImported) {
+        trust.noteImported(renamed.NativePath(), origin);
+        imDB::SUPRT->SaveSetting("ScriptTrust");
+    }
+    return renamed;
 }
 
 FolderItem importFile(const FolderItem& source)

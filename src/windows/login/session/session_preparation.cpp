@@ -166,23 +166,21 @@ void loadDatabaseSettings(bool areStored)
 
 // A database whose tables are made now was made here, and its scripts are the program's. A file that was imported since
 // its last login is a stranger, whatever identifier it carries, and so is every other database until its user has
-// answered.
-void decideScriptTrust(bool isMadeNow)
+// answered. That a file from elsewhere has no table of scripts yet says nothing: it may bring triggers that write them
+// as soon as the program has made that table.
+void decideScriptTrust(bool madeTables, bool holdsScripts)
 {
     imSupport& settings = *imDB::SUPRT;
     ScriptTrust& trust = settings.scriptTrust;
     const QString& guid = imDB::imGlobalPrefs->DB_GUID;
     const bool isLocal = imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
-    bool changed = false;
-    if (isLocal && trust.takeImported(imDB::imDBProps->imDBFile.NativePath())) {
+    const bool isImported = isLocal && trust.takeImported(imDB::imDBProps->imDBFile.NativePath());
+    if (isImported)
         trust.setAnswer(guid, std::nullopt);
-        changed = true;
-    }
-    if (isMadeNow) {
+    const bool isMadeNow = madeTables || (!holdsScripts && !isImported);
+    if (isMadeNow)
         trust.setAnswer(guid, true);
-        changed = true;
-    }
-    if (changed)
+    if (isImported || isMadeNow)
         settings.SaveSetting("ScriptTrust");
     imDB::StoredScriptsRun = trust.answerFor(guid).value_or(false);
 }
@@ -262,8 +260,7 @@ void prepareDatabase(LoginSplash& splash, bool madeTables)
     if (!managesItsSession() && !tables.empty() && !imDB::imDatabase->imCheckTableExisting())
         confirmNewTables(splash);
     loadDatabaseSettings(tables.contains(imDB::prefix() + "globalsettings"));
-    // Without a table of scripts before, the database holds none but those that the program gives it now.
-    decideScriptTrust(madeTables || !tables.contains(imDB::prefix() + "scripts"));
+    decideScriptTrust(madeTables, tables.contains(imDB::prefix() + "scripts"));
     imCreateApplicationDataFolders(imDB::imGlobalPrefs->DB_GUID);
     if (imDB::imDBProps->DatabaseType == imDB::isType::SQLite)
         enlargePageCache();
