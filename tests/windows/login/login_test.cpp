@@ -743,8 +743,11 @@ TEST_F(Login, ADatabaseThatCrashedIsImportedAndRenamedWithItsJournal)
     app->open(crashed);
     messages();
     rename("rescued");
+    // An imported file is asked about under its new name too.
+    answer("Don't run scripts");
     click("PushButtonConnect");
     ASSERT_EQ(openFileName(), "rescued.kvadb");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"rescued\"?")));
     EXPECT_THAT(rows("SELECT LastName FROM im_addresses"), ElementsAre("Meier"));
 }
 
