@@ -31,8 +31,11 @@ protected:
 
     void TearDown() override
     {
-        if (m_server)
+        // The database was made by its login, with the roles of its groups, which outlive it.
+        if (m_server) {
+            dropGroupRoles(*m_server, database);
             m_server->connect()->ExecuteSQL("DROP DATABASE IF EXISTS " + imDB_MySQL::SchemaName(database));
+        }
         ScreenDesignJourney::TearDown();
     }
 
