@@ -77,6 +77,14 @@ protected:
         return names;
     }
 
+    // The admin group's role holds ALL on the database, as earlier versions made it, with which its members could
+    // store routines there.
+    void grantAllAsBefore(const QString& adminRole) const
+    {
+        server().connect()->ExecuteSQL("GRANT ALL PRIVILEGES ON `" + QString(scratch().name()).replace("_", "\\_") +
+                                       "`.* TO " + adminRole + " WITH GRANT OPTION");
+    }
+
     QStringList membersOf(const QString& group)
     {
         QStringList names;
@@ -591,6 +599,50 @@ TEST_F(MySQLAccounts, TheAdminGroupChangesOnlyTheAccountsOfItsDatabase)
     EXPECT_EQ(manager->UserCreateInGroup(members[2] + "@localhost", "pw", db + "_guest"), "");
 }
 
+// A routine that runs with its caller's rights, stored by a member behind a view of the database, would run with a
+// server administrator's when that administrator reads the view: it could write the server's grant tables. The admin
+// group stores no routine and changes none, the account commands' included, and keeps its other rights.
+TEST_F(MySQLAccounts, TheAdminGroupStoresNoRoutineThatAServerAdministratorWouldRun)
+{
+    const QString db = scratch().name();
+    const auto own = plainConnection(server(), members[0], "pw'" + members[0], db);
+    const QString takeOver = "UPDATE mysql.global_priv SET Priv=JSON_SET(Priv,'$.access',1073741823) WHERE User=" +
+                             imDB_MySQL::AccountLiteral(members[0]);
+    for (const QString& statement : {
+             "CREATE FUNCTION kp_take() RETURNS INT SQL SECURITY INVOKER MODIFIES SQL DATA BEGIN " + takeOver +
+                 "; RETURN 1; END",
+             "CREATE PROCEDURE kp_take() SQL SECURITY INVOKER " + takeOver,
+             QString("CREATE DEFINER=CURRENT_ROLE PROCEDURE kp_take() SQL SECURITY DEFINER BEGIN END"),
+             QString("ALTER PROCEDURE kp_account_drop SQL SECURITY INVOKER"),
+             QString("ALTER PROCEDURE kp_account_drop COMMENT ''"),
+             QString("DROP PROCEDURE kp_account_drop"),
+         }) {
+        SCOPED_TRACE(statement.toStdString());
+        EXPECT_THROW(own->ExecuteSQL(statement), DatabaseException);
+    }
+    own->ExecuteSQL("CREATE TABLE kp_seen (a INT)");
+    own->ExecuteSQL("INSERT INTO kp_seen VALUES (1)");
+    EXPECT_THROW(own->ExecuteSQL("CREATE SQL SECURITY INVOKER VIEW kp_view AS SELECT a FROM kp_seen WHERE kp_take()=1"),
+                 DatabaseException);
+    const auto root = server().connect(db);
+    EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE()")
+                  .IntegerValue(),
+              5);
+    EXPECT_EQ(
+        root->SelectValue("SELECT COUNT(*) FROM mysql.global_priv WHERE User=? AND JSON_VALUE(Priv,'$.access')<>0",
+                          {members[0]})
+            .IntegerValue(),
+        0);
+    EXPECT_FALSE(admin.AccountProceduresOutdated());
+    EXPECT_FALSE(admin.AdminGroupStoresRoutines());
+    // What the group does with the database's rows and tables, and with its members, it does as before.
+    own->ExecuteSQL("DROP TABLE kp_seen");
+    auto manager = member(0);
+    EXPECT_TRUE(manager->UserMoveToGroup(members[3], db + "_admin")) << manager->ErrorMessage().toStdString();
+    EXPECT_EQ(member(3)->imPermissionLevel(), level::dbadmin);
+    EXPECT_TRUE(manager->UserDrop(members[3])) << manager->ErrorMessage().toStdString();
+}
+
 // A failed step of a command leaves the account as it was.
 TEST_F(MySQLAccounts, ACommandOfTheAdminGroupIsOneStep)
 {
@@ -643,6 +695,7 @@ TEST_F(MySQLAccounts, WithoutTheAccountThatMadeTheCommandsAMemberIsToldWhatToDo)
 // puts the database's own back.
 TEST_F(MySQLAccounts, CommandsThatAMemberReplacedAreNotTaken)
 {
+    grantAllAsBefore(imDB_MySQL::AccountLiteral(scratch().name() + "_admin"));
     const auto own = plainConnection(server(), members[0], "pw'" + members[0], scratch().name());
     const struct {
         const char* name;
@@ -671,6 +724,10 @@ TEST_F(MySQLAccounts, CommandsThatAMemberReplacedAreNotTaken)
     ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
     EXPECT_TRUE(manager->UserDrop(members[3])) << manager->ErrorMessage().toStdString();
     EXPECT_THAT(membersOf("_guest"), ElementsAre());
+    // The server takes a right on a database from a session when it next chooses that database.
+    EXPECT_THROW(plainConnection(server(), members[0], "pw'" + members[0], scratch().name())
+                     ->ExecuteSQL("DROP PROCEDURE kp_account_drop"),
+                 DatabaseException);
 }
 
 // A database whose groups were made before its admin group had commands of its own keeps working until a server
@@ -690,6 +747,8 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
          {"kp_account_create", "kp_account_password", "kp_account_group", "kp_account_rename", "kp_account_drop"})
         root->ExecuteSQL(QString("DROP PROCEDURE ") + procedure);
     root->ExecuteSQL("GRANT CREATE USER ON *.* TO " + adminRole + " WITH GRANT OPTION");
+    // ALL on the database, as the groups of earlier versions had it.
+    grantAllAsBefore(adminRole);
     for (int group = 1; group < 4; ++group)
         root->ExecuteSQL("GRANT " + roles[group] + " TO " + adminRole + " WITH ADMIN OPTION");
     root->ExecuteSQL("GRANT " + adminRole + " TO " + accountLiteral(members[0]) + " WITH ADMIN OPTION");
@@ -699,6 +758,7 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
 
     EXPECT_TRUE(admin.AccountProceduresOutdated());
     EXPECT_TRUE(admin.AdminGroupServerWide());
+    EXPECT_TRUE(admin.AdminGroupStoresRoutines());
     {
         // Before the switch, what the switch is for: a member could take over a server administrator's account.
         const auto own = plainConnection(server(), members[0], "pw'" + members[0], db);
@@ -707,6 +767,8 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
         // And the member's commands work as they did.
         auto manager = member(0);
         EXPECT_EQ(manager->UserCreateInGroup(account("early"), "pw", db + "_guest"), "");
+        EXPECT_NO_THROW(own->ExecuteSQL("CREATE PROCEDURE kp_early() BEGIN END"));
+        own->ExecuteSQL("DROP PROCEDURE kp_early");
     }
     const char* const groups[] = {"_admin", "_superuser", "_user", "_guest"};
     std::vector<QStringList> before;
@@ -716,6 +778,7 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
     ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
     EXPECT_FALSE(admin.AccountProceduresOutdated());
     EXPECT_FALSE(admin.AdminGroupServerWide());
+    EXPECT_FALSE(admin.AdminGroupStoresRoutines());
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(membersOf(groups[i]), before[i]) << groups[i];
     const level expected[] = {level::dbadmin, level::superuser, level::user, level::guest};
@@ -725,6 +788,7 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
     const auto own = plainConnection(server(), members[0], "pw'" + members[0], db);
     EXPECT_THROW(own->ExecuteSQL("ALTER USER " + accountLiteral(victim) + " IDENTIFIED BY 'again'"), DatabaseException);
     EXPECT_THROW(own->ExecuteSQL("GRANT " + adminRole + " TO " + accountLiteral(victim)), DatabaseException);
+    EXPECT_THROW(own->ExecuteSQL("CREATE PROCEDURE kp_late() BEGIN END"), DatabaseException);
     // Nor the other groups' roles, which the admin group's role itself could hand on before, nor take them away.
     for (int group = 1; group < 4; ++group) {
         EXPECT_THROW(own->ExecuteSQL("GRANT " + roles[group] + " TO " + accountLiteral(victim)), DatabaseException)
@@ -738,6 +802,7 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
     EXPECT_TRUE(logsIn(server(), victim, "taken"));
     auto manager = member(0);
     EXPECT_TRUE(manager->UserMoveToGroup(account("early"), db + "_user")) << manager->ErrorMessage().toStdString();
+    EXPECT_TRUE(manager->UserMoveToGroup(account("early"), db + "_admin")) << manager->ErrorMessage().toStdString();
     EXPECT_TRUE(manager->UserDrop(account("early"))) << manager->ErrorMessage().toStdString();
 }
 
@@ -768,7 +833,9 @@ TEST_F(MySQLAccounts, ProceduresOfAnEarlierVersionAreMadeAgainAtAServerAdministr
     EXPECT_TRUE(manager->UserDrop(members[3])) << manager->ErrorMessage().toStdString();
     EXPECT_THAT(membersOf("_guest"), ElementsAre(account("new") + "@%"));
 
-    // An earlier copy that does less, under today's mark, which a member of the admin group can write.
+    // An earlier copy that does less, under today's mark, which a member of an older database's admin group can
+    // write.
+    grantAllAsBefore(imDB_MySQL::AccountLiteral(db + "_admin"));
     const QString mark = root->SelectValue("SELECT ROUTINE_COMMENT FROM information_schema.ROUTINES WHERE "
                                            "ROUTINE_SCHEMA=DATABASE() AND ROUTINE_NAME='kp_account_drop'")
                              .StringValue();

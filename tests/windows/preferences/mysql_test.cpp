@@ -72,6 +72,21 @@ protected:
 
     QString group(const char* role) const { return scratch().name() + "_" + role; }
 
+    // The admin group's role holds ALL on the database, as earlier versions made it, routines included.
+    void grantAllAsBefore() const
+    {
+        server().connect()->ExecuteSQL("GRANT ALL PRIVILEGES ON `" + QString(scratch().name()).replace("_", "\\_") +
+                                       "`.* TO " + imDB_MySQL::AccountLiteral(group("admin")) + " WITH GRANT OPTION");
+    }
+
+    QString routineRight() const
+    {
+        return server()
+            .connect()
+            ->SelectValue("SELECT MAX(Create_routine_priv) FROM mysql.db WHERE User=? AND Host=''", {group("admin")})
+            .StringValue();
+    }
+
     static void selectRow(const Target& list, const QString& text)
     {
         lists::clickCell(list, lists::rowWith(list, text));
@@ -292,13 +307,15 @@ TEST_F(OnMySQL, AnOlderDatabaseSaysSoAndSwitchesAtAServerAdministratorsLogin)
     root->ExecuteSQL("DROP PROCEDURE kp_account_drop");
     root->ExecuteSQL("GRANT CREATE USER ON *.* TO " + imDB_MySQL::AccountLiteral(group("admin")) +
                      " WITH GRANT OPTION");
+    grantAllAsBefore();
 
     // Asked, and not now: the page says what the admin group can do.
     answer("Not Now");
     EXPECT_THAT(logIn(server().user, server().password),
                 ElementsAre(AllOf(HasSubstr("The admin group of the database " + scratch().name().toStdString() +
                                             " can change every account of the server"),
-                                  HasSubstr("The admin group loses CREATE USER on the whole server"))));
+                                  HasSubstr("The admin group loses CREATE USER on the whole server"),
+                                  HasSubstr("also loses the right to store procedures and functions"))));
     auto window = openLogins();
     EXPECT_TRUE(window->Login_lblServerWide->Visible());
     EXPECT_EQ(window->Login_lblServerWide->Text(), imStrings::imSettingsAdminGroupServerWide());
@@ -313,6 +330,39 @@ TEST_F(OnMySQL, AnOlderDatabaseSaysSoAndSwitchesAtAServerAdministratorsLogin)
     EXPECT_EQ(root->SelectValue("SELECT Create_user_priv FROM mysql.user WHERE User=? AND Host=''", {group("admin")})
                   .StringValue(),
               "N");
+}
+
+// A database whose commands an earlier version of the program set up as this one does, but whose admin group may still
+// store routines there, which would run with a server administrator's rights: that administrator's login offers to
+// take the right, and the members go on as before.
+TEST_F(OnMySQL, AServerAdministratorsLoginTakesFromTheAdminGroupTheRightToStoreRoutines)
+{
+    openLogins();
+    add(self, "Self-1234", group("admin"));
+    ASSERT_THAT(messages(), IsEmpty());
+    press(Qt::Key_Escape);
+    EXPECT_EQ(routineRight(), "N");
+    grantAllAsBefore();
+
+    answer("Not Now");
+    EXPECT_THAT(logIn(server().user, server().password),
+                ElementsAre(AllOf(HasSubstr("The admin group of the database " + scratch().name().toStdString() +
+                                            " may store procedures and functions in it"),
+                                  HasSubstr("every member keeps its group"), Not(HasSubstr("CREATE USER")))));
+    EXPECT_FALSE(openLogins()->Login_lblServerWide->Visible());
+    press(Qt::Key_Escape);
+    EXPECT_EQ(routineRight(), "Y");
+
+    answer("Switch");
+    logIn(server().user, server().password);
+    EXPECT_EQ(routineRight(), "N");
+    EXPECT_THAT(logIn(server().user, server().password), IsEmpty());
+
+    logIn(self, "Self-1234");
+    openLogins();
+    add(anna, "Anna-1234", group("guest"));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(users(), Contains(anna.toStdString()));
 }
 
 } // namespace

@@ -357,6 +357,12 @@ std::optional<imDB_MySQL::AccountProcedureState> imDB_MySQL::ReadAccountProcedur
         state.adminServerWide =
             count("SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=? AND Create_user_priv='Y'",
                   {admin, mariaDB ? "" : "%"}) > 0;
+        const auto routineGrants = m_connection->SelectSQL(
+            "SELECT Db FROM mysql.db WHERE BINARY User=? AND Host=? AND (Create_routine_priv='Y' OR "
+            "Alter_routine_priv='Y')",
+            {admin, mariaDB ? "" : "%"});
+        for (const RowSet& row : *routineGrants)
+            state.routineGrants << row.StringAt(0);
         return state;
     } catch (const DatabaseException& error) {
         Fail(error.ErrorNumber, error.Message);
@@ -401,7 +407,24 @@ bool imDB_MySQL::AccountProceduresOutdated()
     if (!Ready())
         return false;
     const auto state = ReadAccountProcedures();
-    return state && (!state->installed || !state->makerExists || !state->current || state->adminServerWide);
+    return state && (!state->installed || !state->makerExists || !state->current || state->adminServerWide ||
+                     !state->routineGrants.isEmpty());
+}
+
+bool imDB_MySQL::AccountProceduresRun()
+{
+    if (!Ready())
+        return false;
+    const auto state = ReadAccountProcedures();
+    return state && state->installed && state->makerExists && state->current;
+}
+
+bool imDB_MySQL::AdminGroupStoresRoutines()
+{
+    if (!Ready())
+        return false;
+    const auto state = ReadAccountProcedures();
+    return state && !state->routineGrants.isEmpty();
 }
 
 bool imDB_MySQL::AccountProceduresOfAnotherVersion()
@@ -448,12 +471,14 @@ void imDB_MySQL::RoleAdminOptionStatements(const QStringList& roles, QStringList
         statements << "FLUSH PRIVILEGES";
 }
 
-// The admin group's role gives up what let it change every account of the server; on MariaDB its members, and the role
-// itself, also the admin option by which they could grant the database's roles to any account. Server administrators
-// keep theirs; a role is none, though the admin group's role of an older database still holds CREATE USER here. The
-// procedures grant the roles with the rights of the server administrator who makes them, which on MariaDB takes the
-// admin option of each role even for an account with every privilege: an administrator who lacks it (the one who made
-// the roles is gone, say) is given it in the server's table of role grants, which no GRANT can write without it.
+// The admin group's role gives up what let it change every account of the server, and the right to store routines in
+// the database, which could run with the rights of a server administrator who uses it; on MariaDB its members, and the
+// role itself, also the admin option by which they could grant the database's roles to any account. Server
+// administrators keep theirs; a role is none, though the admin group's role of an older database still holds CREATE
+// USER here. The procedures grant the roles with the rights of the server administrator who makes them, which on
+// MariaDB takes the admin option of each role even for an account with every privilege: an administrator who lacks it
+// (the one who made the roles is gone, say) is given it in the server's table of role grants, which no GRANT can write
+// without it.
 bool imDB_MySQL::SwitchAccountProcedures()
 {
     if (!Ready())
@@ -473,6 +498,9 @@ bool imDB_MySQL::SwitchAccountProcedures()
         const QString admin = roleIdentity(roles[kAdminGroup]);
         if (state->adminServerWide)
             statements << "REVOKE CREATE USER ON *.* FROM " + admin;
+        for (const QString& database : state->routineGrants)
+            statements << "REVOKE " + mysqlGrants::kRoutinePrivileges.join(", ") + " ON " +
+                              mysqlGrants::GrantIdentifier(database) + ".* FROM " + admin;
         if (mariaDB) {
             QStringList literals;
             for (const QString& role : roles)

@@ -110,8 +110,10 @@ bool imDB_MySQL::CreateUserGroupRights()
     const QString withGrant = " TO " + admin + " WITH GRANT OPTION";
 
     // The admin group manages its members through the database's account procedures, and holds no right on the whole
-    // server.
-    statements << "GRANT ALL PRIVILEGES ON " + target + withGrant;
+    // server. Nor does it store routines: one that runs with its caller's rights would run with a server
+    // administrator's when that administrator uses the database (reads a view that calls it, say).
+    statements << "GRANT ALL PRIVILEGES ON " + target + withGrant
+               << "REVOKE " + mysqlGrants::kRoutinePrivileges.join(", ") + " ON " + target + " FROM " + admin;
     QStringList columns = {"User", "Host"};
     if (mariaDB)
         columns << "is_role"

@@ -44,6 +44,7 @@ std::span<const PrivilegeColumn> AccountSchemaPrivilegeMap()
 
 const QStringList kFullPrivilegeSet = {"SELECT", "INSERT", "UPDATE", "DELETE",  "CREATE",
                                        "ALTER",  "DROP",   "INDEX",  "TRIGGER", "CREATE TEMPORARY TABLES"};
+const QStringList kRoutinePrivileges = {"CREATE ROUTINE", "ALTER ROUTINE"};
 
 // A doubled quote character inside a quote is the character itself.
 qsizetype GrantKeywordAt(const QString& text, const QString& keyword)

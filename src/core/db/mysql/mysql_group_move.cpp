@@ -361,10 +361,13 @@ bool imDB_MySQL::GroupMovePlanner::checkTargetRole()
         return false;
     if (targetTree.touchesOtherDatabases || targetTree.grantsGlobal)
         return refuse(imStrings::imMySQLUITargetRoleForeignPrivileges());
-    for (const QString& privilege : expected)
-        if (!found.contains(privilege))
+    for (const QString& privilege : expected) {
+        // An older database's admin group may still hold the privileges on routines, which a newer one does without.
+        if (!found.contains(privilege) &&
+            !(m_targetOrder == kAdminGroup && mysqlGrants::kRoutinePrivileges.contains(privilege)))
             return m_backend.Fail(kFoundByBackend, imStrings::imMySQLUITargetRoleIncomplete() + privilege + ". " +
                                                        imStrings::imMySQLNoChanges());
+    }
     return true;
 }
 

@@ -42,13 +42,19 @@ void offerAccountProcedures(imDB_MySQL& backend, const QString& database, LoginS
     dialog.IconType = MessageDialog::IconTypes::Caution;
     // Without the right on the whole server the group cannot reach other accounts: its commands only need making again.
     const bool serverWide = backend.AdminGroupServerWide();
-    const QString offer = serverWide ? imStrings::imMySQLUIAccountProceduresOffer()
+    // Where the commands run as they should, only the right to store routines is left to take.
+    const bool onlyRoutines = !serverWide && backend.AccountProceduresRun();
+    const QString offer = serverWide     ? imStrings::imMySQLUIAccountProceduresOffer()
+                          : onlyRoutines ? imStrings::imMySQLUIAccountProceduresRoutinesOffer()
                           : backend.AccountProceduresOfAnotherVersion()
                               ? imStrings::imMySQLUIAccountProceduresUpdateOffer()
                               : imStrings::imMySQLUIAccountProceduresRenewOffer();
     dialog.Message = QString(offer).replace("{database}", database);
-    dialog.Explanation = serverWide ? imStrings::imMySQLUIAccountProceduresChanges()
-                                    : imStrings::imMySQLUIAccountProceduresRenewChanges();
+    dialog.Explanation = serverWide     ? imStrings::imMySQLUIAccountProceduresChanges()
+                         : onlyRoutines ? imStrings::imMySQLUIAccountProceduresRoutinesChanges()
+                                        : imStrings::imMySQLUIAccountProceduresRenewChanges();
+    if (!onlyRoutines && backend.AdminGroupStoresRoutines())
+        dialog.Explanation += u' ' + imStrings::imMySQLUIAccountProceduresRoutinesLost();
     dialog.ActionButton.Caption = imStrings::imMySQLUIAccountProceduresSwitch();
     dialog.CancelButton.Visible = true;
     dialog.CancelButton.Caption = imStrings::imMySQLUIAccountProceduresLater();
