@@ -8,10 +8,12 @@
 #include "controls/screens/placement.h"
 #include "controls/screens/screen_window.h"
 #include "controls/state/field_look.h"
+#include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "platform/base/text.h"
+#include "platform/sql/sqlite_database.h"
 
 namespace imUI {
 namespace {
@@ -99,6 +101,20 @@ void makeRoomFor(const imField& field, const ScreenWindow& window)
     }
 }
 
+// The layout that the login has read ahead, the session memory that it was read from and what that memory had written
+// then, so that a build after any change of it reads again.
+struct LayoutReadAhead {
+    std::unique_ptr<LayoutTree> tree;
+    WeakRef<SQLiteDatabase> memory;
+    qint64 changes = 0;
+};
+
+LayoutReadAhead& layoutReadAhead()
+{
+    static LayoutReadAhead ahead;
+    return ahead;
+}
+
 void dispose(imField& field)
 {
     if (const auto overlay = field.ov.lock())
@@ -112,10 +128,28 @@ void dispose(imField& field)
 imDetailScreens::imDetailScreens() = default;
 imDetailScreens::~imDetailScreens() = default;
 
+void imDetailScreens::readLayoutAhead()
+{
+    LayoutReadAhead& ahead = layoutReadAhead();
+    ahead = {};
+    try {
+        ahead.tree = std::make_unique<LayoutTree>();
+        ahead.memory = imDB::imTempTables;
+        ahead.changes = imDB::imTempTables->TotalChangedRowCount();
+    } catch (const RuntimeException&) {
+        // The build reads the layout again, and says what failed.
+        ahead = {};
+    }
+}
+
 const LayoutTree& imDetailScreens::tree()
 {
-    if (!m_tree)
-        m_tree = std::make_unique<LayoutTree>();
+    if (!m_tree) {
+        LayoutReadAhead ahead = std::exchange(layoutReadAhead(), {});
+        const auto memory = ahead.memory.lock();
+        const bool current = memory && memory == imDB::imTempTables && memory->TotalChangedRowCount() == ahead.changes;
+        m_tree = ahead.tree && current ? std::move(ahead.tree) : std::make_unique<LayoutTree>();
+    }
     return *m_tree;
 }
 

@@ -29,6 +29,11 @@ public:
     // "WindowMain" or "WindowLink", that window alone, by default strictly: the first problem is thrown.
     void imCreateDetailScreen(const QString& windowName = {}, Strictness strictness = Strictness::strict);
 
+    // Reads the session's layout for the next build to take, so that the build does not wait for it: the login reads it
+    // while a text of its splash is read. A build takes it only from the memory of the same session, and reads its own
+    // when this failed.
+    static void readLayoutAhead();
+
     // Strictly applies a field whose control has just been made by ScreenWindow::createField and is its `obj`.
     // A new field of the layout editor gets a visible, selected overlay.
     void imSetObjectProperties(const Ref<imField>& field, bool isNewLayoutField);

@@ -225,6 +225,11 @@ qint64 SQLiteDatabase::ChangedRowCount()
     return connection().engine().changes(connection().handle());
 }
 
+qint64 SQLiteDatabase::TotalChangedRowCount() const
+{
+    return connection().engine().total_changes(connection().handle());
+}
+
 QString SQLiteDatabase::LanguageCollation() const
 {
     return sql::kLanguageCollation;

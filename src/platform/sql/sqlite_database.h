@@ -51,6 +51,8 @@ public:
     QString LanguageCollation() const override;
     qint64 LastRowID() override;
     qint64 ChangedRowCount() override;
+    // The rows that this connection has written since it was opened: the same count twice means no write between.
+    qint64 TotalChangedRowCount() const;
     bool InTransaction() const override;
 
     // A table may be named with its attached database, as in "db2.scripts".

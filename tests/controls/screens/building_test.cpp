@@ -12,6 +12,7 @@
 #include "controls/screens/layout_tree.h"
 #include "controls/screens/overlay.h"
 #include "controls/state/field_look.h"
+#include "core/db/layout/layout_store.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "platform/sql/sqlite_database.h"
@@ -391,6 +392,37 @@ TEST_F(Screens, AStrictBuildTakesOneWindowAndThrowsAtItsFirstProblem)
     imDB::imTempTables->ExecuteSQL("DROP TABLE screen_fields");
     build();
     EXPECT_THAT(messages(), ElementsAre("The screen layout could not be loaded."));
+}
+
+TEST_F(Screens, ABuildTakesTheLayoutReadAheadUnlessTheMemoryChangedOrIsAnotherSessions)
+{
+    // Taken: the build does not read again, which it could not here.
+    addField("text", "Ahead");
+    imUI::imDetailScreens::readLayoutAhead();
+    imDB::imTempTables->ExecuteSQL("ALTER TABLE screen_fields RENAME TO screen_fields_aside");
+    imUI::imDetailScreens().imCreateDetailScreen("WindowMain");
+    EXPECT_TRUE(mainWindow->imTF("Ahead"));
+    mainWindow->imTF("Ahead")->Close();
+    imDB::imTempTables->ExecuteSQL("ALTER TABLE screen_fields_aside RENAME TO screen_fields");
+
+    // A row written after it.
+    imUI::imDetailScreens::readLayoutAhead();
+    addField("text", "Later", {20, 80, 150, 22});
+    imUI::imDetailScreens().imCreateDetailScreen("WindowMain");
+    EXPECT_TRUE(mainWindow->imTF("Later"));
+    for (const QString name : {"Ahead", "Later"})
+        mainWindow->imTF(name)->Close();
+
+    // Left by a login that failed, it is not what the next session builds.
+    imUI::imDetailScreens::readLayoutAhead();
+    const auto earlier = std::exchange(imDB::imTempTables, makeRef<SQLiteDatabase>());
+    const ScopeExit restore([&] { imDB::imTempTables = earlier; });
+    imDB::imTempTables->Connect();
+    imDB::imTempTables->ExecuteSQL("CREATE TABLE " + imDB::GetScreenFieldsDefinition());
+    addField("text", "OfTheNextSession", {20, 120, 150, 22});
+    imUI::imDetailScreens().imCreateDetailScreen("WindowMain");
+    EXPECT_TRUE(mainWindow->imTF("OfTheNextSession"));
+    EXPECT_FALSE(mainWindow->imTF("Ahead"));
 }
 
 TEST_F(Screens, TextsAreTranslatedExceptThoseOfGroupsTabsAndPopups)

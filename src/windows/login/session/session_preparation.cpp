@@ -1,5 +1,6 @@
 #include "windows/login/session/session_preparation.h"
 
+#include "controls/screens/detail_screens.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
 #include "core/db/cubesql/cubesql_backend.h"
@@ -241,6 +242,8 @@ void prepareTables(LoginSplash& splash)
     requireOrQuit(imDB::imCreateTemporaryListcolumnsTables());
     imDB::imCopyListcolumnsToDBMemory();
     requireOrQuit(imDB::imCreateTemporaryContextMenuTable());
+    // The layout in memory is whole now; the main window's screens are built from it at the end of the login.
+    imUI::imDetailScreens::readLayoutAhead();
 }
 
 void prepareFiles(LoginSplash& splash)
