@@ -275,12 +275,9 @@ void WindowSettings::Login_pbPasswordChange_Pressed()
     if (connection.Password != before) {
         imSupport& personal = *imDB::SUPRT;
         personal.DBPassword = personal.DBSavePassword ? connection.Password : QString();
-        // The User page shows the session's password again, which is no edit of the user's; a page not made yet takes
-        // it from the session when it is first shown.
-        if (pageBuilt(kUserPage)) {
-            TF_Password->SetText(connection.Password);
-            mLoadedPassword = TF_Password->Text();
-        }
+        // A password typed on the User page before is dropped: the one just set holds.
+        if (pageBuilt(kUserPage))
+            TF_Password->SetText({});
     }
     reselectGroup(group);
 }

@@ -197,11 +197,11 @@ void WindowSettings::showLoginPassword()
     const imDBProperties& connection = *imDB::imDBProps;
     const bool local = connection.DatabaseType == imDB::isType::SQLite;
     GB_UserPassword->SetVisible(!local);
-    if (!local) {
+    if (!local)
         GB_UserPassword->SetCaption(arbStrings::User() + ": " + connection.UserName);
-        TF_Password->SetText(connection.Password);
-    }
-    mLoadedPassword = TF_Password->Text();
+    // The field takes a new password and never holds the session's, which its toggle would show: while it is empty,
+    // the password stays as it is.
+    TF_Password->SetText({});
 }
 
 void WindowSettings::showScriptTrust()
@@ -276,8 +276,7 @@ bool WindowSettings::checkMailSettings()
         }
     }
     // A new password is taken as it was typed, so blanks at its ends would be part of it without the user seeing them.
-    if (personal && GB_UserPassword->Visible() && TF_Password->Text() != mLoadedPassword &&
-        hasOuterBlanks(TF_Password->Text()))
+    if (personal && GB_UserPassword->Visible() && hasOuterBlanks(TF_Password->Text()))
         return refuse(TF_Password, imStrings::imSettingsPasswordBlanks());
     return true;
 }
@@ -347,9 +346,11 @@ void WindowSettings::applyUserPage()
     imDBProperties& connection = *imDB::imDBProps;
     personal.SetDoLog(imCB_DoLog->Value());
 
-    // Only a password that the user has edited is sent, and only if it differs from the session's exactly.
+    // Only a password that the user has typed is sent, and only if it differs from the session's exactly. The field is
+    // emptied once it is applied, so that it holds no password, and a second save changes nothing.
     const QString typed = TF_Password->Text();
-    if (connection.DatabaseType != imDB::isType::SQLite && GB_UserPassword->Visible() && typed != mLoadedPassword &&
+    TF_Password->SetText({});
+    if (connection.DatabaseType != imDB::isType::SQLite && GB_UserPassword->Visible() && !typed.isEmpty() &&
         typed != connection.Password) {
         if (imDB::imDatabase->imSetPassword(typed)) {
             connection.Password = typed;
@@ -359,9 +360,7 @@ void WindowSettings::applyUserPage()
             if (const QString reason = imDB::imDatabase->ErrorMessage(); !reason.isEmpty())
                 message += im::nl2() + reason;
             im::imMessageBox(message + im::nl2() + imStrings::imSettingsKeepPassword());
-            TF_Password->SetText(connection.Password);
         }
-        mLoadedPassword = TF_Password->Text();
     }
     applyMail(personalMail, personal);
 }

@@ -311,8 +311,6 @@ private:
     // The session's main window, which takes this window with it when it closes.
     WeakRef<DesktopWindow> mMainWindow;
     int mMainWindowClosing = 0;
-    // The password of the login as the field showed it at opening; Save changes it only when the field was edited.
-    QString mLoadedPassword;
 
     // The connection test; the worker writes only the result.
     struct MailProbe;

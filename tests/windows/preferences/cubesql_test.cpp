@@ -281,14 +281,14 @@ TEST_F(OnCubeSQL, TheAdminPageSaysWhyTheDatabasesMailPasswordIsEmptyAndKeepsIt)
     press(Qt::Key_Escape);
 }
 
-// The login's own password changes on the server only when the user has edited the field, and a shared mail server
-// that the user can see is checked.
+// The login's own password changes on the server only when the user has typed one into the field, which never holds
+// the session's, and a shared mail server that the user can see is checked.
 TEST_F(OnCubeSQL, TheLoginsPasswordChangesOnlyWhenEdited)
 {
     const auto changes = [this] { return server->statements().filter("SET MY PASSWORD").size(); };
     auto window = openPreferences(WindowSettings::kUserPage);
     EXPECT_EQ(window->GB_UserPassword->Caption(), "User: root");
-    EXPECT_EQ(window->TF_Password->Text(), "r");
+    EXPECT_EQ(window->TF_Password->Text(), "") << "the session's password is not shown";
     press(Qt::Key_Return);
     EXPECT_FALSE(shownPreferences());
     EXPECT_EQ(changes(), 0);
@@ -323,6 +323,14 @@ TEST_F(OnCubeSQL, TheLoginsPasswordChangesOnlyWhenEdited)
     EXPECT_EQ(changes(), 1);
     EXPECT_EQ(imDB::imDBProps->Password, "r2");
     EXPECT_EQ(imDB::SUPRT->DBPassword, imDB::SUPRT->DBSavePassword ? "r2" : "");
+
+    // Nor is the new one; typed again, it is no change.
+    window = openPreferences(WindowSettings::kUserPage);
+    EXPECT_EQ(window->TF_Password->Text(), "");
+    type("TF_Password", "r2");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shownPreferences());
+    EXPECT_EQ(changes(), 1);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/texts/texts.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/controls/panels.h"
 #include "platform/ui/controls/popup_menu.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/lists/list_box.h"
@@ -199,9 +200,19 @@ TEST_F(OnMySQL, RenamingTheOwnAccountLeadsBackToTheLogin)
     logIn(self, "Self-1234");
     ASSERT_EQ(imDB::imDBProps->UserName, self);
 
+    // The User page's field for a new password never holds the session's, which its toggle would show; left empty, it
+    // changes nothing.
+    auto window = openPreferences(WindowSettings::kUserPage);
+    EXPECT_TRUE(window->GB_UserPassword->isShown());
+    EXPECT_EQ(window->TF_Password->Text(), "");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shownPreferences());
+    EXPECT_EQ(imDB::imDBProps->Password, "Self-1234");
+
     // Its own password, set on the Logins page, becomes the session's and the saved one. Opened as the modules
-    // command opens it, on the Admin page, the window has not made the User page yet, which then shows the new one.
-    const auto window = openPreferences(WindowSettings::kAdminPage);
+    // command opens it, on the Admin page, the window has not made the User page yet, which then holds no password
+    // either.
+    window = openPreferences(WindowSettings::kAdminPage);
     clickPreferencesTab("LOGINS");
     ASSERT_FALSE(window->pageBuilt(WindowSettings::kUserPage));
     selectRow("Login_lbGroups", group("admin"));
@@ -212,7 +223,7 @@ TEST_F(OnMySQL, RenamingTheOwnAccountLeadsBackToTheLogin)
     EXPECT_EQ(imDB::imDBProps->Password, "Self-5678");
     EXPECT_EQ(imDB::SUPRT->DBPassword, imDB::SUPRT->DBSavePassword ? "Self-5678" : "");
     clickPreferencesTab("USER");
-    EXPECT_EQ(window->TF_Password->Text(), "Self-5678");
+    EXPECT_EQ(window->TF_Password->Text(), "");
 
     clickPreferencesTab("LOGINS");
     selectRow("Login_lbGroups", group("admin"));
