@@ -12,7 +12,7 @@
 // long that takes, since the file cannot change under it; another connection's write waits for it as for any other
 // reader, up to its busy timeout. Dropping the last Ref stops the reading at once.
 // The thread reads a few pages ahead of the caller and then waits for it to take them, so that a long query holds
-// only a few megabytes of rows in waiting.
+// only a few megabytes of rows in waiting; the file has its reader until the caller has taken all but those pages.
 #pragma once
 
 #include "platform/base/ref.h"
