@@ -169,8 +169,14 @@ void SQLiteDatabase::letBackgroundReadsEndBefore(const sql::Statement& statement
     const QString command = sql.trimmed().section(' ', 0, 0).toUpper();
     const bool replacesFile =
         inTransaction ? m_wroteInTransaction && (command == "COMMIT" || command == "END") : writes;
-    if (!replacesFile)
-        return;
+    if (replacesFile)
+        letBackgroundReadsEnd();
+}
+
+// A reader stops once it is a few pages ahead, until this thread takes them, so a write that waited for it in the
+// engine's busy timeout would wait in vain.
+void SQLiteDatabase::letBackgroundReadsEnd()
+{
     for (const auto& read : m_backgroundReads)
         if (const auto reading = read.lock())
             reading->waitUntilRead();
@@ -186,7 +192,11 @@ QString SQLiteDatabase::beginWritingStatement() const
 void SQLiteDatabase::ExecuteScript(const QString& statements)
 {
     admit(statements);
+    // Any statement of a script may write, and a commit within or after it replace the file.
+    letBackgroundReadsEnd();
+    m_wroteInTransaction = InTransaction();
     connection().runScript(statements);
+    m_wroteInTransaction = m_wroteInTransaction || InTransaction();
 }
 
 Ref<PreparedSQLStatement> SQLiteDatabase::Prepare(const QString& sql)

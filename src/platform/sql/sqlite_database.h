@@ -95,6 +95,7 @@ private:
     // reads it. This connection's own reads in the background are bound to end, so it waits for them rather than
     // letting the engine's busy timeout fail the write.
     void letBackgroundReadsEndBefore(const sql::Statement& statement, const QString& sql);
+    void letBackgroundReadsEnd();
     void requireNoTransaction(const QString& action) const;
     Ref<RowSet> tablePragma(const QString& pragma, const QString& table);
 

@@ -107,6 +107,18 @@ TEST_P(PagesInBackground, AWriteOfTheCallerWaitsForTheReaderInsteadOfFailing)
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 5);
 }
 
+// The reader waits for its pages to be taken, so a script cannot wait for it in the engine.
+TEST_P(PagesInBackground, AScriptThatWritesLetsTheReaderEndFirst)
+{
+    addPeople(*db, 20'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    const auto pages = db->SelectInBackground("SELECT name FROM people ORDER BY +id");
+    db->ExecuteScript("DELETE FROM people WHERE id > 10; INSERT INTO people (name) VALUES ('Zoe')");
+    EXPECT_EQ(namesOf(pages->TakeRest()).size(), 20'001);
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 11);
+}
+
 TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheReading)
 {
     const auto failing = db->SelectInBackground("SELECT nothing FROM people");
