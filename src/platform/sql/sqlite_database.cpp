@@ -338,6 +338,7 @@ void SQLiteDatabase::Encrypt(const QString& key)
     if (!QFileInfo(path()).isWritable())
         throw DatabaseException("attempt to write a readonly database", kReadOnly);
 
+    letBackgroundReadsEnd();
     Close();
     try {
         replaceByCopyUnderKey({.path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs}, key);

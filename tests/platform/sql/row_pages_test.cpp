@@ -107,16 +107,24 @@ TEST_P(PagesInBackground, AWriteOfTheCallerWaitsForTheReaderInsteadOfFailing)
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 5);
 }
 
-// The reader waits for its pages to be taken, so a script cannot wait for it in the engine.
-TEST_P(PagesInBackground, AScriptThatWritesLetsTheReaderEndFirst)
+// The reader waits for its pages to be taken, so a script or a change of the encryption cannot wait for it in the
+// engine.
+TEST_P(PagesInBackground, AScriptOrANewKeyLetsTheReaderEndFirst)
 {
     addPeople(*db, 20'000);
     db->BusyTimeoutMs = 0;
     db->Connect();
     const auto pages = db->SelectInBackground("SELECT name FROM people ORDER BY +id");
-    db->ExecuteScript("DELETE FROM people WHERE id > 10; INSERT INTO people (name) VALUES ('Zoe')");
+    db->ExecuteScript("DELETE FROM people WHERE id > 1; INSERT INTO people (name) VALUES ('Zoe')");
     EXPECT_EQ(namesOf(pages->TakeRest()).size(), 20'001);
-    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 11);
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 2);
+
+    // So does a change of the encryption, which writes the file anew.
+    addPeople(*db, 20'000);
+    const auto again = db->SelectInBackground("SELECT name FROM people ORDER BY +id");
+    db->Encrypt(QString(GetParam()).isEmpty() ? QString("a key") : QString());
+    EXPECT_EQ(namesOf(again->TakeRest()).size(), 20'002);
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 20'002);
 }
 
 TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheReading)
