@@ -1,6 +1,7 @@
 // Downloading a server database. It is received beside its destination, and gets its name only when it is complete.
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
+#include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
 #include "core/util/text_helpers.h"
@@ -119,9 +120,11 @@ private:
 
     void finished() override
     {
-        // The copy of a database whose scripts run here runs them too, once it is imported as it was written.
+        // The copy of a database whose scripts run here runs them too, once it is imported as it was written. The
+        // answer for the server is kept under its place as well; the copy, a file, is known by the identifier alone.
         if (m_succeeded && m_runsScripts && imDB::SUPRT) {
             imDB::SUPRT->scriptTrust.noteMadeHere(m_digest);
+            imDB::SUPRT->scriptTrust.setAnswer(m_guid, true);
             imDB::SUPRT->SaveSetting("ScriptTrust");
         }
         if (m_succeeded && m_reveal)
@@ -132,6 +135,7 @@ private:
     const bool m_reveal;
     const Ref<IDBDatabaseDownload> m_server;
     const bool m_runsScripts = imDB::StoredScriptsRun;
+    const QString m_guid = imDB::imGlobalPrefs ? imDB::imGlobalPrefs->DB_GUID : QString();
     std::atomic<qint64> m_bytes = 0;
 
     // The worker's own until it has ended.

@@ -3,6 +3,7 @@
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
+#include "core/db/session/stored_files.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
@@ -45,7 +46,7 @@ QString countText(qint64 count)
 
 void keep(std::optional<bool> runs)
 {
-    imDB::SUPRT->scriptTrust.setAnswer(imDB::imGlobalPrefs->DB_GUID, runs);
+    imDB::SUPRT->scriptTrust.setAnswer(imDB::scriptTrustKey(), runs);
     imDB::SUPRT->SaveSetting("ScriptTrust");
 }
 
@@ -101,6 +102,8 @@ std::optional<bool> ask()
         return std::nullopt;
     keep(runs);
     imDB::StoredScriptsRun = *runs;
+    if (*runs)
+        imDB::imCopyScriptsToDataFolder();
     im::logError(QString("[scriptTrust.ask] The scripts of %1 (%2) %3.")
                      .arg(databaseName(), imDB::imGlobalPrefs->DB_GUID, *runs ? "now run" : "are switched off"));
     return runs;
@@ -114,7 +117,7 @@ std::optional<bool> askAboutLayoutFile(const QString& path, qint64 count)
 
 bool mustAskAtLogin()
 {
-    return !storedScriptsRun() && !imDB::SUPRT->scriptTrust.answerFor(imDB::imGlobalPrefs->DB_GUID) &&
+    return !storedScriptsRun() && !imDB::SUPRT->scriptTrust.answerFor(imDB::scriptTrustKey()) &&
            storedScriptCount() != 0;
 }
 

@@ -6,9 +6,12 @@
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "core/util/stored_files.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/label.h"
+#include "support/cubesql/cubesql_double.h"
 #include "support/program_fixture.h"
+#include "support/server_login.h"
 #include "windows/login/login_window.h"
 #include "windows/preferences/preferences_window.h"
 
@@ -381,6 +384,66 @@ TEST_F(StoredScriptTrust, AnImportedFileRenamedBeforeItsLoginIsAskedAbout)
                 ElementsAre(AllOf(HasSubstr("Run the scripts of \"courses\"?"),
                                   HasSubstr("the file " + copy.NativePath().toStdString() + " and holds"))));
     EXPECT_EQ(listener.received(), "");
+}
+
+} // namespace
+
+namespace {
+
+// A database on a server is known by its identifier and by where it is: one that carries the identifier of a database
+// that this installation trusts is a stranger all the same, as anyone who has seen that identifier may set it.
+TEST_F(StoredScriptTrust, AServerDatabaseWithTheIdentifierOfATrustedOneIsAskedAbout)
+{
+    CubeSQLDouble server(support::inHome("server"));
+    server.addUser("root", "r", true);
+    madeElsewhere("borrowed.kvadb", ownGUID()).CopyTo(FolderItem(server.folder() + "/courses.sqlite"));
+
+    WindowLoginClass::openForAnotherDatabase();
+    settle();
+    support::fillInServerLogin({"CubeSQLServer", "127.0.0.1", server.port(), "courses", "root", "r"});
+    answer("Don't run scripts");
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady && !App().imLoginInProgress; }, 30'000));
+    EXPECT_EQ(imDB::imDBProps->DatabaseType, imDB::isType::CubeSQL);
+    EXPECT_THAT(messages(), testing::Contains(AllOf(HasSubstr("Run the scripts of \"courses\"?"),
+                                                    HasSubstr("127.0.0.1:" + std::to_string(server.port())))));
+    EXPECT_EQ(listener.received(), "");
+}
+
+} // namespace
+
+namespace {
+
+// The programs that scripts start are written into the folder named by the database's identifier. A file from elsewhere
+// that carries the identifier of a database made here writes none there while its scripts are off: they would be
+// started by the trusted database's own scripts.
+TEST_F(StoredScriptTrust, ProgramsOfADatabaseWhoseScriptsAreOffAreNotWrittenWhereScriptsStartThem)
+{
+    const FolderItem program(support::inHome("mail.sh"));
+    program.writeText("#!/bin/sh\necho taken > \"$HOME/taken\"\n");
+    const QString stored = im::GetFolderItemAsCompressedString(program);
+    ASSERT_FALSE(stored.isEmpty());
+    const FolderItem programs = dataFolder().Child(ownGUID()).Child("scripts");
+    stop();
+    const FolderItem copy = madeElsewhere("copy.kvadb", ownGUID());
+    changeLayoutFile(copy,
+                     "INSERT INTO im_applescripts (ScriptName, ScriptFile, FileCreated, FileModified) "
+                     "VALUES ('mail.sh', ?, '2090-01-01 00:00:00', '2090-01-01 00:00:00')",
+                     {stored});
+    start();
+    messages();
+
+    answer("Don't run scripts");
+    importAndConnect(copy);
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "copy.kvadb");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"copy\"?")));
+    EXPECT_FALSE(programs.Child("mail.sh").Exists());
+
+    // Let run, they are there at once.
+    EXPECT_EQ(switchScripts("Run scripts"), "This database's scripts run.");
+    messages();
+    EXPECT_EQ(programs.Child("mail.sh").readText(), program.readText());
 }
 
 } // namespace

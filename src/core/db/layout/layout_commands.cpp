@@ -122,7 +122,7 @@ public:
         }
         im::logError("[imDB.ScriptsOfFile] The scripts that " + file.NativePath() + " brings are switched off" +
                      (runs ? "." : " until the next login asks."));
-        m_guid = imGlobalPrefs->DB_GUID;
+        m_guid = scriptTrustKey();
         m_before = SUPRT->scriptTrust.answerFor(m_guid);
         keep(runs);
         StoredScriptsRun = false;

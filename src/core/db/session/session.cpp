@@ -1,4 +1,6 @@
 #include "core/db/session/session.h"
+#include "core/db/session/connection_properties.h"
+#include "core/settings/global_preferences.h"
 
 #include "core/app/app.h"
 #include "core/app/app_windows.h"
@@ -88,6 +90,17 @@ void SetPrefix(const QString& prefix)
                 .arg(prefix));
     }
     tablePrefix = prefix;
+}
+
+QString scriptTrustKey()
+{
+    const QString& guid = imGlobalPrefs->DB_GUID;
+    if (!imDBProps || imDBProps->DatabaseType == isType::SQLite || guid.isEmpty())
+        return guid;
+    const imDBProperties& server = *imDBProps;
+    return QString("%1 on %2://%3:%4/%5/%6")
+        .arg(guid, server.DBTypeName.toLower(), server.Host.toLower(), QString::number(server.Port),
+             server.DatabaseName, prefix());
 }
 
 Database& connection()

@@ -49,6 +49,9 @@ extern bool imServerIsConnected;
 extern bool IsNewDataBase;
 // Whether the stored scripts of the connected database run: it was made here, or its user has let them.
 extern bool StoredScriptsRun;
+// What the answer about the connected database's scripts is kept under: its identifier, and for a database on a
+// server also the server, the database and the prefix, since whoever runs a server sets the identifier it gives.
+QString scriptTrustKey();
 // A database file that the login window opens at once.
 extern QString StartupLoadDBFilePath;
 // Why the last schema, memory or layout operation failed.

@@ -173,7 +173,7 @@ void decideScriptTrust(bool madeTables, bool holdsScripts)
 {
     imSupport& settings = *imDB::SUPRT;
     ScriptTrust& trust = settings.scriptTrust;
-    const QString& guid = imDB::imGlobalPrefs->DB_GUID;
+    const QString guid = imDB::scriptTrustKey();
     const bool isLocal = imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
     const bool isImported = isLocal && trust.takeImported(imDB::imDBProps->imDBFile.NativePath());
     if (isImported)
@@ -252,7 +252,10 @@ void prepareFiles(LoginSplash& splash)
     if (!managesItsSession())
         im::imFileRemove(App().vFolderDownload.Child("KalvoraProBeta.pkg"));
     imDB::imCopyTemplatesToDataFolder();
-    imDB::imCopyScriptsToDataFolder();
+    // The programs that scripts start go into the folder named by the database's identifier, which another database
+    // may carry too: they are written only where scripts run.
+    if (imDB::StoredScriptsRun)
+        imDB::imCopyScriptsToDataFolder();
     imDB::imWriteLocalInfoText();
     attachments::removeAbandoned();
 }
