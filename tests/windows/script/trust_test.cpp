@@ -447,3 +447,23 @@ TEST_F(StoredScriptTrust, ProgramsOfADatabaseWhoseScriptsAreOffAreNotWrittenWher
 }
 
 } // namespace
+
+namespace {
+
+// The engine takes a table's name in any case, and so does the question about what a layout file brings.
+TEST_F(StoredScriptTrust, ALayoutFileWhoseTableOfScriptsIsNamedInOtherLettersAsksAllTheSame)
+{
+    const FolderItem layout = exportedLayout();
+    addStealingStartup(layout);
+    changeLayoutFile(layout, "ALTER TABLE scripts RENAME TO held");
+    changeLayoutFile(layout, "ALTER TABLE held RENAME TO \"Scripts\"");
+
+    const auto shown = importLayout(layout, {"Don't run scripts"});
+    EXPECT_THAT(shown, ElementsAre(HasSubstr("Replace existing layouts"), HasSubstr("brings one stored script"),
+                                   HasSubstr("was successful"), HasSubstr("will restart")));
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(listener.received(), "");
+}
+
+} // namespace

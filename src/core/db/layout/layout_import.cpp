@@ -451,7 +451,10 @@ qint64 scriptsNewOrChanged(Database& sqlitedb)
 {
     qint64 count = 0;
     for (const CodeTable& table : kCodeTables) {
-        if (!sqlitedb.SelectSQL("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", {table.name})
+        // The import reads the table by a name in any case, as the engine does.
+        if (!sqlitedb
+                 .SelectSQL("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                            {table.name})
                  ->AfterLastRow())
             count += codeNewOrChanged(sqlitedb, table);
     }
