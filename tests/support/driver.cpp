@@ -157,6 +157,12 @@ void Driver::choose(const QString& item)
     settle();
 }
 
+QString Driver::openMenu()
+{
+    const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && qobject_cast<QMenuBar*>(menu->parentWidget()) ? menu->menuAction()->objectName() : QString();
+}
+
 void Driver::answer(const QString& button)
 {
     m_responder->buttons.push_back(button);

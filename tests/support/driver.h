@@ -101,6 +101,9 @@ public:
     // An item of the front window's menu bar, by name or text. choose() throws if it is missing, hidden or disabled.
     static void choose(const QString& item);
     static bool canChoose(const QString& item);
+    // The name of the menu of a window's bar that is open, as a click on its title or its access key opens it; empty
+    // while none is.
+    static QString openMenu();
 
     // Answers, used in the order given. The next message gets the button with that caption; empty closes it.
     void answer(const QString& button);

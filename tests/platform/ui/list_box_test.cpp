@@ -209,6 +209,18 @@ TEST_F(ListBox, EditsACellThatCellPressedOpens)
     EXPECT_TRUE(list->HasFocus());
 }
 
+// The editor of a cell takes the keys first, but Alt with a letter belongs to the menu bar even where no title has it.
+TEST_F(ListBox, TheCellBeingEditedTakesAltGrButNoAccessKey)
+{
+    list->CellPressed.connect([this](int row, int column, int, int) { return list->EditCellAt(row, column), false; });
+    lists::clickCell(list, 1);
+    type("a");
+    press(Qt::Key_Q, Qt::AltModifier);
+    press(Qt::Key_At, Qt::GroupSwitchModifier);
+    type("\n");
+    EXPECT_EQ(list->CellTextAt(1, 0), "a@");
+}
+
 TEST_F(ListBox, AnUntouchedEditorKeepsTheTextAndEndsOnceWhenRowsGo)
 {
     const QString awkward = "a\tb\r\nc\rd";

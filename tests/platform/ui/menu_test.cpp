@@ -56,6 +56,30 @@ TEST_F(Menus, ShortcutsAreEnabledFirstAndBeatTheFieldsOwnKeys)
     window->Close();
 }
 
+// Alt with a character is an access key: it opens the menu whose title it marks, and types nothing into the focused
+// field, also where no title has it. AltGr, which arrives as the group switch, types as before.
+TEST_F(Menus, AltWithALetterOpensItsMenuAndTypesNothingWhileAltGrTypes)
+{
+    type(field, "x");
+    press(Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(openMenu(), "FileMenu");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(openMenu(), "");
+    EXPECT_EQ(field->Text(), "x");
+
+    type(field, "x");
+    // "More" has no access key, and nothing has the others.
+    for (const Qt::Key key : {Qt::Key_M, Qt::Key_Q, Qt::Key_1, Qt::Key_N})
+        press(key, Qt::AltModifier);
+    press(Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier);
+    // Qt names no key for the euro sign: the key is its character.
+    constexpr auto kEuro = Qt::Key(u'€');
+    for (const Qt::Key key : {Qt::Key_At, kEuro, Qt::Key_BraceLeft, Qt::Key_BracketLeft})
+        press(key, Qt::GroupSwitchModifier);
+    EXPECT_EQ(field->Text(), "x@€{[");
+    EXPECT_EQ(openMenu(), "");
+}
+
 TEST_F(Menus, QuitKeepsItsShortcutWhileItsMenuIsHidden)
 {
     handle(*window, "FileClose", "close");

@@ -112,6 +112,16 @@ void showKeyboardMenu(DesktopWindow& window)
     MouseRouter::showContextualMenuAt(window, content.contains(pointer) ? pointer : content.center());
 }
 
+// Alt with a character is the access key of a menu title, which the window's bar has had before the key reaches a
+// control: no widget may type it, whether or not the bar has that title. AltGr types: it arrives as the group switch,
+// or as Control with Alt.
+bool isAccessKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return (modifiers & Qt::AltModifier) && !(modifiers & (Qt::ControlModifier | Qt::GroupSwitchModifier)) &&
+           !event.text().isEmpty() && event.text().front().isPrint();
+}
+
 bool giveToWidget(QWindow& native, QKeyEvent& event, bool isTab)
 {
     const ScopedValue tabbing(g_tabbing, isTab);
@@ -196,7 +206,7 @@ bool KeyRouter::press(DesktopWindow& window, QWindow& native, QKeyEvent& event)
     if (holder && holder->m_behaviour.takesText && !(event.modifiers() & kShortcutModifiers) && key != Keys::Tab &&
         !key.isEmpty())
         window.revealFocusWhenOutOfView();
-    if (holder && holder->takesRawKey(event)) {
+    if (holder && holder->takesRawKey(event) && !isAccessKey(event)) {
         giveToWidget(native, event, key == Keys::Tab);
         return true;
     }
@@ -230,7 +240,8 @@ bool KeyRouter::routeKeyDown(DesktopWindow& window, QWindow& native, QKeyEvent& 
         if (!isShortcut && control->deliver([&] { return control->onKeyDown(key); }))
             return true;
         // Every widget takes Tab, so the parents see that one first.
-        if (isFocused && !isTab && !turnsPage && !window.isClosed() && giveToWidget(native, event, false))
+        if (isFocused && !isTab && !turnsPage && !isAccessKey(event) && !window.isClosed() &&
+            giveToWidget(native, event, false))
             return true;
     }
     return isTab && !withControl && !window.isClosed() && giveToWidget(native, event, true);

@@ -14,6 +14,7 @@
 #include "platform/ui/menus/menu_item.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/main/toolbar/search_field.h"
 #include "windows/state/view_state.h"
 
 #include <QFile>
@@ -305,6 +306,26 @@ TEST_F(Frame, LayoutModeGivesBackOnlyTheMenusThatWereThere)
     EXPECT_TRUE(!isShown("FileMenu") && isShown("EditMenu"));
     window().imShowMenusWhileLayouting(true);
     EXPECT_TRUE(isShown("FileMenu") && !isShown("WebMenu"));
+}
+
+// The toolbar's search box leaves Alt with a letter to the menu bar: the letter of a title opens that menu, any other
+// types nothing, and AltGr still types what it gives on a German keyboard.
+TEST_F(Frame, AltWithALetterInTheSearchBoxOpensItsMenuAndTypesNothing)
+{
+    const auto box = window().OSXMainToolbar->SearchField;
+    type(box, "Yo");
+    press(Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(openMenu(), "AdminMenu");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(box->Text(), "Yo");
+
+    type(box, "Yo");
+    for (const Qt::Key key : {Qt::Key_X, Qt::Key_Q, Qt::Key_1})
+        press(key, Qt::AltModifier);
+    for (const Qt::Key key : {Qt::Key_At, Qt::Key_BraceLeft, Qt::Key_BracketLeft})
+        press(key, Qt::GroupSwitchModifier);
+    EXPECT_EQ(box->Text(), "Yo@{[");
+    EXPECT_EQ(openMenu(), "");
 }
 
 } // namespace
