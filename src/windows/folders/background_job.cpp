@@ -94,10 +94,11 @@ void BackgroundJob::showResult()
 {
     const auto window = m_window.lock();
     m_timer.SetRunMode(Timer::RunModes::Off);
+    // What the main thread does last may still fail.
+    finished();
     showState();
     window->PushButton1->SetCaption(arbStrings::Done());
     window->PushButton1->SetEnabled(true);
-    finished();
     if (!m_failure.isEmpty())
         im::imMessageBox(m_failure);
     else if (!m_cancelled)

@@ -1,4 +1,6 @@
-// Downloading a server database. It is received beside its destination, and gets its name only when it is complete.
+// Downloading a server database. It is received beside its destination, and gets its name only when it is complete and
+// the program knows it for what it is: the name is given on the main thread, in the same step that notes the copy of a
+// database whose scripts run here as this installation's own, so that nothing can open it as a stranger's in between.
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
@@ -18,7 +20,12 @@ public:
     DownloadJob(const FolderItem& destination, bool reveal)
         : m_destination(destination), m_reveal(reveal), m_server(imDB::imDatabase.as<IDBDatabaseDownload>())
     {}
-    ~DownloadJob() override { stopWorker(); }
+    ~DownloadJob() override
+    {
+        stopWorker();
+        // A complete copy that never got its name, since the job ended before the main thread came to it.
+        removePartial();
+    }
 
 private:
     void work() override
@@ -54,8 +61,10 @@ private:
 
         receive(expectedBytes);
         m_server->CloseDatabaseDownload();
-        if (!isCancelled())
-            moveIntoPlace();
+        if (isCancelled())
+            return;
+        m_digest = ScriptTrust::digestOf(m_partial.NativePath());
+        m_succeeded = !isCancelled();
     }
 
     void receive(qint64 expectedBytes)
@@ -84,19 +93,40 @@ private:
         }
     }
 
+    // On the main thread.
     void moveIntoPlace()
     {
         try {
             m_partial.MoveTo(m_destination);
-        } catch (const IOException&) {
-            if (m_destination.Exists())
-                throw IOException(imStrings::imDownloadDestinationCreated());
-            throw;
+        } catch (const IOException& error) {
+            m_succeeded = false;
+            m_problems << (m_destination.Exists()    ? imStrings::imDownloadDestinationCreated()
+                           : error.Message.isEmpty() ? imStrings::imDownloadFailed()
+                                                     : error.Message);
+            removePartial();
+            setFailure(imStrings::imDownloadFailureStatus().replace("{message}", m_problems.join('\n')));
+            return;
         }
         m_partial = {};
-        m_digest = ScriptTrust::digestOf(m_destination.NativePath());
-        m_succeeded = true;
+        // The copy of a database whose scripts run here runs them too, once it is imported as it was written. The
+        // answer for the server is kept under its place as well; the copy, a file, is known by the identifier alone.
+        if (m_runsScripts && imDB::SUPRT) {
+            imDB::SUPRT->scriptTrust.noteMadeHere(m_digest);
+            imDB::SUPRT->scriptTrust.setAnswer(m_guid, true);
+            imDB::SUPRT->SaveSetting("ScriptTrust");
+        }
         setProgress(kBarMaximum);
+    }
+
+    void removePartial()
+    {
+        try {
+            if (m_partial)
+                m_partial.Remove();
+            m_partial = {};
+        } catch (const IOException&) {
+            m_problems << imStrings::imDownloadRemoveFailed().replace("{path}", m_partial.NativePath());
+        }
     }
 
     void cleanUp()
@@ -107,12 +137,9 @@ private:
         } catch (const DatabaseException& error) {
             m_problems << imStrings::imDownloadConnectionError().replace("{message}", error.Message);
         }
-        try {
-            if (m_partial)
-                m_partial.Remove();
-        } catch (const IOException&) {
-            m_problems << imStrings::imDownloadRemoveFailed().replace("{path}", m_partial.NativePath());
-        }
+        // A complete copy waits for its name.
+        if (!m_succeeded)
+            removePartial();
     }
 
     QString counterText() const override { return number::format(m_bytes, "#,##0") + " " + arbStrings::Bytes(); }
@@ -120,13 +147,8 @@ private:
 
     void finished() override
     {
-        // The copy of a database whose scripts run here runs them too, once it is imported as it was written. The
-        // answer for the server is kept under its place as well; the copy, a file, is known by the identifier alone.
-        if (m_succeeded && m_runsScripts && imDB::SUPRT) {
-            imDB::SUPRT->scriptTrust.noteMadeHere(m_digest);
-            imDB::SUPRT->scriptTrust.setAnswer(m_guid, true);
-            imDB::SUPRT->SaveSetting("ScriptTrust");
-        }
+        if (m_succeeded)
+            moveIntoPlace();
         if (m_succeeded && m_reveal)
             desktop::reveal(m_destination);
     }
@@ -138,7 +160,7 @@ private:
     const QString m_guid = imDB::imGlobalPrefs ? imDB::imGlobalPrefs->DB_GUID : QString();
     std::atomic<qint64> m_bytes = 0;
 
-    // The worker's own until it has ended.
+    // The worker's own until it has ended, then the main thread's.
     FolderItem m_partial;
     QStringList m_problems;
     bool m_succeeded = false;

@@ -1,6 +1,7 @@
 #include "controls/dialogs/progress_windows.h"
 #include "core/db/session/session.h"
 #include "core/db/sqlite/sqlite_backend.h"
+#include "core/settings/support.h"
 #include "support/driver.h"
 #include "support/session_fixture.h"
 #include "windows/folders/progress.h"
@@ -26,9 +27,15 @@ public:
         finished = m_sent == 2;
         return QByteArrayList{"one", "two"}.value(m_sent++);
     }
-    void CloseDatabaseDownload() override { isOpen = false; }
+    void CloseDatabaseDownload() override
+    {
+        isOpen = false;
+        if (whenClosed)
+            whenClosed();
+    }
 
     std::function<void()> betweenChunks;
+    std::function<void()> whenClosed;
     std::atomic<bool> isOpen = false;
 
 private:
@@ -68,6 +75,29 @@ TEST_F(Download, GivesTheFileItsNameOnlyWhenItIsComplete)
     server->betweenChunks = [&] { EXPECT_FALSE(file.Exists()); };
     EXPECT_EQ(run(), "Download is complete!");
     EXPECT_EQ(file.readAll(), "onetwo");
+    EXPECT_EQ(folder.Children().size(), 1);
+}
+
+// The copy of a database whose scripts run here is imported as this installation's own. Whoever opens it the moment it
+// has its name must find it known as such, not asked about as a stranger's: the worker is held there if it gets that
+// far while the file is named.
+TEST_F(Download, NamesTheFileOnlyOnceItIsKnownAsMadeHere)
+{
+    imDB::StoredScriptsRun = true;
+    std::atomic<bool> held = false, looked = false;
+    server->whenClosed = [&] {
+        if (!file.Exists() || held.exchange(true))
+            return;
+        looked.wait(false);
+    };
+    const auto openAtOnce = [&](WindowProgress&) {
+        EXPECT_TRUE(waitUntil([&] { return file.Exists(); }));
+        EXPECT_TRUE(imDB::SUPRT->scriptTrust.isMadeHere(file.NativePath()));
+        looked = true;
+        looked.notify_one();
+    };
+    EXPECT_EQ(run(openAtOnce), "Download is complete!");
+    EXPECT_TRUE(imDB::SUPRT->scriptTrust.isMadeHere(file.NativePath()));
     EXPECT_EQ(folder.Children().size(), 1);
 }
 
