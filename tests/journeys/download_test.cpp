@@ -122,6 +122,8 @@ TEST_F(DownloadJourney, ADownloadedServerDatabaseOpensLocallyWithItsRecordsAndSc
     ASSERT_NO_FATAL_FAILURE(connect());
     EXPECT_THAT(messages(), IsEmpty());
     ASSERT_EQ(imDB::imDBProps->DatabaseType, imDB::isType::SQLite);
+    // The copy of a database whose scripts ran here runs them too.
+    EXPECT_TRUE(imDB::StoredScriptsRun);
     EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), downloaded.Name());
     EXPECT_NE(imDB::imDBProps->imDBFile, downloaded);
 
