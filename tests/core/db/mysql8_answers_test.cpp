@@ -140,13 +140,18 @@ TEST_F(OnMySQL8, TheGroupsAreRolesWithAHost)
     ASSERT_TRUE(backend.CreateUserGroupRights()) << backend.ErrorMessage().toStdString();
     for (const char* statement : {
              "CREATE ROLE IF NOT EXISTS 'shop_admin'@'%'",
-             "GRANT ALL PRIVILEGES ON `shop`.* TO 'shop_admin'@'%' WITH GRANT OPTION",
-             "GRANT SELECT ON mysql.`global_grants` TO 'shop_admin'@'%' WITH GRANT OPTION",
-             "GRANT SELECT ON mysql.role_edges TO 'shop_admin'@'%' WITH GRANT OPTION",
-             "GRANT SELECT ON mysql.default_roles TO 'shop_admin'@'%' WITH GRANT OPTION",
+             "GRANT ALL PRIVILEGES ON `shop`.* TO 'shop_admin'@'%'",
+             "REVOKE CREATE ROUTINE, ALTER ROUTINE, GRANT OPTION ON `shop`.* FROM 'shop_admin'@'%'",
+             "GRANT SELECT ON mysql.`global_grants` TO 'shop_admin'@'%'",
+             "REVOKE GRANT OPTION ON mysql.`global_grants` FROM 'shop_admin'@'%'",
+             "GRANT SELECT ON mysql.`role_edges` TO 'shop_admin'@'%'",
+             "GRANT SELECT ON mysql.`default_roles` TO 'shop_admin'@'%'",
+             "REVOKE GRANT OPTION ON mysql.`default_roles` FROM 'shop_admin'@'%'",
              "GRANT SELECT ON `shop`.* TO 'shop_guest'@'%'",
          })
         EXPECT_THAT(statements(), Contains(statement));
+    // Nor does it store routines or pass rights on.
+    EXPECT_THAT(statements(), Not(Contains(HasSubstr("WITH GRANT OPTION"))));
     EXPECT_THAT(statements(), Contains(AllOf(HasSubstr("GRANT SELECT (User,Host,account_locked,"),
                                              HasSubstr("`Create_role_priv`,`Drop_role_priv`) ON mysql.user"))));
     EXPECT_THAT(statements(), Not(Contains(HasSubstr("ADMIN OPTION"))));
@@ -186,6 +191,9 @@ TEST_F(OnMySQL8, AMembersCommandsCallTheDatabasesProcedures)
              {"rolename"},
              {{"shop_admin"}, {"shop_superuser"}, {"shop_user"}, {"shop_guest"}}},
             {"SELECT 1 FROM mysql.global_grants", {"1"}, {{1}}},
+            // As earlier versions gave them: ALL on the database and the grant tables to read, with the grant option.
+            {"SELECT Db FROM mysql.db", {"Db"}, {{"shop"}}},
+            {"SELECT Db,Table_name FROM mysql.tables_priv", {"Db", "Table_name"}, {{"mysql", "role_edges"}}},
         });
     open();
     // The procedures with the COMMENT each was made with, and, as MySQL 8 shows them to an account that did not make
@@ -221,6 +229,10 @@ TEST_F(OnMySQL8, AMembersCommandsCallTheDatabasesProcedures)
     ASSERT_TRUE(backend.SwitchAccountProcedures()) << backend.ErrorMessage().toStdString();
     EXPECT_THAT(statements(), Contains("REVOKE CREATE USER ON *.* FROM 'shop_admin'@'%'"));
     EXPECT_THAT(statements(), Contains("REVOKE ROLE_ADMIN ON *.* FROM 'shop_admin'@'%'"));
+    for (const char* revoke :
+         {"REVOKE GRANT OPTION ON *.* FROM ", "REVOKE CREATE ROUTINE, ALTER ROUTINE, GRANT OPTION ON `shop`.* FROM ",
+          "REVOKE GRANT OPTION ON `mysql`.`role_edges` FROM "})
+        EXPECT_THAT(statements(), Contains(testing::StartsWith(revoke)));
     EXPECT_THAT(statements(), Contains(HasSubstr("CREATE DEFINER=CURRENT_USER PROCEDURE kp_account_drop(")));
 }
 

@@ -570,6 +570,13 @@ TEST_F(MySQLAccounts, TheAdminGroupChangesOnlyTheAccountsOfItsDatabase)
              "CREATE USER " + accountLiteral(account("made")),
              "DROP USER " + accountLiteral(foreign),
              "GRANT " + imDB_MySQL::AccountLiteral(other.name() + "_admin") + " TO " + self,
+             // Rights on this database, given to another database's account or role, would stop that database's
+             // admin group from changing them; and the server's grant tables are for the admin group to read.
+             "GRANT EXECUTE ON PROCEDURE `" + db + "`.kp_account_password TO " + accountLiteral(foreign),
+             "GRANT SELECT ON `" + QString(db).replace("_", "\\_") + "`.* TO " + accountLiteral(foreign),
+             "GRANT SELECT ON `" + QString(db).replace("_", "\\_") + "`.* TO " +
+                 imDB_MySQL::AccountLiteral(other.name() + "_guest"),
+             "GRANT SELECT ON mysql.roles_mapping TO " + accountLiteral(foreign),
              "CALL kp_account_password(" + imDB_MySQL::AccountLiteral(server().user) + ",'%','taken')",
              "CALL kp_account_drop(" + imDB_MySQL::AccountLiteral(foreign) + ",'%')",
              "CALL kp_account_group(" + imDB_MySQL::AccountLiteral(foreign) + ",'%',0,0)",
@@ -634,7 +641,7 @@ TEST_F(MySQLAccounts, TheAdminGroupStoresNoRoutineThatAServerAdministratorWouldR
             .IntegerValue(),
         0);
     EXPECT_FALSE(admin.AccountProceduresOutdated());
-    EXPECT_FALSE(admin.AdminGroupStoresRoutines());
+    EXPECT_FALSE(admin.AdminGroupHoldsForgoneRights());
     // What the group does with the database's rows and tables, and with its members, it does as before.
     own->ExecuteSQL("DROP TABLE kp_seen");
     auto manager = member(0);
@@ -747,8 +754,9 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
          {"kp_account_create", "kp_account_password", "kp_account_group", "kp_account_rename", "kp_account_drop"})
         root->ExecuteSQL(QString("DROP PROCEDURE ") + procedure);
     root->ExecuteSQL("GRANT CREATE USER ON *.* TO " + adminRole + " WITH GRANT OPTION");
-    // ALL on the database, as the groups of earlier versions had it.
+    // ALL on the database, as the groups of earlier versions had it, and the grant tables to read and pass on.
     grantAllAsBefore(adminRole);
+    root->ExecuteSQL("GRANT SELECT ON mysql.db TO " + adminRole + " WITH GRANT OPTION");
     for (int group = 1; group < 4; ++group)
         root->ExecuteSQL("GRANT " + roles[group] + " TO " + adminRole + " WITH ADMIN OPTION");
     root->ExecuteSQL("GRANT " + adminRole + " TO " + accountLiteral(members[0]) + " WITH ADMIN OPTION");
@@ -758,7 +766,7 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
 
     EXPECT_TRUE(admin.AccountProceduresOutdated());
     EXPECT_TRUE(admin.AdminGroupServerWide());
-    EXPECT_TRUE(admin.AdminGroupStoresRoutines());
+    EXPECT_TRUE(admin.AdminGroupHoldsForgoneRights());
     {
         // Before the switch, what the switch is for: a member could take over a server administrator's account.
         const auto own = plainConnection(server(), members[0], "pw'" + members[0], db);
@@ -778,7 +786,7 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
     ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
     EXPECT_FALSE(admin.AccountProceduresOutdated());
     EXPECT_FALSE(admin.AdminGroupServerWide());
-    EXPECT_FALSE(admin.AdminGroupStoresRoutines());
+    EXPECT_FALSE(admin.AdminGroupHoldsForgoneRights());
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(membersOf(groups[i]), before[i]) << groups[i];
     const level expected[] = {level::dbadmin, level::superuser, level::user, level::guest};
@@ -789,6 +797,10 @@ TEST_F(MySQLAccounts, AnOlderDatabaseSwitchesAndItsMembersKeepTheirGroups)
     EXPECT_THROW(own->ExecuteSQL("ALTER USER " + accountLiteral(victim) + " IDENTIFIED BY 'again'"), DatabaseException);
     EXPECT_THROW(own->ExecuteSQL("GRANT " + adminRole + " TO " + accountLiteral(victim)), DatabaseException);
     EXPECT_THROW(own->ExecuteSQL("CREATE PROCEDURE kp_late() BEGIN END"), DatabaseException);
+    EXPECT_THROW(own->ExecuteSQL("GRANT SELECT ON mysql.db TO " + accountLiteral(victim)), DatabaseException);
+    EXPECT_THROW(
+        own->ExecuteSQL("GRANT EXECUTE ON PROCEDURE `" + db + "`.kp_account_drop TO " + accountLiteral(victim)),
+        DatabaseException);
     // Nor the other groups' roles, which the admin group's role itself could hand on before, nor take them away.
     for (int group = 1; group < 4; ++group) {
         EXPECT_THROW(own->ExecuteSQL("GRANT " + roles[group] + " TO " + accountLiteral(victim)), DatabaseException)

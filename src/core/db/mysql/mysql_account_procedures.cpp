@@ -357,12 +357,25 @@ std::optional<imDB_MySQL::AccountProcedureState> imDB_MySQL::ReadAccountProcedur
         state.adminServerWide =
             count("SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=? AND Create_user_priv='Y'",
                   {admin, mariaDB ? "" : "%"}) > 0;
-        const auto routineGrants = m_connection->SelectSQL(
+        const QString role = roleIdentity(admin);
+        // Earlier versions gave CREATE USER with the grant option on the whole server.
+        if (count("SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=? AND Grant_priv='Y'",
+                  {admin, mariaDB ? "" : "%"}) > 0)
+            state.forgone << "REVOKE GRANT OPTION ON *.* FROM " + role;
+        const auto onDatabases = m_connection->SelectSQL(
             "SELECT Db FROM mysql.db WHERE BINARY User=? AND Host=? AND (Create_routine_priv='Y' OR "
-            "Alter_routine_priv='Y')",
+            "Alter_routine_priv='Y' OR Grant_priv='Y')",
             {admin, mariaDB ? "" : "%"});
-        for (const RowSet& row : *routineGrants)
-            state.routineGrants << row.StringAt(0);
+        for (const RowSet& row : *onDatabases)
+            state.forgone << "REVOKE " + mysqlGrants::kAdminGroupForgoes.join(", ") + " ON " +
+                                 mysqlGrants::GrantIdentifier(row.StringAt(0)) + ".* FROM " + role;
+        const auto onTables =
+            m_connection->SelectSQL("SELECT Db,Table_name FROM mysql.tables_priv WHERE BINARY User=? AND Host=? AND "
+                                    "FIND_IN_SET('Grant',Table_priv)>0",
+                                    {admin, mariaDB ? "" : "%"});
+        for (const RowSet& row : *onTables)
+            state.forgone << "REVOKE GRANT OPTION ON " + mysqlGrants::GrantIdentifier(row.StringAt(0)) + u'.' +
+                                 mysqlGrants::GrantIdentifier(row.StringAt(1)) + " FROM " + role;
         return state;
     } catch (const DatabaseException& error) {
         Fail(error.ErrorNumber, error.Message);
@@ -408,7 +421,7 @@ bool imDB_MySQL::AccountProceduresOutdated()
         return false;
     const auto state = ReadAccountProcedures();
     return state && (!state->installed || !state->makerExists || !state->current || state->adminServerWide ||
-                     !state->routineGrants.isEmpty());
+                     !state->forgone.isEmpty());
 }
 
 bool imDB_MySQL::AccountProceduresRun()
@@ -419,12 +432,12 @@ bool imDB_MySQL::AccountProceduresRun()
     return state && state->installed && state->makerExists && state->current;
 }
 
-bool imDB_MySQL::AdminGroupStoresRoutines()
+bool imDB_MySQL::AdminGroupHoldsForgoneRights()
 {
     if (!Ready())
         return false;
     const auto state = ReadAccountProcedures();
-    return state && !state->routineGrants.isEmpty();
+    return state && !state->forgone.isEmpty();
 }
 
 bool imDB_MySQL::AccountProceduresOfAnotherVersion()
@@ -471,9 +484,10 @@ void imDB_MySQL::RoleAdminOptionStatements(const QStringList& roles, QStringList
         statements << "FLUSH PRIVILEGES";
 }
 
-// The admin group's role gives up what let it change every account of the server, and the right to store routines in
-// the database, which could run with the rights of a server administrator who uses it; on MariaDB its members, and the
-// role itself, also the admin option by which they could grant the database's roles to any account. Server
+// The admin group's role gives up what let it change every account of the server, the right to store routines in the
+// database, which could run with the rights of a server administrator who uses it, and the grant option, with which
+// its members could give rights to any account; on MariaDB its members, and the role itself, also the admin option by
+// which they could grant the database's roles to any account. Server
 // administrators keep theirs; a role is none, though the admin group's role of an older database still holds CREATE
 // USER here. The procedures grant the roles with the rights of the server administrator who makes them, which on
 // MariaDB takes the admin option of each role even for an account with every privilege: an administrator who lacks it
@@ -498,9 +512,7 @@ bool imDB_MySQL::SwitchAccountProcedures()
         const QString admin = roleIdentity(roles[kAdminGroup]);
         if (state->adminServerWide)
             statements << "REVOKE CREATE USER ON *.* FROM " + admin;
-        for (const QString& database : state->routineGrants)
-            statements << "REVOKE " + mysqlGrants::kRoutinePrivileges.join(", ") + " ON " +
-                              mysqlGrants::GrantIdentifier(database) + ".* FROM " + admin;
+        statements << state->forgone;
         if (mariaDB) {
             QStringList literals;
             for (const QString& role : roles)

@@ -173,15 +173,15 @@ public:
     QStringList AccountProcedureStatements() const;
     // Whether a server administrator's login should offer the switch: the procedures are missing, their maker is
     // gone, or they were made by another version of the program; or the admin group still holds CREATE USER on the
-    // whole server, or may store routines in the database.
+    // whole server, or may store routines in the database or pass rights on.
     bool AccountProceduresOutdated() override;
     // Whether the procedures are all there and run with a server administrator's rights, but were made by another
     // version of the program, so that only making them again is needed.
     bool AccountProceduresOfAnotherVersion();
     // Whether the procedures are all there, run with a server administrator's rights and are this version's.
     bool AccountProceduresRun();
-    // Whether the admin group's role may store routines in the database, as an earlier version let it.
-    bool AdminGroupStoresRoutines();
+    // Whether the admin group's role may store routines in the database or pass rights on, as earlier versions let it.
+    bool AdminGroupHoldsForgoneRights();
     // Makes the procedures under the logged-in server administrator and takes from the admin group's role what let it
     // change accounts of the whole server. Members keep their groups.
     bool SwitchAccountProcedures() override;
@@ -233,7 +233,7 @@ private:
         bool makerExists = false;     // and that account is there, a server administrator
         bool current = false;         // each as this version of the program makes it
         bool adminServerWide = false; // the admin group's role holds CREATE USER on the whole server
-        QStringList routineGrants;    // the databases, as granted, where the admin group's role may store routines
+        QStringList forgone;          // the statements that take from the admin group's role what it does without
     };
     std::optional<AccountProcedureState> ReadAccountProcedures();
     // Whether the account commands of the logged-in account go through the procedures: not for a server

@@ -107,13 +107,17 @@ bool imDB_MySQL::CreateUserGroupRights()
             .replace(u'_', QStringLiteral("\\_"));
     const QString target = mysqlGrants::GrantIdentifier(pattern) + ".*";
     const QString admin = roleIdentity(roles[kAdminGroup]);
-    const QString withGrant = " TO " + admin + " WITH GRANT OPTION";
+    // Each read of the server's tables without the grant option, which an earlier version gave.
+    const auto readable = [&](const QString& privileges, const QString& on) {
+        statements << "GRANT " + privileges + " ON " + on + " TO " + admin
+                   << "REVOKE GRANT OPTION ON " + on + " FROM " + admin;
+    };
 
     // The admin group manages its members through the database's account procedures, and holds no right on the whole
-    // server. Nor does it store routines: one that runs with its caller's rights would run with a server
-    // administrator's when that administrator uses the database (reads a view that calls it, say).
-    statements << "GRANT ALL PRIVILEGES ON " + target + withGrant
-               << "REVOKE " + mysqlGrants::kRoutinePrivileges.join(", ") + " ON " + target + " FROM " + admin;
+    // server. Nor does it store routines, since one that runs with its caller's rights would run with a server
+    // administrator's when that administrator uses the database (reads a view that calls it, say), nor pass rights on.
+    statements << "GRANT ALL PRIVILEGES ON " + target + " TO " + admin
+               << "REVOKE " + mysqlGrants::kAdminGroupForgoes.join(", ") + " ON " + target + " FROM " + admin;
     QStringList columns = {"User", "Host"};
     if (mariaDB)
         columns << "is_role"
@@ -125,19 +129,18 @@ bool imDB_MySQL::CreateUserGroupRights()
         if (!(mariaDB && roleColumn))
             columns << mysqlGrants::GrantIdentifier(column);
     }
-    statements << "GRANT SELECT (" + columns.join(u',') + ") ON mysql.user" + withGrant;
-    QStringList readable = {"db", "tables_priv", "columns_priv", "procs_priv"};
+    readable("SELECT (" + columns.join(u',') + ")", "mysql.user");
+    QStringList tables = {"db", "tables_priv", "columns_priv", "procs_priv"};
     if (!mariaDB)
-        readable << "global_grants";
-    readable << "proxies_priv";
-    for (const QString& table : readable)
-        statements << "GRANT SELECT ON mysql." + mysqlGrants::GrantIdentifier(table) + withGrant;
-    if (mariaDB) {
-        statements << "GRANT SELECT ON mysql.roles_mapping" + withGrant;
-    } else {
-        statements << "GRANT SELECT ON mysql.role_edges" + withGrant
-                   << "GRANT SELECT ON mysql.default_roles" + withGrant;
-    }
+        tables << "global_grants";
+    tables << "proxies_priv";
+    if (mariaDB)
+        tables << "roles_mapping";
+    else
+        tables << "role_edges"
+               << "default_roles";
+    for (const QString& table : tables)
+        readable("SELECT", "mysql." + mysqlGrants::GrantIdentifier(table));
     statements << "GRANT SELECT, INSERT, UPDATE, DELETE ON " + target + " TO " + roleIdentity(roles[1])
                << "GRANT SELECT, INSERT, UPDATE, DELETE ON " + target + " TO " + roleIdentity(roles[2])
                << "GRANT SELECT ON " + target + " TO " + roleIdentity(roles[3]);

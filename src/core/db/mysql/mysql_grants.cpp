@@ -44,7 +44,7 @@ std::span<const PrivilegeColumn> AccountSchemaPrivilegeMap()
 
 const QStringList kFullPrivilegeSet = {"SELECT", "INSERT", "UPDATE", "DELETE",  "CREATE",
                                        "ALTER",  "DROP",   "INDEX",  "TRIGGER", "CREATE TEMPORARY TABLES"};
-const QStringList kRoutinePrivileges = {"CREATE ROUTINE", "ALTER ROUTINE"};
+const QStringList kAdminGroupForgoes = {"CREATE ROUTINE", "ALTER ROUTINE", "GRANT OPTION"};
 
 // A doubled quote character inside a quote is the character itself.
 qsizetype GrantKeywordAt(const QString& text, const QString& keyword)

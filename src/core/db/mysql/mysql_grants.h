@@ -24,7 +24,8 @@ std::span<const PrivilegeColumn> AccountSchemaPrivilegeMap();
 // The privileges that ALL stands for on a database: what a group needs to administer one.
 extern const QStringList kFullPrivilegeSet;
 // The privileges on a database that its admin group does without, although ALL gives them: a routine stored there
-// can run with the rights of whoever calls it, a server administrator's too.
-extern const QStringList kRoutinePrivileges;
+// can run with the rights of whoever calls it, a server administrator's too, and the grant option would let its members
+// give rights to any account of the server, those of other databases included.
+extern const QStringList kAdminGroupForgoes;
 
 } // namespace mysqlGrants

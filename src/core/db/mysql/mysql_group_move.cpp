@@ -362,9 +362,9 @@ bool imDB_MySQL::GroupMovePlanner::checkTargetRole()
     if (targetTree.touchesOtherDatabases || targetTree.grantsGlobal)
         return refuse(imStrings::imMySQLUITargetRoleForeignPrivileges());
     for (const QString& privilege : expected) {
-        // An older database's admin group may still hold the privileges on routines, which a newer one does without.
+        // An older database's admin group may still hold what a newer one does without.
         if (!found.contains(privilege) &&
-            !(m_targetOrder == kAdminGroup && mysqlGrants::kRoutinePrivileges.contains(privilege)))
+            !(m_targetOrder == kAdminGroup && mysqlGrants::kAdminGroupForgoes.contains(privilege)))
             return m_backend.Fail(kFoundByBackend, imStrings::imMySQLUITargetRoleIncomplete() + privilege + ". " +
                                                        imStrings::imMySQLNoChanges());
     }

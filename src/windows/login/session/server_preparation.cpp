@@ -42,19 +42,19 @@ void offerAccountProcedures(imDB_MySQL& backend, const QString& database, LoginS
     dialog.IconType = MessageDialog::IconTypes::Caution;
     // Without the right on the whole server the group cannot reach other accounts: its commands only need making again.
     const bool serverWide = backend.AdminGroupServerWide();
-    // Where the commands run as they should, only the right to store routines is left to take.
-    const bool onlyRoutines = !serverWide && backend.AccountProceduresRun();
-    const QString offer = serverWide     ? imStrings::imMySQLUIAccountProceduresOffer()
-                          : onlyRoutines ? imStrings::imMySQLUIAccountProceduresRoutinesOffer()
+    // Where the commands run as they should, only the rights that the admin group does without are left to take.
+    const bool onlyRights = !serverWide && backend.AccountProceduresRun();
+    const QString offer = serverWide   ? imStrings::imMySQLUIAccountProceduresOffer()
+                          : onlyRights ? imStrings::imMySQLUIAccountProceduresRightsOffer()
                           : backend.AccountProceduresOfAnotherVersion()
                               ? imStrings::imMySQLUIAccountProceduresUpdateOffer()
                               : imStrings::imMySQLUIAccountProceduresRenewOffer();
     dialog.Message = QString(offer).replace("{database}", database);
-    dialog.Explanation = serverWide     ? imStrings::imMySQLUIAccountProceduresChanges()
-                         : onlyRoutines ? imStrings::imMySQLUIAccountProceduresRoutinesChanges()
-                                        : imStrings::imMySQLUIAccountProceduresRenewChanges();
-    if (!onlyRoutines && backend.AdminGroupStoresRoutines())
-        dialog.Explanation += u' ' + imStrings::imMySQLUIAccountProceduresRoutinesLost();
+    dialog.Explanation = serverWide   ? imStrings::imMySQLUIAccountProceduresChanges()
+                         : onlyRights ? imStrings::imMySQLUIAccountProceduresRightsChanges()
+                                      : imStrings::imMySQLUIAccountProceduresRenewChanges();
+    if (!onlyRights && backend.AdminGroupHoldsForgoneRights())
+        dialog.Explanation += u' ' + imStrings::imMySQLUIAccountProceduresRightsLost();
     dialog.ActionButton.Caption = imStrings::imMySQLUIAccountProceduresSwitch();
     dialog.CancelButton.Visible = true;
     dialog.CancelButton.Caption = imStrings::imMySQLUIAccountProceduresLater();
