@@ -110,7 +110,7 @@ bool WindowSendMailClass::buildMessage(MailMessage& message, QString& sender)
     if (const QString problem = imEmailUploadCURL::ServerHostProblem(tfServer->Text()); !problem.isEmpty())
         return refuse(problem, tfServer);
     // The stored password could not be read here: the server would only refuse the login.
-    if (!mPasswordProblem.isEmpty() && tfPassword->Text().isEmpty() && !tfUserName->Text().isEmpty())
+    if (!mPasswordProblem.isEmpty() && mailPassword().isEmpty() && !tfUserName->Text().isEmpty())
         return refuse(mPasswordProblem + im::nl2() + "Type the mail password, then send again.", tfPassword);
     sender = imEmailUploadCURL::SenderAddress(FromEmail->Text());
     if (sender.isEmpty())
@@ -169,7 +169,7 @@ bool WindowSendMailClass::buildMessage(MailMessage& message, QString& sender)
     message.SMTPUsername = tfUserName->Text();
     message.SMTPServer = tfServer->Text();
     message.UseSSL = mSMTPSecurity == "tls";
-    message.SMTPPassword = tfPassword->Text();
+    message.SMTPPassword = mailPassword();
     try {
         message.SetSubject(Subject->Text());
     } catch (const RuntimeException& error) {
@@ -279,12 +279,26 @@ void WindowSendMailClass::MailSettingsLoad()
     FromName->SetText(store.MailSenderName);
     tfServer->SetText(store.MailServer);
     tfUserName->SetText(store.MailUser);
-    tfPassword->SetText(store.MailUserPassword);
+    tfPassword->SetText({});
+    showStoredPassword(store.MailUserPassword);
     tfReplyTo->SetText(store.MailReplyTo);
     tfPort->SetText(QString::number(store.MailServerPort));
     imPmMailSecurity->SetSelectedRowIndex(imEmailUploadCURL::SecurityIndex(
         imEmailUploadCURL::ResolveSecurity(store.MailSecurityMode, store.MailServerSSL, int(store.MailServerPort))));
     cbCopyToSender->SetValue(personal.MailCopyToSender);
+}
+
+QString WindowSendMailClass::mailPassword() const
+{
+    const QString typed = tfPassword->Text();
+    return typed.isEmpty() ? mStoredPassword : typed;
+}
+
+void WindowSendMailClass::showStoredPassword(const QString& password)
+{
+    mStoredPassword = password;
+    tfPassword->SetHint(password.isEmpty() ? QString(arbStrings::mail_server_password())
+                                           : QString(imStrings::imMailPasswordStored()));
 }
 
 void WindowSendMailClass::MailSettingsSave()
@@ -294,7 +308,7 @@ void WindowSendMailClass::MailSettingsSave()
     personal.MailSenderName = FromName->Text();
     personal.MailServer = tfServer->Text();
     personal.MailUser = tfUserName->Text();
-    personal.MailUserPassword = tfPassword->Text();
+    personal.MailUserPassword = mailPassword();
     personal.MailServerPort = mSMTPPort;
     personal.MailServerSSL = mSMTPSecurity != "none";
     personal.MailSecurityMode = mSMTPSecurity;

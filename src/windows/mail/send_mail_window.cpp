@@ -339,6 +339,7 @@ void WindowSendMailClass::AddServerConfig(const QString& user, const QString& se
     tfPassword->SetText(password);
     // The account is the caller's now, not the one stored in the database.
     mPasswordProblem.clear();
+    showStoredPassword({});
 }
 
 void WindowSendMailClass::addRecipientTo(std::vector<MailRecipient>& list, const QString& address, const QString& name)

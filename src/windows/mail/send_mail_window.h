@@ -191,6 +191,11 @@ private:
     // Set when the settings came from the database, whose mail password this installation cannot unwrap: what to tell
     // the user if a send would go out without it.
     QString mPasswordProblem;
+    // The password of the stored settings, which the password field never shows: its reveal would give it away. It is
+    // sent while the field is empty; a typed one replaces it.
+    QString mStoredPassword;
+    QString mailPassword() const;
+    void showStoredPassword(const QString& password);
 };
 
 // The foremost visible compose window, or nil.

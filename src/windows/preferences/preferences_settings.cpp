@@ -157,7 +157,17 @@ void WindowSettings::loadMail(const MailGroup& group, const MailAccount& account
                                                             int(account.MailServerPort));
     group.security->SetSelectedRowIndex(imEmailUploadCURL::SecurityIndex(mode));
     group.user->SetText(account.MailUser);
-    group.password->SetText(account.MailUserPassword);
+    showStoredMailPassword(group, account);
+}
+
+// The field takes a new password and never holds the stored one, which its toggle would show; its hint says whether
+// one is stored.
+void WindowSettings::showStoredMailPassword(const MailGroup& group, const MailAccount& account)
+{
+    const bool stored = !account.MailUserPassword.isEmpty();
+    group.password->SetText({});
+    group.password->SetHint(stored ? QString(imStrings::imMailPasswordStored()) : QString());
+    group.password->SetTooltip(stored ? QString(imStrings::imMailPasswordStoredTip()) : QString());
 }
 
 void WindowSettings::showDatabaseKindParts()
@@ -287,7 +297,13 @@ void WindowSettings::applyMail(const MailGroup& group, MailAccount& account)
     account.MailSenderName = group.fromName->Text();
     account.MailServer = group.server->Text();
     account.MailUser = group.user->Text();
-    account.MailUserPassword = group.password->Text();
+    // A typed password replaces the stored one, and an empty field keeps it; without a user name no password is sent,
+    // so emptying the user name removes it.
+    if (const QString typed = group.password->Text(); !typed.isEmpty())
+        account.MailUserPassword = typed;
+    else if (account.MailUser.isEmpty())
+        account.MailUserPassword.clear();
+    showStoredMailPassword(group, account);
     account.MailReplyTo = group.replyTo->Text();
     if (const QString port = group.port->Text().trimmed(); !port.isEmpty())
         account.MailServerPort = port.toLongLong();

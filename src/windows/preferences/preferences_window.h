@@ -246,6 +246,7 @@ private:
     void applyMail(const MailGroup& group, MailAccount& account);
     void loadMail(const MailGroup& group, const MailAccount& account);
     void showMailPasswordProblem(const QString& problem);
+    void showStoredMailPassword(const MailGroup& group, const MailAccount& account);
 
     // preferences_display.cpp
     void openDisplayControls();

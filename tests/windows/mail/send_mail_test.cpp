@@ -250,6 +250,48 @@ TEST_F(MailWindow, RefusesBadInputBeforeAnythingIsSent)
     EXPECT_FALSE(imEmailUploadCURL::MailLogFile().Exists()) << "a refused send writes no mail log";
 }
 
+// The stored password goes to the server without ever standing in the field, whose toggle would show it; a typed one
+// is sent in its place and kept, and an account that a script gives brings its own.
+TEST_F(MailWindow, SendsWithTheStoredPasswordThatItNeverShows)
+{
+    if (!server)
+        GTEST_SKIP();
+    auto& personal = *imDB::SUPRT;
+    personal.MailSenderEmail = server->user + "@localhost";
+    personal.MailServer = server->host;
+    personal.MailServerPort = server->startTLSPort;
+    personal.MailSecurityMode = "starttls";
+    personal.MailUser = server->user;
+    personal.MailUserPassword = server->password;
+    auto window = open();
+    EXPECT_EQ(window->tfPassword->Text(), "");
+    EXPECT_EQ(window->tfPassword->Hint(), "Stored; type to replace");
+    window->imPagePanel1->SetSelectedPanelIndex(1);
+    settle();
+    click(window->LabelTogglePW);
+    EXPECT_FALSE(window->tfPassword->Password());
+    EXPECT_EQ(window->tfPassword->Text(), "");
+    window->imPagePanel1->SetSelectedPanelIndex(0);
+    settle();
+    window->AddRecipient("anna@example.org", "Anna");
+    const QStringList before = server->delivered();
+    EXPECT_EQ(send(*window), "Email sent: OK");
+    ASSERT_EQ(server->deliveredSince(before).size(), 1u);
+    EXPECT_EQ(server->deliveredSince(before)[0].login, server->user);
+    EXPECT_EQ(personal.MailUserPassword, server->password) << "the send keeps the password it used";
+
+    window->tfPassword->SetText("wrong");
+    EXPECT_THAT(send(*window).toStdString(), HasSubstr("Login failed.")) << "the typed one is sent";
+    window->closeWithoutAsking();
+
+    window = open();
+    window->AddServerConfig(server->user, server->host, "");
+    EXPECT_EQ(window->tfPassword->Hint(), "mail server password");
+    window->AddRecipient("anna@example.org", "Anna");
+    EXPECT_THAT(send(*window).toStdString(), HasSubstr("Login failed.")) << "the script's account, not the stored one";
+    EXPECT_EQ(personal.MailUserPassword, server->password);
+}
+
 // A colleague stored the database's mail password under another installation's key: the send says so, rather than
 // letting the server refuse a login without a password, and goes once the password is typed.
 TEST_F(MailWindow, AsksForTheDatabasesMailPasswordWhenThisKeyCannotReadIt)
@@ -506,7 +548,8 @@ TEST_F(MailWindow, LoadsOneStoreOfSettingsAndEditsTheRecipientLists)
     click(window->pb_defaults);
     EXPECT_EQ(window->FromEmail->Text() + "|" + window->tfServer->Text() + "|" + window->tfPort->Text(), "||25");
     EXPECT_EQ(window->imPmMailSecurity->SelectedRowIndex(), -1);
-    EXPECT_EQ(window->tfPassword->Text(), "secret");
+    EXPECT_EQ(window->tfPassword->Text(), "") << "the stored password is not shown";
+    EXPECT_EQ(window->tfPassword->Hint(), "Stored; type to replace");
     EXPECT_TRUE(window->tfPassword->Password());
     click(window->LabelTogglePW);
     EXPECT_FALSE(window->tfPassword->Password());

@@ -246,6 +246,7 @@ TEST_F(OnCubeSQL, TheAdminPageShowsTheServersEncryptionAndVacuums)
 TEST_F(OnCubeSQL, TheAdminPageSaysWhyTheDatabasesMailPasswordIsEmptyAndKeepsIt)
 {
     imGlobalPreferences& shared = *imDB::imGlobalPrefs;
+    shared.MailUser = "office";
     shared.MailUserPassword = "theirs";
     ASSERT_TRUE(shared.SaveToDB());
     const QByteArray key = im::keyFile().readAll();
@@ -278,7 +279,12 @@ TEST_F(OnCubeSQL, TheAdminPageSaysWhyTheDatabasesMailPasswordIsEmptyAndKeepsIt)
     EXPECT_EQ(storedUnder("another key"), "ours");
     window = openPreferences(WindowSettings::kAdminPage);
     EXPECT_FALSE(window->LabelMailPasswordProblemGlobal->isShown());
-    press(Qt::Key_Escape);
+    // The one that this installation can read is not shown either, and stays while the field is empty.
+    EXPECT_EQ(window->sharedMail.password->Text(), "");
+    EXPECT_EQ(window->sharedMail.password->Hint(), "Stored; type to replace");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shownPreferences());
+    EXPECT_EQ(storedUnder("another key"), "ours");
 }
 
 // The login's own password changes on the server only when the user has typed one into the field, which never holds

@@ -328,6 +328,53 @@ TEST_F(Preferences, ChangedModulesAreStoredAndRestartTheProgram)
                                      "HasMODUL_ITEM|FALSE", "HasMODUL_LOCATION|FALSE"}));
 }
 
+// The stored mail password never reaches its field, whose toggle would show it: the field says that one is stored, a
+// save with the field empty keeps it, a typed one replaces it, and emptying the user name removes it.
+TEST_F(Preferences, AStoredMailPasswordIsNeverShownAndStaysUntilReplaced)
+{
+    imSupport& personal = *imDB::SUPRT;
+    personal.MailUser = "office";
+    personal.MailUserPassword = "Stored-4711";
+    ASSERT_TRUE(personal.Save());
+    const auto storedNow = [] {
+        imSupport stored;
+        EXPECT_TRUE(stored.Load());
+        return stored.MailUserPassword.toStdString();
+    };
+
+    auto window = openOn(WindowSettings::kUserPage);
+    const auto field = window->personalMail.password;
+    EXPECT_EQ(field->Text(), "");
+    EXPECT_EQ(field->Hint(), "Stored; type to replace");
+    click("LabelToggleMailPW");
+    EXPECT_FALSE(field->Password());
+    EXPECT_EQ(field->Text(), "") << "the toggle has nothing to show";
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(personal.MailUserPassword, "Stored-4711");
+    EXPECT_EQ(storedNow(), "Stored-4711");
+
+    window = openOn(WindowSettings::kUserPage);
+    EXPECT_EQ(window->personalMail.password->Text(), "");
+    type("tfMailPassword", "Typed-0815");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(storedNow(), "Typed-0815");
+
+    window = openOn(WindowSettings::kUserPage);
+    EXPECT_EQ(window->personalMail.password->Text(), "") << "nor is the one just typed";
+    window->personalMail.user->SetFocus();
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(personal.MailUser + "|" + personal.MailUserPassword, "|");
+    EXPECT_EQ(storedNow(), "");
+    window = openOn(WindowSettings::kUserPage);
+    EXPECT_EQ(window->personalMail.password->Hint(), "") << "none is stored";
+    press(Qt::Key_Escape);
+}
+
 TEST_F(Preferences, TheToggleLabelsShowAndHideTheirOwnPassword)
 {
     const auto window = openOn(WindowSettings::kUserPage);
