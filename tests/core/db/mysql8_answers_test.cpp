@@ -74,6 +74,16 @@ protected:
         ASSERT_TRUE(backend.OpenSession(settings)) << backend.ErrorMessage().toStdString();
     }
 
+    // A database made before its admin group had commands of its own: none of the procedures, and the admin group's
+    // role holds CREATE USER on the whole server, so that its members' commands are the plain statements.
+    void recordAnOlderDatabase()
+    {
+        answers.insert(answers.begin(), {"SELECT COUNT(*) FROM mysql.user WHERE BINARY User=? AND Host=? AND "
+                                         "Create_user_priv='Y'",
+                                         {"n"},
+                                         {{1}}});
+    }
+
     std::vector<Answer> answers = {
         {"SHOW SESSION STATUS LIKE 'Ssl_cipher'",
          {"Variable_name", "Value"},
@@ -215,6 +225,13 @@ TEST_F(OnMySQL8, AMembersCommandsCallTheDatabasesProcedures)
     EXPECT_EQ(backend.ErrorMessage(), imStrings::imMySQLUIAccountProceduresOfAnotherVersion());
     EXPECT_THAT(statements(), Not(Contains(AnyOf(testing::StartsWith("CALL"), HasSubstr("DROP USER")))));
 
+    // Without one of them, as a renewal cut off midway leaves the set, nothing runs either.
+    answers.front().rows = marked.mid(0, 2) + marked.mid(3);
+    sent.clear();
+    EXPECT_FALSE(backend.UserDrop("bob"));
+    EXPECT_EQ(backend.ErrorMessage(), imStrings::imMySQLUIAccountProcedureOwnerMissing());
+    EXPECT_THAT(statements(), Not(Contains(AnyOf(testing::StartsWith("CALL"), HasSubstr("DROP USER")))));
+
     answers.front().rows = marked;
     sent.clear();
     ASSERT_TRUE(backend.UserAddToGroup("bob", "shop_user")) << backend.ErrorMessage().toStdString();
@@ -248,6 +265,7 @@ TEST_F(OnMySQL8, TheLevelComesFromTheGrantsOfTheActiveRoles)
 
 TEST_F(OnMySQL8, AMemberKeepsItsDefaultRolesAndGainsTheGroups)
 {
+    recordAnOlderDatabase();
     open();
     sent.clear();
     ASSERT_TRUE(backend.UserAddToGroup("bob", "shop_user")) << backend.ErrorMessage().toStdString();
@@ -275,6 +293,7 @@ TEST_F(OnMySQL8, AGroupMoveRevokesTheOtherRolesInOneStatementAndSetsTheDefaults)
                         {{"shop_guest", "%"}, {"shop_admin", "%"}, {"shop_user", "%"}}},
                        {"SELECT CURRENT_USER()", {"CURRENT_USER()"}, {{"boss@%"}}},
                    });
+    recordAnOlderDatabase();
     open();
     sent.clear();
     EXPECT_FALSE(backend.UserMoveToGroup("bob", "shop_user"));

@@ -697,6 +697,50 @@ TEST_F(MySQLAccounts, WithoutTheAccountThatMadeTheCommandsAMemberIsToldWhatToDo)
     EXPECT_TRUE(manager->UserDrop(members[3])) << manager->ErrorMessage().toStdString();
 }
 
+// A switch or renewal cut off midway leaves some of the commands missing: a member's command then says what a server
+// administrator must do and changes nothing, and that administrator's next switch puts the set back.
+TEST_F(MySQLAccounts, WithACommandMissingAMemberIsToldWhatToDoAndNothingChanges)
+{
+    const QString db = scratch().name();
+    const auto root = server().connect(db);
+    const QStringList all = {"kp_account_create", "kp_account_password", "kp_account_group", "kp_account_rename",
+                             "kp_account_drop"};
+    std::vector<QStringList> cases;
+    for (const QString& procedure : all)
+        cases.push_back({procedure});
+    // A first switch cut off after it took the right on the whole server, before it made any of them.
+    cases.push_back(all);
+    for (const QStringList& missing : cases) {
+        SCOPED_TRACE(missing.join(u',').toStdString());
+        for (const QString& procedure : missing)
+            root->ExecuteSQL("DROP PROCEDURE " + procedure);
+        auto manager = member(0);
+        const QString refused = imStrings::imMySQLUIAccountProcedureOwnerMissing();
+        EXPECT_EQ(manager->UserCreateInGroup(account("new"), "pw", db + "_guest"), refused);
+        EXPECT_FALSE(manager->UserSetPassword("taken", members[2]));
+        EXPECT_EQ(manager->ErrorMessage(), refused);
+        EXPECT_FALSE(manager->UserMoveToGroup(members[3], db + "_user"));
+        EXPECT_EQ(manager->ErrorMessage(), refused);
+        EXPECT_FALSE(manager->UserAddToGroup(members[3], db + "_user"));
+        EXPECT_EQ(manager->ErrorMessage(), refused);
+        EXPECT_EQ(manager->UserRename(members[2], account("renamed")), refused);
+        EXPECT_FALSE(manager->UserDrop(members[3]));
+        EXPECT_EQ(manager->ErrorMessage(), refused);
+        EXPECT_EQ(root->SelectValue("SELECT COUNT(*) FROM mysql.user WHERE User IN (?,?)",
+                                    {account("new"), account("renamed")})
+                      .IntegerValue(),
+                  0);
+        EXPECT_TRUE(logsIn(server(), members[2], "pw'" + members[2]));
+        EXPECT_THAT(membersOf("_user"), ElementsAre(members[2] + "@%"));
+        EXPECT_THAT(membersOf("_guest"), ElementsAre(members[3] + "@%"));
+
+        EXPECT_TRUE(admin.AccountProceduresOutdated());
+        ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
+        EXPECT_FALSE(admin.AccountProceduresOutdated());
+        EXPECT_TRUE(manager->UserSetPassword("pw'" + members[2], members[2])) << manager->ErrorMessage().toStdString();
+    }
+}
+
 // A member of the admin group may put procedures of its own in the commands' place, which would run with its rights
 // and could report a change that never happened: the commands do not take them, and a server administrator's switch
 // puts the database's own back.

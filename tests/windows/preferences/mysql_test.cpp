@@ -422,4 +422,37 @@ TEST_F(OnMySQL, CommandsOfAnEarlierVersionAreMadeAgainAtAServerAdministratorsLog
     EXPECT_THAT(users(), Contains(anna.toStdString()));
 }
 
+// A renewal of the commands cut off midway leaves one of them missing: the member is told what a server administrator
+// must do and nothing is made, and that administrator's next login offers to set them up again.
+TEST_F(OnMySQL, WithACommandMissingAMemberIsToldWhatAServerAdministratorMustDo)
+{
+    openLogins();
+    add(self, "Self-1234", group("admin"));
+    ASSERT_THAT(messages(), IsEmpty());
+    press(Qt::Key_Escape);
+    const auto root = server().connect(scratch().name());
+    root->ExecuteSQL("DROP PROCEDURE kp_account_group");
+
+    logIn(self, "Self-1234");
+    openLogins();
+    add(anna, "Anna-1234", group("guest"));
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(HasSubstr(anna.toStdString() + " could not be added"),
+                                  HasSubstr(imStrings::imMySQLUIAccountProcedureOwnerMissing().toStdString()))));
+    EXPECT_FALSE(accountExists(anna));
+    press(Qt::Key_Escape);
+
+    answer("Switch");
+    EXPECT_THAT(logIn(server().user, server().password),
+                ElementsAre(HasSubstr("The account commands of the admin group of the database " +
+                                      scratch().name().toStdString() + " do not run with a server administrator's")));
+    EXPECT_THAT(logIn(server().user, server().password), IsEmpty());
+
+    logIn(self, "Self-1234");
+    openLogins();
+    add(anna, "Anna-1234", group("guest"));
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(users(), Contains(anna.toStdString()));
+}
+
 } // namespace

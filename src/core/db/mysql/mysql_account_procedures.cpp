@@ -343,6 +343,8 @@ std::optional<imDB_MySQL::AccountProcedureState> imDB_MySQL::ReadAccountProcedur
         }
         state.installed = found == names.size() && sameDefiner;
         state.current = state.installed && state.current;
+        // Some of them, or ones of several makers: a switch or renewal was cut off midway, or a procedure was dropped.
+        state.incomplete = found > 0 && !state.installed;
         if (state.installed) {
             const qsizetype at = definer.lastIndexOf(u'@');
             // A member of the admin group may make procedures of these names itself, which run with its own rights.
@@ -397,7 +399,11 @@ std::optional<bool> imDB_MySQL::CallsAccountProcedures()
     const auto state = ReadAccountProcedures();
     if (!state)
         return std::nullopt;
-    if (state->installed && !state->makerExists) {
+    // Without the whole set no command may run, neither the procedures nor the plain statements, which the admin
+    // group has the rights for only while none of them is there and it still holds CREATE USER on the whole server.
+    // What a server administrator must do is the same as where their maker is gone: set them up again.
+    if (state->incomplete || (!state->installed && !state->adminServerWide) ||
+        (state->installed && !state->makerExists)) {
         Fail(kAccountProcedureOwnerMissing, imStrings::imMySQLUIAccountProcedureOwnerMissing());
         return std::nullopt;
     }

@@ -232,12 +232,14 @@ private:
         bool installed = false;       // each of them, run with the rights of one account
         bool makerExists = false;     // and that account is there, a server administrator
         bool current = false;         // each as this version of the program makes it
+        bool incomplete = false;      // some of them only, or run with the rights of more than one account
         bool adminServerWide = false; // the admin group's role holds CREATE USER on the whole server
         QStringList forgone;          // the statements that take from the admin group's role what it does without
     };
     std::optional<AccountProcedureState> ReadAccountProcedures();
     // Whether the account commands of the logged-in account go through the procedures: not for a server
-    // administrator, nor where there are none; nothing after a failure, which is recorded.
+    // administrator, nor in an older database, which has none of them and whose admin group holds CREATE USER on the
+    // whole server; nothing after a failure, which is recorded, and a failure where only some of them are there.
     std::optional<bool> CallsAccountProcedures();
     // On MariaDB granting a role takes its admin option, even for an account with every privilege, and no GRANT can
     // give it without: the statements that write it into the server's table of role grants for the logged-in server
