@@ -8,12 +8,17 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
 #include <set>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using Windows = BlankWindow;
 
@@ -393,6 +398,31 @@ TEST_F(Windows, ASecondStartHandsItsDocumentsToTheFirst)
     EXPECT_TRUE(waitUntil([&] { return received == paths; }));
     first.reset();
     EXPECT_TRUE(second.claim([](const QStringList&) {}));
+}
+
+// A runtime folder that others may write is no place for the socket, nor is the root when no folder is left.
+TEST_F(Windows, WithoutAPrivateRuntimeFolderEachStartRunsOnItsOwn)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), temporary = qgetenv("TMPDIR");
+    // The folder that stands in where the variable names none is one of the temporary folder's.
+    const QString shared = QString::fromLocal8Bit(runtime) + "/shared";
+    const QString fallback = shared + "/runtime-" + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+    for (const QString& folder : {shared, fallback}) {
+        ASSERT_TRUE(QDir().mkdir(folder));
+        QFile::setPermissions(folder, QFile::Permissions(0x7777));
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared));
+    qputenv("TMPDIR", QFile::encodeName(shared));
+    {
+        SingleInstance first("private-sample"), second("private-sample");
+        EXPECT_TRUE(first.claim({}));
+        EXPECT_TRUE(second.claim({}));
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+        EXPECT_TRUE(QDir(fallback).isEmpty());
+        EXPECT_FALSE(QFile::exists("/private-sample.socket.lock"));
+    }
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("TMPDIR", temporary);
 }
 
 // While a dialog is shown, the files of a second start that the program may open then are opened, in order, until

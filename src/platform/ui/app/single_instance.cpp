@@ -13,17 +13,25 @@ namespace {
 constexpr int kPatienceMs = 3000;
 constexpr int kRetryMs = 50;
 
+// Empty where the user has no runtime folder of their own: any other place could be reached by other users' starts.
+QString socketPath(const QString& id)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QString() : folder + '/' + id + ".socket";
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& id)
-    : m_socketPath(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + '/' + id + ".socket"),
-      m_lock(m_socketPath + ".lock")
+    : m_socketPath(socketPath(id)), m_lock(m_socketPath.isEmpty() ? QString() : m_socketPath + ".lock")
 {
     m_lock.setStaleLockTime(0); // stale only when its process is gone
 }
 
 bool SingleInstance::claim(std::function<void(const QStringList&)> received)
 {
+    if (m_socketPath.isEmpty())
+        return true;
     if (!m_lock.tryLock())
         return false;
     m_received = std::move(received);

@@ -10,7 +10,7 @@ class SingleInstance {
 public:
     explicit SingleInstance(const QString& id);
 
-    // Becomes the running instance, unless there is one.
+    // Becomes the running instance, unless there is one. Without a private runtime folder every start runs on its own.
     bool claim(std::function<void(const QStringList& paths)> received);
     // False if the running instance cannot be reached.
     bool handOver(const QStringList& paths) const;
