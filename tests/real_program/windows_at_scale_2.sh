@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# At double size on a screen of 1280 x 800 points each window lies on the screen, frame and all: the first steps, the
-# main window, the preferences, the registration window, the script manager and the login window.
-screen=2560x1600
+# On a screen of 1280 x 800 points, at double size unless `scale` says otherwise, each window lies on the screen, frame
+# and all: the first steps, the main window, the preferences, the registration window, the script manager and the
+# login window.
+scale=${scale:-2}
+screen=$((1280 * scale))x$((800 * scale))
 source "$(dirname "$0")/desktop.sh"
-export QT_SCALE_FACTOR=2
+export QT_SCALE_FACTOR=$scale
 
 # opens TITLE KEY...: the keys bring the window with that title to the front, and it fits.
 opens() {
@@ -37,4 +39,4 @@ opens 'Kalvora.pro - Login' ctrl+o
 xdotool key Escape
 eventually "the program has ended" has_ended
 wait "$running" || fail "the program ended with status $?"
-echo "The windows fit the screen at double size."
+echo "The windows fit the screen at scale $scale."
