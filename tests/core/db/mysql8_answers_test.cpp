@@ -242,8 +242,23 @@ TEST_F(OnMySQL8, AMembersCommandsCallTheDatabasesProcedures)
 
     EXPECT_TRUE(backend.AdminGroupServerWide());
     EXPECT_TRUE(backend.AccountProceduresOutdated());
+    // The tables of the scripts are there and get their guards.
+    answers.insert(answers.begin(), {"SELECT 1 FROM information_schema.TABLES", {"1"}, {{1}}});
     sent.clear();
     ASSERT_TRUE(backend.SwitchAccountProcedures()) << backend.ErrorMessage().toStdString();
+    EXPECT_THAT(statements(),
+                Contains(AllOf(HasSubstr("CREATE DEFINER=CURRENT_USER PROCEDURE kp_scripts_guard() SQL SECURITY"),
+                               HasSubstr("FROM mysql.user u WHERE BINARY u.User=BINARY v_name AND "
+                                         "u.account_locked='N'"),
+                               HasSubstr("FROM mysql.role_edges m WHERE BINARY m.TO_USER=BINARY u.User AND "
+                                         "m.TO_HOST=u.Host AND m.FROM_HOST='%' AND BINARY m.FROM_USER IN (v_r0,v_r1)"),
+                               Not(HasSubstr("roles_mapping")))));
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const QString& statement) {
+                                return statement.startsWith("CREATE DEFINER=CURRENT_USER TRIGGER ") &&
+                                       statement.endsWith(" FOR EACH ROW CALL kp_scripts_guard()");
+                            }),
+              6);
     EXPECT_THAT(statements(), Contains("REVOKE CREATE USER ON *.* FROM 'shop_admin'@'%'"));
     EXPECT_THAT(statements(), Contains("REVOKE ROLE_ADMIN ON *.* FROM 'shop_admin'@'%'"));
     for (const char* revoke :

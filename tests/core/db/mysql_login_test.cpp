@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 using testing::HasSubstr;
 using testing::MatchesRegex;
@@ -75,7 +76,8 @@ TEST_F(MySQLLogin, AnEmptyDatabaseGetsTheWholeSchemaTheLayoutAndItsGroups)
     EXPECT_GT(count("im_db_fields"), 50);
     EXPECT_EQ(count("im_globalsettings"), 7);
     EXPECT_GT(count("im_scripts"), 0);
-    EXPECT_EQ(count("information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()"), 77);
+    // The schema's and the guards of the scripts.
+    EXPECT_EQ(count("information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()"), 77 + 6);
     EXPECT_EQ(admin.SelectChecked("SELECT COUNT(DISTINCT DB_GUID), MIN(DB_GUID) FROM im_listcolumns")->StringAt(0),
               "1");
     EXPECT_EQ(admin.ShowGroups()->RowCount(), 4);
@@ -239,7 +241,7 @@ TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.endsWith("\nSET SESSION sql_mode=@kp_mode;\n-- Kalvora Pro backup complete\n"));
-    EXPECT_EQ(text.count("\nCREATE TRIGGER "), 77);
+    EXPECT_EQ(text.count("\nCREATE TRIGGER "), 77 + 6);
     // Bytes as they are, text and numbers in their text form, NULL as NULL.
     EXPECT_TRUE(text.contains(",CONVERT(X'612E62696E' USING utf8mb4),X'00FF',")) << "the file's row";
     EXPECT_TRUE(text.contains("CONVERT(X'" + QByteArray("O'Neil ä\\b").toHex().toUpper() + "' USING utf8mb4)"))
@@ -268,7 +270,7 @@ TEST_F(MySQLLogin, BacksUpEveryTableWithItsRowsAndTriggersIntoOneCompleteFile)
     EXPECT_EQ(empty->StringAt(3), created);
     EXPECT_EQ(target->SelectValue("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE()")
                   .IntegerValue(),
-              77);
+              77 + 6);
 }
 
 // The server would give NULL for the hexadecimal form of a value of more than half its largest packet.
@@ -342,4 +344,96 @@ TEST_F(MySQLLogin, TheLoginsOwnStepsOpenAServerDatabaseAndMakeNoTablesUnasked)
     EXPECT_THROW(login::connect(*serverSettings(server(), empty.name()), "im_"), LoginFailure);
     EXPECT_EQ(empty.connect()->Tables()->RowCount(), 0);
     support::closeSession();
+}
+
+// A member of the user group writes records but, with its own plain connection, no stored script and no program that
+// scripts start, since they run on every member's computer; the admin and superuser groups may. An older database
+// without the guards gets them at a server administrator's switch.
+TEST_F(MySQLLogin, OnlyTheGroupsThatMayEditScriptsWriteThemWithTheirOwnAccounts)
+{
+    const QString db = scratch().name(), tag = db.right(8);
+    QStringList made;
+    const auto dropAccounts = qScopeGuard([&] {
+        const auto root = server().connect();
+        for (const QString& name : made)
+            root->ExecuteSQL("DROP USER IF EXISTS " + imDB_MySQL::AccountLiteral(name) + "@'%'");
+    });
+    const auto plainConnection = [&](const QString& suffix) {
+        const QString name = "w" + QString::number(made.size()) + u'_' + tag;
+        EXPECT_EQ(admin.UserCreateWithPassword(name, "pw-" + name), "");
+        EXPECT_TRUE(admin.UserAddToGroup(name, db + suffix)) << admin.ErrorMessage().toStdString();
+        made << name;
+        support::MySQLServer as = server();
+        as.user = name;
+        as.password = "pw-" + name;
+        auto connection = as.connect(db);
+        // A member activates its role itself, as any client can.
+        const auto role = connection->SelectSQL(
+            "SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog() + " AS g WHERE groupname=?", {db + suffix});
+        connection->ExecuteSQL("SET ROLE " + imDB_MySQL::AccountLiteral(role->StringAt(0)));
+        return connection;
+    };
+    const auto contents = [&] {
+        return admin
+            .SelectChecked("SELECT CONCAT_WS(' ',(SELECT COUNT(*) FROM im_scripts),(SELECT MD5(GROUP_CONCAT(id,GUID,"
+                           "ScriptCode,ScriptName ORDER BY id)) FROM im_scripts),(SELECT COUNT(*) FROM "
+                           "im_applescripts),(SELECT MD5(GROUP_CONCAT(id,ScriptName,ScriptFile ORDER BY id)) FROM "
+                           "im_applescripts))")
+            ->StringAt(0);
+    };
+    const QStringList writes = {
+        "INSERT INTO im_scripts (GUID, ScriptName, ScriptCode, RunOn) VALUES ('G-W', 'Startup', 'x', 1)",
+        "UPDATE im_scripts SET ScriptCode='htmlSendSync'",
+        "DELETE FROM im_scripts",
+        "INSERT INTO im_applescripts (ScriptName, ScriptFile) VALUES ('run.sh', 'x')",
+        "UPDATE im_applescripts SET ScriptFile='y'",
+        "DELETE FROM im_applescripts",
+    };
+    const auto refusesEveryWrite = [&](MySQLDatabase& connection) {
+        const QString before = contents();
+        for (const QString& write : writes) {
+            try {
+                connection.ExecuteSQL(write);
+                ADD_FAILURE() << "written: " << write.toStdString();
+            } catch (const DatabaseException& error) {
+                EXPECT_EQ(error.ErrorNumber, imDB_MySQL::kScriptWriteRefused) << write.toStdString();
+            }
+        }
+        EXPECT_EQ(contents(), before);
+        // Its records it writes as before.
+        connection.ExecuteSQL("INSERT INTO im_addresses (DateCreated) VALUES (NOW())");
+        connection.ExecuteSQL("UPDATE im_addresses SET DateCreated=NOW()");
+        connection.ExecuteSQL("DELETE FROM im_addresses");
+    };
+
+    admin.ExecuteChecked("INSERT INTO im_applescripts (ScriptName, ScriptFile) VALUES ('open.sh', 'x')");
+    auto user = plainConnection("_user");
+    refusesEveryWrite(*user);
+    for (const char* group : {"_superuser", "_admin"}) {
+        auto writer = plainConnection(group);
+        writer->ExecuteSQL(writes[0]);
+        writer->ExecuteSQL("UPDATE im_scripts SET ScriptCode='y' WHERE GUID='G-W'");
+        writer->ExecuteSQL("DELETE FROM im_scripts WHERE GUID='G-W'");
+        writer->ExecuteSQL(writes[3]);
+        writer->ExecuteSQL("DELETE FROM im_applescripts WHERE ScriptName='run.sh'");
+    }
+    EXPECT_FALSE(admin.AccountProceduresOutdated());
+
+    // As a database made before the guards.
+    for (const QString trigger : {"im_trg_scripts_gi", "im_trg_scripts_gu", "im_trg_applescripts_gd"})
+        admin.ExecuteChecked("DROP TRIGGER " + trigger);
+    user->ExecuteSQL(writes[0]);
+    admin.ExecuteChecked("DELETE FROM im_scripts WHERE GUID='G-W'");
+    EXPECT_TRUE(admin.AccountProceduresOutdated());
+    ASSERT_TRUE(admin.SwitchAccountProcedures()) << admin.ErrorMessage().toStdString();
+    EXPECT_FALSE(admin.AccountProceduresOutdated());
+    refusesEveryWrite(*user);
+    // A member moved into the superuser group may write them from then on.
+    ASSERT_TRUE(admin.UserMoveToGroup(made[0], db + "_superuser")) << admin.ErrorMessage().toStdString();
+    user->ExecuteSQL(
+        "SET ROLE " +
+        imDB_MySQL::AccountLiteral(
+            admin.SelectChecked("SELECT rolename FROM " + imDB_MySQL::AccountRoleCatalog() + " AS g WHERE sortorder=1")
+                ->StringAt(0)));
+    user->ExecuteSQL(writes[0]);
 }

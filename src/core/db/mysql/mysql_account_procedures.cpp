@@ -302,6 +302,101 @@ QStringList imDB_MySQL::AccountProcedureStatements() const
     return statements;
 }
 
+namespace {
+
+const char* const kGuardedTables[] = {"scripts", "applescripts"};
+const char* const kGuardedEvents[] = {"insert", "update", "delete"};
+const char* const kGuardProcedure = "kp_scripts_guard";
+// A trigger's body is one statement, as the backup writes it.
+const char* const kGuardCall = "CALL kp_scripts_guard()";
+
+// The procedure that the guards call. Inside it the server runs with its maker's rights, so the writer is known only
+// by the name it logged in with: the write goes through when every account of that name may change scripts (a
+// server-wide write right, or the admin or superuser group's role of this database), and at least one such account
+// is there, so that an anonymous account, or a namesake at another host of a member who may, is refused as well.
+QString guardBody(const ProcedureText& sql)
+{
+    const QString accounts = sql.mariaDB()
+                                 ? "FROM mysql.user u WHERE BINARY u.User=BINARY v_name AND u.Host<>''"
+                                 : "FROM mysql.user u WHERE BINARY u.User=BINARY v_name AND u.account_locked='N'";
+    const QString member = sql.mariaDB()
+                               ? "EXISTS (SELECT 1 FROM mysql.roles_mapping m WHERE BINARY m.User=BINARY u.User AND "
+                                 "m.Host=u.Host AND BINARY m.Role IN (v_r0,v_r1))"
+                               : "EXISTS (SELECT 1 FROM mysql.role_edges m WHERE BINARY m.TO_USER=BINARY u.User AND "
+                                 "m.TO_HOST=u.Host AND m.FROM_HOST='%' AND BINARY m.FROM_USER IN (v_r0,v_r1))";
+    const QString permitted = "(u.Insert_priv='Y' OR " + member + ")";
+    return "BEGIN " + QString(kRoleVariables) + "DECLARE v_name" + kText + ";" + ProcedureText::roleNames() +
+           "SET v_name=LEFT(USER(),CHAR_LENGTH(USER())-CHAR_LENGTH(SUBSTRING_INDEX(USER(),'@',-1))-1);"
+           "IF NOT EXISTS (SELECT 1 " +
+           accounts + " AND " + permitted + ") OR EXISTS (SELECT 1 " + accounts + " AND NOT " + permitted +
+           ") THEN SIGNAL SQLSTATE '42000' SET MYSQL_ERRNO=" + QString::number(imDB_MySQL::kScriptWriteRefused) +
+           ", MESSAGE_TEXT='Only the admin and superuser groups may change the scripts of this database.'; END IF; "
+           "END";
+}
+
+} // namespace
+
+QStringList imDB_MySQL::ScriptGuardStatements()
+{
+    const ProcedureText sql(dialect().isMariaDB());
+    QStringList statements = {kProcedureMode, QString("DROP PROCEDURE IF EXISTS ") + kGuardProcedure,
+                              QString("CREATE DEFINER=CURRENT_USER PROCEDURE %1() SQL SECURITY DEFINER READS SQL "
+                                      "DATA %2")
+                                  .arg(kGuardProcedure, guardBody(sql))};
+    for (const char* table : kGuardedTables) {
+        const QString target = SchemaPrefix() + table;
+        if (m_connection
+                ->SelectSQL("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=? "
+                            "AND TABLE_TYPE='BASE TABLE'",
+                            {target})
+                ->RowCount() == 0)
+            continue;
+        for (const char* event : kGuardedEvents) {
+            const QString name = SchemaName(SchemaPrefix() + "trg_" + table + "_g" + event[0]);
+            statements << "DROP TRIGGER IF EXISTS " + name
+                       << "CREATE DEFINER=CURRENT_USER TRIGGER " + name + " BEFORE " + QString(event).toUpper() +
+                              " ON " + SchemaName(target) + " FOR EACH ROW " + kGuardCall;
+        }
+    }
+    return statements;
+}
+
+bool imDB_MySQL::IsScriptGuard(const QString& triggerBody)
+{
+    return text::same(triggerBody.trimmed(), QString(kGuardCall));
+}
+
+bool imDB_MySQL::ScriptGuardsCurrent()
+{
+    const ProcedureText sql(dialect().isMariaDB());
+    const auto procedure = m_connection->SelectSQL(
+        "SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA=DATABASE() AND "
+        "ROUTINE_TYPE='PROCEDURE' AND SECURITY_TYPE='DEFINER' AND ROUTINE_NAME=?",
+        {kGuardProcedure});
+    if (procedure->RowCount() == 0 || procedure->StringAt(0) != guardBody(sql))
+        return false;
+    for (const char* table : kGuardedTables) {
+        const QString target = SchemaPrefix() + table;
+        if (m_connection
+                ->SelectSQL("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=? "
+                            "AND TABLE_TYPE='BASE TABLE'",
+                            {target})
+                ->RowCount() == 0)
+            continue;
+        for (const char* event : kGuardedEvents) {
+            const auto rows =
+                m_connection->SelectSQL("SELECT 1 FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE() "
+                                        "AND TRIGGER_NAME=? AND EVENT_OBJECT_TABLE=? AND EVENT_MANIPULATION=? AND "
+                                        "ACTION_TIMING='BEFORE' AND ACTION_STATEMENT=?",
+                                        {SchemaPrefix() + "trg_" + table + "_g" + event[0], target,
+                                         QString(event).toUpper(), QString(kGuardCall)});
+            if (rows->RowCount() == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 std::optional<imDB_MySQL::AccountProcedureState> imDB_MySQL::ReadAccountProcedures()
 {
     const bool mariaDB = dialect().isMariaDB();
@@ -378,6 +473,7 @@ std::optional<imDB_MySQL::AccountProcedureState> imDB_MySQL::ReadAccountProcedur
         for (const RowSet& row : *onTables)
             state.forgone << "REVOKE GRANT OPTION ON " + mysqlGrants::GrantIdentifier(row.StringAt(0)) + u'.' +
                                  mysqlGrants::GrantIdentifier(row.StringAt(1)) + " FROM " + role;
+        state.scriptsGuarded = ScriptGuardsCurrent();
         return state;
     } catch (const DatabaseException& error) {
         Fail(error.ErrorNumber, error.Message);
@@ -427,7 +523,7 @@ bool imDB_MySQL::AccountProceduresOutdated()
         return false;
     const auto state = ReadAccountProcedures();
     return state && (!state->installed || !state->makerExists || !state->current || state->adminServerWide ||
-                     !state->forgone.isEmpty());
+                     !state->forgone.isEmpty() || !state->scriptsGuarded);
 }
 
 bool imDB_MySQL::AccountProceduresRun()
@@ -507,7 +603,7 @@ bool imDB_MySQL::SwitchAccountProcedures()
     if (!state)
         return false;
     const bool mariaDB = dialect().isMariaDB();
-    QStringList statements;
+    QStringList statements, guards;
     QList<QVariantList> values;
     try {
         QStringList roles;
@@ -544,10 +640,11 @@ bool imDB_MySQL::SwitchAccountProcedures()
                        ->RowCount() > 0) {
             statements << "REVOKE ROLE_ADMIN ON *.* FROM " + admin;
         }
+        guards = ScriptGuardStatements();
     } catch (const DatabaseException& error) {
         return Fail(error.ErrorNumber, error.Message);
     }
     // Last, since they are made under a mode of their own.
-    statements << AccountProcedureStatements();
+    statements << AccountProcedureStatements() << guards;
     return ExecuteAccountCommands(statements, false, values);
 }

@@ -168,9 +168,20 @@ public:
     // procedures' maker is gone with the other.
     static constexpr qint64 kAccountCommandRefused = 1227;
     static constexpr qint64 kAccountProcedureOwnerMissing = 1449;
+    // The server's error for a refused write to a table, which a guard of the stored scripts gives too.
+    static constexpr qint64 kScriptWriteRefused = 1142;
     enum AccountProcedure { kCreateAccount, kSetPassword, kAssignGroup, kRenameAccount, kDropAccount };
     // What a server administrator runs to make them.
     QStringList AccountProcedureStatements() const;
+    // The stored scripts and the programs that scripts start run on every member's computer, so only the admin and
+    // superuser groups and server administrators may change them, though the user group writes every other table:
+    // triggers on those tables call a procedure, made like the account procedures, that refuses any other writer.
+    // The statements that make them again, on those of the tables that exist. Throws DatabaseException.
+    QStringList ScriptGuardStatements();
+    // Whether the procedure and each of the triggers are there, as this version makes them. Throws DatabaseException.
+    bool ScriptGuardsCurrent();
+    // Whether a trigger with this body is one of those guards, which the schema's own triggers do not count.
+    static bool IsScriptGuard(const QString& triggerBody);
     // Whether a server administrator's login should offer the switch: the procedures are missing, their maker is
     // gone, or they were made by another version of the program; or the admin group still holds CREATE USER on the
     // whole server, or may store routines in the database or pass rights on.
@@ -235,6 +246,7 @@ private:
         bool incomplete = false;      // some of them only, or run with the rights of more than one account
         bool adminServerWide = false; // the admin group's role holds CREATE USER on the whole server
         QStringList forgone;          // the statements that take from the admin group's role what it does without
+        bool scriptsGuarded = false;  // the guards of the stored scripts are there, as this version makes them
     };
     std::optional<AccountProcedureState> ReadAccountProcedures();
     // Whether the account commands of the logged-in account go through the procedures: not for a server

@@ -73,7 +73,7 @@ bool imDB_MySQL::CreateUserGroupRights()
     if (database.isEmpty())
         return false;
     const bool mariaDB = dialect().isMariaDB();
-    QStringList roles, statements;
+    QStringList roles, statements, guards;
     QList<QVariantList> values;
     bool literalNames = false;
     try {
@@ -95,6 +95,7 @@ bool imDB_MySQL::CreateUserGroupRights()
             RoleAdminOptionStatements(roles, statements, values);
         else
             literalNames = m_connection->SelectValue("SELECT @@partial_revokes").BooleanValue();
+        guards = ScriptGuardStatements();
     } catch (const DatabaseException& error) {
         return Fail(error.ErrorNumber, error.Message);
     }
@@ -144,7 +145,7 @@ bool imDB_MySQL::CreateUserGroupRights()
     statements << "GRANT SELECT, INSERT, UPDATE, DELETE ON " + target + " TO " + roleIdentity(roles[1])
                << "GRANT SELECT, INSERT, UPDATE, DELETE ON " + target + " TO " + roleIdentity(roles[2])
                << "GRANT SELECT ON " + target + " TO " + roleIdentity(roles[3]);
-    statements << AccountProcedureStatements();
+    statements << AccountProcedureStatements() << guards;
     return ExecuteAccountCommands(statements, false, values);
 }
 

@@ -185,7 +185,8 @@ bool imDB_MySQL::WriteSnapshot(MySQLDatabase& connection, QFile& file)
             return Fail(kFoundByBackend, imStrings::imDBUITriggerUnsupported() + name);
         writeLine(file, "CREATE TRIGGER " + name + u' ' + row.StringAt(1) + u' ' + row.StringAt(2) + " ON " + table +
                             " FOR EACH ROW " + body + u';');
-        ++count;
+        if (!IsScriptGuard(body))
+            ++count;
     }
     if (count < kTriggerCount)
         return Fail(kFoundByBackend, imStrings::imDBUITriggersMissing());
