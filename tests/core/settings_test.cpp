@@ -128,8 +128,9 @@ TEST_F(PersonalSettings, KeepWhoseScriptsRunSealedSoThatAWrittenOrChangedListTru
     EXPECT_EQ(second->scriptTrust.answerFor("im_Mine"), true);
     EXPECT_EQ(second->scriptTrust.answerFor("im_Theirs"), false);
     EXPECT_EQ(second->scriptTrust.answerFor("im_Other"), std::nullopt);
-    EXPECT_TRUE(second->scriptTrust.takeImported(support::inHome("courses.kvadb")));
-    EXPECT_FALSE(second->scriptTrust.takeImported(support::inHome("courses.kvadb")));
+    const QString mark = first->scriptTrust.copyMark(support::inHome("courses.kvadb"));
+    EXPECT_FALSE(mark.isEmpty());
+    EXPECT_EQ(second->scriptTrust.copyMark(support::inHome("courses.kvadb")), mark);
 
     const QString sealed = stored();
     for (const QString& changed :

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
 #include <map>
 #include <type_traits>
@@ -74,20 +75,27 @@ void ScriptTrust::setAnswer(const QString& databaseGUID, std::optional<bool> run
         m_answers.erase(databaseGUID);
 }
 
-void ScriptTrust::noteImported(const QString& path, const QString& origin)
+void ScriptTrust::noteImported(const QString& path, const QString& origin, const QString& mark)
 {
     const QString key = fileKey(path);
-    if (!m_imported.contains(key))
-        m_imported << key;
+    m_copies[key] = mark.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : mark;
     if (origin.isEmpty())
         m_origins.erase(key);
     else
         m_origins[key] = origin;
 }
 
-bool ScriptTrust::takeImported(const QString& path)
+QString ScriptTrust::copyMark(const QString& path) const
 {
-    return m_imported.removeAll(fileKey(path)) > 0;
+    const auto found = m_copies.find(fileKey(path));
+    return found == m_copies.end() ? QString() : found->second;
+}
+
+void ScriptTrust::forgetCopy(const QString& path)
+{
+    const QString key = fileKey(path);
+    m_copies.erase(key);
+    m_origins.erase(key);
 }
 
 QString ScriptTrust::originOf(const QString& path) const
@@ -124,15 +132,17 @@ bool ScriptTrust::isMadeHere(const QString& path) const
 
 QString ScriptTrust::sealed() const
 {
-    if (m_answers.empty() && m_imported.isEmpty() && m_madeHere.isEmpty() && m_origins.empty())
+    if (m_answers.empty() && m_copies.empty() && m_madeHere.isEmpty() && m_origins.empty())
         return {};
-    QJsonObject answers, origins;
+    QJsonObject answers, copies, origins;
     for (const auto& [guid, runs] : m_answers)
         answers.insert(guid, runs);
+    for (const auto& [copy, mark] : m_copies)
+        copies.insert(copy, mark);
     for (const auto& [copy, origin] : m_origins)
         origins.insert(copy, origin);
     const QJsonObject all{{"answers", answers},
-                          {"imported", QJsonArray::fromStringList(m_imported)},
+                          {"copies", copies},
                           {"origins", origins},
                           {"madeHere", QJsonArray::fromStringList(m_madeHere)}};
     return im::wrap(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)), kPurpose.toByteArray());
@@ -141,7 +151,7 @@ QString ScriptTrust::sealed() const
 void ScriptTrust::readSealed(const QString& stored)
 {
     m_answers.clear();
-    m_imported.clear();
+    m_copies.clear();
     m_origins.clear();
     m_madeHere.clear();
     if (stored.isEmpty())
@@ -154,7 +164,11 @@ void ScriptTrust::readSealed(const QString& stored)
     }
     const QJsonObject all = QJsonDocument::fromJson(plain->toUtf8()).object();
     m_answers = membersOf<bool>(all, QLatin1StringView("answers"));
-    m_imported = stringsOf(all, QLatin1StringView("imported"));
+    m_copies = membersOf<QString>(all, QLatin1StringView("copies"));
+    // An earlier version kept the files imported since their last login in a list, and no mark.
+    for (const QString& path : stringsOf(all, QLatin1StringView("imported")))
+        if (!m_copies.contains(path))
+            m_copies[path] = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_origins = membersOf<QString>(all, QLatin1StringView("origins"));
     m_madeHere = stringsOf(all, QLatin1StringView("madeHere"));
 }

@@ -17,11 +17,16 @@ public:
     // Nothing forgets the answer, so that the question comes again.
     void setAnswer(const QString& databaseGUID, std::optional<bool> runs);
 
-    // A database file that was copied into the data folder from elsewhere is a stranger at its next login, whatever
-    // identifier it carries. Where it was copied from is kept, so that the question about its scripts can say so.
-    void noteImported(const QString& path, const QString& origin = {});
-    // Whether the file was imported since its last login; forgets that it was.
-    bool takeImported(const QString& path);
+    // A database file that was copied into the data folder from elsewhere is a stranger, whatever identifier it
+    // carries, under every prefix it holds: it gets a mark of its own, new at each import, and the answers for it are
+    // kept under its identifier and that mark, so that they never stand for another database with that identifier.
+    // Where it was copied from is kept, so that the question about its scripts can say so.
+    // A copy that moved keeps its `mark`; without one, it gets a new one.
+    void noteImported(const QString& path, const QString& origin = {}, const QString& mark = {});
+    // The mark of the copy at `path`; empty for a file that was not imported.
+    QString copyMark(const QString& path) const;
+    // The file at `path` is not, or no longer, a copy from elsewhere: this installation made it, or it is gone.
+    void forgetCopy(const QString& path);
     // The file that the one at `path` was last copied from; empty if it was not imported.
     QString originOf(const QString& path) const;
 
@@ -37,7 +42,8 @@ public:
 
 private:
     std::map<QString, bool> m_answers;
-    QStringList m_imported;
+    // The marks, by the path of the copy.
+    std::map<QString, QString> m_copies;
     // By the path of the copy.
     std::map<QString, QString> m_origins;
     QStringList m_madeHere;

@@ -140,8 +140,14 @@ bool imSupport::Save()
 
 void imSupport::NoteImportedDatabase(const FolderItem& source, const FolderItem& copy)
 {
-    if (scriptTrust.isMadeHere(copy.NativePath()))
+    if (scriptTrust.isMadeHere(copy.NativePath())) {
+        // Nor is it the copy from elsewhere that was once at its place.
+        if (!scriptTrust.copyMark(copy.NativePath()).isEmpty()) {
+            scriptTrust.forgetCopy(copy.NativePath());
+            SaveSetting("ScriptTrust");
+        }
         return;
+    }
     im::logEvent("[imSupport.NoteImportedDatabase] From elsewhere: " + source.NativePath());
     scriptTrust.noteImported(copy.NativePath(), source.NativePath());
     SaveSetting("ScriptTrust");

@@ -2,6 +2,7 @@
 // run from the start.
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
+#include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
@@ -9,9 +10,11 @@
 #include "core/util/stored_files.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text/text_controls.h"
 #include "support/cubesql/cubesql_double.h"
 #include "support/program_fixture.h"
 #include "support/server_login.h"
+#include "windows/login/connection_form.h"
 #include "windows/login/login_window.h"
 #include "windows/preferences/preferences_window.h"
 
@@ -100,14 +103,48 @@ protected:
             .StringValue();
     }
 
+    // The tables of the prefix im_ once more under `prefix`, with another identifier.
+    static void addPrefix(const FolderItem& file, const QString& prefix, const QString& guid)
+    {
+        SQLiteDatabase database;
+        database.DatabaseFile = file;
+        database.Connect();
+        QStringList tables;
+        for (auto rows = database.SelectSQL("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'im!_%' "
+                                            "ESCAPE '!'");
+             !rows->AfterLastRow(); rows->MoveToNextRow())
+            tables << rows->ColumnAt(0).StringValue();
+        for (const QString& table : tables)
+            database.ExecuteSQL(QString("CREATE TABLE %1%2 AS SELECT * FROM %3").arg(prefix, table.mid(3), table));
+        database.ExecuteSQL(QString("UPDATE %1globalsettings SET setting = ? WHERE keyname = 'DB_GUID'").arg(prefix),
+                            {guid});
+    }
+
+    // Through the login window, as a user who picks the file and types the prefix.
+    static void connectTo(const QString& fileName, const QString& prefix)
+    {
+        WindowLoginClass::openForAnotherDatabase();
+        settle();
+        Main::WindowLogin->showTab(WindowLoginClass::Tab::Existing);
+        Main::WindowLogin->imListExistingDatabaseFiles(fileName);
+        ASSERT_EQ(Main::WindowLogin->dbFile.Name(), fileName);
+        Main::WindowLogin->showTab(WindowLoginClass::Tab::Details);
+        Main::WindowLogin->imCONN->imTF_Prefix->SetText(prefix);
+        click("PushButtonConnect");
+    }
+
     // Through the login window's import, which names the copy anew when the name is taken.
-    void importAndConnect(const FolderItem& file)
+    void importAndConnect(const FolderItem& file, const QString& prefix = {})
     {
         WindowLoginClass::openForAnotherDatabase();
         settle();
         Main::WindowLogin->showTab(WindowLoginClass::Tab::Existing);
         answerFile(file.NativePath());
         click("PushButtonImport");
+        if (!prefix.isEmpty()) {
+            Main::WindowLogin->showTab(WindowLoginClass::Tab::Details);
+            Main::WindowLogin->imCONN->imTF_Prefix->SetText(prefix);
+        }
         click("PushButtonConnect");
     }
 
@@ -230,6 +267,70 @@ TEST_F(StoredScriptTrust, AQuestionClosedWithoutAnAnswerComesAgainAndACopyOfAnOw
                 ElementsAre(AllOf(HasSubstr("Run the scripts of \"copy\"?"),
                                   HasSubstr("the file " + copy.NativePath().toStdString() + " and holds"))));
     EXPECT_EQ(listener.received(), "");
+
+    // What was said of the copy leaves the user's own database as it was.
+    connectTo("database.kvadb", "im");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "database.kvadb");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_TRUE(imDB::StoredScriptsRun);
+}
+
+// A file from elsewhere is a stranger under each of its prefixes, and what its user says of it stands for no other
+// database: not for the user's own one whose identifier it carries, nor for a later copy.
+TEST_F(StoredScriptTrust, EveryPrefixOfAFileFromElsewhereIsAskedAboutAndItsAnswersStandForItAlone)
+{
+    stop();
+    const FolderItem courses = madeElsewhere("courses.kvadb", "im_Elsewhere-3");
+    addPrefix(courses, "b_", ownGUID());
+    start();
+    messages();
+
+    answer("Run scripts");
+    importAndConnect(courses);
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"courses\"?")));
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+
+    // The other prefix carries the identifier of the user's own database, which runs its scripts here.
+    answer("Don't run scripts");
+    connectTo("courses.kvadb", "b");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_EQ(imDB::prefix(), "b_");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"courses\"?")));
+    EXPECT_FALSE(imDB::StoredScriptsRun);
+    EXPECT_EQ(listener.received(), "");
+
+    // That answer leaves the user's own database as it was.
+    connectTo("database.kvadb", "im");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "database.kvadb");
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_TRUE(imDB::StoredScriptsRun);
+
+    // Each prefix keeps its own answer.
+    connectTo("courses.kvadb", "im");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(listener.received(), HasSubstr("the key of Anna"));
+    connectTo("courses.kvadb", "b");
+    ASSERT_TRUE(App().imSessionReady);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(listener.received(), "");
+
+    // The answer "Run scripts" for one copy lets no later copy with that identifier run its scripts, under any prefix.
+    for (const char* prefix : {"im", "b"}) {
+        answer("Don't run scripts");
+        if (std::string(prefix) == "im")
+            importAndConnect(courses, prefix);
+        else
+            connectTo("courses1.kvadb", prefix);
+        ASSERT_TRUE(App().imSessionReady);
+        EXPECT_EQ(imDB::imDBProps->imDBFile.Name(), "courses1.kvadb");
+        EXPECT_EQ(imDB::prefix(), QString(prefix) + "_");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Run the scripts of \"courses1\"?"))) << prefix;
+        EXPECT_EQ(listener.received(), "") << prefix;
+    }
 }
 
 TEST_F(StoredScriptTrust, ADatabaseMadeHereRunsItsScriptsWithoutAQuestion)
@@ -413,6 +514,39 @@ TEST_F(StoredScriptTrust, AServerDatabaseWithTheIdentifierOfATrustedOneIsAskedAb
 } // namespace
 
 namespace {
+
+// A server database that has no table of scripts at a login was not made by it: its administrators may bring one, with
+// scripts, at any time, and they are asked about at the next login.
+TEST_F(StoredScriptTrust, AServerDatabaseWithoutATableOfScriptsIsNotTrustedForIt)
+{
+    CubeSQLDouble server(support::inHome("server"));
+    server.addUser("root", "r", true);
+    const FolderItem file = madeElsewhere("server.kvadb", "im_Server-1");
+    changeLayoutFile(file, "ALTER TABLE im_scripts RENAME TO im_held");
+    file.CopyTo(FolderItem(server.folder() + "/courses.sqlite"));
+    const auto logIn = [&server] {
+        WindowLoginClass::openForAnotherDatabase();
+        settle();
+        support::fillInServerLogin({"CubeSQLServer", "127.0.0.1", server.port(), "courses", "root", "r"});
+        click("PushButtonConnect");
+        ASSERT_TRUE(waitUntil([] { return App().imSessionReady && !App().imLoginInProgress; }, 30'000));
+        ASSERT_EQ(imDB::imDBProps->DatabaseType, imDB::isType::CubeSQL);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_FALSE(imDB::StoredScriptsRun);
+
+    // The login made the table, empty; the server's administrator writes the scripts.
+    imDB::imDatabase->ExecuteChecked("DELETE FROM im_scripts");
+    imDB::imDatabase->ExecuteChecked(
+        "INSERT INTO im_scripts (GUID, ScriptName, ScriptCode) SELECT GUID, ScriptName, ScriptCode FROM im_held");
+    answer("Don't run scripts");
+    ASSERT_NO_FATAL_FAILURE(logIn());
+    EXPECT_THAT(messages(), testing::Contains(HasSubstr("Run the scripts of \"courses\"?")));
+    EXPECT_FALSE(imDB::StoredScriptsRun);
+    EXPECT_EQ(listener.received(), "");
+}
 
 // The programs that scripts start are written into the folder named by the database's identifier. A file from elsewhere
 // that carries the identifier of a database made here writes none there while its scripts are off: they would be

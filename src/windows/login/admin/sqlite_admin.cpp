@@ -43,6 +43,15 @@ bool refuseWhileOpen(const FolderItem& file)
     return isOpen;
 }
 
+void forgetCopy(const FolderItem& file)
+{
+    ScriptTrust& trust = imDB::SUPRT->scriptTrust;
+    if (trust.copyMark(file.NativePath()).isEmpty())
+        return;
+    trust.forgetCopy(file.NativePath());
+    imDB::SUPRT->SaveSetting("ScriptTrust");
+}
+
 FolderItem freeFile(const QString& name, const QString& extension)
 {
     const FolderItem folder = im::imGetDataFolderItem();
@@ -55,27 +64,30 @@ FolderItem createFile(const QString& name, const QString& key)
     database.DatabaseFile = freeFile(name, ".kvadb");
     database.EncryptionKey = key;
     database.CreateDatabase();
+    // A copy from elsewhere that was once at this place says nothing of the file made now.
+    forgetCopy(database.DatabaseFile);
     return database.DatabaseFile;
 }
 
-// A file imported from elsewhere stays a stranger under its new name until its next login.
+// A file imported from elsewhere stays a stranger under its new name.
 FolderItem renameFile(const FolderItem& file, const QString& name)
 {
     if (isProgramFile(name))
         throw InvalidArgumentException(QString("The name \"%1\" is reserved.").arg(name));
     ScriptTrust& trust = imDB::SUPRT->scriptTrust;
+    const QString mark = trust.copyMark(file.NativePath());
     const QString origin = trust.originOf(file.NativePath());
-    const bool isImported = trust.takeImported(file.NativePath());
+    trust.forgetCopy(file.NativePath());
     FolderItem renamed;
     try {
         renamed = databaseFiles::rename(file, name);
     } catch (...) {
-        if (isImported)
-            trust.noteImported(file.NativePath(), origin);
+        if (!mark.isEmpty())
+            trust.noteImported(file.NativePath(), origin, mark);
         throw;
     }
-    if (isImported) {
-        trust.noteImported(renamed.NativePath(), origin);
+    if (!mark.isEmpty()) {
+        trust.noteImported(renamed.NativePath(), origin, mark);
         imDB::SUPRT->SaveSetting("ScriptTrust");
     }
     return renamed;
@@ -199,7 +211,19 @@ void imDBA_SQLITE::imDatabaseDelete(WindowLoginClass& window)
     if (!file || refuseWhileOpen(file) || !confirmDeleting(file))
         return;
     try {
-        databaseFiles::remove(file);
+        ScriptTrust& trust = imDB::SUPRT->scriptTrust;
+        const QString mark = trust.copyMark(file.NativePath());
+        const QString origin = trust.originOf(file.NativePath());
+        trust.forgetCopy(file.NativePath());
+        try {
+            databaseFiles::remove(file);
+        } catch (...) {
+            if (!mark.isEmpty())
+                trust.noteImported(file.NativePath(), origin, mark);
+            throw;
+        }
+        if (!mark.isEmpty())
+            imDB::SUPRT->SaveSetting("ScriptTrust");
         window.chooseFile({});
     } catch (const IOException& error) {
         report("The database could not be deleted.", error.Message);

@@ -165,25 +165,24 @@ void loadDatabaseSettings(bool areStored)
     }
 }
 
-// A database whose tables are made now was made here, and its scripts are the program's. A file that was imported since
-// its last login is a stranger, whatever identifier it carries, and so is every other database until its user has
-// answered. That a file from elsewhere has no table of scripts yet says nothing: it may bring triggers that write them
-// as soon as the program has made that table.
-void decideScriptTrust(bool madeTables, bool holdsScripts)
+// A database whose tables are made now was made here, and its scripts are the program's. A file that was imported is a
+// stranger under every prefix it holds, whatever identifier it carries, and so is every other database until its user
+// has answered. That a file from elsewhere has no table of scripts yet says nothing: it may bring triggers that write
+// them as soon as the program has made that table. Nor does it on a server whose database was made before this login:
+// its administrators may make that table and write scripts at any time.
+void decideScriptTrust(bool madeTables, bool holdsScripts, bool holdsSettings)
 {
     imSupport& settings = *imDB::SUPRT;
     ScriptTrust& trust = settings.scriptTrust;
-    const QString guid = imDB::scriptTrustKey();
+    const QString key = imDB::scriptTrustKey();
     const bool isLocal = imDB::imDBProps->DatabaseType == imDB::isType::SQLite;
-    const bool isImported = isLocal && trust.takeImported(imDB::imDBProps->imDBFile.NativePath());
-    if (isImported)
-        trust.setAnswer(guid, std::nullopt);
-    const bool isMadeNow = madeTables || (!holdsScripts && !isImported);
-    if (isMadeNow)
-        trust.setAnswer(guid, true);
-    if (isImported || isMadeNow)
+    const bool isCopy = isLocal && !trust.copyMark(imDB::imDBProps->imDBFile.NativePath()).isEmpty();
+    const bool isMadeNow = madeTables || (!holdsScripts && (isLocal ? !isCopy : !holdsSettings));
+    if (isMadeNow && trust.answerFor(key) != true) {
+        trust.setAnswer(key, true);
         settings.SaveSetting("ScriptTrust");
-    imDB::StoredScriptsRun = trust.answerFor(guid).value_or(false);
+    }
+    imDB::StoredScriptsRun = trust.answerFor(key).value_or(false);
 }
 
 void enlargePageCache()
@@ -260,13 +259,18 @@ void prepareFiles(LoginSplash& splash)
     attachments::removeAbandoned();
 }
 
+// Whether the database has a table of scripts after the login made what it may: a member of a server database that has
+// none is asked nothing, as it holds no script, and is asked at a later login once it does.
+bool holdsScriptTable = true;
+
 void prepareDatabase(LoginSplash& splash, bool madeTables)
 {
     const TextSet tables = tableCatalogue();
     if (!managesItsSession() && !tables.empty() && !imDB::imDatabase->imCheckTableExisting())
         confirmNewTables(splash);
-    loadDatabaseSettings(tables.contains(imDB::prefix() + "globalsettings"));
-    decideScriptTrust(madeTables, tables.contains(imDB::prefix() + "scripts"));
+    const bool holdsSettings = tables.contains(imDB::prefix() + "globalsettings");
+    loadDatabaseSettings(holdsSettings);
+    decideScriptTrust(madeTables, tables.contains(imDB::prefix() + "scripts"), holdsSettings);
     imCreateApplicationDataFolders(imDB::imGlobalPrefs->DB_GUID);
     if (imDB::imDBProps->DatabaseType == imDB::isType::SQLite)
         enlargePageCache();
@@ -274,6 +278,8 @@ void prepareDatabase(LoginSplash& splash, bool madeTables)
         imPendingModuleRows();
     loadPermissions();
     prepareTables(splash);
+    holdsScriptTable =
+        tables.contains(imDB::prefix() + "scripts") || tableCatalogue().contains(imDB::prefix() + "scripts");
     prepareFiles(splash);
 }
 
@@ -345,7 +351,7 @@ void openDatabase(const Ref<imDBProperties>& properties, const QString& prefix, 
         connect(*properties, prefix);
     }
     prepareSession(splash, madeTables);
-    if (scriptTrust::mustAskAtLogin()) {
+    if (holdsScriptTable && scriptTrust::mustAskAtLogin()) {
         splash.imShowSplash(false);
         scriptTrust::ask();
         splash.imShowSplash(true);
