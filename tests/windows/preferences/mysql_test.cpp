@@ -326,6 +326,7 @@ TEST_F(OnMySQL, AnOlderDatabaseSaysSoAndSwitchesAtAServerAdministratorsLogin)
                 ElementsAre(AllOf(HasSubstr("The admin group of the database " + scratch().name().toStdString() +
                                             " can change every account of the server"),
                                   HasSubstr("The admin group loses CREATE USER on the whole server"),
+                                  HasSubstr("only the admin and superuser groups can change the database's scripts"),
                                   HasSubstr("also loses the right to store procedures and functions"))));
     auto window = openLogins();
     EXPECT_TRUE(window->Login_lblServerWide->Visible());
