@@ -27,7 +27,27 @@ private:
     QString m_failure;
 };
 
-// A member of a table of a loaded library's functions, under the function's name and of the type of its declaration
-// in the library's header. A table lists its functions once, `#define CURL_FUNCTIONS(F) F(curl_easy_init) ...`, and
-// declares them with `CURL_FUNCTIONS(LOADED_FUNCTION)`; its loader resolves each name of the same list.
+// A table of a loaded library's functions lists them once, `#define CURL_FUNCTIONS(F) F(curl_easy_init) ...`, and
+// declares them with `struct Curl { LOADED_FUNCTIONS(CURL_FUNCTIONS) };`: a member under each function's name, of the
+// type of its declaration in the library's header, and the resolving of every name of the same list.
 #define LOADED_FUNCTION(name) decltype(&::name) name = nullptr;
+#define LOADED_FUNCTION_RESOLVE(name) library.resolve(#name, name);
+#define LOADED_FUNCTIONS(LIST)                                                                                         \
+    LIST(LOADED_FUNCTION)                                                                                              \
+    void resolveFrom(LoadedLibrary& library)                                                                           \
+    {                                                                                                                  \
+        LIST(LOADED_FUNCTION_RESOLVE)                                                                                  \
+    }
+
+// Loads the library of that file name and a table of its functions; where the library or one of them is missing,
+// `fail` is called with the reason and must throw.
+template <typename Table, typename Fail>
+Table loadFunctions(const char* fileName, Fail fail)
+{
+    LoadedLibrary library(fileName);
+    Table table;
+    table.resolveFrom(library);
+    if (!library.loaded())
+        fail(library.failure());
+    return table;
+}

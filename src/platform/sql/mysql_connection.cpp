@@ -32,22 +32,14 @@ namespace {
 // The client library and the encryption libraries that it needs take some milliseconds to load, which a run on a
 // database file never uses.
 struct Client {
-    MYSQL_CLIENT_FUNCTIONS(LOADED_FUNCTION)
+    LOADED_FUNCTIONS(MYSQL_CLIENT_FUNCTIONS)
 };
 
 const Client& client()
 {
-    static const Client functions = [] {
-        LoadedLibrary library("libmariadb.so.3");
-        Client loaded;
-#define MYSQL_CLIENT_RESOLVE(name) library.resolve(#name, loaded.name);
-        MYSQL_CLIENT_FUNCTIONS(MYSQL_CLIENT_RESOLVE)
-#undef MYSQL_CLIENT_RESOLVE
-        if (!library.loaded())
-            throw DatabaseException("The database client library could not be loaded: " + library.failure(),
-                                    CR_UNKNOWN_ERROR);
-        return loaded;
-    }();
+    static const Client functions = loadFunctions<Client>("libmariadb.so.3", [](const QString& failure) {
+        throw DatabaseException("The database client library could not be loaded: " + failure, CR_UNKNOWN_ERROR);
+    });
     return functions;
 }
 

@@ -21,19 +21,15 @@ namespace {
 
 // libcurl and the libraries that it needs take some milliseconds to load, and most runs send no mail.
 struct Curl {
-    CURL_FUNCTIONS(LOADED_FUNCTION)
+    LOADED_FUNCTIONS(CURL_FUNCTIONS)
 };
 
 const Curl& curl()
 {
     static const Curl functions = [] {
-        LoadedLibrary library("libcurl.so.4");
-        Curl loaded;
-#define CURL_RESOLVE(name) library.resolve(#name, loaded.name);
-        CURL_FUNCTIONS(CURL_RESOLVE)
-#undef CURL_RESOLVE
-        if (!library.loaded())
-            throw RuntimeException("libcurl could not be loaded: " + library.failure());
+        auto loaded = loadFunctions<Curl>("libcurl.so.4", [](const QString& failure) {
+            throw RuntimeException("libcurl could not be loaded: " + failure);
+        });
         loaded.curl_global_init(CURL_GLOBAL_DEFAULT);
         return loaded;
     }();

@@ -23,7 +23,7 @@
 namespace cubesql {
 
 struct OpenSSL {
-    CUBESQL_OPENSSL_FUNCTIONS(LOADED_FUNCTION)
+    LOADED_FUNCTIONS(CUBESQL_OPENSSL_FUNCTIONS)
 };
 
 // Throws DatabaseException when the library cannot be loaded.

@@ -25,21 +25,14 @@ namespace {
 
 // The library and the libraries that it needs take some milliseconds to load, which a run without workbooks never uses.
 struct Gsf {
-    GSF_FUNCTIONS(LOADED_FUNCTION)
+    LOADED_FUNCTIONS(GSF_FUNCTIONS)
 };
 
 const Gsf& gsf()
 {
-    static const Gsf functions = [] {
-        LoadedLibrary library("libgsf-1.so.114");
-        Gsf loaded;
-#define GSF_RESOLVE(name) library.resolve(#name, loaded.name);
-        GSF_FUNCTIONS(GSF_RESOLVE)
-#undef GSF_RESOLVE
-        if (!library.loaded())
-            throw Failure{"The workbook library could not be loaded: " + library.failure()};
-        return loaded;
-    }();
+    static const Gsf functions = loadFunctions<Gsf>("libgsf-1.so.114", [](const QString& failure) {
+        throw Failure{"The workbook library could not be loaded: " + failure};
+    });
     return functions;
 }
 
