@@ -62,6 +62,9 @@ public:
     // A text column as an ORDER BY term: in the order of the user's language where the backend has it, unless the
     // preferences keep the plain order, which puts letters with accents after Z.
     virtual QString OrderedText(const QString& column) const = 0;
+    // Whether OrderedText falls short of the order of the user's language that the preferences ask for, so that whoever
+    // shows the rows puts them in that order itself.
+    virtual bool LeavesLanguageOrderToTheCaller() const { return false; }
     // Whole ORDER BY clauses, with a leading blank.
     virtual QString AddressOrder() const = 0;
     virtual QString LinkOrder() const = 0;

@@ -7,6 +7,7 @@
 #include "model/links/linked_data/linked_records_query.h"
 #include "model/lists/list_columns.h"
 #include "model/records/record_statements.h"
+#include "platform/base/language_order.h"
 #include "platform/base/text.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "windows/link/link_list.h"
@@ -54,14 +55,20 @@ Ref<imRowTag> tagOf(const RowSet& row, const LinkKind& kind)
                                       .ModulName = kind.table});
 }
 
-// Captions may repeat, so the columns are read by their places.
+// Captions may repeat, so the columns are read by their places. The statement orders the rows by the linked records'
+// texts, which a backend that cannot order texts as the user's language does gives in its plain order, with a letter
+// with an accent after Z; the list then sorts them itself.
 void addRows(DesktopListBox& list, RowSet& rows, const std::vector<LinkedListColumn>& columns, const LinkKind& kind)
 {
     std::vector<lists::CellFormatter> formatters;
     for (const LinkedListColumn& column : columns)
         formatters.emplace_back(column.DBFieldType);
+    const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
+    std::vector<QByteArray> keys;
 
     for (const RowSet& row : rows) {
+        if (sortsItself)
+            keys.push_back(text::LanguageOrder::user().key(row.StringAt(Query::kListedText)));
         QStringList cells;
         for (int index = 0; index < std::ssize(formatters); ++index)
             cells << formatters[index](row, Query::kFirstChosen + index);
@@ -72,6 +79,8 @@ void addRows(DesktopListBox& list, RowSet& rows, const std::vector<LinkedListCol
                 list.SetCellTagAt(list.LastAddedRowIndex(), index, *value);
         }
     }
+    if (sortsItself && std::ssize(keys) == list.RowCount())
+        list.SortRowsBy([&keys](int first, int second) { return keys[size_t(first)].compare(keys[size_t(second)]); });
 }
 
 } // namespace

@@ -101,6 +101,7 @@ private:
     // ListQuery::source of the statement that the list keeps.
     QString m_listSource;
     QString m_listOrder;
+    QStringList m_listTextOrder;
     bool m_listSearches = false;
     qint64 m_shownID = 0;
 };

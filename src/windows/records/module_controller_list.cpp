@@ -7,6 +7,7 @@
 #include "core/settings/support.h"
 #include "model/lists/list_columns.h"
 #include "model/records/record_statements.h"
+#include "platform/base/language_order.h"
 #include "platform/sql/row_pages.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "windows/lists/list_selection.h"
@@ -95,20 +96,26 @@ QString completeOrder(const QString& order, bool scanned)
     return " ORDER BY " + terms.join(", ");
 }
 
-// A cell for each field, then the record's id and Linkbox text, from which the row's tag is made.
+// A cell for each field, then the record's id and Linkbox text, from which the row's tag is made. Given the columns
+// of an order, it also reads them and keeps for each row added a key of their texts in the order of the user's
+// language, by which the list can be sorted.
 class RowReader {
 public:
-    RowReader(imListbox& list, const std::vector<RecordField>& fields) : m_list(list)
+    RowReader(imListbox& list, const std::vector<RecordField>& fields, const QStringList& orderColumns = {})
+        : m_list(list), m_orderColumnCount(int(orderColumns.size()))
     {
         for (const RecordField& field : fields) {
             m_columns += (field.DBFieldName.isEmpty() ? QString("NULL") : records::sqlName(field.DBFieldName)) + ",";
             m_formatters.emplace_back(field.DBFieldType);
         }
+        m_columns += "id,Linkbox";
+        for (const QString& column : orderColumns)
+            m_columns += "," + column;
     }
 
-    QString select() const { return "SELECT " + m_columns + "id,Linkbox "; }
+    QString select() const { return "SELECT " + m_columns + " "; }
 
-    void add(const RowSet& row) const
+    void add(const RowSet& row)
     {
         const int count = int(m_formatters.size());
         QStringList cells;
@@ -121,25 +128,51 @@ public:
             if (const auto value = m_formatters[size_t(column)].hiddenValue(row, column))
                 m_list.SetCellTagAt(m_list.LastAddedRowIndex(), column, *value);
         }
+        if (m_orderColumnCount > 0)
+            m_orderKeys.push_back(orderKey(row, count + 2));
     }
 
     // Every row of the feed.
-    void addAll(RowFeed& feed) const
+    void addAll(RowFeed& feed)
     {
         const Silenced silenced(m_list.imRowsAdded);
         feed.addAll([this](const RowSet& row) { add(row); });
     }
     // The rows of the feed that have come, as many as a slice of time takes; answers whether rows are still to come.
-    bool addSlice(RowFeed& feed) const
+    bool addSlice(RowFeed& feed)
     {
         const Silenced silenced(m_list.imRowsAdded);
         return feed.addSlice([this](const RowSet& row) { add(row); });
     }
 
+    // The rows added, stably in the language's order of the order's columns. For rows added in the engine's order of
+    // those columns, which ties keep.
+    void sortByOrderColumns()
+    {
+        if (m_orderColumnCount == 0 || std::ssize(m_orderKeys) != m_list.arrivedRowCount())
+            return;
+        m_list.SortRowsBy([keys = std::move(m_orderKeys)](int first, int second) {
+            return keys[size_t(first)].compare(keys[size_t(second)]);
+        });
+        m_orderKeys = {};
+    }
+
 private:
+    // The keys of the columns one after the other, each closed by a zero byte, which no key holds: the keys of two
+    // rows then compare as their first columns do, and where those are equal as the next ones do.
+    QByteArray orderKey(const RowSet& row, int firstColumn) const
+    {
+        QByteArray key;
+        for (int column = firstColumn; column < firstColumn + m_orderColumnCount; ++column)
+            key += text::LanguageOrder::user().key(row.StringAt(column)) + '\0';
+        return key;
+    }
+
     imListbox& m_list;
     QString m_columns;
     std::vector<lists::CellFormatter> m_formatters;
+    int m_orderColumnCount;
+    std::vector<QByteArray> m_orderKeys;
 };
 
 // Whether the table may hold as many records as a long list; its largest id tells at once.
@@ -166,25 +199,30 @@ bool sortsEveryRow(Database& connection, const QString& query)
 // that read starts from the first row and passes over the first page's. A search, whose first rows in order may lie
 // anywhere in the table, and an order that no index gives come from that thread alone in a long table, so that the
 // window goes on while the engine reads; the first row is selected once it comes, unless a row was selected meanwhile.
+// A backend that cannot order texts as the user's language does (a CubeSQL server knows no collation of ours) gives
+// the rows in its plain order, with names that begin with a letter with an accent after Z; the list then sorts the rows
+// by the texts of the order (`textOrder`) itself.
 void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
-             const QString& from, const QString& order, bool searches)
+             const QString& from, const QString& order, const QStringList& textOrder, bool searches)
 {
     list.keepRecordTags(module);
-    const auto reader = std::make_shared<RowReader>(list, fields);
     Database& connection = imDB::connection();
-    const auto addAllOf = [&](const QString& query) {
+    const auto addAllOf = [&](RowReader& reader, const QString& query) {
         RowFeed feed(RowPages::ofRows(connection.SelectSQL(query)));
-        reader->addAll(feed);
+        reader.addAll(feed);
     };
     if (!connection.ReadsInBackground()) {
-        addAllOf(reader->select() + from + order);
+        RowReader reader(list, fields, imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? textOrder : QStringList());
+        addAllOf(reader, reader.select() + from + order);
+        reader.sortByOrderColumns();
         return;
     }
+    const auto reader = std::make_shared<RowReader>(list, fields);
     const QString firstPage =
         reader->select() + from + completeOrder(order, false) + QString(" LIMIT %1").arg(kFirstPageRows);
     const bool atOnce = !mayBeLong(connection, table) || (!searches && !sortsEveryRow(connection, firstPage));
     if (atOnce) {
-        addAllOf(firstPage);
+        addAllOf(*reader, firstPage);
         if (list.arrivedRowCount() < kFirstPageRows)
             return;
     }
@@ -226,7 +264,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         return;
     const QString kept = keptOrder(list, pMod, *fields, m_listOrder);
     addRows(list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
-            kept.isEmpty() ? m_listOrder : kept, m_listSearches);
+            kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches);
     Main::WindowMain->imGetMainListSort()->Apply(list, pMod, !kept.isEmpty());
     list.SetVisible(true);
     if (list.arrivedRowCount() > 0) {
@@ -248,6 +286,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
         list->imSQL = query->statement;
         m_listSource = query->source;
         m_listOrder = query->order;
+        m_listTextOrder = query->textOrder;
         m_listSearches = query->searches;
         FillListRows(*list);
         return list->arrivedRowCount();

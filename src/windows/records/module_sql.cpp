@@ -99,6 +99,15 @@ QString imSQL::sortClause() const
     }
 }
 
+QStringList imSQL::textOrder() const
+{
+    switch (m_info.module) {
+    case imModul::address: return {currentColumn(m_info, "LastName"), currentColumn(m_info, "FirstName")};
+    case imModul::event: return {currentColumn(m_info, "Title")};
+    default: return {};
+    }
+}
+
 // In ORDER BY a caption wins over a column of the same name, unless that is qualified.
 QString imSQL::sortClauseBesideCaptions(const std::vector<RecordField>& fields, const QString& tableName) const
 {
@@ -118,7 +127,7 @@ ListQuery imSQL::listWhere(const std::vector<RecordField>& fields, const QString
 {
     const QString from = "FROM " + table() + " WHERE " + condition + " ";
     return {"SELECT id," + captionedColumns(fields) + from + sortClauseBesideCaptions(fields, table()),
-            from + sortClause(), sortClause()};
+            from + sortClause(), sortClause(), textOrder()};
 }
 
 std::optional<ListQuery> imSQL::DoSQL_SelectList_ID(const QString& ids) const
@@ -146,6 +155,7 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Keyword(const QString& folderId
         "FROM " + table() + " WHERE id IN (SELECT " + record + " FROM " + folderTable() + " WHERE " + inFolders + ")" +
             sortClause(),
         sortClause(),
+        textOrder(),
     };
 }
 

@@ -17,6 +17,9 @@ struct ListQuery {
     QString source;
     // The end of `source` that sorts the rows; empty for a module whose list is not sorted.
     QString order;
+    // The columns by which `order` sorts texts in the order of the user's language, first to last; where the backend
+    // cannot, the list sorts by them itself.
+    QStringList textOrder = {};
     // Whether `source` tests each record for a search that not every record matches, so that its first rows in order
     // may lie anywhere in the table.
     bool searches = false;
@@ -62,6 +65,7 @@ private:
     QString table() const;
     QString folderTable() const;
     QString sortClause() const;
+    QStringList textOrder() const;
     QString sortClauseBesideCaptions(const std::vector<RecordField>& fields, const QString& tableName) const;
     ListQuery listWhere(const std::vector<RecordField>& fields, const QString& condition) const;
     bool tryDeleting(const QStringList& ids, Deletion& result) const;

@@ -1,17 +1,25 @@
 #include "controls/dialogs/progress_windows.h"
+#include "controls/fields/lists/list_field.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/cubesql/cubesql_backend.h"
 #include "core/db/session/session.h"
+#include "core/settings/support.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "support/base/paths.h"
 #include "support/cubesql/cubesql_double.h"
+#include "support/driver_lists.h"
 #include "support/program_fixture.h"
 #include "support/server_login.h"
+#include "windows/links/link.h"
 #include "windows/login/login_window.h"
+#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/commands/actions.h"
+#include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
 
 #include <gmock/gmock.h>
 
@@ -191,4 +199,45 @@ TEST_F(CubeSQLLogin, TheDatabaseOnTheServerIsDownloadedInChunksToALocalFileWhole
     EXPECT_EQ(local.SelectValue("SELECT LastName FROM im_addresses").StringValue(), "Meier");
     // A download that came to its end is not given up.
     EXPECT_EQ(server->transfersAborted(), 0);
+}
+
+// The server knows no collation of the program's, and gives names in its plain order, with letters with accents after
+// Z: the main list and the linked list put them in the order of the user's language themselves, unless the preferences
+// keep the plain order.
+TEST_F(CubeSQLLogin, NamesFromTheServerComeInTheOrderOfTheUsersLanguage)
+{
+    fillIn("r");
+    click("PushButtonConnect");
+    ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 60'000));
+    for (const char* name : {"Zbinden", "Öztürk", "dell'Acqua", "Ångström", "Oberli", "Aebi"})
+        imDB::imDatabase->ExecuteChecked("INSERT INTO im_addresses (LastName, FirstName, Linkbox) VALUES (?, ?, ?)",
+                                         {name, "B", name});
+    imDB::imDatabase->ExecuteChecked(
+        "INSERT INTO im_addresses (LastName, FirstName, Linkbox) VALUES ('oberli', 'A', 'oberli, A')");
+    imDB::imDatabase->ExecuteChecked("INSERT INTO im_events (Title, Linkbox) VALUES ('Course', 'Course')");
+    imDB::imDatabase->ExecuteChecked("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 1 FROM im_addresses");
+    imDB::imDatabase->Commit();
+    const auto addresses = imDB::moduleControllers[imModul::address]->pListBox();
+    const auto listAll = [&] {
+        imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+        return lists::column(addresses, 0);
+    };
+    const auto linked = [] {
+        imMenuToolbarActions::imViewModul(imModul::event);
+        Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+        imLink::imLinkedDataboxFillList(imModul::event, imModul::address, "1");
+        const auto names = lists::column(imDB::moduleControllers[imModul::event]->pLinkedListBox(), 0);
+        imMenuToolbarActions::imViewModul(imModul::address);
+        return names;
+    };
+
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    // Case counts for nothing, and the first names order the rest.
+    EXPECT_THAT(listAll(), ElementsAre("Aebi", "Ångström", "dell'Acqua", "oberli", "Oberli", "Öztürk", "Zbinden"));
+    // The linked list goes by the texts shown for the records.
+    EXPECT_THAT(linked(), ElementsAre("Aebi", "Ångström", "dell'Acqua", "Oberli", "oberli", "Öztürk", "Zbinden"));
+
+    imDB::SUPRT->DoQuickSort = true;
+    EXPECT_THAT(listAll(), ElementsAre("Aebi", "Oberli", "Zbinden", "dell'Acqua", "oberli", "Ångström", "Öztürk"));
+    EXPECT_THAT(linked(), ElementsAre("Aebi", "Oberli", "Zbinden", "dell'Acqua", "oberli", "Ångström", "Öztürk"));
 }

@@ -13,6 +13,18 @@ namespace {
 
 constexpr qint64 kErrorWithoutCode = -1;
 
+bool keepsPlainOrder()
+{
+    return imDB::SUPRT && imDB::SUPRT->DoQuickSort;
+}
+
+// Empty where the connection has none.
+QString languageCollation()
+{
+    const Database* database = imDB::imDBProps ? imDB::imDBProps->myDB.get() : nullptr;
+    return database ? database->LanguageCollation() : QString();
+}
+
 } // namespace
 
 void SQLiteDialectBackend::clearError()
@@ -102,10 +114,13 @@ QString SQLiteDialectBackend::PrepareSearch(const QString& text) const
 // A server that speaks SQLite's SQL knows no collation of ours, and its text keeps the engine's plain order.
 QString SQLiteDialectBackend::OrderedText(const QString& column) const
 {
-    const bool plain = imDB::SUPRT && imDB::SUPRT->DoQuickSort;
-    const Database* database = imDB::imDBProps ? imDB::imDBProps->myDB.get() : nullptr;
-    const QString collation = plain || !database ? QString() : database->LanguageCollation();
+    const QString collation = keepsPlainOrder() ? QString() : languageCollation();
     return collation.isEmpty() ? column : column + " COLLATE " + collation;
+}
+
+bool SQLiteDialectBackend::LeavesLanguageOrderToTheCaller() const
+{
+    return !keepsPlainOrder() && languageCollation().isEmpty();
 }
 
 QString SQLiteDialectBackend::AddressOrder() const

@@ -255,6 +255,9 @@ public:
 
     // Compares two rows for ascending order, as RowComparison does.
     using RowOrder = std::function<int(int row1, int row2)>;
+    // Puts the rows in that order, whatever the sort column, and keeps the order of rows that it finds equal; a row
+    // takes its children along. Raises no event.
+    void SortRowsBy(const RowOrder& ascending);
     // Asked once for each sort. An override computes one key for each row and returns a function that compares the
     // keys, which is much faster than RowComparison.
     virtual RowOrder rowOrder(int column);
@@ -286,6 +289,8 @@ private:
     void insertRow(int row, const QStringList& cells, int depth);
     void removeRows(int first, int count);
     void moveSelectedRows(int gap);
+    // The rows in the order of `compare`, unless a handler removed rows meanwhile.
+    void reorderRows(const RowOrder& compare);
     void contentChanged();
     void selectionChanged();
     const ListCell& cell(int row, int column) const;

@@ -107,17 +107,30 @@ void DesktopListBox::Sort()
         return;
 
     m_sortIsVoid = false;
+    const RowOrder ascending = rowOrder(column);
+    const bool descending = ColumnSortDirectionAt(column) == SortDirections::Descending;
+    reorderRows([&](int row1, int row2) { return descending ? ascending(row2, row1) : ascending(row1, row2); });
+}
+
+void DesktopListBox::SortRowsBy(const RowOrder& ascending)
+{
+    endEditing();
+    if (m_sorting)
+        return;
+    const ScopedValue sorting(m_sorting, true);
+    m_sortIsVoid = false;
+    reorderRows(ascending);
+}
+
+void DesktopListBox::reorderRows(const RowOrder& compare)
+{
     std::vector<int> branchEnds;
     for (int row = 0; row < RowCount(); ++row)
         branchEnds.push_back(m_rows->endOfBranch(row));
-    const RowOrder ascending = rowOrder(column);
-    const bool descending = ColumnSortDirectionAt(column) == SortDirections::Descending;
-    const auto compare = [&](int row1, int row2) {
-        return m_sortIsVoid ? 0 : descending ? ascending(row2, row1) : ascending(row1, row2);
-    };
+    const auto unlessVoid = [&](int row1, int row2) { return m_sortIsVoid ? 0 : compare(row1, row2); };
 
     std::vector<int> order;
-    appendSorted(branchEnds, 0, int(branchEnds.size()), compare, order);
+    appendSorted(branchEnds, 0, int(branchEnds.size()), unlessVoid, order);
     if (m_sortIsVoid || RowCount() != std::ssize(order))
         return;
     m_rows->reorder(order);
