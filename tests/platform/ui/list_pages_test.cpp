@@ -149,6 +149,25 @@ TEST_F(LongList, ShowsTheFirstPageAtOnceAndTakesInputWhileTheRestComes)
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
 }
 
+// The first rows of a long search may come from the reader seconds after the command: until then the list has no rows
+// to show, and asking whether it has any (as the menus and the toolbar do at every key) does not wait for them.
+TEST_F(LongList, SaysItHasNoRowsUntilTheFirstComeWithoutWaitingForThem)
+{
+    bool ready = false;
+    const auto later = pages(5000, 100);
+    list->AddRowsInPages([&](bool all) { return ready || all ? later(all) : true; });
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    EXPECT_FALSE(list->hasRows());
+    EXPECT_FALSE(list->canEdit(EditCommand::SelectAll));
+    EXPECT_TRUE(list->isFilling());
+    EXPECT_EQ(next, 0);
+
+    ready = true;
+    ASSERT_TRUE(waitUntil([&] { return list->hasRows(); }));
+    EXPECT_TRUE(list->canEdit(EditCommand::SelectAll));
+    EXPECT_TRUE(list->isFilling());
+}
+
 TEST_F(LongList, CallersThatNeedEveryRowTakeTheRestFirst)
 {
     const std::vector<std::function<void()>> needEveryRow = {

@@ -58,6 +58,28 @@ TEST_F(ToolbarTest, FollowsTheListTheEditStateAndTheLevel)
     EXPECT_EQ(enabled(), "----Y YY--");
 }
 
+// A search of a long table comes from the reader alone. The toolbar and the menus do not wait for its rows, which would
+// hold the window until the last of them; the toolbar follows once the first rows come.
+TEST_F(ToolbarTest, FollowsTheFirstRowsOfALongSearchWithoutWaitingForThem)
+{
+    // Rows enough that the reader's sort of them gives no row before the search returns.
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName) SELECT 'Untermeier' || i FROM n");
+    choose("EditFind");
+    type("meier");
+    // The search runs as the key is released, and nothing lets the window's events run before the checks.
+    keyDown(Qt::Key_Return);
+    keyUp(Qt::Key_Return);
+    EXPECT_TRUE(list()->isFilling());
+    EXPECT_EQ(list()->arrivedRowCount(), 0);
+    EXPECT_EQ(enabled(), "Y---- YY--");
+
+    ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }));
+    EXPECT_EQ(enabled(), "YYY-Y YYYY");
+    EXPECT_EQ(list()->CellTextAt(0, 0), "Meier");
+    EXPECT_EQ(list()->RowCount(), 30003);
+}
+
 TEST_F(ToolbarTest, SearchesInTheChosenWayWhichIsRememberedFromTheNextSearchOn)
 {
     EXPECT_EQ(Main::WindowMain->Focus(), find("searchfield"));

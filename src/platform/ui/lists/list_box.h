@@ -81,8 +81,10 @@ public:
     bool isFilling() const { return bool(m_pages); }
     // The rows that are there, without waiting for pages that are still to come.
     int arrivedRowCount() const;
-    // RowCount() > 0, which waits only while no row has come.
-    bool hasRows() const { return arrivedRowCount() > 0 || (isFilling() && RowCount() > 0); }
+    // Whether rows have come, without waiting for those still to come: the first rows of a long search or sort may
+    // come from the reader seconds after the command, and the menus and the toolbar ask this at every key. Whoever
+    // shows what it answers follows the rows as they come.
+    bool hasRows() const { return arrivedRowCount() > 0; }
     // The pages have ended, also when a caller took the rest.
     Event<void()> AllRowsAdded;
 

@@ -34,6 +34,11 @@ QString selectedId(const imDataBox& box)
 void connectList(WindowMainClass& window, imListbox& list, imModul module)
 {
     list.SelectionChanged.connect([module] { imLink::imSyncLinkedData(module, true); });
+    // The first rows of a list that the reader alone fills come after the command that asked for them.
+    list.imRowsAdded.connect([&window, &list] {
+        if (window.imDataBox1->imGetActiveListbox().get() == &list)
+            imUI::imSetOSXToolbar();
+    });
     list.HeaderPressed.connect([&window, &list, module](int column) {
         const auto fillsInOrder = [&list, module, column] {
             return imDB::moduleControllers[module]->FillsInOrderOf(list, column);
