@@ -148,17 +148,48 @@ const LayoutTree& imDetailScreens::tree()
         LayoutReadAhead ahead = std::exchange(layoutReadAhead(), {});
         const auto memory = ahead.memory.lock();
         const bool current = memory && memory == imDB::imTempTables && memory->TotalChangedRowCount() == ahead.changes;
+        m_treeMemory = imDB::imTempTables;
+        m_treeChanges = current ? ahead.changes : m_treeMemory ? m_treeMemory->TotalChangedRowCount() : 0;
         m_tree = ahead.tree && current ? std::move(ahead.tree) : std::make_unique<LayoutTree>();
     }
     return *m_tree;
 }
 
+void imDetailScreens::keepTreeForDeferredScreens()
+{
+    if (m_tree && m_treeMemory)
+        layoutReadAhead() = {std::move(m_tree), m_treeMemory, m_treeChanges};
+}
+
 void imDetailScreens::imCreateDetailScreen(const QString& windowName, Strictness strictness)
+{
+    const auto link = ScreenWindow::link();
+    if (windowName.isEmpty()) {
+        const bool defersLink = link && link->fields().empty();
+        if (defersLink)
+            link->deferScreens(true);
+        build({}, false, true);
+        if (defersLink)
+            keepTreeForDeferredScreens();
+        return;
+    }
+    // Made now, they are no longer waiting to be made.
+    if (const auto window = ScreenWindow::named(windowName))
+        window->deferScreens(false);
+    build(windowName, strictness == Strictness::strict, false);
+}
+
+void imDetailScreens::imCreateDeferredScreen(const QString& windowName)
+{
+    build(windowName, false, true);
+}
+
+void imDetailScreens::build(const QString& windowName, bool strict, bool reportsUnreadableLayout)
 {
     try {
         tree();
     } catch (const DatabaseException& error) {
-        if (!windowName.isEmpty())
+        if (!reportsUnreadableLayout)
             throw;
         im::logError("[Layout] " + error.Message);
         im::imMessageBox("The screen layout could not be loaded.");
@@ -168,7 +199,7 @@ void imDetailScreens::imCreateDetailScreen(const QString& windowName, Strictness
     const auto main = text::same(windowName, kLinkWindowName) ? nullptr : ScreenWindow::main();
     if (main)
         main->screensWillBeBuilt();
-    buildFields(windowName, !windowName.isEmpty() && strictness == Strictness::strict);
+    buildFields(windowName, strict);
     if (main)
         main->screensWereBuilt();
     if (!m_notices.isEmpty())
@@ -181,8 +212,9 @@ void imDetailScreens::buildFields(const QString& windowName, bool strict)
     const LabelledFields labelled(tree());
     for (const LayoutTree::Row& row : tree().rows()) {
         const QString& rowWindow = row.record.WindowName;
+        const auto window = ScreenWindow::named(rowWindow);
         const bool isForAbsentWindow =
-            text::isOneOf(rowWindow, {kMainWindowName, kLinkWindowName}) && !ScreenWindow::named(rowWindow);
+            text::isOneOf(rowWindow, {kMainWindowName, kLinkWindowName}) && (!window || window->screensAreDeferred());
         if (windowName.isEmpty() ? isForAbsentWindow : !text::same(rowWindow, windowName))
             continue;
         const auto field = makeRef<imField>(row.record);

@@ -11,6 +11,7 @@
 
 class DesktopControl;
 class LayoutTree;
+class SQLiteDatabase;
 class ScreenWindow;
 
 namespace imUI {
@@ -25,9 +26,14 @@ public:
     enum class Strictness { strict, lenient };
 
     // Without a name, the screens of both windows, as far as those exist. A bad row then costs only its own field,
-    // which is moved to the top of its screen or left out, and one message lists all such rows at the end. With
+    // which is moved to the top of its screen or left out, and one message lists all such rows at the end. The link
+    // window's screens are only marked to be built when first needed (ScreenWindow::deferScreens), with a message of
+    // their own then; the layout read for the main window is kept for them while nothing changes it. With
     // "WindowMain" or "WindowLink", that window alone, by default strictly: the first problem is thrown.
     void imCreateDetailScreen(const QString& windowName = {}, Strictness strictness = Strictness::strict);
+    // The screens of a window whose build was deferred, as leniently as at the login, which also says so when the
+    // layout cannot be read.
+    void imCreateDeferredScreen(const QString& windowName);
 
     // Reads the session's layout for the next build to take, so that the build does not wait for it: the login reads it
     // while a text of its splash is read. A build takes it only from the memory of the same session, and reads its own
@@ -40,7 +46,9 @@ public:
 
 private:
     const LayoutTree& tree();
+    void build(const QString& windowName, bool strict, bool reportsUnreadableLayout);
     void buildFields(const QString& windowName, bool strict);
+    void keepTreeForDeferredScreens();
     void buildField(const Ref<imField>& field, bool strict);
     bool imPrepareLayoutParent(imField& field, bool strict);
     QString parentProblem(const imField& field);
@@ -49,6 +57,9 @@ private:
     void addNotice(const QString& notice);
 
     std::unique_ptr<LayoutTree> m_tree;
+    // The memory that m_tree was read from, and what that memory had written then.
+    WeakRef<SQLiteDatabase> m_treeMemory;
+    qint64 m_treeChanges = 0;
     QHash<QString, WeakRef<DesktopControl>> m_hosts;
     QStringList m_notices;
 };

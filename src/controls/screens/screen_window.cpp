@@ -11,6 +11,7 @@
 #include "controls/fields/preview_field.h"
 #include "controls/fields/shape_fields.h"
 #include "controls/fields/text_fields.h"
+#include "controls/screens/detail_screens.h"
 #include "controls/screens/field.h"
 #include "controls/screens/layout_editing.h"
 #include "controls/screens/overlay.h"
@@ -113,6 +114,14 @@ int ScreenWindow::pageOf(const DesktopControl& control) const
     return -1;
 }
 
+void ScreenWindow::buildDeferredScreens() const
+{
+    // The build looks up the fields it has made so far, which must not start it again.
+    if (!std::exchange(m_screensDeferred, false) || isClosed())
+        return;
+    imUI::imDetailScreens().imCreateDeferredScreen(isMain() ? kMainWindowName : kLinkWindowName);
+}
+
 Ref<FieldControl> ScreenWindow::createField(const QString& controlType)
 {
     const auto type = std::ranges::find_if(
@@ -138,6 +147,7 @@ Ref<LayoutOverlay> ScreenWindow::createOverlay(const Ref<imUI::imField>& field)
 
 std::vector<Ref<FieldControl>> ScreenWindow::fields(const QString& modul) const
 {
+    buildDeferredScreens();
     std::vector<Ref<FieldControl>> found;
     for (const auto& entry : m_fields)
         if (auto field = ifOpen(entry); field && (modul.isEmpty() || text::same(field->imModul, modul)))
@@ -147,6 +157,7 @@ std::vector<Ref<FieldControl>> ScreenWindow::fields(const QString& modul) const
 
 std::vector<Ref<imOverlay>> ScreenWindow::overlays(const QString& modul) const
 {
+    buildDeferredScreens();
     auto found = controlsOf<imOverlay>();
     if (!modul.isEmpty())
         std::erase_if(found, [&](const auto& overlay) { return !text::same(overlay->imModul, modul); });
@@ -155,6 +166,7 @@ std::vector<Ref<imOverlay>> ScreenWindow::overlays(const QString& modul) const
 
 std::vector<Ref<imContainerOverlay>> ScreenWindow::containerOverlays() const
 {
+    buildDeferredScreens();
     return controlsOf<imContainerOverlay>();
 }
 
@@ -180,6 +192,7 @@ void ScreenWindow::edit(EditCommand command)
 
 Ref<FieldControl> ScreenWindow::findField(const QString& name, FieldTest isWanted) const
 {
+    buildDeferredScreens();
     const auto matches = [&](const Ref<FieldControl>& field) {
         return field && text::same(field->imName, name) && isWanted(field.get());
     };
@@ -225,6 +238,7 @@ qint64 ScreenWindow::imTFh(const QString& name) const
 
 Ref<imTextField> ScreenWindow::textFieldByHandle(qint64 handle) const
 {
+    buildDeferredScreens();
     if (handle > std::ssize(m_fields))
         throwOutOfBounds(handle, std::ssize(m_fields) + 1);
     return handle >= 1 ? ifOpen(m_fields[handle - 1]).as<imTextField>() : nullptr;

@@ -50,6 +50,13 @@ public:
     // The page of screenRoot() on which a control lies, however deeply it is nested; -1 if on none.
     int pageOf(const DesktopControl& control) const;
 
+    // The login builds the link window's screens only once something needs them: the first look at its fields, its
+    // overlays or its screens' sizes. Until then the window has none of its fields.
+    void deferScreens(bool deferred) { m_screensDeferred = deferred; }
+    bool screensAreDeferred() const { return m_screensDeferred; }
+    // Builds the screens that were deferred, from the layout as it is now; does nothing if none were.
+    void buildDeferredScreens() const;
+
     // A new, hidden control for a word of the column ControlType, named as its set ("imTextField1"). Throws
     // UnsupportedFormatException for an unknown word. A container lives only by the result until it is embedded.
     Ref<FieldControl> createField(const QString& controlType);
@@ -165,6 +172,7 @@ private:
     bool handleTextAreaWheel(int deltaX, int deltaY);
 
     Kind m_kind;
+    mutable bool m_screensDeferred = false;
     // A field keeps its place for good, which is what makes it a handle.
     std::vector<WeakRef<FieldControl>> m_fields;
     // What was found before, by name. Names can change, so an entry is only a first guess.

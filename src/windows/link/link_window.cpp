@@ -128,6 +128,8 @@ void WindowLinkClass::Show(imModul module, bool fromLinkedDataBox)
     const auto main = Main::WindowMain;
     if (!imLinkRequestDiscard() || !main)
         return;
+    // Its size follows from its screens.
+    buildDeferredScreens();
     main->imWindowMainDimmer(true);
     main->OSXMainToolbar->AllowsUserCustomization = false;
     restoreSize();

@@ -19,9 +19,12 @@
 #include "platform/ui/graphics/system_colors.h"
 #include "support/screen_fixture.h"
 
+#include <functional>
+
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::StartsWith;
 using testing::UnorderedElementsAre;
 
@@ -173,6 +176,7 @@ TEST_F(Screens, PositionsCountFromTheParentAndATypedOneLandsWhereABuildPutsIt)
     addLinkField("text", "LinkInPanel", inner, in("imPanelBoxL", 0));
     addLinkField("resubmit", "LinkResubmit", box);
     build();
+    linkWindow->buildDeferredScreens();
 
     const std::pair<const char*, QPoint> expected[] = {
         {"Root", {110, 80}},        {"InGroup", {140, 120}},     {"imPanelBoxA", {130, 90}}, {"InPanel", {140, 120}},
@@ -219,8 +223,10 @@ TEST_F(Screens, ABadRowCostsOnlyItsOwnField)
                                   HasSubstr("WrongCase: Parent control is missing or ambiguous: imgb_box. Using the"),
                                   HasSubstr("UnderText: Parent control is not a container: Good"),
                                   HasSubstr("NoSuchPage: Panel index is outside the parent panel's range. Using the"),
-                                  HasSubstr("imGB_Loop: Cycle"), HasSubstr("Gone. Field creation was aborted"),
-                                  HasSubstr("FarAway: Position or size"))));
+                                  HasSubstr("imGB_Loop: Cycle"), HasSubstr("Gone. Field creation was aborted"))));
+    // The link window's rows are built, and named, when its screens are first needed.
+    EXPECT_TRUE(linkWindow->fields().empty());
+    EXPECT_THAT(messages(), ElementsAre(AllOf(StartsWith("Layout issues:"), HasSubstr("FarAway: Position or size"))));
     EXPECT_LT(imUI::imWindowLinkMinWidth, 2000);
     QStringList built;
     for (const auto& field : mainWindow->fields())
@@ -454,7 +460,76 @@ TEST_F(Screens, TheWindowsMakeRoomForVisibleFields)
     addLinkField("text", "Link", {900, 900, 100, 20});
     build();
     EXPECT_EQ(mainWindow->screenRoot()->Bounds().size(), QSize(1010, 710));
+    linkWindow->buildDeferredScreens();
     EXPECT_EQ(QSize(imUI::imWindowLinkMinWidth, imUI::imWindowLinkMinHeight), QSize(1430, 990));
+}
+
+// The login leaves the link window's screens until something needs them, and whatever looks at its fields first finds
+// them all, once.
+TEST_F(Screens, TheLinkWindowsScreensAreBuiltWholeByWhateverLooksAtThemFirst)
+{
+    addField("text", "OnMain");
+    addLinkField("groupbox", "imGB_lnk_Box", {10, 40, 300, 200});
+    addLinkField("text", "Fee", {10, 30, 100, 20}, {{"ParentName", "imGB_lnk_Box"}});
+    addLinkField("textarea", "Notes", {10, 60, 200, 80}, {{"ParentName", "imGB_lnk_Box"}});
+    addLinkField("panelbox", "imPanelBoxL", {320, 40, 200, 100}, {{"FieldNames", "One*Two"}});
+    addLinkField("text", "Other", {10, 40, 100, 20}, {{"Modul", "link_adr_inf"}});
+    const std::pair<const char*, std::function<bool()>> looks[] = {
+        {"a script's lookup", [this] { return linkWindow->imTF("fee") != nullptr; }},
+        {"the fields of a screen", [this] { return linkWindow->fields("link_adr_inf").size() == 1; }},
+        {"the layout's own lookup",
+         [this] { return linkWindow->imLayoutResolveField("Notes", "link_adr_adr") != nullptr; }},
+        {"the overlays", [this] { return linkWindow->overlays().size() == 4; }},
+        {"the containers' overlays", [this] { return linkWindow->containerOverlays().size() == 1; }},
+    };
+    for (const auto& [look, finds] : looks) {
+        SCOPED_TRACE(look);
+        imUI::imWindowLinkMinWidth = imUI::imWindowLinkMinHeight = 100;
+        build();
+        ASSERT_TRUE(mainWindow->imTF("OnMain"));
+        ASSERT_TRUE(linkWindow->screensAreDeferred());
+        EXPECT_TRUE(finds());
+        EXPECT_FALSE(linkWindow->screensAreDeferred());
+        QStringList built;
+        for (const auto& field : linkWindow->fields())
+            built << field->imName;
+        EXPECT_THAT(built, UnorderedElementsAre("imGB_lnk_Box", "Fee", "Notes", "imPanelBoxL", "Other"));
+        EXPECT_EQ(linkWindow->find("Notes")->control().Parent(), linkWindow->find("imGB_lnk_Box")->childHost());
+        EXPECT_GT(imUI::imWindowLinkMinWidth, 300);
+        EXPECT_THAT(messages(), IsEmpty());
+        for (const auto& window : {mainWindow, linkWindow}) {
+            for (const auto& field : window->fields())
+                field->control().Close();
+            for (const auto& overlay : window->controlsOf<LayoutOverlay>())
+                overlay->Close();
+        }
+    }
+}
+
+// The rows that the login read serve the link window too, unless the layout changed in the meantime.
+TEST_F(Screens, TheLinkWindowsScreensTakeTheLayoutOfTheLoginWhileNothingChangedIt)
+{
+    addLinkField("text", "Fee", {10, 40, 100, 20});
+    build();
+    imDB::imTempTables->ExecuteSQL("ALTER TABLE screen_fields RENAME TO screen_fields_aside");
+    EXPECT_TRUE(linkWindow->imTF("Fee"));
+    EXPECT_THAT(messages(), IsEmpty());
+    imDB::imTempTables->ExecuteSQL("ALTER TABLE screen_fields_aside RENAME TO screen_fields");
+    linkWindow->imTF("Fee")->Close();
+
+    build();
+    addLinkField("text", "Later", {10, 70, 100, 20});
+    EXPECT_TRUE(linkWindow->imTF("Fee"));
+    EXPECT_TRUE(linkWindow->imTF("Later"));
+
+    // A layout that cannot be read then is said to be so, as at the login.
+    for (const auto& field : linkWindow->fields())
+        field->control().Close();
+    build();
+    addLinkField("text", "Changed", {10, 100, 100, 20});
+    imDB::imTempTables->ExecuteSQL("DROP TABLE screen_fields");
+    EXPECT_FALSE(linkWindow->imTF("Fee"));
+    EXPECT_THAT(messages(), ElementsAre("The screen layout could not be loaded."));
 }
 
 TEST_F(Screens, ANewFieldFindsItsParentOnTheWindowAndGoesWithItsOverlay)

@@ -217,7 +217,7 @@ TEST_F(LinkEditing, AFailedSaveKeepsTheInput)
 // Fields are looked up among those that are still there, not by counting them.
 TEST_F(LinkEditing, AClosedFieldLeavesTheOthersToBeFoundAndSaved)
 {
-    find("imST_lnk_p01_Fee")->Close();
+    window().find("imST_lnk_p01_Fee")->control().Close();
     const auto fields = window().fields();
     for (const auto& field : fields)
         EXPECT_TRUE(window().find(field->imName)) << field->imName.toStdString();

@@ -10,6 +10,7 @@
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/input/mouse.h"
@@ -18,6 +19,7 @@
 #include "windows/link/link_viewport.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
+#include "windows/script/script_runs.h"
 
 using imUI::imBoxButton;
 using testing::ElementsAre;
@@ -277,6 +279,30 @@ TEST_F(LinkWindowTest, TheLayoutMenuSwitchesTheGridAndOffersItsOppositeNextTime)
     EXPECT_THAT(lastMenu(), testing::Contains(shown ? "Show Gridlines" : "Hide Gridlines"));
     imUI::imLayoutShowGridlines = shown;
     imUI::imState->SetIsLayoutMode(false);
+}
+
+} // namespace
+
+namespace {
+
+// The login leaves the window's screens until something needs them: a script of the window, or its first showing.
+TEST_F(LinkWindowTest, WhatFirstNeedsItsScreensFindsThemWhole)
+{
+    ASSERT_TRUE(window().screensAreDeferred());
+    EXPECT_EQ(printed(QString("SetText(\"%1\", \"early\")\nPrint GetText(\"%1\")").arg(kNotes), Window::link), "early");
+    EXPECT_FALSE(window().screensAreDeferred());
+    const qint64 rows =
+        imDB::imTempTables->SelectValue("SELECT COUNT(*) FROM screen_fields WHERE WindowName = 'WindowLink'")
+            .IntegerValue();
+    EXPECT_EQ(qint64(window().fields().size()), rows);
+
+    open();
+    EXPECT_EQ(notes(), "pays later");
+    EXPECT_EQ(qint64(window().fields().size()), rows);
+    EXPECT_EQ(qint64(window().overlays().size() + window().containerOverlays().size()), rows);
+    EXPECT_GE(window().MinimumWidth(), imUI::imWindowLinkMinWidth);
+    EXPECT_GT(imUI::imWindowLinkMinWidth, 500);
+    EXPECT_THAT(messages(), IsEmpty());
 }
 
 } // namespace
