@@ -3,6 +3,7 @@
 
 set(home lib/kalvora)
 install(TARGETS kalvora kalvora.pro.assist RUNTIME DESTINATION ${home}/bin)
+install(TARGETS kalvora-pdf-assembly LIBRARY DESTINATION ${home}/bin)
 install(DIRECTORY "${PROJECT_BINARY_DIR}/Resources" DESTINATION ${home})
 file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/links")
 file(CREATE_LINK ../${home}/bin/kalvora "${PROJECT_BINARY_DIR}/links/kalvora" SYMBOLIC)

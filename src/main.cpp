@@ -6,18 +6,29 @@
 #include <QIcon>
 #include <QThread>
 
+namespace {
+constexpr const char* kIdentity = "com.quimbel.pro.kalvora";
+
+// What goes on beside the toolkit's start.
+void beginAside()
+{
+    imSupport::beginOpening();
+    DesktopApplication::beginClaiming(kIdentity);
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
-    // Opening the personal settings, with their key, and starting the toolkit go on at once where they can. The
-    // toolkit takes the first thread that asks for its own as the main one.
+    // Opening the personal settings, with their key, taking the lock of the running instance and starting the toolkit
+    // go on at once where they can. The toolkit takes the first thread that asks for its own as the main one.
     QThread::currentThread();
     installProgramWindows();
     if (DesktopToolkit::settleEnvironment())
-        imSupport::beginOpening();
+        beginAside();
     const DesktopToolkit toolkit(argc, argv);
-    imSupport::beginOpening();
+    beginAside();
     Program program({.arguments = DesktopApplication::CommandLine()});
-    program.setIdentity("com.quimbel.pro.kalvora", "Kalvora Pro");
+    program.setIdentity(kIdentity, "Kalvora Pro");
     Program::setIcon(QPixmap::fromImage(pictures::named("kalvora256NoShade")->image()));
     const int status = program.Run();
     imSupport::endOpening();

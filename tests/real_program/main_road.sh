@@ -14,8 +14,9 @@ quit
 
 launch
 await "$main_window"
-# Those of mail, of the servers and of workbooks are loaded when first used.
-! grep -E '/lib(curl|mariadb|ssl|gsf-1)\.so' "/proc/$running/maps" || fail "the start has loaded libraries it does not use"
+# Those of mail, of the servers, of workbooks and of PDF files are loaded when first used.
+! grep -E '/lib(curl|mariadb|ssl|gsf-1|qpdf|kalvora-pdf-assembly)\.so' "/proc/$running/maps" ||
+    fail "the start has loaded libraries it does not use"
 xdotool key ctrl+f
 xdotool type meier
 xdotool key Return

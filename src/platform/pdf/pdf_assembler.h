@@ -1,5 +1,6 @@
 // The part of writing that works on PDF objects: importing pages of other files and putting the pages together.
-// Kept apart, in plain C++17, because the PDF library's headers do not compile as C++20.
+// Kept apart, in plain C++17, because the PDF library's headers do not compile as C++20. The work is done by a module
+// that is loaded when first needed (platform/pdf_assembly): where it cannot be, each operation that needs it throws.
 #pragma once
 
 #include <memory>
@@ -53,6 +54,9 @@ public:
 
 private:
     struct State;
+    // The module's document, made by the first operation that needs it.
+    void* work();
+
     std::unique_ptr<State> d;
 };
 

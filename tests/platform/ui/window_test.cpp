@@ -386,18 +386,26 @@ TEST_F(Windows, AnExceptionInAHandlerReachesTheApplicationAndTheProgramGoesOn)
     EXPECT_EQ(log(), Log(2, "NilObjectException"));
 }
 
+// Also when the first began taking its lock beside the toolkit's start, as the program does; the second then may too.
 TEST_F(Windows, ASecondStartHandsItsDocumentsToTheFirst)
 {
-    QStringList received;
-    auto first = std::make_unique<SingleInstance>("sample");
-    ASSERT_TRUE(first->claim([&](const QStringList& paths) { received = paths; }));
-    SingleInstance second("sample");
-    ASSERT_FALSE(second.claim({}));
-    const QStringList paths = {"/tmp/K\u00fcrse\n2026.db", "/b"};
-    ASSERT_TRUE(second.handOver(paths));
-    EXPECT_TRUE(waitUntil([&] { return received == paths; }));
-    first.reset();
-    EXPECT_TRUE(second.claim([](const QStringList&) {}));
+    for (const bool beganAside : {false, true}) {
+        SCOPED_TRACE(beganAside);
+        QStringList received;
+        if (beganAside)
+            SingleInstance::beginClaiming("sample");
+        auto first = std::make_unique<SingleInstance>("sample");
+        ASSERT_TRUE(first->claim([&](const QStringList& paths) { received = paths; }));
+        if (beganAside)
+            SingleInstance::beginClaiming("sample");
+        SingleInstance second("sample");
+        ASSERT_FALSE(second.claim({}));
+        const QStringList paths = {"/tmp/K\u00fcrse\n2026.db", "/b"};
+        ASSERT_TRUE(second.handOver(paths));
+        EXPECT_TRUE(waitUntil([&] { return received == paths; }));
+        first.reset();
+        EXPECT_TRUE(second.claim([](const QStringList&) {}));
+    }
 }
 
 // A runtime folder that others may write is no place for the socket, nor is the root when no folder is left.

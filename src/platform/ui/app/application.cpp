@@ -69,6 +69,11 @@ void DesktopApplication::setIdentity(const QString& id, const QString& displayNa
     QCoreApplication::setApplicationName(displayName);
 }
 
+void DesktopApplication::beginClaiming(const QString& id)
+{
+    SingleInstance::beginClaiming(id);
+}
+
 void DesktopApplication::setIcon(const QIcon& icon)
 {
     QApplication::setWindowIcon(icon);

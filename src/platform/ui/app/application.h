@@ -37,6 +37,7 @@ private:
     std::unique_ptr<QApplication> m_application;
     std::future<void> m_fontConfiguration;
     std::future<void> m_pictureFormats;
+    std::future<void> m_desktopBus;
 };
 
 class DesktopApplication : public Object {
@@ -52,6 +53,10 @@ public:
     // `id` names the desktop entry and the socket on which a second start finds the first; without one every start is
     // a program of its own.
     void setIdentity(const QString& id, const QString& displayName);
+    // Begins taking the lock of that identity on another thread, for Run() to find taken (or not): the lock file is
+    // written through to the disk, which can take some milliseconds. Only where no other thread changes the
+    // environment (DesktopToolkit::settleEnvironment).
+    static void beginClaiming(const QString& id);
     static void setIcon(const QIcon& icon);
 
     // Runs the program to its end. If it is running already, hands it the documents of the command line instead.

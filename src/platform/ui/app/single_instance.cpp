@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <future>
+
 namespace {
 
 constexpr int kPatienceMs = 3000;
@@ -20,19 +22,54 @@ QString socketPath(const QString& id)
     return folder.isEmpty() ? QString() : folder + '/' + id + ".socket";
 }
 
+std::unique_ptr<QLockFile> lockOf(const QString& socketPath)
+{
+    auto lock = std::make_unique<QLockFile>(socketPath + ".lock");
+    lock->setStaleLockTime(0); // stale only when its process is gone
+    return lock;
+}
+
+struct Claiming {
+    QString socketPath;
+    std::unique_ptr<QLockFile> lock;
+    std::future<bool> taken;
+};
+
+Claiming& claiming()
+{
+    static Claiming pending;
+    return pending;
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(const QString& id)
-    : m_socketPath(socketPath(id)), m_lock(m_socketPath.isEmpty() ? QString() : m_socketPath + ".lock")
+SingleInstance::SingleInstance(const QString& id) : m_socketPath(socketPath(id)) {}
+
+void SingleInstance::beginClaiming(const QString& id)
 {
-    m_lock.setStaleLockTime(0); // stale only when its process is gone
+    Claiming& pending = claiming();
+    const QString path = socketPath(id);
+    if (pending.taken.valid() || path.isEmpty())
+        return;
+    pending.socketPath = path;
+    pending.lock = lockOf(path);
+    pending.taken = std::async(std::launch::async, [lock = pending.lock.get()] { return lock->tryLock(); });
 }
 
 bool SingleInstance::claim(std::function<void(const QStringList&)> received)
 {
     if (m_socketPath.isEmpty())
         return true;
-    if (!m_lock.tryLock())
+    Claiming& pending = claiming();
+    bool taken = false;
+    if (pending.taken.valid() && pending.socketPath == m_socketPath) {
+        taken = pending.taken.get();
+        m_lock = std::move(pending.lock);
+    } else {
+        m_lock = lockOf(m_socketPath);
+        taken = m_lock->tryLock();
+    }
+    if (!taken)
         return false;
     m_received = std::move(received);
     QLocalServer::removeServer(m_socketPath);

@@ -5,10 +5,15 @@
 #include <QLockFile>
 
 #include <functional>
+#include <memory>
 
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& id);
+
+    // Begins taking the lock of that id on another thread; the claim of the same id then waits for it. Taking it
+    // writes the lock file through to the disk.
+    static void beginClaiming(const QString& id);
 
     // Becomes the running instance, unless there is one. Without a private runtime folder every start runs on its own.
     bool claim(std::function<void(const QStringList& paths)> received);
@@ -19,7 +24,7 @@ private:
     void read(QLocalSocket* socket);
 
     QString m_socketPath;
-    QLockFile m_lock;
+    std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
     std::function<void(const QStringList&)> m_received;
 };

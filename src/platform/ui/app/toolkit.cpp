@@ -5,6 +5,7 @@
 #include "platform/ui/input/key_router.h"
 #include "platform/ui/input/mouse_router.h"
 
+#include <QDBusConnection>
 #include <QtWidgets>
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
@@ -88,6 +89,9 @@ DesktopToolkit::DesktopToolkit(int& argc, char** argv)
     if (!m_fontConfiguration.valid())
         m_fontConfiguration = readFontConfiguration();
     m_pictureFormats = std::async(std::launch::async, loadPictureFormats);
+    // The first turn of the event loop connects to the desktop's bus for the accessibility bridge and waits for it:
+    // some milliseconds, more where the bus has to be looked for. The connection is made once for the process.
+    m_desktopBus = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(toolkit::makeStyle());
     QApplication::setFont(applicationFont());
@@ -101,6 +105,7 @@ DesktopToolkit::~DesktopToolkit()
 {
     m_fontConfiguration.wait();
     m_pictureFormats.wait();
+    m_desktopBus.wait();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
