@@ -89,6 +89,17 @@ TEST_F(LinkedLists, AreReadFromTheLinksAndSortedWithoutWalkingAnIndexOfAllRecord
     }
 }
 
+// The ids of a selection go into the statements in ascending order and each once, which the engine takes in several
+// times faster than the order of a long list's rows.
+TEST_F(LinkedLists, TakeTheGivenRecordsInTheOrderOfTheirIds)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (4, 1), (1, 2), (3, 2)");
+    ASSERT_EQ(imDB::linkController(imModul::address, imModul::event)->FillListbox("4,1,4,10,02", imModul::address), 2);
+    const auto events = linked(imModul::event);
+    EXPECT_THAT(events->imSQL.toStdString(), testing::HasSubstr("IN (1,2,4,10)"));
+    EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Yoga"));
+}
+
 TEST_F(LinkedLists, AreNotAskedForOnceTheConnectionIsLost)
 {
     select("Arnold");
