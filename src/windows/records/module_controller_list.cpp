@@ -16,6 +16,8 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 
+#include <QSet>
+
 namespace {
 
 // One for each column of the list; a column that no field claims has a field without a name. Nullopt after a failure,
@@ -118,6 +120,10 @@ public:
     void add(const RowSet& row)
     {
         const int count = int(m_formatters.size());
+        if (!m_passedOver.isEmpty() && m_passedOver.remove(row.StringAt(count)))
+            return;
+        if (m_keepsIds)
+            m_kept.insert(row.StringAt(count));
         QStringList cells;
         cells.reserve(count + 2);
         for (int column = 0; column < count; ++column)
@@ -143,6 +149,15 @@ public:
     {
         const Silenced silenced(m_list.imRowsAdded);
         return feed.addSlice([this](const RowSet& row) { add(row); });
+    }
+
+    // The ids of the rows added from now on are kept, until the rows of those ids are passed over: they are not
+    // added again when a later read of the same records gives them, each once, wherever it does.
+    void keepIds() { m_keepsIds = true; }
+    void passOverKept()
+    {
+        m_keepsIds = false;
+        m_passedOver = std::exchange(m_kept, {});
     }
 
     // The rows added, stably in the language's order of the order's columns. For rows added in the engine's order of
@@ -173,6 +188,9 @@ private:
     std::vector<lists::CellFormatter> m_formatters;
     int m_orderColumnCount;
     std::vector<QByteArray> m_orderKeys;
+    bool m_keepsIds = false;
+    QSet<QString> m_kept;
+    QSet<QString> m_passedOver;
 };
 
 // Whether the table may hold as many records as a long list; its largest id tells at once.
@@ -196,7 +214,9 @@ bool sortsEveryRow(Database& connection, const QString& query)
 
 // Where an index walks to the first rows in order, the first page is read at once by that plan. The rest is read on
 // another thread by the plan of a scan and a sort, which is twice as fast over all rows, and is added between events;
-// that read starts from the first row and passes over the first page's. A search, whose first rows in order may lie
+// that read starts from the first row and passes over the first page's records by their ids, not by their number:
+// it sees what was committed when it began, and a record that another connection added or removed in the meantime
+// would otherwise take a shown row's place, or make one come twice. A search, whose first rows in order may lie
 // anywhere in the table, and an order that no index gives come from that thread alone in a long table, so that the
 // window goes on while the engine reads; the first row is selected once it comes, unless a row was selected meanwhile.
 // A backend that cannot order texts as the user's language does (a CubeSQL server knows no collation of ours) gives
@@ -222,13 +242,14 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
         reader->select() + from + completeOrder(order, false) + QString(" LIMIT %1").arg(kFirstPageRows);
     const bool atOnce = !mayBeLong(connection, table) || (!searches && !sortsEveryRow(connection, firstPage));
     if (atOnce) {
+        reader->keepIds();
         addAllOf(*reader, firstPage);
         if (list.arrivedRowCount() < kFirstPageRows)
             return;
+        reader->passOverKept();
     }
     const auto feed =
-        std::make_shared<RowFeed>(connection.SelectInBackground(reader->select() + from + completeOrder(order, true)),
-                                  atOnce ? kFirstPageRows : 0);
+        std::make_shared<RowFeed>(connection.SelectInBackground(reader->select() + from + completeOrder(order, true)));
     list.AddRowsInPages([&list, reader, feed, firstRowsToCome = !atOnce](bool all) {
         try {
             const bool hadRows = list.arrivedRowCount() > 0;

@@ -1,3 +1,4 @@
+#include "core/db/session/connection_properties.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "platform/sql/sqlite_database.h"
@@ -260,4 +261,50 @@ TEST_F(Listing, RowsThatCameWhileTheWindowWasBusyAreAddedASliceAtATime)
     for (const QString& row : rows(list()->imSQL))
         expected << row.section(u'|', 0, 0);
     EXPECT_EQ(lists::allIds(*list()), expected);
+}
+
+// The rest of a long list is read on a connection of its own, which sees what was committed when it began: a record
+// that another connection added or removed after the first page was read neither takes the place of a shown row nor
+// makes one come twice.
+TEST_F(Listing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoRow)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+            "INSERT INTO im_addresses (LastName, FirstName, Linkbox) SELECT 'Name' || (i * 7 % 37), 'F' || i, "
+            "'L' || i FROM n");
+    const auto writeElsewhere = [](const QString& statement) {
+        SQLiteDatabase other;
+        other.DatabaseFile = imDB::imDBProps->imDBFile;
+        other.Connect();
+        other.ExecuteSQL(statement);
+    };
+    // Both rows belong to the first page.
+    const std::pair<const char*, QString> changes[] = {
+        {"added", "INSERT INTO im_addresses (LastName, Linkbox) VALUES ('Aaron', 'Aaron')"},
+        {"removed", "DELETE FROM im_addresses WHERE LastName = 'Name0' AND FirstName = 'F37'"},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        QString pending = change;
+        imDB::connection().BeforeStatement = [&](const QString& sql) {
+            if (sql.contains("ORDER BY +") && !pending.isEmpty())
+                writeElsewhere(std::exchange(pending, QString()));
+        };
+        const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+        const QStringList before = rows("SELECT id FROM im_addresses");
+        listAll();
+        ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        ASSERT_TRUE(pending.isEmpty());
+
+        // A shown record that another connection removes stays in sight, as it does once the list is filled.
+        QSet<QString> missing(before.begin(), before.end());
+        for (const QString& id : rows("SELECT id FROM im_addresses"))
+            missing.insert(id);
+        QStringList doubled;
+        for (const QString& id : lists::allIds(*list())) {
+            if (!missing.remove(id))
+                doubled << id;
+        }
+        EXPECT_THAT(doubled, IsEmpty());
+        EXPECT_THAT(missing, IsEmpty());
+    }
 }
