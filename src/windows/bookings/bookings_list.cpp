@@ -13,6 +13,7 @@
 #include "windows/bookings/internet_order.h"
 
 #include <QLocale>
+#include <QSet>
 
 namespace bookings {
 namespace {
@@ -61,6 +62,8 @@ namespace {
 
 // The cells of a row: the seven columns, then the order's id and its amount as stored.
 constexpr int kIdCell = WebBookingsList::kColumnCount;
+// Where the list's statement has the order's id.
+constexpr int kIdColumnOfStatement = 7;
 constexpr int kAmountCell = kIdCell + 1;
 
 // The rows of a long list come in pages, and the first of them at once.
@@ -135,16 +138,24 @@ qint64 WebBookingsList::fill(const QString& statement)
         } else {
             addAllOf(statement + QString(" LIMIT %1").arg(kFirstPageRows));
             if (arrivedRowCount() == kFirstPageRows) {
-                // The rest is read from the first row on, and passes over those of the first page.
-                const auto feed = std::make_shared<RowFeed>(connection.SelectInBackground(statement), kFirstPageRows);
-                AddRowsInPages([this, addRow, addAll, feed](bool all) {
+                // The rest is read from the first row on, and passes over the orders of the first page by their ids:
+                // it sees what was committed when it began, and an order that another connection added or removed in
+                // the meantime would otherwise take a shown row's place, or make one come twice.
+                auto shown = std::make_shared<QSet<QString>>();
+                for (int row = 0; row < kFirstPageRows; ++row)
+                    shown->insert(idAt(row));
+                const auto addNew = [addRow, shown](const RowSet& row) {
+                    if (shown->isEmpty() || !shown->remove(row.StringAt(kIdColumnOfStatement)))
+                        addRow(row);
+                };
+                const auto feed = std::make_shared<RowFeed>(connection.SelectInBackground(statement));
+                AddRowsInPages([this, addNew, feed](bool all) {
                     try {
-                        if (all) {
-                            addAll(*feed);
-                        } else {
-                            const Silenced silenced(imRowsAdded);
-                            feed->addSlice(addRow);
-                        }
+                        const Silenced silenced(imRowsAdded);
+                        if (all)
+                            feed->addAll(addNew);
+                        else
+                            feed->addSlice(addNew);
                         return !feed->AtEnd();
                     } catch (const DatabaseException& error) {
                         records::reportSearchError(error);

@@ -1,6 +1,9 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/dialogs/notices/first_steps.h"
 #include "controls/fields/container_fields.h"
+#include "core/db/session/connection_properties.h"
+#include "core/db/session/session.h"
+#include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/ranges.h"
@@ -300,6 +303,53 @@ TEST_F(Bookings, ATableThatCannotBeReadIsReportedAndLeavesTheWindowUsable)
     EXPECT_THAT(messages(), IsEmpty());
     click("PushButtonClose");
     EXPECT_FALSE(existingWindow<WindowWeb>());
+}
+
+// The rest of a long list is read on a connection of its own, which sees what was committed when it began: an order
+// that another connection added or removed after the first page was read neither takes the place of a shown row nor
+// makes one come twice.
+TEST_F(Bookings, AnOrderWrittenElsewhereWhileTheListFillsLosesAndDoublesNoRow)
+{
+    addOrders(kOrders);
+    const auto writeElsewhere = [](const QString& statement) {
+        SQLiteDatabase other;
+        other.DatabaseFile = imDB::imDBProps->imDBFile;
+        other.Connect();
+        other.ExecuteSQL(statement);
+    };
+    // Both are orders of the first page, which holds the newest.
+    const std::pair<const char*, QString> changes[] = {
+        {"added", "INSERT INTO im_internetorders (id, order_id, order_date, lastname, registered) "
+                  "VALUES (5000, 'W5000', '2030-01-01 00:00:00', 'Newest', 0)"},
+        {"removed", "DELETE FROM im_internetorders WHERE id = 999"},
+    };
+    open();
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const QString open = "SELECT id FROM im_internetorders WHERE IFNULL(registered, 0) = 0";
+        const QStringList before = rows(open);
+        QString pending = change;
+        imDB::connection().BeforeStatement = [&](const QString& sql) {
+            if (sql.contains("ORDER BY order_date") && !sql.contains("LIMIT") && !pending.isEmpty())
+                writeElsewhere(std::exchange(pending, QString()));
+        };
+        const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+        const auto& list = find<WebBookingsList>(kList);
+        list->fill(QString(list->imSQL));
+        ASSERT_TRUE(pending.isEmpty());
+
+        // A shown order that another connection removes stays in sight, as it does once the list is filled.
+        QSet<QString> missing(before.begin(), before.end());
+        for (const QString& id : rows(open))
+            missing.insert(id);
+        QStringList doubled;
+        for (int row = 0; row < list->RowCount(); ++row) {
+            if (!missing.remove(list->CellTextAt(row, WebBookingsList::kColumnCount)))
+                doubled << list->CellTextAt(row, WebBookingsList::kColumnCount);
+        }
+        EXPECT_THAT(doubled, IsEmpty());
+        EXPECT_THAT(missing, IsEmpty());
+    }
 }
 
 } // namespace
