@@ -11,11 +11,15 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <atomic>
+
 namespace sql {
 namespace {
 
 constexpr int kSaltSize = 16; // The engine keeps a file's salt in its first bytes.
 constexpr int kPageKeySize = 32;
+// What the engines of the versions whose derivation is known take by default.
+constexpr int kUsualIterations = 64000;
 
 // To the engine a file under another key and a file of another kind look alike. Only a whole number of pages can be
 // a database, which tells most foreign files apart, so that nobody is asked for the password of a letter.
@@ -114,8 +118,43 @@ QByteArray pageKeyText(const QByteArray& passphrase, const QByteArray& salt, int
 
 } // namespace
 
+Connection::KeyAhead::~KeyAhead()
+{
+    wipe(keyText);
+}
+
+// For the first connection with a key alone, and only while the engine is not loaded: until then no connection of
+// this process can hold a lock on the file, which closing another handle on it would drop, and this one takes none
+// before it has the key. The first encrypted file of a run, the personal settings at the start, is thus opened in the
+// time that loading the engine takes rather than in that time and the derivation's.
+std::future<Connection::KeyAhead> Connection::deriveKeyAhead(const Options& options)
+{
+    static std::atomic<bool> derivedOnce = false;
+    if (options.key.isEmpty() || options.path.isEmpty() || Engine::cipherIsLoading() || derivedOnce.exchange(true))
+        return {};
+    return std::async(std::launch::async, [path = options.path, passphrase = options.key] {
+        KeyAhead ahead;
+        QByteArray key = passphrase.toUtf8();
+        const ScopeExit wipeKey([&key] { wipe(key); });
+        if (key.startsWith("x'") || key.startsWith("X'"))
+            return ahead;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return ahead;
+        const QByteArray salt = file.read(kSaltSize);
+        file.close();
+        if (salt.size() == kSaltSize) {
+            ahead.salt = salt;
+            ahead.iterations = kUsualIterations;
+            ahead.keyText = pageKeyText(key, salt, kUsualIterations);
+        }
+        return ahead;
+    });
+}
+
 Connection::Connection(const Options& options)
-    : m_engine(options.key.isEmpty() && !options.forceCipherEngine ? Engine::plain() : Engine::cipher()),
+    : m_keyAhead(deriveKeyAhead(options)),
+      m_engine(options.key.isEmpty() && !options.forceCipherEngine ? Engine::plain() : Engine::cipher()),
       m_handle(nullptr, m_engine.close_v2), m_path(options.path)
 {
     try {
@@ -144,13 +183,17 @@ void Connection::applyKey(const QString& passphrase)
 {
     QByteArray key = passphrase.toUtf8();
     const ScopeExit wipeKey([&key] { wipe(key); });
-    if (!m_path.isEmpty() && !key.startsWith("x'") && !key.startsWith("X'")) {
-        const QByteArray salt = saltOf(m_engine, handle());
-        if (const int iterations = engineIterations(); !salt.isEmpty() && iterations > 0) {
-            QByteArray pageKey = pageKeyText(key, salt, iterations);
-            wipe(key);
-            key = std::move(pageKey);
-        }
+    const bool derives = !m_path.isEmpty() && !key.startsWith("x'") && !key.startsWith("X'");
+    // Neither reading the salt through the engine's handle nor asking the engine takes a lock on the file; the key
+    // derived ahead is taken before anything does.
+    const QByteArray salt = derives ? saltOf(m_engine, handle()) : QByteArray();
+    const int iterations = derives && !salt.isEmpty() ? engineIterations() : 0;
+    const KeyAhead ahead = m_keyAhead.valid() ? m_keyAhead.get() : KeyAhead();
+    if (iterations > 0) {
+        const bool derived = ahead.iterations == iterations && ahead.salt == salt;
+        QByteArray pageKey = derived ? ahead.keyText : pageKeyText(key, salt, iterations);
+        wipe(key);
+        key = std::move(pageKey);
     }
     check(m_engine.key(handle(), key.constData(), int(key.size())));
 }

@@ -4,6 +4,8 @@
 #include "platform/sql/database.h"
 #include "platform/sql/sqlite_engine.h"
 
+#include <future>
+
 namespace sql {
 
 class Connection {
@@ -33,8 +35,19 @@ public:
     void check(int code) const;
 
 private:
+    // A page key derived from the passphrase while the engine's library loads; the iterations are those that the
+    // engine is then most likely to use.
+    struct KeyAhead {
+        QByteArray salt;
+        int iterations = 0;
+        QByteArray keyText;
+        ~KeyAhead();
+    };
+    static std::future<KeyAhead> deriveKeyAhead(const Options& options);
+
     void applyKey(const QString& passphrase);
 
+    std::future<KeyAhead> m_keyAhead; // before the engine, which it is begun before
     const Engine& m_engine;
     std::unique_ptr<sqlite3, decltype(Engine::close_v2)> m_handle;
     QString m_path; // The file that a failure concerns, empty for memory.

@@ -4,8 +4,12 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+
 namespace sql {
 namespace {
+
+std::atomic<bool> g_cipherIsLoading = false;
 
 [[noreturn]] void throwLoadError()
 {
@@ -49,8 +53,14 @@ const Engine& Engine::plain()
     return engine;
 }
 
+bool Engine::cipherIsLoading()
+{
+    return g_cipherIsLoading;
+}
+
 const Engine& Engine::cipher()
 {
+    g_cipherIsLoading = true;
     static const Engine engine = load("libsqlcipher.so.0", true);
     return engine;
 }

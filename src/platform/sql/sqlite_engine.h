@@ -28,6 +28,8 @@ struct Engine {
     static const Engine& plain();
     // SQLCipher, which holds an older SQLite. It also opens plain files.
     static const Engine& cipher();
+    // Whether cipher() has loaded its library, or begun to.
+    static bool cipherIsLoading();
 };
 
 } // namespace sql
