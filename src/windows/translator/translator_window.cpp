@@ -87,7 +87,8 @@ Ref<DesktopMenuBar> MenuBarTranslator()
         {"FileMenu",
          "&File",
          {},
-         {{"FileClose", imStrings::xLateMenuTranslatorHide()},
+         // The desktop's key for closing a window, which a bar of the window's own must carry itself.
+         {{"FileClose", imStrings::xLateMenuTranslatorHide(), "Cmd+W"},
           {"UntitledSeparator"},
           {.name = "FileQuit", .text = "Quit", .shortcut = "Cmd+Q", .quits = true}}},
     });

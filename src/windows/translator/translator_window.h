@@ -85,5 +85,5 @@ private:
     std::array<Ref<DesktopLabel>, translator::kTextCount> m_translatedLabels;
 };
 
-// The translator's own menu bar, shared by all its windows: File with Close Translator and Quit.
+// The translator's own menu bar, shared by all its windows: File with Close Translator (Ctrl+W) and Quit.
 Ref<DesktopMenuBar> MenuBarTranslator();

@@ -420,7 +420,7 @@ TEST_F(Translator, TheMenuItemOpensWindowsAndClosesThemAll)
     open();
     const auto file = window->MenuBar()->find("FileMenu");
     EXPECT_EQ(file->find("FileClose")->Text().toStdString(), "Close Translator");
-    EXPECT_EQ(file->find("FileClose")->Shortcut().toStdString(), "");
+    EXPECT_EQ(file->find("FileClose")->Shortcut().toStdString(), "Cmd+W");
     EXPECT_EQ(file->find("FileQuit")->Shortcut().toStdString(), "Cmd+Q");
     type("tfDefaultCaption", "Changed");
     answer("Cancel");
@@ -441,6 +441,13 @@ TEST_F(Translator, TheMenuItemOpensWindowsAndClosesThemAll)
     answer("Discard");
     imMenuToolbarActions::imWindowTranslatorOpen();
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("save changes")));
+    EXPECT_EQ(windowsOfTranslator(), 0);
+    EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
+
+    // Its key closes it from where the user types, as the item does.
+    open();
+    click("tfTranslatedCaption");
+    press(Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(windowsOfTranslator(), 0);
     EXPECT_EQ(MenuBarMain()->find("AdminTranslateCustomTexts")->Text().toStdString(), "Translate Custom Texts");
 }
