@@ -22,7 +22,7 @@ protected:
              "&Edit",
              "",
              {{"EditUndo", "&Undo", "Cmd+Z"},
-              {"EditRedo", "&Redo", "Shift+Cmd+Z"},
+              {"EditRedo", "R&edo", "Shift+Cmd+Z"},
               {},
               {"EditCut", "Cu&t", "Cmd+X"},
               {"EditCopy", "&Copy", "Cmd+C"},
@@ -50,7 +50,8 @@ TEST_F(Menus, TheItemsFollowTheEditorAndNameTheStep)
     choose("EditUndo");
     EXPECT_EQ(text(), "some text");
     EXPECT_TRUE(canChoose("EditRedo"));
-    EXPECT_EQ(caption("EditRedo"), "&Redo Cut");
+    // The bar's caption leads, with the access key that it gave.
+    EXPECT_EQ(caption("EditRedo"), "R&edo Cut");
     press(Qt::Key_End);
     choose("EditPaste");
     EXPECT_EQ(text(), "some textsome");
@@ -64,14 +65,18 @@ TEST_F(Menus, TheItemsFollowTheEditorAndNameTheStep)
     EXPECT_EQ(caption("EditUndo"), "&Undo");
 }
 
-TEST_F(Menus, TheItemsGetTheirOwnEnablingBackWhenTheEditorLosesTheFocus)
+TEST_F(Menus, TheItemsGetTheirOwnEnablingAndCaptionsBackWhenTheEditorLosesTheFocus)
 {
     const auto other = window->add<DesktopTextField>({.name = "other", .bounds = {0, 0, 10, 10}});
     open("x");
     editor->SetFocus();
     editor->SetFocus();
+    type("y");
+    EXPECT_TRUE(canChoose("EditUndo"));
+    EXPECT_NE(caption("EditUndo"), "&Undo");
     other->SetFocus();
     EXPECT_TRUE(window->MenuBar()->find("EditCopy")->AutoEnabled());
+    EXPECT_EQ(caption("EditUndo"), "&Undo");
     editor->SetFocus();
     EXPECT_FALSE(window->MenuBar()->find("EditCopy")->AutoEnabled());
 }

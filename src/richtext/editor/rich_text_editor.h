@@ -398,8 +398,9 @@ public:
     // false: saves and switches off the Edit items' own enabling, so that the control enables them; true: gives it
     // back.
     void setEditMenuAutoEnable(bool enable);
-    // Enables the Edit items, sets the Undo and Redo captions with the step's name, and raises EnableMenuItems.
+    // Enables the Edit items, adds the step's name to the captions of Undo and Redo, and raises EnableMenuItems.
     void callEnableMenuItems();
+    void restorePlainCaptions();
     bool canEdit(EditCommand command) const override;
     void edit(EditCommand command) override;
 
@@ -722,6 +723,9 @@ private:
     bool m_pressInSelection = false;
     Ref<RichInsertionOffset> contextualInsertionOffset;
     RichUtilities::AutoEnableData editMenuAutoEnableState;
+    // The captions of Undo and Redo as the bar had them before the step names were added, and get back when the
+    // editor gives the menu back; empty while it has renamed nothing.
+    QString m_plainUndoCaption, m_plainRedoCaption;
     QStringList m_arsAutoCompleteOption;
     double m_defaultTabStop = 0.5;
     qint64 hScrollValue = 0;

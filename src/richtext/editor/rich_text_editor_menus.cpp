@@ -38,12 +38,24 @@ void RichTextEditor::setEditMenuAutoEnable(bool enable)
             }
         return;
     }
+    restorePlainCaptions();
     if (!m_editMenuTaken)
         return;
     m_editMenuTaken = false;
     for (size_t i = 0; i < std::size(kItems); ++i)
         if (const auto item = editItem(*this, kItems[i]))
             item->SetAutoEnabled(*saved[i]);
+}
+
+void RichTextEditor::restorePlainCaptions()
+{
+    for (auto [name, plain] : {std::pair{"EditUndo", &m_plainUndoCaption}, {"EditRedo", &m_plainRedoCaption}}) {
+        if (plain->isEmpty())
+            continue;
+        if (const auto item = editItem(*this, name))
+            item->SetText(*plain);
+        plain->clear();
+    }
 }
 
 void RichTextEditor::callEnableMenuItems()
@@ -56,17 +68,22 @@ void RichTextEditor::callEnableMenuItems()
     enable("EditCopy", isCopyActionAvailable());
     enable("EditCut", isCutActionAvailable());
     enable("EditPaste", isPasteActionAvailable());
-    const auto caption = [this](const char* name, bool available, const QString& prefix, const QString& step) {
+    // The bar's own caption comes first, with its access key, which the bar keeps apart from those of its other items.
+    const auto caption = [this](const char* name, bool available, QString& plain, const QString& step) {
         const auto item = editItem(*this, name);
         if (!item)
             return;
         if (available)
             item->SetEnabled(true);
+        if (plain.isEmpty())
+            plain = item->Text();
         const QString trimmed = step.trimmed();
-        item->SetText(available && !trimmed.isEmpty() ? prefix + " " + trimmed : prefix);
+        item->SetText(available && !trimmed.isEmpty() ? plain + " " + trimmed : plain);
     };
-    caption("EditUndo", isUndoActionAvailable(), "&Undo", m_undoManager ? m_undoManager->getUndoName() : QString());
-    caption("EditRedo", isRedoActionAvailable(), "&Redo", m_undoManager ? m_undoManager->getRedoName() : QString());
+    caption("EditUndo", isUndoActionAvailable(), m_plainUndoCaption,
+            m_undoManager ? m_undoManager->getUndoName() : QString());
+    caption("EditRedo", isRedoActionAvailable(), m_plainRedoCaption,
+            m_undoManager ? m_undoManager->getRedoName() : QString());
     EnableMenuItems();
 }
 

@@ -42,6 +42,19 @@ protected:
     }
 };
 
+// Within each menu, a marked letter chooses one item: a letter marked twice would only move between them.
+void expectUniqueAccessKeys(const DesktopMenuItem& menu)
+{
+    TextSet keys;
+    for (const auto& item : menu.items()) {
+        SCOPED_TRACE(item->Text().toStdString());
+        if (const qsizetype mark = item->Text().indexOf('&'); mark >= 0 && mark + 1 < item->Text().size()) {
+            EXPECT_TRUE(keys.insert(item->Text().at(mark + 1)).second);
+        }
+        expectUniqueAccessKeys(*item);
+    }
+}
+
 TEST_F(Menus, NoBarHasANameOrAShortcutTwice)
 {
     for (const auto& bar : {MenuBarMain(), MenuBarLink(), MenuBarScript(), MenuBarLogin()}) {
@@ -61,6 +74,7 @@ TEST_F(Menus, NoBarHasANameOrAShortcutTwice)
             ASSERT_TRUE(mark >= 0 && mark + 1 < menu->Text().size());
             EXPECT_TRUE(accessKeys.insert(menu->Text().at(mark + 1)).second);
         }
+        expectUniqueAccessKeys(*bar);
     }
 }
 
@@ -481,12 +495,12 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  EditCut Cu&t [Ctrl+X]",
         "  EditCopy &Copy [Ctrl+C]",
         "  EditPaste &Paste [Ctrl+V]",
-        "  EditClear &Clear",
+        "  EditClear C&lear",
         "  - UntitledMenu0",
         "  EditFindReplace Find and Replace [Ctrl+F]",
         "  - UntitledSeparator0",
         "  EditSelectAll Select &All [Ctrl+A]",
-        "  EditDeselectAll D&eselect All [Ctrl+Shift+A]",
+        "  EditDeselectAll &Deselect All [Ctrl+Shift+A]",
         "  - UntitledSeparator",
         "  EditRefresh &Refresh [Ctrl+R]",
         "ScriptMenu &Script",
@@ -523,7 +537,7 @@ TEST_F(Menus, EachBarHasItsItemsCaptionsAndKeysInOrder)
         "  EditCut Cu&t [Ctrl+X]",
         "  EditCopy &Copy [Ctrl+C]",
         "  EditPaste &Paste [Ctrl+V]",
-        "  EditClear &Clear",
+        "  EditClear C&lear",
         "  - EditSeparator2",
         "  EditSelectAll Select &All [Ctrl+A]",
         "Help &Help",

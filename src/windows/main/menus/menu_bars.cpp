@@ -329,7 +329,7 @@ Ref<DesktopMenuBar> buildScriptBar()
         {"EditCut", arbStrings::ARB_Menu_Cut(), "Cmd+X"},
         {"EditCopy", arbStrings::ARB_Menu_Copy(), "Cmd+C"},
         {"EditPaste", arbStrings::ARB_Paste(), "Cmd+V"},
-        {"EditClear", "&Clear"},
+        {"EditClear", "C&lear"},
         separator("UntitledMenu0"),
         {"EditFindReplace", arbStrings::Find_and_Replace(), "Cmd+F"},
         separator("UntitledSeparator0"),
@@ -381,7 +381,7 @@ Ref<DesktopMenuBar> buildLoginBar()
         {"EditCut", arbStrings::Cut(), "Cmd+X"},
         {"EditCopy", arbStrings::Copy(), "Cmd+C"},
         {"EditPaste", arbStrings::Paste(), "Cmd+V"},
-        {"EditClear", "&Clear"},
+        {"EditClear", "C&lear"},
         separator("EditSeparator2"),
         {"EditSelectAll", arbStrings::Select_All(), "Cmd+A"},
     };

@@ -25,6 +25,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/lists/list_box.h"
+#include "platform/ui/menus/menu_item.h"
 #include "platform/ui/viewers/html_viewer.h"
 #include "richtext/document/rich_document.h"
 #include "richtext/model/rich_insertion_offset.h"
@@ -138,6 +139,27 @@ TEST_F(ScriptManager, SavesTheEditedScriptAndShowsItAsStored)
     // What was saved is no change: closing asks nothing.
     window->DoWindowClose();
     EXPECT_FALSE(isOpen(window));
+}
+
+// The code editor adds the step to the captions of Undo and Redo: they keep the bar's access keys, which no other
+// item of the menu marks, and get back their own captions when the code loses the focus.
+TEST_F(ScriptManager, EachItemOfTheEditMenuHasAnAccessKeyOfItsOwnWhileCodeIsEdited)
+{
+    const auto window = open();
+    typeCode("x y");
+    choose("EditUndo");
+    ASSERT_TRUE(canChoose("EditRedo"));
+    const auto edit = window->MenuBar()->find("EditMenu");
+    EXPECT_THAT(edit->find("EditRedo")->Text().toStdString(), testing::StartsWith("R&edo "));
+    QString keys;
+    for (const auto& item : edit->items())
+        if (const qsizetype mark = item->Text().indexOf('&'); mark >= 0)
+            keys += item->Text().at(mark + 1).toLower();
+    for (const QChar key : keys)
+        EXPECT_EQ(keys.count(key), 1) << "the key " << QString(key).toStdString() << " in " << keys.toStdString();
+
+    click("taDescription");
+    EXPECT_EQ(edit->find("EditRedo")->Text().toStdString(), "R&edo");
 }
 
 TEST_F(ScriptManager, FindAndReplaceSearchesTheCodeAndClosesWithTheWindow)
