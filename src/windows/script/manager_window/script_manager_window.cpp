@@ -34,8 +34,9 @@ namespace {
 
 constexpr QSize kDesignSize{1024, 840};
 // Lower, the controls that keep their distance to the bottom would run into those that keep theirs to the top, on the
-// properties page first; a smaller screen scrolls the window instead.
-constexpr QSize kMinimumSize{1000, 760};
+// properties page first, where the list of the scripts that use a property still shows three rows at this height. With
+// the menu bar and a window manager's frame it fits a screen 800 points high; a smaller screen scrolls the window.
+constexpr QSize kMinimumSize{1000, 750};
 constexpr int kFittedWidth = 1100;
 // What the window leaves free above and below itself on a screen lower than it.
 constexpr int kScreenMargin = 30;
