@@ -91,6 +91,9 @@ private:
     // The rows that have come, as more may follow; -1 after a failure.
     qint64 fillList(const QString& logSource, const std::function<std::optional<ListQuery>()>& makeQuery);
     void FillListRows(imListbox& list);
+    // Shows the stored values of the record in its row of the list, wherever that row stands; a list without the
+    // record stays as it is.
+    void refreshListRowOf(qint64 id);
 
     Ref<RowSet> readRecord(const QString& id);
     void showDetailPage();

@@ -119,23 +119,31 @@ public:
 
     void add(const RowSet& row)
     {
-        const int count = int(m_formatters.size());
+        const int count = columnCount();
         if (!m_passedOver.isEmpty() && m_passedOver.remove(row.StringAt(count)))
             return;
         if (m_keepsIds)
             m_kept.insert(row.StringAt(count));
-        QStringList cells;
-        cells.reserve(count + 2);
-        for (int column = 0; column < count; ++column)
-            cells << m_formatters[size_t(column)](row, column);
-        cells << row.StringAt(count) << row.StringAt(count + 1);
-        m_list.AddRow(cells);
+        m_list.AddRow(cellsOf(row));
+        const int added = m_list.LastAddedRowIndex();
         for (int column = 0; column < count; ++column) {
             if (const auto value = m_formatters[size_t(column)].hiddenValue(row, column))
-                m_list.SetCellTagAt(m_list.LastAddedRowIndex(), column, *value);
+                m_list.SetCellTagAt(added, column, *value);
         }
         if (m_orderColumnCount > 0)
             m_orderKeys.push_back(orderKey(row, count + 2));
+    }
+
+    // Puts the row's values into that row of the list, in place of those it showed.
+    void replace(int listRow, const RowSet& row) const
+    {
+        const QStringList cells = cellsOf(row);
+        for (int column = 0; column < cells.size(); ++column)
+            m_list.SetCellTextAt(listRow, column, cells[column]);
+        for (int column = 0; column < columnCount(); ++column) {
+            const auto value = m_formatters[size_t(column)].hiddenValue(row, column);
+            m_list.SetCellTagAt(listRow, column, value ? QVariant(*value) : QVariant());
+        }
     }
 
     // Every row of the feed.
@@ -173,6 +181,19 @@ public:
     }
 
 private:
+    int columnCount() const { return int(m_formatters.size()); }
+
+    QStringList cellsOf(const RowSet& row) const
+    {
+        const int count = columnCount();
+        QStringList cells;
+        cells.reserve(count + 2);
+        for (int column = 0; column < count; ++column)
+            cells << m_formatters[size_t(column)](row, column);
+        cells << row.StringAt(count) << row.StringAt(count + 1);
+        return cells;
+    }
+
     // The keys of the columns one after the other, each closed by a zero byte, which no key holds: the keys of two
     // rows then compare as their first columns do, and where those are equal as the next ones do.
     QByteArray orderKey(const RowSet& row, int firstColumn) const
@@ -351,6 +372,42 @@ void imUI_ToSQL::FillListboxRefresh()
         FillListRows(*list);
     } catch (const DatabaseException& error) {
         list->DeleteAllRows();
+        records::reportSearchError(error);
+    }
+}
+
+void imUI_ToSQL::refreshListRowOf(qint64 id)
+{
+    const auto list = pListBox();
+    // The row of the record is the selected one, unless the user has picked another since.
+    const QString idText = QString::number(id);
+    const int idColumn = list->ColumnCount();
+    const auto shows = [&](int row) {
+        try {
+            return list->CellTextAt(row, idColumn) == idText;
+        } catch (const OutOfBoundsException&) {
+            return false; // a row that a script added
+        }
+    };
+    int listRow = -1;
+    for (const int row : list->selectedRows())
+        if (shows(row))
+            listRow = row;
+    for (int row = 0; listRow < 0 && row < list->RowCount(); ++row)
+        if (shows(row))
+            listRow = row;
+    if (listRow < 0)
+        return;
+    const auto fields = fieldsByColumn(info());
+    if (!fields || std::ssize(*fields) != idColumn)
+        return;
+    const RowReader reader(*list, *fields);
+    try {
+        const auto stored = imDB::connection().SelectSQL(
+            reader.select() + "FROM " + imDB::prefix() + info().table + " WHERE id = ?", {id});
+        for (const RowSet& row : *stored)
+            reader.replace(listRow, row);
+    } catch (const DatabaseException& error) {
         records::reportSearchError(error);
     }
 }

@@ -127,6 +127,8 @@ void imUI_ToSQL::showSavedRecord(qint64 id)
     const QString idText = QString::number(id);
     if (pListBox()->RowCount() == 1)
         FillListboxForID(idText);
+    else
+        refreshListRowOf(id);
     FillDetail(idText);
     if (!Main::WindowMain->SplitVerticalTopRight->IsDocked())
         imDB::folderViews[dataBox().imGetActiveModul()]->Load_Tree_for_ID(idText);

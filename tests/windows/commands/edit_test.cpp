@@ -1,5 +1,6 @@
 #include "command_fixture.h"
 
+#include "controls/fields/lists/row_tag.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -63,6 +64,21 @@ TEST_F(EditCommands, ModifyFinishesAnEditOrANewRecordAsSaveDoes)
     choose("EditModify");
     EXPECT_TRUE(imUI::isBrowsing());
     EXPECT_EQ(storedNames().last(), "Zaugg");
+}
+
+// The row of the saved record shows what was stored also where the list holds others, which keep their places.
+TEST_F(EditCommands, TheSavedRecordsRowShowsWhatWasStoredAlsoInALongerList)
+{
+    search("meier");
+    open("Meierhofer");
+    command(Qt::Key_M);
+    type("imTF_adr_LastName", "Hofer");
+    command(Qt::Key_S);
+    ASSERT_THAT(storedNames(), ElementsAre("Meier", "Hofer", "Obermeier"));
+    const int names = columnWith("Obermeier");
+    EXPECT_THAT(lists::column(list(), names), ElementsAre("Meier", "Hofer", "Obermeier"));
+    EXPECT_EQ(list()->SelectedRowIndex(), 1);
+    EXPECT_EQ(list()->rowTag<imRowTag>(1)->ID, "2");
 }
 
 TEST_F(EditCommands, AnUnreadableDatabaseIsNotBlamedOnAScriptAndTheEditGoesOn)
