@@ -168,6 +168,20 @@ TEST_F(Application, KeepsRunningWhenTheRestartCommandCannotBeWritten)
     EXPECT_FALSE(App().IsRestart);
 }
 
+// Ctrl+Q in the message that the program restarts quits it, as the menu's Quit would, and no restart follows.
+TEST_F(Application, CtrlQInTheMessageOfARestartQuitsWithoutTheRestart)
+{
+    const RunningApp app = launch({.helper = true});
+    answerMessageWith([] { press(Qt::Key_Q, Qt::ControlModifier); });
+    im::restart(true);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("will restart now")));
+    EXPECT_FALSE(App().IsRestart);
+    settle();
+    EXPECT_TRUE(app.hasEnded());
+    EXPECT_FALSE(App().IsRestart);
+    EXPECT_EQ(hlp::GetProcessID(), -1);
+}
+
 TEST_F(Application, IgnoresFilesOnlyWhileARestartIsStartingUp)
 {
     const RunningApp app = launch({.documents = {file("early.pdf")}, .arguments = {"kalvora", "imrestart"}});

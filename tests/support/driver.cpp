@@ -183,6 +183,11 @@ void Driver::answerWindow(std::function<void()> operate)
     m_responder->windowOperations.push_back(std::move(operate));
 }
 
+void Driver::answerMessageWith(std::function<void()> operate)
+{
+    m_responder->messageOperations.push_back(std::move(operate));
+}
+
 std::vector<std::string> Driver::messages()
 {
     return std::exchange(m_responder->messages, {});

@@ -113,6 +113,8 @@ public:
     void answerMenu(const QString& item);
     // Runs while the next modal window (or other dialog that has no answer) is shown, and must end it.
     void answerWindow(std::function<void()> operate);
+    // Runs while the next message is shown, also a notice with a single button, and must end it.
+    void answerMessageWith(std::function<void()> operate);
 
     // The messages shown since the last call: the text, and the explanation on a new line.
     std::vector<std::string> messages();

@@ -168,6 +168,22 @@ TEST_F(Keyboards, TheApplicationsKeysWorkInAWindowWithoutAMenuBar)
     EXPECT_TRUE(window->isClosed());
 }
 
+// Ctrl+Q in a message ends it as its close button would, with the most cautious answer, and the application is asked to
+// quit once the caller has had that answer, as from any window.
+TEST_F(Keyboards, CtrlQEndsAMessageAsItsCloseButtonWouldAndThenAsksToQuit)
+{
+    DesktopApplication application;
+    application.start();
+    listen(application.CancelClosing, "quit?", true);
+    answerMessageWith([] { press(Qt::Key_Q, Qt::ControlModifier); });
+    EXPECT_EQ(MessageBox("Sure?", 36), kAnswerNo);
+    EXPECT_EQ(log(), Log{});
+    settle();
+    EXPECT_EQ(log(), Log{"quit?"});
+    EXPECT_FALSE(application.hasEnded());
+    EXPECT_EQ(messages(), std::vector<std::string>{"Sure?"});
+}
+
 TEST_F(Keyboards, AWindowGetsNoReleaseOfTheKeyThatClosedADialog)
 {
     listen(window->KeyUp, "up");

@@ -80,6 +80,8 @@ DialogResponder::~DialogResponder()
             ADD_FAILURE() << "Nothing asked for the answer \"" << answer.toStdString() << '"';
     if (!windowOperations.empty())
         ADD_FAILURE() << "An expected modal window was never shown";
+    if (!messageOperations.empty())
+        ADD_FAILURE() << "An expected message was never shown";
     for (const std::string& message : messages)
         ADD_FAILURE() << "A message that the test did not look at: " << message;
     for (const std::string& exception : exceptions)
@@ -124,6 +126,16 @@ void DialogResponder::answerMessage(QDialog& dialog)
 {
     const std::string text = textOfMessage(dialog).toStdString();
     messages.push_back(text);
+    if (const auto operate = next(messageOperations)) {
+        const QPointer<QDialog> shown(&dialog);
+        guarded(*operate);
+        Driver::settle();
+        if (shown && shown->isVisible()) {
+            ADD_FAILURE() << "The message is still shown: " << text;
+            shown->close();
+        }
+        return;
+    }
 
     const auto offered = dialog.findChildren<QPushButton*>();
     // A plain notice takes a queued answer only if that is meant for it.

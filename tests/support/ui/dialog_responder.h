@@ -49,6 +49,8 @@ public:
     std::deque<QString> files;
     std::deque<QString> menuItems;
     std::deque<std::function<void()>> windowOperations;
+    // For the next message, a notice with one button too, in place of a button to click.
+    std::deque<std::function<void()>> messageOperations;
 
     std::vector<std::string> messages;
     std::vector<std::string> lastMenu;

@@ -1,5 +1,6 @@
 #include "platform/ui/dialogs/message_dialog.h"
 
+#include "platform/ui/app/application.h"
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/fonts.h"
 
@@ -71,12 +72,21 @@ public:
         return m_result;
     }
 
+    bool quitWasAskedFor() const { return m_quitAskedFor; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         // A key that is still held from what opened the dialog must not answer it.
         if (event->isAutoRepeat())
             return;
+        // The application's Quit, which every window offers: the message ends as its close button would end it, so
+        // that its caller goes on no further than the user asked.
+        if (event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Q)) {
+            m_quitAskedFor = true;
+            reject();
+            return;
+        }
         auto* focused = qobject_cast<QPushButton*>(focusWidget());
         QPushButton* button = nullptr;
         if (event->key() == Qt::Key_Escape)
@@ -169,6 +179,7 @@ private:
     QPushButton* m_default = nullptr;
     QPushButton* m_cancel = nullptr;
     MessageDialog::Result m_result = MessageDialog::Result::Dismissed;
+    bool m_quitAskedFor = false;
 };
 
 QString captionOf(MessageBoxAnswer answer)
@@ -181,7 +192,13 @@ QString captionOf(MessageBoxAnswer answer)
 
 MessageDialog::Result MessageDialog::ShowModal() const
 {
-    return MessageWindow(*this).run();
+    MessageWindow window(*this);
+    const Result result = window.run();
+    // The quit comes once the caller has had the answer, and asks what any quit asks.
+    if (window.quitWasAskedFor())
+        if (DesktopApplication* application = DesktopApplication::current())
+            application->Quit();
+    return result;
 }
 
 void MessageBox(const QString& text)

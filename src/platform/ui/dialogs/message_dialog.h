@@ -14,7 +14,8 @@ struct MessageDialogButton {
 class MessageDialog {
 public:
     enum class IconTypes { None = -1, Note = 0, Caution = 1, Stop = 2, Question = 3 };
-    // Closing the window counts as the button marked Cancel, and without one as Dismissed.
+    // Closing the window counts as the button marked Cancel, and without one as Dismissed. So does Ctrl+Q, the
+    // application's Quit, which the application then carries out, once the caller has gone on.
     enum class Result { Action, Alternate, Cancel, Dismissed };
 
     Result ShowModal() const;
