@@ -1,10 +1,12 @@
 #include "windows/link/link_search.h"
 
+#include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "model/links/link_list_sql.h"
+#include "platform/base/language_order.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/ui/controls/text/search_field.h"
@@ -30,22 +32,43 @@ QHash<QString, int> rowsById(const DesktopListBox& list, const QString& moduleWo
     return rows;
 }
 
+struct Hit {
+    QString id;
+    QString text;
+    QByteArray orderKey = {};
+};
+
+// In the order of the statement, which sorts them by their texts; a backend that cannot order texts as the user's
+// language does gives them in its plain order, with a letter with an accent after Z, and they are sorted here.
+std::vector<Hit> hitsIn(RowSet& records)
+{
+    const bool sortsHere = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
+    std::vector<Hit> hits;
+    for (const auto& record : records) {
+        const QString text = record.Column("Linkbox").StringValue();
+        hits.push_back({record.Column("id").StringValue().trimmed(), text.trimmed(),
+                        sortsHere ? text::LanguageOrder::user().key(text) : QByteArray()});
+    }
+    if (sortsHere)
+        std::ranges::stable_sort(hits, {}, &Hit::orderKey);
+    return hits;
+}
+
 // Records that the list holds already are selected; the others are appended.
 void showHits(DesktopListBox& list, RowSet& records, const QString& moduleWord)
 {
     auto known = rowsById(list, moduleWord);
     const int firstNewRow = list.RowCount();
     bool hasHits = false;
-    for (const auto& record : records) {
-        const auto id = record.Column("id").StringValue().trimmed();
-        const auto text = record.Column("Linkbox").StringValue().trimmed();
-        if (id.isEmpty() || text.isEmpty())
+    for (const Hit& hit : hitsIn(records)) {
+        const QString& id = hit.id;
+        if (id.isEmpty() || hit.text.isEmpty())
             continue;
         hasHits = true;
         if (known.contains(id)) {
             list.SetRowSelectedAt(known[id], true);
         } else {
-            appendCollectedRow(list, {id, text, moduleWord});
+            appendCollectedRow(list, {id, hit.text, moduleWord});
             known.insert(id, list.LastAddedRowIndex());
         }
     }

@@ -1,3 +1,4 @@
+#include "controls/containers/tab_bar.h"
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/app/app.h"
@@ -14,6 +15,8 @@
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
 #include "support/server_login.h"
+#include "windows/link/link_list.h"
+#include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/login/login_window.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -236,6 +239,16 @@ TEST_F(CubeSQLLogin, NamesFromTheServerComeInTheOrderOfTheUsersLanguage)
     EXPECT_THAT(listAll(), ElementsAre("Aebi", "Ångström", "dell'Acqua", "oberli", "Oberli", "Öztürk", "Zbinden"));
     // The linked list goes by the texts shown for the records.
     EXPECT_THAT(linked(), ElementsAre("Aebi", "Ångström", "dell'Acqua", "Oberli", "oberli", "Öztürk", "Zbinden"));
+    // So do the records that the link window finds, which the empty list of links between addresses offers to look
+    // for; Return looks for all.
+    addresses->SelectAll();
+    choose("EditRegister");
+    const auto& window = *Main::WindowLink;
+    click(window.imLinkTabBar, window.imLinkTabBar->tabBounds(moduleInfo(imModul::address).index).center());
+    type("\n");
+    EXPECT_THAT(lists::column(window.imLinkListB->imGetVisibleListbox(), imLinkList::kTextColumn),
+                ElementsAre("Aebi", "Ångström", "dell'Acqua", "Oberli", "oberli, A", "Öztürk", "Zbinden"));
+    click("imLinkPushButtonCancel");
 
     imDB::SUPRT->DoQuickSort = true;
     EXPECT_THAT(listAll(), ElementsAre("Aebi", "Oberli", "Zbinden", "dell'Acqua", "oberli", "Ångström", "Öztürk"));
