@@ -362,7 +362,11 @@ bool WindowScriptClass::onKeyDown(const QString& key)
 
 void WindowScriptClass::fitToScreen()
 {
-    const int screen = im::imScreenFromXY(Left(), Top());
+    // Centred on a screen lower than itself, the window starts with its top above that screen: then the screen that
+    // holds its middle is the one it stands on.
+    int screen = im::imScreenFromXY(Left(), Top());
+    if (screen < 0)
+        screen = im::imScreenFromXY(Bounds().center().x(), Bounds().center().y());
     if (screen < 0)
         return;
     const QRect available = DesktopDisplay::DisplayAt(screen).Available;
