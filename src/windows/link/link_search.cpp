@@ -42,7 +42,7 @@ struct Hit {
 // language does gives them in its plain order, with a letter with an accent after Z, and they are sorted here.
 std::vector<Hit> hitsIn(RowSet& records)
 {
-    const bool sortsHere = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
+    const bool sortsHere = imDB::imDatabase && imDB::imDatabase->LeavesLanguageOrderToTheCaller();
     std::vector<Hit> hits;
     for (const auto& record : records) {
         const QString text = record.Column("Linkbox").StringValue();
