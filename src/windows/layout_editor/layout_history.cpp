@@ -162,6 +162,10 @@ bool imHistoryStart()
 {
     imHistoryStop();
     s().mHistoryWindow = designedWindowName();
+    // Every snapshot holds the room that the link window's screens need, and each step takes it back: screens of that
+    // window that are still to be made are made now, so that none made later loses its room to an undo or a cancel.
+    if (Main::WindowLink)
+        Main::WindowLink->buildDeferredScreens();
     QByteArray first = imHistorySnapshot();
     if (first.isEmpty()) {
         im::imMessageBox("The initial layout could not be secured. Please close the editor.");

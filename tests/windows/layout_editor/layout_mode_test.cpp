@@ -6,6 +6,7 @@
 #include "controls/screens/field.h"
 #include "controls/screens/overlay.h"
 #include "controls/state/edit_state.h"
+#include "controls/state/field_look.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
 #include "core/db/session/session.h"
@@ -26,6 +27,7 @@
 #include "windows/layout_editor/layout_queries.h"
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
+#include "windows/link/link_window.h"
 #include "windows/main/boxes/box.h"
 #include "windows/main/boxes/data/layout_guides.h"
 #include "windows/main/boxes/data/minimum_area_lines.h"
@@ -276,6 +278,29 @@ TEST_F(LayoutMode, UndoAndRedoWalkTheStepsAndCancelBringsBackTheLayoutByteForByt
     EXPECT_FALSE(app->hasEnded());
     EXPECT_EQ(layout(), start);
     EXPECT_THAT(messages(), IsEmpty());
+}
+
+// The link window's screens are made when first needed, which may be while the main window's are designed: the room
+// that they need then stays theirs when the main window's steps are taken back or the design is cancelled.
+TEST_F(LayoutMode, TheLinkWindowsScreensMadeMeanwhileKeepTheirRoomThroughAnUndoAndACancel)
+{
+    ASSERT_TRUE(Main::WindowLink->screensAreDeferred());
+    enter();
+    ASSERT_TRUE(setProperty(kCity, "Width", "90"));
+    settleHistory();
+    // As the dialog of a list's columns does, which follows the new order in the fields of both windows.
+    Main::WindowLink->fields();
+    const QSize room(imUI::imWindowLinkMinWidth, imUI::imWindowLinkMinHeight);
+    ASSERT_GT(room.width(), 500);
+
+    undo();
+    EXPECT_EQ(column(kCity, "Width"), QString::number(field(kCity)->Width));
+    EXPECT_EQ(QSize(imUI::imWindowLinkMinWidth, imUI::imWindowLinkMinHeight), room);
+    redo();
+    choose("AdminModifyScreenLayoutCancel");
+    settleHistory();
+    EXPECT_FALSE(imUI::isLayouting());
+    EXPECT_EQ(QSize(imUI::imWindowLinkMinWidth, imUI::imWindowLinkMinHeight), room);
 }
 
 // A cancel starts the program again only when the layout is still marked changed as layout mode ends: when no history
