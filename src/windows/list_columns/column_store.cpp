@@ -48,14 +48,19 @@ std::vector<imRowTag> readColumns(imModul listedModule, const QString& tableCond
 
 } // namespace
 
-std::vector<imRowTag> offeredFields(const QString& windowClass, const QString& modul, const QString& side)
+std::vector<imRowTag> offeredFields(const QString& windowClass, const QString& modul, const QString& side,
+                                    const QString& table)
 {
-    const QString sql = "SELECT GUID, Modul, DBTableName, DBFieldName, Caption, DBFieldType, ControlType "
-                        "FROM screen_fields WHERE DBTableName <> '' AND Modul = ? COLLATE NOCASE "
-                        "AND DBFieldType <> 'blob' ORDER BY DBFieldName COLLATE BINARY";
+    const QString sql = QString("SELECT GUID, Modul, DBTableName, DBFieldName, Caption, DBFieldType, ControlType "
+                                "FROM screen_fields WHERE DBTableName <> '' AND Modul = ? COLLATE NOCASE "
+                                "AND DBFieldType <> 'blob' %1ORDER BY DBFieldName COLLATE BINARY")
+                            .arg(table.isEmpty() ? "" : "AND DBTableName = ? COLLATE NOCASE ");
+    QVariantList values{modul};
+    if (!table.isEmpty())
+        values << table;
     std::vector<imRowTag> fields;
     try {
-        imDB::imTempTables->ForEachRow(sql, {modul},
+        imDB::imTempTables->ForEachRow(sql, values,
                                        [&](const RowSet& row) { fields.push_back(tagOf(row, side, true)); });
     } catch (const DatabaseException& error) {
         im::logError("[" + windowClass + ".imGetListFields] ErrorMessage: " + error.Message + " : SQL = " + sql);

@@ -8,9 +8,11 @@
 
 namespace listColumns {
 
-// The fields of a module ("address") or a link table in the session's layout, by column name. A failure is logged
-// under the class of the window that offers them.
-std::vector<imRowTag> offeredFields(const QString& windowClass, const QString& modul, const QString& side = {});
+// The fields of a module ("address") or a link table in the session's layout, by column name; with a table, only
+// those stored in it, not those of the code tables behind its combo boxes. A failure is logged under the class of the
+// window that offers them.
+std::vector<imRowTag> offeredFields(const QString& windowClass, const QString& modul, const QString& side = {},
+                                    const QString& table = {});
 
 // From the personal settings, in their order. A failure is shown.
 std::vector<imRowTag> storedColumns(imModul module);

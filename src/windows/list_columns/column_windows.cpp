@@ -62,6 +62,7 @@ ColumnWindow::ColumnWindow(const QString& name, const ModuleTabBox& box, bool li
           {.size = {630, 574}, .type = Types::Sheet, .resizeable = true, .minimumSize = {630, 470}, .name = name}),
       mLists(linked)
 {
+    imListboxAllFields->offersOwnTablesOnly = true;
     // The sheet does not block the main window, so the title names the tab that is active there now.
     const WeakRef<imTabBar> tabs = box.imTabBar1;
     const auto showTitle = [this, tabs] {

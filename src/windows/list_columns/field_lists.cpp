@@ -2,6 +2,7 @@
 
 #include "controls/containers/splitter.h"
 #include "controls/state/field_look.h"
+#include "core/modules.h"
 #include "core/pictures/pictures.h"
 #include "core/texts/texts.h"
 #include "core/util/messages.h"
@@ -67,7 +68,9 @@ OfferedFieldList::OfferedFieldList()
 
 void OfferedFieldList::addFields(const QString& modul, const QString& side)
 {
-    for (const imRowTag& field : listColumns::offeredFields(windowClass, modul, side)) {
+    const ModuleInfo* module = moduleByWord(modul);
+    const QString table = !offersOwnTablesOnly ? QString() : module ? module->table : modul;
+    for (const imRowTag& field : listColumns::offeredFields(windowClass, modul, side, table)) {
         AddRow({field.Text, field.LinkText});
         SetRowTagAt(LastAddedRowIndex(), makeRef<imRowTag>(field));
     }

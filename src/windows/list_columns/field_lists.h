@@ -13,6 +13,8 @@ public:
 
     // The class of the window that holds the list, which names it in the log.
     QString windowClass;
+    // A list's columns come from its own table: a module's, or the link table. A search looks into code tables too.
+    bool offersOwnTablesOnly = false;
 
     void addFields(const QString& modul, const QString& side = {});
     // It is filled with the fields of `modul` whenever it is opened.

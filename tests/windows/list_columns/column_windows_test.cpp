@@ -198,6 +198,32 @@ TEST_F(ColumnWindows, ALinkedListTakesAFieldOnceFromEachSideUnderItsOwnCaption)
     EXPECT_THAT(lists::column(kChosen), testing::Not(Contains("Home")));
 }
 
+// A list's columns come from its own tables, so a field stored in a code table is not on offer: all that is, is kept.
+TEST_F(ColumnWindows, EveryFieldOnOfferIsKeptAsAColumn)
+{
+    const auto chooseAll = [this] {
+        removeAllColumns();
+        find<DesktopListBox>(kOffered)->SelectAll();
+        click("imBevelButtonToRight");
+        click("PushButtonSave");
+        EXPECT_THAT(messages(), IsEmpty());
+        EXPECT_FALSE(exists(kChosen));
+    };
+    openMain();
+    EXPECT_THAT(lists::column(kOffered), Not(Contains("ReferralSource")));
+    EXPECT_THAT(lists::column(kOffered), Contains("Occupation"));
+    chooseAll();
+    openMain();
+    EXPECT_EQ(lists::column(kChosen).size(), find<DesktopListBox>(kOffered)->RowCount());
+    click("PushButtonCancel");
+
+    openLinked(imModul::address);
+    toggleBranch("ADDRESSES (From)");
+    toggleBranch("LINK_ADR_ADR");
+    EXPECT_THAT(lists::column(kOffered), Not(Contains("ReferralSource")));
+    chooseAll();
+}
+
 TEST_F(ColumnWindows, NamedListsOutliveTheWindowAndApplyNothingByThemselves)
 {
     const QStringList before = shown(*addresses());
