@@ -136,14 +136,30 @@ QStringList foldersWithAncestors(imModul module, const FolderTable& table, const
     return ids;
 }
 
+// A long selection names its first records and how many there are: its whole list would fill the entry up to its
+// limit and cut off the statement after it.
+QString recordIDsForLog(const QString& recordIDs)
+{
+    constexpr int kNamedRecords = 20;
+    qsizetype end = -1;
+    for (int named = 0; named < kNamedRecords; ++named) {
+        end = recordIDs.indexOf(u',', end + 1);
+        if (end < 0)
+            return recordIDs;
+    }
+    return recordIDs.first(end) + ",... (" + QString::number(recordIDs.count(u',') + 1) + " records)";
+}
+
 std::vector<Ref<imTreeViewNode>> linkedNodes(imModul module, const QStringList& ids, const QSet<qint64>& assigned,
                                              const QString& recordIDs)
 {
     const QString query = "select id, parent_id, keyword from " + FolderTable::name(module) + " WHERE id IN (" +
                           ids.join(',') + ") ORDER BY depth, parent_id, keyword";
     const auto rows = imDB::imDatabase->SelectChecked(query);
-    im::logEvent(
-        [&] { return "[imFolderView.Load_Tree_for_IDRows] .Load_Tree_for_ID : " + recordIDs + " SQL : " + query; });
+    im::logEvent([&] {
+        return "[imFolderView.Load_Tree_for_IDRows] .Load_Tree_for_ID : " + recordIDsForLog(recordIDs) +
+               " SQL : " + query;
+    });
 
     std::vector<Ref<imTreeViewNode>> nodes;
     for (const RowSet& row : *rows) {

@@ -237,6 +237,30 @@ TEST_F(Folders, ALoadLogsTheFoldersThatWaitAndTheDepthsItStores)
                   "from im_keyword_adr WHERE id IN (2,5,3,1) ORDER BY depth, parent_id, keyword"));
 }
 
+TEST_F(Folders, ALongSelectionIsLoggedByItsFirstRecordsAndItsSizeBeforeTheWholeStatement)
+{
+    im::setLogsEvents(true);
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (7, 2)");
+    QStringList ids{"7"};
+    for (int id = 100; ids.size() < 100000; ++id)
+        ids << QString::number(id);
+    const qsizetype before = sessionLog().size();
+    folders().Load_Tree_for_ID(ids.join(','));
+    EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD"));
+    const QString logged = sessionLog().mid(before);
+    EXPECT_THAT(
+        logged.toStdString(),
+        HasSubstr("[imFolderView.Load_Tree_for_IDRows] .Load_Tree_for_ID : " + ids.first(20).join(',').toStdString() +
+                  ",... (100000 records) SQL : select id, parent_id, keyword from im_keyword_adr WHERE id IN (2) "
+                  "ORDER BY depth, parent_id, keyword"));
+    EXPECT_LT(logged.size(), 2000);
+
+    // Up to the first records, the entry names them all.
+    folders().Load_Tree_for_ID(ids.first(20).join(','));
+    EXPECT_THAT(sessionLog().mid(before + logged.size()).toStdString(),
+                HasSubstr(".Load_Tree_for_ID : " + ids.first(20).join(',').toStdString() + " SQL : "));
+}
+
 TEST_F(Folders, ATopFoldersDepthStoredAnewIsLoggedAsAnEventNotAnError)
 {
     im::setLogsEvents(true);
