@@ -10,7 +10,8 @@
 // it is open on the caller's connection, which goes on with its own statements; but while the engine reads, the file
 // has a reader. A commit of the caller's connection that has written waits until the thread has read every row, however
 // long that takes, since the file cannot change under it; another connection's write waits for it as for any other
-// reader, up to its busy timeout. Dropping the last Ref stops the reading at once.
+// reader, up to its busy timeout. Dropping the last Ref stops the reading at once: the thread lets go of the file on
+// its own, and a write or commit of the caller's connection waits for that first.
 // The thread reads a few pages ahead of the caller and then waits for it to take them, so that a long query holds
 // only a few megabytes of rows in waiting; the file has its reader until the caller has taken all but those pages.
 #pragma once

@@ -90,5 +90,9 @@ public:
 // Runs the query on a thread of its own, over a connection of its own opened with `file` and set up by `settings`.
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values);
+// Readers dropped before their end stop on their own threads; these wait until every one has let go of its file, and
+// answer whether one has not yet.
+void awaitStoppedReads();
+bool stoppedReadsRemain();
 
 } // namespace sql

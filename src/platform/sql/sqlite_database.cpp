@@ -127,6 +127,7 @@ void SQLiteDatabase::CreateDatabase()
 
 void SQLiteDatabase::Close()
 {
+    sql::awaitStoppedReads();
     // The engine keeps a handle, and with it the locks of its transaction, until its last statement is gone.
     if (SQLiteDatabase::InTransaction())
         m_connection->engine().exec(m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -164,7 +165,7 @@ void SQLiteDatabase::letBackgroundReadsEndBefore(const sql::Statement& statement
     const bool writes = statement.writes();
     m_wroteInTransaction = inTransaction && (m_wroteInTransaction || writes);
     std::erase_if(m_backgroundReads, [](const auto& read) { return read.expired(); });
-    if (m_backgroundReads.empty())
+    if (m_backgroundReads.empty() && !sql::stoppedReadsRemain())
         return;
     const QString command = sql.trimmed().section(' ', 0, 0).toUpper();
     const bool replacesFile =
@@ -181,6 +182,7 @@ void SQLiteDatabase::letBackgroundReadsEnd()
         if (const auto reading = read.lock())
             reading->waitUntilRead();
     m_backgroundReads.clear();
+    sql::awaitStoppedReads();
 }
 
 // A transaction that reads first and writes later fails at once, without waiting, when another one is writing.

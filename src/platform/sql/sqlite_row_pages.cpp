@@ -10,8 +10,10 @@
 #include <deque>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace sql {
 namespace {
@@ -69,94 +71,189 @@ void read(Shelf& shelf, const Connection::Options& file, const QString& settings
     }
 }
 
+// Readers that were stopped before their end and wind down on their own threads: the engine leaves the statement,
+// frees its sort and cache and closes the file, which takes a millisecond or more at a million rows, and the caller
+// need not wait for that. Whoever writes to the file, or closes its connection, waits for them first.
+class StoppedReaders {
+public:
+    static StoppedReaders& all()
+    {
+        static StoppedReaders readers;
+        return readers;
+    }
+
+    ~StoppedReaders() { awaitAll(); }
+
+    void add(std::thread thread, std::shared_ptr<Shelf> shelf)
+    {
+        std::vector<Reader> ended;
+        {
+            const std::lock_guard lock(m_mutex);
+            ended = takeEnded();
+            m_readers.push_back({std::move(thread), std::move(shelf)});
+        }
+        join(ended);
+    }
+
+    bool any()
+    {
+        std::vector<Reader> ended;
+        bool any = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            ended = takeEnded();
+            any = !m_readers.empty();
+        }
+        join(ended);
+        return any;
+    }
+
+    void awaitAll()
+    {
+        std::vector<Reader> readers;
+        {
+            const std::lock_guard lock(m_mutex);
+            readers.swap(m_readers);
+        }
+        join(readers);
+    }
+
+private:
+    struct Reader {
+        std::thread thread;
+        std::shared_ptr<Shelf> shelf;
+    };
+
+    std::vector<Reader> takeEnded()
+    {
+        std::vector<Reader> ended;
+        std::erase_if(m_readers, [&](Reader& reader) {
+            const std::lock_guard lock(reader.shelf->mutex);
+            if (!reader.shelf->done)
+                return false;
+            ended.push_back(std::move(reader));
+            return true;
+        });
+        return ended;
+    }
+
+    static void join(std::vector<Reader>& readers)
+    {
+        for (Reader& reader : readers)
+            reader.thread.join();
+    }
+
+    std::mutex m_mutex;
+    std::vector<Reader> m_readers;
+};
+
 class BackgroundRows : public BackgroundRead {
 public:
     BackgroundRows(const Connection::Options& file, const QString& settings, const QString& sql,
                    const QVariantList& values)
-        : m_reader([this, file, settings, sql, values] {
-              read(m_shelf, file, settings, sql, values);
+        : m_reader([shelf = m_shelf, file, settings, sql, values] {
+              read(*shelf, file, settings, sql, values);
+              // The pages that no one will take any more go here, before the memory is handed back.
+              std::deque<Ref<RowSet>> untaken;
+              {
+                  const std::lock_guard lock(shelf->mutex);
+                  if (shelf->stopped)
+                      untaken.swap(shelf->pages);
+              }
+              untaken.clear();
               // A sort of a million rows leaves the allocator with hundreds of megabytes that no one needs now.
               malloc_trim(0);
-              const std::lock_guard lock(m_shelf.mutex);
-              m_shelf.done = true;
-              m_shelf.changed.notify_all();
+              const std::lock_guard lock(shelf->mutex);
+              shelf->done = true;
+              shelf->changed.notify_all();
           })
     {
-        std::unique_lock lock(m_shelf.mutex);
-        m_shelf.changed.wait(lock, [this] { return m_shelf.begun || m_shelf.done; });
+        std::unique_lock lock(m_shelf->mutex);
+        m_shelf->changed.wait(lock, [this] { return m_shelf->begun || m_shelf->done; });
     }
 
+    // A reader that is still reading is interrupted and winds down on its own thread.
     ~BackgroundRows() override
     {
+        bool reading = false;
         {
-            const std::lock_guard lock(m_shelf.mutex);
-            m_shelf.stopped = true;
-            m_shelf.changed.notify_all();
-            if (m_shelf.reading)
-                m_shelf.reading->engine().interrupt(m_shelf.reading->handle());
+            const std::lock_guard lock(m_shelf->mutex);
+            reading = !m_shelf->done;
+            if (reading) {
+                m_shelf->stopped = true;
+                m_shelf->changed.notify_all();
+                if (m_shelf->reading)
+                    m_shelf->reading->engine().interrupt(m_shelf->reading->handle());
+            }
+        }
+        if (reading) {
+            StoppedReaders::all().add(std::move(m_reader), std::move(m_shelf));
+            return;
         }
         m_reader.join();
+        m_shelf->pages.clear();
         // The pages were allocated on the reader's thread and freed on this one, which leaves them with the allocator.
         malloc_trim(0);
     }
 
     std::vector<Ref<RowSet>> TakeArrived() override
     {
-        std::unique_lock lock(m_shelf.mutex);
+        std::unique_lock lock(m_shelf->mutex);
         return take(lock);
     }
 
     std::vector<Ref<RowSet>> TakeRest() override
     {
-        std::unique_lock lock(m_shelf.mutex);
+        std::unique_lock lock(m_shelf->mutex);
         std::vector<Ref<RowSet>> pages;
         // The reader waits while it is ahead, so the pages are taken as they come.
         for (;;) {
-            m_shelf.changed.wait(lock, [this] { return m_shelf.done || !m_shelf.pages.empty(); });
-            if (m_shelf.done && pages.empty())
+            m_shelf->changed.wait(lock, [this] { return m_shelf->done || !m_shelf->pages.empty(); });
+            if (m_shelf->done && pages.empty())
                 return take(lock);
-            std::move(m_shelf.pages.begin(), m_shelf.pages.end(), std::back_inserter(pages));
-            m_shelf.pages.clear();
-            m_shelf.changed.notify_all();
-            if (m_shelf.done)
+            std::move(m_shelf->pages.begin(), m_shelf->pages.end(), std::back_inserter(pages));
+            m_shelf->pages.clear();
+            m_shelf->changed.notify_all();
+            if (m_shelf->done)
                 return pages;
         }
     }
 
     std::vector<Ref<RowSet>> TakeNext() override
     {
-        std::unique_lock lock(m_shelf.mutex);
-        m_shelf.changed.wait(lock, [this] { return m_shelf.done || !m_shelf.pages.empty(); });
+        std::unique_lock lock(m_shelf->mutex);
+        m_shelf->changed.wait(lock, [this] { return m_shelf->done || !m_shelf->pages.empty(); });
         return take(lock);
     }
 
     void waitUntilRead() const override
     {
-        std::unique_lock lock(m_shelf.mutex);
-        m_shelf.unbounded = true;
-        m_shelf.changed.notify_all();
-        m_shelf.changed.wait(lock, [this] { return m_shelf.done; });
+        std::unique_lock lock(m_shelf->mutex);
+        m_shelf->unbounded = true;
+        m_shelf->changed.notify_all();
+        m_shelf->changed.wait(lock, [this] { return m_shelf->done; });
     }
 
     bool AtEnd() const override
     {
-        const std::lock_guard lock(m_shelf.mutex);
-        return m_shelf.done && m_shelf.pages.empty() && !m_shelf.failure;
+        const std::lock_guard lock(m_shelf->mutex);
+        return m_shelf->done && m_shelf->pages.empty() && !m_shelf->failure;
     }
 
 private:
     std::vector<Ref<RowSet>> take(std::unique_lock<std::mutex>&)
     {
-        std::vector<Ref<RowSet>> pages(std::make_move_iterator(m_shelf.pages.begin()),
-                                       std::make_move_iterator(m_shelf.pages.end()));
-        m_shelf.pages.clear();
-        m_shelf.changed.notify_all();
-        if (pages.empty() && m_shelf.failure)
-            std::rethrow_exception(std::exchange(m_shelf.failure, nullptr));
+        std::vector<Ref<RowSet>> pages(std::make_move_iterator(m_shelf->pages.begin()),
+                                       std::make_move_iterator(m_shelf->pages.end()));
+        m_shelf->pages.clear();
+        m_shelf->changed.notify_all();
+        if (pages.empty() && m_shelf->failure)
+            std::rethrow_exception(std::exchange(m_shelf->failure, nullptr));
         return pages;
     }
 
-    mutable Shelf m_shelf;
+    // Shared with the reader's thread, which may outlive this.
+    std::shared_ptr<Shelf> m_shelf = std::make_shared<Shelf>();
     std::thread m_reader; // Last, so that it starts when the shelf is there.
 };
 
@@ -166,6 +263,16 @@ std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file
                                                  const QString& sql, const QVariantList& values)
 {
     return std::make_shared<BackgroundRows>(file, settings, sql, values);
+}
+
+void awaitStoppedReads()
+{
+    StoppedReaders::all().awaitAll();
+}
+
+bool stoppedReadsRemain()
+{
+    return StoppedReaders::all().any();
 }
 
 } // namespace sql

@@ -134,10 +134,14 @@ TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheRe
     EXPECT_TRUE(failing->AtEnd());
 
     addPeople(*db, 200'000);
+    // The dropped reader lets go of the file on its own thread; a write without any busy timeout waits for that.
+    db->BusyTimeoutMs = 0;
+    db->Connect();
     auto endless = db->SelectInBackground("SELECT a.name FROM people a, people b ORDER BY +a.name, +b.name");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     endless.reset(); // interrupts the sort, which would take hours
-    EXPECT_EQ(namesIn(*db).count(u','), 200'000);
+    db->ExecuteSQL("DELETE FROM people WHERE id = 2");
+    EXPECT_EQ(namesIn(*db).count(u','), 200'000 - 1);
 }
 
 // A slice hands on the rows that have come until its time is up, and the next goes on from the row after; the rows
