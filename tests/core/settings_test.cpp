@@ -174,6 +174,60 @@ TEST_F(PersonalSettings, AreSavedWhollyOrNotAtAll)
     EXPECT_EQ(loaded()->MailServer, "old");
 }
 
+TEST_F(PersonalSettings, AreWrittenOnlyWhenTheFileWouldChange)
+{
+    im::keyFile().Parent().CreateFolder();
+    im::keyFile().writeText("Abcdef123456\u00e9ghijklmno\n");
+    const QString firstForm = "LZzSOF3Sz5LMjtxQZ03rKvHU+EEbuqy0GNYnL9dFV6rrazMNXw==\n"; // "geheim"
+    const auto settings = loaded();
+    settings->DBPassword = "geheim";
+    settings->scriptTrust.setAnswer("im_Mine", true);
+    ASSERT_TRUE(settings->Save());
+    const auto savedUnchanged = [](imSupport& saving) {
+        const QByteArray before = imSupport::file().readAll();
+        EXPECT_TRUE(saving.Save());
+        return imSupport::file().readAll() == before;
+    };
+    // The password and the trust are sealed anew at every writing.
+    EXPECT_TRUE(savedUnchanged(*settings));
+    EXPECT_TRUE(savedUnchanged(*loaded()));
+
+    const auto storedText = [&](const QString& key) {
+        return settings->SupportDB->SelectValue("SELECT setting FROM settings WHERE keyname = ?", {key}).StringValue();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> saved;
+    } changes[] = {
+        {"a value", [&] { settings->DBHost = "elsewhere"; }, [] { return loaded()->DBHost == "elsewhere"; }},
+        {"whose scripts run", [&] { settings->scriptTrust.setAnswer("im_Mine", false); },
+         [] { return loaded()->scriptTrust.answerFor("im_Mine") == false; }},
+        {"a row of no setting",
+         [&] { settings->SupportDB->ExecuteSQL("INSERT INTO settings VALUES ('Stranger', 'x')"); },
+         [&] { return storedText("Stranger").isEmpty(); }},
+        {"a password of the first form",
+         [&] {
+             settings->SupportDB->ExecuteSQL("UPDATE settings SET setting = ? WHERE keyname = 'DBPassword'",
+                                             {firstForm});
+         },
+         [&] { return storedText("DBPassword").startsWith("kv2:") && loaded()->DBPassword == "geheim"; }},
+        // It goes to the end, away from its place in the order of the keys.
+        {"a row written on its own", [&] { settings->SaveSetting("DBHost"); },
+         [&] {
+             return settings->SupportDB->SelectValue("SELECT keyname FROM settings ORDER BY rowid LIMIT 1 OFFSET 1")
+                        .StringValue() == "DBHost";
+         }},
+        {"a password", [&] { settings->DBPassword = "anders"; }, [] { return loaded()->DBPassword == "anders"; }},
+    };
+    for (const auto& [what, change, saved] : changes) {
+        change();
+        EXPECT_FALSE(savedUnchanged(*settings)) << what;
+        EXPECT_TRUE(saved()) << what;
+        EXPECT_TRUE(savedUnchanged(*settings)) << what;
+    }
+}
+
 TEST_F(PersonalSettings, NameAFileThatCannotBeReadAndLeaveItAlone)
 {
     ASSERT_TRUE(loaded()->Save());

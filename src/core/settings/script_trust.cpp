@@ -130,6 +130,11 @@ bool ScriptTrust::isMadeHere(const QString& path) const
     return !digest.isEmpty() && m_madeHere.contains(digest);
 }
 
+std::optional<QString> ScriptTrust::opened(const QString& sealed)
+{
+    return im::unwrap(sealed, kPurpose.toByteArray());
+}
+
 QString ScriptTrust::sealed() const
 {
     if (m_answers.empty() && m_copies.empty() && m_madeHere.isEmpty() && m_origins.empty())

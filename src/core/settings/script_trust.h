@@ -39,6 +39,8 @@ public:
     // The text of the settings row, sealed, and back. A text that cannot be opened leaves nothing trusted.
     QString sealed() const;
     void readSealed(const QString& stored);
+    // What a sealed text holds, or nothing if it cannot be opened.
+    static std::optional<QString> opened(const QString& sealed);
 
 private:
     std::map<QString, bool> m_answers;

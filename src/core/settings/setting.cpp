@@ -69,7 +69,7 @@ Setting Setting::password(const char* key, QString& password, QString& foreign)
         foreign.clear();
         return im::pwEncrypt(password);
     };
-    return {key, read, write};
+    return Setting(key, read, write).sealedWith(im::pwTryDecrypt);
 }
 
 Setting Setting::recentConnection(const char* key, QString& text)
@@ -87,6 +87,23 @@ Setting Setting::recentConnection(const char* key, QString& text)
 Setting Setting::custom(const char* key, Reader read, Writer write)
 {
     return {key, std::move(read), std::move(write)};
+}
+
+bool Setting::holds(const QString& stored, const QString& written) const
+{
+    if (stored == written)
+        return true;
+    if (!m_open || !im::isWrappedInThePresentForm(stored))
+        return false;
+    const auto before = m_open(stored);
+    const auto after = m_open(written);
+    return before && after && *before == *after;
+}
+
+Setting Setting::sealedWith(std::function<std::optional<QString>(const QString& sealed)> open) &&
+{
+    m_open = std::move(open);
+    return std::move(*this);
 }
 
 void Setting::loadAll(const std::vector<Setting>& settings, RowSet& rows)

@@ -37,6 +37,11 @@ public:
     const QString& key() const { return m_key; }
     // Nothing if no row is to be written.
     std::optional<QString> storedText() const { return m_write(); }
+    // Whether a stored row already says what `written` would: the same text, or for a value sealed under a new nonce
+    // at every writing, a text of the present form that opens to the same value.
+    bool holds(const QString& stored, const QString& written) const;
+    // For a value sealed anew at every writing: `open` gives what a sealed text holds, or nothing.
+    Setting sealedWith(std::function<std::optional<QString>(const QString& sealed)> open) &&;
 
 private:
     using Reader = std::function<void(const QString& stored)>;
@@ -47,4 +52,5 @@ private:
     QString m_key;
     Reader m_read;
     Writer m_write;
+    std::function<std::optional<QString>(const QString& sealed)> m_open;
 };

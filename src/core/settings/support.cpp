@@ -12,6 +12,7 @@
 #include "platform/base/files/folder_item.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
+#include "platform/sql/row_set.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "platform/system/host.h"
@@ -91,7 +92,8 @@ std::vector<Setting> imSupport::settings()
         {"MailCopyToSender", MailCopyToSender},
         Setting::custom(
             "ScriptTrust", [this](const QString& stored) { scriptTrust.readSealed(stored); },
-            [this] { return scriptTrust.sealed(); }),
+            [this] { return scriptTrust.sealed(); })
+            .sealedWith(ScriptTrust::opened),
     });
 }
 
@@ -114,21 +116,47 @@ bool imSupport::Load()
     return true;
 }
 
+bool imSupport::holdsAlready(const std::vector<Setting>& settings, const std::vector<QString>& texts) const
+{
+    try {
+        const Ref<RowSet> rows = SupportDB->SelectSQL("SELECT keyname, setting FROM settings ORDER BY rowid");
+        std::size_t i = 0;
+        for (const RowSet& row : *rows) {
+            if (i == settings.size() || row.Column("keyname").StringValue() != settings[i].key() ||
+                !settings[i].holds(row.Column("setting").StringValue(), texts[i]))
+                return false;
+            ++i;
+        }
+        return i == settings.size();
+    } catch (const DatabaseException&) {
+        return false;
+    }
+}
+
 bool imSupport::Save()
 {
     if (!SupportDB)
         return false;
     QString failedStep = arbStrings::Couldnt_clear_local_pre() + ':';
     try {
-        Transaction transaction(*SupportDB);
-        SupportDB->ExecuteSQL("DELETE FROM settings");
-        const auto insert = SupportDB->Prepare("INSERT INTO settings (keyname, setting) VALUES (?, ?)");
-        for (const Setting& setting : settings()) {
-            failedStep = arbStrings::ARB_Unable_to_write() + ' ' + setting.key() + ' ' +
-                         arbStrings::ARB_settings_to_GeneralPrefe();
-            insert->ExecuteSQL({setting.key(), setting.storedText().value_or(QString())});
+        const std::vector<Setting> all = settings();
+        std::vector<QString> texts;
+        texts.reserve(all.size());
+        for (const Setting& setting : all)
+            texts.push_back(setting.storedText().value_or(QString()));
+        // Every login saves, mostly what the file already holds: the file is written through to the disk only when it
+        // would change.
+        if (!holdsAlready(all, texts)) {
+            Transaction transaction(*SupportDB);
+            SupportDB->ExecuteSQL("DELETE FROM settings");
+            const auto insert = SupportDB->Prepare("INSERT INTO settings (keyname, setting) VALUES (?, ?)");
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                failedStep = arbStrings::ARB_Unable_to_write() + ' ' + all[i].key() + ' ' +
+                             arbStrings::ARB_settings_to_GeneralPrefe();
+                insert->ExecuteSQL({all[i].key(), texts[i]});
+            }
+            transaction.commit();
         }
-        transaction.commit();
     } catch (const RuntimeException& error) {
         im::imMessageBox(failedStep + ' ' + error.Message + im::nl1() + arbStrings::Settings_not_saved());
         return false;

@@ -120,6 +120,8 @@ private:
     bool imFolderCheck();
     bool EnsureSupportTables();
     std::vector<Setting> settings();
+    // Whether the file holds exactly these rows already, in this order.
+    bool holdsAlready(const std::vector<Setting>& settings, const std::vector<QString>& texts) const;
     void Clear();
     bool hasRowsOfDatabase(const QString& table, const QString& failureMessage) const;
 

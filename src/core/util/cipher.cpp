@@ -60,11 +60,6 @@ QByteArray keyFor(const QByteArray& suffix)
     return sealing::derivedKey(CryptoKey().toUtf8(), "Kalvora Pro: " + suffix);
 }
 
-bool isWrappedInThePresentForm(const QString& wrapped)
-{
-    return wrapped.startsWith(QLatin1String(kWrappedMarker));
-}
-
 // The first form is still read: the value, the key and the suffix, enciphered with RC4 and no nonce.
 std::optional<QString> unwrapFirstForm(const QString& wrapped, const QByteArray& suffix)
 {
@@ -77,6 +72,11 @@ std::optional<QString> unwrapFirstForm(const QString& wrapped, const QByteArray&
 }
 
 } // namespace
+
+bool isWrappedInThePresentForm(const QString& wrapped)
+{
+    return wrapped.startsWith(QLatin1String(kWrappedMarker));
+}
 
 FolderItem keyFile()
 {

@@ -25,6 +25,8 @@ QString wrap(const QString& value, const QByteArray& suffix);
 // Reads both forms. Nothing if the text was not wrapped under this installation's key with that suffix, or has been
 // changed since.
 std::optional<QString> unwrap(const QString& wrapped, const QByteArray& suffix);
+// Whether the text is of the present form, which an older one is turned into when it is next written.
+bool isWrappedInThePresentForm(const QString& wrapped);
 
 // The wrapping of stored passwords and link files.
 QString pwEncrypt(const QString& value);
