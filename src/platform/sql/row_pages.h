@@ -58,6 +58,9 @@ public:
     using Clock = std::chrono::steady_clock;
     // Short beside what a turn of the window's events may take, long beside the cost of one turn.
     static constexpr auto kSlice = std::chrono::milliseconds(6);
+    // Where the slices read the time. A test may put a clock of its own here while it runs, so that a slice ends
+    // after as many rows whatever the machine's speed and load.
+    static inline Clock::time_point (*now)() = &Clock::now;
 
     explicit RowFeed(Ref<RowPages> pages, qint64 skip = 0) : m_pages(std::move(pages)), m_skip(skip) {}
 
@@ -79,8 +82,8 @@ public:
     template <class Add>
     bool addSlice(const Add& add)
     {
-        const auto end = Clock::now() + kSlice;
-        while (Clock::now() < end && (m_page || takeFrom(m_pages->TakeArrived()))) {
+        const auto end = now() + kSlice;
+        while (now() < end && (m_page || takeFrom(m_pages->TakeArrived()))) {
             if (addUntil(add, end))
                 break;
         }
@@ -123,7 +126,7 @@ private:
                     continue;
                 }
                 if (--untilClock == 0) {
-                    if (Clock::now() >= end)
+                    if (now() >= end)
                         return true;
                     untilClock = kRowsBetweenClocks;
                 }

@@ -1,6 +1,7 @@
 #include "core/db/session/connection_properties.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
+#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "support/failing_statement.h"
@@ -239,6 +240,8 @@ TEST_F(Listing, ALongListIsReadByAScanAndASortWithTheRowsAndOrderOfItsStatement)
 
 // Rows that came while the window was busy are added between its events a slice at a time, each slice from the row
 // where the last stopped, so that no turn of the events waits until all of them are in; none is lost or added twice.
+// The slices read a clock that goes on a millisecond at each reading, as on a machine that adds a few dozen rows in a
+// millisecond: how many rows a slice takes is then the same on any machine and at any load.
 TEST_F(Listing, RowsThatCameWhileTheWindowWasBusyAreAddedASliceAtATime)
 {
     constexpr int kAddresses = 60'000;
@@ -246,14 +249,26 @@ TEST_F(Listing, RowsThatCameWhileTheWindowWasBusyAreAddedASliceAtATime)
             "INSERT INTO im_addresses (LastName, FirstName, Linkbox) SELECT 'Name' || (i * 7 % 997), 'F' || (i % 3), "
             "'L' || i FROM n",
             {kAddresses});
+    static RowFeed::Clock::time_point ticks;
+    RowFeed::now = [] { return ticks += std::chrono::milliseconds(1); };
+    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
     listAll();
     ASSERT_TRUE(list()->isFilling());
+    // The reader goes on meanwhile, some thousands of rows ahead.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const int before = list()->arrivedRowCount();
-    QCoreApplication::processEvents();
-    const int afterATurn = list()->arrivedRowCount();
+    // The first rows of the rest are those shown already, which a slice passes over; and on a busy machine the rows
+    // may come later.
+    int afterATurn = before;
+    for (int turn = 0; turn < 10'000 && afterATurn == before && list()->isFilling(); ++turn) {
+        QCoreApplication::processEvents();
+        afterATurn = list()->arrivedRowCount();
+        if (afterATurn == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_GT(afterATurn, before);
-    EXPECT_LT(afterATurn, kAddresses);
+    EXPECT_LT(afterATurn, before + 1000);
+    EXPECT_TRUE(list()->isFilling());
     EXPECT_EQ(list()->SelectedRowIndex(), 0);
 
     ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 30'000));
