@@ -66,6 +66,11 @@ public:
     // The collation that orders text as the user's language does (text::LanguageOrder), for COLLATE in this
     // connection's SQL; empty when it has none.
     virtual QString LanguageCollation() const { return {}; }
+    // Whether this connection's SQL has what orders rows as a list's own sort does: the functions list_text(value),
+    // the text that a cell shows for a stored value (NULL as an empty text), and list_truth(value), a stored value's
+    // truth (DatabaseColumn), and the collation given here, in which texts compare case-folded, by their UTF-16 units
+    // (text::key); empty when it has none.
+    virtual QString ListCollation() const { return {}; }
     virtual Ref<PreparedSQLStatement> Prepare(const QString& sql) = 0;
 
     // `table` may name an attached database, as in "db2.scripts".

@@ -247,6 +247,11 @@ QString SQLiteDatabase::LanguageCollation() const
     return sql::kLanguageCollation;
 }
 
+QString SQLiteDatabase::ListCollation() const
+{
+    return sql::kListCollation;
+}
+
 bool SQLiteDatabase::InTransaction() const
 {
     return m_connection && !m_connection->engine().get_autocommit(m_connection->handle());

@@ -49,6 +49,7 @@ public:
     Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {}) override;
     bool ReadsInBackground() const override { return DatabaseFile && IsConnected(); }
     QString LanguageCollation() const override;
+    QString ListCollation() const override;
     qint64 LastRowID() override;
     qint64 ChangedRowCount() override;
     // The rows that this connection has written since it was opened: the same count twice means no write between.

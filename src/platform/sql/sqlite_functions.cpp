@@ -2,9 +2,11 @@
 
 #include "platform/base/exception.h"
 #include "platform/base/language_order.h"
+#include "platform/sql/row_set.h"
 
 #include <QChar>
 
+#include <algorithm>
 #include <cstring>
 
 namespace sql {
@@ -144,6 +146,63 @@ int inLanguageOrder(void*, int sizeA, const void* a, int sizeB, const void* b)
                                                    {static_cast<const char*>(b), size_t(sizeB)});
 }
 
+// The stored value as a row read from the engine holds it.
+template <const Engine& (*engine)()>
+QVariant valueOf(sqlite3_value* value)
+{
+    const Engine& e = engine();
+    const auto bytes = [&](const void* data) {
+        return QByteArray(static_cast<const char*>(data), e.value_bytes(value));
+    };
+    switch (e.value_type(value)) {
+    case SQLITE_INTEGER: return qint64(e.value_int64(value));
+    case SQLITE_FLOAT: return e.value_double(value);
+    case SQLITE_TEXT: return QString::fromUtf8(bytes(e.value_text(value)));
+    case SQLITE_BLOB: return bytes(e.value_blob(value));
+    default: return {};
+    }
+}
+
+template <const Engine& (*engine)()>
+void listText(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const Engine& e = engine();
+    if (e.value_type(values[0]) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(e.value_text(values[0]));
+        return e.result_text64(context, text, sqlite3_uint64(e.value_bytes(values[0])), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    const QByteArray text = DatabaseColumn({}, valueOf<engine>(values[0])).StringValue().toUtf8();
+    e.result_text64(context, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+template <const Engine& (*engine)()>
+void listTruth(sqlite3_context* context, int, sqlite3_value** values)
+{
+    engine().result_int(context, DatabaseColumn({}, valueOf<engine>(values[0])).BooleanValue());
+}
+
+bool isAscii(QByteArrayView text)
+{
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// As text::key orders: case-folded, then by UTF-16 units. Texts of ASCII alone, such as dates, fold and compare here.
+int inListOrder(void*, int sizeA, const void* a, int sizeB, const void* b)
+{
+    const QByteArrayView first(static_cast<const char*>(a), sizeA);
+    const QByteArrayView second(static_cast<const char*>(b), sizeB);
+    if (isAscii(first) && isAscii(second)) {
+        for (qsizetype index = 0; index < first.size() && index < second.size(); ++index) {
+            const auto x = folded(static_cast<unsigned char>(first[index]));
+            const auto y = folded(static_cast<unsigned char>(second[index]));
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return int(first.size() > second.size()) - int(first.size() < second.size());
+    }
+    return QString::fromUtf8(first).toCaseFolded().compare(QString::fromUtf8(second).toCaseFolded());
+}
+
 } // namespace
 
 bool matchesLike(QByteArrayView pattern, QByteArrayView text, char32_t escape)
@@ -208,10 +267,22 @@ void addFunctions(const Engine& engine, sqlite3* handle)
         if (result != SQLITE_OK)
             throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
     }
-    const int result =
-        engine.create_collation_v2(handle, kLanguageCollation, SQLITE_UTF8, nullptr, inLanguageOrder, nullptr);
-    if (result != SQLITE_OK)
-        throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
+    const bool cipher = engine.key != nullptr;
+    const std::pair<const char*, void (*)(sqlite3_context*, int, sqlite3_value**)> ofValue[] = {
+        {"list_text", cipher ? &listText<&Engine::cipher> : &listText<&Engine::plain>},
+        {"list_truth", cipher ? &listTruth<&Engine::cipher> : &listTruth<&Engine::plain>}};
+    for (const auto& [name, implementation] : ofValue) {
+        const int result = engine.create_function_v2(handle, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                     implementation, nullptr, nullptr, nullptr);
+        if (result != SQLITE_OK)
+            throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
+    }
+    for (const auto& [name, order] :
+         {std::pair{kLanguageCollation, &inLanguageOrder}, {kListCollation, &inListOrder}}) {
+        const int result = engine.create_collation_v2(handle, name, SQLITE_UTF8, nullptr, order, nullptr);
+        if (result != SQLITE_OK)
+            throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
+    }
 }
 
 } // namespace sql

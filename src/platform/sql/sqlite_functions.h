@@ -10,8 +10,12 @@ namespace sql {
 // LIKE that ignores the case of every script, not of ASCII letters alone, so that a search for "müller" finds
 // "Müller" and one for "ωμέγα" finds "ΩΜΈΓΑ".
 inline constexpr char kLanguageCollation[] = "LANGUAGE";
+inline constexpr char kListCollation[] = "LISTED";
 
-// And the collation LANGUAGE, the order of the user's language (text::LanguageOrder).
+// And the collation LANGUAGE, the order of the user's language (text::LanguageOrder); the collation LISTED, case-folded
+// texts by their UTF-16 units (text::key), and the functions list_text and list_truth, which give a stored value's
+// text and truth as a row read from the engine does (DatabaseColumn): with them a long list is read in the order
+// that its own sort would give it.
 void addFunctions(const Engine& engine, sqlite3* handle);
 
 // The matching itself: "%" stands for any text, "_" for one character, and `escape`, unless it is 0, makes the

@@ -5,6 +5,7 @@
 #include "core/db/session/field_translations.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
+#include "core/texts/texts.h"
 #include "model/lists/list_columns.h"
 #include "model/records/record_statements.h"
 #include "platform/base/language_order.h"
@@ -62,13 +63,33 @@ constexpr int kFirstPageRows = 200;
 // a shorter one sorts at once and keeps its selection.
 constexpr int kEngineSortsFrom = 20'000;
 
-// Whether the engine orders the column as the list's own header sort does: a text column in the order of the user's
-// language.
-bool engineSorts(const imListbox& list, int column, const RecordField& field)
+// The term by which the engine orders the column exactly as the list's own header sort does; empty where it cannot.
+// A text column comes in the order of the user's language; the list sorts other columns by the texts that their
+// cells show (a date as it is stored, a truth as yes or no): in the language's order where the column sorts as text,
+// else case-folded. The list sorts numbers and amounts (shown rounded) itself.
+QString engineOrder(const imListbox& list, int column, const RecordField& field)
 {
-    return !imDB::SUPRT->DoQuickSort && !imDB::connection().LanguageCollation().isEmpty() &&
-           text::same(list.ColumnTagAt(column).toString(), "TEXT") && text::same(field.DBFieldType, "text") &&
-           !field.DBFieldName.isEmpty();
+    if (field.DBFieldName.isEmpty())
+        return {};
+    const QString sortType = list.ColumnTagAt(column).toString();
+    const QString name = records::sqlName(field.DBFieldName);
+    Database& connection = imDB::connection();
+    const bool inLanguage = text::same(sortType, "TEXT") && !imDB::SUPRT->DoQuickSort;
+    if (inLanguage && text::same(field.DBFieldType, "text"))
+        return connection.LanguageCollation().isEmpty() ? QString() : imDB::imDatabase->OrderedText(name);
+    QString collation;
+    if (inLanguage)
+        collation = connection.LanguageCollation();
+    else if (!text::same(sortType, "NUMBER") && !text::same(sortType, "TEXT"))
+        collation = connection.ListCollation();
+    if (collation.isEmpty() || connection.ListCollation().isEmpty() || text::same(field.DBFieldType, "double"))
+        return {};
+    const auto literal = [](QString text) { return "'" + text.replace(u'\'', "''") + "'"; };
+    const QString shown = text::same(field.DBFieldType, "boolean")
+                              ? "CASE WHEN list_truth(" + name + ") THEN " + literal(imStrings::imBOOL_YES()) +
+                                    " ELSE " + literal(imStrings::imBOOL_NO()) + " END"
+                              : "list_text(" + name + ")";
+    return shown + " COLLATE " + collation;
 }
 
 // The order of the module's kept sort and then the list's own, where the engine can give it; else empty, and the list
@@ -76,9 +97,11 @@ bool engineSorts(const imListbox& list, int column, const RecordField& field)
 QString keptOrder(const imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& order)
 {
     const auto kept = Main::WindowMain->imGetMainListSort()->Kept(list, module);
-    if (!kept || kept->column >= std::ssize(fields) || !engineSorts(list, kept->column, fields[kept->column]))
+    if (!kept || kept->column >= std::ssize(fields))
         return {};
-    QString terms = imDB::imDatabase->OrderedText(records::sqlName(fields[kept->column].DBFieldName));
+    QString terms = engineOrder(list, kept->column, fields[kept->column]);
+    if (terms.isEmpty())
+        return {};
     if (kept->descending)
         terms += " DESC";
     if (!order.isEmpty())
@@ -419,7 +442,7 @@ bool imUI_ToSQL::FillsInOrderOf(const imListbox& list, int column)
         (!shown->isFilling() && shown->arrivedRowCount() < kEngineSortsFrom))
         return false;
     const auto fields = fieldsByColumn(info());
-    if (!fields || column >= std::ssize(*fields) || !engineSorts(*shown, column, (*fields)[column]))
+    if (!fields || column >= std::ssize(*fields) || engineOrder(*shown, column, (*fields)[column]).isEmpty())
         return false;
     FillListboxRefresh();
     return true;

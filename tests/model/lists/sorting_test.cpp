@@ -2,6 +2,7 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/records/record_fields.h"
 #include "platform/base/language_order.h"
+#include "platform/sql/sqlite_database.h"
 #include "support/records_fixture.h"
 #include "windows/links/link.h"
 #include "windows/lists/linked_list_sort.h"
@@ -173,4 +174,76 @@ TEST_F(Sorting, ALinkedListKeepsItsSortUntilItIsReset)
     EXPECT_TRUE(imUI::imLinkedListSort::imClearSortSettings());
     EXPECT_EQ(linkedAddresses()->HeadingIndex(), -1);
     EXPECT_EQ(imDB::SUPRT->LinkedListSortSettings, "");
+}
+
+// A kept sort by a date, a truth or another column that is not text is read in the engine's order too, which is the
+// order of the list's own sort in both directions, ties included: empty values, texts stored in a date field, numbers
+// there, and every stored form of a truth.
+TEST_F(Sorting, AKeptSortOfOtherKindsIsTheEnginesOrderAndTheListsOwn)
+{
+    constexpr int kBirthday = 6, kNewsletter = 7;
+    const auto toList = [](const QString& field, int index, const QString& sortType = {}) {
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?" +
+                                           QString(sortType.isEmpty() ? "" : ", SortType = '" + sortType + "'") +
+                                           " WHERE ScreenFieldName = ?",
+                                       {index, field});
+        imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    };
+    toList("imDC_adr_Birthday", kBirthday);
+    toList("imCB_adr_WantsNewsletter", kNewsletter);
+    execute("DELETE FROM im_addresses");
+    const QVariantList birthdays{QVariant(),
+                                 "",
+                                 "2031-05-06",
+                                 "1999-12-31",
+                                 "1999-12-31 23:00",
+                                 "2024-02-30",
+                                 "abc",
+                                 "ABD",
+                                 "Abc",
+                                 "Ärger",
+                                 "zebra",
+                                 "x\U0001F600",
+                                 "x\uFFFD",
+                                 "007",
+                                 qint64(20200101),
+                                 2020.5,
+                                 1e20,
+                                 "",
+                                 QVariant(),
+                                 "1999-12-31"};
+    const QVariantList truths{QVariant(), 0,   1,  2,   -1,  "true", "TRUE", "yes",      "0.0",   "&H1",
+                              "x",        0.5, "", "1", "0", 1,      0,      QVariant(), "false", " 3"};
+    for (qsizetype row = 0; row < birthdays.size(); ++row)
+        execute("INSERT INTO im_addresses (LastName, FirstName, Birthday, WantsNewsletter) VALUES (?, ?, ?, ?)",
+                {"Name" + QString::number(row % 3), QString::number(row), birthdays[row], truths[row]});
+
+    QStringList statements;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql; };
+    const auto checkColumn = [&](int column) {
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "column " << column << (descending ? " descending" : ""));
+            imDB::SUPRT->MainListSortSettings.clear();
+            showModule(imModul::address);
+            listAll();
+            lists::clickHeader(list(), column);
+            if (descending)
+                lists::clickHeader(list(), column);
+            const QStringList ownOrder = lists::allIds(*list());
+            ASSERT_EQ(ownOrder.size(), birthdays.size());
+
+            statements.clear();
+            listAll();
+            EXPECT_TRUE(std::ranges::any_of(statements, [](const QString& sql) {
+                return sql.contains("ORDER BY") && sql.contains("list_");
+            })) << statements.join("\n").toStdString();
+            EXPECT_EQ(lists::allIds(*list()), ownOrder);
+        }
+    };
+    checkColumn(kBirthday);
+    checkColumn(kNewsletter);
+    // A date field that sorts as text comes in the order of the user's language.
+    toList("imDC_adr_Birthday", kBirthday, "text");
+    checkColumn(kBirthday);
+    imDB::connection().BeforeStatement = nullptr;
 }

@@ -82,17 +82,22 @@ void DesktopListBox::PressHeader(int column)
 
 DesktopListBox::RowOrder DesktopListBox::rowOrder(int column)
 {
+    // Equal texts are many in a long list (empty dates, the same day): each box is read once, not at each comparison.
     std::vector<QString> keys;
+    std::vector<char> checked;
     keys.reserve(size_t(RowCount()));
-    for (int row = 0; row < RowCount(); ++row)
+    checked.reserve(size_t(RowCount()));
+    for (int row = 0; row < RowCount(); ++row) {
         keys.push_back(text::key(CellTextAt(row, column)));
+        checked.push_back(CellCheckBoxValueAt(row, column));
+    }
 
-    return [this, column, keys = std::move(keys)](int row1, int row2) {
+    return [this, column, keys = std::move(keys), checked = std::move(checked)](int row1, int row2) {
         if (int result = 0; onRowComparison(row1, row2, column, result))
             return result;
         if (const int byText = keys[row1].compare(keys[row2]); byText != 0 || m_sortIsVoid)
             return byText;
-        return int(CellCheckBoxValueAt(row1, column)) - int(CellCheckBoxValueAt(row2, column));
+        return int(checked[size_t(row1)]) - int(checked[size_t(row2)]);
     };
 }
 
