@@ -4,6 +4,7 @@
 
 #include "core/modules.h"
 
+#include <QSet>
 #include <QStringList>
 
 class DragItem;
@@ -41,6 +42,9 @@ QString imLinkTableGetID(imModul fromModul, imModul toModul, const QString& from
 int imLinkRecordDelete(imModul fromModul, imModul toModul, const QString& linkID, bool ask);
 // Also true if that cannot be found out. Links to modules that are switched off do not count.
 bool imHasLinkedRecords(imModul module, const QString& id);
+// The same for many records at once, a few statements for all of them: those of `ids` that have links, all of them if
+// that cannot be found out.
+QSet<qint64> imRecordsWithLinks(imModul module, const QStringList& ids);
 
 // Drags. The drops do nothing for a guest or during an edit, and answer whether they were taken.
 

@@ -1,7 +1,10 @@
 // Link rows by their two modules, in whichever order those come.
 #include "core/app/app.h"
+#include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
+#include "model/links/linked_data/linked_records_query.h"
+#include "platform/sql/row_set.h"
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
 
@@ -52,16 +55,47 @@ int imLinkRecordDelete(imModul fromModul, imModul toModul, const QString& linkID
     return result;
 }
 
+namespace {
+
+// The address tables always count.
+bool countsLinksTo(const ModuleInfo& other)
+{
+    return other.module == imModul::address || App().offersModule(other.module);
+}
+
+} // namespace
+
 bool imHasLinkedRecords(imModul module, const QString& id)
 {
-    // Every table is asked before the answer is formed; the address tables always count.
+    // Every table is asked before the answer is formed.
     const auto counts = [&](const ModuleInfo& other) {
-        return (other.module == imModul::address || App().offersModule(other.module)) &&
-               imDB::linkController(module, other.module)->HasRegistrations(id, module) != 0;
+        return countsLinksTo(other) && imDB::linkController(module, other.module)->HasRegistrations(id, module) != 0;
     };
     bool linked = false;
     for (const ModuleInfo& other : modules())
         linked = counts(other) || linked;
+    return linked;
+}
+
+QSet<qint64> imRecordsWithLinks(imModul module, const QStringList& ids)
+{
+    QSet<qint64> linked;
+    if (ids.isEmpty())
+        return linked;
+    try {
+        for (const ModuleInfo& other : modules()) {
+            if (!countsLinksTo(other))
+                continue;
+            const LinkedRecordsQuery query(linkKind(module, other.module), module, ids.join(u','));
+            const auto rows = imDB::imDatabase->SelectChecked(query.linkedGiven());
+            for (const RowSet& row : *rows)
+                linked.insert(row.ColumnAt(0).IntegerValue());
+        }
+    } catch (const DatabaseException& error) {
+        im::logError("[imLink.imRecordsWithLinks] " + error.Message);
+        for (const QString& id : ids)
+            linked.insert(id.toLongLong());
+    }
     return linked;
 }
 

@@ -54,25 +54,6 @@ bool CancelDetailSave(bool insert, const QString& message)
     return true;
 }
 
-// Of these records, those that are no longer stored; none after a failure.
-QStringList missingOf(const QStringList& ids, const ModuleInfo& info)
-{
-    const QString list = ids.join(u',');
-    if (!records::isIdList(list))
-        return {};
-    QStringList missing = ids;
-    try {
-        const auto kept = imDB::imDatabase->SelectChecked("SELECT id FROM " + imDB::prefix() + info.table +
-                                                          " WHERE id IN (" + list + ")");
-        for (const RowSet& row : *kept)
-            missing.removeAll(row.StringAt(0));
-        return missing;
-    } catch (const DatabaseException& error) {
-        im::logError("[imUI_ToSQL.deleteRecords] " + error.Message);
-        return {};
-    }
-}
-
 QString saveFailed(const QString& reason)
 {
     return imStrings::imDetailSaveFailed().replace("{message}", reason);
@@ -196,7 +177,7 @@ qint64 imUI_ToSQL::deleteRecords(const QStringList& ids)
         return msql->Delete(ids);
     }();
     if (result.deleted > 0)
-        imLink::imLinkBox_ForgetRecords(pMod, missingOf(ids, info()));
+        imLink::imLinkBox_ForgetRecords(pMod, result.deletedIds);
     if (result.refused > 0)
         im::msgMain(arbStrings::Records_with_linked_regi());
     if (!result.error.isEmpty())

@@ -47,6 +47,23 @@ QStringList onlyIds(QStringList ids)
     return ids;
 }
 
+// Ascending and each once. A statement then changes rows that lie together in the table, where the ids of a long
+// selection in the order of its rows would have each statement change pages all over it, each page many times.
+QStringList inTableOrder(const QStringList& ids)
+{
+    std::vector<qint64> numbers;
+    numbers.reserve(size_t(ids.size()));
+    for (const QString& id : ids)
+        numbers.push_back(number::toInteger(id));
+    std::ranges::sort(numbers);
+    numbers.erase(std::ranges::unique(numbers).begin(), numbers.end());
+    QStringList ordered;
+    ordered.reserve(qsizetype(numbers.size()));
+    for (const qint64 id : numbers)
+        ordered << QString::number(id);
+    return ordered;
+}
+
 // The column that a field of the module's screen, made under the name `column`, stores now: a field keeps the screen
 // name it was made with when its column is renamed. `column` itself while a field stores it, or when no field of that
 // name is found.
@@ -231,6 +248,7 @@ bool imSQL::tryDeleting(const QStringList& ids, Deletion& result) const
         statement.clear();
         step.commit();
         result.deleted += ids.size();
+        result.deletedIds << ids;
         return true;
     } catch (const DatabaseException& error) {
         im::logError("[imSQL.DeleteRows] ERROR: " + error.Message + ", " + m_info.word +
@@ -247,12 +265,16 @@ bool imSQL::tryDeleting(const QStringList& ids, Deletion& result) const
 imSQL::Deletion imSQL::Delete(const QStringList& ids) const
 {
     Deletion result;
-    QStringList deletable = onlyIds(ids);
+    QStringList deletable = inTableOrder(onlyIds(ids));
     try {
         Transaction transaction(imDB::connection());
-        if (!imDB::imGlobalPrefs->AllowDeleteRecord)
-            result.refused =
-                deletable.removeIf([&](const QString& id) { return imLink::imHasLinkedRecords(m_info.module, id); });
+        // Every record is asked before any is deleted, so that a link between two of them keeps both.
+        if (!imDB::imGlobalPrefs->AllowDeleteRecord) {
+            QSet<qint64> linked;
+            for (qsizetype first = 0; first < deletable.size(); first += kIdsPerStatement)
+                linked.unite(imLink::imRecordsWithLinks(m_info.module, deletable.mid(first, kIdsPerStatement)));
+            result.refused = deletable.removeIf([&](const QString& id) { return linked.contains(id.toLongLong()); });
+        }
         for (qsizetype first = 0; first < deletable.size(); first += kIdsPerStatement) {
             const QStringList batch = deletable.mid(first, kIdsPerStatement);
             if (tryDeleting(batch, result) || batch.size() == 1)
@@ -264,6 +286,7 @@ imSQL::Deletion imSQL::Delete(const QStringList& ids) const
     } catch (const DatabaseException& error) {
         im::logError("imSQL.Delete " + error.Message);
         result.deleted = 0;
+        result.deletedIds.clear();
         result.error = error.Message;
     }
     return result;

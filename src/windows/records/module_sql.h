@@ -29,6 +29,8 @@ class imSQL {
 public:
     struct Deletion {
         qint64 deleted = 0;
+        // Those deleted, as plain numbers in ascending order.
+        QStringList deletedIds = {};
         // Records that have links, in a database that does not allow deleting those.
         qint64 refused = 0;
         // The database's reason, if some could not be deleted.

@@ -3,11 +3,13 @@
 #include "controls/dialogs/progress_windows.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
 #include "windows/folders/folder_view.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
+#include "windows/main/boxes/link_box.h"
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -54,6 +56,48 @@ TEST_F(SelectedRecords, ThoseThatCannotBeDeletedAreReportedOnceAndTheRestGo)
     EXPECT_THAT(messages(),
                 ElementsAre(HasSubstr("selected records"), HasSubstr("linked registrations"), HasSubstr("D stays")));
     EXPECT_THAT(column(), ElementsAre("A", "B", "D", "F"));
+}
+
+// A long selection costs a few statements for each few thousand records, not some for each: the check for links, the
+// deletion and the link box's rows all go by the batch. The records that have links stay, also two that are linked
+// only to each other, and with them their folder rows and their rows in the link box; those of the others go.
+TEST_F(SelectedRecords, ALongSelectionIsDeletedInAFewStatementsWithWhatBelongsToIt)
+{
+    constexpr int kMore = 12'000;
+    imDB::imGlobalPrefs->AllowDeleteRecord = false;
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n",
+            {kMore});
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (1, 2), (4, 3)");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (5, 1)");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (3, 50), (6, 50), (2000, 50)");
+    for (const auto& [id, text] : {std::pair("2", "B"), {"3", "C"}, {"6", "F"}, {"2000", "N1994"}})
+        imLink::imLinkBox_ItemSave(id, text, "address");
+    imLink::imLinkBox_ItemsRestore();
+    listAll();
+    std::vector<int> allButB;
+    for (int row = 0; row < list()->RowCount(); ++row) {
+        if (row != 1)
+            allButB.push_back(row);
+    }
+    Database& personal = *imDB::SUPRT->SupportDB;
+    const FailingStatement sessionStatements(imDB::connection(), 0);
+    const FailingStatement personalStatements(personal, 0);
+
+    EXPECT_EQ(deleteRows(allButB), kMore + 6 - 1 - 4);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: " + std::to_string(kMore + 5)),
+                                        HasSubstr("linked registrations")));
+    EXPECT_LT(sessionStatements.statementCount(), 100);
+    EXPECT_LT(personalStatements.statementCount(), 10);
+    EXPECT_THAT(column(), ElementsAre("A", "B", "C", "D", "E"));
+    EXPECT_THAT(rows("SELECT adr_id FROM im_key_adr"), ElementsAre("3"));
+    EXPECT_THAT(rows("SELECT id_adr_from, id_adr_to FROM im_link_adr_adr ORDER BY 1"), ElementsAre("1|2", "4|3"));
+    EXPECT_THAT(lists::column(Main::WindowMain->imLinkBox1->ListboxLinkBox, 0), ElementsAre("2", "3"));
+    QStringList stored;
+    const auto storedRows = personal.SelectSQL("SELECT FolderID FROM folders ORDER BY id");
+    for (const RowSet& row : *storedRows)
+        stored << row.StringAt(0);
+    EXPECT_THAT(stored, ElementsAre("2", "3"));
 }
 
 TEST_F(SelectedRecords, DeletingTheOpenRecordShowsItsNeighbour)

@@ -93,6 +93,15 @@ QString LinkedRecordsQuery::anyLink() const
     return "SELECT 1 FROM " + imDB::prefix() + m_kind.table + " WHERE " + conditions.join(" OR ") + " LIMIT 1";
 }
 
+QString LinkedRecordsQuery::linkedGiven() const
+{
+    QStringList selects;
+    for (const Direction& direction : m_directions)
+        selects << "SELECT " + direction.givenColumn + " FROM " + imDB::prefix() + m_kind.table + " WHERE " +
+                       direction.givenColumn + " IN (" + m_ids + ")";
+    return selects.join(" UNION ");
+}
+
 QString LinkedRecordsQuery::linkCount() const
 {
     QStringList conditions;

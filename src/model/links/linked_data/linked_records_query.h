@@ -33,6 +33,8 @@ public:
 
     // At most one row.
     QString anyLink() const;
+    // The given records that have a link of this kind, each once.
+    QString linkedGiven() const;
     // Within one module: the number, "numrec", of the links of the given records, each link once whichever way round
     // it is stored.
     QString linkCount() const;

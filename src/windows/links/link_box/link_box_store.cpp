@@ -111,10 +111,38 @@ void imLinkBox_ItemRemove(const QString& id, const QString& tag)
 
 namespace {
 
+// Of the ids that the box's rows or its stored rows of `tag` hold, those that are among `ids`. A deletion may name
+// a million records, and the box holds a few: it is the box that is walked.
+QStringList heldOf(const QString& tag, const QStringList& ids)
+{
+    QSet<qint64> wanted;
+    for (const QString& id : ids)
+        wanted.insert(recordIds::parse(id));
+    QStringList held;
+    const auto take = [&](const QString& id) {
+        if (wanted.remove(recordIds::parse(id)))
+            held << id;
+    };
+    const imListbox& list = *Main::WindowMain->imLinkBox1->ListboxLinkBox;
+    for (int row = 0; row < list.RowCount(); ++row) {
+        if (text::same(list.RowTagAt(row).toString(), tag))
+            take(list.CellTextAt(row, imLinkBox::kIdColumn));
+    }
+    const QString query = "SELECT FolderID FROM folders WHERE Modul = ? AND DB_GUID = ?";
+    try {
+        const auto rows = settings().SelectSQL(query, {tag, databaseGuid()});
+        for (const RowSet& row : *rows)
+            take(row.StringAt(0));
+    } catch (const DatabaseException& error) {
+        reportFailure(arbStrings::Couldnt_delete_setting(), error, query);
+    }
+    return held;
+}
+
 void forget(const QString& tag, const QStringList& ids)
 {
     imListbox& list = *Main::WindowMain->imLinkBox1->ListboxLinkBox;
-    for (const QString& id : ids) {
+    for (const QString& id : heldOf(tag, ids)) {
         while (list.imRemoveFromList(id, imLinkBox::kIdColumn, tag)) {
         }
         imLinkBox_ItemRemove(id, tag);
