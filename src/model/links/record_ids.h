@@ -7,8 +7,11 @@ namespace recordIds {
 
 // 0 unless the text is only digits and names a positive number.
 qint64 parse(const QString& id);
-// Ids joined by "," as the inside of an IN list, ascending and each once. Throws DatabaseException if there is none,
-// or anything else.
-QString sqlList(const QString& ids);
+// The condition that `column` holds one of the ids joined by ",". Throws DatabaseException if there is none, or
+// anything else. The ids are taken in ascending order and each once, and a long run of consecutive ids is one range,
+// so that a whole table's ids make a short statement.
+QString sqlCondition(const QString& column, const QString& ids);
+// How many different records they name; 0 for what sqlCondition() refuses.
+qsizetype distinctCount(const QString& ids);
 
 } // namespace recordIds

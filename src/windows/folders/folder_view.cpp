@@ -114,15 +114,24 @@ void storeDepths(imModul module, const FolderTable& table, const std::vector<Ref
     }
 }
 
+// Above this many records the folders are asked whether they hold one, rather than the records which folders hold
+// them: a folder stops at its first such record, where a million records would each be looked up.
+constexpr qsizetype kRecordsLookedUpOneByOne = 10'000;
+
 // The folders that hold any of the records, by depth, then those above them; each once.
-QStringList foldersWithAncestors(imModul module, const FolderTable& table, const QString& idList,
+QStringList foldersWithAncestors(imModul module, const FolderTable& table, const QString& recordIDs,
                                  QSet<qint64>& assigned)
 {
     const QString code = moduleInfo(module).code;
+    const QString holdsOne = recordIds::sqlCondition("o." + code + "_id", recordIDs);
+    const QString query =
+        recordIds::distinctCount(recordIDs) > kRecordsLookedUpOneByOne
+            ? QString("select k.id As key_id, k.depth As depth FROM %2 k where EXISTS (select 1 FROM %1 o where "
+                      "o.key_id=k.id AND %3) ORDER BY k.depth")
+            : QString("select distinct o.key_id As key_id, k.depth As depth FROM %1 o, %2 k where o.key_id=k.id AND "
+                      "%3  ORDER BY k.depth");
     const auto rows = imDB::imDatabase->SelectChecked(
-        QString("select distinct o.key_id As key_id, k.depth As depth FROM %1 o, %2 k where o.key_id=k.id AND "
-                "o.%3_id IN (%4)  ORDER BY k.depth")
-            .arg(FolderTable::assignmentsName(module), FolderTable::name(module), code, idList));
+        query.arg(FolderTable::assignmentsName(module), FolderTable::name(module), holdsOne));
     QStringList ids;
     for (const RowSet& row : *rows) {
         assigned.insert(row.ColumnAt(0).IntegerValue());
@@ -233,7 +242,7 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
     QSet<qint64> assigned;
     QStringList ids;
     try {
-        ids = foldersWithAncestors(m_module, *table, recordIds::sqlList(recordIDs), assigned);
+        ids = foldersWithAncestors(m_module, *table, recordIDs, assigned);
     } catch (const DatabaseException& error) {
         m_shownRecordIDs.clear();
         showFolderViewError("imMakeObjectsKeywordListRows", error);

@@ -57,11 +57,16 @@ bool checkConnection()
 QString selectedIds()
 {
     const auto list = dataBox().imGetActiveListbox();
-    QStringList ids;
-    for (const int row : list->selectedRows())
-        if (const auto tag = list->rowTag<imRowTag>(row))
-            ids << tag->ID;
-    return ids.join(',');
+    QString ids;
+    for (const int row : list->selectedRows()) {
+        const QString id = list->rowTagID(row);
+        if (id.isEmpty())
+            continue;
+        if (!ids.isEmpty())
+            ids += u',';
+        ids += id;
+    }
+    return ids;
 }
 
 bool linkedFoldersFollow()

@@ -302,3 +302,32 @@ TEST_F(LinkedLists, SwitchToTheFirstTabWithRecordsButNotPastAModuleThatIsKeptFro
     select("Arnold");
     EXPECT_EQ(box.imGetActiveModul(), imModul::event);
 }
+
+// A selection of tens of thousands of records is asked for by the runs of its ids: every statement stays short, and
+// the linked views show exactly what is linked to the selected records, not what the gaps between the runs hold.
+TEST_F(LinkedLists, ALongSelectionIsAskedForInShortStatementsAndShowsOnlyWhatItsRecordsHave)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 30004) "
+            "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Person' || i, 'Person' || i FROM n");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (10002, 1), (20000, 2), (25000, 2), (30004, 2)");
+    addFolders("(1, 0, 'Selected'), (2, 0, 'Parent'), (3, 2, 'Child'), (4, 0, 'Gaps')");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (10002, 1), (25002, 3), (20000, 4), (25001, 4)");
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    const auto list = records();
+    ASSERT_EQ(list->RowCount(), 30004);
+
+    const QSet<QString> gaps{"10001", "10003", "20000", "25000", "25001"};
+    std::vector<int> selected;
+    for (int row = 0; row < list->RowCount(); ++row)
+        if (!gaps.contains(list->rowTag<imRowTag>(row)->ID))
+            selected.push_back(row);
+    qsizetype longest = 0;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { longest = std::max(longest, sql.size()); };
+    list->selectRows(selected);
+    imDB::connection().BeforeStatement = nullptr;
+
+    EXPECT_LT(longest, 2000);
+    EXPECT_EQ(Main::WindowMain->imLinkedDataBox1->imGetActiveModul(), imModul::event);
+    EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
+    EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("PARENT", "  Child", "SELECTED"));
+}

@@ -57,6 +57,19 @@ QVariant ListField::madeRowTag(int row) const
     }
 }
 
+QString ListField::rowTagID(int row) const
+{
+    if (m_recordTags && !hasOwnRowTag(row)) {
+        try {
+            return CellTextAt(row, ColumnCount());
+        } catch (const OutOfBoundsException&) {
+            return {}; // a row that a script added
+        }
+    }
+    const auto tag = rowTag<imRowTag>(row);
+    return tag ? tag->ID : QString();
+}
+
 void ListField::RemoveRowAt(int row)
 {
     DesktopListBox::RemoveRowAt(row);

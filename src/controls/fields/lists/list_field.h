@@ -61,6 +61,8 @@ public:
     // from those when asked for, so that a list of a million records holds no object for each.
     void keepRecordTags(std::optional<::imModul> module) { m_recordTags = module; }
     QVariant madeRowTag(int row) const override;
+    // The ID of the row's imRowTag, without making the tag of a module list's row; empty without such a tag.
+    QString rowTagID(int row) const;
 
     // Raised for every row, so handlers must be cheap.
     Event<void()> imRowsAdded;

@@ -45,12 +45,16 @@ std::vector<LinkedListColumn> chosenLinkedListColumns(const LinkKind& kind, cons
 
 LinkedRecordsQuery::LinkedRecordsQuery(const LinkKind& kind, imModul given, const QString& ids)
     : m_kind(kind), m_given(moduleInfo(given)), m_listed(moduleInfo(given == kind.first ? kind.second : kind.first)),
-      m_givenAlias(aliasOf(m_given, "1")), m_listedAlias(aliasOf(m_listed, "2")), m_ids(recordIds::sqlList(ids))
+      m_givenAlias(aliasOf(m_given, "1")), m_listedAlias(aliasOf(m_listed, "2"))
 {
+    const auto direction = [&](const QString& givenColumn, const QString& listedColumn) {
+        return Direction{givenColumn, listedColumn, recordIds::sqlCondition("lnk." + givenColumn, ids),
+                         recordIds::sqlCondition(givenColumn, ids)};
+    };
     if (given == kind.first)
-        m_directions.push_back({kind.firstColumn, kind.secondColumn});
+        m_directions.push_back(direction(kind.firstColumn, kind.secondColumn));
     if (given == kind.second)
-        m_directions.push_back({kind.secondColumn, kind.firstColumn});
+        m_directions.push_back(direction(kind.secondColumn, kind.firstColumn));
 }
 
 QString LinkedRecordsQuery::aliasOf(const ModuleInfo& module, const QString& suffix) const
@@ -80,8 +84,7 @@ QString LinkedRecordsQuery::select(const QString& items, const QString& filter, 
 {
     QStringList selects;
     for (const Direction& direction : m_directions)
-        selects << "SELECT " + items + " FROM " + tables(direction) + " WHERE lnk." + direction.givenColumn + " IN (" +
-                       m_ids + ")" + filter;
+        selects << "SELECT " + items + " FROM " + tables(direction) + " WHERE " + direction.givesOneOf + filter;
     return selects.join(combiner);
 }
 
@@ -89,7 +92,7 @@ QString LinkedRecordsQuery::anyLink() const
 {
     QStringList conditions;
     for (const Direction& direction : m_directions)
-        conditions << direction.givenColumn + " IN (" + m_ids + ")";
+        conditions << direction.bareGivesOneOf;
     return "SELECT 1 FROM " + imDB::prefix() + m_kind.table + " WHERE " + conditions.join(" OR ") + " LIMIT 1";
 }
 
@@ -106,7 +109,7 @@ QString LinkedRecordsQuery::linkCount() const
 {
     QStringList conditions;
     for (const Direction& direction : m_directions)
-        conditions << "lnk." + direction.givenColumn + " IN (" + m_ids + ")";
+        conditions << direction.givesOneOf;
     return "SELECT count(1) numrec FROM " + tables(m_directions.front()) + " WHERE (" + conditions.join(" OR ") + ")";
 }
 

@@ -48,6 +48,9 @@ private:
     struct Direction {
         QString givenColumn;
         QString listedColumn;
+        // That the given column holds one of the ids, on the link table as `lnk` and as itself.
+        QString givesOneOf;
+        QString bareGivesOneOf;
     };
 
     QString aliasOf(const ModuleInfo& module, const QString& suffix) const;
@@ -61,6 +64,5 @@ private:
     const ModuleInfo& m_listed;
     const QString m_givenAlias;
     const QString m_listedAlias;
-    const QString m_ids;
     std::vector<Direction> m_directions;
 };

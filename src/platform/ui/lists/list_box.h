@@ -267,6 +267,8 @@ public:
     // The tag of a row that was given none. A list that keeps what its tags need among the row's texts (beyond the
     // columns) makes them here when they are asked for, so that a long list holds no object for each row.
     virtual QVariant madeRowTag(int /*row*/) const { return {}; }
+    // Whether the row was given a tag, rather than having it made.
+    bool hasOwnRowTag(int row) const;
 
     bool canEdit(EditCommand command) const override;
     void edit(EditCommand command) override;

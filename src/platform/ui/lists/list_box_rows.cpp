@@ -150,6 +150,11 @@ QVariant DesktopListBox::RowTagAt(int row) const
     const QVariant& own = m_rows->tag(row);
     return own.isValid() ? own : madeRowTag(row);
 }
+bool DesktopListBox::hasOwnRowTag(int row) const
+{
+    rowAt(row);
+    return m_rows->tag(row).isValid();
+}
 void DesktopListBox::SetRowTagAt(int row, QVariant tag)
 {
     rowAt(row);
