@@ -101,7 +101,7 @@ QString LinkedRecordsQuery::linkedGiven() const
     QStringList selects;
     for (const Direction& direction : m_directions)
         selects << "SELECT " + direction.givenColumn + " FROM " + imDB::prefix() + m_kind.table + " WHERE " +
-                       direction.givenColumn + " IN (" + m_ids + ")";
+                       direction.bareGivesOneOf;
     return selects.join(" UNION ");
 }
 
