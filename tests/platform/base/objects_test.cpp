@@ -1,5 +1,6 @@
 #include "platform/base/guard.h"
 #include "platform/base/loaded_library.h"
+#include "platform/base/page_buffer.h"
 #include "platform/base/thread.h"
 #include "platform/base/timer.h"
 #include "support/base/event_loop.h"
@@ -85,6 +86,48 @@ TEST(LoadedLibrary, ResolvesItsFunctionsAndSaysWhyItCannot)
     absent.resolve("zlibVersion", version);
     EXPECT_EQ(version, nullptr);
     EXPECT_THAT(absent.failure().toStdString(), testing::HasSubstr("libkalvora-absent.so.1"));
+}
+
+// A buffer keeps its bytes as it grows from the allocator's memory into pages of its own, grows and shrinks there,
+// and moves.
+TEST(PageBuffer, KeepsItsBytesWhereverItLies)
+{
+    const auto fill = [](PageBuffer& buffer, size_t from) {
+        for (size_t at = from; at < buffer.size(); ++at)
+            buffer.data()[at] = char(at * 7 % 251);
+    };
+    const auto holdsItsBytes = [](const PageBuffer& buffer) {
+        for (size_t at = 0; at < buffer.size(); ++at)
+            if (buffer.data()[at] != char(at * 7 % 251))
+                return false;
+        return true;
+    };
+    struct Step {
+        size_t size;
+        bool mapped;
+    };
+    constexpr size_t kMapped = PageBuffer::kMappedFrom;
+    const Step steps[] = {{100, false},         {kMapped - 1, false}, {kMapped, true},       {5 * kMapped + 3, true},
+                          {40 * kMapped, true}, {kMapped / 2, true},  {3 * kMapped + 1, true}};
+    PageBuffer buffer;
+    size_t filled = 0;
+    for (const Step& step : steps) {
+        buffer.resize(step.size);
+        EXPECT_EQ(buffer.size(), step.size);
+        EXPECT_EQ(buffer.mapped(), step.mapped) << step.size;
+        fill(buffer, std::min(filled, step.size));
+        filled = step.size;
+        EXPECT_TRUE(holdsItsBytes(buffer)) << step.size;
+    }
+    PageBuffer moved(std::move(buffer));
+    EXPECT_EQ(buffer.size(), 0u);
+    EXPECT_EQ(buffer.data(), nullptr);
+    EXPECT_TRUE(holdsItsBytes(moved));
+    buffer = std::move(moved);
+    EXPECT_TRUE(holdsItsBytes(buffer));
+    buffer.resize(0);
+    EXPECT_EQ(buffer.data(), nullptr);
+    EXPECT_FALSE(buffer.mapped());
 }
 
 TEST(Event, ABooleanEventStopsAtTheFirstTrue)

@@ -2,6 +2,12 @@
 #include "platform/ui/lists/list_box.h"
 #include "support/driver_lists.h"
 
+#include <QThreadPool>
+
+#include <unistd.h>
+
+#include <fstream>
+
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;
 
@@ -206,6 +212,32 @@ TEST_F(LongList, CallersThatNeedEveryRowTakeTheRestFirst)
     }
     EXPECT_EQ(list->CellTextAt(0, 0), "999");
     EXPECT_EQ(list->CellTextAt(1, 0), "998");
+}
+
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    status >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+// A long list's rows and texts go back to the system as soon as they are freed, also when a long list came before:
+// memory that the allocator kept would wait for a trim of its heap, which holds every allocation of the window's
+// thread while it runs.
+TEST_F(LongList, GivesItsMemoryBackToTheSystemWhenItGoes)
+{
+    for (int round = 0; round < 3; ++round) {
+        const double before = residentMegabytes();
+        for (int row = 0; row < 200'000; ++row)
+            list->AddRow({"row " + QString::number(row) + " of a list that gives its memory back", "text"});
+        const double filled = residentMegabytes();
+        ASSERT_GT(filled - before, 10) << round;
+        list->RemoveAllRows();
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_LT(residentMegabytes() - before, (filled - before) / 4) << round;
+    }
 }
 
 TEST_F(LongList, RemovingTheRowsEndsThePages)

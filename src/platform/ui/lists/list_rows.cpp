@@ -10,10 +10,11 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
-// Blocks grow up to a size that the allocator maps on its own and gives back whole.
+// Blocks grow up to a size that has pages of its own.
 constexpr size_t kFirstBlockSize = 4096;
 constexpr size_t kLargestBlockSize = 4 * 1024 * 1024;
 // Below this many rows, freeing them costs less than handing them to another thread.
@@ -226,7 +227,7 @@ ListTexts::Place ListTexts::add(const QStringList& texts)
     for (const QString& text : texts)
         needed += kLongestLength + 3 * size_t(text.size());
     char* out = room(needed);
-    const Place place{quint32((m_blocks.size() - 1) << kOffsetBits | size_t(out - m_blocks.back().bytes.get()))};
+    const Place place{quint32((m_blocks.size() - 1) << kOffsetBits | size_t(out - m_blocks.back().bytes.data()))};
     char* end = out + writeLength(out, size_t(texts.size()));
     QStringEncoder toUtf8(QStringEncoder::Utf8);
     for (int column = 0; column < texts.size(); ++column)
@@ -294,20 +295,19 @@ const char* ListTexts::read(const char* in, int column, QString* text) const
 char* ListTexts::room(size_t bytes)
 {
     // A row starts where its place can say, and a block that holds one long row takes no other.
-    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < bytes ||
+    if (m_blocks.empty() || m_blocks.back().bytes.size() - m_blocks.back().used < bytes ||
         m_blocks.back().used >= kLargestBlockSize) {
         if (m_blocks.size() == kBlocks)
             throw OutOfBoundsException("The list cannot hold more texts.");
-        const size_t grown = m_blocks.empty() ? kFirstBlockSize : 2 * m_blocks.back().capacity;
-        const size_t capacity = std::max(bytes, std::min(grown, kLargestBlockSize));
-        m_blocks.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0});
+        const size_t grown = m_blocks.empty() ? kFirstBlockSize : 2 * m_blocks.back().bytes.size();
+        m_blocks.push_back({PageBuffer(std::max(bytes, std::min(grown, kLargestBlockSize))), 0});
     }
-    return m_blocks.back().bytes.get() + m_blocks.back().used;
+    return m_blocks.back().bytes.data() + m_blocks.back().used;
 }
 
 const char* ListTexts::begin(Place place) const
 {
-    return m_blocks[place.value >> kOffsetBits].bytes.get() + (place.value & ((1u << kOffsetBits) - 1));
+    return m_blocks[place.value >> kOffsetBits].bytes.data() + (place.value & ((1u << kOffsetBits) - 1));
 }
 
 int ListTexts::count(Place place) const
@@ -392,6 +392,32 @@ void ListRows::setPlace(ListRow& row, ListTexts::Place place)
     row.texts = place;
 }
 
+static_assert(std::is_trivially_copyable_v<ListRow>);
+
+void ListRowArray::reserve(size_t count)
+{
+    if (count * sizeof(ListRow) > m_bytes.size())
+        m_bytes.resize(count * sizeof(ListRow));
+}
+
+ListRow& ListRowArray::insert(size_t row)
+{
+    constexpr size_t kFirstCapacity = 16;
+    if ((m_count + 1) * sizeof(ListRow) > m_bytes.size())
+        reserve(std::max(kFirstCapacity, 2 * m_count));
+    ListRow* at = rows() + row;
+    std::memmove(at + 1, at, (m_count - row) * sizeof(ListRow));
+    ++m_count;
+    return *new (at) ListRow;
+}
+
+void ListRowArray::erase(size_t first, size_t number)
+{
+    ListRow* at = rows() + first;
+    std::memmove(at, at + number, (m_count - first - number) * sizeof(ListRow));
+    m_count -= number;
+}
+
 ListRows::ListRows() = default;
 
 ListRows::~ListRows()
@@ -405,7 +431,7 @@ void ListRows::insert(int row, const QStringList& texts, int depth)
     if (row == count())
         shareAttributesOfLastRow();
     checkIndex(depth, std::numeric_limits<qint16>::max() + 1);
-    ListRow& added = row == count() ? m_rows.emplace_back() : *m_rows.emplace(m_rows.begin() + row);
+    ListRow& added = m_rows.insert(size_t(row));
     added.texts = m_texts.add(texts);
     added.depth = qint16(depth);
 }
@@ -454,7 +480,7 @@ void ListRows::remove(int first, int number)
     for (auto row = begin; row != begin + number; ++row)
         if (row->hasExtras)
             m_extras.erase(row->texts.value);
-    m_rows.erase(begin, begin + number);
+    m_rows.erase(size_t(first), size_t(number));
 }
 
 // A long list is freed on another thread, so that the list that takes its place need not wait. Tags and images stay
@@ -464,13 +490,13 @@ void ListRows::removeAll()
     const bool plain = m_extras.empty();
     m_extras.clear();
     if (plain && count() >= kRowsFreedAside) {
-        QThreadPool::globalInstance()->start([rows = std::make_shared<std::deque<ListRow>>(std::move(m_rows)),
+        QThreadPool::globalInstance()->start([rows = std::make_shared<ListRowArray>(std::move(m_rows)),
                                               texts = std::make_shared<ListTexts>(std::move(m_texts))]() mutable {
             rows.reset();
             texts.reset();
         });
     }
-    m_rows = std::deque<ListRow>();
+    m_rows = ListRowArray();
     m_texts = ListTexts();
     m_selectedCount = 0;
     m_selectionStart = 0;
@@ -478,9 +504,10 @@ void ListRows::removeAll()
 
 void ListRows::reorder(const std::vector<int>& order)
 {
-    std::deque<ListRow> rows;
+    ListRowArray rows;
+    rows.reserve(order.size());
     for (int row : order)
-        rows.push_back(std::move(m_rows[row]));
+        rows.insert(size_t(rows.size())) = m_rows[row];
     m_rows = std::move(rows);
     m_selectionStart = 0;
 }

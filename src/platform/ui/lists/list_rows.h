@@ -3,6 +3,7 @@
 // were set, with equal attributes of neighbouring rows sharing one copy.
 #pragma once
 
+#include "platform/base/page_buffer.h"
 #include "platform/base/ref.h"
 #include "platform/ui/lists/list_types.h"
 
@@ -10,9 +11,9 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <deque>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Picture;
@@ -60,8 +61,7 @@ public:
 
 private:
     struct Block {
-        std::unique_ptr<char[]> bytes;
-        size_t capacity = 0;
+        PageBuffer bytes;
         size_t used = 0;
     };
     struct Column;
@@ -85,6 +85,41 @@ struct ListRow {
     bool expanded : 1 = false;
     bool selected : 1 = false;  // written by ListRows only
     bool hasExtras : 1 = false; // written by ListRows only
+};
+
+// The rows one after the other in one buffer, which a long list has in pages of its own (see PageBuffer).
+class ListRowArray {
+public:
+    ListRowArray() = default;
+    ListRowArray(ListRowArray&& other) noexcept
+        : m_bytes(std::move(other.m_bytes)), m_count(std::exchange(other.m_count, 0))
+    {
+    }
+    ListRowArray& operator=(ListRowArray&& other) noexcept
+    {
+        m_bytes = std::move(other.m_bytes);
+        m_count = std::exchange(other.m_count, 0);
+        return *this;
+    }
+
+    qsizetype size() const { return qsizetype(m_count); }
+    bool empty() const { return m_count == 0; }
+    ListRow& operator[](qsizetype row) { return rows()[row]; }
+    const ListRow& operator[](qsizetype row) const { return rows()[row]; }
+    ListRow& back() { return rows()[m_count - 1]; }
+    ListRow* begin() { return rows(); }
+    ListRow* end() { return rows() + m_count; }
+
+    void reserve(size_t count);
+    // A new row at `row`; those from there on move one down.
+    ListRow& insert(size_t row);
+    void erase(size_t first, size_t number);
+
+private:
+    ListRow* rows() const { return reinterpret_cast<ListRow*>(m_bytes.data()); }
+
+    PageBuffer m_bytes;
+    size_t m_count = 0;
 };
 
 class ListRows {
@@ -135,7 +170,7 @@ private:
     void setPlace(ListRow& row, ListTexts::Place place);
 
     ListTexts m_texts;
-    std::deque<ListRow> m_rows;
+    ListRowArray m_rows;
     // The extras of the rows that have them, by the place of their texts, which no other row shares.
     std::unordered_map<quint32, std::unique_ptr<ListRowExtras>> m_extras;
     int m_selectedCount = 0;

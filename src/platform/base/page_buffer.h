@@ -1,0 +1,36 @@
+// A growable buffer of bytes that, once it is large, lies in pages mapped for it alone, outside the allocator's heap.
+// The allocator keeps what a large block leaves in its heap, and gives it back to the system only when the heap is
+// trimmed, which holds the heap's lock while it walks every free piece: a million rows of a list freed that way took
+// 10 ms of such a trim, for which every allocation of the window's thread waited. Mapped pages go back to the system
+// when the buffer is freed, on whatever thread, without that lock; and growing them moves pages, not bytes.
+#pragma once
+
+#include <cstddef>
+
+class PageBuffer {
+public:
+    // Smaller buffers stay with the allocator: mapping costs a call into the system each time.
+    static constexpr size_t kMappedFrom = 256 * 1024;
+
+    PageBuffer() = default;
+    explicit PageBuffer(size_t size) { resize(size); }
+    ~PageBuffer();
+    PageBuffer(PageBuffer&& other) noexcept;
+    PageBuffer& operator=(PageBuffer&& other) noexcept;
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+
+    // Keeps the bytes that both sizes hold; those added are undefined. Throws std::bad_alloc.
+    void resize(size_t size);
+
+    char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    bool mapped() const { return m_mapped != 0; }
+
+private:
+    void release() noexcept;
+
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_mapped = 0; // the mapping's length in whole pages, 0 while the allocator holds the bytes
+};
