@@ -52,10 +52,16 @@ void placeSplitters(const Arrangement& stored, const WindowMainClass& main)
     placeHorizontal(*main.SplitHorizontRight, stored.splitHorizontRight);
 }
 
-void applyGeometry(const Arrangement& stored, WindowMainClass& main)
+QRect fittedFrame(const Arrangement& stored, const WindowMainClass& main)
 {
     const auto& [left, top, width, height] = stored.window;
-    main.SetBounds(fittedToScreen(main, {left, top, width, height}));
+    return fittedToScreen(main, {left, top, width, height});
+}
+
+void applyGeometry(const Arrangement& stored, WindowMainClass& main)
+{
+    const int width = stored.window.width;
+    main.SetBounds(fittedFrame(stored, main));
     // A splitter without thickness could not be taken hold of again.
     imUI::imSplitterWidth = std::max(stored.splitVerticalLeft.width, 1);
     imUI::imSplitterHeight = std::max(stored.splitHorizontLeft.height, 1);
@@ -78,6 +84,8 @@ void applyViews(const Arrangement& stored, const WindowMainClass& main)
     data.imSetActiveModul(data.moduleOfTab(stored.dataTab).value_or(imModul::address));
     data.imHandleScrollBars();
     imUI::imSetDetailAndListButton();
+    imUI::imColorSchemeIdx = stored.colorScheme;
+    imUI::imToolbarColorChange();
 }
 
 } // namespace
@@ -111,6 +119,17 @@ void Arrangement::apply() const
 {
     applyGeometry(*this, *Main::WindowMain);
     applyViews(*this, *Main::WindowMain);
-    imUI::imColorSchemeIdx = colorScheme;
-    imUI::imToolbarColorChange();
+}
+
+void Arrangement::applyAgain(const Arrangement& left) const
+{
+    WindowMainClass& main = *Main::WindowMain;
+    Arrangement now = current();
+    now.window.left = left.window.left;
+    now.window.top = left.window.top;
+    const QRect frame = fittedFrame(*this, main);
+    if (now != left || frame.size() != main.Bounds().size())
+        return apply();
+    main.SetBounds(frame);
+    applyViews(*this, main);
 }

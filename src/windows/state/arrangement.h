@@ -14,6 +14,10 @@ struct Arrangement {
     // Fits the frame to a screen and scales the splitters' positions with it. The boxes are laid out from those, and
     // the pages follow from the tabs, so that no stored text can leave the window at odds with itself.
     void apply() const;
+    // As apply(), where `left` is the window as this arrangement left it when it was applied last. Where only the
+    // window's place on the screen has changed since, as when the desktop framed it after it was first shown, the
+    // window is moved and its boxes keep their layout.
+    void applyAgain(const Arrangement& left) const;
 
     // Takes over the fields that the text has. One without its comma does not count, and one without a number is 0.
     void read(const QString& text);
@@ -27,6 +31,8 @@ struct Arrangement {
         int top = 0;
         int width = 0;
         int height = 0;
+
+        bool operator==(const Place&) const = default;
     };
 
     Place window;
@@ -40,4 +46,6 @@ struct Arrangement {
     int colorScheme = 0;
     int linkedDataPage = 0;
     int linkedDataTab = 0;
+
+    bool operator==(const Arrangement&) const = default;
 };

@@ -151,7 +151,13 @@ void imAspectSettings::Load(int slot)
     Arrangement arrangement;
     arrangement.read(settings_reset);
     arrangement.read(text);
-    arrangement.apply();
+    // A login applies the first arrangement as the main window opens, hidden, and again as it shows the window, which
+    // the desktop has framed in between.
+    if (m_applied && m_applied->text == text)
+        arrangement.applyAgain(m_applied->left);
+    else
+        arrangement.apply();
+    m_applied = Applied{text, Arrangement::current()};
     imSetOSXToolbar();
 }
 

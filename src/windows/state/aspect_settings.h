@@ -3,8 +3,11 @@
 #pragma once
 
 #include "platform/base/ref.h"
+#include "windows/state/arrangement.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace imUI {
 
@@ -38,6 +41,12 @@ public:
 private:
     QString settings_temporary;
     int m_viewIndex = 1;
+    // The text that was applied last, and the window as it left it.
+    struct Applied {
+        QString text;
+        Arrangement left;
+    };
+    std::optional<Applied> m_applied;
 };
 
 // Made when the main window opens.

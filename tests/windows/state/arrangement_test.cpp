@@ -252,6 +252,46 @@ TEST_F(Arrangements, TheLinkWindowGetsItsArrangementBack)
     EXPECT_EQ(link->Top(), frame.top());
 }
 
+// The login leaves the window as the first arrangement places it on a shown window. Loading the arrangement that is in
+// place changes nothing, loading it after anything moved puts that back, and another text in the slot is placed anew.
+TEST_F(Arrangements, LoadingTheOneInPlaceAgainPutsBackWhatMovedSince)
+{
+    const QString atLogin = Arrangement::current().text();
+    aspects().setSettings(2, aspects().settings(1));
+    aspects().Load(2);
+    settle();
+    EXPECT_EQ(Arrangement::current().text(), atLogin);
+
+    aspects().Load(1);
+    settle();
+    const QString placed = Arrangement::current().text();
+    EXPECT_EQ(placed, atLogin);
+    aspects().Load(1);
+    settle();
+    EXPECT_EQ(Arrangement::current().text(), placed);
+
+    const std::function<void()> changes[] = {
+        [] { dragSplitter(window().SplitVerticalLeft, {-60, 0}); },
+        [] { window().SetBounds({100, 120, 1200, 700}); },
+        [] { toolbars::clickSegment("display", 1); },
+        [] { dataBox().imSetActiveModul(imModul::finance); },
+        [] { imUI::imColorSchemeIdx = 6; },
+    };
+    for (size_t change = 0; change < std::size(changes); ++change) {
+        SCOPED_TRACE(change);
+        changes[change]();
+        settle();
+        ASSERT_NE(Arrangement::current().text(), placed);
+        aspects().Load(1);
+        settle();
+        EXPECT_EQ(Arrangement::current().text(), placed);
+    }
+
+    aspects().setSettings(1, aspects().settings(3));
+    aspects().Load(1);
+    EXPECT_EQ(withoutPlace(Arrangement::current().text()), withoutPlace(aspects().settings(3)));
+}
+
 TEST_F(Arrangements, LoadingRemembersTheSlotAndLogsTheUsersOnes)
 {
     window().imDataBox1->scroller().setScrollPosition({0, 40});
