@@ -107,7 +107,7 @@ TEST(PageBuffer, KeepsItsBytesWhereverItLies)
         bool mapped;
     };
     constexpr size_t kMapped = PageBuffer::kMappedFrom;
-    const Step steps[] = {{100, false},         {kMapped - 1, false}, {kMapped, true},       {5 * kMapped + 3, true},
+    const Step steps[] = {{100, false},         {kMapped - 1, false}, {kMapped, true},        {5 * kMapped + 3, true},
                           {40 * kMapped, true}, {kMapped / 2, true},  {3 * kMapped + 1, true}};
     PageBuffer buffer;
     size_t filled = 0;

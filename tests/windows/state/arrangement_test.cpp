@@ -271,8 +271,12 @@ TEST_F(Arrangements, LoadingTheOneInPlaceAgainPutsBackWhatMovedSince)
     EXPECT_EQ(Arrangement::current().text(), placed);
 
     const std::function<void()> changes[] = {
-        [] { dragSplitter(window().SplitVerticalLeft, {-60, 0}); },
-        [] { window().SetBounds({100, 120, 1200, 700}); },
+        [] {
+            dragSplitter(window().SplitVerticalLeft, {-60, 0});
+        },
+        [] {
+            window().SetBounds({100, 120, 1200, 700});
+        },
         [] { toolbars::clickSegment("display", 1); },
         [] { dataBox().imSetActiveModul(imModul::finance); },
         [] { imUI::imColorSchemeIdx = 6; },

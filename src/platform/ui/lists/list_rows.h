@@ -93,8 +93,7 @@ public:
     ListRowArray() = default;
     ListRowArray(ListRowArray&& other) noexcept
         : m_bytes(std::move(other.m_bytes)), m_count(std::exchange(other.m_count, 0))
-    {
-    }
+    {}
     ListRowArray& operator=(ListRowArray&& other) noexcept
     {
         m_bytes = std::move(other.m_bytes);
