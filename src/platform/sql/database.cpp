@@ -40,6 +40,11 @@ Ref<RowPages> Database::SelectInBackground(const QString& sql, const QVariantLis
     return RowPages::ofRows(SelectSQL(sql, values));
 }
 
+bool Database::SortsEveryRow(const QString&)
+{
+    return true;
+}
+
 void Database::AddRow(const QString& table, const DatabaseRow& row)
 {
     const auto identifiers = [](QStringList names, QChar separator) {

@@ -63,6 +63,12 @@ public:
     // once, and says so in ReadsInBackground.
     virtual Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {});
     virtual bool ReadsInBackground() const { return false; }
+    // Whether the engine would sort every row of the query before it gave the first: no index walks in its order.
+    // True where the engine cannot tell.
+    virtual bool SortsEveryRow(const QString& query);
+    // An ORDER BY term as the engine orders it by a scan and a sort, for a query that reads every row, where walking an
+    // index would take it longer.
+    virtual QString ScannedOrderTerm(const QString& term) const { return term; }
     // The collation that orders text as the user's language does (text::LanguageOrder), for COLLATE in this
     // connection's SQL; empty when it has none.
     virtual QString LanguageCollation() const { return {}; }

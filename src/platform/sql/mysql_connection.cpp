@@ -20,13 +20,14 @@ namespace {
 #define MYSQL_CLIENT_FUNCTIONS(F) \
     F(mysql_affected_rows) F(mysql_close) F(mysql_errno) F(mysql_error) F(mysql_fetch_fields) \
     F(mysql_fetch_lengths) F(mysql_fetch_row) F(mysql_field_count) F(mysql_free_result) \
-    F(mysql_get_server_info) F(mysql_get_ssl_cipher) F(mysql_init) F(mysql_insert_id) \
+    F(mysql_get_server_info) F(mysql_get_socket) F(mysql_get_ssl_cipher) F(mysql_init) F(mysql_insert_id) \
     F(mysql_num_fields) F(mysql_optionsv) F(mysql_real_connect) F(mysql_real_query) \
     F(mysql_server_init) F(mysql_stmt_affected_rows) F(mysql_stmt_attr_set) F(mysql_stmt_bind_param) \
     F(mysql_stmt_bind_result) F(mysql_stmt_close) F(mysql_stmt_errno) F(mysql_stmt_error) \
     F(mysql_stmt_execute) F(mysql_stmt_fetch) F(mysql_stmt_free_result) F(mysql_stmt_init) \
     F(mysql_stmt_insert_id) F(mysql_stmt_param_count) F(mysql_stmt_prepare) \
-    F(mysql_stmt_result_metadata) F(mysql_stmt_store_result) F(mysql_use_result) F(mariadb_get_infov)
+    F(mysql_stmt_result_metadata) F(mysql_stmt_store_result) F(mysql_thread_id) F(mysql_use_result) \
+    F(mariadb_get_infov)
 // clang-format on
 
 // The client library and the encryption libraries that it needs take some milliseconds to load, which a run on a
@@ -146,7 +147,7 @@ void setOption(MYSQL* handle, mysql_option option, const Value& value)
 
 } // namespace
 
-MySQLConnection::MySQLConnection(const Options& options)
+MySQLConnection::MySQLConnection(const Options& options) : m_options(options)
 {
     initialiseLibrary();
     m_handle = client().mysql_init(nullptr);
@@ -191,6 +192,34 @@ void MySQLConnection::fail() const
 
 Ref<RowSet> MySQLConnection::run(const QString& sql, const Database::RowVisitor& visit)
 {
+    if (!visit)
+        return query(sql, 0, {});
+    return query(sql, 1, [&](Ref<RowSet> rows) {
+        visit(*rows);
+        rows->clearRows();
+        return rows;
+    });
+}
+
+void MySQLConnection::runInPages(const QString& sql, const std::function<bool(Ref<RowSet> page)>& take)
+{
+    constexpr qsizetype kPageRows = 4096;
+    bool stopped = false;
+    const auto last = query(sql, kPageRows, [&](Ref<RowSet> page) -> Ref<RowSet> {
+        const QStringList names = page->ColumnNames();
+        if (!take(std::move(page))) {
+            stopped = true;
+            return nullptr;
+        }
+        return makeRef<RowSet>(names);
+    });
+    if (!stopped && last && last->RowCount() > 0)
+        take(last);
+}
+
+Ref<RowSet> MySQLConnection::query(const QString& sql, qsizetype pageRows,
+                                   const std::function<Ref<RowSet>(Ref<RowSet> full)>& full)
+{
     const QByteArray text = sql.toUtf8();
     ++m_roundTrips;
     if (client().mysql_real_query(m_handle, text.constData(), text.size()) != 0)
@@ -206,14 +235,16 @@ Ref<RowSet> MySQLConnection::run(const QString& sql, const Database::RowVisitor&
     const Columns columns = columnsOf(result);
     auto rows = makeRef<RowSet>(columns.names);
     const auto count = columns.kinds.size();
-    RowSet& filled = *rows;
+    qsizetype inPage = 0;
     while (MYSQL_ROW row = client().mysql_fetch_row(result)) {
         const unsigned long* lengths = client().mysql_fetch_lengths(result);
         for (size_t i = 0; i < count; ++i)
-            appendCell(filled, columns.kinds[i], row[i], lengths[i]);
-        if (visit) {
-            visit(filled);
-            filled.clearRows();
+            appendCell(*rows, columns.kinds[i], row[i], lengths[i]);
+        if (full && ++inPage == pageRows) {
+            inPage = 0;
+            rows = full(std::move(rows));
+            if (!rows)
+                return nullptr;
         }
     }
     if (client().mysql_errno(m_handle) != 0)
@@ -237,6 +268,16 @@ QString MySQLConnection::cipher() const
 {
     const char* name = client().mysql_get_ssl_cipher(m_handle);
     return name ? QString::fromLatin1(name) : QString();
+}
+
+int MySQLConnection::socket() const
+{
+    return int(client().mysql_get_socket(m_handle));
+}
+
+qint64 MySQLConnection::threadId() const
+{
+    return qint64(client().mysql_thread_id(m_handle));
 }
 
 bool MySQLConnection::inTransaction() const

@@ -4,6 +4,7 @@
 
 #include "platform/base/ref.h"
 #include "platform/sql/database.h"
+#include "platform/sql/row_pages.h"
 
 #include <QString>
 #include <QVariant>
@@ -34,9 +35,19 @@ public:
 
     // One statement by text. With a visitor, its rows go there one by one and the result is empty.
     Ref<RowSet> run(const QString& sql, const Database::RowVisitor& visit = {});
+    // One statement by text, whose rows are handed to `take` in pages as the server sends them, until it answers
+    // false. The rest of the rows of a statement that was left are still read, up to its end or its failure.
+    void runInPages(const QString& sql, const std::function<bool(Ref<RowSet> page)>& take);
 
+    // What the session was opened with.
+    const Options& options() const { return m_options; }
     QString serverVersion() const;
     QString cipher() const;
+    // The session's socket. Another thread may shut it down for reading, which ends a wait for the server's answer as
+    // a lost connection; it must not close it.
+    int socket() const;
+    // The server's number of the session, by which another session of the same login may end its statement.
+    qint64 threadId() const;
     bool inTransaction() const;
     qint64 lastInsertId() const { return m_lastInsertId; }
     qint64 changedRows() const { return m_changedRows; }
@@ -49,6 +60,11 @@ public:
     void noteChange(qint64 insertId, qint64 changedRows);
 
 private:
+    // Reads the rows of one statement by text into one set; with `full`, hands the set over to it each time it holds
+    // `pageRows` rows and goes on with the set it answers, or stops where it answers nil. Answers the last set.
+    Ref<RowSet> query(const QString& sql, qsizetype pageRows, const std::function<Ref<RowSet>(Ref<RowSet> full)>& full);
+
+    Options m_options;
     st_mysql* m_handle = nullptr;
     qint64 m_lastInsertId = 0;
     qint64 m_changedRows = 0;
@@ -72,5 +88,12 @@ private:
     st_mysql_stmt* m_statement = nullptr;
     int m_parameterCount = 0;
 };
+
+// Runs the query on a thread of its own, over a session of its own opened with `options` and set up by the statements
+// of `setUp`, and hands its rows over as the server sends them (RowPages). The thread reads on while the caller has not
+// taken them, so that the server's statement ends as soon as it can: a statement that still sends holds the table
+// against changes of its columns. Dropping the last Ref stops the reading at once, and the thread ends on its own.
+Ref<RowPages> readFromServerInBackground(const MySQLConnection::Options& options, const QStringList& setUp,
+                                         const QString& sql, const QVariantList& values);
 
 } // namespace sql

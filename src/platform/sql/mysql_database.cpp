@@ -52,6 +52,38 @@ void MySQLDatabase::Connect()
 void MySQLDatabase::Close()
 {
     m_connection.reset();
+    m_sessionSetUp.clear();
+}
+
+void MySQLDatabase::SetUpSession(const QString& sql)
+{
+    ExecuteSQL(sql);
+    m_sessionSetUp << sql;
+}
+
+// The login that this session was opened with, the same demands of TLS (MySQLConnection makes them of every session)
+// and the same set-up.
+Ref<RowPages> MySQLDatabase::SelectInBackground(const QString& sql, const QVariantList& values)
+{
+    if (!ReadsInBackground())
+        return Database::SelectInBackground(sql, values);
+    admit(sql);
+    return sql::readFromServerInBackground(connection().options(), m_sessionSetUp, sql, values);
+}
+
+// The server sorts the rows itself where no index gives their order ("Using filesort"), or gathers them in a table
+// of its own first ("Using temporary").
+bool MySQLDatabase::SortsEveryRow(const QString& query)
+{
+    const auto plan = SelectSQL("EXPLAIN " + query);
+    if (!plan->HasColumn("Extra"))
+        return true;
+    for (const RowSet& step : *plan) {
+        const QString extra = step.Column("Extra").StringValue();
+        if (extra.contains("filesort") || extra.contains("temporary"))
+            return true;
+    }
+    return false;
 }
 
 bool MySQLDatabase::IsConnected() const

@@ -37,6 +37,15 @@ public:
     void Connect() override;
     void Close() override;
     bool IsConnected() const override;
+    // Runs a statement that sets up the session, such as its character set, its role or its database, and keeps it
+    // for the sessions that read in background, which run the same statements after the same login.
+    void SetUpSession(const QString& sql);
+
+    // On a session of its own, opened with this one's login and set up as this one was; it sees what was committed
+    // when its statement began, not what this connection's open transaction holds.
+    Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {}) override;
+    bool ReadsInBackground() const override { return m_connection != nullptr; }
+    bool SortsEveryRow(const QString& query) override;
 
     Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
     // Of the last statement that made one; a statement that makes none leaves it.
@@ -69,4 +78,6 @@ private:
     sql::MySQLConnection& connection() const;
 
     std::shared_ptr<sql::MySQLConnection> m_connection;
+    // The statements that set up the session, for the sessions that read in background.
+    QStringList m_sessionSetUp;
 };

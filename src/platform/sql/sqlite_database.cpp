@@ -227,6 +227,17 @@ Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVari
     return Ref<RowPages>(std::move(read));
 }
 
+bool SQLiteDatabase::SortsEveryRow(const QString& query)
+{
+    const auto plan = SelectSQL("EXPLAIN QUERY PLAN " + query);
+    for (const RowSet& step : *plan) {
+        // A sort of the right part only orders the rows of each value of an index, which the first rows need few of.
+        if (step.StringAt(3).contains("TEMP B-TREE FOR ORDER BY"))
+            return true;
+    }
+    return false;
+}
+
 qint64 SQLiteDatabase::LastRowID()
 {
     return connection().engine().last_insert_rowid(connection().handle());

@@ -48,6 +48,9 @@ public:
     // A database in memory reads here, since another connection would not see it.
     Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {}) override;
     bool ReadsInBackground() const override { return DatabaseFile && IsConnected(); }
+    bool SortsEveryRow(const QString& query) override;
+    // A unary plus keeps the engine from walking an index in the term's order.
+    QString ScannedOrderTerm(const QString& term) const override { return "+" + term; }
     QString LanguageCollation() const override;
     QString ListCollation() const override;
     qint64 LastRowID() override;

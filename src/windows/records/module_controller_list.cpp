@@ -76,7 +76,7 @@ QString engineOrder(const imListbox& list, int column, const RecordField& field)
     Database& connection = imDB::connection();
     const bool inLanguage = text::same(sortType, "TEXT") && !imDB::SUPRT->DoQuickSort;
     if (inLanguage && text::same(field.DBFieldType, "text"))
-        return connection.LanguageCollation().isEmpty() ? QString() : imDB::imDatabase->OrderedText(name);
+        return imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? QString() : imDB::imDatabase->OrderedText(name);
     QString collation;
     if (inLanguage)
         collation = connection.LanguageCollation();
@@ -109,15 +109,16 @@ QString keptOrder(const imListbox& list, imModul module, const std::vector<Recor
     return " ORDER BY " + terms;
 }
 
-// Each term of the ORDER BY clause, and the id last, so that the rows have one order whatever the plan.
-QString completeOrder(const QString& order, bool scanned)
+// Each term of the ORDER BY clause, and the id last, so that the rows have one order whatever the plan; for a read of
+// every row, as the engine orders them by a scan and a sort.
+QString completeOrder(const QString& order, const Database* scanning = nullptr)
 {
     if (order.isEmpty())
         return {};
     QStringList terms = order.section(" BY ", 1).split(u',', Qt::SkipEmptyParts);
     terms << "id";
     for (QString& term : terms)
-        term = (scanned ? "+" : "") + term.trimmed();
+        term = scanning ? scanning->ScannedOrderTerm(term.trimmed()) : term.trimmed();
     return " ORDER BY " + terms.join(", ");
 }
 
@@ -243,19 +244,6 @@ bool mayBeLong(Database& connection, const QString& table)
     return connection.SelectValue("SELECT max(id) FROM " + table).IntegerValue() >= kEngineSortsFrom;
 }
 
-// Whether the engine would have to sort every row before it gave the first of them: no index walks in that order.
-bool sortsEveryRow(Database& connection, const QString& query)
-{
-    const auto plan = connection.SelectSQL("EXPLAIN QUERY PLAN " + query);
-    for (const RowSet& step : *plan) {
-        const QString detail = step.StringAt(3);
-        // A sort of the right part only orders the rows of each value of an index, which the first page needs few of.
-        if (detail.contains("TEMP B-TREE FOR ORDER BY"))
-            return true;
-    }
-    return false;
-}
-
 // Where an index walks to the first rows in order, the first page is read at once by that plan. The rest is read on
 // another thread by the plan of a scan and a sort, which is twice as fast over all rows, and is added between events;
 // that read starts from the first row and passes over the first page's records by their ids, not by their number:
@@ -282,9 +270,8 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
         return;
     }
     const auto reader = std::make_shared<RowReader>(list, fields);
-    const QString firstPage =
-        reader->select() + from + completeOrder(order, false) + QString(" LIMIT %1").arg(kFirstPageRows);
-    const bool atOnce = !mayBeLong(connection, table) || (!searches && !sortsEveryRow(connection, firstPage));
+    const QString firstPage = reader->select() + from + completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows);
+    const bool atOnce = !mayBeLong(connection, table) || (!searches && !connection.SortsEveryRow(firstPage));
     if (atOnce) {
         reader->keepIds();
         addAllOf(*reader, firstPage);
@@ -292,8 +279,8 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             return;
         reader->passOverKept();
     }
-    const auto feed =
-        std::make_shared<RowFeed>(connection.SelectInBackground(reader->select() + from + completeOrder(order, true)));
+    const auto feed = std::make_shared<RowFeed>(
+        connection.SelectInBackground(reader->select() + from + completeOrder(order, &connection)));
     list.AddRowsInPages([&list, reader, feed, firstRowsToCome = !atOnce](bool all) {
         try {
             const bool hadRows = list.arrivedRowCount() > 0;

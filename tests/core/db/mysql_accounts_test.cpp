@@ -149,6 +149,25 @@ TEST_F(MySQLAccounts, EachGroupLogsInAtItsOwnLevel)
     EXPECT_EQ(outsider.ErrorCode(), 1044);
 }
 
+// A member reaches the database through the role of its group, which its session takes at the login whatever roles
+// a new session of the account starts with: a long read on a session of its own takes the same role, and reads what
+// the member may.
+TEST_F(MySQLAccounts, AMembersReadInBackgroundHasTheRightsOfItsSession)
+{
+    admin.connection().ExecuteSQL("CREATE TABLE shelf (id INT PRIMARY KEY)");
+    admin.connection().ExecuteSQL("INSERT INTO shelf VALUES (1), (2), (3)");
+    admin.Commit();
+    if (admin.dialect().isMariaDB())
+        server().connect()->ExecuteSQL("SET DEFAULT ROLE NONE FOR " + imDB_MySQL::AccountLiteral(members[3]) + "@'%'");
+    const auto guest = member(3);
+    ASSERT_TRUE(guest->connection().ReadsInBackground());
+    QStringList ids;
+    for (const auto& page : guest->connection().SelectInBackground("SELECT id FROM shelf ORDER BY id")->TakeRest())
+        for (const RowSet& row : *page)
+            ids << row.StringAt(0);
+    EXPECT_EQ(ids.join(u','), "1,2,3");
+}
+
 TEST_F(MySQLAccounts, ListsTheDatabasesALoginMayUse)
 {
     struct Case {

@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
 using testing::HasSubstr;
 
 namespace {
@@ -323,4 +326,62 @@ TEST_F(MySQLStatements, TheMariaDBFormsRunAsMeant)
                   .StringValue(),
               "Bert");
     EXPECT_FALSE(db->SelectValue("SELECT " + dialect.serverIdentity()).StringValue().isEmpty());
+}
+
+// A long read goes on a session of its own, opened with this one's login and set up by the same statements, and its
+// rows come in pages while this connection goes on with its own statements. It sees what was committed when it began,
+// not what this connection's open transaction holds.
+TEST_F(MySQLStatements, ReadsInBackgroundOnASessionSetUpAsThisOne)
+{
+    db->ExecuteSQL("INSERT INTO people (name) SELECT CONCAT('person ', seq) FROM seq_1_to_20000");
+    db->SetUpSession("SET @mark = 'set up'");
+    ASSERT_TRUE(db->ReadsInBackground());
+    Transaction transaction(*db);
+    db->ExecuteSQL("INSERT INTO people (name) VALUES ('not yet committed')");
+    const auto pages = db->SelectInBackground("SELECT name, @mark AS mark FROM people ORDER BY id DESC");
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 20'002);
+    std::vector<Ref<RowSet>> taken = pages->TakeNext();
+    ASSERT_FALSE(taken.empty());
+    while (!pages->AtEnd()) {
+        const auto next = pages->TakeNext();
+        taken.insert(taken.end(), next.begin(), next.end());
+    }
+    QStringList names, marks;
+    for (const auto& page : taken) {
+        for (const RowSet& row : *page) {
+            names << row.StringAt(0);
+            marks << row.StringAt(1);
+        }
+    }
+    ASSERT_EQ(names.size(), 20'001);
+    EXPECT_EQ(names.first(), "person 20000");
+    EXPECT_EQ(names.last(), "Anna");
+    EXPECT_GT(taken.size(), 3u);
+    EXPECT_EQ(marks.removeAll("set up"), 20'001);
+    EXPECT_TRUE(pages->TakeArrived().empty());
+}
+
+// A failure of the read comes to the taker, once the rows before it are taken. A reader that is dropped before its end
+// is cut off from the server, so that its statement ends there too, however long it would have sent rows.
+TEST_F(MySQLStatements, AReadInBackgroundSaysWhyItFailedAndEndsOnTheServerOnceDropped)
+{
+    const auto failing = db->SelectInBackground("SELECT nothing FROM people");
+    EXPECT_EQ(errorOf([&] { failing->TakeRest(); }), 1054);
+    EXPECT_TRUE(failing->AtEnd());
+
+    db->ExecuteSQL("INSERT INTO people (name) SELECT CONCAT('person ', seq) FROM seq_1_to_2000");
+    const QString endless = "SELECT 'endless read', a.name, b.name, c.name FROM people a, people b, people c";
+    const auto running = [&] {
+        return db->SelectValue("SELECT count(*) FROM information_schema.PROCESSLIST WHERE INFO = ?", {endless})
+            .IntegerValue();
+    };
+    auto pages = db->SelectInBackground(endless);
+    EXPECT_FALSE(pages->TakeNext().empty());
+    EXPECT_EQ(running(), 1);
+    pages.reset();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (running() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(running(), 0);
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 2001);
 }

@@ -131,15 +131,16 @@ void imDB_MySQL::openConnection(const imDBProperties& settings)
         return;
     // The collation named in SET NAMES differs between the servers, so the dialect is known before it.
     const MySQLDialect& dialect = connection->Dialect();
-    connection->ExecuteSQL("SET NAMES utf8mb4 COLLATE " + dialect.collation());
-    connection->ExecuteSQL("SET SESSION sql_mode=CONCAT_WS(',',NULLIF(@@SESSION.sql_mode,''),'NO_BACKSLASH_ESCAPES')");
+    connection->SetUpSession("SET NAMES utf8mb4 COLLATE " + dialect.collation());
+    connection->SetUpSession(
+        "SET SESSION sql_mode=CONCAT_WS(',',NULLIF(@@SESSION.sql_mode,''),'NO_BACKSLASH_ESCAPES')");
     m_lowercaseNames =
         connection->SelectValue("SELECT @@lower_case_table_names").IntegerValue() == kTableNamesInLowerCase;
     m_dialect = &dialect;
     if (!settings.DatabaseName.isEmpty()) {
         if (dialect.isMariaDB())
             activateGroupRole(*connection, settings.DatabaseName);
-        connection->ExecuteSQL("USE " + mysqlGrants::GrantIdentifier(settings.DatabaseName));
+        connection->SetUpSession("USE " + mysqlGrants::GrantIdentifier(settings.DatabaseName));
         connection->DatabaseName = settings.DatabaseName;
     }
     m_connection = std::move(connection);

@@ -35,7 +35,7 @@ void imDB_MySQL::activateGroupRole(MySQLDatabase& connection, const QString& dat
                                                "ON BINARY a.ROLE_NAME=BINARY g.rolename AND a.GRANTEE=CURRENT_USER() "
                                                "ORDER BY g.sortorder LIMIT 1",
                                            {database, database, database, database});
-    connection.ExecuteSQL(role->RowCount() > 0 ? "SET ROLE " + AccountLiteral(role->StringAt(0)) : "SET ROLE NONE");
+    connection.SetUpSession(role->RowCount() > 0 ? "SET ROLE " + AccountLiteral(role->StringAt(0)) : "SET ROLE NONE");
 }
 
 QString imDB_MySQL::AccountDatabase()

@@ -1,0 +1,222 @@
+// The reading thread of RowPages for a database server.
+#include "platform/base/exception.h"
+#include "platform/sql/mysql_connection.h"
+
+#include <QScopeGuard>
+
+#include <sys/socket.h>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sql {
+namespace {
+
+// What the reading thread and the taker share.
+struct Shelf {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Ref<RowSet>> pages;
+    std::exception_ptr failure;
+    bool done = false;
+    bool stopped = false;
+    // The socket of the reader's session while it is open, so that stopping can end a wait for the server's answer.
+    int socket = -1;
+};
+
+// A statement of the reader's that goes on sending rows on the server once no one takes them is ended there from a
+// session of the same login, which may end its own sessions' statements; the rows sent until then are read and
+// dropped. A reader that waited for the server's first answer has been cut off by then, and the server ends the
+// statement at its first rows.
+void endOnServer(const MySQLConnection::Options& options, qint64 threadId)
+{
+    try {
+        MySQLConnection(options).run(QString("KILL QUERY %1").arg(threadId));
+    } catch (const DatabaseException&) { // the statement has ended by itself, or the server has gone
+    }
+}
+
+void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
+          const QVariantList& values)
+{
+    try {
+        MySQLConnection connection(options);
+        {
+            const std::lock_guard lock(shelf.mutex);
+            if (shelf.stopped)
+                return;
+            shelf.socket = connection.socket();
+        }
+        // Before the connection closes, so that no one shuts down a socket that another connection may have by then.
+        const auto leave = qScopeGuard([&] {
+            const std::lock_guard lock(shelf.mutex);
+            shelf.socket = -1;
+        });
+        for (const QString& statement : setUp)
+            connection.run(statement);
+        const auto take = [&](Ref<RowSet> page) {
+            {
+                const std::lock_guard lock(shelf.mutex);
+                shelf.pages.push_back(std::move(page));
+                shelf.changed.notify_all();
+                if (!shelf.stopped)
+                    return true;
+            }
+            endOnServer(options, connection.threadId());
+            return false;
+        };
+        if (values.isEmpty()) {
+            connection.runInPages(sql, take);
+        } else {
+            auto rows = MySQLStatement(connection, sql).run(values);
+            if (rows->RowCount() > 0)
+                take(std::move(rows));
+        }
+    } catch (...) { // handed to the taker's thread
+        const std::lock_guard lock(shelf.mutex);
+        if (!shelf.stopped)
+            shelf.failure = std::current_exception();
+    }
+}
+
+// Readers that were stopped before their end, which wind down on their own threads: one that was still connecting
+// may take as long as the connection's time-out. They are joined once they have ended, and all of them when the
+// program ends, before the client library goes.
+class StoppedReaders {
+public:
+    static StoppedReaders& all()
+    {
+        static StoppedReaders readers;
+        return readers;
+    }
+
+    ~StoppedReaders()
+    {
+        const std::lock_guard lock(m_mutex);
+        for (Reader& reader : m_readers)
+            reader.thread.join();
+    }
+
+    void add(std::thread thread, std::shared_ptr<Shelf> shelf)
+    {
+        std::vector<Reader> ended;
+        {
+            const std::lock_guard lock(m_mutex);
+            std::erase_if(m_readers, [&](Reader& reader) {
+                const std::lock_guard shelfLock(reader.shelf->mutex);
+                if (!reader.shelf->done)
+                    return false;
+                ended.push_back(std::move(reader));
+                return true;
+            });
+            m_readers.push_back({std::move(thread), std::move(shelf)});
+        }
+        for (Reader& reader : ended)
+            reader.thread.join();
+    }
+
+private:
+    struct Reader {
+        std::thread thread;
+        std::shared_ptr<Shelf> shelf;
+    };
+
+    std::mutex m_mutex;
+    std::vector<Reader> m_readers;
+};
+
+class ServerRows : public RowPages {
+public:
+    ServerRows(const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
+               const QVariantList& values)
+        : m_reader([shelf = m_shelf, options, setUp, sql, values] {
+              read(*shelf, options, setUp, sql, values);
+              std::deque<Ref<RowSet>> untaken;
+              const std::lock_guard lock(shelf->mutex);
+              if (shelf->stopped)
+                  untaken.swap(shelf->pages);
+              shelf->done = true;
+              shelf->changed.notify_all();
+          })
+    {}
+
+    // A reader that is still reading stops, and winds down on its own thread: one that waits for the server's answer
+    // is cut off from it, one that is taking rows ends its statement on the server.
+    ~ServerRows() override
+    {
+        bool reading = false;
+        {
+            const std::lock_guard lock(m_shelf->mutex);
+            reading = !m_shelf->done;
+            if (reading) {
+                m_shelf->stopped = true;
+                // Not for writing: the library still says goodbye to the server, and a write to a socket shut for it
+                // would raise SIGPIPE.
+                if (m_shelf->socket >= 0)
+                    ::shutdown(m_shelf->socket, SHUT_RD);
+            }
+        }
+        if (reading) {
+            StoppedReaders::all().add(std::move(m_reader), std::move(m_shelf));
+            return;
+        }
+        m_reader.join();
+    }
+
+    std::vector<Ref<RowSet>> TakeArrived() override
+    {
+        std::unique_lock lock(m_shelf->mutex);
+        return take(lock);
+    }
+
+    std::vector<Ref<RowSet>> TakeRest() override
+    {
+        std::unique_lock lock(m_shelf->mutex);
+        m_shelf->changed.wait(lock, [this] { return m_shelf->done; });
+        return take(lock);
+    }
+
+    std::vector<Ref<RowSet>> TakeNext() override
+    {
+        std::unique_lock lock(m_shelf->mutex);
+        m_shelf->changed.wait(lock, [this] { return m_shelf->done || !m_shelf->pages.empty(); });
+        return take(lock);
+    }
+
+    bool AtEnd() const override
+    {
+        const std::lock_guard lock(m_shelf->mutex);
+        return m_shelf->done && m_shelf->pages.empty() && !m_shelf->failure;
+    }
+
+private:
+    std::vector<Ref<RowSet>> take(std::unique_lock<std::mutex>&)
+    {
+        std::vector<Ref<RowSet>> pages(std::make_move_iterator(m_shelf->pages.begin()),
+                                       std::make_move_iterator(m_shelf->pages.end()));
+        m_shelf->pages.clear();
+        if (pages.empty() && m_shelf->failure)
+            std::rethrow_exception(std::exchange(m_shelf->failure, nullptr));
+        return pages;
+    }
+
+    // Shared with the reader's thread, which may outlive this.
+    std::shared_ptr<Shelf> m_shelf = std::make_shared<Shelf>();
+    std::thread m_reader; // Last, so that it starts when the shelf is there.
+};
+
+} // namespace
+
+Ref<RowPages> readFromServerInBackground(const MySQLConnection::Options& options, const QStringList& setUp,
+                                         const QString& sql, const QVariantList& values)
+{
+    return makeRef<ServerRows>(options, setUp, sql, values);
+}
+
+} // namespace sql
