@@ -279,21 +279,45 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             return;
         reader->passOverKept();
     }
+    // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
+    // reader of its own, beside the reader of the rest, which passes over that page's records once it is in.
+    std::shared_ptr<RowFeed> firstPageFeed;
+    if (!atOnce && connection.SortsFirstRowsSooner()) {
+        firstPageFeed = std::make_shared<RowFeed>(connection.SelectInBackground(firstPage));
+        reader->keepIds();
+    }
+    const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);
     const auto feed = std::make_shared<RowFeed>(
         connection.SelectInBackground(reader->select() + from + completeOrder(order, &connection)));
-    list.AddRowsInPages([&list, reader, feed, firstRowsToCome = !atOnce](bool all) {
+    const auto add = [reader](RowFeed& from, bool all) {
+        if (all)
+            reader->addAll(from);
+        else
+            reader->addSlice(from);
+    };
+    list.AddRowsInPages([&list, reader, add, firstPageFeed, firstPageTaken, feed, firstRowsToCome = !atOnce](bool all) {
         try {
             const bool hadRows = list.arrivedRowCount() > 0;
-            if (all)
-                reader->addAll(*feed);
-            else
-                reader->addSlice(*feed);
+            bool more = true;
+            if (!*firstPageTaken) {
+                add(*firstPageFeed, all);
+                if (firstPageFeed->AtEnd()) {
+                    *firstPageTaken = true;
+                    reader->passOverKept();
+                    // A shorter first page holds every row.
+                    more = list.arrivedRowCount() >= kFirstPageRows;
+                }
+            }
+            if (*firstPageTaken && more) {
+                add(*feed, all);
+                more = !feed->AtEnd();
+            }
             if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0) {
                 list.imRowsAdded();
                 if (list.SelectedRowIndex() < 0)
                     list.SetSelectedRowIndex(0);
             }
-            return !feed->AtEnd();
+            return more;
         } catch (const DatabaseException& error) {
             records::reportSearchError(error);
             return false;

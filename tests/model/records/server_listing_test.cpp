@@ -72,6 +72,7 @@ protected:
 // A long list comes from a session of its own behind the window, which goes on meanwhile: the command returns before
 // the rows, the first row is selected once it comes, and then the list holds the rows of its statement in the
 // statement's order. A header click on a text column reads it again in the server's order of that column.
+// The first page comes from a read of its own beside the read of the rest, which passes over its records.
 TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
 {
     addAddresses(kLongList);
@@ -84,6 +85,13 @@ TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
     EXPECT_EQ(ids.size(), kLongList);
     EXPECT_EQ(ids, idsOfItsStatement());
 
+    // A search that finds fewer records than a page holds has them all in its first page.
+    controller().FillListboxWithSearchResult("Name996");
+    ids = idsOnceFilled();
+    EXPECT_EQ(ids.size(), kLongList / 997);
+    EXPECT_EQ(ids, idsOfItsStatement());
+
+    listAll();
     const int city = 3;
     ASSERT_EQ(list()->HeaderAt(city), "City");
     lists::clickHeader(list(), city);
