@@ -33,10 +33,12 @@
 namespace {
 
 constexpr QSize kDesignSize{1024, 840};
-// Lower, the controls that keep their distance to the bottom would run into those that keep theirs to the top, on the
-// properties page first, where the list of the scripts that use a property still shows three rows at this height. With
-// the menu bar and a window manager's frame it fits a screen 800 points high; a smaller screen scrolls the window.
-constexpr QSize kMinimumSize{1000, 750};
+// A screen 768 points high, the lowest in common use, holds it with its menu bar and the 36 points of frame that window
+// managers keep within, so that its buttons at the bottom are seen without scrolling. Lower, the list of the scripts
+// that use a property, on the properties page, would no longer show its one row whole, and further down the controls
+// that keep their distance to the bottom would run into those that keep theirs to the top; a smaller screen scrolls
+// the window.
+constexpr QSize kMinimumSize{1000, 712};
 constexpr int kFittedWidth = 1100;
 // What the window leaves free above and below itself on a screen lower than it.
 constexpr int kScreenMargin = 30;

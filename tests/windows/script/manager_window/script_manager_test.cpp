@@ -22,6 +22,7 @@
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/text/text_controls.h"
 #include "platform/ui/graphics/clipboard.h"
+#include "platform/ui/graphics/fonts.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/lists/list_box.h"
@@ -40,7 +41,10 @@
 #include "windows/script/manager_window/script_manager_window.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QTemporaryDir>
+
+#include <set>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -836,6 +840,54 @@ TEST_F(ScriptManager, CtrlAndThePageKeysTurnThePagesFromTheCode)
     EXPECT_TRUE(window->ScriptEditor->Visible());
     press(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(window->imPagePanelScript->SelectedPanelIndex(), WindowScriptClass::Page::properties);
+}
+
+// The pairs of shown controls on the same parent that overlap, named "a + b".
+std::set<std::string> overlapping(const WindowScriptClass& window)
+{
+    std::vector<Ref<DesktopControl>> shown;
+    for (const auto& control : window.Controls())
+        if (control->isShown() && !control->Bounds().isEmpty())
+            shown.push_back(control);
+    std::set<std::string> pairs;
+    for (const auto& a : shown)
+        for (const auto& b : shown)
+            if (a->Name() < b->Name() && a->Parent() == b->Parent() && a->Bounds().intersects(b->Bounds()))
+                pairs.insert((a->Name() + " + " + b->Name()).toStdString());
+    return pairs;
+}
+
+TEST_F(ScriptManager, AtItsLeastHeightItFitsALaptopScreenAndNoPageRunsIntoItself)
+{
+    storeScript("Pricing", "Dim p As Integer\rp = GetPropertyInt(\"Discount\")");
+    execute("INSERT INTO im_customproperties (PropertyName, PropertyValue, PropertyType) VALUES ('Discount', '15', "
+            "'Integer')");
+    const auto window = open();
+    click("ScriptEditor");
+    std::vector<std::set<std::string>> designed;
+    for (int page = 0; page < 5; ++page) {
+        designed.push_back(overlapping(*window));
+        press(Qt::Key_PageDown, Qt::ControlModifier);
+    }
+
+    window->SetBounds({window->Left(), window->Top(), window->Width(), 0});
+    // 768 points is the height of the lowest screens in common use; a window manager's frame keeps within 36 of them.
+    constexpr int kLowScreen = 768, kFrame = 36;
+    EXPECT_LE(window->outerBounds().height() + kFrame, kLowScreen);
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(window->imPagePanelScript->SelectedPanelIndex());
+        EXPECT_EQ(overlapping(*window), designed[page]);
+        press(Qt::Key_PageDown, Qt::ControlModifier);
+    }
+    window->imTabBarScript->imTabBarClick(150, 10);
+    lists::clickCell(window->PropertiesLB, lists::rowWith(window->PropertiesLB, "Discount"));
+    ASSERT_EQ(window->PropertiesLBScripts->RowCount(), 1);
+    // A row's text stands in its middle, and the frame lies as far below the rows as above them.
+    const auto& list = *window->PropertiesLBScripts;
+    const QRect row = list.cellBounds(0, 0);
+    const int textFoot =
+        row.top() + (row.height() + QFontMetrics(Fonts::make(list.FontName(), list.FontSize())).height()) / 2;
+    EXPECT_LE(textFoot, list.Height() - row.top()) << "the name of the script that uses the property is seen whole";
 }
 
 TEST_F(ScriptManager, TheHelpPageShowsTheViewerAndItsArrowsInPlaceOfTheEditor)
