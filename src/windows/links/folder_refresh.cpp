@@ -13,15 +13,20 @@
 namespace imLink {
 namespace {
 
-// The folder, and those above it whose numbers include it.
-void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records)
+// The folder, and those above it whose numbers include it. A folder that stands in both trees covers the same
+// folders in each, and a large one takes a while to count, so each list of folders is counted once.
+void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records, QHash<QString, qint64>& counted)
 {
     for (auto node = tree.findFolder(folderID.toLongLong()); node; node = node->ParentNode().as<imTreeViewNode>()) {
         const QString covered = node->GetChildrenIDs();
         if (!covered.split(',').contains(folderID))
             break;
+        if (const auto known = counted.constFind(covered); known != counted.cend()) {
+            node->imKeywordsCount = *known;
+            continue;
+        }
         try {
-            node->imKeywordsCount = records.CountKeywordRecords(covered);
+            node->imKeywordsCount = counted[covered] = records.CountKeywordRecords(covered);
         } catch (const DatabaseException& error) {
             node->imKeywordsCount = -1;
             im::logError("[imLink.imRefreshKeywordNode] " + error.Message);
@@ -34,9 +39,10 @@ void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records)
 
 void imRefreshKeywordCounters(imModul module, const QString& folderID)
 {
+    QHash<QString, qint64> counted;
     if (const auto window = Main::WindowMain)
         for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2})
-            countAgain(*box->trees[module], folderID, *imDB::moduleControllers[module]->msql);
+            countAgain(*box->trees[module], folderID, *imDB::moduleControllers[module]->msql, counted);
 }
 
 void refreshAfterFiling(imModul module, const QString& folderID)

@@ -328,11 +328,25 @@ void imSQL::FolderDeleteFrom(const QString& folderId, const QStringList& recordI
     }
 }
 
+// A folder's assignments lie in the order in which they were filed, so a large folder that was filed from a sorted
+// list would look its records up all over the table, page by page. Where the folders hold a good part of the table,
+// the table is walked in its own order instead, each record looked up among the assignments.
 qint64 imSQL::CountKeywordRecords(const QString& folderIds) const
 {
     if (!records::isIdList(folderIds))
         return -1;
-    const QString query = "SELECT COUNT(DISTINCT t.id) FROM " + table() + " AS t, " + folderTable() + " AS k WHERE k." +
-                          m_info.code + "_id=t.id AND k.key_id IN (" + folderIds + ")";
+    constexpr qint64 kWalkFromOneIn = 8;
+    const QString inFolders = "k.key_id IN (" + folderIds + ")";
+    const qint64 assignments =
+        imDB::imDatabase->SelectChecked("SELECT COUNT(*) FROM " + folderTable() + " AS k WHERE " + inFolders)
+            ->ColumnAt(0)
+            .IntegerValue();
+    const qint64 largestId =
+        imDB::imDatabase->SelectChecked("SELECT MAX(id) FROM " + table())->ColumnAt(0).IntegerValue();
+    const QString query = assignments * kWalkFromOneIn > largestId
+                              ? "SELECT COUNT(*) FROM " + table() + " AS t WHERE EXISTS (SELECT 1 FROM " +
+                                    folderTable() + " AS k WHERE k." + m_info.code + "_id=t.id AND " + inFolders + ")"
+                              : "SELECT COUNT(DISTINCT t.id) FROM " + table() + " AS t, " + folderTable() +
+                                    " AS k WHERE k." + m_info.code + "_id=t.id AND " + inFolders;
     return imDB::imDatabase->SelectChecked(query)->ColumnAt(0).IntegerValue();
 }

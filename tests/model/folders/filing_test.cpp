@@ -76,9 +76,15 @@ TEST_F(Filing, CountsAgainTheNodesWhoseNumberTakesInTheFolderInBothTrees)
     // Members holds Active: its number counts a record filed in both once. Board is not in the second tree.
     EXPECT_THAT(refresh(), ElementsAre(2, 2, -1, 2, 2, -2));
     {
+        // Each folder and its sub-folders are counted once for both trees.
+        const FailingStatement counting(imDB::connection(), 0, " AS t ");
+        imLink::imRefreshKeywordCounters(imModul::address, "2");
+        EXPECT_EQ(counting.statementCount(), 2);
+    }
+    {
         // A count that fails leaves its node without a number and the others counted.
         folderTree()->findFolder(2)->imKeywordsCount = 99;
-        const FailingStatement failure(imDB::connection(), 1, "COUNT(DISTINCT");
+        const FailingStatement failure(imDB::connection(), 1, " AS t ");
         imLink::imRefreshKeywordCounters(imModul::address, "2");
         EXPECT_THAT(counts(), ElementsAre(2, -1, -1, 2, 2, -2));
         EXPECT_TRUE(failure.happened());

@@ -194,6 +194,43 @@ TEST_F(Listing, FilesARecordInAFolderOnceAndOnlyByIds)
     EXPECT_EQ(statements.CountKeywordRecords("7,9"), 1);
 }
 
+// A folder that holds most of a module's records, filed in an order other than that of their ids, is counted by
+// walking the records in their own order, not by looking each up from its assignment; a small one by its
+// assignments. Either way a record counts once, whatever folders of the list hold it, and only if it exists.
+TEST_F(Listing, AFolderOfMostRecordsIsCountedWithoutLookingEachUpAndEachRecordOnce)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "INSERT INTO im_addresses (id, LastName) SELECT i, 'Name' || i FROM n");
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1900) "
+            "INSERT INTO im_key_adr (adr_id, key_id) SELECT (i * 7919) % 2000 + 1, 7 FROM n");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT adr_id, 8 FROM im_key_adr WHERE adr_id <= 100");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (5000, 7), (5001, 9), (3, 9), (4, 9)");
+    const auto existingIn = [](const QString& folders) {
+        return value("SELECT COUNT(*) FROM im_addresses WHERE id IN (SELECT adr_id FROM im_key_adr WHERE key_id IN (" +
+                     folders + "))")
+            .IntegerValue();
+    };
+    ASSERT_EQ(existingIn("9"), 2);
+
+    const imSQL& statements = *controller().msql;
+    QStringList counts;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        if (sql.contains("COUNT(") && sql.contains(" AS t"))
+            counts << sql;
+    };
+    for (const QString folders : {"7", "7,8", "9", "8,9"})
+        EXPECT_EQ(statements.CountKeywordRecords(folders), existingIn(folders)) << qPrintable(folders);
+    imDB::connection().BeforeStatement = nullptr;
+
+    ASSERT_EQ(counts.size(), 4);
+    for (int index : {0, 1})
+        EXPECT_THAT(rows("EXPLAIN QUERY PLAN " + counts[index]).join(u'\n').toStdString(),
+                    testing::Not(testing::HasSubstr("SEARCH t USING INTEGER PRIMARY KEY")))
+            << qPrintable(counts[index]);
+    EXPECT_THAT(rows("EXPLAIN QUERY PLAN " + counts[2]).join(u'\n').toStdString(),
+                testing::HasSubstr("SEARCH t USING INTEGER PRIMARY KEY"));
+}
+
 // The rows after the first page are read on another thread by the plan of a scan and a sort, not by walking an index
 // over every row, and they are the rows of the list's own statement, in its order, ties included. That read sorts with
 // the engine's sorter, which a LIMIT would turn into a tree of every row.
