@@ -30,10 +30,9 @@ struct Shelf {
     int socket = -1;
 };
 
-// A statement of the reader's that goes on sending rows on the server once no one takes them is ended there from a
-// session of the same login, which may end its own sessions' statements; the rows sent until then are read and
-// dropped. A reader that waited for the server's first answer has been cut off by then, and the server ends the
-// statement at its first rows.
+// A statement of the reader's that goes on on the server once no one takes its rows is ended there from a session of
+// the same login, which may end its own sessions' statements: one that sends rows, whose rows sent until then are read
+// and dropped, and one that still sorts for a reader that was cut off while it waited for the first rows.
 void endOnServer(const MySQLConnection::Options& options, qint64 threadId)
 {
     try {
@@ -45,6 +44,8 @@ void endOnServer(const MySQLConnection::Options& options, qint64 threadId)
 void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
           const QVariantList& values)
 {
+    qint64 session = 0;
+    bool ended = false;
     try {
         MySQLConnection connection(options);
         {
@@ -53,6 +54,7 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                 return;
             shelf.socket = connection.socket();
         }
+        session = connection.threadId();
         // Before the connection closes, so that no one shuts down a socket that another connection may have by then.
         const auto leave = qScopeGuard([&] {
             const std::lock_guard lock(shelf.mutex);
@@ -68,7 +70,8 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                 if (!shelf.stopped)
                     return true;
             }
-            endOnServer(options, connection.threadId());
+            endOnServer(options, session);
+            ended = true;
             return false;
         };
         if (values.isEmpty()) {
@@ -79,9 +82,15 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                 take(std::move(rows));
         }
     } catch (...) { // handed to the taker's thread
-        const std::lock_guard lock(shelf.mutex);
-        if (!shelf.stopped)
-            shelf.failure = std::current_exception();
+        {
+            const std::lock_guard lock(shelf.mutex);
+            if (!shelf.stopped) {
+                shelf.failure = std::current_exception();
+                return;
+            }
+        }
+        if (session != 0 && !ended)
+            endOnServer(options, session);
     }
 }
 

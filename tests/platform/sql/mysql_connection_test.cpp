@@ -362,7 +362,7 @@ TEST_F(MySQLStatements, ReadsInBackgroundOnASessionSetUpAsThisOne)
 }
 
 // A failure of the read comes to the taker, once the rows before it are taken. A reader that is dropped before its end
-// is cut off from the server, so that its statement ends there too, however long it would have sent rows.
+// ends its statement on the server too, whether that still works towards its first row or sends rows without end.
 TEST_F(MySQLStatements, AReadInBackgroundSaysWhyItFailedAndEndsOnTheServerOnceDropped)
 {
     const auto failing = db->SelectInBackground("SELECT nothing FROM people");
@@ -370,18 +370,26 @@ TEST_F(MySQLStatements, AReadInBackgroundSaysWhyItFailedAndEndsOnTheServerOnceDr
     EXPECT_TRUE(failing->AtEnd());
 
     db->ExecuteSQL("INSERT INTO people (name) SELECT CONCAT('person ', seq) FROM seq_1_to_2000");
-    const QString endless = "SELECT 'endless read', a.name, b.name, c.name FROM people a, people b, people c";
-    const auto running = [&] {
-        return db->SelectValue("SELECT count(*) FROM information_schema.PROCESSLIST WHERE INFO = ?", {endless})
-            .IntegerValue();
+    const auto runs = [&](const QString& statement) {
+        return db->SelectValue("SELECT count(*) FROM information_schema.PROCESSLIST WHERE INFO = ?", {statement})
+                   .IntegerValue() > 0;
     };
-    auto pages = db->SelectInBackground(endless);
-    EXPECT_FALSE(pages->TakeNext().empty());
-    EXPECT_EQ(running(), 1);
-    pages.reset();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (running() > 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(running(), 0);
+    const auto endsOnceDropped = [&](const QString& statement, bool rowsFirst) {
+        SCOPED_TRACE(statement.toStdString());
+        auto pages = db->SelectInBackground(statement);
+        if (rowsFirst) {
+            EXPECT_FALSE(pages->TakeNext().empty());
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!runs(statement) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(runs(statement));
+        pages.reset();
+        while (runs(statement) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(runs(statement));
+    };
+    endsOnceDropped("SELECT 'endless read', a.name, b.name, c.name FROM people a, people b, people c", true);
+    endsOnceDropped("SELECT 'long wait', SLEEP(60)", false);
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 2001);
 }
