@@ -2,6 +2,7 @@
 #include "platform/ui/graphics/system_colors.h"
 #include "platform/ui/toolbar/toolbar.h"
 #include "platform/ui/toolbar/toolbar_controls.h"
+#include "platform/ui/toolbar/toolbar_strip.h"
 #include "support/driver_lists.h"
 
 #include <QWidget>
@@ -101,6 +102,26 @@ TEST_F(MainToolbar, SegmentsAddUpAndReportThePressedOneEvenWhenItGoesOff)
     EXPECT_THAT(pressed, ElementsAre(0));
     EXPECT_FALSE(panes->isSelectedForSegment(0));
     EXPECT_TRUE(panes->isSelectedForSegment(2));
+}
+
+// An item turned off greys its label, and turned on again gives the label its colour back; nothing moves.
+TEST_F(MainToolbar, AnItemTurnedOffGreysItsLabelAndMovesNothing)
+{
+    const QRect view(options->widget()->mapTo(window->shell(), QPoint()), options->widget()->size());
+    const auto label = [&] {
+        const QImage shot = screenshot(window);
+        const qreal scale = shot.devicePixelRatio();
+        const QRect below(view.left(), view.bottom() + 1, view.width(), ToolbarStrip::kHeight - view.bottom() - 2);
+        return shot.copy(QRectF(below.topLeft() * scale, below.size() * scale).toRect());
+    };
+    const QImage enabled = label();
+    const QRect searchBounds = search->Bounds();
+    toolbar->item("options")->SetEnabled(false);
+    EXPECT_NE(label(), enabled);
+    EXPECT_EQ(search->Bounds(), searchBounds);
+    toolbar->item("options")->SetEnabled(true);
+    EXPECT_EQ(label(), enabled);
+    EXPECT_EQ(search->Bounds(), searchBounds);
 }
 
 // A label that names each segment stands word by word under the segments, which grow to hold their words and keep that

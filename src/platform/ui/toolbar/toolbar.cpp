@@ -43,9 +43,12 @@ bool ToolbarItem::Enabled() const
 
 void ToolbarItem::SetEnabled(bool enabled)
 {
+    if (enabled == Enabled())
+        return;
     m_view->SetEnabled(enabled);
+    // The label takes the colour of the view's state; the items keep their places.
     if (const auto toolbar = m_toolbar.lock())
-        toolbar->layOut();
+        toolbar->repaint();
 }
 
 Toolbar::Toolbar(QString identifier) : m_identifier(std::move(identifier))
@@ -97,6 +100,12 @@ void Toolbar::layOut()
 {
     if (const auto strip = m_strip.lock())
         strip->layOut();
+}
+
+void Toolbar::repaint()
+{
+    if (const auto strip = m_strip.lock())
+        strip->Refresh();
 }
 
 QStringList Toolbar::defaultArrangement() const

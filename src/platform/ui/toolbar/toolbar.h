@@ -92,6 +92,7 @@ private:
     friend class ToolbarStrip;
 
     void layOut();
+    void repaint();
 
     QString m_identifier;
     std::vector<Ref<ToolbarItem>> m_items;
