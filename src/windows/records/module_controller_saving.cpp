@@ -18,6 +18,7 @@
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 #include "windows/main/toolbar/main_toolbar.h"
+#include "windows/records/deletion_progress.h"
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 #include "windows/script/script.h"
@@ -173,8 +174,13 @@ qint64 imUI_ToSQL::DoInsertBlankRecord()
 qint64 imUI_ToSQL::deleteRecords(const QStringList& ids)
 {
     const imSQL::Deletion result = [&] {
+        imSQL::Deleting deleting(*msql, ids);
+        if (deleting.total() > imSQL::Deleting::recordsPerPart())
+            return deleteWithProgress(deleting);
         const WaitCursor waiting;
-        return msql->Delete(ids);
+        while (deleting.next()) {
+        }
+        return deleting.finish(true);
     }();
     if (result.deleted > 0)
         imLink::imLinkBox_ForgetRecords(pMod, result.deletedIds);

@@ -262,34 +262,89 @@ bool imSQL::tryDeleting(const QStringList& ids, Deletion& result) const
     }
 }
 
+imSQL::Deleting::Deleting(const imSQL& sql, const QStringList& ids)
+    : m_sql(sql), m_ids(inTableOrder(onlyIds(ids))), m_asksForLinks(!imDB::imGlobalPrefs->AllowDeleteRecord)
+{
+    m_total = m_ids.size();
+    try {
+        m_transaction.emplace(imDB::connection());
+    } catch (const DatabaseException& error) {
+        fail(error);
+    }
+}
+
+qsizetype imSQL::Deleting::recordsPerPart()
+{
+    return kIdsPerStatement;
+}
+
+int imSQL::Deleting::partCount() const
+{
+    const auto parts = [](qsizetype ids) { return int((ids + kIdsPerStatement - 1) / kIdsPerStatement); };
+    return (m_asksForLinks ? parts(m_total) : 0) + parts(m_total - m_result.refused);
+}
+
+void imSQL::Deleting::fail(const DatabaseException& error)
+{
+    im::logError("imSQL.Delete " + error.Message);
+    m_failure = error.Message;
+}
+
+bool imSQL::Deleting::next()
+{
+    if (!m_failure.isEmpty() || !m_transaction)
+        return false;
+    try {
+        // Every record is asked before any is deleted, so that a link between two of them keeps both.
+        if (m_asksForLinks && m_asked < m_ids.size()) {
+            m_linked.unite(imLink::imRecordsWithLinks(m_sql.m_info.module, m_ids.mid(m_asked, kIdsPerStatement)));
+            m_asked += kIdsPerStatement;
+            if (m_asked >= m_ids.size())
+                m_result.refused =
+                    m_ids.removeIf([&](const QString& id) { return m_linked.contains(id.toLongLong()); });
+            ++m_partsDone;
+            return true;
+        }
+        if (m_next >= m_ids.size())
+            return false;
+        const QStringList batch = m_ids.mid(m_next, kIdsPerStatement);
+        m_next += batch.size();
+        ++m_partsDone;
+        if (!m_sql.tryDeleting(batch, m_result) && batch.size() > 1) {
+            for (const QString& id : batch)
+                m_sql.tryDeleting({id}, m_result);
+        }
+        return m_next < m_ids.size();
+    } catch (const DatabaseException& error) {
+        fail(error);
+        return false;
+    }
+}
+
+imSQL::Deletion imSQL::Deleting::finish(bool keep)
+{
+    try {
+        if (m_failure.isEmpty() && m_transaction && keep)
+            m_transaction->commit();
+    } catch (const DatabaseException& error) {
+        fail(error);
+    }
+    m_transaction.reset();
+    if (!m_failure.isEmpty() || !keep) {
+        m_result.deleted = 0;
+        m_result.deletedIds.clear();
+    }
+    if (!m_failure.isEmpty())
+        m_result.error = m_failure;
+    return m_result;
+}
+
 imSQL::Deletion imSQL::Delete(const QStringList& ids) const
 {
-    Deletion result;
-    QStringList deletable = inTableOrder(onlyIds(ids));
-    try {
-        Transaction transaction(imDB::connection());
-        // Every record is asked before any is deleted, so that a link between two of them keeps both.
-        if (!imDB::imGlobalPrefs->AllowDeleteRecord) {
-            QSet<qint64> linked;
-            for (qsizetype first = 0; first < deletable.size(); first += kIdsPerStatement)
-                linked.unite(imLink::imRecordsWithLinks(m_info.module, deletable.mid(first, kIdsPerStatement)));
-            result.refused = deletable.removeIf([&](const QString& id) { return linked.contains(id.toLongLong()); });
-        }
-        for (qsizetype first = 0; first < deletable.size(); first += kIdsPerStatement) {
-            const QStringList batch = deletable.mid(first, kIdsPerStatement);
-            if (tryDeleting(batch, result) || batch.size() == 1)
-                continue;
-            for (const QString& id : batch)
-                tryDeleting({id}, result);
-        }
-        transaction.commit();
-    } catch (const DatabaseException& error) {
-        im::logError("imSQL.Delete " + error.Message);
-        result.deleted = 0;
-        result.deletedIds.clear();
-        result.error = error.Message;
+    Deleting deleting(*this, ids);
+    while (deleting.next()) {
     }
-    return result;
+    return deleting.finish(true);
 }
 
 bool imSQL::FolderAddTo(const QString& folderId, const QString& recordId) const

@@ -4,9 +4,14 @@
 
 #include "core/modules.h"
 #include "model/records/detail_form.h"
+#include "platform/base/exception.h"
 #include "platform/base/ref.h"
+#include "platform/sql/transaction.h"
 
+#include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 class RowSet;
 
@@ -54,6 +59,42 @@ public:
     qint64 InsertBlank(const QString& statement) const;
     // The records with their links and files, in one transaction. Each is deleted whole or not at all.
     Deletion Delete(const QStringList& ids) const;
+
+    // Delete() a part at a time, for a window that shows how far it has come between the parts and may stop it. It
+    // is one transaction, which finish() commits or undoes whole; until then the connection is in it.
+    class Deleting {
+    public:
+        Deleting(const imSQL& sql, const QStringList& ids);
+        Deleting(const Deleting&) = delete;
+        Deleting& operator=(const Deleting&) = delete;
+
+        // Does the next part, and tells whether one is left; false too after a failure, which finish() reports.
+        bool next();
+        // Undoes everything unless `keep`.
+        Deletion finish(bool keep);
+
+        qint64 total() const { return m_total; }
+        qint64 deleted() const { return m_result.deleted; }
+        int partsDone() const { return m_partsDone; }
+        int partCount() const;
+        // Each part asks for or deletes at most so many records.
+        static qsizetype recordsPerPart();
+
+    private:
+        void fail(const DatabaseException& error);
+
+        const imSQL& m_sql;
+        QStringList m_ids;
+        const bool m_asksForLinks;
+        qint64 m_total = 0;
+        std::optional<Transaction> m_transaction;
+        QSet<qint64> m_linked;
+        qsizetype m_asked = 0;
+        qsizetype m_next = 0;
+        int m_partsDone = 0;
+        Deletion m_result;
+        QString m_failure;
+    };
 
     // Files one record in one folder. False, after logging, if those are no ids or the database refuses it, as it does
     // for a record that is in the folder already. Inside a caller's transaction the row is kept when that commits.

@@ -4,6 +4,7 @@
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "platform/sql/sqlite_database.h"
+#include "platform/ui/app/application.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
 #include "windows/folders/folder_view.h"
@@ -11,9 +12,12 @@
 #include "windows/lists/list_selection.h"
 #include "windows/main/boxes/link_box.h"
 
+#include <QCoreApplication>
+
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsSupersetOf;
 
 class SelectedRecords : public RecordsTest {
 protected:
@@ -30,6 +34,73 @@ protected:
         list()->selectRows(rows);
         answer("Delete");
         return controller().DoListDelete();
+    }
+
+    static constexpr int kMore = 12'000;
+
+    // All but B of the six and kMore more. Four of them have links, three folder rows and four rows in the link box.
+    std::vector<int> aLongSelection()
+    {
+        imDB::imGlobalPrefs->AllowDeleteRecord = false;
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n",
+                {kMore});
+        execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (1, 2), (4, 3)");
+        execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (5, 1)");
+        execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (3, 50), (6, 50), (2000, 50)");
+        for (const auto& [id, text] : {std::pair("2", "B"), {"3", "C"}, {"6", "F"}, {"2000", "N1994"}})
+            imLink::imLinkBox_ItemSave(id, text, "address");
+        imLink::imLinkBox_ItemsRestore();
+        listAll();
+        std::vector<int> allButB;
+        for (int row = 0; row < list()->RowCount(); ++row) {
+            if (row != 1)
+                allButB.push_back(row);
+        }
+        return allButB;
+    }
+
+    // Follows the progress window of the next deletion until it closes, and keeps each count that it showed; with
+    // `cancelAt`, presses Cancel once it shows that.
+    void followProgress(std::vector<std::string>& counts, const QString& cancelAt = {})
+    {
+        answerWindow([&counts, cancelAt] {
+            bool pressed = false;
+            // One turn of the events at a time: each runs a part of the deletion at most.
+            for (Ref<WindowProgress> window = progressWindow(); window && window->Visible();
+                 QCoreApplication::processEvents()) {
+                const std::string shown = window->lblCounter->Text().toStdString();
+                if (counts.empty() || counts.back() != shown)
+                    counts.push_back(shown);
+                if (!pressed && !cancelAt.isEmpty() && window->lblCounter->Text() == cancelAt) {
+                    window->PushButton1->Press();
+                    pressed = true;
+                }
+            }
+        });
+    }
+
+    static Ref<WindowProgress> progressWindow()
+    {
+        for (int index = 0; index < DesktopApplication::WindowCount(); ++index) {
+            if (const auto window = DesktopApplication::WindowAt(index).as<WindowProgress>())
+                return window;
+        }
+        return {};
+    }
+
+    static std::vector<std::string> linkBoxIds()
+    {
+        return lists::column(Main::WindowMain->imLinkBox1->ListboxLinkBox, 0);
+    }
+
+    static std::vector<std::string> storedLinkBoxIds()
+    {
+        std::vector<std::string> ids;
+        const auto stored = imDB::SUPRT->SupportDB->SelectSQL("SELECT FolderID FROM folders ORDER BY id");
+        for (const RowSet& row : *stored)
+            ids.push_back(row.StringAt(0).toStdString());
+        return ids;
     }
 };
 
@@ -59,45 +130,46 @@ TEST_F(SelectedRecords, ThoseThatCannotBeDeletedAreReportedOnceAndTheRestGo)
 }
 
 // A long selection costs a few statements for each few thousand records, not some for each: the check for links, the
-// deletion and the link box's rows all go by the batch. The records that have links stay, also two that are linked
-// only to each other, and with them their folder rows and their rows in the link box; those of the others go.
+// deletion and the link box's rows all go by the batch, with a window that counts the records deleted. The records
+// that have links stay, also two that are linked only to each other, and with them their folder rows and their rows in
+// the link box; those of the others go.
 TEST_F(SelectedRecords, ALongSelectionIsDeletedInAFewStatementsWithWhatBelongsToIt)
 {
-    constexpr int kMore = 12'000;
-    imDB::imGlobalPrefs->AllowDeleteRecord = false;
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n",
-            {kMore});
-    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (1, 2), (4, 3)");
-    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (5, 1)");
-    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (3, 50), (6, 50), (2000, 50)");
-    for (const auto& [id, text] : {std::pair("2", "B"), {"3", "C"}, {"6", "F"}, {"2000", "N1994"}})
-        imLink::imLinkBox_ItemSave(id, text, "address");
-    imLink::imLinkBox_ItemsRestore();
-    listAll();
-    std::vector<int> allButB;
-    for (int row = 0; row < list()->RowCount(); ++row) {
-        if (row != 1)
-            allButB.push_back(row);
-    }
+    const std::vector<int> selection = aLongSelection();
     Database& personal = *imDB::SUPRT->SupportDB;
     const FailingStatement sessionStatements(imDB::connection(), 0);
     const FailingStatement personalStatements(personal, 0);
+    std::vector<std::string> counts;
+    followProgress(counts);
 
-    EXPECT_EQ(deleteRows(allButB), kMore + 6 - 1 - 4);
+    EXPECT_EQ(deleteRows(selection), kMore + 6 - 1 - 4);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: " + std::to_string(kMore + 5)),
                                         HasSubstr("linked registrations")));
+    EXPECT_THAT(counts, IsSupersetOf({"Deleted: 0 of 12005", "Deleted: 5000 of 12005", "Deleted: 10000 of 12005"}));
     EXPECT_LT(sessionStatements.statementCount(), 100);
     EXPECT_LT(personalStatements.statementCount(), 10);
     EXPECT_THAT(column(), ElementsAre("A", "B", "C", "D", "E"));
     EXPECT_THAT(rows("SELECT adr_id FROM im_key_adr"), ElementsAre("3"));
     EXPECT_THAT(rows("SELECT id_adr_from, id_adr_to FROM im_link_adr_adr ORDER BY 1"), ElementsAre("1|2", "4|3"));
-    EXPECT_THAT(lists::column(Main::WindowMain->imLinkBox1->ListboxLinkBox, 0), ElementsAre("2", "3"));
-    QStringList stored;
-    const auto storedRows = personal.SelectSQL("SELECT FolderID FROM folders ORDER BY id");
-    for (const RowSet& row : *storedRows)
-        stored << row.StringAt(0);
-    EXPECT_THAT(stored, ElementsAre("2", "3"));
+    EXPECT_THAT(linkBoxIds(), ElementsAre("2", "3"));
+    EXPECT_THAT(storedLinkBoxIds(), ElementsAre("2", "3"));
+}
+
+// A cancel undoes what was deleted before it: every record stays, with its links, folder rows and link box rows.
+TEST_F(SelectedRecords, ACancelledDeletionKeepsEveryRecord)
+{
+    const std::vector<int> selection = aLongSelection();
+    std::vector<std::string> counts;
+    followProgress(counts, "Deleted: 5000 of 12005");
+
+    EXPECT_EQ(deleteRows(selection), 0);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted"), HasSubstr("linked registrations")));
+    EXPECT_EQ(list()->RowCount(), kMore + 6);
+    EXPECT_EQ(count("im_addresses"), kMore + 6);
+    EXPECT_EQ(count("im_key_adr"), 3);
+    EXPECT_EQ(count("im_link_adr_adr"), 2);
+    EXPECT_THAT(linkBoxIds(), ElementsAre("2", "3", "6", "2000"));
+    EXPECT_THAT(storedLinkBoxIds(), ElementsAre("2", "3", "6", "2000"));
 }
 
 TEST_F(SelectedRecords, DeletingTheOpenRecordShowsItsNeighbour)
