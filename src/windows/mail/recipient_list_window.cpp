@@ -9,12 +9,20 @@
 #include "platform/ui/lists/list_box.h"
 #include "windows/mail/send_mail_window.h"
 
+namespace {
+
+// Narrower, Cancel and OK, which keep their distance to the right edge, would slide over Add and Remove, which keep
+// theirs to the left: at this width the two pairs stand as far apart as the buttons of a pair.
+constexpr int kLeastWidth = 516;
+
+} // namespace
+
 WindowSendMailBCCClass::WindowSendMailBCCClass()
     : DesktopWindow({.title = {},
                      .size = {542, 300},
                      .type = Types::Sheet,
                      .resizeable = true,
-                     .minimumSize = {400, 200},
+                     .minimumSize = {kLeastWidth, 200},
                      .name = "WindowSendMailBCCClass"})
 {
     lbBCC = add<DesktopListBox>({"lbBCC", {20, 51, 502, 193}, Lock::All, {}, {}, 0, {}, true, true, 0});

@@ -690,6 +690,23 @@ TEST_F(MailWindow, CanBeFinishedByKeyboardAlone)
     EXPECT_TRUE(window->isClosed());
 }
 
+TEST_F(MailWindow, TheRecipientListShrinksToItsMinimumWithItsButtonsApart)
+{
+    const auto window = open();
+    answerWindow([] {
+        const auto sheet = existingWindow<WindowSendMailBCCClass>();
+        sheet->SetBounds({sheet->Left(), sheet->Top(), 100, 100});
+        const std::vector<Ref<DesktopButton>> row{sheet->pbAdd, sheet->pbRemove, sheet->pbCancel, sheet->pbOK};
+        for (size_t i = 1; i < row.size(); ++i)
+            EXPECT_GE(row[i]->Left(), row[i - 1]->Left() + row[i - 1]->Width() + 10)
+                << row[i - 1]->Name().toStdString() << " and " << row[i]->Name().toStdString();
+        EXPECT_LE(sheet->pbOK->Left() + sheet->pbOK->Width(), sheet->Width());
+        EXPECT_LT(sheet->lbBCC->Top() + sheet->lbBCC->Height(), sheet->pbOK->Top()) << "the list stays above the row";
+        click(sheet->pbCancel);
+    });
+    click(window->pbBCC);
+}
+
 TEST_F(MailWindow, ShrinksToItsMinimumWithoutClippingAButton)
 {
     const auto window = open();
