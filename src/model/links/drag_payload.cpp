@@ -4,20 +4,37 @@
 #include "model/links/record_ids.h"
 #include "platform/ui/drag/drag_item.h"
 
+#include <map>
+
 namespace dragPayload {
 namespace {
 
 constexpr int kIconSize = 48;
 const QString kSeparator = QStringLiteral("}{");
-// Private data never leaves the program, so no other can forge it.
+// Private data never leaves the program, so no other can forge it. The first item carries it for all, with the
+// kinds and modules of the items that read() finds, as "kind:module" joined by ",".
 const QString kOwnMark = QStringLiteral("application/x-kalvora-box-item");
+
+QByteArray kindsMark(const std::vector<Item>& items)
+{
+    std::vector<std::pair<Kind, imModul>> kinds;
+    for (const Item& item : items)
+        if (recordIds::parse(item.id) != 0 &&
+            std::ranges::find(kinds, std::pair(item.kind, item.module)) == kinds.end())
+            kinds.emplace_back(item.kind, item.module);
+    QByteArrayList mark;
+    for (const auto& [kind, module] : kinds)
+        mark << QByteArray::number(int(kind)) + ':' + QByteArray::number(qint64(module));
+    // Never empty: an empty mark is none.
+    return mark.isEmpty() ? QByteArray(",") : mark.join(',');
+}
 
 // What stands before the id, between id and text, and after the text.
 struct Form {
     QString opening, middle, closing;
 };
 
-Form formOf(Kind kind, const ModuleInfo& module)
+Form makeForm(Kind kind, const ModuleInfo& module)
 {
     switch (kind) {
     case Kind::listRecord: return {module.word + kSeparator, kSeparator, kSeparator + "#" + module.code + "#"};
@@ -28,16 +45,32 @@ Form formOf(Kind kind, const ModuleInfo& module)
     return {{}, "{" + module.code + "}", {}};
 }
 
+constexpr Kind kKinds[] = {Kind::listRecord, Kind::linkBoxRecord, Kind::linkBoxFolder, Kind::treeFolder};
+
+// Made once: a drag of a million rows formats and parses a million texts.
+const Form& formOf(Kind kind, const ModuleInfo& module)
+{
+    static const auto forms = [] {
+        std::map<std::pair<Kind, imModul>, Form> made;
+        for (const Kind each : kKinds)
+            for (const ModuleInfo& info : modules())
+                made.emplace(std::pair(each, info.module), makeForm(each, info));
+        return made;
+    }();
+    return forms.at({kind, module.module});
+}
+
 std::optional<Item> parseAs(Kind kind, const ModuleInfo& module, const QString& text)
 {
-    const Form form = formOf(kind, module);
+    const Form& form = formOf(kind, module);
     if (!text.startsWith(form.opening) || !text.endsWith(form.closing))
         return std::nullopt;
-    const QString inner = text.chopped(form.closing.size()).mid(form.opening.size());
+    const QStringView inner = QStringView(text).chopped(form.closing.size()).mid(form.opening.size());
     const qsizetype idLength = inner.indexOf(form.middle);
-    if (idLength < 0 || recordIds::parse(inner.left(idLength)) == 0)
+    if (idLength < 0 || recordIds::parse(inner.left(idLength).toString()) == 0)
         return std::nullopt;
-    return Item{kind, module.module, inner.left(idLength), inner.mid(idLength + form.middle.size())};
+    return Item{kind, module.module, inner.left(idLength).toString(),
+                inner.mid(idLength + form.middle.size()).toString()};
 }
 
 Ref<Picture> iconFor(const std::vector<Item>& items)
@@ -54,13 +87,16 @@ Ref<Picture> iconFor(const std::vector<Item>& items)
 
 QString format(const Item& item)
 {
-    const Form form = formOf(item.kind, moduleInfo(item.module));
-    return form.opening + item.id + form.middle + item.text + form.closing;
+    const Form& form = formOf(item.kind, moduleInfo(item.module));
+    QString text;
+    text.reserve(form.opening.size() + item.id.size() + form.middle.size() + item.text.size() + form.closing.size());
+    text.append(form.opening).append(item.id).append(form.middle).append(item.text).append(form.closing);
+    return text;
 }
 
 std::optional<Item> parse(const QString& text)
 {
-    for (const Kind kind : {Kind::listRecord, Kind::linkBoxRecord, Kind::linkBoxFolder, Kind::treeFolder})
+    for (const Kind kind : kKinds)
         for (const ModuleInfo& module : modules())
             if (auto item = parseAs(kind, module, text))
                 return item;
@@ -77,28 +113,49 @@ bool write(DragItem& drag, const std::vector<Item>& items)
         drag.SetDropWidth(kIconSize);
         drag.SetDropHeight(kIconSize);
         drag.SetText(format(item));
-        drag.SetPrivateRawData(kOwnMark, "1");
     }
     drag.FirstItem();
+    drag.SetPrivateRawData(kOwnMark, kindsMark(items));
     drag.SetDragPicture(iconFor(items));
     return true;
 }
 
+namespace {
+
+bool isOwn(const DragItem& drag)
+{
+    return !drag.PrivateRawDataAt(0, kOwnMark).isEmpty();
+}
+
+} // namespace
+
 std::optional<Item> readCurrent(const DragItem& drag)
 {
-    return drag.PrivateRawData(kOwnMark).isEmpty() ? std::nullopt : parse(drag.Text());
+    return isOwn(drag) ? parse(drag.Text()) : std::nullopt;
 }
 
 std::vector<Item> read(const DragItem& drag)
 {
     std::vector<Item> items;
-    DragItem cursor = drag;
-    cursor.FirstItem();
-    do {
-        if (auto item = readCurrent(cursor))
+    if (!isOwn(drag))
+        return items;
+    for (int index = 0; index < drag.ItemCount(); ++index)
+        if (auto item = parse(drag.TextAt(index)))
             items.push_back(std::move(*item));
-    } while (cursor.NextItem());
     return items;
+}
+
+std::vector<std::pair<Kind, imModul>> kinds(const DragItem& drag)
+{
+    std::vector<std::pair<Kind, imModul>> kinds;
+    if (!isOwn(drag))
+        return kinds;
+    for (const QByteArray& each : drag.PrivateRawDataAt(0, kOwnMark).split(',')) {
+        const QByteArrayList parts = each.split(':');
+        if (parts.size() == 2)
+            kinds.emplace_back(Kind(parts[0].toInt()), imModul(parts[1].toLongLong()));
+    }
+    return kinds;
 }
 
 } // namespace dragPayload

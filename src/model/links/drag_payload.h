@@ -43,5 +43,8 @@ bool write(DragItem& drag, const std::vector<Item>& items);
 std::vector<Item> read(const DragItem& drag);
 // Only the current one, which for a receiver is the first.
 std::optional<Item> readCurrent(const DragItem& drag);
+// The kinds and modules among the items of write(), each once, without reading every item: a receiver that only
+// asks whether it takes any of them need not read a million.
+std::vector<std::pair<Kind, imModul>> kinds(const DragItem& drag);
 
 } // namespace dragPayload

@@ -38,14 +38,20 @@ bool mayChangeLinks()
     return imUI::isBrowsing() && imDB::imUserMeetsMinimumPermission(imPermissions::level::user);
 }
 
-bool fits(const Item& item, imBox target, imModul module)
+bool fits(Kind kind, imModul itemModule, imBox target, imModul module)
 {
     switch (target) {
-    case imBox::treeBox1: return item.module == module && item.kind != Kind::linkBoxFolder;
+    case imBox::treeBox1: return itemModule == module && kind != Kind::linkBoxFolder;
     case imBox::dataBox:
-    case imBox::linkedDataBox: return item.isFolder() ? item.module == module : item.kind == Kind::linkBoxRecord;
+    case imBox::linkedDataBox:
+        return Item{kind, itemModule, {}, {}}.isFolder() ? itemModule == module : kind == Kind::linkBoxRecord;
     default: return false;
     }
+}
+
+bool fits(const Item& item, imBox target, imModul module)
+{
+    return fits(item.kind, item.module, target, module);
 }
 
 // Those of the dragged items that the target takes.
@@ -141,11 +147,12 @@ bool imDragEnterValidate(const DragItem& drag, imModul module, imBox target, boo
     }
     if (const auto kept = keptPictures().find(target); kept != keptPictures().end() && drag.DragPicture())
         kept->second = drag.DragPicture();
-    const auto items = dragPayload::read(drag);
-    if (items.empty())
+    const auto kinds = dragPayload::kinds(drag);
+    if (kinds.empty())
         return true;
-    const bool accepted =
-        mayChangeLinks() && std::ranges::any_of(items, [&](const Item& item) { return fits(item, target, module); });
+    const bool accepted = mayChangeLinks() && std::ranges::any_of(kinds, [&](const auto& kind) {
+                              return fits(kind.first, kind.second, target, module);
+                          });
     Cursors::push(accepted ? MouseCursor::DragLink : MouseCursor::NotAllowed);
     return !accepted;
 }

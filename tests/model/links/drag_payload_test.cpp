@@ -50,3 +50,27 @@ TEST(DragPayload, ReadsOnlyTheProgramsOwnDrags)
     foreign.SetText(own.Text());
     EXPECT_TRUE(dragPayload::read(foreign).empty());
 }
+
+// The first item tells a receiver which kinds and modules the drag holds, each once and only for items that read()
+// finds, so that a box asks whether it takes any of a million rows without reading them all.
+TEST(DragPayload, TellsTheKindsOfItsItemsWithoutReadingThemAll)
+{
+    Driver::startToolkit();
+    const std::vector<Item> items{{Kind::listRecord, imModul::address, "1", "Anna"},
+                                  {Kind::listRecord, imModul::address, "2", "Bert"},
+                                  {Kind::linkBoxFolder, imModul::event, "0", "Not read"},
+                                  {Kind::linkBoxRecord, imModul::item, "3", "Mat"},
+                                  {Kind::listRecord, imModul::address, "4", "Cleo"}};
+    DragItem own;
+    ASSERT_TRUE(dragPayload::write(own, items));
+    using Kinds = std::vector<std::pair<Kind, imModul>>;
+    EXPECT_EQ(dragPayload::kinds(own),
+              Kinds({{Kind::listRecord, imModul::address}, {Kind::linkBoxRecord, imModul::item}}));
+    EXPECT_EQ(dragPayload::read(own).size(), 4);
+    EXPECT_EQ(own.ItemCount(), 5);
+
+    DragItem foreign;
+    foreign.SetText(own.Text());
+    foreign.SetPrivateRawData("application/x-kalvora-box-item", "");
+    EXPECT_TRUE(dragPayload::kinds(foreign).empty());
+}

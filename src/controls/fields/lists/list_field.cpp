@@ -70,6 +70,20 @@ QString ListField::rowTagID(int row) const
     return tag ? tag->ID : QString();
 }
 
+std::optional<std::pair<QString, QString>> ListField::rowTagIDAndText(int row) const
+{
+    if (m_recordTags && !hasOwnRowTag(row)) {
+        try {
+            return std::pair(CellTextAt(row, ColumnCount()), CellTextAt(row, ColumnCount() + 1));
+        } catch (const OutOfBoundsException&) {
+            return std::nullopt;
+        }
+    }
+    if (const auto tag = rowTag<imRowTag>(row))
+        return std::pair(tag->ID, tag->LinkText);
+    return std::nullopt;
+}
+
 void ListField::RemoveRowAt(int row)
 {
     DesktopListBox::RemoveRowAt(row);

@@ -63,6 +63,8 @@ public:
     QVariant madeRowTag(int row) const override;
     // The ID of the row's imRowTag, without making the tag of a module list's row; empty without such a tag.
     QString rowTagID(int row) const;
+    // The ID and LinkText of the row's imRowTag in the same way; nothing without such a tag.
+    std::optional<std::pair<QString, QString>> rowTagIDAndText(int row) const;
 
     // Raised for every row, so handlers must be cheap.
     Event<void()> imRowsAdded;

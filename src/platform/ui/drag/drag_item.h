@@ -39,6 +39,8 @@ public:
 
     bool TextAvailable() const { return item().text.has_value(); }
     QString Text() const { return item().text.value_or(QString()); }
+    // That of any item, from the first, without moving to it.
+    QString TextAt(int index) const { return m_items.at(size_t(index)).text.value_or(QString()); }
     void SetText(const QString& text) { item().text = text; }
 
     bool FolderItemAvailable() const { return !item().path.isEmpty(); }
@@ -54,6 +56,10 @@ public:
     QByteArray RawData(const QString& type) const { return item().rawData.value(type); }
     void SetRawData(const QString& type, const QByteArray& data) { item().rawData[type] = data; }
     QByteArray PrivateRawData(const QString& type) const { return item().privateData.value(type); }
+    QByteArray PrivateRawDataAt(int index, const QString& type) const
+    {
+        return m_items.at(size_t(index)).privateData.value(type);
+    }
     void SetPrivateRawData(const QString& type, const QByteArray& data) { item().privateData[type] = data; }
 
     // For a receiver, DropLeft and DropTop are the pointer's place in the receiving control.

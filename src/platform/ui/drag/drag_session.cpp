@@ -140,13 +140,15 @@ private:
         const auto target = std::exchange(m_target, {}).lock();
         if (!target)
             return;
-        DragItem items = ownDrag ? *ownDrag : *m_foreignDrag;
-        items.FirstItem();
-        items.placeAt(m_point);
-        auto drop = [target, items, modifiers, pointer = System::mousePosition()]() mutable {
+        // The drop of this program's own drag runs before Drag() returns, on the very item: a drag of a million rows
+        // would take seconds to copy.
+        auto items = ownDrag ? std::shared_ptr<DragItem>(std::shared_ptr<DragItem>(), ownDrag) : m_foreignDrag;
+        items->FirstItem();
+        items->placeAt(m_point);
+        auto drop = [target, items, modifiers, pointer = System::mousePosition()] {
             const Keyboard::HeldModifiers held(modifiers);
             System::noteMousePosition(pointer);
-            target->deliver([&] { target->onDropObject(items, kAction); });
+            target->deliver([&] { target->onDropObject(*items, kAction); });
         };
         if (ownDrag)
             ownDrop = drop;
