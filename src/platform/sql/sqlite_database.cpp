@@ -139,6 +139,11 @@ bool SQLiteDatabase::IsConnected() const
     return m_connection != nullptr;
 }
 
+bool SQLiteDatabase::sortsInMemory() const
+{
+    return !EncryptionKey.isEmpty() || (m_connection && m_connection->encrypts());
+}
+
 sql::Connection& SQLiteDatabase::connection() const
 {
     if (!m_connection)
@@ -217,7 +222,7 @@ Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVari
     // encrypted file stays in memory.
     const QString settings = QString("PRAGMA cache_size = -%1; PRAGMA temp_store = %2")
                                  .arg(kReaderCacheKilobytes)
-                                 .arg(EncryptionKey.isEmpty() && !connection().encrypts() ? "FILE" : "MEMORY");
+                                 .arg(sortsInMemory() ? "MEMORY" : "FILE");
     auto read = sql::readInBackground({.path = path(),
                                        .key = EncryptionKey,
                                        .busyTimeoutMs = BusyTimeoutMs,

@@ -50,7 +50,9 @@ public:
     bool ReadsInBackground() const override { return DatabaseFile && IsConnected(); }
     bool SortsEveryRow(const QString& query) override;
     // A unary plus keeps the engine from walking an index in the term's order.
-    QString ScannedOrderTerm(const QString& term) const override { return "+" + term; }
+    // A scan and a sort read all rows fastest. The sort of an encrypted file stays in memory, though, where that of a
+    // million rows would double the program's: there the engine may walk an index in the order instead.
+    QString ScannedOrderTerm(const QString& term) const override { return sortsInMemory() ? term : "+" + term; }
     QString LanguageCollation() const override;
     QString ListCollation() const override;
     qint64 LastRowID() override;
@@ -94,6 +96,8 @@ private:
     class Prepared;
 
     sql::Connection& connection() const;
+    // The engine's temporary files are not encrypted, so an encrypted file's sorts stay in memory.
+    bool sortsInMemory() const;
     QString path() const;
     // A commit that has written, or a write outside a transaction, cannot replace the file while another connection
     // reads it. This connection's own reads in the background are bound to end, so it waits for them rather than

@@ -85,6 +85,23 @@ TEST_P(PagesInBackground, TheReaderStaysAFewPagesAheadAndSortsMoreThanItsMemory)
         QString("%1 a name long enough that a sort of all outgrows its memory").arg(kPeople - 1, 7, 10, QChar('0')));
 }
 
+// A read of every row scans and sorts, which is fastest. An encrypted file's sort would stay in memory, the whole of
+// it: there an index in the order is walked instead, and only where there is none does the engine sort.
+TEST_P(PagesInBackground, AnEncryptedFileIsReadInTheOrderOfAnIndexWhereThereIsOne)
+{
+    const auto readInOrder = [&](const QString& column) {
+        return "SELECT id, name FROM people ORDER BY " + db->ScannedOrderTerm(column) + ", " +
+               db->ScannedOrderTerm("id");
+    };
+    EXPECT_EQ(db->SortsEveryRow(readInOrder("name")), key.isEmpty());
+    EXPECT_TRUE(db->SortsEveryRow(readInOrder("length(name)")));
+    addPeople(*db, 5000);
+    const auto pages = db->SelectInBackground(readInOrder("name"));
+    const QStringList names = namesOf(pages->TakeRest());
+    ASSERT_EQ(names.size(), 5001);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
 // With no busy timeout at all, a write of the caller's connection would fail at once while the reader holds the file.
 TEST_P(PagesInBackground, AWriteOfTheCallerWaitsForTheReaderInsteadOfFailing)
 {
