@@ -214,6 +214,39 @@ TEST_F(LongList, CallersThatNeedEveryRowTakeTheRestFirst)
     EXPECT_EQ(list->CellTextAt(1, 0), "998");
 }
 
+// Rows go and come at the front, in the middle and at the end of a long list, and the others keep their order.
+TEST_F(LongList, RowsRemovedOrAddedAnywhereLeaveTheOthersInOrder)
+{
+    QStringList expected;
+    for (int row = 0; row < 50'000; ++row) {
+        list->AddRow({QString::number(row), "row"});
+        expected << QString::number(row);
+    }
+    const auto removeAt = [&](qsizetype row) {
+        list->RemoveRowAt(int(row));
+        expected.removeAt(row);
+    };
+    const auto addAt = [&](qsizetype row, const QString& text) {
+        list->AddRowAt(int(row), text);
+        expected.insert(row, text);
+    };
+    for (int step = 0; step < 300; ++step)
+        removeAt(0);
+    addAt(0, "first");
+    addAt(10, "tenth");
+    removeAt(expected.size() / 3);
+    addAt(expected.size() / 3, "third");
+    removeAt(expected.size() - 1);
+    addAt(expected.size(), "last");
+    removeAt(expected.size() * 2 / 3);
+    for (int step = 0; step < 400; ++step)
+        addAt(step % 7, "front " + QString::number(step));
+    addAt(expected.size() - 5, "near the end");
+    ASSERT_EQ(list->RowCount(), expected.size());
+    for (int row = 0; row < expected.size(); ++row)
+        ASSERT_EQ(list->CellTextAt(row, 0), expected[row]) << row;
+}
+
 double residentMegabytes()
 {
     std::ifstream status("/proc/self/statm");

@@ -92,11 +92,13 @@ class ListRowArray {
 public:
     ListRowArray() = default;
     ListRowArray(ListRowArray&& other) noexcept
-        : m_bytes(std::move(other.m_bytes)), m_count(std::exchange(other.m_count, 0))
+        : m_bytes(std::move(other.m_bytes)), m_first(std::exchange(other.m_first, 0)),
+          m_count(std::exchange(other.m_count, 0))
     {}
     ListRowArray& operator=(ListRowArray&& other) noexcept
     {
         m_bytes = std::move(other.m_bytes);
+        m_first = std::exchange(other.m_first, 0);
         m_count = std::exchange(other.m_count, 0);
         return *this;
     }
@@ -110,14 +112,17 @@ public:
     ListRow* end() { return rows() + m_count; }
 
     void reserve(size_t count);
-    // A new row at `row`; those from there on move one down.
+    // A new row at `row`. Rows go and come at either end without moving the others, and elsewhere the shorter side
+    // moves, as in a deque.
     ListRow& insert(size_t row);
     void erase(size_t first, size_t number);
 
 private:
-    ListRow* rows() const { return reinterpret_cast<ListRow*>(m_bytes.data()); }
+    ListRow* rows() const { return reinterpret_cast<ListRow*>(m_bytes.data()) + m_first; }
 
     PageBuffer m_bytes;
+    // Room before the first row, which rows removed at the front leave.
+    size_t m_first = 0;
     size_t m_count = 0;
 };
 
