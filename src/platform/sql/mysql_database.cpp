@@ -62,13 +62,16 @@ void MySQLDatabase::SetUpSession(const QString& sql)
 }
 
 // The login that this session was opened with, the same demands of TLS (MySQLConnection makes them of every session)
-// and the same set-up.
+// and the same set-up. The password is the one in force now: an account that changed its own keeps its session, but
+// a new one logs in with the new password.
 Ref<RowPages> MySQLDatabase::SelectInBackground(const QString& sql, const QVariantList& values)
 {
     if (!ReadsInBackground())
         return Database::SelectInBackground(sql, values);
     admit(sql);
-    return sql::readFromServerInBackground(connection().options(), m_sessionSetUp, sql, values);
+    sql::MySQLConnection::Options options = connection().options();
+    options.password = Password;
+    return sql::readFromServerInBackground(options, m_sessionSetUp, sql, values);
 }
 
 // The server sorts the rows itself where no index gives their order ("Using filesort"), or gathers them in a table

@@ -282,13 +282,22 @@ TEST_F(MySQLAccounts, AFailureOfTheAdministrationSessionIsLoggedOnce)
 
 TEST_F(MySQLAccounts, EveryoneChangesTheirOwnPassword)
 {
+    admin.connection().ExecuteSQL("CREATE TABLE shelf (id INT PRIMARY KEY)");
+    admin.connection().ExecuteSQL("INSERT INTO shelf VALUES (1), (2), (3)");
+    admin.Commit();
     auto guest = member(3);
     ASSERT_TRUE(guest->imSetPassword("mine")) << guest->ErrorMessage().toStdString();
     EXPECT_EQ(guest->settings()->Password, "mine");
     imDB_MySQL again;
     EXPECT_TRUE(again.OpenSession(settingsFor(members[3], "mine")));
-    // The new password serves the next administration session too.
+    // The new password serves the next administration session too, and the sessions that read long lists behind the
+    // window, which log in anew each time.
     EXPECT_TRUE(guest->imSetPassword("mine2"));
+    QStringList ids;
+    for (const auto& page : guest->connection().SelectInBackground("SELECT id FROM shelf ORDER BY id")->TakeRest())
+        for (const RowSet& row : *page)
+            ids << row.StringAt(0);
+    EXPECT_EQ(ids.join(u','), "1,2,3");
 }
 
 // Account names differ in case: changing the other one's password must leave one's own alone.

@@ -116,8 +116,12 @@ bool imDB_MySQL::ChangeAccountPassword(const QString& account, const QString& pa
                                   : "ALTER USER " + account + " IDENTIFIED BY " + AccountLiteral(password);
     if (!ExecuteAccountCommands({statement}, true))
         return false;
-    if (own && m_settings)
-        m_settings->Password = password;
+    if (own) {
+        if (m_settings)
+            m_settings->Password = password;
+        // For the sessions that the connection opens beside its own.
+        m_connection->Password = password;
+    }
     return true;
 }
 
