@@ -41,6 +41,7 @@ public:
 
 private:
     static constexpr int kBarMaximum = 100;
+    static constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
     void nextPart()
     {
@@ -52,7 +53,12 @@ private:
                 window->closeWithoutAsking();
             return;
         }
-        showState();
+        // The window shows the state as often as a background job's does, not after each of a thousand parts.
+        const auto now = deletionProgress::now();
+        if (now - m_shown >= kShowEvery) {
+            m_shown = now;
+            showState();
+        }
     }
 
     void end()
@@ -81,6 +87,7 @@ private:
     imSQL::Deleting& m_deleting;
     WeakRef<WindowProgress> m_window;
     Timer m_parts{1};
+    deletionProgress::Clock::time_point m_shown = deletionProgress::now();
     bool m_cancelled = false;
     bool m_ended = false;
     imSQL::Deletion m_result;

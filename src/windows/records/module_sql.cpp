@@ -20,6 +20,9 @@ namespace {
 
 // Keeps a statement well below what any engine takes.
 constexpr qsizetype kIdsPerStatement = 5000;
+// A part of a long deletion takes some 20 ms a thousand records on a plain file and 70 on an encrypted one, between
+// which the window answers.
+constexpr qsizetype kIdsDeletedPerPart = 1000;
 
 bool isListed(const RecordField& field)
 {
@@ -280,8 +283,9 @@ qsizetype imSQL::Deleting::recordsPerPart()
 
 int imSQL::Deleting::partCount() const
 {
-    const auto parts = [](qsizetype ids) { return int((ids + kIdsPerStatement - 1) / kIdsPerStatement); };
-    return (m_asksForLinks ? parts(m_total) : 0) + parts(m_total - m_result.refused);
+    const auto parts = [](qsizetype ids, qsizetype perPart) { return int((ids + perPart - 1) / perPart); };
+    return (m_asksForLinks ? parts(m_total, kIdsPerStatement) : 0) +
+           parts(m_total - m_result.refused, kIdsDeletedPerPart);
 }
 
 void imSQL::Deleting::fail(const DatabaseException& error)
@@ -307,7 +311,7 @@ bool imSQL::Deleting::next()
         }
         if (m_next >= m_ids.size())
             return false;
-        const QStringList batch = m_ids.mid(m_next, kIdsPerStatement);
+        const QStringList batch = m_ids.mid(m_next, kIdsDeletedPerPart);
         m_next += batch.size();
         ++m_partsDone;
         if (!m_sql.tryDeleting(batch, m_result) && batch.size() > 1) {

@@ -77,7 +77,7 @@ public:
         qint64 deleted() const { return m_result.deleted; }
         int partsDone() const { return m_partsDone; }
         int partCount() const;
-        // Each part asks for or deletes at most so many records.
+        // A part asks for the links of up to so many records; a deletion of no more is short.
         static qsizetype recordsPerPart();
 
     private:

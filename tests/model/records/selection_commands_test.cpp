@@ -11,6 +11,7 @@
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
 #include "windows/main/boxes/link_box.h"
+#include "windows/records/deletion_progress.h"
 
 #include <QCoreApplication>
 
@@ -21,6 +22,12 @@ using testing::IsSupersetOf;
 
 class SelectedRecords : public RecordsTest {
 protected:
+    void TearDown() override
+    {
+        deletionProgress::now = &deletionProgress::Clock::now;
+        RecordsTest::TearDown();
+    }
+
     void SetUp() override
     {
         RecordsTest::SetUp();
@@ -61,10 +68,13 @@ protected:
     }
 
     // Follows the progress window of the next deletion until it closes, and keeps each count that it showed; with
-    // `cancelAt`, presses Cancel once it shows that.
-    void followProgress(std::vector<std::string>& counts, const QString& cancelAt = {})
+    // `cancel`, presses Cancel once some records are deleted.
+    void followProgress(std::vector<std::string>& counts, bool cancel = false)
     {
-        answerWindow([&counts, cancelAt] {
+        // Each reading of the clock is 100 ms later, so that the window shows the count after every part.
+        static deletionProgress::Clock::time_point ticks;
+        deletionProgress::now = [] { return ticks += std::chrono::milliseconds(100); };
+        answerWindow([&counts, cancel] {
             bool pressed = false;
             // One turn of the events at a time: each runs a part of the deletion at most.
             for (Ref<WindowProgress> window = progressWindow(); window && window->Visible();
@@ -72,7 +82,7 @@ protected:
                 const std::string shown = window->lblCounter->Text().toStdString();
                 if (counts.empty() || counts.back() != shown)
                     counts.push_back(shown);
-                if (!pressed && !cancelAt.isEmpty() && window->lblCounter->Text() == cancelAt) {
+                if (cancel && !pressed && !window->lblCounter->Text().startsWith("Deleted: 0 ")) {
                     window->PushButton1->Press();
                     pressed = true;
                 }
@@ -145,8 +155,8 @@ TEST_F(SelectedRecords, ALongSelectionIsDeletedInAFewStatementsWithWhatBelongsTo
     EXPECT_EQ(deleteRows(selection), kMore + 6 - 1 - 4);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: " + std::to_string(kMore + 5)),
                                         HasSubstr("linked registrations")));
-    EXPECT_THAT(counts, IsSupersetOf({"Deleted: 0 of 12005", "Deleted: 5000 of 12005", "Deleted: 10000 of 12005"}));
-    EXPECT_LT(sessionStatements.statementCount(), 100);
+    EXPECT_THAT(counts, IsSupersetOf({"Deleted: 0 of 12005", "Deleted: 1000 of 12005", "Deleted: 11000 of 12005"}));
+    EXPECT_LT(sessionStatements.statementCount(), 250);
     EXPECT_LT(personalStatements.statementCount(), 10);
     EXPECT_THAT(column(), ElementsAre("A", "B", "C", "D", "E"));
     EXPECT_THAT(rows("SELECT adr_id FROM im_key_adr"), ElementsAre("3"));
@@ -160,7 +170,7 @@ TEST_F(SelectedRecords, ACancelledDeletionKeepsEveryRecord)
 {
     const std::vector<int> selection = aLongSelection();
     std::vector<std::string> counts;
-    followProgress(counts, "Deleted: 5000 of 12005");
+    followProgress(counts, true);
 
     EXPECT_EQ(deleteRows(selection), 0);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted"), HasSubstr("linked registrations")));
