@@ -4,6 +4,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/formats/colors.h"
 #include "platform/base/formats/json.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
 
 #include <QLocale>
@@ -11,47 +12,10 @@
 #include <cmath>
 
 namespace im {
-namespace {
-
-// The digits of "1.234.567"; nothing if the groups have the wrong sizes.
-std::optional<QString> ungrouped(QString integerPart, const QString& separator)
-{
-    if (separator == u"'" || separator == u"’")
-        integerPart.replace(u'\'', separator).replace(u'’', separator);
-    if (separator.isEmpty() || !integerPart.contains(separator))
-        return integerPart;
-
-    const QStringList groups = integerPart.split(separator);
-    const bool sizesFit = !groups.first().isEmpty() && groups.first().size() <= 3 &&
-                          std::all_of(groups.begin() + 1, groups.end(), [](auto& group) { return group.size() == 3; });
-    return sizesFit ? std::optional(groups.join(QString())) : std::nullopt;
-}
-
-// Infinite when the number is too large.
-std::optional<double> readListNumber(const QString& value)
-{
-    QString number = value.trimmed();
-    if (number.isEmpty())
-        return 0;
-    const bool negative = number.startsWith('-');
-    if (negative || number.startsWith('+'))
-        number.remove(0, 1);
-
-    const QLocale locale;
-    const QStringList parts = number.split(locale.decimalPoint());
-    const auto integer = ungrouped(parts.first(), locale.groupSeparator());
-    const QString fraction = parts.value(1, "0");
-    if (parts.size() > 2 || !integer || !text::isDigits(*integer) || !text::isDigits(fraction))
-        return std::nullopt;
-    const double magnitude = QString(*integer + '.' + fraction).toDouble();
-    return negative ? -magnitude : magnitude;
-}
-
-} // namespace
 
 double imListNumber(const QString& value)
 {
-    const auto number = readListNumber(value);
+    const auto number = number::parseStrict(value);
     if (number && std::isfinite(*number))
         return *number;
     QString message = number ? imStrings::imListNumberOutOfRange() : imStrings::imListInvalidNumber();
@@ -60,7 +24,7 @@ double imListNumber(const QString& value)
 
 std::optional<double> listNumberIfValid(const QString& value)
 {
-    const auto number = readListNumber(value);
+    const auto number = number::parseStrict(value);
     return number && std::isfinite(*number) ? number : std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "core/util/text_helpers.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
+#include "platform/sql/quoting.h"
 #include "platform/sql/row_set.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
@@ -58,14 +59,41 @@ CellFormatter::CellFormatter(const QString& fieldType)
       m_yes(imStrings::imBOOL_YES()), m_no(imStrings::imBOOL_NO())
 {}
 
+namespace {
+
+const QString kAmountPattern = QStringLiteral("-#,###,###0.00");
+
+} // namespace
+
 QString CellFormatter::operator()(const RowSet& row, int column) const
 {
     switch (m_kind) {
-    case Kind::amount: return number::format(row.DoubleAt(column), u"-#,###,###0.00"_qs);
+    case Kind::amount: return number::format(row.DoubleAt(column), kAmountPattern);
     case Kind::truth: return row.ColumnAt(column).BooleanValue() ? m_yes : m_no;
     case Kind::text: break;
     }
     return row.StringAt(column);
+}
+
+QString CellFormatter::sqlOf(const QString& value) const
+{
+    switch (m_kind) {
+    case Kind::amount: return "list_format(" + value + ", " + sql::quote(kAmountPattern) + ")";
+    case Kind::truth:
+        return "CASE WHEN list_truth(" + value + ") THEN " + sql::quote(m_yes) + " ELSE " + sql::quote(m_no) + " END";
+    case Kind::text: break;
+    }
+    return "list_text(" + value + ")";
+}
+
+QString CellFormatter::sqlNumberOf(const QString& value) const
+{
+    switch (m_kind) {
+    case Kind::amount: return "list_number(" + value + ", " + sql::quote(kAmountPattern) + ")";
+    case Kind::truth: return "list_number(" + sqlOf(value) + ")";
+    case Kind::text: break;
+    }
+    return "list_number(" + value + ")";
 }
 
 std::optional<double> CellFormatter::hiddenValue(const RowSet& row, int column) const

@@ -30,6 +30,11 @@ public:
     // The stored amount, if its text shows it rounded. It becomes the cell's tag, so that the export writes the value
     // itself; only such cells have one of their own.
     std::optional<double> hiddenValue(const RowSet& row, int column) const;
+    // The same text as an SQL expression of the stored value `value`, with the functions of a connection that has a
+    // list collation (Database::ListCollation).
+    QString sqlOf(const QString& value) const;
+    // And the number that a list reads in that text, where it shows one (list_number).
+    QString sqlNumberOf(const QString& value) const;
 
 private:
     enum class Kind { text, amount, truth };

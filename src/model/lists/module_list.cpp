@@ -74,3 +74,17 @@ RowOrder ModuleList::rowOrder(int column)
         return textOrder(*this, column);
     return imListbox::rowOrder(column);
 }
+
+namespace lists {
+
+void warnOfCellsThatShowNoNumber(const DesktopListBox& list, int column, bool descending)
+{
+    const int rows = list.arrivedRowCount();
+    if (rows == 0 || column < 0 || column >= list.ColumnCount())
+        return;
+    const QString cell = list.CellTextAt(descending ? 0 : rows - 1, column);
+    if (!im::listNumberIfValid(cell))
+        warnOfInvalidNumber(cell);
+}
+
+} // namespace lists

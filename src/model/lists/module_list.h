@@ -8,3 +8,12 @@ class ModuleList : public imListbox {
 public:
     RowOrder rowOrder(int column) override;
 };
+
+namespace lists {
+
+// For rows that came in the order of the list's own sort of a "NUMBER" column from the engine: the warning that the
+// sort gives, once in a run, when a cell shows no number. Such cells come after all numbers, so the last row tells,
+// or the first when the column is sorted descending.
+void warnOfCellsThatShowNoNumber(const DesktopListBox& list, int column, bool descending);
+
+} // namespace lists

@@ -76,9 +76,12 @@ public:
     // connection's SQL; empty when it has none.
     virtual QString LanguageCollation() const { return {}; }
     // Whether this connection's SQL has what orders rows as a list's own sort does: the functions list_text(value),
-    // the text that a cell shows for a stored value (NULL as an empty text), and list_truth(value), a stored value's
-    // truth (DatabaseColumn), and the collation given here, in which texts compare case-folded, by their UTF-16 units
-    // (text::key); empty when it has none.
+    // the text that a cell shows for a stored value (NULL as an empty text), list_truth(value), a stored value's
+    // truth (DatabaseColumn), list_format(value, pattern), its text as an amount formatted by the pattern
+    // (number::format), list_number(value), the number that a list reads in the cell that shows the value's text
+    // (number::parseStrict), else a blob of the text's UTF-16 units, high byte first, which comes after every number,
+    // and list_number(value, pattern), the same for the cell of an amount; and the collation given here, in which
+    // texts compare case-folded, by their UTF-16 units (text::key); empty when it has none.
     virtual QString ListCollation() const { return {}; }
     virtual Ref<PreparedSQLStatement> Prepare(const QString& sql) = 0;
 

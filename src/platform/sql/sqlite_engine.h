@@ -11,7 +11,8 @@
     F(bind_parameter_count) F(bind_null) F(bind_int64) F(bind_double) F(bind_text64) F(bind_blob64) \
     F(column_count) F(column_name) F(column_value) F(value_type) F(value_int64) F(value_double) F(value_text) \
     F(value_blob) F(value_bytes) F(backup_init) F(backup_step) F(backup_finish) \
-    F(create_function_v2) F(create_collation_v2) F(result_int) F(result_text64) F(result_null) F(result_error) F(interrupt) F(stmt_readonly)
+    F(create_function_v2) F(create_collation_v2) F(result_int) F(result_double) F(result_text64) F(result_blob64) \
+    F(result_null) F(result_error) F(interrupt) F(stmt_readonly) F(get_auxdata) F(set_auxdata)
 // clang-format on
 
 namespace sql {

@@ -1,12 +1,15 @@
 #include "platform/sql/sqlite_functions.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/formats/numbers.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/row_set.h"
 
 #include <QChar>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace sql {
@@ -181,6 +184,85 @@ void listTruth(sqlite3_context* context, int, sqlite3_value** values)
     engine().result_int(context, DatabaseColumn({}, valueOf<engine>(values[0])).BooleanValue());
 }
 
+// What list_number gives: the number that a list reads in a cell, or the text of a cell that shows none.
+struct ListNumber {
+    std::optional<double> number;
+    QByteArray units; // UTF-16, high byte first
+
+    static ListNumber of(const QString& shown)
+    {
+        if (const auto number = number::parseStrict(shown); number && std::isfinite(*number))
+            return {number, {}};
+        QByteArray units;
+        units.reserve(2 * shown.size());
+        for (const QChar unit : shown)
+            units.append(char(unit.unicode() >> 8)).append(char(unit.unicode() & 0xFF));
+        return {std::nullopt, units};
+    }
+
+    void give(const Engine& engine, sqlite3_context* context) const
+    {
+        if (number)
+            return engine.result_double(context, *number);
+        engine.result_blob64(context, units.constData(), sqlite3_uint64(units.size()), SQLITE_TRANSIENT);
+    }
+};
+
+// The numbers of the amounts that one statement has met, by the bits of their values: amounts repeat in a long list,
+// and their texts take long to make and to read.
+struct AmountNumbers {
+    static constexpr size_t kSlots = 4096;
+    struct Slot {
+        quint64 bits = 0;
+        bool used = false;
+        ListNumber number;
+    };
+    std::vector<Slot> kept = std::vector<Slot>(kSlots);
+};
+
+// list_number(text): the number that a list reads in a cell that shows the text (number::parseStrict in the locale);
+// else the text's UTF-16 units, high byte first, as a blob: blobs come after every number, and compare as
+// QString::compare does. Any other stored value counts as the text that a cell shows for it, and a whole number is
+// read at once. list_number(value, pattern): the same for the cell of an amount shown by the pattern.
+template <const Engine& (*engine)()>
+void listNumber(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const Engine& e = engine();
+    if (count == 1) {
+        if (e.value_type(values[0]) == SQLITE_INTEGER)
+            return e.result_double(context, double(e.value_int64(values[0])));
+        return ListNumber::of(DatabaseColumn({}, valueOf<engine>(values[0])).StringValue()).give(e, context);
+    }
+    const double amount = DatabaseColumn({}, valueOf<engine>(values[0])).DoubleValue();
+    const auto shown = [&] {
+        return ListNumber::of(number::format(amount, DatabaseColumn({}, valueOf<engine>(values[1])).StringValue()));
+    };
+    auto* numbers = static_cast<AmountNumbers*>(e.get_auxdata(context, 1));
+    if (!numbers) {
+        e.set_auxdata(context, 1, new AmountNumbers, [](void* kept) { delete static_cast<AmountNumbers*>(kept); });
+        numbers = static_cast<AmountNumbers*>(e.get_auxdata(context, 1));
+    }
+    if (!numbers)
+        return shown().give(e, context);
+    const quint64 bits = std::bit_cast<quint64>(amount);
+    AmountNumbers::Slot& slot = numbers->kept[(bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ull >> 52];
+    if (!slot.used || slot.bits != bits)
+        slot = {bits, true, shown()};
+    slot.number.give(e, context);
+}
+
+// The text of a stored value read as a number (DatabaseColumn::DoubleValue) and formatted by the pattern
+// (number::format in the locale), as an amount's cell shows it.
+template <const Engine& (*engine)()>
+void listFormat(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const Engine& e = engine();
+    const double value = DatabaseColumn({}, valueOf<engine>(values[0])).DoubleValue();
+    const QByteArray text =
+        number::format(value, DatabaseColumn({}, valueOf<engine>(values[1])).StringValue()).toUtf8();
+    e.result_text64(context, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 bool isAscii(QByteArrayView text)
 {
     return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -268,12 +350,18 @@ void addFunctions(const Engine& engine, sqlite3* handle)
             throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
     }
     const bool cipher = engine.key != nullptr;
-    const std::pair<const char*, void (*)(sqlite3_context*, int, sqlite3_value**)> ofValue[] = {
-        {"list_text", cipher ? &listText<&Engine::cipher> : &listText<&Engine::plain>},
-        {"list_truth", cipher ? &listTruth<&Engine::cipher> : &listTruth<&Engine::plain>}};
-    for (const auto& [name, implementation] : ofValue) {
-        const int result = engine.create_function_v2(handle, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                     implementation, nullptr, nullptr, nullptr);
+    const struct {
+        const char* name;
+        int arguments;
+        void (*implementation)(sqlite3_context*, int, sqlite3_value**);
+    } ofValue[] = {{"list_text", 1, cipher ? &listText<&Engine::cipher> : &listText<&Engine::plain>},
+                   {"list_truth", 1, cipher ? &listTruth<&Engine::cipher> : &listTruth<&Engine::plain>},
+                   {"list_number", 1, cipher ? &listNumber<&Engine::cipher> : &listNumber<&Engine::plain>},
+                   {"list_number", 2, cipher ? &listNumber<&Engine::cipher> : &listNumber<&Engine::plain>},
+                   {"list_format", 2, cipher ? &listFormat<&Engine::cipher> : &listFormat<&Engine::plain>}};
+    for (const auto& [name, arguments, implementation] : ofValue) {
+        const int result = engine.create_function_v2(handle, name, arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                     nullptr, implementation, nullptr, nullptr, nullptr);
         if (result != SQLITE_OK)
             throw DatabaseException(QString::fromUtf8(engine.errmsg(handle)), result);
     }

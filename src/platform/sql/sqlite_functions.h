@@ -13,9 +13,11 @@ inline constexpr char kLanguageCollation[] = "LANGUAGE";
 inline constexpr char kListCollation[] = "LISTED";
 
 // And the collation LANGUAGE, the order of the user's language (text::LanguageOrder); the collation LISTED, case-folded
-// texts by their UTF-16 units (text::key), and the functions list_text and list_truth, which give a stored value's
-// text and truth as a row read from the engine does (DatabaseColumn): with them a long list is read in the order
-// that its own sort would give it.
+// texts by their UTF-16 units (text::key); the functions list_text and list_truth, which give a stored value's text
+// and truth as a row read from the engine does (DatabaseColumn), list_format(value, pattern), its text as an amount
+// formatted by the pattern in the locale, and list_number(value) and list_number(value, pattern), the number that a
+// list reads in the cell of that text or amount (number::parseStrict), or where there is none a blob that sorts after
+// every number and as the texts compare: with them a long list is read in the order that its own sort would give it.
 void addFunctions(const Engine& engine, sqlite3* handle);
 
 // The matching itself: "%" stands for any text, "_" for one character, and `escape`, unless it is 0, makes the

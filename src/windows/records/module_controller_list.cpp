@@ -5,8 +5,8 @@
 #include "core/db/session/field_translations.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
-#include "core/texts/texts.h"
 #include "model/lists/list_columns.h"
+#include "model/lists/module_list.h"
 #include "model/records/record_statements.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/row_pages.h"
@@ -63,10 +63,11 @@ constexpr int kFirstPageRows = 200;
 // a shorter one sorts at once and keeps its selection.
 constexpr int kEngineSortsFrom = 20'000;
 
-// The term by which the engine orders the column exactly as the list's own header sort does; empty where it cannot.
-// A text column comes in the order of the user's language; the list sorts other columns by the texts that their
-// cells show (a date as it is stored, a truth as yes or no): in the language's order where the column sorts as text,
-// else case-folded. The list sorts numbers and amounts (shown rounded) itself.
+// The term by which the engine orders the column exactly as the list's own header sort does (ModuleList); empty where
+// it cannot. The list sorts what its cells show (lists::CellFormatter): a text column in the order of the user's
+// language; a number column by the value that it reads in each cell, the cells that show no number after all numbers
+// and among themselves by their texts as they are; any other column, and a text column with the quick sort, by the
+// case-folded texts. Ties keep the order in which the rows came.
 QString engineOrder(const imListbox& list, int column, const RecordField& field)
 {
     if (field.DBFieldName.isEmpty())
@@ -77,19 +78,13 @@ QString engineOrder(const imListbox& list, int column, const RecordField& field)
     const bool inLanguage = text::same(sortType, "TEXT") && !imDB::SUPRT->DoQuickSort;
     if (inLanguage && text::same(field.DBFieldType, "text"))
         return imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? QString() : imDB::imDatabase->OrderedText(name);
-    QString collation;
-    if (inLanguage)
-        collation = connection.LanguageCollation();
-    else if (!text::same(sortType, "NUMBER") && !text::same(sortType, "TEXT"))
-        collation = connection.ListCollation();
-    if (collation.isEmpty() || connection.ListCollation().isEmpty() || text::same(field.DBFieldType, "double"))
+    if (connection.ListCollation().isEmpty())
         return {};
-    const auto literal = [](QString text) { return "'" + text.replace(u'\'', "''") + "'"; };
-    const QString shown = text::same(field.DBFieldType, "boolean")
-                              ? "CASE WHEN list_truth(" + name + ") THEN " + literal(imStrings::imBOOL_YES()) +
-                                    " ELSE " + literal(imStrings::imBOOL_NO()) + " END"
-                              : "list_text(" + name + ")";
-    return shown + " COLLATE " + collation;
+    const lists::CellFormatter cells(field.DBFieldType);
+    if (text::same(sortType, "NUMBER"))
+        return cells.sqlNumberOf(name);
+    const QString collation = inLanguage ? connection.LanguageCollation() : connection.ListCollation();
+    return collation.isEmpty() ? QString() : cells.sqlOf(name) + " COLLATE " + collation;
 }
 
 // The order of the module's kept sort and then the list's own, where the engine can give it; else empty, and the list
@@ -109,13 +104,35 @@ QString keptOrder(const imListbox& list, imModul module, const std::vector<Recor
     return " ORDER BY " + terms;
 }
 
+// The terms of an ORDER BY clause: split at its commas, but not at those inside a term's parentheses or texts.
+QStringList termsOf(const QString& order)
+{
+    QStringList terms;
+    QString term;
+    int depth = 0;
+    bool inText = false;
+    for (const QChar character : order.section(" BY ", 1)) {
+        if (character == u'\'')
+            inText = !inText;
+        else if (!inText && (character == u'(' || character == u')'))
+            depth += character == u'(' ? 1 : -1;
+        if (character == u',' && depth == 0 && !inText)
+            terms << std::exchange(term, {});
+        else
+            term += character;
+    }
+    terms << term;
+    terms.removeIf([](const QString& each) { return each.trimmed().isEmpty(); });
+    return terms;
+}
+
 // Each term of the ORDER BY clause, and the id last, so that the rows have one order whatever the plan; for a read of
 // every row, as the engine orders them by a scan and a sort.
 QString completeOrder(const QString& order, const Database* scanning = nullptr)
 {
     if (order.isEmpty())
         return {};
-    QStringList terms = order.section(" BY ", 1).split(u',', Qt::SkipEmptyParts);
+    QStringList terms = termsOf(order);
     terms << "id";
     for (QString& term : terms)
         term = scanning ? scanning->ScannedOrderTerm(term.trimmed()) : term.trimmed();
@@ -254,8 +271,10 @@ bool mayBeLong(Database& connection, const QString& table)
 // A backend that cannot order texts as the user's language does (a CubeSQL server knows no collation of ours) gives
 // the rows in its plain order, with names that begin with a letter with an accent after Z; the list then sorts the rows
 // by the texts of the order (`textOrder`) itself.
+// `whenWhole` runs once every row has come.
 void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
-             const QString& from, const QString& order, const QStringList& textOrder, bool searches)
+             const QString& from, const QString& order, const QStringList& textOrder, bool searches,
+             const std::function<void()>& whenWhole)
 {
     list.keepRecordTags(module);
     Database& connection = imDB::connection();
@@ -267,6 +286,7 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
         RowReader reader(list, fields, imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? textOrder : QStringList());
         addAllOf(reader, reader.select() + from + order);
         reader.sortByOrderColumns();
+        whenWhole();
         return;
     }
     const auto reader = std::make_shared<RowReader>(list, fields);
@@ -276,7 +296,7 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
         reader->keepIds();
         addAllOf(*reader, firstPage);
         if (list.arrivedRowCount() < kFirstPageRows)
-            return;
+            return whenWhole();
         reader->passOverKept();
     }
     // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
@@ -295,34 +315,37 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
         else
             reader->addSlice(from);
     };
-    list.AddRowsInPages([&list, reader, add, firstPageFeed, firstPageTaken, feed, firstRowsToCome = !atOnce](bool all) {
-        try {
-            const bool hadRows = list.arrivedRowCount() > 0;
-            bool more = true;
-            if (!*firstPageTaken) {
-                add(*firstPageFeed, all);
-                if (firstPageFeed->AtEnd()) {
-                    *firstPageTaken = true;
-                    reader->passOverKept();
-                    // A shorter first page holds every row.
-                    more = list.arrivedRowCount() >= kFirstPageRows;
+    list.AddRowsInPages(
+        [&list, reader, add, firstPageFeed, firstPageTaken, feed, firstRowsToCome = !atOnce, whenWhole](bool all) {
+            try {
+                const bool hadRows = list.arrivedRowCount() > 0;
+                bool more = true;
+                if (!*firstPageTaken) {
+                    add(*firstPageFeed, all);
+                    if (firstPageFeed->AtEnd()) {
+                        *firstPageTaken = true;
+                        reader->passOverKept();
+                        // A shorter first page holds every row.
+                        more = list.arrivedRowCount() >= kFirstPageRows;
+                    }
                 }
+                if (*firstPageTaken && more) {
+                    add(*feed, all);
+                    more = !feed->AtEnd();
+                }
+                if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0) {
+                    list.imRowsAdded();
+                    if (list.SelectedRowIndex() < 0)
+                        list.SetSelectedRowIndex(0);
+                }
+                if (!more)
+                    whenWhole();
+                return more;
+            } catch (const DatabaseException& error) {
+                records::reportSearchError(error);
+                return false;
             }
-            if (*firstPageTaken && more) {
-                add(*feed, all);
-                more = !feed->AtEnd();
-            }
-            if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0) {
-                list.imRowsAdded();
-                if (list.SelectedRowIndex() < 0)
-                    list.SetSelectedRowIndex(0);
-            }
-            return more;
-        } catch (const DatabaseException& error) {
-            records::reportSearchError(error);
-            return false;
-        }
-    });
+        });
 }
 
 } // namespace
@@ -339,9 +362,28 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     if (!fields)
         return;
     const QString kept = keptOrder(list, pMod, *fields, m_listOrder);
+    // The list does not sort rows that come in the engine's order, so the warning of its sort of a number column, of
+    // cells that show no number, is given once every row is in and the sort is set.
+    const auto keptSort = Main::WindowMain->imGetMainListSort()->Kept(list, pMod);
+    struct Progress {
+        bool whole = false;
+        bool sortedByNumber = false;
+    };
+    const auto progress = std::make_shared<Progress>();
+    const auto warnWhenDone = [&list, keptSort, progress] {
+        if (progress->whole && std::exchange(progress->sortedByNumber, false))
+            lists::warnOfCellsThatShowNoNumber(list, keptSort->column, keptSort->descending);
+    };
     addRows(list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
-            kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches);
+            kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
+            [progress, warnWhenDone] {
+                progress->whole = true;
+                warnWhenDone();
+            });
     Main::WindowMain->imGetMainListSort()->Apply(list, pMod, !kept.isEmpty());
+    progress->sortedByNumber =
+        !kept.isEmpty() && keptSort && text::same(list.ColumnTagAt(keptSort->column).toString(), "NUMBER");
+    warnWhenDone();
     list.SetVisible(true);
     if (list.arrivedRowCount() > 0) {
         list.imRowsAdded();

@@ -10,7 +10,10 @@
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 
+#include <limits>
+
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 class Sorting : public RecordsTest {
@@ -124,6 +127,22 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     EXPECT_EQ(list()->RowCount(), 310 + 10 * 309);
     EXPECT_EQ(list()->SelectedRowIndex(), 1);
     EXPECT_TRUE(isSortedBy(kCity, true));
+
+    // A number column as well, with the cells that show no number last; once they are in, the list warns of them as
+    // its own sort would, the first time in a run.
+    constexpr int kPhone = 5;
+    imDB::imTempTables->ExecuteSQL(
+        "UPDATE screen_fields SET SortType = 'number' WHERE ScreenFieldName = 'imTF_adr_Phone'");
+    imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    execute("UPDATE im_addresses SET Phone = CASE id % 4 WHEN 0 THEN 'abc' WHEN 1 THEN '-3' ELSE id END");
+    listAll();
+    lists::clickHeader(list(), kPhone);
+    EXPECT_TRUE(list()->isFilling());
+    EXPECT_EQ(list()->CellTextAt(0, kPhone), "-3");
+    EXPECT_EQ(list()->CellTextAt(list()->RowCount() - 1, kPhone), "abc");
+    EXPECT_EQ(list()->CellTextAt(list()->RowCount() / 2, kPhone), "15002");
+    settle();
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Invalid numeric values are sorted separately as text.")));
 }
 
 TEST_F(Sorting, EveryModulesListSortsByItsHeaders)
@@ -176,15 +195,18 @@ TEST_F(Sorting, ALinkedListKeepsItsSortUntilItIsReset)
     EXPECT_EQ(imDB::SUPRT->LinkedListSortSettings, "");
 }
 
-// A kept sort by a date, a truth or another column that is not text is read in the engine's order too, which is the
-// order of the list's own sort in both directions, ties included: empty values, texts stored in a date field, numbers
-// there, and every stored form of a truth.
+// A kept sort by a date, a number, an amount, a truth or another column that is not text is read in the engine's order
+// too, on either engine, which is the order of the list's own sort in both directions, ties included: empty values,
+// texts stored in a date or number field, numbers there, amounts that show alike once rounded, numbers too large to
+// read, and every stored form of a truth. A number column puts the cells that show no number last, as the list does.
 TEST_F(Sorting, AKeptSortOfOtherKindsIsTheEnginesOrderAndTheListsOwn)
 {
     constexpr int kBirthday = 6, kNewsletter = 7;
-    const auto toList = [](const QString& field, int index, const QString& sortType = {}) {
+    const auto toList = [](const QString& field, int index, const QString& sortType = {},
+                           const QString& fieldType = {}) {
         imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?" +
                                            QString(sortType.isEmpty() ? "" : ", SortType = '" + sortType + "'") +
+                                           QString(fieldType.isEmpty() ? "" : ", DBFieldType = '" + fieldType + "'") +
                                            " WHERE ScreenFieldName = ?",
                                        {index, field});
         imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
@@ -211,9 +233,32 @@ TEST_F(Sorting, AKeptSortOfOtherKindsIsTheEnginesOrderAndTheListsOwn)
                                  1e20,
                                  "",
                                  QVariant(),
-                                 "1999-12-31"};
+                                 "1999-12-31",
+                                 0,
+                                 -5,
+                                 "-0",
+                                 "1,234",
+                                 "1,23",
+                                 "12 ",
+                                 "+3",
+                                 "1e5",
+                                 "B",
+                                 -1234.567,
+                                 1.005,
+                                 1.0049,
+                                 1.0,
+                                 0.004,
+                                 -0.004,
+                                 1e300,
+                                 std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<qint64>::max(),
+                                 "99999999999999999999",
+                                 "12.5"};
     const QVariantList truths{QVariant(), 0,   1,  2,   -1,  "true", "TRUE", "yes",      "0.0",   "&H1",
-                              "x",        0.5, "", "1", "0", 1,      0,      QVariant(), "false", " 3"};
+                              "x",        0.5, "", "1", "0", 1,      0,      QVariant(), "false", " 3",
+                              1,          1,   0,  0,   "",  "no",   2,      "True",     -0.0,    0,
+                              1,          0,   1,  0,   1,   0,      1,      0,          1,       0};
+    ASSERT_EQ(birthdays.size(), truths.size());
     for (qsizetype row = 0; row < birthdays.size(); ++row)
         execute("INSERT INTO im_addresses (LastName, FirstName, Birthday, WantsNewsletter) VALUES (?, ?, ?, ?)",
                 {"Name" + QString::number(row % 3), QString::number(row), birthdays[row], truths[row]});
@@ -229,21 +274,57 @@ TEST_F(Sorting, AKeptSortOfOtherKindsIsTheEnginesOrderAndTheListsOwn)
             lists::clickHeader(list(), column);
             if (descending)
                 lists::clickHeader(list(), column);
-            const QStringList ownOrder = lists::allIds(*list());
-            ASSERT_EQ(ownOrder.size(), birthdays.size());
+            const std::string ownOrder = lists::allIds(*list()).join(' ').toStdString();
+            ASSERT_EQ(list()->RowCount(), birthdays.size());
 
             statements.clear();
             listAll();
             EXPECT_TRUE(std::ranges::any_of(statements, [](const QString& sql) {
                 return sql.contains("ORDER BY") && sql.contains("list_");
             })) << statements.join("\n").toStdString();
-            EXPECT_EQ(lists::allIds(*list()), ownOrder);
+            EXPECT_EQ(lists::allIds(*list()).join(' ').toStdString(), ownOrder);
         }
     };
-    checkColumn(kBirthday);
-    checkColumn(kNewsletter);
-    // A date field that sorts as text comes in the order of the user's language.
-    toList("imDC_adr_Birthday", kBirthday, "text");
-    checkColumn(kBirthday);
+    const auto checkEveryKind = [&] {
+        // A date, and one that sorts as text, in the order of the user's language.
+        toList("imDC_adr_Birthday", kBirthday, "date", "date");
+        checkColumn(kBirthday);
+        checkColumn(kNewsletter);
+        toList("imDC_adr_Birthday", kBirthday, "text");
+        checkColumn(kBirthday);
+        // Numbers as stored, truths as their words, and amounts, by value where the cell shows one.
+        toList("imDC_adr_Birthday", kBirthday, "number");
+        checkColumn(kBirthday);
+        toList("imCB_adr_WantsNewsletter", kNewsletter, "number");
+        checkColumn(kNewsletter);
+        toList("imDC_adr_Birthday", kBirthday, "number", "double");
+        checkColumn(kBirthday);
+        // Amounts by their rounded texts.
+        toList("imDC_adr_Birthday", kBirthday, "text");
+        checkColumn(kBirthday);
+        toList("imDC_adr_Birthday", kBirthday, "date");
+        checkColumn(kBirthday);
+        // The quick sort's plain order, of a text and of a date.
+        imDB::SUPRT->DoQuickSort = true;
+        toList("imDC_adr_Birthday", kBirthday, "text", "text");
+        checkColumn(kBirthday);
+        toList("imDC_adr_Birthday", kBirthday, "text", "date");
+        checkColumn(kBirthday);
+        imDB::SUPRT->DoQuickSort = false;
+        toList("imCB_adr_WantsNewsletter", kNewsletter, "text");
+    };
+    {
+        SCOPED_TRACE("plain");
+        checkEveryKind();
+    }
+    {
+        SCOPED_TRACE("encrypted");
+        imDB::connection().BeforeStatement = nullptr;
+        dynamic_cast<SQLiteDatabase&>(imDB::connection()).Encrypt("a key");
+        imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql; };
+        checkEveryKind();
+    }
     imDB::connection().BeforeStatement = nullptr;
+    // The list's own sort warns of cells that show no number, once in a run.
+    messages();
 }

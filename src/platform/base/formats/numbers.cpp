@@ -57,6 +57,20 @@ bool hasSoundGroups(const QString& text, const QLocale& locale)
     return text.contains(QRegularExpression(pattern.arg(group, point)));
 }
 
+// The digits of "1.234.567"; nothing if the groups have the wrong sizes.
+std::optional<QString> ungrouped(QString integerPart, const QString& separator)
+{
+    if (separator == u"'" || separator == u"’")
+        integerPart.replace(u'\'', separator).replace(u'’', separator);
+    if (separator.isEmpty() || !integerPart.contains(separator))
+        return integerPart;
+
+    const QStringList groups = integerPart.split(separator);
+    const bool sizesFit = !groups.first().isEmpty() && groups.first().size() <= 3 &&
+                          std::all_of(groups.begin() + 1, groups.end(), [](auto& group) { return group.size() == 3; });
+    return sizesFit ? std::optional(groups.join(QString())) : std::nullopt;
+}
+
 } // namespace
 
 double val(const QString& text)
@@ -113,6 +127,28 @@ std::optional<double> parseTyped(const QString& text, const QLocale& locale)
 {
     const auto value = parse(text, locale);
     return value ? value : parse(text, QLocale::c());
+}
+
+std::optional<double> parseStrict(const QString& text, const QLocale& locale)
+{
+    QString number = text.trimmed();
+    if (number.isEmpty())
+        return 0;
+    const bool negative = number.startsWith('-');
+    if (negative || number.startsWith('+'))
+        number.remove(0, 1);
+
+    const QStringList parts = number.split(locale.decimalPoint());
+    const auto integer = ungrouped(parts.first(), locale.groupSeparator());
+    const QString fraction = parts.value(1, "0");
+    if (parts.size() > 2 || !integer || !text::isDigits(*integer) || !text::isDigits(fraction))
+        return std::nullopt;
+    // Read as the toolkit reads it, which only takes longer; a number out of range comes out as it would.
+    const QByteArray digits = QString(*integer + '.' + fraction).toLatin1();
+    double magnitude = 0;
+    if (std::from_chars(digits.begin(), digits.end(), magnitude).ec != std::errc())
+        magnitude = QString::fromLatin1(digits).toDouble();
+    return negative ? -magnitude : magnitude;
 }
 
 QString str(double value)

@@ -22,6 +22,10 @@ qint64 truncate(double value);
 std::optional<double> parse(const QString& text, const QLocale& locale = {});
 // What a user typed: as parse(), but "." is accepted as the decimal separator where the locale's reading fails.
 std::optional<double> parseTyped(const QString& text, const QLocale& locale = {});
+// The whole text, blanks around it aside, as a number written strictly by a locale's rules: a sign, ASCII digits,
+// grouped by threes with its group separator or not at all, and its decimal point; 0 for a blank text, and infinite
+// when the number is too large. Nothing where it is no such number. This is how a list reads a cell as a number.
+std::optional<double> parseStrict(const QString& text, const QLocale& locale = {});
 
 // The shortest text with "." that reads back as the same value: for SQL, files and the log.
 QString str(double value);
