@@ -5,6 +5,8 @@
 #include <QLocale>
 
 #include <unicode/ucol.h>
+#include <unicode/ulocdata.h>
+#include <unicode/uset.h>
 #include <unicode/uversion.h>
 
 namespace text {
@@ -49,7 +51,11 @@ LanguageOrder::LanguageOrder(const QString& locale) : m_collator(std::make_uniqu
     u_versionToString(version, versionText);
     status = U_ZERO_ERROR;
     const char* actual = ucol_getLocaleByType(m_collator->handle, ULOC_ACTUAL_LOCALE, &status);
-    m_identity = QString("%1 %2 secondary").arg(U_SUCCESS(status) && actual ? actual : name.constData(), versionText);
+    m_language = U_SUCCESS(status) && actual ? QString(actual) : QString(name);
+    m_identity = QString("%1 %2 secondary").arg(m_language, versionText);
+    m_language = m_language.section(u'_', 0, 0);
+    if (m_language.isEmpty())
+        m_language = "root";
 }
 
 LanguageOrder::~LanguageOrder() = default;
@@ -90,6 +96,50 @@ QByteArray LanguageOrder::key(QStringView text) const
 QString LanguageOrder::identity() const
 {
     return m_identity;
+}
+
+QString LanguageOrder::language() const
+{
+    return m_language;
+}
+
+bool LanguageOrder::hasOwnRules() const
+{
+    int32_t length = 0;
+    ucol_getRules(m_collator->handle, &length);
+    return length > 0;
+}
+
+QStringList LanguageOrder::letters() const
+{
+    QStringList texts;
+    UErrorCode status = U_ZERO_ERROR;
+    ULocaleData* data = ulocdata_open(m_language.toLatin1().constData(), &status);
+    if (U_FAILURE(status))
+        return texts;
+    USet* set = ulocdata_getExemplarSet(data, nullptr, USET_ADD_CASE_MAPPINGS, ULOCDATA_ES_STANDARD, &status);
+    ulocdata_close(data);
+    if (U_FAILURE(status))
+        return texts;
+    for (int32_t item = 0, count = uset_getItemCount(set); item < count; ++item) {
+        UChar32 first = 0;
+        UChar32 last = 0;
+        UChar buffer[64];
+        status = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(set, item, &first, &last, buffer, int32_t(std::size(buffer)), &status);
+        if (U_FAILURE(status))
+            continue;
+        if (length > 0) {
+            texts << QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
+            continue;
+        }
+        for (UChar32 character = first; character <= last; ++character) {
+            const char32_t code = char32_t(character);
+            texts << QString::fromUcs4(&code, 1);
+        }
+    }
+    uset_close(set);
+    return texts;
 }
 
 } // namespace text

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <memory>
@@ -30,11 +31,18 @@ public:
     QByteArray key(QStringView text) const;
     // Names the locale and the version of the rules: an index kept in this order holds as long as this is the same.
     QString identity() const;
+    // The language whose rules these are, as in "sv"; "root" for the Unicode default order.
+    QString language() const;
+    // Whether the language orders some letters otherwise than the Unicode default order does.
+    bool hasOwnRules() const;
+    // The letters and letter groups that the language writes with, each in both cases.
+    QStringList letters() const;
 
 private:
     struct Collator;
     std::unique_ptr<Collator> m_collator;
     QString m_identity;
+    QString m_language;
 };
 
 } // namespace text

@@ -1,9 +1,13 @@
 #include "platform/sql/mysql_database.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/language_order.h"
 #include "platform/sql/mysql_connection.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <numeric>
 
 class MySQLDatabase::Prepared : public PreparedSQLStatement {
 public:
@@ -87,6 +91,51 @@ bool MySQLDatabase::SortsEveryRow(const QString& query)
             return true;
     }
     return false;
+}
+
+// The language's own letters and the plain ones, ordered by the server and by `order`: each must come in the same
+// place, and be equal to the same others.
+QString MySQLDatabase::LanguageCollationOf(const text::LanguageOrder& order)
+{
+    if (!order.hasOwnRules())
+        return Dialect().collation();
+    const QString collation = Dialect().languageCollation(order.language());
+    if (collation.isEmpty())
+        return {};
+    QStringList texts = order.letters();
+    for (char16_t letter = u'a'; letter <= u'z'; ++letter)
+        texts << QString(QChar(letter)) << QString(QChar(letter)).toUpper();
+    texts.removeDuplicates();
+
+    std::vector<int> expected(texts.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::ranges::stable_sort(expected, [&](int a, int b) { return order.compare(texts[a], texts[b]) < 0; });
+    std::vector<int> expectedRanks(texts.size());
+    for (size_t place = 1; place < expected.size(); ++place)
+        expectedRanks[place] =
+            expectedRanks[place - 1] + (order.compare(texts[expected[place - 1]], texts[expected[place]]) != 0);
+
+    QStringList rows;
+    for (int index = 0; index < texts.size(); ++index)
+        rows << QString("SELECT %1 AS t, %2 AS i").arg(Dialect().textDefault(texts[index].toUtf8())).arg(index);
+    const QString ordered = "t COLLATE " + collation;
+    try {
+        const auto found = SelectSQL("SELECT i, DENSE_RANK() OVER (ORDER BY " + ordered + ") - 1 AS r FROM (" +
+                                     rows.join(" UNION ALL ") + ") AS probe ORDER BY " + ordered + ", i");
+        if (found->RowCount() != std::ssize(texts))
+            return {};
+        int place = 0;
+        for (const RowSet& row : *found) {
+            if (row.ColumnAt(0).IntegerValue() != expected[size_t(place)] ||
+                row.ColumnAt(1).IntegerValue() != expectedRanks[size_t(place)])
+                return {};
+            ++place;
+        }
+    } catch (const DatabaseException&) {
+        // A server without that collation.
+        return {};
+    }
+    return collation;
 }
 
 bool MySQLDatabase::IsConnected() const

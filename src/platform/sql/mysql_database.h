@@ -12,6 +12,10 @@
 
 #include <memory>
 
+namespace text {
+class LanguageOrder;
+}
+
 namespace sql {
 class MySQLConnection;
 }
@@ -64,6 +68,10 @@ public:
     virtual QString ServerVersion() const;
     const MySQLDialect& Dialect() const;
     bool IsMariaDB() const { return Dialect().isMariaDB(); }
+    // The collation in which this server orders text as `order` does, up to ties and case, for COLLATE: the default
+    // collation where the language orders as the Unicode default does, its own collation where the server has one
+    // that orders the language's letters as `order` does, else empty. Asks the server.
+    QString LanguageCollationOf(const text::LanguageOrder& order);
     // The TLS cipher the connection runs under, as the library negotiated it.
     virtual QString Cipher() const;
 

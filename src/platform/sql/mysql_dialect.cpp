@@ -1,5 +1,7 @@
 #include "platform/sql/mysql_dialect.h"
 
+#include <QHash>
+
 namespace {
 
 constexpr auto kMySQL8 = MySQLDialect::Kind::mysql8;
@@ -21,6 +23,23 @@ const MySQLDialect& MySQLDialect::ForServerVersion(const QString& version)
 QString MySQLDialect::collation() const
 {
     return m_kind == kMySQL8 ? "utf8mb4_0900_as_ci" : "utf8mb4_uca1400_nopad_as_ci";
+}
+
+// MySQL 8 orders a language's own letters only in collations that ignore accents or heed case, where ties would fall
+// otherwise than in the list.
+QString MySQLDialect::languageCollation(const QString& language) const
+{
+    static const QHash<QString, QString> names = {
+        {"sv", "swedish"},    {"fi", "swedish"},   {"da", "danish"},   {"nb", "danish"},   {"nn", "danish"},
+        {"no", "danish"},     {"is", "icelandic"}, {"cs", "czech"},    {"sk", "slovak"},   {"pl", "polish"},
+        {"hu", "hungarian"},  {"es", "spanish"},   {"et", "estonian"}, {"lv", "latvian"},  {"lt", "lithuanian"},
+        {"ro", "romanian"},   {"sl", "slovenian"}, {"hr", "croatian"}, {"bs", "croatian"}, {"tr", "turkish"},
+        {"vi", "vietnamese"}, {"eo", "esperanto"}, {"fa", "persian"},  {"si", "sinhala"},
+    };
+    const QString name = names.value(language);
+    if (m_kind == kMySQL8 || name.isEmpty())
+        return {};
+    return "utf8mb4_uca1400_" + name + "_nopad_as_ci";
 }
 
 QString MySQLDialect::textDefault(const QByteArray& utf8) const

@@ -20,6 +20,10 @@ public:
 
     // The accent- and case-insensitive collation of utf8mb4 text.
     QString collation() const;
+    // The server's collation of utf8mb4 text, sensitive to accents and not to case, that is meant to order text as
+    // the language does ("sv" as in LanguageOrder::language()); empty where the server has none. Whether it does order
+    // as the program's own order of that language is for the caller to find out.
+    QString languageCollation(const QString& language) const;
 
     // A text column's default as an expression in parentheses, from UTF-8 bytes sent as a hexadecimal literal. MariaDB
     // stores the bytes of `_utf8mb4 X'..'` one by one as characters on a LONGTEXT column.

@@ -268,9 +268,9 @@ bool mayBeLong(Database& connection, const QString& table)
 // would otherwise take a shown row's place, or make one come twice. A search, whose first rows in order may lie
 // anywhere in the table, and an order that no index gives come from that thread alone in a long table, so that the
 // window goes on while the engine reads; the first row is selected once it comes, unless a row was selected meanwhile.
-// A backend that cannot order texts as the user's language does (a CubeSQL server knows no collation of ours) gives
-// the rows in its plain order, with names that begin with a letter with an accent after Z; the list then sorts the rows
-// by the texts of the order (`textOrder`) itself.
+// A backend that cannot order texts as the user's language does (a CubeSQL server knows no collation of ours, a MySQL
+// server may have none for that language) gives the rows in its plain or its default order; the list then sorts the
+// rows by the texts of the order (`textOrder`) itself, once the last has come.
 // `whenWhole` runs once every row has come.
 void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
              const QString& from, const QString& order, const QStringList& textOrder, bool searches,
@@ -282,21 +282,25 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
         RowFeed feed(RowPages::ofRows(connection.SelectSQL(query)));
         reader.addAll(feed);
     };
+    const QStringList sortedHere = imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? textOrder : QStringList();
     if (!connection.ReadsInBackground()) {
-        RowReader reader(list, fields, imDB::imDatabase->LeavesLanguageOrderToTheCaller() ? textOrder : QStringList());
+        RowReader reader(list, fields, sortedHere);
         addAllOf(reader, reader.select() + from + order);
         reader.sortByOrderColumns();
         whenWhole();
         return;
     }
-    const auto reader = std::make_shared<RowReader>(list, fields);
+    // Rows that the engine cannot give in the language's order are sorted once the last has come.
+    const auto reader = std::make_shared<RowReader>(list, fields, sortedHere);
     const QString firstPage = reader->select() + from + completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows);
     const bool atOnce = !mayBeLong(connection, table) || (!searches && !connection.SortsEveryRow(firstPage));
     if (atOnce) {
         reader->keepIds();
         addAllOf(*reader, firstPage);
-        if (list.arrivedRowCount() < kFirstPageRows)
+        if (list.arrivedRowCount() < kFirstPageRows) {
+            reader->sortByOrderColumns();
             return whenWhole();
+        }
         reader->passOverKept();
     }
     // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
@@ -338,8 +342,10 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
                     if (list.SelectedRowIndex() < 0)
                         list.SetSelectedRowIndex(0);
                 }
-                if (!more)
+                if (!more) {
+                    reader->sortByOrderColumns();
                     whenWhole();
+                }
                 return more;
             } catch (const DatabaseException& error) {
                 records::reportSearchError(error);

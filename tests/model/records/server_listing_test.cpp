@@ -3,11 +3,13 @@
 #include "core/db/mysql/mysql_backend.h"
 #include "core/db/mysql_fixture.h"
 #include "platform/base/guard.h"
+#include "platform/base/language_order.h"
 #include "support/records_fixture.h"
 #include "support/server_login.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
 
+#include <QLocale>
 #include <QSet>
 
 using testing::IsEmpty;
@@ -140,4 +142,102 @@ TEST_F(ServerListing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoR
     EXPECT_THAT(doubled, IsEmpty());
     EXPECT_THAT(missing, IsEmpty());
     EXPECT_EQ(ids.mid(0, 10), before.mid(0, 10));
+}
+
+namespace {
+
+// Each language in a process of its own, which keeps the first user's language that it was given.
+template <QLocale::Language language>
+class ServerListingIn : public ServerListing {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(language));
+        if (text::LanguageOrder::user().language() != QLocale(language).name().section(u'_', 0, 0))
+            GTEST_SKIP() << "The user's language was taken before this test: it runs in a process of its own.";
+        ServerListing::SetUp();
+    }
+
+    // Addresses of the given last names and cities, few of them, so that ties are many.
+    static void addNamedAddresses(const QStringList& lastNames, const QStringList& cities)
+    {
+        const auto choices = [](const QStringList& texts) {
+            QStringList quoted;
+            for (const QString& text : texts)
+                quoted << "'" + text + "'";
+            return quoted.join(u',');
+        };
+        execute(
+            QString("INSERT INTO im_addresses (LastName, FirstName, City, Linkbox) SELECT ELT(MOD(seq, %1) + 1, %2), "
+                    "CONCAT('F', MOD(seq, 3)), ELT(MOD(seq * 5, %3) + 1, %4), CONCAT('L', seq) FROM seq_1_to_%5")
+                .arg(lastNames.size())
+                .arg(choices(lastNames))
+                .arg(cities.size())
+                .arg(choices(cities))
+                .arg(kLongList));
+        imDB::imDatabase->Commit();
+    }
+
+    // The ids of the addresses in the order that the list's own sort gives: by the columns in the user's language,
+    // then by id.
+    static QStringList idsInTheListsOwnOrder(const QString& columns)
+    {
+        std::vector<QStringList> records;
+        for (const QString& row : rows("SELECT " + columns + ", id FROM im_addresses"))
+            records.push_back(row.split(u'|'));
+        std::ranges::stable_sort(records, [](const QStringList& a, const QStringList& b) {
+            for (int column = 0; column + 1 < a.size(); ++column) {
+                if (const int order = text::LanguageOrder::user().compare(a[column], b[column]); order != 0)
+                    return order < 0;
+            }
+            return a.last().toLongLong() < b.last().toLongLong();
+        });
+        QStringList ids;
+        for (const QStringList& record : records)
+            ids << record.last();
+        return ids;
+    }
+
+    // The long list in its own order and after a header click on City, each as the list's own sort would give it.
+    void expectTheListsOwnOrders()
+    {
+        listAll();
+        EXPECT_EQ(idsOnceFilled(), idsInTheListsOwnOrder("LastName, FirstName"));
+        const int city = 3;
+        ASSERT_EQ(list()->HeaderAt(city), "City");
+        lists::clickHeader(list(), city);
+        EXPECT_EQ(idsOnceFilled(), idsInTheListsOwnOrder("City, LastName, FirstName"));
+    }
+};
+
+} // namespace
+
+// The server orders Swedish names in its Swedish collation, as the list would: Å, Ä and Ö after Z.
+using ServerListingInSwedish = ServerListingIn<QLocale::Swedish>;
+TEST_F(ServerListingInSwedish, ALongListComesInTheOrderOfTheUsersLanguage)
+{
+    EXPECT_FALSE(imDB::imDatabase->LeavesLanguageOrderToTheCaller());
+    addNamedAddresses({"Öst", "Zorn", "Åberg", "ängel", "Adler", "Ceder", "Ek", "zetterlund", "Éklund"},
+                      {"Örebro", "Umeå", "Åre", "Älmhult", "Arboga", "Zinkgruvan"});
+    expectTheListsOwnOrders();
+    const auto cities = lists::column(list(), 3);
+    EXPECT_EQ(cities.back(), "Örebro");
+    EXPECT_EQ(*std::ranges::find_if(cities, [](const std::string& c) { return c != "Arboga" && c != "Umeå"; }),
+              "Zinkgruvan");
+}
+
+// The server's Hungarian collation orders the doubled letter groups otherwise than the program does (CCS for CS CS):
+// the list sorts the rows itself once the last has come, with CS after every other C.
+using ServerListingInHungarian = ServerListingIn<QLocale::Hungarian>;
+TEST_F(ServerListingInHungarian, ALongListThatTheServerCannotOrderIsSortedByTheList)
+{
+    EXPECT_TRUE(imDB::imDatabase->LeavesLanguageOrderToTheCaller());
+    addNamedAddresses({"Csaba", "Cukor", "Czakó", "Zsolt", "Zoltán", "Nyári", "Nagy", "Szabó", "Sánta"},
+                      {"Szeged", "Sopron", "Cegléd", "Csorna", "Győr", "Gyula", "Gödöllő"});
+    expectTheListsOwnOrders();
+    // With the sort kept, the list sorts the rows by it once they are in order.
+    listAll();
+    EXPECT_EQ(idsOnceFilled(), idsInTheListsOwnOrder("City, LastName, FirstName"));
+    ASSERT_EQ(list()->HeaderAt(0), "Last name");
+    EXPECT_EQ(lists::column(list(), 0).front(), "Cukor");
 }

@@ -1,4 +1,7 @@
 #include "fixture.h"
+
+#include "platform/base/language_order.h"
+
 #include "handshake_only_server.h"
 #include "platform/sql/mysql_database.h"
 #include "platform/sql/transaction.h"
@@ -392,4 +395,41 @@ TEST_F(MySQLStatements, AReadInBackgroundSaysWhyItFailedAndEndsOnTheServerOnceDr
     endsOnceDropped("SELECT 'endless read', a.name, b.name, c.name FROM people a, people b, people c", true);
     endsOnceDropped("SELECT 'long wait', SLEEP(60)", false);
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 2001);
+}
+
+// The server's collation for the user's language is taken where it orders that language's letters as the program
+// does, ties included: the default one for a language that keeps the Unicode default order, none where the server
+// orders otherwise (Hungarian's doubled letter groups, Turkish dotted I) or has no collation for it. Names ordered by
+// it come as the program orders them, with Å, Ä and Ö after Z in Swedish.
+TEST_F(MySQLStatements, OrdersTextInTheUsersLanguageOnlyWhereItsCollationAgrees)
+{
+    db->SetUpSession("SET NAMES utf8mb4 COLLATE " + db->Dialect().collation());
+    const QString root = db->Dialect().collation();
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"sv_SE", "utf8mb4_uca1400_swedish_nopad_as_ci"},
+        {"da_DK", "utf8mb4_uca1400_danish_nopad_as_ci"},
+        {"cs_CZ", "utf8mb4_uca1400_czech_nopad_as_ci"},
+        {"es_ES", "utf8mb4_uca1400_spanish_nopad_as_ci"},
+        {"de_DE", root},
+        {"en_US", root},
+        {"hu_HU", ""},
+        {"tr_TR", ""},
+        {"ja_JP", ""},
+    };
+    for (const auto& [locale, collation] : cases)
+        EXPECT_EQ(db->LanguageCollationOf(text::LanguageOrder(locale)), collation) << locale;
+
+    const text::LanguageOrder swedish("sv_SE");
+    QStringList names = {"Öberg",  "zorn", "Åkesson", "Ängel", "Adler", "örn",
+                         "Zander", "åsa",  "Ceder",   "ärla",  "Éklund"};
+    for (const QString& name : names)
+        db->AddRow("people", {{"name", name}});
+    const QString collation = db->LanguageCollationOf(swedish);
+    QStringList stored = db->SelectValue("SELECT GROUP_CONCAT(name ORDER BY name COLLATE " + collation +
+                                         ", id SEPARATOR ',') FROM people WHERE id > 1")
+                             .StringValue()
+                             .split(u',');
+    std::ranges::stable_sort(names, [&](const QString& a, const QString& b) { return swedish.compare(a, b) < 0; });
+    EXPECT_EQ(stored, names);
+    EXPECT_EQ(stored.mid(stored.indexOf("zorn") + 1), (QStringList{"Åkesson", "åsa", "Ängel", "ärla", "Öberg", "örn"}));
 }

@@ -5,6 +5,7 @@
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
+#include "platform/base/language_order.h"
 #include "platform/sql/mysql_database.h"
 
 namespace {
@@ -137,6 +138,7 @@ void imDB_MySQL::openConnection(const imDBProperties& settings)
     m_lowercaseNames =
         connection->SelectValue("SELECT @@lower_case_table_names").IntegerValue() == kTableNamesInLowerCase;
     m_dialect = &dialect;
+    m_languageCollation = connection->LanguageCollationOf(text::LanguageOrder::user());
     if (!settings.DatabaseName.isEmpty()) {
         if (dialect.isMariaDB())
             activateGroupRole(*connection, settings.DatabaseName);

@@ -70,7 +70,9 @@ public:
     QString EditLiteral(const QString& value, const QString& columnType, bool bare) const override;
     QString PrepareSearch(const QString& text) const override { return text; }
     QString SearchPredicate(const QString& column, const QString& preparedPattern) const override;
+    // In the server's collation for the user's language, where it has one that orders as the program does.
     QString OrderedText(const QString& column) const override;
+    bool LeavesLanguageOrderToTheCaller() const override;
     QString AddressOrder() const override;
     QString LinkOrder() const override;
     // InnoDB's plain reads take no lock, so another session could store the record between a check and the UPDATE.
@@ -348,4 +350,6 @@ private:
     bool m_inTransaction = false;
     bool m_lowercaseNames = false;
     const MySQLDialect* m_dialect;
+    // Empty where the server has no collation for the user's language.
+    QString m_languageCollation;
 };

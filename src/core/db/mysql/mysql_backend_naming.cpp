@@ -2,6 +2,7 @@
 #include "core/db/mysql/mysql_backend.h"
 
 #include "core/db/session/session.h"
+#include "core/settings/support.h"
 #include "platform/base/text.h"
 
 namespace {
@@ -76,10 +77,18 @@ QString imDB_MySQL::SearchPredicate(const QString& column, const QString& prepar
            SchemaLiteral(dialect().likePattern(preparedPattern));
 }
 
-// The server's Unicode order ignores case, and places a letter with an accent beside its base letter.
+// The server's Unicode order ignores case, and places a letter with an accent beside its base letter; the quick sort
+// of the preferences keeps it for every language.
 QString imDB_MySQL::OrderedText(const QString& column) const
 {
-    return column + " COLLATE " + dialect().collation();
+    const bool quick = imDB::SUPRT && imDB::SUPRT->DoQuickSort;
+    return column + " COLLATE " +
+           (quick || m_languageCollation.isEmpty() ? dialect().collation() : m_languageCollation);
+}
+
+bool imDB_MySQL::LeavesLanguageOrderToTheCaller() const
+{
+    return m_languageCollation.isEmpty() && !(imDB::SUPRT && imDB::SUPRT->DoQuickSort);
 }
 
 QString imDB_MySQL::AddressOrder() const

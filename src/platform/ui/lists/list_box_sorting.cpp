@@ -107,6 +107,8 @@ void DesktopListBox::Sort()
     const int column = m_sortingColumn;
     if (m_sorting || column < 0 || ColumnSortDirectionAt(column) == SortDirections::None)
         return;
+    // Rows still to come are taken first, and whoever adds them may order them as they end: this sort comes after.
+    RowCount();
     const ScopedValue sorting(m_sorting, true);
     if (onColumnSorted(column))
         return;
