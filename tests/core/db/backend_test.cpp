@@ -60,6 +60,7 @@ TEST_F(Backend, ConnectsOnlyToAnExistingFileWithItsKey)
 
 TEST_F(Backend, ABatchFilesEachRecordOnceAndOnlyWhenCommitted)
 {
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (7, 9), (5, 8)");
     const auto batch = imDatabase.as<IDBKeywordBatch>();
     EXPECT_EQ(failureOf([&] { batch->AddKeywordBatch("adr", "9", "5"); }), "No active bulk tag transaction.");
 
@@ -70,13 +71,14 @@ TEST_F(Backend, ABatchFilesEachRecordOnceAndOnlyWhenCommitted)
     EXPECT_EQ(failureOf([&] { batch->AddKeywordBatch("adr", "9", "5 OR 1"); }), "Invalid ID for tag assignment.");
     EXPECT_TRUE(batch->AddKeywordBatch("ADR", "9", "5"));
     EXPECT_FALSE(batch->AddKeywordBatch("adr", "9", "005"));
-    EXPECT_EQ(count("im_key_adr"), 0);
+    EXPECT_FALSE(batch->AddKeywordBatch("adr", "9", "7"));
+    EXPECT_EQ(count("im_key_adr"), 2);
     batch->FinishKeywordBatch(true);
 
     batch->BeginKeywordBatch();
     batch->AddKeywordBatch("adr", "9", "6");
     batch->FinishKeywordBatch(false);
-    EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr"), ElementsAre("5|9"));
+    EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr ORDER BY id"), ElementsAre("7|9", "5|8", "5|9"));
 }
 
 TEST_F(Backend, InvoiceNumbersCountUpWithinTheYearAndWaitForOtherWriters)

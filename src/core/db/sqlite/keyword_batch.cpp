@@ -44,13 +44,30 @@ bool SQLiteDialectBatch::AddKeywordBatch(const QString& moduleCode, const QStrin
     requireId(folderId);
     requireId(recordId);
 
-    Ref<PreparedSQLStatement>& insert = m_batchInserts[module->module];
-    if (!insert)
-        insert = m_batchConnection->Prepare(QString("INSERT INTO %1 (%2_id,key_id) SELECT ?1,?2 "
-                                                    "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2_id=?1 AND key_id=?2)")
-                                                .arg(m_batchPrefix + "key_" + module->code, module->code));
-    insert->ExecuteSQL({recordId.toLongLong(), folderId.toLongLong()});
+    const Statements& statements = statementsFor(*module);
+    const QVariantList values{recordId.toLongLong(), folderId.toLongLong()};
+    if (statements.test && !statements.test->SelectSQL(values)->AfterLastRow())
+        return false;
+    statements.insert->ExecuteSQL(values);
     return m_batchConnection->ChangedRowCount() > 0;
+}
+
+const SQLiteDialectBatch::Statements& SQLiteDialectBatch::statementsFor(const ModuleInfo& module)
+{
+    Statements& statements = m_batchStatements[module.module];
+    if (statements.insert)
+        return statements;
+    const QString table = m_batchPrefix + "key_" + module.code;
+    const QString filed = QString("%1_id=?1 AND key_id=?2").arg(module.code);
+    const QString insert = QString("INSERT INTO %1 (%2_id,key_id) ").arg(table, module.code);
+    if (testsBeforeInserting()) {
+        statements.test = m_batchConnection->Prepare(QString("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(table, filed));
+        statements.insert = m_batchConnection->Prepare(insert + "VALUES (?1,?2)");
+    } else {
+        statements.insert = m_batchConnection->Prepare(
+            insert + QString("SELECT ?1,?2 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, filed));
+    }
+    return statements;
 }
 
 // What is not committed is rolled back before the connection closes, whether the commit failed or was not asked for;
@@ -58,7 +75,7 @@ bool SQLiteDialectBatch::AddKeywordBatch(const QString& moduleCode, const QStrin
 void SQLiteDialectBatch::FinishKeywordBatch(bool commit)
 {
     const std::lock_guard lock(m_batchMutex);
-    m_batchInserts = {};
+    m_batchStatements = {};
     const Ref<Database> database = std::exchange(m_batchConnection, nullptr);
     if (!database)
         return;

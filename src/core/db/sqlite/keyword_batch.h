@@ -20,12 +20,22 @@ protected:
     virtual Ref<Database> openBatchConnection() = 0;
     // While the session is closed, no batch begins.
     void setBatchClosed(bool closed);
+    // Whether a record is tested for its folder by a statement of its own before a plain insert. An insert that selects
+    // what it inserts may write several rows, so the engine keeps a journal of each statement beside the transaction's,
+    // a copy of every page it changes, which costs more than the test. A backend whose statements each cross the
+    // network does both in one.
+    virtual bool testsBeforeInserting() const { return true; }
 
 private:
     std::mutex m_batchMutex;
     // A batch begins on a worker, which must not read the settings of a session that is ending.
     bool m_isClosed = false;
     Ref<Database> m_batchConnection;
-    PerModule<Ref<PreparedSQLStatement>> m_batchInserts;
+    struct Statements {
+        Ref<PreparedSQLStatement> test;
+        Ref<PreparedSQLStatement> insert;
+    };
+    const Statements& statementsFor(const ModuleInfo& module);
+    PerModule<Statements> m_batchStatements;
     QString m_batchPrefix;
 };
