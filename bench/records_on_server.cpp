@@ -2,9 +2,7 @@
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
-#include "core/db/mysql_fixture.h"
-#include "support/records_fixture.h"
-#include "support/server_login.h"
+#include "support/server_records_fixture.h"
 #include "windows/login/login_window.h"
 
 namespace {
@@ -15,30 +13,14 @@ const QString kShownColumns = "id,Linkbox,LastName,FirstName,Organisation,City,E
 } // namespace
 
 // The address list of a database on the local server, against the client library's own loop over the same rows.
-class RecordsOnServer : public support::WithMySQLServer<RecordsTest> {
+class RecordsOnServer : public support::RecordsOnTestServer {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(takeServer()) << "tools/bench starts the server";
-        ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
-        WindowLoginClass::openForAnotherDatabase();
-        settle();
-        support::fillInServerLogin(
-            {"MySQL Server", server().host, server().port, scratch().name(), server().user, server().password, {}});
-        answer("Create tables");
-        click("PushButtonConnect");
-        ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 20000)) << testing::PrintToString(messages());
-        messages();
-        ASSERT_TRUE(imDB::imDatabase.as<imDB_MySQL>());
+        ASSERT_NO_FATAL_FAILURE(logInToANewDatabase());
         module = imModul::address;
         listAll();
-    }
-
-    void TearDown() override
-    {
-        if (hasServer())
-            dropGroupRoles(server(), scratch().name());
-        RecordsTest::TearDown();
     }
 };
 

@@ -1,6 +1,7 @@
 // The reading thread of RowPages for a database server.
 #include "platform/base/exception.h"
 #include "platform/sql/mysql_connection.h"
+#include "platform/sql/stopped_readers.h"
 
 #include <QScopeGuard>
 
@@ -97,48 +98,7 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
 // Readers that were stopped before their end, which wind down on their own threads: one that was still connecting
 // may take as long as the connection's time-out. They are joined once they have ended, and all of them when the
 // program ends, before the client library goes.
-class StoppedReaders {
-public:
-    static StoppedReaders& all()
-    {
-        static StoppedReaders readers;
-        return readers;
-    }
-
-    ~StoppedReaders()
-    {
-        const std::lock_guard lock(m_mutex);
-        for (Reader& reader : m_readers)
-            reader.thread.join();
-    }
-
-    void add(std::thread thread, std::shared_ptr<Shelf> shelf)
-    {
-        std::vector<Reader> ended;
-        {
-            const std::lock_guard lock(m_mutex);
-            std::erase_if(m_readers, [&](Reader& reader) {
-                const std::lock_guard shelfLock(reader.shelf->mutex);
-                if (!reader.shelf->done)
-                    return false;
-                ended.push_back(std::move(reader));
-                return true;
-            });
-            m_readers.push_back({std::move(thread), std::move(shelf)});
-        }
-        for (Reader& reader : ended)
-            reader.thread.join();
-    }
-
-private:
-    struct Reader {
-        std::thread thread;
-        std::shared_ptr<Shelf> shelf;
-    };
-
-    std::mutex m_mutex;
-    std::vector<Reader> m_readers;
-};
+using Stopped = StoppedReaders<Shelf>;
 
 class ServerRows : public RowPages {
 public:
@@ -172,7 +132,7 @@ public:
             }
         }
         if (reading) {
-            StoppedReaders::all().add(std::move(m_reader), std::move(m_shelf));
+            Stopped::all().add(std::move(m_reader), std::move(m_shelf));
             return;
         }
         m_reader.join();

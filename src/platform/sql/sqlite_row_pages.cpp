@@ -1,6 +1,7 @@
 // The reading thread of RowPages for a file.
 #include "platform/base/exception.h"
 #include "platform/sql/sqlite_connection.h"
+#include "platform/sql/stopped_readers.h"
 
 #include <QScopeGuard>
 
@@ -74,78 +75,7 @@ void read(Shelf& shelf, const Connection::Options& file, const QString& settings
 // Readers that were stopped before their end and wind down on their own threads: the engine leaves the statement,
 // frees its sort and cache and closes the file, which takes a millisecond or more at a million rows, and the caller
 // need not wait for that. Whoever writes to the file, or closes its connection, waits for them first.
-class StoppedReaders {
-public:
-    static StoppedReaders& all()
-    {
-        static StoppedReaders readers;
-        return readers;
-    }
-
-    ~StoppedReaders() { awaitAll(); }
-
-    void add(std::thread thread, std::shared_ptr<Shelf> shelf)
-    {
-        std::vector<Reader> ended;
-        {
-            const std::lock_guard lock(m_mutex);
-            ended = takeEnded();
-            m_readers.push_back({std::move(thread), std::move(shelf)});
-        }
-        join(ended);
-    }
-
-    bool any()
-    {
-        std::vector<Reader> ended;
-        bool any = false;
-        {
-            const std::lock_guard lock(m_mutex);
-            ended = takeEnded();
-            any = !m_readers.empty();
-        }
-        join(ended);
-        return any;
-    }
-
-    void awaitAll()
-    {
-        std::vector<Reader> readers;
-        {
-            const std::lock_guard lock(m_mutex);
-            readers.swap(m_readers);
-        }
-        join(readers);
-    }
-
-private:
-    struct Reader {
-        std::thread thread;
-        std::shared_ptr<Shelf> shelf;
-    };
-
-    std::vector<Reader> takeEnded()
-    {
-        std::vector<Reader> ended;
-        std::erase_if(m_readers, [&](Reader& reader) {
-            const std::lock_guard lock(reader.shelf->mutex);
-            if (!reader.shelf->done)
-                return false;
-            ended.push_back(std::move(reader));
-            return true;
-        });
-        return ended;
-    }
-
-    static void join(std::vector<Reader>& readers)
-    {
-        for (Reader& reader : readers)
-            reader.thread.join();
-    }
-
-    std::mutex m_mutex;
-    std::vector<Reader> m_readers;
-};
+using Stopped = StoppedReaders<Shelf>;
 
 class BackgroundRows : public BackgroundRead {
 public:
@@ -187,7 +117,7 @@ public:
             }
         }
         if (reading) {
-            StoppedReaders::all().add(std::move(m_reader), std::move(m_shelf));
+            Stopped::all().add(std::move(m_reader), std::move(m_shelf));
             return;
         }
         m_reader.join();
@@ -267,12 +197,12 @@ std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file
 
 void awaitStoppedReads()
 {
-    StoppedReaders::all().awaitAll();
+    Stopped::all().awaitAll();
 }
 
 bool stoppedReadsRemain()
 {
-    return StoppedReaders::all().any();
+    return Stopped::all().any();
 }
 
 } // namespace sql

@@ -1,11 +1,9 @@
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
-#include "core/db/mysql_fixture.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
-#include "support/records_fixture.h"
-#include "support/server_login.h"
+#include "support/server_records_fixture.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
 
@@ -21,29 +19,13 @@ constexpr int kLongList = 30'000;
 } // namespace
 
 // The lists of a database on the test server, logged in through the login window.
-class ServerListing : public support::WithMySQLServer<RecordsTest> {
+class ServerListing : public support::RecordsOnTestServer {
 protected:
     void SetUp() override
     {
         if (!takeServer())
             GTEST_SKIP();
-        ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
-        WindowLoginClass::openForAnotherDatabase();
-        settle();
-        support::fillInServerLogin(
-            {"MySQL Server", server().host, server().port, scratch().name(), server().user, server().password, {}});
-        answer("Create tables");
-        click("PushButtonConnect");
-        ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 20000)) << testing::PrintToString(messages());
-        messages();
-        ASSERT_TRUE(imDB::imDatabase.as<imDB_MySQL>());
-    }
-
-    void TearDown() override
-    {
-        if (hasServer())
-            dropGroupRoles(server(), scratch().name());
-        RecordsTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(logInToANewDatabase());
     }
 
     static void addAddresses(int count)

@@ -1,0 +1,91 @@
+// The readers of queries in background that were stopped before their end and wind down on their own threads. Each
+// is joined once its shelf says it is done, whenever another is added or asked about, and all of them at the end.
+// `Shelf` has a `mutex` that guards its `done`.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sql {
+
+template <class Shelf>
+class StoppedReaders {
+public:
+    static StoppedReaders& all()
+    {
+        static StoppedReaders readers;
+        return readers;
+    }
+
+    StoppedReaders(const StoppedReaders&) = delete;
+    StoppedReaders& operator=(const StoppedReaders&) = delete;
+    ~StoppedReaders() { awaitAll(); }
+
+    void add(std::thread thread, std::shared_ptr<Shelf> shelf)
+    {
+        std::vector<Reader> ended;
+        {
+            const std::lock_guard lock(m_mutex);
+            ended = takeEnded();
+            m_readers.push_back({std::move(thread), std::move(shelf)});
+        }
+        join(ended);
+    }
+
+    bool any()
+    {
+        std::vector<Reader> ended;
+        bool any = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            ended = takeEnded();
+            any = !m_readers.empty();
+        }
+        join(ended);
+        return any;
+    }
+
+    void awaitAll()
+    {
+        std::vector<Reader> readers;
+        {
+            const std::lock_guard lock(m_mutex);
+            readers.swap(m_readers);
+        }
+        join(readers);
+    }
+
+private:
+    StoppedReaders() = default;
+
+    struct Reader {
+        std::thread thread;
+        std::shared_ptr<Shelf> shelf;
+    };
+
+    std::vector<Reader> takeEnded()
+    {
+        std::vector<Reader> ended;
+        std::erase_if(m_readers, [&](Reader& reader) {
+            const std::lock_guard lock(reader.shelf->mutex);
+            if (!reader.shelf->done)
+                return false;
+            ended.push_back(std::move(reader));
+            return true;
+        });
+        return ended;
+    }
+
+    static void join(std::vector<Reader>& readers)
+    {
+        for (Reader& reader : readers)
+            reader.thread.join();
+    }
+
+    std::mutex m_mutex;
+    std::vector<Reader> m_readers;
+};
+
+} // namespace sql

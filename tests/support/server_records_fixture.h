@@ -1,0 +1,38 @@
+// Records of a database on the test server, logged in through the login window, which creates its tables.
+#pragma once
+
+#include "core/app/app.h"
+#include "core/db/mysql/mysql_backend.h"
+#include "core/db/mysql_fixture.h"
+#include "support/records_fixture.h"
+#include "support/server_login.h"
+#include "windows/login/login_window.h"
+
+namespace support {
+
+class RecordsOnTestServer : public WithMySQLServer<RecordsTest> {
+protected:
+    // Call with ASSERT_NO_FATAL_FAILURE, once the server is taken.
+    void logInToANewDatabase()
+    {
+        ASSERT_NO_FATAL_FAILURE(startPastFirstSteps());
+        WindowLoginClass::openForAnotherDatabase();
+        settle();
+        fillInServerLogin(
+            {"MySQL Server", server().host, server().port, scratch().name(), server().user, server().password, {}});
+        answer("Create tables");
+        click("PushButtonConnect");
+        ASSERT_TRUE(waitUntil([] { return App().imSessionReady; }, 20000)) << testing::PrintToString(messages());
+        messages();
+        ASSERT_TRUE(imDB::imDatabase.as<imDB_MySQL>());
+    }
+
+    void TearDown() override
+    {
+        if (hasServer())
+            dropGroupRoles(server(), scratch().name());
+        RecordsTest::TearDown();
+    }
+};
+
+} // namespace support
