@@ -315,6 +315,18 @@ QStringList dragFilesOut(const Spot& from)
     return paths;
 }
 
+OfferedText dragTextOut(const Spot& from)
+{
+    OfferedText offered;
+    startDrag(from, [&](const QMimeData& data) {
+        offered.formats = data.formats();
+        offered.text = data.text();
+        offered.plain = data.data("text/plain");
+        return true;
+    });
+    return offered;
+}
+
 bool dropFiles(const Spot& to, const QStringList& paths)
 {
     QList<QUrl> urls;

@@ -66,6 +66,13 @@ bool dragAndDrop(const Spot& from, const Spot& to, Qt::KeyboardModifiers modifie
 void dragAndCancel(const Spot& from, const std::vector<Spot>& way);
 // Drops it on another program, and answers the paths of the files that arrive there.
 QStringList dragFilesOut(const Spot& from);
+// What another program that the drag passes over is offered, and the text that it gets when it asks for it.
+struct OfferedText {
+    QStringList formats;
+    QString text;
+    QByteArray plain;
+};
+OfferedText dragTextOut(const Spot& from);
 
 // From another program.
 bool dropFiles(const Spot& to, const QStringList& paths);

@@ -107,6 +107,7 @@ bool write(DragItem& drag, const std::vector<Item>& items)
 {
     if (items.empty())
         return false;
+    drag.ReserveItems(drag.ItemCount() + int(items.size()) - 1);
     for (const Item& item : items) {
         if (&item != &items.front())
             drag.AddItem();

@@ -57,6 +57,25 @@ TEST_F(Filing, DroppedRecordsAreFiledCountedAndShownAndCanBeTakenOutAgain)
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD"));
 }
 
+// A long selection goes to the folder under the pointer whole, as a short one does, and another program that the drag
+// passes is offered every record's text.
+TEST_F(Filing, ALongSelectionIsDraggedOntoAFolderWhole)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Name' || i, 'Name ' || i FROM n");
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    ASSERT_TRUE(waitUntil([&] { return records()->RowCount() == 30000; }, 20000));
+    records()->selectRows({0, 1});
+    EXPECT_EQ(drags::dragTextOut(lists::cell(records(), 0)).text,
+              "address}{1}{Arnold}{#adr#\naddress}{2}{Brunner}{#adr#");
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 5), trees::node(folderTree(), "Active")));
+    EXPECT_THAT(finishJobs(), ElementsAre("30000 processed · 30000 newly tagged: Active"));
+    EXPECT_EQ(count("im_key_adr WHERE key_id = 2"), 30000);
+    EXPECT_EQ(count("im_key_adr"), 30000);
+}
+
 TEST_F(Filing, CountsAgainTheNodesWhoseNumberTakesInTheFolderInBothTrees)
 {
     execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (2, 2), (2, 1), (3, 3)");

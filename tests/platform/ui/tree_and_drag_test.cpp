@@ -146,6 +146,18 @@ TEST_F(Drags, FilesFromOutsideAreNoTextAndNeedAControlThatAcceptsThem)
     EXPECT_THAT(events, ElementsAre("/a b on nothing", "/c on nothing", "note on Staff"));
 }
 
+// Another program gets the texts of the items one to a line, each with its line ends made plain, when it asks.
+TEST_F(Drags, AnotherProgramGetsTheTextOfEveryItemOneToALine)
+{
+    list->AddRow("Ost\r\nWest\rNord");
+    list->AddRow("");
+    list->selectRows({0, 3, 4});
+    const auto offered = drags::dragTextOut(lists::cell(list, 0));
+    EXPECT_THAT(offered.formats, Contains("text/plain"));
+    EXPECT_EQ(offered.text, "Meier\nOst\nWest\nNord\n");
+    EXPECT_EQ(offered.plain, offered.text.toUtf8());
+}
+
 TEST_F(Drags, ANodeLeavesAsAFileOnlyIfTheHandlerFillsTheDrag)
 {
     tree->BeginDragNode.connect([](const auto&, int row, DragItem& drag) {

@@ -13,6 +13,55 @@ namespace {
 // Marks a drag as ours, and keeps one that has nothing for other programs from being empty.
 const QString kOwnType = "application/x-desktop-drag-items";
 
+const QString kPlainText = QStringLiteral("text/plain");
+
+// The items' texts, one to a line, as other programs get them: made when one of them asks, since a drag of a million
+// rows would wait for it at its start and the program's own drop never reads it. The texts are the items' own, shared.
+class ItemTexts : public QMimeData {
+public:
+    explicit ItemTexts(std::vector<QString> texts) : m_texts(std::move(texts)) {}
+
+    bool hasFormat(const QString& type) const override
+    {
+        return type == kPlainText ? !m_texts.empty() : QMimeData::hasFormat(type);
+    }
+
+    // Where setText() would have put it, before the files.
+    QStringList formats() const override
+    {
+        QStringList types = QMimeData::formats();
+        if (!m_texts.empty() && !types.contains(kPlainText)) {
+            const qsizetype files = types.indexOf(u"text/uri-list");
+            types.insert(files < 0 ? types.size() : files, kPlainText);
+        }
+        return types;
+    }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType wanted) const override
+    {
+        if (type != kPlainText || m_texts.empty())
+            return QMimeData::retrieveData(type, wanted);
+        if (!m_joined) {
+            qsizetype length = qsizetype(m_texts.size());
+            for (const QString& text : m_texts)
+                length += text.size();
+            QString& joined = m_joined.emplace();
+            joined.reserve(length);
+            for (const QString& text : m_texts) {
+                if (&text != &m_texts.front())
+                    joined += u'\n';
+                joined += text.contains(u'\r') ? text::replaceLineEndings(text, "\n") : text;
+            }
+        }
+        return *m_joined;
+    }
+
+private:
+    std::vector<QString> m_texts;
+    mutable std::optional<QString> m_joined;
+};
+
 QStringList localPaths(const QMimeData& data)
 {
     QStringList paths;
@@ -32,6 +81,8 @@ DragItem::DragItem(int left, int top, int width, int height, Ref<::Picture> drag
 
 void DragItem::AddItem(int left, int top, int width, int height)
 {
+    placed();
+    m_contents.reset();
     m_current = m_items.size();
     m_items.emplace_back().rectangle = QRect(left, top, width, height);
 }
@@ -51,27 +102,50 @@ bool DragItem::RawDataAvailable(const QString& type) const
 
 bool DragItem::hasContent() const
 {
-    return std::ranges::any_of(m_items, [](const Item& each) {
-        return each.text || !each.path.isEmpty() || each.picture || !each.rawData.isEmpty() ||
-               !each.privateData.isEmpty();
-    });
+    const Contents& held = contents();
+    return held.text || held.files || held.pictures || !held.rawTypes.isEmpty();
+}
+
+const DragItem::Contents& DragItem::contents() const
+{
+    if (m_contents)
+        return *m_contents;
+    Contents& held = m_contents.emplace(Contents{false, false, false, {}});
+    for (const auto& each : m_items) {
+        held.text = held.text || each.text;
+        held.files = held.files || !each.path.isEmpty();
+        held.pictures = held.pictures || each.picture;
+        for (const auto* types : {&each.rawData, &each.privateData})
+            for (auto type = types->keyBegin(); type != types->keyEnd(); ++type)
+                if (!held.rawTypes.contains(*type))
+                    held.rawTypes << *type;
+    }
+    return held;
 }
 
 void DragItem::placeAt(QPoint point)
 {
-    for (auto& each : m_items)
-        each.rectangle.moveTopLeft(point);
+    m_placedAt = point;
+}
+
+DragItem::Item& DragItem::placed()
+{
+    if (const auto point = std::exchange(m_placedAt, std::nullopt))
+        for (auto& each : m_items)
+            each.rectangle.moveTopLeft(*point);
+    return item();
 }
 
 std::unique_ptr<QMimeData> DragItem::toMimeData() const
 {
-    auto data = std::make_unique<QMimeData>();
-    data->setData(kOwnType, QByteArray::number(ItemCount()));
-    QStringList texts;
+    std::vector<QString> texts;
     QList<QUrl> files;
-    for (const auto& each : m_items) {
+    for (const auto& each : m_items)
         if (each.text)
-            texts << text::replaceLineEndings(*each.text, "\n");
+            texts.push_back(*each.text);
+    auto data = std::make_unique<ItemTexts>(std::move(texts));
+    data->setData(kOwnType, QByteArray::number(ItemCount()));
+    for (const auto& each : m_items) {
         if (!each.path.isEmpty())
             files << QUrl::fromLocalFile(each.path);
         if (each.picture && !data->hasImage())
@@ -79,8 +153,6 @@ std::unique_ptr<QMimeData> DragItem::toMimeData() const
         for (const auto& [type, bytes] : each.rawData.asKeyValueRange())
             data->setData(type, bytes);
     }
-    if (!texts.isEmpty())
-        data->setText(texts.join(u'\n'));
     if (!files.isEmpty())
         data->setUrls(files);
     return data;

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -32,6 +33,8 @@ public:
 
     // Appends an item and makes it the current one.
     void AddItem(int left = 0, int top = 0, int width = 0, int height = 0);
+    // Room for that many items, for a writer that knows how many it adds.
+    void ReserveItems(int count) { m_items.reserve(size_t(count)); }
     // False, and no move, at the last item.
     bool NextItem();
     void FirstItem() { m_current = 0; }
@@ -41,34 +44,34 @@ public:
     QString Text() const { return item().text.value_or(QString()); }
     // That of any item, from the first, without moving to it.
     QString TextAt(int index) const { return m_items.at(size_t(index)).text.value_or(QString()); }
-    void SetText(const QString& text) { item().text = text; }
+    void SetText(const QString& text) { changed().text = text; }
 
     bool FolderItemAvailable() const { return !item().path.isEmpty(); }
     ::FolderItem FolderItem() const { return ::FolderItem(item().path); }
-    void SetFolderItem(const ::FolderItem& file) { item().path = file.NativePath(); }
+    void SetFolderItem(const ::FolderItem& file) { changed().path = file.NativePath(); }
 
     bool PictureAvailable() const { return bool(item().picture); }
     Ref<::Picture> Picture() const { return item().picture; }
-    void SetPicture(Ref<::Picture> picture) { item().picture = std::move(picture); }
+    void SetPicture(Ref<::Picture> picture) { changed().picture = std::move(picture); }
 
     // Types are MIME types. Private data never leaves this program.
     bool RawDataAvailable(const QString& type) const;
     QByteArray RawData(const QString& type) const { return item().rawData.value(type); }
-    void SetRawData(const QString& type, const QByteArray& data) { item().rawData[type] = data; }
+    void SetRawData(const QString& type, const QByteArray& data) { changed().rawData[type] = data; }
     QByteArray PrivateRawData(const QString& type) const { return item().privateData.value(type); }
     QByteArray PrivateRawDataAt(int index, const QString& type) const
     {
         return m_items.at(size_t(index)).privateData.value(type);
     }
-    void SetPrivateRawData(const QString& type, const QByteArray& data) { item().privateData[type] = data; }
+    void SetPrivateRawData(const QString& type, const QByteArray& data) { changed().privateData[type] = data; }
 
     // For a receiver, DropLeft and DropTop are the pointer's place in the receiving control.
-    int DropLeft() const { return item().rectangle.x(); }
-    int DropTop() const { return item().rectangle.y(); }
+    int DropLeft() const { return m_placedAt ? m_placedAt->x() : item().rectangle.x(); }
+    int DropTop() const { return m_placedAt ? m_placedAt->y() : item().rectangle.y(); }
     int DropWidth() const { return item().rectangle.width(); }
     int DropHeight() const { return item().rectangle.height(); }
-    void SetDropLeft(int left) { item().rectangle.moveLeft(left); }
-    void SetDropTop(int top) { item().rectangle.moveTop(top); }
+    void SetDropLeft(int left) { placed().rectangle.moveLeft(left); }
+    void SetDropTop(int top) { placed().rectangle.moveTop(top); }
     void SetDropWidth(int width) { item().rectangle.setWidth(width); }
     void SetDropHeight(int height) { item().rectangle.setHeight(height); }
 
@@ -81,9 +84,16 @@ public:
     bool Drag();
     static bool isDragging();
 
-    // For the drag machinery: whether any item has content, the form in which other programs see
-    // and send drags, and the pointer's place for all items.
+    // For the drag machinery: whether any item has content, what the items hold between them, the form in which other
+    // programs see and send drags, and the pointer's place for all items.
     bool hasContent() const;
+    struct Contents {
+        bool text, files, pictures;
+        QStringList rawTypes;
+    };
+    // Known without walking the items again until one of them changes: a drag of a million rows is asked at each
+    // control that the pointer passes.
+    const Contents& contents() const;
     std::unique_ptr<QMimeData> toMimeData() const;
     static DragItem fromMimeData(const QMimeData& data);
     void placeAt(QPoint point);
@@ -100,8 +110,18 @@ private:
 
     Item& item() { return m_items[m_current]; }
     const Item& item() const { return m_items[m_current]; }
+    Item& changed()
+    {
+        m_contents.reset();
+        return item();
+    }
+    // The current item with the place of placeAt() written into every item, as before it moves one of them.
+    Item& placed();
 
     std::vector<Item> m_items;
     size_t m_current = 0;
     Ref<::Picture> m_dragPicture;
+    mutable std::optional<Contents> m_contents;
+    // Where placeAt() put every item: moving a million items at each step of the pointer would hold the window.
+    std::optional<QPoint> m_placedAt;
 };

@@ -24,7 +24,7 @@ std::function<bool(const QMimeData&)> transport;
 DragItem* ownDrag = nullptr;
 std::function<void()> ownDrop;
 
-bool accepts(const DesktopControl& control, DragItem& drag)
+bool accepts(const DesktopControl& control, const DragItem& drag)
 {
     // The layout editor drops new fields into boxes and pages that it has disabled.
     const bool holdsControls =
@@ -33,14 +33,10 @@ bool accepts(const DesktopControl& control, DragItem& drag)
         return false;
 
     const auto& wanted = control.acceptedDrops();
-    const auto hasType = [&](const QString& type) { return drag.RawDataAvailable(type); };
-    drag.FirstItem();
-    do {
-        if ((wanted.text && drag.TextAvailable()) || (wanted.files && drag.FolderItemAvailable()) ||
-            (wanted.pictures && drag.PictureAvailable()) || std::ranges::any_of(wanted.rawTypes, hasType))
-            return true;
-    } while (drag.NextItem());
-    return false;
+    const auto& held = drag.contents();
+    const auto hasType = [&](const QString& type) { return held.rawTypes.contains(type); };
+    return (wanted.text && held.text) || (wanted.files && held.files) || (wanted.pictures && held.pictures) ||
+           std::ranges::any_of(wanted.rawTypes, hasType);
 }
 
 class DropReceiver : public QObject {

@@ -22,8 +22,10 @@ using Source = imLineDrawer::Box;
 void dragRecordsOf(imListbox& list, imModul module, QString imRowTag::*id)
 {
     list.DragRow.connect([&list, module, id](DragItem& drag, int) {
+        const auto rows = list.selectedRows();
         std::vector<dragPayload::Item> items;
-        for (const int row : list.selectedRows()) {
+        items.reserve(rows.size());
+        for (const int row : rows) {
             // A module list makes its rows' tags when asked for, which a drag of a million rows need not wait for.
             if (id == &imRowTag::ID) {
                 if (auto record = list.rowTagIDAndText(row))
