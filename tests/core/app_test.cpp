@@ -125,8 +125,27 @@ TEST_F(Application, RunsSeveralTimesEachWithItsOwnLogAndOnlyOneFirstStart)
     const auto logs = imLog::Files();
     ASSERT_EQ(logs.size(), 2);
     const std::string log = logs.back().readAll().toStdString();
-    EXPECT_THAT(log, AllOf(HasSubstr("Sitzungsbeginn"), HasSubstr("Font activated : SourceSansPro-Black.otf"),
-                           HasSubstr("Sitzungsende")));
+    EXPECT_THAT(log, AllOf(HasSubstr("Sitzungsbeginn"), HasSubstr("Sitzungsende")));
+    // The fonts are handed to the toolkit before the settings are read; each run still tells their activation once,
+    // in its place between the start of the log and the launch, and their deactivation at the end.
+    QStringList expected{"Sitzungsbeginn"};
+    for (const char* font : {"SourceCodePro-ExtraLight.ttf", "SourceCodePro-Light.ttf", "SourceCodePro-Medium.ttf",
+                             "SourceCodePro-Regular.ttf", "SourceSansPro-Regular.otf", "SourceSansPro-Light.otf",
+                             "SourceSansPro-ExtraLight.otf", "SourceSansPro-Bold.otf", "SourceSansPro-Black.otf"})
+        expected << "[im.imFontActivate] Font activated : " + QString(font);
+    expected << "[App.DocumentCreated] NewDocument";
+    for (qsizetype font = 1; font <= 9; ++font)
+        expected
+            << QString(expected[font]).replace("imFontActivate] Font activated", "imFontDeActivate] Font deactivated");
+    for (const FolderItem& file : logs) {
+        QStringList told;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            const QString message = JSONItem::parse(line).Value("message").StringValue();
+            if (message == "Sitzungsbeginn" || message.contains("Font") || message.contains("DocumentCreated"))
+                told << message;
+        }
+        EXPECT_EQ(told, expected);
+    }
 }
 
 TEST_F(Application, EndsWithoutALoginWhenItsSettingsCannotBeRead)

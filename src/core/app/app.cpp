@@ -11,6 +11,7 @@
 #include "core/util/im.h"
 #include "platform/base/text.h"
 #include "platform/ui/app/application.h"
+#include "platform/ui/graphics/fonts.h"
 #include "platform/ui/graphics/printer_setup.h"
 
 #include <QLocale>
@@ -86,6 +87,11 @@ void KalvoraApp::Event_Opening(const Options& options)
 
     m_startsHelper = options.startsHelper;
     m_launchedAsRestart = IsRestart = options.arguments.contains("imRESTART", Qt::CaseInsensitive);
+    // While the personal settings are opened beside, the fonts are handed to the toolkit and its font database is
+    // filled, which the first window would otherwise wait for. Their activation is told below, in its place.
+    for (const char* font : kFontFiles)
+        im::imFontPrepare(font);
+    Fonts::prepare();
     loadPersonalSettings();
     m_windows->createSharedParts();
     for (const char* font : kFontFiles)

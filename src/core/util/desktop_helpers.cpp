@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 
 #include <map>
+#include <optional>
 
 namespace im {
 namespace {
@@ -32,6 +33,21 @@ std::map<QString, int>& activeFontIds()
     return ids;
 }
 
+// What the toolkit answered for each file handed to it ahead: its id, or -1 for a file that is no font.
+std::map<QString, int>& preparedFontIds()
+{
+    static std::map<QString, int> ids;
+    return ids;
+}
+
+std::optional<FolderItem> fontFile(const QString& fileName)
+{
+    if (!FolderItem::isValidName(fileName))
+        return {};
+    FolderItem file = SpecialFolder::Resources().Child("AppFonts").Child(fileName);
+    return file.Exists() ? std::optional(file) : std::nullopt;
+}
+
 } // namespace
 
 int GetCurrentScreenIndex()
@@ -49,14 +65,23 @@ double imStringWidth(const QString& text, const QString& fontName, double fontSi
     return QFontMetricsF(Fonts::make(fontName, fontSize)).horizontalAdvance(text);
 }
 
+void imFontPrepare(const QString& fileName)
+{
+    if (activeFontIds().contains(fileName) || preparedFontIds().contains(fileName))
+        return;
+    if (const auto file = fontFile(fileName))
+        preparedFontIds()[fileName] = QFontDatabase::addApplicationFont(file->NativePath());
+}
+
 void imFontActivate(const QString& fileName)
 {
-    if (!FolderItem::isValidName(fileName) || activeFontIds().contains(fileName))
+    if (activeFontIds().contains(fileName))
         return;
-    const FolderItem file = SpecialFolder::Resources().Child("AppFonts").Child(fileName);
-    if (!file.Exists())
+    const auto prepared = preparedFontIds().extract(fileName);
+    const auto file = prepared ? std::nullopt : fontFile(fileName);
+    if (!prepared && !file)
         return;
-    const int id = QFontDatabase::addApplicationFont(file.NativePath());
+    const int id = prepared ? prepared.mapped() : QFontDatabase::addApplicationFont(file->NativePath());
     if (id < 0) {
         logEvent("[im.imFontActivate] ERROR : Font NOT activated : File is not a font file.");
         return;

@@ -15,6 +15,9 @@ double imStringWidth(const QString& text, const QString& fontName, double fontSi
 
 // For this process only. The name is that of a file in Resources/AppFonts; a missing one is passed over.
 void imFontActivate(const QString& fileName);
+// Hands the file to the toolkit ahead of its activation, without a word in the log, while the start waits for something
+// else; imFontActivate then takes it and says what became of it, as it would have.
+void imFontPrepare(const QString& fileName);
 void imFontDeActivate(const QString& fileName);
 
 // Plays a puff with a sound at a screen point, without waiting.

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 
 namespace {
@@ -42,4 +43,10 @@ QFont Fonts::make(const QString& name, double size, bool bold, bool italic, bool
     font.setItalic(italic);
     font.setUnderline(underline);
     return font;
+}
+
+void Fonts::prepare()
+{
+    QFontDatabase::families();
+    QFontMetrics(QGuiApplication::font()).height();
 }

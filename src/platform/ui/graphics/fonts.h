@@ -10,4 +10,8 @@ namespace Fonts {
 // families that are not installed get their usual substitute.
 QFont make(const QString& name, double size, bool bold = false, bool italic = false, bool underline = false);
 
+// Fills the toolkit's font database and finds the application's font, which the first window with a text would
+// otherwise wait for. For a start that waits for something else meanwhile; the fonts of the process come first.
+void prepare();
+
 } // namespace Fonts
