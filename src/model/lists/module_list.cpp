@@ -14,17 +14,6 @@ namespace {
 
 using RowOrder = DesktopListBox::RowOrder;
 
-// In the order of the user's language, as the database gives the list's own order.
-RowOrder textOrder(const DesktopListBox& list, int column)
-{
-    const text::LanguageOrder& order = text::LanguageOrder::user();
-    std::vector<QByteArray> keys;
-    keys.reserve(list.RowCount());
-    for (int row = 0; row < list.RowCount(); ++row)
-        keys.push_back(order.key(list.CellTextAt(row, column)));
-    return [keys = std::move(keys)](int first, int second) { return keys[first].compare(keys[second]); };
-}
-
 // Once in a run, and only when the sort is over: a message box lets other events change the list.
 void warnOfInvalidNumber(const QString& cell)
 {
@@ -39,43 +28,60 @@ void warnOfInvalidNumber(const QString& cell)
     }
 }
 
-RowOrder numberOrder(const DesktopListBox& list, int column)
-{
-    struct Key {
-        std::optional<double> value;
-        QString invalidText;
-    };
-    std::vector<Key> keys;
-    keys.reserve(list.RowCount());
-    for (int row = 0; row < list.RowCount(); ++row) {
-        const QString cell = list.CellTextAt(row, column);
-        const auto value = im::listNumberIfValid(cell);
-        keys.push_back({value, value ? QString() : cell});
-        if (!value)
-            warnOfInvalidNumber(cell);
-    }
-    return [keys = std::move(keys)](int first, int second) {
-        const Key& a = keys[first];
-        const Key& b = keys[second];
-        if (a.value && b.value)
-            return int(*a.value > *b.value) - int(*a.value < *b.value);
-        return a.value ? -1 : b.value ? 1 : a.invalidText.compare(b.invalidText);
-    };
-}
-
 } // namespace
 
 RowOrder ModuleList::rowOrder(int column)
 {
-    const QString type = ColumnTagAt(column).toString();
-    if (text::same(type, "NUMBER"))
-        return numberOrder(*this, column);
-    if (text::same(type, "TEXT") && !imDB::SUPRT->DoQuickSort)
-        return textOrder(*this, column);
-    return imListbox::rowOrder(column);
+    const auto kind = lists::ColumnKeys::kindOf(ColumnTagAt(column).toString());
+    if (kind == lists::ColumnKeys::Kind::plain)
+        return imListbox::rowOrder(column);
+    auto keys = std::make_shared<lists::ColumnKeys>(kind);
+    for (int row = 0; row < RowCount(); ++row) {
+        const QString cell = CellTextAt(row, column);
+        if (!keys->add(cell))
+            warnOfInvalidNumber(cell);
+    }
+    return [keys](int first, int second) { return keys->compare(first, second); };
 }
 
 namespace lists {
+
+ColumnKeys::Kind ColumnKeys::kindOf(const QString& sortType)
+{
+    if (text::same(sortType, "NUMBER"))
+        return Kind::number;
+    return text::same(sortType, "TEXT") && !imDB::SUPRT->DoQuickSort ? Kind::language : Kind::plain;
+}
+
+bool ColumnKeys::add(const QString& cell)
+{
+    switch (m_kind) {
+    case Kind::language: m_language.push_back(text::LanguageOrder::user().key(cell)); break;
+    case Kind::number: {
+        const auto value = im::listNumberIfValid(cell);
+        m_numbers.push_back({value, value ? QString() : cell});
+        return value.has_value();
+    }
+    case Kind::plain: m_plain.push_back(text::key(cell)); break;
+    }
+    return true;
+}
+
+int ColumnKeys::compare(qsizetype first, qsizetype second) const
+{
+    switch (m_kind) {
+    case Kind::language: return m_language[size_t(first)].compare(m_language[size_t(second)]);
+    case Kind::number: {
+        const Number& a = m_numbers[size_t(first)];
+        const Number& b = m_numbers[size_t(second)];
+        if (a.value && b.value)
+            return int(*a.value > *b.value) - int(*a.value < *b.value);
+        return a.value ? -1 : b.value ? 1 : a.invalidText.compare(b.invalidText);
+    }
+    case Kind::plain: break;
+    }
+    return m_plain[size_t(first)].compare(m_plain[size_t(second)]);
+}
 
 void warnOfCellsThatShowNoNumber(const DesktopListBox& list, int column, bool descending)
 {

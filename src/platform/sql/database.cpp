@@ -40,6 +40,18 @@ Ref<RowPages> Database::SelectInBackground(const QString& sql, const QVariantLis
     return RowPages::ofRows(SelectSQL(sql, values));
 }
 
+Ref<RowPages> Database::SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement)
+{
+    sql::ArrangedPages arranged(*arrangement);
+    arranged.take(SelectSQL(sql));
+    std::vector<Ref<RowSet>> pages;
+    arranged.handOn([&](Ref<RowSet> page) {
+        pages.push_back(std::move(page));
+        return true;
+    });
+    return RowPages::ofPages(std::move(pages));
+}
+
 bool Database::SortsEveryRow(const QString&)
 {
     return true;

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class Database;
 
@@ -63,6 +64,9 @@ public:
     // once, and says so in ReadsInBackground.
     virtual Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {});
     virtual bool ReadsInBackground() const { return false; }
+    // The same, with the rows handed on in the order of `arrangement` once every row is read, which puts them in that
+    // order on the reading thread, or here, at once, where the connection does not read in background.
+    virtual Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement);
     // Whether the engine would sort every row of the query before it gave the first: no index walks in its order.
     // True where the engine cannot tell.
     virtual bool SortsEveryRow(const QString& query);

@@ -93,7 +93,9 @@ private:
 // of `setUp`, and hands its rows over as the server sends them (RowPages). The thread reads on while the caller has not
 // taken them, so that the server's statement ends as soon as it can: a statement that still sends holds the table
 // against changes of its columns. Dropping the last Ref stops the reading at once, and the thread ends on its own.
+// With an arrangement, the thread reads every row and then hands them over in its order.
 Ref<RowPages> readFromServerInBackground(const MySQLConnection::Options& options, const QStringList& setUp,
-                                         const QString& sql, const QVariantList& values);
+                                         const QString& sql, const QVariantList& values,
+                                         std::shared_ptr<RowArrangement> arrangement = {});
 
 } // namespace sql

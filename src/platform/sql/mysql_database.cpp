@@ -65,17 +65,30 @@ void MySQLDatabase::SetUpSession(const QString& sql)
     m_sessionSetUp << sql;
 }
 
-// The login that this session was opened with, the same demands of TLS (MySQLConnection makes them of every session)
-// and the same set-up. The password is the one in force now: an account that changed its own keeps its session, but
-// a new one logs in with the new password.
 Ref<RowPages> MySQLDatabase::SelectInBackground(const QString& sql, const QVariantList& values)
 {
     if (!ReadsInBackground())
         return Database::SelectInBackground(sql, values);
+    return readInBackground(sql, values, {});
+}
+
+Ref<RowPages> MySQLDatabase::SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement)
+{
+    if (!ReadsInBackground())
+        return Database::SelectArrangedInBackground(sql, std::move(arrangement));
+    return readInBackground(sql, {}, std::move(arrangement));
+}
+
+// The login that this session was opened with, the same demands of TLS (MySQLConnection makes them of every session)
+// and the same set-up. The password is the one in force now: an account that changed its own keeps its session, but
+// a new one logs in with the new password.
+Ref<RowPages> MySQLDatabase::readInBackground(const QString& sql, const QVariantList& values,
+                                              std::shared_ptr<RowArrangement> arrangement)
+{
     admit(sql);
     sql::MySQLConnection::Options options = connection().options();
     options.password = Password;
-    return sql::readFromServerInBackground(options, m_sessionSetUp, sql, values);
+    return sql::readFromServerInBackground(options, m_sessionSetUp, sql, values, std::move(arrangement));
 }
 
 // The server sorts the rows itself where no index gives their order ("Using filesort"), or gathers them in a table

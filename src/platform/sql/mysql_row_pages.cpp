@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -42,8 +43,9 @@ void endOnServer(const MySQLConnection::Options& options, qint64 threadId)
     }
 }
 
+// With an arrangement, the pages are kept until the last has come, and then handed on in its order.
 void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
-          const QVariantList& values)
+          const QVariantList& values, const std::shared_ptr<RowArrangement>& arrangement)
 {
     qint64 session = 0;
     bool ended = false;
@@ -63,13 +65,24 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
         });
         for (const QString& statement : setUp)
             connection.run(statement);
+        // Answers whether the taker is still there.
+        const auto handOn = [&](Ref<RowSet> page) {
+            const std::lock_guard lock(shelf.mutex);
+            shelf.pages.push_back(std::move(page));
+            shelf.changed.notify_all();
+            return !shelf.stopped;
+        };
+        std::optional<ArrangedPages> arranged;
+        if (arrangement)
+            arranged.emplace(*arrangement);
         const auto take = [&](Ref<RowSet> page) {
-            {
+            if (arranged) {
+                arranged->take(std::move(page));
                 const std::lock_guard lock(shelf.mutex);
-                shelf.pages.push_back(std::move(page));
-                shelf.changed.notify_all();
                 if (!shelf.stopped)
                     return true;
+            } else if (handOn(std::move(page))) {
+                return true;
             }
             endOnServer(options, session);
             ended = true;
@@ -82,6 +95,8 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
             if (rows->RowCount() > 0)
                 take(std::move(rows));
         }
+        if (arranged && !ended)
+            arranged->handOn(handOn);
     } catch (...) { // handed to the taker's thread
         {
             const std::lock_guard lock(shelf.mutex);
@@ -103,9 +118,9 @@ using Stopped = StoppedReaders<Shelf>;
 class ServerRows : public RowPages {
 public:
     ServerRows(const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
-               const QVariantList& values)
-        : m_reader([shelf = m_shelf, options, setUp, sql, values] {
-              read(*shelf, options, setUp, sql, values);
+               const QVariantList& values, std::shared_ptr<RowArrangement> arrangement)
+        : m_reader([shelf = m_shelf, options, setUp, sql, values, arrangement = std::move(arrangement)] {
+              read(*shelf, options, setUp, sql, values, arrangement);
               std::deque<Ref<RowSet>> untaken;
               const std::lock_guard lock(shelf->mutex);
               if (shelf->stopped)
@@ -183,9 +198,10 @@ private:
 } // namespace
 
 Ref<RowPages> readFromServerInBackground(const MySQLConnection::Options& options, const QStringList& setUp,
-                                         const QString& sql, const QVariantList& values)
+                                         const QString& sql, const QVariantList& values,
+                                         std::shared_ptr<RowArrangement> arrangement)
 {
-    return makeRef<ServerRows>(options, setUp, sql, values);
+    return makeRef<ServerRows>(options, setUp, sql, values, std::move(arrangement));
 }
 
 } // namespace sql

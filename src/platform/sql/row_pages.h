@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -42,10 +43,48 @@ public:
 
     // Pages that were read in full already, for connections that cannot read on another thread.
     static Ref<RowPages> ofRows(Ref<RowSet> rows);
+    static Ref<RowPages> ofPages(std::vector<Ref<RowSet>> pages);
 
 protected:
     RowPages() = default;
 };
+
+// An order in which a reader hands on the rows of its query once it has read them all, where the engine cannot give
+// that order: the caller's own, made on the reader's thread, so that the caller gets the rows sorted, the first page
+// as soon as the order is known. It is given each row once, in the order read, and then compares the rows by their
+// places in that order, on that thread alone; rows that it finds equal keep the order read.
+class RowArrangement {
+public:
+    virtual ~RowArrangement() = default;
+    virtual void add(const RowSet& row) = 0;
+    // Negative, 0 or positive.
+    virtual int compare(qsizetype first, qsizetype second) const = 0;
+};
+
+namespace sql {
+
+// Puts the rows of pages in an arrangement's order: it takes the pages as they are read, giving the arrangement their
+// rows at once, and then hands on the rows in its order, in pages as long as those.
+class ArrangedPages {
+public:
+    explicit ArrangedPages(RowArrangement& arrangement) : m_arrangement(arrangement) {}
+
+    void take(Ref<RowSet> page);
+    // Each page to `handOn` once it is made, until `handOn` answers false. Answers whether every page was taken.
+    bool handOn(const std::function<bool(Ref<RowSet> page)>& handOn);
+
+private:
+    struct Row {
+        size_t page;
+        RowSet::Place place;
+    };
+
+    RowArrangement& m_arrangement;
+    std::vector<Ref<RowSet>> m_pages;
+    std::vector<Row> m_rows;
+};
+
+} // namespace sql
 
 // The rows of RowPages, handed on in slices of time: a slice ends once its time is up, so that the rows that came while
 // the caller was busy, hundreds of thousands at times, do not hold the window's events all at once, and the next slice

@@ -186,6 +186,7 @@ void RowSet::readCurrentRow() const
 {
     if (!m_currentRow.empty() || AfterLastRow())
         return;
+    m_currentStart = m_unread;
     for (int column = 0; column < ColumnCount(); ++column) {
         while (m_unread.offset == m_blocks[m_unread.block].used)
             m_unread = {m_unread.block + 1, 0};
@@ -269,6 +270,31 @@ void RowSet::appendRow(const QVariantList& values)
             append(value.typeId() == QMetaType::QString ? Type::text : Type::blob, bytes.constData(), bytes.size());
         }
     }
+}
+
+void RowSet::appendRowOf(const RowSet& rows)
+{
+    if (rows.ColumnCount() != ColumnCount())
+        throw InvalidArgumentException("A row needs one value for each column.");
+    if (rows.AfterLastRow())
+        throw OutOfBoundsException("The rows have no current row.");
+    rows.readCurrentRow();
+    for (const Cell& cell : rows.m_currentRow)
+        append(cell.type, cell.bytes.data(), cell.bytes.size());
+}
+
+RowSet::Place RowSet::CurrentPlace() const
+{
+    readCurrentRow();
+    const Position start = m_currentRow.empty() ? m_unread : m_currentStart;
+    return {m_row, start.block, start.offset};
+}
+
+void RowSet::MoveTo(const Place& place)
+{
+    m_row = place.row;
+    m_unread = {place.block, place.offset};
+    m_currentRow.clear();
 }
 
 void RowSet::clearRows()

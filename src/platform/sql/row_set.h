@@ -78,8 +78,20 @@ public:
     void appendText(const char* utf8, qsizetype size);
     void appendBlob(const char* bytes, qsizetype size);
     void appendRow(const QVariantList& values);
+    // The current row of `rows`, which has as many columns, as it is stored there.
+    void appendRowOf(const RowSet& rows);
     // Forgets the rows and keeps their memory for the next ones.
     void clearRows();
+
+    // Where the current row lies, for coming back to it while the rows are kept: a reader that hands the rows on in
+    // an order of its own visits them out of turn.
+    struct Place {
+        int row = 0;
+        size_t block = 0;
+        size_t offset = 0;
+    };
+    Place CurrentPlace() const;
+    void MoveTo(const Place& place);
 
     struct End {};
     struct Cursor {
@@ -121,6 +133,7 @@ private:
     size_t m_cellCount = 0;
     mutable std::vector<Cell> m_currentRow; // empty until it is asked for
     mutable Position m_unread;
+    mutable Position m_currentStart; // of the current row, once it is read
     int m_row = 0;
 };
 

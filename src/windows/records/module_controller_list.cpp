@@ -139,13 +139,25 @@ QString completeOrder(const QString& order, const Database* scanning = nullptr)
     return " ORDER BY " + terms.join(", ");
 }
 
+// The keys of the texts of `count` columns from `first` on in the order of the user's language, one after the other,
+// each closed by a zero byte, which no key holds: the keys of two rows then compare as their first columns do, and
+// where those are equal as the next ones do.
+QByteArray languageKeyOf(const RowSet& row, int first, int count)
+{
+    QByteArray key;
+    for (int column = first; column < first + count; ++column)
+        key += text::LanguageOrder::user().key(row.StringAt(column)) + '\0';
+    return key;
+}
+
 // A cell for each field, then the record's id and Linkbox text, from which the row's tag is made. Given the columns
-// of an order, it also reads them and keeps for each row added a key of their texts in the order of the user's
-// language, by which the list can be sorted.
+// of an order, it also reads them, and unless the rows come in their order already it keeps for each row added a key
+// of their texts in the order of the user's language, by which the list can be sorted.
 class RowReader {
 public:
-    RowReader(imListbox& list, const std::vector<RecordField>& fields, const QStringList& orderColumns = {})
-        : m_list(list), m_orderColumnCount(int(orderColumns.size()))
+    RowReader(imListbox& list, const std::vector<RecordField>& fields, const QStringList& orderColumns = {},
+              bool comeInOrder = false)
+        : m_list(list), m_orderColumnCount(int(orderColumns.size())), m_keepsOrderKeys(!comeInOrder)
     {
         for (const RecordField& field : fields) {
             m_columns += (field.DBFieldName.isEmpty() ? QString("NULL") : records::sqlName(field.DBFieldName)) + ",";
@@ -171,8 +183,8 @@ public:
             if (const auto value = m_formatters[size_t(column)].hiddenValue(row, column))
                 m_list.SetCellTagAt(added, column, *value);
         }
-        if (m_orderColumnCount > 0)
-            m_orderKeys.push_back(orderKey(row, count + 2));
+        if (m_orderColumnCount > 0 && m_keepsOrderKeys)
+            m_orderKeys.push_back(languageKeyOf(row, count + 2, m_orderColumnCount));
     }
 
     // Puts the row's values into that row of the list, in place of those it showed.
@@ -213,7 +225,7 @@ public:
     // those columns, which ties keep.
     void sortByOrderColumns()
     {
-        if (m_orderColumnCount == 0 || std::ssize(m_orderKeys) != m_list.arrivedRowCount())
+        if (m_orderColumnCount == 0 || !m_keepsOrderKeys || std::ssize(m_orderKeys) != m_list.arrivedRowCount())
             return;
         m_list.SortRowsBy([keys = std::move(m_orderKeys)](int first, int second) {
             return keys[size_t(first)].compare(keys[size_t(second)]);
@@ -235,25 +247,67 @@ private:
         return cells;
     }
 
-    // The keys of the columns one after the other, each closed by a zero byte, which no key holds: the keys of two
-    // rows then compare as their first columns do, and where those are equal as the next ones do.
-    QByteArray orderKey(const RowSet& row, int firstColumn) const
-    {
-        QByteArray key;
-        for (int column = firstColumn; column < firstColumn + m_orderColumnCount; ++column)
-            key += text::LanguageOrder::user().key(row.StringAt(column)) + '\0';
-        return key;
-    }
-
     imListbox& m_list;
     QString m_columns;
     std::vector<lists::CellFormatter> m_formatters;
     int m_orderColumnCount;
+    bool m_keepsOrderKeys;
     std::vector<QByteArray> m_orderKeys;
     bool m_keepsIds = false;
     QSet<QString> m_kept;
     QSet<QString> m_passedOver;
 };
+
+// The order of the list's own sorts, made by the reader of a long list where the engine gives neither that of the
+// kept sort nor the language's order of the statement's texts: first the kept column as the list sorts what its cells
+// show (lists::ColumnKeys), the other way round when descending, then the order's texts in the user's language, and
+// rows equal in both keep the engine's order, as they do when the list sorts itself by the order's texts and then by
+// the kept column. The cells are made as the list makes them (lists::CellFormatter), on the reader's thread.
+class ListOrderOnReader : public RowArrangement {
+public:
+    struct Kept {
+        int column;
+        lists::CellFormatter cells;
+        lists::ColumnKeys keys;
+        bool descending;
+    };
+
+    ListOrderOnReader(std::optional<Kept> kept, int firstTextColumn, int textColumnCount)
+        : m_kept(std::move(kept)), m_firstTextColumn(firstTextColumn), m_textColumnCount(textColumnCount)
+    {}
+
+    void add(const RowSet& row) override
+    {
+        if (m_kept)
+            m_kept->keys.add(m_kept->cells(row, m_kept->column));
+        if (m_textColumnCount > 0)
+            m_textKeys.push_back(languageKeyOf(row, m_firstTextColumn, m_textColumnCount));
+    }
+
+    int compare(qsizetype first, qsizetype second) const override
+    {
+        if (m_kept) {
+            const int byKept =
+                m_kept->descending ? m_kept->keys.compare(second, first) : m_kept->keys.compare(first, second);
+            if (byKept != 0)
+                return byKept;
+        }
+        return m_textKeys.empty() ? 0 : m_textKeys[size_t(first)].compare(m_textKeys[size_t(second)]);
+    }
+
+private:
+    std::optional<Kept> m_kept;
+    int m_firstTextColumn;
+    int m_textColumnCount;
+    std::vector<QByteArray> m_textKeys;
+};
+
+// Whether the reader of a long list puts its rows in the list's own order where the engine cannot: a server's, whose
+// SQL has no functions of the list's order (Database::ListCollation).
+bool readerOrdersFor(const Database& connection)
+{
+    return connection.ReadsInBackground() && connection.ListCollation().isEmpty();
+}
 
 // Whether the table may hold as many records as a long list; its largest id tells at once.
 bool mayBeLong(Database& connection, const QString& table)
@@ -270,11 +324,13 @@ bool mayBeLong(Database& connection, const QString& table)
 // window goes on while the engine reads; the first row is selected once it comes, unless a row was selected meanwhile.
 // A backend that cannot order texts as the user's language does (a CubeSQL server knows no collation of ours, a MySQL
 // server may have none for that language) gives the rows in its plain or its default order; the list then sorts the
-// rows by the texts of the order (`textOrder`) itself, once the last has come.
-// `whenWhole` runs once every row has come.
-void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
+// rows by the texts of the order (`textOrder`) itself, once the last has come, and then by `keptHere`, a kept sort
+// that the engine does not give. Sorting every row would hold the window of a long list: there a server's reader puts
+// them in both orders before it hands on the first (ListOrderOnReader), and the window only adds them.
+// `whenWhole` runs once every row has come. Answers whether the rows come in the order of `keptHere`.
+bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
              const QString& from, const QString& order, const QStringList& textOrder, bool searches,
-             const std::function<void()>& whenWhole)
+             const std::optional<imUI::imMainListSort::KeptSort>& keptHere, const std::function<void()>& whenWhole)
 {
     list.keepRecordTags(module);
     Database& connection = imDB::connection();
@@ -288,31 +344,47 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
         addAllOf(reader, reader.select() + from + order);
         reader.sortByOrderColumns();
         whenWhole();
-        return;
+        return false;
     }
-    // Rows that the engine cannot give in the language's order are sorted once the last has come.
-    const auto reader = std::make_shared<RowReader>(list, fields, sortedHere);
+    const bool mayBe = mayBeLong(connection, table);
+    const bool keptIsShown = keptHere && keptHere->column >= 0 && keptHere->column < std::ssize(fields);
+    const bool arranges = mayBe && (keptIsShown || !sortedHere.isEmpty()) && readerOrdersFor(connection);
+    // Rows that the engine cannot give in the language's order are sorted once the last has come, by the list unless
+    // the reader does.
+    const auto reader = std::make_shared<RowReader>(list, fields, sortedHere, arranges);
     const QString firstPage = reader->select() + from + completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows);
-    const bool atOnce = !mayBeLong(connection, table) || (!searches && !connection.SortsEveryRow(firstPage));
+    const bool atOnce = !arranges && (!mayBe || (!searches && !connection.SortsEveryRow(firstPage)));
     if (atOnce) {
         reader->keepIds();
         addAllOf(*reader, firstPage);
         if (list.arrivedRowCount() < kFirstPageRows) {
             reader->sortByOrderColumns();
-            return whenWhole();
+            whenWhole();
+            return false;
         }
         reader->passOverKept();
     }
     // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
     // reader of its own, beside the reader of the rest, which passes over that page's records once it is in.
     std::shared_ptr<RowFeed> firstPageFeed;
-    if (!atOnce && connection.SortsFirstRowsSooner()) {
+    if (!atOnce && !arranges && connection.SortsFirstRowsSooner()) {
         firstPageFeed = std::make_shared<RowFeed>(connection.SelectInBackground(firstPage));
         reader->keepIds();
     }
     const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);
+    const QString rest = reader->select() + from + completeOrder(order, &connection);
+    std::optional<ListOrderOnReader::Kept> kept;
+    if (arranges && keptIsShown) {
+        const int column = keptHere->column;
+        kept = ListOrderOnReader::Kept{
+            column, lists::CellFormatter(fields[size_t(column)].DBFieldType),
+            lists::ColumnKeys(lists::ColumnKeys::kindOf(list.ColumnTagAt(column).toString())), keptHere->descending};
+    }
     const auto feed = std::make_shared<RowFeed>(
-        connection.SelectInBackground(reader->select() + from + completeOrder(order, &connection)));
+        arranges ? connection.SelectArrangedInBackground(
+                       rest, std::make_shared<ListOrderOnReader>(std::move(kept), int(fields.size()) + 2,
+                                                                 int(sortedHere.size())))
+                 : connection.SelectInBackground(rest));
     const auto add = [reader](RowFeed& from, bool all) {
         if (all)
             reader->addAll(from);
@@ -352,6 +424,7 @@ void addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
                 return false;
             }
         });
+    return arranges && keptIsShown;
 }
 
 } // namespace
@@ -368,8 +441,8 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     if (!fields)
         return;
     const QString kept = keptOrder(list, pMod, *fields, m_listOrder);
-    // The list does not sort rows that come in the engine's order, so the warning of its sort of a number column, of
-    // cells that show no number, is given once every row is in and the sort is set.
+    // The list does not sort rows that come in the engine's order, or in its own from the reader, so the warning of
+    // its sort of a number column, of cells that show no number, is given once every row is in and the sort is set.
     const auto keptSort = Main::WindowMain->imGetMainListSort()->Kept(list, pMod);
     struct Progress {
         bool whole = false;
@@ -380,15 +453,18 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         if (progress->whole && std::exchange(progress->sortedByNumber, false))
             lists::warnOfCellsThatShowNoNumber(list, keptSort->column, keptSort->descending);
     };
-    addRows(list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
-            kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
-            [progress, warnWhenDone] {
-                progress->whole = true;
-                warnWhenDone();
-            });
-    Main::WindowMain->imGetMainListSort()->Apply(list, pMod, !kept.isEmpty());
+    const bool inKeptOrder =
+        addRows(list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
+                kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
+                kept.isEmpty() ? keptSort : std::nullopt,
+                [progress, warnWhenDone] {
+                    progress->whole = true;
+                    warnWhenDone();
+                }) ||
+        !kept.isEmpty();
+    Main::WindowMain->imGetMainListSort()->Apply(list, pMod, inKeptOrder);
     progress->sortedByNumber =
-        !kept.isEmpty() && keptSort && text::same(list.ColumnTagAt(keptSort->column).toString(), "NUMBER");
+        inKeptOrder && keptSort && text::same(list.ColumnTagAt(keptSort->column).toString(), "NUMBER");
     warnWhenDone();
     list.SetVisible(true);
     if (list.arrivedRowCount() > 0) {
@@ -501,7 +577,8 @@ bool imUI_ToSQL::FillsInOrderOf(const imListbox& list, int column)
         (!shown->isFilling() && shown->arrivedRowCount() < kEngineSortsFrom))
         return false;
     const auto fields = fieldsByColumn(info());
-    if (!fields || column >= std::ssize(*fields) || engineOrder(*shown, column, (*fields)[column]).isEmpty())
+    if (!fields || column >= std::ssize(*fields) ||
+        (engineOrder(*shown, column, (*fields)[column]).isEmpty() && !readerOrdersFor(imDB::connection())))
         return false;
     FillListboxRefresh();
     return true;

@@ -1,14 +1,19 @@
+#include "controls/fields/lists/row_tag.h"
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
+#include "platform/sql/row_pages.h"
 #include "support/server_records_fixture.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSet>
+
+#include <algorithm>
 
 using testing::IsEmpty;
 
@@ -50,6 +55,60 @@ protected:
         for (const QString& row : rows(list()->imSQL))
             ids << row.section(u'|', 0, 0);
         return ids;
+    }
+
+    // The list's own sort of the rows of its statement by the texts of a column: stable, so that rows it finds equal
+    // keep the order in which the server gave them, in both directions.
+    QStringList idsOfItsStatementSortedBy(const QString& column, const std::function<bool(QString, QString)>& less,
+                                          bool descending) const
+    {
+        QHash<QString, QString> texts;
+        for (const QString& row : rows("SELECT id, " + column + " FROM im_addresses"))
+            texts[row.section(u'|', 0, 0)] = row.section(u'|', 1);
+        QStringList ids = idsOfItsStatement();
+        std::ranges::stable_sort(ids, [&](const QString& a, const QString& b) {
+            return descending ? less(texts[b], texts[a]) : less(texts[a], texts[b]);
+        });
+        return ids;
+    }
+
+    // What the window had when the first rows of a fill came. The list's own sort of every row on the window's thread
+    // waits for the last row, sorts, and then shows them: rows that come while more are still to come, already in the
+    // order of the whole, were put in it before the window got them. The window adds the rows in slices that read a
+    // clock going on a millisecond at each reading, so that a slice takes a few hundred rows on any machine.
+    struct FirstRows {
+        bool fillingOnReturn = false;
+        bool fillingThen = false;
+        QStringList ids;
+        int sortsByTheList = 0;
+    };
+    FirstRows fillAndTakeFirstRows(const std::function<void()>& fill) const
+    {
+        static RowFeed::Clock::time_point ticks;
+        RowFeed::now = [] { return ticks += std::chrono::milliseconds(1); };
+        const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+        FirstRows first;
+        const auto sorting = list()->ColumnSorted.connect([&](int) {
+            ++first.sortsByTheList;
+            return false;
+        });
+        const ScopeExit forget([&] { list()->ColumnSorted.disconnect(sorting); });
+        fill();
+        first.fillingOnReturn = list()->isFilling();
+        EXPECT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
+        first.fillingThen = list()->isFilling();
+        for (int row = 0; row < list()->arrivedRowCount(); ++row)
+            first.ids << list()->rowTag<imRowTag>(row)->ID;
+        return first;
+    }
+
+    static void expectSortedBehindTheWindow(const FirstRows& first, const QStringList& order)
+    {
+        EXPECT_TRUE(first.fillingOnReturn);
+        EXPECT_TRUE(first.fillingThen);
+        EXPECT_EQ(first.sortsByTheList, 0);
+        EXPECT_LT(first.ids.size(), order.size());
+        EXPECT_EQ(first.ids, order.mid(0, first.ids.size()));
     }
 };
 
@@ -126,6 +185,55 @@ TEST_F(ServerListing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoR
     EXPECT_EQ(ids.mid(0, 10), before.mid(0, 10));
 }
 
+// A kept sort or a header click by a column that the server cannot order as the list does, a date (which the list
+// sorts by its text case-folded) or a number (by its value, the cells that show no number last, by their texts), is
+// made by the reader of the long list, not by the window: the rows come in the list's own order from the first on,
+// ties in the order of the statement, in both directions, and the warning of cells that show no number comes once
+// they are in.
+TEST_F(ServerListing, AKeptSortByADateOrANumberIsMadeBehindTheWindowInTheListsOwnOrder)
+{
+    constexpr int kBirthday = 6, kPostcode = 7;
+    const auto toList = [](const QString& field, int index, const QString& sortType) {
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = ? "
+                                       "WHERE ScreenFieldName = ?",
+                                       {index, sortType, field});
+        imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    };
+    toList("imDC_adr_Birthday", kBirthday, "DATE");
+    toList("imTF_adr_Postcode", kPostcode, "NUMBER");
+    execute("INSERT INTO im_addresses (LastName, FirstName, Birthday, Postcode, Linkbox) SELECT CONCAT('Name', "
+            "seq * 7 % 997), CONCAT('F', seq % 3), IF(seq % 5 = 0, NULL, DATE_ADD('2000-01-01', INTERVAL seq % 50 "
+            "DAY)), NULLIF(ELT(seq % 7 + 1, '12', '3', '-4', '007', '2.5', '', 'abc'), ''), CONCAT('L', seq) FROM "
+            "seq_1_to_" +
+            QString::number(kLongList));
+    imDB::imDatabase->Commit();
+    listAll();
+    ASSERT_EQ(idsOnceFilled().size(), kLongList);
+    ASSERT_EQ(list()->HeaderAt(kBirthday), "Birthday");
+
+    const auto byText = [](const QString& a, const QString& b) { return a < b; };
+    const QStringList byBirthday = idsOfItsStatementSortedBy("Birthday", byText, false);
+    expectSortedBehindTheWindow(fillAndTakeFirstRows([&] { lists::clickHeader(list(), kBirthday); }), byBirthday);
+    EXPECT_EQ(idsOnceFilled(), byBirthday);
+    EXPECT_EQ(lists::column(list(), kBirthday).front(), "");
+
+    const QStringList byBirthdayDescending = idsOfItsStatementSortedBy("Birthday", byText, true);
+    lists::clickHeader(list(), kBirthday);
+    EXPECT_EQ(idsOnceFilled(), byBirthdayDescending);
+    expectSortedBehindTheWindow(fillAndTakeFirstRows([&] { listAll(); }), byBirthdayDescending);
+    EXPECT_EQ(idsOnceFilled(), byBirthdayDescending);
+
+    // An empty cell reads as 0.
+    const QStringList shown{"-4", "", "2.5", "3", "007", "12", "abc"};
+    const auto byNumber = [&](const QString& a, const QString& b) { return shown.indexOf(a) < shown.indexOf(b); };
+    const QStringList byPostcode = idsOfItsStatementSortedBy("Postcode", byNumber, false);
+    expectSortedBehindTheWindow(fillAndTakeFirstRows([&] { lists::clickHeader(list(), kPostcode); }), byPostcode);
+    EXPECT_EQ(idsOnceFilled(), byPostcode);
+    EXPECT_EQ(lists::column(list(), kPostcode).back(), "abc");
+    settle();
+    EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("abc")));
+}
+
 namespace {
 
 // Each language in a process of its own, which keeps the first user's language that it was given.
@@ -181,14 +289,23 @@ protected:
     }
 
     // The long list in its own order and after a header click on City, each as the list's own sort would give it.
-    void expectTheListsOwnOrders()
+    // `behindTheWindow`: where the server cannot order the language, the reader sorts the rows before the window
+    // gets the first, with the kept sort as well.
+    void expectTheListsOwnOrders(bool behindTheWindow = false)
     {
-        listAll();
-        EXPECT_EQ(idsOnceFilled(), idsInTheListsOwnOrder("LastName, FirstName"));
+        const QStringList byName = idsInTheListsOwnOrder("LastName, FirstName");
+        const FirstRows first = fillAndTakeFirstRows([&] { listAll(); });
+        if (behindTheWindow)
+            expectSortedBehindTheWindow(first, byName);
+        EXPECT_EQ(idsOnceFilled(), byName);
         const int city = 3;
         ASSERT_EQ(list()->HeaderAt(city), "City");
         lists::clickHeader(list(), city);
-        EXPECT_EQ(idsOnceFilled(), idsInTheListsOwnOrder("City, LastName, FirstName"));
+        const QStringList byCity = idsInTheListsOwnOrder("City, LastName, FirstName");
+        EXPECT_EQ(idsOnceFilled(), byCity);
+        if (behindTheWindow)
+            expectSortedBehindTheWindow(fillAndTakeFirstRows([&] { listAll(); }), byCity);
+        EXPECT_EQ(idsOnceFilled(), byCity);
     }
 };
 
@@ -209,17 +326,14 @@ TEST_F(ServerListingInSwedish, ALongListComesInTheOrderOfTheUsersLanguage)
 }
 
 // The server's Hungarian collation orders the doubled letter groups otherwise than the program does (CCS for CS CS):
-// the list sorts the rows itself once the last has come, with CS after every other C.
+// the reader of the long list sorts the rows as the list would, with CS after every other C, and the kept sort too.
 using ServerListingInHungarian = ServerListingIn<QLocale::Hungarian>;
-TEST_F(ServerListingInHungarian, ALongListThatTheServerCannotOrderIsSortedByTheList)
+TEST_F(ServerListingInHungarian, ALongListThatTheServerCannotOrderIsSortedAsTheListWouldBehindTheWindow)
 {
     EXPECT_TRUE(imDB::imDatabase->LeavesLanguageOrderToTheCaller());
     addNamedAddresses({"Csaba", "Cukor", "Czakó", "Zsolt", "Zoltán", "Nyári", "Nagy", "Szabó", "Sánta"},
                       {"Szeged", "Sopron", "Cegléd", "Csorna", "Győr", "Gyula", "Gödöllő"});
-    expectTheListsOwnOrders();
-    // With the sort kept, the list sorts the rows by it once they are in order.
-    listAll();
-    EXPECT_EQ(idsOnceFilled(), idsInTheListsOwnOrder("City, LastName, FirstName"));
+    expectTheListsOwnOrders(true);
     ASSERT_EQ(list()->HeaderAt(0), "Last name");
     EXPECT_EQ(lists::column(list(), 0).front(), "Cukor");
 }

@@ -218,3 +218,50 @@ TEST(RowPagesInMemory, AreReadAtOnce)
     EXPECT_EQ(namesOf(pages->TakeArrived()), QStringList({"Anna", "Ben"}));
     EXPECT_TRUE(pages->AtEnd());
 }
+
+namespace {
+
+// By the first column, largest first.
+class LargestFirst : public RowArrangement {
+public:
+    void add(const RowSet& row) override { m_keys.push_back(row.ColumnAt(0).IntegerValue()); }
+    int compare(qsizetype first, qsizetype second) const override
+    {
+        return int(m_keys[size_t(second)] > m_keys[size_t(first)]) -
+               int(m_keys[size_t(second)] < m_keys[size_t(first)]);
+    }
+
+private:
+    std::vector<qint64> m_keys;
+};
+
+} // namespace
+
+// An arrangement's order, in which rows that it finds equal keep the order read, with every cell as it was stored:
+// rows of many lengths, which lie in several blocks of their pages, and values of every kind.
+TEST(RowPagesInMemory, AnArrangementHandsOnEveryRowInItsOrderWithItsCellsAsStored)
+{
+    SQLiteDatabase memory;
+    memory.CreateDatabase();
+    const auto pages = memory.SelectArrangedInBackground(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT i % 7, i, "
+        "substr('xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx', 1, i % 40) || i, i / 4.0, CASE WHEN i % 3 = 0 THEN "
+        "NULL ELSE x'00ff' END FROM n",
+        std::make_shared<LargestFirst>());
+    std::vector<std::tuple<qint64, qint64, QString, QVariant, QVariant>> read;
+    for (const auto& page : pages->TakeRest())
+        for (const RowSet& row : *page)
+            read.emplace_back(row.ColumnAt(0).IntegerValue(), row.ColumnAt(1).IntegerValue(), row.StringAt(2),
+                              row.ColumnAt(3).Value(), row.ColumnAt(4).Value());
+    EXPECT_TRUE(pages->AtEnd());
+    ASSERT_EQ(read.size(), 3000u);
+    EXPECT_TRUE(std::ranges::is_sorted(read, [](const auto& a, const auto& b) {
+        return std::tuple(-std::get<0>(a), std::get<1>(a)) < std::tuple(-std::get<0>(b), std::get<1>(b));
+    }));
+    for (const auto& [key, i, text, quarter, bytes] : read) {
+        EXPECT_EQ(key, i % 7);
+        EXPECT_EQ(text, QString("x").repeated(int(i % 40)) + QString::number(i));
+        EXPECT_EQ(quarter, QVariant(double(i) / 4.0));
+        EXPECT_EQ(bytes, i % 3 == 0 ? QVariant() : QVariant(QByteArray("\x00\xff", 2)));
+    }
+}
