@@ -52,6 +52,24 @@ Ref<RowPages> Database::SelectArrangedInBackground(const QString& sql, std::shar
     return RowPages::ofPages(std::move(pages));
 }
 
+Ref<RowPages> Database::SelectInBackgroundByIds(const QString& ids, const QString& rowOfId)
+{
+    Ref<RowSet> rows;
+    const auto inOrder = SelectSQL(ids);
+    for (const RowSet& id : *inOrder) {
+        const auto ofId = SelectSQL(rowOfId, {id.ColumnAt(0).IntegerValue()});
+        for (const RowSet& row : *ofId) {
+            if (!rows)
+                rows = makeRef<RowSet>(row.ColumnNames());
+            QVariantList values;
+            for (int column = 0; column < row.ColumnCount(); ++column)
+                values << row.ColumnAt(column).Value();
+            rows->appendRow(values);
+        }
+    }
+    return RowPages::ofRows(rows ? rows : makeRef<RowSet>());
+}
+
 bool Database::SortsEveryRow(const QString&)
 {
     return true;

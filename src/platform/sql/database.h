@@ -67,6 +67,13 @@ public:
     // The same, with the rows handed on in the order of `arrangement` once every row is read, which puts them in that
     // order on the reading thread, or here, at once, where the connection does not read in background.
     virtual Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement);
+    // Whether the engine keeps each sort in memory, whatever its length: a sort of a long query's rows then takes as
+    // much memory again as the rows, and SelectInBackgroundByIds is the lighter read.
+    virtual bool SortsInMemory() const { return false; }
+    // Reads as SelectInBackground does the row that `rowOfId` gives for each id of `ids`, in the order of `ids`: `ids`
+    // is a query of one column, of ids, and `rowOfId` a query of the row of the id that it takes as its one value. The
+    // engine sorts only what `ids` selects and orders by, not every column of the rows.
+    virtual Ref<RowPages> SelectInBackgroundByIds(const QString& ids, const QString& rowOfId);
     // Whether the engine would sort every row of the query before it gave the first: no index walks in its order.
     // True where the engine cannot tell.
     virtual bool SortsEveryRow(const QString& query);

@@ -308,21 +308,60 @@ Ref<RowSet> Statement::run(const QVariantList& values, const Database::RowVisito
 
 void Statement::runInPages(const QVariantList& values, const std::function<bool(Ref<RowSet> page)>& take)
 {
-    constexpr int kFirstPageRows = 64;
-    constexpr int kLargestPageRows = 4096;
     if (!m_handle)
         return;
     const auto rewind = qScopeGuard([this] { m_engine.reset(m_handle.get()); });
     bind(values);
-    bool hasRow = step();
+    handInPages([this] { return step(); }, take);
+}
+
+void Statement::runInPagesForEach(const std::vector<qint64>& ids, const std::function<bool(Ref<RowSet> page)>& take)
+{
+    if (!m_handle)
+        return;
+    const auto rewind = qScopeGuard([this] { m_engine.reset(m_handle.get()); });
+    auto next = ids.begin();
+    bool running = false;
+    handInPages(
+        [&] {
+            for (;;) {
+                if (running && step())
+                    return true;
+                if (next == ids.end())
+                    return false;
+                m_engine.reset(m_handle.get());
+                m_connection.check(m_engine.bind_int64(m_handle.get(), 1, *next++));
+                running = true;
+            }
+        },
+        take);
+}
+
+void Statement::handInPages(const std::function<bool()>& nextRow, const std::function<bool(Ref<RowSet> page)>& take)
+{
+    constexpr int kFirstPageRows = 64;
+    constexpr int kLargestPageRows = 4096;
+    bool hasRow = nextRow();
     const QStringList names = columnNames();
     for (int pageRows = kFirstPageRows; hasRow; pageRows = std::min(2 * pageRows, kLargestPageRows)) {
         auto page = makeRef<RowSet>(names);
-        for (int row = 0; row < pageRows && hasRow; ++row, hasRow = step())
+        for (int row = 0; row < pageRows && hasRow; ++row, hasRow = nextRow())
             appendCurrentRow(*page);
         if (!take(std::move(page)))
             return;
     }
+}
+
+std::vector<qint64> Statement::integers(const QVariantList& values)
+{
+    std::vector<qint64> numbers;
+    if (!m_handle)
+        return numbers;
+    const auto rewind = qScopeGuard([this] { m_engine.reset(m_handle.get()); });
+    bind(values);
+    while (step())
+        numbers.push_back(m_engine.value_int64(m_engine.column_value(m_handle.get(), 0)));
+    return numbers;
 }
 
 void Statement::bind(const QVariantList& values)

@@ -5,6 +5,7 @@
 #include "platform/sql/sqlite_engine.h"
 
 #include <future>
+#include <vector>
 
 namespace sql {
 
@@ -64,6 +65,10 @@ public:
     // Hands the rows over in pages that grow from a few rows to thousands, so that the first comes early and later
     // ones cost little to hand over. Stops when `take` answers false.
     void runInPages(const QVariantList& values, const std::function<bool(Ref<RowSet> page)>& take);
+    // As runInPages, with the rows of a run for each of `ids` in turn, each bound as the statement's one value.
+    void runInPagesForEach(const std::vector<qint64>& ids, const std::function<bool(Ref<RowSet> page)>& take);
+    // The first column of every row, as whole numbers.
+    std::vector<qint64> integers(const QVariantList& values);
 
 private:
     using Handle = std::unique_ptr<sqlite3_stmt, decltype(Engine::finalize)>;
@@ -72,6 +77,8 @@ private:
     void bind(const QVariantList& values);
     int bindOne(int position, const QVariant& value);
     bool step();
+    // Hands over the rows that `nextRow` steps to, in pages of runInPages.
+    void handInPages(const std::function<bool()>& nextRow, const std::function<bool(Ref<RowSet> page)>& take);
     QStringList columnNames() const;
     void appendCurrentRow(RowSet& rows) const;
 
@@ -88,8 +95,11 @@ public:
 };
 
 // Runs the query on a thread of its own, over a connection of its own opened with `file` and set up by `settings`.
+// Given `rowOfId`, `sql` is a query of ids: the thread reads them all first, and then hands over the rows that
+// `rowOfId` gives for each id in turn, which it takes as its one value.
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
-                                                 const QString& sql, const QVariantList& values);
+                                                 const QString& sql, const QVariantList& values,
+                                                 const QString& rowOfId = {});
 // Readers dropped before their end stop on their own threads; these wait until every one has let go of its file, and
 // answer whether one has not yet.
 void awaitStoppedReads();

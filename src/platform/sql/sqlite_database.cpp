@@ -139,7 +139,7 @@ bool SQLiteDatabase::IsConnected() const
     return m_connection != nullptr;
 }
 
-bool SQLiteDatabase::sortsInMemory() const
+bool SQLiteDatabase::SortsInMemory() const
 {
     return !EncryptionKey.isEmpty() || (m_connection && m_connection->encrypts());
 }
@@ -215,6 +215,19 @@ Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVari
 {
     if (!ReadsInBackground())
         return Database::SelectInBackground(sql, values);
+    return readInBackground(sql, values, {});
+}
+
+Ref<RowPages> SQLiteDatabase::SelectInBackgroundByIds(const QString& ids, const QString& rowOfId)
+{
+    if (!ReadsInBackground())
+        return Database::SelectInBackgroundByIds(ids, rowOfId);
+    admit(rowOfId);
+    return readInBackground(ids, {}, rowOfId);
+}
+
+Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId)
+{
     admit(sql);
     // The reader scans, and needs little cache for that. The engine sorts in as much memory as the cache may take and
     // writes longer sorts to temporary files in parts, which it merges; in memory, the parts of a sort of a million
@@ -222,12 +235,12 @@ Ref<RowPages> SQLiteDatabase::SelectInBackground(const QString& sql, const QVari
     // encrypted file stays in memory.
     const QString settings = QString("PRAGMA cache_size = -%1; PRAGMA temp_store = %2")
                                  .arg(kReaderCacheKilobytes)
-                                 .arg(sortsInMemory() ? "MEMORY" : "FILE");
+                                 .arg(SortsInMemory() ? "MEMORY" : "FILE");
     auto read = sql::readInBackground({.path = path(),
                                        .key = EncryptionKey,
                                        .busyTimeoutMs = BusyTimeoutMs,
                                        .forceCipherEngine = connection().encrypts()},
-                                      settings, sql, values);
+                                      settings, sql, values, rowOfId);
     m_backgroundReads.push_back(read);
     return Ref<RowPages>(std::move(read));
 }

@@ -48,11 +48,12 @@ public:
     // A database in memory reads here, since another connection would not see it.
     Ref<RowPages> SelectInBackground(const QString& sql, const QVariantList& values = {}) override;
     bool ReadsInBackground() const override { return DatabaseFile && IsConnected(); }
+    // The engine's temporary files are not encrypted, so an encrypted file's sorts stay in memory.
+    bool SortsInMemory() const override;
+    Ref<RowPages> SelectInBackgroundByIds(const QString& ids, const QString& rowOfId) override;
     bool SortsEveryRow(const QString& query) override;
     // A unary plus keeps the engine from walking an index in the term's order.
-    // A scan and a sort read all rows fastest. The sort of an encrypted file stays in memory, though, where that of a
-    // million rows would double the program's: there the engine may walk an index in the order instead.
-    QString ScannedOrderTerm(const QString& term) const override { return sortsInMemory() ? term : "+" + term; }
+    QString ScannedOrderTerm(const QString& term) const override { return "+" + term; }
     QString LanguageCollation() const override;
     QString ListCollation() const override;
     qint64 LastRowID() override;
@@ -96,8 +97,7 @@ private:
     class Prepared;
 
     sql::Connection& connection() const;
-    // The engine's temporary files are not encrypted, so an encrypted file's sorts stay in memory.
-    bool sortsInMemory() const;
+    Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId);
     QString path() const;
     // A commit that has written, or a write outside a transaction, cannot replace the file while another connection
     // reads it. This connection's own reads in the background are bound to end, so it waits for them rather than

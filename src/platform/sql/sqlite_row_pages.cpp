@@ -37,8 +37,14 @@ struct Shelf {
     const Connection* reading = nullptr;
 };
 
-void read(Shelf& shelf, const Connection::Options& file, const QString& settings, const QString& sql,
-          const QVariantList& values)
+// What a reader reads: the rows of `sql`, or, given `rowOfId`, the rows of that query for each id that `sql` gives.
+struct Query {
+    QString sql;
+    QVariantList values;
+    QString rowOfId;
+};
+
+void read(Shelf& shelf, const Connection::Options& file, const QString& settings, const Query& query)
 {
     try {
         Connection connection(file);
@@ -58,14 +64,22 @@ void read(Shelf& shelf, const Connection::Options& file, const QString& settings
             const std::lock_guard lock(shelf.mutex);
             shelf.reading = nullptr;
         });
-        Statement(connection, sql).runInPages(values, [&](Ref<RowSet> page) {
+        const auto shelve = [&](Ref<RowSet> page) {
             std::unique_lock lock(shelf.mutex);
             shelf.changed.wait(lock,
                                [&] { return shelf.pages.size() < kPagesAhead || shelf.stopped || shelf.unbounded; });
             shelf.pages.push_back(std::move(page));
             shelf.changed.notify_all();
             return !shelf.stopped;
-        });
+        };
+        if (query.rowOfId.isEmpty()) {
+            Statement(connection, query.sql).runInPages(query.values, shelve);
+            return;
+        }
+        const std::vector<qint64> ids = Statement(connection, query.sql).integers(query.values);
+        // The engine's sort of the ids has ended; the rows will need what it took.
+        malloc_trim(0);
+        Statement(connection, query.rowOfId).runInPagesForEach(ids, shelve);
     } catch (...) { // handed to the taker's thread
         const std::lock_guard lock(shelf.mutex);
         shelf.failure = std::current_exception();
@@ -79,10 +93,9 @@ using Stopped = StoppedReaders<Shelf>;
 
 class BackgroundRows : public BackgroundRead {
 public:
-    BackgroundRows(const Connection::Options& file, const QString& settings, const QString& sql,
-                   const QVariantList& values)
-        : m_reader([shelf = m_shelf, file, settings, sql, values] {
-              read(*shelf, file, settings, sql, values);
+    BackgroundRows(const Connection::Options& file, const QString& settings, Query query)
+        : m_reader([shelf = m_shelf, file, settings, query = std::move(query)] {
+              read(*shelf, file, settings, query);
               // The pages that no one will take any more go here, before the memory is handed back.
               std::deque<Ref<RowSet>> untaken;
               {
@@ -190,9 +203,9 @@ private:
 } // namespace
 
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
-                                                 const QString& sql, const QVariantList& values)
+                                                 const QString& sql, const QVariantList& values, const QString& rowOfId)
 {
-    return std::make_shared<BackgroundRows>(file, settings, sql, values);
+    return std::make_shared<BackgroundRows>(file, settings, Query{sql, values, rowOfId});
 }
 
 void awaitStoppedReads()

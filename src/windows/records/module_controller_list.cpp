@@ -169,6 +169,8 @@ public:
     }
 
     QString select() const { return "SELECT " + m_columns + " "; }
+    // The row of one record, whose id the query takes as its value.
+    QString selectOne(const QString& table) const { return select() + "FROM " + table + " WHERE id = ?"; }
 
     void add(const RowSet& row)
     {
@@ -309,6 +311,24 @@ bool readerOrdersFor(const Database& connection)
     return connection.ReadsInBackground() && connection.ListCollation().isEmpty();
 }
 
+// The rows in order, read on another thread, by a scan and a sort, which is fastest over all rows. Where the engine
+// keeps its sorts in memory (the temporary files of an encrypted file would hold the rows unencrypted), a sort of every
+// row would take as much memory again as the list that it fills: there the reader walks the index that gives the
+// order, where there is one and every row is read, and else sorts only the ids by the terms of the order and reads the
+// rows by their ids in that order.
+Ref<RowPages> readInOrder(Database& connection, const RowReader& reader, const QString& table, const QString& from,
+                          const QString& order, bool searches)
+{
+    const QString scanned = reader.select() + from + completeOrder(order, &connection);
+    if (!connection.SortsInMemory())
+        return connection.SelectInBackground(scanned);
+    const QString walked = reader.select() + from + completeOrder(order);
+    if (!searches && !connection.SortsEveryRow(walked))
+        return connection.SelectInBackground(walked);
+    return connection.SelectInBackgroundByIds("SELECT id " + from + completeOrder(order, &connection),
+                                              reader.selectOne(table));
+}
+
 // Whether the table may hold as many records as a long list; its largest id tells at once.
 bool mayBeLong(Database& connection, const QString& table)
 {
@@ -384,7 +404,7 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
         arranges ? connection.SelectArrangedInBackground(
                        rest, std::make_shared<ListOrderOnReader>(std::move(kept), int(fields.size()) + 2,
                                                                  int(sortedHere.size())))
-                 : connection.SelectInBackground(rest));
+                 : readInOrder(connection, *reader, table, from, order, searches));
     const auto add = [reader](RowFeed& from, bool all) {
         if (all)
             reader->addAll(from);
@@ -561,8 +581,7 @@ void imUI_ToSQL::refreshListRowOf(qint64 id)
         return;
     const RowReader reader(*list, *fields);
     try {
-        const auto stored = imDB::connection().SelectSQL(
-            reader.select() + "FROM " + imDB::prefix() + info().table + " WHERE id = ?", {id});
+        const auto stored = imDB::connection().SelectSQL(reader.selectOne(imDB::prefix() + info().table), {id});
         for (const RowSet& row : *stored)
             reader.replace(listRow, row);
     } catch (const DatabaseException& error) {

@@ -145,6 +145,67 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Invalid numeric values are sorted separately as text.")));
 }
 
+// The sort of an encrypted file stays in memory, where a sort of every row of a long list would take as much again as
+// the list. There the list's own order walks its index, and any other order, or a search, sorts only the ids by the
+// terms of the order and reads the rows by their ids, in exactly the order of a plain file, which scans and sorts
+// every row through temporary files: the list's own order and a search in it, header clicks, a kept sort and a search
+// under it, with ties, cells empty and missing, and letters with accents and of either case.
+TEST_F(Sorting, AnEncryptedFileSortsALongListByTheIdsAlone)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000) "
+            "INSERT INTO im_addresses (LastName, FirstName, City) SELECT 'Name' || (i % 97), 'First' || i, "
+            "CASE i % 7 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' WHEN 2 THEN 'bern' WHEN 3 THEN '' WHEN 4 THEN NULL "
+            "WHEN 5 THEN 'Bern' ELSE 'Town' || (i * 31 % 401) END FROM n");
+    QStringList statements;
+    const auto orders = [&] {
+        QStringList ids;
+        const auto listed = [&] { ids << lists::allIds(*list()).join(' '); };
+        statements.clear();
+        imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql; };
+        imDB::SUPRT->MainListSortSettings.clear();
+        listAll();
+        listed();
+        controller().FillListboxWithSearchResult("%Name5%");
+        listed();
+        listAll();
+        for (int click = 0; click < 2; ++click) {
+            lists::clickHeader(list(), kCity);
+            listed();
+        }
+        listAll();
+        listed();
+        controller().FillListboxWithSearchResult("%Name5%");
+        listed();
+        imDB::connection().BeforeStatement = nullptr;
+        return ids;
+    };
+    // The reads of every row in an order, of their ids or of the rows themselves.
+    const auto reads = [&](const QString& columns, const QString& order) {
+        return std::ranges::count_if(statements, [&](const QString& sql) {
+            return sql.startsWith("SELECT " + columns + " FROM") && sql.contains(" ORDER BY " + order + " COLLATE") &&
+                   !sql.contains("LIMIT");
+        });
+    };
+    const QString wholeRows = "LastName,FirstName,Organisation,City,EmailAddress,Phone,id,Linkbox";
+
+    const QStringList plain = orders();
+    ASSERT_EQ(plain.size(), 6);
+    EXPECT_EQ(plain[0].count(u' ') + 1, 24003);
+    EXPECT_EQ(plain[5].count(u' ') + 1, 248 + 10 * 247);
+    EXPECT_EQ(reads(wholeRows, "+LastName"), 3);
+    EXPECT_EQ(reads(wholeRows, "+City"), 4);
+    EXPECT_EQ(reads("id", "+LastName") + reads("id", "+City"), 0);
+
+    dynamic_cast<SQLiteDatabase&>(imDB::connection()).Encrypt("a key");
+    const QStringList encrypted = orders();
+    EXPECT_EQ(reads(wholeRows, "LastName"), 2);
+    EXPECT_EQ(reads("id", "+LastName"), 1);
+    EXPECT_EQ(reads("id", "+City"), 4);
+    EXPECT_EQ(reads(wholeRows, "+LastName") + reads(wholeRows, "+City") + reads(wholeRows, "City"), 0);
+    for (int read = 0; read < plain.size(); ++read)
+        EXPECT_TRUE(encrypted[read] == plain[read]) << "read " << read;
+}
+
 TEST_F(Sorting, EveryModulesListSortsByItsHeaders)
 {
     for (const ModuleInfo& info : modules()) {

@@ -1,7 +1,14 @@
 #include "fixture.h"
+#include "platform/sql/quoting.h"
 #include "platform/sql/transaction.h"
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSet>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -85,21 +92,89 @@ TEST_P(PagesInBackground, TheReaderStaysAFewPagesAheadAndSortsMoreThanItsMemory)
         QString("%1 a name long enough that a sort of all outgrows its memory").arg(kPeople - 1, 7, 10, QChar('0')));
 }
 
-// A read of every row scans and sorts, which is fastest. An encrypted file's sort would stay in memory, the whole of
-// it: there an index in the order is walked instead, and only where there is none does the engine sort.
-TEST_P(PagesInBackground, AnEncryptedFileIsReadInTheOrderOfAnIndexWhereThereIsOne)
+// A read of every row scans and sorts, which is fastest, even where an index gives the order.
+TEST_P(PagesInBackground, AScannedOrderSortsEvenWhereAnIndexGivesIt)
 {
     const auto readInOrder = [&](const QString& column) {
         return "SELECT id, name FROM people ORDER BY " + db->ScannedOrderTerm(column) + ", " +
                db->ScannedOrderTerm("id");
     };
-    EXPECT_EQ(db->SortsEveryRow(readInOrder("name")), key.isEmpty());
-    EXPECT_TRUE(db->SortsEveryRow(readInOrder("length(name)")));
+    EXPECT_FALSE(db->SortsEveryRow("SELECT id, name FROM people ORDER BY name"));
+    EXPECT_TRUE(db->SortsEveryRow(readInOrder("name")));
     addPeople(*db, 5000);
     const auto pages = db->SelectInBackground(readInOrder("name"));
     const QStringList names = namesOf(pages->TakeRest());
     ASSERT_EQ(names.size(), 5001);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+// Read by ids, the engine sorts the ids alone, and each id's row comes in their order; an id whose query gives no row
+// is passed over, one whose query gives two gives both.
+TEST_P(PagesInBackground, RowsReadByTheirIdsComeInTheOrderOfTheIds)
+{
+    addPeople(*db, 5000);
+    const QString order = " ORDER BY length(name) DESC, substr(name, -1) DESC, id";
+    const auto pages = db->SelectInBackgroundByIds("SELECT id FROM people WHERE id > 1" + order,
+                                                   "SELECT id, name FROM people WHERE id = ? AND id % 7 <> 0 "
+                                                   "UNION ALL SELECT id, 'twice' FROM people WHERE id = ?1 AND id = 9");
+    const auto taken = pages->TakeRest();
+    EXPECT_GT(taken.size(), 3u);
+    QStringList expected;
+    const auto inOrder = db->SelectSQL("SELECT id, name FROM people WHERE id > 1 AND id % 7 <> 0" + order);
+    for (const RowSet& row : *inOrder) {
+        expected << row.StringAt(1);
+        if (row.StringAt(0) == "9")
+            expected << "twice";
+    }
+    EXPECT_EQ(namesOf(taken), expected);
+    EXPECT_EQ(expected.size(), 5000 - 5000 / 7 + 1);
+
+    EXPECT_EQ(
+        errorOf([&] {
+            db->SelectInBackgroundByIds("SELECT id FROM people", "SELECT nothing FROM people WHERE id = ?")->TakeRest();
+        }),
+        SQLiteDatabase::kGeneralError);
+}
+
+// The engine's temporary files are not encrypted. An encrypted file's sorts stay in memory, however long, where those
+// of a plain file that outgrow the reader's memory go through such files.
+TEST_P(PagesInBackground, AnEncryptedFilesSortsWriteNoTemporaryFile)
+{
+    constexpr int kPeople = 150'000;
+    db->ExecuteSQL("DROP INDEX people_name");
+    db->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO people (name) SELECT printf('%07d', (i * 7919) % ?) || ' a name long enough that a "
+                   "sort of all outgrows its memory' FROM n",
+                   {kPeople, kPeople});
+    const QString folder = support::inHome("sorts");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int watcher = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watcher, 0);
+    const auto closeWatcher = qScopeGuard([&] { close(watcher); });
+    ASSERT_GE(inotify_add_watch(watcher, QFile::encodeName(folder).constData(), IN_CREATE), 0);
+    // For every connection of the engine in this process.
+    db->ExecuteSQL("PRAGMA temp_store_directory = " + sql::quote(folder));
+    const auto forget = qScopeGuard([&] { db->ExecuteSQL("PRAGMA temp_store_directory = ''"); });
+    const auto filesMade = [&] {
+        int made = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t size; (size = read(watcher, events, sizeof events)) > 0;) {
+            for (const char* at = events; at < events + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                made += (event->mask & IN_CREATE) != 0;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return made;
+    };
+
+    const auto sorted = db->SelectInBackground("SELECT name FROM people ORDER BY +name DESC");
+    EXPECT_EQ(namesOf(sorted->TakeRest()).size(), kPeople + 1);
+    EXPECT_EQ(filesMade() > 0, key.isEmpty());
+    const auto byIds = db->SelectInBackgroundByIds("SELECT id FROM people ORDER BY +name, +id",
+                                                   "SELECT name FROM people WHERE id = ?");
+    EXPECT_EQ(namesOf(byIds->TakeRest()).size(), kPeople + 1);
+    EXPECT_EQ(filesMade() > 0, key.isEmpty());
 }
 
 // With no busy timeout at all, a write of the caller's connection would fail at once while the reader holds the file.
