@@ -8,6 +8,7 @@
 
 namespace {
 constexpr const char* kIdentity = "com.quimbel.pro.kalvora";
+constexpr const char* kIcon = "kalvora256NoShade";
 
 // What goes on beside the toolkit's start.
 void beginAside()
@@ -29,8 +30,11 @@ int main(int argc, char** argv)
     beginAside();
     Program program({.arguments = DesktopApplication::CommandLine()});
     program.setIdentity(kIdentity, "Kalvora Pro");
-    Program::setIcon(QPixmap::fromImage(pictures::named("kalvora256NoShade")->image()));
+    // Drawn beside the start: the first window is shown when the personal settings have been read.
+    pictures::drawAside(kIcon);
+    Program::setIcon([] { return QIcon(QPixmap::fromImage(pictures::named(kIcon)->image())); });
     const int status = program.Run();
     imSupport::endOpening();
+    pictures::endDrawingAside();
     return status;
 }

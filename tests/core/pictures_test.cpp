@@ -1,5 +1,7 @@
 #include "core/pictures/pictures.h"
 
+#include "core/pictures/drawing.h"
+
 #include "support/base/paths.h"
 
 #include <QDirIterator>
@@ -91,6 +93,19 @@ TEST(Pictures, TheTableHasEveryNameThatTheSourcesUse)
         }
     }
     EXPECT_GT(uses, 0);
+}
+
+// What a start draws on a thread of its own is what named() would have drawn, and named() keeps it as its own.
+TEST(Pictures, APictureDrawnAsideIsTakenByTheFirstAskingForIt)
+{
+    pictures::drawAside("kalvora256NoShade");
+    pictures::drawAside("no such picture");
+    const auto logo = pictures::named("kalvora256NoShade");
+    const pictures::Recipe recipe{"kalvora256NoShade", {256, 256}, "logo", {}, QColor()};
+    EXPECT_EQ(logo->image(), pictures::draw(recipe, {256, 256}, logo->image().devicePixelRatio()));
+    EXPECT_EQ(pictures::named("kalvora256NoShade", 256), logo);
+    EXPECT_THROW(pictures::named("no such picture"), KeyNotFoundException);
+    pictures::endDrawingAside();
 }
 
 } // namespace

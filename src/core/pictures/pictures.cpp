@@ -8,8 +8,10 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <future>
 #include <map>
 #include <optional>
+#include <system_error>
 
 namespace pictures {
 namespace {
@@ -79,17 +81,57 @@ const Request& request(const QString& name)
     return known[name] = *resolved;
 }
 
+using Drawing = std::tuple<const Recipe*, int, int, int>;
+
+int currentScale()
+{
+    return qGuiApp ? int(std::ceil(qGuiApp->devicePixelRatio())) : 1;
+}
+
+std::map<Drawing, Ref<Picture>>& drawnPictures()
+{
+    static std::map<Drawing, Ref<Picture>> pictures;
+    return pictures;
+}
+
 Ref<Picture> picture(const Recipe* recipe, QSize size)
 {
     if (size.isEmpty())
         throw OutOfBoundsException("The picture " + recipe->name + " needs a size of at least 1.");
 
-    static std::map<std::tuple<const Recipe*, int, int, int>, Ref<Picture>> drawn;
-    const int scale = qGuiApp ? int(std::ceil(qGuiApp->devicePixelRatio())) : 1;
-    Ref<Picture>& result = drawn[{recipe, size.width(), size.height(), scale}];
+    const int scale = currentScale();
+    Ref<Picture>& result = drawnPictures()[{recipe, size.width(), size.height(), scale}];
     if (!result)
         result = makeRef<Picture>(draw(*recipe, size, scale));
     return result;
+}
+
+// A picture of the table at its own size, drawn on a thread that found its line there; no line, no drawing.
+struct DrawnAside {
+    const Recipe* recipe = nullptr;
+    QImage image;
+    int scale = 1;
+};
+
+std::map<QString, std::future<DrawnAside>>& drawnAside()
+{
+    static std::map<QString, std::future<DrawnAside>> pending;
+    return pending;
+}
+
+// Keeps what was drawn aside for the name among the pictures drawn, unless the density has changed since.
+void takeDrawnAside(const QString& name)
+{
+    auto pending = drawnAside().extract(name);
+    if (!pending)
+        return;
+    DrawnAside drawn = pending.mapped().get();
+    if (!drawn.recipe || drawn.scale != currentScale())
+        return;
+    Ref<Picture>& result =
+        drawnPictures()[{drawn.recipe, drawn.recipe->size.width(), drawn.recipe->size.height(), drawn.scale}];
+    if (!result)
+        result = makeRef<Picture>(std::move(drawn.image));
 }
 
 QString moduleIconName(imModul module)
@@ -101,6 +143,8 @@ QString moduleIconName(imModul module)
 
 Ref<Picture> named(const QString& name)
 {
+    if (!drawnAside().empty())
+        takeDrawnAside(name);
     const auto& [recipe, size] = request(name);
     return picture(recipe, size);
 }
@@ -113,6 +157,29 @@ Ref<Picture> named(const QString& name, int size)
 Ref<Picture> named(const QString& name, QSize size)
 {
     return picture(request(name).recipe, size);
+}
+
+void drawAside(const QString& name)
+{
+    if (drawnAside().contains(name))
+        return;
+    // The table is read on that thread too: the first reading of the file is the larger part of the first picture.
+    const int scale = currentScale();
+    try {
+        drawnAside()[name] = std::async(std::launch::async, [name, scale] {
+            const Recipe* recipe = findRecipe(name);
+            return recipe && !recipe->size.isEmpty() ? DrawnAside{recipe, draw(*recipe, recipe->size, scale), scale}
+                                                     : DrawnAside{};
+        });
+    } catch (const std::system_error&) {
+        // Without a thread to be had, named() draws it when it is asked for.
+    }
+}
+
+void endDrawingAside()
+{
+    for (auto& [name, drawing] : drawnAside())
+        drawing.wait();
 }
 
 bool exists(const QString& name)

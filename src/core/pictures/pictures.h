@@ -18,6 +18,12 @@ Ref<Picture> named(const QString& name);
 Ref<Picture> named(const QString& name, int size);
 Ref<Picture> named(const QString& name, QSize size);
 
+// Begins drawing a picture of the table at its own size, by the name of its line, on a thread of its own, for a start
+// that has other work meanwhile: named() takes it from there when it first asks for it.
+void drawAside(const QString& name);
+// Waits for what is still drawn aside, before the toolkit ends.
+void endDrawingAside();
+
 bool exists(const QString& name);
 // In the order of the table.
 QStringList names();

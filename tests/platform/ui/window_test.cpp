@@ -150,6 +150,31 @@ TEST_F(Windows, AHiddenWindowKnowsItsMaximizedSizeAndNeverFlashes)
 }
 
 // Showing waits for the window system to expose the window, which paints it whole; it is not painted a second time.
+// The start hands over how to make its icon, which is made once, as the next window is shown, and carried from then on.
+TEST_F(Windows, AnIconThatIsMadeLaterIsMadeOnceAsTheNextWindowIsShown)
+{
+    const QIcon before = QApplication::windowIcon();
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    int made = 0;
+    DesktopApplication::setIcon([&] {
+        ++made;
+        return QIcon(red);
+    });
+    settle();
+    EXPECT_EQ(made, 0);
+    const auto first = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {200, 100}});
+    first->Show();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(first->shell()->windowIcon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    const auto second = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {200, 100}});
+    second->Show();
+    EXPECT_EQ(made, 1);
+    first->Close();
+    second->Close();
+    QApplication::setWindowIcon(before);
+}
+
 TEST_F(Windows, AWindowShownAtOnceIsPaintedOnce)
 {
     const auto other = makeWindow<DesktopWindow>(DesktopWindow::Design{.size = {200, 100}});

@@ -79,6 +79,36 @@ void DesktopApplication::setIcon(const QIcon& icon)
     QApplication::setWindowIcon(icon);
 }
 
+namespace {
+
+// A window's Show event comes after its native window is made and before it is mapped: the icon is on it when the
+// desktop first sees it, as it is on every window shown later.
+class IconAtFirstWindow : public QObject {
+public:
+    explicit IconAtFirstWindow(std::function<QIcon()> make) : QObject(qApp), m_make(std::move(make)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+            m_make) {
+            qApp->removeEventFilter(this);
+            QApplication::setWindowIcon(std::exchange(m_make, {})());
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<QIcon()> m_make;
+};
+
+} // namespace
+
+void DesktopApplication::setIcon(std::function<QIcon()> make)
+{
+    qApp->installEventFilter(new IconAtFirstWindow(std::move(make)));
+}
+
 int DesktopApplication::Run()
 {
     const QStringList paths = documentPaths(CommandLine());

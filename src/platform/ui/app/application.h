@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -58,6 +59,8 @@ public:
     // environment (DesktopToolkit::settleEnvironment).
     static void beginClaiming(const QString& id);
     static void setIcon(const QIcon& icon);
+    // The icon is made when the first window is about to be shown, so that what it takes can go on beside the start.
+    static void setIcon(std::function<QIcon()> make);
 
     // Runs the program to its end. If it is running already, hands it the documents of the command line instead.
     int Run();
