@@ -42,7 +42,7 @@ Ref<RowPages> Database::SelectInBackground(const QString& sql, const QVariantLis
 
 Ref<RowPages> Database::SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement)
 {
-    sql::ArrangedPages arranged(*arrangement);
+    sql::ArrangedPages arranged(std::move(arrangement));
     arranged.take(SelectSQL(sql));
     std::vector<Ref<RowSet>> pages;
     arranged.handOn([&](Ref<RowSet> page) {

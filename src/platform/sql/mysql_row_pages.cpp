@@ -5,6 +5,7 @@
 
 #include <QScopeGuard>
 
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
@@ -43,60 +44,69 @@ void endOnServer(const MySQLConnection::Options& options, qint64 threadId)
     }
 }
 
-// With an arrangement, the pages are kept until the last has come, and then handed on in its order.
+// With an arrangement, the pages are kept until the last has come, and the session is closed before they are handed
+// on in its order.
 void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
-          const QVariantList& values, const std::shared_ptr<RowArrangement>& arrangement)
+          const QVariantList& values, std::shared_ptr<RowArrangement> arrangement)
 {
     qint64 session = 0;
     bool ended = false;
+    std::optional<ArrangedPages> arranged;
+    if (arrangement)
+        arranged.emplace(std::move(arrangement));
     try {
-        MySQLConnection connection(options);
         {
-            const std::lock_guard lock(shelf.mutex);
-            if (shelf.stopped)
-                return;
-            shelf.socket = connection.socket();
-        }
-        session = connection.threadId();
-        // Before the connection closes, so that no one shuts down a socket that another connection may have by then.
-        const auto leave = qScopeGuard([&] {
-            const std::lock_guard lock(shelf.mutex);
-            shelf.socket = -1;
-        });
-        for (const QString& statement : setUp)
-            connection.run(statement);
-        // Answers whether the taker is still there.
-        const auto handOn = [&](Ref<RowSet> page) {
-            const std::lock_guard lock(shelf.mutex);
-            shelf.pages.push_back(std::move(page));
-            shelf.changed.notify_all();
-            return !shelf.stopped;
-        };
-        std::optional<ArrangedPages> arranged;
-        if (arrangement)
-            arranged.emplace(*arrangement);
-        const auto take = [&](Ref<RowSet> page) {
-            if (arranged) {
-                arranged->take(std::move(page));
+            MySQLConnection connection(options);
+            {
                 const std::lock_guard lock(shelf.mutex);
-                if (!shelf.stopped)
-                    return true;
-            } else if (handOn(std::move(page))) {
-                return true;
+                if (shelf.stopped)
+                    return;
+                shelf.socket = connection.socket();
             }
-            endOnServer(options, session);
-            ended = true;
-            return false;
-        };
-        if (values.isEmpty()) {
-            connection.runInPages(sql, take);
-        } else {
-            auto rows = MySQLStatement(connection, sql).run(values);
-            if (rows->RowCount() > 0)
-                take(std::move(rows));
+            session = connection.threadId();
+            // Before the connection closes, so that no one shuts down a socket that another connection may have by
+            // then.
+            const auto leave = qScopeGuard([&] {
+                const std::lock_guard lock(shelf.mutex);
+                shelf.socket = -1;
+            });
+            for (const QString& statement : setUp)
+                connection.run(statement);
+            // Answers whether the taker is still there.
+            const auto take = [&](Ref<RowSet> page) {
+                if (arranged) {
+                    arranged->take(std::move(page));
+                    const std::lock_guard lock(shelf.mutex);
+                    return !shelf.stopped;
+                }
+                const std::lock_guard lock(shelf.mutex);
+                shelf.pages.push_back(std::move(page));
+                shelf.changed.notify_all();
+                return !shelf.stopped;
+            };
+            const auto takeOrEnd = [&](Ref<RowSet> page) {
+                if (take(std::move(page)))
+                    return true;
+                endOnServer(options, session);
+                ended = true;
+                return false;
+            };
+            if (values.isEmpty()) {
+                connection.runInPages(sql, takeOrEnd);
+            } else {
+                auto rows = MySQLStatement(connection, sql).run(values);
+                if (rows->RowCount() > 0)
+                    takeOrEnd(std::move(rows));
+            }
         }
-        if (arranged && !ended)
-            arranged->handOn(handOn);
+        if (arranged && !ended) {
+            arranged->handOn([&](Ref<RowSet> page) {
+                const std::lock_guard lock(shelf.mutex);
+                shelf.pages.push_back(std::move(page));
+                shelf.changed.notify_all();
+                return !shelf.stopped;
+            });
+        }
     } catch (...) { // handed to the taker's thread
         {
             const std::lock_guard lock(shelf.mutex);
@@ -119,8 +129,9 @@ class ServerRows : public RowPages {
 public:
     ServerRows(const MySQLConnection::Options& options, const QStringList& setUp, const QString& sql,
                const QVariantList& values, std::shared_ptr<RowArrangement> arrangement)
-        : m_reader([shelf = m_shelf, options, setUp, sql, values, arrangement = std::move(arrangement)] {
-              read(*shelf, options, setUp, sql, values, arrangement);
+        : m_arranges(arrangement != nullptr),
+          m_reader([shelf = m_shelf, options, setUp, sql, values, arrangement = std::move(arrangement)]() mutable {
+              read(*shelf, options, setUp, sql, values, std::move(arrangement));
               std::deque<Ref<RowSet>> untaken;
               const std::lock_guard lock(shelf->mutex);
               if (shelf->stopped)
@@ -151,6 +162,12 @@ public:
             return;
         }
         m_reader.join();
+        // The rows that the reader put in order were allocated on its thread, and freed on this one as the pages were
+        // taken, which leaves them with the allocator.
+        if (m_arranges) {
+            m_shelf->pages.clear();
+            malloc_trim(0);
+        }
     }
 
     std::vector<Ref<RowSet>> TakeArrived() override
@@ -192,6 +209,7 @@ private:
 
     // Shared with the reader's thread, which may outlive this.
     std::shared_ptr<Shelf> m_shelf = std::make_shared<Shelf>();
+    bool m_arranges;
     std::thread m_reader; // Last, so that it starts when the shelf is there.
 };
 

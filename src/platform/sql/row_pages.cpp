@@ -1,6 +1,9 @@
 #include "platform/sql/row_pages.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <deque>
 #include <numeric>
 
 namespace {
@@ -36,7 +39,7 @@ void ArrangedPages::take(Ref<RowSet> page)
 {
     for (RowSet& row : *page) {
         m_rows.push_back({m_pages.size(), row.CurrentPlace()});
-        m_arrangement.add(row);
+        m_arrangement->add(row);
     }
     m_pages.push_back(std::move(page));
 }
@@ -45,8 +48,12 @@ bool ArrangedPages::handOn(const std::function<bool(Ref<RowSet> page)>& handOn)
 {
     std::vector<qsizetype> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::ranges::stable_sort(order, [&](qsizetype a, qsizetype b) { return m_arrangement.compare(a, b) < 0; });
+    std::ranges::stable_sort(order, [&](qsizetype a, qsizetype b) { return m_arrangement->compare(a, b) < 0; });
+    m_arrangement.reset();
 
+    // Every page is made before the first is handed on, so that the pages read are let go of before the taker holds
+    // the rows as well.
+    std::deque<Ref<RowSet>> arranged;
     auto next = order.begin();
     for (const Ref<RowSet>& read : m_pages) {
         auto page = makeRef<RowSet>(read->ColumnNames());
@@ -56,7 +63,15 @@ bool ArrangedPages::handOn(const std::function<bool(Ref<RowSet> page)>& handOn)
             from.MoveTo(row.place);
             page->appendRowOf(from);
         }
-        if (!handOn(std::move(page)))
+        arranged.push_back(std::move(page));
+    }
+    m_pages = {};
+    m_rows = {};
+    order = {};
+    // They were allocated on this thread, whose part of the heap would keep them otherwise.
+    malloc_trim(0);
+    for (; !arranged.empty(); arranged.pop_front()) {
+        if (!handOn(std::move(arranged.front())))
             return false;
     }
     return true;

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -64,10 +65,11 @@ public:
 namespace sql {
 
 // Puts the rows of pages in an arrangement's order: it takes the pages as they are read, giving the arrangement their
-// rows at once, and then hands on the rows in its order, in pages as long as those.
+// rows at once, and then hands on the rows in its order, in pages as long as those. The arrangement, with its keys,
+// is let go of once the order is known.
 class ArrangedPages {
 public:
-    explicit ArrangedPages(RowArrangement& arrangement) : m_arrangement(arrangement) {}
+    explicit ArrangedPages(std::shared_ptr<RowArrangement> arrangement) : m_arrangement(std::move(arrangement)) {}
 
     void take(Ref<RowSet> page);
     // Each page to `handOn` once it is made, until `handOn` answers false. Answers whether every page was taken.
@@ -79,7 +81,7 @@ private:
         RowSet::Place place;
     };
 
-    RowArrangement& m_arrangement;
+    std::shared_ptr<RowArrangement> m_arrangement;
     std::vector<Ref<RowSet>> m_pages;
     std::vector<Row> m_rows;
 };

@@ -340,3 +340,26 @@ TEST(RowPagesInMemory, AnArrangementHandsOnEveryRowInItsOrderWithItsCellsAsStore
         EXPECT_EQ(bytes, i % 3 == 0 ? QVariant() : QVariant(QByteArray("\x00\xff", 2)));
     }
 }
+
+// The pages read are let go of before the first arranged page is handed on, so that the taker does not hold the rows
+// beside them; a taker that answers false gets no more pages.
+TEST(RowPagesInMemory, AnArrangementLetsGoOfThePagesReadBeforeItHandsOnTheFirst)
+{
+    sql::ArrangedPages arranged(std::make_shared<LargestFirst>());
+    std::vector<WeakRef<RowSet>> read;
+    for (int page = 0; page < 3; ++page) {
+        auto rows = makeRef<RowSet>(QStringList{"key"});
+        for (int row = 0; row < 10; ++row)
+            rows->appendInteger(page * 10 + row);
+        read.emplace_back(rows);
+        arranged.take(std::move(rows));
+    }
+    std::vector<qint64> firsts;
+    EXPECT_FALSE(arranged.handOn([&](Ref<RowSet> page) {
+        EXPECT_TRUE(std::ranges::none_of(read, [](const WeakRef<RowSet>& each) { return bool(each); }));
+        page->MoveToFirstRow();
+        firsts.push_back(page->ColumnAt(0).IntegerValue());
+        return firsts.size() < 2;
+    }));
+    EXPECT_EQ(firsts, (std::vector<qint64>{29, 19}));
+}
