@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,4 +52,35 @@ TEST(LanguageOrder, FollowsTheLanguagesOwnLetters)
               QStringList({"Åkesson", "Andersson", "Öberg", "Zander"}));
     EXPECT_NE(text::LanguageOrder("sv_SE").identity(), text::LanguageOrder("C").identity());
     EXPECT_EQ(text::LanguageOrder("C.UTF-8").identity(), text::LanguageOrder("POSIX").identity());
+}
+
+// The reader of a long list makes keys on its own thread while the window compares with the same order: threads that
+// make keys and compare at once get what one thread alone gets.
+TEST(LanguageOrder, GivesTheSameAnswersOnManyThreadsAtOnce)
+{
+    const text::LanguageOrder order("hu_HU");
+    const QStringList syllables{"cs", "Cz", "ccs", "dzs", "gy", "Ly", "ny", "sz", "ty", "zs", "ö", "Ő", "ü", "é", "a"};
+    QStringList texts;
+    for (int i = 0; i < 6000; ++i)
+        texts << syllables[i % 15] + syllables[i * 7 % 15] + syllables[i * 11 % 15] + QString::number(i % 13);
+    std::vector<QByteArray> keys;
+    std::vector<int> comparisons;
+    for (int i = 0; i < texts.size(); ++i) {
+        keys.push_back(order.key(texts[i]));
+        comparisons.push_back(order.compare(texts[i], texts[(i + 1) % texts.size()]));
+    }
+    std::vector<int> mismatches(4);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread) {
+        threads.emplace_back([&, thread] {
+            for (int round = 0; round < 5; ++round)
+                for (int i = 0; i < texts.size(); ++i)
+                    mismatches[size_t(thread)] +=
+                        int(order.key(texts[i]) != keys[size_t(i)]) +
+                        int(order.compare(texts[i], texts[(i + 1) % texts.size()]) != comparisons[size_t(i)]);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
