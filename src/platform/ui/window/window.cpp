@@ -223,9 +223,12 @@ bool DesktopWindow::awaitExposure(bool* painted)
     if (!m_shell->isVisible() || std::exchange(m_awaitedExposure, true))
         return isExposed();
     const bool exposedBefore = isExposed();
+    // Looked at again as soon as the events are handled: the exposure is among them, and a step's sleep after it
+    // would only hold up what the caller paints next, such as the splash's first text.
     for (const QDeadlineTimer deadline(kPatienceMs); m_visible && !isExposed() && !deadline.hasExpired();) {
         toolkit::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-        QThread::msleep(kStepMs);
+        if (m_visible && !isExposed())
+            QThread::msleep(kStepMs);
     }
     // The toolkit paints every dirty part of a window in the same call in which it takes note of its exposure.
     if (painted)
