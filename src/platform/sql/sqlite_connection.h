@@ -96,7 +96,8 @@ public:
 
 // Runs the query on a thread of its own, over a connection of its own opened with `file` and set up by `settings`.
 // Given `rowOfId`, `sql` is a query of ids: the thread reads them all first, and then hands over the rows that
-// `rowOfId` gives for each id in turn, which it takes as its one value.
+// `rowOfId` gives for each id in turn, which it takes as its one value; those of a long read are read in parts, some by
+// threads beside it with connections of their own.
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values,
                                                  const QString& rowOfId = {});

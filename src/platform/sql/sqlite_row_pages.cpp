@@ -7,12 +7,14 @@
 
 #include <malloc.h>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -44,14 +46,150 @@ struct Query {
     QString rowOfId;
 };
 
+// Each row read by its id is a page of the file to read and, in an encrypted file, to decrypt, some microseconds a
+// row: past this many ids, readers beside this one read the rows of every other part on connections of their own.
+constexpr size_t kIdsForHelpers = 50'000;
+constexpr int kHelpers = 2;
+constexpr size_t kIdsPerPart = 4096;
+// A helper reads at most this many parts ahead of the one that is handed on next.
+constexpr size_t kPartsAhead = 2 * (kHelpers + 1);
+
+// Opens a reader's connection and takes its view of the file.
+void begin(Connection& connection, const QString& settings)
+{
+    connection.runScript(settings);
+    // From the first read of a transaction on, the file stays as it was for this connection.
+    connection.run("BEGIN");
+    connection.run("SELECT count(*) FROM sqlite_master");
+}
+
+// The rows of `rowOfId` for each of the ids, in their order, read in parts by this thread and by helpers. The file
+// does not change while this thread's connection holds its view of it, and so the helpers see it as this one does: a
+// file whose journal is a write-ahead log could change between the views, and is read by this thread alone.
+class PartsReader {
+public:
+    PartsReader(const Connection::Options& file, const QString& settings, const QString& rowOfId,
+                const std::vector<qint64>& ids)
+        : m_file(file), m_settings(settings), m_rowOfId(rowOfId), m_ids(ids),
+          m_parts((ids.size() + kIdsPerPart - 1) / kIdsPerPart)
+    {}
+
+    ~PartsReader()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+            for (const Connection* reading : m_reading)
+                if (reading)
+                    reading->engine().interrupt(reading->handle());
+            m_changed.notify_all();
+        }
+        for (std::thread& helper : m_helpers)
+            helper.join();
+    }
+
+    // Hands each part's pages to `shelve`, in order, until it answers false.
+    void run(Connection& connection, const std::function<bool(Ref<RowSet> page)>& shelve)
+    {
+        for (int helper = 1; helper <= kHelpers; ++helper)
+            m_helpers.emplace_back([this, helper] { help(helper); });
+        Statement rows(connection, m_rowOfId);
+        for (size_t part = 0; part < m_parts.size(); ++part) {
+            std::vector<Ref<RowSet>> pages;
+            if (part % (kHelpers + 1) == 0)
+                pages = read(rows, part);
+            else
+                pages = awaitPart(part);
+            for (auto& page : pages)
+                if (!shelve(std::move(page)))
+                    return;
+            const std::lock_guard lock(m_mutex);
+            m_handedOn = part + 1;
+            m_changed.notify_all();
+        }
+    }
+
+private:
+    std::vector<Ref<RowSet>> read(Statement& rows, size_t part) const
+    {
+        const auto first = m_ids.begin() + qsizetype(part * kIdsPerPart);
+        const std::vector<qint64> ids(first, first + qsizetype(std::min(kIdsPerPart, size_t(m_ids.end() - first))));
+        std::vector<Ref<RowSet>> pages;
+        rows.runInPagesForEach(ids, [&](Ref<RowSet> page) {
+            pages.push_back(std::move(page));
+            return true;
+        });
+        return pages;
+    }
+
+    std::vector<Ref<RowSet>> awaitPart(size_t part)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_parts[part].has_value() || m_failure; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return *std::exchange(m_parts[part], std::nullopt);
+    }
+
+    void help(int helper)
+    {
+        try {
+            Connection connection(m_file);
+            begin(connection, m_settings);
+            Statement rows(connection, m_rowOfId);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_reading[size_t(helper - 1)] = &connection;
+            }
+            const auto leave = qScopeGuard([&] {
+                const std::lock_guard lock(m_mutex);
+                m_reading[size_t(helper - 1)] = nullptr;
+            });
+            for (size_t part = size_t(helper); part < m_parts.size(); part += kHelpers + 1) {
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_stopped || part < m_handedOn + kPartsAhead; });
+                    if (m_stopped)
+                        return;
+                }
+                auto pages = read(rows, part);
+                const std::lock_guard lock(m_mutex);
+                m_parts[part] = std::move(pages);
+                m_changed.notify_all();
+            }
+        } catch (...) { // handed to the reading thread
+            const std::lock_guard lock(m_mutex);
+            if (!m_failure)
+                m_failure = std::current_exception();
+            m_changed.notify_all();
+        }
+    }
+
+    const Connection::Options& m_file;
+    const QString& m_settings;
+    const QString& m_rowOfId;
+    const std::vector<qint64>& m_ids;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::optional<std::vector<Ref<RowSet>>>> m_parts;
+    size_t m_handedOn = 0;
+    bool m_stopped = false;
+    std::exception_ptr m_failure;
+    // The helpers' connections while a statement may run on them, so that stopping can interrupt the engine.
+    std::array<const Connection*, kHelpers> m_reading{};
+    std::vector<std::thread> m_helpers;
+};
+
+bool readsWriteAheadLog(Connection& connection)
+{
+    return QString(connection.run("PRAGMA journal_mode")->StringAt(0)).compare("wal", Qt::CaseInsensitive) == 0;
+}
+
 void read(Shelf& shelf, const Connection::Options& file, const QString& settings, const Query& query)
 {
     try {
         Connection connection(file);
-        connection.runScript(settings);
-        // From the first read of a transaction on, the file stays as it was for this connection.
-        connection.run("BEGIN");
-        connection.run("SELECT count(*) FROM sqlite_master");
+        begin(connection, settings);
         {
             const std::lock_guard lock(shelf.mutex);
             shelf.begun = true;
@@ -79,7 +217,10 @@ void read(Shelf& shelf, const Connection::Options& file, const QString& settings
         const std::vector<qint64> ids = Statement(connection, query.sql).integers(query.values);
         // The engine's sort of the ids has ended; the rows will need what it took.
         malloc_trim(0);
-        Statement(connection, query.rowOfId).runInPagesForEach(ids, shelve);
+        if (ids.size() < kIdsForHelpers || readsWriteAheadLog(connection))
+            Statement(connection, query.rowOfId).runInPagesForEach(ids, shelve);
+        else
+            PartsReader(file, settings, query.rowOfId, ids).run(connection, shelve);
     } catch (...) { // handed to the taker's thread
         const std::lock_guard lock(shelf.mutex);
         shelf.failure = std::current_exception();

@@ -108,27 +108,41 @@ TEST_P(PagesInBackground, AScannedOrderSortsEvenWhereAnIndexGivesIt)
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
-// Read by ids, the engine sorts the ids alone, and each id's row comes in their order; an id whose query gives no row
-// is passed over, one whose query gives two gives both.
+// Read by ids, the engine sorts the ids alone, and each id's row comes in their order, also where readers beside the
+// first read parts of a long read; an id whose query gives no row is passed over, one whose query gives two gives both.
+// A dropped reader stops with the readers beside it, and lets go of the file.
 TEST_P(PagesInBackground, RowsReadByTheirIdsComeInTheOrderOfTheIds)
 {
-    addPeople(*db, 5000);
+    addPeople(*db, 120'000);
     const QString order = " ORDER BY length(name) DESC, substr(name, -1) DESC, id";
-    const auto pages = db->SelectInBackgroundByIds("SELECT id FROM people WHERE id > 1" + order,
-                                                   "SELECT id, name FROM people WHERE id = ? AND id % 7 <> 0 "
-                                                   "UNION ALL SELECT id, 'twice' FROM people WHERE id = ?1 AND id = 9");
-    const auto taken = pages->TakeRest();
-    EXPECT_GT(taken.size(), 3u);
-    QStringList expected;
-    const auto inOrder = db->SelectSQL("SELECT id, name FROM people WHERE id > 1 AND id % 7 <> 0" + order);
-    for (const RowSet& row : *inOrder) {
-        expected << row.StringAt(1);
-        if (row.StringAt(0) == "9")
-            expected << "twice";
+    for (const QString among : {"id <= 5000", "1 = 1"}) {
+        SCOPED_TRACE(among.toStdString());
+        const auto taken =
+            db->SelectInBackgroundByIds("SELECT id FROM people WHERE id > 1 AND " + among + order,
+                                        "SELECT id, name FROM people WHERE id = ? AND id % 7 <> 0 "
+                                        "UNION ALL SELECT id, 'twice' FROM people WHERE id = ?1 AND id = 9")
+                ->TakeRest();
+        EXPECT_GT(taken.size(), 3u);
+        QStringList expected;
+        const auto inOrder =
+            db->SelectSQL("SELECT id, name FROM people WHERE id > 1 AND id % 7 <> 0 AND " + among + order);
+        for (const RowSet& row : *inOrder) {
+            expected << row.StringAt(1);
+            if (row.StringAt(0) == "9")
+                expected << "twice";
+        }
+        const QStringList names = namesOf(taken);
+        EXPECT_EQ(names.size(), expected.size());
+        EXPECT_TRUE(names == expected);
     }
-    EXPECT_EQ(namesOf(taken), expected);
-    EXPECT_EQ(expected.size(), 5000 - 5000 / 7 + 1);
 
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    auto dropped =
+        db->SelectInBackgroundByIds("SELECT id FROM people ORDER BY +name", "SELECT name FROM people WHERE id = ?");
+    EXPECT_FALSE(dropped->TakeNext().empty());
+    dropped.reset();
+    db->ExecuteSQL("DELETE FROM people WHERE id = 2");
     EXPECT_EQ(
         errorOf([&] {
             db->SelectInBackgroundByIds("SELECT id FROM people", "SELECT nothing FROM people WHERE id = ?")->TakeRest();
