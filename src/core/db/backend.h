@@ -161,6 +161,10 @@ public:
     virtual void BeginKeywordBatch() = 0;
     // False if the record is in the folder already.
     virtual bool AddKeywordBatch(const QString& moduleCode, const QString& folderId, const QString& recordId) = 0;
+    // Files many records at once and returns how many of them were new; a record named twice is filed once. With an
+    // invalid id among them, none is filed.
+    virtual qint64 AddKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
+                                          const QStringList& recordIds) = 0;
     virtual void FinishKeywordBatch(bool commit) = 0;
 };
 

@@ -4,9 +4,13 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
+#include "model/links/record_ids.h"
 #include "windows/folders/background_job.h"
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -19,6 +23,8 @@ struct Filing {
 
 class FilingJob : public BackgroundJob {
 public:
+    static constexpr qsizetype kRecordsPerPart = 500;
+
     FilingJob(Filing filing, const Ref<IDBKeywordBatch>& batch) : m_filing(std::move(filing)), m_batch(batch)
     {
         setStatus(arbStrings::Tagging_records() + " ...");
@@ -55,15 +61,40 @@ private:
         m_batch->FinishKeywordBatch(true);
     }
 
+    // In parts of a few hundred records, each a statement of a millisecond or two, after which a cancel is seen; the
+    // counts move by parts. The records are filed in the order of their ids, which is that of the assignments'
+    // indexes: in the order of a list they lie all over them, and each part would write into a page of each index for
+    // nearly every record.
     void fileRecords()
     {
         const QString& code = moduleInfo(m_filing.module).code;
-        for (const QString& id : m_filing.IDs) {
+        const QStringList ids = inIdOrder(m_filing.IDs);
+        const qsizetype total = ids.size();
+        for (qsizetype first = 0; first < total; first += kRecordsPerPart) {
             if (isCancelled())
                 return;
-            m_countNew += m_batch->AddKeywordBatch(code, m_filing.folderID, id);
-            setProgress(int(++m_processed * kBarMaximum / m_filing.IDs.size()));
+            const QStringList part = ids.mid(first, kRecordsPerPart);
+            const qint64 filed = m_batch->AddKeywordBatchRecords(code, m_filing.folderID, part);
+            // Never more new than processed, whenever the window reads them.
+            m_processed += part.size();
+            m_countNew += filed;
+            setProgress(int(m_processed * kBarMaximum / total));
         }
+    }
+
+    // An id that is no number comes first, and its part fails.
+    static QStringList inIdOrder(const QStringList& ids)
+    {
+        std::vector<std::pair<qint64, qsizetype>> order;
+        order.reserve(size_t(ids.size()));
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            order.emplace_back(recordIds::parse(ids[i]), i);
+        std::ranges::sort(order);
+        QStringList sorted;
+        sorted.reserve(ids.size());
+        for (const auto& [number, i] : order)
+            sorted << ids[i];
+        return sorted;
     }
 
     void rollBack()

@@ -81,6 +81,27 @@ TEST_F(Backend, ABatchFilesEachRecordOnceAndOnlyWhenCommitted)
     EXPECT_THAT(rows("SELECT adr_id, key_id FROM im_key_adr ORDER BY id"), ElementsAre("7|9", "5|8", "5|9"));
 }
 
+// More records than one statement takes, in no order: one named twice within a statement and one across two, one filed
+// before the batch.
+TEST_F(Backend, ABatchFilesManyRecordsAtOnceEachOnce)
+{
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (7, 9), (5, 8)");
+    QStringList ids;
+    for (int id = 1200; id >= 1; --id)
+        ids << QString::number(id);
+    ids.append({"0005", "7", "1200"});
+    const auto batch = imDatabase.as<IDBKeywordBatch>();
+    batch->BeginKeywordBatch();
+    const QStringList invalid{"1201", "12a"};
+    EXPECT_EQ(failureOf([&] { batch->AddKeywordBatchRecords("adr", "9", invalid); }), "Invalid ID for tag assignment.");
+    EXPECT_EQ(batch->AddKeywordBatchRecords("adr", "9", ids), 1199);
+    EXPECT_EQ(batch->AddKeywordBatchRecords("adr", "9", {}), 0);
+    batch->FinishKeywordBatch(true);
+    EXPECT_THAT(rows("SELECT key_id, count(*), count(DISTINCT adr_id), min(adr_id), max(adr_id) FROM im_key_adr "
+                     "GROUP BY key_id"),
+                ElementsAre("8|1|1|5|5", "9|1200|1200|1|1200"));
+}
+
 TEST_F(Backend, InvoiceNumbersCountUpWithinTheYearAndWaitForOtherWriters)
 {
     const QString year = QString::number(QDate::currentDate().year());

@@ -76,6 +76,19 @@ TEST_F(Filing, ALongSelectionIsDraggedOntoAFolderWhole)
     EXPECT_EQ(count("im_key_adr"), 30000);
 }
 
+// In the order of a list, with a record filed already and one named twice, whose two lie in two parts once ordered.
+TEST_F(Filing, EachRecordIsFiledAndCountedOnce)
+{
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (700, 3)");
+    QStringList ids;
+    for (int id = 1200; id >= 1; --id)
+        ids << QString::number(id);
+    ids.insert(100, "500");
+    imProgress::RunTagging(imModul::address, ids, "3", "Board");
+    EXPECT_THAT(finishJobs(), ElementsAre("1201 processed · 1199 newly tagged: Board"));
+    EXPECT_THAT(rows("SELECT count(*), count(DISTINCT adr_id) FROM im_key_adr"), ElementsAre("1200|1200"));
+}
+
 TEST_F(Filing, CountsAgainTheNodesWhoseNumberTakesInTheFolderInBothTrees)
 {
     execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (2, 2), (2, 1), (3, 3)");

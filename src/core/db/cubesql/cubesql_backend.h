@@ -46,7 +46,6 @@ public:
 protected:
     // A second login, with autocommit off and a transaction begun.
     Ref<Database> openBatchConnection() override;
-    bool testsBeforeInserting() const override { return false; }
     // Only an administrator of the server or of the database.
     bool mayChangeLayoutTable() override;
     // Every changed module, also while one module's layout is imported.

@@ -4,6 +4,7 @@
 #include "core/texts/texts.h"
 #include "platform/base/text.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -35,6 +36,15 @@ void SQLiteDialectBatch::BeginKeywordBatch()
 
 bool SQLiteDialectBatch::AddKeywordBatch(const QString& moduleCode, const QString& folderId, const QString& recordId)
 {
+    return AddKeywordBatchRecords(moduleCode, folderId, QStringList{recordId}) > 0;
+}
+
+// Each statement files a part of the records, those not in the folder yet, each once. A statement that may write many
+// rows costs the engine a journal of its own beside the transaction's, which a part of many records shares, as it
+// shares the statement's trip to a server.
+qint64 SQLiteDialectBatch::AddKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
+                                                  const QStringList& recordIds)
+{
     const std::lock_guard lock(m_batchMutex);
     if (!m_batchConnection || !m_batchConnection->InTransaction())
         throw DatabaseException(imStrings::imDBUITagBatchNotActive());
@@ -42,32 +52,42 @@ bool SQLiteDialectBatch::AddKeywordBatch(const QString& moduleCode, const QStrin
     if (!module)
         throw DatabaseException(imStrings::imDBUITagModuleInvalid());
     requireId(folderId);
-    requireId(recordId);
+    for (const QString& id : recordIds)
+        requireId(id);
 
-    const Statements& statements = statementsFor(*module);
-    const QVariantList values{recordId.toLongLong(), folderId.toLongLong()};
-    if (statements.test && !statements.test->SelectSQL(values)->AfterLastRow())
-        return false;
-    statements.insert->ExecuteSQL(values);
-    return m_batchConnection->ChangedRowCount() > 0;
+    qint64 filed = 0;
+    QVariantList values;
+    for (qsizetype first = 0; first < recordIds.size(); first += kRecordsPerStatement) {
+        const qsizetype records = std::min(kRecordsPerStatement, recordIds.size() - first);
+        values.clear();
+        values.reserve(records + 1);
+        values << folderId.toLongLong();
+        for (qsizetype i = first; i < first + records; ++i)
+            values << recordIds[i].toLongLong();
+        insertFor(*module, records).ExecuteSQL(values);
+        filed += m_batchConnection->ChangedRowCount();
+    }
+    return filed;
 }
 
-const SQLiteDialectBatch::Statements& SQLiteDialectBatch::statementsFor(const ModuleInfo& module)
+PreparedSQLStatement& SQLiteDialectBatch::insertFor(const ModuleInfo& module, qsizetype records)
 {
-    Statements& statements = m_batchStatements[module.module];
-    if (statements.insert)
-        return statements;
+    Insert& insert = m_batchInserts[module.module];
+    if (insert.records == records)
+        return *insert.statement;
     const QString table = m_batchPrefix + "key_" + module.code;
-    const QString filed = QString("%1_id=?1 AND key_id=?2").arg(module.code);
-    const QString insert = QString("INSERT INTO %1 (%2_id,key_id) ").arg(table, module.code);
-    if (testsBeforeInserting()) {
-        statements.test = m_batchConnection->Prepare(QString("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(table, filed));
-        statements.insert = m_batchConnection->Prepare(insert + "VALUES (?1,?2)");
-    } else {
-        statements.insert = m_batchConnection->Prepare(
-            insert + QString("SELECT ?1,?2 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, filed));
-    }
-    return statements;
+    QString ids;
+    ids.reserve(records * 8);
+    for (qsizetype i = 0; i < records; ++i)
+        ids += QString(i ? ",(?%1)" : "(?%1)").arg(i + 2);
+    // The test reads the table that the statement writes, so the engine reads the whole part before it files any of
+    // it: DISTINCT files a record named twice in a part once.
+    insert.statement = m_batchConnection->Prepare(
+        QString("INSERT INTO %1 (%2_id,key_id) SELECT DISTINCT filed.column1, ?1 FROM (VALUES %3) AS filed WHERE NOT "
+                "EXISTS (SELECT 1 FROM %1 WHERE %2_id=filed.column1 AND key_id=?1)")
+            .arg(table, module.code, ids));
+    insert.records = records;
+    return *insert.statement;
 }
 
 // What is not committed is rolled back before the connection closes, whether the commit failed or was not asked for;
@@ -75,7 +95,7 @@ const SQLiteDialectBatch::Statements& SQLiteDialectBatch::statementsFor(const Mo
 void SQLiteDialectBatch::FinishKeywordBatch(bool commit)
 {
     const std::lock_guard lock(m_batchMutex);
-    m_batchStatements = {};
+    m_batchInserts = {};
     const Ref<Database> database = std::exchange(m_batchConnection, nullptr);
     if (!database)
         return;

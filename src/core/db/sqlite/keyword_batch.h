@@ -13,29 +13,31 @@ public:
     void BeginKeywordBatch() override;
     // False when the record is filed there already.
     bool AddKeywordBatch(const QString& moduleCode, const QString& folderId, const QString& recordId) override;
+    qint64 AddKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
+                                  const QStringList& recordIds) override;
     void FinishKeywordBatch(bool commit) override;
+
+    // The records that one statement files at most: one value each and the folder's keep it within the 999 values that
+    // a statement of an older engine takes.
+    static constexpr qsizetype kRecordsPerStatement = 500;
 
 protected:
     // A new connection to the session's database with its transaction begun; throws DatabaseException.
     virtual Ref<Database> openBatchConnection() = 0;
     // While the session is closed, no batch begins.
     void setBatchClosed(bool closed);
-    // Whether a record is tested for its folder by a statement of its own before a plain insert. An insert that selects
-    // what it inserts may write several rows, so the engine keeps a journal of each statement beside the transaction's,
-    // a copy of every page it changes, which costs more than the test. A backend whose statements each cross the
-    // network does both in one.
-    virtual bool testsBeforeInserting() const { return true; }
 
 private:
     std::mutex m_batchMutex;
     // A batch begins on a worker, which must not read the settings of a session that is ending.
     bool m_isClosed = false;
     Ref<Database> m_batchConnection;
-    struct Statements {
-        Ref<PreparedSQLStatement> test;
-        Ref<PreparedSQLStatement> insert;
+    // The statement that files a number of records, made again for another number.
+    struct Insert {
+        qsizetype records = 0;
+        Ref<PreparedSQLStatement> statement;
     };
-    const Statements& statementsFor(const ModuleInfo& module);
-    PerModule<Statements> m_batchStatements;
+    PreparedSQLStatement& insertFor(const ModuleInfo& module, qsizetype records);
+    PerModule<Insert> m_batchInserts;
     QString m_batchPrefix;
 };
