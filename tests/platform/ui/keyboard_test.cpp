@@ -1,5 +1,8 @@
 #include "blank_window.h"
 #include "platform/ui/app/application.h"
+#include "platform/ui/lists/list_box.h"
+#include "platform/ui/lists/tree_view.h"
+#include "support/driver_lists.h"
 
 class Keyboards : public BlankWindow {
 protected:
@@ -259,4 +262,43 @@ TEST_F(Keyboards, TheMenuKeysOpenTheMenuOfTheFocusedControlWhereItShows)
     press(Qt::Key_Menu);
     EXPECT_EQ(lastMenu(), Log{"spot"});
     EXPECT_EQ(lastMenuAt(), spot->originOnScreen() + QPoint(10, 20));
+}
+
+// A list's menu comes at its current row, a tree's at its selected node, while that can be seen; else in the middle.
+TEST_F(Keyboards, TheMenuKeysOpenAListsMenuAtItsCurrentRow)
+{
+    const auto list = window->add<DesktopListBox>({"list", {10, 10, 200, 120}});
+    list->SetHasHeader(true);
+    list->SetColumnCount(2);
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    const auto tree = window->add<DesktopTreeView>({"tree", {220, 10, 150, 120}});
+    for (int row = 0; row < 50; ++row) {
+        list->AddRow({QString::number(row), "cell"});
+        tree->AppendNode(makeRef<TreeViewNode>("node " + QString::number(row)));
+    }
+    for (DesktopControl* control : std::initializer_list<DesktopControl*>{list.get(), tree.get()})
+        control->ConstructContextualMenu.connect(
+            [](DesktopMenuItem& base, int, int) { return base.addItem("menu"), true; });
+    const auto menuAt = [this] {
+        answerMenu("");
+        press(Qt::Key_Menu);
+        EXPECT_EQ(lastMenu(), Log{"menu"});
+        return lastMenuAt();
+    };
+    const auto onScreen = [](const DesktopControl& control, const QRect& area) {
+        return area.translated(control.originOnScreen());
+    };
+    const QPoint middleOfList = onScreen(*list, {{}, list->Bounds().size()}).center();
+
+    lists::clickCell(list, 3);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(list->selectedRows(), (std::vector<int>{3, 4}));
+    EXPECT_EQ(menuAt().y(), onScreen(*list, list->cellBounds(4, 0)).center().y());
+    list->SetScrollPosition(20);
+    EXPECT_EQ(menuAt(), middleOfList);
+    list->selectRows({});
+    EXPECT_EQ(menuAt(), middleOfList);
+
+    trees::clickNode(tree, "node 2");
+    EXPECT_EQ(menuAt(), onScreen(*tree, tree->rowBounds(2)).center());
 }

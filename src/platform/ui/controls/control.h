@@ -217,6 +217,9 @@ public:
     virtual void edit(EditCommand) {}
     // A control inside this one has taken the focus: one that scrolls what it shows brings it into view.
     virtual void revealFocused(const DesktopControl&) {}
+    // What the keyboard's menu key opens the menu for, in the control's coordinates; the menu comes in the middle of
+    // what can be seen of it. A list's current row, the whole control by default.
+    virtual QRect keyboardMenuArea() const { return {{}, Bounds().size()}; }
 
     QWidget* widget() const { return m_widget; }
     // The control that a widget, or a part of one, belongs to.

@@ -99,14 +99,17 @@ QRect visiblePart(const DesktopControl& control)
     return seen;
 }
 
-// The menu of the focused control, in the middle of what can be seen of it. A control of which nothing can be seen,
-// such as the tree of a pane that was closed, has the focus only in name: the menu is that of what lies under the
-// pointer, as without a focused control.
+// The menu of the focused control, in the middle of what can be seen of the part it is for, such as a list's current
+// row, or else of the control. A control of which nothing can be seen, such as the tree of a pane that was closed, has
+// the focus only in name: the menu is that of what lies under the pointer, as without a focused control.
 void showKeyboardMenu(DesktopWindow& window)
 {
     const auto control = window.contextualMenuControl();
-    if (const QRect seen = control ? visiblePart(*control) : QRect(); !seen.isEmpty())
-        return MouseRouter::showContextualMenu(window, control->withAncestors(), seen.center());
+    if (const QRect seen = control ? visiblePart(*control) : QRect(); !seen.isEmpty()) {
+        const QRect part = control->keyboardMenuArea().translated(control->originInWindow()) & seen;
+        return MouseRouter::showContextualMenu(window, control->withAncestors(),
+                                               (part.isEmpty() ? seen : part).center());
+    }
     const QRect content({}, window.Bounds().size());
     const QPoint pointer(window.MouseX(), window.MouseY());
     MouseRouter::showContextualMenuAt(window, content.contains(pointer) ? pointer : content.center());

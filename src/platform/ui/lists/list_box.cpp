@@ -207,6 +207,17 @@ QRect DesktopListBox::cellBounds(int row, int column) const
     return view().cellRect(row, column).translated(view().frameWidth(), view().frameWidth());
 }
 
+QRect DesktopListBox::keyboardMenuArea() const
+{
+    const int row = view().currentRow(*this);
+    if (row < 0 || ColumnCount() == 0)
+        return DesktopControl::keyboardMenuArea();
+    const int frame = view().frameWidth();
+    const QRect rows(frame, frame + HeaderHeight(), view().viewport()->width(),
+                     view().viewport()->height() - HeaderHeight());
+    return cellBounds(row, 0).united(cellBounds(row, ColumnCount() - 1)) & rows;
+}
+
 QRect DesktopListBox::headerBounds(int column) const
 {
     checkIndex(column, ColumnCount());

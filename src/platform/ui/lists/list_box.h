@@ -201,6 +201,8 @@ public:
     int ColumnFromXY(int x, int y) const;
     QRect cellBounds(int row, int column) const;
     QRect headerBounds(int column) const;
+    // The current row below the header, where it can be seen; the whole list while no row is selected.
+    QRect keyboardMenuArea() const override;
 
     Event<void()> SelectionChanged;
     // Comes before the selection changes or a check box toggles; true prevents both. x and y count from the cell.

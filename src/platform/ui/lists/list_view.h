@@ -52,6 +52,8 @@ public:
     std::optional<int> reorderGap() const { return m_press ? m_press->gap : std::nullopt; }
     // The row from which the arrow keys and a Shift-click go on.
     void setCurrentRow(int row) { m_anchorRow = m_currentRow = row; }
+    // That row while it is selected, else the lowest selected one; -1 for none.
+    int currentRow(const DesktopListBox& box) const;
     // Asks the list for its next page between events, as long as this is on.
     void waitForPages(bool waiting);
 

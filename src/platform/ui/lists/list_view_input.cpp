@@ -245,7 +245,7 @@ bool ListView::selectByTyping(DesktopListBox& box, const QKeyEvent& event)
     m_typedAt.start();
     m_typed += event.text();
     const int count = box.RowCount();
-    const int current = box.RowSelectedAt(m_currentRow) ? m_currentRow : box.SelectedRowIndex();
+    const int current = currentRow(box);
     // A first letter moves on from the current row, so that repeating it walks through the rows that begin with it.
     const int first = m_typed.size() == 1 ? current + 1 : std::max(current, 0);
     for (int step = 0; step < count; ++step) {
@@ -260,13 +260,18 @@ bool ListView::selectByTyping(DesktopListBox& box, const QKeyEvent& event)
     return true;
 }
 
+int ListView::currentRow(const DesktopListBox& box) const
+{
+    return box.RowSelectedAt(m_currentRow) ? m_currentRow : box.SelectedRowIndex();
+}
+
 bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
 {
     if (event.matches(QKeySequence::SelectAll)) {
         box.SelectAll();
         return true;
     }
-    const int current = box.RowSelectedAt(m_currentRow) ? m_currentRow : box.SelectedRowIndex();
+    const int current = currentRow(box);
     const int rowCount = event.key() == Qt::Key_End ? box.RowCount() : box.arrivedRowCount();
     if (const auto row = rowForKey(event.key(), current, rowCount, rowsPerPage())) {
         box.scrollToRow(*row);

@@ -179,6 +179,15 @@ QRect DesktopTreeView::rowBounds(int row) const
     return view().rowRect(row).translated(view().frameWidth(), view().frameWidth());
 }
 
+QRect DesktopTreeView::keyboardMenuArea() const
+{
+    const int row = SelectedIndex();
+    if (row < 0)
+        return DesktopControl::keyboardMenuArea();
+    const int frame = view().frameWidth();
+    return rowBounds(row) & QRect({frame, frame}, view().viewport()->size());
+}
+
 QRect DesktopTreeView::expanderBounds(int row) const
 {
     const QRect bounds = rowBounds(row);

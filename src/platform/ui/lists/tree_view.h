@@ -101,6 +101,8 @@ public:
     // In the control's coordinates.
     Hit NodeFromPoint(int x, int y) const;
     QRect rowBounds(int row) const;
+    // The selected node, where it can be seen; the whole tree while none is selected.
+    QRect keyboardMenuArea() const override;
     QRect expanderBounds(int row) const;
     int GetMeasure(Measure measure) const;
     // In pixels.
