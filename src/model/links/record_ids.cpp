@@ -11,7 +11,8 @@
 namespace {
 
 // The ids of one text as the statements take them. Every linked view asks for those of the same selection, so the
-// last one is kept: a selection of a million would otherwise be split and sorted again for each of them.
+// last one is kept while the selection lasts: a selection of a million would otherwise be split and sorted again for
+// each of them.
 struct ReadIds {
     QString text;
     // Ascending and each once; empty if the text holds a number that the engine would not read as this one.
@@ -21,14 +22,15 @@ struct ReadIds {
     qsizetype givenCount = 0;
 };
 
+std::mutex g_lastMutex;
+std::shared_ptr<const ReadIds> g_last;
+
 std::shared_ptr<const ReadIds> readIds(const QString& ids)
 {
-    static std::mutex mutex;
-    static std::shared_ptr<const ReadIds> last;
     {
-        const std::lock_guard lock(mutex);
-        if (last && last->text == ids)
-            return last;
+        const std::lock_guard lock(g_lastMutex);
+        if (g_last && g_last->text == ids)
+            return g_last;
     }
     auto read = std::make_shared<ReadIds>();
     read->text = ids;
@@ -48,9 +50,9 @@ std::shared_ptr<const ReadIds> readIds(const QString& ids)
     }
     std::ranges::sort(read->numbers);
     read->numbers.erase(std::ranges::unique(read->numbers).begin(), read->numbers.end());
-    const std::lock_guard lock(mutex);
-    last = read;
-    return last;
+    const std::lock_guard lock(g_lastMutex);
+    g_last = read;
+    return g_last;
 }
 
 // A run shorter than this is cheaper in the list than as a range.
@@ -113,6 +115,14 @@ QString recordIds::sqlCondition(const QString& column, const QString& ids)
     if (!list.isEmpty())
         terms.prepend(column + " IN (" + list + ")");
     return terms.size() == 1 ? terms.front() : "(" + terms.join(" OR ") + ")";
+}
+
+void recordIds::keepOnly(const QString& ids)
+{
+    std::shared_ptr<const ReadIds> gone;
+    const std::lock_guard lock(g_lastMutex);
+    if (g_last && g_last->text != ids)
+        gone = std::exchange(g_last, nullptr);
 }
 
 qsizetype recordIds::distinctCount(const QString& ids)

@@ -13,5 +13,8 @@ qint64 parse(const QString& id);
 QString sqlCondition(const QString& column, const QString& ids);
 // How many different records they name; 0 for what sqlCondition() refuses.
 qsizetype distinctCount(const QString& ids);
+// The last ids read are kept for the next statement about the same records; this lets them go unless they are `ids`,
+// as once the records that they name are no longer selected.
+void keepOnly(const QString& ids);
 
 } // namespace recordIds

@@ -101,6 +101,7 @@ void loadLinkedData(const QString& ids, bool maySwitch)
 // False if the session has ended over it.
 bool loadLinkedViews(imModul module, const QString& ids, bool maySwitch)
 {
+    recordIds::keepOnly(ids);
     if (linkedFoldersAreShown() || linkedDataIsShown()) {
         if (!checkConnection())
             return false;

@@ -303,6 +303,24 @@ TEST_F(LinkedLists, SwitchToTheFirstTabWithRecordsButNotPastAModuleThatIsKeptFro
     EXPECT_EQ(box.imGetActiveModul(), imModul::event);
 }
 
+// Once the records are no longer selected, nothing holds on to their ids, which a million of take tens of megabytes.
+TEST_F(LinkedLists, ASelectionsIdsAreLetGoOnceItHasGone)
+{
+    const std::vector<std::function<void()>> endings{
+        [] { records()->selectRows({}); },
+        [] { imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("Zeller"); },
+    };
+    for (const auto& end : endings) {
+        list(imModul::address, "1,2,3,4");
+        records()->SelectAll();
+        const QString ids = Main::WindowMain->imDataBox1->LastSelectedID;
+        ASSERT_EQ(ids, "1,2,3,4");
+        ASSERT_FALSE(ids.isDetached());
+        end();
+        EXPECT_TRUE(ids.isDetached());
+    }
+}
+
 // A selection of tens of thousands of records is asked for by the runs of its ids: every statement stays short, and
 // the linked views show exactly what is linked to the selected records, not what the gaps between the runs hold.
 TEST_F(LinkedLists, ALongSelectionIsAskedForInShortStatementsAndShowsOnlyWhatItsRecordsHave)
