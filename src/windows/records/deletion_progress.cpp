@@ -74,12 +74,24 @@ private:
             .replace("{total}", QString::number(m_deleting.total()));
     }
 
+    // What has been done: no record is deleted until every one has been asked for links.
+    QString counterText() const
+    {
+        if (m_deleting.checkingLinks())
+            return imStrings::imDeleteLinkCheckCounter()
+                .replace("{checked}", QString::number(m_deleting.checked()))
+                .replace("{total}", QString::number(m_deleting.total()));
+        return imStrings::imDeleteProgressCounter()
+            .replace("{deleted}", QString::number(m_deleting.deleted()))
+            .replace("{total}", QString::number(m_deleting.toDelete()));
+    }
+
     void showState() const
     {
         const auto window = m_window.lock();
         if (!window)
             return;
-        window->lblCounter->SetText(withCounts(imStrings::imDeleteProgressCounter()));
+        window->lblCounter->SetText(counterText());
         const int parts = std::max(m_deleting.partCount(), 1);
         window->ProgressBar1->SetValue(std::min(m_deleting.partsDone(), parts) * kBarMaximum / parts);
     }

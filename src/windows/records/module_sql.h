@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 class RowSet;
@@ -74,6 +75,11 @@ public:
         Deletion finish(bool keep);
 
         qint64 total() const { return m_total; }
+        // While the records are asked whether they have links, before any is deleted.
+        bool checkingLinks() const { return m_asksForLinks && m_asked < m_total; }
+        qint64 checked() const { return std::min<qint64>(m_asked, m_total); }
+        // Those that are deleted once the check has kept those with links.
+        qint64 toDelete() const { return m_total - m_result.refused; }
         qint64 deleted() const { return m_result.deleted; }
         int partsDone() const { return m_partsDone; }
         int partCount() const;

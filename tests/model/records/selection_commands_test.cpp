@@ -82,7 +82,8 @@ protected:
                 const std::string shown = window->lblCounter->Text().toStdString();
                 if (counts.empty() || counts.back() != shown)
                     counts.push_back(shown);
-                if (cancel && !pressed && !window->lblCounter->Text().startsWith("Deleted: 0 ")) {
+                if (cancel && !pressed && window->lblCounter->Text().startsWith("Deleted: ") &&
+                    !window->lblCounter->Text().startsWith("Deleted: 0 ")) {
                     window->PushButton1->Press();
                     pressed = true;
                 }
@@ -155,7 +156,19 @@ TEST_F(SelectedRecords, ALongSelectionIsDeletedInAFewStatementsWithWhatBelongsTo
     EXPECT_EQ(deleteRows(selection), kMore + 6 - 1 - 4);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: " + std::to_string(kMore + 5)),
                                         HasSubstr("linked registrations")));
-    EXPECT_THAT(counts, IsSupersetOf({"Deleted: 0 of 12005", "Deleted: 1000 of 12005", "Deleted: 11000 of 12005"}));
+    // The window says what has been done: the links of every record are asked for before the first is deleted, and
+    // those that have links are not counted among those to delete.
+    EXPECT_EQ(counts.front(), "Checked for links: 0 of 12005");
+    EXPECT_THAT(counts, IsSupersetOf({"Deleted: 1000 of 12001", "Deleted: 11000 of 12001"}));
+    const auto shows = [](const std::string& shown, std::string_view what, std::string_view total) {
+        return shown.starts_with(what) && shown.ends_with(total);
+    };
+    const auto firstDeleted =
+        std::ranges::find_if(counts, [&](const auto& shown) { return shows(shown, "Deleted: ", ""); });
+    EXPECT_TRUE(std::all_of(counts.begin(), firstDeleted,
+                            [&](const auto& shown) { return shows(shown, "Checked for links: ", " of 12005"); }));
+    EXPECT_TRUE(std::all_of(firstDeleted, counts.end(),
+                            [&](const auto& shown) { return shows(shown, "Deleted: ", " of 12001"); }));
     EXPECT_LT(sessionStatements.statementCount(), 250);
     EXPECT_LT(personalStatements.statementCount(), 10);
     EXPECT_THAT(column(), ElementsAre("A", "B", "C", "D", "E"));

@@ -111,30 +111,43 @@ void imLinkBox_ItemRemove(const QString& id, const QString& tag)
 
 namespace {
 
-// Of the ids that the box's rows or its stored rows of `tag` hold, those that are among `ids`. A deletion may name
-// a million records, and the box holds a few: it is the box that is walked.
+// Of the ids that the box's rows or its stored rows of `tag` hold, those that are among `ids`, each once. A deletion
+// may name a million records, and the box holds a few: it is the box's ids that are kept to look the others up in.
 QStringList heldOf(const QString& tag, const QStringList& ids)
 {
-    QSet<qint64> wanted;
-    for (const QString& id : ids)
-        wanted.insert(recordIds::parse(id));
-    QStringList held;
-    const auto take = [&](const QString& id) {
-        if (wanted.remove(recordIds::parse(id)))
-            held << id;
+    QStringList candidates;
+    QSet<qint64> boxed;
+    const auto hold = [&](const QString& id) {
+        const qint64 number = recordIds::parse(id);
+        if (number > 0 && !boxed.contains(number)) {
+            boxed.insert(number);
+            candidates << id;
+        }
     };
     const imListbox& list = *Main::WindowMain->imLinkBox1->ListboxLinkBox;
     for (int row = 0; row < list.RowCount(); ++row) {
         if (text::same(list.RowTagAt(row).toString(), tag))
-            take(list.CellTextAt(row, imLinkBox::kIdColumn));
+            hold(list.CellTextAt(row, imLinkBox::kIdColumn));
     }
     const QString query = "SELECT FolderID FROM folders WHERE Modul = ? AND DB_GUID = ?";
     try {
         const auto rows = settings().SelectSQL(query, {tag, databaseGuid()});
         for (const RowSet& row : *rows)
-            take(row.StringAt(0));
+            hold(row.StringAt(0));
     } catch (const DatabaseException& error) {
         reportFailure(arbStrings::Couldnt_delete_setting(), error, query);
+    }
+    QSet<qint64> named;
+    for (const QString& id : ids) {
+        if (boxed.isEmpty())
+            break;
+        if (const qint64 number = recordIds::parse(id); boxed.remove(number))
+            named.insert(number);
+    }
+    QStringList held;
+    for (const QString& id : candidates) {
+        if (named.contains(recordIds::parse(id)))
+            held << id;
     }
     return held;
 }
