@@ -4,6 +4,7 @@
 #include "model/links/record_ids.h"
 #include "platform/ui/drag/drag_item.h"
 
+#include <algorithm>
 #include <map>
 
 namespace dragPayload {
@@ -15,13 +16,8 @@ const QString kSeparator = QStringLiteral("}{");
 // kinds and modules of the items that read() finds, as "kind:module" joined by ",".
 const QString kOwnMark = QStringLiteral("application/x-kalvora-box-item");
 
-QByteArray kindsMark(const std::vector<Item>& items)
+QByteArray kindsMark(const std::vector<std::pair<Kind, imModul>>& kinds)
 {
-    std::vector<std::pair<Kind, imModul>> kinds;
-    for (const Item& item : items)
-        if (recordIds::parse(item.id) != 0 &&
-            std::ranges::find(kinds, std::pair(item.kind, item.module)) == kinds.end())
-            kinds.emplace_back(item.kind, item.module);
     QByteArrayList mark;
     for (const auto& [kind, module] : kinds)
         mark << QByteArray::number(int(kind)) + ':' + QByteArray::number(qint64(module));
@@ -67,20 +63,20 @@ std::optional<Item> parseAs(Kind kind, const ModuleInfo& module, const QString& 
         return std::nullopt;
     const QStringView inner = QStringView(text).chopped(form.closing.size()).mid(form.opening.size());
     const qsizetype idLength = inner.indexOf(form.middle);
-    if (idLength < 0 || recordIds::parse(inner.left(idLength).toString()) == 0)
+    if (idLength < 0)
         return std::nullopt;
-    return Item{kind, module.module, inner.left(idLength).toString(),
-                inner.mid(idLength + form.middle.size()).toString()};
+    QString id = inner.left(idLength).toString();
+    if (recordIds::parse(id) == 0)
+        return std::nullopt;
+    return Item{kind, module.module, std::move(id), inner.mid(idLength + form.middle.size()).toString()};
 }
 
-Ref<Picture> iconFor(const std::vector<Item>& items)
+Ref<Picture> iconFor(std::pair<Kind, imModul> first, bool mixed)
 {
-    const Item& first = items.front();
-    const auto isLikeFirst = [&](const Item& item) { return item.kind == first.kind && item.module == first.module; };
-    if (!std::ranges::all_of(items, isLikeFirst))
+    if (mixed)
         return pictures::named("ico_Copy", kIconSize);
-    return first.isFolder() ? pictures::moduleFolderIcon(first.module, kIconSize)
-                            : pictures::moduleIcon(first.module, kIconSize);
+    return Item{first.first, first.second, {}, {}}.isFolder() ? pictures::moduleFolderIcon(first.second, kIconSize)
+                                                              : pictures::moduleIcon(first.second, kIconSize);
 }
 
 } // namespace
@@ -105,19 +101,40 @@ std::optional<Item> parse(const QString& text)
 
 bool write(DragItem& drag, const std::vector<Item>& items)
 {
-    if (items.empty())
+    Writer writer(drag, qsizetype(items.size()));
+    for (const Item& item : items)
+        writer.add(item);
+    return writer.finish();
+}
+
+Writer::Writer(DragItem& drag, qsizetype expected) : m_drag(drag)
+{
+    m_drag.ReserveItems(m_drag.ItemCount() + int(std::max<qsizetype>(expected, 1)) - 1);
+}
+
+void Writer::add(const Item& item)
+{
+    if (m_count++ > 0)
+        m_drag.AddItem();
+    m_drag.SetDropWidth(kIconSize);
+    m_drag.SetDropHeight(kIconSize);
+    m_drag.SetText(format(item));
+    const std::pair kind(item.kind, item.module);
+    if (!m_first)
+        m_first = kind;
+    m_mixed = m_mixed || kind != *m_first;
+    // Only those that read() finds.
+    if (std::ranges::find(m_kinds, kind) == m_kinds.end() && recordIds::parse(item.id) != 0)
+        m_kinds.push_back(kind);
+}
+
+bool Writer::finish()
+{
+    if (m_count == 0)
         return false;
-    drag.ReserveItems(drag.ItemCount() + int(items.size()) - 1);
-    for (const Item& item : items) {
-        if (&item != &items.front())
-            drag.AddItem();
-        drag.SetDropWidth(kIconSize);
-        drag.SetDropHeight(kIconSize);
-        drag.SetText(format(item));
-    }
-    drag.FirstItem();
-    drag.SetPrivateRawData(kOwnMark, kindsMark(items));
-    drag.SetDragPicture(iconFor(items));
+    m_drag.FirstItem();
+    m_drag.SetPrivateRawData(kOwnMark, kindsMark(m_kinds));
+    m_drag.SetDragPicture(iconFor(*m_first, m_mixed));
     return true;
 }
 
@@ -140,6 +157,7 @@ std::vector<Item> read(const DragItem& drag)
     std::vector<Item> items;
     if (!isOwn(drag))
         return items;
+    items.reserve(size_t(drag.ItemCount()));
     for (int index = 0; index < drag.ItemCount(); ++index)
         if (auto item = parse(drag.TextAt(index)))
             items.push_back(std::move(*item));

@@ -39,6 +39,23 @@ std::optional<Item> parse(const QString& text);
 
 // Fills a new drag with the items and gives it their icon. False without items, which is the answer for DragRow.
 bool write(DragItem& drag, const std::vector<Item>& items);
+
+// write() an item at a time, for a writer of a million rows that need not hold them all first.
+class Writer {
+public:
+    // `expected` makes room for that many items.
+    Writer(DragItem& drag, qsizetype expected);
+    void add(const Item& item);
+    // As write() answers.
+    bool finish();
+
+private:
+    DragItem& m_drag;
+    qsizetype m_count = 0;
+    std::optional<std::pair<Kind, imModul>> m_first;
+    bool m_mixed = false;
+    std::vector<std::pair<Kind, imModul>> m_kinds;
+};
 // All items that write() has put there, in order. Text from another program gives none, whatever it looks like.
 std::vector<Item> read(const DragItem& drag);
 // Only the current one, which for a receiver is the first.

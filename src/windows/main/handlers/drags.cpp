@@ -23,19 +23,18 @@ void dragRecordsOf(imListbox& list, imModul module, QString imRowTag::*id)
 {
     list.DragRow.connect([&list, module, id](DragItem& drag, int) {
         const auto rows = list.selectedRows();
-        std::vector<dragPayload::Item> items;
-        items.reserve(rows.size());
+        dragPayload::Writer writer(drag, qsizetype(rows.size()));
         for (const int row : rows) {
             // A module list makes its rows' tags when asked for, which a drag of a million rows need not wait for.
             if (id == &imRowTag::ID) {
                 if (auto record = list.rowTagIDAndText(row))
-                    items.push_back({Kind::listRecord, module, std::move(record->first), std::move(record->second)});
+                    writer.add({Kind::listRecord, module, std::move(record->first), std::move(record->second)});
                 continue;
             }
             const auto tag = list.rowTag<imRowTag>(row); // made when asked for, so it must be kept here
-            items.push_back({Kind::listRecord, module, (*tag).*id, tag->LinkText});
+            writer.add({Kind::listRecord, module, (*tag).*id, tag->LinkText});
         }
-        return dragPayload::write(drag, items);
+        return writer.finish();
     });
 }
 
