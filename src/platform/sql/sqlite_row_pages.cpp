@@ -95,12 +95,12 @@ public:
             m_helpers.emplace_back([this, helper] { help(helper); });
         Statement rows(connection, m_rowOfId);
         for (size_t part = 0; part < m_parts.size(); ++part) {
-            std::vector<Ref<RowSet>> pages;
-            if (part % (kHelpers + 1) == 0)
-                pages = read(rows, part);
-            else
+            std::optional<std::vector<Ref<RowSet>>> pages;
+            if (part % (kHelpers + 1) != 0)
                 pages = awaitPart(part);
-            for (auto& page : pages)
+            if (!pages)
+                pages = read(rows, part);
+            for (auto& page : *pages)
                 if (!shelve(std::move(page)))
                     return;
             const std::lock_guard lock(m_mutex);
@@ -122,20 +122,44 @@ private:
         return pages;
     }
 
-    std::vector<Ref<RowSet>> awaitPart(size_t part)
+    // Nothing where the part's helper has left its parts to this thread.
+    std::optional<std::vector<Ref<RowSet>>> awaitPart(size_t part)
     {
+        const size_t helper = part % (kHelpers + 1) - 1;
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_parts[part].has_value() || m_failure; });
+        m_changed.wait(lock, [&] { return m_parts[part].has_value() || m_failure || m_withdrawn[helper]; });
         if (m_failure)
             std::rethrow_exception(m_failure);
-        return *std::exchange(m_parts[part], std::nullopt);
+        return std::exchange(m_parts[part], std::nullopt);
+    }
+
+    // A writer that waits for the file to commit keeps new readers from it. A helper that cannot have the file at once
+    // leaves its parts to this thread, whose view of the file the writer waits for: waiting in turn would hold this
+    // thread and the writer until a busy timeout failed one of them.
+    bool beginsAtOnce(std::optional<Connection>& connection, int helper)
+    {
+        try {
+            Connection::Options atOnce = m_file;
+            atOnce.busyTimeoutMs = 0;
+            connection.emplace(atOnce);
+            begin(*connection, m_settings);
+            connection->engine().busy_timeout(connection->handle(), m_file.busyTimeoutMs);
+            return true;
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            m_withdrawn[size_t(helper - 1)] = true;
+            m_changed.notify_all();
+            return false;
+        }
     }
 
     void help(int helper)
     {
+        std::optional<Connection> opened;
+        if (!beginsAtOnce(opened, helper))
+            return;
+        Connection& connection = *opened;
         try {
-            Connection connection(m_file);
-            begin(connection, m_settings);
             Statement rows(connection, m_rowOfId);
             {
                 const std::lock_guard lock(m_mutex);
@@ -175,6 +199,8 @@ private:
     size_t m_handedOn = 0;
     bool m_stopped = false;
     std::exception_ptr m_failure;
+    // The helpers that left their parts to this thread.
+    std::array<bool, kHelpers> m_withdrawn{};
     // The helpers' connections while a statement may run on them, so that stopping can interrupt the engine.
     std::array<const Connection*, kHelpers> m_reading{};
     std::vector<std::thread> m_helpers;

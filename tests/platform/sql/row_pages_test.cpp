@@ -150,6 +150,29 @@ TEST_P(PagesInBackground, RowsReadByTheirIdsComeInTheOrderOfTheIds)
         SQLiteDatabase::kGeneralError);
 }
 
+// Another connection that commits while a long read by ids sorts its ids waits for the file, and keeps readers from
+// beginning: the readers beside the first, which begin once the ids are sorted, must not leave the first waiting for
+// them, nor the writer for the first, until a busy timeout fails one of them.
+TEST_P(PagesInBackground, ACommitOfAnotherConnectionDuringALongReadByIdsWaitsForItAndSucceeds)
+{
+    addPeople(*db, 60'000);
+    db->BusyTimeoutMs = 10'000;
+    db->Connect();
+    const auto writer = databaseFor(file, key);
+    writer->BusyTimeoutMs = 10'000;
+    writer->Connect();
+    // Slow to sort, so that the writer's commit waits while the ids are sorted.
+    const auto reading =
+        db->SelectInBackgroundByIds("SELECT id FROM people a ORDER BY (SELECT count(*) FROM people b WHERE b.id <= "
+                                    "a.id % 400), id",
+                                    "SELECT name FROM people WHERE id = ?");
+    // On a thread of its own, as the filing of records into a folder writes, while the window takes the rows.
+    std::thread writing([&] { EXPECT_NO_THROW(writer->ExecuteSQL("UPDATE people SET name = 'Berta' WHERE id = 1")); });
+    EXPECT_EQ(namesOf(reading->TakeRest()).size(), 60'001);
+    writing.join();
+    EXPECT_EQ(db->SelectValue("SELECT name FROM people WHERE id = 1").StringValue(), "Berta");
+}
+
 // The engine's temporary files are not encrypted. An encrypted file's sorts stay in memory, however long, where those
 // of a plain file that outgrow the reader's memory go through such files.
 TEST_P(PagesInBackground, AnEncryptedFilesSortsWriteNoTemporaryFile)
