@@ -24,6 +24,17 @@ void addPeople(Database& database, int count)
                         {count});
 }
 
+// Numbered names in a mixed order, each long enough that a sort of all outgrows the reader's memory; the index of the
+// names goes, so that a sort by them sorts.
+void addLongNamesWithoutIndex(Database& database, int count)
+{
+    database.ExecuteSQL("DROP INDEX people_name");
+    database.ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                        "INSERT INTO people (name) SELECT printf('%07d', (i * 7919) % ?) || ' a name long enough that "
+                        "a sort of all outgrows its memory' FROM n",
+                        {count, count});
+}
+
 // The names of all pages, waiting for the last.
 QStringList namesOf(const std::vector<Ref<RowSet>>& pages)
 {
@@ -68,11 +79,7 @@ TEST_P(PagesInBackground, TheRowsComeInOrderInPagesWhileTheConnectionGoesOn)
 TEST_P(PagesInBackground, TheReaderStaysAFewPagesAheadAndSortsMoreThanItsMemory)
 {
     constexpr int kPeople = 150'000;
-    db->ExecuteSQL("DROP INDEX people_name");
-    db->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                   "INSERT INTO people (name) SELECT printf('%07d', (i * 7919) % ?) || ' a name long enough that a "
-                   "sort of all outgrows its memory' FROM n",
-                   {kPeople, kPeople});
+    addLongNamesWithoutIndex(*db, kPeople);
     const auto pages = db->SelectInBackground("SELECT name FROM people WHERE id > 1 ORDER BY +name DESC");
     std::vector<Ref<RowSet>> taken = pages->TakeNext();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -178,11 +185,7 @@ TEST_P(PagesInBackground, ACommitOfAnotherConnectionDuringALongReadByIdsWaitsFor
 TEST_P(PagesInBackground, AnEncryptedFilesSortsWriteNoTemporaryFile)
 {
     constexpr int kPeople = 150'000;
-    db->ExecuteSQL("DROP INDEX people_name");
-    db->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                   "INSERT INTO people (name) SELECT printf('%07d', (i * 7919) % ?) || ' a name long enough that a "
-                   "sort of all outgrows its memory' FROM n",
-                   {kPeople, kPeople});
+    addLongNamesWithoutIndex(*db, kPeople);
     const QString folder = support::inHome("sorts");
     ASSERT_TRUE(QDir().mkpath(folder));
     const int watcher = inotify_init1(IN_NONBLOCK);
