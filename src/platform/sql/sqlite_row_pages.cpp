@@ -53,6 +53,8 @@ constexpr int kHelpers = 2;
 constexpr size_t kIdsPerPart = 4096;
 // A helper reads at most this many parts ahead of the one that is handed on next.
 constexpr size_t kPartsAhead = 2 * (kHelpers + 1);
+// A helper's lookups land on pages all over the table, which no cache holds; it keeps the table's upper pages.
+constexpr int kHelperCacheKilobytes = 2048;
 
 // Opens a reader's connection and takes its view of the file.
 void begin(Connection& connection, const QString& settings)
@@ -142,7 +144,7 @@ private:
             Connection::Options atOnce = m_file;
             atOnce.busyTimeoutMs = 0;
             connection.emplace(atOnce);
-            begin(*connection, m_settings);
+            begin(*connection, m_settings + QString("; PRAGMA cache_size = -%1").arg(kHelperCacheKilobytes));
             connection->engine().busy_timeout(connection->handle(), m_file.busyTimeoutMs);
             return true;
         } catch (...) {
