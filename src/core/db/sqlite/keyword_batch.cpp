@@ -81,10 +81,11 @@ PreparedSQLStatement& SQLiteDialectBatch::insertFor(const ModuleInfo& module, qs
     for (qsizetype i = 0; i < records; ++i)
         ids += QString(i ? ",(?%1)" : "(?%1)").arg(i + 2);
     // The test reads the table that the statement writes, so the engine reads the whole part before it files any of
-    // it: DISTINCT files a record named twice in a part once.
+    // it: DISTINCT files a record named twice in a part once. The ids are named by a common table, since the engine of
+    // encrypted files names no column of a bare VALUES.
     insert.statement = m_batchConnection->Prepare(
-        QString("INSERT INTO %1 (%2_id,key_id) SELECT DISTINCT filed.column1, ?1 FROM (VALUES %3) AS filed WHERE NOT "
-                "EXISTS (SELECT 1 FROM %1 WHERE %2_id=filed.column1 AND key_id=?1)")
+        QString("INSERT INTO %1 (%2_id,key_id) WITH filed(id) AS (VALUES %3) SELECT DISTINCT id, ?1 FROM filed WHERE "
+                "NOT EXISTS (SELECT 1 FROM %1 WHERE %2_id=filed.id AND key_id=?1)")
             .arg(table, module.code, ids));
     insert.records = records;
     return *insert.statement;
