@@ -81,7 +81,7 @@ DragItem::DragItem(int left, int top, int width, int height, Ref<::Picture> drag
 
 void DragItem::AddItem(int left, int top, int width, int height)
 {
-    placed();
+    applyPlace();
     m_contents.reset();
     m_current = m_items.size();
     m_items.emplace_back().rectangle = QRect(left, top, width, height);
@@ -128,11 +128,16 @@ void DragItem::placeAt(QPoint point)
     m_placedAt = point;
 }
 
-DragItem::Item& DragItem::placed()
+void DragItem::applyPlace()
 {
     if (const auto point = std::exchange(m_placedAt, std::nullopt))
         for (auto& each : m_items)
             each.rectangle.moveTopLeft(*point);
+}
+
+DragItem::Item& DragItem::placed()
+{
+    applyPlace();
     return item();
 }
 

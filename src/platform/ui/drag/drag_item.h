@@ -115,7 +115,9 @@ private:
         m_contents.reset();
         return item();
     }
-    // The current item with the place of placeAt() written into every item, as before it moves one of them.
+    // Writes the place of placeAt() into every item, as before one of them moves or a new one comes; placed() gives
+    // the current item after it.
+    void applyPlace();
     Item& placed();
 
     std::vector<Item> m_items;
