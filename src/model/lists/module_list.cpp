@@ -56,13 +56,26 @@ ColumnKeys::Kind ColumnKeys::kindOf(const QString& sortType)
 bool ColumnKeys::add(const QString& cell)
 {
     switch (m_kind) {
-    case Kind::language: m_language.push_back(text::LanguageOrder::user().key(cell)); break;
+    case Kind::language: {
+        const QByteArray key = text::LanguageOrder::user().key(cell);
+        m_language.add({key.constData(), size_t(key.size())});
+        break;
+    }
     case Kind::number: {
         const auto value = im::listNumberIfValid(cell);
-        m_numbers.push_back({value, value ? QString() : cell});
-        return value.has_value();
+        if (value) {
+            m_numbers.push_back({*value, -1});
+            return true;
+        }
+        m_numbers.push_back({0, qint32(m_invalidTexts.size())});
+        m_invalidTexts.push_back(cell);
+        return false;
     }
-    case Kind::plain: m_plain.push_back(text::key(cell)); break;
+    case Kind::plain: {
+        const QString key = text::key(cell);
+        m_plain.add({reinterpret_cast<const char16_t*>(key.utf16()), size_t(key.size())});
+        break;
+    }
     }
     return true;
 }
@@ -70,17 +83,19 @@ bool ColumnKeys::add(const QString& cell)
 int ColumnKeys::compare(qsizetype first, qsizetype second) const
 {
     switch (m_kind) {
-    case Kind::language: return m_language[size_t(first)].compare(m_language[size_t(second)]);
+    case Kind::language: return m_language.compare(first, second);
     case Kind::number: {
         const Number& a = m_numbers[size_t(first)];
         const Number& b = m_numbers[size_t(second)];
-        if (a.value && b.value)
-            return int(*a.value > *b.value) - int(*a.value < *b.value);
-        return a.value ? -1 : b.value ? 1 : a.invalidText.compare(b.invalidText);
+        if (a.invalidText < 0 && b.invalidText < 0)
+            return int(a.value > b.value) - int(a.value < b.value);
+        if (a.invalidText < 0 || b.invalidText < 0)
+            return a.invalidText < 0 ? -1 : 1;
+        return m_invalidTexts[size_t(a.invalidText)].compare(m_invalidTexts[size_t(b.invalidText)]);
     }
     case Kind::plain: break;
     }
-    return m_plain[size_t(first)].compare(m_plain[size_t(second)]);
+    return m_plain.compare(first, second);
 }
 
 void warnOfCellsThatShowNoNumber(const DesktopListBox& list, int column, bool descending)

@@ -8,6 +8,7 @@
 #include <malloc.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -20,6 +21,9 @@
 
 namespace sql {
 namespace {
+
+// How many pages put in order the reader hands on before the taker has taken them.
+constexpr size_t kPagesAhead = 8;
 
 // What the reading thread and the taker share.
 struct Shelf {
@@ -100,11 +104,22 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
             }
         }
         if (arranged && !ended) {
+            // A few pages ahead of the taker, whose thread lets go of the pages that it has added: they go back to
+            // this thread's part of the heap, which hands them back to the system now and then, where they would
+            // otherwise be held beside the rows the taker has made of them until the last is taken.
+            size_t handedOn = 0;
             arranged->handOn([&](Ref<RowSet> page) {
-                const std::lock_guard lock(shelf.mutex);
-                shelf.pages.push_back(std::move(page));
-                shelf.changed.notify_all();
-                return !shelf.stopped;
+                {
+                    std::unique_lock lock(shelf.mutex);
+                    shelf.changed.wait(lock, [&] { return shelf.pages.size() < kPagesAhead || shelf.stopped; });
+                    shelf.pages.push_back(std::move(page));
+                    shelf.changed.notify_all();
+                    if (shelf.stopped)
+                        return false;
+                }
+                if (++handedOn % kPagesAhead == 0)
+                    malloc_trim(0);
+                return true;
             });
         }
     } catch (...) { // handed to the taker's thread
@@ -151,6 +166,7 @@ public:
             reading = !m_shelf->done;
             if (reading) {
                 m_shelf->stopped = true;
+                m_shelf->changed.notify_all(); // a reader that is ahead waits for the taker
                 // Not for writing: the library still says goodbye to the server, and a write to a socket shut for it
                 // would raise SIGPIPE.
                 if (m_shelf->socket >= 0)
@@ -179,8 +195,18 @@ public:
     std::vector<Ref<RowSet>> TakeRest() override
     {
         std::unique_lock lock(m_shelf->mutex);
-        m_shelf->changed.wait(lock, [this] { return m_shelf->done; });
-        return take(lock);
+        std::vector<Ref<RowSet>> pages;
+        // A reader that puts the rows in order waits while it is ahead, so the pages are taken as they come.
+        for (;;) {
+            m_shelf->changed.wait(lock, [this] { return m_shelf->done || !m_shelf->pages.empty(); });
+            if (m_shelf->done && pages.empty())
+                return take(lock);
+            std::move(m_shelf->pages.begin(), m_shelf->pages.end(), std::back_inserter(pages));
+            m_shelf->pages.clear();
+            m_shelf->changed.notify_all();
+            if (m_shelf->done)
+                return pages;
+        }
     }
 
     std::vector<Ref<RowSet>> TakeNext() override
@@ -202,6 +228,7 @@ private:
         std::vector<Ref<RowSet>> pages(std::make_move_iterator(m_shelf->pages.begin()),
                                        std::make_move_iterator(m_shelf->pages.end()));
         m_shelf->pages.clear();
+        m_shelf->changed.notify_all();
         if (pages.empty() && m_shelf->failure)
             std::rethrow_exception(std::exchange(m_shelf->failure, nullptr));
         return pages;

@@ -3,7 +3,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <deque>
 #include <numeric>
 
 namespace {
@@ -35,43 +34,80 @@ Ref<RowPages> RowPages::ofPages(std::vector<Ref<RowSet>> pages)
 
 namespace sql {
 
+namespace {
+constexpr size_t kPagesBetweenTrims = 8;
+} // namespace
+
 void ArrangedPages::take(Ref<RowSet> page)
 {
     for (RowSet& row : *page) {
-        m_rows.push_back({m_pages.size(), row.CurrentPlace()});
         m_arrangement->add(row);
+        ++m_rowCount;
     }
     m_pages.push_back(std::move(page));
 }
 
 bool ArrangedPages::handOn(const std::function<bool(Ref<RowSet> page)>& handOn)
 {
-    std::vector<qsizetype> order(m_rows.size());
+    std::vector<quint32> order(m_rowCount);
     std::iota(order.begin(), order.end(), 0);
-    std::ranges::stable_sort(order, [&](qsizetype a, qsizetype b) { return m_arrangement->compare(a, b) < 0; });
+    std::ranges::stable_sort(order, [&](quint32 a, quint32 b) { return m_arrangement->compare(a, b) < 0; });
     m_arrangement.reset();
+    // The place of each row read in the order.
+    std::vector<quint32> placeOf(m_rowCount);
+    for (size_t place = 0; place < order.size(); ++place)
+        placeOf[order[place]] = quint32(place);
+    order = {};
 
-    // Every page is made before the first is handed on, so that the pages read are let go of before the taker holds
-    // the rows as well.
-    std::deque<Ref<RowSet>> arranged;
-    auto next = order.begin();
+    // The pages handed on are as long as those read. Each page read is first parted among the pages that its rows go
+    // to, and let go of at once, so that the rows are held once rather than twice; then each page's rows are put in
+    // their order.
+    struct Part {
+        Ref<RowSet> rows;
+        quint32 first;               // the place of the page's first row in the order
+        std::vector<quint32> places; // of its rows, in the order they were parted
+    };
+    std::vector<Part> parts;
+    quint32 first = 0;
     for (const Ref<RowSet>& read : m_pages) {
-        auto page = makeRef<RowSet>(read->ColumnNames());
-        for (int count = read->RowCount(); count > 0; --count, ++next) {
-            const Row& row = m_rows[size_t(*next)];
-            RowSet& from = *m_pages[row.page];
-            from.MoveTo(row.place);
-            page->appendRowOf(from);
+        parts.push_back({makeRef<RowSet>(read->ColumnNames()), first, {}});
+        first += quint32(read->RowCount());
+    }
+    const auto partOf = [&](quint32 place) {
+        return std::ranges::upper_bound(parts, place, {}, &Part::first) - parts.begin() - 1;
+    };
+    size_t next = 0;
+    size_t parted = 0;
+    for (Ref<RowSet>& read : m_pages) {
+        for (RowSet& row : *read) {
+            const quint32 place = placeOf[next++];
+            Part& part = parts[size_t(partOf(place))];
+            part.rows->appendRowOf(row);
+            part.places.push_back(place - part.first);
         }
-        arranged.push_back(std::move(page));
+        read = nullptr;
+        // What the pages let go of goes back to the system from time to time: the parts grow in pieces of other
+        // sizes, and would not take all of it.
+        if (++parted % kPagesBetweenTrims == 0)
+            malloc_trim(0);
     }
     m_pages = {};
-    m_rows = {};
-    order = {};
-    // They were allocated on this thread, whose part of the heap would keep them otherwise.
+    placeOf = {};
+
+    // What the pages read took goes back to the system before the taker holds the rows as well.
     malloc_trim(0);
-    for (; !arranged.empty(); arranged.pop_front()) {
-        if (!handOn(std::move(arranged.front())))
+    for (Part& part : parts) {
+        std::vector<RowSet::Place> at(part.places.size());
+        size_t index = 0;
+        for (RowSet& row : *part.rows)
+            at[part.places[index++]] = row.CurrentPlace();
+        auto page = makeRef<RowSet>(part.rows->ColumnNames());
+        for (const RowSet::Place& place : at) {
+            part.rows->MoveTo(place);
+            page->appendRowOf(*part.rows);
+        }
+        part = {};
+        if (!handOn(std::move(page)))
             return false;
     }
     return true;

@@ -66,7 +66,7 @@ namespace sql {
 
 // Puts the rows of pages in an arrangement's order: it takes the pages as they are read, giving the arrangement their
 // rows at once, and then hands on the rows in its order, in pages as long as those. The arrangement, with its keys,
-// is let go of once the order is known.
+// is let go of once the order is known, and each page read once its rows are copied towards their places.
 class ArrangedPages {
 public:
     explicit ArrangedPages(std::shared_ptr<RowArrangement> arrangement) : m_arrangement(std::move(arrangement)) {}
@@ -76,14 +76,9 @@ public:
     bool handOn(const std::function<bool(Ref<RowSet> page)>& handOn);
 
 private:
-    struct Row {
-        size_t page;
-        RowSet::Place place;
-    };
-
     std::shared_ptr<RowArrangement> m_arrangement;
     std::vector<Ref<RowSet>> m_pages;
-    std::vector<Row> m_rows;
+    size_t m_rowCount = 0;
 };
 
 } // namespace sql

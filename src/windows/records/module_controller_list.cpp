@@ -282,8 +282,10 @@ public:
     {
         if (m_kept)
             m_kept->keys.add(m_kept->cells(row, m_kept->column));
-        if (m_textColumnCount > 0)
-            m_textKeys.push_back(languageKeyOf(row, m_firstTextColumn, m_textColumnCount));
+        if (m_textColumnCount > 0) {
+            const QByteArray key = languageKeyOf(row, m_firstTextColumn, m_textColumnCount);
+            m_textKeys.add({key.constData(), size_t(key.size())});
+        }
     }
 
     int compare(qsizetype first, qsizetype second) const override
@@ -294,14 +296,14 @@ public:
             if (byKept != 0)
                 return byKept;
         }
-        return m_textKeys.empty() ? 0 : m_textKeys[size_t(first)].compare(m_textKeys[size_t(second)]);
+        return m_textColumnCount > 0 ? m_textKeys.compare(first, second) : 0;
     }
 
 private:
     std::optional<Kept> m_kept;
     int m_firstTextColumn;
     int m_textColumnCount;
-    std::vector<QByteArray> m_textKeys;
+    lists::PackedKeys<char> m_textKeys;
 };
 
 // Whether the reader of a long list puts its rows in the list's own order where the engine cannot: a server's, whose

@@ -1,5 +1,6 @@
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "model/lists/module_list.h"
 #include "model/records/record_fields.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/sqlite_database.h"
@@ -388,4 +389,28 @@ TEST_F(Sorting, AKeptSortOfOtherKindsIsTheEnginesOrderAndTheListsOwn)
     imDB::connection().BeforeStatement = nullptr;
     // The list's own sort warns of cells that show no number, once in a run.
     messages();
+}
+
+// The keys of a long list lie end to end in blocks: keys on both sides of a block's end, and one longer than a block,
+// read back and compare as the texts they were made from.
+TEST(ListKeys, KeysInBlocksReadAndCompareAsTheirTexts)
+{
+    lists::PackedKeys<char16_t> keys;
+    std::vector<QString> texts;
+    for (int row = 0; row < 40'000; ++row) {
+        QString text = row == 20'000 ? QString(300'000, u'ö') : QString("key %1").arg(row * 7919 % 40'009);
+        if (row % 7 == 0)
+            text += u'é';
+        keys.add({reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())});
+        texts.push_back(std::move(text));
+    }
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    const auto last = qsizetype(texts.size()) - 1;
+    for (qsizetype row = 0; row <= last; ++row) {
+        const auto key = keys.at(row);
+        ASSERT_EQ(QStringView(key.data(), qsizetype(key.size())), texts[size_t(row)]) << row;
+        for (const qsizetype other : {row == last ? 0 : row + 1, last - row})
+            ASSERT_EQ(sign(keys.compare(row, other)), sign(texts[size_t(row)].compare(texts[size_t(other)])))
+                << row << " " << other;
+    }
 }
