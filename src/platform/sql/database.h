@@ -77,9 +77,9 @@ public:
     // Whether the engine would sort every row of the query before it gave the first: no index walks in its order.
     // True where the engine cannot tell.
     virtual bool SortsEveryRow(const QString& query);
-    // Whether the engine sorts the first rows of a query for a LIMIT much sooner than it sorts all of them, so that the
-    // first rows of a long list come sooner from a read of their own beside the read of the rest.
-    virtual bool SortsFirstRowsSooner() const { return false; }
+    // Whether the engine gives the first rows of a query, which has a LIMIT, much sooner than the same query without
+    // it would, so that the first rows of a long list come sooner from a read of their own beside the read of the rest.
+    virtual bool SortsFirstRowsSooner(const QString& /*firstRows*/) { return false; }
     // An ORDER BY term as the engine orders it by a scan and a sort, for a query that reads every row, where walking an
     // index would take it longer.
     virtual QString ScannedOrderTerm(const QString& term) const { return term; }

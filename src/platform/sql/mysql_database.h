@@ -52,7 +52,7 @@ public:
     bool ReadsInBackground() const override { return m_connection != nullptr; }
     bool SortsEveryRow(const QString& query) override;
     // A LIMIT keeps the first rows in a queue, where a sort of all rows goes through files in passes.
-    bool SortsFirstRowsSooner() const override { return true; }
+    bool SortsFirstRowsSooner(const QString&) override { return true; }
 
     Ref<PreparedSQLStatement> Prepare(const QString& sql) override;
     // Of the last statement that made one; a statement that makes none leaves it.

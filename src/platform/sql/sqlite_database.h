@@ -52,6 +52,10 @@ public:
     bool SortsInMemory() const override;
     Ref<RowPages> SelectInBackgroundByIds(const QString& ids, const QString& rowOfId) override;
     bool SortsEveryRow(const QString& query) override;
+    // Where the plan sorts, the engine keeps only the first rows of a LIMIT in a small tree while it scans, in a
+    // fraction of the time that a sort of every row takes; where an index walks in the order, a read of all rows gives
+    // the first as soon.
+    bool SortsFirstRowsSooner(const QString& firstRows) override { return SortsEveryRow(firstRows); }
     // A unary plus keeps the engine from walking an index in the term's order.
     QString ScannedOrderTerm(const QString& term) const override { return "+" + term; }
     QString LanguageCollation() const override;

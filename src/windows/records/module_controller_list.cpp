@@ -342,8 +342,10 @@ bool mayBeLong(Database& connection, const QString& table)
 // that read starts from the first row and passes over the first page's records by their ids, not by their number:
 // it sees what was committed when it began, and a record that another connection added or removed in the meantime
 // would otherwise take a shown row's place, or make one come twice. A search, whose first rows in order may lie
-// anywhere in the table, and an order that no index gives come from that thread alone in a long table, so that the
-// window goes on while the engine reads; the first row is selected once it comes, unless a row was selected meanwhile.
+// anywhere in the table, and an order that no index gives come from other threads in a long table, so that the
+// window goes on while the engine reads: where the engine sorts the first rows for a LIMIT sooner than all of them,
+// the first page from a read of its own, else from the read of all; the first row is selected once it comes, unless
+// a row was selected meanwhile.
 // A backend that cannot order texts as the user's language does (a CubeSQL server knows no collation of ours, a MySQL
 // server may have none for that language) gives the rows in its plain or its default order; the list then sorts the
 // rows by the texts of the order (`textOrder`) itself, once the last has come, and then by `keptHere`, a kept sort
@@ -389,7 +391,7 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     // Where the engine sorts the first rows for a LIMIT much sooner than all of them, the first page comes from a
     // reader of its own, beside the reader of the rest, which passes over that page's records once it is in.
     std::shared_ptr<RowFeed> firstPageFeed;
-    if (!atOnce && !arranges && connection.SortsFirstRowsSooner()) {
+    if (!atOnce && !arranges && connection.SortsFirstRowsSooner(firstPage)) {
         firstPageFeed = std::make_shared<RowFeed>(connection.SelectInBackground(firstPage));
         reader->keepIds();
     }

@@ -1,3 +1,4 @@
+#include "core/db/session/connection_properties.h"
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/module_list.h"
@@ -10,6 +11,8 @@
 #include "windows/lists/list_selection.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
+
+#include <QSet>
 
 #include <limits>
 
@@ -205,6 +208,88 @@ TEST_F(Sorting, AnEncryptedFileSortsALongListByTheIdsAlone)
     EXPECT_EQ(reads(wholeRows, "+LastName") + reads(wholeRows, "+City") + reads(wholeRows, "City"), 0);
     for (int read = 0; read < plain.size(); ++read)
         EXPECT_TRUE(encrypted[read] == plain[read]) << "read " << read;
+}
+
+// Where no index gives a kept sort's order, a long table's first page comes from a read of its own, which the engine
+// sorts for its LIMIT alone, beside a read of every row, which passes over that page's records. Together they are the
+// rows of the list's own sort in both directions, with ties across the page's edge, and a record that another
+// connection writes while the list fills neither goes missing nor comes twice.
+TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
+{
+    // Runs of 150 rows alike in City and names, one across the 200th row; the largest id makes the table a long one.
+    execute("DELETE FROM im_addresses");
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+            "INSERT INTO im_addresses (id, LastName, FirstName, City) SELECT CASE i WHEN 900 THEN 30000 ELSE i END, "
+            "'Name' || (i % 2), 'F', CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
+    const auto allIn = [&] { return waitUntil([&] { return !list()->isFilling(); }); };
+    QStringList statements;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql; };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    const auto readsItsFirstPage = [&] {
+        return std::ranges::any_of(statements, [](const QString& sql) {
+            return sql.startsWith("SELECT ") && sql.contains("City COLLATE") && sql.endsWith(" LIMIT 200");
+        });
+    };
+    listAll();
+    ASSERT_TRUE(allIn());
+    for (const auto direction : {ListSortDirection::Ascending, ListSortDirection::Descending}) {
+        SCOPED_TRACE(direction == ListSortDirection::Ascending ? "ascending" : "descending");
+        // A list this short sorts itself.
+        lists::clickHeader(list(), kCity);
+        ASSERT_FALSE(list()->isFilling());
+        ASSERT_EQ(list()->ColumnSortDirectionAt(kCity), direction);
+        const QStringList ownOrder = lists::allIds(*list());
+        ASSERT_EQ(ownOrder.size(), 900);
+
+        statements.clear();
+        listAll();
+        ASSERT_TRUE(allIn());
+        EXPECT_TRUE(readsItsFirstPage()) << statements.join("\n").toStdString();
+        EXPECT_EQ(lists::allIds(*list()).join(' ').toStdString(), ownOrder.join(' ').toStdString());
+    }
+
+    // Another connection adds a record to the first page, removes one of it, and moves one out of it and one into it,
+    // once the first page's read has begun and before the rest's.
+    const QString firstPageCity = list()->CellTextAt(0, kCity);
+    const QStringList shown = lists::allIds(*list());
+    const QStringList changes{
+        "INSERT INTO im_addresses (LastName, FirstName, City) VALUES ('Aaron', 'F', '" + firstPageCity + "')",
+        "DELETE FROM im_addresses WHERE id = " + shown[3],
+        "UPDATE im_addresses SET City = 'Ägeri' WHERE id = " + shown[5],
+        "UPDATE im_addresses SET City = '" + firstPageCity + "', LastName = 'A' WHERE id = " + shown.last(),
+    };
+    bool written = false;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        statements << sql;
+        if (sql.contains("ORDER BY +") && !written) {
+            written = true;
+            SQLiteDatabase other;
+            other.DatabaseFile = imDB::imDBProps->imDBFile;
+            other.Connect();
+            for (const QString& change : changes)
+                other.ExecuteSQL(change);
+        }
+    };
+    const QStringList before = rows("SELECT id FROM im_addresses");
+    statements.clear();
+    listAll();
+    ASSERT_TRUE(allIn());
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(readsItsFirstPage());
+    QSet<QString> missing(before.begin(), before.end());
+    for (const QString& id : rows("SELECT id FROM im_addresses"))
+        missing.insert(id);
+    ASSERT_EQ(missing.size(), 901);
+    QStringList doubled;
+    for (const QString& id : lists::allIds(*list())) {
+        if (!missing.remove(id))
+            doubled << id;
+    }
+    EXPECT_THAT(doubled, IsEmpty());
+    EXPECT_THAT(missing, IsEmpty());
+    // The first page was read before the write: the new record comes with the rest.
+    EXPECT_GE(lists::allIds(*list()).indexOf(rows("SELECT id FROM im_addresses WHERE LastName = 'Aaron'").value(0)),
+              200);
 }
 
 TEST_F(Sorting, EveryModulesListSortsByItsHeaders)
