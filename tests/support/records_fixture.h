@@ -5,10 +5,13 @@
 #include "core/db/session/session.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
+#include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
 #include "windows/records/module_controller.h"
+
+#include <QSet>
 
 #include <gmock/gmock.h>
 
@@ -37,6 +40,18 @@ protected:
         if (!Main::WindowMain->imDataBox1->imIsListView())
             imMenuToolbarActions::imSwitchDetailAndListView();
         controller().FillListboxWithSearchResult("%");
+    }
+
+    // Each of `ids` is listed once, and nothing else is.
+    void expectEachListedOnce(QSet<QString> ids) const
+    {
+        QStringList doubled;
+        for (const QString& id : lists::allIds(*list())) {
+            if (!ids.remove(id))
+                doubled << id;
+        }
+        EXPECT_THAT(doubled, testing::IsEmpty());
+        EXPECT_THAT(ids, testing::IsEmpty()) << "not listed";
     }
 
     void edit(qint64 id) const

@@ -317,18 +317,8 @@ public:
     std::vector<Ref<RowSet>> TakeRest() override
     {
         std::unique_lock lock(m_shelf->mutex);
-        std::vector<Ref<RowSet>> pages;
         // The reader waits while it is ahead, so the pages are taken as they come.
-        for (;;) {
-            m_shelf->changed.wait(lock, [this] { return m_shelf->done || !m_shelf->pages.empty(); });
-            if (m_shelf->done && pages.empty())
-                return take(lock);
-            std::move(m_shelf->pages.begin(), m_shelf->pages.end(), std::back_inserter(pages));
-            m_shelf->pages.clear();
-            m_shelf->changed.notify_all();
-            if (m_shelf->done)
-                return pages;
-        }
+        return takeAsTheyCome(*m_shelf, lock, [this](std::unique_lock<std::mutex>& held) { return take(held); });
     }
 
     std::vector<Ref<RowSet>> TakeNext() override

@@ -1,14 +1,35 @@
 // The readers of queries in background that were stopped before their end and wind down on their own threads. Each
 // is joined once its shelf says it is done, whenever another is added or asked about, and all of them at the end.
 // `Shelf` has a `mutex` that guards its `done`.
+// And the taking of every page that a reader puts on its shelf, for one that waits while it is ahead.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace sql {
+
+// Takes the pages as they come until the reader is done, under `lock` of `shelf.mutex`; `take(lock)` gives the last
+// of them, or the reader's failure where there are none.
+template <class Shelf, class Take>
+auto takeAsTheyCome(Shelf& shelf, std::unique_lock<std::mutex>& lock, Take take) -> decltype(take(lock))
+{
+    decltype(take(lock)) pages;
+    for (;;) {
+        shelf.changed.wait(lock, [&shelf] { return shelf.done || !shelf.pages.empty(); });
+        if (shelf.done && pages.empty())
+            return take(lock);
+        std::move(shelf.pages.begin(), shelf.pages.end(), std::back_inserter(pages));
+        shelf.pages.clear();
+        shelf.changed.notify_all();
+        if (shelf.done)
+            return pages;
+    }
+}
 
 template <class Shelf>
 class StoppedReaders {

@@ -276,17 +276,11 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
     ASSERT_TRUE(allIn());
     ASSERT_TRUE(written);
     EXPECT_TRUE(readsItsFirstPage());
-    QSet<QString> missing(before.begin(), before.end());
+    QSet<QString> listed(before.begin(), before.end());
     for (const QString& id : rows("SELECT id FROM im_addresses"))
-        missing.insert(id);
-    ASSERT_EQ(missing.size(), 901);
-    QStringList doubled;
-    for (const QString& id : lists::allIds(*list())) {
-        if (!missing.remove(id))
-            doubled << id;
-    }
-    EXPECT_THAT(doubled, IsEmpty());
-    EXPECT_THAT(missing, IsEmpty());
+        listed.insert(id);
+    ASSERT_EQ(listed.size(), 901);
+    expectEachListedOnce(listed);
     // The first page was read before the write: the new record comes with the rest.
     EXPECT_GE(lists::allIds(*list()).indexOf(rows("SELECT id FROM im_addresses WHERE LastName = 'Aaron'").value(0)),
               200);

@@ -348,15 +348,9 @@ TEST_F(Listing, ARecordWrittenElsewhereWhileTheListFillsLosesAndDoublesNoRow)
         ASSERT_TRUE(pending.isEmpty());
 
         // A shown record that another connection removes stays in sight, as it does once the list is filled.
-        QSet<QString> missing(before.begin(), before.end());
+        QSet<QString> listed(before.begin(), before.end());
         for (const QString& id : rows("SELECT id FROM im_addresses"))
-            missing.insert(id);
-        QStringList doubled;
-        for (const QString& id : lists::allIds(*list())) {
-            if (!missing.remove(id))
-                doubled << id;
-        }
-        EXPECT_THAT(doubled, IsEmpty());
-        EXPECT_THAT(missing, IsEmpty());
+            listed.insert(id);
+        expectEachListedOnce(listed);
     }
 }
