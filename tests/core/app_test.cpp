@@ -154,8 +154,11 @@ TEST_F(Application, EndsWithoutALoginWhenItsSettingsCannotBeRead)
     imSupport::file().writeAll(QByteArray(5000, 'x'));
     const RunningApp app = launch();
     EXPECT_TRUE(app.hasEnded());
+    EXPECT_NE(app.exitCode(), 0);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("im.support.rsd"), "GeneralPreferences could not be loaded"));
     EXPECT_THAT(calls(), ElementsAre());
+    // The file is left as it was, for the user to look into or restore.
+    EXPECT_EQ(imSupport::file().readAll(), QByteArray(5000, 'x'));
 }
 
 TEST_F(Application, ReplacesAnOldHelperAndStopsItsOwnAtTheEnd)
@@ -174,6 +177,7 @@ TEST_F(Application, ReplacesAnOldHelperAndStopsItsOwnAtTheEnd)
     desk.linkRefuses = false;
     App().imQuit();
     EXPECT_TRUE(app.hasEnded());
+    EXPECT_EQ(app.exitCode(), 0);
     EXPECT_EQ(hlp::GetProcessID(), -1);
 }
 

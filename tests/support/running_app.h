@@ -35,6 +35,8 @@ public:
     void open(const FolderItem& document) const;
     // Whether the program has quit, once the waiting events are handled.
     bool hasEnded() const;
+    // The status that the program's run returns, once it has ended.
+    int exitCode() const;
 
 private:
     std::unique_ptr<Program> m_program;

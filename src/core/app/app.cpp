@@ -16,6 +16,7 @@
 
 #include <QLocale>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -103,7 +104,8 @@ void KalvoraApp::loadPersonalSettings()
     imDB::SUPRT = makeRef<imSupport>();
     if (!imDB::SUPRT->Load()) {
         im::imMessageBox(imStrings::imError_PrefsNotLoaded());
-        imQuit();
+        // Nothing is open yet that could be kept; the status tells whoever started the program that it failed.
+        quitWithoutAsking(EXIT_FAILURE);
     }
 }
 
@@ -194,11 +196,11 @@ bool KalvoraApp::requestRestart()
     return true;
 }
 
-void KalvoraApp::quitWithoutAsking()
+void KalvoraApp::quitWithoutAsking(int exitCode)
 {
     imQuitHasBeenCalled = true;
     if (DesktopApplication* application = DesktopApplication::current())
-        application->Quit();
+        application->Quit(exitCode);
 }
 
 bool KalvoraApp::Event_CancelClosing()

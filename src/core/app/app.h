@@ -77,7 +77,7 @@ public:
 private:
     void loadPersonalSettings();
     void setStartMode(const QString& mode);
-    void quitWithoutAsking();
+    void quitWithoutAsking(int exitCode = 0);
     void AppInit();
     void imInitializeHelper();
 

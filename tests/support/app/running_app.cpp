@@ -38,4 +38,9 @@ bool RunningApp::hasEnded() const
     return m_program->hasEnded();
 }
 
+int RunningApp::exitCode() const
+{
+    return m_program->exitCode();
+}
+
 } // namespace support

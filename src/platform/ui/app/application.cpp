@@ -187,6 +187,7 @@ void DesktopApplication::carryOutQuit(int exitCode)
         return;
     }
     m_ended = true;
+    m_exitCode = exitCode;
     m_instance.reset();
     guarded([this] { onClosing(); });
     // Without a running loop, exit() would make the next one end at once.

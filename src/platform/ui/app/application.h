@@ -69,6 +69,8 @@ public:
     // A request, carried out from the event loop: CancelClosing, then each window is asked and closed, then Closing.
     void Quit(int exitCode = 0);
     bool hasEnded() const { return m_ended; }
+    // What Run() returns once the program has ended: the code of the quit that ended it.
+    int exitCode() const { return m_exitCode; }
     // Quits once the last window, hidden ones included, has closed and the handler that closed it has returned.
     bool AllowAutoQuit = false;
 
@@ -129,5 +131,6 @@ private:
     QStringList m_handedOver;
     bool m_quitting = false;
     bool m_ended = false;
+    int m_exitCode = 0;
     bool m_reporting = false;
 };
