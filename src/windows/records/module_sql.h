@@ -37,7 +37,7 @@ public:
         qint64 deleted = 0;
         // Those deleted, as plain numbers in ascending order.
         QStringList deletedIds = {};
-        // Records that have links, in a database that does not allow deleting those.
+        // Records kept back for their links, in a database that does not allow deleting those; none after a cancel.
         qint64 refused = 0;
         // The database's reason, if some could not be deleted.
         QString error = {};

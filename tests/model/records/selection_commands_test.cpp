@@ -178,7 +178,8 @@ TEST_F(SelectedRecords, ALongSelectionIsDeletedInAFewStatementsWithWhatBelongsTo
     EXPECT_THAT(storedLinkBoxIds(), ElementsAre("2", "3"));
 }
 
-// A cancel undoes what was deleted before it: every record stays, with its links, folder rows and link box rows.
+// A cancel undoes what was deleted before it: every record stays, with its links, folder rows and link box rows. The
+// records with links were found before the cancel, but none was kept back for them, so that is not told.
 TEST_F(SelectedRecords, ACancelledDeletionKeepsEveryRecord)
 {
     const std::vector<int> selection = aLongSelection();
@@ -186,7 +187,7 @@ TEST_F(SelectedRecords, ACancelledDeletionKeepsEveryRecord)
     followProgress(counts, true);
 
     EXPECT_EQ(deleteRows(selection), 0);
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted"), HasSubstr("linked registrations")));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted")));
     EXPECT_EQ(list()->RowCount(), kMore + 6);
     EXPECT_EQ(count("im_addresses"), kMore + 6);
     EXPECT_EQ(count("im_key_adr"), 3);
