@@ -493,3 +493,55 @@ TEST(ListKeys, KeysInBlocksReadAndCompareAsTheirTexts)
                 << row << " " << other;
     }
 }
+
+// The sort type that the layout gives a column, and the quick sort, order a kept sort on a long table as they order the
+// list's own sort: the engine's first page and the rest of its rows are the list's own order for each type, in both
+// directions, with ties across the page's edge, numbers, texts and dates in one column, and empty texts.
+TEST_F(Sorting, AKeptSortOnALongTableFollowsTheColumnsSortTypeAsTheListsOwnDoes)
+{
+    constexpr int kPhone = 5;
+    // The largest id makes the table a long one; a list of these rows still sorts itself by a header click.
+    execute("DELETE FROM im_addresses");
+    execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+        "INSERT INTO im_addresses (id, LastName, FirstName, Phone) SELECT CASE i WHEN 1000 THEN 30000 ELSE i END, "
+        "'Name' || (i % 7), 'F', CASE i % 9 WHEN 0 THEN 'abc' WHEN 1 THEN '-3' WHEN 2 THEN '' WHEN 3 THEN '007' "
+        "WHEN 4 THEN 'Ärger' WHEN 5 THEN '2024-01-0' || (i % 7) WHEN 6 THEN '1,5' WHEN 7 THEN 'ABC' ELSE i % 50 END "
+        "FROM n");
+    const auto allIn = [&] { return waitUntil([&] { return !list()->isFilling(); }); };
+    QStringList statements;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql; };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    const auto readsItsFirstPage = [&] {
+        return std::ranges::any_of(statements, [](const QString& sql) {
+            return sql.section(" ORDER BY ", 1).contains("Phone") && sql.endsWith(" LIMIT 200");
+        });
+    };
+    for (const bool quick : {false, true}) {
+        imDB::SUPRT->DoQuickSort = quick;
+        for (const QString sortType : {"number", "date", "text"}) {
+            imDB::imTempTables->ExecuteSQL(
+                "UPDATE screen_fields SET SortType = ? WHERE ScreenFieldName = 'imTF_adr_Phone'", {sortType});
+            imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+            imDB::SUPRT->MainListSortSettings.clear();
+            listAll();
+            ASSERT_TRUE(allIn());
+            for (const bool descending : {false, true}) {
+                SCOPED_TRACE(sortType.toStdString() + (descending ? " descending" : "") + (quick ? ", quick" : ""));
+                lists::clickHeader(list(), kPhone);
+                ASSERT_FALSE(list()->isFilling());
+                ASSERT_EQ(list()->ColumnSortDirectionAt(kPhone),
+                          descending ? ListSortDirection::Descending : ListSortDirection::Ascending);
+                const std::string ownOrder = lists::allIds(*list()).join(' ').toStdString();
+                statements.clear();
+                listAll();
+                ASSERT_TRUE(allIn());
+                EXPECT_TRUE(readsItsFirstPage()) << statements.join("\n").toStdString();
+                EXPECT_EQ(lists::allIds(*list()).join(' ').toStdString(), ownOrder);
+            }
+        }
+    }
+    imDB::SUPRT->DoQuickSort = false;
+    // The list's own sort warns of cells that show no number, once in a run.
+    messages();
+}
