@@ -14,8 +14,8 @@ Ref<RowSet> imLinkListSQL::SelectListRows_Searchbox(const QString& pattern) cons
         return {};
     imDBInterface& database = *imDB::imDatabase;
     const QString condition = records::searchCondition(*fields, database.PrepareSearch(pattern));
-    const QString statement =
-        "SELECT id,Linkbox FROM " + imDB::prefix() + m_module.table + " WHERE " + condition + database.LinkOrder();
+    const QString statement = "SELECT id,Linkbox FROM " + imDB::prefix() + m_module.table +
+                              (condition.isEmpty() ? QString() : " WHERE " + condition) + database.LinkOrder();
     records::logStatement("[imLinkListSQL.SelectListRows_Searchbox] Modul: " + m_module.word, statement);
     return database.SelectChecked(statement);
 }

@@ -236,6 +236,11 @@ QString sqlName(const QString& name)
     return imDB::isPlainName(name) && !sql::isReservedWord(name) ? name : sql::identifier(name);
 }
 
+bool takesEveryRecord(const QString& preparedSearch)
+{
+    return !preparedSearch.isEmpty() && QString(preparedSearch).remove(u'%').isEmpty();
+}
+
 QString searchCondition(const std::vector<RecordField>& fields, const QString& preparedSearch)
 {
     QStringList terms;
@@ -243,6 +248,9 @@ QString searchCondition(const std::vector<RecordField>& fields, const QString& p
         if (field.IsSearchField && !field.DBFieldName.isEmpty())
             terms << searchTerm(field, preparedSearch);
     }
+    // Without a field to look into, nothing is found.
+    if (!terms.isEmpty() && takesEveryRecord(preparedSearch))
+        return {};
     terms.removeAll(QString());
     return terms.isEmpty() ? QString("0=1") : terms.join(" OR ");
 }

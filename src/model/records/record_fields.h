@@ -59,7 +59,11 @@ std::optional<std::vector<RecordField>> retrieveFields(FieldList list, const QSt
 
 // A column or table of the layout as part of a statement: as it is if that is harmless, else quoted.
 QString sqlName(const QString& name);
-// The condition, without "WHERE", that one of the search fields matches a text from the backend's PrepareSearch.
+// Whether a text from the backend's PrepareSearch is nothing but "%", which takes every record: also one whose searched
+// fields are all NULL, which no LIKE matches.
+bool takesEveryRecord(const QString& preparedSearch);
+// The condition, without "WHERE", that one of the search fields matches a text from the backend's PrepareSearch; empty
+// where it takes every record, which needs none, as long as there is a search field.
 QString searchCondition(const std::vector<RecordField>& fields, const QString& preparedSearch);
 
 // The screen names of the visible and editable fields of a table in tab order; empty if there is none, or after a

@@ -145,7 +145,7 @@ QString imSQL::sortClauseBesideCaptions(const std::vector<RecordField>& fields, 
 
 ListQuery imSQL::listWhere(const std::vector<RecordField>& fields, const QString& condition) const
 {
-    const QString from = "FROM " + table() + " WHERE " + condition + " ";
+    const QString from = "FROM " + table() + (condition.isEmpty() ? QString() : " WHERE " + condition) + " ";
     return {"SELECT id," + captionedColumns(fields) + from + sortClauseBesideCaptions(fields, table()),
             from + sortClause(), sortClause(), textOrder()};
 }
@@ -190,8 +190,8 @@ std::optional<ListQuery> imSQL::DoSQL_SelectList_Searchbox(const QString& prepar
     if (!searched)
         return std::nullopt;
     ListQuery query = listWhere(*fields, records::searchCondition(*searched, preparedSearch));
-    // A pattern of nothing but "%" takes every record, whose first rows the index gives at once.
-    query.searches = !QString(preparedSearch).remove(u'%').isEmpty();
+    // Every record's first rows the index gives at once.
+    query.searches = !records::takesEveryRecord(preparedSearch);
     return query;
 }
 

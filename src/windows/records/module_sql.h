@@ -116,6 +116,7 @@ private:
     QString sortClause() const;
     QStringList textOrder() const;
     QString sortClauseBesideCaptions(const std::vector<RecordField>& fields, const QString& tableName) const;
+    // Every record for an empty condition.
     ListQuery listWhere(const std::vector<RecordField>& fields, const QString& condition) const;
     bool tryDeleting(const QStringList& ids, Deletion& result) const;
     // `statement` is the one that runs.

@@ -1,6 +1,7 @@
 #include "core/db/session/connection_properties.h"
 #include "core/log/log.h"
 #include "core/texts/texts.h"
+#include "model/links/link_list_sql.h"
 #include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
@@ -60,6 +61,22 @@ TEST_F(Listing, SearchesEachKindOfFieldInItsOwnWay)
     listAll();
     EXPECT_THAT(column(4), ElementsAre("-1,234.57", "77.50", "0.00"));
     EXPECT_EQ(list()->CellTagAt(1, 4), "DOUBLE");
+}
+
+// Show all, and an empty search text in the modes that add "%" around it, list every record, also one in which no
+// searched field holds anything (made by a script or an import), which no LIKE matches; so does the link window's find.
+TEST_F(Listing, ShowAllListsEveryRecordAlsoOneWithNoSearchedValue)
+{
+    addAddresses({"Adler"});
+    execute("INSERT INTO im_addresses (Birthday) VALUES ('2001-02-03')");
+    const std::pair<const char*, QStringList> cases[] = {{"%", {"2", "1"}}, {"%%", {"2", "1"}}, {"Adl%", {"1"}}};
+    for (const auto& [pattern, ids] : cases) {
+        controller().FillListboxWithSearchResult(pattern);
+        EXPECT_EQ(lists::allIds(*list()), ids) << pattern;
+        const auto found = imDB::linkListBuilders[imModul::address]->SelectListRows_Searchbox(pattern);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->RowCount(), ids.size()) << pattern;
+    }
 }
 
 TEST_F(Listing, NoSearchTextGetsOutOfItsLiteral)

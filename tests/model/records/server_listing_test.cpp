@@ -115,17 +115,20 @@ protected:
 // A long list comes from a session of its own behind the window, which goes on meanwhile: the command returns before
 // the rows, the first row is selected once it comes, and then the list holds the rows of its statement in the
 // statement's order. A header click on a text column reads it again in the server's order of that column.
-// The first page comes from a read of its own beside the read of the rest, which passes over its records.
+// The first page comes from a read of its own beside the read of the rest, which passes over its records. Show all
+// lists also a record in which no searched field holds anything.
 TEST_F(ServerListing, ALongListComesBehindTheWindowInTheOrderOfItsStatement)
 {
     addAddresses(kLongList);
+    execute("INSERT INTO im_addresses (Birthday) VALUES ('2001-02-03')");
+    imDB::imDatabase->Commit();
     listAll();
     EXPECT_TRUE(list()->isFilling());
     EXPECT_LT(list()->arrivedRowCount(), kLongList);
     ASSERT_TRUE(waitUntil([&] { return list()->arrivedRowCount() > 0; }, 30'000));
     EXPECT_EQ(list()->SelectedRowIndex(), 0);
     QStringList ids = idsOnceFilled();
-    EXPECT_EQ(ids.size(), kLongList);
+    EXPECT_EQ(ids.size(), kLongList + 1);
     EXPECT_EQ(ids, idsOfItsStatement());
 
     // A search that finds fewer records than a page holds has them all in its first page.

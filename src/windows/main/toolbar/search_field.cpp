@@ -65,8 +65,8 @@ void addModules(DesktopMenuItem& menu)
     }
 }
 
-// The pattern has the match mode's wildcards around the text as typed, so an empty field lists every record with a
-// searched value in the modes that add one, and nothing with "Is Exactly".
+// The pattern has the match mode's wildcards around the text as typed, so an empty field lists every record in the
+// modes that add one, and nothing with "Is Exactly".
 void listMatches(imDataBox& box, const QString& pattern)
 {
     const imModul module = box.imGetActiveModul();
