@@ -39,6 +39,11 @@ void connectList(WindowMainClass& window, imListbox& list, imModul module)
         if (window.imDataBox1->imGetActiveListbox().get() == &list)
             imUI::imSetOSXToolbar();
     });
+    // The record browser counts the rows that have come, and all once they are in.
+    list.AllRowsAdded.connect([&window, &list] {
+        if (window.imDataBox1->imGetActiveListbox().get() == &list)
+            window.imDataBox1->updateRecordBrowser();
+    });
     list.HeaderPressed.connect([&window, &list, module](int column) {
         const auto fillsInOrder = [&list, module, column] {
             return imDB::moduleControllers[module]->FillsInOrderOf(list, column);

@@ -11,6 +11,7 @@
 #include "platform/ui/graphics/clipboard.h"
 #include "support/failing_statement.h"
 #include "windows/main/handlers/line_drawer.h"
+#include "windows/records/module_controller.h"
 
 #include <QCoreApplication>
 
@@ -77,6 +78,22 @@ TEST_F(Browsing, OpensTheSelectedRecordAndStepsThroughTheList)
         EXPECT_TRUE(dataBox().imIsListView());
         EXPECT_FALSE(dataBox().imRecordBrowser->Visible());
     }
+}
+
+// The record browser of a long list counts the rows that have come and does not wait for the rest, which come behind
+// the first page; once they are in, it counts them all.
+TEST_F(Browsing, TheRecordBrowserOfALongListCountsItsRowsAsTheyCome)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName) SELECT 'Name' || i FROM n");
+    select("Meier");
+    press(Qt::Key_Return);
+    ASSERT_FALSE(dataBox().imIsListView());
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    EXPECT_TRUE(list()->isFilling());
+    EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "1/200");
+    ASSERT_TRUE(waitUntil([] { return !list()->isFilling(); }));
+    EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "1/30003");
 }
 
 // A drag that ended outside the program can leave its line behind; Escape takes it away in either view.

@@ -73,8 +73,9 @@ bool imDataBox::canStep() const
 void imDataBox::updateRecordBrowser()
 {
     const auto list = imGetActiveListbox();
+    // The rows that have come: a long list that still fills would otherwise hold the window until the last came.
     if (canStep())
-        imRecordBrowser->Set(list->SelectedRowIndex() + 1, list->RowCount());
+        imRecordBrowser->Set(list->SelectedRowIndex() + 1, list->arrivedRowCount());
     else
         imRecordBrowser->Set(0, 0);
 }
