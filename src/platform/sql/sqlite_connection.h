@@ -101,6 +101,19 @@ public:
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values,
                                                  const QString& rowOfId = {});
+// Statements run in one transaction, and committed, on a thread of their own over a connection of its own opened with
+// `file` and set up by `settings`: long work that writes, such as building an index. Dropping it stops it, and rolls
+// back what it has done; a wait for another connection's lock ends then too.
+class BackgroundWrite {
+public:
+    virtual ~BackgroundWrite() = default;
+    virtual bool finished() const = 0;
+    // Until it has committed or failed; answers whether it committed.
+    virtual bool wait() = 0;
+};
+std::unique_ptr<BackgroundWrite> writeInBackground(const Connection::Options& file, const QString& settings,
+                                                   const QStringList& statements);
+
 // Readers dropped before their end stop on their own threads; these wait until every one has let go of its file, and
 // answer whether one has not yet.
 void awaitStoppedReads();

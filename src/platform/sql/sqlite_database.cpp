@@ -70,6 +70,13 @@ void replaceByCopyUnderKey(sql::Connection::Options file, const QString& newKey)
     replacement.commit();
 }
 
+// A transaction that takes the write lock as it begins.
+bool beginsWriting(const QString& sql)
+{
+    const QStringList words = sql.simplified().toUpper().split(u' ');
+    return words.value(0) == "BEGIN" && (words.value(1) == "IMMEDIATE" || words.value(1) == "EXCLUSIVE");
+}
+
 qint64 declaredLength(const QString& type)
 {
     static const QRegularExpression length(R"(\(\s*(\d+))");
@@ -127,6 +134,7 @@ void SQLiteDatabase::CreateDatabase()
 
 void SQLiteDatabase::Close()
 {
+    stopBackgroundWrites();
     sql::awaitStoppedReads();
     // The engine keeps a handle, and with it the locks of its transaction, until its last statement is gone.
     if (SQLiteDatabase::InTransaction())
@@ -169,6 +177,8 @@ void SQLiteDatabase::letBackgroundReadsEndBefore(const sql::Statement& statement
     const bool inTransaction = InTransaction();
     const bool writes = statement.writes();
     m_wroteInTransaction = inTransaction && (m_wroteInTransaction || writes);
+    if (!m_backgroundWrites.empty() && (writes || beginsWriting(sql)))
+        stopBackgroundWrites();
     std::erase_if(m_backgroundReads, [](const auto& read) { return read.expired(); });
     if (m_backgroundReads.empty() && !sql::stoppedReadsRemain())
         return;
@@ -199,6 +209,7 @@ QString SQLiteDatabase::beginWritingStatement() const
 void SQLiteDatabase::ExecuteScript(const QString& statements)
 {
     admit(statements);
+    stopBackgroundWrites();
     // Any statement of a script may write, and a commit within or after it replace the file.
     letBackgroundReadsEnd();
     m_wroteInTransaction = InTransaction();
@@ -229,6 +240,8 @@ Ref<RowPages> SQLiteDatabase::SelectInBackgroundByIds(const QString& ids, const 
 Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId)
 {
     admit(sql);
+    // A writer's commit would wait for the reader to let go of the file, and keep this connection from it meanwhile.
+    stopBackgroundWrites();
     // The reader scans, and needs little cache for that. The engine sorts in as much memory as the cache may take and
     // writes longer sorts to temporary files in parts, which it merges; in memory, the parts of a sort of a million
     // rows would double the program's memory while they are read. Those files are not encrypted, so the sort of an
@@ -243,6 +256,41 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
                                       settings, sql, values, rowOfId);
     m_backgroundReads.push_back(read);
     return Ref<RowPages>(std::move(read));
+}
+
+bool SQLiteDatabase::ExecuteInBackground(const QStringList& statements)
+{
+    if (!DatabaseFile || !IsConnected())
+        return false;
+    for (const QString& statement : statements)
+        admit(statement);
+    std::erase_if(m_backgroundWrites, [](const auto& write) { return write->finished(); });
+    // The writer keeps its changes in memory until it commits, so that readers of the file are not kept from it
+    // before; the engine's temporary files are not encrypted.
+    const QString settings =
+        QString("PRAGMA cache_spill = OFF; PRAGMA temp_store = %1").arg(SortsInMemory() ? "MEMORY" : "FILE");
+    m_backgroundWrites.push_back(sql::writeInBackground({.path = path(),
+                                                         .key = EncryptionKey,
+                                                         .busyTimeoutMs = BusyTimeoutMs,
+                                                         .forceCipherEngine = connection().encrypts()},
+                                                        settings, statements));
+    return true;
+}
+
+bool SQLiteDatabase::AwaitBackgroundWrites()
+{
+    bool committed = true;
+    for (const auto& write : m_backgroundWrites)
+        committed = write->wait() && committed;
+    m_backgroundWrites.clear();
+    return committed;
+}
+
+// A writer on another thread holds the file's write lock until it commits: this connection's writes would wait for it
+// as long as the busy timeout, and fail after it.
+void SQLiteDatabase::stopBackgroundWrites()
+{
+    m_backgroundWrites.clear();
 }
 
 bool SQLiteDatabase::SortsEveryRow(const QString& query)

@@ -9,6 +9,7 @@
 
 namespace sql {
 class BackgroundRead;
+class BackgroundWrite;
 class Connection;
 class Statement;
 } // namespace sql
@@ -52,6 +53,9 @@ public:
     bool SortsInMemory() const override;
     Ref<RowPages> SelectInBackgroundByIds(const QString& ids, const QString& rowOfId) override;
     bool SortsEveryRow(const QString& query) override;
+    bool ExecuteInBackground(const QStringList& statements) override;
+    // Waits until what ExecuteInBackground runs has ended; answers whether all of it was committed.
+    bool AwaitBackgroundWrites();
     // Where the plan sorts, the engine keeps only the first rows of a LIMIT in a small tree while it scans, in a
     // fraction of the time that a sort of every row takes; where an index walks in the order, a read of all rows gives
     // the first as soon.
@@ -108,10 +112,12 @@ private:
     // letting the engine's busy timeout fail the write.
     void letBackgroundReadsEndBefore(const sql::Statement& statement, const QString& sql);
     void letBackgroundReadsEnd();
+    void stopBackgroundWrites();
     void requireNoTransaction(const QString& action) const;
     Ref<RowSet> tablePragma(const QString& pragma, const QString& table);
 
     std::shared_ptr<sql::Connection> m_connection;
     std::vector<std::weak_ptr<sql::BackgroundRead>> m_backgroundReads;
+    std::vector<std::unique_ptr<sql::BackgroundWrite>> m_backgroundWrites;
     bool m_wroteInTransaction = false;
 };

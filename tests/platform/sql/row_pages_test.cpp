@@ -259,6 +259,66 @@ TEST_P(PagesInBackground, AScriptOrANewKeyLetsTheReaderEndFirst)
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), 20'002);
 }
 
+// Statements run in the background, such as an index being made, are committed when they end. They give way to the
+// connection that started them: its write, its read in the background or its closing stops them and rolls them back
+// rather than waiting for their lock, which here it may not wait for at all, and the file stays whole.
+TEST_P(PagesInBackground, AWriteInTheBackgroundCommitsOrGivesWay)
+{
+    addPeople(*db, 2'000);
+    db->BusyTimeoutMs = 0;
+    db->Connect();
+    db->BusyTimeoutMs = 5'000; // the writer's
+    ASSERT_TRUE(db->ExecuteInBackground(
+        {"CREATE INDEX people_by_length ON people (length(name))", "INSERT INTO people (name) VALUES ('made')"}));
+    EXPECT_TRUE(db->AwaitBackgroundWrites());
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM sqlite_master WHERE name = 'people_by_length'").IntegerValue(), 1);
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE name = 'made'").IntegerValue(), 1);
+
+    SQLiteDatabase other;
+    other.DatabaseFile = db->DatabaseFile;
+    other.EncryptionKey = db->EncryptionKey;
+    other.BusyTimeoutMs = 0;
+    other.Connect();
+    // Once the writer holds the lock, no other connection can begin to write.
+    const auto writerHoldsTheLock = [&] {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            try {
+                other.ExecuteSQL("BEGIN IMMEDIATE");
+                other.ExecuteSQL("ROLLBACK");
+            } catch (const DatabaseException& error) {
+                return error.ErrorNumber == SQLiteDatabase::kBusy;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    const std::pair<const char*, std::function<void()>> givingWay[] = {
+        {"write", [&] { db->ExecuteSQL("INSERT INTO people (name) VALUES ('after')"); }},
+        {"read",
+         [&] {
+             const qint64 people = db->SelectValue("SELECT count(*) FROM people").IntegerValue();
+             EXPECT_EQ(namesOf(db->SelectInBackground("SELECT name FROM people")->TakeRest()).size(), people);
+         }},
+        {"close",
+         [&] {
+             db->Close();
+             db->Connect();
+         }},
+    };
+    for (const auto& [what, giveWay] : givingWay) {
+        SCOPED_TRACE(what);
+        // Counts some billion rows and writes one.
+        ASSERT_TRUE(
+            db->ExecuteInBackground({"CREATE TABLE pairs AS SELECT count(*) AS n FROM people a, people b, people c"}));
+        ASSERT_TRUE(writerHoldsTheLock());
+        giveWay();
+        db->AwaitBackgroundWrites();
+        EXPECT_EQ(db->SelectValue("SELECT count(*) FROM sqlite_master WHERE name = 'pairs'").IntegerValue(), 0);
+        EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
+    }
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE name = 'after'").IntegerValue(), 1);
+}
+
 TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheReading)
 {
     const auto failing = db->SelectInBackground("SELECT nothing FROM people");

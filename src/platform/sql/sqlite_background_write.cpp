@@ -1,0 +1,135 @@
+// The writing thread of SQLiteDatabase::ExecuteInBackground.
+#include "platform/base/exception.h"
+#include "platform/sql/sqlite_connection.h"
+
+#include <malloc.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace sql {
+namespace {
+
+// A wait for another connection's lock goes on in steps this long, so that a stop ends it soon.
+constexpr int kBusyStepMs = 10;
+
+struct WriteState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopped = false;
+    bool done = false;
+    bool committed = false;
+    int busyTimeoutMs = 0;
+    // The writer's connection while a statement may run on it, so that stopping can interrupt the engine.
+    const Connection* writing = nullptr;
+};
+
+// The engine's busy timeout would sleep on through a stop, which only interrupts a statement that runs.
+int waitWhileNotStopped(void* state, int attempts)
+{
+    auto& write = *static_cast<WriteState*>(state);
+    {
+        const std::lock_guard lock(write.mutex);
+        if (write.stopped || attempts * kBusyStepMs >= write.busyTimeoutMs)
+            return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyStepMs));
+    return 1;
+}
+
+void write(WriteState& state, const Connection::Options& file, const QString& settings, const QStringList& statements)
+{
+    try {
+        Connection connection(file);
+        connection.engine().busy_handler(connection.handle(), &waitWhileNotStopped, &state);
+        {
+            const std::lock_guard lock(state.mutex);
+            if (state.stopped)
+                return;
+            state.writing = &connection;
+        }
+        const auto leave = [&] {
+            const std::lock_guard lock(state.mutex);
+            state.writing = nullptr;
+        };
+        // A stop that comes between two statements interrupts neither.
+        const auto run = [&](const QString& statement) {
+            {
+                const std::lock_guard lock(state.mutex);
+                if (state.stopped)
+                    throw DatabaseException("interrupted", SQLITE_INTERRUPT);
+            }
+            connection.runScript(statement);
+        };
+        try {
+            run(settings);
+            run("BEGIN IMMEDIATE");
+            for (const QString& statement : statements)
+                run(statement);
+            run("COMMIT");
+        } catch (...) {
+            leave();
+            throw; // the connection rolls back as it closes
+        }
+        leave();
+        const std::lock_guard lock(state.mutex);
+        state.committed = true;
+    } catch (const DatabaseException&) { // a stop, a lock that was not had in time, or a failure: nothing is kept
+    }
+}
+
+class BackgroundWriter : public BackgroundWrite {
+public:
+    BackgroundWriter(const Connection::Options& file, const QString& settings, const QStringList& statements)
+    {
+        m_state->busyTimeoutMs = file.busyTimeoutMs;
+        m_writer = std::thread([state = m_state, file, settings, statements] {
+            write(*state, file, settings, statements);
+            // The index that a writer sorted leaves the allocator of this thread with tens of megabytes.
+            malloc_trim(0);
+            const std::lock_guard lock(state->mutex);
+            state->done = true;
+            state->changed.notify_all();
+        });
+    }
+
+    ~BackgroundWriter() override
+    {
+        {
+            const std::lock_guard lock(m_state->mutex);
+            m_state->stopped = true;
+            if (m_state->writing)
+                m_state->writing->engine().interrupt(m_state->writing->handle());
+        }
+        m_writer.join();
+    }
+
+    bool finished() const override
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->done;
+    }
+
+    bool wait() override
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->changed.wait(lock, [this] { return m_state->done; });
+        return m_state->committed;
+    }
+
+private:
+    std::shared_ptr<WriteState> m_state = std::make_shared<WriteState>();
+    std::thread m_writer;
+};
+
+} // namespace
+
+std::unique_ptr<BackgroundWrite> writeInBackground(const Connection::Options& file, const QString& settings,
+                                                   const QStringList& statements)
+{
+    return std::make_unique<BackgroundWriter>(file, settings, statements);
+}
+
+} // namespace sql
