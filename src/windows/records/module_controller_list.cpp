@@ -2,9 +2,11 @@
 #include "controls/fields/lists/list_field.h"
 #include "controls/fields/lists/row_tag.h"
 #include "core/db/backend.h"
+#include "core/db/schema/schema.h"
 #include "core/db/session/field_translations.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
+#include "core/util/logging.h"
 #include "model/lists/list_columns.h"
 #include "model/lists/module_list.h"
 #include "model/records/record_statements.h"
@@ -451,6 +453,32 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     return arranges && keptIsShown;
 }
 
+// Where a long list's kept sort is one that no index gives, an index in that order is made once every row has come,
+// on a connection of its own, so that the window does not wait for it (it takes seconds at a million rows): the fills
+// after it read their first page by it. A table keeps one, of its list's last such sort, and loses it when the list is
+// kept in no such order any more. `term` is the engine's order of the kept column, `order` the whole of the list's.
+void keepIndexOfKeptSort(const QString& table, const QString& term, const QString& order)
+{
+    Database& connection = imDB::connection();
+    // The term's functions and collations are those of a file's connections (Database::ListCollation).
+    if (!connection.ReadsInBackground() || connection.ListCollation().isEmpty())
+        return;
+    try {
+        const imDB::Schema schema(connection, imDB::prefix());
+        if (!mayBeLong(connection, schema.fullName(table)))
+            return;
+        const bool needed = !term.isEmpty() &&
+                            connection.SortsEveryRow("SELECT id FROM " + schema.quotedName(table) +
+                                                     completeOrder(order) + QString(" LIMIT %1").arg(kFirstPageRows));
+        const QStringList changes = schema.keptIndexChanges(table, term, needed);
+        if (!changes.isEmpty())
+            connection.ExecuteInBackground(changes);
+    } catch (const DatabaseException& error) {
+        // The list is whole without it.
+        im::logError("[imUI_ToSQL.FillListRows] The index of the kept sort is left as it is: " + error.Message);
+    }
+}
+
 } // namespace
 
 void imUI_ToSQL::setUpListColumns()
@@ -465,9 +493,11 @@ void imUI_ToSQL::FillListRows(imListbox& list)
     if (!fields)
         return;
     const QString kept = keptOrder(list, pMod, *fields, m_listOrder);
+    const auto keptSort = Main::WindowMain->imGetMainListSort()->Kept(list, pMod);
+    const QString keptTerm =
+        kept.isEmpty() ? QString() : engineOrder(list, keptSort->column, (*fields)[size_t(keptSort->column)]);
     // The list does not sort rows that come in the engine's order, or in its own from the reader, so the warning of
     // its sort of a number column, of cells that show no number, is given once every row is in and the sort is set.
-    const auto keptSort = Main::WindowMain->imGetMainListSort()->Kept(list, pMod);
     struct Progress {
         bool whole = false;
         bool sortedByNumber = false;
@@ -481,9 +511,10 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         addRows(list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
                 kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
                 kept.isEmpty() ? keptSort : std::nullopt,
-                [progress, warnWhenDone] {
+                [progress, warnWhenDone, table = info().table, keptTerm, kept] {
                     progress->whole = true;
                     warnWhenDone();
+                    keepIndexOfKeptSort(table, keptTerm, kept);
                 }) ||
         !kept.isEmpty();
     Main::WindowMain->imGetMainListSort()->Apply(list, pMod, inKeptOrder);

@@ -2,6 +2,7 @@
 
 #include "core/app/app.h"
 #include "core/db/layout/layout_store.h"
+#include "core/db/schema/schema.h"
 #include "core/db/schema/schema_check.h"
 #include "support/failing_statement.h"
 
@@ -117,6 +118,33 @@ TEST_P(Rebuild, KeepsWhatWasAddedByHand)
     execute("INSERT INTO im_events DEFAULT VALUES");
     EXPECT_EQ(count("names"), 201);
     EXPECT_EQ(count("im_addresses WHERE Name = 'x' AND DateCreated IS NOT NULL"), 1);
+}
+
+// The index of a long list's kept sort goes with a rebuild of its table, whether its column is dropped, renamed or
+// stays; the list makes it again when it needs it.
+TEST_P(Rebuild, TakesAKeptSortsIndexAwayAlsoWhenItsColumnGoes)
+{
+    const imDB::Schema schema(imDB::connection(), imDB::prefix());
+    const struct {
+        const char* what;
+        const char* column;
+        std::function<void()> change;
+    } changes[] = {
+        {"stays", "Town", [] { addField("address", "Extra"); }},
+        {"renamed", "Town", [] { editField("Town", "DBFieldName = 'Place'"); }},
+        {"dropped", "Place", [] { removeField("Town"); }},
+    };
+    for (const auto& [what, column, change] : changes) {
+        SCOPED_TRACE(what);
+        const QString term = QString("list_number(\"%1\")").arg(column);
+        execute("CREATE INDEX " + schema.keptIndexName("addresses", term) + " ON im_addresses (" + term + ")");
+        change();
+        applyLayout();
+        EXPECT_EQ(count("im_addresses"), 200);
+        EXPECT_EQ(count("sqlite_master WHERE name LIKE 'im_idx_addresses_kept_%'"), 0);
+        EXPECT_EQ(imDB::connection().SelectValue("PRAGMA integrity_check").StringValue(), "ok");
+    }
+    EXPECT_THAT(columnsOf("im_addresses"), Not(Contains("Place")));
 }
 
 // An index added by hand that cannot be made again is logged, those after it are left out, and the table gets the

@@ -163,6 +163,25 @@ TEST_P(Schema, TheIndexesInTheLanguagesOrderAreMadeAnewForAnotherOrder)
     EXPECT_THAT(plan.toStdString(), Not(HasSubstr("TEMP B-TREE")));
 }
 
+// The index of a long list's kept sort is named by a mark of its term and of the rules of the term's functions: one
+// whose mark is not that of its term under the rules of now, as another locale or version would have made it, is
+// dropped at the opening; the others stay.
+TEST_P(Schema, AKeptSortsIndexOfOtherRulesIsDroppedAtTheOpening)
+{
+    const imDB::Schema schema(imDB::connection(), imDB::prefix());
+    const QString byFee = "list_number(\"Fee\", '-#,###,###0.00')";
+    const QString byCity = "list_text(\"City\") COLLATE " + imDB::connection().ListCollation();
+    const QString current = schema.keptIndexName("events", byFee);
+    execute("CREATE INDEX " + current + " ON im_events (" + byFee + ")");
+    execute("CREATE INDEX im_idx_events_kept_00000000 ON im_events (" + byFee + ")");
+    execute("CREATE INDEX " + schema.keptIndexName("addresses", byCity).replace("addresses", "events") +
+            " ON im_events (\"Title\")");
+    execute("CREATE INDEX " + schema.keptIndexName("addresses", byCity) + " ON im_addresses (" + byCity + ")");
+    ASSERT_TRUE(imDB::imDatabase->imCreateIndexes(false));
+    EXPECT_THAT(rows("SELECT name FROM sqlite_master WHERE name LIKE 'im_idx_%_kept_%' ORDER BY name"),
+                ElementsAre(schema.keptIndexName("addresses", byCity), current));
+}
+
 TEST_P(Schema, ACreationThatFailsIsTakenUpFromTheStart)
 {
     imDB::SetPrefix("new_");

@@ -19,6 +19,7 @@
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 class Sorting : public RecordsTest {
 protected:
@@ -28,6 +29,16 @@ protected:
     {
         RecordsTest::SetUp();
         execute("INSERT INTO im_addresses (LastName, City) VALUES ('A', 'Zug'), ('B', 'Ägeri'), ('C', 'bern')");
+    }
+
+    // Where a test needs an order that no index gives, the index that a long list's kept sort would get is refused.
+    static bool makesKeptIndex(const QString& sql) { return sql.startsWith("CREATE INDEX") && sql.contains("_kept_"); }
+    static void refuseKeptIndexes()
+    {
+        imDB::connection().BeforeStatement = [](const QString& sql) {
+            if (makesKeptIndex(sql))
+                throw DatabaseException("refused");
+        };
     }
 
     Ref<imListboxLinkData> linkedAddresses()
@@ -98,6 +109,8 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
         });
         return cells == expected;
     };
+    refuseKeptIndexes();
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
     listAll();
     lists::clickHeader(list(), kCity);
     EXPECT_TRUE(list()->isFilling());
@@ -110,6 +123,7 @@ TEST_F(Sorting, AKeptSortAndAHeaderClickOnALongListAreTheEnginesOrder)
     // No index gives that order: the engine reads the rows on its thread while the window goes on, and the first row
     // is selected once it comes.
     restart();
+    refuseKeptIndexes();
     listAll();
     EXPECT_TRUE(list()->isFilling());
     EXPECT_EQ(list()->arrivedRowCount(), 0);
@@ -165,7 +179,11 @@ TEST_F(Sorting, AnEncryptedFileSortsALongListByTheIdsAlone)
         QStringList ids;
         const auto listed = [&] { ids << lists::allIds(*list()).join(' '); };
         statements.clear();
-        imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql; };
+        imDB::connection().BeforeStatement = [&](const QString& sql) {
+            if (makesKeptIndex(sql))
+                throw DatabaseException("refused");
+            statements << sql;
+        };
         imDB::SUPRT->MainListSortSettings.clear();
         listAll();
         listed();
@@ -543,5 +561,97 @@ TEST_F(Sorting, AKeptSortOnALongTableFollowsTheColumnsSortTypeAsTheListsOwnDoes)
     }
     imDB::SUPRT->DoQuickSort = false;
     // The list's own sort warns of cells that show no number, once in a run.
+    messages();
+}
+
+// A long list whose kept sort no index gives gets one, made on a connection of its own once every row has come, and
+// its first page is then read by it, in the list's own order in both directions, on either engine. The table keeps one
+// such index, of its list's last sort, and none where another index gives the order.
+TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
+{
+    const auto columnOf = [](const QString& name) {
+        for (const RecordField& field : records::listFields("event"))
+            if (field.DBFieldName == name)
+                return field.ListColumnIdx;
+        return -1;
+    };
+    const int fee = columnOf("Fee"), places = columnOf("Places"), title = columnOf("Title");
+    ASSERT_GE(std::min({fee, places, title}), 0);
+    // Fees alike across the first page's edge, empty ones, texts and one too large to read; the largest id makes the
+    // table a long one.
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+            "INSERT INTO im_events (id, Title, Places, Fee) SELECT CASE i WHEN 900 THEN 30000 ELSE i END, "
+            "'Course ' || (i % 7), i % 11, CASE i % 9 WHEN 0 THEN NULL WHEN 1 THEN 'free' WHEN 2 THEN 1e300 "
+            "WHEN 3 THEN 1.005 ELSE (i % 5) * 10.5 - 20 END FROM n");
+    showModule(imModul::event);
+    const auto sqlite = [] { return &dynamic_cast<SQLiteDatabase&>(imDB::connection()); };
+    const auto keptIndexes = [&] {
+        return rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'im_idx_events_kept_%'");
+    };
+    QStringList statements;
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    const auto listAllAndBuild = [&] {
+        imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql; };
+        statements.clear();
+        listAll();
+        EXPECT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        imDB::connection().BeforeStatement = nullptr;
+        EXPECT_TRUE(sqlite()->AwaitBackgroundWrites());
+    };
+    const auto firstPageRead = [&] {
+        const auto read = std::ranges::find_if(statements, [](const QString& sql) {
+            return sql.startsWith("SELECT ") && sql.endsWith(" LIMIT 200") && !sql.contains("SELECT id FROM");
+        });
+        return read == statements.end() ? QString() : *read;
+    };
+    const auto checkColumn = [&](int column) {
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "column " << column << (descending ? " descending" : ""));
+            imDB::SUPRT->MainListSortSettings.clear();
+            listAll();
+            lists::clickHeader(list(), column);
+            if (descending)
+                lists::clickHeader(list(), column);
+            const std::string ownOrder = lists::allIds(*list()).join(' ').toStdString();
+            ASSERT_EQ(list()->RowCount(), 900);
+
+            listAllAndBuild();
+            const QStringList made = keptIndexes();
+            ASSERT_EQ(made.size(), 1);
+            listAllAndBuild();
+            const QString read = firstPageRead();
+            ASSERT_FALSE(read.isEmpty()) << statements.join("\n").toStdString();
+            const std::string plan = rows("EXPLAIN QUERY PLAN " + read).join(' ').toStdString();
+            EXPECT_THAT(plan, HasSubstr(made[0].toStdString()));
+            EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE FOR ORDER BY")));
+            EXPECT_EQ(lists::allIds(*list()).join(' ').toStdString(), ownOrder);
+            EXPECT_EQ(keptIndexes(), made);
+        }
+    };
+    const auto checkEngine = [&] {
+        checkColumn(fee);
+        const QStringList byFee = keptIndexes();
+        // Another column takes the table's one index; a column that an index gives, and a forgotten sort, none.
+        checkColumn(places);
+        EXPECT_THAT(keptIndexes(), ElementsAre(Not(byFee[0])));
+        lists::clickHeader(list(), title);
+        listAllAndBuild();
+        EXPECT_THAT(keptIndexes(), IsEmpty());
+        lists::clickHeader(list(), fee);
+        listAllAndBuild();
+        ASSERT_EQ(keptIndexes(), byFee);
+        imDB::SUPRT->MainListSortSettings.clear();
+        listAllAndBuild();
+        EXPECT_THAT(keptIndexes(), IsEmpty());
+    };
+    {
+        SCOPED_TRACE("plain");
+        checkEngine();
+    }
+    {
+        SCOPED_TRACE("encrypted");
+        sqlite()->Encrypt("a key");
+        checkEngine();
+    }
     messages();
 }

@@ -73,6 +73,14 @@ public:
     void createFieldIndexes(const RecordTable& table);
     void dropModuleIndexes();
 
+    // The index of a long list's kept sort that no other index gives (one a record table at most), whose one term is
+    // the engine's order of the sorted column. Its name marks the term and the rules that its functions follow.
+    QString keptIndexName(const QString& table, const QString& term) const;
+    bool isKeptIndex(const QString& name, const QString& table) const;
+    // The statements that drop the table's other kept indexes, and make that of `term` when `needed` and missing; an
+    // empty term drops them all. Nothing when the table is as asked.
+    QStringList keptIndexChanges(const QString& table, const QString& term, bool needed) const;
+
     struct Index {
         QString name; // with the prefix
         QStringList columns;
@@ -112,6 +120,9 @@ private:
     // Makes the indexes in the order of the user's language, where the connection has it, and drops those of another.
     std::vector<ObjectStatement> orderedIndexChanges(const RecordTable& table, const std::vector<FieldColumn>& fields,
                                                      const TextSet& existing) const;
+    // Drops the kept indexes whose mark is not that of their term under the rules of now.
+    std::vector<ObjectStatement> staleKeptIndexes(const RecordTable& table, const TextSet& existing) const;
+    QString keptIndexStatement(const QString& table, const QString& term) const;
     // The names of the catalogue's objects of one type; a list that cannot be read is a StepFailure of `step`.
     TextSet catalogueNames(const QString& type, const QString& step, const QString& failure) const;
     // The same as run, but its failure is a StepFailure of `step`.

@@ -4,6 +4,7 @@
 #include "platform/sql/quoting.h"
 
 #include <QCryptographicHash>
+#include <QLocale>
 
 namespace imDB {
 namespace {
@@ -88,7 +89,85 @@ QString orderMark()
     return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(8));
 }
 
+// A long list whose kept sort no other index gives has one index in that order, made when the list needs it: its one
+// term is the engine's order of the sorted column as the list sorts it (its functions and collation). Its name ends in
+// a mark of that term and of what they depend on, the user's language and numbers and the rules' version, so that an
+// index that other rules built is never walked as if it were in this order.
+constexpr char kKeptOrderRules[] = "1";
+
+QString keptIndexStem(const QString& table)
+{
+    return "idx_" + table + "_kept_";
+}
+
+QString keptMark(const QString& term)
+{
+    const QLocale numbers;
+    const QString rules = QStringList{term,
+                                      text::LanguageOrder::user().identity(),
+                                      numbers.name(),
+                                      numbers.decimalPoint(),
+                                      numbers.groupSeparator(),
+                                      numbers.negativeSign(),
+                                      kKeptOrderRules}
+                              .join(u'\n');
+    return QString::fromLatin1(QCryptographicHash::hash(rules.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+}
+
 } // namespace
+
+QString Schema::keptIndexName(const QString& table, const QString& term) const
+{
+    return fullName(keptIndexStem(table) + keptMark(term));
+}
+
+bool Schema::isKeptIndex(const QString& name, const QString& table) const
+{
+    return name.startsWith(fullName(keptIndexStem(table)), Qt::CaseInsensitive);
+}
+
+QString Schema::keptIndexStatement(const QString& table, const QString& term) const
+{
+    return "CREATE INDEX IF NOT EXISTS " + sql::identifier(keptIndexName(table, term)) + " ON " + quotedName(table) +
+           " (" + term + ")";
+}
+
+QStringList Schema::keptIndexChanges(const QString& table, const QString& term, bool needed) const
+{
+    const QString wanted = term.isEmpty() ? QString() : keptIndexName(table, term);
+    bool exists = false;
+    QStringList statements;
+    for (const QString& name : catalogueNames("index", kIndexStep, QString(kIndexStep) + " : " + kListFailed)) {
+        if (!isKeptIndex(name, table))
+            continue;
+        if (text::same(name, wanted))
+            exists = true;
+        else
+            statements << "DROP INDEX " + sql::identifier(name);
+    }
+    if (needed && !exists && !wanted.isEmpty())
+        statements << keptIndexStatement(table, term);
+    return statements;
+}
+
+std::vector<Schema::ObjectStatement> Schema::staleKeptIndexes(const RecordTable& table, const TextSet& existing) const
+{
+    if (std::ranges::none_of(existing, [&](const QString& name) { return isKeptIndex(name, table.name); }))
+        return {};
+    std::vector<ObjectStatement> statements;
+    for (const Index& index : indexesOf(table.name, kIndexStep, QString(kIndexStep) + " : " + kListFailed)) {
+        if (!isKeptIndex(index.name, table.name))
+            continue;
+        // The term lies between the parenthesis after the table's name, which holds none, and the last one.
+        const qsizetype start = index.statement.indexOf(u'(', index.statement.indexOf(" ON ", 0, Qt::CaseInsensitive));
+        const QString term = start < 0 || !index.statement.endsWith(u')')
+                                 ? QString()
+                                 : index.statement.mid(start + 1).chopped(1).trimmed();
+        if (term.isEmpty() || !text::same(index.name, keptIndexName(table.name, term)))
+            statements.push_back({kIndexStep, failed(kDropFailed, index.name), dropStatement(index)});
+    }
+    return statements;
+}
 
 QString Schema::indexStatement(const QString& name, const QString& table, const QStringList& columns, bool unique) const
 {
@@ -209,6 +288,7 @@ QStringList Schema::createIndexes()
         const std::vector<FieldColumn> fields = fieldsOf(table);
         std::ranges::move(fieldIndexChanges(table, fields), std::back_inserter(statements));
         std::ranges::move(orderedIndexChanges(table, fields, existing), std::back_inserter(statements));
+        std::ranges::move(staleKeptIndexes(table, existing), std::back_inserter(statements));
     }
     return runAll(statements);
 }
