@@ -10,8 +10,10 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 
@@ -431,6 +433,42 @@ TEST_F(Windows, ASecondStartHandsItsDocumentsToTheFirst)
         first.reset();
         EXPECT_TRUE(second.claim([](const QStringList&) {}));
     }
+}
+
+// Earlier versions took the lock as a toolkit lock file: either start sees the other's lock as held. A file that an
+// ended holder left is taken over, and the lock's file goes with the running instance.
+TEST_F(Windows, TheRunningInstancesLockIsHeldUntilItEnds)
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/sample.socket.lock";
+    const auto earlierVersion = [&] {
+        auto lock = std::make_unique<QLockFile>(path);
+        lock->setStaleLockTime(0);
+        return lock;
+    };
+    const auto text = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        QFile left(path);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("999999999\nkalvora\nelsewhere\n");
+    }
+    {
+        SingleInstance running("sample");
+        ASSERT_TRUE(running.claim({}));
+        EXPECT_TRUE(text().startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'))
+            << text().toStdString();
+        EXPECT_FALSE(earlierVersion()->tryLock());
+        EXPECT_FALSE(SingleInstance("sample").claim({}));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    const auto earlier = earlierVersion();
+    ASSERT_TRUE(earlier->tryLock());
+    SingleInstance next("sample");
+    EXPECT_FALSE(next.claim({}));
+    earlier->unlock();
+    EXPECT_TRUE(next.claim({}));
 }
 
 // A runtime folder that others may write is no place for the socket, nor is the root when no folder is left.

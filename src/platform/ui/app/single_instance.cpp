@@ -4,11 +4,20 @@
 
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <future>
+#include <tuple>
 
 namespace {
 
@@ -22,16 +31,78 @@ QString socketPath(const QString& id)
     return folder.isEmpty() ? QString() : folder + '/' + id + ".socket";
 }
 
-std::unique_ptr<QLockFile> lockOf(const QString& socketPath)
+// What the file says of its holder: its process, the name of its program and the machine, a line each, as the
+// toolkit's lock files say it. Earlier versions took this lock as such a file, and read a holder that runs as one.
+QByteArray holderText()
 {
-    auto lock = std::make_unique<QLockFile>(socketPath + ".lock");
-    lock->setStaleLockTime(0); // stale only when its process is gone
-    return lock;
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    return QByteArray::number(qint64(::getpid())) + '\n' + QByteArray(failed ? "" : program.filename().c_str()) + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+bool sameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+} // namespace
+
+InstanceLock::InstanceLock(QString path) : m_path(std::move(path)) {}
+
+InstanceLock::~InstanceLock()
+{
+    if (m_descriptor < 0)
+        return;
+    // Removed while it is still held: a start that opened it meanwhile finds its file gone once it has the lock.
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_descriptor);
+}
+
+bool InstanceLock::tryLock()
+{
+    if (m_descriptor >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(m_path);
+    // Each turn but the last finds the file removed by a holder that ended between the opening and the lock.
+    constexpr int kTurns = 3;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (descriptor < 0)
+            return false;
+        // The kernel lets go of the lock when the process ends, however it ends: a file left by one that crashed is
+        // simply taken over. The file lives as long as the process in a folder that no boot keeps, so what it says
+        // need not reach the disk before the program goes on.
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            ::close(descriptor);
+            return false;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(descriptor, &held) == 0 && ::stat(path.constData(), &named) == 0 && sameFile(held, named)) {
+            // Without the text the lock holds all the same; only an earlier version would then not know it for a
+            // crashed one's once this process has gone.
+            const QByteArray text = holderText();
+            if (::ftruncate(descriptor, 0) == 0)
+                std::ignore = ::pwrite(descriptor, text.constData(), size_t(text.size()), 0);
+            m_descriptor = descriptor;
+            return true;
+        }
+        ::close(descriptor);
+    }
+    return false;
+}
+
+namespace {
+
+std::unique_ptr<InstanceLock> lockOf(const QString& socketPath)
+{
+    return std::make_unique<InstanceLock>(socketPath + ".lock");
 }
 
 struct Claiming {
     QString socketPath;
-    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<InstanceLock> lock;
     std::future<bool> taken;
 };
 

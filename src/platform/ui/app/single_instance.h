@@ -2,17 +2,33 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 
 #include <functional>
 #include <memory>
+
+// The lock that makes a process the running instance: held on a file of the user's runtime folder until it is
+// destroyed or the process ends. Another process's toolkit lock file of the same name counts as held while its holder
+// runs, and the reverse.
+class InstanceLock {
+public:
+    explicit InstanceLock(QString path);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // False while another holds it.
+    bool tryLock();
+
+private:
+    QString m_path;
+    int m_descriptor = -1;
+};
 
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& id);
 
-    // Begins taking the lock of that id on another thread; the claim of the same id then waits for it. Taking it
-    // writes the lock file through to the disk.
+    // Begins taking the lock of that id on another thread; the claim of the same id then waits for it.
     static void beginClaiming(const QString& id);
 
     // Becomes the running instance, unless there is one. Without a private runtime folder every start runs on its own.
@@ -24,7 +40,7 @@ private:
     void read(QLocalSocket* socket);
 
     QString m_socketPath;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     QLocalServer m_server;
     std::function<void(const QStringList&)> m_received;
 };
