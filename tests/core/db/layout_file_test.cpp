@@ -14,6 +14,8 @@
 #include "platform/system/desktop.h"
 #include "support/failing_statement.h"
 
+#include <sys/stat.h>
+
 using namespace testing;
 
 namespace {
@@ -279,6 +281,28 @@ TEST_F(LayoutFile, EachMoveOfTheLayoutLogsItsSteps)
 }
 
 // Columns that cannot be read leave the session with those it has.
+// Each login reads the default layout through its copy, which is made anew only when it is not the program's file.
+TEST_F(LayoutFile, TheDefaultLayoutsCopyIsWrittenOnlyWhenItDiffers)
+{
+    const FolderItem original = SpecialFolder::Resources().Child("screenfields.rsd");
+    const FolderItem copy = imDB::imGetScreenFields_RSD();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy.readAll(), original.readAll());
+    const auto fileNumber = [&] {
+        struct stat status {};
+        return ::stat(QFile::encodeName(copy.NativePath()).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const ino_t made = fileNumber();
+    EXPECT_EQ(imDB::imGetScreenFields_RSD().NativePath(), copy.NativePath());
+    EXPECT_EQ(fileNumber(), made);
+    QByteArray altered = original.readAll();
+    altered[100] = char(altered[100] ^ 1);
+    for (const QByteArray& stale : {altered, original.readAll().left(4096), QByteArray()}) {
+        copy.writeAll(stale);
+        EXPECT_EQ(imDB::imGetScreenFields_RSD().readAll(), original.readAll()) << stale.size();
+    }
+}
+
 TEST_F(LayoutFile, TheListColumnsInMemorySayWhatFailed)
 {
     const auto inMemory = [] {
