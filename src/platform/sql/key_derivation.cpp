@@ -3,59 +3,70 @@
 #include <nettle/hmac.h>
 #include <nettle/sha1.h>
 
-#include <algorithm>
+#include <array>
 #include <cstring>
-#include <future>
-#include <system_error>
 #include <vector>
 
 namespace sql {
 namespace {
 
-// From this many iterations on, the blocks of a key longer than one block are derived side by side, each on a thread
-// of its own: they do not depend on each other, and a page key has two.
-constexpr int kIterationsWorthAThread = 4096;
+using Message = std::array<std::uint8_t, SHA1_BLOCK_SIZE>;
+using State = std::array<std::uint32_t, _SHA1_DIGEST_LENGTH>;
 
-void writeDigest(const std::uint32_t (&state)[_SHA1_DIGEST_LENGTH], std::uint8_t* digest)
+void writeDigest(const State& state, std::uint8_t* digest)
 {
     for (int word = 0; word < _SHA1_DIGEST_LENGTH; ++word)
         for (int byte = 0; byte < 4; ++byte)
             digest[4 * word + byte] = std::uint8_t(state[word] >> (24 - 8 * byte));
 }
 
-// Block `index` (from 1) of the key: the exclusive or of the chain of HMACs that begins with the salt and the index.
-void deriveBlock(const hmac_sha1_ctx& keyed, QByteArrayView salt, int iterations, std::uint32_t index,
-                 std::uint8_t* block)
+// Runs `keyed` (the state of the inner or the outer hash once it has taken in the padded key) on each message and
+// writes each digest over the start of its message.
+void hashEach(const std::uint32_t* keyed, std::vector<State>& states, std::vector<Message>& messages)
 {
-    hmac_sha1_ctx mac = keyed;
-    const std::uint8_t number[4] = {std::uint8_t(index >> 24), std::uint8_t(index >> 16), std::uint8_t(index >> 8),
-                                    std::uint8_t(index)};
-    // Each later link is the HMAC of the link before, 20 bytes after the padded key's block that the keyed inner and
-    // outer states have taken in already: one block of each hash, the same padding every time. The block is padded
-    // once and the two states are run on it, which spares each round the copies and the padding of a whole HMAC.
-    std::uint8_t message[SHA1_BLOCK_SIZE] = {};
-    hmac_sha1_update(&mac, size_t(salt.size()), reinterpret_cast<const std::uint8_t*>(salt.data()));
-    hmac_sha1_update(&mac, sizeof number, number);
-    hmac_sha1_digest(&mac, SHA1_DIGEST_SIZE, message);
-    std::memcpy(block, message, SHA1_DIGEST_SIZE);
-    constexpr std::uint32_t kBits = (SHA1_BLOCK_SIZE + SHA1_DIGEST_SIZE) * 8;
-    message[SHA1_DIGEST_SIZE] = 0x80;
-    message[SHA1_BLOCK_SIZE - 2] = std::uint8_t(kBits >> 8);
-    message[SHA1_BLOCK_SIZE - 1] = std::uint8_t(kBits);
-    std::uint32_t state[_SHA1_DIGEST_LENGTH];
-    for (int round = 1; round < iterations; ++round) {
-        std::memcpy(state, keyed.inner.state, sizeof state);
-        nettle_sha1_compress(state, message);
-        writeDigest(state, message);
-        std::memcpy(state, keyed.outer.state, sizeof state);
-        nettle_sha1_compress(state, message);
-        writeDigest(state, message);
-        for (int i = 0; i < SHA1_DIGEST_SIZE; ++i)
-            block[i] ^= message[i];
+    for (std::size_t chain = 0; chain < messages.size(); ++chain) {
+        std::memcpy(states[chain].data(), keyed, sizeof(State));
+        nettle_sha1_compress(states[chain].data(), messages[chain].data());
     }
-    explicit_bzero(state, sizeof state);
-    explicit_bzero(message, sizeof message);
-    explicit_bzero(&mac, sizeof mac);
+    for (std::size_t chain = 0; chain < messages.size(); ++chain)
+        writeDigest(states[chain], messages[chain].data());
+}
+
+// Block i (from 1) of the key is the exclusive or of the chain of HMACs that begins with the salt and i; every later
+// link is the HMAC of the link before. That HMAC is one block of the inner hash and one of the outer, each after the
+// padded key's block that the keyed states have taken in already, and its block is padded the same way every time:
+// the states are run on it directly, without the copies and the padding of a whole HMAC. Each round of a chain waits
+// for the hashes before it, and the chains of the blocks do not depend on each other: run side by side on one thread,
+// the rounds of two chains take little more time than those of one, and no thread has to be started.
+void deriveBlocks(const hmac_sha1_ctx& keyed, QByteArrayView salt, int iterations, std::uint8_t* out, int blocks)
+{
+    std::vector<Message> messages(std::size_t(blocks), Message{});
+    std::vector<State> states(std::size_t(blocks), State{});
+    constexpr std::uint32_t kBits = (SHA1_BLOCK_SIZE + SHA1_DIGEST_SIZE) * 8;
+    for (int chain = 0; chain < blocks; ++chain) {
+        const std::uint32_t index = std::uint32_t(chain) + 1;
+        const std::uint8_t number[4] = {std::uint8_t(index >> 24), std::uint8_t(index >> 16), std::uint8_t(index >> 8),
+                                        std::uint8_t(index)};
+        hmac_sha1_ctx mac = keyed;
+        hmac_sha1_update(&mac, size_t(salt.size()), reinterpret_cast<const std::uint8_t*>(salt.data()));
+        hmac_sha1_update(&mac, sizeof number, number);
+        Message& message = messages[std::size_t(chain)];
+        hmac_sha1_digest(&mac, SHA1_DIGEST_SIZE, message.data());
+        explicit_bzero(&mac, sizeof mac);
+        std::memcpy(out + chain * SHA1_DIGEST_SIZE, message.data(), SHA1_DIGEST_SIZE);
+        message[SHA1_DIGEST_SIZE] = 0x80;
+        message[SHA1_BLOCK_SIZE - 2] = std::uint8_t(kBits >> 8);
+        message[SHA1_BLOCK_SIZE - 1] = std::uint8_t(kBits);
+    }
+    for (int round = 1; round < iterations; ++round) {
+        hashEach(keyed.inner.state, states, messages);
+        hashEach(keyed.outer.state, states, messages);
+        for (int chain = 0; chain < blocks; ++chain)
+            for (int i = 0; i < SHA1_DIGEST_SIZE; ++i)
+                out[chain * SHA1_DIGEST_SIZE + i] ^= messages[std::size_t(chain)][std::size_t(i)];
+    }
+    explicit_bzero(states.data(), states.size() * sizeof(State));
+    explicit_bzero(messages.data(), messages.size() * sizeof(Message));
 }
 
 } // namespace
@@ -68,24 +79,7 @@ QByteArray pbkdf2HmacSha1(QByteArrayView passphrase, QByteArrayView salt, int it
     hmac_sha1_set_key(&keyed, size_t(passphrase.size()), reinterpret_cast<const std::uint8_t*>(passphrase.data()));
     const int blocks = (length + SHA1_DIGEST_SIZE - 1) / SHA1_DIGEST_SIZE;
     QByteArray whole(blocks * SHA1_DIGEST_SIZE, Qt::Uninitialized);
-    auto* out = reinterpret_cast<std::uint8_t*>(whole.data());
-    std::vector<std::future<void>> aside;
-    const bool sideBySide = blocks > 1 && iterations >= kIterationsWorthAThread;
-    for (int index = 1; index <= blocks; ++index) {
-        std::uint8_t* block = out + (index - 1) * SHA1_DIGEST_SIZE;
-        if (sideBySide && index < blocks) {
-            try {
-                aside.push_back(std::async(std::launch::async, deriveBlock, std::cref(keyed), salt, iterations,
-                                           std::uint32_t(index), block));
-                continue;
-            } catch (const std::system_error&) {
-                // No thread to be had: this one derives it.
-            }
-        }
-        deriveBlock(keyed, salt, iterations, std::uint32_t(index), block);
-    }
-    for (auto& block : aside)
-        block.get();
+    deriveBlocks(keyed, salt, iterations, reinterpret_cast<std::uint8_t*>(whole.data()), blocks);
     explicit_bzero(&keyed, sizeof keyed);
     QByteArray key(whole.constData(), length);
     wipe(whole);

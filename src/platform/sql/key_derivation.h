@@ -1,7 +1,7 @@
 // PBKDF2 with HMAC-SHA1 (RFC 2898), the derivation by which the cipher engine turns a passphrase into a page key.
 // The engine's own takes tens of milliseconds at each opening of a file, and the start of the program waits for one;
-// nettle's HMAC, with the processor's SHA instructions, takes fewer, and the two blocks of a page key are derived side
-// by side. For use inside this folder only.
+// nettle's hash, with the processor's SHA instructions, takes fewer, and the two blocks of a page key are derived side
+// by side on the calling thread. For use inside this folder only.
 #pragma once
 
 #include <QByteArray>
