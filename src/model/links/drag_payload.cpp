@@ -112,19 +112,42 @@ Writer::Writer(DragItem& drag, qsizetype expected) : m_drag(drag)
     m_drag.ReserveItems(m_drag.ItemCount() + int(std::max<qsizetype>(expected, 1)) - 1);
 }
 
+namespace {
+
+void addTo(DragItem& drag, bool first, const Item& item)
+{
+    if (!first)
+        drag.AddItem();
+    drag.SetDropWidth(kIconSize);
+    drag.SetDropHeight(kIconSize);
+    drag.SetText(format(item));
+}
+
+} // namespace
+
 void Writer::add(const Item& item)
 {
-    if (m_count++ > 0)
-        m_drag.AddItem();
-    m_drag.SetDropWidth(kIconSize);
-    m_drag.SetDropHeight(kIconSize);
-    m_drag.SetText(format(item));
-    const std::pair kind(item.kind, item.module);
+    addTo(m_drag, m_count++ == 0, item);
+    // Only those that read() finds.
+    note({item.kind, item.module}, recordIds::parse(item.id) != 0);
+}
+
+void Writer::addLater(Kind kind, imModul module, qsizetype count, std::function<void(const Adder& add)> fill)
+{
+    if (m_count == 0 || count <= 0)
+        return;
+    note({kind, module}, true);
+    m_drag.DeferItems(int(count), [fill = std::move(fill)](DragItem& drag) {
+        fill([&drag](const Item& item) { addTo(drag, false, item); });
+    });
+}
+
+void Writer::note(std::pair<Kind, imModul> kind, bool found)
+{
     if (!m_first)
         m_first = kind;
     m_mixed = m_mixed || kind != *m_first;
-    // Only those that read() finds.
-    if (std::ranges::find(m_kinds, kind) == m_kinds.end() && recordIds::parse(item.id) != 0)
+    if (found && std::ranges::find(m_kinds, kind) == m_kinds.end())
         m_kinds.push_back(kind);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/modules.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,10 +47,18 @@ public:
     // `expected` makes room for that many items.
     Writer(DragItem& drag, qsizetype expected);
     void add(const Item& item);
+    // The items of `count` more rows, all of that kind and module and each with a record's id, which `fill` gives to
+    // `add` only when a receiver reads them (DragItem::DeferItems): a drag of a million rows starts as soon as a drag
+    // of a few. After at least one add(), before finish().
+    using Adder = std::function<void(const Item& item)>;
+    void addLater(Kind kind, imModul module, qsizetype count, std::function<void(const Adder& add)> fill);
+    qsizetype count() const { return m_count; }
     // As write() answers.
     bool finish();
 
 private:
+    void note(std::pair<Kind, imModul> kind, bool found);
+
     DragItem& m_drag;
     qsizetype m_count = 0;
     std::optional<std::pair<Kind, imModul>> m_first;

@@ -89,6 +89,22 @@ TEST_F(Filing, EachRecordIsFiledAndCountedOnce)
     EXPECT_THAT(rows("SELECT count(*), count(DISTINCT adr_id) FROM im_key_adr"), ElementsAre("1200|1200"));
 }
 
+// The rows of a drag are read when they are dropped, yet the drag holds the records that were selected when it began,
+// however the list has changed meanwhile.
+TEST_F(Filing, TheRecordsDroppedAreThoseSelectedWhenTheDragBegan)
+{
+    for (const QString later : {"3", ""}) {
+        execute("DELETE FROM im_key_adr");
+        list(imModul::address, "1,2,3");
+        records()->selectRows({1, 2});
+        ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 1), trees::node(folderTree(), "Active"), {}, [&] {
+            list(imModul::address, later);
+        })) << qPrintable(later);
+        EXPECT_THAT(finishJobs(), ElementsAre("2 processed · 2 newly tagged: Active")) << qPrintable(later);
+        EXPECT_EQ(filed(), QStringList({"2|2", "2|3"})) << qPrintable(later);
+    }
+}
+
 TEST_F(Filing, CountsAgainTheNodesWhoseNumberTakesInTheFolderInBothTrees)
 {
     execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (2, 2), (2, 1), (3, 3)");

@@ -74,3 +74,44 @@ TEST(DragPayload, TellsTheKindsOfItsItemsWithoutReadingThemAll)
     foreign.SetPrivateRawData("application/x-kalvora-box-item", "");
     EXPECT_TRUE(dragPayload::kinds(foreign).empty());
 }
+
+// Items added later are made once, when a receiver first reads past the first: what a box asks before the drop (the
+// kinds, the first item, whether there is text) needs none of them, and they come after the first in their order.
+TEST(DragPayload, MakesTheItemsAddedLaterOnceWhenAReceiverReadsPastTheFirst)
+{
+    Driver::startToolkit();
+    const Item first{Kind::listRecord, imModul::address, "1", "Anna"};
+    const std::vector<Item> later{{Kind::listRecord, imModul::address, "2", "Bert"},
+                                  {Kind::listRecord, imModul::address, "3", "Cleo"}};
+    const auto reads = {+[](DragItem& drag) { return dragPayload::read(drag); },
+                        +[](DragItem& drag) {
+                            std::vector<Item> items{*dragPayload::readCurrent(drag)};
+                            while (drag.NextItem())
+                                items.push_back(*dragPayload::readCurrent(drag));
+                            return items;
+                        }};
+    for (const auto read : reads) {
+        DragItem drag;
+        int made = 0;
+        dragPayload::Writer writer(drag, 1);
+        writer.add(first);
+        writer.addLater(Kind::listRecord, imModul::address, 2, [&](const dragPayload::Writer::Adder& add) {
+            ++made;
+            for (const Item& item : later)
+                add(item);
+        });
+        ASSERT_TRUE(writer.finish());
+        drag.placeAt({30, 40});
+
+        using Kinds = std::vector<std::pair<Kind, imModul>>;
+        EXPECT_EQ(dragPayload::kinds(drag), Kinds({{Kind::listRecord, imModul::address}}));
+        EXPECT_EQ(dragPayload::readCurrent(drag), first);
+        EXPECT_TRUE(drag.contents().text);
+        EXPECT_EQ(made, 0);
+
+        EXPECT_EQ(read(drag), std::vector<Item>({first, later[0], later[1]}));
+        EXPECT_EQ(std::pair(drag.DropLeft(), drag.DropTop()), std::pair(30, 40));
+        EXPECT_EQ(dragPayload::read(drag).size(), 3);
+        EXPECT_EQ(made, 1);
+    }
+}

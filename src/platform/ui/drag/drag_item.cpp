@@ -16,49 +16,64 @@ const QString kOwnType = "application/x-desktop-drag-items";
 const QString kPlainText = QStringLiteral("text/plain");
 
 // The items' texts, one to a line, as other programs get them: made when one of them asks, since a drag of a million
-// rows would wait for it at its start and the program's own drop never reads it. The texts are the items' own, shared.
+// rows would wait for it at its start and the program's own drop never reads it.
 class ItemTexts : public QMimeData {
 public:
-    explicit ItemTexts(std::vector<QString> texts) : m_texts(std::move(texts)) {}
+    explicit ItemTexts(DragItem& source) : m_source(&source) {}
 
     bool hasFormat(const QString& type) const override
     {
-        return type == kPlainText ? !m_texts.empty() : QMimeData::hasFormat(type);
+        return type == kPlainText ? hasText() : QMimeData::hasFormat(type);
     }
 
     // Where setText() would have put it, before the files.
     QStringList formats() const override
     {
         QStringList types = QMimeData::formats();
-        if (!m_texts.empty() && !types.contains(kPlainText)) {
+        if (hasText() && !types.contains(kPlainText)) {
             const qsizetype files = types.indexOf(u"text/uri-list");
             types.insert(files < 0 ? types.size() : files, kPlainText);
         }
         return types;
     }
 
+    // The drag is ending: the text is made now if another program took it, and otherwise no one will ask for it.
+    void letGo(bool taken)
+    {
+        if (taken && m_source && m_source->contents().text)
+            join();
+        m_source = nullptr;
+    }
+
 protected:
     QVariant retrieveData(const QString& type, QMetaType wanted) const override
     {
-        if (type != kPlainText || m_texts.empty())
+        if (type != kPlainText || !hasText())
             return QMimeData::retrieveData(type, wanted);
-        if (!m_joined) {
-            qsizetype length = qsizetype(m_texts.size());
-            for (const QString& text : m_texts)
-                length += text.size();
-            QString& joined = m_joined.emplace();
-            joined.reserve(length);
-            for (const QString& text : m_texts) {
-                if (&text != &m_texts.front())
-                    joined += u'\n';
-                joined += text.contains(u'\r') ? text::replaceLineEndings(text, "\n") : text;
-            }
-        }
+        if (!m_joined)
+            join();
         return *m_joined;
     }
 
 private:
-    std::vector<QString> m_texts;
+    bool hasText() const { return m_joined || (m_source && m_source->contents().text); }
+
+    void join() const
+    {
+        const std::vector<QString> texts = m_source->itemTexts();
+        qsizetype length = qsizetype(texts.size());
+        for (const QString& text : texts)
+            length += text.size();
+        QString& joined = m_joined.emplace();
+        joined.reserve(length);
+        for (const QString& text : texts) {
+            if (&text != &texts.front())
+                joined += u'\n';
+            joined += text.contains(u'\r') ? text::replaceLineEndings(text, "\n") : text;
+        }
+    }
+
+    DragItem* m_source;
     mutable std::optional<QString> m_joined;
 };
 
@@ -87,8 +102,58 @@ void DragItem::AddItem(int left, int top, int width, int height)
     m_items.emplace_back().rectangle = QRect(left, top, width, height);
 }
 
+void DragItem::DeferItems(int count, std::function<void(DragItem&)> fill)
+{
+    AddDeferredItems();
+    m_contents.reset();
+    m_deferred = std::move(fill);
+    m_deferredCount = m_deferred ? std::max(count, 0) : 0;
+}
+
+void DragItem::AddDeferredItems()
+{
+    const auto fill = std::exchange(m_deferred, {});
+    m_deferredCount = 0;
+    if (!fill)
+        return;
+    // The receiver that asked stays where it was, at the place that it was given for all items.
+    const size_t current = m_current;
+    const auto place = m_placedAt;
+    m_items.reserve(m_items.size() + size_t(std::max(m_deferredCount, 0)));
+    fill(*this);
+    m_current = current;
+    if (place)
+        placeAt(*place);
+    m_contents.reset();
+}
+
+int DragItem::ItemCount() const
+{
+    const_cast<DragItem*>(this)->AddDeferredItems();
+    return int(m_items.size());
+}
+
+const DragItem::Item& DragItem::itemAt(int index) const
+{
+    if (index < 0 || size_t(index) >= m_items.size())
+        const_cast<DragItem*>(this)->AddDeferredItems();
+    return m_items.at(size_t(index));
+}
+
+std::vector<QString> DragItem::itemTexts() const
+{
+    const_cast<DragItem*>(this)->AddDeferredItems();
+    std::vector<QString> texts;
+    for (const auto& each : m_items)
+        if (each.text)
+            texts.push_back(*each.text);
+    return texts;
+}
+
 bool DragItem::NextItem()
 {
+    if (m_current + 1 >= m_items.size())
+        AddDeferredItems();
     if (m_current + 1 >= m_items.size())
         return false;
     ++m_current;
@@ -110,7 +175,8 @@ const DragItem::Contents& DragItem::contents() const
 {
     if (m_contents)
         return *m_contents;
-    Contents& held = m_contents.emplace(Contents{false, false, false, {}});
+    // The deferred items hold a text each.
+    Contents& held = m_contents.emplace(Contents{bool(m_deferred), false, false, {}});
     for (const auto& each : m_items) {
         held.text = held.text || each.text;
         held.files = held.files || !each.path.isEmpty();
@@ -141,15 +207,12 @@ DragItem::Item& DragItem::placed()
     return item();
 }
 
-std::unique_ptr<QMimeData> DragItem::toMimeData() const
+std::unique_ptr<QMimeData> DragItem::toMimeData()
 {
-    std::vector<QString> texts;
     QList<QUrl> files;
-    for (const auto& each : m_items)
-        if (each.text)
-            texts.push_back(*each.text);
-    auto data = std::make_unique<ItemTexts>(std::move(texts));
-    data->setData(kOwnType, QByteArray::number(ItemCount()));
+    auto data = std::make_unique<ItemTexts>(*this);
+    m_offered = data.get();
+    data->setData(kOwnType, QByteArray::number(qsizetype(m_items.size()) + m_deferredCount));
     for (const auto& each : m_items) {
         if (!each.path.isEmpty())
             files << QUrl::fromLocalFile(each.path);
@@ -161,6 +224,16 @@ std::unique_ptr<QMimeData> DragItem::toMimeData() const
     if (!files.isEmpty())
         data->setUrls(files);
     return data;
+}
+
+void DragItem::endOffer(bool taken)
+{
+    if (auto* offered = dynamic_cast<ItemTexts*>(m_offered.data()))
+        offered->letGo(taken);
+    m_offered = nullptr;
+    m_deferred = {};
+    m_deferredCount = 0;
+    m_contents.reset();
 }
 
 DragItem DragItem::fromMimeData(const QMimeData& data)

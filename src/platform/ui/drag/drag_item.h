@@ -13,10 +13,12 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,16 +37,25 @@ public:
     void AddItem(int left = 0, int top = 0, int width = 0, int height = 0);
     // Room for that many items, for a writer that knows how many it adds.
     void ReserveItems(int count) { m_items.reserve(size_t(count)); }
+    // Items that are added only when they are needed, so that a drag of a million rows starts without them: `fill`
+    // adds up to `count` of them after the last item with AddItem and the setters, each with a text and nothing else.
+    // It runs once, when a receiver goes past the items that are there or counts them, when another program asks for
+    // the text, or when the writer calls AddDeferredItems, as it must before what they are read from changes. A drag
+    // that ends without any of that forgets them, unless another program took it.
+    void DeferItems(int count, std::function<void(DragItem&)> fill);
+    void AddDeferredItems();
     // False, and no move, at the last item.
     bool NextItem();
     void FirstItem() { m_current = 0; }
-    int ItemCount() const { return int(m_items.size()); }
+    int ItemCount() const;
 
     bool TextAvailable() const { return item().text.has_value(); }
     QString Text() const { return item().text.value_or(QString()); }
     // That of any item, from the first, without moving to it.
-    QString TextAt(int index) const { return m_items.at(size_t(index)).text.value_or(QString()); }
+    QString TextAt(int index) const { return itemAt(index).text.value_or(QString()); }
     void SetText(const QString& text) { changed().text = text; }
+    // Those of all items that have one, in order.
+    std::vector<QString> itemTexts() const;
 
     bool FolderItemAvailable() const { return !item().path.isEmpty(); }
     ::FolderItem FolderItem() const { return ::FolderItem(item().path); }
@@ -59,10 +70,7 @@ public:
     QByteArray RawData(const QString& type) const { return item().rawData.value(type); }
     void SetRawData(const QString& type, const QByteArray& data) { changed().rawData[type] = data; }
     QByteArray PrivateRawData(const QString& type) const { return item().privateData.value(type); }
-    QByteArray PrivateRawDataAt(int index, const QString& type) const
-    {
-        return m_items.at(size_t(index)).privateData.value(type);
-    }
+    QByteArray PrivateRawDataAt(int index, const QString& type) const { return itemAt(index).privateData.value(type); }
     void SetPrivateRawData(const QString& type, const QByteArray& data) { changed().privateData[type] = data; }
 
     // For a receiver, DropLeft and DropTop are the pointer's place in the receiving control.
@@ -94,7 +102,10 @@ public:
     // Known without walking the items again until one of them changes: a drag of a million rows is asked at each
     // control that the pointer passes.
     const Contents& contents() const;
-    std::unique_ptr<QMimeData> toMimeData() const;
+    // Other programs ask this item for the text while the drag runs; endOffer() makes it hold the text itself, when
+    // `taken` says that another program took the drop, or forget it, before the item goes.
+    std::unique_ptr<QMimeData> toMimeData();
+    void endOffer(bool taken);
     static DragItem fromMimeData(const QMimeData& data);
     void placeAt(QPoint point);
 
@@ -108,6 +119,8 @@ private:
         QMap<QString, QByteArray> privateData;
     };
 
+    // The items of DeferItems, added first if `index` is beyond those that are there.
+    const Item& itemAt(int index) const;
     Item& item() { return m_items[m_current]; }
     const Item& item() const { return m_items[m_current]; }
     Item& changed()
@@ -126,4 +139,8 @@ private:
     mutable std::optional<Contents> m_contents;
     // Where placeAt() put every item: moving a million items at each step of the pointer would hold the window.
     std::optional<QPoint> m_placedAt;
+    // Those of DeferItems, which the receivers' reading calls add.
+    std::function<void(DragItem&)> m_deferred;
+    int m_deferredCount = 0;
+    QPointer<QObject> m_offered;
 };

@@ -167,7 +167,7 @@ private:
     bool m_admitted = false;
 };
 
-bool runOnDesktop(const DragItem& item)
+bool runOnDesktop(DragItem& item)
 {
     const DragPictureWindow picture(item);
     // Qt deletes the drag once the receiver is done with it.
@@ -203,7 +203,10 @@ bool DragItem::Drag()
         taken = transport ? transport(*toMimeData()) : runOnDesktop(*this);
     }
     Cursors::popAll();
-    if (const auto drop = std::exchange(ownDrop, {}))
+    const auto drop = std::exchange(ownDrop, {});
+    if (drop)
         drop();
+    // Another program that took the drop may ask for the text after the drag has ended.
+    endOffer(taken && !drop);
     return taken;
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class ListCellEditor;
@@ -87,6 +88,11 @@ public:
     bool hasRows() const { return arrivedRowCount() > 0; }
     // The pages have ended, also when a caller took the rest.
     Event<void()> AllRowsAdded;
+
+    // Runs `call` once, just before the texts, tags or order of the rows that are there change or they go: a reader
+    // that reads them later, as a drag of a million rows does, can read them as they were first. Rows added at the end
+    // and the selection change none of them. A later call takes its place, an empty one clears it.
+    void callBeforeRowsChange(std::function<void()> call);
 
     // A tag is a value, or a shared object that rowTag<T>() gives back (nil if it was not stored as a Ref<T>).
     QVariant RowTagAt(int row) const;

@@ -33,6 +33,11 @@ ListRow& DesktopListBox::rowAt(int row) const
     return (*m_rows)[reach(row)];
 }
 
+void DesktopListBox::callBeforeRowsChange(std::function<void()> call)
+{
+    m_rows->callBeforeChange(std::move(call));
+}
+
 void DesktopListBox::AddRowsInPages(PageSource addPage)
 {
     m_pages = std::move(addPage);

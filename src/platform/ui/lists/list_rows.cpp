@@ -374,6 +374,7 @@ const QVariant& ListRows::tag(int row) const
 
 ListRowExtras& ListRows::editExtras(int row)
 {
+    changing();
     ListRow& data = (*this)[row];
     if (!data.hasExtras) {
         m_extras[data.texts.value] = std::make_unique<ListRowExtras>();
@@ -431,9 +432,17 @@ void ListRowArray::erase(size_t first, size_t number)
 
 ListRows::ListRows() = default;
 
+// The owner that set the call is going as well.
 ListRows::~ListRows()
 {
+    m_beforeChange = {};
     removeAll();
+}
+
+void ListRows::changing()
+{
+    if (m_beforeChange)
+        std::exchange(m_beforeChange, {})();
 }
 
 void ListRows::insert(int row, const QStringList& texts, int depth)
@@ -441,6 +450,8 @@ void ListRows::insert(int row, const QStringList& texts, int depth)
     checkIndex(row, count() + 1);
     if (row == count())
         shareAttributesOfLastRow();
+    else
+        changing();
     checkIndex(depth, std::numeric_limits<qint16>::max() + 1);
     ListRow& added = m_rows.insert(size_t(row));
     added.texts = m_texts.add(texts);
@@ -449,6 +460,7 @@ void ListRows::insert(int row, const QStringList& texts, int depth)
 
 void ListRows::setTexts(int row, const QStringList& texts)
 {
+    changing();
     setPlace((*this)[row], m_texts.add(texts));
 }
 
@@ -481,6 +493,7 @@ void ListRows::shareAttributesOfLastRow()
 
 void ListRows::remove(int first, int number)
 {
+    changing();
     if (first == 0 && number == count()) {
         removeAll();
         return;
@@ -498,6 +511,7 @@ void ListRows::remove(int first, int number)
 // here, because whatever they hold may belong to this thread.
 void ListRows::removeAll()
 {
+    changing();
     const bool plain = m_extras.empty();
     m_extras.clear();
     if (plain && count() >= kRowsFreedAside) {
@@ -515,6 +529,7 @@ void ListRows::removeAll()
 
 void ListRows::reorder(const std::vector<int>& order)
 {
+    changing();
     ListRowArray rows;
     rows.reserve(order.size());
     for (int row : order)
@@ -525,6 +540,7 @@ void ListRows::reorder(const std::vector<int>& order)
 
 void ListRows::dropColumnsFrom(int column)
 {
+    changing();
     for (int row = 0; row < count(); ++row) {
         if (textCount(row) > column)
             setTexts(row, texts(row).mid(0, column));

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -166,7 +167,12 @@ public:
     bool setSelected(int row, bool selected);
     bool selectOnly(std::vector<int> rows);
 
+    // Runs `call` once, just before the texts, tags or order of the rows that are there change or the rows go; rows
+    // added at the end and the selection change none of them. A later call takes its place, an empty one clears it.
+    void callBeforeChange(std::function<void()> call) { m_beforeChange = std::move(call); }
+
 private:
+    void changing();
     void shareAttributesOfLastRow();
 
     void removeAll();
@@ -180,4 +186,5 @@ private:
     int m_selectedCount = 0;
     // No row above this one is selected, so looking for the selection does not depend on the list's length.
     mutable int m_selectionStart = 0;
+    std::function<void()> m_beforeChange;
 };

@@ -3,6 +3,7 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/drag_payload.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/keyboard.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
@@ -19,20 +20,61 @@ namespace {
 using dragPayload::Kind;
 using Source = imLineDrawer::Box;
 
+std::optional<dragPayload::Item> recordOf(const imListbox& list, int row, imModul module, QString imRowTag::*id)
+{
+    // A module list makes its rows' tags when asked for, which a drag of a million rows need not wait for.
+    if (id == &imRowTag::ID) {
+        auto record = list.rowTagIDAndText(row);
+        if (!record)
+            return std::nullopt;
+        return dragPayload::Item{Kind::listRecord, module, std::move(record->first), std::move(record->second)};
+    }
+    const auto tag = list.rowTag<imRowTag>(row); // made when asked for, so it must be kept here
+    return dragPayload::Item{Kind::listRecord, module, (*tag).*id, tag->LinkText};
+}
+
+// Lets the list go on without calling the drag once the drag has its rows or is over.
+class RowsRead {
+public:
+    explicit RowsRead(imListbox& list) : m_list(weakRefTo(&list)) {}
+    ~RowsRead()
+    {
+        if (const auto list = m_list.lock())
+            list->callBeforeRowsChange({});
+    }
+    RowsRead(const RowsRead&) = delete;
+    RowsRead& operator=(const RowsRead&) = delete;
+
+    Ref<imListbox> list() const { return m_list.lock(); }
+
+private:
+    WeakRef<imListbox> m_list;
+};
+
 void dragRecordsOf(imListbox& list, imModul module, QString imRowTag::*id)
 {
     list.DragRow.connect([&list, module, id](DragItem& drag, int) {
-        const auto rows = list.selectedRows();
-        dragPayload::Writer writer(drag, qsizetype(rows.size()));
-        for (const int row : rows) {
-            // A module list makes its rows' tags when asked for, which a drag of a million rows need not wait for.
-            if (id == &imRowTag::ID) {
-                if (auto record = list.rowTagIDAndText(row))
-                    writer.add({Kind::listRecord, module, std::move(record->first), std::move(record->second)});
-                continue;
-            }
-            const auto tag = list.rowTag<imRowTag>(row); // made when asked for, so it must be kept here
-            writer.add({Kind::listRecord, module, (*tag).*id, tag->LinkText});
+        auto rows = std::make_shared<const std::vector<int>>(list.selectedRows());
+        dragPayload::Writer writer(drag, 1);
+        size_t next = 0;
+        while (next < rows->size() && writer.count() == 0) {
+            if (auto record = recordOf(list, (*rows)[next++], module, id))
+                writer.add(*record);
+        }
+        // The other rows are read when a receiver reads them, which the drop does, or just before the list changes
+        // them, so that the drag holds the rows that were selected when it began.
+        if (next < rows->size()) {
+            auto read = std::make_shared<RowsRead>(list);
+            writer.addLater(Kind::listRecord, module, qsizetype(rows->size() - next),
+                            [read, rows, next, module, id](const dragPayload::Writer::Adder& add) {
+                                const auto list = read->list();
+                                if (!list)
+                                    return;
+                                for (size_t index = next; index < rows->size(); ++index)
+                                    if (auto record = recordOf(*list, (*rows)[index], module, id))
+                                        add(*record);
+                            });
+            list.callBeforeRowsChange([&drag] { drag.AddDeferredItems(); });
         }
         return writer.finish();
     });
