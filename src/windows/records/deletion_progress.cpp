@@ -65,7 +65,24 @@ private:
     {
         m_ended = true;
         m_parts.SetRunMode(Timer::RunModes::Off);
+        if (!m_cancelled && !m_deleting.failed())
+            showSaving();
         m_result = m_deleting.finish(!m_cancelled);
+    }
+
+    // Storing the deletion, the engine's last step, holds the window for a second at a million records and can no
+    // longer be cancelled: the window shows that before it begins, with what has been deleted.
+    void showSaving() const
+    {
+        const auto window = m_window.lock();
+        if (!window)
+            return;
+        window->PushButton1->SetEnabled(false);
+        window->lblText->SetText(withCounts(imStrings::imDeleteSaving()));
+        showState();
+        for (const auto& control : {Ref<DesktopControl>(window->PushButton1), Ref<DesktopControl>(window->lblText),
+                                    Ref<DesktopControl>(window->lblCounter), Ref<DesktopControl>(window->ProgressBar1)})
+            control->Refresh(true);
     }
 
     QString withCounts(QString text) const

@@ -82,6 +82,8 @@ public:
         qint64 toDelete() const { return m_total - m_result.refused; }
         qint64 deleted() const { return m_result.deleted; }
         int partsDone() const { return m_partsDone; }
+        // A part has failed, and finish() will undo everything.
+        bool failed() const { return !m_failure.isEmpty(); }
         int partCount() const;
         // A part asks for the links of up to so many records; a deletion of no more is short.
         static qsizetype recordsPerPart();

@@ -3,6 +3,7 @@
 #include "controls/dialogs/progress_windows.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/app/application.h"
 #include "support/failing_statement.h"
@@ -176,6 +177,27 @@ TEST_F(SelectedRecords, ALongSelectionIsDeletedInAFewStatementsWithWhatBelongsTo
     EXPECT_THAT(rows("SELECT id_adr_from, id_adr_to FROM im_link_adr_adr ORDER BY 1"), ElementsAre("1|2", "4|3"));
     EXPECT_THAT(linkBoxIds(), ElementsAre("2", "3"));
     EXPECT_THAT(storedLinkBoxIds(), ElementsAre("2", "3"));
+}
+
+// Storing the deletion can no longer be cancelled: when it begins the window says so, with the whole count.
+TEST_F(SelectedRecords, ALongDeletionShowsThatItIsStoredBeforeItsLastStep)
+{
+    const std::vector<int> selection = aLongSelection();
+    std::vector<std::string> counts;
+    followProgress(counts);
+    std::vector<std::string> atCommit;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        if (const auto window = progressWindow(); window && sql == "COMMIT")
+            atCommit = {window->lblText->Text().toStdString(), window->lblCounter->Text().toStdString(),
+                        window->PushButton1->Enabled() ? "enabled" : "disabled",
+                        std::to_string(window->ProgressBar1->Value())};
+    };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+
+    EXPECT_EQ(deleteRows(selection), kMore + 1);
+    messages();
+    EXPECT_THAT(atCommit,
+                ElementsAre("Saving the deletion of 12001 records ...", "Deleted: 12001 of 12001", "disabled", "100"));
 }
 
 // A cancel undoes what was deleted before it: every record stays, with its links, folder rows and link box rows. The
