@@ -20,6 +20,7 @@
 #include <set>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Windows = BlankWindow;
@@ -436,7 +437,7 @@ TEST_F(Windows, ASecondStartHandsItsDocumentsToTheFirst)
 }
 
 // Earlier versions took the lock as a toolkit lock file: either start sees the other's lock as held. A file that an
-// ended holder left is taken over, and the lock's file goes with the running instance.
+// ended holder left is taken over; the lock's file and the socket, the user's alone, go with the running instance.
 TEST_F(Windows, TheRunningInstancesLockIsHeldUntilItEnds)
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/sample.socket.lock";
@@ -461,8 +462,13 @@ TEST_F(Windows, TheRunningInstancesLockIsHeldUntilItEnds)
             << text().toStdString();
         EXPECT_FALSE(earlierVersion()->tryLock());
         EXPECT_FALSE(SingleInstance("sample").claim({}));
+        struct stat socket {};
+        ASSERT_EQ(::stat(QFile::encodeName(path.chopped(5)).constData(), &socket), 0);
+        EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+        EXPECT_EQ(socket.st_mode & 0777, 0700u);
     }
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path.chopped(5)));
     const auto earlier = earlierVersion();
     ASSERT_TRUE(earlier->tryLock());
     SingleInstance next("sample");

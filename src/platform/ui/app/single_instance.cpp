@@ -12,9 +12,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <tuple>
@@ -100,10 +103,48 @@ std::unique_ptr<InstanceLock> lockOf(const QString& socketPath)
     return std::make_unique<InstanceLock>(socketPath + ".lock");
 }
 
+// The socket bound at `path` and listening, for the user alone, or -1. Bound by the toolkit, with that option, it
+// was made in a folder of its own and moved, and the folder removed: some milliseconds of the start, more while the
+// disk is busy. The runtime folder is the user's alone already.
+int listeningSocket(const QString& path)
+{
+    constexpr int kBacklog = 50;
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return -1;
+    // The lock is held: a socket left at the place is that of an instance that has ended.
+    ::unlink(name.constData());
+    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(name.constData(), S_IRWXU) != 0 || ::listen(descriptor, kBacklog) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Whether the lock was taken, and then the socket for the documents of later starts.
+struct Claim {
+    bool taken = false;
+    int socket = -1;
+};
+
+Claim claimWith(InstanceLock& lock, const QString& socketPath)
+{
+    if (!lock.tryLock())
+        return {};
+    return {true, listeningSocket(socketPath)};
+}
+
 struct Claiming {
     QString socketPath;
     std::unique_ptr<InstanceLock> lock;
-    std::future<bool> taken;
+    std::future<Claim> claim;
 };
 
 Claiming& claiming()
@@ -116,15 +157,25 @@ Claiming& claiming()
 
 SingleInstance::SingleInstance(const QString& id) : m_socketPath(socketPath(id)) {}
 
+// The socket goes while the lock is still held.
+SingleInstance::~SingleInstance()
+{
+    if (!m_server.isListening())
+        return;
+    m_server.close();
+    QFile::remove(m_socketPath);
+}
+
 void SingleInstance::beginClaiming(const QString& id)
 {
     Claiming& pending = claiming();
     const QString path = socketPath(id);
-    if (pending.taken.valid() || path.isEmpty())
+    if (pending.claim.valid() || path.isEmpty())
         return;
     pending.socketPath = path;
     pending.lock = lockOf(path);
-    pending.taken = std::async(std::launch::async, [lock = pending.lock.get()] { return lock->tryLock(); });
+    pending.claim =
+        std::async(std::launch::async, [lock = pending.lock.get(), path] { return claimWith(*lock, path); });
 }
 
 bool SingleInstance::claim(std::function<void(const QStringList&)> received)
@@ -132,26 +183,30 @@ bool SingleInstance::claim(std::function<void(const QStringList&)> received)
     if (m_socketPath.isEmpty())
         return true;
     Claiming& pending = claiming();
-    bool taken = false;
-    if (pending.taken.valid() && pending.socketPath == m_socketPath) {
-        taken = pending.taken.get();
+    Claim claimed;
+    if (pending.claim.valid() && pending.socketPath == m_socketPath) {
+        claimed = pending.claim.get();
         m_lock = std::move(pending.lock);
     } else {
         m_lock = lockOf(m_socketPath);
-        taken = m_lock->tryLock();
+        claimed = claimWith(*m_lock, m_socketPath);
     }
-    if (!taken)
+    if (!claimed.taken)
         return false;
     m_received = std::move(received);
-    QLocalServer::removeServer(m_socketPath);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] {
         while (QLocalSocket* socket = m_server.nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::readyRead, &m_server, [this, socket] { read(socket); });
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
-    m_server.listen(m_socketPath);
+    if (claimed.socket >= 0) {
+        m_server.listen(qintptr(claimed.socket));
+    } else {
+        QLocalServer::removeServer(m_socketPath);
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        m_server.listen(m_socketPath);
+    }
     return true;
 }
 

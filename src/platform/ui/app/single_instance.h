@@ -27,8 +27,12 @@ private:
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& id);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Begins taking the lock of that id on another thread; the claim of the same id then waits for it.
+    // Begins taking the lock of that id, and binding its socket, on another thread; the claim of the same id then
+    // waits for them.
     static void beginClaiming(const QString& id);
 
     // Becomes the running instance, unless there is one. Without a private runtime folder every start runs on its own.
