@@ -30,6 +30,8 @@ public:
     // The stored amount, if its text shows it rounded. It becomes the cell's tag, so that the export writes the value
     // itself; only such cells have one of their own.
     std::optional<double> hiddenValue(const RowSet& row, int column) const;
+    // Whether the column's cells show amounts, which may hide a value so.
+    bool showsAmounts() const { return m_kind == Kind::amount; }
     // The same text as an SQL expression of the stored value `value`, with the functions of a connection that has a
     // list collation (Database::ListCollation).
     QString sqlOf(const QString& value) const;

@@ -152,7 +152,19 @@ QByteArray languageKeyOf(const RowSet& row, int first, int count)
     return key;
 }
 
-// A cell for each field, then the record's id and Linkbox text, from which the row's tag is made. Given the columns
+// The columns whose cells show amounts; their rows keep the stored amount where a cell shows it rounded
+// (ListField::keepRecordTags).
+std::vector<int> amountColumns(const std::vector<RecordField>& fields)
+{
+    std::vector<int> columns;
+    for (int column = 0; column < std::ssize(fields); ++column)
+        if (lists::CellFormatter(fields[size_t(column)].DBFieldType).showsAmounts())
+            columns.push_back(column);
+    return columns;
+}
+
+// A cell for each field, then the record's id and Linkbox text, from which the row's tag is made, and the stored
+// amount of each amount column that its cell shows rounded, from which the cell's tag is made. Given the columns
 // of an order, it also reads them, and unless the rows come in their order already it keeps for each row added a key
 // of their texts in the order of the user's language, by which the list can be sorted.
 class RowReader {
@@ -168,6 +180,7 @@ public:
         m_columns += "id,Linkbox";
         for (const QString& column : orderColumns)
             m_columns += "," + column;
+        m_amountColumns = amountColumns(fields);
     }
 
     QString select() const { return "SELECT " + m_columns + " "; }
@@ -182,11 +195,6 @@ public:
         if (m_keepsIds)
             m_kept.insert(row.StringAt(count));
         m_list.AddRow(cellsOf(row));
-        const int added = m_list.LastAddedRowIndex();
-        for (int column = 0; column < count; ++column) {
-            if (const auto value = m_formatters[size_t(column)].hiddenValue(row, column))
-                m_list.SetCellTagAt(added, column, *value);
-        }
         if (m_orderColumnCount > 0 && m_keepsOrderKeys)
             m_orderKeys.push_back(languageKeyOf(row, count + 2, m_orderColumnCount));
     }
@@ -197,10 +205,6 @@ public:
         const QStringList cells = cellsOf(row);
         for (int column = 0; column < cells.size(); ++column)
             m_list.SetCellTextAt(listRow, column, cells[column]);
-        for (int column = 0; column < columnCount(); ++column) {
-            const auto value = m_formatters[size_t(column)].hiddenValue(row, column);
-            m_list.SetCellTagAt(listRow, column, value ? QVariant(*value) : QVariant());
-        }
     }
 
     // Every row of the feed.
@@ -248,12 +252,17 @@ private:
         for (int column = 0; column < count; ++column)
             cells << m_formatters[size_t(column)](row, column);
         cells << row.StringAt(count) << row.StringAt(count + 1);
+        for (const int column : m_amountColumns) {
+            const auto stored = m_formatters[size_t(column)].hiddenValue(row, column);
+            cells << (stored ? QString::number(*stored, 'g', QLocale::FloatingPointShortest) : QString());
+        }
         return cells;
     }
 
     imListbox& m_list;
     QString m_columns;
     std::vector<lists::CellFormatter> m_formatters;
+    std::vector<int> m_amountColumns;
     int m_orderColumnCount;
     bool m_keepsOrderKeys;
     std::vector<QByteArray> m_orderKeys;
@@ -358,7 +367,7 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
              const QString& from, const QString& order, const QStringList& textOrder, bool searches,
              const std::optional<imUI::imMainListSort::KeptSort>& keptHere, const std::function<void()>& whenWhole)
 {
-    list.keepRecordTags(module);
+    list.keepRecordTags(module, amountColumns(fields));
     Database& connection = imDB::connection();
     const auto addAllOf = [&](RowReader& reader, const QString& query) {
         RowFeed feed(RowPages::ofRows(connection.SelectSQL(query)));

@@ -3,6 +3,8 @@
 #include "platform/workbook/workbook.h"
 #include "support/records_fixture.h"
 
+#include <malloc.h>
+
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -48,6 +50,36 @@ TEST_F(Export, WritesAmountsAsStoredNotAsShown)
     };
     EXPECT_TRUE(holds(-1234.567));
     EXPECT_FALSE(holds(-1234.57));
+}
+
+// A long list of amounts that it shows rounded keeps each stored amount among its row's texts: an object for each such
+// cell would cost the list hundreds of bytes a row, and the window a long wait whenever the list lets go of its rows.
+TEST_F(Export, AListOfAmountsShownRoundedKeepsTheStoredOnesWithoutAnObjectForEach)
+{
+    constexpr int kRows = 30'000;
+    const auto heldByListing = [&](const char* fraction) {
+        execute("DELETE FROM im_finances");
+        execute(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO im_finances (EntryText, Amount, Linkbox) SELECT 'Fee', i + %2, 'x' FROM n")
+                    .arg(kRows)
+                    .arg(fraction));
+        controller().FillListboxForID("0");
+        settle();
+        const auto before = qint64(mallinfo2().uordblks);
+        listAll();
+        EXPECT_TRUE(waitUntil([&] { return !list()->isFilling(); }, 20'000));
+        EXPECT_EQ(list()->RowCount(), kRows);
+        return qint64(mallinfo2().uordblks) - before;
+    };
+    const qint64 shownAsStored = heldByListing("0.25");
+    const qint64 shownRounded = heldByListing("0.125");
+    EXPECT_LT(shownRounded - shownAsStored, kRows * 16);
+
+    for (const int row : {0, kRows / 2, kRows - 1}) {
+        const QString id = list()->rowTagID(row);
+        const double stored = value("SELECT Amount FROM im_finances WHERE id = " + id).DoubleValue();
+        EXPECT_EQ(list()->CellTagAt(row, 4), QVariant(stored)) << row;
+    }
 }
 
 TEST_F(Export, ABadNumberLeavesTheOldFile)

@@ -11,6 +11,8 @@
 #include "platform/ui/input/mouse.h"
 #include "platform/ui/window/window.h"
 
+#include <algorithm>
+
 namespace {
 
 struct SelectionColors {
@@ -52,6 +54,21 @@ QVariant ListField::madeRowTag(int row) const
         const int id = ColumnCount();
         return QVariant::fromValue(
             makeRef<imRowTag>(imRowTag{CellTextAt(row, id), CellTextAt(row, id + 1), *m_recordTags}));
+    } catch (const OutOfBoundsException&) {
+        return {}; // a row that a script added
+    }
+}
+
+QVariant ListField::madeCellTag(int row, int column) const
+{
+    const auto kept = std::ranges::find(m_storedAmounts, column);
+    if (!m_recordTags || kept == m_storedAmounts.end())
+        return {};
+    const int place = ColumnCount() + 2 + int(kept - m_storedAmounts.begin());
+    try {
+        bool isNumber = false;
+        const double stored = CellTextAt(row, place).toDouble(&isNumber);
+        return isNumber ? QVariant(stored) : QVariant();
     } catch (const OutOfBoundsException&) {
         return {}; // a row that a script added
     }

@@ -7,6 +7,7 @@
 #include "core/modules.h"
 
 #include <optional>
+#include <vector>
 
 class ListField : public Field<DesktopListBox> {
 public:
@@ -58,9 +59,16 @@ public:
     void gradient(Graphics& g) const;
 
     // The rows of a module's list carry their record's id and Linkbox text after their cells, and their tags are made
-    // from those when asked for, so that a list of a million records holds no object for each.
-    void keepRecordTags(std::optional<::imModul> module) { m_recordTags = module; }
+    // from those when asked for, so that a list of a million records holds no object for each. After those come, for
+    // each of the columns `storedAmounts`, the amount as it is stored where the cell shows it rounded, else an empty
+    // text: that amount is the cell's tag, which the export writes in place of the rounded one.
+    void keepRecordTags(std::optional<::imModul> module, std::vector<int> storedAmounts = {})
+    {
+        m_recordTags = module;
+        m_storedAmounts = std::move(storedAmounts);
+    }
     QVariant madeRowTag(int row) const override;
+    QVariant madeCellTag(int row, int column) const override;
     // The ID of the row's imRowTag, without making the tag of a module list's row; empty without such a tag.
     QString rowTagID(int row) const;
     // The ID and LinkText of the row's imRowTag in the same way; nothing without such a tag.
@@ -92,6 +100,7 @@ private:
 
     std::map<int, imListColumnProperties::SortType> m_columnBehaviors;
     std::optional<::imModul> m_recordTags;
+    std::vector<int> m_storedAmounts;
 };
 
 class imListbox : public ListField {

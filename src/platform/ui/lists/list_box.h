@@ -277,6 +277,8 @@ public:
     virtual QVariant madeRowTag(int /*row*/) const { return {}; }
     // Whether the row was given a tag, rather than having it made.
     bool hasOwnRowTag(int row) const;
+    // The same for the tag of a cell that was given none, before the tag of its column's cells.
+    virtual QVariant madeCellTag(int /*row*/, int /*column*/) const { return {}; }
 
     bool canEdit(EditCommand command) const override;
     void edit(EditCommand command) override;

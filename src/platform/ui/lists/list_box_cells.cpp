@@ -56,7 +56,10 @@ void DesktopListBox::SetCellTextAt(int row, int column, const QString& text)
 QVariant DesktopListBox::CellTagAt(int row, int column) const
 {
     const QVariant& own = cell(row, column).tag;
-    return own.isValid() || column >= ColumnCount() ? own : (*m_columns)[column].cellTag;
+    if (own.isValid() || column >= ColumnCount())
+        return own;
+    QVariant made = madeCellTag(row, column);
+    return made.isValid() ? made : (*m_columns)[column].cellTag;
 }
 void DesktopListBox::setCellTagsOfColumn(int column, const QVariant& tag)
 {
