@@ -5,7 +5,9 @@
 #include "platform/ui/drag/drag_item.h"
 
 #include <algorithm>
+#include <any>
 #include <map>
+#include <memory>
 
 namespace dragPayload {
 namespace {
@@ -132,14 +134,41 @@ void Writer::add(const Item& item)
     note({item.kind, item.module}, recordIds::parse(item.id) != 0);
 }
 
+namespace {
+
+// The items of addLater(), made once: read() takes them as they are, and the drag's own items, which other receivers
+// read, are formatted from them.
+class LaterItems {
+public:
+    explicit LaterItems(std::function<void(const Writer::Adder& add)> fill) : m_fill(std::move(fill)) {}
+
+    const std::vector<Item>& items()
+    {
+        if (const auto fill = std::exchange(m_fill, {}))
+            fill([this](const Item& item) { m_items.push_back(item); });
+        return m_items;
+    }
+
+private:
+    std::function<void(const Writer::Adder& add)> m_fill;
+    std::vector<Item> m_items;
+};
+
+} // namespace
+
 void Writer::addLater(Kind kind, imModul module, qsizetype count, std::function<void(const Adder& add)> fill)
 {
     if (m_count == 0 || count <= 0)
         return;
     note({kind, module}, true);
-    m_drag.DeferItems(int(count), [fill = std::move(fill)](DragItem& drag) {
-        fill([&drag](const Item& item) { addTo(drag, false, item); });
-    });
+    auto later = std::make_shared<LaterItems>(std::move(fill));
+    m_drag.DeferItems(
+        int(count),
+        [later](DragItem& drag) {
+            for (const Item& item : later->items())
+                addTo(drag, false, item);
+        },
+        later);
 }
 
 void Writer::note(std::pair<Kind, imModul> kind, bool found)
@@ -180,10 +209,18 @@ std::vector<Item> read(const DragItem& drag)
     std::vector<Item> items;
     if (!isOwn(drag))
         return items;
-    items.reserve(size_t(drag.ItemCount()));
-    for (int index = 0; index < drag.ItemCount(); ++index)
+    // Those still to be added are taken from where the drag would format them, without formatting and parsing them.
+    const auto* later = std::any_cast<std::shared_ptr<LaterItems>>(&drag.DeferredSource());
+    const int added = later ? drag.AddedItemCount() : drag.ItemCount();
+    items.reserve(size_t(added) + (later ? (*later)->items().size() : 0));
+    for (int index = 0; index < added; ++index)
         if (auto item = parse(drag.TextAt(index)))
             items.push_back(std::move(*item));
+    if (later) {
+        for (const Item& item : (*later)->items())
+            if (recordIds::parse(item.id) != 0)
+                items.push_back(item);
+    }
     return items;
 }
 

@@ -112,6 +112,7 @@ TEST(DragPayload, MakesTheItemsAddedLaterOnceWhenAReceiverReadsPastTheFirst)
         EXPECT_EQ(read(drag), std::vector<Item>({first, later[0], later[1]}));
         EXPECT_EQ(std::pair(drag.DropLeft(), drag.DropTop()), std::pair(30, 40));
         EXPECT_EQ(dragPayload::read(drag).size(), 3);
+        EXPECT_EQ(drag.ItemCount(), 3);
         EXPECT_EQ(made, 1);
     }
 }

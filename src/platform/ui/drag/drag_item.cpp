@@ -102,24 +102,26 @@ void DragItem::AddItem(int left, int top, int width, int height)
     m_items.emplace_back().rectangle = QRect(left, top, width, height);
 }
 
-void DragItem::DeferItems(int count, std::function<void(DragItem&)> fill)
+void DragItem::DeferItems(int count, std::function<void(DragItem&)> fill, std::any source)
 {
     AddDeferredItems();
     m_contents.reset();
     m_deferred = std::move(fill);
     m_deferredCount = m_deferred ? std::max(count, 0) : 0;
+    m_deferredSource = m_deferred ? std::move(source) : std::any();
 }
 
 void DragItem::AddDeferredItems()
 {
     const auto fill = std::exchange(m_deferred, {});
-    m_deferredCount = 0;
+    const int count = std::exchange(m_deferredCount, 0);
+    m_deferredSource.reset();
     if (!fill)
         return;
     // The receiver that asked stays where it was, at the place that it was given for all items.
     const size_t current = m_current;
     const auto place = m_placedAt;
-    m_items.reserve(m_items.size() + size_t(std::max(m_deferredCount, 0)));
+    m_items.reserve(m_items.size() + size_t(count));
     fill(*this);
     m_current = current;
     if (place)
@@ -233,6 +235,7 @@ void DragItem::endOffer(bool taken)
     m_offered = nullptr;
     m_deferred = {};
     m_deferredCount = 0;
+    m_deferredSource.reset();
     m_contents.reset();
 }
 

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,8 +43,13 @@ public:
     // It runs once, when a receiver goes past the items that are there or counts them, when another program asks for
     // the text, or when the writer calls AddDeferredItems, as it must before what they are read from changes. A drag
     // that ends without any of that forgets them, unless another program took it.
-    void DeferItems(int count, std::function<void(DragItem&)> fill);
+    // `source` is what the writer reads them from, for a receiver of its own that can take them from there instead.
+    void DeferItems(int count, std::function<void(DragItem&)> fill, std::any source = {});
     void AddDeferredItems();
+    // The source of the items that DeferItems has not added yet; empty once they are added.
+    const std::any& DeferredSource() const { return m_deferredSource; }
+    // The items that are there, without those still deferred.
+    int AddedItemCount() const { return int(m_items.size()); }
     // False, and no move, at the last item.
     bool NextItem();
     void FirstItem() { m_current = 0; }
@@ -142,5 +148,6 @@ private:
     // Those of DeferItems, which the receivers' reading calls add.
     std::function<void(DragItem&)> m_deferred;
     int m_deferredCount = 0;
+    std::any m_deferredSource;
     QPointer<QObject> m_offered;
 };
