@@ -4,6 +4,7 @@
 #include "core/db/layout/layout_store.h"
 #include "core/db/schema/schema.h"
 #include "core/db/schema/schema_check.h"
+#include "platform/sql/quoting.h"
 #include "support/failing_statement.h"
 
 #include <csignal>
@@ -145,6 +146,26 @@ TEST_P(Rebuild, TakesAKeptSortsIndexAwayAlsoWhenItsColumnGoes)
         EXPECT_EQ(imDB::connection().SelectValue("PRAGMA integrity_check").StringValue(), "ok");
     }
     EXPECT_THAT(columnsOf("im_addresses"), Not(Contains("Place")));
+}
+
+// A field's own index whose column begins as a kept sort's index name goes on is no kept sort's index: neither the
+// login nor a list's kept sort drops it.
+TEST_P(Rebuild, AFieldIndexIsNoKeptSortsIndexWhateverItsColumnIsCalled)
+{
+    addField("address", "kept_by", "text", "IsIndexed = 1, IsUnique = 1");
+    applyLayout();
+    const QString fieldIndex = "im_idx_addresses_kept_by";
+    ASSERT_THAT(indexesOfAddresses(), Contains(fieldIndex + "|1"));
+    const imDB::Schema schema(imDB::connection(), imDB::prefix());
+    const QString term = "list_number(\"Town\")";
+    execute("CREATE INDEX " + schema.keptIndexName("addresses", term) + " ON im_addresses (" + term + ")");
+
+    EXPECT_FALSE(schema.isKeptIndex(fieldIndex, "addresses"));
+    EXPECT_TRUE(schema.isKeptIndex(schema.keptIndexName("addresses", term), "addresses"));
+    ASSERT_TRUE(imDB::imDatabase->imCreateIndexes(false));
+    EXPECT_THAT(indexesOfAddresses(), Contains(fieldIndex + "|1"));
+    EXPECT_THAT(schema.keptIndexChanges("addresses", {}, false),
+                ElementsAre("DROP INDEX " + sql::identifier(schema.keptIndexName("addresses", term))));
 }
 
 // An index added by hand that cannot be made again is logged, those after it are left out, and the table gets the

@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace imDB {
 namespace {
 
@@ -94,6 +96,7 @@ QString orderMark()
 // a mark of that term and of what they depend on, the user's language and numbers and the rules' version, so that an
 // index that other rules built is never walked as if it were in this order.
 constexpr char kKeptOrderRules[] = "1";
+constexpr int kKeptMarkLength = 8;
 
 QString keptIndexStem(const QString& table)
 {
@@ -111,7 +114,8 @@ QString keptMark(const QString& term)
                                       numbers.negativeSign(),
                                       kKeptOrderRules}
                               .join(u'\n');
-    return QString::fromLatin1(QCryptographicHash::hash(rules.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(rules.toUtf8(), QCryptographicHash::Sha1).toHex().left(kKeptMarkLength));
 }
 
 } // namespace
@@ -121,9 +125,17 @@ QString Schema::keptIndexName(const QString& table, const QString& term) const
     return fullName(keptIndexStem(table) + keptMark(term));
 }
 
+// The stem and nothing but the mark: a field's own index on a column whose name begins as the mark's place goes on
+// is none.
 bool Schema::isKeptIndex(const QString& name, const QString& table) const
 {
-    return name.startsWith(fullName(keptIndexStem(table)), Qt::CaseInsensitive);
+    const QString stem = fullName(keptIndexStem(table));
+    if (!name.startsWith(stem, Qt::CaseInsensitive))
+        return false;
+    const QStringView mark = QStringView(name).sliced(stem.size());
+    return mark.size() == kKeptMarkLength && std::ranges::all_of(mark, [](QChar digit) {
+               return digit.isDigit() || (digit.toLower() >= u'a' && digit.toLower() <= u'f');
+           });
 }
 
 QString Schema::keptIndexStatement(const QString& table, const QString& term) const
