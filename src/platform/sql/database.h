@@ -83,7 +83,7 @@ public:
     // Runs the statements in one transaction on another thread, over a connection of its own, and commits them, while
     // this one goes on: long work that the program can do without, such as an index by which a list's first rows come
     // sooner. It gives way: what this connection writes, reads in the background or closes stops it first, and what it
-    // has done is rolled back; so does a failure, which is not reported. False where the connection cannot.
+    // has done is rolled back; so does a failure, which is not reported. False where the connection cannot, or not now.
     virtual bool ExecuteInBackground(const QStringList& /*statements*/) { return false; }
     // An ORDER BY term as the engine orders it by a scan and a sort, for a query that reads every row, where walking an
     // index would take it longer.

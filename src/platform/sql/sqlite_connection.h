@@ -92,6 +92,8 @@ class BackgroundRead : public RowPages {
 public:
     // Waits until the thread has read every row and let go of the file, without taking the pages.
     virtual void waitUntilRead() const = 0;
+    // Whether the thread has read every row and let go of the file.
+    virtual bool hasRead() const = 0;
 };
 
 // Runs the query on a thread of its own, over a connection of its own opened with `file` and set up by `settings`.

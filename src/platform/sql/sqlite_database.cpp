@@ -262,6 +262,15 @@ bool SQLiteDatabase::ExecuteInBackground(const QStringList& statements)
 {
     if (!DatabaseFile || !IsConnected())
         return false;
+    // The writer's commit waits for every reader of the file, and keeps this connection from it meanwhile: a reader of
+    // this connection's that is still reading waits for its pages to be taken, which this connection would not do.
+    std::erase_if(m_backgroundReads, [](const auto& read) { return read.expired(); });
+    const auto reading = [](const auto& read) {
+        const auto reader = read.lock();
+        return reader && !reader->hasRead();
+    };
+    if (std::ranges::any_of(m_backgroundReads, reading) || sql::stoppedReadsRemain())
+        return false;
     for (const QString& statement : statements)
         admit(statement);
     std::erase_if(m_backgroundWrites, [](const auto& write) { return write->finished(); });

@@ -336,6 +336,12 @@ public:
         m_shelf->changed.wait(lock, [this] { return m_shelf->done; });
     }
 
+    bool hasRead() const override
+    {
+        const std::lock_guard lock(m_shelf->mutex);
+        return m_shelf->done;
+    }
+
     bool AtEnd() const override
     {
         const std::lock_guard lock(m_shelf->mutex);

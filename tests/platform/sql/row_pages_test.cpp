@@ -317,6 +317,16 @@ TEST_P(PagesInBackground, AWriteInTheBackgroundCommitsOrGivesWay)
         EXPECT_EQ(db->SelectValue("PRAGMA integrity_check").StringValue(), "ok");
     }
     EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people WHERE name = 'after'").IntegerValue(), 1);
+
+    // Nor does one begin while a reader of the connection still reads: its commit would wait for the reader, which
+    // waits for its pages to be taken.
+    db->ExecuteSQL("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                   "INSERT INTO people (name) SELECT 'reader ' || i FROM n");
+    const auto pages = db->SelectInBackground("SELECT name FROM people ORDER BY +id");
+    EXPECT_FALSE(db->ExecuteInBackground({"CREATE INDEX people_later ON people (length(name))"}));
+    pages->TakeRest();
+    EXPECT_TRUE(db->ExecuteInBackground({"CREATE INDEX people_later ON people (length(name))"}));
+    EXPECT_TRUE(db->AwaitBackgroundWrites());
 }
 
 TEST_P(PagesInBackground, AFailureComesAfterTheRowsBeforeItAndDroppingStopsTheReading)
