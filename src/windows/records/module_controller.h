@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     // Fills the list again in the order of a header sort of `column`, which is stored already, where the engine gives
     // that order and the list is long; false leaves the sort to the list.
     bool FillsInOrderOf(const imListbox& list, int column);
+    // How long a long list rests after its last row before the index of its kept sort is made, where it needs one:
+    // the work then does not compete with what the user does next with the list, nor with another program's reads of
+    // the file. Tests shorten it.
+    static inline int KeptSortIndexDelayMs = 3000;
     // The same records and selection with the columns that are chosen now.
     void ReloadListColumns();
     // Gives the list its columns and their headers. Every fill does so itself.
@@ -106,5 +111,7 @@ private:
     QString m_listOrder;
     QStringList m_listTextOrder;
     bool m_listSearches = false;
+    // Stands for the list's last fill, for work that follows it later and not another.
+    std::shared_ptr<int> m_fill = std::make_shared<int>(0);
     qint64 m_shownID = 0;
 };

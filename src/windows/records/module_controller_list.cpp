@@ -11,6 +11,7 @@
 #include "model/lists/module_list.h"
 #include "model/records/record_statements.h"
 #include "platform/base/language_order.h"
+#include "platform/base/timer.h"
 #include "platform/sql/row_pages.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "windows/lists/list_selection.h"
@@ -498,6 +499,7 @@ void imUI_ToSQL::setUpListColumns()
 void imUI_ToSQL::FillListRows(imListbox& list)
 {
     const WaitCursor waiting;
+    ++*m_fill;
     const auto fields = setUpColumns(list, info());
     if (!fields)
         return;
@@ -520,10 +522,13 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         addRows(list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
                 kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
                 kept.isEmpty() ? keptSort : std::nullopt,
-                [progress, warnWhenDone, table = info().table, keptTerm, kept] {
+                [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
                     progress->whole = true;
                     warnWhenDone();
-                    keepIndexOfKeptSort(table, keptTerm, kept);
+                    callLater(KeptSortIndexDelayMs, [table, keptTerm, kept, fill, was = *fill.lock()] {
+                        if (const auto now = fill.lock(); now && *now == was)
+                            keepIndexOfKeptSort(table, keptTerm, kept);
+                    });
                 }) ||
         !kept.isEmpty();
     Main::WindowMain->imGetMainListSort()->Apply(list, pMod, inKeptOrder);

@@ -28,8 +28,16 @@ protected:
     void SetUp() override
     {
         RecordsTest::SetUp();
+        imUI_ToSQL::KeptSortIndexDelayMs = 0;
         execute("INSERT INTO im_addresses (LastName, City) VALUES ('A', 'Zug'), ('B', 'Ägeri'), ('C', 'bern')");
     }
+
+    void TearDown() override
+    {
+        imUI_ToSQL::KeptSortIndexDelayMs = kKeptSortIndexDelayMs;
+        RecordsTest::TearDown();
+    }
+    static inline const int kKeptSortIndexDelayMs = imUI_ToSQL::KeptSortIndexDelayMs;
 
     // Where a test needs an order that no index gives, the index that a long list's kept sort would get is refused.
     static bool makesKeptIndex(const QString& sql) { return sql.startsWith("CREATE INDEX") && sql.contains("_kept_"); }
@@ -595,6 +603,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
         statements.clear();
         listAll();
         EXPECT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+        settle();
         imDB::connection().BeforeStatement = nullptr;
         EXPECT_TRUE(sqlite()->AwaitBackgroundWrites());
     };
