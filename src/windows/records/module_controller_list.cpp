@@ -525,7 +525,10 @@ void imUI_ToSQL::FillListRows(imListbox& list)
                 [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
                     progress->whole = true;
                     warnWhenDone();
-                    callLater(KeptSortIndexDelayMs, [table, keptTerm, kept, fill, was = *fill.lock()] {
+                    const auto current = fill.lock();
+                    if (!current)
+                        return;
+                    callLater(KeptSortIndexDelayMs, [table, keptTerm, kept, fill, was = *current] {
                         if (const auto now = fill.lock(); now && *now == was)
                             keepIndexOfKeptSort(table, keptTerm, kept);
                     });
