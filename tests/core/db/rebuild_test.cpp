@@ -148,14 +148,17 @@ TEST_P(Rebuild, TakesAKeptSortsIndexAwayAlsoWhenItsColumnGoes)
     EXPECT_THAT(columnsOf("im_addresses"), Not(Contains("Place")));
 }
 
-// A field's own index whose column begins as a kept sort's index name goes on is no kept sort's index: neither the
-// login nor a list's kept sort drops it.
-TEST_P(Rebuild, AFieldIndexIsNoKeptSortsIndexWhateverItsColumnIsCalled)
+// A field's own index whose column begins as the name of a kept sort's index or of one in the language's order goes on
+// is neither: neither the login nor a list's kept sort drops it.
+TEST_P(Rebuild, AFieldIndexIsNoKeptSortsIndexNorOneInOrderWhateverItsColumnIsCalled)
 {
     addField("address", "kept_by", "text", "IsIndexed = 1, IsUnique = 1");
+    addField("address", "in_order_by", "text", "IsIndexed = 1, IsUnique = 1");
     applyLayout();
     const QString fieldIndex = "im_idx_addresses_kept_by";
+    const QString inOrderIndex = "im_idx_addresses_in_order_by";
     ASSERT_THAT(indexesOfAddresses(), Contains(fieldIndex + "|1"));
+    ASSERT_THAT(indexesOfAddresses(), Contains(inOrderIndex + "|1"));
     const imDB::Schema schema(imDB::connection(), imDB::prefix());
     const QString term = "list_number(\"Town\")";
     execute("CREATE INDEX " + schema.keptIndexName("addresses", term) + " ON im_addresses (" + term + ")");
@@ -164,6 +167,7 @@ TEST_P(Rebuild, AFieldIndexIsNoKeptSortsIndexWhateverItsColumnIsCalled)
     EXPECT_TRUE(schema.isKeptIndex(schema.keptIndexName("addresses", term), "addresses"));
     ASSERT_TRUE(imDB::imDatabase->imCreateIndexes(false));
     EXPECT_THAT(indexesOfAddresses(), Contains(fieldIndex + "|1"));
+    EXPECT_THAT(indexesOfAddresses(), Contains(inOrderIndex + "|1"));
     EXPECT_THAT(schema.keptIndexChanges("addresses", {}, false),
                 ElementsAre("DROP INDEX " + sql::identifier(schema.keptIndexName("addresses", term))));
 }

@@ -85,10 +85,25 @@ QString orderedIndexStem(const OrderedIndex& index)
     return "idx_" + index.table + "_in_order_";
 }
 
+// The marks of the ordered and the kept indexes: so many hexadecimal digits of a hash.
+constexpr int kMarkLength = 8;
+
 QString orderMark()
 {
     const QByteArray identity = text::LanguageOrder::user().identity().toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(8));
+    return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(kMarkLength));
+}
+
+// Whether `name` is `stem` and then nothing but a mark, as the names of the ordered and the kept indexes
+// are: a field's own index on a column whose name begins as the mark's place goes on is none of them.
+bool isStemAndMark(const QString& name, const QString& stem)
+{
+    if (!name.startsWith(stem, Qt::CaseInsensitive))
+        return false;
+    const QStringView mark = QStringView(name).sliced(stem.size());
+    return mark.size() == kMarkLength && std::ranges::all_of(mark, [](QChar digit) {
+               return digit.isDigit() || (digit.toLower() >= u'a' && digit.toLower() <= u'f');
+           });
 }
 
 // A long list whose kept sort no other index gives has one index in that order, made when the list needs it: its one
@@ -96,7 +111,6 @@ QString orderMark()
 // a mark of that term and of what they depend on, the user's language and numbers and the rules' version, so that an
 // index that other rules built is never walked as if it were in this order.
 constexpr char kKeptOrderRules[] = "1";
-constexpr int kKeptMarkLength = 8;
 
 QString keptIndexStem(const QString& table)
 {
@@ -115,7 +129,7 @@ QString keptMark(const QString& term)
                                       kKeptOrderRules}
                               .join(u'\n');
     return QString::fromLatin1(
-        QCryptographicHash::hash(rules.toUtf8(), QCryptographicHash::Sha1).toHex().left(kKeptMarkLength));
+        QCryptographicHash::hash(rules.toUtf8(), QCryptographicHash::Sha1).toHex().left(kMarkLength));
 }
 
 } // namespace
@@ -125,17 +139,9 @@ QString Schema::keptIndexName(const QString& table, const QString& term) const
     return fullName(keptIndexStem(table) + keptMark(term));
 }
 
-// The stem and nothing but the mark: a field's own index on a column whose name begins as the mark's place goes on
-// is none.
 bool Schema::isKeptIndex(const QString& name, const QString& table) const
 {
-    const QString stem = fullName(keptIndexStem(table));
-    if (!name.startsWith(stem, Qt::CaseInsensitive))
-        return false;
-    const QStringView mark = QStringView(name).sliced(stem.size());
-    return mark.size() == kKeptMarkLength && std::ranges::all_of(mark, [](QChar digit) {
-               return digit.isDigit() || (digit.toLower() >= u'a' && digit.toLower() <= u'f');
-           });
+    return isStemAndMark(name, fullName(keptIndexStem(table)));
 }
 
 QString Schema::keptIndexStatement(const QString& table, const QString& term) const
@@ -264,7 +270,7 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const RecordTab
             continue;
         const QString wanted = fullName(orderedIndexStem(index) + mark);
         for (const QString& name : existing) {
-            if (name.startsWith(fullName(orderedIndexStem(index)), Qt::CaseInsensitive) && !text::same(name, wanted))
+            if (isStemAndMark(name, fullName(orderedIndexStem(index))) && !text::same(name, wanted))
                 statements.push_back({kIndexStep, failed(kDropFailed, name), "DROP INDEX " + sql::identifier(name)});
         }
         // The layout names the table's columns; a column that it renamed or left out gets no index.
