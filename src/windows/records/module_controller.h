@@ -38,8 +38,8 @@ public:
     // Whichever list the linked-data box shows.
     Ref<imListboxLinkData> pLinkedListBox() const;
 
-    // The list. A failure is shown and leaves it empty. FillListbox gives the number of records in the folders, or -1
-    // after a failure.
+    // The list. A failure is shown and leaves it empty. FillListbox gives the number of the folders' records that are
+    // listed, all of them unless the list is still filling, or -1 after a failure.
     qint64 FillListbox(const QString& folderIds);
     void FillListboxForID(const QString& ids);
     // `pattern` has its wildcards already.

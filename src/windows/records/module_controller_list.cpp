@@ -571,10 +571,7 @@ qint64 imUI_ToSQL::fillList(const QString& logSource, const std::function<std::o
 
 qint64 imUI_ToSQL::FillListbox(const QString& folderIds)
 {
-    const qint64 filled =
-        fillList("[imSQL.SelectListRows_Keyword]", [&] { return msql->DoSQL_SelectList_Keyword(folderIds); });
-    // The folder shows its count, which needs every row.
-    return filled < 0 ? filled : pListBox()->RowCount();
+    return fillList("[imSQL.SelectListRows_Keyword]", [&] { return msql->DoSQL_SelectList_Keyword(folderIds); });
 }
 
 void imUI_ToSQL::FillListboxForID(const QString& ids)

@@ -270,11 +270,7 @@ TEST_F(Listing, ALongListIsReadByAScanAndASortWithTheRowsAndOrderOfItsStatement)
         SCOPED_TRACE(name);
         statements.clear();
         fill();
-        // A folder's list waits for all its rows, since the folder shows their number. The others may still be
-        // filling, unless a busy machine let the rest arrive already.
-        if (name == std::string("folder")) {
-            EXPECT_FALSE(list()->isFilling());
-        }
+        // Each may still be filling, unless a busy machine let the rest arrive already.
         ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
         QStringList expected;
         for (const QString& row : rows(list()->imSQL))

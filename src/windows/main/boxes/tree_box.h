@@ -10,6 +10,7 @@
 
 class imBoxBar;
 class imLayoutControls;
+class imListbox;
 class imSettingsListbox;
 class imTreeView;
 class imTreeViewNode;
@@ -29,7 +30,8 @@ public:
     Ref<imTreeView> imGetActiveTreeView() const;
     // Empty without a selection.
     QString selectedFolderID(imModul module) const;
-    // Lists the records of the module's selected folder in the data box, and shows their number beside the folder.
+    // Lists the records of the module's selected folder in the data box, and shows their number beside the folder
+    // once the last has come: a long list fills between events.
     void imLoadRecords(imModul module);
 
     // The first box shows the toolbox and the second the emptied property list; afterwards each shows a tree again.
@@ -65,6 +67,7 @@ private:
     bool buildFolderMenu(DesktopMenuItem& base, int x, int y);
     void toggleHoveredFolder();
     void forgetDrag();
+    void countWhenWhole(imListbox& list, imModul module, const Ref<imTreeViewNode>& folder, qint64 listed);
 
     const Role m_role;
     imModul imLastVisibleModule = imModul::address;
@@ -72,5 +75,8 @@ private:
     WeakRef<imTreeViewNode> imCurrentHoverNode;
     WeakRef<imTreeViewNode> imCurrentDragOverNode;
     Timer NodeTimer{500};
+    // The list whose last row gives the number of the folder that it lists.
+    WeakRef<imListbox> m_countedList;
+    EventBase::Connection m_countWhenWhole = 0;
     int imToolTipCounter = 0;
 };

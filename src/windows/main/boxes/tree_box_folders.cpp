@@ -1,6 +1,7 @@
 // The folders of a tree box: the selected one and its records, and those that a drag passes over.
 #include "windows/main/boxes/tree_box.h"
 
+#include "controls/fields/lists/list_field.h"
 #include "core/db/session/session.h"
 #include "core/db/session/session_helpers.h"
 #include "model/folders/folder_tree.h"
@@ -28,13 +29,35 @@ void imTreeBox::imLoadRecords(imModul module)
     imMenuToolbarActions::imEditClearResultsActiveBoxOnly(false);
 
     if (const auto folder = trees[module]->selectedFolder()) {
-        const qint64 count = imDB::moduleControllers[module]->FillListbox(folder->GetChildrenIDs());
+        const auto& controller = imDB::moduleControllers[module];
+        const qint64 count = controller->FillListbox(folder->GetChildrenIDs());
         if (count >= 0)
-            folder->imKeywordsCount = count;
+            countWhenWhole(*controller->pListBox(), module, folder, count);
         window->imDataBox1->imSetActiveModul(module);
     }
     trees[module]->Refresh();
     imUI::imSetOSXToolbar();
+}
+
+void imTreeBox::countWhenWhole(imListbox& list, imModul module, const Ref<imTreeViewNode>& folder, qint64 listed)
+{
+    if (const auto counted = m_countedList.lock())
+        counted->AllRowsAdded.disconnect(m_countWhenWhole);
+    m_countedList.reset();
+    if (!list.isFilling()) {
+        folder->imKeywordsCount = listed;
+        return;
+    }
+    // Until then the folder shows the number it had. Whatever else fills the list meanwhile counts other records.
+    m_countedList = weakRefTo(&list);
+    m_countWhenWhole = list.AllRowsAdded.connect(this, [this, &list, module, folder, statement = list.imSQL] {
+        list.AllRowsAdded.disconnect(std::exchange(m_countWhenWhole, 0));
+        m_countedList.reset();
+        if (list.imSQL != statement)
+            return;
+        folder->imKeywordsCount = list.arrivedRowCount();
+        trees[module]->Refresh();
+    });
 }
 
 void imTreeBox::hoverOver(const Ref<imTreeViewNode>& node)

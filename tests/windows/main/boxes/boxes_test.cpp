@@ -11,6 +11,7 @@
 #include "core/settings/support.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/mouse.h"
 #include "support/driver_lists.h"
@@ -277,6 +278,38 @@ TEST_F(Boxes, ListTheRecordsOfAClickedFolder)
     EXPECT_EQ(addresses()->RowCount(), 1);
     EXPECT_EQ(tree->findFolder(choir)->imKeywordsCount, 1);
     EXPECT_EQ(Cursors::applicationCursor(), MouseCursor::None);
+}
+
+// A long folder's list fills between events like any other, and its number comes once its last record has; a list
+// of other records that fills meanwhile does not count for it. Each slice reads a clock that goes on a millisecond at
+// each reading, so that the list is still filling after the click on any machine.
+TEST_F(Boxes, CountALongFolderOnceItsLastRecordHasComeWithoutHoldingTheClick)
+{
+    constexpr int kFiled = 25'000;
+    const auto tree = folders().trees[kAddress];
+    const qint64 choir = makeFolders();
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Name' || (i % 997), 'L' || i FROM n",
+            {kFiled});
+    execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, ? FROM im_addresses WHERE id > 3", {choir});
+    tree->ExpandAll(true);
+    static RowFeed::Clock::time_point ticks;
+    RowFeed::now = [] { return ticks += std::chrono::milliseconds(1); };
+    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    const auto folder = tree->findFolder(choir);
+
+    trees::clickNode(tree, "Choir");
+    EXPECT_TRUE(addresses()->isFilling());
+    EXPECT_LT(addresses()->arrivedRowCount(), kFiled);
+    EXPECT_EQ(folder->imKeywordsCount, -1);
+    ASSERT_TRUE(waitUntil([&] { return !addresses()->isFilling(); }, 60'000));
+    EXPECT_EQ(folder->imKeywordsCount, kFiled + 1);
+
+    trees::clickNode(tree, "Choir");
+    imDB::moduleControllers[kAddress]->FillListboxWithSearchResult("%");
+    ASSERT_TRUE(waitUntil([&] { return !addresses()->isFilling(); }, 60'000));
+    EXPECT_EQ(addresses()->RowCount(), kFiled + 3);
+    EXPECT_EQ(folder->imKeywordsCount, kFiled + 1);
 }
 
 TEST_F(Boxes, OpenAFolderUnderARestingDragButNotAfterIt)
