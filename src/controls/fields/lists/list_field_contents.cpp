@@ -159,11 +159,15 @@ void ListField::imListboxExportTabDelimited() const
     QStringList headers;
     for (int column = 0; column < ColumnCount(); ++column)
         headers << HeaderAt(column);
-    QString table = headers.join(u'\t') + u'\n';
-    for (int row = 0; row < RowCount(); ++row)
-        table += CellTextAt(row, AllColumns) + u'\n';
+    // Encoded row by row: the text of a million rows, held whole before it is encoded, would take three times the
+    // memory of the file.
+    QByteArray table = headers.join(u'\t').toUtf8() + '\n';
+    for (int row = 0; row < RowCount(); ++row) {
+        table += CellTextAt(row, AllColumns).toUtf8();
+        table += '\n';
+    }
     try {
-        target.writeText(table);
+        target.writeAll(table);
     } catch (const IOException& error) {
         im::imMessageBox(arbStrings::Failed_to_save_file() + im::nl2() + error.Message);
         return;
