@@ -467,13 +467,16 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
 // on a connection of its own, so that the window does not wait for it (it takes seconds at a million rows): the fills
 // after it read their first page by it. A table keeps one, of its list's last such sort, and loses it when the list is
 // kept in no such order any more. `term` is the engine's order of the kept column, `order` the whole of the list's.
+// It comes some seconds after the list's last row, by which time the database may have been closed.
 void keepIndexOfKeptSort(const QString& table, const QString& term, const QString& order)
 {
-    Database& connection = imDB::connection();
-    // The term's functions and collations are those of a file's connections (Database::ListCollation).
-    if (!connection.ReadsInBackground() || connection.ListCollation().isEmpty())
+    if (!imDB::imDatabase)
         return;
     try {
+        Database& connection = imDB::connection();
+        // The term's functions and collations are those of a file's connections (Database::ListCollation).
+        if (!connection.ReadsInBackground() || connection.ListCollation().isEmpty())
+            return;
         const imDB::Schema schema(connection, imDB::prefix());
         if (!mayBeLong(connection, schema.fullName(table)))
             return;

@@ -1,8 +1,10 @@
+#include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/module_list.h"
 #include "model/records/record_fields.h"
+#include "platform/base/guard.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/records_fixture.h"
@@ -663,4 +665,30 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
         checkEngine();
     }
     messages();
+}
+
+// The index of a kept sort is planned some time after the list's last row; a database closed meanwhile is left alone.
+TEST_F(Sorting, TheIndexOfAKeptSortIsNotPlannedOnceTheDatabaseIsClosed)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO im_events (id, Title, Fee) SELECT CASE i WHEN 300 THEN 30000 ELSE i END, 'Course', i % 13 "
+            "FROM n");
+    showModule(imModul::event);
+    int fee = -1;
+    for (const RecordField& field : records::listFields("event"))
+        if (field.DBFieldName == "Fee")
+            fee = field.ListColumnIdx;
+    ASSERT_GE(fee, 0);
+    listAll();
+    lists::clickHeader(list(), fee);
+    imUI_ToSQL::KeptSortIndexDelayMs = 200;
+    listAll();
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    QStringList unhandled;
+    const UnhandledExceptionHandler before =
+        setUnhandledExceptionHandler([&](const RuntimeException& error) { unhandled << error.Message; });
+    const ScopeExit restore([&] { setUnhandledExceptionHandler(before); });
+    imDB::imDatabase->Close();
+    wait(400);
+    EXPECT_THAT(unhandled, IsEmpty());
 }
