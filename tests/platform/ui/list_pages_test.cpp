@@ -214,6 +214,49 @@ TEST_F(LongList, CallersThatNeedEveryRowTakeTheRestFirst)
     EXPECT_EQ(list->CellTextAt(1, 0), "998");
 }
 
+// Select All while the rows come selects those still to come as they come, and does not wait for them; the handlers
+// hear of the whole selection once more when the last row is in. Replacing the selection ends it.
+TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
+{
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    std::vector<int> heard;
+    list->SelectionChanged.connect([&] { heard.push_back(list->SelectedRowCount()); });
+    list->AddRowsInPages(pages(5000, 100));
+    lists::clickCell(list, 1);
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(list->isFilling());
+    const int arrived = list->arrivedRowCount();
+    EXPECT_LT(arrived, 5000);
+    EXPECT_EQ(list->SelectedRowCount(), arrived);
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    settle();
+    EXPECT_EQ(list->SelectedRowCount(), 5000);
+    EXPECT_TRUE(list->RowSelectedAt(4999));
+    EXPECT_THAT(heard, ElementsAre(1, testing::Le(arrived), 5000));
+
+    // A caller that takes the rest finds every row selected, and the handlers hear of it after it.
+    list->RemoveAllRows();
+    next = 0;
+    heard.clear();
+    list->AddRowsInPages(pages(5000, 100));
+    list->SelectAll();
+    const int selectedFirst = list->SelectedRowCount();
+    EXPECT_EQ(list->RowCount(), 5000);
+    EXPECT_EQ(list->SelectedRowCount(), 5000);
+    EXPECT_THAT(heard, ElementsAre(selectedFirst));
+    settle();
+    EXPECT_THAT(heard, ElementsAre(selectedFirst, 5000));
+
+    // A click after Select All selects that row alone, also once the rest has come.
+    list->RemoveAllRows();
+    next = 0;
+    list->AddRowsInPages(pages(5000, 100));
+    list->SelectAll();
+    lists::clickCell(list, 2);
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    EXPECT_THAT(list->selectedRows(), ElementsAre(2));
+}
+
 // Rows go and come at the front, in the middle and at the end of a long list, and the others keep their order.
 TEST_F(LongList, RowsRemovedOrAddedAnywhereLeaveTheOthersInOrder)
 {

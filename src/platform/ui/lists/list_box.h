@@ -75,8 +75,10 @@ public:
     // Rows that come in pages, as from a long query. `addPage` adds with AddRow the rows that have come, or with
     // `all` every row that is still to come, and answers whether more will follow. The first page is added at once,
     // the others between events, so that the list shows its first rows and takes input while it fills. Whatever
-    // depends on every row (RowCount, and with it selecting all, sorting and reading all cells; the End key) takes the
-    // rest first, so that to a caller the list is as if all rows were there. Removing all rows ends the pages.
+    // depends on every row (RowCount, and with it sorting and reading all cells; the End key) takes the rest first,
+    // so that to a caller the list is as if all rows were there. Select All while the rows come selects those that
+    // are there and each that comes after, until the selection is replaced; SelectionChanged follows once more when
+    // the last has come. Removing all rows ends the pages.
     using PageSource = std::function<bool(bool all)>;
     void AddRowsInPages(PageSource addPage);
     bool isFilling() const { return bool(m_pages); }
@@ -307,6 +309,7 @@ private:
     void reorderRows(const RowOrder& compare);
     void contentChanged();
     void selectionChanged();
+    void announceSelectionLater();
     const ListCell& cell(int row, int column) const;
     ListRow& rowWithCell(int row, int column) const;
     Alignments effectiveAlignment(int row, int column) const;
@@ -325,7 +328,10 @@ private:
 
     std::unique_ptr<ListRows> m_rows;
     PageSource m_pages;
-    int m_pageSource = 0; // counts the sources, so that a page knows whether its own has been replaced
+    // Select All came while the rows came: the rows of later pages come selected.
+    bool m_selectingArrivals = false;
+    bool m_arrivalsSelected = false; // and some did
+    int m_pageSource = 0;            // counts the sources, so that a page knows whether its own has been replaced
     bool m_addingPage = false;
     std::unique_ptr<ListColumns> m_columns;
     int m_lastAddedRow = -1;

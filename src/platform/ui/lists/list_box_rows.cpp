@@ -5,6 +5,7 @@
 #include "platform/ui/lists/list_view.h"
 
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
@@ -42,6 +43,7 @@ void DesktopListBox::AddRowsInPages(PageSource addPage)
 {
     m_pages = std::move(addPage);
     ++m_pageSource;
+    m_selectingArrivals = m_arrivalsSelected = false;
     if (takePage(false))
         view().waitForPages(true);
 }
@@ -63,6 +65,9 @@ bool DesktopListBox::takePage(bool all)
         return true;
     m_pages = {};
     view().waitForPages(false);
+    m_selectingArrivals = false;
+    if (std::exchange(m_arrivalsSelected, false))
+        announceSelectionLater();
     AllRowsAdded();
     return false;
 }
@@ -91,6 +96,10 @@ void DesktopListBox::insertRow(int row, const QStringList& cells, int depth)
     if (row < RowCount())
         endEditing();
     m_rows->insert(row, cells, depth);
+    if (m_selectingArrivals && m_addingPage && row == arrivedRowCount() - 1 && depth == 0) {
+        m_rows->setSelected(row, true);
+        m_arrivalsSelected = true;
+    }
     m_lastAddedRow = row;
     contentChanged();
 }
@@ -108,6 +117,7 @@ void DesktopListBox::RemoveAllRows()
         ++m_pageSource;
         view().waitForPages(false);
     }
+    m_selectingArrivals = m_arrivalsSelected = false;
     m_lastAddedRow = -1;
     view().verticalScrollBar()->setValue(0);
     removeRows(0, RowCount());
@@ -274,6 +284,7 @@ void DesktopListBox::selectRows(const std::vector<int>& rows)
 {
     if (!rows.empty())
         reach(std::ranges::max(rows));
+    m_selectingArrivals = false;
     if (m_rows->selectOnly(rows))
         selectionChanged();
 }
@@ -282,9 +293,24 @@ void DesktopListBox::SelectAll()
 {
     if (RowSelectionType == RowSelectionTypes::Single)
         return;
-    std::vector<int> rows(size_t(RowCount()), 0);
+    // While the rows come, those still to come are selected as they come: taking them all now would hold the window
+    // for the rest of a long read.
+    const bool filling = m_pages && !m_addingPage;
+    const int source = m_pageSource;
+    std::vector<int> rows(size_t(filling ? arrivedRowCount() : RowCount()), 0);
     std::iota(rows.begin(), rows.end(), 0);
     selectRows(rows);
+    // Unless a handler has filled the list anew meanwhile.
+    if (filling && m_pages && source == m_pageSource)
+        m_selectingArrivals = true;
+}
+
+// The rows that the pages selected came inside a page or inside a caller that took the rest; the handlers, which may
+// refill the list, learn of them between events.
+void DesktopListBox::announceSelectionLater()
+{
+    QTimer::singleShot(0, &view(),
+                       [&view = view()] { view.withList([](DesktopListBox& box) { box.selectionChanged(); }); });
 }
 
 void DesktopListBox::selectionChanged()
