@@ -36,10 +36,25 @@ protected:
 
     void TearDown() override
     {
+        if (std::exchange(recording, false))
+            imDB::connection().BeforeStatement = nullptr;
         imUI_ToSQL::KeptSortIndexDelayMs = kKeptSortIndexDelayMs;
         RecordsTest::TearDown();
     }
     static inline const int kKeptSortIndexDelayMs = imUI_ToSQL::KeptSortIndexDelayMs;
+
+    // From now on, every statement of the program's connection goes into `recorded`, until the test ends.
+    void recordStatements()
+    {
+        recording = true;
+        imDB::connection().BeforeStatement = [this](const QString& sql) { recorded << sql; };
+    }
+    QStringList recorded;
+    bool recording = false;
+    bool allIn() const
+    {
+        return waitUntil([&] { return !list()->isFilling(); });
+    }
 
     // Where a test needs an order that no index gives, the index that a long list's kept sort would get is refused.
     static bool makesKeptIndex(const QString& sql) { return sql.startsWith("CREATE INDEX") && sql.contains("_kept_"); }
@@ -249,12 +264,9 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
             "INSERT INTO im_addresses (id, LastName, FirstName, City) SELECT CASE i WHEN 900 THEN 30000 ELSE i END, "
             "'Name' || (i % 2), 'F', CASE i % 3 WHEN 0 THEN 'Zug' WHEN 1 THEN 'Ägeri' ELSE 'bern' END FROM n");
-    const auto allIn = [&] { return waitUntil([&] { return !list()->isFilling(); }); };
-    QStringList statements;
-    imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql; };
-    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    recordStatements();
     const auto readsItsFirstPage = [&] {
-        return std::ranges::any_of(statements, [](const QString& sql) {
+        return std::ranges::any_of(recorded, [](const QString& sql) {
             return sql.startsWith("SELECT ") && sql.contains("City COLLATE") && sql.endsWith(" LIMIT 200");
         });
     };
@@ -269,10 +281,10 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
         const QStringList ownOrder = lists::allIds(*list());
         ASSERT_EQ(ownOrder.size(), 900);
 
-        statements.clear();
+        recorded.clear();
         listAll();
         ASSERT_TRUE(allIn());
-        EXPECT_TRUE(readsItsFirstPage()) << statements.join("\n").toStdString();
+        EXPECT_TRUE(readsItsFirstPage()) << recorded.join("\n").toStdString();
         EXPECT_EQ(lists::allIds(*list()).join(' ').toStdString(), ownOrder.join(' ').toStdString());
     }
 
@@ -288,7 +300,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
     };
     bool written = false;
     imDB::connection().BeforeStatement = [&](const QString& sql) {
-        statements << sql;
+        recorded << sql;
         if (sql.contains("ORDER BY +") && !written) {
             written = true;
             SQLiteDatabase other;
@@ -299,7 +311,7 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesJoinsItsOwnFirstPageAndTheRest)
         }
     };
     const QStringList before = rows("SELECT id FROM im_addresses");
-    statements.clear();
+    recorded.clear();
     listAll();
     ASSERT_TRUE(allIn());
     ASSERT_TRUE(written);
@@ -536,12 +548,9 @@ TEST_F(Sorting, AKeptSortOnALongTableFollowsTheColumnsSortTypeAsTheListsOwnDoes)
         "'Name' || (i % 7), 'F', CASE i % 9 WHEN 0 THEN 'abc' WHEN 1 THEN '-3' WHEN 2 THEN '' WHEN 3 THEN '007' "
         "WHEN 4 THEN 'Ärger' WHEN 5 THEN '2024-01-0' || (i % 7) WHEN 6 THEN '1,5' WHEN 7 THEN 'ABC' ELSE i % 50 END "
         "FROM n");
-    const auto allIn = [&] { return waitUntil([&] { return !list()->isFilling(); }); };
-    QStringList statements;
-    imDB::connection().BeforeStatement = [&](const QString& sql) { statements << sql; };
-    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    recordStatements();
     const auto readsItsFirstPage = [&] {
-        return std::ranges::any_of(statements, [](const QString& sql) {
+        return std::ranges::any_of(recorded, [](const QString& sql) {
             return sql.section(" ORDER BY ", 1).contains("Phone") && sql.endsWith(" LIMIT 200");
         });
     };
@@ -561,10 +570,10 @@ TEST_F(Sorting, AKeptSortOnALongTableFollowsTheColumnsSortTypeAsTheListsOwnDoes)
                 ASSERT_EQ(list()->ColumnSortDirectionAt(kPhone),
                           descending ? ListSortDirection::Descending : ListSortDirection::Ascending);
                 const std::string ownOrder = lists::allIds(*list()).join(' ').toStdString();
-                statements.clear();
+                recorded.clear();
                 listAll();
                 ASSERT_TRUE(allIn());
-                EXPECT_TRUE(readsItsFirstPage()) << statements.join("\n").toStdString();
+                EXPECT_TRUE(readsItsFirstPage()) << recorded.join("\n").toStdString();
                 EXPECT_EQ(lists::allIds(*list()).join(' ').toStdString(), ownOrder);
             }
         }
