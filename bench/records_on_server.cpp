@@ -5,6 +5,8 @@
 #include "support/server_records_fixture.h"
 #include "windows/login/login_window.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr int kManyRecords = 100'000;
@@ -36,8 +38,11 @@ TEST_F(RecordsOnServer, TheListCostsLittleMoreThanTheClientLoop)
     const bench::ClientLoop base = bench::clientLoop(
         server(), scratch().name(), "SELECT " + kShownColumns + " FROM im_addresses ORDER BY LastName, FirstName");
     EXPECT_GT(base.bytes, kManyRecords);
+    // The folder's first rows come at once and the rest between events: until the last is in and painted.
     const double listing = bench::seconds([&] {
         controller().FillListbox("50");
+        while (list()->isFilling())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         list()->Refresh(true);
         settle();
     });
