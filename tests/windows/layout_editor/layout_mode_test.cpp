@@ -12,6 +12,7 @@
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/log/log_entry.h"
+#include "core/modules.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "core/texts/texts.h"
@@ -31,6 +32,7 @@
 #include "windows/main/boxes/box.h"
 #include "windows/main/boxes/data/layout_guides.h"
 #include "windows/main/boxes/data/minimum_area_lines.h"
+#include "windows/main/boxes/tree_box.h"
 #include "windows/main/commands/actions.h"
 #include "windows/state/view_state.h"
 
@@ -200,6 +202,26 @@ TEST_F(LayoutMode, EntersWithTheModuleUnderItsOverlaysAndLeavesTheWindowAsItWas)
     window().SplitVerticalTopRight->Undock();
     EXPECT_TRUE(window().imTreeViewBox2->imGetActiveTreeView());
     EXPECT_FALSE(app->hasEnded());
+}
+
+// A click in the folder tree that selects no folder turns the data box to its list view, the list page included. Layout
+// mode then switches it back to the screen: had the box stayed on the screen with the list reported, the editor would
+// open on the list, with the screen's overlays on a page that is not shown.
+TEST_F(LayoutMode, EntersOnTheScreenAfterATreeClickThatSelectedNoFolder)
+{
+    const ModuleInfo& address = moduleInfo(imModul::address);
+    ASSERT_EQ(dataBox().imGetActivePanelValue(), address.detailPage);
+    ASSERT_TRUE(window().imTreeViewBox1->selectedFolderID(imModul::address).isEmpty());
+    window().imTreeViewBox1->imLoadRecords(imModul::address);
+    settle();
+    EXPECT_TRUE(dataBox().imIsListView());
+    EXPECT_EQ(dataBox().imGetActivePanelValue(), address.listPage);
+
+    enter();
+    EXPECT_FALSE(dataBox().imIsListView());
+    EXPECT_EQ(dataBox().imGetActivePanelValue(), address.detailPage);
+    EXPECT_TRUE(overlay(kCity)->IsOnTopPanel);
+    EXPECT_TRUE(imScreenEditor::imHistoryLiveValid());
 }
 
 // The window is hidden and shown again while the toolbar's button is being released: it must come back as the active

@@ -34,6 +34,9 @@ void imTreeBox::imLoadRecords(imModul module)
         if (count >= 0)
             countWhenWhole(*controller->pListBox(), module, folder, count);
         window->imDataBox1->imSetActiveModul(module);
+    } else {
+        // Nothing to list, but the box turns to its list all the same, so that the page shown is the view it reports.
+        window->imDataBox1->imSetActiveModul(window->imDataBox1->imGetActiveModul());
     }
     trees[module]->Refresh();
     imUI::imSetOSXToolbar();
