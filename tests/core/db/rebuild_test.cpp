@@ -148,28 +148,38 @@ TEST_P(Rebuild, TakesAKeptSortsIndexAwayAlsoWhenItsColumnGoes)
     EXPECT_THAT(columnsOf("im_addresses"), Not(Contains("Place")));
 }
 
-// A field's own index whose column begins as the name of a kept sort's index or of one in the language's order goes on
-// is neither: neither the login nor a list's kept sort drops it.
-TEST_P(Rebuild, AFieldIndexIsNoKeptSortsIndexNorOneInOrderWhateverItsColumnIsCalled)
+// The program drops only the ordered and kept indexes that it made, which order by its own collations or functions:
+// an index of the same form of name that orders by none of them, a field's own on a column so called or one that
+// another program added, stays through the opening, a list's kept sort and a rebuild of the table.
+TEST_P(Rebuild, DropsOnlyTheOrderedAndKeptIndexesThatItMade)
 {
-    addField("address", "kept_by", "text", "IsIndexed = 1, IsUnique = 1");
-    addField("address", "in_order_by", "text", "IsIndexed = 1, IsUnique = 1");
+    addField("address", "kept_0badcafe", "text", "IsIndexed = 1, IsUnique = 1");
+    addField("address", "in_order_0badcafe", "text", "IsIndexed = 1, IsUnique = 1");
     applyLayout();
-    const QString fieldIndex = "im_idx_addresses_kept_by";
-    const QString inOrderIndex = "im_idx_addresses_in_order_by";
-    ASSERT_THAT(indexesOfAddresses(), Contains(fieldIndex + "|1"));
-    ASSERT_THAT(indexesOfAddresses(), Contains(inOrderIndex + "|1"));
     const imDB::Schema schema(imDB::connection(), imDB::prefix());
     const QString term = "list_number(\"Town\")";
-    execute("CREATE INDEX " + schema.keptIndexName("addresses", term) + " ON im_addresses (" + term + ")");
+    const QString ownKept = schema.keptIndexName("addresses", term);
+    execute("CREATE INDEX " + ownKept + " ON im_addresses (" + term + ")");
+    execute("CREATE INDEX im_idx_addresses_in_order_00000000 ON im_addresses (Name COLLATE LANGUAGE)");
+    execute("CREATE INDEX im_idx_addresses_kept_12345678 ON im_addresses (Town)");
+    execute("CREATE INDEX \"im_idx_addresses_in_order_1234abcd\" ON im_addresses (Name COLLATE NOCASE, Town)");
+    const QStringList others = {"im_idx_addresses_in_order_0badcafe|1", "im_idx_addresses_in_order_1234abcd|0",
+                                "im_idx_addresses_kept_0badcafe|1", "im_idx_addresses_kept_12345678|0"};
+    ASSERT_THAT(indexesOfAddresses(), IsSupersetOf(others));
 
-    EXPECT_FALSE(schema.isKeptIndex(fieldIndex, "addresses"));
-    EXPECT_TRUE(schema.isKeptIndex(schema.keptIndexName("addresses", term), "addresses"));
     ASSERT_TRUE(imDB::imDatabase->imCreateIndexes(false));
-    EXPECT_THAT(indexesOfAddresses(), Contains(fieldIndex + "|1"));
-    EXPECT_THAT(indexesOfAddresses(), Contains(inOrderIndex + "|1"));
-    EXPECT_THAT(schema.keptIndexChanges("addresses", {}, false),
-                ElementsAre("DROP INDEX " + sql::identifier(schema.keptIndexName("addresses", term))));
+    EXPECT_THAT(indexesOfAddresses(), Not(Contains("im_idx_addresses_in_order_00000000|0")));
+    EXPECT_THAT(indexesOfAddresses(), Contains(ownKept + "|0"));
+    EXPECT_THAT(schema.keptIndexChanges("addresses", {}, false), ElementsAre("DROP INDEX " + sql::identifier(ownKept)));
+    const QString othersTerm = "list_text(\"Town\") COLLATE " + imDB::connection().ListCollation();
+    const QStringList changes = schema.keptIndexChanges("addresses", othersTerm, true);
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes[0], "DROP INDEX " + sql::identifier(ownKept));
+    EXPECT_TRUE(changes[1].startsWith("CREATE INDEX")) << changes[1].toStdString();
+    addField("address", "Extra");
+    applyLayout();
+    EXPECT_THAT(indexesOfAddresses(), IsSupersetOf(others));
+    EXPECT_THAT(indexesOfAddresses(), Not(Contains(ownKept + "|0")));
 }
 
 // An index added by hand that cannot be made again is logged, those after it are left out, and the table gets the

@@ -175,7 +175,7 @@ TEST_P(Schema, AKeptSortsIndexOfOtherRulesIsDroppedAtTheOpening)
     execute("CREATE INDEX " + current + " ON im_events (" + byFee + ")");
     execute("CREATE INDEX im_idx_events_kept_00000000 ON im_events (" + byFee + ")");
     execute("CREATE INDEX " + schema.keptIndexName("addresses", byCity).replace("addresses", "events") +
-            " ON im_events (\"Title\")");
+            " ON im_events (list_text(\"Title\") COLLATE " + imDB::connection().ListCollation() + ")");
     execute("CREATE INDEX " + schema.keptIndexName("addresses", byCity) + " ON im_addresses (" + byCity + ")");
     ASSERT_TRUE(imDB::imDatabase->imCreateIndexes(false));
     EXPECT_THAT(rows("SELECT name FROM sqlite_master WHERE name LIKE 'im_idx_%_kept_%' ORDER BY name"),

@@ -76,7 +76,6 @@ public:
     // The index of a long list's kept sort that no other index gives (one a record table at most), whose one term is
     // the engine's order of the sorted column. Its name marks the term and the rules that its functions follow.
     QString keptIndexName(const QString& table, const QString& term) const;
-    bool isKeptIndex(const QString& name, const QString& table) const;
     // The statements that drop the table's other kept indexes, and make that of `term` when `needed` and missing; an
     // empty term drops them all. Nothing when the table is as asked.
     QStringList keptIndexChanges(const QString& table, const QString& term, bool needed) const;
@@ -94,6 +93,8 @@ public:
     static const QString& indexListQuery();
     // Whether the index is one that the layout governs, not one that somebody added by hand.
     bool isFieldIndex(const Index& index, const RecordTable& table) const;
+    // Whether the index is a kept sort's that the program made: its name and its term's functions or collation say so.
+    bool isKeptIndex(const Index& index, const QString& table) const;
 
     // In tab order.
     std::vector<FieldColumn> fieldsOf(const RecordTable& table) const;

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -94,8 +95,7 @@ QString orderMark()
     return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(kMarkLength));
 }
 
-// Whether `name` is `stem` and then nothing but a mark, as the names of the ordered and the kept indexes
-// are: a field's own index on a column whose name begins as the mark's place goes on is none of them.
+// Whether `name` is `stem` and then nothing but a mark, as the names of the ordered and the kept indexes are.
 bool isStemAndMark(const QString& name, const QString& stem)
 {
     if (!name.startsWith(stem, Qt::CaseInsensitive))
@@ -104,6 +104,49 @@ bool isStemAndMark(const QString& name, const QString& stem)
     return mark.size() == kMarkLength && std::ranges::all_of(mark, [](QChar digit) {
                return digit.isDigit() || (digit.toLower() >= u'a' && digit.toLower() <= u'f');
            });
+}
+
+// The terms of an index's statement as the catalogue keeps it: what lies between the parenthesis after the table's
+// name, which holds none, and the last one.
+QString termsOf(const QString& statement)
+{
+    const qsizetype start = statement.indexOf(u'(', statement.indexOf(" ON ", 0, Qt::CaseInsensitive));
+    return start < 0 || !statement.endsWith(u')') ? QString() : statement.mid(start + 1).chopped(1).trimmed();
+}
+
+// The statement's text without its quoted names and texts.
+QString withoutQuoted(const QString& text)
+{
+    QString rest;
+    QChar quote;
+    for (const QChar character : text) {
+        if (!quote.isNull())
+            quote = character == quote ? QChar() : quote;
+        else if (character == u'"' || character == u'\'' || character == u'`' || character == u'[')
+            quote = character == u'[' ? QChar(u']') : character;
+        else
+            rest += character;
+    }
+    return rest;
+}
+
+// Whether an index's terms order by the collations or functions that only the program's connections have
+// (platform/sql/sqlite_functions.h), as those of the ordered and the kept indexes always do. Another program's engine
+// cannot make such an index, so one that has such a name but none of them is somebody else's (a field's own index on
+// a column called "kept_0badcafe", say, or one added by hand), and is left alone.
+bool ordersAsTheProgram(const QString& statement, const Database& database)
+{
+    QStringList collations;
+    for (const QString& collation : {database.LanguageCollation(), database.ListCollation()}) {
+        if (!collation.isEmpty())
+            collations << QRegularExpression::escape(collation);
+    }
+    if (collations.isEmpty())
+        return false;
+    static const QString functions = R"(\blist_(?:text|number|format|truth)\s*\()";
+    const QRegularExpression own(R"(\bCOLLATE\s+(?:)" + collations.join(u'|') + R"()\b|)" + functions,
+                                 QRegularExpression::CaseInsensitiveOption);
+    return withoutQuoted(termsOf(statement)).contains(own);
 }
 
 // A long list whose kept sort no other index gives has one index in that order, made when the list needs it: its one
@@ -139,9 +182,9 @@ QString Schema::keptIndexName(const QString& table, const QString& term) const
     return fullName(keptIndexStem(table) + keptMark(term));
 }
 
-bool Schema::isKeptIndex(const QString& name, const QString& table) const
+bool Schema::isKeptIndex(const Index& index, const QString& table) const
 {
-    return isStemAndMark(name, fullName(keptIndexStem(table)));
+    return isStemAndMark(index.name, fullName(keptIndexStem(table))) && ordersAsTheProgram(index.statement, database());
 }
 
 QString Schema::keptIndexStatement(const QString& table, const QString& term) const
@@ -153,34 +196,30 @@ QString Schema::keptIndexStatement(const QString& table, const QString& term) co
 QStringList Schema::keptIndexChanges(const QString& table, const QString& term, bool needed) const
 {
     const QString wanted = term.isEmpty() ? QString() : keptIndexName(table, term);
-    bool exists = false;
+    bool taken = false;
     QStringList statements;
-    for (const QString& name : catalogueNames("index", kIndexStep, QString(kIndexStep) + " : " + kListFailed)) {
-        if (!isKeptIndex(name, table))
-            continue;
-        if (text::same(name, wanted))
-            exists = true;
-        else
-            statements << "DROP INDEX " + sql::identifier(name);
+    for (const Index& index : indexesOf(table, kIndexStep, QString(kIndexStep) + " : " + kListFailed)) {
+        // Another index that has the name already, which is not the program's, leaves the list without one.
+        if (text::same(index.name, wanted))
+            taken = true;
+        else if (isKeptIndex(index, table))
+            statements << dropStatement(index);
     }
-    if (needed && !exists && !wanted.isEmpty())
+    if (needed && !taken && !wanted.isEmpty())
         statements << keptIndexStatement(table, term);
     return statements;
 }
 
 std::vector<Schema::ObjectStatement> Schema::staleKeptIndexes(const RecordTable& table, const TextSet& existing) const
 {
-    if (std::ranges::none_of(existing, [&](const QString& name) { return isKeptIndex(name, table.name); }))
+    const QString stem = fullName(keptIndexStem(table.name));
+    if (std::ranges::none_of(existing, [&](const QString& name) { return isStemAndMark(name, stem); }))
         return {};
     std::vector<ObjectStatement> statements;
     for (const Index& index : indexesOf(table.name, kIndexStep, QString(kIndexStep) + " : " + kListFailed)) {
-        if (!isKeptIndex(index.name, table.name))
+        if (!isKeptIndex(index, table.name))
             continue;
-        // The term lies between the parenthesis after the table's name, which holds none, and the last one.
-        const qsizetype start = index.statement.indexOf(u'(', index.statement.indexOf(" ON ", 0, Qt::CaseInsensitive));
-        const QString term = start < 0 || !index.statement.endsWith(u')')
-                                 ? QString()
-                                 : index.statement.mid(start + 1).chopped(1).trimmed();
+        const QString term = termsOf(index.statement);
         if (term.isEmpty() || !text::same(index.name, keptIndexName(table.name, term)))
             statements.push_back({kIndexStep, failed(kDropFailed, index.name), dropStatement(index)});
     }
@@ -268,10 +307,16 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const RecordTab
     for (const OrderedIndex& index : kOrderedIndexes) {
         if (!text::same(index.modul, table.modul))
             continue;
-        const QString wanted = fullName(orderedIndexStem(index) + mark);
-        for (const QString& name : existing) {
-            if (isStemAndMark(name, fullName(orderedIndexStem(index))) && !text::same(name, wanted))
-                statements.push_back({kIndexStep, failed(kDropFailed, name), "DROP INDEX " + sql::identifier(name)});
+        const QString stem = fullName(orderedIndexStem(index));
+        const QString wanted = stem + mark;
+        const auto isOther = [&](const QString& name) {
+            return isStemAndMark(name, stem) && !text::same(name, wanted);
+        };
+        if (std::ranges::any_of(existing, isOther)) {
+            for (const Index& other : indexesOf(index.table, kIndexStep, QString(kIndexStep) + " : " + kListFailed)) {
+                if (isOther(other.name) && ordersAsTheProgram(other.statement, database()))
+                    statements.push_back({kIndexStep, failed(kDropFailed, other.name), dropStatement(other)});
+            }
         }
         // The layout names the table's columns; a column that it renamed or left out gets no index.
         TextSet columns;

@@ -228,7 +228,7 @@ void TableRebuild::restoreIndexes(const std::vector<Schema::Index>& indexes, con
     bool replayFailed = false;
     for (const Schema::Index& index : indexes) {
         // A kept sort's index is made again when the list needs it, on a connection of its own, after the change.
-        if (m_schema.isFieldIndex(index, table) || m_schema.isKeptIndex(index.name, table.name))
+        if (m_schema.isFieldIndex(index, table) || m_schema.isKeptIndex(index, table.name))
             continue;
         try {
             if (const auto gone = std::ranges::find_if(index.columns, isGone); gone != index.columns.end())
