@@ -207,11 +207,13 @@ qint64 imUI_ToSQL::DoDetailDelete()
         return 0;
 
     FillListboxRefresh();
-    if (row < 0 || row > list->RowCount() || list->RowCount() == 0) {
+    // The row above is among the first rows of a long list, which come at once; the rest is waited for only where it
+    // is not.
+    const int neighbour = std::max(row - 1, 0);
+    if (row < 0 || (neighbour >= list->arrivedRowCount() && (row > list->RowCount() || list->RowCount() == 0))) {
         dataBox().imClearFields(pMod);
         return 1;
     }
-    const int neighbour = std::max(row - 1, 0);
     list->SetSelectedRowIndex(neighbour);
     FillDetail(list->rowTag<imRowTag>(neighbour)->ID);
     return 1;
@@ -230,8 +232,10 @@ qint64 imUI_ToSQL::DoListDelete()
     const qint64 deleted = deleteRecords(ids);
 
     FillListboxRefresh();
-    if (list->RowCount() > 0) {
-        const int neighbour = std::clamp(firstRow - 1, 0, list->LastRowIndex());
+    // As for the record shown: the row above the first deleted one is among the first rows of a long list.
+    const int above = std::max(firstRow - 1, 0);
+    const int neighbour = above < list->arrivedRowCount() ? above : std::min(above, list->LastRowIndex());
+    if (neighbour >= 0) {
         list->SetSelectedRowIndex(neighbour);
         list->SetScrollPosition(std::min(scrollPosition, neighbour));
     }

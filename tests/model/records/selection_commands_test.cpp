@@ -1,6 +1,7 @@
 // Deleting, linking and filing the records that are selected in the list.
 #include "controls/dialogs/choice_dialogs.h"
 #include "controls/dialogs/progress_windows.h"
+#include "controls/fields/lists/row_tag.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "platform/base/guard.h"
@@ -229,6 +230,33 @@ TEST_F(SelectedRecords, DeletingTheOpenRecordShowsItsNeighbour)
     EXPECT_EQ(messages().size(), 2);
     EXPECT_EQ(controller().curID(), 3);
     EXPECT_THAT(column(), ElementsAre("A", "B", "C", "E", "F"));
+}
+
+// After a deletion a long list fills again behind its first rows: the row above the first deleted one is among those,
+// and is selected, or shown, without waiting for the rest.
+TEST_F(SelectedRecords, ADeletionInALongListChoosesItsNeighbourAmongTheFirstRows)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    listAll();
+    const auto idAt = [this](int row) { return list()->rowTag<imRowTag>(row)->ID; };
+    const QString aboveTheDeleted = idAt(2);
+
+    EXPECT_EQ(deleteRows({3, 4}), 2);
+    messages();
+    EXPECT_TRUE(list()->isFilling());
+    EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheDeleted));
+
+    const QString aboveTheShown = idAt(4);
+    list()->SetSelectedRowIndex(5);
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    answer("Delete");
+    EXPECT_EQ(controller().DoDetailDelete(), 1);
+    messages();
+    EXPECT_TRUE(list()->isFilling());
+    EXPECT_EQ(QString::number(controller().curID()), aboveTheShown);
+    EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheShown));
+    EXPECT_EQ(list()->RowCount(), 30'006 - 3);
 }
 
 TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)

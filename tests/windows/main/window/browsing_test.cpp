@@ -92,8 +92,13 @@ TEST_F(Browsing, TheRecordBrowserOfALongListCountsItsRowsAsTheyCome)
     imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
     EXPECT_TRUE(list()->isFilling());
     EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "1/200");
+    // Stepping to the next row does not wait for those after it either.
+    press(Qt::Key_Down);
+    EXPECT_TRUE(list()->isFilling());
+    EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "2/200");
+    EXPECT_EQ(shownLastName(), list()->CellTextAt(1, columnWith("Meier")));
     ASSERT_TRUE(waitUntil([] { return !list()->isFilling(); }));
-    EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "1/30003");
+    EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "2/30003");
 }
 
 // A drag that ended outside the program can leave its line behind; Escape takes it away in either view.

@@ -35,7 +35,8 @@ std::optional<int> rowAfter(imDataBox::Step step, const imListbox& list)
     const int row = isRelative      ? list.SelectedRowIndex() + (step == next ? 1 : -1)
                     : step == first ? 0
                                     : list.LastRowIndex();
-    return row >= 0 && row < list.RowCount() ? std::optional(row) : std::nullopt;
+    // The next row of a long list that still fills has mostly come: the rest is waited for only where it has not.
+    return row >= 0 && (row < list.arrivedRowCount() || row < list.RowCount()) ? std::optional(row) : std::nullopt;
 }
 
 } // namespace
