@@ -351,11 +351,18 @@ TEST_F(PropertySheets, PanelIndexOffersThePagesOfThePanelBoxThatHoldsTheField)
 TEST_F(PropertySheets, TheSystemColumnsKeepTheirNamesAndColumns)
 {
     select("imTF_adr_Linkbox");
-    for (const char* caption : {"Name", "Format", "Mask", "RegEx Validation", "Caption", "Fieldname", "Type"})
+    for (const char* caption :
+         {"Name", "Format", "Mask", "RegEx Validation", "Caption", "No Database Field", "Fieldname", "Type"})
         EXPECT_EQ(kind(caption), Kind::Locked) << caption;
     EXPECT_TRUE(row("Type")->rPopUp.isEmpty());
     EXPECT_FALSE(row("RB Scriptable"));
     EXPECT_EQ(captions()[29], "Lists");
+
+    // A layout saved with the field marked so would drop the column, and with it every record's link text.
+    lists::clickCell(Target(Ref<DesktopControl>(refTo(&properties()))), properties().rowOfColumn("Bool3"), 1);
+    settleHistory();
+    EXPECT_EQ(stored("imTF_adr_Linkbox", "Bool3"), "0");
+    EXPECT_EQ(stored("imTF_adr_Linkbox", "DBFieldName"), "Linkbox");
 }
 
 TEST_F(PropertySheets, TheTextFieldSheetStoresTheColumnItsFieldLacks)
