@@ -13,24 +13,30 @@
 namespace imLink {
 namespace {
 
-// The folder, and those above it whose numbers include it. A folder that stands in both trees covers the same
-// folders in each, and a large one takes a while to count, so each list of folders is counted once.
+// A folder that stands in both trees covers the same folders in each, and a large one takes a while to count, so
+// each list of folders is counted once.
+void count(imTreeViewNode& node, const imSQL& records, QHash<QString, qint64>& counted)
+{
+    const QString covered = node.GetChildrenIDs();
+    if (const auto known = counted.constFind(covered); known != counted.cend()) {
+        node.imKeywordsCount = *known;
+        return;
+    }
+    try {
+        node.imKeywordsCount = counted[covered] = records.CountKeywordRecords(covered);
+    } catch (const DatabaseException& error) {
+        node.imKeywordsCount = -1;
+        im::logError("[imLink.imRefreshKeywordNode] " + error.Message);
+    }
+}
+
+// The folder, and those above it whose numbers include it.
 void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records, QHash<QString, qint64>& counted)
 {
     for (auto node = tree.findFolder(folderID.toLongLong()); node; node = node->ParentNode().as<imTreeViewNode>()) {
-        const QString covered = node->GetChildrenIDs();
-        if (!covered.split(',').contains(folderID))
+        if (!node->GetChildrenIDs().split(',').contains(folderID))
             break;
-        if (const auto known = counted.constFind(covered); known != counted.cend()) {
-            node->imKeywordsCount = *known;
-            continue;
-        }
-        try {
-            node->imKeywordsCount = counted[covered] = records.CountKeywordRecords(covered);
-        } catch (const DatabaseException& error) {
-            node->imKeywordsCount = -1;
-            im::logError("[imLink.imRefreshKeywordNode] " + error.Message);
-        }
+        count(*node, records, counted);
     }
     tree.Refresh();
 }
@@ -55,6 +61,23 @@ void refreshAfterFiling(imModul module, const QString& folderID)
     else
         dataBox.LastSelectedID.clear();
     imRefreshKeywordCounters(module, folderID);
+}
+
+void recountShownFolders(imModul module)
+{
+    const auto window = Main::WindowMain;
+    if (!window)
+        return;
+    QHash<QString, qint64> counted;
+    const imSQL& records = *imDB::moduleControllers[module]->msql;
+    for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2}) {
+        imTreeView& tree = *box->trees[module];
+        for (const auto& folder : tree.allFolders()) {
+            if (folder->imKeywordsCount >= 0)
+                count(*folder, records, counted);
+        }
+        tree.Refresh();
+    }
 }
 
 void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)

@@ -92,6 +92,8 @@ void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID);
 void imRefreshKeywordCounters(imModul module, const QString& folderID);
 // The counters and the second tree, once a filing job has committed.
 void refreshAfterFiling(imModul module, const QString& folderID);
+// Counts anew each folder of the module that shows a number, once records of it are deleted.
+void recountShownFolders(imModul module);
 
 // The link box and the lists of the link window, whose rows are described in collected_rows.h.
 

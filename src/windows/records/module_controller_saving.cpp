@@ -182,8 +182,10 @@ qint64 imUI_ToSQL::deleteRecords(const QStringList& ids)
         }
         return deleting.finish(true);
     }();
-    if (result.deleted > 0)
+    if (result.deleted > 0) {
         imLink::imLinkBox_ForgetRecords(pMod, result.deletedIds);
+        imLink::recountShownFolders(pMod);
+    }
     if (result.refused > 0)
         im::msgMain(arbStrings::Records_with_linked_regi());
     if (!result.error.isEmpty())

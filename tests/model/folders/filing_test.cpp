@@ -105,6 +105,23 @@ TEST_F(Filing, TheRecordsDroppedAreThoseSelectedWhenTheDragBegan)
     }
 }
 
+// Deleted records leave their folders: the numbers shown are counted again, and a folder that showed none shows none.
+TEST_F(Filing, DeletedRecordsLeaveTheNumbersOfTheirFolders)
+{
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (2, 2), (3, 3)");
+    imLink::imRefreshKeywordCounters(imModul::address, "2");
+    ASSERT_EQ(folderTree()->findFolder(2)->imKeywordsCount, 2);
+    ASSERT_EQ(folderTree()->findFolder(1)->imKeywordsCount, 2);
+    ASSERT_EQ(lists::column(records(), 0).front(), "Arnold");
+    records()->selectRows({0});
+    answer("Delete");
+    EXPECT_EQ(imDB::moduleControllers[imModul::address]->DoListDelete(), 1);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("delete the selected records")));
+    EXPECT_EQ(folderTree()->findFolder(2)->imKeywordsCount, 1);
+    EXPECT_EQ(folderTree()->findFolder(1)->imKeywordsCount, 1);
+    EXPECT_EQ(folderTree()->findFolder(3)->imKeywordsCount, -1);
+}
+
 TEST_F(Filing, CountsAgainTheNodesWhoseNumberTakesInTheFolderInBothTrees)
 {
     execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (2, 2), (2, 1), (3, 3)");
