@@ -6,6 +6,7 @@
 #include "core/settings/support.h"
 #include "core/util/text_helpers.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "model/links/linked_data/linked_records_query.h"
 #include "platform/base/formats/encoding.h"
 #include "platform/base/formats/json.h"
 #include "platform/base/text.h"
@@ -75,12 +76,9 @@ QStringList imLinkedListSort::imFieldKeys(const DesktopListBox& list)
     const LinkKind& kind = linkKind(Main::WindowMain->imDataBox1->imGetActiveModul(), linkedBox().imGetActiveModul());
     QStringList keys;
     try {
-        imDB::SUPRT->SupportDB->ForEachRow(
-            "SELECT GUID, DBTableName, DBFieldName, IsLink FROM listcolumns "
-            "WHERE LinkTableName = ? AND ListBoxName = ? AND DB_GUID = ? ORDER BY ColIndex",
-            {kind.table, list.Name(), imDB::imGlobalPrefs->DB_GUID}, [&](const RowSet& row) {
-                keys << QStringList{row.StringAt(0), row.StringAt(1), row.StringAt(2), row.StringAt(3)}.join(u':');
-            });
+        // The columns of the list, which leave out those whose fields have gone.
+        for (const LinkedListColumn& column : linkedListColumns(kind, list.Name()))
+            keys << QStringList{column.GUID, column.DBTableName, column.DBFieldName, column.IsLink}.join(u':');
     } catch (const DatabaseException&) {
         // Filling the list has reported it already. Without keys the list just stays unsorted.
     }

@@ -168,8 +168,40 @@ TEST_F(LinkedLists, AStoredColumnNameCannotChangeTheStatement)
     imDB::SUPRT->SupportDB->ExecuteSQL(
         "UPDATE listcolumns SET DBFieldName = 'Title || (SELECT max(LastName) FROM im_addresses)' "
         "WHERE DBFieldName = 'Title' AND LinkTableName = 'link_adr_evt'");
+    // The column takes the name of its field, or else the stored one, as one name.
+    select("Arnold");
+    EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Yoga"));
+    imDB::SUPRT->SupportDB->ExecuteSQL("UPDATE listcolumns SET GUID = '' WHERE DBFieldName LIKE 'Title ||%'");
+    select("Brunner");
     select("Arnold");
     EXPECT_THAT(lists::column(linked(imModul::event)), IsEmpty());
+}
+
+// The columns chosen for a list are kept in the personal settings, which a layout save on this or another computer does
+// not change: a column follows its field by the field's GUID, as in a module's list.
+TEST_F(LinkedLists, LeaveOutTheColumnOfADeletedFieldAndFollowARenamedOne)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt, RegistrationStatus, Fee) VALUES (1, 1, 'open', 40)");
+    execute("UPDATE im_events SET StartDate = '2024-05-01' WHERE id = 1");
+    select("Arnold");
+    const auto events = linked(imModul::event);
+    ASSERT_EQ(events->ColumnCount(), 6);
+    const QString date = events->CellTextAt(0, 1);
+    const QString fee = events->CellTextAt(0, 4);
+
+    // As a layout save leaves the table and the layout after the one field was deleted and the other renamed.
+    imDB::imTempTables->ExecuteSQL(
+        "DELETE FROM screen_fields WHERE Modul = 'link_adr_evt' AND DBFieldName = 'RegistrationStatus'");
+    execute("ALTER TABLE im_link_adr_evt DROP COLUMN RegistrationStatus");
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET DBFieldName = 'Begins' WHERE Modul = 'event' AND "
+                                   "DBFieldName = 'StartDate'");
+    execute("ALTER TABLE im_events RENAME COLUMN StartDate TO Begins");
+    select("Brunner");
+    select("Arnold");
+    ASSERT_THAT(lists::column(events), ElementsAre("Yoga"));
+    EXPECT_EQ(events->ColumnCount(), 5);
+    EXPECT_EQ(events->CellTextAt(0, 1), date);
+    EXPECT_EQ(events->CellTextAt(0, 3), fee);
 }
 
 TEST_F(LinkedLists, TheLinkedFoldersAreNotThoseOfAnotherModulesRecordWithTheSameId)

@@ -16,31 +16,61 @@
 
 namespace {
 
+const QString kChosenColumns =
+    QStringLiteral("SELECT * FROM listcolumns WHERE LinkTableName = ? AND ListBoxName = ? AND DB_GUID = ? "
+                   "ORDER BY ColIndex");
+
 LinkedListColumn readColumn(const RowSet& row)
 {
     const auto text = [&](const char* name) { return row.Column(name).StringValue(); };
     const QString caption = imDB::imJSONValue(imDB::imJSONRetrieve(text("GUID")), "Caption", text("Caption"));
-    return {text("TableAlias"), text("IsLink"), text("DBFieldName"), text("DBFieldType"),
+    return {text("GUID"),
+            text("DBTableName"),
+            text("TableAlias"),
+            text("IsLink"),
+            text("DBFieldName"),
+            text("DBFieldType"),
             caption.isEmpty() ? " " : caption};
+}
+
+// A layout save drops the column of a deleted field and renames that of a renamed one, but leaves the personal settings
+// as they are, here and on every other computer. A column without a GUID, as older settings may hold, stays as stored.
+bool followsItsField(LinkedListColumn& column)
+{
+    if (column.GUID.isEmpty() || !imDB::imTempTables)
+        return true;
+    const auto field = imDB::imTempTables->SelectSQL(
+        "SELECT DBFieldName, DBFieldType FROM screen_fields WHERE GUID = ? AND TRIM(DBFieldName) <> ''", {column.GUID});
+    if (field->AfterLastRow())
+        return false;
+    column.DBFieldName = field->StringAt(0);
+    column.DBFieldType = field->StringAt(1);
+    return true;
 }
 
 } // namespace
 
-std::vector<LinkedListColumn> chosenLinkedListColumns(const LinkKind& kind, const QString& listName)
+std::vector<LinkedListColumn> linkedListColumns(const LinkKind& kind, const QString& listName)
 {
-    const QString query =
-        "SELECT * FROM listcolumns WHERE LinkTableName = ? AND ListBoxName = ? AND DB_GUID = ? ORDER BY ColIndex";
     std::vector<LinkedListColumn> columns;
-    try {
-        const auto rows =
-            imDB::SUPRT->SupportDB->SelectSQL(query, {kind.table, listName, imDB::imGlobalPrefs->DB_GUID});
-        for (const RowSet& row : *rows)
-            columns.push_back(readColumn(row));
-    } catch (const DatabaseException& error) {
-        im::imMessageBox(arbStrings::Couldnt_retrieve_listco() + im::nl2() + error.Message + im::nl1() +
-                         "SQL: " + query);
+    const auto rows =
+        imDB::SUPRT->SupportDB->SelectSQL(kChosenColumns, {kind.table, listName, imDB::imGlobalPrefs->DB_GUID});
+    for (const RowSet& row : *rows) {
+        if (LinkedListColumn column = readColumn(row); followsItsField(column))
+            columns.push_back(std::move(column));
     }
     return columns;
+}
+
+std::vector<LinkedListColumn> chosenLinkedListColumns(const LinkKind& kind, const QString& listName)
+{
+    try {
+        return linkedListColumns(kind, listName);
+    } catch (const DatabaseException& error) {
+        im::imMessageBox(arbStrings::Couldnt_retrieve_listco() + im::nl2() + error.Message + im::nl1() +
+                         "SQL: " + kChosenColumns);
+    }
+    return {};
 }
 
 LinkedRecordsQuery::LinkedRecordsQuery(const LinkKind& kind, imModul given, const QString& ids)

@@ -8,6 +8,9 @@
 
 // One of the columns that the user has chosen for a list of linked records.
 struct LinkedListColumn {
+    // The field's, by which the column follows it through the layout.
+    QString GUID;
+    QString DBTableName;
     // A module's code, or "lnk" for a field of the link itself.
     QString TableAlias;
     // "From" for a field of the given record, "To" for one of the listed record.
@@ -18,7 +21,10 @@ struct LinkedListColumn {
     QString Caption;
 };
 
-// From the personal settings. A failure is shown, and gives none.
+// From the personal settings, as the layout has their fields now: a column whose field has gone is left out. Throws
+// DatabaseException.
+std::vector<LinkedListColumn> linkedListColumns(const LinkKind& kind, const QString& listName);
+// The same, with a failure shown, which gives none.
 std::vector<LinkedListColumn> chosenLinkedListColumns(const LinkKind& kind, const QString& listName);
 
 class LinkedRecordsQuery {
