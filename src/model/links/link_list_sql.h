@@ -4,6 +4,7 @@
 #include "core/modules.h"
 #include "platform/base/ref.h"
 
+class RowPages;
 class RowSet;
 
 class imLinkListSQL {
@@ -13,7 +14,15 @@ public:
     // The columns "id" and "Linkbox" of the records that match a LIKE pattern; nil for an empty one, and when the
     // search fields cannot be read, which is logged and shown. Throws DatabaseException.
     Ref<RowSet> SelectListRows_Searchbox(const QString& pattern) const;
+    // The same rows, read on a thread of their own (see RowPages) where the table is long, so that its search does not
+    // hold the window; in the order of the user's language also where the backend leaves that order to its caller.
+    Ref<RowPages> SelectListRows_SearchboxInBackground(const QString& pattern) const;
 
 private:
+    // Whether the module's table holds 20,000 records or more, by its largest id.
+    bool isLong() const;
+    // Empty where the search gives nil.
+    QString searchboxStatement(const QString& pattern) const;
+
     const ModuleInfo& m_module;
 };

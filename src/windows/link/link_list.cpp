@@ -75,7 +75,7 @@ void imLinkList::addButtons()
 
 void imLinkList::updateButtons(const imListbox& list)
 {
-    if (list.RowCount() > 0)
+    if (list.hasRows())
         imLinkButtons->imSetButton(MinusEnabled, PlusEnabled, ActionEnabled, NoButton, NoButton);
     else
         imLinkButtons->imSetButton(MinusDisabled, PlusEnabled, ActionDisabled, NoButton, NoButton);

@@ -1,14 +1,14 @@
 #include "windows/link/link_search.h"
 
+#include "controls/fields/lists/list_field.h"
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "model/links/link_list_sql.h"
-#include "platform/base/language_order.h"
 #include "platform/base/text.h"
-#include "platform/sql/row_set.h"
+#include "platform/sql/row_pages.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/input/keyboard.h"
 #include "platform/ui/lists/list_box.h"
@@ -22,62 +22,117 @@ namespace {
 constexpr int kIdColumn = 0;
 constexpr int kRecentSearches = 10;
 
-QHash<QString, int> rowsById(const DesktopListBox& list, const QString& moduleWord)
+// By number: a search may add a million records, and numbers cost less to hash and to let go of than texts.
+using RowsById = QHash<qint64, int>;
+
+qint64 idOf(const QString& text)
 {
-    QHash<QString, int> rows;
-    for (int row = list.LastRowIndex(); row >= 0; --row) {
+    bool isNumber = false;
+    const qint64 id = text.toLongLong(&isNumber);
+    return isNumber ? id : -1;
+}
+
+RowsById rowsById(const DesktopListBox& list, const QString& moduleWord)
+{
+    RowsById rows;
+    for (int row = list.arrivedRowCount() - 1; row >= 0; --row) {
         if (text::same(list.RowTagAt(row).toString(), moduleWord))
-            rows.insert(list.CellTextAt(row, kIdColumn), row);
+            rows.insert(idOf(list.CellTextAt(row, kIdColumn)), row);
     }
     return rows;
 }
 
-struct Hit {
-    QString id;
-    QString text;
-    QByteArray orderKey = {};
-};
+// The hits of one search as they come, in the order of the statement. Records that the list holds already are
+// selected once the last hit is in, with one change of the selection, since each change makes the link window read
+// and show the pair anew; the others are appended, and the first of them is selected and scrolled to at once.
+class ShownHits {
+public:
+    ShownHits(DesktopListBox& list, QString moduleWord)
+        : m_moduleWord(std::move(moduleWord)), m_known(rowsById(list, m_moduleWord))
+    {}
 
-// In the order of the statement, which sorts them by their texts; a backend that cannot order texts as the user's
-// language does gives them in its plain order, with a letter with an accent after Z, and they are sorted here.
-std::vector<Hit> hitsIn(RowSet& records)
-{
-    const bool sortsHere = imDB::imDatabase && imDB::imDatabase->LeavesLanguageOrderToTheCaller();
-    std::vector<Hit> hits;
-    for (const auto& record : records) {
-        const QString text = record.Column("Linkbox").StringValue();
-        hits.push_back({record.Column("id").StringValue().trimmed(), text.trimmed(),
-                        sortsHere ? text::LanguageOrder::user().key(text) : QByteArray()});
-    }
-    if (sortsHere)
-        std::ranges::stable_sort(hits, {}, &Hit::orderKey);
-    return hits;
-}
-
-// Records that the list holds already are selected; the others are appended.
-void showHits(DesktopListBox& list, RowSet& records, const QString& moduleWord)
-{
-    auto known = rowsById(list, moduleWord);
-    const int firstNewRow = list.RowCount();
-    bool hasHits = false;
-    for (const Hit& hit : hitsIn(records)) {
-        const QString& id = hit.id;
-        if (id.isEmpty() || hit.text.isEmpty())
-            continue;
-        hasHits = true;
-        if (known.contains(id)) {
-            list.SetRowSelectedAt(known[id], true);
+    void add(DesktopListBox& list, const RowSet& record)
+    {
+        const QString id = record.StringAt(0).trimmed();
+        const QString text = record.StringAt(1).trimmed();
+        if (id.isEmpty() || text.isEmpty())
+            return;
+        const bool isNew = knownRow(list, id) < 0;
+        if (isNew) {
+            appendCollectedRow(list, {id, text, m_moduleWord});
+            m_known.insert(idOf(id), list.LastAddedRowIndex());
         } else {
-            appendCollectedRow(list, {id, hit.text, moduleWord});
-            known.insert(id, list.LastAddedRowIndex());
+            m_knownHits.push_back(id);
+        }
+        // Once the hit is in the list: an empty list would answer the focus by opening its search field again.
+        if (!std::exchange(m_hasHits, true))
+            list.SetFocus();
+        if (isNew && m_firstAdded < 0) {
+            m_firstAdded = list.LastAddedRowIndex();
+            list.SetRowSelectedAt(m_firstAdded, true);
+            m_scrollTo = std::max(0, m_firstAdded - 1);
+            keepScrolled(list);
         }
     }
-    if (hasHits)
-        list.SetFocus();
-    if (list.RowCount() > firstNewRow) {
-        list.SetRowSelectedAt(firstNewRow, true);
-        list.SetScrollPosition(std::max(0, firstNewRow - 1));
+
+    // The row before the first added stays at the top, also where the list had too few rows to scroll that far when
+    // that row came.
+    void keepScrolled(DesktopListBox& list)
+    {
+        if (m_scrollTo < 0)
+            return;
+        list.SetScrollPosition(m_scrollTo);
+        if (list.ScrollPosition() == m_scrollTo)
+            m_scrollTo = -1;
     }
+
+    void selectKnownRows(DesktopListBox& list)
+    {
+        if (m_knownHits.empty())
+            return;
+        // A list of one selected row keeps the first added, or else the last hit, as if each had been selected in
+        // turn.
+        const bool single = list.RowSelectionType == DesktopListBox::RowSelectionTypes::Single;
+        if (single && m_firstAdded >= 0)
+            return;
+        std::vector<int> rows = single ? std::vector<int>() : list.selectedRows();
+        for (const QString& id : single ? QStringList{m_knownHits.back()} : m_knownHits) {
+            if (const int row = knownRow(list, id); row >= 0)
+                rows.push_back(row);
+        }
+        list.selectRows(rows);
+    }
+
+private:
+    // The row of that record, or -1. Rows that the user removed while the hits came move the others up.
+    int knownRow(const DesktopListBox& list, const QString& id)
+    {
+        const auto holds = [&](int row) {
+            return row >= 0 && row < list.arrivedRowCount() && list.CellTextAt(row, kIdColumn) == id &&
+                   text::same(list.RowTagAt(row).toString(), m_moduleWord);
+        };
+        const qint64 key = idOf(id);
+        int row = m_known.value(key, -1);
+        if (row >= 0 && !holds(row)) {
+            m_known = rowsById(list, m_moduleWord);
+            row = m_known.value(key, -1);
+        }
+        return row >= 0 && holds(row) ? row : -1;
+    }
+
+    QString m_moduleWord;
+    RowsById m_known;
+    QStringList m_knownHits;
+    int m_firstAdded = -1;
+    int m_scrollTo = -1;
+    bool m_hasHits = false;
+};
+
+void reportFailure(const DatabaseException& error, const QString& pattern)
+{
+    im::logError("[imNSSearchFieldControlMBS.DoSearchRows] Cannot retrieve LinkList : " + error.Message +
+                 " : Searchtext = " + pattern);
+    im::imMessageBox(arbStrings::ERROR() + " : " + error.Message);
 }
 
 } // namespace
@@ -148,23 +203,70 @@ QString imLinkSearchContainer::pattern() const
            (m_match == SearchResult::EndsWith ? "" : "%");
 }
 
-Ref<RowSet> imLinkSearchContainer::findRecords(const QString& pattern)
+Ref<RowPages> imLinkSearchContainer::findRecords(const QString& pattern)
 {
-    return imDB::linkListBuilders[imCurrentModul]->SelectListRows_Searchbox(pattern);
+    return imDB::linkListBuilders[imCurrentModul]->SelectListRows_SearchboxInBackground(pattern);
 }
 
 void imLinkSearchContainer::DoSearch()
 {
-    Ref<RowSet> records;
+    const auto list = imCurrentListbox.lock();
+    // The hits of a search that still come are taken first, so that this one sees them all in the list.
+    if (list && list->isFilling())
+        list->RowCount();
+    const QString searched = pattern();
+    Ref<RowPages> records;
     try {
-        records = findRecords(pattern());
+        records = findRecords(searched);
     } catch (const DatabaseException& error) {
-        im::logError("[imNSSearchFieldControlMBS.DoSearchRows] Cannot retrieve LinkList : " + error.Message +
-                     " : Searchtext = " + pattern());
-        im::imMessageBox(arbStrings::ERROR() + " : " + error.Message);
+        reportFailure(error, searched);
         return;
     }
-    if (records)
-        showHits(*imCurrentListbox.lock(), *records, moduleInfo(imCurrentModul).word);
-    Searched();
+    if (!records || !list) {
+        Searched();
+        return;
+    }
+    showHits(*list, records, searched);
+}
+
+// The engine may scan and sort a long table before the first hit comes: the hits come between events, and what
+// follows a search waits for the last of them.
+void imLinkSearchContainer::showHits(DesktopListBox& list, Ref<RowPages> records, const QString& searched)
+{
+    auto hits = std::make_shared<ShownHits>(list, moduleInfo(imCurrentModul).word);
+    auto feed = std::make_shared<RowFeed>(std::move(records));
+    list.AddRowsInPages([self = weakRefTo(this), target = weakRefTo(&list), hits, feed, searched](bool all) {
+        const auto list = target.lock();
+        if (!list)
+            return false;
+        const auto add = [&](const RowSet& record) { hits->add(*list, record); };
+        try {
+            bool more = false;
+            {
+                // Told once for the rows of the page, not for each of them.
+                const auto field = dynamic_cast<ListField*>(list.get());
+                const int rowsBefore = list->arrivedRowCount();
+                std::optional<Silenced> silenced;
+                if (field)
+                    silenced.emplace(field->imRowsAdded);
+                if (all)
+                    feed->addAll(add);
+                else
+                    more = feed->addSlice(add);
+                silenced.reset();
+                if (field && list->arrivedRowCount() > rowsBefore)
+                    field->imRowsAdded();
+            }
+            hits->keepScrolled(*list);
+            if (more)
+                return true;
+        } catch (const DatabaseException& error) {
+            reportFailure(error, searched);
+            return false;
+        }
+        hits->selectKnownRows(*list);
+        if (const auto container = self.lock())
+            container->Searched();
+        return false;
+    });
 }

@@ -7,7 +7,7 @@
 
 class DesktopListBox;
 class DesktopSearchField;
-class RowSet;
+class RowPages;
 
 namespace ModSearch {
 enum class SearchResult { BeginsWith, Contains, EndsWith };
@@ -26,17 +26,19 @@ public:
 
     // Escape, or Cancel in the menu. The link window answers with imLinkSearchCancel.
     Event<void()> Cancelled;
-    // After every search, whatever it found.
+    // After every search, whatever it found, once its last hit is in the list.
     Event<void()> Searched;
 
 protected:
-    // The columns "id" and "Linkbox" of the module's records that match a LIKE pattern; nil if it has no search field.
-    virtual Ref<RowSet> findRecords(const QString& pattern);
+    // The columns "id" and "Linkbox" of the module's records that match a LIKE pattern, as they are read; nil if it
+    // has no search field.
+    virtual Ref<RowPages> findRecords(const QString& pattern);
 
 private:
     void createMenu();
     bool handleKey(const QString& key);
     QString pattern() const;
+    void showHits(DesktopListBox& list, Ref<RowPages> records, const QString& searched);
 
     Ref<DesktopSearchField> m_field;
     ModSearch::SearchResult m_match = ModSearch::SearchResult::Contains;

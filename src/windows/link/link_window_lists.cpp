@@ -30,9 +30,10 @@ void paintModuleIcon(const imListbox& list, Graphics& g, int row)
         imUI::drawRowIcon(g, pictures::moduleIcon(info->module, kIconSize), list.RowSelectedAt(row));
 }
 
+// Without waiting for the hits of a search that are still to come.
 bool isEmpty(const imLinkList& list)
 {
-    return list.imGetVisibleListbox()->RowCount() == 0;
+    return !list.imGetVisibleListbox()->hasRows();
 }
 
 void showSearchField(imLinkList& list)
@@ -121,7 +122,7 @@ void WindowLinkClass::connectListbox(imLinkList& list, imListbox& listbox)
     listbox.imRowsAdded.connect([this] { imLinkSearchCancel(); });
     listbox.MouseExit.connect(imCloseCurrentPopOver);
     listbox.PaintCellBackground.connect([&listbox](Graphics& g, int row, int column) {
-        if (row < listbox.RowCount() && column == imLinkList::kIconColumn)
+        if (row < listbox.arrivedRowCount() && column == imLinkList::kIconColumn)
             paintModuleIcon(listbox, g, row);
         return true;
     });
@@ -192,7 +193,7 @@ void WindowLinkClass::selectionChanged(imLinkList& list, imListbox& listbox)
 
     const bool runsScript = &list == imLinkListA.get() ? imLinkListsHaveSelectedRecords()
                                                        : imLinkListA->imGetVisibleListbox()->SelectedRowCount() > 0;
-    if (runsScript && listbox.RowCount() > 0 && !IsContextualClick())
+    if (runsScript && listbox.hasRows() && !IsContextualClick())
         list.runScript({.trigger = ScriptTrigger::keyUpOrSelection});
 }
 
@@ -214,9 +215,11 @@ void WindowLinkClass::tickLinkedRows()
         return;
     const QSet<QString> linked =
         imDB::linkController(imLinkFrom, imLinkTo)->linkedIDs(ListedRecord::selectedIn(*listA).id, imLinkFrom);
+    // A record without links reads no id.
     for (int row = 0; row < listB->RowCount(); ++row)
         listB->SetCellCheckBoxValueAt(row, imLinkList::kTickColumn,
-                                      linked.contains(listB->CellTextAt(row, imLinkList::kIdColumn)));
+                                      !linked.isEmpty() &&
+                                          linked.contains(listB->CellTextAt(row, imLinkList::kIdColumn)));
 }
 
 void WindowLinkClass::imLinkSearchOpen()

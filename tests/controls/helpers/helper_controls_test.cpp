@@ -13,7 +13,7 @@
 #include "core/pictures/pictures.h"
 #include "core/settings/support.h"
 #include "core/util/poof_window.h"
-#include "platform/sql/row_set.h"
+#include "platform/sql/row_pages.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/lists/list_box.h"
@@ -31,20 +31,33 @@ namespace {
 enum class Mode { Browse, Link, Edit, Layout };
 
 struct SearchOverFixedRecords : imLinkSearchContainer {
-    Ref<RowSet> findRecords(const QString& pattern) override
+    Ref<RowPages> findRecords(const QString& pattern) override
     {
         patterns << pattern;
         if (fails)
             throw DatabaseException("disk I/O error", 10);
         const auto rows = makeRef<RowSet>(QStringList{"id", "Linkbox"});
-        for (const QVariantList& row : {QVariantList{1, "Meier"}, {2, " "}, {3, " Maier "}, {3, "Maier"}})
+        for (const QVariantList& row : records)
             rows->appendRow(row);
-        return rows;
+        return RowPages::ofRows(rows);
     }
 
     QStringList patterns;
     bool fails = false;
+    std::vector<QVariantList> records = {{1, "Meier"}, {2, " "}, {3, " Maier "}, {3, "Maier"}};
 };
+
+// An address list of the link window with these records, by id and text.
+Ref<DesktopListBox> linkList(DesktopWindow& window, const std::vector<std::pair<int, QString>>& records)
+{
+    const auto list = window.add<DesktopListBox>({"list", {0, 30, 300, 100}});
+    list->SetColumnCount(4);
+    for (const auto& [id, text] : records) {
+        list->AddRow({QString::number(id), "", text});
+        list->SetRowTagAt(list->LastAddedRowIndex(), "address");
+    }
+    return list;
+}
 
 } // namespace
 
@@ -231,6 +244,73 @@ TEST_F(Helpers, LinkSearchAddsEachRecordOnceAndMatchesAsTheMenuSays)
     EXPECT_THAT(imLog::Files().back().readText().toStdString(),
                 HasSubstr("[imNSSearchFieldControlMBS.DoSearchRows] Cannot retrieve LinkList : disk I/O error : "
                           "Searchtext = %"));
+}
+
+// Each change of the selection makes the link window read and show the pair anew: the records found that the list
+// holds already are selected with one change, however many they are, as if each had been selected in turn.
+TEST_F(Helpers, LinkSearchSelectsTheRecordsThatTheListHoldsWithOneChange)
+{
+    using enum DesktopListBox::RowSelectionTypes;
+    const std::tuple<DesktopListBox::RowSelectionTypes, std::vector<QVariantList>, std::vector<int>> cases[] = {
+        {Single, {{1, "Meier"}, {3, "Maier"}}, {1}},
+        {Multiple, {{1, "Meier"}, {3, "Maier"}}, {0, 1}},
+        // The first record added is selected as well, and in a list of one selection it is the one.
+        {Single, {{1, "Meier"}, {7, "Zorn"}, {3, "Maier"}}, {3}},
+        {Multiple, {{1, "Meier"}, {7, "Zorn"}, {3, "Maier"}}, {0, 1, 3}},
+    };
+    for (const auto& [selection, found, selected] : cases) {
+        const auto list = linkList(*window, {{1, "Meier"}, {3, "Maier"}, {9, "Roth"}});
+        list->RowSelectionType = selection;
+        const auto search = window->add<SearchOverFixedRecords>({"search", {0, 0, 200, 24}});
+        search->imCurrentListbox = list;
+        search->records = found;
+        int changes = 0;
+        list->SelectionChanged.connect([&] { ++changes; });
+        int searched = 0;
+        search->Searched.connect([&] { ++searched; });
+
+        search->DoSearch();
+        EXPECT_EQ(list->RowCount(), found.size() == 3 ? 4 : 3);
+        EXPECT_EQ(list->selectedRows(), selected);
+        EXPECT_EQ(changes, found.size() == 3 && selection == Multiple ? 2 : 1);
+        EXPECT_EQ(searched, 1);
+        list->Close();
+        search->Close();
+    }
+}
+
+// The hits of a long search come between events. A row that the user removes meanwhile moves the others up, and a
+// record found later is still found in the list, where it now is.
+TEST_F(Helpers, LinkSearchHitsComeBetweenEventsAndFindTheirRowsAfterARemoval)
+{
+    static RowFeed::Clock::time_point ticks;
+    RowFeed::now = [] { return ticks += std::chrono::milliseconds(2); };
+    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    const auto list = linkList(*window, {{4, "Adler"}, {5, "Bär"}});
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    const auto search = window->add<SearchOverFixedRecords>({"search", {0, 0, 200, 24}});
+    search->imCurrentListbox = list;
+    search->records.clear();
+    for (int id = 100; id < 400; ++id)
+        search->records.push_back({id, "Found " + QString::number(id)});
+    search->records.push_back({5, "Bär"});
+    int searched = 0;
+    search->Searched.connect([&] { ++searched; });
+
+    search->DoSearch();
+    ASSERT_TRUE(list->isFilling());
+    const int arrived = list->arrivedRowCount();
+    EXPECT_GT(arrived, 2);
+    EXPECT_LT(arrived, 302);
+    EXPECT_EQ(searched, 0);
+    EXPECT_EQ(list->selectedRows(), std::vector<int>{2});
+
+    list->RemoveRowAt(0);
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    EXPECT_EQ(list->RowCount(), 301);
+    EXPECT_EQ(list->CellTextAt(300, 0), "399");
+    EXPECT_EQ(list->selectedRows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(searched, 1);
 }
 
 TEST_F(Helpers, APickedColourReachesItsTargetAndDisplayUntilCleared)

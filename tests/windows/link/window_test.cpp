@@ -90,6 +90,21 @@ TEST_F(LinkWindowTest, FoundRecordsComeInTheOrderOfTheUsersLanguage)
     EXPECT_THAT(names(listB()), ElementsAre("Ångström", "dell'Acqua", "Meier", "Öztürk", "Roth-Vogel", "Zbinden"));
 }
 
+// A table of 20,000 records or more is searched by a reader of its own, whose hits come between events.
+TEST_F(LinkWindowTest, TheHitsInALongTableComeInTheOrderOfTheUsersLanguage)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Many' || i, 'Many ' || i FROM n");
+    open();
+    clickTab(imModul::address);
+    type("Many1999\n");
+    std::vector<std::string> expected = {"Many 1999"};
+    for (int last = 0; last < 10; ++last)
+        expected.push_back("Many 1999" + std::to_string(last));
+    EXPECT_EQ(names(listB()), expected);
+    EXPECT_EQ(listB()->SelectedRowIndex(), 0);
+}
+
 // Every stop of the Tab key shows the focus, and what is typed there is not lost: a list finds the row typed.
 TEST_F(LinkWindowTest, TabReachesTheListsWhichShowTheFocusAndFindWhatIsTyped)
 {
