@@ -215,6 +215,7 @@ TEST_F(Records, ListSortAndSearch)
         }
         fastestList = std::min(fastestList, bench::seconds(listFolder, 1));
     }
+    std::printf("milliseconds: folder list %.1f, its base %.1f\n", fastestList * 1000, fastestBase * 1000);
     bench::report("records_list_vs_base", fastestList / fastestBase, 3);
     ASSERT_EQ(list()->RowCount(), kManyRecords);
     ASSERT_EQ(list()->ColumnCount(), 8);

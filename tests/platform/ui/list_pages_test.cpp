@@ -2,6 +2,9 @@
 #include "platform/ui/lists/list_box.h"
 #include "support/driver_lists.h"
 
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QScrollBar>
 #include <QThreadPool>
 
 #include <unistd.h>
@@ -17,6 +20,20 @@ namespace {
 class TaggedByText : public DesktopListBox {
 public:
     QVariant madeRowTag(int row) const override { return "tag " + CellTextAt(row, ColumnCount()); }
+};
+
+// Counts the paint events of a widget.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
 };
 
 class LongList : public WindowTest {
@@ -313,6 +330,35 @@ TEST_F(LongList, GivesItsMemoryBackToTheSystemWhenItGoes)
         list->RemoveAllRows();
         QThreadPool::globalInstance()->waitForDone();
         EXPECT_LT(residentMegabytes() - before, (filled - before) / 4) << round;
+    }
+}
+
+// The rows of a page that land below those in view change the scroll bar alone: repainting the rows in view for each
+// page cost the window about as much as adding the rows. Rows that land in view are painted.
+TEST_F(LongList, RepaintsForThePagesThatLandInViewAlone)
+{
+    auto* view = qobject_cast<QAbstractScrollArea*>(list->widget());
+    ASSERT_TRUE(view);
+    const QScrollBar& bar = *view->verticalScrollBar();
+    struct Case {
+        int rows, pageRows;
+        bool painted;
+    };
+    for (const auto [rows, pageRows, painted] : {Case{5000, 100, false}, Case{6, 1, true}}) {
+        SCOPED_TRACE(rows);
+        list->RemoveAllRows();
+        next = 0;
+        bool more = false;
+        const auto later = pages(rows, pageRows);
+        // The first page comes at once, the others once the list has been painted with it.
+        list->AddRowsInPages([&](bool all) { return next == 0 || more || all ? later(all) : true; });
+        settle();
+        const Paints paints(*view->viewport());
+        more = true;
+        ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+        settle();
+        EXPECT_EQ(paints.count > 0, painted);
+        EXPECT_EQ(bar.maximum() + bar.pageStep(), std::max(rows, bar.pageStep()));
     }
 }
 

@@ -328,6 +328,8 @@ private:
 
     std::unique_ptr<ListRows> m_rows;
     PageSource m_pages;
+    // While a page is added, the number of rows that the list shows, as the page began.
+    int m_rowsInSight = 0;
     // Select All came while the rows came: the rows of later pages come selected.
     bool m_selectingArrivals = false;
     bool m_arrivalsSelected = false; // and some did

@@ -56,6 +56,7 @@ bool DesktopListBox::takePage(bool all)
     bool more = false;
     {
         const ScopedValue adding(m_addingPage, true);
+        m_rowsInSight = view().rowsPerPage();
         const PageSource addPage = m_pages; // a handler may replace it
         more = addPage(all);
     }
@@ -101,7 +102,14 @@ void DesktopListBox::insertRow(int row, const QStringList& cells, int depth)
         m_arrivalsSelected = true;
     }
     m_lastAddedRow = row;
-    contentChanged();
+    // The rows of a page that land below the visible ones change only the scroll bar: repainting every row in view
+    // for each page took the window about as long as adding the rows. The scroll bar's value is read as it stands,
+    // since working out the layout again for each row would cost more than the paint.
+    if (m_addingPage && depth == 0 && row == arrivedRowCount() - 1 &&
+        row > view().verticalScrollBar()->value() + m_rowsInSight)
+        view().rowsAddedOutOfSight();
+    else
+        contentChanged();
 }
 
 void DesktopListBox::RemoveRowAt(int row)

@@ -63,6 +63,12 @@ void ListView::invalidate()
     QMetaObject::invokeMethod(this, &ListView::layOut, Qt::QueuedConnection);
 }
 
+void ListView::rowsAddedOutOfSight()
+{
+    if (!std::exchange(m_stale, true))
+        QMetaObject::invokeMethod(this, &ListView::layOut, Qt::QueuedConnection);
+}
+
 // Works from the control's numbers, because Qt resizes the parts of a hidden widget only when it is shown.
 void ListView::layOut()
 {

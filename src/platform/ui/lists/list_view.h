@@ -28,6 +28,8 @@ public:
     ListCellEditor& editor() const { return *m_editor; }
     // Cheap enough for every added row: the layout is worked out when somebody needs it.
     void invalidate();
+    // Rows were added below those in view: the scroll bar's range is worked out again, and nothing is repainted.
+    void rowsAddedOutOfSight();
     void layOut();
 
     // In the viewport, which holds header and rows.
