@@ -10,6 +10,27 @@
 
 namespace {
 
+// A run shorter than this is cheaper in the list than as a range.
+constexpr size_t kShortestRange = 3;
+// The engine tries the ranges one after another for every row, so a selection full of gaps keeps its list.
+constexpr size_t kMostRanges = 32;
+
+struct Run {
+    qint64 first, last;
+};
+
+std::vector<Run> runsOf(const std::vector<qint64>& numbers)
+{
+    std::vector<Run> runs;
+    for (const qint64 number : numbers) {
+        if (!runs.empty() && runs.back().last + 1 == number)
+            runs.back().last = number;
+        else
+            runs.push_back({number, number});
+    }
+    return runs;
+}
+
 // The ids of one text as the statements take them. Every linked view asks for those of the same selection, so the
 // last one is kept while the selection lasts: a selection of a million would otherwise be split and sorted again for
 // each of them.
@@ -17,13 +38,46 @@ struct ReadIds {
     QString text;
     // Ascending and each once; empty if the text holds a number that the engine would not read as this one.
     std::vector<qint64> numbers;
+    // Those numbers' runs of consecutive ids.
+    std::vector<Run> runs;
     // The text as it is, for such a number, and the number of ids in it.
     QString asGiven;
     qsizetype givenCount = 0;
 };
 
+// Puts positive numbers in ascending order, each once. The ids of a long selection mostly fill a range of the
+// table's ids, which a mark for each id of the range puts in order many times faster than a sort.
+void ascendingOnce(std::vector<qint64>& numbers)
+{
+    if (numbers.empty())
+        return;
+    const auto [lowest, highest] = std::ranges::minmax(numbers);
+    const auto span = quint64(highest - lowest) + 1;
+    constexpr quint64 kMarksPerNumber = 8;
+    if (span / kMarksPerNumber > numbers.size()) {
+        std::ranges::sort(numbers);
+        numbers.erase(std::ranges::unique(numbers).begin(), numbers.end());
+        return;
+    }
+    std::vector<bool> marked(static_cast<size_t>(span));
+    for (const qint64 number : numbers)
+        marked[size_t(number - lowest)] = true;
+    numbers.clear();
+    for (size_t offset = 0; offset < marked.size(); ++offset)
+        if (marked[offset])
+            numbers.push_back(lowest + qint64(offset));
+}
+
 std::mutex g_lastMutex;
 std::shared_ptr<const ReadIds> g_last;
+
+std::shared_ptr<const ReadIds> keptAsLast(std::shared_ptr<ReadIds> read)
+{
+    read->runs = runsOf(read->numbers);
+    const std::lock_guard lock(g_lastMutex);
+    g_last = std::move(read);
+    return g_last;
+}
 
 std::shared_ptr<const ReadIds> readIds(const QString& ids)
 {
@@ -48,32 +102,35 @@ std::shared_ptr<const ReadIds> readIds(const QString& ids)
         }
         read->numbers.push_back(number);
     }
-    std::ranges::sort(read->numbers);
-    read->numbers.erase(std::ranges::unique(read->numbers).begin(), read->numbers.end());
-    const std::lock_guard lock(g_lastMutex);
-    g_last = read;
-    return g_last;
+    ascendingOnce(read->numbers);
+    return keptAsLast(std::move(read));
 }
 
-// A run shorter than this is cheaper in the list than as a range.
-constexpr size_t kShortestRange = 3;
-// The engine tries the ranges one after another for every row, so a selection full of gaps keeps its list.
-constexpr size_t kMostRanges = 32;
-
-struct Run {
-    qint64 first, last;
-};
-
-std::vector<Run> runsOf(const std::vector<qint64>& numbers)
+// Written straight into the text, whose length is counted first: a text made for each of a million ids and joined
+// would cost more than the rest of the statements.
+QString textOf(const std::vector<qint64>& ids)
 {
-    std::vector<Run> runs;
-    for (const qint64 number : numbers) {
-        if (!runs.empty() && runs.back().last + 1 == number)
-            runs.back().last = number;
-        else
-            runs.push_back({number, number});
+    const auto digitsOf = [](qint64 id) {
+        qsizetype digits = 1;
+        for (; id >= 10; id /= 10)
+            ++digits;
+        return digits;
+    };
+    qsizetype length = qsizetype(ids.size()) - 1;
+    for (const qint64 id : ids)
+        length += digitsOf(id);
+    QString text(length, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (size_t index = 0; index < ids.size(); ++index) {
+        if (index > 0)
+            *out++ = u',';
+        qint64 id = ids[index];
+        QChar* end = out + digitsOf(id);
+        for (QChar* digit = end; digit != out; id /= 10)
+            *--digit = QChar(u'0' + int(id % 10));
+        out = end;
     }
-    return runs;
+    return text;
 }
 
 void appendNumber(QString& list, qint64 number)
@@ -98,7 +155,7 @@ QString recordIds::sqlCondition(const QString& column, const QString& ids)
     if (read->numbers.empty())
         return column + " IN (" + read->asGiven + ")";
 
-    const std::vector<Run> runs = runsOf(read->numbers);
+    const std::vector<Run>& runs = read->runs;
     const auto isRange = [](const Run& run) { return size_t(run.last - run.first) + 1 >= kShortestRange; };
     const bool takesRanges = size_t(std::ranges::count_if(runs, isRange)) <= kMostRanges;
     QStringList terms;
@@ -115,6 +172,20 @@ QString recordIds::sqlCondition(const QString& column, const QString& ids)
     if (!list.isEmpty())
         terms.prepend(column + " IN (" + list + ")");
     return terms.size() == 1 ? terms.front() : "(" + terms.join(" OR ") + ")";
+}
+
+QString recordIds::joined(std::vector<qint64> ids)
+{
+    std::erase_if(ids, [](qint64 id) { return id <= 0; });
+    if (ids.empty())
+        return {};
+    auto read = std::make_shared<ReadIds>();
+    ascendingOnce(ids);
+    read->text = textOf(ids);
+    read->numbers = std::move(ids);
+    const QString text = read->text;
+    keptAsLast(std::move(read));
+    return text;
 }
 
 void recordIds::keepOnly(const QString& ids)

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace recordIds {
 
 // 0 unless the text is only digits and names a positive number.
@@ -11,6 +13,9 @@ qint64 parse(const QString& id);
 // anything else. The ids are taken in ascending order and each once, and a long run of consecutive ids is one range,
 // so that a whole table's ids make a short statement.
 QString sqlCondition(const QString& column, const QString& ids);
+// The text of these ids, ascending and each once, kept as the last ids read, so that the statements about the same
+// records take them without reading the text again. Ids that are not positive are left out.
+QString joined(std::vector<qint64> ids);
 // How many different records they name; 0 for what sqlCondition() refuses.
 qsizetype distinctCount(const QString& ids);
 // The last ids read are kept for the next statement about the same records; this lets them go unless they are `ids`,

@@ -22,6 +22,9 @@
 #include "windows/main/toolbar/main_toolbar.h"
 #include "windows/records/module_controller.h"
 
+#include <limits>
+#include <vector>
+
 namespace imLink {
 namespace {
 
@@ -54,12 +57,12 @@ bool checkConnection()
     return false;
 }
 
-QString selectedIds()
+// The ids as they are, in the order of the rows; the statements refuse such a text unless each is a number.
+QString idsAsGiven(const ListField& list, const std::vector<int>& rows)
 {
-    const auto list = dataBox().imGetActiveListbox();
     QString ids;
-    for (const int row : list->selectedRows()) {
-        const QString id = list->rowTagID(row);
+    for (const int row : rows) {
+        const QString id = list.rowTagID(row);
         if (id.isEmpty())
             continue;
         if (!ids.isEmpty())
@@ -67,6 +70,24 @@ QString selectedIds()
         ids += id;
     }
     return ids;
+}
+
+// Ascending and each once. The ids are read from the rows as numbers, and the statements of every linked view take
+// them as they were read (recordIds::joined): making a text of each of a million ids, joining them and splitting and
+// sorting the joined text again held the window for half a second.
+QString selectedIds()
+{
+    const auto list = dataBox().imGetActiveListbox();
+    const std::vector<int> rows = list->selectedRows();
+    std::vector<qint64> ids;
+    ids.reserve(rows.size());
+    for (const int row : rows) {
+        if (const quint64 id = list->rowTagNumber(row); id > 0 && id <= quint64(std::numeric_limits<qint64>::max()))
+            ids.push_back(qint64(id));
+        else if (!list->rowTagID(row).isEmpty())
+            return idsAsGiven(*list, rows);
+    }
+    return recordIds::joined(std::move(ids));
 }
 
 bool linkedFoldersFollow()

@@ -381,3 +381,40 @@ TEST_F(LinkedLists, ALongSelectionIsAskedForInShortStatementsAndShowsOnlyWhatIts
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("PARENT", "  Child", "SELECTED"));
 }
+
+// The linked views take the selected records' ids as numbers, in ascending order and each once, whatever the order
+// of the rows, ids far apart as well as ids of one range, and show what is linked to them. A row whose id is no number
+// keeps the ids as the rows give them, which the statements refuse.
+TEST_F(LinkedLists, TakeTheSelectedIdsInAscendingOrderWhateverTheOrderOfTheRows)
+{
+    addRecords(imModul::address, {"Aaron", "Baker"});
+    execute("INSERT INTO im_addresses (id, LastName, Linkbox) VALUES (1000000000, 'Far', 'Far')");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (5, 1), (3, 2), (1000000000, 2)");
+    list(imModul::address, "1,2,3,4,5,6,1000000000");
+    ASSERT_THAT(lists::column(records()),
+                ElementsAre("Aaron", "Arnold", "Baker", "Brunner", "Far", "O'Neil", "Zeller"));
+    struct Case {
+        std::vector<int> rows;
+        QString ids;
+        std::vector<std::string> linkedEvents;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3, 5, 6}, "1,2,3,4,5,6", {"Tango", "Yoga"}},
+        {{3, 0}, "2,5", {"Yoga"}},
+        {{4, 1}, "1,1000000000", {"Tango"}},
+        {{6}, "4", {}},
+    };
+    for (const auto& [rows, ids, linkedEvents] : cases) {
+        SCOPED_TRACE(ids.toStdString());
+        records()->selectRows(rows);
+        EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, ids);
+        EXPECT_EQ(lists::column(linked(imModul::event)), linkedEvents);
+    }
+
+    records()->AddRow({"Added"});
+    records()->SetRowTagAt(records()->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = "x"}));
+    records()->selectRows({records()->LastAddedRowIndex(), 0});
+    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, "5,x");
+    EXPECT_THAT(lists::column(linked(imModul::event)), IsEmpty());
+    messages();
+}

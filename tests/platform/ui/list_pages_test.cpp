@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QThreadPool>
 
@@ -103,7 +104,8 @@ TEST_F(LongList, KeepsEveryTextAndAttributeOfItsRows)
 }
 
 // Texts that repeat in a column, texts that never do, texts that repeat at first and then stop, and numbers, some of
-// which only look like numbers; a row whose texts change keeps its attributes.
+// which only look like numbers, whose digits read as a number without their text; a row whose texts change keeps its
+// attributes.
 TEST_F(LongList, ReadsBackEveryTextOfColumnsThatRepeatOrNot)
 {
     const QStringList numbers = {"0", "007", "-3", "1.5", "999999999999999999", "1000000000000000000",
@@ -112,6 +114,10 @@ TEST_F(LongList, ReadsBackEveryTextOfColumnsThatRepeatOrNot)
         return QStringList{"Name " + QString::number(row % 50), "mail" + QString::number(row) + "@example.org",
                            row % 3 == 0 ? QString::number(row) : numbers[row % numbers.size()],
                            "street " + QString::number(row < 2000 ? row % 1000 : row), QString::number(row % 7)};
+    };
+    const auto wholeNumber = [](const QString& text) -> std::optional<quint64> {
+        static const QRegularExpression digits("^(0|[1-9][0-9]{0,17})$");
+        return digits.match(text).hasMatch() ? std::optional(text.toULongLong()) : std::nullopt;
     };
     constexpr int kRows = 20'000;
     for (int row = 0; row < kRows; ++row)
@@ -130,6 +136,7 @@ TEST_F(LongList, ReadsBackEveryTextOfColumnsThatRepeatOrNot)
             expected[1] = "Name 3";
         for (int column = 0; column < expected.size(); ++column) {
             ASSERT_EQ(list->CellTextAt(row, column), expected[column]) << row << " " << column;
+            ASSERT_EQ(list->CellWholeNumberAt(row, column), wholeNumber(expected[column])) << row << " " << column;
         }
     }
     // The attributes stay with their row when rows before it go.

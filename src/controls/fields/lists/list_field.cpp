@@ -87,6 +87,19 @@ QString ListField::rowTagID(int row) const
     return tag ? tag->ID : QString();
 }
 
+quint64 ListField::rowTagNumber(int row) const
+{
+    if (m_recordTags && !hasOwnRowTag(row)) {
+        try {
+            return CellWholeNumberAt(row, ColumnCount()).value_or(0);
+        } catch (const OutOfBoundsException&) {
+            return 0; // a row that a script added
+        }
+    }
+    const auto tag = rowTag<imRowTag>(row);
+    return tag && text::isDigits(tag->ID) ? tag->ID.toULongLong() : 0;
+}
+
 std::optional<std::pair<QString, QString>> ListField::rowTagIDAndText(int row) const
 {
     if (m_recordTags && !hasOwnRowTag(row)) {

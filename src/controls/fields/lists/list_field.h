@@ -71,6 +71,9 @@ public:
     QVariant madeCellTag(int row, int column) const override;
     // The ID of the row's imRowTag, without making the tag of a module list's row; empty without such a tag.
     QString rowTagID(int row) const;
+    // That ID as a number, read without making its text where the list keeps it; 0 where it is no number that the
+    // list keeps as one (up to 18 digits, without a leading zero) or that fits, or empty.
+    quint64 rowTagNumber(int row) const;
     // The ID and LinkText of the row's imRowTag in the same way; nothing without such a tag.
     std::optional<std::pair<QString, QString>> rowTagIDAndText(int row) const;
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ListCellEditor;
 class ListColumns;
@@ -121,6 +122,9 @@ public:
     // Cells. AllRows and AllColumns read as lines and tab-separated texts. Texts that AddRow gave beyond
     // ColumnCount are kept, but not shown.
     QString CellTextAt(int row, int column = 0) const;
+    // The number that the cell's text is the digits of (up to 18, without a leading zero), read without making the
+    // text; nothing for any other text.
+    std::optional<quint64> CellWholeNumberAt(int row, int column) const;
     void SetCellTextAt(int row, int column, const QString& text);
     QVariant CellTagAt(int row, int column) const;
     void SetCellTagAt(int row, int column, const QVariant& tag);

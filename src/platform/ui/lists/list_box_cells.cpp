@@ -38,6 +38,12 @@ QString DesktopListBox::CellTextAt(int row, int column) const
     return parts.join(row == AllRows ? u'\n' : u'\t');
 }
 
+std::optional<quint64> DesktopListBox::CellWholeNumberAt(int row, int column) const
+{
+    rowWithCell(row, column);
+    return m_rows->wholeNumber(row, column);
+}
+
 void DesktopListBox::SetCellTextAt(int row, int column, const QString& text)
 {
     rowWithCell(row, column);

@@ -318,6 +318,20 @@ int ListTexts::count(Place place) const
     return int(readLength(in));
 }
 
+std::optional<quint64> ListTexts::wholeNumberAt(Place place, int index) const
+{
+    if (index < 0 || index >= count(place))
+        return std::nullopt;
+    const char* in = begin(place);
+    readLength(in);
+    for (int skipped = 0; skipped < index; ++skipped)
+        in = read(in, skipped, nullptr);
+    const quint64 lead = readLength(in);
+    if ((lead & ((1 << kKindBits) - 1)) != kWhole)
+        return std::nullopt;
+    return lead >> kKindBits;
+}
+
 QString ListTexts::at(Place place, int index) const
 {
     if (index < 0 || index >= count(place))
@@ -602,7 +616,9 @@ bool ListRows::selectOnly(std::vector<int> rows)
 {
     for (int row : rows)
         checkIndex(row, count());
-    std::ranges::sort(rows);
+    // Select All gives every row in order.
+    if (!std::ranges::is_sorted(rows))
+        std::ranges::sort(rows);
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     const auto before = selected();
     if (rows == before)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     Place add(const QStringList& texts);
     int count(Place place) const;
     QString at(Place place, int index) const;
+    // The text's number where it is a whole number of up to 18 digits without a leading zero, as such texts are
+    // stored, read without making the text; nothing for any other text.
+    std::optional<quint64> wholeNumberAt(Place place, int index) const;
     QStringList all(Place place) const;
 
 private:
@@ -146,6 +150,10 @@ public:
     // The texts of a row, including those beyond the columns. A missing text reads as empty.
     int textCount(int row) const { return m_texts.count((*this)[row].texts); }
     QString text(int row, int column) const { return m_texts.at((*this)[row].texts, column); }
+    std::optional<quint64> wholeNumber(int row, int column) const
+    {
+        return m_texts.wholeNumberAt((*this)[row].texts, column);
+    }
     QStringList texts(int row) const { return m_texts.all((*this)[row].texts); }
     void setTexts(int row, const QStringList& texts);
     // The cell's attributes, made for it if it had none.
