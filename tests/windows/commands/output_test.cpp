@@ -1,6 +1,7 @@
 // What leaves the program: labels, mail, a copy of the database and a link to it.
 #include "command_fixture.h"
 
+#include "controls/dialogs/progress_windows.h"
 #include "core/app/app.h"
 #include "core/db/session/connection_properties.h"
 #include "platform/sql/sqlite_database.h"
@@ -9,6 +10,7 @@
 #include "support/logged_failures.h"
 #include "windows/main/commands/actions.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrlQuery>
 
@@ -53,6 +55,42 @@ TEST_F(Output, EachLabelHasAPageAndABlankOneHasNone)
     printer.dialogsShown = 0;
     command(Qt::Key_P);
     EXPECT_EQ(printer.dialogsShown, 1) << "the page setup is stored";
+}
+
+// The labels of a larger selection are printed a part at a time behind a window that counts the addresses done. Its
+// button stops the printing after the label at hand, and the job holds the labels printed until then.
+TEST_F(Output, ManyLabelsArePrintedInPartsThatCanBeStopped)
+{
+    const qsizetype perPart = std::exchange(labelPrinting::labelsPerPart, 1);
+    const ScopeExit partsBack([perPart] { labelPrinting::labelsPerPart = perPart; });
+    selectAllAddresses();
+    PrintToFile printer;
+    const auto follow = [this](std::vector<std::string>& counts, bool cancel) {
+        answerWindow([&counts, cancel] {
+            for (auto window = existingWindow<WindowProgress>(); window && window->Visible();
+                 QCoreApplication::processEvents()) {
+                const std::string shown = window->lblCounter->Text().toStdString();
+                if (counts.empty() || counts.back() != shown)
+                    counts.push_back(shown);
+                if (cancel && window->PushButton1->Enabled())
+                    window->PushButton1->Press();
+            }
+        });
+    };
+
+    std::vector<std::string> counts;
+    follow(counts, false);
+    command(Qt::Key_P);
+    EXPECT_THAT(counts, ElementsAre("Addresses done: 1 of 3", "Addresses done: 2 of 3"));
+    EXPECT_THAT(printer.pages(),
+                ElementsAre(testing::MatchesRegex("Meier\\s+Bern\\s*"), testing::MatchesRegex("Meierhofer\\s+Bern\\s*"),
+                            testing::MatchesRegex("Obermeier\\s+Bern\\s*")));
+
+    counts.clear();
+    follow(counts, true);
+    command(Qt::Key_P);
+    EXPECT_THAT(counts, ElementsAre("Addresses done: 1 of 3"));
+    EXPECT_THAT(printer.pages(), ElementsAre(testing::MatchesRegex("Meier\\s+Bern\\s*")));
 }
 
 TEST_F(Output, ALabelOfMoreLinesIsPrintedSmaller)

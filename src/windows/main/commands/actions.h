@@ -10,6 +10,12 @@
 
 class DesktopWindow;
 
+namespace labelPrinting {
+// The labels of a larger selection are read and printed this many at a time, between the events of a window that counts
+// them and can stop the printing. A test may set it.
+inline qsizetype labelsPerPart = 250;
+} // namespace labelPrinting
+
 class imMenuToolbarActions : public Object {
 public:
     // The edit cycle of the data box. Modify and Save both store what is being edited, and else begin to edit.

@@ -2,6 +2,7 @@
 #include "windows/main/commands/actions.h"
 
 #include "controls/dialogs/label_window.h"
+#include "controls/dialogs/progress_windows.h"
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
@@ -19,6 +20,8 @@
 #include "windows/main/main_window.h"
 
 #include <QUrl>
+
+#include <exception>
 
 namespace {
 
@@ -38,25 +41,36 @@ constexpr AddressColumn kLabels = {
 constexpr AddressColumn kEmailAddresses = {
     "SELECT EmailAddress FROM ", "[imMenuToolbarActions.imFileSendEmailRows] Error retrieving Email from database : "};
 
-// The column's values for the selected addresses, without the blank ones. What cannot be read is logged, with the
-// statement, and left out.
+// The column's value for one address; empty when it is blank. What cannot be read is logged, with the statement, and
+// gives an empty value.
+QString valueOf(const AddressColumn& column, const QString& id)
+{
+    if (id.trimmed().isEmpty())
+        return {};
+    const QString sql = column.select + imDB::prefix() + "addresses WHERE id = ";
+    const qint64 number = id.toLongLong();
+    try {
+        const auto rows = imDB::imDatabase->SelectChecked(sql + "?", {number});
+        const QString value = rows->AfterLastRow() ? QString() : rows->ColumnAt(0).StringValue();
+        return value.trimmed().isEmpty() ? QString() : value;
+    } catch (const DatabaseException& error) {
+        im::logError(column.failure + error.Message + " : " + sql + QString::number(number));
+        return {};
+    }
+}
+
+QStringList selectedAddressIds(bool fromLinkedDataBox)
+{
+    return fromLinkedDataBox ? imUI::arSelectedLinkedAddressIDs() : imUI::arSelectedAddressIDs();
+}
+
+// The column's values for the selected addresses, without the blank ones.
 QStringList valuesOfSelection(bool fromLinkedDataBox, const AddressColumn& column)
 {
-    const QString sql = column.select + imDB::prefix() + "addresses WHERE id = ";
     QStringList values;
-    for (const QString& id : fromLinkedDataBox ? imUI::arSelectedLinkedAddressIDs() : imUI::arSelectedAddressIDs()) {
-        if (id.trimmed().isEmpty())
-            continue;
-        const qint64 number = id.toLongLong();
-        try {
-            const auto rows = imDB::imDatabase->SelectChecked(sql + "?", {number});
-            const QString value = rows->AfterLastRow() ? QString() : rows->ColumnAt(0).StringValue();
-            if (!value.trimmed().isEmpty())
-                values << value;
-        } catch (const DatabaseException& error) {
-            im::logError(column.failure + error.Message + " : " + sql + QString::number(number));
-        }
-    }
+    for (const QString& id : selectedAddressIds(fromLinkedDataBox))
+        if (QString value = valueOf(column, id); !value.isEmpty())
+            values << value;
     return values;
 }
 
@@ -99,16 +113,139 @@ void drawLabel(Graphics& page, const QString& label)
     page.DrawText(label, kLabelLeft, (page.Height() - (lines - 2) * lineHeight) / 2);
 }
 
+// A print job of labels, one to a page.
+class LabelSheets {
+public:
+    explicit LabelSheets(Ref<Graphics> job) : m_job(std::move(job)) {}
+
+    void add(const QString& label)
+    {
+        if (std::exchange(m_started, true))
+            m_job->NextPage();
+        drawLabel(*m_job, text::replaceLineEndings(label, "\n"));
+    }
+
+private:
+    Ref<Graphics> m_job;
+    bool m_started = false;
+};
+
 void printLabels(const QStringList& labels)
 {
     const auto job = labels.isEmpty() ? nullptr : startLabelJob();
     if (!job)
         return;
-    for (qsizetype index = 0; index < labels.size(); ++index) {
-        if (index > 0)
-            job->NextPage();
-        drawLabel(*job, text::replaceLineEndings(labels[index], "\n"));
+    LabelSheets sheets(job);
+    for (const QString& label : labels)
+        sheets.add(label);
+}
+
+// The labels of many addresses, read and printed a part at a time from the event loop of a window that counts them
+// and whose button stops the printing after the label at hand; the job then holds the labels printed so far.
+class LabelPrinting : public Object, public CancellableJob {
+public:
+    LabelPrinting(LabelSheets& sheets, const QStringList& ids, qsizetype next)
+        : m_sheets(sheets), m_ids(ids), m_next(next)
+    {}
+
+    void run()
+    {
+        const auto window = makeWindow<WindowProgress>(refTo(this));
+        m_window = window;
+        window->ProgressBar1->SetMaximumValue(kBarMaximum);
+        window->lblText->SetText(imStrings::imLabelProgressStatus().replace("{total}", QString::number(m_ids.size())));
+        showState();
+        m_parts.Action.connect(this, &LabelPrinting::nextPart);
+        m_parts.SetRunMode(Timer::RunModes::Multiple);
+        window->ShowModal(Main::WindowMain);
+        end();
+        window->jobEnded();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
     }
+
+    bool cancelIfRunning() override
+    {
+        if (m_ended)
+            return false;
+        m_cancelled = true;
+        if (const auto window = m_window.lock()) {
+            window->PushButton1->SetEnabled(false);
+            window->lblText->SetText(imStrings::imLabelCancelPending());
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kBarMaximum = 100;
+
+    void nextPart()
+    {
+        if (m_ended)
+            return;
+        try {
+            const qsizetype end = std::min(m_ids.size(), m_next + labelPrinting::labelsPerPart);
+            for (; m_next < end && !m_cancelled; ++m_next)
+                if (const QString label = valueOf(kLabels, m_ids[m_next]); !label.isEmpty())
+                    m_sheets.add(label);
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+        if (m_failure || m_cancelled || m_next >= m_ids.size()) {
+            end();
+            if (const auto window = m_window.lock())
+                window->closeWithoutAsking();
+            return;
+        }
+        showState();
+    }
+
+    void end()
+    {
+        m_ended = true;
+        m_parts.SetRunMode(Timer::RunModes::Off);
+    }
+
+    void showState() const
+    {
+        const auto window = m_window.lock();
+        if (!window)
+            return;
+        window->lblCounter->SetText(imStrings::imLabelProgressCounter()
+                                        .replace("{done}", QString::number(m_next))
+                                        .replace("{total}", QString::number(m_ids.size())));
+        window->ProgressBar1->SetValue(int(m_next * kBarMaximum / std::max<qsizetype>(m_ids.size(), 1)));
+    }
+
+    LabelSheets& m_sheets;
+    const QStringList& m_ids;
+    qsizetype m_next;
+    WeakRef<WindowProgress> m_window;
+    Timer m_parts{1};
+    bool m_cancelled = false;
+    bool m_ended = false;
+    std::exception_ptr m_failure;
+};
+
+// The print dialog comes once the first label to print is known; the others are read as they are printed.
+void printLabelsOf(const QStringList& ids)
+{
+    qsizetype next = 0;
+    QString first;
+    while (first.isEmpty() && next < ids.size())
+        first = valueOf(kLabels, ids[next++]);
+    const auto job = first.isEmpty() ? nullptr : startLabelJob();
+    if (!job)
+        return;
+    LabelSheets sheets(job);
+    sheets.add(first);
+    if (ids.size() - next > labelPrinting::labelsPerPart) {
+        makeRef<LabelPrinting>(sheets, ids, next)->run();
+        return;
+    }
+    for (; next < ids.size(); ++next)
+        if (const QString label = valueOf(kLabels, ids[next]); !label.isEmpty())
+            sheets.add(label);
 }
 
 } // namespace
@@ -128,7 +265,7 @@ void imMenuToolbarActions::imFilePrintLabel(bool fromLinkedDataBox)
 {
     if (!Main::WindowMain->imDataBox1->imHasRecords())
         return;
-    printLabels(valuesOfSelection(fromLinkedDataBox, kLabels));
+    printLabelsOf(selectedAddressIds(fromLinkedDataBox));
 }
 
 void imMenuToolbarActions::imFilePrintOneLabel(const QString& label)
