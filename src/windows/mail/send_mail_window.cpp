@@ -385,13 +385,29 @@ void WindowSendMailClass::showRecipientList(const QString& name)
     showRecipientCount();
 }
 
+void WindowSendMailClass::addRecipients(const QString& listName, const std::vector<MailRecipient>& recipients)
+{
+    mRecipientList = listName;
+    auto& list = recipientListOfButton();
+    list.reserve(list.size() + recipients.size());
+    for (const MailRecipient& recipient : recipients)
+        addRecipientTo(list, recipient.left, recipient.right);
+    showRecipientCount();
+}
+
 void WindowSendMailClass::showRecipientCount()
 {
+    // The tooltip names so many; a longer list is counted after them.
+    constexpr qsizetype kNamed = 40;
     QStringList names;
+    qsizetype count = 0;
     for (const MailRecipient& recipient : recipientListOfButton())
         if (!recipient.left.isEmpty() || !recipient.right.isEmpty())
-            names << (recipient.right.isEmpty() ? recipient.left : recipient.right + " <" + recipient.left + '>');
-    pbBCC->SetCaption(names.isEmpty() ? mRecipientList : QString("%1 (%2)").arg(mRecipientList).arg(names.size()));
+            if (++count <= kNamed)
+                names << (recipient.right.isEmpty() ? recipient.left : recipient.right + " <" + recipient.left + '>');
+    if (count > kNamed)
+        names << imStrings::imMailMoreRecipients().replace("{count}", QString::number(count - kNamed));
+    pbBCC->SetCaption(count == 0 ? mRecipientList : QString("%1 (%2)").arg(mRecipientList).arg(count));
     pbBCC->SetTooltip(names.join('\n'));
 }
 

@@ -73,6 +73,9 @@ public:
     void EmailAddBCC(const QString& address, const QString& name);
     void EmailAddCC(const QString& address, const QString& name);
     void EmailAddTO(const QString& address, const QString& name);
+    // Appends each of many to the list of that name, as its EmailAdd above would, and makes the button stand for that
+    // list; the button counts them once.
+    void addRecipients(const QString& listName, const std::vector<MailRecipient>& recipients);
     // The background of a selected row: a gradient from top to bottom with a line over the first row.
     static void gradient(Graphics& g);
     // Checks the settings, builds the message and starts the send; a refusal is shown and focuses the field at fault.
@@ -91,7 +94,7 @@ public:
     // The list that the recipient-list button stands for, chosen by the name that it shows.
     std::vector<MailRecipient>& recipientListOfButton();
     // Makes the button stand for the list of that name (the text of "TO", "CC" or "BCC"; any other is BCC's). The
-    // button shows the name with the number of the list's recipients, and its tooltip names them.
+    // button shows the name with the number of the list's recipients, and its tooltip names the first of them.
     void showRecipientList(const QString& name);
     // Shows the recipients of the button's list anew, after they changed.
     void showRecipientCount();

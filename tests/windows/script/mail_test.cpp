@@ -105,3 +105,41 @@ TEST_F(ScriptMail, AnOrganiserWritesToTheRegisteredPeopleOfAnEvent)
                               "Brunner <brunner@example.org>");
     EXPECT_EQ(head["subject"], "Yoga on Monday");
 }
+
+// The addresses of a long list of linked records keep the list's order and their names; the list button counts them
+// all, and its tooltip names the first forty and counts the rest.
+TEST_F(ScriptMail, ManyLinkedAddressesKeepTheirOrderAndAreCounted)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+            "INSERT INTO im_addresses (LastName, Linkbox, EmailAddress) "
+            "SELECT 'Many' || i, 'Many ' || i, 'many' || i || '@example.org' FROM n");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 2 FROM im_addresses WHERE LastName LIKE 'Many%'");
+    show("Tango");
+    const auto people = linked(imModul::address);
+    ASSERT_EQ(people->RowCount(), 1201);
+    QHash<QString, QString> stored;
+    for (const QString& row : rows("SELECT id || '|' || EmailAddress || ' ' || Linkbox FROM im_addresses"))
+        stored.insert(row.section('|', 0, 0), row.section('|', 1));
+    QStringList expected;
+    for (const QString& id : people->imGetAllRecordIDs().split(','))
+        expected << stored.value(id);
+
+    QStringList added;
+    QString caption, tooltip;
+    answerWindow([&] {
+        const auto window = existingWindow<WindowSendMailClass>();
+        ASSERT_TRUE(window);
+        for (const MailRecipient& recipient : window->arBCC)
+            added << recipient.left + " " + recipient.right;
+        caption = window->pbBCC->Caption();
+        tooltip = window->pbBCC->Tooltip();
+        window->Close();
+    });
+    EXPECT_EQ(printed(R"(EmailOpen("Tango", "Dear all", "", "", "", "", ""))"), "");
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(caption, "BCC (1201)");
+    const QStringList named = tooltip.split('\n');
+    ASSERT_EQ(named.size(), 41);
+    EXPECT_EQ(named.first(), expected.first().section(' ', 1) + " <" + expected.first().section(' ', 0, 0) + ">");
+    EXPECT_EQ(named.last(), "... and 1161 more");
+}

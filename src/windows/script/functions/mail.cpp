@@ -71,6 +71,12 @@ void openWithServer(const Call& call, const QString& subject, const QString& tex
     });
 }
 
+void logLookupFailure(const Call& call, const DatabaseException& error, const QString& query)
+{
+    im::logError("[" + call.caller().section('.', 0, 0) + ".EmailOpenGetLinkedEmailAddress] ERROR : " + error.Message +
+                 ", SQL : " + query);
+}
+
 // The address and display name of an address record.
 std::pair<QString, QString> linkedAddress(const Call& call, const QString& id)
 {
@@ -82,8 +88,39 @@ std::pair<QString, QString> linkedAddress(const Call& call, const QString& id)
         for (const auto rows = imDB::imDBProps->SelectRows(query, {id}); !rows->AfterLastRow(); rows->MoveToNextRow())
             found = {rows->Column("EmailAddress").StringValue(), rows->Column("linkbox").StringValue()};
     } catch (const DatabaseException& error) {
-        im::logError("[" + call.caller().section('.', 0, 0) +
-                     ".EmailOpenGetLinkedEmailAddress] ERROR : " + error.Message + ", SQL : " + query);
+        logLookupFailure(call, error, query);
+    }
+    return found;
+}
+
+// The address and display name of each of these address records, in their order, read a page of records at a time.
+// A page that cannot be read is logged and gives empty texts.
+std::vector<MailRecipient> linkedAddresses(const Call& call, const QStringList& ids)
+{
+    constexpr qsizetype kPage = 500;
+    std::vector<MailRecipient> found;
+    found.reserve(ids.size());
+    for (qsizetype start = 0; start < ids.size(); start += kPage) {
+        const QStringList page = ids.mid(start, kPage);
+        QStringList marks;
+        QVariantList values;
+        for (const QString& id : page) {
+            marks << "?";
+            values << id;
+        }
+        const QString query = "SELECT id, EmailAddress, Linkbox FROM " + imDB::prefix() + "addresses WHERE id IN (" +
+                              marks.join(',') + ")";
+        QHash<QString, MailRecipient> byId;
+        try {
+            for (const auto rows = imDB::imDBProps->SelectRows(query, values); !rows->AfterLastRow();
+                 rows->MoveToNextRow())
+                byId.insert(rows->Column("id").StringValue(),
+                            {rows->Column("EmailAddress").StringValue(), rows->Column("linkbox").StringValue()});
+        } catch (const DatabaseException& error) {
+            logLookupFailure(call, error, query);
+        }
+        for (const QString& id : page)
+            found.push_back(byId.value(id));
     }
     return found;
 }
@@ -115,19 +152,10 @@ void openToLinked(const Call& call, const QString& subject, const QString& text,
             return;
         }
         const QString kind = mode.toUpper();
-        for (const QString& id : ids.split(',')) {
-            const auto [email, display] = linkedAddress(call, id);
-            if (kind == "TO") {
-                mail.EmailAddTO(email, display);
-                mail.showRecipientList(imStrings::WindowSendMailpbTO());
-            } else if (kind == "CC") {
-                mail.EmailAddCC(email, display);
-                mail.showRecipientList(imStrings::WindowSendMailpbCC());
-            } else {
-                mail.EmailAddBCC(email, display);
-                mail.showRecipientList(imStrings::WindowSendMailpbBCC());
-            }
-        }
+        mail.addRecipients(kind == "TO"   ? imStrings::WindowSendMailpbTO()
+                           : kind == "CC" ? imStrings::WindowSendMailpbCC()
+                                          : imStrings::WindowSendMailpbBCC(),
+                           linkedAddresses(call, ids.split(',')));
     });
 }
 
