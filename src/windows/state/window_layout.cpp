@@ -53,7 +53,9 @@ void settleVerticalSplitters()
     right.SetWidth(imSplitterWidth);
     if (left.Left() < left.DockBeforeSize)
         left.Dock(kBefore);
-    if (right.Left() >= window().Width() - imSplitterWidth)
+    // A pane that the data box's minimum leaves narrower than the docking distance would show a sliver with its title
+    // cut off: it is closed, as a splitter dragged that near the edge closes it.
+    if (right.Left() > window().Width() - std::max(right.DockAfterSize, imSplitterWidth + 1))
         right.Dock(kAfter);
 }
 

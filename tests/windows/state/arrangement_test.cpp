@@ -189,6 +189,26 @@ TEST_F(Arrangements, OnAScreenTooLowForTheDataBoxTheLinkedDataOpensAllTheSame)
     expectBoxesToFillTheWindow();
 }
 
+// As on a small screen at double size, where the data box's minimum width leaves the linked tags a few points: the pane
+// is closed, as a splitter dragged that near the edge closes it, rather than left as a sliver with a cut-off title.
+TEST_F(Arrangements, APaneThatTheDataBoxSqueezesOutIsClosedRatherThanLeftAsASliver)
+{
+    // Wider than the screen, so that the window shrinks to it.
+    const QString tooWide = QString("0,0,%1,700,").arg(DesktopDisplay::DisplayAt(0).Available.width() + 500) +
+                            aspects().settings(1).section(',', 4);
+    aspects().setSettings(2, tooWide);
+    aspects().Load(2);
+    settle();
+    const int minimum = std::exchange(imUI::imDataBoxMinWidth, window().Width() - 2 * imUI::imSplitterWidth - 4);
+    const auto restore = qScopeGuard([minimum] { imUI::imDataBoxMinWidth = minimum; });
+    aspects().setSettings(2, "1" + tooWide.mid(1));
+    aspects().Load(2);
+    settle();
+    EXPECT_EQ(docked().substr(0, 2), "xx");
+    EXPECT_EQ(window().imTreeViewBox2->Width(), 0);
+    expectBoxesToFillTheWindow();
+}
+
 TEST_F(Arrangements, TheDataBoxKeepsItsMinimumWhenSplittersSqueezeIt)
 {
     const auto expectMinimumWidth = [] {
