@@ -2,14 +2,22 @@
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
+#include "core/settings/support.h"
+#include "support/driver_lists.h"
 #include "support/server_records_fixture.h"
 #include "windows/login/login_window.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+
 namespace {
 
 constexpr int kManyRecords = 100'000;
+constexpr int kRecordsOfAKeptSort = 300'000;
 const QString kShownColumns = "id,Linkbox,LastName,FirstName,Organisation,City,EmailAddress,Phone";
 
 } // namespace
@@ -48,4 +56,73 @@ TEST_F(RecordsOnServer, TheListCostsLittleMoreThanTheClientLoop)
     });
     ASSERT_EQ(list()->RowCount(), kManyRecords);
     bench::report("server_records_list_vs_client_loop", listing / base.seconds, 2);
+}
+
+// The first rows of all addresses with a kept sort by their birthdays, which the server cannot order as the list does
+// (the reader of the list puts them in its order), against those with a kept sort by their cities, which the server
+// orders itself, keeping only the first rows in a queue: the best that a server gives without an index in that order.
+// A fifth of the birthdays are empty, and come first.
+TEST_F(RecordsOnServer, AKeptSortByADateComesAboutAsSoonAsOneByAText)
+{
+    constexpr int kCity = 3, kBirthday = 6;
+    imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = 'DATE' "
+                                   "WHERE ScreenFieldName = 'imDC_adr_Birthday'",
+                                   {kBirthday});
+    imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    execute(
+        "INSERT INTO im_addresses (LastName, FirstName, Organisation, City, EmailAddress, Phone, Linkbox, Birthday) "
+        "SELECT CONCAT('Name', seq * 7919 % 50021), CONCAT('First', seq % 977), CONCAT('Society ', seq % 311), "
+        "CONCAT('Town', seq * 31 % 4001), CONCAT('person', seq, '@example.org'), CONCAT('044 ', seq), "
+        "CONCAT('Name, First ', seq), IF(seq % 5 = 0, NULL, DATE_ADD('1950-01-01', INTERVAL seq * 13 % 20000 DAY)) "
+        "FROM seq_1_to_" +
+        QString::number(kRecordsOfAKeptSort));
+    imDB::imDatabase->Commit();
+    using Clock = std::chrono::steady_clock;
+    const auto secondsSince = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto untilFilled = [&] {
+        while (list()->isFilling())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        settle();
+    };
+    // The fastest of three, and the longest that the window's events waited in them: the command, or a turn of the
+    // event loop until every row is in.
+    double longestTurn = 0;
+    const auto firstRowsKeptBy = [&](int column) {
+        longestTurn = 0;
+        listAll();
+        untilFilled();
+        lists::clickHeader(list(), column);
+        untilFilled();
+        double fastest = std::numeric_limits<double>::max();
+        for (int run = 0; run < 3; ++run) {
+            const auto start = Clock::now();
+            listAll();
+            longestTurn = std::max(longestTurn, secondsSince(start));
+            while (list()->arrivedRowCount() == 0) {
+                const auto turn = Clock::now();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                longestTurn = std::max(longestTurn, secondsSince(turn));
+            }
+            list()->Refresh(true);
+            fastest = std::min(fastest, secondsSince(start));
+            while (list()->isFilling()) {
+                const auto turn = Clock::now();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                longestTurn = std::max(longestTurn, secondsSince(turn));
+            }
+            settle();
+            EXPECT_EQ(list()->RowCount(), kRecordsOfAKeptSort);
+        }
+        imDB::SUPRT->MainListSortSettings.clear();
+        return fastest;
+    };
+    const double byCity = firstRowsKeptBy(kCity);
+    const double longestByCity = longestTurn;
+    const double byBirthday = firstRowsKeptBy(kBirthday);
+    std::printf("first rows of %d addresses in milliseconds: kept by the city %.1f, by the birthday %.1f; the longest "
+                "waits of the window %.1f and %.1f\n",
+                kRecordsOfAKeptSort, byCity * 1000, byBirthday * 1000, longestByCity * 1000, longestTurn * 1000);
+    bench::report("server_kept_sort_by_date_first_rows_vs_by_text", byBirthday / byCity, 2);
 }

@@ -7,6 +7,7 @@
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
 #include "core/util/logging.h"
+#include "model/lists/kept_sort_first_page.h"
 #include "model/lists/list_columns.h"
 #include "model/lists/module_list.h"
 #include "model/records/record_statements.h"
@@ -21,6 +22,8 @@
 #include "windows/records/module_sql.h"
 
 #include <QSet>
+
+#include <deque>
 
 namespace {
 
@@ -325,6 +328,73 @@ bool readerOrdersFor(const Database& connection)
     return connection.ReadsInBackground() && connection.ListCollation().isEmpty();
 }
 
+// The first page of a long list with a kept sort that the reader of a server's list makes (lists::KeptSortFirstPage),
+// before the read of every row begins: the read of each record's key, then that of the page's rows, each from a session
+// of its own, taken between events. `readPage` starts the read of the page's rows, in the order of the list, or
+// answers nil where the page cannot be named.
+class KeptSortFirstPageRead {
+public:
+    enum class State { reading, read, notFound };
+
+    KeptSortFirstPageRead(std::shared_ptr<lists::KeptSortFirstPage> finder, Ref<RowPages> keys,
+                          std::function<Ref<RowPages>(const lists::KeptSortFirstPage&)> readPage)
+        : m_finder(std::move(finder)), m_keys(std::move(keys)), m_readPage(std::move(readPage))
+    {}
+
+    // Takes what has come, for a slice of time, or with `all` until the page is read. Once it is, whether it is the
+    // page found (lists::KeptSortFirstPage::isThePage), whose kept column and id are at `keptColumn` and `idColumn`.
+    State step(bool all, int keptColumn, int idColumn)
+    {
+        const auto end = RowFeed::now() + RowFeed::kSlice;
+        // Answers whether every page has been taken; a page of keys takes a millisecond or two.
+        const auto take = [&](RowPages& pages, const std::function<void(RowSet&)>& page) {
+            while (!m_taken.empty() || !pages.AtEnd()) {
+                if (m_taken.empty()) {
+                    auto taken = all ? pages.TakeNext() : pages.TakeArrived();
+                    if (taken.empty() && !all)
+                        return false;
+                    m_taken.insert(m_taken.end(), std::make_move_iterator(taken.begin()),
+                                   std::make_move_iterator(taken.end()));
+                    continue;
+                }
+                page(*m_taken.front());
+                m_taken.pop_front();
+                if (!all && RowFeed::now() >= end)
+                    return false;
+            }
+            return true;
+        };
+        if (m_keys) {
+            if (!take(*m_keys, [this](RowSet& page) { m_finder->take(page); }))
+                return State::reading;
+            m_keys = nullptr;
+            m_pageRows = m_readPage(*m_finder);
+            if (!m_pageRows)
+                return State::notFound;
+        }
+        const auto gather = [this](RowSet& page) {
+            if (!m_page)
+                m_page = makeRef<RowSet>(page.ColumnNames());
+            for (RowSet& row : page)
+                m_page->appendRowOf(row);
+        };
+        if (!take(*m_pageRows, gather))
+            return State::reading;
+        return m_page && m_finder->isThePage(*m_page, keptColumn, idColumn) ? State::read : State::notFound;
+    }
+
+    Ref<RowSet> page() const { return m_page; }
+    bool holdsEveryRow() const { return m_finder->holdsEveryRow(); }
+
+private:
+    std::shared_ptr<lists::KeptSortFirstPage> m_finder;
+    Ref<RowPages> m_keys;
+    std::function<Ref<RowPages>(const lists::KeptSortFirstPage&)> m_readPage;
+    Ref<RowPages> m_pageRows;
+    std::deque<Ref<RowSet>> m_taken; // pages taken but not yet gone through
+    Ref<RowSet> m_page;
+};
+
 // The rows in order, read on another thread, by a scan and a sort, which is fastest over all rows. Where the engine
 // keeps its sorts in memory (the temporary files of an encrypted file would hold the rows unencrypted), a sort of every
 // row would take as much memory again as the list that it fills: there the reader walks the index that gives the
@@ -349,6 +419,24 @@ bool mayBeLong(Database& connection, const QString& table)
     return connection.SelectValue("SELECT max(id) FROM " + table).IntegerValue() >= kEngineSortsFrom;
 }
 
+// The first page of a kept sort that the reader makes, read before every row (KeptSortFirstPageRead); the server's
+// order of the statement, `orderTerms`, gives the order of the rows that tie in that sort. `inListOrder` makes the
+// reader's arrangement of the rows in the list's order.
+std::shared_ptr<KeptSortFirstPageRead>
+readKeptFirstPage(Database& connection, lists::KeptSortFirstPage finder, const QString& select, const QString& from,
+                  const QString& orderTerms, const std::function<std::shared_ptr<RowArrangement>()>& inListOrder)
+{
+    const auto found = std::make_shared<lists::KeptSortFirstPage>(std::move(finder));
+    const auto readPage = [select, from, orderTerms, inListOrder](const lists::KeptSortFirstPage& page) {
+        const QString query = page.pageQuery(select, from, orderTerms);
+        if (query.isEmpty() || !imDB::imDatabase)
+            return Ref<RowPages>();
+        return imDB::connection().SelectArrangedInBackground(query, inListOrder());
+    };
+    return std::make_shared<KeptSortFirstPageRead>(found, connection.SelectInBackground(found->keysQuery(from)),
+                                                   readPage);
+}
+
 // Where an index walks to the first rows in order, the first page is read at once by that plan. The rest is read on
 // another thread by the plan of a scan and a sort, which is twice as fast over all rows, and is added between events;
 // that read starts from the first row and passes over the first page's records by their ids, not by their number:
@@ -362,7 +450,9 @@ bool mayBeLong(Database& connection, const QString& table)
 // server may have none for that language) gives the rows in its plain or its default order; the list then sorts the
 // rows by the texts of the order (`textOrder`) itself, once the last has come, and then by `keptHere`, a kept sort
 // that the engine does not give. Sorting every row would hold the window of a long list: there a server's reader puts
-// them in both orders before it hands on the first (ListOrderOnReader), and the window only adds them.
+// them in both orders before it hands on the first (ListOrderOnReader), and the window only adds them. Where only a
+// kept sort is the reader's, the first page comes before that read of every row begins (KeptSortFirstPageRead), and
+// that read passes over the page's records.
 // `whenWhole` runs once every row has come. Answers whether the rows come in the order of `keptHere`.
 bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
              const QString& from, const QString& order, const QStringList& textOrder, bool searches,
@@ -408,58 +498,97 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
         reader->keepIds();
     }
     const auto firstPageTaken = std::make_shared<bool>(!firstPageFeed);
-    const QString rest = reader->select() + from + completeOrder(order, &connection);
-    std::optional<ListOrderOnReader::Kept> kept;
-    if (arranges && keptIsShown) {
-        const int column = keptHere->column;
-        kept = ListOrderOnReader::Kept{
-            column, lists::CellFormatter(fields[size_t(column)].DBFieldType),
-            lists::ColumnKeys(lists::ColumnKeys::kindOf(list.ColumnTagAt(column).toString())), keptHere->descending};
-    }
-    const auto feed = std::make_shared<RowFeed>(
-        arranges ? connection.SelectArrangedInBackground(
-                       rest, std::make_shared<ListOrderOnReader>(std::move(kept), int(fields.size()) + 2,
-                                                                 int(sortedHere.size())))
-                 : readInOrder(connection, *reader, table, from, order, searches));
+    const int keptColumn = keptIsShown ? keptHere->column : -1;
+    const QString keptName = keptIsShown ? fields[size_t(keptColumn)].DBFieldName : QString();
+    const QString keptType = keptIsShown ? fields[size_t(keptColumn)].DBFieldType : QString();
+    const QString keptSortType = keptIsShown ? list.ColumnTagAt(keptColumn).toString() : QString();
+    const bool descending = keptHere && keptHere->descending;
+    const auto inListOrder = [=, textColumn = int(fields.size()) + 2, textColumns = int(sortedHere.size())] {
+        std::optional<ListOrderOnReader::Kept> kept;
+        if (keptColumn >= 0)
+            kept = ListOrderOnReader::Kept{keptColumn, lists::CellFormatter(keptType),
+                                           lists::ColumnKeys(lists::ColumnKeys::kindOf(keptSortType)), descending};
+        return std::make_shared<ListOrderOnReader>(std::move(kept), textColumn, textColumns);
+    };
+    struct Reads {
+        std::shared_ptr<KeptSortFirstPageRead> keptFirstPage;
+        std::shared_ptr<RowFeed> rest;
+    };
+    const auto reads = std::make_shared<Reads>();
+    // Rows that tie in a kept sort that the reader makes keep the order in which they are read, which the id gives
+    // where the statement has none.
+    const QString arrangedOrder = order.isEmpty() ? QString(" ORDER BY id") : completeOrder(order, &connection);
+    if (arranges && keptIsShown && sortedHere.isEmpty() && !keptName.isEmpty())
+        reads->keptFirstPage = readKeptFirstPage(
+            connection,
+            lists::KeptSortFirstPage(records::sqlName(keptName), keptType, keptSortType, descending, kFirstPageRows),
+            reader->select(), from, arrangedOrder.section(" BY ", 1), inListOrder);
+    const QString rest =
+        reader->select() + from + (reads->keptFirstPage ? arrangedOrder : completeOrder(order, &connection));
+    const auto readArranged = [rest, inListOrder]() -> std::shared_ptr<RowFeed> {
+        if (!imDB::imDatabase)
+            return nullptr;
+        return std::make_shared<RowFeed>(imDB::connection().SelectArrangedInBackground(rest, inListOrder()));
+    };
+    if (!arranges)
+        reads->rest = std::make_shared<RowFeed>(readInOrder(connection, *reader, table, from, order, searches));
+    else if (!reads->keptFirstPage)
+        reads->rest = readArranged();
     const auto add = [reader](RowFeed& from, bool all) {
         if (all)
             reader->addAll(from);
         else
             reader->addSlice(from);
     };
-    list.AddRowsInPages(
-        [&list, reader, add, firstPageFeed, firstPageTaken, feed, firstRowsToCome = !atOnce, whenWhole](bool all) {
-            try {
-                const bool hadRows = list.arrivedRowCount() > 0;
-                bool more = true;
-                if (!*firstPageTaken) {
-                    add(*firstPageFeed, all);
-                    if (firstPageFeed->AtEnd()) {
-                        *firstPageTaken = true;
-                        reader->passOverKept();
-                        // A shorter first page holds every row.
-                        more = list.arrivedRowCount() >= kFirstPageRows;
-                    }
+    list.AddRowsInPages([&list, reader, add, firstPageFeed, firstPageTaken, reads, readArranged, keptColumn,
+                         idColumn = int(fields.size()), firstRowsToCome = !atOnce, whenWhole](bool all) {
+        try {
+            const bool hadRows = list.arrivedRowCount() > 0;
+            bool more = true;
+            if (const auto keptFirstPage = reads->keptFirstPage) {
+                const auto state = keptFirstPage->step(all, keptColumn, idColumn);
+                if (state == KeptSortFirstPageRead::State::reading)
+                    return true;
+                if (state == KeptSortFirstPageRead::State::read) {
+                    RowFeed page(RowPages::ofRows(keptFirstPage->page()));
+                    reader->keepIds();
+                    reader->addAll(page);
+                    reader->passOverKept();
+                    more = !keptFirstPage->holdsEveryRow();
                 }
-                if (*firstPageTaken && more) {
-                    add(*feed, all);
-                    more = !feed->AtEnd();
-                }
-                if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0) {
-                    list.imRowsAdded();
-                    if (list.SelectedRowIndex() < 0)
-                        list.SetSelectedRowIndex(0);
-                }
-                if (!more) {
-                    reader->sortByOrderColumns();
-                    whenWhole();
-                }
-                return more;
-            } catch (const DatabaseException& error) {
-                records::reportSearchError(error);
-                return false;
+                reads->keptFirstPage = nullptr;
+                if (more)
+                    reads->rest = readArranged();
+                more = more && reads->rest;
             }
-        });
+            if (!*firstPageTaken) {
+                add(*firstPageFeed, all);
+                if (firstPageFeed->AtEnd()) {
+                    *firstPageTaken = true;
+                    reader->passOverKept();
+                    // A shorter first page holds every row.
+                    more = list.arrivedRowCount() >= kFirstPageRows;
+                }
+            }
+            if (*firstPageTaken && more) {
+                add(*reads->rest, all);
+                more = !reads->rest->AtEnd();
+            }
+            if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0) {
+                list.imRowsAdded();
+                if (list.SelectedRowIndex() < 0)
+                    list.SetSelectedRowIndex(0);
+            }
+            if (!more) {
+                reader->sortByOrderColumns();
+                whenWhole();
+            }
+            return more;
+        } catch (const DatabaseException& error) {
+            records::reportSearchError(error);
+            return false;
+        }
+    });
     return arranges && keptIsShown;
 }
 

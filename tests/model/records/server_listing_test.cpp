@@ -2,6 +2,7 @@
 #include "core/app/app.h"
 #include "core/app/main_windows.h"
 #include "core/db/mysql/mysql_backend.h"
+#include "model/lists/module_list.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
 #include "platform/sql/row_pages.h"
@@ -14,6 +15,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
+#include <numeric>
 
 using testing::IsEmpty;
 
@@ -235,6 +238,110 @@ TEST_F(ServerListing, AKeptSortByADateOrANumberIsMadeBehindTheWindowInTheListsOw
     EXPECT_EQ(lists::column(list(), kPostcode).back(), "abc");
     settle();
     EXPECT_THAT(messages(), testing::ElementsAre(testing::HasSubstr("abc")));
+}
+
+// The tricky values of columns that the server cannot order as the list does, in tables of their own: the kept sort
+// of each, in both directions, gives the rows of the list's own stable sort of the rows of its statement (by the keys
+// of lists::ColumnKeys, in the order of the cells that the list shows), the whole list and ties included. The first
+// page comes before the read of every row begins: it is found from each record's key, whose ties are named by ids or,
+// beyond ten thousand, by the server's texts of their values.
+class ServerKeptSorts : public ServerListing {
+protected:
+    struct Column {
+        const char* field;
+        int index;
+        const char* sortType;
+    };
+
+    static void toList(const Column& column)
+    {
+        imDB::imTempTables->ExecuteSQL("UPDATE screen_fields SET IsListField = 1, ListColumnIdx = ?, SortType = ? "
+                                       "WHERE ScreenFieldName = ?",
+                                       {column.index, column.sortType, column.field});
+        imDB::imTempTables->ExecuteSQL("DELETE FROM listcolumns");
+    }
+
+    // The columns in the list and the records that `insert` adds, of which there are kLongList; then each column by
+    // a header click, and the other way round by another.
+    void expectEachInTheListsOwnOrder(const std::vector<Column>& columns, const QString& insert)
+    {
+        for (const Column& column : columns)
+            toList(column);
+        execute(insert + QString::number(kLongList));
+        imDB::imDatabase->Commit();
+        listAll();
+        const QStringList statement = idsOnceFilled();
+        ASSERT_EQ(statement.size(), kLongList);
+        std::deque<lists::ColumnKeys> keysOf;
+        for (const Column& column : columns) {
+            lists::ColumnKeys& keys = keysOf.emplace_back(lists::ColumnKeys::kindOf(column.sortType));
+            for (int row = 0; row < kLongList; ++row)
+                keys.add(list()->CellTextAt(row, column.index));
+        }
+        for (size_t each = 0; each < columns.size(); ++each) {
+            const Column& column = columns[each];
+            const lists::ColumnKeys& keys = keysOf[each];
+            for (const bool descending : {false, true}) {
+                std::vector<int> order(static_cast<size_t>(kLongList));
+                std::iota(order.begin(), order.end(), 0);
+                std::ranges::stable_sort(
+                    order, [&](int a, int b) { return (descending ? keys.compare(b, a) : keys.compare(a, b)) < 0; });
+                QStringList expected;
+                for (const int row : order)
+                    expected << statement[row];
+
+                int rowsBeforeTheRest = -1;
+                bool pageByKeys = false;
+                imDB::connection().BeforeStatement = [&](const QString& sql) {
+                    pageByKeys = pageByKeys || sql.contains(") AS listed WHERE ");
+                    if (sql.contains(",id,Linkbox FROM im_") && !sql.contains("LIMIT") && rowsBeforeTheRest < 0)
+                        rowsBeforeTheRest = list()->arrivedRowCount();
+                };
+                const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+                lists::clickHeader(list(), column.index);
+                const QStringList ids = idsOnceFilled();
+                settle();
+                messages(); // the warning of cells that show no number, once in a run
+                const auto which = QString("%1 %2").arg(column.field, descending ? "descending" : "ascending");
+                EXPECT_TRUE(pageByKeys) << which.toStdString();
+                EXPECT_EQ(rowsBeforeTheRest, 200) << which.toStdString();
+                EXPECT_EQ(ids.size(), kLongList) << which.toStdString();
+                EXPECT_TRUE(ids == expected) << which.toStdString() << ": first differs at "
+                                             << std::ranges::mismatch(ids, expected).in1 - ids.begin();
+            }
+        }
+    }
+};
+
+// Dates with many empty ones (12,000, named by the server's texts), yes and no with the empty ones as no (20,000
+// ties) and as yes (10,000), numbers among texts, spaces, negatives and empty cells, and dates of different forms in
+// a text column, where case and an empty cell tie.
+TEST_F(ServerKeptSorts, OfAddressesAreTheListsOwn)
+{
+    expectEachInTheListsOwnOrder(
+        {
+            {"imDC_adr_Birthday", 6, "DATE"},
+            {"imCB_adr_WantsNewsletter", 7, "TEXT"},
+            {"imTF_adr_Postcode", 8, "NUMBER"},
+            {"imCO_adr_Occupation", 9, "DATE"},
+        },
+        "INSERT INTO im_addresses (LastName, FirstName, Birthday, WantsNewsletter, Postcode, Occupation, Linkbox) "
+        "SELECT CONCAT('Name', seq * 7 % 997), CONCAT('F', seq % 3), IF(seq % 5 < 2, NULL, DATE_ADD('1999-12-30', "
+        "INTERVAL seq % 40 DAY)), ELT(seq % 3 + 1, NULL, 0, 1), ELT(seq % 11 + 1, '12', '3', '-4', '007', '2.5', '', "
+        "'abc', ' 7', '7.0', '-0', NULL), ELT(seq % 8 + 1, '3.2.2001', '2001-02-03', '12/31/1999', '', NULL, 'Soon', "
+        "'soon', '2001-02-03 '), CONCAT('L', seq) FROM seq_1_to_");
+}
+
+// Amounts that show alike once rounded, with the empty ones as 0.00 (15,000 ties of five stored values), too large to
+// read, and dates with many empty ones, in a module whose statement has no order of its own: ties keep the ids'.
+TEST_F(ServerKeptSorts, OfFinancesAreTheListsOwn)
+{
+    showModule(imModul::finance);
+    expectEachInTheListsOwnOrder({{"imTF_fin_Amount", 4, "NUMBER"}, {"imDC_fin_EntryDate", 0, "DATE"}},
+                                 "INSERT INTO im_finances (Amount, EntryDate, Linkbox) SELECT ELT(seq % 10 + 1, NULL, "
+                                 "0, 0.004, -0.004, 0.001, 1.005, 2.675, 0.015, 1e300, 12345678.9), IF(seq % 3 < 2, "
+                                 "NULL, DATE_ADD('2026-01-01', INTERVAL seq % 9 DAY)), CONCAT('Payment ', seq) FROM "
+                                 "seq_1_to_");
 }
 
 namespace {
