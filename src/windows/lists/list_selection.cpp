@@ -1,5 +1,6 @@
 #include "windows/lists/list_selection.h"
 
+#include "controls/fields/lists/list_field.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
@@ -9,19 +10,51 @@
 
 namespace lists {
 
+namespace {
+
+// The ids of rows. A module list's rows give theirs without making their tags, which would copy the tag of the list's
+// records for each of a million rows.
+class RowIds {
+public:
+    RowIds(const DesktopListBox& list, IdMember id)
+        : m_list(list), m_id(id), m_field(id == &imRowTag::ID ? dynamic_cast<const ListField*>(&list) : nullptr)
+    {}
+
+    QString operator()(int row) const
+    {
+        if (m_field)
+            if (QString id = m_field->rowTagID(row); !id.isEmpty())
+                return id;
+        return (*m_list.rowTag<imRowTag>(row)).*m_id;
+    }
+
+private:
+    const DesktopListBox& m_list;
+    IdMember m_id;
+    const ListField* m_field;
+};
+
+} // namespace
+
 QStringList allIds(const DesktopListBox& list, IdMember id)
 {
+    const RowIds idOf(list, id);
     QStringList ids;
-    for (int row = 0; row < list.RowCount(); ++row)
-        ids << (*list.rowTag<imRowTag>(row)).*id;
+    const int rows = list.RowCount();
+    ids.reserve(rows);
+    for (int row = 0; row < rows; ++row)
+        ids << idOf(row);
     return ids;
 }
 
 QStringList selectedIds(const DesktopListBox& list, IdMember id)
 {
+    const RowIds idOf(list, id);
+    const std::vector<int> rows = list.selectedRows();
     QStringList ids;
-    for (const int row : list.selectedRows())
-        ids << (*list.rowTag<imRowTag>(row)).*id;
+    ids.reserve(qsizetype(rows.size()));
+    for (const int row : rows)
+        ids << idOf(row);
     return ids;
 }
 
