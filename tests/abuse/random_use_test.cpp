@@ -108,13 +108,20 @@ void useOnce(Monkey& monkey, int actions)
     quitWithinSeconds(monkey, app);
 }
 
-// Most of them are right, such as a refused import, so they are for a reader to judge.
-void printLoggedErrors()
+// Most of them are right, such as a refused import, so they are for a reader to judge. One kind never is: a statement
+// of the program's own that names a table or column its database lacks means a layout, a setting or the schema has
+// gone out of step, and whatever that statement fills stays empty without anything failing.
+void checkLoggedErrors()
 {
     for (const FolderItem& file : imLog::Files()) {
         for (const QString& line : file.readText().split('\n', Qt::SkipEmptyParts)) {
-            if (const auto entry = imLogEntry::FromJSON(line); entry.Level == imLog::LevelName(imLog::kError))
-                std::printf("logged: %s\n", qUtf8Printable(entry.Message.simplified()));
+            const auto entry = imLogEntry::FromJSON(line);
+            if (entry.Level != imLog::LevelName(imLog::kError))
+                continue;
+            const QString message = entry.Message.simplified();
+            std::printf("logged: %s\n", qUtf8Printable(message));
+            EXPECT_FALSE(message.contains("no such column") || message.contains("no such table"))
+                << "The program's own statement does not fit its database: " << message.toStdString();
         }
     }
 }
@@ -129,7 +136,7 @@ TEST_F(RandomUse, NeitherCrashesNorLetsAnExceptionEscape)
         useOnce(monkey, actions);
         ASSERT_GT(monkey.actionsDone(), before) << "The program cannot be used after its start.";
     }
-    printLoggedErrors();
+    checkLoggedErrors();
 }
 
 } // namespace
