@@ -148,8 +148,13 @@ std::optional<quint64> wholeNumber(const QString& text)
 } // namespace
 
 // The texts of one column that are kept once: where each lies, and a table of them by their hash, in which 0 is
-// empty and n is the text numbered n - 1.
+// empty and n is the text numbered n - 1, with the high bits of the text's hash above it: a text whose bits differ is
+// passed over without reading it, which lies anywhere in the blocks.
 struct ListTexts::Column {
+    static constexpr int kNumberBits = 20;
+    static constexpr quint32 kNumberMask = (quint32(1) << kNumberBits) - 1;
+    static_assert(kMostKept < kNumberMask);
+
     std::vector<const char*> kept;
     std::vector<quint32> table;
     size_t repeats = 0;
@@ -161,15 +166,19 @@ struct ListTexts::Column {
         if (2 * (kept.size() + 1) > table.size())
             grow();
         const size_t mask = table.size() - 1;
+        const quint32 bits = hashBits(hash);
         for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const quint32 entry = table[slot];
             if (entry == 0) {
                 m_free = slot;
+                m_freeBits = bits;
                 return -1;
             }
-            const char* in = kept[entry - 1];
+            if ((entry & ~kNumberMask) != bits)
+                continue;
+            const char* in = kept[(entry & kNumberMask) - 1];
             if (readLength(in) >> kKindBits == size && std::memcmp(in, bytes, size) == 0)
-                return entry - 1;
+                return (entry & kNumberMask) - 1;
         }
     }
 
@@ -177,7 +186,7 @@ struct ListTexts::Column {
     void keep(const char* at)
     {
         kept.push_back(at);
-        table[m_free] = quint32(kept.size());
+        table[m_free] = m_freeBits | quint32(kept.size());
     }
 
     // A column whose texts seldom came again gives up its table, and keeps its texts for the rows that name them.
@@ -193,6 +202,11 @@ struct ListTexts::Column {
     }
 
 private:
+    static quint32 hashBits(size_t hash)
+    {
+        return quint32(hash >> (8 * sizeof(size_t) - (32 - kNumberBits))) << kNumberBits;
+    }
+
     void grow()
     {
         std::vector<quint32> old = std::exchange(table, std::vector<quint32>(std::max<size_t>(64, 2 * table.size())));
@@ -200,7 +214,7 @@ private:
         for (const quint32 entry : old) {
             if (entry == 0)
                 continue;
-            const char* in = kept[entry - 1];
+            const char* in = kept[(entry & kNumberMask) - 1];
             const size_t size = readLength(in) >> kKindBits;
             size_t slot = qHashBits(in, size) & mask;
             while (table[slot] != 0)
@@ -210,6 +224,7 @@ private:
     }
 
     size_t m_free = 0;
+    quint32 m_freeBits = 0;
 };
 
 // A list of a million rows holds a million of these.
