@@ -57,40 +57,52 @@ TEST_F(Output, EachLabelHasAPageAndABlankOneHasNone)
     EXPECT_EQ(printer.dialogsShown, 1) << "the page setup is stored";
 }
 
-// The labels of a larger selection are printed a part at a time behind a window that counts the addresses done. Its
-// button stops the printing after the label at hand, and the job holds the labels printed until then.
-TEST_F(Output, ManyLabelsArePrintedInPartsThatCanBeStopped)
+// The labels and the mail of a larger selection read the addresses a part at a time behind a window that counts them.
+// Its button stops the command after the address at hand: the print job holds the labels printed until then, and no
+// mail is started.
+TEST_F(Output, ManyAddressesAreReadInPartsThatCanBeStopped)
 {
-    const qsizetype perPart = std::exchange(labelPrinting::labelsPerPart, 1);
-    const ScopeExit partsBack([perPart] { labelPrinting::labelsPerPart = perPart; });
+    const qsizetype perPart = std::exchange(addressCommands::addressesPerPart, 1);
+    const ScopeExit partsBack([perPart] { addressCommands::addressesPerPart = perPart; });
     selectAllAddresses();
     PrintToFile printer;
-    const auto follow = [this](std::vector<std::string>& counts, bool cancel) {
-        answerWindow([&counts, cancel] {
+    // The counts that the window shows until it closes; with `cancel`, its button is pressed at once.
+    const auto follow = [this](bool cancel) {
+        auto counts = std::make_shared<std::vector<std::string>>();
+        answerWindow([counts, cancel] {
             for (auto window = existingWindow<WindowProgress>(); window && window->Visible();
                  QCoreApplication::processEvents()) {
                 const std::string shown = window->lblCounter->Text().toStdString();
-                if (counts.empty() || counts.back() != shown)
-                    counts.push_back(shown);
+                if (counts->empty() || counts->back() != shown)
+                    counts->push_back(shown);
                 if (cancel && window->PushButton1->Enabled())
                     window->PushButton1->Press();
             }
         });
+        return counts;
     };
+    const auto meier = testing::MatchesRegex("Meier\\s+Bern\\s*");
 
-    std::vector<std::string> counts;
-    follow(counts, false);
+    auto counts = follow(false);
     command(Qt::Key_P);
-    EXPECT_THAT(counts, ElementsAre("Addresses done: 1 of 3", "Addresses done: 2 of 3"));
-    EXPECT_THAT(printer.pages(),
-                ElementsAre(testing::MatchesRegex("Meier\\s+Bern\\s*"), testing::MatchesRegex("Meierhofer\\s+Bern\\s*"),
-                            testing::MatchesRegex("Obermeier\\s+Bern\\s*")));
+    EXPECT_THAT(*counts, ElementsAre("Addresses done: 1 of 3", "Addresses done: 2 of 3"));
+    EXPECT_THAT(printer.pages(), ElementsAre(meier, testing::MatchesRegex("Meierhofer\\s+Bern\\s*"),
+                                             testing::MatchesRegex("Obermeier\\s+Bern\\s*")));
+    counts = follow(true);
+    command(Qt::Key_P);
+    EXPECT_THAT(*counts, ElementsAre("Addresses done: 1 of 3"));
+    EXPECT_THAT(printer.pages(), ElementsAre(meier));
 
-    counts.clear();
-    follow(counts, true);
-    command(Qt::Key_P);
-    EXPECT_THAT(counts, ElementsAre("Addresses done: 1 of 3"));
-    EXPECT_THAT(printer.pages(), ElementsAre(testing::MatchesRegex("Meier\\s+Bern\\s*")));
+    counts = follow(false);
+    choose("FileSendEmail");
+    EXPECT_THAT(*counts, ElementsAre("Addresses done: 0 of 3", "Addresses done: 1 of 3", "Addresses done: 2 of 3"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_THAT(QUrlQuery(QUrl(opened.first())).queryItems(QUrl::FullyDecoded),
+                ElementsAre(testing::Pair("bcc", "meier@example.org,meierhofer@example.org,obermeier@example.org")));
+    counts = follow(true);
+    choose("FileSendEmail");
+    EXPECT_THAT(*counts, ElementsAre("Addresses done: 0 of 3"));
+    EXPECT_EQ(opened.size(), 1) << "no mail is started";
 }
 
 TEST_F(Output, ALabelOfMoreLinesIsPrintedSmaller)

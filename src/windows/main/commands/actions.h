@@ -10,11 +10,11 @@
 
 class DesktopWindow;
 
-namespace labelPrinting {
-// The labels of a larger selection are read and printed this many at a time, between the events of a window that counts
-// them and can stop the printing. A test may set it.
-inline qsizetype labelsPerPart = 250;
-} // namespace labelPrinting
+namespace addressCommands {
+// The labels and e-mail addresses of a larger selection are read this many at a time, between the events of a window
+// that counts them and can stop the command. A test may set it.
+inline qsizetype addressesPerPart = 250;
+} // namespace addressCommands
 
 class imMenuToolbarActions : public Object {
 public:

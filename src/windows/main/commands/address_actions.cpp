@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -62,16 +63,6 @@ QString valueOf(const AddressColumn& column, const QString& id)
 QStringList selectedAddressIds(bool fromLinkedDataBox)
 {
     return fromLinkedDataBox ? imUI::arSelectedLinkedAddressIDs() : imUI::arSelectedAddressIDs();
-}
-
-// The column's values for the selected addresses, without the blank ones.
-QStringList valuesOfSelection(bool fromLinkedDataBox, const AddressColumn& column)
-{
-    QStringList values;
-    for (const QString& id : selectedAddressIds(fromLinkedDataBox))
-        if (QString value = valueOf(column, id); !value.isEmpty())
-            values << value;
-    return values;
 }
 
 Ref<PrinterSetup> storedLabelSetup()
@@ -140,28 +131,31 @@ void printLabels(const QStringList& labels)
         sheets.add(label);
 }
 
-// The labels of many addresses, read and printed a part at a time from the event loop of a window that counts them
-// and whose button stops the printing after the label at hand; the job then holds the labels printed so far.
-class LabelPrinting : public Object, public CancellableJob {
+// Work on each of many addresses, a part at a time from the event loop of a window that counts them and whose button
+// stops the work after the address at hand.
+class AddressesInParts : public Object, public CancellableJob {
 public:
-    LabelPrinting(LabelSheets& sheets, const QStringList& ids, qsizetype next)
-        : m_sheets(sheets), m_ids(ids), m_next(next)
+    AddressesInParts(const QStringList& ids, qsizetype next, std::function<void(const QString&)> each)
+        : m_ids(ids), m_next(next), m_each(std::move(each))
     {}
 
-    void run()
+    // False when the user stopped the work.
+    bool run(const QString& status, const QString& cancelPending)
     {
+        m_cancelPending = cancelPending;
         const auto window = makeWindow<WindowProgress>(refTo(this));
         m_window = window;
         window->ProgressBar1->SetMaximumValue(kBarMaximum);
-        window->lblText->SetText(imStrings::imLabelProgressStatus().replace("{total}", QString::number(m_ids.size())));
+        window->lblText->SetText(QString(status).replace("{total}", QString::number(m_ids.size())));
         showState();
-        m_parts.Action.connect(this, &LabelPrinting::nextPart);
+        m_parts.Action.connect(this, &AddressesInParts::nextPart);
         m_parts.SetRunMode(Timer::RunModes::Multiple);
         window->ShowModal(Main::WindowMain);
         end();
         window->jobEnded();
         if (m_failure)
             std::rethrow_exception(m_failure);
+        return !m_cancelled;
     }
 
     bool cancelIfRunning() override
@@ -171,7 +165,7 @@ public:
         m_cancelled = true;
         if (const auto window = m_window.lock()) {
             window->PushButton1->SetEnabled(false);
-            window->lblText->SetText(imStrings::imLabelCancelPending());
+            window->lblText->SetText(m_cancelPending);
         }
         return true;
     }
@@ -184,10 +178,9 @@ private:
         if (m_ended)
             return;
         try {
-            const qsizetype end = std::min(m_ids.size(), m_next + labelPrinting::labelsPerPart);
+            const qsizetype end = std::min(m_ids.size(), m_next + addressCommands::addressesPerPart);
             for (; m_next < end && !m_cancelled; ++m_next)
-                if (const QString label = valueOf(kLabels, m_ids[m_next]); !label.isEmpty())
-                    m_sheets.add(label);
+                m_each(m_ids[m_next]);
         } catch (...) {
             m_failure = std::current_exception();
         }
@@ -211,21 +204,33 @@ private:
         const auto window = m_window.lock();
         if (!window)
             return;
-        window->lblCounter->SetText(imStrings::imLabelProgressCounter()
+        window->lblCounter->SetText(imStrings::imAddressProgressCounter()
                                         .replace("{done}", QString::number(m_next))
                                         .replace("{total}", QString::number(m_ids.size())));
         window->ProgressBar1->SetValue(int(m_next * kBarMaximum / std::max<qsizetype>(m_ids.size(), 1)));
     }
 
-    LabelSheets& m_sheets;
     const QStringList& m_ids;
     qsizetype m_next;
+    std::function<void(const QString&)> m_each;
+    QString m_cancelPending;
     WeakRef<WindowProgress> m_window;
     Timer m_parts{1};
     bool m_cancelled = false;
     bool m_ended = false;
     std::exception_ptr m_failure;
 };
+
+// Each of the addresses from `next` on, behind the progress window when they are many. False when the user stopped.
+bool forEachAddress(const QStringList& ids, qsizetype next, const std::function<void(const QString&)>& each,
+                    const QString& status, const QString& cancelPending)
+{
+    if (ids.size() - next > addressCommands::addressesPerPart)
+        return makeRef<AddressesInParts>(ids, next, each)->run(status, cancelPending);
+    for (; next < ids.size(); ++next)
+        each(ids[next]);
+    return true;
+}
 
 // The print dialog comes once the first label to print is known; the others are read as they are printed.
 void printLabelsOf(const QStringList& ids)
@@ -239,13 +244,14 @@ void printLabelsOf(const QStringList& ids)
         return;
     LabelSheets sheets(job);
     sheets.add(first);
-    if (ids.size() - next > labelPrinting::labelsPerPart) {
-        makeRef<LabelPrinting>(sheets, ids, next)->run();
-        return;
-    }
-    for (; next < ids.size(); ++next)
-        if (const QString label = valueOf(kLabels, ids[next]); !label.isEmpty())
-            sheets.add(label);
+    // A stop leaves the job with the labels printed so far.
+    forEachAddress(
+        ids, next,
+        [&sheets](const QString& id) {
+            if (const QString label = valueOf(kLabels, id); !label.isEmpty())
+                sheets.add(label);
+        },
+        imStrings::imLabelProgressStatus(), imStrings::imLabelCancelPending());
 }
 
 } // namespace
@@ -276,8 +282,16 @@ void imMenuToolbarActions::imFilePrintOneLabel(const QString& label)
 
 void imMenuToolbarActions::imFileSendEmail(bool fromLinkedDataBox)
 {
-    const QStringList recipients = valuesOfSelection(fromLinkedDataBox, kEmailAddresses);
-    if (recipients.isEmpty())
+    const QStringList ids = selectedAddressIds(fromLinkedDataBox);
+    QStringList recipients;
+    const bool whole = forEachAddress(
+        ids, 0,
+        [&recipients](const QString& id) {
+            if (QString address = valueOf(kEmailAddresses, id); !address.isEmpty())
+                recipients << address;
+        },
+        imStrings::imMailProgressStatus(), imStrings::imMailCancelPending());
+    if (!whole || recipients.isEmpty())
         return;
     // Encoded, so that a stored "a@b.c&body=..." stays a recipient.
     if (!desktop::GotoURL("mailto:?bcc=" + QUrl::toPercentEncoding(recipients.join(','), "@,")))
