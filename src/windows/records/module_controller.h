@@ -52,6 +52,10 @@ public:
     // the work then does not compete with what the user does next with the list, nor with another program's reads of
     // the file. Tests shorten it.
     static inline int KeptSortIndexDelayMs = 3000;
+    // After the login, which leaves them to be made behind the window for a long table: has the indexes in the order
+    // of the user's language that the table lacks made once the window has rested as long, unless the list was filled
+    // meanwhile, whose rest then sees to them.
+    void keepIndexesWhenIdle();
     // The same records and selection with the columns that are chosen now.
     void ReloadListColumns();
     // Gives the list its columns and their headers. Every fill does so itself.

@@ -592,21 +592,43 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
     return arranges && keptIsShown;
 }
 
+// The connection of an open database file, whose engine has the program's functions and collations of the list's
+// orders (Database::ListCollation), which the indexes of those orders use; else null.
+Database* fileOfOwnOrders()
+{
+    if (!imDB::imDatabase)
+        return nullptr;
+    Database& connection = imDB::connection();
+    return connection.ReadsInBackground() && !connection.ListCollation().isEmpty() ? &connection : nullptr;
+}
+
+// Starts making the table's missing indexes in the order of the user's language behind the window; whether it lacks
+// any.
+bool makeIndexesInLanguageOrder(Database& connection, const imDB::Schema& schema, const QString& table)
+{
+    const QStringList statements = schema.orderedIndexesToMake(table);
+    if (!statements.isEmpty())
+        connection.ExecuteInBackground(statements);
+    return !statements.isEmpty();
+}
+
 // Where a long list's kept sort is one that no index gives, an index in that order is made once every row has come,
 // on a connection of its own, so that the window does not wait for it (it takes seconds at a million rows): the fills
 // after it read their first page by it. A table keeps one, of its list's last such sort, and loses it when the list is
 // kept in no such order any more. `term` is the engine's order of the kept column, `order` the whole of the list's.
+// The index in the order of the user's language that the login left to be made for a long table is made the same way,
+// and first: whether the kept sort needs one of its own depends on it, and is seen after a later fill.
 // It comes some seconds after the list's last row, by which time the database may have been closed.
-void keepIndexOfKeptSort(const QString& table, const QString& term, const QString& order)
+void keepIndexesOfList(const QString& table, const QString& term, const QString& order)
 {
-    if (!imDB::imDatabase)
-        return;
     try {
-        Database& connection = imDB::connection();
-        // The term's functions and collations are those of a file's connections (Database::ListCollation).
-        if (!connection.ReadsInBackground() || connection.ListCollation().isEmpty())
+        Database* const file = fileOfOwnOrders();
+        if (!file)
             return;
+        Database& connection = *file;
         const imDB::Schema schema(connection, imDB::prefix());
+        if (makeIndexesInLanguageOrder(connection, schema, table))
+            return;
         if (!mayBeLong(connection, schema.fullName(table)))
             return;
         const bool needed = !term.isEmpty() &&
@@ -617,11 +639,29 @@ void keepIndexOfKeptSort(const QString& table, const QString& term, const QStrin
             connection.ExecuteInBackground(changes);
     } catch (const DatabaseException& error) {
         // The list is whole without it.
-        im::logError("[imUI_ToSQL.FillListRows] The index of the kept sort is left as it is: " + error.Message);
+        im::logError("[imUI_ToSQL.FillListRows] The indexes of the list's order are left as they are: " +
+                     error.Message);
     }
 }
 
 } // namespace
+
+void imUI_ToSQL::keepIndexesWhenIdle()
+{
+    callLater(KeptSortIndexDelayMs, [table = info().table, fill = std::weak_ptr(m_fill), was = *m_fill] {
+        const auto now = fill.lock();
+        if (!now || *now != was)
+            return;
+        try {
+            if (Database* const file = fileOfOwnOrders())
+                makeIndexesInLanguageOrder(*file, imDB::Schema(*file, imDB::prefix()), table);
+        } catch (const DatabaseException& error) {
+            // The lists read in that order without them.
+            im::logError("[imUI_ToSQL.keepIndexesWhenIdle] The indexes in the language's order are left as they are: " +
+                         error.Message);
+        }
+    });
+}
 
 void imUI_ToSQL::setUpListColumns()
 {
@@ -662,7 +702,7 @@ void imUI_ToSQL::FillListRows(imListbox& list)
                         return;
                     callLater(KeptSortIndexDelayMs, [table, keptTerm, kept, fill, was = *current] {
                         if (const auto now = fill.lock(); now && *now == was)
-                            keepIndexOfKeptSort(table, keptTerm, kept);
+                            keepIndexesOfList(table, keptTerm, kept);
                     });
                 }) ||
         !kept.isEmpty();

@@ -676,6 +676,64 @@ TEST_F(Sorting, AKeptSortThatNoIndexGivesGetsOneOnALongTable)
     messages();
 }
 
+// The login drops a long table's index in the order of the user's language that another order made, but does not make
+// it anew, which would sort every row before the window came: the list comes in that order without it, and once the
+// list or, without one, the window has rested, the index is made behind it and the first page walks it. A short table
+// gets it at the login.
+TEST_F(Sorting, ALongTablesIndexInTheLanguagesOrderIsMadeBehindTheListAfterTheLogin)
+{
+    const auto ordered = [&](const QString& table) {
+        return rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'im_idx_" + table +
+                    "_in_order_%'");
+    };
+    const QStringList made = ordered("addresses");
+    ASSERT_EQ(made.size(), 1);
+    const QStringList madeForEvents = ordered("events");
+    ASSERT_EQ(madeForEvents.size(), 1);
+    execute("DELETE FROM im_addresses");
+    addAddresses({"Zbinden", "Öztürk", "Oberli", "Ångström", "Aebi"});
+    // The largest id makes the table a long one.
+    execute("UPDATE im_addresses SET id = 30000 WHERE LastName = 'Oberli'");
+    execute("DROP INDEX " + made[0]);
+    execute("CREATE INDEX im_idx_addresses_in_order_00000000 ON im_addresses (LastName COLLATE LANGUAGE, FirstName "
+            "COLLATE LANGUAGE)");
+    execute("DROP INDEX " + madeForEvents[0]);
+    const auto inOrder = ElementsAre("Aebi", "Ångström", "Oberli", "Öztürk", "Zbinden");
+
+    imUI_ToSQL::KeptSortIndexDelayMs = 3'600'000;
+    restart();
+    EXPECT_THAT(ordered("addresses"), IsEmpty());
+    EXPECT_EQ(ordered("events"), madeForEvents);
+    listAll();
+    ASSERT_TRUE(allIn());
+    EXPECT_THAT(column(0), inOrder);
+    EXPECT_THAT(ordered("addresses"), IsEmpty());
+
+    imUI_ToSQL::KeptSortIndexDelayMs = 0;
+    const auto madeBehind = [&] {
+        settle();
+        EXPECT_TRUE(dynamic_cast<SQLiteDatabase&>(imDB::connection()).AwaitBackgroundWrites());
+        return ordered("addresses");
+    };
+    listAll();
+    ASSERT_TRUE(allIn());
+    EXPECT_EQ(madeBehind(), made);
+    execute("DROP INDEX " + made[0]);
+    restart();
+    EXPECT_EQ(madeBehind(), made);
+    recordStatements();
+    listAll();
+    ASSERT_TRUE(allIn());
+    EXPECT_THAT(column(0), inOrder);
+    const auto firstPage = std::ranges::find_if(recorded, [](const QString& sql) {
+        return sql.startsWith("SELECT ") && sql.endsWith(" LIMIT 200") && !sql.contains("SELECT id FROM");
+    });
+    ASSERT_NE(firstPage, recorded.end()) << recorded.join("\n").toStdString();
+    const std::string plan = rows("EXPLAIN QUERY PLAN " + *firstPage).join(' ').toStdString();
+    EXPECT_THAT(plan, HasSubstr(made[0].toStdString()));
+    EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE FOR ORDER BY")));
+}
+
 // The index of a kept sort is planned some time after the list's last row; a database closed meanwhile is left alone.
 TEST_F(Sorting, TheIndexOfAKeptSortIsNotPlannedOnceTheDatabaseIsClosed)
 {

@@ -68,8 +68,12 @@ public:
     void createLayoutTrigger();
     void dropLayoutTrigger();
 
-    // Also drops the indexes of fields that are no longer marked as indexed, or whose uniqueness has changed.
+    // Also drops the indexes of fields that are no longer marked as indexed, or whose uniqueness has changed. A long
+    // table's index in the order of the user's language is left to orderedIndexesToMake.
     QStringList createIndexes();
+    // The statements that make the table's indexes in the order of the user's language that are missing, for a
+    // connection of their own behind the window; nothing where they are in place.
+    QStringList orderedIndexesToMake(const QString& table) const;
     void createFieldIndexes(const RecordTable& table);
     void dropModuleIndexes();
 
@@ -119,8 +123,9 @@ private:
     // All in one transaction. Gives their statements.
     QStringList runAll(const std::vector<ObjectStatement>& statements);
     // Makes the indexes in the order of the user's language, where the connection has it, and drops those of another.
+    // Those of a long table are made only when `makesLong`.
     std::vector<ObjectStatement> orderedIndexChanges(const RecordTable& table, const std::vector<FieldColumn>& fields,
-                                                     const TextSet& existing) const;
+                                                     const TextSet& existing, bool makesLong) const;
     // Drops the kept indexes whose mark is not that of their term under the rules of now.
     std::vector<ObjectStatement> staleKeptIndexes(const RecordTable& table, const TextSet& existing) const;
     QString keptIndexStatement(const QString& table, const QString& term) const;

@@ -69,7 +69,10 @@ QString dropStatement(const Schema::Index& index)
 
 // The lists of addresses and of events come in the order of the user's language, which an index in that order serves
 // from its first rows. Its name ends in a mark of the order's locale and rules: an index that another locale or version
-// built is in an order that this one does not know, and is made anew.
+// built is in an order that this one does not know, and is made anew. Making one over a long table sorts every row (3
+// s at a million addresses), which would hold the login: there it is made behind the window once the table's list has
+// rested (Schema::orderedIndexesToMake), and the list reads in that order without it meanwhile. One of another order is
+// dropped at the login all the same, since the engine would walk it as if it were in the order of now.
 struct OrderedIndex {
     const char* modul;
     QString table;
@@ -85,6 +88,9 @@ QString orderedIndexStem(const OrderedIndex& index)
 {
     return "idx_" + index.table + "_in_order_";
 }
+
+// A table whose largest id is this large or larger is a long one, as a module list takes it.
+constexpr qint64 kLongTableIds = 20'000;
 
 // The marks of the ordered and the kept indexes: so many hexadecimal digits of a hash.
 constexpr int kMarkLength = 8;
@@ -297,7 +303,7 @@ void Schema::createFieldIndexes(const RecordTable& table)
 
 std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const RecordTable& table,
                                                                  const std::vector<FieldColumn>& fields,
-                                                                 const TextSet& existing) const
+                                                                 const TextSet& existing, bool makesLong) const
 {
     const QString collation = database().LanguageCollation();
     if (collation.isEmpty())
@@ -326,7 +332,12 @@ std::vector<Schema::ObjectStatement> Schema::orderedIndexChanges(const RecordTab
         }
         const bool hasColumns =
             std::ranges::all_of(index.columns, [&](const QString& column) { return columns.contains(column); });
-        if (existing.contains(wanted) || !hasColumns)
+        const auto isLong = [&] {
+            const auto largest = runStep(kIndexStep, QString(kIndexStep) + " : " + kListFailed,
+                                         "SELECT max(id) FROM " + quotedName(index.table));
+            return largest->ColumnAt(0).IntegerValue() >= kLongTableIds;
+        };
+        if (existing.contains(wanted) || !hasColumns || (!makesLong && isLong()))
             continue;
         QStringList terms;
         for (const QString& column : index.columns)
@@ -350,10 +361,24 @@ QStringList Schema::createIndexes()
     for (const RecordTable& table : recordTables()) {
         const std::vector<FieldColumn> fields = fieldsOf(table);
         std::ranges::move(fieldIndexChanges(table, fields), std::back_inserter(statements));
-        std::ranges::move(orderedIndexChanges(table, fields, existing), std::back_inserter(statements));
+        std::ranges::move(orderedIndexChanges(table, fields, existing, false), std::back_inserter(statements));
         std::ranges::move(staleKeptIndexes(table, existing), std::back_inserter(statements));
     }
     return runAll(statements);
+}
+
+QStringList Schema::orderedIndexesToMake(const QString& table) const
+{
+    const auto recordTable =
+        std::ranges::find_if(recordTables(), [&](const RecordTable& each) { return text::same(each.name, table); });
+    const auto ordersTable = [&](const OrderedIndex& index) { return text::same(index.table, table); };
+    if (recordTable == recordTables().end() || std::ranges::none_of(kOrderedIndexes, ordersTable))
+        return {};
+    const TextSet existing = catalogueNames("index", kIndexStep, QString(kIndexStep) + " : " + kListFailed);
+    QStringList statements;
+    for (const ObjectStatement& statement : orderedIndexChanges(*recordTable, fieldsOf(*recordTable), existing, true))
+        statements << statement.sql;
+    return statements;
 }
 
 void Schema::dropModuleIndexes()

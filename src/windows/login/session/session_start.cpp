@@ -116,6 +116,8 @@ void openWindows(LoginSplash& splash)
     loadFolderTrees(splash);
     splash.imShowSplash(false);
     showMainWindow();
+    for (const imModul module : availableModules())
+        imDB::moduleControllers[module]->keepIndexesWhenIdle();
 
     App().ForceShowLoginExpanded = App().GoToLoginWindow = App().IsFileNew = App().IsFileOpen = false;
     App().imSessionReady = true;
