@@ -1,59 +1,29 @@
 #include "windows/records/deletion_progress.h"
 
-#include "controls/dialogs/progress_windows.h"
+#include "controls/dialogs/job_in_parts.h"
 #include "core/texts/texts.h"
 #include "windows/main/main_window.h"
 
 namespace {
 
-class DeletionProgress : public Object, public CancellableJob {
+class DeletionProgress : public JobInParts {
 public:
     explicit DeletionProgress(imSQL::Deleting& deleting) : m_deleting(deleting) {}
 
     imSQL::Deletion run()
     {
-        const auto window = makeWindow<WindowProgress>(refTo(this));
-        m_window = window;
-        window->ProgressBar1->SetMaximumValue(kBarMaximum);
-        window->lblText->SetText(withCounts(imStrings::imDeleteProgressStatus()));
-        showState();
-        // Each part runs from the event loop of the modal window, which paints and takes the cancel between them.
-        m_parts.Action.connect(this, &DeletionProgress::nextPart);
-        m_parts.SetRunMode(Timer::RunModes::Multiple);
-        window->ShowModal(Main::WindowMain);
-        if (!m_ended)
-            end();
-        window->jobEnded();
+        runInWindow(Main::WindowMain, withCounts(imStrings::imDeleteProgressStatus()));
         return m_result;
     }
 
-    bool cancelIfRunning() override
-    {
-        if (m_ended)
-            return false;
-        m_cancelled = true;
-        if (const auto window = m_window.lock()) {
-            window->PushButton1->SetEnabled(false);
-            window->lblText->SetText(imStrings::imDeleteCancelPending());
-        }
-        return true;
-    }
-
 private:
-    static constexpr int kBarMaximum = 100;
     static constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
-    void nextPart()
+    bool nextPart() override { return m_deleting.next(); }
+
+    // The window shows the state as often as a background job's does, not after each of a thousand parts.
+    void partDone() override
     {
-        if (m_ended)
-            return;
-        if (m_cancelled || !m_deleting.next()) {
-            end();
-            if (const auto window = m_window.lock())
-                window->closeWithoutAsking();
-            return;
-        }
-        // The window shows the state as often as a background job's does, not after each of a thousand parts.
         const auto now = deletionProgress::now();
         if (now - m_shown >= kShowEvery) {
             m_shown = now;
@@ -61,20 +31,20 @@ private:
         }
     }
 
-    void end()
+    void ended() override
     {
-        m_ended = true;
-        m_parts.SetRunMode(Timer::RunModes::Off);
-        if (!m_cancelled && !m_deleting.failed())
+        if (!isCancelled() && !m_deleting.failed())
             showSaving();
-        m_result = m_deleting.finish(!m_cancelled);
+        m_result = m_deleting.finish(!isCancelled());
     }
+
+    QString cancelPendingText() const override { return imStrings::imDeleteCancelPending(); }
 
     // Storing the deletion, the engine's last step, holds the window for a second at a million records and can no
     // longer be cancelled: the window shows that before it begins, with what has been deleted.
     void showSaving() const
     {
-        const auto window = m_window.lock();
+        const auto window = this->window();
         if (!window)
             return;
         window->PushButton1->SetEnabled(false);
@@ -103,22 +73,15 @@ private:
             .replace("{total}", QString::number(m_deleting.toDelete()));
     }
 
-    void showState() const
+    void showStateIn(WindowProgress& window) const override
     {
-        const auto window = m_window.lock();
-        if (!window)
-            return;
-        window->lblCounter->SetText(counterText());
+        window.lblCounter->SetText(counterText());
         const int parts = std::max(m_deleting.partCount(), 1);
-        window->ProgressBar1->SetValue(std::min(m_deleting.partsDone(), parts) * kBarMaximum / parts);
+        window.ProgressBar1->SetValue(std::min(m_deleting.partsDone(), parts) * kBarMaximum / parts);
     }
 
     imSQL::Deleting& m_deleting;
-    WeakRef<WindowProgress> m_window;
-    Timer m_parts{1};
     deletionProgress::Clock::time_point m_shown = deletionProgress::now();
-    bool m_cancelled = false;
-    bool m_ended = false;
     imSQL::Deletion m_result;
 };
 

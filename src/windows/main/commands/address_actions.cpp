@@ -1,8 +1,8 @@
 // Labels and e-mail for the selected addresses.
 #include "windows/main/commands/actions.h"
 
+#include "controls/dialogs/job_in_parts.h"
 #include "controls/dialogs/label_window.h"
-#include "controls/dialogs/progress_windows.h"
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
@@ -133,7 +133,7 @@ void printLabels(const QStringList& labels)
 
 // Work on each of many addresses, a part at a time from the event loop of a window that counts them and whose button
 // stops the work after the address at hand.
-class AddressesInParts : public Object, public CancellableJob {
+class AddressesInParts : public JobInParts {
 public:
     AddressesInParts(const QStringList& ids, qsizetype next, std::function<void(const QString&)> each)
         : m_ids(ids), m_next(next), m_each(std::move(each))
@@ -143,81 +143,40 @@ public:
     bool run(const QString& status, const QString& cancelPending)
     {
         m_cancelPending = cancelPending;
-        const auto window = makeWindow<WindowProgress>(refTo(this));
-        m_window = window;
-        window->ProgressBar1->SetMaximumValue(kBarMaximum);
-        window->lblText->SetText(QString(status).replace("{total}", QString::number(m_ids.size())));
-        showState();
-        m_parts.Action.connect(this, &AddressesInParts::nextPart);
-        m_parts.SetRunMode(Timer::RunModes::Multiple);
-        window->ShowModal(Main::WindowMain);
-        end();
-        window->jobEnded();
+        runInWindow(Main::WindowMain, QString(status).replace("{total}", QString::number(m_ids.size())));
         if (m_failure)
             std::rethrow_exception(m_failure);
-        return !m_cancelled;
-    }
-
-    bool cancelIfRunning() override
-    {
-        if (m_ended)
-            return false;
-        m_cancelled = true;
-        if (const auto window = m_window.lock()) {
-            window->PushButton1->SetEnabled(false);
-            window->lblText->SetText(m_cancelPending);
-        }
-        return true;
+        return !isCancelled();
     }
 
 private:
-    static constexpr int kBarMaximum = 100;
-
-    void nextPart()
+    // A failure ends the work, and is thrown again once the window has closed.
+    bool nextPart() override
     {
-        if (m_ended)
-            return;
         try {
             const qsizetype end = std::min(m_ids.size(), m_next + addressCommands::addressesPerPart);
-            for (; m_next < end && !m_cancelled; ++m_next)
+            for (; m_next < end && !isCancelled(); ++m_next)
                 m_each(m_ids[m_next]);
         } catch (...) {
             m_failure = std::current_exception();
         }
-        if (m_failure || m_cancelled || m_next >= m_ids.size()) {
-            end();
-            if (const auto window = m_window.lock())
-                window->closeWithoutAsking();
-            return;
-        }
-        showState();
+        return !m_failure && !isCancelled() && m_next < m_ids.size();
     }
 
-    void end()
-    {
-        m_ended = true;
-        m_parts.SetRunMode(Timer::RunModes::Off);
-    }
+    QString cancelPendingText() const override { return m_cancelPending; }
 
-    void showState() const
+    void showStateIn(WindowProgress& window) const override
     {
-        const auto window = m_window.lock();
-        if (!window)
-            return;
-        window->lblCounter->SetText(imStrings::imAddressProgressCounter()
-                                        .replace("{done}", QString::number(m_next))
-                                        .replace("{total}", QString::number(m_ids.size())));
-        window->ProgressBar1->SetValue(int(m_next * kBarMaximum / std::max<qsizetype>(m_ids.size(), 1)));
+        window.lblCounter->SetText(imStrings::imAddressProgressCounter()
+                                       .replace("{done}", QString::number(m_next))
+                                       .replace("{total}", QString::number(m_ids.size())));
+        window.ProgressBar1->SetValue(int(m_next * kBarMaximum / std::max<qsizetype>(m_ids.size(), 1)));
     }
 
     const QStringList& m_ids;
     qsizetype m_next;
     std::function<void(const QString&)> m_each;
     QString m_cancelPending;
-    WeakRef<WindowProgress> m_window;
-    Timer m_parts{1};
-    bool m_cancelled = false;
-    bool m_ended = false;
     std::exception_ptr m_failure;
 };
 

@@ -1,0 +1,41 @@
+// The frame of a long job on the main thread: a progress window, modal so that nothing else is done meanwhile, from
+// whose event loop a timer runs the job a part at a time. The window paints and takes the Cancel between the parts;
+// the Cancel stops the job after the part at hand. The window keeps the job alive.
+#pragma once
+
+#include "controls/dialogs/progress_windows.h"
+
+class JobInParts : public Object, public CancellableJob {
+public:
+    static constexpr int kBarMaximum = 100;
+
+    bool cancelIfRunning() override;
+
+protected:
+    // Shows the window over `parent` with `status` until the job has ended and the window has closed.
+    void runInWindow(const Ref<DesktopWindow>& parent, const QString& status);
+
+    bool isCancelled() const { return m_cancelled; }
+    // Nil once the window has gone.
+    Ref<WindowProgress> window() const { return m_window.lock(); }
+    // Into the window, while it is there.
+    void showState() const;
+
+private:
+    // Does the next part, and tells whether one is left.
+    virtual bool nextPart() = 0;
+    // After a part that leaves another.
+    virtual void partDone() { showState(); }
+    // Once, as the job ends: after its last part or a cancel, or when the window has closed without them.
+    virtual void ended() {}
+    virtual QString cancelPendingText() const = 0;
+    virtual void showStateIn(WindowProgress& window) const = 0;
+
+    void runNextPart();
+    void end();
+
+    WeakRef<WindowProgress> m_window;
+    Timer m_parts{1};
+    bool m_cancelled = false;
+    bool m_ended = false;
+};
