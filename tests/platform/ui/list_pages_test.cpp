@@ -369,6 +369,35 @@ TEST_F(LongList, RepaintsForThePagesThatLandInViewAlone)
     }
 }
 
+// A change to the rows in view still repaints when it comes right after rows that landed below them, before the
+// list has laid itself out again: here a handler of the last page that changes a row, removes one or adds one in view.
+TEST_F(LongList, RepaintsAChangeInViewThatFollowsRowsOutOfSight)
+{
+    auto* view = qobject_cast<QAbstractScrollArea*>(list->widget());
+    ASSERT_TRUE(view);
+    const std::function<void()> changes[] = {
+        [&] { list->SetCellTextAt(0, 1, "changed"); },
+        [&] { list->RemoveRowAt(0); },
+        [&] { list->AddRowAt(1, "new"); },
+    };
+    for (size_t change = 0; change < std::size(changes); ++change) {
+        SCOPED_TRACE(change);
+        list->RemoveAllRows();
+        next = 0;
+        bool more = false;
+        const auto later = pages(500, 100);
+        list->AddRowsInPages([&](bool all) { return next == 0 || more || all ? later(all) : true; });
+        settle();
+        const auto handler = list->AllRowsAdded.connect([&] { changes[change](); });
+        const Paints paints(*view->viewport());
+        more = true;
+        ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+        settle();
+        list->AllRowsAdded.disconnect(handler);
+        EXPECT_GT(paints.count, 0);
+    }
+}
+
 TEST_F(LongList, RemovingTheRowsEndsThePages)
 {
     list->AddRowsInPages(pages(5000, 100));

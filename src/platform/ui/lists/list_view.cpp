@@ -57,10 +57,10 @@ bool ListView::event(QEvent* event)
 
 void ListView::invalidate()
 {
-    if (std::exchange(m_stale, true))
-        return;
-    viewport()->update();
-    QMetaObject::invokeMethod(this, &ListView::layOut, Qt::QueuedConnection);
+    if (!std::exchange(m_repaintAsked, true))
+        viewport()->update();
+    if (!std::exchange(m_stale, true))
+        QMetaObject::invokeMethod(this, &ListView::layOut, Qt::QueuedConnection);
 }
 
 void ListView::rowsAddedOutOfSight()
@@ -75,6 +75,7 @@ void ListView::layOut()
     auto* box = list();
     if (!box || !std::exchange(m_stale, false))
         return;
+    m_repaintAsked = false;
 
     const int barWidth = verticalScrollBar()->sizeHint().width();
     const QSize inside = box->Bounds().size() - QSize(2, 2) * frameWidth();

@@ -103,6 +103,8 @@ private:
     int m_anchorRow = -1;
     int m_currentRow = -1;
     bool m_stale = true;
+    // The rows in view were asked to repaint since the last layout; rows added below them leave it unasked.
+    bool m_repaintAsked = false;
     // What has been typed to find a row, and when the last key of it came.
     QString m_typed;
     QElapsedTimer m_typedAt;
