@@ -76,6 +76,23 @@ TEST_F(Filing, ALongSelectionIsDraggedOntoAFolderWhole)
     EXPECT_EQ(count("im_key_adr"), 30000);
 }
 
+// Select All while the list still fills selects the records still to come as well: a drag begun before they have come
+// files every record of the list, not those that were there.
+TEST_F(Filing, ASelectAllWhileTheListFillsIsDraggedOntoAFolderWhole)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Name' || i, 'Name ' || i FROM n");
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    lists::clickCell(records(), 1);
+    press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(records()->isFilling());
+    ASSERT_LT(records()->arrivedRowCount(), 30000);
+    ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 5), trees::node(folderTree(), "Active")));
+    EXPECT_THAT(finishJobs(), ElementsAre("30000 processed · 30000 newly tagged: Active"));
+    EXPECT_EQ(count("im_key_adr WHERE key_id = 2"), 30000);
+    EXPECT_EQ(records()->SelectedRowCount(), 30000);
+}
+
 // In the order of a list, with a record filed already and one named twice, whose two lie in two parts once ordered.
 TEST_F(Filing, EachRecordIsFiledAndCountedOnce)
 {

@@ -259,6 +259,25 @@ TEST_F(SelectedRecords, ADeletionInALongListChoosesItsNeighbourAmongTheFirstRows
     EXPECT_EQ(list()->RowCount(), 30'006 - 3);
 }
 
+// Select All while a long list still fills selects the records still to come as well: a deletion asked for before they
+// have come counts and deletes every record of the list.
+TEST_F(SelectedRecords, ASelectAllWhileTheListFillsDeletesEveryRecord)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    listAll();
+    lists::clickCell(list(), 1);
+    press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(list()->isFilling());
+    ASSERT_LT(list()->arrivedRowCount(), 30'006);
+    std::vector<std::string> counts;
+    followProgress(counts);
+    answer("Delete");
+    EXPECT_EQ(controller().DoListDelete(), 30'006);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: 30006")));
+    EXPECT_EQ(count("im_addresses"), 0);
+}
+
 TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)
 {
     const std::vector<imLinkDragItemProperties> dropped{

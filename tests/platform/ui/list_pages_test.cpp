@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using testing::ElementsAre;
@@ -251,25 +252,45 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
     EXPECT_TRUE(list->isFilling());
     const int arrived = list->arrivedRowCount();
     EXPECT_LT(arrived, 5000);
-    EXPECT_EQ(list->SelectedRowCount(), arrived);
+    EXPECT_TRUE(list->hasSelection());
+    EXPECT_TRUE(list->RowSelectedAt(arrived - 1));
+    EXPECT_TRUE(list->isFilling());
     ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
     settle();
     EXPECT_EQ(list->SelectedRowCount(), 5000);
     EXPECT_TRUE(list->RowSelectedAt(4999));
     EXPECT_THAT(heard, ElementsAre(1, testing::Le(arrived), 5000));
 
-    // A caller that takes the rest finds every row selected, and the handlers hear of it after it.
-    list->RemoveAllRows();
-    next = 0;
-    heard.clear();
-    list->AddRowsInPages(pages(5000, 100));
-    list->SelectAll();
-    const int selectedFirst = list->SelectedRowCount();
-    EXPECT_EQ(list->RowCount(), 5000);
-    EXPECT_EQ(list->SelectedRowCount(), 5000);
-    EXPECT_THAT(heard, ElementsAre(selectedFirst));
-    settle();
-    EXPECT_THAT(heard, ElementsAre(selectedFirst, 5000));
+    // Whoever reads that selection, or needs every row, takes the rest first and finds every row selected; the
+    // handlers hear of it after it. A selection of some rows is read as it stands.
+    const std::pair<const char*, std::function<int()>> readers[] = {
+        {"RowCount", [&] { return list->RowCount(); }},
+        {"SelectedRowCount", [&] { return list->SelectedRowCount(); }},
+        {"selectedRows", [&] { return int(list->selectedRows().size()); }},
+    };
+    for (const auto& [name, read] : readers) {
+        list->RemoveAllRows();
+        next = 0;
+        heard.clear();
+        list->AddRowsInPages(pages(5000, 100));
+        list->SelectAll();
+        ASSERT_TRUE(list->isFilling()) << name;
+        EXPECT_EQ(read(), 5000) << name;
+        EXPECT_FALSE(list->isFilling()) << name;
+        EXPECT_EQ(list->SelectedRowCount(), 5000) << name;
+        EXPECT_THAT(heard, ElementsAre(testing::Lt(5000))) << name;
+        settle();
+        EXPECT_THAT(heard, ElementsAre(testing::Lt(5000), 5000)) << name;
+
+        list->RemoveAllRows();
+        next = 0;
+        list->AddRowsInPages(pages(5000, 100));
+        list->selectRows({1, 3});
+        if (std::string_view(name) != "RowCount") {
+            EXPECT_EQ(read(), 2) << name;
+            EXPECT_TRUE(list->isFilling()) << name;
+        }
+    }
 
     // A click after Select All selects that row alone, also once the rest has come.
     list->RemoveAllRows();
@@ -277,6 +298,7 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
     list->AddRowsInPages(pages(5000, 100));
     list->SelectAll();
     lists::clickCell(list, 2);
+    EXPECT_TRUE(list->isFilling());
     ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
 }

@@ -79,7 +79,8 @@ public:
     // depends on every row (RowCount, and with it sorting and reading all cells; the End key) takes the rest first,
     // so that to a caller the list is as if all rows were there. Select All while the rows come selects those that
     // are there and each that comes after, until the selection is replaced; SelectionChanged follows once more when
-    // the last has come. Removing all rows ends the pages.
+    // the last has come. Until then whoever reads that selection (selectedRows, SelectedRowCount) takes the rest
+    // first, behind the wait cursor, and so gets every row. Removing all rows ends the pages.
     using PageSource = std::function<bool(bool all)>;
     void AddRowsInPages(PageSource addPage);
     bool isFilling() const { return bool(m_pages); }
@@ -154,6 +155,9 @@ public:
     int SelectedRowIndex() const;
     void SetSelectedRowIndex(int row);
     int SelectedRowCount() const;
+    // Whether any row is selected, without waiting for rows still to come: the menus and the toolbar ask it at every
+    // change, also while a Select All takes the rows as they come.
+    bool hasSelection() const;
     // The first cell of the lowest selected row, or empty.
     QString SelectedRowText() const;
     // False for a row that does not exist.
@@ -305,6 +309,8 @@ private:
     bool takePage(bool all);
     // A row asked for by its index that has not come yet takes the rest first, as if all rows were there.
     int reach(int row) const;
+    // A Select All whose rows are still to come takes them, for a reader of the whole selection.
+    void takeRestOfSelection() const;
     ListRow& rowAt(int row) const;
     void insertRow(int row, const QStringList& cells, int depth);
     void removeRows(int first, int count);

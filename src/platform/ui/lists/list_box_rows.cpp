@@ -1,4 +1,5 @@
 #include "platform/base/text.h"
+#include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/list_columns.h"
 #include "platform/ui/lists/list_rows.h"
@@ -137,10 +138,10 @@ void DesktopListBox::removeRows(int first, int count)
         return;
     if (m_sorting)
         m_sortIsVoid = true;
-    const int selectedBefore = SelectedRowCount();
+    const int selectedBefore = m_rows->selectedCount();
     m_rows->remove(first, count);
     contentChanged();
-    if (SelectedRowCount() != selectedBefore)
+    if (m_rows->selectedCount() != selectedBefore)
         selectionChanged();
 }
 
@@ -253,11 +254,28 @@ int DesktopListBox::SelectedRowIndex() const
 }
 int DesktopListBox::SelectedRowCount() const
 {
+    takeRestOfSelection();
     return m_rows->selectedCount();
+}
+bool DesktopListBox::hasSelection() const
+{
+    return m_rows->selectedCount() > 0;
 }
 std::vector<int> DesktopListBox::selectedRows() const
 {
+    takeRestOfSelection();
     return m_rows->selected();
+}
+
+// Select All selected every row, also those still to come: a command that acts on the selection, as a drag, a deletion
+// or a script does, acts on all of them, as it did when Select All waited for them. The handlers that Select All
+// itself raises read the selection before this is so, and learn of the whole once the last row has come.
+void DesktopListBox::takeRestOfSelection() const
+{
+    if (!m_selectingArrivals || !m_pages || m_addingPage)
+        return;
+    const WaitCursor waiting;
+    RowCount();
 }
 bool DesktopListBox::RowSelectedAt(int row) const
 {
@@ -266,7 +284,7 @@ bool DesktopListBox::RowSelectedAt(int row) const
 
 QString DesktopListBox::SelectedRowText() const
 {
-    return SelectedRowCount() > 0 ? CellTextAt(SelectedRowIndex(), 0) : QString();
+    return hasSelection() ? CellTextAt(SelectedRowIndex(), 0) : QString();
 }
 
 void DesktopListBox::SetSelectedRowIndex(int row)

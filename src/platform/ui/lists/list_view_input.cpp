@@ -218,7 +218,8 @@ void ListView::release(DesktopListBox& box, const Press& press, const QMouseEven
         viewport()->update();
         box.moveSelectedRows(std::min(*press.gap, box.RowCount()));
     } else if (press.wasSelected && !(event.modifiers() & kSelectionModifiers) && rowAt(event.pos()) == press.row) {
-        if (box.SelectedRowCount() > 1)
+        // Counted among the rows that are there: a Select All whose rows still come is narrowed without them.
+        if (box.m_rows->selectedCount() > 1 || box.m_selectingArrivals)
             moveCurrentRow(box, press.row, false);
         else if (hasCell(box, press.row, press.column) && !box.isEditing() &&
                  box.effectiveCellType(press.row, press.column) >= ListCellType::TextField)

@@ -27,7 +27,7 @@ namespace {
 QString selectedId(const imDataBox& box)
 {
     const auto list = box.imGetActiveListbox();
-    const auto tag = list->SelectedRowCount() > 0 ? list->rowTag<imRowTag>(list->SelectedRowIndex()) : nullptr;
+    const auto tag = list->hasSelection() ? list->rowTag<imRowTag>(list->SelectedRowIndex()) : nullptr;
     return tag ? tag->ID : QString();
 }
 

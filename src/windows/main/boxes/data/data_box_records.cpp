@@ -48,7 +48,7 @@ bool imDataBox::imHasRecords() const
 
 bool imDataBox::imSelectedRecordAvailable() const
 {
-    return imGetActiveListbox()->SelectedRowCount() > 0;
+    return imGetActiveListbox()->hasSelection();
 }
 
 QString imDataBox::imGetCurrentLinkText() const
