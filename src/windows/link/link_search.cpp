@@ -15,6 +15,8 @@
 #include "platform/ui/menus/menu_item.h"
 #include "windows/links/link_box/collected_rows.h"
 
+#include <QSet>
+
 using ModSearch::SearchResult;
 
 namespace {
@@ -48,8 +50,14 @@ RowsById rowsById(const DesktopListBox& list, const QString& moduleWord)
 class ShownHits {
 public:
     ShownHits(DesktopListBox& list, QString moduleWord)
-        : m_moduleWord(std::move(moduleWord)), m_known(rowsById(list, m_moduleWord))
-    {}
+        : m_moduleWord(std::move(moduleWord)), m_known(rowsById(list, m_moduleWord)),
+          m_scrolledBefore(list.ScrollPosition())
+    {
+        // Only the first added row changes the selection before the last hit, and in a list of one selected row it
+        // takes the place of this one.
+        if (const int row = list.SelectedRowIndex(); row != DesktopListBox::NoSelection)
+            m_selectedBefore = {list.CellTextAt(row, kIdColumn), list.RowTagAt(row).toString()};
+    }
 
     void add(DesktopListBox& list, const RowSet& record)
     {
@@ -61,6 +69,7 @@ public:
         if (isNew) {
             appendCollectedRow(list, {id, text, m_moduleWord});
             m_known.insert(idOf(id), list.LastAddedRowIndex());
+            m_added.insert(idOf(id));
         } else {
             m_knownHits.push_back(id);
         }
@@ -103,6 +112,31 @@ public:
         list.selectRows(rows);
     }
 
+    // A search that fails adds nothing: the rows that it added go again, and the list shows and selects what it did
+    // before.
+    void takeBack(DesktopListBox& list)
+    {
+        if (m_added.isEmpty())
+            return;
+        // The rows added come at the end, after those of the list; rows added by others meanwhile stay.
+        for (int row = list.arrivedRowCount() - 1; row >= 0 && !m_added.isEmpty(); --row) {
+            if (text::same(list.RowTagAt(row).toString(), m_moduleWord) &&
+                m_added.remove(idOf(list.CellTextAt(row, kIdColumn))))
+                list.RemoveRowAt(row);
+        }
+        if (list.SelectedRowCount() == 0 && !m_selectedBefore.first.isEmpty()) {
+            for (int row = 0; row < list.arrivedRowCount(); ++row) {
+                if (list.CellTextAt(row, kIdColumn) == m_selectedBefore.first &&
+                    list.RowTagAt(row).toString() == m_selectedBefore.second) {
+                    list.SetSelectedRowIndex(row);
+                    break;
+                }
+            }
+        }
+        m_scrollTo = -1;
+        list.SetScrollPosition(m_scrolledBefore);
+    }
+
 private:
     // The row of that record, or -1. Rows that the user removed while the hits came move the others up.
     int knownRow(const DesktopListBox& list, const QString& id)
@@ -123,6 +157,9 @@ private:
     QString m_moduleWord;
     RowsById m_known;
     QStringList m_knownHits;
+    QSet<qint64> m_added;
+    std::pair<QString, QString> m_selectedBefore;
+    int m_scrolledBefore = 0;
     int m_firstAdded = -1;
     int m_scrollTo = -1;
     bool m_hasHits = false;
@@ -261,6 +298,7 @@ void imLinkSearchContainer::showHits(DesktopListBox& list, Ref<RowPages> records
             if (more)
                 return true;
         } catch (const DatabaseException& error) {
+            hits->takeBack(*list);
             reportFailure(error, searched);
             return false;
         }

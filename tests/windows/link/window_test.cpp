@@ -7,6 +7,7 @@
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
 #include "core/app/ui_constants.h"
+#include "core/db/session/connection_properties.h"
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
@@ -103,6 +104,40 @@ TEST_F(LinkWindowTest, TheHitsInALongTableComeInTheOrderOfTheUsersLanguage)
         expected.push_back("Many 1999" + std::to_string(last));
     EXPECT_EQ(names(listB()), expected);
     EXPECT_EQ(listB()->SelectedRowIndex(), 0);
+}
+
+// A search that fails adds nothing, also where its reader failed after the first hits were shown: those go again, and
+// the list keeps its rows and its selection.
+TEST_F(LinkWindowTest, ALongSearchThatFailsAfterItsFirstHitsAddsNothing)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Many' || i, printf('Many %05d', i) FROM n");
+    // In the order of an index the engine hands on each hit as it reads it, and so meets the damaged part of the file,
+    // which holds records near the end, after the first hits.
+    execute("CREATE INDEX by_link_text ON im_addresses (Linkbox COLLATE LANGUAGE)");
+    open();
+    clickTab(imModul::address);
+    type("Meier\n");
+    ASSERT_THAT(names(listB()), ElementsAre("Meier"));
+    const qint64 damaged = value("SELECT pageno FROM dbstat WHERE name = 'im_addresses' AND pagetype = 'leaf' "
+                                 "ORDER BY path DESC LIMIT 1 OFFSET 3")
+                               .IntegerValue();
+    const qint64 pageSize = value("PRAGMA page_size").IntegerValue();
+    {
+        QFile file(imDB::imDBProps->imDBFile.NativePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((damaged - 1) * pageSize));
+        ASSERT_EQ(file.write(QByteArray(int(pageSize), '\xff')), pageSize);
+    }
+    int shown = 0;
+    listB()->imRowsAdded.connect([&] { ++shown; });
+
+    type("+Many\n");
+    ASSERT_TRUE(waitUntil([] { return !listB()->isFilling(); }));
+    EXPECT_GT(shown, 0);
+    EXPECT_THAT(names(listB()), ElementsAre("Meier"));
+    EXPECT_EQ(listB()->selectedRows(), std::vector<int>{0});
+    EXPECT_THAT(messages(), ElementsAre(testing::HasSubstr("malformed")));
 }
 
 // Every stop of the Tab key shows the focus, and what is typed there is not lost: a list finds the row typed.
