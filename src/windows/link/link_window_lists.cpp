@@ -43,9 +43,10 @@ void showSearchField(imLinkList& list)
     list.searchfield->FocusSearch();
 }
 
+// Without waiting for the rows of a long selection that are still to come.
 void selectFirstRow(imListbox& list)
 {
-    if (list.RowCount() > 0)
+    if (list.hasRows())
         list.SetSelectedRowIndex(0);
 }
 

@@ -3,6 +3,7 @@
 #include "controls/chrome/picture_button.h"
 #include "controls/containers/splitter.h"
 #include "controls/fields/container_fields.h"
+#include "controls/fields/lists/row_tag.h"
 #include "controls/helpers/pop_over.h"
 #include "controls/state/edit_state.h"
 #include "controls/state/field_look.h"
@@ -11,6 +12,8 @@
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "platform/base/guard.h"
+#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/label.h"
@@ -19,7 +22,9 @@
 #include "windows/link/link_search.h"
 #include "windows/link/link_viewport.h"
 #include "windows/main/boxes/data/data_box.h"
+#include "windows/main/commands/actions.h"
 #include "windows/main/main_window.h"
+#include "windows/records/module_controller.h"
 #include "windows/script/script_runs.h"
 
 using imUI::imBoxButton;
@@ -138,6 +143,44 @@ TEST_F(LinkWindowTest, ALongSearchThatFailsAfterItsFirstHitsAddsNothing)
     EXPECT_THAT(names(listB()), ElementsAre("Meier"));
     EXPECT_EQ(listB()->selectedRows(), std::vector<int>{0});
     EXPECT_THAT(messages(), ElementsAre(testing::HasSubstr("malformed")));
+}
+
+// A long selection of the data box comes into list A in pages between events: each record once, in the data box's
+// order, its first row selected at once; and list B's search, which its empty list offers meanwhile, stays open.
+TEST_F(LinkWindowTest, ALongSelectionComesIntoListABetweenEvents)
+{
+    static RowFeed::Clock::time_point ticks;
+    RowFeed::now = [] { return ticks += std::chrono::milliseconds(2); };
+    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20001) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Many' || i, 'Many ' || i FROM n");
+    imMenuToolbarActions::switchWindowToModule(imModul::address);
+    if (!Main::WindowMain->imDataBox1->imIsListView())
+        imMenuToolbarActions::imSwitchDetailAndListView();
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%Many%");
+    const auto source = Main::WindowMain->imDataBox1->imGetActiveListbox();
+    ASSERT_EQ(source->RowCount(), 20001);
+    source->SelectAll();
+    source->SetRowSelectedAt(1, false);
+    choose("EditRegister");
+
+    ASSERT_TRUE(listA()->isFilling());
+    EXPECT_EQ(listA()->SelectedRowIndex(), 0);
+    EXPECT_EQ(listA()->SelectedRowCount(), 1);
+    clickTab(imModul::address);
+    const auto search = window().imLinkListB->searchfield;
+    EXPECT_TRUE(search->Visible());
+    ASSERT_TRUE(waitUntil([] { return !listA()->isFilling(); }));
+    EXPECT_TRUE(search->Visible());
+    QStringList selected;
+    for (const int row : source->selectedRows())
+        selected << source->rowTagID(row) + "|" + source->rowTag<imRowTag>(row)->LinkText + "|address";
+    QStringList listed;
+    for (int row = 0; row < listA()->RowCount(); ++row)
+        listed << listA()->CellTextAt(row, imLinkList::kIdColumn) + "|" + listA()->CellTextAt(row, kText) + "|" +
+                      listA()->RowTagAt(row).toString();
+    EXPECT_EQ(listed.size(), 20000);
+    EXPECT_EQ(listed, selected);
 }
 
 // Every stop of the Tab key shows the focus, and what is typed there is not lost: a list finds the row typed.

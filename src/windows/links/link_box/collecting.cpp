@@ -4,6 +4,7 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/drag_payload.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "platform/sql/row_pages.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
@@ -40,6 +41,101 @@ std::vector<CollectedRow> recordsIn(const DesktopListBox& list, const std::vecto
     return records;
 }
 
+// From this many selected records on, an empty list takes them in pages between events.
+constexpr qsizetype kLongSelection = 20'000;
+
+// The ids and link texts of selected records, read at once, since the rows of the data box may change while the
+// records come into a list: one block of UTF-8 instead of two texts a record. The ids are numbers, each with a mark
+// once it is in the list, for the list holds each record once.
+class SelectedRecords {
+public:
+    // Empty where a record's id is not a number as the list writes it, or where the ids are far apart.
+    static std::shared_ptr<SelectedRecords> read(const imListbox& source, const std::vector<int>& rows)
+    {
+        auto records = std::make_shared<SelectedRecords>();
+        records->m_ids.reserve(rows.size());
+        records->m_ends.reserve(rows.size());
+        qint64 largest = 0;
+        for (const int row : rows) {
+            const auto record = source.rowTagIDAndText(row);
+            if (!record)
+                continue;
+            bool isNumber = false;
+            const qint64 id = record->first.toLongLong(&isNumber);
+            if (!isNumber || id < 0 || QString::number(id) != record->first)
+                return {};
+            largest = std::max(largest, id);
+            records->m_ids.push_back(id);
+            records->m_texts += record->second.toUtf8();
+            records->m_ends.push_back(records->m_texts.size());
+        }
+        if (largest > 64 * qint64(rows.size()) + kLongSelection)
+            return {};
+        records->m_added.resize(size_t(largest) + 1);
+        return records;
+    }
+
+    // The next records, for at most a slice of time unless `all`, that are not in the list yet; answers whether more
+    // are to come.
+    bool addTo(DesktopListBox& list, const QString& moduleWord, bool all)
+    {
+        const auto end = RowFeed::now() + RowFeed::kSlice;
+        while (m_next < m_ids.size() && (all || RowFeed::now() < end)) {
+            // Some at a time between looks at the clock.
+            for (const size_t last = std::min(m_ids.size(), m_next + 256); m_next < last; ++m_next) {
+                const qint64 id = m_ids[m_next];
+                const qsizetype begin = m_next == 0 ? 0 : m_ends[m_next - 1];
+                if (m_added[size_t(id)])
+                    continue;
+                m_added[size_t(id)] = true;
+                appendCollectedRow(list, {QString::number(id),
+                                          QString::fromUtf8(m_texts.constData() + begin, m_ends[m_next] - begin),
+                                          moduleWord});
+            }
+        }
+        return m_next < m_ids.size();
+    }
+
+private:
+    std::vector<qint64> m_ids;
+    std::vector<qsizetype> m_ends;
+    QByteArray m_texts;
+    std::vector<bool> m_added;
+    size_t m_next = 0;
+};
+
+// The selected rows of a data box's list. A long selection comes into an empty list in pages, as the hits of a long
+// search do, so that the link window shows its first rows at once.
+void collectSelection(imListbox& target, const imListbox& source, imModul module)
+{
+    const std::vector<int> rows = source.selectedRows();
+    const auto records = qsizetype(rows.size()) >= kLongSelection && !target.hasRows() && !target.isFilling()
+                             ? SelectedRecords::read(source, rows)
+                             : nullptr;
+    if (!records) {
+        collectRows(target, recordsIn(source, rows, &imRowTag::ID, module));
+        return;
+    }
+    // The list tells of the rows once, as the first come, as if all came then: the link window answers by drawing the
+    // buttons anew and by closing the searches, which must stay closed, and a search that it opens after must stay
+    // open while the rest come.
+    auto told = std::make_shared<bool>(false);
+    target.AddRowsInPages([list = weakRefTo(&target), records, told, word = moduleInfo(module).word](bool all) {
+        const auto target = list.lock();
+        if (!target)
+            return false;
+        bool more = false;
+        const int rowsBefore = target->arrivedRowCount();
+        {
+            const Silenced silenced(target->imRowsAdded);
+            more = records->addTo(*target, word, all);
+        }
+        if (target->arrivedRowCount() > rowsBefore && !std::exchange(*told, true))
+            target->imRowsAdded();
+        return more;
+    });
+}
+
 PerModule<std::vector<CollectedRow>> recordsOfLinkBox()
 {
     PerModule<std::vector<CollectedRow>> records;
@@ -73,7 +169,7 @@ void imLinkListA_AddRows(imListbox& target)
     const imDataBox& box = *Main::WindowMain->imDataBox1;
     const auto list = box.imGetActiveListbox();
     if (box.imIsListView())
-        collectRows(target, recordsIn(*list, list->selectedRows(), &imRowTag::ID, box.imGetActiveModul()));
+        collectSelection(target, *list, box.imGetActiveModul());
     else if (box.imGetCurrentID() > 0)
         collectRows(target,
                     {{QString::number(box.imGetCurrentID()), box.imGetCurrentLinkText(), box.imGetActiveModulName()}});
