@@ -10,6 +10,9 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace imLink {
 namespace {
 
@@ -75,6 +78,52 @@ void recountShownFolders(imModul module)
         for (const auto& folder : tree.allFolders()) {
             if (folder->imKeywordsCount >= 0)
                 count(*folder, records, counted);
+        }
+        tree.Refresh();
+    }
+}
+
+// A long deletion takes its time anyway, and its records' folders would be as long to read as counting them again.
+std::optional<QHash<qint64, QSet<qint64>>> foldersHolding(imModul module, const QStringList& ids)
+{
+    if (ids.size() > imSQL::Deleting::recordsPerPart())
+        return std::nullopt;
+    try {
+        return imDB::moduleControllers[module]->msql->FoldersOf(ids);
+    } catch (const DatabaseException& error) {
+        im::logError("[imLink.foldersHolding] " + error.Message);
+        return std::nullopt;
+    }
+}
+
+// A folder's number goes down by the deleted records that were in any of the folders it covers; the others keep
+// theirs, which a count of a large folder would take long to confirm.
+void leaveShownFolders(imModul module, const QStringList& deletedIds,
+                       const std::optional<QHash<qint64, QSet<qint64>>>& held)
+{
+    if (!held) {
+        recountShownFolders(module);
+        return;
+    }
+    const auto window = Main::WindowMain;
+    if (!window || held->isEmpty())
+        return;
+    std::vector<const QSet<qint64>*> gone;
+    for (const QString& id : deletedIds) {
+        if (const auto folders = held->constFind(id.toLongLong()); folders != held->cend())
+            gone.push_back(&*folders);
+    }
+    for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2}) {
+        imTreeView& tree = *box->trees[module];
+        for (const auto& folder : tree.allFolders()) {
+            if (folder->imKeywordsCount < 0)
+                continue;
+            QSet<qint64> covered;
+            for (const QString& id : folder->GetChildrenIDs().split(u','))
+                covered.insert(id.toLongLong());
+            const auto left =
+                std::ranges::count_if(gone, [&](const auto* folders) { return folders->intersects(covered); });
+            folder->imKeywordsCount = std::max<qint64>(0, folder->imKeywordsCount - left);
         }
         tree.Refresh();
     }

@@ -4,8 +4,11 @@
 
 #include "core/modules.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 class DragItem;
 class imListbox;
@@ -94,6 +97,12 @@ void imRefreshKeywordCounters(imModul module, const QString& folderID);
 void refreshAfterFiling(imModul module, const QString& folderID);
 // Counts anew each folder of the module that shows a number, once records of it are deleted.
 void recountShownFolders(imModul module);
+// The folders that hold the records, read before the records are deleted; nothing for a long list of them, or where
+// they cannot be read, whose deletion counts the shown folders anew.
+std::optional<QHash<qint64, QSet<qint64>>> foldersHolding(imModul module, const QStringList& ids);
+// Takes the deleted records out of the numbers that the trees show, by the folders that held them.
+void leaveShownFolders(imModul module, const QStringList& deletedIds,
+                       const std::optional<QHash<qint64, QSet<qint64>>>& held);
 
 // The link box and the lists of the link window, whose rows are described in collected_rows.h.
 

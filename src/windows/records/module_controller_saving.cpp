@@ -173,6 +173,7 @@ qint64 imUI_ToSQL::DoInsertBlankRecord()
 
 qint64 imUI_ToSQL::deleteRecords(const QStringList& ids)
 {
+    const auto held = imLink::foldersHolding(pMod, ids);
     const imSQL::Deletion result = [&] {
         imSQL::Deleting deleting(*msql, ids);
         if (deleting.total() > imSQL::Deleting::recordsPerPart())
@@ -184,7 +185,7 @@ qint64 imUI_ToSQL::deleteRecords(const QStringList& ids)
     }();
     if (result.deleted > 0) {
         imLink::imLinkBox_ForgetRecords(pMod, result.deletedIds);
-        imLink::recountShownFolders(pMod);
+        imLink::leaveShownFolders(pMod, result.deletedIds, held);
     }
     if (result.refused > 0)
         im::msgMain(arbStrings::Records_with_linked_regi());

@@ -390,6 +390,20 @@ void imSQL::FolderDeleteFrom(const QString& folderId, const QStringList& recordI
     }
 }
 
+QHash<qint64, QSet<qint64>> imSQL::FoldersOf(const QStringList& recordIds) const
+{
+    const QStringList ids = onlyIds(recordIds);
+    QHash<qint64, QSet<qint64>> held;
+    for (qsizetype first = 0; first < ids.size(); first += kIdsPerStatement) {
+        const auto rows = imDB::imDatabase->SelectChecked("SELECT " + m_info.code + "_id, key_id FROM " +
+                                                          folderTable() + " WHERE " + m_info.code + "_id IN (" +
+                                                          ids.mid(first, kIdsPerStatement).join(u',') + ")");
+        for (const RowSet& row : *rows)
+            held[row.ColumnAt(0).IntegerValue()].insert(row.ColumnAt(1).IntegerValue());
+    }
+    return held;
+}
+
 // A folder's assignments lie in the order in which they were filed, so a large folder that was filed from a sorted
 // list would look its records up all over the table, page by page. Where the folders hold a good part of the table,
 // the table is walked in its own order instead, each record looked up among the assignments.

@@ -122,21 +122,32 @@ TEST_F(Filing, TheRecordsDroppedAreThoseSelectedWhenTheDragBegan)
     }
 }
 
-// Deleted records leave their folders: the numbers shown are counted again, and a folder that showed none shows none.
+// Deleted records leave the numbers of the folders that held them, a record in a folder and in the one above it the
+// upper number once; a folder that showed none shows none, and one that held none of them keeps its number uncounted
+// (a count would say 1 here).
 TEST_F(Filing, DeletedRecordsLeaveTheNumbersOfTheirFolders)
 {
-    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (2, 2), (3, 3)");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 1), (1, 2), (2, 2), (3, 3)");
     imLink::imRefreshKeywordCounters(imModul::address, "2");
     ASSERT_EQ(folderTree()->findFolder(2)->imKeywordsCount, 2);
     ASSERT_EQ(folderTree()->findFolder(1)->imKeywordsCount, 2);
-    ASSERT_EQ(lists::column(records(), 0).front(), "Arnold");
-    records()->selectRows({0});
-    answer("Delete");
-    EXPECT_EQ(imDB::moduleControllers[imModul::address]->DoListDelete(), 1);
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("delete the selected records")));
+    const auto deleteFirstRow = [&](const char* name) {
+        ASSERT_EQ(lists::column(records(), 0).front(), name);
+        records()->selectRows({0});
+        answer("Delete");
+        EXPECT_EQ(imDB::moduleControllers[imModul::address]->DoListDelete(), 1);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("delete the selected records")));
+    };
+    deleteFirstRow("Arnold");
     EXPECT_EQ(folderTree()->findFolder(2)->imKeywordsCount, 1);
     EXPECT_EQ(folderTree()->findFolder(1)->imKeywordsCount, 1);
     EXPECT_EQ(folderTree()->findFolder(3)->imKeywordsCount, -1);
+
+    folderTree()->findFolder(3)->imKeywordsCount = 7;
+    deleteFirstRow("Brunner");
+    EXPECT_EQ(folderTree()->findFolder(2)->imKeywordsCount, 0);
+    EXPECT_EQ(folderTree()->findFolder(1)->imKeywordsCount, 0);
+    EXPECT_EQ(folderTree()->findFolder(3)->imKeywordsCount, 7);
 }
 
 TEST_F(Filing, CountsAgainTheNodesWhoseNumberTakesInTheFolderInBothTrees)
