@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <curl/curl.h>
@@ -162,6 +163,8 @@ TEST_F(ComposeWindow, SendingCostsLittleMoreThanABareLibcurlLoop)
 // The window reads no records, so a large database must not slow its opening.
 TEST_F(ComposeWindow, OpensOnALargeDatabaseLikeAnEmptyWindow)
 {
+    ASSERT_NE(QGuiApplication::platformName(), QString("offscreen"))
+        << "tools/bench runs this on a display with a window manager";
     build();
     execute(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
@@ -184,5 +187,7 @@ TEST_F(ComposeWindow, OpensOnALargeDatabaseLikeAnEmptyWindow)
             DesktopWindow::Design{.size = {848, 474}, .type = DesktopWindow::Types::MovableModal});
     });
     const double compose = opening([] { return WindowSendMailClass::create(); });
+    RecordProperty("milliseconds", int(compose * 1000));
+    RecordProperty("empty_milliseconds", int(empty * 1000));
     bench::report("mail_compose_window_open_vs_empty_window", compose / empty, 3);
 }

@@ -4,6 +4,8 @@
 #include "windows/main/main_window.h"
 #include "windows/preferences/preferences_window.h"
 
+#include <QGuiApplication>
+
 namespace {
 
 constexpr int kAddresses = 100'000;
@@ -16,6 +18,8 @@ class Preferences : public ProgramTest {};
 // The window makes and fills the controls of the page that it opens on, and nothing of that grows with the records.
 TEST_F(Preferences, OpensNearlyAsFastAsAnEmptyWindowOverALargeDatabase)
 {
+    ASSERT_NE(QGuiApplication::platformName(), QString("offscreen"))
+        << "tools/bench runs this on a display with a window manager";
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
             "INSERT INTO im_addresses (LastName, FirstName, City, EmailAddress, Linkbox) SELECT 'Name' || (i * 7919 % "
             "50021), 'First' || (i % 977), 'Town' || (i * 31 % 4001), 'person' || i || '@example.org', 'Name ' || i "
