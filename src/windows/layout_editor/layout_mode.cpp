@@ -193,17 +193,18 @@ bool writeLayout(bool storesMinimumSize)
         wheel->LabelMessage->SetText(arbStrings::Creating_Backup_of_Datab() + " ...");
         wheel->showAtOnce();
     }
-    const auto hideWheel = [&] {
+    // Closed, not hidden: a hidden window would keep the program running once the last one shown has closed.
+    const auto closeWheel = [&] {
         if (wheel)
-            wheel->Hide();
+            wheel->Close();
     };
     if (!backend.imBackup()) {
-        hideWheel();
+        closeWheel();
         im::imMessageBox(backend.imLastMessage());
         return false;
     }
     const bool copied = imDB::imCopyScreenFieldFromMemoryToDB();
-    hideWheel();
+    closeWheel();
     if (!copied) {
         im::imMessageBox(imStrings::imLayoutSaveFailed() + u'\n' + imDB::imLastErrorMessage);
         return false;

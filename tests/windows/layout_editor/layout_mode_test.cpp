@@ -18,6 +18,7 @@
 #include "core/texts/texts.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/text_controls.h"
+#include "platform/ui/menus/menu_item.h"
 #include "support/failing_statement.h"
 #include "support/main_window_user.h"
 #include "windows/layout_editor/container_edits.h"
@@ -29,6 +30,7 @@
 #include "windows/layout_editor/property_sheets.h"
 #include "windows/layout_editor/selection.h"
 #include "windows/link/link_window.h"
+#include "windows/login/login_window.h"
 #include "windows/main/boxes/box.h"
 #include "windows/main/boxes/data/layout_guides.h"
 #include "windows/main/boxes/data/minimum_area_lines.h"
@@ -469,6 +471,29 @@ TEST_F(LayoutMode, SavesTheLayoutAndStartsAgainWithEveryValue)
     EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "Town");
     EXPECT_TRUE(rows("SELECT * FROM im_addresses ORDER BY id") == before);
     EXPECT_FALSE(imUI::isLayouting());
+}
+
+// Closing the notice of the restart turns it down. The program goes on as before layout mode: with all its menus, and
+// with no hidden window left, so that closing the login window after Open still ends it.
+TEST_F(LayoutMode, ASaveWhoseRestartIsTurnedDownLeavesTheProgramWhole)
+{
+    enter();
+    ASSERT_TRUE(setProperty(kCity, "Caption", "Town"));
+    settleHistory();
+    answerMessageWith([] { QApplication::activeModalWidget()->close(); });
+    choose("AdminModifyScreenLayoutSave");
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("will restart")));
+    ASSERT_FALSE(imUI::isLayouting());
+    ASSERT_FALSE(app->hasEnded());
+    for (const char* menu : {"FileMenu", "ScriptMenu", "WindowMenu"})
+        EXPECT_TRUE(window().MenuBar()->find(menu)->Visible()) << menu;
+
+    command(Qt::Key_O);
+    ASSERT_TRUE(Main::WindowLogin && Main::WindowLogin->Visible());
+    Main::WindowLogin->shell()->close();
+    EXPECT_TRUE(waitUntil([this] { return app->hasEnded(); })) << "The program runs on without a window.";
+    restart();
+    EXPECT_EQ(value("SELECT Caption FROM im_screen_fields WHERE ScreenFieldName = ?", {kCity}).StringValue(), "Town");
 }
 
 // Whichever way the program or the session is left, a changed layout is not lost unasked; the user may stay.

@@ -107,8 +107,13 @@ void imMenuToolbarActions::imModifyLayoutSave()
 {
     if (!imUI::isLayouting() || !imScreenEditor::imHistoryCanSave())
         return;
-    if (!WindowMain->imWindowLinkIsVisible)
-        return imScreenEditor::imModifyScreenLayoutFinish(true);
+    // The menus come back once layout mode has ended, also when the user turns down the restart that follows.
+    if (!WindowMain->imWindowLinkIsVisible) {
+        imScreenEditor::imModifyScreenLayoutFinish(true);
+        if (!imUI::isLayouting())
+            WindowMain->imShowMenusWhileLayouting(true);
+        return;
+    }
     imScreenEditor::imModifyLinkLayoutFinish(true);
     if (!imUI::isLayouting())
         WindowMain->imShowLinkMenusWhileLayouting(true);
