@@ -1,5 +1,6 @@
 // The script functions for PDF and JSON against the same work done directly: a 100-page PDF with a 5,000-row table
-// drawn by the PDF engine, and 10 MB of JSON parsed and walked with the JSON library.
+// drawn by the PDF engine, and 10 MB of JSON parsed and walked with the JSON library. A letter on a template for each
+// of 100,000 records against the same for 1,000, in time per page and in memory.
 #include "bench/support/figures.h"
 #include "core/app/app.h"
 #include "core/util/file_helpers.h"
@@ -109,6 +110,31 @@ const char kJsonScript[] = R"(
     Next
     Print Format(total, "0"))";
 
+// A page on the letterhead for each record, with its name and address, as a print template makes them.
+const char kLettersScript[] = R"(
+    Print PdfStartFromTemplate("%1", "Letterhead.pdf")
+    PdfSetPageCoordsTopDown
+    For i As Integer = 1 To %2
+      If i > 1 Then
+        Call PdfAppend
+        Call PdfImportAsTemplate("Letterhead.pdf")
+      End If
+      PdfSetFont("DejaVu Sans", "", 11)
+      Call PdfWriteText(60, 140, "Participant " + Str(i))
+      Call PdfWriteText(60, 156, Str(i) + " Lakeside Road, Zurich")
+    Next
+    Print PdfCloseFile)";
+
+void makeLetterhead()
+{
+    PdfDocument letterhead;
+    letterhead.CreateNewPDF(App().vFolderTemplate.Child("Letterhead.pdf").NativePath());
+    letterhead.Append();
+    letterhead.SetFont("DejaVu Sans", 0, 16);
+    letterhead.WriteText(60, 780, "Lakeside Summer School");
+    letterhead.CloseFile();
+}
+
 class ScriptFunctionsBench : public support::SessionFixture {};
 
 } // namespace
@@ -141,4 +167,25 @@ TEST_F(ScriptFunctionsBench, TenMegabytesOfJson)
     const double scripted = bench::seconds([&] { printed = run(kJsonScript); });
     EXPECT_EQ(printed, QString::number(total, 'f', 0));
     bench::report("json_10_megabytes_vs_library", scripted / library, 3);
+}
+
+TEST_F(ScriptFunctionsBench, ALetterOnATemplateForEachOfAHundredThousandRecords)
+{
+    makeLetterhead();
+    const auto letters = [](const QString& name, int count) {
+        QString printed;
+        const double took = bench::seconds([&] { printed = run(QString(kLettersScript).arg(name).arg(count)); }, 1);
+        EXPECT_EQ(printed, "1True");
+        const QString file = im::imGetDataFolderItem("temp").Child(name + ".pdf").NativePath();
+        EXPECT_THAT(support::outputOf("pdfinfo", {file}).toStdString(),
+                    testing::ContainsRegex(QString("Pages: +%1\n").arg(count).toStdString()));
+        QFile::remove(file);
+        return took / count;
+    };
+    const double few = std::min(letters("few", 1000), letters("few", 1000));
+    const double before = bench::residentMegabytes();
+    bench::resetPeakMemory();
+    const double many = letters("many", 100'000);
+    bench::report("pdf_template_pages_100000_vs_1000", many / few, 1.5);
+    bench::report("pdf_template_pages_100000_megabytes", bench::peakResidentMegabytes() - before, 100);
 }

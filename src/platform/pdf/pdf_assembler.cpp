@@ -86,13 +86,31 @@ void Assembler::closeImport()
         module().closeImport(d->work);
 }
 
-void Assembler::write(const std::string& drawings, const std::vector<Page>& pages,
-                      const std::vector<std::pair<std::string, std::string>>& info, int optimizeResolution,
-                      const std::string& target)
+void Assembler::beginWrite(const std::string& target, bool packed)
 {
     std::string error;
-    if (!module().write(work(), drawings, pages, info, optimizeResolution, target, error))
+    if (!module().beginWrite(work(), target, packed, error))
         throw std::runtime_error(error);
+}
+
+void Assembler::writePages(const std::string& drawings, const std::vector<Page>& pages, int optimizeResolution)
+{
+    std::string error;
+    if (!module().writePages(work(), drawings, pages, optimizeResolution, error))
+        throw std::runtime_error(error);
+}
+
+void Assembler::endWrite(const std::vector<std::pair<std::string, std::string>>& info, int optimizeResolution)
+{
+    std::string error;
+    if (!module().endWrite(work(), info, optimizeResolution, error))
+        throw std::runtime_error(error);
+}
+
+void Assembler::abandonWrite()
+{
+    if (d->work)
+        module().abandonWrite(d->work);
 }
 
 } // namespace pdf_internal

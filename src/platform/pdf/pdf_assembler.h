@@ -46,11 +46,16 @@ public:
     int importPage(int page, double& width, double& height);
     void closeImport();
 
-    // Writes the pages to `target`; the drawings file may be empty when nothing was drawn. An optimising
-    // resolution above 0 packs the objects into object streams and stores pictures at no more dots per inch.
-    void write(const std::string& drawings, const std::vector<Page>& pages,
-               const std::vector<std::pair<std::string, std::string>>& info, int optimizeResolution,
-               const std::string& target);
+    // Writing a file, a few hundred pages at a time: what each call writes goes to the file and is not kept, but for
+    // the templates, which endWrite writes once after the last page. The drawings file of those pages may be empty
+    // when nothing was drawn on them. A packed file has its objects in object streams. An optimising resolution above
+    // 0 stores pictures at no more dots per inch than that at the largest size at which they are drawn; it must be the
+    // same in every call of one file.
+    void beginWrite(const std::string& target, bool packed);
+    void writePages(const std::string& drawings, const std::vector<Page>& pages, int optimizeResolution);
+    void endWrite(const std::vector<std::pair<std::string, std::string>>& info, int optimizeResolution);
+    // Closes the file unfinished; the caller removes it.
+    void abandonWrite();
 
 private:
     struct State;

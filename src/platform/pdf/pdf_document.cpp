@@ -50,6 +50,7 @@ bool PdfDocument::State::fail(int code, const QString& message, int type) const
 
 void PdfDocument::State::cleanUp()
 {
+    abandonClosing();
     if (painter && painter->isActive())
         painter->end();
     painter.reset();
@@ -57,6 +58,44 @@ void PdfDocument::State::cleanUp()
     if (!drawingsPath.isEmpty())
         QFile::remove(drawingsPath);
     drawingsPath.clear();
+    for (const auto& batch : batches)
+        if (!batch.drawingsPath.isEmpty())
+            QFile::remove(batch.drawingsPath);
+    batches.clear();
+}
+
+void PdfDocument::State::startDrawings()
+{
+    // A name of its own: another document for the same file may still be drawing beside this one.
+    drawingsPath = path + "." + QUuid::createUuid().toString(QUuid::Id128).left(12) + ".drawing";
+    writer = std::make_unique<QPdfWriter>(drawingsPath);
+    writer->setResolution(72);
+    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    painter = std::make_unique<QPainter>();
+    drawings = 0;
+    drawingOpen = false;
+    drawingsDone = false;
+}
+
+void PdfDocument::State::endBatch()
+{
+    endDrawing();
+    if (painter->isActive() && !painter->end())
+        fail(kWrite, "Cannot write the drawings to " + drawingsPath);
+    pagesBefore += int(pages.size());
+    batches.push_back({drawings > 0 ? drawingsPath : QString(), std::move(pages)});
+    pages.clear();
+    current = -1;
+    startDrawings();
+}
+
+void PdfDocument::State::abandonClosing()
+{
+    if (!closing)
+        return;
+    closing = false;
+    assembler->abandonWrite();
+    QFile::remove(path + ".part");
 }
 
 void PdfDocument::reset()
@@ -138,7 +177,12 @@ bool PdfDocument::isOpen() const
 
 int PdfDocument::pageCount() const
 {
-    return int(d->pages.size());
+    return d->pagesBefore + int(d->pages.size());
+}
+
+int PdfDocument::pagesWritten() const
+{
+    return d->pagesWritten;
 }
 
 QString PdfDocument::path() const
@@ -163,12 +207,7 @@ bool PdfDocument::CreateNewPDF(const QString& path)
     if (path.isEmpty() || !target.absoluteDir().exists() || target.isDir())
         return d->fail(kFile, "Cannot create the file " + path);
     d->path = target.absoluteFilePath();
-    // A name of its own: another document for the same file may still be drawing beside this one.
-    d->drawingsPath = d->path + "." + QUuid::createUuid().toString(QUuid::Id128).left(12) + ".drawing";
-    d->writer = std::make_unique<QPdfWriter>(d->drawingsPath);
-    d->writer->setResolution(72);
-    d->writer->setPageMargins(QMarginsF(0, 0, 0, 0));
-    d->painter = std::make_unique<QPainter>();
+    d->startDrawings();
     d->assembler = std::make_unique<pdf_internal::Assembler>();
     d->open = true;
     return true;
@@ -188,7 +227,11 @@ bool PdfDocument::Append()
 {
     if (!d->open)
         return d->fail(kNoDocument, "No document has been started.");
+    if (d->closing)
+        return d->fail(kWrite, "The file is being written.");
     d->endDrawing();
+    if (d->pages.size() >= size_t(kPagesInAPart) && !d->drawingsDone)
+        d->endBatch();
     d->pages.push_back({d->formatWidth, d->formatHeight, {}, {}});
     d->current = int(d->pages.size()) - 1;
     return true;
@@ -273,8 +316,11 @@ int PdfDocument::ImportPage(int page)
     }
     try {
         State::Template size;
+        // A page imported again is the same template.
         const int handle = d->assembler->importPage(page, size.width, size.height);
-        d->templates.push_back(size);
+        if (handle >= int(d->templates.size()))
+            d->templates.resize(size_t(handle) + 1);
+        d->templates[size_t(handle)] = size;
         return handle;
     } catch (const std::exception& error) {
         d->fail(kImport, "Cannot import the page: " + QString::fromUtf8(error.what()));
@@ -605,35 +651,89 @@ std::shared_ptr<PdfTable> PdfDocument::CreateTable(quint32 rows, quint32 columns
 
 bool PdfDocument::CloseFile()
 {
+    if (!StartClose())
+        return false;
+    for (;;) {
+        switch (CloseNextPart()) {
+        case Closing::More: break;
+        case Closing::Written: return true;
+        case Closing::Failed: return false;
+        }
+    }
+}
+
+bool PdfDocument::StartClose()
+{
     if (!d->open)
         return d->fail(kNoDocument, "No document has been started.");
+    d->abandonClosing();
     d->endDrawing();
     d->current = -1;
-    if (d->pages.empty())
+    if (pageCount() == 0)
         return d->fail(kNoPage, "The document has no pages.");
+    if (d->painter->isActive()) {
+        if (!d->painter->end())
+            return d->fail(kWrite, "Cannot write the drawings.");
+        d->drawingsDone = true;
+    }
+    try {
+        d->assembler->beginWrite(utf8(d->path + ".part"), d->optimize);
+    } catch (const std::exception& error) {
+        d->assembler->abandonWrite();
+        QFile::remove(d->path + ".part");
+        return d->fail(kWrite, QString("Cannot write the file: ") + error.what());
+    }
+    d->closing = true;
+    d->batchesWritten = 0;
+    d->pagesWritten = 0;
+    return true;
+}
+
+PdfDocument::Closing PdfDocument::CloseNextPart()
+{
+    if (!d->closing) {
+        d->fail(kWrite, "The file is not being written.");
+        return Closing::Failed;
+    }
+    const int resolution = d->optimize ? std::max(d->colorResolution, 1) : 0;
     const std::string part = utf8(d->path + ".part");
     try {
-        if (d->painter->isActive()) {
-            if (!d->painter->end())
-                return d->fail(kWrite, "Cannot write the drawings.");
-            d->drawingsDone = true;
+        if (d->batchesWritten < d->batches.size()) {
+            const auto& batch = d->batches[d->batchesWritten++];
+            d->assembler->writePages(QFile::encodeName(batch.drawingsPath).toStdString(), batch.pages, resolution);
+            d->pagesWritten += int(batch.pages.size());
+            return Closing::More;
         }
-        const std::string drawings = d->drawingsDone ? QFile::encodeName(d->drawingsPath).toStdString() : "";
+        if (d->batchesWritten == d->batches.size() && !d->pages.empty()) {
+            ++d->batchesWritten;
+            const std::string drawings = d->drawingsDone ? QFile::encodeName(d->drawingsPath).toStdString() : "";
+            d->assembler->writePages(drawings, d->pages, resolution);
+            d->pagesWritten += int(d->pages.size());
+            return Closing::More;
+        }
         static const char* const kInfoKeys[] = {"/Author", "/Creator", "/Keywords", "/Producer", "/Subject", "/Title"};
         std::vector<std::pair<std::string, std::string>> info;
         for (const auto& [key, value] : d->info)
             info.emplace_back(kInfoKeys[key], utf8(value));
-        d->assembler->write(drawings, d->pages, info, d->optimize ? std::max(d->colorResolution, 1) : 0, part);
+        d->assembler->endWrite(info, resolution);
     } catch (const std::exception& error) {
-        std::remove(part.c_str());
-        return d->fail(kWrite, QString("Cannot write the file: ") + error.what());
+        d->abandonClosing();
+        d->fail(kWrite, QString("Cannot write the file: ") + error.what());
+        return Closing::Failed;
     }
+    d->closing = false;
     if (std::rename(part.c_str(), QFile::encodeName(d->path).constData()) != 0) {
         std::remove(part.c_str());
-        return d->fail(kWrite, "Cannot write the file " + d->path);
+        d->fail(kWrite, "Cannot write the file " + d->path);
+        return Closing::Failed;
     }
     const QString written = d->path;
     reset();
     d->path = written;
-    return true;
+    return Closing::Written;
+}
+
+void PdfDocument::AbandonClose()
+{
+    reset();
 }

@@ -1,6 +1,8 @@
 // Writing PDF files page by page: text in embedded fonts, lines, rectangles, pictures, links, and pages of other PDF
 // files placed as vector templates. One document per object; the file appears only when CloseFile has written it
-// whole, so a failure never leaves half a file in place of an older one.
+// whole, so a failure never leaves half a file in place of an older one. What is drawn goes to files beside it as it
+// is drawn, a few hundred pages to each, and the close puts the file together from them one such batch at a time:
+// the memory that a document takes does not grow with its pages.
 //
 // Units are points (1/72 inch). The page coordinates are bottom-up (origin at the lower left, y upwards) until
 // SetPageCoords(1) turns them top-down (origin at the upper left, y downwards). A rectangle is always given by its
@@ -23,6 +25,8 @@ class PdfTable;
 class PdfDocument {
 public:
     static constexpr int kWarning = 0x2000000;
+    // The pages of each drawings file, and so of each part of a close.
+    static constexpr int kPagesInAPart = 500;
 
     PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
@@ -45,6 +49,16 @@ public:
     // Ends the open page and writes the file; false if it could not be written, or there is no page. After a failure
     // nothing more can be drawn, and the next CloseFile tries again with what there is.
     bool CloseFile();
+    // The same a part at a time, for a caller that shows its progress between them: StartClose ends the open page
+    // and begins the file, and each CloseNextPart writes a batch of pages, the last of them the whole file. A failure
+    // is reported as CloseFile's is. AbandonClose stops a close that is under way and ends the document without a
+    // file, as one that the user cancels.
+    enum class Closing { More, Written, Failed };
+    bool StartClose();
+    Closing CloseNextPart();
+    void AbandonClose();
+    // Of a close under way.
+    int pagesWritten() const;
     // Asks for a smaller file: streams in object streams and pictures at most `colorResolution` dots per inch.
     bool Optimize(int flags, int colorResolution = 150);
     bool isOpen() const;

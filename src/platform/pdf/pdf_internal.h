@@ -61,13 +61,30 @@ struct PdfDocument::State {
     double deviceY(double y) const;
     pdf_internal::Box pageRect(double x, double y, double width, double height) const;
     QFontMetricsF metrics(const QFont& font) const;
-    // Ends the drawing and removes its file.
+    // Ends the drawing and removes the drawings' files.
     void cleanUp();
+    // A drawings file, and its writer and painter, for the pages that follow.
+    void startDrawings();
+    // Puts the pages so far aside with their drawings, so that the file is put together a batch at a time.
+    void endBatch();
+    // Removes what was written of the file.
+    void abandonClosing();
+
+    // The pages of one drawings file; the last is being drawn.
+    struct Batch {
+        QString drawingsPath;
+        std::vector<Page> pages;
+    };
+    // Past kPagesInAPart pages, Append starts a batch of its own: the file is put together a batch at a time, in
+    // memory that does not grow with the number of pages.
 
     QString path;
     bool open = false;
     std::map<int, QString> info;
+    // Those of the last batch; `current` is an index there.
     std::vector<Page> pages;
+    std::vector<Batch> batches;
+    int pagesBefore = 0;
     int current = -1;
     double formatWidth = 595.276;
     double formatHeight = 841.89;
@@ -84,6 +101,12 @@ struct PdfDocument::State {
     // The drawings file is complete: a close that failed after finishing it leaves it for the next close.
     bool drawingsDone = false;
     double drawingHeight = 0;
+
+    // The batches written so far by a close that is under way; the file is `path` with ".part" added until it is
+    // whole.
+    bool closing = false;
+    size_t batchesWritten = 0;
+    int pagesWritten = 0;
 
     std::unique_ptr<pdf_internal::Assembler> assembler;
     std::vector<Template> templates;

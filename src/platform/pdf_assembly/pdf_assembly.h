@@ -17,9 +17,12 @@ struct Functions {
     bool (*importing)(const void* work);
     bool (*importPage)(void* work, int page, double& width, double& height, int& handle, std::string& error);
     void (*closeImport)(void* work);
-    bool (*write)(void* work, const std::string& drawings, const std::vector<Assembler::Page>& pages,
-                  const std::vector<std::pair<std::string, std::string>>& info, int optimizeResolution,
-                  const std::string& target, std::string& error);
+    bool (*beginWrite)(void* work, const std::string& target, bool packed, std::string& error);
+    bool (*writePages)(void* work, const std::string& drawings, const std::vector<Assembler::Page>& pages,
+                       int optimizeResolution, std::string& error);
+    bool (*endWrite)(void* work, const std::vector<std::pair<std::string, std::string>>& info, int optimizeResolution,
+                     std::string& error);
+    void (*abandonWrite)(void* work);
 };
 
 // The module's file, beside the programs, and the one function that it exports.

@@ -388,3 +388,62 @@ TEST_F(PdfDocumentTest, AFirstRowTallerThanThePageIsStillDrawn)
 }
 
 } // namespace
+
+// A long document is put together a batch of pages at a time, each page in its place with its template, drawings and
+// link; a close stopped half-way ends the document and leaves no file.
+TEST_F(PdfDocumentTest, ALongDocumentIsPutTogetherAPartAtATime)
+{
+    const QString head = letterhead();
+    const int count = 2 * PdfDocument::kPagesInAPart + 100;
+    const QString path = start("long.pdf");
+    const auto draw = [&] {
+        for (int page = 1; page <= count; ++page) {
+            if (page > 1)
+                pdf.Append();
+            pdf.PlaceTemplateEx(imported(head), 0, 0, 0, 0);
+            pdf.SetFont("Arial", 0, 12);
+            pdf.WriteText(60, 600, QString("Page %1").arg(page));
+            pdf.WebLink(60, 580, 100, 20, QString("https://example.org/%1").arg(page));
+        }
+    };
+    const auto beside = [&] { return QDir(QFileInfo(path).path()).entryList({"long.pdf*"}); };
+    draw();
+    ASSERT_TRUE(pdf.StartClose());
+    ASSERT_EQ(pdf.CloseNextPart(), PdfDocument::Closing::More);
+    pdf.AbandonClose();
+    EXPECT_FALSE(pdf.isOpen());
+    EXPECT_THAT(beside(), testing::IsEmpty());
+
+    start("long.pdf");
+    draw();
+    QImage picture(2000, 1000, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    pdf.InsertPicture(picture, 50, 300, 100, 0);
+    pdf.Optimize(5993, 150);
+    ASSERT_TRUE(pdf.StartClose());
+    std::vector<int> written;
+    auto state = PdfDocument::Closing::More;
+    while ((state = pdf.CloseNextPart()) == PdfDocument::Closing::More)
+        written.push_back(pdf.pagesWritten());
+    ASSERT_EQ(state, PdfDocument::Closing::Written) << errors.join("\n").toStdString();
+    EXPECT_THAT(written, testing::ElementsAre(500, 1000, count));
+    EXPECT_THAT(beside(), testing::ElementsAre("long.pdf")) << "nothing is left beside it";
+    EXPECT_EQ(info(path, "Pages"), QString::number(count));
+    QProcess reader;
+    reader.start("pdftotext", {path, "/dev/null"});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.readAllStandardError(), "") << "the reader finds nothing to mend in the packed objects";
+    for (const int page : {1, 500, 501, 1001, count})
+        expectInOrder(text(path, {"-raw", "-f", QString::number(page), "-l", QString::number(page)}),
+                      {"Summer Academy Letterhead", QString("Page %1\n").arg(page)});
+    const auto listed = [](const QString& listing, const QString& line) {
+        return QRegularExpression("^" + line + "$", QRegularExpression::MultilineOption).match(listing).hasMatch();
+    };
+    const QString urls = support::outputOf("pdfinfo", {"-url", path});
+    EXPECT_EQ(urls.count("https://example.org/"), count);
+    EXPECT_TRUE(listed(urls, QString(" *%1 +Annotation +https://example.org/%1").arg(count)));
+    EXPECT_TRUE(
+        listed(support::outputOf("pdfimages", {"-list", path}), QString("%1 +0 +image +209 +105 +rgb .*").arg(count)))
+        << "the picture of the last page is optimised";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}

@@ -1,16 +1,15 @@
 // What leaves the program: labels, mail, a copy of the database and a link to it.
 #include "command_fixture.h"
 
-#include "controls/dialogs/progress_windows.h"
 #include "core/app/app.h"
 #include "core/db/session/connection_properties.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/system/process.h"
 #include "support/logged_failures.h"
+#include "support/progress_counts.h"
 #include "windows/main/commands/actions.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrlQuery>
 
@@ -66,21 +65,7 @@ TEST_F(Output, ManyAddressesAreReadInPartsThatCanBeStopped)
     const ScopeExit partsBack([perPart] { addressCommands::addressesPerPart = perPart; });
     selectAllAddresses();
     PrintToFile printer;
-    // The counts that the window shows until it closes; with `cancel`, its button is pressed at once.
-    const auto follow = [this](bool cancel) {
-        auto counts = std::make_shared<std::vector<std::string>>();
-        answerWindow([counts, cancel] {
-            for (auto window = existingWindow<WindowProgress>(); window && window->Visible();
-                 QCoreApplication::processEvents()) {
-                const std::string shown = window->lblCounter->Text().toStdString();
-                if (counts->empty() || counts->back() != shown)
-                    counts->push_back(shown);
-                if (cancel && window->PushButton1->Enabled())
-                    window->PushButton1->Press();
-            }
-        });
-        return counts;
-    };
+    const auto follow = [this](bool cancel) { return support::followProgress(*this, cancel); };
     const auto meier = testing::MatchesRegex("Meier\\s+Bern\\s*");
 
     auto counts = follow(false);

@@ -5,9 +5,11 @@
 #include "platform/system/desktop.h"
 #include "script_runs.h"
 #include "support/base/programs.h"
+#include "support/progress_counts.h"
 #include "support/screen_fixture.h"
 #include "windows/script/functions/pdf_engine.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -301,4 +303,39 @@ TEST_F(ScriptPdf, TableFunctionsTellABadHandleByTheirOwnValues)
               "1|-1|0|0|False|False|-1|-1|False|0|7|2|-1|1|0|True|60|200|40|2|40|2|True|True");
     EXPECT_THAT(messages(),
                 ElementsAre(HasSubstr("A table cannot take -5 more rows"), HasSubstr("The table has no column 5")));
+}
+
+// The file of a long document is written a part at a time behind a window that counts its pages. Its Cancel ends
+// the document without a file.
+TEST_F(ScriptPdf, ALongDocumentIsWrittenBehindAWindowThatCanStopIt)
+{
+    makeLetterhead();
+    const QString letters = R"(Print PdfStartFromTemplate("Letters", "Letterhead.pdf")
+                               For i As Integer = 2 To 1100
+                                 Call PdfAppend
+                                 Call PdfImportAsTemplate("Letterhead.pdf")
+                                 PdfSetFont("Arial", "", 11)
+                                 Call PdfWriteText(60, 140, "Participant " + Str(i))
+                               Next
+                               Print PdfCloseFile
+                               Print PdfLaunch)";
+    const auto beside = [] { return QDir(im::imGetDataFolderItem("temp").NativePath()).entryList(QDir::Files); };
+
+    auto counts = support::followProgress(*this, true);
+    EXPECT_EQ(printed(letters), "1|False|False");
+    ASSERT_FALSE(counts->empty());
+    EXPECT_EQ(counts->front(), "Pages written: 0 of 1100");
+    EXPECT_THAT(beside(), IsEmpty());
+
+    counts = support::followProgress(*this, false);
+    EXPECT_EQ(printed(letters), "1|True|True");
+    EXPECT_THAT(*counts, ElementsAre("Pages written: 0 of 1100", "Pages written: 500 of 1100",
+                                     "Pages written: 1000 of 1100", "Pages written: 1100 of 1100"));
+    EXPECT_THAT(beside(), ElementsAre("Letters.pdf"));
+    const QString file = tempFile("Letters.pdf");
+    EXPECT_EQ(pages(file), 1100);
+    const QString text = pdfText(file);
+    EXPECT_EQ(text.count("Lakeside Summer School"), 1100);
+    EXPECT_THAT(text.toStdString(), HasSubstr("Participant 1100\n"));
+    EXPECT_THAT(messages(), IsEmpty());
 }

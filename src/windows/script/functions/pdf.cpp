@@ -1,6 +1,7 @@
 // PDF documents: starting them, empty or on a template, their pages, text, fonts, lines, pictures, links and tables,
 // and what becomes of the finished file. All work on the program's one document (pdf_engine.h); table handles are the
 // context's and end with the run or with PdfCloseFile.
+#include "controls/dialogs/job_in_parts.h"
 #include "controls/fields/file_box.h"
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
@@ -181,13 +182,63 @@ bool importAsTemplate(const Call& call, const QString& name)
     });
 }
 
+// The file of a long document is put together for many seconds: it is written a part at a time from the event loop
+// of a progress window, whose Cancel ends the document without a file.
+class ClosingInParts : public JobInParts {
+public:
+    explicit ClosingInParts(PdfDocument& pdf) : m_pdf(pdf), m_total(pdf.pageCount()) {}
+
+    bool run(const Ref<DesktopWindow>& parent)
+    {
+        if (!m_pdf.StartClose())
+            return false;
+        runInWindow(parent, imStrings::imPdfWritingStatus().replace("{total}", QString::number(m_total)));
+        return m_state == PdfDocument::Closing::Written;
+    }
+
+private:
+    bool nextPart() override
+    {
+        m_state = m_pdf.CloseNextPart();
+        if (m_state == PdfDocument::Closing::Written)
+            m_done = m_total;
+        else if (m_state == PdfDocument::Closing::More)
+            m_done = m_pdf.pagesWritten();
+        return m_state == PdfDocument::Closing::More;
+    }
+
+    void ended() override
+    {
+        if (m_state == PdfDocument::Closing::More)
+            m_pdf.AbandonClose();
+    }
+
+    QString cancelPendingText() const override { return imStrings::imPdfCancelPending(); }
+
+    void showStateIn(WindowProgress& window) const override
+    {
+        window.lblCounter->SetText(imStrings::imPdfWritingCounter()
+                                       .replace("{done}", QString::number(m_done))
+                                       .replace("{total}", QString::number(m_total)));
+        window.ProgressBar1->SetValue(int(qint64(m_done) * kBarMaximum / std::max(m_total, 1)));
+    }
+
+    PdfDocument& m_pdf;
+    const int m_total;
+    int m_done = 0;
+    PdfDocument::Closing m_state = PdfDocument::Closing::More;
+};
+
 bool closeFile(const Call& call)
 {
     call.context.PDFTables.clear();
-    return guarded(false, [] {
+    return guarded(false, [&] {
         engine().EndPage();
         // True only for a file that was written, whatever the page did.
-        return vpdf->CloseFile();
+        if (vpdf->pageCount() <= PdfDocument::kPagesInAPart)
+            return vpdf->CloseFile();
+        const auto window = call.window();
+        return makeRef<ClosingInParts>(*vpdf)->run(window ? Ref<DesktopWindow>(window) : Ref<DesktopWindow>());
     });
 }
 
