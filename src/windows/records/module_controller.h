@@ -109,6 +109,10 @@ private:
     void showSavedRecord(qint64 id);
     void endEditing();
     qint64 deleteRecords(const QStringList& ids);
+    // Runs `choose` as soon as the row `row` of the list that was just filled has come, or every row has: at once where
+    // it has, else as the first rows come from the reader, or once the last has (unless the user selected a row other
+    // than the first meanwhile). Not for a fill that has since been replaced by another.
+    void whenRowHasCome(int row, std::function<void()> choose);
 
     // ListQuery::source of the statement that the list keeps.
     QString m_listSource;

@@ -210,15 +210,21 @@ qint64 imUI_ToSQL::DoDetailDelete()
         return 0;
 
     FillListboxRefresh();
-    // The row above is among the first rows of a long list, which come at once; the rest is waited for only where it
-    // is not.
-    const int neighbour = std::max(row - 1, 0);
-    if (row < 0 || (neighbour >= list->arrivedRowCount() && (row > list->RowCount() || list->RowCount() == 0))) {
+    if (row < 0) {
         dataBox().imClearFields(pMod);
         return 1;
     }
-    list->SetSelectedRowIndex(neighbour);
-    FillDetail(list->rowTag<imRowTag>(neighbour)->ID);
+    // The row above is among the first rows of a long list, and is shown as soon as those have come.
+    const int neighbour = std::max(row - 1, 0);
+    whenRowHasCome(neighbour, [this, row, neighbour] {
+        const auto list = pListBox();
+        if (neighbour >= list->arrivedRowCount() && (row > list->RowCount() || list->RowCount() == 0)) {
+            dataBox().imClearFields(pMod);
+            return;
+        }
+        list->SetSelectedRowIndex(neighbour);
+        FillDetail(list->rowTag<imRowTag>(neighbour)->ID);
+    });
     return 1;
 }
 
@@ -237,10 +243,51 @@ qint64 imUI_ToSQL::DoListDelete()
     FillListboxRefresh();
     // As for the record shown: the row above the first deleted one is among the first rows of a long list.
     const int above = std::max(firstRow - 1, 0);
-    const int neighbour = above < list->arrivedRowCount() ? above : std::min(above, list->LastRowIndex());
-    if (neighbour >= 0) {
-        list->SetSelectedRowIndex(neighbour);
-        list->SetScrollPosition(std::min(scrollPosition, neighbour));
-    }
+    whenRowHasCome(above, [this, above, scrollPosition] {
+        const auto list = pListBox();
+        const int neighbour = above < list->arrivedRowCount() ? above : std::min(above, list->LastRowIndex());
+        if (neighbour >= 0) {
+            list->SetSelectedRowIndex(neighbour);
+            list->SetScrollPosition(std::min(scrollPosition, neighbour));
+        }
+    });
     return deleted;
+}
+
+void imUI_ToSQL::whenRowHasCome(int row, std::function<void()> choose)
+{
+    const auto list = pListBox();
+    if (!list->isFilling() || row < list->arrivedRowCount()) {
+        choose();
+        return;
+    }
+    struct Waiting {
+        EventBase::Connection arrived = 0;
+        EventBase::Connection whole = 0;
+    };
+    const auto waiting = std::make_shared<Waiting>();
+    // The handlers are the list's own: they hold no reference to it, and the list is there whenever they run.
+    const auto stop = [waiting, shown = list.get()] {
+        shown->imRowsAdded.disconnect(waiting->arrived);
+        shown->AllRowsAdded.disconnect(waiting->whole);
+    };
+    const auto isCurrent = [fill = std::weak_ptr(m_fill), was = *m_fill] {
+        const auto now = fill.lock();
+        return now && *now == was;
+    };
+    // Called as the first rows come, before the list selects its first row: the row chosen is the only one selected.
+    waiting->arrived = list->imRowsAdded.connect([stop, isCurrent, choose, row, shown = list.get()] {
+        if (!isCurrent()) {
+            stop();
+        } else if (row < shown->arrivedRowCount()) {
+            stop();
+            choose();
+        }
+    });
+    // A row beyond the first rows is chosen once every row has come, unless the user has chosen another meanwhile.
+    waiting->whole = list->AllRowsAdded.connect([stop, isCurrent, choose, shown = list.get()] {
+        stop();
+        if (isCurrent() && shown->SelectedRowIndex() <= 0)
+            choose();
+    });
 }

@@ -45,6 +45,16 @@ protected:
         return controller().DoListDelete();
     }
 
+    // Opens the row in the detail view and deletes its record there.
+    void deleteTheShown(int row)
+    {
+        list()->SetSelectedRowIndex(row);
+        imMenuToolbarActions::imSwitchDetailAndListView();
+        answer("Delete");
+        EXPECT_EQ(controller().DoDetailDelete(), 1);
+        messages();
+    }
+
     static constexpr int kMore = 12'000;
 
     // All but B of the six and kMore more. Four of them have links, three folder rows and four rows in the link box.
@@ -248,11 +258,7 @@ TEST_F(SelectedRecords, ADeletionInALongListChoosesItsNeighbourAmongTheFirstRows
     EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheDeleted));
 
     const QString aboveTheShown = idAt(4);
-    list()->SetSelectedRowIndex(5);
-    imMenuToolbarActions::imSwitchDetailAndListView();
-    answer("Delete");
-    EXPECT_EQ(controller().DoDetailDelete(), 1);
-    messages();
+    deleteTheShown(5);
     EXPECT_TRUE(list()->isFilling());
     EXPECT_EQ(QString::number(controller().curID()), aboveTheShown);
     EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheShown));
@@ -276,6 +282,50 @@ TEST_F(SelectedRecords, ASelectAllWhileTheListFillsDeletesEveryRecord)
     EXPECT_EQ(controller().DoListDelete(), 30'006);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: 30006")));
     EXPECT_EQ(count("im_addresses"), 0);
+}
+
+// A long search comes again from the reader, whose first rows come some time after the deletion: the row above the
+// first deleted one is selected, or its record shown, as they come, and a row beyond them once the last has come,
+// without the window waiting for the rest.
+TEST_F(SelectedRecords, ADeletionInALongSearchChoosesItsNeighbourAsTheRowsCome)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    const auto idAt = [this](int row) { return list()->rowTag<imRowTag>(row)->ID; };
+    const auto whole = [this] { return waitUntil([this] { return !list()->isFilling(); }, 20000); };
+    const auto firstRowsCome = [this] {
+        EXPECT_TRUE(list()->isFilling());
+        EXPECT_EQ(list()->arrivedRowCount(), 0);
+        return waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000);
+    };
+    controller().FillListboxWithSearchResult("%N%");
+    ASSERT_TRUE(whole());
+    const int found = list()->RowCount();
+    const QString aboveTheDeleted = idAt(2);
+
+    EXPECT_EQ(deleteRows({3, 4}), 2);
+    messages();
+    ASSERT_TRUE(firstRowsCome());
+    EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheDeleted));
+    ASSERT_TRUE(whole());
+    EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheDeleted));
+
+    const QString aboveTheShown = idAt(4);
+    deleteTheShown(5);
+    ASSERT_TRUE(firstRowsCome());
+    EXPECT_EQ(QString::number(controller().curID()), aboveTheShown);
+    EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheShown));
+    ASSERT_TRUE(whole());
+
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    const QString aboveTheLast = idAt(found - 5);
+    EXPECT_EQ(deleteRows({found - 4}), 1);
+    messages();
+    ASSERT_TRUE(firstRowsCome());
+    EXPECT_EQ(list()->SelectedRowIndex(), 0);
+    ASSERT_TRUE(whole());
+    EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheLast));
+    EXPECT_EQ(list()->RowCount(), found - 4);
 }
 
 TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)
