@@ -10,6 +10,7 @@
 #include "windows/layout_editor/sheets/field_sheets.h"
 #include "windows/link/link_window.h"
 #include "windows/login/login_window.h"
+#include "windows/login/session/session_start.h"
 #include "windows/mail/send_mail_window.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
@@ -133,6 +134,11 @@ void ProgramWindows::closeLink()
     if (const auto window = Main::WindowLink; window && !window->isClosed())
         window->closeWithoutAsking();
     Main::WindowLink = nullptr;
+}
+
+void ProgramWindows::reopenAfterCalledOffQuit()
+{
+    login::reopenLinkWindow();
 }
 
 bool ProgramWindows::attachFile(const FolderItem& file)

@@ -28,6 +28,7 @@ public:
 
     bool editsMayBeDiscarded() override;
     void closeLink() override;
+    void reopenAfterCalledOffQuit() override;
 
     bool attachFile(const FolderItem& file) override;
     bool composesMail() const override;

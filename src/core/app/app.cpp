@@ -214,6 +214,7 @@ void KalvoraApp::Event_QuitCalledOff()
     im::logEvent("[App.QuitCalledOff] The program goes on");
     imQuitHasBeenCalled = false;
     IsRestart = false;
+    m_windows->reopenAfterCalledOffQuit();
 }
 
 void KalvoraApp::Event_Closing()

@@ -37,13 +37,18 @@ std::vector<imModul> availableModules()
     return available;
 }
 
+void makeLinkWindow()
+{
+    Main::WindowLink = makeWindow<WindowLinkClass>();
+    imUI::imCtrlsLinkEnabled = {};
+}
+
 void createControllers()
 {
     imUI::imState = makeRef<imUI::imEditState>();
     for (const imModul module : availableModules())
         imDB::moduleControllers[module] = makeRef<imUI_ToSQL>(module);
-    Main::WindowLink = makeWindow<WindowLinkClass>();
-    imUI::imCtrlsLinkEnabled = {};
+    makeLinkWindow();
     for (const LinkKind& kind : linkKinds())
         imDB::linkControllers[kind.index] = makeRef<imUI_Link_ToSQL>(kind);
     for (const ModuleInfo& info : modules())
@@ -132,6 +137,13 @@ void greetUser()
         if (const QString failure = Main::WindowMain->imStartupScript->RunStoredScript(); !failure.isEmpty())
             im::imMessageBox(failure);
     }
+}
+
+void reopenLinkWindow()
+{
+    const auto main = Main::WindowMain;
+    if (App().imSessionReady && main && !main->isClosed() && Main::WindowLink && Main::WindowLink->isClosed())
+        makeLinkWindow();
 }
 
 bool endSession()

@@ -687,6 +687,27 @@ TEST_F(ScriptManager, AQuitOrRestartCalledOffIsOver)
     }
 }
 
+// The link window, shown after the manager and hidden again, is asked before it: the quit closes the link window, and
+// once the manager has called the quit off, the session must still link records.
+TEST_F(ScriptManager, AQuitCalledOffAfterTheLinkWindowHadClosedStillLinks)
+{
+    const auto manager = openStored("Kept", "MsgBox \"a\"");
+    typeCode("' edited\n");
+    Main::WindowMain->showAtOnce();
+    choose("EditRegister");
+    ASSERT_TRUE(Main::WindowLink && Main::WindowLink->Visible());
+    Main::WindowLink->imLinkHide();
+
+    answer("Cancel");
+    App().imQuit();
+    wait(10);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes to this script")));
+    ASSERT_TRUE(isOpen(manager) && !app->hasEnded());
+    choose("EditRegister");
+    EXPECT_TRUE(Main::WindowLink && Main::WindowLink->Visible());
+    manager->closeWithoutAsking();
+}
+
 TEST_F(ScriptManager, AFailedSaveInTheQuestionKeepsTheWindowAndTheEdits)
 {
     const auto window = openStored("Kept", "MsgBox \"a\"");
