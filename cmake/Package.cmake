@@ -2,6 +2,10 @@
 # build folder, in a folder of their own.
 
 set(home lib/kalvora)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Where a copy of the program that has no resources beside it looks for them.
+set_property(SOURCE src/platform/base/files/user_folders.cpp DIRECTORY src APPEND PROPERTY COMPILE_DEFINITIONS
+             KALVORA_INSTALLED_RESOURCES="${CPACK_PACKAGING_INSTALL_PREFIX}/${home}/Resources")
 install(TARGETS kalvora kalvora.pro.assist RUNTIME DESTINATION ${home}/bin)
 install(TARGETS kalvora-pdf-assembly LIBRARY DESTINATION ${home}/bin)
 install(DIRECTORY "${PROJECT_BINARY_DIR}/Resources" DESTINATION ${home})

@@ -1,6 +1,9 @@
 #include "core/pictures/pictures.h"
 
 #include "core/pictures/drawing.h"
+#include "core/texts/texts.h"
+#include "core/util/logging.h"
+#include "core/util/messages.h"
 #include "platform/base/exception.h"
 #include "platform/base/files/folder_item.h"
 
@@ -36,18 +39,46 @@ Recipe parseRecipe(const QString& line)
     return {cells[0], parseSize(cells[1]), cells[2], icons, QColor::fromString(cells[4])};
 }
 
-const std::vector<Recipe>& recipes()
+struct Table {
+    std::vector<Recipe> recipes;
+    // False when the file could not be read: every picture is then a blank one, and the user was told once.
+    bool read = true;
+};
+
+const Table& table()
 {
-    static const std::vector<Recipe> table = [] {
-        std::vector<Recipe> result;
-        const QString text = SpecialFolder::Resources().Child("pictures").Child("pictures.tsv").readText();
+    // Read on the first thread that asks, which may be one that draws aside.
+    static const Table table = [] {
+        Table result;
+        QString text;
+        try {
+            text = SpecialFolder::Resources().Child("pictures").Child("pictures.tsv").readText();
+        } catch (const IOException& failure) {
+            result.read = false;
+            im::logError("[pictures] " + failure.Message, im::logType::Error);
+            im::msgMain(QString(imStrings::imPicturesMissing()).replace("{reason}", failure.Message));
+            return result;
+        }
         for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
             if (!line.startsWith('#'))
-                result.push_back(parseRecipe(line));
+                result.recipes.push_back(parseRecipe(line));
         }
         return result;
     }();
     return table;
+}
+
+const std::vector<Recipe>& recipes()
+{
+    return table().recipes;
+}
+
+// What stands in for every picture while the table is missing: a transparent one, at the size that the name asks for
+// where it has one, and of one recipe, so that it is drawn once for each size.
+const Recipe& blankRecipe()
+{
+    static const Recipe blank{"blank", QSize(16, 16), "blank", {}, Qt::gray};
+    return blank;
 }
 
 const Recipe* findRecipe(const QString& name)
@@ -66,6 +97,8 @@ std::optional<Request> resolve(const QString& fileName)
     const auto match = withSize.match(name);
     if (const Recipe* recipe = findRecipe(match.captured(1)))
         return Request{recipe, parseSize(match.captured(2))};
+    if (!table().read)
+        return Request{&blankRecipe(), match.hasMatch() ? parseSize(match.captured(2)) : blankRecipe().size};
     return {};
 }
 

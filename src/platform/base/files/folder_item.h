@@ -113,7 +113,8 @@ FolderItem Pictures();
 FolderItem UserHome();
 // The user's own folder inside the system's temporary folder, which only the user may enter. Throws IOException.
 FolderItem Temporary();
-// The running program's file, and the folder Resources/ beside its folder.
+// The running program's file, and the folder Resources/ beside its folder. A program copied out of the build folder or
+// the installation has none beside it, and takes the installation's.
 FolderItem Executable();
 FolderItem Resources();
 

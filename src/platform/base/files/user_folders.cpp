@@ -92,7 +92,11 @@ FolderItem Executable()
 
 FolderItem Resources()
 {
-    return Executable().Parent().Parent().Child("Resources");
+    const FolderItem beside = Executable().Parent().Parent().Child("Resources");
+    if (beside.Exists())
+        return beside;
+    const FolderItem installed(QStringLiteral(KALVORA_INSTALLED_RESOURCES));
+    return installed.Exists() ? installed : beside;
 }
 
 } // namespace SpecialFolder
