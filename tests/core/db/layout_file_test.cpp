@@ -361,7 +361,8 @@ TEST_F(LayoutFile, AnIncompleteOrHostileFileChangesNothing)
          "unknown module"},
         {"UPDATE screen_fields SET DBFieldName = 'x FROM im_files --' WHERE DBFieldName = 'LastName'", true,
          "Use only letters"},
-        {"UPDATE screen_fields SET IsNotNull = 1 WHERE DBFieldName = 'FirstName'", true, "NOT NULL"},
+        {"UPDATE screen_fields SET IsNotNull = 1 WHERE DBFieldName = 'FirstName'", true,
+         "Default value for existing records is missing: FirstName"},
         // Each group box in the one before, 5,000 deep: the fourth lies in three containers, one more than a screen
         // has.
         {"INSERT INTO screen_fields (GUID, WindowName, Modul, ScreenFieldName, ParentName, ControlType) "

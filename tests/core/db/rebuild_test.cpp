@@ -69,6 +69,44 @@ TEST_P(Rebuild, ATextFieldCanLoseItsColumnAndGetOneAgain)
     EXPECT_EQ(count("im_addresses WHERE Town IS NULL"), 200);
 }
 
+// A field that becomes required takes its default in the records that have no value, and keeps the others' values.
+TEST_P(Rebuild, ARequiredFieldFillsTheRecordsWithoutAValueWithItsDefault)
+{
+    addField("address", "Joined", "date");
+    applyLayout();
+    execute("UPDATE im_addresses SET Town = NULL WHERE id <= 3");
+    execute("UPDATE im_addresses SET Joined = '2020-05-06' WHERE id = 4");
+    const QStringList kept = rows("SELECT id, Town FROM im_addresses WHERE id > 3");
+
+    editField("Town", "IsNotNull = 1, DefaultValue = 'Bern'");
+    editField("Joined", "IsNotNull = 1, DefaultValue = '2000-01-01'");
+    applyLayout();
+
+    EXPECT_THAT(rows("SELECT id, Town FROM im_addresses WHERE id <= 3"), ElementsAre("1|Bern", "2|Bern", "3|Bern"));
+    EXPECT_EQ(rows("SELECT id, Town FROM im_addresses WHERE id > 3"), kept);
+    EXPECT_EQ(count("im_addresses WHERE Joined = '2000-01-01'"), 199);
+    EXPECT_EQ(count("im_addresses WHERE id = 4 AND Joined = '2020-05-06'"), 1);
+    execute("INSERT INTO im_addresses (Name) VALUES ('new')");
+    EXPECT_THAT(rows("SELECT Town, Joined FROM im_addresses WHERE Name = 'new'"), ElementsAre("Bern|2000-01-01"));
+}
+
+// Without a default, a field becomes required once every record has a value, and not while one lacks it.
+TEST_P(Rebuild, ARequiredFieldWithoutADefaultWaitsForEveryRecordToHaveAValue)
+{
+    execute("UPDATE im_addresses SET Town = NULL WHERE id = 7");
+    const QStringList before = stateOfDatabase();
+    editField("Town", "IsNotNull = 1");
+    EXPECT_FALSE(imDB::imCopyScreenFieldFromMemoryToDB());
+    EXPECT_THAT(imDB::imLastErrorMessage.toStdString(),
+                HasSubstr("Default value for existing records is missing: Town"));
+    EXPECT_TRUE(stateOfDatabase() == before);
+
+    execute("UPDATE im_addresses SET Town = 'Chur' WHERE id = 7");
+    applyLayout();
+    EXPECT_THAT(rows("SELECT Town FROM im_addresses WHERE id = 7"), ElementsAre("Chur"));
+    EXPECT_THROW(execute("INSERT INTO im_addresses (Name) VALUES ('new')"), DatabaseException);
+}
+
 TEST_P(Rebuild, NeverGivesOutTheIdOfADeletedRecord)
 {
     execute("DELETE FROM im_addresses WHERE id > 150");
@@ -211,7 +249,10 @@ TEST_P(Rebuild, AnIndexThatCannotBeMadeAgainGivesWayToTheLayoutsIndexes)
 TEST_P(Rebuild, ALayoutThatCannotBeBuiltIsNotSaved)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"IsNotNull = 1", "NOT NULL"},
+        {"IsNotNull = 1", "Default value for existing records is missing: Extra"},
+        {"IsNotNull = 1, DBFieldType = 'double', DefaultValue = '5'",
+         "Only text, integer, date, boolean and timestamp fields keep a default value, so existing records have no "
+         "value for the required field: Extra"},
         {"IsUnique = 1, DefaultValue = 'same'", "UNIQUE"},
         {"Modul = 'file'", "unknown module \"file\""},
         {"DBFieldName = 'name'", "Duplicate target column"},

@@ -50,6 +50,33 @@ QString recordedColumn(const Catalogue& catalogue, const FieldColumn& field, con
     return entry->second.column;
 }
 
+bool holdsAny(const Schema& schema, const RecordTable& table, const QString& condition)
+{
+    return schema
+        .run(imStrings::imDBUISchemaMappingFailed(),
+             "SELECT EXISTS (SELECT 1 FROM " + schema.quotedName(table.name) + " WHERE " + condition + ")")
+        ->ColumnAt(0)
+        .BooleanValue();
+}
+
+// What the copy selects for the field's column. A required field takes its default in the rows that have no value:
+// the engine gives the default to a new column, but not in place of a NULL that is copied. Without a default, rows
+// without a value stop the rebuild with a message that names the field, before the engine refuses them.
+QString valueOf(const Schema& schema, const RecordTable& table, const FieldColumn& field, const QString& source,
+                bool isCarried)
+{
+    const QString column = sql::identifier(source);
+    if (!field.isNotNull)
+        return column;
+    if (const QString fallback = field.defaultLiteral(); !fallback.isEmpty())
+        return isCarried ? "COALESCE(" + column + ", " + fallback + ")" : column;
+    if (!holdsAny(schema, table, isCarried ? column + " IS NULL" : QString("1")))
+        return column;
+    throw DatabaseException((field.defaultValue.isEmpty() ? imStrings::imDBUIExistingRecordsNoDefault()
+                                                          : imStrings::imDBUINoDefaultOfType()) +
+                            field.name);
+}
+
 } // namespace
 
 ColumnMapping mapColumns(const Schema& schema, const RecordTable& table)
@@ -59,17 +86,18 @@ ColumnMapping mapColumns(const Schema& schema, const RecordTable& table)
 
     ColumnMapping mapping;
     TextSet usedSources;
-    const auto carry = [&](const QString& source, const QString& target) {
+    // `value` is what the copy selects for the column.
+    const auto carry = [&](const QString& source, const QString& target, const QString& value) {
         if (!existing.contains(source))
             return;
         if (!usedSources.insert(source).second)
             throw DatabaseException(imStrings::imDBUISchemaAmbiguousSource() + source);
-        mapping.sources << sql::identifier(source);
+        mapping.sources << value;
         mapping.targets << sql::identifier(target);
     };
 
     for (const QString& column : standardColumns())
-        carry(column, column);
+        carry(column, column, sql::identifier(column));
     TextSet usedTargets;
     for (const FieldColumn& field : schema.fieldsOf(table)) {
         if (!field.isOwnColumn())
@@ -79,7 +107,8 @@ ColumnMapping mapColumns(const Schema& schema, const RecordTable& table)
         const QString recorded = recordedColumn(catalogue, field, table);
         if (!recorded.isEmpty() && !existing.contains(recorded))
             throw DatabaseException(imStrings::imDBUISchemaOldColumnMissing() + table.modul + ": " + recorded);
-        carry(recorded.isEmpty() ? field.name : recorded, field.name);
+        const QString source = recorded.isEmpty() ? field.name : recorded;
+        carry(source, field.name, valueOf(schema, table, field, source, existing.contains(source)));
     }
     return mapping;
 }

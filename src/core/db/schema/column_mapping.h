@@ -8,7 +8,8 @@ namespace imDB {
 class Schema;
 struct RecordTable;
 
-// Two lists of quoted names, pair by pair.
+// Pair by pair: what the copy selects (a quoted name, or the value that a required field takes where it has none)
+// and the quoted name of the column that it fills.
 struct ColumnMapping {
     QStringList sources;
     QStringList targets;

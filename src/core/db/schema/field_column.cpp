@@ -27,17 +27,6 @@ QString nonTextLiteral(const QString& value)
     return sql::quote(value);
 }
 
-QString defaultClause(const QString& type, const QString& value)
-{
-    if (value.isEmpty())
-        return {};
-    if (text::same(type, "text"))
-        return " DEFAULT " + sql::quote(value);
-    if (text::isOneOf(type, {"integer", "date", "boolean", "timestamp"}))
-        return " DEFAULT " + nonTextLiteral(value);
-    return {};
-}
-
 } // namespace
 
 FieldColumn::FieldColumn(const RowSet& row)
@@ -54,6 +43,17 @@ FieldColumn::FieldColumn(const RowSet& row)
         defaultValue = row.Column("DefaultValue").StringValue();
 }
 
+QString FieldColumn::defaultLiteral() const
+{
+    if (defaultValue.isEmpty())
+        return {};
+    if (text::same(type, "text"))
+        return sql::quote(defaultValue);
+    if (text::isOneOf(type, {"integer", "date", "boolean", "timestamp"}))
+        return nonTextLiteral(defaultValue);
+    return {};
+}
+
 bool FieldColumn::isStandard() const
 {
     return text::isOneOf(name, standardColumns());
@@ -63,8 +63,9 @@ QString FieldColumn::definition() const
 {
     if (!isTypeName(type))
         throw DatabaseException(QString("The type \"%1\" of the column %2 is not valid.").arg(type, name));
-    return sql::identifier(name) + " " + type + (isNotNull ? " NOT NULL" : "") + defaultClause(type, defaultValue) +
-           (isUnique ? " UNIQUE" : "");
+    const QString literal = defaultLiteral();
+    return sql::identifier(name) + " " + type + (isNotNull ? " NOT NULL" : "") +
+           (literal.isEmpty() ? QString() : " DEFAULT " + literal) + (isUnique ? " UNIQUE" : "");
 }
 
 const QStringList& standardColumns()

@@ -19,6 +19,8 @@ struct FieldColumn {
     bool isStandard() const;
     // Whether the table has a column for this field's sake.
     bool isOwnColumn() const { return !name.isEmpty() && !type.isEmpty() && !isStandard(); }
+    // The SQL literal of the default that the column gets, if any: other types, such as double, have none.
+    QString defaultLiteral() const;
     // For CREATE TABLE. Throws DatabaseException if the type is anything but the name of a type.
     QString definition() const;
 
