@@ -69,6 +69,17 @@ Ref<Sort> readSort(const JSONItem& stored)
     return sort;
 }
 
+// A key names its field by GUID, table, column and side. A column keeps its field's GUID when the field is renamed, so
+// the column name does not count; a key of older settings, without a GUID, is compared whole.
+QString fieldOf(const QString& key)
+{
+    QStringList parts = key.split(u':');
+    if (parts.size() != 4 || parts.front().isEmpty())
+        return key;
+    parts[2].clear();
+    return parts.join(u':');
+}
+
 } // namespace
 
 QStringList imLinkedListSort::imFieldKeys(const DesktopListBox& list)
@@ -116,8 +127,11 @@ int imLinkedListSort::columnIn(const DesktopListBox& list, const QStringList& ke
     QStringList headers;
     for (int column = 0; column < list.ColumnCount(); ++column)
         headers << list.HeaderAt(column);
-    const int column =
-        fieldKey.isEmpty() ? lists::onlyIndexOf(headers, linkedSortColumnTitle) : lists::onlyIndexOf(keys, fieldKey);
+    QStringList fields;
+    for (const QString& key : keys)
+        fields << fieldOf(key);
+    const int column = fieldKey.isEmpty() ? lists::onlyIndexOf(headers, linkedSortColumnTitle)
+                                          : lists::onlyIndexOf(fields, fieldOf(fieldKey));
     return column < list.ColumnCount() && column < keys.size() ? column : -1;
 }
 

@@ -376,6 +376,32 @@ TEST_F(Sorting, ALinkedListKeepsItsSortUntilItIsReset)
     EXPECT_EQ(imDB::SUPRT->LinkedListSortSettings, "");
 }
 
+// The sort names the column's field, which a rename of the field in the layout does not change.
+TEST_F(Sorting, ALinkedListKeepsItsSortWhenTheFieldOfTheColumnIsRenamed)
+{
+    execute("INSERT INTO im_events (Title) VALUES ('Course')");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (2, 1), (1, 1), (3, 1)");
+    const auto linked = linkedAddresses();
+    const int names = int(imUI::imLinkedListSort::imFieldKeys(*linked).indexOf(QRegularExpression(".*:LastName:.*")));
+    ASSERT_GE(names, 0);
+    linked->PressHeader(names);
+    linked->PressHeader(names);
+
+    // As a layout save leaves the table and the layout; the settings read again are those stored before.
+    imDB::imTempTables->ExecuteSQL(
+        "UPDATE screen_fields SET DBFieldName = 'Surname' WHERE Modul = 'address' AND DBFieldName = 'LastName'");
+    execute("ALTER TABLE im_addresses RENAME COLUMN LastName TO Surname");
+    imUI::imLinkedListSort::imLoadSortSettings();
+    const auto renamed = linkedAddresses();
+    EXPECT_THAT(lists::allIds(*renamed, &imRowTag::ID_TO), ElementsAre("3", "2", "1"));
+    EXPECT_EQ(renamed->HeadingIndex(), names);
+    EXPECT_THAT(imUI::imLinkedListSort::imFieldKeys(*renamed).value(names).toStdString(), HasSubstr(":Surname:"));
+
+    // The next press turns the sort, as it does without a rename.
+    renamed->PressHeader(names);
+    EXPECT_THAT(lists::allIds(*linkedAddresses(), &imRowTag::ID_TO), ElementsAre("1", "2", "3"));
+}
+
 // A kept sort by a date, a number, an amount, a truth or another column that is not text is read in the engine's order
 // too, on either engine, which is the order of the list's own sort in both directions, ties included: empty values,
 // texts stored in a date or number field, numbers there, amounts that show alike once rounded, numbers too large to
