@@ -142,8 +142,11 @@ void greetUser()
 void reopenLinkWindow()
 {
     const auto main = Main::WindowMain;
-    if (App().imSessionReady && main && !main->isClosed() && Main::WindowLink && Main::WindowLink->isClosed())
-        makeLinkWindow();
+    if (!App().imSessionReady || !main || main->isClosed() || !Main::WindowLink || !Main::WindowLink->isClosed())
+        return;
+    makeLinkWindow();
+    // Its screens are made from the layout when it is first shown, as after the login.
+    Main::WindowLink->deferScreens(true);
 }
 
 bool endSession()

@@ -704,7 +704,8 @@ TEST_F(ScriptManager, AQuitCalledOffAfterTheLinkWindowHadClosedStillLinks)
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Do you want to save changes to this script")));
     ASSERT_TRUE(isOpen(manager) && !app->hasEnded());
     choose("EditRegister");
-    EXPECT_TRUE(Main::WindowLink && Main::WindowLink->Visible());
+    ASSERT_TRUE(Main::WindowLink && Main::WindowLink->Visible());
+    EXPECT_FALSE(Main::WindowLink->fields().empty()) << "The link window shows no screen.";
     manager->closeWithoutAsking();
 }
 
