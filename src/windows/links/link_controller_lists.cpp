@@ -9,12 +9,14 @@
 #include "model/records/record_statements.h"
 #include "platform/base/language_order.h"
 #include "platform/base/text.h"
+#include "platform/sql/row_pages.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link_box/collected_rows.h"
 #include "windows/links/link_controller.h"
 #include "windows/lists/linked_list_sort.h"
+#include "windows/lists/list_sorting.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 
@@ -43,44 +45,210 @@ void setUpColumns(DesktopListBox& list, const std::vector<LinkedListColumn>& col
     }
 }
 
-Ref<imRowTag> tagOf(const RowSet& row, const LinkKind& kind)
-{
-    return makeRef<imRowTag>(imRowTag{.ID = row.StringAt(Query::kLinkID),
-                                      .LinkText = row.StringAt(Query::kListedText),
-                                      .ID_FROM = row.StringAt(Query::kGivenID),
-                                      .ID_TO = row.StringAt(Query::kListedID),
-                                      .DBTableNameFrom = moduleInfo(kind.first).table,
-                                      .DBTableNameTo = moduleInfo(kind.second).table,
-                                      .DBTableName = kind.table,
-                                      .ModulName = kind.table});
-}
+// A list of no more links than this is read at once; a longer one shows its first page as soon as the engine has it
+// and takes the rest between events, read on other threads, as a module's list does.
+constexpr int kReadAtOnceUpTo = 2'000;
+constexpr int kFirstPageRows = 200;
 
-// Captions may repeat, so the columns are read by their places. The statement orders the rows by the linked records'
-// texts, which a backend that cannot order texts as the user's language does gives in its plain order, with a letter
-// with an accent after Z; the list then sorts them itself.
-void addRows(DesktopListBox& list, RowSet& rows, const std::vector<LinkedListColumn>& columns, const LinkKind& kind)
-{
-    std::vector<lists::CellFormatter> formatters;
-    for (const LinkedListColumn& column : columns)
-        formatters.emplace_back(column.DBFieldType);
-    const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
-    std::vector<QByteArray> keys;
+// Captions may repeat, so the columns are read by their places. A row's cells are followed by the texts from which
+// the list makes its tag (imListboxLinkData::keepLinkTags); the stored amount of a cell that shows it rounded is the
+// cell's tag. The statement orders the rows by the linked records' texts, which a backend that cannot order texts as
+// the user's language does gives in its plain order, with a letter with an accent after Z; the list then sorts them
+// itself.
+class LinkedRows {
+public:
+    LinkedRows(imListboxLinkData& list, const std::vector<LinkedListColumn>& columns, bool keepsOrderKeys)
+        : m_list(list), m_keepsOrderKeys(keepsOrderKeys)
+    {
+        for (const LinkedListColumn& column : columns)
+            m_formatters.emplace_back(column.DBFieldType);
+    }
 
-    for (const RowSet& row : rows) {
-        if (sortsItself)
-            keys.push_back(text::LanguageOrder::user().key(row.StringAt(Query::kListedText)));
+    void add(const RowSet& row)
+    {
+        if (m_shown.watches() && !m_shown.admits(keyOf(row)))
+            return;
+        if (m_keepsOrderKeys)
+            m_orderKeys.push_back(text::LanguageOrder::user().key(row.StringAt(Query::kListedText)));
         QStringList cells;
-        for (int index = 0; index < std::ssize(formatters); ++index)
-            cells << formatters[index](row, Query::kFirstChosen + index);
-        list.AddRow(cells);
-        list.SetRowTagAt(list.LastAddedRowIndex(), tagOf(row, kind));
-        for (int index = 0; index < std::ssize(formatters); ++index) {
-            if (const auto value = formatters[size_t(index)].hiddenValue(row, Query::kFirstChosen + index))
-                list.SetCellTagAt(list.LastAddedRowIndex(), index, *value);
+        cells.reserve(std::ssize(m_formatters) + 4);
+        for (int index = 0; index < std::ssize(m_formatters); ++index)
+            cells << m_formatters[size_t(index)](row, Query::kFirstChosen + index);
+        for (const int column : {Query::kListedID, Query::kListedText, Query::kLinkID, Query::kGivenID})
+            cells << row.StringAt(column);
+        m_list.AddRow(cells);
+        for (int index = 0; index < std::ssize(m_formatters); ++index) {
+            if (const auto value = m_formatters[size_t(index)].hiddenValue(row, Query::kFirstChosen + index))
+                m_list.SetCellTagAt(m_list.LastAddedRowIndex(), index, *value);
         }
     }
-    if (sortsItself && std::ssize(keys) == list.RowCount())
-        list.SortRowsBy([&keys](int first, int second) { return keys[size_t(first)].compare(keys[size_t(second)]); });
+
+    // The rows of the feed, all of them or as many as a slice of time takes; imRowsAdded once for them.
+    void addFrom(RowFeed& feed, bool all)
+    {
+        {
+            const Silenced silenced(m_list.imRowsAdded);
+            if (all)
+                feed.addAll([this](const RowSet& row) { add(row); });
+            else
+                feed.addSlice([this](const RowSet& row) { add(row); });
+        }
+        m_list.imRowsAdded();
+    }
+
+    // The links of the rows added from now on are kept, until they are passed over: a later read of the same links
+    // does not add them again, wherever it gives them.
+    void keepKeys() { m_shown.keep(); }
+    void passOverKept() { m_shown.passOverKept(); }
+
+    // In the language's order of the linked records' texts, where the statement could not give it.
+    void sortByOrderKeys()
+    {
+        if (!m_keepsOrderKeys || std::ssize(m_orderKeys) != m_list.arrivedRowCount())
+            return;
+        m_list.SortRowsBy([keys = std::move(m_orderKeys)](int first, int second) {
+            return keys[size_t(first)].compare(keys[size_t(second)]);
+        });
+        m_orderKeys = {};
+    }
+
+private:
+    // A link is listed once for each of its ends among the given records.
+    static QString keyOf(const RowSet& row)
+    {
+        return row.StringAt(Query::kLinkID) + u',' + row.StringAt(Query::kGivenID);
+    }
+
+    imListboxLinkData& m_list;
+    std::vector<lists::CellFormatter> m_formatters;
+    bool m_keepsOrderKeys;
+    std::vector<QByteArray> m_orderKeys;
+    lists::PassedOverRows m_shown;
+};
+
+// The order of the linked records' texts in the user's language, made by the reader of a server's long list, whose
+// statement cannot give it; rows with equal texts keep the order read.
+class LinkTextOrder : public RowArrangement {
+public:
+    void add(const RowSet& row) override
+    {
+        const QByteArray key = text::LanguageOrder::user().key(row.StringAt(Query::kListedText));
+        m_keys.add({key.constData(), size_t(key.size())});
+    }
+    int compare(qsizetype first, qsizetype second) const override { return m_keys.compare(first, second); }
+
+private:
+    lists::PackedKeys<char> m_keys;
+};
+
+// The order of a stored sort of the list (imUI::imLinkedListSort), made by the reader of a long list, so that the
+// window does not sort a million rows: the kept column as the list sorts what its cells show (lists::ColumnKeys),
+// the other way round when descending; rows equal in it keep the order of the linked records' texts, the engine's or,
+// where the engine cannot give the language's order, that one. The cells are made as the list makes them
+// (lists::CellFormatter), on the reader's thread.
+class KeptSortOrder : public RowArrangement {
+public:
+    KeptSortOrder(int column, const QString& fieldType, lists::ColumnKeys::Kind kind, bool descending, bool byText)
+        : m_column(column), m_cells(fieldType), m_keys(kind), m_descending(descending), m_byText(byText)
+    {}
+
+    void add(const RowSet& row) override
+    {
+        m_keys.add(m_cells(row, Query::kFirstChosen + m_column));
+        if (m_byText)
+            m_texts.add(row);
+    }
+    int compare(qsizetype first, qsizetype second) const override
+    {
+        const int kept = m_descending ? m_keys.compare(second, first) : m_keys.compare(first, second);
+        return kept != 0 || !m_byText ? kept : m_texts.compare(first, second);
+    }
+
+private:
+    int m_column;
+    lists::CellFormatter m_cells;
+    lists::ColumnKeys m_keys;
+    bool m_descending;
+    bool m_byText;
+    LinkTextOrder m_texts;
+};
+
+// Whether the list may be longer than is read at once: only where the connection can read on other threads.
+bool mayBeLong(const Query& query)
+{
+    if (!imDB::connection().ReadsInBackground())
+        return false;
+    return imDB::imDatabase->SelectChecked(query.linksUpTo(kReadAtOnceUpTo + 1))->ColumnAt(0).IntegerValue() >
+           kReadAtOnceUpTo;
+}
+
+// Adds the rows of `firstPage`, where there is one, and then those of `rest`, between events, a slice of time at a
+// time; `rest` passes over the first page's links once the page is in. `whenWhole` runs once every row has come.
+void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows, const QString& statement,
+                Ref<RowPages> firstPage, Ref<RowPages> rest, const std::function<void()>& whenWhole)
+{
+    if (firstPage)
+        rows->keepKeys();
+    const auto first = firstPage ? std::make_shared<RowFeed>(std::move(firstPage)) : nullptr;
+    const auto others = std::make_shared<RowFeed>(std::move(rest));
+    list.AddRowsInPages([&list, rows, first, others, statement, whenWhole](bool all) {
+        try {
+            bool more = true;
+            if (first && !first->AtEnd()) {
+                rows->addFrom(*first, all);
+                if (!first->AtEnd())
+                    return true;
+                rows->passOverKept();
+                // A shorter first page holds every row.
+                more = list.arrivedRowCount() >= kFirstPageRows;
+            }
+            if (more) {
+                rows->addFrom(*others, all);
+                more = !others->AtEnd();
+            }
+            if (!more && whenWhole)
+                whenWhole();
+            return more;
+        } catch (const DatabaseException& error) {
+            list.imSQL.clear();
+            logFailure("FillListboxRows", error, statement);
+            return false;
+        }
+    });
+}
+
+// A long list: in the order of the statement, the first page from a read of its own, which the engine sorts for its
+// LIMIT much sooner than every row, beside the read of every row; where the engine cannot order the texts as the
+// user's language does, from the read of every row, which its reader puts in that order. In the order of a stored
+// sort, from the read of every row, which its reader puts in that order, and the header is marked.
+void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& columns, const QString& statement,
+                 bool sortsItself)
+{
+    Database& connection = imDB::connection();
+    const auto rows = std::make_shared<LinkedRows>(list, columns, false);
+    const auto active = Main::WindowMain->imLinkedDataBox1->imGetActiveListbox();
+    const auto kept = active.get() == &list ? imUI::imLinkedListSort::imKeptSort() : std::nullopt;
+    if (!kept) {
+        const auto firstPage =
+            sortsItself ? Ref<RowPages>()
+                        : connection.SelectInBackground(statement + QString(" LIMIT %1").arg(kFirstPageRows));
+        const auto rest = sortsItself
+                              ? connection.SelectArrangedInBackground(statement, std::make_shared<LinkTextOrder>())
+                              : connection.SelectInBackground(statement);
+        addInPages(list, rows, statement, firstPage, rest, {});
+        imUI::imLinkedListSort::imApplySort();
+        return;
+    }
+    const QString sortType = list.ColumnTagAt(kept->column).toString();
+    const bool descending = !text::same(kept->direction, lists::kAscending);
+    const auto order = std::make_shared<KeptSortOrder>(kept->column, columns[size_t(kept->column)].DBFieldType,
+                                                       lists::ColumnKeys::kindOf(sortType), descending, sortsItself);
+    const auto whenWhole = [&list, column = kept->column, descending, byNumber = text::same(sortType, "NUMBER")] {
+        if (byNumber)
+            lists::warnOfCellsThatShowNoNumber(list, column, descending);
+    };
+    addInPages(list, rows, statement, {}, connection.SelectArrangedInBackground(statement, order), whenWhole);
+    imUI::imLinkedListSort::imApplySort(false);
 }
 
 } // namespace
@@ -135,17 +303,30 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
         statement = query.listRows(columns, box.SearchControl1->Text());
         im::logEvent(
             [&] { return "[imUI_Link_ToSQL.FillListboxRows]  SQL : " + records::shortenedStatement(statement); });
-        const auto rows = imDB::imDatabase->SelectChecked(statement);
-        list.imSQL = statement;
-        setUpColumns(list, columns,
-                     lists::storedColumnWidths(listed.listBox, kind.table, moduleInfo(side).word, listed.word));
-        addRows(list, *rows, columns, kind);
+        const auto setUpList = [&] {
+            list.imSQL = statement;
+            setUpColumns(list, columns,
+                         lists::storedColumnWidths(listed.listBox, kind.table, moduleInfo(side).word, listed.word));
+            list.keepLinkTags(&kind);
+        };
+        const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
+        if (mayBeLong(query)) {
+            setUpList();
+            addLongList(list, columns, statement, sortsItself);
+            return list.arrivedRowCount();
+        }
+        RowFeed all(RowPages::ofRows(imDB::imDatabase->SelectChecked(statement)));
+        setUpList();
+        LinkedRows rows(list, columns, sortsItself);
+        rows.addFrom(all, true);
+        rows.sortByOrderKeys();
     } catch (const DatabaseException& error) {
+        list.imSQL.clear();
         logFailure("FillListboxRows", error, statement);
         return 0;
     }
     imUI::imLinkedListSort::imApplySort();
-    return list.RowCount();
+    return list.arrivedRowCount();
 }
 
 int imUI_Link_ToSQL::FillListB(const QString& ids, imModul side) const

@@ -121,7 +121,6 @@ bool imLinkedListSort::hasContextOf(const imLinkedListSort& current) const
     return isOfDatabase && text::same(mainModul, current.mainModul) && text::same(linkedModul, current.linkedModul);
 }
 
-// -1 unless exactly one column of the list is meant.
 int imLinkedListSort::columnIn(const DesktopListBox& list, const QStringList& keys) const
 {
     QStringList headers;
@@ -154,22 +153,50 @@ bool imLinkedListSort::headerPressed(imModul module, DesktopListBox& list, int c
     return true;
 }
 
-void imLinkedListSort::imApplySort()
+namespace {
+
+// The stored sort of the active linked list, with the column that it names there and the keys of the columns.
+struct Found {
+    Ref<Sort> sort;
+    int column;
+    QStringList keys;
+};
+
+std::optional<Found> sortOfActiveList(const std::vector<Ref<Sort>>& sorts, const Sort& context,
+                                      const DesktopListBox& list)
+{
+    for (const Ref<Sort>& sort : sorts) {
+        if (!sort->hasContextOf(context) || !lists::isDirection(sort->sortDirection))
+            continue;
+        const QStringList keys = Sort::imFieldKeys(list);
+        if (const int column = sort->columnIn(list, keys); column >= 0)
+            return Found{sort, column, keys};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void imLinkedListSort::imApplySort(bool sorts)
 {
     const auto list = linkedBox().imGetActiveListbox();
     lists::clearSort(*list);
     const Sort context = contextFor(linkedBox().imGetActiveModul());
-    for (const Ref<Sort>& sort : linkedBox().imLinkedListSort) {
-        if (!sort->hasContextOf(context) || !lists::isDirection(sort->sortDirection))
-            continue;
-        const QStringList keys = imFieldKeys(*list);
-        if (const int column = sort->columnIn(*list, keys); column >= 0) {
-            sort->fieldKey = keys[column];
-            sort->databaseGUID = context.databaseGUID;
-            sort->linkedSortColumn = column;
-            return lists::sortBy(*list, column, sort->sortDirection);
-        }
+    if (const auto found = sortOfActiveList(linkedBox().imLinkedListSort, context, *list)) {
+        found->sort->fieldKey = found->keys[found->column];
+        found->sort->databaseGUID = context.databaseGUID;
+        found->sort->linkedSortColumn = found->column;
+        lists::sortBy(*list, found->column, found->sort->sortDirection, sorts);
     }
+}
+
+std::optional<imLinkedListSort::Kept> imLinkedListSort::imKeptSort()
+{
+    const auto found = sortOfActiveList(linkedBox().imLinkedListSort, contextFor(linkedBox().imGetActiveModul()),
+                                        *linkedBox().imGetActiveListbox());
+    if (!found)
+        return std::nullopt;
+    return Kept{found->column, found->sort->sortDirection};
 }
 
 QString imLinkedListSort::imGetJson(const std::vector<Ref<imLinkedListSort>>& sorts)

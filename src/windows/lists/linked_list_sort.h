@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class DesktopListBox;
@@ -35,16 +36,23 @@ public:
 
     // All that a press on a header of a linked list does: sorts, toggles the direction and stores. Always true.
     static bool headerPressed(imModul module, DesktopListBox& list, int column);
-    // To the active linked list, after a fill or a change of tab.
-    static void imApplySort();
+    // To the active linked list, after a fill or a change of tab. With `sorts` false it only marks the header and the
+    // direction, for rows that come in that order already.
+    static void imApplySort(bool sorts = true);
+    // The column and direction ("ascending" or "descending") of the stored sort that imApplySort would put onto the
+    // active linked list as its columns stand; nothing if none.
+    struct Kept {
+        int column;
+        QString direction;
+    };
+    static std::optional<Kept> imKeptSort();
     static void imLoadSortSettings();
     // For all databases. False, after a message, if the stored sorts could not be deleted.
     static bool imClearSortSettings();
     static QString imGetJson(const std::vector<Ref<imLinkedListSort>>& sorts);
     // What names each column of a list for the active modules of the two boxes.
     static QStringList imFieldKeys(const DesktopListBox& list);
-
-private:
+    // The column of the list that this sort names, given the list's imFieldKeys; -1 unless exactly one is meant.
     int columnIn(const DesktopListBox& list, const QStringList& keys) const;
 };
 

@@ -21,8 +21,6 @@
 #include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 
-#include <QSet>
-
 #include <deque>
 
 namespace {
@@ -194,10 +192,8 @@ public:
     void add(const RowSet& row)
     {
         const int count = columnCount();
-        if (!m_passedOver.isEmpty() && m_passedOver.remove(row.StringAt(count)))
+        if (m_shown.watches() && !m_shown.admits(row.StringAt(count)))
             return;
-        if (m_keepsIds)
-            m_kept.insert(row.StringAt(count));
         m_list.AddRow(cellsOf(row));
         if (m_orderColumnCount > 0 && m_keepsOrderKeys)
             m_orderKeys.push_back(languageKeyOf(row, count + 2, m_orderColumnCount));
@@ -226,12 +222,8 @@ public:
 
     // The ids of the rows added from now on are kept, until the rows of those ids are passed over: they are not
     // added again when a later read of the same records gives them, each once, wherever it does.
-    void keepIds() { m_keepsIds = true; }
-    void passOverKept()
-    {
-        m_keepsIds = false;
-        m_passedOver = std::exchange(m_kept, {});
-    }
+    void keepIds() { m_shown.keep(); }
+    void passOverKept() { m_shown.passOverKept(); }
 
     // The rows added, stably in the language's order of the order's columns. For rows added in the engine's order of
     // those columns, which ties keep.
@@ -270,9 +262,7 @@ private:
     int m_orderColumnCount;
     bool m_keepsOrderKeys;
     std::vector<QByteArray> m_orderKeys;
-    bool m_keepsIds = false;
-    QSet<QString> m_kept;
-    QSet<QString> m_passedOver;
+    lists::PassedOverRows m_shown;
 };
 
 // The order of the list's own sorts, made by the reader of a long list where the engine gives neither that of the

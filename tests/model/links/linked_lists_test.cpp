@@ -5,6 +5,7 @@
 #include "core/log/log.h"
 #include "core/settings/global_preferences.h"
 #include "model/links/link_list_sql.h"
+#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "support/failing_statement.h"
@@ -98,6 +99,90 @@ TEST_F(LinkedLists, TakeTheGivenRecordsInTheOrderOfTheirIds)
     const auto events = linked(imModul::event);
     EXPECT_THAT(events->imSQL.toStdString(), testing::HasSubstr("IN (1,2,4,10)"));
     EXPECT_THAT(lists::column(events), ElementsAre("Tango", "Yoga"));
+}
+
+// A list of thousands of links shows its first rows while the rest are still to come, taken between events as a
+// module's list takes them; once all are in, it holds the rows that the statement gives, each with its link's tag, for
+// a link between two modules and for one within a module, stored either way round. The slices of time read a clock
+// that goes on a millisecond at each reading, so that a slice takes some hundreds of rows on any machine.
+TEST_F(LinkedLists, ALongListShowsItsFirstRowsWhileTheRestAreStillToCome)
+{
+    constexpr int kLinks = 5'000;
+    // Named in an order other than that of their ids, each name once.
+    execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO im_addresses "
+            "(LastName, Linkbox) SELECT 'P' || (i * 7919 % 10007), 'P' || (i * 7919 % 10007) FROM n",
+            {kLinks + 4});
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt, Fee) SELECT id, 2, id % 7 + 0.125 FROM im_addresses "
+            "WHERE id > 4");
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) SELECT id, 1 FROM im_addresses "
+            "WHERE id > 4 AND id % 2 = 0 UNION ALL SELECT 1, id FROM im_addresses WHERE id > 4 AND id % 2 = 1");
+    static RowFeed::Clock::time_point ticks;
+    RowFeed::now = [] { return ticks += std::chrono::milliseconds(1); };
+    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+
+    for (const imModul given : {imModul::event, imModul::address}) {
+        SCOPED_TRACE(moduleInfo(given).word.toStdString());
+        const LinkKind& kind = linkKind(given, imModul::address);
+        const auto addresses = linked(imModul::address);
+        imDB::linkController(given, imModul::address)->FillListbox(given == imModul::event ? "2" : "1", given);
+        ASSERT_TRUE(addresses->isFilling());
+        ASSERT_TRUE(waitUntil([&] { return addresses->arrivedRowCount() >= 200 || !addresses->isFilling(); }));
+        const int first = addresses->arrivedRowCount();
+        EXPECT_TRUE(addresses->isFilling());
+        EXPECT_LT(first, kLinks / 2);
+
+        const QStringList expected = rows(addresses->imSQL);
+        ASSERT_EQ(expected.size(), kLinks);
+        const auto tagText = [&](int row) {
+            const auto tag = addresses->rowTag<imRowTag>(row);
+            EXPECT_EQ(tag->DBTableName, kind.table);
+            EXPECT_EQ(tag->ModulName, kind.table);
+            EXPECT_EQ(tag->DBTableNameFrom, moduleInfo(kind.first).table);
+            EXPECT_EQ(tag->DBTableNameTo, moduleInfo(kind.second).table);
+            return QStringList{tag->ID_TO, tag->LinkText, tag->ID, tag->ID_FROM, addresses->CellTextAt(row, 0)}.join(
+                u'|');
+        };
+        const auto shown = [&](int row) { return expected[row].section(u'|', 0, 4); };
+        for (int row = 0; row < first; ++row)
+            ASSERT_EQ(tagText(row), shown(row)) << row;
+
+        ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+        ASSERT_EQ(addresses->arrivedRowCount(), kLinks);
+        for (int row = 0; row < kLinks; ++row)
+            ASSERT_EQ(tagText(row), shown(row)) << row;
+        QStringList ids;
+        for (const QString& row : expected)
+            ids << row.section(u'|', 0, 0);
+        EXPECT_EQ(addresses->imGetAllRecordIDs(), ids.join(u','));
+    }
+    // In the order of a stored sort, which the reader makes: the names from Z to A, after two clicks on the header.
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+    const auto fillLinksOfArnold = [] {
+        imDB::linkController(imModul::address, imModul::address)->FillListbox("1", imModul::address);
+    };
+    fillLinksOfArnold();
+    for (int click = 0; click < 2; ++click)
+        lists::clickHeader(linked(imModul::address), 0);
+    fillLinksOfArnold();
+    ASSERT_TRUE(linked(imModul::address)->isFilling());
+    ASSERT_TRUE(waitUntil([&] { return !linked(imModul::address)->isFilling(); }, 30'000));
+    QStringList names;
+    for (const QString& row : rows(linked(imModul::address)->imSQL))
+        names.prepend(row.section(u'|', 1, 1));
+    ASSERT_EQ(lists::column(linked(imModul::address)).size(), size_t(kLinks));
+    for (int row = 0; row < kLinks; ++row)
+        ASSERT_EQ(linked(imModul::address)->CellTextAt(row, 0), names[row]) << row;
+    EXPECT_EQ(linked(imModul::address)->ColumnSortDirectionAt(0), ListSortDirection::Descending);
+    EXPECT_EQ(linked(imModul::address)->SortingColumn(), 0);
+
+    // The stored amount of a cell that shows it rounded is its tag, as in a short list.
+    const auto addresses = linked(imModul::address);
+    imDB::linkController(imModul::event, imModul::address)->FillListbox("2", imModul::event);
+    ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+    int fee = 0;
+    while (addresses->HeaderAt(fee) != "Fee due")
+        ++fee;
+    EXPECT_EQ(addresses->CellTagAt(0, fee).toDouble(), addresses->rowTag<imRowTag>(0)->ID_TO.toInt() % 7 + 0.125);
 }
 
 TEST_F(LinkedLists, AreNotAskedForOnceTheConnectionIsLost)

@@ -2,24 +2,9 @@
 
 #include "controls/fields/lists/row_tag.h"
 
-namespace {
-
-QString listedIds(const DesktopListBox& list, bool onlySelected)
-{
-    QStringList ids;
-    for (int row = 0; row < list.RowCount(); ++row) {
-        const auto tag = list.rowTag<imRowTag>(row);
-        if (tag && !tag->ID_TO.isEmpty() && (!onlySelected || list.RowSelectedAt(row)))
-            ids << tag->ID_TO;
-    }
-    return ids.join(',');
-}
-
-} // namespace
-
 void imListboxLinkData::DeleteAllRows()
 {
-    if (RowCount() > 0)
+    if (arrivedRowCount() > 0)
         SetSelectedRowIndex(0);
     ModuleList::DeleteAllRows();
 }
@@ -32,12 +17,56 @@ void imListboxLinkData::SetVisible(bool visible)
     imVisibilityChanged();
 }
 
+QVariant imListboxLinkData::madeRowTag(int row) const
+{
+    if (!m_linkKind)
+        return ModuleList::madeRowTag(row);
+    try {
+        const int listed = ColumnCount();
+        return QVariant::fromValue(makeRef<imRowTag>(imRowTag{.ID = CellTextAt(row, listed + 2),
+                                                              .LinkText = CellTextAt(row, listed + 1),
+                                                              .ID_FROM = CellTextAt(row, listed + 3),
+                                                              .ID_TO = CellTextAt(row, listed),
+                                                              .DBTableNameFrom = moduleInfo(m_linkKind->first).table,
+                                                              .DBTableNameTo = moduleInfo(m_linkKind->second).table,
+                                                              .DBTableName = m_linkKind->table,
+                                                              .ModulName = m_linkKind->table}));
+    } catch (const OutOfBoundsException&) {
+        return {}; // a row that a script added
+    }
+}
+
+QString imListboxLinkData::listedID(int row) const
+{
+    if (m_linkKind && !hasOwnRowTag(row)) {
+        try {
+            return CellTextAt(row, ColumnCount());
+        } catch (const OutOfBoundsException&) {
+            return {}; // a row that a script added
+        }
+    }
+    const auto tag = rowTag<imRowTag>(row);
+    return tag ? tag->ID_TO : QString();
+}
+
+QString imListboxLinkData::listedIDs(bool onlySelected) const
+{
+    QStringList ids;
+    for (int row = 0; row < RowCount(); ++row) {
+        if (onlySelected && !RowSelectedAt(row))
+            continue;
+        if (const QString id = listedID(row); !id.isEmpty())
+            ids << id;
+    }
+    return ids.join(',');
+}
+
 QString imListboxLinkData::imGetAllRecordIDs() const
 {
-    return listedIds(*this, false);
+    return listedIDs(false);
 }
 
 QString imListboxLinkData::imGetSelectedRecordIDs() const
 {
-    return listedIds(*this, true);
+    return listedIDs(true);
 }

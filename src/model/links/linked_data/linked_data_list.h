@@ -4,6 +4,8 @@
 
 #include "model/lists/module_list.h"
 
+struct LinkKind;
+
 class imListboxLinkData : public ModuleList {
 public:
     imListboxLinkData() { releaseOnClose(imVisibilityChanged); }
@@ -17,4 +19,17 @@ public:
     // Of the listed records, in the order of the rows and joined by ",".
     QString imGetAllRecordIDs() const;
     QString imGetSelectedRecordIDs() const;
+
+    // The rows of links of `kind` carry after their cells the listed record's id and Linkbox text, the link's id and
+    // the given record's id, in that order, and their tags are made from those when asked for, so that a list of a
+    // million links holds no object for each. Null for rows that are given their tags.
+    void keepLinkTags(const LinkKind* kind) { m_linkKind = kind; }
+    QVariant madeRowTag(int row) const override;
+
+private:
+    // The listed record's id of a row, without making its tag; empty for a row without a tag.
+    QString listedID(int row) const;
+    QString listedIDs(bool onlySelected) const;
+
+    const LinkKind* m_linkKind = nullptr;
 };

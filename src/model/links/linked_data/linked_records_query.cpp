@@ -135,6 +135,16 @@ QString LinkedRecordsQuery::linkedGiven() const
     return selects.join(" UNION ");
 }
 
+QString LinkedRecordsQuery::linksUpTo(int limit) const
+{
+    QStringList conditions;
+    for (const Direction& direction : m_directions)
+        conditions << direction.bareGivesOneOf;
+    return QString("SELECT count(1) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3)")
+        .arg(imDB::prefix() + m_kind.table, conditions.join(" OR "))
+        .arg(limit);
+}
+
 QString LinkedRecordsQuery::linkCount() const
 {
     QStringList conditions;

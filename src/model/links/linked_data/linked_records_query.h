@@ -44,6 +44,9 @@ public:
     // Within one module: the number, "numrec", of the links of the given records, each link once whichever way round
     // it is stored.
     QString linkCount() const;
+    // The number, in one row, of the links of the given records, but of no more than `limit`: whether the list may be
+    // long, told without counting every link of a long one.
+    QString linksUpTo(int limit) const;
     // One row for each link and given record. With a `search`, only those that have it in one of the columns.
     QString listRows(const std::vector<LinkedListColumn>& columns, const QString& search) const;
     // The id and text of each linked record, once.

@@ -80,7 +80,7 @@ void addSelectionItems(DesktopMenuItem& menu, imModul module)
 void buildListMenu(const WindowMainClass& window, DesktopMenuItem& menu)
 {
     const auto list = window.imLinkedDataBox1->imGetActiveListbox();
-    if (list->RowCount() > 0) {
+    if (list->hasRows()) {
         menu.addItem(imStrings::imLinkedDataBoxExcelSaveAs(), "ListboxLinkedDataBoxExcelExport");
         menu.addItem(imStrings::imListboxSaveAsTabDelimited(), "ListboxLinkedDataBoxTabDelimitedExport");
     }
