@@ -404,25 +404,20 @@ QHash<qint64, QSet<qint64>> imSQL::FoldersOf(const QStringList& recordIds) const
     return held;
 }
 
-// A folder's assignments lie in the order in which they were filed, so a large folder that was filed from a sorted
-// list would look its records up all over the table, page by page. Where the folders hold a good part of the table,
-// the table is walked in its own order instead, each record looked up among the assignments.
+// The folders' assignments are read through the index of folder and record, so that the count takes as many steps as
+// the folders hold records, not as the table has rows, and the records are looked up in the order of their ids, page
+// after page, whatever the order in which they were filed. A record counts once, whatever folders of the list hold it,
+// and only if it exists: one folder's records come in order, which DISTINCT follows without sorting them, and those of
+// several are taken once each by IN, which sorts them.
 qint64 imSQL::CountKeywordRecords(const QString& folderIds) const
 {
     if (!records::isIdList(folderIds))
         return -1;
-    constexpr qint64 kWalkFromOneIn = 8;
-    const QString inFolders = "k.key_id IN (" + folderIds + ")";
-    const qint64 assignments =
-        imDB::imDatabase->SelectChecked("SELECT COUNT(*) FROM " + folderTable() + " AS k WHERE " + inFolders)
-            ->ColumnAt(0)
-            .IntegerValue();
-    const qint64 largestId =
-        imDB::imDatabase->SelectChecked("SELECT MAX(id) FROM " + table())->ColumnAt(0).IntegerValue();
-    const QString query = assignments * kWalkFromOneIn > largestId
-                              ? "SELECT COUNT(*) FROM " + table() + " AS t WHERE EXISTS (SELECT 1 FROM " +
-                                    folderTable() + " AS k WHERE k." + m_info.code + "_id=t.id AND " + inFolders + ")"
-                              : "SELECT COUNT(DISTINCT t.id) FROM " + table() + " AS t, " + folderTable() +
-                                    " AS k WHERE k." + m_info.code + "_id=t.id AND " + inFolders;
+    const QString record = "k." + m_info.code + "_id";
+    const QString query = folderIds.contains(u',')
+                              ? "SELECT COUNT(*) FROM " + table() + " AS t WHERE t.id IN (SELECT " + record + " FROM " +
+                                    folderTable() + " AS k WHERE k.key_id IN (" + folderIds + "))"
+                              : "SELECT COUNT(DISTINCT " + record + ") FROM " + folderTable() + " AS k, " + table() +
+                                    " AS t WHERE k.key_id = " + folderIds + " AND t.id = " + record;
     return imDB::imDatabase->SelectChecked(query)->ColumnAt(0).IntegerValue();
 }

@@ -90,6 +90,7 @@ TEST_P(Schema, AnOlderDatabaseGetsWhatItLacks)
     execute("DROP TABLE im_scripts");
     execute("CREATE TABLE im_scripts (id integer PRIMARY KEY, GUID text, windowname text)");
     execute("DROP INDEX im_idx_KEYADRLANG");
+    execute("DROP INDEX im_idx_key_adr_key_id_adr_id");
     addField("event", "Level", "integer", "ControlType = 'combobox', DBTableName = 'levels'");
     execute("INSERT INTO im_scripts (GUID) VALUES ('mine')");
     applyLayout();
@@ -97,7 +98,9 @@ TEST_P(Schema, AnOlderDatabaseGetsWhatItLacks)
     EXPECT_THAT(columnsOf("im_scripts"), ElementsAre("id", "GUID", "windowname", "ControlName", "ScriptName"));
     EXPECT_THAT(rows("SELECT GUID FROM im_scripts"), ElementsAre("mine"));
     EXPECT_THAT(columnsOf("im_levels"), Contains("Code"));
-    EXPECT_EQ(count("sqlite_master WHERE name IN ('im_trg_files_insert', 'im_idx_KEYADRLANG')"), 2);
+    EXPECT_EQ(count("sqlite_master WHERE name IN ('im_trg_files_insert', 'im_idx_KEYADRLANG', "
+                    "'im_idx_key_adr_key_id_adr_id')"),
+              3);
 }
 
 TEST_P(Schema, ALayoutFromBeforeTheTranslationsGetsTheirColumn)

@@ -211,10 +211,10 @@ TEST_F(Listing, FilesARecordInAFolderOnceAndOnlyByIds)
     EXPECT_EQ(statements.CountKeywordRecords("7,9"), 1);
 }
 
-// A folder that holds most of a module's records, filed in an order other than that of their ids, is counted by
-// walking the records in their own order, not by looking each up from its assignment; a small one by its
-// assignments. Either way a record counts once, whatever folders of the list hold it, and only if it exists.
-TEST_F(Listing, AFolderOfMostRecordsIsCountedWithoutLookingEachUpAndEachRecordOnce)
+// A folder is counted from its assignments, read through the index of folder and record in the order of the records'
+// ids, whatever the order in which they were filed, and never by walking the table, which costs as much for a small
+// folder as for a large one. A record counts once, whatever folders of the list hold it, and only if it exists.
+TEST_F(Listing, AFolderIsCountedFromItsAssignmentsAndEachRecordOnce)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
             "INSERT INTO im_addresses (id, LastName) SELECT i, 'Name' || i FROM n");
@@ -232,20 +232,20 @@ TEST_F(Listing, AFolderOfMostRecordsIsCountedWithoutLookingEachUpAndEachRecordOn
     const imSQL& statements = *controller().msql;
     QStringList counts;
     imDB::connection().BeforeStatement = [&](const QString& sql) {
-        if (sql.contains("COUNT(") && sql.contains(" AS t"))
+        if (sql.contains("COUNT(") && sql.contains(" AS k"))
             counts << sql;
     };
-    for (const QString folders : {"7", "7,8", "9", "8,9"})
+    for (const QString folders : {"7", "7,8", "9", "8,9", "9,9", "10", "10,11"})
         EXPECT_EQ(statements.CountKeywordRecords(folders), existingIn(folders)) << qPrintable(folders);
     imDB::connection().BeforeStatement = nullptr;
 
-    ASSERT_EQ(counts.size(), 4);
-    for (int index : {0, 1})
-        EXPECT_THAT(rows("EXPLAIN QUERY PLAN " + counts[index]).join(u'\n').toStdString(),
-                    testing::Not(testing::HasSubstr("SEARCH t USING INTEGER PRIMARY KEY")))
-            << qPrintable(counts[index]);
-    EXPECT_THAT(rows("EXPLAIN QUERY PLAN " + counts[2]).join(u'\n').toStdString(),
-                testing::HasSubstr("SEARCH t USING INTEGER PRIMARY KEY"));
+    ASSERT_EQ(counts.size(), 7);
+    for (const QString& count : counts) {
+        const std::string plan = rows("EXPLAIN QUERY PLAN " + count).join(u'\n').toStdString();
+        EXPECT_THAT(plan, testing::HasSubstr("COVERING INDEX im_idx_key_adr_key_id_adr_id (key_id=?)"))
+            << qPrintable(count);
+        EXPECT_THAT(plan, testing::Not(testing::HasSubstr("SCAN"))) << qPrintable(count);
+    }
 }
 
 // The rows after the first page are read on another thread by the plan of a scan and a sort, not by walking an index

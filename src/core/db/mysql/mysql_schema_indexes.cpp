@@ -65,9 +65,9 @@ bool imDB_MySQL::imCreateIndexes(bool remove)
             bool unique;
         };
         const Index folderIndexes[] = {
-            {"key_", "idx_owner", "%1_id", false},        {"key_", "idx_key", "key_id", false},
-            {"key_", "idx_pair", "%1_id,key_id", true},   {"keyword_", "idx_parent", "parent_id", false},
-            {"keyword_", "idx_lang", "lang_id,id", true},
+            {"key_", "idx_owner", "%1_id", false},          {"key_", "idx_key", "key_id", false},
+            {"key_", "idx_pair", "%1_id,key_id", true},     {"key_", "idx_key_owner", "key_id,%1_id", false},
+            {"keyword_", "idx_parent", "parent_id", false}, {"keyword_", "idx_lang", "lang_id,id", true},
         };
         for (const QString& code : kModuleCodes)
             for (const Index& index : folderIndexes)

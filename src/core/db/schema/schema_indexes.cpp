@@ -41,6 +41,8 @@ std::vector<StandardIndex> standardIndexes()
         indexes.insert(indexes.end(), {
                                           {"idx_" + filed + "_" + record, filed, {record}},
                                           {"idx_" + filed + "_key_id", filed, {"key_id"}},
+                                          // A folder's number reads its records' ids from this one, in their order.
+                                          {"idx_" + filed + "_key_id_" + record, filed, {"key_id", record}},
                                           {"idx_" + filed + "_" + record + "_unique", filed, {record, "key_id"}, true},
                                           {"idx_KEYWORD" + code + "_id", folders, {"id"}},
                                           {"idx_KEYWORD" + code + "_parentid", folders, {"parent_id"}},
