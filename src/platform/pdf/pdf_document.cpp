@@ -4,6 +4,7 @@
 #include "platform/pdf/pdf_internal.h"
 #include "platform/pdf/pdf_table.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -40,6 +42,67 @@ bool validNumbers(std::initializer_list<double> values)
                        [](double value) { return std::isfinite(value) && std::abs(value) < 1e7; });
 }
 
+using Page = pdf_internal::Assembler::Page;
+
+QDataStream& operator<<(QDataStream& out, const pdf_internal::Box& box)
+{
+    return out << box.left << box.bottom << box.right << box.top;
+}
+
+QDataStream& operator>>(QDataStream& in, pdf_internal::Box& box)
+{
+    return in >> box.left >> box.bottom >> box.right >> box.top;
+}
+
+bool writeOutline(const QString& path, const std::vector<Page>& pages)
+{
+    QFile file(path);
+    if (!file.open(QFile::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    for (const auto& page : pages) {
+        out << page.width << page.height << quint32(page.items.size()) << quint32(page.links.size());
+        for (const auto& item : page.items)
+            out << qint32(item.drawing) << qint32(item.templateHandle) << item.box;
+        for (const auto& link : page.links)
+            out << link.box << QByteArray::fromStdString(link.url);
+    }
+    return out.status() == QDataStream::Ok && file.flush();
+}
+
+std::vector<Page> readOutline(const QString& path, int count)
+{
+    QFile file(path);
+    if (!file.open(QFile::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    QDataStream in(&file);
+    std::vector<Page> pages(size_t(std::max(count, 0)));
+    for (auto& page : pages) {
+        quint32 items = 0;
+        quint32 links = 0;
+        in >> page.width >> page.height >> items >> links;
+        if (in.status() != QDataStream::Ok || items > 100000 || links > 100000)
+            break;
+        page.items.resize(items);
+        for (auto& item : page.items) {
+            qint32 drawing = 0;
+            qint32 templateHandle = 0;
+            in >> drawing >> templateHandle >> item.box;
+            item.drawing = drawing;
+            item.templateHandle = templateHandle;
+        }
+        page.links.resize(links);
+        for (auto& link : page.links) {
+            QByteArray url;
+            in >> link.box >> url;
+            link.url = url.toStdString();
+        }
+    }
+    if (in.status() != QDataStream::Ok)
+        throw std::runtime_error("the pages in " + path.toStdString() + " are damaged");
+    return pages;
+}
+
 } // namespace
 
 bool PdfDocument::State::fail(int code, const QString& message, int type) const
@@ -58,16 +121,19 @@ void PdfDocument::State::cleanUp()
     if (!drawingsPath.isEmpty())
         QFile::remove(drawingsPath);
     drawingsPath.clear();
-    for (const auto& batch : batches)
+    for (const auto& batch : batches) {
         if (!batch.drawingsPath.isEmpty())
             QFile::remove(batch.drawingsPath);
+        QFile::remove(batch.outlinePath);
+    }
     batches.clear();
 }
 
 void PdfDocument::State::startDrawings()
 {
     // A name of its own: another document for the same file may still be drawing beside this one.
-    drawingsPath = path + "." + QUuid::createUuid().toString(QUuid::Id128).left(12) + ".drawing";
+    batchPath = path + "." + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    drawingsPath = batchPath + ".drawing";
     writer = std::make_unique<QPdfWriter>(drawingsPath);
     writer->setResolution(72);
     writer->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -82,8 +148,11 @@ void PdfDocument::State::endBatch()
     endDrawing();
     if (painter->isActive() && !painter->end())
         fail(kWrite, "Cannot write the drawings to " + drawingsPath);
+    const QString outline = batchPath + ".pages";
+    if (!writeOutline(outline, pages))
+        fail(kWrite, "Cannot write the pages to " + outline);
     pagesBefore += int(pages.size());
-    batches.push_back({drawings > 0 ? drawingsPath : QString(), std::move(pages)});
+    batches.push_back({drawings > 0 ? drawingsPath : QString(), outline, int(pages.size())});
     pages.clear();
     current = -1;
     startDrawings();
@@ -700,8 +769,9 @@ PdfDocument::Closing PdfDocument::CloseNextPart()
     try {
         if (d->batchesWritten < d->batches.size()) {
             const auto& batch = d->batches[d->batchesWritten++];
-            d->assembler->writePages(QFile::encodeName(batch.drawingsPath).toStdString(), batch.pages, resolution);
-            d->pagesWritten += int(batch.pages.size());
+            d->assembler->writePages(QFile::encodeName(batch.drawingsPath).toStdString(),
+                                     readOutline(batch.outlinePath, batch.pageCount), resolution);
+            d->pagesWritten += batch.pageCount;
             return Closing::More;
         }
         if (d->batchesWritten == d->batches.size() && !d->pages.empty()) {

@@ -1,8 +1,8 @@
 // Writing PDF files page by page: text in embedded fonts, lines, rectangles, pictures, links, and pages of other PDF
 // files placed as vector templates. One document per object; the file appears only when CloseFile has written it
 // whole, so a failure never leaves half a file in place of an older one. What is drawn goes to files beside it as it
-// is drawn, a few hundred pages to each, and the close puts the file together from them one such batch at a time:
-// the memory that a document takes does not grow with its pages.
+// is drawn, a few hundred pages to each with the outlines of those pages, and the close puts the file together from
+// them one such batch at a time: the memory that a document takes hardly grows with its pages.
 //
 // Units are points (1/72 inch). The page coordinates are bottom-up (origin at the lower left, y upwards) until
 // SetPageCoords(1) turns them top-down (origin at the upper left, y downwards). A rectangle is always given by its

@@ -70,10 +70,13 @@ struct PdfDocument::State {
     // Removes what was written of the file.
     void abandonClosing();
 
-    // The pages of one drawings file; the last is being drawn.
+    // The pages of one drawings file set aside: their outlines (sizes, what is placed on them, links) wait in a file
+    // of their own beside it until the close.
     struct Batch {
+        // Empty where nothing was drawn on them.
         QString drawingsPath;
-        std::vector<Page> pages;
+        QString outlinePath;
+        int pageCount = 0;
     };
     // Past kPagesInAPart pages, Append starts a batch of its own: the file is put together a batch at a time, in
     // memory that does not grow with the number of pages.
@@ -83,6 +86,8 @@ struct PdfDocument::State {
     std::map<int, QString> info;
     // Those of the last batch; `current` is an index there.
     std::vector<Page> pages;
+    // The name of the last batch's files, without their extension.
+    QString batchPath;
     std::vector<Batch> batches;
     int pagesBefore = 0;
     int current = -1;
