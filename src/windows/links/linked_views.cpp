@@ -78,7 +78,8 @@ QString idsAsGiven(const ListField& list, const std::vector<int>& rows)
 QString selectedIds()
 {
     const auto list = dataBox().imGetActiveListbox();
-    const std::vector<int> rows = list->selectedRows();
+    // Those that have come: the list tells again once the last row of a Select All has come.
+    const std::vector<int> rows = list->arrivedSelectedRows();
     std::vector<qint64> ids;
     ids.reserve(rows.size());
     for (const int row : rows) {

@@ -5,6 +5,7 @@
 #include "core/log/log.h"
 #include "core/settings/global_preferences.h"
 #include "model/links/link_list_sql.h"
+#include "platform/base/guard.h"
 #include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/search_field.h"
@@ -465,6 +466,34 @@ TEST_F(LinkedLists, ALongSelectionIsAskedForInShortStatementsAndShowsOnlyWhatIts
     EXPECT_EQ(Main::WindowMain->imLinkedDataBox1->imGetActiveModul(), imModul::event);
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("PARENT", "  Child", "SELECTED"));
+}
+
+// A Ctrl+click that takes one row out of a Select All while a long list still fills waits for none of the rows to come:
+// the linked views show what the selected rows that have come are linked to, and once the last row has come, what
+// every selected row is linked to.
+TEST_F(LinkedLists, ARowTakenOutOfASelectAllWhileTheListFillsWaitsForNoRow)
+{
+    static RowFeed::Clock::time_point ticks;
+    RowFeed::now = [] { return ticks += std::chrono::milliseconds(2); };
+    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 30004) "
+            "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Person' || i, 'Person' || i FROM n");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (30004, 1), (9999, 2)");
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    const auto list = records();
+    lists::clickCell(list, 1);
+    press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(list->isFilling());
+    lists::clickCell(list, 2, -1, Qt::ControlModifier);
+    EXPECT_TRUE(list->isFilling());
+    EXPECT_FALSE(list->RowSelectedAt(2));
+    EXPECT_THAT(lists::column(linked(imModul::event)), IsEmpty());
+
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    settle();
+    EXPECT_EQ(list->SelectedRowCount(), 30004 - 1);
+    EXPECT_FALSE(list->RowSelectedAt(2));
+    EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
 }
 
 // The linked views take the selected records' ids as numbers, in ascending order and each once, whatever the order

@@ -254,6 +254,9 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
     EXPECT_LT(arrived, 5000);
     EXPECT_TRUE(list->hasSelection());
     EXPECT_TRUE(list->RowSelectedAt(arrived - 1));
+    // "One or several?" and the rows selected so far are answered from the rows that have come.
+    EXPECT_EQ(list->selectedRowCountUpTo(2), 2);
+    EXPECT_EQ(std::ssize(list->arrivedSelectedRows()), arrived);
     EXPECT_TRUE(list->isFilling());
     ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
     settle();

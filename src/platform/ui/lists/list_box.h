@@ -158,12 +158,20 @@ public:
     // Whether any row is selected, without waiting for rows still to come: the menus and the toolbar ask it at every
     // change, also while a Select All takes the rows as they come.
     bool hasSelection() const;
+    // The number of selected rows, but no more than `most`: a Select All whose rows still come takes none of them once
+    // the rows that have come tell, so that "one or several?" (the menus, the record browser's step, a click on a list
+    // that requires a selection) does not wait for the rest.
+    int selectedRowCountUpTo(int most) const;
     // The first cell of the lowest selected row, or empty.
     QString SelectedRowText() const;
     // False for a row that does not exist.
     bool RowSelectedAt(int row) const;
     void SetRowSelectedAt(int row, bool selected);
     std::vector<int> selectedRows() const;
+    // The selected rows among those that have come, without waiting for the rest of a Select All. SelectionChanged
+    // follows once more when its last row has come, so that a reader that answers each SelectionChanged, as the linked
+    // views do, learns of the whole then.
+    std::vector<int> arrivedSelectedRows() const;
     // Replaces the selection with a single SelectionChanged.
     void selectRows(const std::vector<int>& rows);
     void SelectAll();

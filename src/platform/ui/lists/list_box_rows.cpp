@@ -261,9 +261,19 @@ bool DesktopListBox::hasSelection() const
 {
     return m_rows->selectedCount() > 0;
 }
+int DesktopListBox::selectedRowCountUpTo(int most) const
+{
+    if (m_rows->selectedCount() < most)
+        takeRestOfSelection();
+    return std::min(m_rows->selectedCount(), most);
+}
 std::vector<int> DesktopListBox::selectedRows() const
 {
     takeRestOfSelection();
+    return m_rows->selected();
+}
+std::vector<int> DesktopListBox::arrivedSelectedRows() const
+{
     return m_rows->selected();
 }
 

@@ -138,7 +138,7 @@ void ListView::selectByPress(DesktopListBox& box, int row, const QMouseEvent& ev
     const auto modifiers = event.button() == Qt::LeftButton ? event.modifiers() : Qt::NoModifier;
     if (modifiers & Qt::ControlModifier) {
         setCurrentRow(row);
-        if (!(selected && box.RequiresSelection && box.SelectedRowCount() == 1))
+        if (!(selected && box.RequiresSelection && box.selectedRowCountUpTo(2) == 1))
             box.SetRowSelectedAt(row, !selected);
     } else if (modifiers & Qt::ShiftModifier) {
         moveCurrentRow(box, row, true);

@@ -7,6 +7,8 @@
 #include "core/log/log.h"
 #include "core/settings/support.h"
 #include "main_window_fixture.h"
+#include "platform/base/guard.h"
+#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "support/failing_statement.h"
@@ -23,7 +25,19 @@ using testing::Not;
 
 namespace {
 
-class Browsing : public MainWindowTest {};
+class Browsing : public MainWindowTest {
+protected:
+    // The detail view of a list of 30,003 addresses whose rows still come.
+    void showALongListInTheDetailView()
+    {
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                "INSERT INTO im_addresses (LastName) SELECT 'Name' || i FROM n");
+        select("Meier");
+        press(Qt::Key_Return);
+        ASSERT_FALSE(dataBox().imIsListView());
+        imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    }
+};
 
 // Calls back for each event of a type that any object of the program receives, while it lives.
 class EventWatch : public QObject {
@@ -84,12 +98,7 @@ TEST_F(Browsing, OpensTheSelectedRecordAndStepsThroughTheList)
 // the first page; once they are in, it counts them all.
 TEST_F(Browsing, TheRecordBrowserOfALongListCountsItsRowsAsTheyCome)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-            "INSERT INTO im_addresses (LastName) SELECT 'Name' || i FROM n");
-    select("Meier");
-    press(Qt::Key_Return);
-    ASSERT_FALSE(dataBox().imIsListView());
-    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    ASSERT_NO_FATAL_FAILURE(showALongListInTheDetailView());
     EXPECT_TRUE(list()->isFilling());
     EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "1/200");
     // Stepping to the next row does not wait for those after it either.
@@ -99,6 +108,27 @@ TEST_F(Browsing, TheRecordBrowserOfALongListCountsItsRowsAsTheyCome)
     EXPECT_EQ(shownLastName(), list()->CellTextAt(1, columnWith("Meier")));
     ASSERT_TRUE(waitUntil([] { return !list()->isFilling(); }));
     EXPECT_EQ(dataBox().imRecordBrowser->displayText(), "2/30003");
+}
+
+// With every row of a long list selected while it fills, the record browser has no next or previous record to step to,
+// which the rows that have come tell without waiting for the others.
+TEST_F(Browsing, TheRecordBrowserFindsSeveralSelectedWithoutWaitingForTheRowsToCome)
+{
+    static RowFeed::Clock::time_point ticks;
+    RowFeed::now = [] { return ticks += std::chrono::milliseconds(2); };
+    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    ASSERT_NO_FATAL_FAILURE(showALongListInTheDetailView());
+    press(Qt::Key_Down);
+    const QString shown = shownLastName();
+    list()->SelectAll();
+    ASSERT_TRUE(list()->isFilling());
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+        press(key);
+        EXPECT_TRUE(list()->isFilling());
+        EXPECT_EQ(shownLastName(), shown);
+    }
+    ASSERT_TRUE(waitUntil([] { return !list()->isFilling(); }));
+    EXPECT_EQ(list()->SelectedRowCount(), 30003);
 }
 
 // A drag that ended outside the program can leave its line behind; Escape takes it away in either view.

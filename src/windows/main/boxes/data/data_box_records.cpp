@@ -30,7 +30,7 @@ std::optional<int> rowAfter(imDataBox::Step step, const imListbox& list)
 {
     using enum imDataBox::Step;
     const bool isRelative = step == previous || step == next;
-    if (isRelative && list.SelectedRowCount() != 1)
+    if (isRelative && list.selectedRowCountUpTo(2) != 1)
         return std::nullopt;
     const int row = isRelative      ? list.SelectedRowIndex() + (step == next ? 1 : -1)
                     : step == first ? 0
