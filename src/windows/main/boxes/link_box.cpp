@@ -106,7 +106,8 @@ void imLinkBox::addTitleBar()
 
 std::optional<imLinkBox::Item> imLinkBox::itemAt(int row) const
 {
-    if (row < 0 || row >= ListboxLinkBox->RowCount())
+    // A row that has come is there: the paint asks of each row in view, and a long collection still comes in pages.
+    if (row < 0 || (row >= ListboxLinkBox->arrivedRowCount() && row >= ListboxLinkBox->RowCount()))
         return std::nullopt;
     const QString folderPrefix = "folder_";
     const QString tag = ListboxLinkBox->RowTagAt(row).toString();

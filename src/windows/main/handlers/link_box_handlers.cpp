@@ -20,7 +20,7 @@ constexpr char kOpenRegistration[] = "LinkBoxOpenRegistration";
 void addItemThatCollects(const imDataBox& source, DesktopMenuItem& menu)
 {
     const QString what = " " + source.imGetActiveModulName() + " " + arbStrings::from_Databox();
-    const int selected = source.imGetActiveListbox()->SelectedRowCount();
+    const int selected = source.imGetActiveListbox()->selectedRowCountUpTo(2);
     const QString text = !source.imIsListView() ? arbStrings::Add() + what
                          : selected == 1        ? arbStrings::Add_selected() + what
                                                 : arbStrings::Copy_Selected_Records_Fr();
@@ -32,14 +32,14 @@ void buildMenu(WindowMainClass& window, DesktopMenuItem& menu)
 {
     const imLinkBox& box = *window.imLinkBox1;
     addItemThatCollects(*window.imDataBox1, menu);
-    if (box.ListboxLinkBox->RowCount() > 0) {
+    if (box.ListboxLinkBox->hasRows()) {
         startGroup(menu);
         const auto selected = box.itemAt(box.ListboxLinkBox->SelectedRowIndex());
         if (selected && !selected->isFolder) {
             menu.addItem(arbStrings::Open_In_Registration_Win(), kOpenRegistration);
             startGroup(menu);
         }
-        if (box.ListboxLinkBox->SelectedRowCount() > 0)
+        if (box.ListboxLinkBox->hasSelection())
             menu.addItem(arbStrings::Remove_Selected_Item(), "LinkBoxListRemove");
         menu.addItem(arbStrings::Clear_List(), "LinkBoxListClear");
     }
@@ -53,7 +53,7 @@ bool handleCellPress(WindowMainClass& window, int row, int column)
     // The menu's entries act on the selected rows, so a contextual click on a row outside the selection selects it
     // alone first; one inside the selection keeps it, for removing several rows.
     imListbox& list = *window.imLinkBox1->ListboxLinkBox;
-    if (IsContextualClick() && row >= 0 && row < list.RowCount() && !list.RowSelectedAt(row))
+    if (IsContextualClick() && row >= 0 && row < list.arrivedRowCount() && !list.RowSelectedAt(row))
         list.SetSelectedRowIndex(row);
     if (!IsContextualClick() && (column == imLinkBox::kIconColumn || Keyboard::AltKey())) {
         list.SetSelectedRowIndex(row);

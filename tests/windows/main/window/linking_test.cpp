@@ -1,12 +1,16 @@
 #include "controls/fields/container_fields.h"
+#include "controls/fields/lists/row_tag.h"
 #include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "core/log/log.h"
 #include "core/settings/support.h"
 #include "main_window_fixture.h"
+#include "platform/base/guard.h"
+#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
 #include "windows/main/handlers/line_drawer.h"
+#include "windows/records/module_controller.h"
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -209,6 +213,49 @@ TEST_F(Linking, TheLinkBoxMenuFollowsItsRowsAndClearingForgetsTheKeptOnes)
     EXPECT_THAT(collected(), IsEmpty());
     restart();
     EXPECT_THAT(collected(), IsEmpty());
+}
+
+// While the data box's list still fills after Select All, the link box's menu offers its selection as several records
+// without waiting for the rows still to come; copying them takes every one. So long a selection comes into the empty
+// link box a slice at a time between events: the box paints the rows that have come and builds its menu without
+// taking the rest, which all come after.
+TEST_F(Linking, ALongSelectionComesIntoTheLinkBoxWithoutWaitingForTheRowsToCome)
+{
+    static RowFeed::Clock::time_point ticks;
+    RowFeed::now = [] { return ticks += std::chrono::milliseconds(2); };
+    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Many' || i, 'Many ' || i FROM n");
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    lists::clickCell(list(), 1);
+    press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(list()->isFilling());
+    const Spot belowTheRows{linkBox(), {20, linkBox()->Height() - 10}};
+    answerMenu("");
+    rightClick(belowTheRows.control, belowTheRows.point);
+    EXPECT_THAT(lastMenu(), Contains("Copy Selected Records From Databox"));
+    EXPECT_TRUE(list()->isFilling());
+
+    answerMenu("LinkBoxListAdd");
+    rightClick(belowTheRows.control, belowTheRows.point);
+    EXPECT_FALSE(list()->isFilling());
+    ASSERT_TRUE(linkBox()->isFilling());
+    screenshot(linkBox());
+    EXPECT_TRUE(linkBox()->isFilling());
+    answerMenu("");
+    lists::rightClickCell(linkBox(), 0, imLinkBox::kTextColumn);
+    EXPECT_THAT(lastMenu(), Contains("Clear List"));
+    EXPECT_TRUE(linkBox()->isFilling());
+
+    ASSERT_TRUE(waitUntil([] { return !linkBox()->isFilling(); }));
+    ASSERT_EQ(linkBox()->RowCount(), 30003);
+    QStringList selected, collected;
+    for (int row = 0; row < list()->RowCount(); ++row)
+        selected << list()->rowTagID(row) + "|" + list()->rowTag<imRowTag>(row)->LinkText;
+    for (int row = 0; row < linkBox()->RowCount(); ++row)
+        collected << linkBox()->CellTextAt(row, imLinkBox::kIdColumn) + "|" +
+                         linkBox()->CellTextAt(row, imLinkBox::kTextColumn);
+    EXPECT_EQ(collected, selected);
 }
 
 TEST_F(Linking, ADropOnAnOpenRecordLinksAndLeavesTheFieldAlone)
