@@ -48,6 +48,61 @@ TEST_F(Links, ShowingOneRecordsLinksDoesNotDependOnTheOthers)
     bench::report("linked_records_500000_vs_1000_links", many / few, 1.5);
 }
 
+// The longest that the window waits while one event's linked addresses are shown: the command, or a turn of its events
+// while the rest of the rows come. The shortest of three runs; `firstRows` is the shortest time until rows were there.
+static double longestWaitToShowLinksOf(const QString& event, double& firstRows)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto secondsSince = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto addresses = Main::WindowMain->imLinkedDataBox1->lists[imModul::address];
+    double shortest = std::numeric_limits<double>::max();
+    firstRows = shortest;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = Clock::now();
+        imLink::imLinkedDataboxFillList(imModul::event, imModul::address, event);
+        addresses->Refresh(true);
+        double longest = secondsSince(start);
+        std::optional<double> rowsThere;
+        if (addresses->arrivedRowCount() > 0)
+            rowsThere = longest;
+        while (addresses->isFilling()) {
+            const auto turn = Clock::now();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longest = std::max(longest, secondsSince(turn));
+            if (!rowsThere && addresses->arrivedRowCount() > 0)
+                rowsThere = secondsSince(start);
+        }
+        firstRows = std::min(firstRows, rowsThere.value_or(secondsSince(start)));
+        shortest = std::min(shortest, longest);
+    }
+    return shortest;
+}
+
+TEST_F(Links, AnEventLinkedToAMillionAddressesHoldsTheWindowNoLongerThanOneOfAThousand)
+{
+    constexpr int kMillion = 1'000'000;
+    insertSeries("im_addresses (LastName, FirstName, EmailAddress, Phone, Linkbox)",
+                 "'Name' || (i * 7919 % 50021), 'First' || (i % 977), 'person' || i || '@example.org', '044 ' || i, "
+                 "'Name, First ' || i",
+                 1, kMillion);
+    execute("INSERT INTO im_events (Title, Linkbox) VALUES ('A million', 'A million'), ('A thousand', 'A thousand')");
+    insertSeries("im_link_adr_evt (id_adr, id_evt)", "i, 1", 1, kMillion);
+    insertSeries("im_link_adr_evt (id_adr, id_evt)", "i * 997, 2", 1, 1000);
+    Main::WindowMain->imLinkedDataBox1->imSetActiveModul(imModul::address);
+
+    double firstOfThousand = 0;
+    double firstOfMillion = 0;
+    const double thousand = longestWaitToShowLinksOf("2", firstOfThousand);
+    const double million = longestWaitToShowLinksOf("1", firstOfMillion);
+    EXPECT_EQ(Main::WindowMain->imLinkedDataBox1->lists[imModul::address]->RowCount(), kMillion);
+    std::printf("longest waits in milliseconds: a thousand links %.1f, a million %.1f; first rows of a million after "
+                "%.0f ms\n",
+                thousand * 1000, million * 1000, firstOfMillion * 1000);
+    bench::report("linked_records_longest_wait_1000000_vs_1000_links", million / thousand, 2);
+}
+
 TEST_F(Links, FilingCostsLittleMoreThanItsInserts)
 {
     constexpr int kRecords = 10000;
