@@ -209,19 +209,20 @@ qint64 imUI_ToSQL::DoDetailDelete()
     if (deleteRecords({QString::number(id)}) == 0)
         return 0;
 
+    // Until the neighbour is shown the screen shows no record, as for an empty list: its fields are empty and closed
+    // and no record is the current one, so that nothing dropped on it or run meanwhile, such as a script, takes the
+    // deleted record for the current one.
+    dataBox().imClearFields(pMod);
     FillListboxRefresh();
-    if (row < 0) {
-        dataBox().imClearFields(pMod);
+    if (row < 0)
         return 1;
-    }
-    // The row above is among the first rows of a long list, and is shown as soon as those have come.
+    // The row above is among the first rows of a long list, and is shown as soon as those have come, which may be
+    // some time after the deletion; the screen stays empty until then.
     const int neighbour = std::max(row - 1, 0);
     whenRowHasCome(neighbour, [this, row, neighbour] {
         const auto list = pListBox();
-        if (neighbour >= list->arrivedRowCount() && (row > list->RowCount() || list->RowCount() == 0)) {
-            dataBox().imClearFields(pMod);
+        if (neighbour >= list->arrivedRowCount() && (row > list->RowCount() || list->RowCount() == 0))
             return;
-        }
         list->SetSelectedRowIndex(neighbour);
         FillDetail(list->rowTag<imRowTag>(neighbour)->ID);
     });

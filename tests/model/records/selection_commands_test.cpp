@@ -2,6 +2,7 @@
 #include "controls/dialogs/choice_dialogs.h"
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/lists/row_tag.h"
+#include "controls/fields/text_fields.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "platform/base/guard.h"
@@ -326,6 +327,39 @@ TEST_F(SelectedRecords, ADeletionInALongSearchChoosesItsNeighbourAsTheRowsCome)
     ASSERT_TRUE(whole());
     EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(aboveTheLast));
     EXPECT_EQ(list()->RowCount(), found - 4);
+}
+
+// Until the neighbour of a record deleted in the detail view is shown, the screen shows no record, as for an empty
+// list: nothing that acts on the current record meanwhile reaches the deleted one, nor reports it deleted again.
+TEST_F(SelectedRecords, ADeletedRecordIsNoCurrentRecordWhileItsNeighbourIsToCome)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    imDB::SUPRT->DoConfirmKeywordLinking = false;
+    controller().FillListboxWithSearchResult("%N%");
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+    const QString neighbour = list()->rowTag<imRowTag>(4)->ID;
+    const auto lastName = [] { return find<imTextField>("imTF_adr_LastName"); };
+
+    deleteTheShown(5);
+    ASSERT_EQ(list()->arrivedRowCount(), 0);
+    EXPECT_EQ(lastName()->Text(), "");
+    EXPECT_FALSE(lastName()->Enabled());
+    EXPECT_LT(Main::WindowMain->imDataBox1->imGetCurrentID(), 1);
+    EXPECT_EQ(controller().shownID(), 0);
+    // As a folder and an event dropped on the screen would be.
+    controller().DoFolderAddTo("50", "Folder");
+    EXPECT_EQ(controller().DoDragDropLinking({{imModul::event, "1"}}), -1);
+    EXPECT_EQ(controller().DoDetailDelete(), 0);
+    EXPECT_THAT(messages(), testing::IsEmpty());
+    EXPECT_EQ(count("im_key_adr"), 0);
+    EXPECT_EQ(count("im_link_adr_evt"), 0);
+
+    ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000));
+    EXPECT_EQ(QString::number(controller().curID()), neighbour);
+    EXPECT_EQ(QString::number(controller().shownID()), neighbour);
+    EXPECT_EQ(lastName()->Text(), rows("SELECT LastName FROM im_addresses WHERE id = " + neighbour).value(0));
+    EXPECT_TRUE(lastName()->Enabled());
 }
 
 TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)
