@@ -81,7 +81,10 @@ std::vector<Page> readOutline(const QString& path, int count)
         quint32 items = 0;
         quint32 links = 0;
         in >> page.width >> page.height >> items >> links;
-        if (in.status() != QDataStream::Ok || items > 100000 || links > 100000)
+        // Counts past these are no page's but a damaged file's, whose pages must not come out blank.
+        if (items > 100000 || links > 100000)
+            in.setStatus(QDataStream::ReadCorruptData);
+        if (in.status() != QDataStream::Ok)
             break;
         page.items.resize(items);
         for (auto& item : page.items) {

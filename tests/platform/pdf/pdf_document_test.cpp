@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 using testing::HasSubstr;
 using testing::Not;
 
@@ -446,4 +448,52 @@ TEST_F(PdfDocumentTest, ALongDocumentIsPutTogetherAPartAtATime)
         listed(support::outputOf("pdfimages", {"-list", path}), QString("%1 +0 +image +209 +105 +rgb .*").arg(count)))
         << "the picture of the last page is optimised";
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// The files that a long document waits in until its close may be damaged or gone, as on a disk that fails: the close
+// then reports it and writes no file, and never blank pages in place of those it cannot read.
+TEST_F(PdfDocumentTest, ALongDocumentWhoseSetAsidePagesAreDamagedIsNotWritten)
+{
+    const auto damage = [](const QString& file, const std::function<void(QFile&)>& how) {
+        QFile side(file);
+        ASSERT_TRUE(side.open(QFile::ReadWrite));
+        how(side);
+    };
+    const struct {
+        const char* what;
+        const char* extension;
+        std::function<void(QFile&)> how;
+    } cases[] = {
+        // The first page's count of placed items, after its width and height.
+        {"an outline with a count past any page", "pages",
+         [](QFile& file) {
+             file.seek(16);
+             file.write("\xff\xff\xff\xff", 4);
+         }},
+        {"an outline cut short", "pages", [](QFile& file) { file.resize(file.size() / 2); }},
+        {"an outline gone", "pages", [](QFile& file) { file.remove(); }},
+        {"drawings gone", "drawing", [](QFile& file) { file.remove(); }},
+    };
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(damaged.what);
+        const QString path = start("damaged.pdf");
+        for (int page = 1; page <= PdfDocument::kPagesInAPart + 1; ++page) {
+            if (page > 1)
+                pdf.Append();
+            pdf.SetFont("Arial", 0, 12);
+            pdf.WriteText(60, 600, QString("Page %1").arg(page));
+        }
+        // The first batch's files, set aside with its outline; the last batch's wait in memory.
+        const QDir folder = QFileInfo(path).dir();
+        const QStringList outlines = folder.entryList({"damaged.pdf.*.pages"}, QDir::Files);
+        ASSERT_EQ(outlines.size(), 1);
+        damage(folder.filePath(QFileInfo(outlines.front()).completeBaseName() + "." + damaged.extension), damaged.how);
+
+        errors.clear();
+        EXPECT_FALSE(pdf.CloseFile());
+        EXPECT_THAT(errors.join("\n").toStdString(), HasSubstr("Cannot write the file"));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_FALSE(QFileInfo::exists(path + ".part"));
+        EXPECT_TRUE(pdf.isOpen()) << "kept for another close, as after any failed write";
+    }
 }

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -338,4 +339,35 @@ TEST_F(ScriptPdf, ALongDocumentIsWrittenBehindAWindowThatCanStopIt)
     EXPECT_EQ(text.count("Lakeside Summer School"), 1100);
     EXPECT_THAT(text.toStdString(), HasSubstr("Participant 1100\n"));
     EXPECT_THAT(messages(), IsEmpty());
+}
+
+// A long document that cannot be written stops at the batch that fails: the user reads one message over the progress
+// window, which then closes, and the script gets False with no part of the file left behind.
+TEST_F(ScriptPdf, AFailureHalfWayThroughALongDocumentIsReportedOnceAndLeavesNoPartOfTheFile)
+{
+    makeLetterhead();
+    EXPECT_EQ(printed(R"(Print PdfStartFromTemplate("Letters", "Letterhead.pdf")
+                         For i As Integer = 2 To 1100
+                           Call PdfAppend
+                           PdfSetFont("Arial", "", 11)
+                           Call PdfWriteText(60, 140, "Participant " + Str(i))
+                         Next)"),
+              "1");
+    // The outline of the second batch of pages is lost, as on a disk that failed.
+    const QDir temp(im::imGetDataFolderItem("temp").NativePath());
+    const QStringList outlines = temp.entryList({"*.pages"}, QDir::Files, QDir::Time | QDir::Reversed);
+    ASSERT_EQ(outlines.size(), 2);
+    ASSERT_TRUE(QFile::remove(temp.filePath(outlines[1])));
+
+    // The user takes a while to read the message, as the window goes on painting behind it.
+    answerMessageWith([] {
+        wait(300);
+        press(Qt::Key_Return);
+    });
+    const auto counts = support::followProgress(*this, false);
+    EXPECT_EQ(printed("Print PdfCloseFile"), "False");
+    EXPECT_THAT(*counts, ElementsAre("Pages written: 0 of 1100", "Pages written: 500 of 1100"));
+    EXPECT_THAT(messages(), ElementsAre(AllOf(StartsWith("An error occurred while processing your PDF code.\n"),
+                                              HasSubstr("Cannot write the file"))));
+    EXPECT_THAT(temp.entryList({"Letters.pdf*.part", "Letters.pdf"}, QDir::Files), IsEmpty());
 }
