@@ -69,17 +69,6 @@ Ref<Sort> readSort(const JSONItem& stored)
     return sort;
 }
 
-// A key names its field by GUID, table, column and side. A column keeps its field's GUID when the field is renamed, so
-// the column name does not count; a key of older settings, without a GUID, is compared whole.
-QString fieldOf(const QString& key)
-{
-    QStringList parts = key.split(u':');
-    if (parts.size() != 4 || parts.front().isEmpty())
-        return key;
-    parts[2].clear();
-    return parts.join(u':');
-}
-
 } // namespace
 
 QStringList imLinkedListSort::imFieldKeys(const DesktopListBox& list)
@@ -89,7 +78,7 @@ QStringList imLinkedListSort::imFieldKeys(const DesktopListBox& list)
     try {
         // The columns of the list, which leave out those whose fields have gone.
         for (const LinkedListColumn& column : linkedListColumns(kind, list.Name()))
-            keys << QStringList{column.GUID, column.DBTableName, column.DBFieldName, column.IsLink}.join(u':');
+            keys << lists::fieldKey(column.GUID, column.DBTableName, column.DBFieldName, column.IsLink);
     } catch (const DatabaseException&) {
         // Filling the list has reported it already. Without keys the list just stays unsorted.
     }
@@ -126,11 +115,8 @@ int imLinkedListSort::columnIn(const DesktopListBox& list, const QStringList& ke
     QStringList headers;
     for (int column = 0; column < list.ColumnCount(); ++column)
         headers << list.HeaderAt(column);
-    QStringList fields;
-    for (const QString& key : keys)
-        fields << fieldOf(key);
-    const int column = fieldKey.isEmpty() ? lists::onlyIndexOf(headers, linkedSortColumnTitle)
-                                          : lists::onlyIndexOf(fields, fieldOf(fieldKey));
+    const int column =
+        fieldKey.isEmpty() ? lists::onlyIndexOf(headers, linkedSortColumnTitle) : lists::onlyColumnOf(keys, fieldKey);
     return column < list.ColumnCount() && column < keys.size() ? column : -1;
 }
 

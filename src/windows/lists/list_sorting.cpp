@@ -19,6 +19,38 @@ int onlyIndexOf(const QStringList& names, const QString& name)
     return int(std::ranges::find_if(names, matches) - names.begin());
 }
 
+namespace {
+
+// The key without its column name, where its GUID names the field.
+QString fieldOf(const QString& key)
+{
+    QStringList parts = key.split(u':');
+    if (parts.size() != 4 || parts.front().isEmpty())
+        return key;
+    parts[2].clear();
+    return parts.join(u':');
+}
+
+} // namespace
+
+QString fieldKey(const QString& guid, const QString& table, const QString& name, const QString& side)
+{
+    return QStringList{guid, table, name, side}.join(u':');
+}
+
+bool sameField(const QString& key, const QString& other)
+{
+    return text::same(fieldOf(key), fieldOf(other));
+}
+
+int onlyColumnOf(const QStringList& keys, const QString& key)
+{
+    QStringList fields;
+    for (const QString& each : keys)
+        fields << fieldOf(each);
+    return onlyIndexOf(fields, fieldOf(key));
+}
+
 void sortBy(DesktopListBox& list, int column, const QString& direction, bool sorts)
 {
     Main::WindowMain->imSetListSortHeading(refTo(&list), column);

@@ -15,6 +15,15 @@ bool isDirection(const QString& word);
 // The position of a name, ignoring case; -1 if it is empty, missing or there twice.
 int onlyIndexOf(const QStringList& names, const QString& name);
 
+// A stored sort names the field of its column by a key: the field's GUID, table, column name and side (which only a
+// linked list's columns have), joined by colons.
+QString fieldKey(const QString& guid, const QString& table, const QString& name, const QString& side = {});
+// Whether two keys name one field. A field keeps its GUID when it is renamed, so keys with a GUID are compared without
+// the name; keys without one, which older settings may hold, are compared whole.
+bool sameField(const QString& key, const QString& other);
+// The position of the key's field among the keys of a list's columns; -1 if it is missing or there twice.
+int onlyColumnOf(const QStringList& keys, const QString& key);
+
 // Sorts a list of the main window and marks the column's header.
 // `sorts` false only marks the header and the direction, for rows that came in that order already.
 void sortBy(DesktopListBox& list, int column, const QString& direction, bool sorts = true);

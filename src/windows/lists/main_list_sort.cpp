@@ -4,15 +4,31 @@
 #include "core/db/session/session.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
+#include "model/records/record_fields.h"
 #include "platform/base/formats/json.h"
 #include "windows/lists/list_sorting.h"
 
 namespace imUI {
 namespace {
 
+// The field is stored by its name, as older settings have it alone and older versions read it, and by its key.
 struct StoredSort {
     QString field;
+    QString fieldKey;
     QString direction;
+
+    // Whether the sort is by the field of the column; a sort without a key names it by its name.
+    bool isBy(const imMainListSort::Columns& columns, int column) const
+    {
+        return fieldKey.isEmpty() ? text::same(field, columns.names.value(column))
+                                  : lists::sameField(fieldKey, columns.keys.value(column));
+    }
+    // The column of the field, -1 if the list does not show it or shows it twice.
+    int columnIn(const imMainListSort::Columns& columns) const
+    {
+        return fieldKey.isEmpty() ? lists::onlyIndexOf(columns.names, field)
+                                  : lists::onlyColumnOf(columns.keys, fieldKey);
+    }
 };
 
 // What cannot be read counts as empty.
@@ -37,13 +53,15 @@ StoredSort storedSort(imModul module)
     const JSONValue entry = Settings().Lookup(Key(module), {});
     if (!entry.isItem() || entry.item().IsArray())
         return {};
-    return {entry.item().Lookup("field", {}).StringValue(), entry.item().Lookup("direction", {}).StringValue()};
+    const auto text = [&](const char* member) { return entry.item().Lookup(member, {}).StringValue(); };
+    return {text("field"), text("fieldKey"), text("direction")};
 }
 
 void store(imModul module, const StoredSort& sort)
 {
     JSONItem entry;
     entry.SetValue("field", sort.field);
+    entry.SetValue("fieldKey", sort.fieldKey);
     entry.SetValue("direction", sort.direction);
     JSONItem settings = Settings();
     settings.SetValue(Key(module), entry);
@@ -53,20 +71,26 @@ void store(imModul module, const StoredSort& sort)
 
 } // namespace
 
-void imMainListSort::SetFields(const imListbox& list, const QStringList& fields)
+void imMainListSort::SetFields(const imListbox& list, const std::vector<RecordField>& fields)
 {
-    mFields[list.Name()] = fields;
+    Columns columns;
+    for (const RecordField& field : fields) {
+        columns.names << field.DBFieldName;
+        columns.keys << lists::fieldKey(field.GUID, field.DBTableName, field.DBFieldName);
+    }
+    mFields[list.Name()] = columns;
 }
 
 bool imMainListSort::HeaderPressed(imListbox& list, imModul module, int column,
                                    const std::function<bool()>& fillsInOrder)
 {
-    const QString field = lookup(mFields, list.Name()).value(column);
+    const Columns columns = lookup(mFields, list.Name());
+    const QString field = columns.names.value(column);
     if (!list.IsSortable || field.isEmpty() || column >= list.ColumnCount())
         return true;
     const StoredSort before = storedSort(module);
-    const bool turns = text::same(before.field, field) && text::same(before.direction, lists::kAscending);
-    const StoredSort sort{field, turns ? lists::kDescending : lists::kAscending};
+    const bool turns = before.isBy(columns, column) && text::same(before.direction, lists::kAscending);
+    const StoredSort sort{field, columns.keys.value(column), turns ? lists::kDescending : lists::kAscending};
     store(module, sort);
     // A long list is read again in its new order, which the engine gives from the first rows on.
     if (!fillsInOrder || !fillsInOrder())
@@ -77,7 +101,7 @@ bool imMainListSort::HeaderPressed(imListbox& list, imModul module, int column,
 std::optional<imMainListSort::KeptSort> imMainListSort::Kept(const imListbox& list, imModul module) const
 {
     const StoredSort sort = storedSort(module);
-    const int column = lists::onlyIndexOf(lookup(mFields, list.Name()), sort.field);
+    const int column = sort.columnIn(lookup(mFields, list.Name()));
     if (!lists::isDirection(sort.direction) || column < 0 || column >= list.ColumnCount())
         return std::nullopt;
     return KeptSort{column, !text::same(sort.direction, lists::kAscending)};

@@ -1,5 +1,5 @@
 // The sort of the module lists, which the personal settings keep for each database and module. It names a field and
-// not a column, so it survives a change of the columns.
+// not a column, so it survives a change of the columns, and the field by its GUID, so that it survives a new name.
 #pragma once
 
 #include "core/modules.h"
@@ -9,15 +9,17 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class imListbox;
+struct RecordField;
 
 namespace imUI {
 
 class imMainListSort {
 public:
-    // The DBFieldName of each column, at every fill.
-    void SetFields(const imListbox& list, const QStringList& fields);
+    // The field of each column, at every fill.
+    void SetFields(const imListbox& list, const std::vector<RecordField>& fields);
     // Sorts by the column, the other way round if it is sorted by it already, and stores that. Always true: the list
     // must not sort by itself.
     bool HeaderPressed(imListbox& list, imModul module, int column, const std::function<bool()>& fillsInOrder = {});
@@ -32,9 +34,15 @@ public:
     };
     std::optional<KeptSort> Kept(const imListbox& list, imModul module) const;
 
+    // What names the field of each column of a list: its DBFieldName, and its key (lists::fieldKey).
+    struct Columns {
+        QStringList names;
+        QStringList keys;
+    };
+
 private:
     // By the list's name.
-    TextMap<QStringList> mFields;
+    TextMap<Columns> mFields;
 };
 
 } // namespace imUI

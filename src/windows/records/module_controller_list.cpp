@@ -51,10 +51,7 @@ std::optional<std::vector<RecordField>> setUpColumns(imListbox& list, const Modu
     auto fields = fieldsByColumn(module);
     if (!fields)
         return std::nullopt;
-    QStringList names;
-    for (const RecordField& field : *fields)
-        names << field.DBFieldName;
-    Main::WindowMain->imGetMainListSort()->SetFields(list, names);
+    Main::WindowMain->imGetMainListSort()->SetFields(list, *fields);
     list.SetColumnCount(int(fields->size()));
     list.SetColumnWidths(lists::storedColumnWidths(list.Name(), module.table));
     setHeaders(list, *fields);

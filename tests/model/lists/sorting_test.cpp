@@ -1,5 +1,6 @@
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
+#include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/module_list.h"
@@ -400,6 +401,30 @@ TEST_F(Sorting, ALinkedListKeepsItsSortWhenTheFieldOfTheColumnIsRenamed)
     // The next press turns the sort, as it does without a rename.
     renamed->PressHeader(names);
     EXPECT_THAT(lists::allIds(*linkedAddresses(), &imRowTag::ID_TO), ElementsAre("1", "2", "3"));
+}
+
+// So does the sort of a module's list. Settings of earlier versions, which name the field alone, still sort by it.
+TEST_F(Sorting, AModulesListKeepsItsSortWhenTheFieldOfTheColumnIsRenamed)
+{
+    listAll();
+    lists::clickHeader(list(), kCity);
+    lists::clickHeader(list(), kCity);
+
+    imDB::imTempTables->ExecuteSQL(
+        "UPDATE screen_fields SET DBFieldName = 'Town' WHERE Modul = 'address' AND DBFieldName = 'City'");
+    execute("ALTER TABLE im_addresses RENAME COLUMN City TO Town");
+    listAll();
+    EXPECT_THAT(column(kCity), ElementsAre("Zug", "bern", "Ägeri"));
+    EXPECT_EQ(list()->HeadingIndex(), kCity);
+    lists::clickHeader(list(), kCity);
+    EXPECT_THAT(column(kCity), ElementsAre("Ägeri", "bern", "Zug"));
+    EXPECT_THAT(imDB::SUPRT->MainListSortSettings.toStdString(), HasSubstr(":Town:"));
+
+    imDB::SUPRT->MainListSortSettings =
+        R"({")" + imDB::imGlobalPrefs->DB_GUID + R"(:address":{"field":"Town","direction":"descending"}})";
+    listAll();
+    EXPECT_THAT(column(kCity), ElementsAre("Zug", "bern", "Ägeri"));
+    EXPECT_EQ(list()->HeadingIndex(), kCity);
 }
 
 // A kept sort by a date, a number, an amount, a truth or another column that is not text is read in the engine's order
