@@ -16,6 +16,7 @@
 #include "windows/main/main_window.h"
 #include "windows/script/field_scripts.h"
 #include "windows/script/function_names.h"
+#include "windows/script/functions/pdf_engine.h"
 #include "windows/script/manager_window/script_manager_window.h"
 #include "windows/script/script_trust.h"
 
@@ -27,6 +28,8 @@ void ProgramWindows::createSharedParts()
 void ProgramWindows::closeSharedParts()
 {
     App().colPanel = nullptr;
+    // A PDF document that a script left open ends with the program, and what it drew beside its file goes with it.
+    imPDF::vpdf.reset();
     Main::WindowLink = nullptr;
     Main::WindowMain = nullptr;
     Main::WindowLogin = nullptr;

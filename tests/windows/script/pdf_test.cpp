@@ -5,6 +5,7 @@
 #include "platform/system/desktop.h"
 #include "script_runs.h"
 #include "support/base/programs.h"
+#include "support/program_fixture.h"
 #include "support/progress_counts.h"
 #include "support/screen_fixture.h"
 #include "windows/script/functions/pdf_engine.h"
@@ -19,6 +20,7 @@ using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 
 namespace {
@@ -370,4 +372,21 @@ TEST_F(ScriptPdf, AFailureHalfWayThroughALongDocumentIsReportedOnceAndLeavesNoPa
     EXPECT_THAT(messages(), ElementsAre(AllOf(StartsWith("An error occurred while processing your PDF code.\n"),
                                               HasSubstr("Cannot write the file"))));
     EXPECT_THAT(temp.entryList({"Letters.pdf*.part", "Letters.pdf"}, QDir::Files), IsEmpty());
+}
+
+// A document that a script leaves open ends with the program: what it has drawn does not stay in the temp folder.
+TEST_F(ProgramTest, APdfDocumentLeftOpenEndsWithTheProgram)
+{
+    const QDir temp(im::imGetDataFolderItem("temp").NativePath());
+    imPDF::vpdf = std::make_shared<imDynaPDF>();
+    ASSERT_TRUE(imPDF::vpdf->CreateNewPDF(temp.filePath("Left open.pdf")));
+    for (int page = 1; page <= PdfDocument::kPagesInAPart + 1; ++page) {
+        imPDF::vpdf->Append();
+        imPDF::vpdf->SetFont("Arial", 0, 11);
+        imPDF::vpdf->WriteText(60, 140, "Participant " + QString::number(page));
+    }
+    ASSERT_THAT(temp.entryList({"Left open.pdf*"}, QDir::Files), Not(IsEmpty()));
+    App().imQuit();
+    ASSERT_TRUE(waitUntil([&] { return app->hasEnded(); }));
+    EXPECT_THAT(temp.entryList({"Left open.pdf*"}, QDir::Files), IsEmpty());
 }
