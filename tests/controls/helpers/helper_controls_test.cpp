@@ -13,13 +13,13 @@
 #include "core/pictures/pictures.h"
 #include "core/settings/support.h"
 #include "core/util/poof_window.h"
-#include "platform/sql/row_pages.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/ui.h"
 #include "support/base/paths.h"
 #include "support/driver.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/link/link_search.h"
 #include "windows/main/handlers/line_drawer.h"
 
@@ -283,9 +283,7 @@ TEST_F(Helpers, LinkSearchSelectsTheRecordsThatTheListHoldsWithOneChange)
 // record found later is still found in the list, where it now is.
 TEST_F(Helpers, LinkSearchHitsComeBetweenEventsAndFindTheirRowsAfterARemoval)
 {
-    static RowFeed::Clock::time_point ticks;
-    RowFeed::now = [] { return ticks += std::chrono::milliseconds(2); };
-    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
     const auto list = linkList(*window, {{4, "Adler"}, {5, "Bär"}});
     list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
     const auto search = window->add<SearchOverFixedRecords>({"search", {0, 0, 200, 24}});

@@ -6,11 +6,11 @@
 #include "core/settings/global_preferences.h"
 #include "model/links/link_list_sql.h"
 #include "platform/base/guard.h"
-#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
@@ -117,9 +117,7 @@ TEST_F(LinkedLists, ALongListShowsItsFirstRowsWhileTheRestAreStillToCome)
             "WHERE id > 4");
     execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) SELECT id, 1 FROM im_addresses "
             "WHERE id > 4 AND id % 2 = 0 UNION ALL SELECT 1, id FROM im_addresses WHERE id > 4 AND id % 2 = 1");
-    static RowFeed::Clock::time_point ticks;
-    RowFeed::now = [] { return ticks += std::chrono::milliseconds(1); };
-    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    const SteppedFeedClock clock(std::chrono::milliseconds(1));
 
     for (const imModul given : {imModul::event, imModul::address}) {
         SCOPED_TRACE(moduleInfo(given).word.toStdString());
@@ -473,9 +471,7 @@ TEST_F(LinkedLists, ALongSelectionIsAskedForInShortStatementsAndShowsOnlyWhatIts
 // every selected row is linked to.
 TEST_F(LinkedLists, ARowTakenOutOfASelectAllWhileTheListFillsWaitsForNoRow)
 {
-    static RowFeed::Clock::time_point ticks;
-    RowFeed::now = [] { return ticks += std::chrono::milliseconds(2); };
-    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
     execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 30004) "
             "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Person' || i, 'Person' || i FROM n");
     execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (30004, 1), (9999, 2)");

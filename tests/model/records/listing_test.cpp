@@ -2,11 +2,11 @@
 #include "core/log/log.h"
 #include "core/texts/texts.h"
 #include "model/links/link_list_sql.h"
-#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/lists/list_selection.h"
 #include "windows/records/module_sql.h"
 
@@ -299,9 +299,7 @@ TEST_F(Listing, RowsThatCameWhileTheWindowWasBusyAreAddedASliceAtATime)
             "INSERT INTO im_addresses (LastName, FirstName, Linkbox) SELECT 'Name' || (i * 7 % 997), 'F' || (i % 3), "
             "'L' || i FROM n",
             {kAddresses});
-    static RowFeed::Clock::time_point ticks;
-    RowFeed::now = [] { return ticks += std::chrono::milliseconds(1); };
-    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    const SteppedFeedClock clock(std::chrono::milliseconds(1));
     listAll();
     ASSERT_TRUE(list()->isFilling());
     // The reader goes on meanwhile, some thousands of rows ahead.

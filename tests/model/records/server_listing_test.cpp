@@ -5,8 +5,8 @@
 #include "model/lists/module_list.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
-#include "platform/sql/row_pages.h"
 #include "support/server_records_fixture.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/lists/list_selection.h"
 #include "windows/login/login_window.h"
 
@@ -87,9 +87,7 @@ protected:
     };
     FirstRows fillAndTakeFirstRows(const std::function<void()>& fill) const
     {
-        static RowFeed::Clock::time_point ticks;
-        RowFeed::now = [] { return ticks += std::chrono::milliseconds(1); };
-        const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+        const SteppedFeedClock clock(std::chrono::milliseconds(1));
         FirstRows first;
         const auto sorting = list()->ColumnSorted.connect([&](int) {
             ++first.sortsByTheList;

@@ -13,11 +13,11 @@
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "platform/base/guard.h"
-#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/input/mouse.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/link/link_backdrop.h"
 #include "windows/link/link_search.h"
 #include "windows/link/link_viewport.h"
@@ -149,9 +149,7 @@ TEST_F(LinkWindowTest, ALongSearchThatFailsAfterItsFirstHitsAddsNothing)
 // order, its first row selected at once; and list B's search, which its empty list offers meanwhile, stays open.
 TEST_F(LinkWindowTest, ALongSelectionComesIntoListABetweenEvents)
 {
-    static RowFeed::Clock::time_point ticks;
-    RowFeed::now = [] { return ticks += std::chrono::milliseconds(2); };
-    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20001) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Many' || i, 'Many ' || i FROM n");
     imMenuToolbarActions::switchWindowToModule(imModul::address);

@@ -11,11 +11,11 @@
 #include "core/settings/support.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
-#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/input/mouse.h"
 #include "support/driver_lists.h"
 #include "support/program_fixture.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/folders/folder_view.h"
 #include "windows/layout_editor/inspector/settings_listbox.h"
 #include "windows/links/link_box/collected_rows.h"
@@ -293,9 +293,7 @@ TEST_F(Boxes, CountALongFolderOnceItsLastRecordHasComeWithoutHoldingTheClick)
             {kFiled});
     execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, ? FROM im_addresses WHERE id > 3", {choir});
     tree->ExpandAll(true);
-    static RowFeed::Clock::time_point ticks;
-    RowFeed::now = [] { return ticks += std::chrono::milliseconds(1); };
-    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    const SteppedFeedClock clock(std::chrono::milliseconds(1));
     const auto folder = tree->findFolder(choir);
 
     trees::clickNode(tree, "Choir");

@@ -8,10 +8,10 @@
 #include "core/settings/support.h"
 #include "main_window_fixture.h"
 #include "platform/base/guard.h"
-#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/clipboard.h"
 #include "support/failing_statement.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/main/handlers/line_drawer.h"
 #include "windows/records/module_controller.h"
 
@@ -114,9 +114,7 @@ TEST_F(Browsing, TheRecordBrowserOfALongListCountsItsRowsAsTheyCome)
 // which the rows that have come tell without waiting for the others.
 TEST_F(Browsing, TheRecordBrowserFindsSeveralSelectedWithoutWaitingForTheRowsToCome)
 {
-    static RowFeed::Clock::time_point ticks;
-    RowFeed::now = [] { return ticks += std::chrono::milliseconds(2); };
-    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
     ASSERT_NO_FATAL_FAILURE(showALongListInTheDetailView());
     press(Qt::Key_Down);
     const QString shown = shownLastName();

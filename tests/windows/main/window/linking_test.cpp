@@ -5,10 +5,9 @@
 #include "core/log/log.h"
 #include "core/settings/support.h"
 #include "main_window_fixture.h"
-#include "platform/base/guard.h"
-#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/main/handlers/line_drawer.h"
 #include "windows/records/module_controller.h"
 
@@ -221,9 +220,7 @@ TEST_F(Linking, TheLinkBoxMenuFollowsItsRowsAndClearingForgetsTheKeptOnes)
 // taking the rest, which all come after.
 TEST_F(Linking, ALongSelectionComesIntoTheLinkBoxWithoutWaitingForTheRowsToCome)
 {
-    static RowFeed::Clock::time_point ticks;
-    RowFeed::now = [] { return ticks += std::chrono::milliseconds(2); };
-    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
             "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'Many' || i, 'Many ' || i FROM n");
     imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
