@@ -66,9 +66,11 @@ QStringList selectedOrAllIds(const DesktopListBox& list, IdMember id)
 void selectIds(DesktopListBox& list, const QStringList& ids)
 {
     const QSet<QString> wanted(ids.begin(), ids.end());
+    const RowIds idOf(list, &imRowTag::ID);
     std::vector<int> rows;
-    for (int row = 0; row < list.RowCount(); ++row) {
-        if (wanted.contains(list.rowTag<imRowTag>(row)->ID))
+    const int count = wanted.isEmpty() ? 0 : list.RowCount();
+    for (int row = 0; row < count; ++row) {
+        if (wanted.contains(idOf(row)))
             rows.push_back(row);
     }
     list.selectRows(rows);

@@ -22,6 +22,7 @@
 #include "windows/records/module_sql.h"
 
 #include <deque>
+#include <limits>
 
 namespace {
 
@@ -815,6 +816,16 @@ void imUI_ToSQL::ReloadListColumns()
 {
     const auto list = pListBox();
     const QStringList selected = lists::selectedIds(*list);
+    // A long list, or one still filling, reads its own statement again with the new columns, as a header click does:
+    // reading every record again by its id took every row first and held the window for a minute at a million. The
+    // selection comes back once every row is in, unless the user has chosen another meanwhile.
+    if (!m_listSource.isEmpty() && (list->isFilling() || list->arrivedRowCount() >= kEngineSortsFrom)) {
+        FillListboxRefresh();
+        if (!selected.isEmpty())
+            whenRowHasCome(std::numeric_limits<int>::max(),
+                           [this, selected] { lists::selectIds(*pListBox(), selected); });
+        return;
+    }
     FillListboxForID(list->RowCount() > 0 ? lists::allIds(*list).join(u',') : QString("0"));
     lists::selectIds(*list, selected);
 }

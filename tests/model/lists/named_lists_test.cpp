@@ -1,6 +1,7 @@
 #include "core/settings/support.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/lists/named_list_store.h"
+#include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/menus/menu_item.h"
 #include "support/failing_statement.h"
@@ -53,6 +54,37 @@ TEST_F(NamedLists, ChoosingOneChangesTheColumnsAndKeepsRecordsAndSelection)
     personal().ExecuteSQL("UPDATE list_columnwidths SET ColumnWidths = '70,*'");
     EXPECT_TRUE(imNamedLists(false).Apply(cityAndName()));
     EXPECT_EQ(list()->ColumnWidths(), "70,*");
+}
+
+// A long list reads its own search again with the new columns, as a header click does, instead of every record by its
+// id, and selects the records that were selected once they are in.
+TEST_F(NamedLists, ALongListReadsItsSearchAgainAndKeepsItsSelection)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, City) SELECT 'Name' || i, 'Town' || i FROM n");
+    execute("UPDATE im_addresses SET LastName = 'Other' WHERE id % 10 = 0");
+    controller().FillListboxWithSearchResult("%Name%");
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    ASSERT_EQ(list()->RowCount(), 27000);
+    list()->selectRows({26990});
+    const QStringList selected = lists::selectedIds(*list());
+    // Changed since the search: the list shows the search's records as they are now.
+    execute("UPDATE im_addresses SET LastName = 'Gone' WHERE id = 1");
+
+    QStringList recorded;
+    imDB::connection().BeforeStatement = [&](const QString& sql) { recorded << sql; };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+    ASSERT_TRUE(imNamedLists(false).Apply(cityAndName()));
+    EXPECT_TRUE(list()->isFilling());
+    ASSERT_TRUE(waitUntil([&] { return !list()->isFilling(); }));
+    EXPECT_EQ(list()->ColumnCount(), 2);
+    EXPECT_EQ(list()->RowCount(), 26999);
+    EXPECT_EQ(lists::selectedIds(*list()), selected);
+    const int row = list()->SelectedRowIndex();
+    EXPECT_EQ(list()->CellTextAt(row, 0), "Town" + selected.first());
+    EXPECT_EQ(list()->CellTextAt(row, 1), "Name" + selected.first());
+    for (const QString& statement : recorded)
+        EXPECT_THAT(statement.toStdString(), testing::Not(HasSubstr("FROM im_addresses WHERE id IN (")));
 }
 
 TEST_F(NamedLists, ALinkedListTakesWhatAColumnChooserHolds)
