@@ -191,13 +191,17 @@ void addInPages(imListboxLinkData& list, const std::shared_ptr<LinkedRows>& rows
         rows->keepKeys();
     const auto first = firstPage ? std::make_shared<RowFeed>(std::move(firstPage)) : nullptr;
     const auto others = std::make_shared<RowFeed>(std::move(rest));
-    list.AddRowsInPages([&list, rows, first, others, statement, whenWhole](bool all) {
+    // Told by a flag of its own, not by the page's end: the reader may end between two slices, after the slice that
+    // took its last rows, and the rest would then come without passing over the page.
+    const auto firstPageTaken = std::make_shared<bool>(!first);
+    list.AddRowsInPages([&list, rows, first, firstPageTaken, others, statement, whenWhole](bool all) {
         try {
             bool more = true;
-            if (first && !first->AtEnd()) {
+            if (!*firstPageTaken) {
                 rows->addFrom(*first, all);
                 if (!first->AtEnd())
                     return true;
+                *firstPageTaken = true;
                 rows->passOverKept();
                 // A shorter first page holds every row.
                 more = list.arrivedRowCount() >= kFirstPageRows;
