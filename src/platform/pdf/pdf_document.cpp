@@ -10,9 +10,12 @@
 #include <QPageSize>
 #include <QUuid>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -54,11 +57,24 @@ QDataStream& operator>>(QDataStream& in, pdf_internal::Box& box)
     return in >> box.left >> box.bottom >> box.right >> box.top;
 }
 
-bool writeOutline(const QString& path, const std::vector<Page>& pages)
+// Why a write to the file failed; empty while none has.
+QString faultOf(QFile& file)
+{
+    if (file.error() == QFileDevice::NoError)
+        return {};
+    // A write cut short, as the disk fills, leaves Qt without a cause. The system tells it for the next byte, written
+    // at the end of a file that is lost anyway.
+    if (file.isOpen() && ::write(file.handle(), "", 1) < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return file.errorString();
+}
+
+// The cause of a failure; empty when the outline is written.
+QString writeOutline(const QString& path, const std::vector<Page>& pages)
 {
     QFile file(path);
     if (!file.open(QFile::WriteOnly))
-        return false;
+        return file.errorString();
     QDataStream out(&file);
     for (const auto& page : pages) {
         out << page.width << page.height << quint32(page.items.size()) << quint32(page.links.size());
@@ -67,7 +83,10 @@ bool writeOutline(const QString& path, const std::vector<Page>& pages)
         for (const auto& link : page.links)
             out << link.box << QByteArray::fromStdString(link.url);
     }
-    return out.status() == QDataStream::Ok && file.flush();
+    if (out.status() == QDataStream::Ok && file.flush())
+        return {};
+    const QString fault = faultOf(file);
+    return fault.isEmpty() ? QString("the data could not be written") : fault;
 }
 
 std::vector<Page> readOutline(const QString& path, int count)
@@ -114,6 +133,21 @@ bool PdfDocument::State::fail(int code, const QString& message, int type) const
     return false;
 }
 
+bool PdfDocument::State::spoil(const QString& cause)
+{
+    if (spoiled)
+        return false;
+    spoiled = true;
+    const QFileInfo file(path);
+    return fail(kWrite, "Cannot write " + file.fileName() + " into the folder " + file.path() + ": " + cause +
+                            ". Nothing more goes into this document, and its close writes no file.");
+}
+
+QString PdfDocument::State::drawingsFault() const
+{
+    return drawingsFile ? faultOf(*drawingsFile) : QString();
+}
+
 void PdfDocument::State::cleanUp()
 {
     abandonClosing();
@@ -121,6 +155,7 @@ void PdfDocument::State::cleanUp()
         painter->end();
     painter.reset();
     writer.reset();
+    drawingsFile.reset();
     if (!drawingsPath.isEmpty())
         QFile::remove(drawingsPath);
     drawingsPath.clear();
@@ -137,7 +172,10 @@ void PdfDocument::State::startDrawings()
     // A name of its own: another document for the same file may still be drawing beside this one.
     batchPath = path + "." + QUuid::createUuid().toString(QUuid::Id128).left(12);
     drawingsPath = batchPath + ".drawing";
-    writer = std::make_unique<QPdfWriter>(drawingsPath);
+    painter.reset();
+    writer.reset();
+    drawingsFile = std::make_unique<QFile>(drawingsPath);
+    writer = std::make_unique<QPdfWriter>(drawingsFile.get());
     writer->setResolution(72);
     writer->setPageMargins(QMarginsF(0, 0, 0, 0));
     painter = std::make_unique<QPainter>();
@@ -146,19 +184,34 @@ void PdfDocument::State::startDrawings()
     drawingsDone = false;
 }
 
-void PdfDocument::State::endBatch()
+bool PdfDocument::State::endDrawings()
+{
+    if (!painter->isActive())
+        return true;
+    painter->end();
+    // The writer's end says nothing of the disk: the file tells whether all of it is there.
+    drawingsFile->flush();
+    const QString fault = drawingsFault();
+    drawingsFile->close();
+    return fault.isEmpty() || spoil(fault);
+}
+
+bool PdfDocument::State::endBatch()
 {
     endDrawing();
-    if (painter->isActive() && !painter->end())
-        fail(kWrite, "Cannot write the drawings to " + drawingsPath);
+    if (!endDrawings())
+        return false;
     const QString outline = batchPath + ".pages";
-    if (!writeOutline(outline, pages))
-        fail(kWrite, "Cannot write the pages to " + outline);
+    if (const QString fault = writeOutline(outline, pages); !fault.isEmpty()) {
+        QFile::remove(outline);
+        return spoil(fault);
+    }
     pagesBefore += int(pages.size());
     batches.push_back({drawings > 0 ? drawingsPath : QString(), outline, int(pages.size())});
     pages.clear();
     current = -1;
     startDrawings();
+    return true;
 }
 
 void PdfDocument::State::abandonClosing()
@@ -182,8 +235,15 @@ QPainter* PdfDocument::State::canvas()
         fail(kNoDocument, "No document has been started.");
         return nullptr;
     }
+    if (spoiled)
+        return nullptr;
     if (current < 0) {
         fail(kNoPage, "No page is open.");
+        return nullptr;
+    }
+    // A picture or a page may have filled the disk since the last call.
+    if (const QString fault = drawingsFault(); !fault.isEmpty()) {
+        spoil(fault);
         return nullptr;
     }
     if (drawingOpen)
@@ -196,12 +256,16 @@ QPainter* PdfDocument::State::canvas()
     drawingHeight = std::ceil(page.height);
     writer->setPageSize(QPageSize(QSize(int(std::ceil(page.width)), int(drawingHeight)), QPageSize::Point));
     if (!painter->isActive()) {
+        if (!drawingsFile->open(QFile::WriteOnly | QFile::Truncate)) {
+            spoil(drawingsFile->errorString());
+            return nullptr;
+        }
         if (!painter->begin(writer.get())) {
-            fail(kWrite, "Cannot write the drawings to " + drawingsPath);
+            spoil(drawingsFault().isEmpty() ? "the drawings cannot be started" : drawingsFault());
             return nullptr;
         }
     } else if (!writer->newPage()) {
-        fail(kWrite, "Cannot start a drawing.");
+        spoil(drawingsFault().isEmpty() ? "the drawings cannot be started" : drawingsFault());
         return nullptr;
     }
     painter->setRenderHint(QPainter::Antialiasing);
@@ -299,11 +363,13 @@ bool PdfDocument::Append()
 {
     if (!d->open)
         return d->fail(kNoDocument, "No document has been started.");
+    if (d->spoiled)
+        return false;
     if (d->closing)
         return d->fail(kWrite, "The file is being written.");
     d->endDrawing();
-    if (d->pages.size() >= size_t(kPagesInAPart) && !d->drawingsDone)
-        d->endBatch();
+    if (d->pages.size() >= size_t(kPagesInAPart) && !d->drawingsDone && !d->endBatch())
+        return false;
     d->pages.push_back({d->formatWidth, d->formatHeight, {}, {}});
     d->current = int(d->pages.size()) - 1;
     return true;
@@ -313,6 +379,8 @@ bool PdfDocument::EndPage()
 {
     if (!d->open)
         return d->fail(kNoDocument, "No document has been started.");
+    if (d->spoiled)
+        return false;
     if (d->current < 0)
         return d->fail(kNoPage, "No page is open.");
     d->endDrawing();
@@ -411,6 +479,8 @@ bool PdfDocument::PlaceTemplateEx(int templateHandle, double x, double y, double
 {
     if (!d->open)
         return d->fail(kNoDocument, "No document has been started.");
+    if (d->spoiled)
+        return false;
     if (d->current < 0)
         return d->fail(kNoPage, "No page is open.");
     if (templateHandle < 0 || templateHandle >= int(d->templates.size()))
@@ -698,6 +768,8 @@ int PdfDocument::InsertPicture(const QImage& picture, double x, double y, double
 
 int PdfDocument::WebLink(double x, double y, double width, double height, const QString& url)
 {
+    if (d->spoiled)
+        return -kWrite;
     if (!d->open || d->current < 0) {
         d->fail(kNoPage, "No page is open.");
         return -kNoPage;
@@ -741,11 +813,18 @@ bool PdfDocument::StartClose()
     d->abandonClosing();
     d->endDrawing();
     d->current = -1;
+    // A document whose pages cannot be written whole ends without a file, after its one report.
+    if (d->spoiled) {
+        reset();
+        return false;
+    }
     if (pageCount() == 0)
         return d->fail(kNoPage, "The document has no pages.");
     if (d->painter->isActive()) {
-        if (!d->painter->end())
-            return d->fail(kWrite, "Cannot write the drawings.");
+        if (!d->endDrawings()) {
+            reset();
+            return false;
+        }
         d->drawingsDone = true;
     }
     try {
@@ -753,7 +832,7 @@ bool PdfDocument::StartClose()
     } catch (const std::exception& error) {
         d->assembler->abandonWrite();
         QFile::remove(d->path + ".part");
-        return d->fail(kWrite, QString("Cannot write the file: ") + error.what());
+        return d->fail(kWrite, "Cannot write the file " + d->path + ": " + error.what());
     }
     d->closing = true;
     d->batchesWritten = 0;
@@ -791,7 +870,7 @@ PdfDocument::Closing PdfDocument::CloseNextPart()
         d->assembler->endWrite(info, resolution);
     } catch (const std::exception& error) {
         d->abandonClosing();
-        d->fail(kWrite, QString("Cannot write the file: ") + error.what());
+        d->fail(kWrite, "Cannot write the file " + d->path + ": " + error.what());
         return Closing::Failed;
     }
     d->closing = false;

@@ -10,6 +10,9 @@
 //
 // Every failure goes through the Error event first (code, message, type; a type with kWarning set is a warning). Its
 // answer 0 lets the operation go on where it can, -1 stops it; either way the operation then reports its failure.
+// The one exception is a write of what is drawn that fails, as on a full disk: it is reported once, naming the file,
+// its folder and the cause, and from then on the document's pages, drawings, templates, links and its close fail
+// without a report, so that a script that draws in a loop comes to its end. The close ends it without a file.
 #pragma once
 
 #include "platform/base/event.h"
@@ -47,7 +50,7 @@ public:
     bool Append();
     bool EndPage();
     // Ends the open page and writes the file; false if it could not be written, or there is no page. After a failure
-    // nothing more can be drawn, and the next CloseFile tries again with what there is.
+    // to write the file nothing more can be drawn, and the next CloseFile tries again with what there is.
     bool CloseFile();
     // The same a part at a time, for a caller that shows its progress between them: StartClose ends the open page
     // and begins the file, and each CloseNextPart writes a batch of pages, the last of them the whole file. A failure

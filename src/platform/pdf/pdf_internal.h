@@ -3,6 +3,7 @@
 
 #include "platform/pdf/pdf_document.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,6 +52,12 @@ struct PdfDocument::State {
 
     // Reports through the Error event; false for the caller to pass on.
     bool fail(int code, const QString& message, int type = 0) const;
+    // A write of the pages as they are drawn that failed for `cause`: what is drawn can no longer be put together
+    // whole. Only the first is reported; the document then takes no more pages, drawings or links without a report,
+    // so that a script drawing in a loop comes to its end, and its close ends it without a file.
+    bool spoil(const QString& cause);
+    // The cause of a failed write of the drawings file; empty while it has none.
+    QString drawingsFault() const;
 
     // The open page's painter, starting a drawing there if need be; nullptr after a report when no page is open.
     QPainter* canvas();
@@ -65,8 +72,11 @@ struct PdfDocument::State {
     void cleanUp();
     // A drawings file, and its writer and painter, for the pages that follow.
     void startDrawings();
-    // Puts the pages so far aside with their drawings, so that the file is put together a batch at a time.
-    void endBatch();
+    // Ends the drawings file; false, after a report, where it could not be written whole.
+    bool endDrawings();
+    // Puts the pages so far aside with their drawings, so that the file is put together a batch at a time; false
+    // where that could not be written.
+    bool endBatch();
     // Removes what was written of the file.
     void abandonClosing();
 
@@ -99,6 +109,8 @@ struct PdfDocument::State {
 
     // Drawings go onto pages of their own, which CloseFile lays onto the real pages with the templates between.
     QString drawingsPath;
+    // The writer's file is ours, so that a full disk is seen and its cause known.
+    std::unique_ptr<QFile> drawingsFile;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPainter> painter;
     int drawings = 0;
@@ -106,6 +118,7 @@ struct PdfDocument::State {
     // The drawings file is complete: a close that failed after finishing it leaves it for the next close.
     bool drawingsDone = false;
     double drawingHeight = 0;
+    bool spoiled = false;
 
     // The batches written so far by a close that is under way; the file is `path` with ".part" added until it is
     // whole.

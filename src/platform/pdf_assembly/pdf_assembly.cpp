@@ -319,7 +319,7 @@ public:
         const bool flushed = std::fflush(m_file) == 0 && !std::ferror(m_file);
         const bool closed = std::fclose(std::exchange(m_file, nullptr)) == 0;
         if (!flushed || !closed)
-            throw std::runtime_error(std::string("cannot write the file: ") + std::strerror(errno));
+            throw std::runtime_error(std::strerror(errno));
     }
 
 private:
@@ -336,7 +336,7 @@ private:
     void put(const std::string& text)
     {
         if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
-            throw std::runtime_error(std::string("cannot write the file: ") + std::strerror(errno));
+            throw std::runtime_error(std::strerror(errno));
         m_offset += text.size();
     }
 

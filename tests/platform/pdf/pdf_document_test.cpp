@@ -1,6 +1,7 @@
 // Every file written here is read back with the PDF tools of poppler-utils.
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_table.h"
+#include "support/base/file_size_limit.h"
 #include "support/base/paths.h"
 #include "support/base/programs.h"
 
@@ -292,6 +293,83 @@ TEST_F(PdfDocumentTest, AFileThatCouldNotBeWrittenIsWrittenWholeByTheNextClose)
     EXPECT_EQ(info(path, "Pages"), "2") << "no page twice";
     expectInOrder(text(path, {"-raw"}),
                   {"Summer Academy Letterhead", "Written on the first try", "\f", "Summer Academy Letterhead"});
+}
+
+// A disk that fills while a long document is drawn: the user is told once, with the file, its folder and the cause,
+// and the document's later calls fail without a report, so that a script drawing in a loop comes to its end. The
+// close writes no file, leaves nothing beside it and keeps the older file of that name; the next document is written.
+TEST_F(PdfDocumentTest, ADiskThatFillsWhileDrawingIsReportedOnceAndTheRestFailsQuietly)
+{
+    const QString head = letterhead();
+    const QString path = support::inHome("full.pdf");
+    QFile old(path);
+    old.open(QFile::WriteOnly);
+    old.write("older");
+    old.close();
+    ASSERT_TRUE(pdf.CreateNewPDF(path));
+    const int handle = imported(head);
+    std::vector<bool> answers;
+    {
+        const support::FileSizeLimit full(60'000);
+        for (int page = 1; page <= 2 * PdfDocument::kPagesInAPart + 100; ++page) {
+            answers.push_back(pdf.Append());
+            answers.push_back(pdf.PlaceTemplateEx(handle, 0, 0, 0, 0));
+            pdf.SetFont("Arial", 0, 11);
+            answers.push_back(pdf.WriteText(60, 600, QString("Participant %1").arg(page)));
+            answers.push_back(pdf.WebLink(60, 580, 100, 20, "https://example.org") >= 0);
+        }
+        const auto refused = std::find(answers.begin(), answers.end(), false);
+        ASSERT_NE(refused, answers.end()) << "the disk never filled";
+        EXPECT_GT(refused - answers.begin(), 40) << "the first pages were drawn";
+        EXPECT_EQ(std::count(refused, answers.end(), true), 0) << "nothing goes in after the failure";
+        EXPECT_FALSE(pdf.CloseFile());
+    }
+    ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+    EXPECT_EQ(errors[0], "7: Cannot write full.pdf into the folder " + QFileInfo(path).path() +
+                             ": File too large. Nothing more goes into this document, and its close writes no file.");
+    EXPECT_FALSE(pdf.isOpen());
+    EXPECT_THAT(QFileInfo(path).dir().entryList({"full.pdf*"}, QDir::Files), testing::ElementsAre("full.pdf"));
+    QFile kept(path);
+    kept.open(QFile::ReadOnly);
+    EXPECT_EQ(kept.readAll(), "older");
+
+    start("full.pdf");
+    pdf.SetFont("Arial", 0, 11);
+    EXPECT_TRUE(pdf.WriteText(60, 600, "Written once there is room"));
+    ASSERT_TRUE(pdf.CloseFile());
+    EXPECT_THAT(text(path).toStdString(), HasSubstr("Written once there is room"));
+    EXPECT_EQ(errors.size(), 1);
+}
+
+// A disk that fills while the file is put together says so once, with the file and the cause; the next close, with
+// room again, writes it whole.
+TEST_F(PdfDocumentTest, ADiskThatFillsWhileTheFileIsWrittenNamesTheFileAndTheCauseOnce)
+{
+    // A template that only the file holds, not the drawings beside it.
+    QImage noise(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y + 17) % 253, (x ^ y) * 31 % 255));
+    const QString picture = support::inHome("picture.pdf");
+    PdfDocument maker;
+    maker.CreateNewPDF(picture);
+    maker.Append();
+    maker.InsertPicture(noise, 0, 0, 300, 300);
+    ASSERT_TRUE(maker.CloseFile());
+    ASSERT_GT(QFileInfo(picture).size(), 100'000);
+
+    const QString path = start("big.pdf");
+    pdf.PlaceTemplateEx(imported(picture), 0, 0, 0, 0);
+    pdf.SetFont("Arial", 0, 11);
+    pdf.WriteText(60, 600, "Over the picture");
+    {
+        const support::FileSizeLimit full(100'000);
+        EXPECT_FALSE(pdf.CloseFile());
+    }
+    EXPECT_THAT(errors, testing::ElementsAre("7: Cannot write the file " + path + ": File too large"));
+    EXPECT_FALSE(QFileInfo::exists(path + ".part"));
+    ASSERT_TRUE(pdf.CloseFile()) << errors.join("\n").toStdString();
+    EXPECT_THAT(text(path).toStdString(), HasSubstr("Over the picture"));
 }
 
 TEST_F(PdfDocumentTest, ControlCharactersAreDroppedFromText)

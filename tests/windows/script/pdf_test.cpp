@@ -4,6 +4,7 @@
 #include "core/util/file_helpers.h"
 #include "platform/system/desktop.h"
 #include "script_runs.h"
+#include "support/base/file_size_limit.h"
 #include "support/base/programs.h"
 #include "support/program_fixture.h"
 #include "support/progress_counts.h"
@@ -372,6 +373,45 @@ TEST_F(ScriptPdf, AFailureHalfWayThroughALongDocumentIsReportedOnceAndLeavesNoPa
     EXPECT_THAT(messages(), ElementsAre(AllOf(StartsWith("An error occurred while processing your PDF code.\n"),
                                               HasSubstr("Cannot write the file"))));
     EXPECT_THAT(temp.entryList({"Letters.pdf*.part", "Letters.pdf"}, QDir::Files), IsEmpty());
+}
+
+// A disk that fills while a script draws a long document: one message names the file, its folder and the cause, the
+// script's later calls give False without a message, so that it runs to its end, and its close writes no file.
+TEST_F(ScriptPdf, ADiskThatFillsWhileALongDocumentIsDrawnIsToldOnceAndTheScriptEnds)
+{
+    makeLetterhead();
+    answer("Continue");
+    QString printedLines;
+    {
+        const support::FileSizeLimit full(100'000);
+        printedLines = printed(R"(Print PdfStartFromTemplate("Letters", "Letterhead.pdf")
+                                  Dim drawn As Integer
+                                  Dim refused As Integer
+                                  For i As Integer = 2 To 1100
+                                    Dim page As Boolean = PdfAppend
+                                    page = PdfImportAsTemplate("Letterhead.pdf") And page
+                                    PdfSetFont("Arial", "", 11)
+                                    page = PdfWriteText(60, 140, "Participant " + Str(i)) And page
+                                    If page Then
+                                      drawn = drawn + 1
+                                    Else
+                                      refused = refused + 1
+                                    End If
+                                  Next
+                                  Print drawn > 100
+                                  Print drawn + refused
+                                  Print PdfCloseFile
+                                  Print PdfLaunch)");
+    }
+    EXPECT_EQ(printedLines, "1|True|1099|False|False");
+    const QString folder = im::imGetDataFolderItem("temp").NativePath();
+    EXPECT_THAT(messages(),
+                ElementsAre("An error occurred while processing your PDF code.\n7: Cannot write Letters.pdf into the "
+                            "folder " +
+                            folder.toStdString() +
+                            ": File too large. Nothing more goes into this document, and its close writes no file."));
+    EXPECT_THAT(QDir(folder).entryList(QDir::Files), IsEmpty());
+    EXPECT_THAT(opened, IsEmpty());
 }
 
 // A document that a script leaves open ends with the program: what it has drawn does not stay in the temp folder.
