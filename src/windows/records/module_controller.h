@@ -110,8 +110,9 @@ private:
     void endEditing();
     qint64 deleteRecords(const QStringList& ids);
     // Runs `choose` as soon as the row `row` of the list that was just filled has come, or every row has: at once where
-    // it has, else as the first rows come from the reader, or once the last has (unless the user selected a row other
-    // than the first meanwhile). Not for a fill that has since been replaced by another.
+    // it has, else as the first rows come from the reader, or once the last has, unless the user has selected rows
+    // other than the first meanwhile. Not for a fill that has since been replaced by another. `choose` itself sees
+    // whether what the user did meanwhile, such as opening or editing a record, leaves it nothing to do.
     void whenRowHasCome(int row, std::function<void()> choose);
 
     // ListQuery::source of the statement that the list keeps.

@@ -220,7 +220,10 @@ qint64 imUI_ToSQL::DoDetailDelete()
     // some time after the deletion; the screen stays empty until then.
     const int neighbour = std::max(row - 1, 0);
     whenRowHasCome(neighbour, [this, row, neighbour] {
+        // Unless the user has opened a record, or begun one, on the empty screen meanwhile.
         const auto list = pListBox();
+        if (m_shownID != 0 || !imUI::isBrowsing())
+            return;
         if (neighbour >= list->arrivedRowCount() && (row > list->RowCount() || list->RowCount() == 0))
             return;
         list->SetSelectedRowIndex(neighbour);
@@ -244,7 +247,10 @@ qint64 imUI_ToSQL::DoListDelete()
     FillListboxRefresh();
     // As for the record shown: the row above the first deleted one is among the first rows of a long list.
     const int above = std::max(firstRow - 1, 0);
-    whenRowHasCome(above, [this, above, scrollPosition] {
+    whenRowHasCome(above, [this, above, scrollPosition, shown = m_shownID] {
+        // Unless the user has opened a record, or begun one, meanwhile.
+        if (m_shownID != shown || !imUI::isBrowsing())
+            return;
         const auto list = pListBox();
         const int neighbour = above < list->arrivedRowCount() ? above : std::min(above, list->LastRowIndex());
         if (neighbour >= 0) {
@@ -276,19 +282,24 @@ void imUI_ToSQL::whenRowHasCome(int row, std::function<void()> choose)
         const auto now = fill.lock();
         return now && *now == was;
     };
+    // Whether the selection is still the one that the fill makes, none or the first row alone, rather than the user's,
+    // such as a Select All or a click. A Select All whose rows still come is one of several, and takes none of them.
+    const auto selectsAsTheFill = [shown = list.get()] {
+        return shown->SelectedRowIndex() <= 0 && shown->selectedRowCountUpTo(2) <= 1;
+    };
     // Called as the first rows come, before the list selects its first row: the row chosen is the only one selected.
-    waiting->arrived = list->imRowsAdded.connect([stop, isCurrent, choose, row, shown = list.get()] {
-        if (!isCurrent()) {
+    waiting->arrived = list->imRowsAdded.connect([stop, isCurrent, selectsAsTheFill, choose, row, shown = list.get()] {
+        if (!isCurrent() || !selectsAsTheFill()) {
             stop();
         } else if (row < shown->arrivedRowCount()) {
             stop();
             choose();
         }
     });
-    // A row beyond the first rows is chosen once every row has come, unless the user has chosen another meanwhile.
-    waiting->whole = list->AllRowsAdded.connect([stop, isCurrent, choose, shown = list.get()] {
+    // A row beyond the first rows is chosen once every row has come, unless the user has chosen others meanwhile.
+    waiting->whole = list->AllRowsAdded.connect([stop, isCurrent, selectsAsTheFill, choose] {
         stop();
-        if (isCurrent() && shown->SelectedRowIndex() <= 0)
+        if (isCurrent() && selectsAsTheFill())
             choose();
     });
 }

@@ -3,6 +3,7 @@
 #include "controls/dialogs/progress_windows.h"
 #include "controls/fields/lists/row_tag.h"
 #include "controls/fields/text_fields.h"
+#include "controls/state/edit_state.h"
 #include "core/settings/global_preferences.h"
 #include "core/settings/support.h"
 #include "platform/base/guard.h"
@@ -13,6 +14,7 @@
 #include "windows/folders/folder_view.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/link_box.h"
 #include "windows/records/deletion_progress.h"
 
@@ -360,6 +362,48 @@ TEST_F(SelectedRecords, ADeletedRecordIsNoCurrentRecordWhileItsNeighbourIsToCome
     EXPECT_EQ(QString::number(controller().shownID()), neighbour);
     EXPECT_EQ(lastName()->Text(), rows("SELECT LastName FROM im_addresses WHERE id = " + neighbour).value(0));
     EXPECT_TRUE(lastName()->Enabled());
+}
+
+// What the user does while a neighbour beyond the first rows is still to come is kept: a record that the user opened
+// and edits in the detail view meanwhile is not replaced by the neighbour, nor a Select All of the list by its row.
+TEST_F(SelectedRecords, WhatTheUserDoesWhileTheNeighbourIsToComeIsKept)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    const auto whole = [this] { return waitUntil([this] { return !list()->isFilling(); }, 20000); };
+    const auto firstRowsCome = [this] {
+        return waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000) && list()->isFilling();
+    };
+    controller().FillListboxWithSearchResult("%N%");
+    ASSERT_TRUE(whole());
+    const int found = list()->RowCount();
+    const auto lastName = [] { return find<imTextField>("imTF_adr_LastName"); };
+
+    deleteTheShown(found - 2);
+    ASSERT_TRUE(firstRowsCome());
+    const QString first = list()->rowTag<imRowTag>(0)->ID;
+    Main::WindowMain->imDataBox1->imRecordScrollerClicked(imDataBox::Step::first);
+    ASSERT_EQ(QString::number(controller().shownID()), first);
+    imMenuToolbarActions::imEditModify();
+    ASSERT_TRUE(imUI::imState->IsEditMode());
+    lastName()->SetText("Edited");
+    ASSERT_TRUE(whole());
+    EXPECT_TRUE(imUI::imState->IsEditMode());
+    EXPECT_EQ(lastName()->Text(), "Edited");
+    EXPECT_EQ(QString::number(controller().shownID()), first);
+    EXPECT_EQ(QString::number(controller().curID()), first);
+    EXPECT_THAT(lists::selectedIds(*list()), ElementsAre(first));
+    imMenuToolbarActions::imEditCancel();
+    messages();
+    ASSERT_TRUE(imUI::isBrowsing());
+
+    imMenuToolbarActions::imSwitchDetailAndListView();
+    EXPECT_EQ(deleteRows({found - 3}), 1);
+    messages();
+    ASSERT_TRUE(firstRowsCome());
+    list()->SelectAll();
+    ASSERT_TRUE(whole());
+    EXPECT_EQ(list()->SelectedRowCount(), found - 2);
 }
 
 TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)
