@@ -4,6 +4,7 @@
 #include "core/app/ui_constants.h"
 #include "core/log/log.h"
 #include "core/settings/global_preferences.h"
+#include "core/texts/texts.h"
 #include "model/links/link_list_sql.h"
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
@@ -182,6 +183,46 @@ TEST_F(LinkedLists, ALongListShowsItsFirstRowsWhileTheRestAreStillToCome)
     while (addresses->HeaderAt(fee) != "Fee due")
         ++fee;
     EXPECT_EQ(addresses->CellTagAt(0, fee).toDouble(), addresses->rowTag<imRowTag>(0)->ID_TO.toInt() % 7 + 0.125);
+}
+
+// A long list in the order of a stored sort, which its reader makes, takes none of its rows still to come when its tab
+// is pressed, nor when its menu is built after Select All; it ends in that order with every row.
+TEST_F(LinkedLists, ALongListInAStoredOrderWaitsForNoRowOnATabPressOrItsMenu)
+{
+    constexpr int kLinks = 5'000;
+    execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO im_addresses "
+            "(LastName, Linkbox) SELECT 'P' || (i * 7919 % 10007), 'P' || (i * 7919 % 10007) FROM n",
+            {kLinks + 4});
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) SELECT 1, id FROM im_addresses WHERE id > 4");
+    static RowFeed::Clock::time_point ticks;
+    RowFeed::now = [] { return ticks += std::chrono::milliseconds(1); };
+    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    const auto addresses = linked(imModul::address);
+    box.imSetActiveModul(imModul::address);
+    select("Arnold");
+    ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+    for (int click = 0; click < 2; ++click)
+        lists::clickHeader(addresses, 0);
+
+    box.TabClick(0);
+    ASSERT_TRUE(addresses->hasRows());
+    EXPECT_TRUE(addresses->isFilling());
+    addresses->SelectAll();
+    answerMenu("");
+    lists::rightClickCell(addresses, 0, 0);
+    EXPECT_THAT(lastMenu(), testing::Contains(imStrings::imLinkedDataBoxShowRegistration().toStdString()));
+    EXPECT_TRUE(addresses->isFilling());
+
+    ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+    QStringList names;
+    for (const QString& row : rows(addresses->imSQL))
+        names.prepend(row.section(u'|', 1, 1));
+    ASSERT_EQ(addresses->RowCount(), kLinks);
+    for (int row = 0; row < kLinks; ++row)
+        ASSERT_EQ(addresses->CellTextAt(row, 0), names[row]) << row;
+    EXPECT_EQ(addresses->ColumnSortDirectionAt(0), ListSortDirection::Descending);
+    EXPECT_EQ(addresses->SelectedRowCount(), kLinks);
 }
 
 TEST_F(LinkedLists, AreNotAskedForOnceTheConnectionIsLost)

@@ -84,7 +84,7 @@ void buildListMenu(const WindowMainClass& window, DesktopMenuItem& menu)
         menu.addItem(imStrings::imLinkedDataBoxExcelSaveAs(), "ListboxLinkedDataBoxExcelExport");
         menu.addItem(imStrings::imListboxSaveAsTabDelimited(), "ListboxLinkedDataBoxTabDelimitedExport");
     }
-    if (list->SelectedRowCount() > 0)
+    if (list->hasSelection())
         addSelectionItems(menu, window.imLinkedDataBox1->imGetActiveModul());
     startGroup(menu);
     addColumnItems(menu, imStrings::imLinkedDataBoxSelectListColumns());
@@ -125,7 +125,8 @@ void connectLinkedDataBox(WindowMainClass& window)
 
     box.TabClick.connect([&window](int) {
         refill(window);
-        imUI::imLinkedListSort::imApplySort();
+        // A long list that fills comes in the stored order from its reader already; sorting it would take every row.
+        imUI::imLinkedListSort::imApplySort(!window.imLinkedDataBox1->imGetActiveListbox()->isFilling());
     });
     box.SearchControl1->Search.connect([&window] { refill(window); });
 
