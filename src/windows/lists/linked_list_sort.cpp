@@ -120,7 +120,7 @@ int imLinkedListSort::columnIn(const DesktopListBox& list, const QStringList& ke
     return column < list.ColumnCount() && column < keys.size() ? column : -1;
 }
 
-bool imLinkedListSort::headerPressed(imModul module, DesktopListBox& list, int column)
+bool imLinkedListSort::headerPressed(imModul module, DesktopListBox& list, int column, bool sortsRows)
 {
     if (Main::WindowMain->isSettingSortHeading() || column < 0 || column >= list.ColumnCount())
         return true;
@@ -134,7 +134,7 @@ bool imLinkedListSort::headerPressed(imModul module, DesktopListBox& list, int c
     const bool turns = before != sorts.end() && (*before)->columnIn(list, imFieldKeys(list)) == column &&
                        text::same((*before)->sortDirection, lists::kAscending);
     sort->sortDirection = turns ? lists::kDescending : lists::kAscending;
-    lists::sortBy(list, column, sort->sortDirection);
+    lists::sortBy(list, column, sort->sortDirection, sortsRows);
     linkedBox().imLinkedListSortSave(sort);
     return true;
 }

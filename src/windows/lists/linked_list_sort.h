@@ -34,8 +34,9 @@ public:
     // Whether this is a sort for the database and the two modules of `current`.
     bool hasContextOf(const imLinkedListSort& current) const;
 
-    // All that a press on a header of a linked list does: sorts, toggles the direction and stores. Always true.
-    static bool headerPressed(imModul module, DesktopListBox& list, int column);
+    // All that a press on a header of a linked list does: sorts, toggles the direction and stores. Always true. With
+    // `sortsRows` false it only marks the header, for a list that is filled again in that order.
+    static bool headerPressed(imModul module, DesktopListBox& list, int column, bool sortsRows = true);
     // To the active linked list, after a fill or a change of tab. With `sorts` false it only marks the header and the
     // direction, for rows that come in that order already.
     static void imApplySort(bool sorts = true);

@@ -223,6 +223,19 @@ TEST_F(LinkedLists, ALongListInAStoredOrderWaitsForNoRowOnATabPressOrItsMenu)
         ASSERT_EQ(addresses->CellTextAt(row, 0), names[row]) << row;
     EXPECT_EQ(addresses->ColumnSortDirectionAt(0), ListSortDirection::Descending);
     EXPECT_EQ(addresses->SelectedRowCount(), kLinks);
+
+    // A press on the header while the rows come reads them again in the new order.
+    box.TabClick(0);
+    ASSERT_TRUE(addresses->isFilling());
+    lists::clickHeader(addresses, 0);
+    EXPECT_TRUE(addresses->isFilling());
+    ASSERT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+    std::ranges::reverse(names);
+    ASSERT_EQ(addresses->RowCount(), kLinks);
+    for (int row = 0; row < kLinks; ++row)
+        ASSERT_EQ(addresses->CellTextAt(row, 0), names[row]) << row;
+    EXPECT_EQ(addresses->ColumnSortDirectionAt(0), ListSortDirection::Ascending);
+    EXPECT_EQ(addresses->SortingColumn(), 0);
 }
 
 TEST_F(LinkedLists, AreNotAskedForOnceTheConnectionIsLost)

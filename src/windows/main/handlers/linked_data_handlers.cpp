@@ -106,7 +106,15 @@ void connectList(WindowMainClass& window, imListboxLinkData& list, imModul modul
             openSelectedRows(list, module);
     });
     list.HeaderPressed.connect([&window, &list, module](int column) {
-        return window.isSettingSortHeading() || imUI::imLinkedListSort::headerPressed(module, list, column);
+        if (window.isSettingSortHeading())
+            return true;
+        // A list whose rows still come is read again in the new order, which its reader makes: sorting it here would
+        // take every row first.
+        const bool readsAgain = list.isFilling() && imUI::isBrowsing();
+        imUI::imLinkedListSort::headerPressed(module, list, column, !readsAgain);
+        if (readsAgain)
+            refill(window);
+        return true;
     });
     list.ColumnsResized.connect([&window, &list, module] {
         const imModul main = window.imDataBox1->imGetActiveModul();
