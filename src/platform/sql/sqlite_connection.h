@@ -116,6 +116,21 @@ public:
 std::unique_ptr<BackgroundWrite> writeInBackground(const Connection::Options& file, const QString& settings,
                                                    const QStringList& statements);
 
+// While it lasts, no reader of the program's begins on the file of `path`, on any connection. It is made once every
+// reader that reads that file has read to its end, without waiting for its pages to be taken, and let go of it: a
+// commit of any connection of the program's, which waits for every reader of the file, thus needs no thread to take
+// pages meanwhile, and keeps no one else from the file while it waits.
+class ReadersKeptOut {
+public:
+    explicit ReadersKeptOut(const QString& path);
+    ~ReadersKeptOut();
+    ReadersKeptOut(const ReadersKeptOut&) = delete;
+    ReadersKeptOut& operator=(const ReadersKeptOut&) = delete;
+
+private:
+    QString m_path;
+};
+
 // Readers dropped before their end stop on their own threads; these wait until every one has let go of its file, and
 // answer whether one has not yet.
 void awaitStoppedReads();

@@ -98,7 +98,7 @@ public:
         if (m_connection.expired())
             throw DatabaseException("The connection of this statement is closed.", SQLITE_MISUSE);
         m_database.admit(m_sql);
-        m_database.letBackgroundReadsEndBefore(m_statement, m_sql);
+        const auto readersOut = m_database.letBackgroundReadsEndBefore(m_statement, m_sql);
         return m_statement.run(values);
     }
 
@@ -168,36 +168,38 @@ Ref<RowSet> SQLiteDatabase::run(const QString& sql, const QVariantList& values, 
 {
     const auto keepOpen = m_connection;
     sql::Statement statement(connection(), sql);
-    letBackgroundReadsEndBefore(statement, sql);
+    const auto readersOut = letBackgroundReadsEndBefore(statement, sql);
     return statement.run(values, visit);
 }
 
-void SQLiteDatabase::letBackgroundReadsEndBefore(const sql::Statement& statement, const QString& sql)
+std::optional<sql::ReadersKeptOut> SQLiteDatabase::letBackgroundReadsEndBefore(const sql::Statement& statement,
+                                                                               const QString& sql)
 {
     const bool inTransaction = InTransaction();
     const bool writes = statement.writes();
     m_wroteInTransaction = inTransaction && (m_wroteInTransaction || writes);
     if (!m_backgroundWrites.empty() && (writes || beginsWriting(sql)))
         stopBackgroundWrites();
-    std::erase_if(m_backgroundReads, [](const auto& read) { return read.expired(); });
-    if (m_backgroundReads.empty() && !sql::stoppedReadsRemain())
-        return;
     const QString command = sql.trimmed().section(' ', 0, 0).toUpper();
     const bool replacesFile =
         inTransaction ? m_wroteInTransaction && (command == "COMMIT" || command == "END") : writes;
-    if (replacesFile)
-        letBackgroundReadsEnd();
+    if (!replacesFile)
+        return std::nullopt;
+    return letBackgroundReadsEnd();
 }
 
-// A reader stops once it is a few pages ahead, until this thread takes them, so a write that waited for it in the
-// engine's busy timeout would wait in vain.
-void SQLiteDatabase::letBackgroundReadsEnd()
+// A reader stops once it is a few pages ahead, until the window's thread takes them, so a write that waited for it in
+// the engine's busy timeout would wait in vain while that thread waits for this one: for this connection's own write,
+// or for a read of its own that the commit of another connection keeps from the file while it waits. So every reader
+// of the program's on this file, this connection's or another's, reads to its end first, and none begins until the
+// write is done.
+std::optional<sql::ReadersKeptOut> SQLiteDatabase::letBackgroundReadsEnd()
 {
-    for (const auto& read : m_backgroundReads)
-        if (const auto reading = read.lock())
-            reading->waitUntilRead();
     m_backgroundReads.clear();
     sql::awaitStoppedReads();
+    if (!DatabaseFile)
+        return std::nullopt;
+    return std::optional<sql::ReadersKeptOut>(std::in_place, path());
 }
 
 // A transaction that reads first and writes later fails at once, without waiting, when another one is writing.
@@ -211,7 +213,7 @@ void SQLiteDatabase::ExecuteScript(const QString& statements)
     admit(statements);
     stopBackgroundWrites();
     // Any statement of a script may write, and a commit within or after it replace the file.
-    letBackgroundReadsEnd();
+    const auto readersOut = letBackgroundReadsEnd();
     m_wroteInTransaction = InTransaction();
     connection().runScript(statements);
     m_wroteInTransaction = m_wroteInTransaction || InTransaction();
@@ -431,7 +433,7 @@ void SQLiteDatabase::Encrypt(const QString& key)
     if (!QFileInfo(path()).isWritable())
         throw DatabaseException("attempt to write a readonly database", kReadOnly);
 
-    letBackgroundReadsEnd();
+    letBackgroundReadsEnd().reset();
     Close();
     try {
         replaceByCopyUnderKey({.path = path(), .key = EncryptionKey, .busyTimeoutMs = BusyTimeoutMs}, key);

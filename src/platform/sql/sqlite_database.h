@@ -5,12 +5,14 @@
 #include "platform/sql/database.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sql {
 class BackgroundRead;
 class BackgroundWrite;
 class Connection;
+class ReadersKeptOut;
 class Statement;
 } // namespace sql
 
@@ -108,10 +110,10 @@ private:
     Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId);
     QString path() const;
     // A commit that has written, or a write outside a transaction, cannot replace the file while another connection
-    // reads it. This connection's own reads in the background are bound to end, so it waits for them rather than
-    // letting the engine's busy timeout fail the write.
-    void letBackgroundReadsEndBefore(const sql::Statement& statement, const QString& sql);
-    void letBackgroundReadsEnd();
+    // reads it. The program's own reads in the background are bound to end, so it waits for them rather than letting
+    // the engine's busy timeout fail the write, and keeps new ones out while the statement runs.
+    std::optional<sql::ReadersKeptOut> letBackgroundReadsEndBefore(const sql::Statement& statement, const QString& sql);
+    std::optional<sql::ReadersKeptOut> letBackgroundReadsEnd();
     void stopBackgroundWrites();
     void requireNoTransaction(const QString& action) const;
     Ref<RowSet> tablePragma(const QString& pragma, const QString& table);

@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <deque>
@@ -208,6 +209,36 @@ private:
     std::vector<std::thread> m_helpers;
 };
 
+// The readers that hold their view of a file, on any connection of the program's, and the commits that keep new
+// ones from it.
+struct Readers {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<QString, std::shared_ptr<Shelf>>> reading;
+    std::vector<QString> committing;
+
+    static Readers& all()
+    {
+        static Readers readers;
+        return readers;
+    }
+
+    // Until no commit keeps it from the file.
+    void enter(const QString& path, const std::shared_ptr<Shelf>& shelf)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return std::ranges::find(committing, path) == committing.end(); });
+        reading.emplace_back(path, shelf);
+    }
+
+    void leave(const std::shared_ptr<Shelf>& shelf)
+    {
+        const std::lock_guard lock(mutex);
+        std::erase_if(reading, [&](const auto& reader) { return reader.second == shelf; });
+        changed.notify_all();
+    }
+};
+
 bool readsWriteAheadLog(Connection& connection)
 {
     return QString(connection.run("PRAGMA journal_mode")->StringAt(0)).compare("wal", Qt::CaseInsensitive) == 0;
@@ -264,7 +295,10 @@ class BackgroundRows : public BackgroundRead {
 public:
     BackgroundRows(const Connection::Options& file, const QString& settings, Query query)
         : m_reader([shelf = m_shelf, file, settings, query = std::move(query)] {
+              Readers::all().enter(file.path, shelf);
               read(*shelf, file, settings, query);
+              // The connection is closed: the file is let go.
+              Readers::all().leave(shelf);
               // The pages that no one will take any more go here, before the memory is handed back.
               std::deque<Ref<RowSet>> untaken;
               {
@@ -371,6 +405,41 @@ std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file
                                                  const QString& sql, const QVariantList& values, const QString& rowOfId)
 {
     return std::make_shared<BackgroundRows>(file, settings, Query{sql, values, rowOfId});
+}
+
+ReadersKeptOut::ReadersKeptOut(const QString& path) : m_path(path)
+{
+    Readers& readers = Readers::all();
+    std::unique_lock lock(readers.mutex);
+    for (;;) {
+        std::vector<std::shared_ptr<Shelf>> reading;
+        for (const auto& [file, shelf] : readers.reading)
+            if (file == path)
+                reading.push_back(shelf);
+        if (reading.empty())
+            break;
+        lock.unlock();
+        for (const auto& shelf : reading) {
+            std::unique_lock held(shelf->mutex);
+            shelf->unbounded = true;
+            shelf->changed.notify_all();
+        }
+        lock.lock();
+        readers.changed.wait(lock, [&] {
+            return std::ranges::none_of(readers.reading, [&](const auto& reader) {
+                return std::ranges::find(reading, reader.second) != reading.end();
+            });
+        });
+    }
+    readers.committing.push_back(path);
+}
+
+ReadersKeptOut::~ReadersKeptOut()
+{
+    Readers& readers = Readers::all();
+    const std::lock_guard lock(readers.mutex);
+    readers.committing.erase(std::ranges::find(readers.committing, m_path));
+    readers.changed.notify_all();
 }
 
 void awaitStoppedReads()

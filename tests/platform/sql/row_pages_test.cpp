@@ -180,6 +180,42 @@ TEST_P(PagesInBackground, ACommitOfAnotherConnectionDuringALongReadByIdsWaitsFor
     EXPECT_EQ(db->SelectValue("SELECT name FROM people WHERE id = 1").StringValue(), "Berta");
 }
 
+// A reader stays a few pages ahead of the window, and another connection's commit waits for it to let go of the file:
+// a window that took no pages meanwhile, held in a read that the waiting commit keeps from the file, as at the filing
+// of records into a folder, left the commit to fail with "database is locked". The reader now reads to its end without
+// the window, the commit succeeds, and the list is whole, as the file was when its read began.
+TEST_P(PagesInBackground, ACommitOfAnotherConnectionNeedsNoPagesTakenWhileALongListIsRead)
+{
+    addPeople(*db, 60'000);
+    const auto writer = databaseFor(file, key);
+    writer->BusyTimeoutMs = 2'000;
+    writer->Connect();
+    const auto pages = db->SelectInBackground("SELECT name FROM people ORDER BY +name");
+    std::vector<Ref<RowSet>> taken = pages->TakeNext();
+    ASSERT_FALSE(taken.empty());
+    QString failure;
+    std::thread writing([&] {
+        try {
+            Transaction transaction(*writer);
+            writer->ExecuteSQL("UPDATE people SET name = 'Berta' WHERE id = 1");
+            transaction.commit();
+        } catch (const DatabaseException& error) {
+            failure = error.Message;
+        }
+    });
+    // The window's thread takes no page until the commit has ended.
+    writing.join();
+    EXPECT_EQ(failure, "");
+    const auto rest = pages->TakeRest();
+    taken.insert(taken.end(), rest.begin(), rest.end());
+    const QStringList names = namesOf(taken);
+    EXPECT_EQ(names.size(), 60'001);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_FALSE(names.contains("Berta"));
+    EXPECT_EQ(db->SelectValue("SELECT name FROM people WHERE id = 1").StringValue(), "Berta");
+    EXPECT_EQ(namesOf(db->SelectInBackground("SELECT name FROM people ORDER BY +name")->TakeRest()).size(), 60'001);
+}
+
 // The engine's temporary files are not encrypted. An encrypted file's sorts stay in memory, however long, where those
 // of a plain file that outgrow the reader's memory go through such files.
 TEST_P(PagesInBackground, AnEncryptedFilesSortsWriteNoTemporaryFile)
