@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <any>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -137,31 +138,57 @@ void Writer::add(const Item& item)
 namespace {
 
 // The items of addLater(), made once: read() takes them as they are, and the drag's own items, which other receivers
-// read, are formatted from them.
+// read, are formatted from them. readIds() reads their ids alone, unless the items are already made.
 class LaterItems {
 public:
-    explicit LaterItems(std::function<void(const Writer::Adder& add)> fill) : m_fill(std::move(fill)) {}
+    LaterItems(Kind kind, imModul module, qsizetype count, std::function<void(const Writer::Adder& add)> fill,
+               std::function<void(const Writer::IdAdder& addId)> fillIds)
+        : kind(kind), module(module), count(count), m_fill(std::move(fill)), m_fillIds(std::move(fillIds))
+    {}
 
     const std::vector<Item>& items()
     {
-        if (const auto fill = std::exchange(m_fill, {}))
+        if (const auto fill = std::exchange(m_fill, {})) {
+            m_fillIds = {};
             fill([this](const Item& item) { m_items.push_back(item); });
+        }
         return m_items;
     }
 
+    // Those that read() finds.
+    void addIds(std::vector<qint64>& ids)
+    {
+        if (!m_fill || !m_fillIds) {
+            for (const Item& item : items())
+                if (const qint64 id = recordIds::parse(item.id))
+                    ids.push_back(id);
+            return;
+        }
+        m_fillIds([&ids](quint64 id) {
+            if (id > 0 && id <= quint64(std::numeric_limits<qint64>::max()))
+                ids.push_back(qint64(id));
+        });
+    }
+
+    const Kind kind;
+    const imModul module;
+    const qsizetype count;
+
 private:
     std::function<void(const Writer::Adder& add)> m_fill;
+    std::function<void(const Writer::IdAdder& addId)> m_fillIds;
     std::vector<Item> m_items;
 };
 
 } // namespace
 
-void Writer::addLater(Kind kind, imModul module, qsizetype count, std::function<void(const Adder& add)> fill)
+void Writer::addLater(Kind kind, imModul module, qsizetype count, std::function<void(const Adder& add)> fill,
+                      std::function<void(const IdAdder& addId)> fillIds)
 {
     if (m_count == 0 || count <= 0)
         return;
     note({kind, module}, true);
-    auto later = std::make_shared<LaterItems>(std::move(fill));
+    auto later = std::make_shared<LaterItems>(kind, module, count, std::move(fill), std::move(fillIds));
     m_drag.DeferItems(
         int(count),
         [later](DragItem& drag) {
@@ -204,24 +231,63 @@ std::optional<Item> readCurrent(const DragItem& drag)
     return isOwn(drag) ? parse(drag.Text()) : std::nullopt;
 }
 
+namespace {
+
+LaterItems* laterItemsOf(const DragItem& drag)
+{
+    const auto* later = std::any_cast<std::shared_ptr<LaterItems>>(&drag.DeferredSource());
+    return later ? later->get() : nullptr;
+}
+
+// The items that the drag has added, not those still to be added.
+int addedCount(const DragItem& drag, const LaterItems* later)
+{
+    return later ? drag.AddedItemCount() : drag.ItemCount();
+}
+
+} // namespace
+
 std::vector<Item> read(const DragItem& drag)
 {
     std::vector<Item> items;
     if (!isOwn(drag))
         return items;
     // Those still to be added are taken from where the drag would format them, without formatting and parsing them.
-    const auto* later = std::any_cast<std::shared_ptr<LaterItems>>(&drag.DeferredSource());
-    const int added = later ? drag.AddedItemCount() : drag.ItemCount();
-    items.reserve(size_t(added) + (later ? (*later)->items().size() : 0));
+    LaterItems* const later = laterItemsOf(drag);
+    const int added = addedCount(drag, later);
+    items.reserve(size_t(added) + (later ? later->items().size() : 0));
     for (int index = 0; index < added; ++index)
         if (auto item = parse(drag.TextAt(index)))
             items.push_back(std::move(*item));
     if (later) {
-        for (const Item& item : (*later)->items())
+        for (const Item& item : later->items())
             if (recordIds::parse(item.id) != 0)
                 items.push_back(item);
     }
     return items;
+}
+
+Ids readIds(const DragItem& drag, const std::function<bool(Kind kind, imModul module)>& takes)
+{
+    Ids taken;
+    if (!isOwn(drag))
+        return taken;
+    LaterItems* const later = laterItemsOf(drag);
+    const int added = addedCount(drag, later);
+    const bool takesLater = later && takes(later->kind, later->module);
+    // Not the drag's ItemCount(), which adds the items still to come.
+    taken.ids.reserve(size_t(added) + (takesLater ? size_t(later->count) : 0));
+    for (int index = 0; index < added; ++index) {
+        auto item = parse(drag.TextAt(index));
+        if (!item || !takes(item->kind, item->module))
+            continue;
+        taken.ids.push_back(recordIds::parse(item->id));
+        if (!taken.first)
+            taken.first = std::move(item);
+    }
+    if (takesLater)
+        later->addIds(taken.ids);
+    return taken;
 }
 
 std::vector<std::pair<Kind, imModul>> kinds(const DragItem& drag)

@@ -50,8 +50,12 @@ public:
     // The items of `count` more rows, all of that kind and module and each with a record's id, which `fill` gives to
     // `add` only when a receiver reads them (DragItem::DeferItems): a drag of a million rows starts as soon as a drag
     // of a few. After at least one add(), before finish().
+    // `fillIds` gives `addId` the same rows' ids alone, as numbers and without their texts (0 for a row without one),
+    // for a receiver that needs nothing else (readIds()); without it, that receiver has the items made.
     using Adder = std::function<void(const Item& item)>;
-    void addLater(Kind kind, imModul module, qsizetype count, std::function<void(const Adder& add)> fill);
+    using IdAdder = std::function<void(quint64 id)>;
+    void addLater(Kind kind, imModul module, qsizetype count, std::function<void(const Adder& add)> fill,
+                  std::function<void(const IdAdder& addId)> fillIds = {});
     qsizetype count() const { return m_count; }
     // As write() answers.
     bool finish();
@@ -67,6 +71,16 @@ private:
 };
 // All items that write() has put there, in order. Text from another program gives none, whatever it looks like.
 std::vector<Item> read(const DragItem& drag);
+// What readIds() takes from a drag.
+struct Ids {
+    // The first of the items taken, unless it is one of those of Writer::addLater(), which are records.
+    std::optional<Item> first;
+    // Those of every item taken, in order.
+    std::vector<qint64> ids;
+};
+// As read(), for a receiver that needs no more than the ids of the items of those kinds and modules that it `takes`:
+// those of Writer::addLater() are read as numbers, so a drop of a million rows makes none of their texts.
+Ids readIds(const DragItem& drag, const std::function<bool(Kind kind, imModul module)>& takes);
 // Only the current one, which for a receiver is the first.
 std::optional<Item> readCurrent(const DragItem& drag);
 // The kinds and modules among the items of write(), each once, without reading every item: a receiver that only

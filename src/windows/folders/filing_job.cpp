@@ -10,13 +10,24 @@
 #include "windows/links/link.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace {
 
+QStringList texts(std::span<const qint64> ids)
+{
+    QStringList made;
+    made.reserve(qsizetype(ids.size()));
+    for (const qint64 id : ids)
+        made << QString::number(id);
+    return made;
+}
+
 struct Filing {
     imModul module;
-    QStringList IDs;
+    // Those that are no number are -1, which the backend refuses.
+    std::vector<qint64> IDs;
     QString folderID;
     QString folderName;
 };
@@ -68,33 +79,20 @@ private:
     void fileRecords()
     {
         const QString& code = moduleInfo(m_filing.module).code;
-        const QStringList ids = inIdOrder(m_filing.IDs);
-        const qsizetype total = ids.size();
+        std::vector<qint64> ids = m_filing.IDs;
+        std::ranges::sort(ids);
+        const auto total = qsizetype(ids.size());
         for (qsizetype first = 0; first < total; first += kRecordsPerPart) {
             if (isCancelled())
                 return;
-            const QStringList part = ids.mid(first, kRecordsPerPart);
+            const QStringList part =
+                texts(std::span(ids).subspan(size_t(first), size_t(std::min(kRecordsPerPart, total - first))));
             const qint64 filed = m_batch->AddKeywordBatchRecords(code, m_filing.folderID, part);
             // Never more new than processed, whenever the window reads them.
             m_processed += part.size();
             m_countNew += filed;
             setProgress(int(m_processed * kBarMaximum / total));
         }
-    }
-
-    // An id that is no number comes first, and its part fails.
-    static QStringList inIdOrder(const QStringList& ids)
-    {
-        std::vector<std::pair<qint64, qsizetype>> order;
-        order.reserve(size_t(ids.size()));
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            order.emplace_back(recordIds::parse(ids[i]), i);
-        std::ranges::sort(order);
-        QStringList sorted;
-        sorted.reserve(ids.size());
-        for (const auto& [number, i] : order)
-            sorted << ids[i];
-        return sorted;
     }
 
     void rollBack()
@@ -109,7 +107,7 @@ private:
     QString withCounts(QString text) const
     {
         return text.replace("{processed}", QString::number(m_processed))
-            .replace("{total}", QString::number(m_filing.IDs.size()))
+            .replace("{total}", QString::number(qsizetype(m_filing.IDs.size())))
             .replace("{new}", QString::number(m_countNew));
     }
 
@@ -143,7 +141,8 @@ void showFiled(const Filing& filing, qint64 countNew)
     const QString added = QString::number(countNew);
     const auto window = makeWindow<WindowProgress>();
     window->lblText->SetText(added + " " + arbStrings::added_to() + " : " + filing.folderName);
-    window->lblCounter->SetText(QString::number(filing.IDs.size()) + " (" + added + " " + arbStrings::new_2() + ")");
+    window->lblCounter->SetText(QString::number(qsizetype(filing.IDs.size())) + " (" + added + " " +
+                                arbStrings::new_2() + ")");
     window->ProgressBar1->SetValue(window->ProgressBar1->MaximumValue());
     window->PushButton1->SetCaption(arbStrings::Done());
     window->Timer1.SetRunMode(Timer::RunModes::Single);
@@ -154,7 +153,7 @@ void fileAtOnce(const Filing& filing, IDBKeywordWriter& writer)
 {
     qint64 countNew = 0;
     try {
-        countNew = writer.AddKeyword(moduleInfo(filing.module).code, filing.folderID, filing.IDs);
+        countNew = writer.AddKeyword(moduleInfo(filing.module).code, filing.folderID, texts(filing.IDs));
     } catch (const DatabaseException& error) {
         im::logError("[imProgress.RunTagging] " + error.Message);
         im::imMessageBox(error.Message);
@@ -167,7 +166,18 @@ void fileAtOnce(const Filing& filing, IDBKeywordWriter& writer)
 
 void imProgress::RunTagging(imModul module, const QStringList& IDs, const QString& folderID, const QString& folderName)
 {
-    const Filing filing{module, IDs, folderID, folderName};
+    std::vector<qint64> numbers;
+    numbers.reserve(size_t(IDs.size()));
+    for (const QString& id : IDs) {
+        const qint64 number = recordIds::parse(id);
+        numbers.push_back(number > 0 ? number : -1);
+    }
+    RunTagging(module, std::move(numbers), folderID, folderName);
+}
+
+void imProgress::RunTagging(imModul module, std::vector<qint64> IDs, const QString& folderID, const QString& folderName)
+{
+    const Filing filing{module, std::move(IDs), folderID, folderName};
     const auto batch = imDB::imDatabase.as<IDBKeywordBatch>();
     if (!batch)
         return fileAtOnce(filing, *imDB::imDatabase.as<IDBKeywordWriter>());

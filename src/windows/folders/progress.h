@@ -6,12 +6,16 @@
 
 #include <QStringList>
 
+#include <vector>
+
 class FolderItem;
 
 namespace imProgress {
 
 // Files records into a folder, all or none; a cancel keeps those filed so far. Jobs that are started while another
 // runs wait for their turn. The folder trees are brought up to date at the end.
+void RunTagging(imModul module, std::vector<qint64> IDs, const QString& folderID, const QString& folderName);
+// The same with the ids as texts; one that is no number fails the filing.
 void RunTagging(imModul module, const QStringList& IDs, const QString& folderID, const QString& folderName);
 
 // Copies the session's server database into a new file, and never overwrites one.

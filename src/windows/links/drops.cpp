@@ -122,12 +122,9 @@ bool moveFolder(const Item& folder, const Ref<imTreeViewNode>& target, bool with
     return true;
 }
 
-void fileRecords(const std::vector<Item>& records, const Ref<imTreeViewNode>& folder, imModul module)
+void fileRecords(std::vector<qint64> ids, const Ref<imTreeViewNode>& folder, imModul module)
 {
-    QStringList ids;
-    for (const Item& record : records)
-        ids << record.id;
-    imDB::moduleControllers[module]->DoAddRecordsToFolder(QString::number(folder->id), folder->Text(), ids);
+    imDB::moduleControllers[module]->DoAddRecordsToFolder(QString::number(folder->id), folder->Text(), std::move(ids));
     Main::WindowMain->imTreeViewBox1->trees[module]->imRevealNode(folder, true);
 }
 
@@ -179,12 +176,16 @@ bool imDoDropToLinkedDataBox(const DragItem& drag, imModul module)
 
 bool imDoDropToTreeViewBox1(const DragItem& drag, imTreeViewNode* target, imModul module, bool withoutChildren)
 {
-    const auto items = takeDrop(drag, imBox::treeBox1, module);
-    if (!items.empty() && items.front().isFolder())
-        return moveFolder(items.front(), refTo(target), withoutChildren);
-    if (items.empty() || !target)
+    if (!mayChangeLinks())
         return false;
-    fileRecords(items, refTo(target), module);
+    // A folder files the records by their ids alone.
+    auto taken = dragPayload::readIds(
+        drag, [module](Kind kind, imModul itemModule) { return fits(kind, itemModule, imBox::treeBox1, module); });
+    if (taken.first && taken.first->isFolder())
+        return moveFolder(*taken.first, refTo(target), withoutChildren);
+    if (taken.ids.empty() || !target)
+        return false;
+    fileRecords(std::move(taken.ids), refTo(target), module);
     return true;
 }
 

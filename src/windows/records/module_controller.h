@@ -89,7 +89,7 @@ public:
     imLink::RecordInfo DoAddNewInfoToRecords() const;
     void DoFolderAddTo(const QString& folderID, const QString& folderName);
     void DoLinkedDatabox_FolderAddTo(const QString& folderID, const QString& folderName);
-    void DoAddRecordsToFolder(const QString& folderID, const QString& folderName, const QStringList& ids);
+    void DoAddRecordsToFolder(const QString& folderID, const QString& folderName, std::vector<qint64> ids);
     // Selected rows only.
     void DoFolderDeleteFrom(const QString& folderID, const QString& folderName);
 

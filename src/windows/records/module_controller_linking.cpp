@@ -214,13 +214,15 @@ imLink::RecordInfo imUI_ToSQL::DoAddNewInfoToRecords() const
 
 void imUI_ToSQL::DoFolderAddTo(const QString& folderID, const QString& folderName)
 {
-    DoAddRecordsToFolder(folderID, folderName, targetRecords());
-}
-
-void imUI_ToSQL::DoAddRecordsToFolder(const QString& folderID, const QString& folderName, const QStringList& ids)
-{
+    const QStringList ids = targetRecords();
     if (!ids.isEmpty() && confirmsTagging(imStrings::imDialogDoFolderAddToTitle(), folderName, ids.size()))
         imProgress::RunTagging(pMod, ids, folderID, folderName);
+}
+
+void imUI_ToSQL::DoAddRecordsToFolder(const QString& folderID, const QString& folderName, std::vector<qint64> ids)
+{
+    if (!ids.empty() && confirmsTagging(imStrings::imDialogDoFolderAddToTitle(), folderName, qint64(ids.size())))
+        imProgress::RunTagging(pMod, std::move(ids), folderID, folderName);
 }
 
 void imUI_ToSQL::DoLinkedDatabox_FolderAddTo(const QString& folderID, const QString& folderName)

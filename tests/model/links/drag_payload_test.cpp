@@ -116,3 +116,47 @@ TEST(DragPayload, MakesTheItemsAddedLaterOnceWhenAReceiverReadsPastTheFirst)
         EXPECT_EQ(made, 1);
     }
 }
+
+// A receiver that needs only the ids, as a folder does, reads those of the rows still to come as numbers: none of
+// their items is made, a receiver that reads the items later still has them all, and a drag without such ids has its
+// items made for it.
+TEST(DragPayload, GivesTheIdsOfTheItemsStillToComeWithoutMakingThem)
+{
+    Driver::startToolkit();
+    const Item first{Kind::listRecord, imModul::address, "1", "Anna"};
+    const std::vector<Item> later{{Kind::listRecord, imModul::address, "2", "Bert"},
+                                  {Kind::listRecord, imModul::address, "x", "No number"},
+                                  {Kind::listRecord, imModul::address, "30", "Cleo"}};
+    const auto takesAddresses = [](Kind, imModul module) { return module == imModul::address; };
+    for (const bool withIds : {true, false}) {
+        SCOPED_TRACE(withIds);
+        DragItem drag;
+        int made = 0;
+        dragPayload::Writer writer(drag, 1);
+        writer.add(first);
+        writer.addLater(
+            Kind::listRecord, imModul::address, 3,
+            [&](const dragPayload::Writer::Adder& add) {
+                ++made;
+                for (const Item& item : later)
+                    add(item);
+            },
+            withIds ? std::function<void(const dragPayload::Writer::IdAdder&)>(
+                          [](const dragPayload::Writer::IdAdder& addId) {
+                              for (const quint64 id : {2, 0, 30})
+                                  addId(id);
+                          })
+                    : nullptr);
+        ASSERT_TRUE(writer.finish());
+
+        const auto taken = dragPayload::readIds(drag, takesAddresses);
+        EXPECT_EQ(taken.ids, std::vector<qint64>({1, 2, 30}));
+        EXPECT_EQ(taken.first, first);
+        EXPECT_EQ(made, withIds ? 0 : 1);
+        EXPECT_TRUE(dragPayload::readIds(drag, [](Kind, imModul) { return false; }).ids.empty());
+
+        EXPECT_EQ(dragPayload::read(drag), std::vector<Item>({first, later[0], later[2]}));
+        EXPECT_EQ(dragPayload::readIds(drag, takesAddresses).ids, std::vector<qint64>({1, 2, 30}));
+        EXPECT_EQ(made, 1);
+    }
+}

@@ -3,6 +3,7 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/drag_payload.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "model/links/record_ids.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/keyboard.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -31,6 +32,15 @@ std::optional<dragPayload::Item> recordOf(const imListbox& list, int row, imModu
     }
     const auto tag = list.rowTag<imRowTag>(row); // made when asked for, so it must be kept here
     return dragPayload::Item{Kind::listRecord, module, (*tag).*id, tag->LinkText};
+}
+
+// As recordOf() gives it, without the text; 0 where it has none.
+quint64 recordIdOf(const imListbox& list, int row, QString imRowTag::*id)
+{
+    if (id == &imRowTag::ID)
+        return list.rowTagNumber(row);
+    const auto tag = list.rowTag<imRowTag>(row);
+    return tag ? quint64(recordIds::parse((*tag).*id)) : 0;
 }
 
 // Lets the list go on without calling the drag once the drag has its rows or is over.
@@ -65,15 +75,23 @@ void dragRecordsOf(imListbox& list, imModul module, QString imRowTag::*id)
         // them, so that the drag holds the rows that were selected when it began.
         if (next < rows->size()) {
             auto read = std::make_shared<RowsRead>(list);
-            writer.addLater(Kind::listRecord, module, qsizetype(rows->size() - next),
-                            [read, rows, next, module, id](const dragPayload::Writer::Adder& add) {
-                                const auto list = read->list();
-                                if (!list)
-                                    return;
-                                for (size_t index = next; index < rows->size(); ++index)
-                                    if (auto record = recordOf(*list, (*rows)[index], module, id))
-                                        add(*record);
-                            });
+            writer.addLater(
+                Kind::listRecord, module, qsizetype(rows->size() - next),
+                [read, rows, next, module, id](const dragPayload::Writer::Adder& add) {
+                    const auto list = read->list();
+                    if (!list)
+                        return;
+                    for (size_t index = next; index < rows->size(); ++index)
+                        if (auto record = recordOf(*list, (*rows)[index], module, id))
+                            add(*record);
+                },
+                [read, rows, next, id](const dragPayload::Writer::IdAdder& addId) {
+                    const auto list = read->list();
+                    if (!list)
+                        return;
+                    for (size_t index = next; index < rows->size(); ++index)
+                        addId(recordIdOf(*list, (*rows)[index], id));
+                });
             list.callBeforeRowsChange([&drag] { drag.AddDeferredItems(); });
         }
         return writer.finish();
