@@ -100,9 +100,11 @@ public:
 // Given `rowOfId`, `sql` is a query of ids: the thread reads them all first, and then hands over the rows that
 // `rowOfId` gives for each id in turn, which it takes as its one value; those of a long read are read in parts, some by
 // threads beside it with connections of their own.
+// With an `arrangement`, the thread reads every row of `sql` and then hands them over in its order.
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
                                                  const QString& sql, const QVariantList& values,
-                                                 const QString& rowOfId = {});
+                                                 const QString& rowOfId = {},
+                                                 std::shared_ptr<RowArrangement> arrangement = nullptr);
 // Statements run in one transaction, and committed, on a thread of their own over a connection of its own opened with
 // `file` and set up by `settings`: long work that writes, such as building an index. Dropping it stops it, and rolls
 // back what it has done; a wait for another connection's lock ends then too.

@@ -239,7 +239,16 @@ Ref<RowPages> SQLiteDatabase::SelectInBackgroundByIds(const QString& ids, const 
     return readInBackground(ids, {}, rowOfId);
 }
 
-Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId)
+Ref<RowPages> SQLiteDatabase::SelectArrangedInBackground(const QString& sql,
+                                                         std::shared_ptr<RowArrangement> arrangement)
+{
+    if (!ReadsInBackground())
+        return Database::SelectArrangedInBackground(sql, std::move(arrangement));
+    return readInBackground(sql, {}, {}, std::move(arrangement));
+}
+
+Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
+                                               std::shared_ptr<RowArrangement> arrangement)
 {
     admit(sql);
     // A writer's commit would wait for the reader to let go of the file, and keep this connection from it meanwhile.
@@ -255,7 +264,7 @@ Ref<RowPages> SQLiteDatabase::readInBackground(const QString& sql, const QVarian
                                        .key = EncryptionKey,
                                        .busyTimeoutMs = BusyTimeoutMs,
                                        .forceCipherEngine = connection().encrypts()},
-                                      settings, sql, values, rowOfId);
+                                      settings, sql, values, rowOfId, std::move(arrangement));
     m_backgroundReads.push_back(read);
     return Ref<RowPages>(std::move(read));
 }

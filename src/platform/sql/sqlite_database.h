@@ -54,6 +54,8 @@ public:
     // The engine's temporary files are not encrypted, so an encrypted file's sorts stay in memory.
     bool SortsInMemory() const override;
     Ref<RowPages> SelectInBackgroundByIds(const QString& ids, const QString& rowOfId) override;
+    // Arranged on the reader's thread, where the rows are read.
+    Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement) override;
     bool SortsEveryRow(const QString& query) override;
     bool ExecuteInBackground(const QStringList& statements) override;
     // Waits until what ExecuteInBackground runs has ended; answers whether all of it was committed.
@@ -107,7 +109,8 @@ private:
     class Prepared;
 
     sql::Connection& connection() const;
-    Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId);
+    Ref<RowPages> readInBackground(const QString& sql, const QVariantList& values, const QString& rowOfId,
+                                   std::shared_ptr<RowArrangement> arrangement = nullptr);
     QString path() const;
     // A commit that has written, or a write outside a transaction, cannot replace the file while another connection
     // reads it. The program's own reads in the background are bound to end, so it waits for them rather than letting

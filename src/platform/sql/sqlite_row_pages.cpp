@@ -1,5 +1,6 @@
 // The reading thread of RowPages for a file.
 #include "platform/base/exception.h"
+#include "platform/sql/row_pages.h"
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/stopped_readers.h"
 
@@ -45,6 +46,7 @@ struct Query {
     QString sql;
     QVariantList values;
     QString rowOfId;
+    std::shared_ptr<RowArrangement> arrangement;
 };
 
 // Each row read by its id is a page of the file to read and, in an encrypted file, to decrypt, some microseconds a
@@ -269,6 +271,19 @@ void read(Shelf& shelf, const Connection::Options& file, const QString& settings
             shelf.changed.notify_all();
             return !shelf.stopped;
         };
+        if (query.arrangement) {
+            // Every row is read before the first is handed over in the arrangement's order.
+            ArrangedPages arranged(query.arrangement);
+            bool taken = true;
+            Statement(connection, query.sql).runInPages(query.values, [&](Ref<RowSet> page) {
+                arranged.take(std::move(page));
+                const std::lock_guard lock(shelf.mutex);
+                return taken = !shelf.stopped;
+            });
+            if (taken)
+                arranged.handOn(shelve);
+            return;
+        }
         if (query.rowOfId.isEmpty()) {
             Statement(connection, query.sql).runInPages(query.values, shelve);
             return;
@@ -402,9 +417,10 @@ private:
 } // namespace
 
 std::shared_ptr<BackgroundRead> readInBackground(const Connection::Options& file, const QString& settings,
-                                                 const QString& sql, const QVariantList& values, const QString& rowOfId)
+                                                 const QString& sql, const QVariantList& values, const QString& rowOfId,
+                                                 std::shared_ptr<RowArrangement> arrangement)
 {
-    return std::make_shared<BackgroundRows>(file, settings, Query{sql, values, rowOfId});
+    return std::make_shared<BackgroundRows>(file, settings, Query{sql, values, rowOfId, std::move(arrangement)});
 }
 
 ReadersKeptOut::ReadersKeptOut(const QString& path) : m_path(path)

@@ -206,7 +206,8 @@ TEST_F(LinkedLists, ALongListInAStoredOrderWaitsForNoRowOnATabPressOrItsMenu)
         lists::clickHeader(addresses, 0);
 
     box.TabClick(0);
-    ASSERT_TRUE(addresses->hasRows());
+    ASSERT_TRUE(addresses->isFilling());
+    ASSERT_TRUE(waitUntil([&] { return addresses->hasRows() || !addresses->isFilling(); }, 30'000));
     EXPECT_TRUE(addresses->isFilling());
     addresses->SelectAll();
     answerMenu("");

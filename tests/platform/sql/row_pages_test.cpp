@@ -487,6 +487,30 @@ TEST(RowPagesInMemory, AnArrangementHandsOnEveryRowInItsOrderWithItsCellsAsStore
     }
 }
 
+// The reader of a file arranges the rows itself, on its own connection: it reads what was committed, not what the
+// caller's open transaction has changed, and hands every row on in the arrangement's order.
+TEST_P(PagesInBackground, AnArrangedReadIsTheReadersOwn)
+{
+    addPeople(*db, 3000);
+    db->BusyTimeoutMs = 10'000;
+    db->Connect();
+    const auto stored = db->SelectSQL("SELECT count(*), max(id) FROM people");
+    std::vector<qint64> ids;
+    {
+        Transaction transaction(*db);
+        db->ExecuteSQL("DELETE FROM people WHERE id > 10");
+        const auto pages = db->SelectArrangedInBackground("SELECT id, name FROM people ORDER BY +id",
+                                                          std::make_shared<LargestFirst>());
+        for (const auto& page : pages->TakeRest())
+            for (const RowSet& row : *page)
+                ids.push_back(row.ColumnAt(0).IntegerValue());
+        EXPECT_TRUE(pages->AtEnd());
+    }
+    ASSERT_EQ(qint64(ids.size()), stored->ColumnAt(0).IntegerValue());
+    EXPECT_TRUE(std::ranges::is_sorted(ids, std::greater<>()));
+    EXPECT_EQ(ids.front(), stored->ColumnAt(1).IntegerValue());
+}
+
 // The pages read are let go of before the first arranged page is handed on, so that the taker does not hold the rows
 // beside them; a taker that answers false gets no more pages.
 TEST(RowPagesInMemory, AnArrangementLetsGoOfThePagesReadBeforeItHandsOnTheFirst)
