@@ -194,9 +194,7 @@ TEST_F(LinkedLists, ALongListInAStoredOrderWaitsForNoRowOnATabPressOrItsMenu)
             "(LastName, Linkbox) SELECT 'P' || (i * 7919 % 10007), 'P' || (i * 7919 % 10007) FROM n",
             {kLinks + 4});
     execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) SELECT 1, id FROM im_addresses WHERE id > 4");
-    static RowFeed::Clock::time_point ticks;
-    RowFeed::now = [] { return ticks += std::chrono::milliseconds(1); };
-    const ScopeExit realTime([] { RowFeed::now = &RowFeed::Clock::now; });
+    const SteppedFeedClock clock(std::chrono::milliseconds(1));
     imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
     const auto addresses = linked(imModul::address);
     box.imSetActiveModul(imModul::address);
