@@ -144,6 +144,14 @@ TEST_F(DefaultScripts, TheMenuEntriesWorkOnTheSelection)
         run(entry);
     EXPECT_THAT(printed, ElementsAre("5", "linked"));
     EXPECT_THAT(shownRows, ElementsAre("Abt 80", "Meier 49.5", "cleared", "new"));
+
+    // An address brought in from elsewhere has no label until it is saved.
+    messages.clear();
+    selection = {" "};
+    run("Address Label");
+    EXPECT_THAT(printed, SizeIs(2));
+    ASSERT_THAT(messages, SizeIs(1));
+    EXPECT_TRUE(messages.first().contains("no label to print")) << messages.first().toStdString();
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "platform/sql/sqlite_database.h"
 #include "platform/system/desktop.h"
 #include "platform/system/process.h"
+#include "support/driver_lists.h"
 #include "support/logged_failures.h"
 #include "support/progress_counts.h"
+#include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 
 #include <QFileInfo>
@@ -54,6 +56,22 @@ TEST_F(Output, EachLabelHasAPageAndABlankOneHasNone)
     printer.dialogsShown = 0;
     command(Qt::Key_P);
     EXPECT_EQ(printer.dialogsShown, 1) << "the page setup is stored";
+}
+
+// Addresses brought in from elsewhere have no label until they are saved. Printing theirs shows no dialog but says
+// so, from the menu and from the list's own menu.
+TEST_F(Output, AddressesWithoutALabelAreSaidToHaveNone)
+{
+    execute("UPDATE im_addresses SET Label = NULL WHERE LastName = 'Meier'");
+    execute("UPDATE im_addresses SET Label = ' ' WHERE LastName <> 'Meier'");
+    selectAllAddresses();
+    PrintToFile printer;
+    command(Qt::Key_P);
+    answerMenu("Print label …");
+    lists::rightClickCell(Main::WindowMain->imDataBox1->imGetActiveListbox(), 0);
+    EXPECT_EQ(printer.dialogsShown, 0);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("None of the selected addresses has a label to print"),
+                                        HasSubstr("None of the selected addresses has a label to print")));
 }
 
 // The labels and the mail of a larger selection read the addresses a part at a time behind a window that counts them.

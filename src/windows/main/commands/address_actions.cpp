@@ -191,13 +191,18 @@ bool forEachAddress(const QStringList& ids, qsizetype next, const std::function<
     return true;
 }
 
-// The print dialog comes once the first label to print is known; the others are read as they are printed.
+// The print dialog comes once the first label to print is known; the others are read as they are printed. Addresses
+// without a label, as those brought in from elsewhere have until they are saved, are said to have none.
 void printLabelsOf(const QStringList& ids)
 {
     qsizetype next = 0;
     QString first;
     while (first.isEmpty() && next < ids.size())
         first = valueOf(kLabels, ids[next++]);
+    if (first.isEmpty() && !ids.isEmpty()) {
+        MessageBox(imStrings::imLabelNoneToPrint());
+        return;
+    }
     const auto job = first.isEmpty() ? nullptr : startLabelJob();
     if (!job)
         return;
