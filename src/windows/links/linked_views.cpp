@@ -91,6 +91,18 @@ QString selectedIds()
     return recordIds::joined(std::move(ids));
 }
 
+// Above this many rows that have come of a Select All whose rows still come, the linked views wait for its last row,
+// when they hear of the whole selection again: reading the ids of the rows that have come, which in the list's order
+// are scattered over the table, into each view's statement held the window 4.3 s at 800,000 rows of a million, and the
+// whole million, being one run of ids, takes a tenth of that once it is in.
+constexpr int kArrivedRowsShownWhileTheRestComes = 10'000;
+
+bool viewsWaitForTheRestOfTheSelection()
+{
+    const auto list = dataBox().imGetActiveListbox();
+    return list->selectionTakesRowsToCome() && list->arrivedSelectedRowCount() > kArrivedRowsShownWhileTheRestComes;
+}
+
 bool linkedFoldersFollow()
 {
     return linkedFoldersAreShown() && (imDB::SUPRT->DoAutoShowLinkedFolders || dataBox().imIsListView());
@@ -142,6 +154,8 @@ void imSyncLinkedData(imModul module, bool maySwitch)
 {
     if (!Main::WindowMain || imUI::isLayouting() || imUI::isEditingRecord())
         return;
+    if (viewsWaitForTheRestOfTheSelection())
+        return dataBox().updateRecordBrowser();
     if (loadLinkedViews(module, selectedIds(), maySwitch))
         dataBox().updateRecordBrowser();
 }

@@ -30,6 +30,18 @@ protected:
         list(imModul::address, "1,2,3,4");
     }
     static void select(const QString& name) { lists::clickCell(records(), lists::rowWith(records(), name)); }
+    // Addresses 5 to `last`, the last linked to Tango and 9999 to Yoga, all shown in a list that fills in small slices;
+    // its second row is clicked.
+    void showLongListLinkedToBothEvents(int last)
+    {
+        execute(
+            QString("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Person' || i, 'Person' || i FROM n")
+                .arg(last));
+        execute(QString("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (%1, 1), (9999, 2)").arg(last));
+        imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+        lists::clickCell(records(), 1);
+    }
 };
 
 TEST_F(LinkedLists, AreEmptiedFromTheirFirstRowAndTellWhenTheyAreShownOrHidden)
@@ -525,12 +537,8 @@ TEST_F(LinkedLists, ALongSelectionIsAskedForInShortStatementsAndShowsOnlyWhatIts
 TEST_F(LinkedLists, ARowTakenOutOfASelectAllWhileTheListFillsWaitsForNoRow)
 {
     const SteppedFeedClock clock(std::chrono::milliseconds(2));
-    execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 30004) "
-            "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Person' || i, 'Person' || i FROM n");
-    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (30004, 1), (9999, 2)");
-    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    showLongListLinkedToBothEvents(30004);
     const auto list = records();
-    lists::clickCell(list, 1);
     press(Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(list->isFilling());
     lists::clickCell(list, 2, -1, Qt::ControlModifier);
@@ -542,6 +550,31 @@ TEST_F(LinkedLists, ARowTakenOutOfASelectAllWhileTheListFillsWaitsForNoRow)
     settle();
     EXPECT_EQ(list->SelectedRowCount(), 30004 - 1);
     EXPECT_FALSE(list->RowSelectedAt(2));
+    EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
+}
+
+// Select All over a long list of which many rows have come and more still come: the linked views keep what they
+// showed until the last row has come, then show what every row is linked to, instead of reading the ids of the rows
+// that have come first and all of them again at the end.
+TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeIsShownOnceTheLastHasCome)
+{
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
+    showLongListLinkedToBothEvents(40004);
+    const auto list = records();
+    const QString clicked = Main::WindowMain->imDataBox1->LastSelectedID;
+    ASSERT_FALSE(clicked.contains(u','));
+    ASSERT_TRUE(waitUntil([&] { return list->arrivedRowCount() > 15'000 || !list->isFilling(); }));
+    ASSERT_TRUE(list->isFilling());
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(list->isFilling());
+    EXPECT_EQ(Main::WindowMain->imDataBox1->LastSelectedID, clicked);
+    EXPECT_THAT(lists::column(linked(imModul::event)), IsEmpty());
+
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    settle();
+    EXPECT_EQ(list->SelectedRowCount(), 40004);
+    EXPECT_TRUE(Main::WindowMain->imDataBox1->LastSelectedID.startsWith("1,2,3,4,5,6,"));
+    EXPECT_TRUE(Main::WindowMain->imDataBox1->LastSelectedID.endsWith(",40003,40004"));
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
 }
 

@@ -172,6 +172,11 @@ public:
     // follows once more when its last row has come, so that a reader that answers each SelectionChanged, as the linked
     // views do, learns of the whole then.
     std::vector<int> arrivedSelectedRows() const;
+    int arrivedSelectedRowCount() const;
+    // Whether SelectionChanged will follow once more when the last row has come, because a Select All takes the rows
+    // as they come; also inside the SelectionChanged of the Select All itself. A reader of the whole selection can
+    // wait for that rather than read hundreds of thousands of rows that have come and then all of them again.
+    bool selectionTakesRowsToCome() const { return (m_selectingArrivals || m_selectingAll) && m_pages; }
     // Replaces the selection with a single SelectionChanged.
     void selectRows(const std::vector<int>& rows);
     void SelectAll();
@@ -351,6 +356,7 @@ private:
     // Select All came while the rows came: the rows of later pages come selected.
     bool m_selectingArrivals = false;
     bool m_arrivalsSelected = false; // and some did
+    bool m_selectingAll = false;     // inside the SelectionChanged of a Select All that will take the rows to come
     int m_pageSource = 0;            // counts the sources, so that a page knows whether its own has been replaced
     bool m_addingPage = false;
     std::unique_ptr<ListColumns> m_columns;

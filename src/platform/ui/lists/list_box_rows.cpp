@@ -276,6 +276,10 @@ std::vector<int> DesktopListBox::arrivedSelectedRows() const
 {
     return m_rows->selected();
 }
+int DesktopListBox::arrivedSelectedRowCount() const
+{
+    return m_rows->selectedCount();
+}
 
 // Select All selected every row, also those still to come: a command that acts on the selection, as a drag, a deletion
 // or a script does, acts on all of them, as it did when Select All waited for them. The handlers that Select All
@@ -335,7 +339,10 @@ void DesktopListBox::SelectAll()
     const int source = m_pageSource;
     std::vector<int> rows(size_t(filling ? arrivedRowCount() : RowCount()), 0);
     std::iota(rows.begin(), rows.end(), 0);
-    selectRows(rows);
+    {
+        const ScopedValue selecting(m_selectingAll, filling);
+        selectRows(rows);
+    }
     // Unless a handler has filled the list anew meanwhile.
     if (filling && m_pages && source == m_pageSource)
         m_selectingArrivals = true;
