@@ -1,9 +1,11 @@
+#include "controls/fields/lists/row_tag.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/sqlite/sqlite_backend.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
@@ -77,20 +79,44 @@ TEST_F(Filing, ALongSelectionIsDraggedOntoAFolderWhole)
 }
 
 // Select All while the list still fills selects the records still to come as well: a drag begun before they have come
-// files every record of the list, not those that were there.
+// files every record of the list, not those that were there, and the confirmation counts them all. Each is filed once,
+// and a row that a Ctrl+click took out of the selection meanwhile is left out.
 TEST_F(Filing, ASelectAllWhileTheListFillsIsDraggedOntoAFolderWhole)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
             "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Name' || i, 'Name ' || i FROM n");
-    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
-    lists::clickCell(records(), 1);
-    press(Qt::Key_A, Qt::ControlModifier);
-    ASSERT_TRUE(records()->isFilling());
-    ASSERT_LT(records()->arrivedRowCount(), 30000);
-    ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 5), trees::node(folderTree(), "Active")));
-    EXPECT_THAT(finishJobs(), ElementsAre("30000 processed · 30000 newly tagged: Active"));
-    EXPECT_EQ(count("im_key_adr WHERE key_id = 2"), 30000);
-    EXPECT_EQ(records()->SelectedRowCount(), 30000);
+    imDB::SUPRT->DoConfirmKeywordLinking = true;
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
+    // Without a row, or with one that a Ctrl+click took out of the Select All, which is left out of the drop.
+    for (const int deselected : {-1, 7}) {
+        execute("DELETE FROM im_key_adr");
+        imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+        lists::clickCell(records(), 1);
+        press(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(records()->isFilling());
+        QString left;
+        if (deselected >= 0) {
+            left = records()->rowTag<imRowTag>(deselected)->ID;
+            lists::clickCell(records(), deselected, -1, Qt::ControlModifier);
+        }
+        ASSERT_TRUE(records()->isFilling());
+        ASSERT_LT(records()->arrivedRowCount(), 30000);
+        const int selected = deselected >= 0 ? 29999 : 30000;
+        QString asked;
+        answerWindow([&asked] {
+            asked = find<DesktopLabel>("Label1")->Text();
+            click("Continue");
+        });
+        ASSERT_TRUE(drags::dragAndDrop(lists::cell(records(), 5), trees::node(folderTree(), "Active")));
+        EXPECT_TRUE(asked.endsWith(QString(": %1").arg(selected))) << qPrintable(asked);
+        const QString done = QString("%1 processed · %1 newly tagged: Active").arg(selected);
+        EXPECT_THAT(finishJobs(), ElementsAre(done.toStdString())) << deselected;
+        EXPECT_THAT(rows("SELECT count(*), count(DISTINCT adr_id) FROM im_key_adr WHERE key_id = 2"),
+                    ElementsAre(QString("%1|%1").arg(selected)))
+            << deselected;
+        EXPECT_EQ(count("im_key_adr WHERE adr_id = " + (left.isEmpty() ? "0" : left)), 0) << deselected;
+        EXPECT_EQ(records()->SelectedRowCount(), selected) << deselected;
+    }
 }
 
 // In the order of a list, with a record filed already and one named twice, whose two lie in two parts once ordered.
