@@ -5,6 +5,8 @@
 #include "core/db/session/permissions.h"
 #include "platform/sql/database.h"
 
+#include <QHash>
+
 class FolderItem;
 class imDBProperties;
 
@@ -166,6 +168,10 @@ public:
     virtual qint64 AddKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
                                           const QStringList& recordIds) = 0;
     virtual void FinishKeywordBatch(bool commit) = 0;
+    // Commits like FinishKeywordBatch(true), then runs each statement, one number each, on the same connection before
+    // it closes, so that counting what was filed holds no other thread. A statement that fails gives no number: the
+    // list keeps only those that were read, by their statement.
+    virtual QHash<QString, qint64> FinishKeywordBatchCounting(const QStringList& countStatements) = 0;
 };
 
 // Fetches a whole server database on a second connection, for a worker thread.

@@ -8,6 +8,8 @@
 #include "windows/folders/background_job.h"
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
+#include "windows/records/module_controller.h"
+#include "windows/records/module_sql.h"
 
 #include <algorithm>
 #include <span>
@@ -39,6 +41,10 @@ public:
     FilingJob(Filing filing, const Ref<IDBKeywordBatch>& batch) : m_filing(std::move(filing)), m_batch(batch)
     {
         setStatus(arbStrings::Tagging_records() + " ...");
+        const imSQL& records = *imDB::moduleControllers[m_filing.module]->msql;
+        for (const QString& folders : imLink::foldersCountedWith(m_filing.module, m_filing.folderID))
+            if (const QString statement = records.CountKeywordRecordsStatement(folders); !statement.isEmpty())
+                m_foldersCountedBy.insert(statement, folders);
     }
     ~FilingJob() override { stopWorker(); }
 
@@ -69,7 +75,10 @@ private:
             rollBack();
             throw;
         }
-        m_batch->FinishKeywordBatch(true);
+        // A folder of a million records takes a second or two to count, which the window would be held for.
+        const auto counted = m_batch->FinishKeywordBatchCounting(m_foldersCountedBy.keys());
+        for (const auto& [statement, number] : counted.asKeyValueRange())
+            m_counted.insert(m_foldersCountedBy.value(statement), number);
     }
 
     // In parts of a few hundred records, each a statement of a millisecond or two, after which a cancel is seen; the
@@ -125,15 +134,19 @@ private:
     void finished() override
     {
         if (isStillWanted())
-            imLink::refreshAfterFiling(m_filing.module, m_filing.folderID);
+            imLink::refreshAfterFiling(m_filing.module, m_filing.folderID, m_counted);
     }
 
     const Filing m_filing;
     const Ref<IDBKeywordBatch> m_batch;
     std::atomic<qint64> m_processed = 0;
     std::atomic<qint64> m_countNew = 0;
+    // The statements that count the lists of folders that the trees showed when the filing began, and those lists.
+    QHash<QString, QString> m_foldersCountedBy;
     // The worker's own until it has ended.
     QString m_rollbackError;
+    // The numbers of those lists once the filing is committed, by list; one that has changed since is counted anew.
+    QHash<QString, qint64> m_counted;
 };
 
 void showFiled(const Filing& filing, qint64 countNew)

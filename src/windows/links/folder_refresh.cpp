@@ -34,27 +34,45 @@ void count(imTreeViewNode& node, const imSQL& records, QHash<QString, qint64>& c
 }
 
 // The folder, and those above it whose numbers include it.
-void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records, QHash<QString, qint64>& counted)
+std::vector<imTreeViewNode*> countedWith(const imTreeView& tree, const QString& folderID)
 {
+    std::vector<imTreeViewNode*> nodes;
     for (auto node = tree.findFolder(folderID.toLongLong()); node; node = node->ParentNode().as<imTreeViewNode>()) {
         if (!node->GetChildrenIDs().split(',').contains(folderID))
             break;
-        count(*node, records, counted);
+        nodes.push_back(&*node);
     }
+    return nodes;
+}
+
+void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records, QHash<QString, qint64>& counted)
+{
+    for (imTreeViewNode* node : countedWith(tree, folderID))
+        count(*node, records, counted);
     tree.Refresh();
 }
 
 } // namespace
 
-void imRefreshKeywordCounters(imModul module, const QString& folderID)
+void imRefreshKeywordCounters(imModul module, const QString& folderID, QHash<QString, qint64> counted)
 {
-    QHash<QString, qint64> counted;
     if (const auto window = Main::WindowMain)
         for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2})
             countAgain(*box->trees[module], folderID, *imDB::moduleControllers[module]->msql, counted);
 }
 
-void refreshAfterFiling(imModul module, const QString& folderID)
+QStringList foldersCountedWith(imModul module, const QString& folderID)
+{
+    QStringList covered;
+    if (const auto window = Main::WindowMain)
+        for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2})
+            for (const imTreeViewNode* node : countedWith(*box->trees[module], folderID))
+                if (const QString folders = node->GetChildrenIDs(); !covered.contains(folders))
+                    covered << folders;
+    return covered;
+}
+
+void refreshAfterFiling(imModul module, const QString& folderID, const QHash<QString, qint64>& counted)
 {
     if (!Main::WindowMain)
         return;
@@ -63,7 +81,7 @@ void refreshAfterFiling(imModul module, const QString& folderID)
         imSyncLinkedFolders(module, folderID);
     else
         dataBox.LastSelectedID.clear();
-    imRefreshKeywordCounters(module, folderID);
+    imRefreshKeywordCounters(module, folderID, counted);
 }
 
 void recountShownFolders(imModul module)

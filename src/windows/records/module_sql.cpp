@@ -411,13 +411,19 @@ QHash<qint64, QSet<qint64>> imSQL::FoldersOf(const QStringList& recordIds) const
 // several are taken once each by IN, which sorts them.
 qint64 imSQL::CountKeywordRecords(const QString& folderIds) const
 {
-    if (!records::isIdList(folderIds))
+    const QString query = CountKeywordRecordsStatement(folderIds);
+    if (query.isEmpty())
         return -1;
-    const QString record = "k." + m_info.code + "_id";
-    const QString query = folderIds.contains(u',')
-                              ? "SELECT COUNT(*) FROM " + table() + " AS t WHERE t.id IN (SELECT " + record + " FROM " +
-                                    folderTable() + " AS k WHERE k.key_id IN (" + folderIds + "))"
-                              : "SELECT COUNT(DISTINCT " + record + ") FROM " + folderTable() + " AS k, " + table() +
-                                    " AS t WHERE k.key_id = " + folderIds + " AND t.id = " + record;
     return imDB::imDatabase->SelectChecked(query)->ColumnAt(0).IntegerValue();
+}
+
+QString imSQL::CountKeywordRecordsStatement(const QString& folderIds) const
+{
+    if (!records::isIdList(folderIds))
+        return {};
+    const QString record = "k." + m_info.code + "_id";
+    return folderIds.contains(u',') ? "SELECT COUNT(*) FROM " + table() + " AS t WHERE t.id IN (SELECT " + record +
+                                          " FROM " + folderTable() + " AS k WHERE k.key_id IN (" + folderIds + "))"
+                                    : "SELECT COUNT(DISTINCT " + record + ") FROM " + folderTable() + " AS k, " +
+                                          table() + " AS t WHERE k.key_id = " + folderIds + " AND t.id = " + record;
 }

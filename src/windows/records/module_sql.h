@@ -112,6 +112,8 @@ public:
     void FolderDeleteFrom(const QString& folderId, const QStringList& recordIds) const;
     // The records that are in any of the folders; -1 if those are no ids. Throws DatabaseException.
     qint64 CountKeywordRecords(const QString& folderIds) const;
+    // The statement that CountKeywordRecords runs, for another connection; empty if those are no ids.
+    QString CountKeywordRecordsStatement(const QString& folderIds) const;
     // The folders that hold each of the records, by record id; those in none are left out. Throws DatabaseException.
     QHash<qint64, QSet<qint64>> FoldersOf(const QStringList& recordIds) const;
 

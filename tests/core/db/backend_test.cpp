@@ -102,6 +102,27 @@ TEST_F(Backend, ABatchFilesManyRecordsAtOnceEachOnce)
                 ElementsAre("8|1|1|5|5", "9|1200|1200|1|1200"));
 }
 
+// The numbers are read after the commit, on the batch's connection; a statement that fails only goes without one.
+TEST_F(Backend, ABatchCountsWhatItFiledOnceCommitted)
+{
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (7, 9), (5, 8)");
+    const auto batch = imDatabase.as<IDBKeywordBatch>();
+    batch->BeginKeywordBatch();
+    EXPECT_EQ(batch->AddKeywordBatchRecords("adr", "9", {"1", "2", "7"}), 2);
+    const QString inFolder = "SELECT COUNT(*) FROM im_key_adr WHERE key_id = 9";
+    const QString all = "SELECT COUNT(*) FROM im_key_adr";
+    const QString broken = "SELECT COUNT(*) FROM im_no_such_table";
+    const auto counted = batch->FinishKeywordBatchCounting({inFolder, broken, all});
+    EXPECT_EQ(counted.value(inFolder, -1), 3);
+    EXPECT_EQ(counted.value(all, -1), 4);
+    EXPECT_FALSE(counted.contains(broken));
+    EXPECT_EQ(count("im_key_adr"), 4);
+    // The connection is closed: another batch begins.
+    batch->BeginKeywordBatch();
+    batch->FinishKeywordBatch(false);
+    EXPECT_TRUE(batch->FinishKeywordBatchCounting({all}).isEmpty());
+}
+
 TEST_F(Backend, InvoiceNumbersCountUpWithinTheYearAndWaitForOtherWriters)
 {
     const QString year = QString::number(QDate::currentDate().year());

@@ -95,6 +95,19 @@ PreparedSQLStatement& SQLiteDialectBatch::insertFor(const ModuleInfo& module, qs
 // the connection closes either way, and a failure of the commit or the rollback then reaches the caller.
 void SQLiteDialectBatch::FinishKeywordBatch(bool commit)
 {
+    finish(commit, {}, nullptr);
+}
+
+// The statements read what is committed, outside any transaction, and so keep no writer waiting.
+QHash<QString, qint64> SQLiteDialectBatch::FinishKeywordBatchCounting(const QStringList& countStatements)
+{
+    QHash<QString, qint64> counted;
+    finish(true, countStatements, &counted);
+    return counted;
+}
+
+void SQLiteDialectBatch::finish(bool commit, const QStringList& countStatements, QHash<QString, qint64>* counted)
+{
     const std::lock_guard lock(m_batchMutex);
     m_batchInserts = {};
     const Ref<Database> database = std::exchange(m_batchConnection, nullptr);
@@ -110,6 +123,15 @@ void SQLiteDialectBatch::FinishKeywordBatch(bool commit)
         }
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!failure && counted) {
+        for (const QString& statement : countStatements) {
+            try {
+                (*counted)[statement] = database->SelectValue(statement).IntegerValue();
+            } catch (const DatabaseException&) {
+                // Counted again where it is shown, where a failure is logged.
+            }
+        }
     }
     database->Close();
     if (failure)

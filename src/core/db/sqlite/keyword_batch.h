@@ -16,6 +16,7 @@ public:
     qint64 AddKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
                                   const QStringList& recordIds) override;
     void FinishKeywordBatch(bool commit) override;
+    QHash<QString, qint64> FinishKeywordBatchCounting(const QStringList& countStatements) override;
 
     // The records that one statement files at most: one value each and the folder's keep it within the 999 values that
     // a statement of an older engine takes.
@@ -28,6 +29,9 @@ protected:
     void setBatchClosed(bool closed);
 
 private:
+    // Closes the connection after the commit or rollback, and after reading the numbers, if any are asked.
+    void finish(bool commit, const QStringList& countStatements, QHash<QString, qint64>* counted);
+
     std::mutex m_batchMutex;
     // A batch begins on a worker, which must not read the settings of a session that is ending.
     bool m_isClosed = false;
