@@ -103,25 +103,8 @@ void read(Shelf& shelf, const MySQLConnection::Options& options, const QStringLi
                     takeOrEnd(std::move(rows));
             }
         }
-        if (arranged && !ended) {
-            // A few pages ahead of the taker, whose thread lets go of the pages that it has added: they go back to
-            // this thread's part of the heap, which hands them back to the system now and then, where they would
-            // otherwise be held beside the rows the taker has made of them until the last is taken.
-            size_t handedOn = 0;
-            arranged->handOn([&](Ref<RowSet> page) {
-                {
-                    std::unique_lock lock(shelf.mutex);
-                    shelf.changed.wait(lock, [&] { return shelf.pages.size() < kPagesAhead || shelf.stopped; });
-                    shelf.pages.push_back(std::move(page));
-                    shelf.changed.notify_all();
-                    if (shelf.stopped)
-                        return false;
-                }
-                if (++handedOn % kPagesAhead == 0)
-                    malloc_trim(0);
-                return true;
-            });
-        }
+        if (arranged && !ended)
+            handOnArranged(shelf, *arranged, kPagesAhead, [&] { return shelf.pages.size() < kPagesAhead; });
     } catch (...) { // handed to the taker's thread
         {
             const std::lock_guard lock(shelf.mutex);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -37,16 +38,42 @@ struct Shelf {
     bool done = false;
     bool stopped = false;
     bool unbounded = false; // someone waits for the end without taking the pages
+    // Set with `stopped`, and read without the mutex by a reader that puts its rows in order.
+    std::atomic<bool> quit = false;
     // The reader's connection while a statement may run on it, so that stopping can interrupt the engine.
     const Connection* reading = nullptr;
 };
 
-// What a reader reads: the rows of `sql`, or, given `rowOfId`, the rows of that query for each id that `sql` gives.
+// What a reader reads: the rows of `sql`, or, given `rowOfId`, the rows of that query for each id that `sql` gives;
+// given an arrangement, in its order.
 struct Query {
     QString sql;
     QVariantList values;
     QString rowOfId;
     std::shared_ptr<RowArrangement> arrangement;
+};
+
+// Thrown out of the sort of a reader that was stopped.
+struct Quit {};
+
+// An arrangement whose sort ends once its reader is stopped, so that a reader dropped while it puts a million rows in
+// order does not keep a write, which waits for the readers that were stopped, for seconds.
+class QuittingArrangement : public RowArrangement {
+public:
+    QuittingArrangement(std::shared_ptr<RowArrangement> arrangement, const std::atomic<bool>& quit)
+        : m_arrangement(std::move(arrangement)), m_quit(quit)
+    {}
+    void add(const RowSet& row) override { m_arrangement->add(row); }
+    int compare(qsizetype first, qsizetype second) const override
+    {
+        if (m_quit.load(std::memory_order_relaxed))
+            throw Quit{};
+        return m_arrangement->compare(first, second);
+    }
+
+private:
+    std::shared_ptr<RowArrangement> m_arrangement;
+    const std::atomic<bool>& m_quit;
 };
 
 // Each row read by its id is a page of the file to read and, in an encrypted file, to decrypt, some microseconds a
@@ -246,7 +273,9 @@ bool readsWriteAheadLog(Connection& connection)
     return QString(connection.run("PRAGMA journal_mode")->StringAt(0)).compare("wal", Qt::CaseInsensitive) == 0;
 }
 
-void read(Shelf& shelf, const Connection::Options& file, const QString& settings, const Query& query)
+// Given `arranged`, the rows go there, to be handed on once the connection is closed.
+void read(Shelf& shelf, const Connection::Options& file, const QString& settings, const Query& query,
+          ArrangedPages* arranged)
 {
     try {
         Connection connection(file);
@@ -264,6 +293,10 @@ void read(Shelf& shelf, const Connection::Options& file, const QString& settings
             shelf.reading = nullptr;
         });
         const auto shelve = [&](Ref<RowSet> page) {
+            if (arranged) {
+                arranged->take(std::move(page));
+                return !shelf.quit.load();
+            }
             std::unique_lock lock(shelf.mutex);
             shelf.changed.wait(lock,
                                [&] { return shelf.pages.size() < kPagesAhead || shelf.stopped || shelf.unbounded; });
@@ -271,19 +304,6 @@ void read(Shelf& shelf, const Connection::Options& file, const QString& settings
             shelf.changed.notify_all();
             return !shelf.stopped;
         };
-        if (query.arrangement) {
-            // Every row is read before the first is handed over in the arrangement's order.
-            ArrangedPages arranged(query.arrangement);
-            bool taken = true;
-            Statement(connection, query.sql).runInPages(query.values, [&](Ref<RowSet> page) {
-                arranged.take(std::move(page));
-                const std::lock_guard lock(shelf.mutex);
-                return taken = !shelf.stopped;
-            });
-            if (taken)
-                arranged.handOn(shelve);
-            return;
-        }
         if (query.rowOfId.isEmpty()) {
             Statement(connection, query.sql).runInPages(query.values, shelve);
             return;
@@ -301,6 +321,24 @@ void read(Shelf& shelf, const Connection::Options& file, const QString& settings
     }
 }
 
+// The rows of a reader that has let go of the file, in their order, a few pages ahead of the taker.
+void handOn(Shelf& shelf, ArrangedPages& arranged)
+{
+    {
+        const std::lock_guard lock(shelf.mutex);
+        if (shelf.failure || shelf.stopped)
+            return;
+    }
+    try {
+        handOnArranged(shelf, arranged, kPagesAhead,
+                       [&] { return shelf.pages.size() < kPagesAhead || shelf.unbounded; });
+    } catch (const Quit&) { // stopped while sorting
+    } catch (...) {
+        const std::lock_guard lock(shelf.mutex);
+        shelf.failure = std::current_exception();
+    }
+}
+
 // Readers that were stopped before their end and wind down on their own threads: the engine leaves the statement,
 // frees its sort and cache and closes the file, which takes a millisecond or more at a million rows, and the caller
 // need not wait for that. Whoever writes to the file, or closes its connection, waits for them first.
@@ -309,11 +347,17 @@ using Stopped = StoppedReaders<Shelf>;
 class BackgroundRows : public BackgroundRead {
 public:
     BackgroundRows(const Connection::Options& file, const QString& settings, Query query)
-        : m_reader([shelf = m_shelf, file, settings, query = std::move(query)] {
+        : m_reader([shelf = m_shelf, file, settings, query = std::move(query)]() mutable {
+              std::optional<ArrangedPages> arranged;
+              if (query.arrangement)
+                  arranged.emplace(std::make_shared<QuittingArrangement>(std::move(query.arrangement), shelf->quit));
               Readers::all().enter(file.path, shelf);
-              read(*shelf, file, settings, query);
+              read(*shelf, file, settings, query, arranged ? &*arranged : nullptr);
               // The connection is closed: the file is let go.
               Readers::all().leave(shelf);
+              if (arranged)
+                  handOn(*shelf, *arranged);
+              arranged.reset();
               // The pages that no one will take any more go here, before the memory is handed back.
               std::deque<Ref<RowSet>> untaken;
               {
@@ -342,6 +386,7 @@ public:
             reading = !m_shelf->done;
             if (reading) {
                 m_shelf->stopped = true;
+                m_shelf->quit = true;
                 m_shelf->changed.notify_all();
                 if (m_shelf->reading)
                     m_shelf->reading->engine().interrupt(m_shelf->reading->handle());

@@ -1,8 +1,13 @@
 // The readers of queries in background that were stopped before their end and wind down on their own threads. Each
 // is joined once its shelf says it is done, whenever another is added or asked about, and all of them at the end.
 // `Shelf` has a `mutex` that guards its `done`.
-// And the taking of every page that a reader puts on its shelf, for one that waits while it is ahead.
+// And the taking of every page that a reader puts on its shelf, for one that waits while it is ahead, and the handing
+// on of the rows that a reader has put in order.
 #pragma once
+
+#include "platform/sql/row_pages.h"
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <iterator>
@@ -29,6 +34,29 @@ auto takeAsTheyCome(Shelf& shelf, std::unique_lock<std::mutex>& lock, Take take)
         if (shelf.done)
             return pages;
     }
+}
+
+// The pages of `arranged` onto `shelf`, until it is stopped, while `hasRoom()` says so under the lock of `shelf.mutex`;
+// `pagesAhead` is about as many as it holds. The taker's thread lets go of the pages that it has added: they go back
+// to this thread's part of the heap, which hands them back to the system now and then, where they would otherwise be
+// held beside the rows the taker has made of them until the last is taken.
+template <class Shelf, class HasRoom>
+void handOnArranged(Shelf& shelf, ArrangedPages& arranged, size_t pagesAhead, HasRoom hasRoom)
+{
+    size_t handedOn = 0;
+    arranged.handOn([&](Ref<RowSet> page) {
+        {
+            std::unique_lock lock(shelf.mutex);
+            shelf.changed.wait(lock, [&] { return hasRoom() || shelf.stopped; });
+            shelf.pages.push_back(std::move(page));
+            shelf.changed.notify_all();
+            if (shelf.stopped)
+                return false;
+        }
+        if (++handedOn % pagesAhead == 0)
+            malloc_trim(0);
+        return true;
+    });
 }
 
 template <class Shelf>

@@ -10,7 +10,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 ON_BOTH_ENGINES(PagesInBackground);
@@ -509,6 +512,84 @@ TEST_P(PagesInBackground, AnArrangedReadIsTheReadersOwn)
     ASSERT_EQ(qint64(ids.size()), stored->ColumnAt(0).IntegerValue());
     EXPECT_TRUE(std::ranges::is_sorted(ids, std::greater<>()));
     EXPECT_EQ(ids.front(), stored->ColumnAt(1).IntegerValue());
+}
+
+namespace {
+
+// Largest first, with a sort that holds at its first comparison until it is let go, or gives up after some seconds.
+class HeldSort : public LargestFirst {
+public:
+    int compare(qsizetype first, qsizetype second) const override
+    {
+        ++compares;
+        {
+            std::unique_lock lock(mutex);
+            if (!letGo) {
+                sorting = true;
+                changed.notify_all();
+                gaveUp = !changed.wait_for(lock, std::chrono::seconds(5), [this] { return letGo; });
+                letGo = true;
+            }
+        }
+        return LargestFirst::compare(first, second);
+    }
+    void awaitSorting() const
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return sorting; });
+    }
+    // Answers whether the sort still held.
+    bool release() const
+    {
+        const std::lock_guard lock(mutex);
+        const bool held = !gaveUp;
+        letGo = true;
+        changed.notify_all();
+        return held;
+    }
+
+    mutable std::atomic<int> compares = 0;
+
+private:
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    mutable bool sorting = false;
+    mutable bool letGo = false;
+    mutable bool gaveUp = false;
+};
+
+} // namespace
+
+// A reader that puts its rows in order has let go of the file by then: a write does not wait for its sort, whose rows
+// are the file's as they were before it. One that is dropped while it sorts stops sorting, and a write after it does
+// not wait for that sort either.
+TEST_P(PagesInBackground, AReaderThatSortsKeepsNoWriteWaiting)
+{
+    addPeople(*db, 3000);
+    const qint64 people = db->SelectValue("SELECT count(*) FROM people").IntegerValue();
+    const auto held = std::make_shared<HeldSort>();
+    {
+        const auto pages = db->SelectArrangedInBackground("SELECT id, name FROM people", held);
+        held->awaitSorting();
+        db->ExecuteSQL("INSERT INTO people (name) VALUES ('while sorting')");
+        EXPECT_TRUE(held->release());
+        std::vector<qint64> ids;
+        for (const auto& page : pages->TakeRest())
+            for (const RowSet& row : *page)
+                ids.push_back(row.ColumnAt(0).IntegerValue());
+        EXPECT_EQ(qint64(ids.size()), people);
+        EXPECT_TRUE(std::ranges::is_sorted(ids, std::greater<>()));
+    }
+
+    const auto dropped = std::make_shared<HeldSort>();
+    {
+        const auto pages = db->SelectArrangedInBackground("SELECT id, name FROM people", dropped);
+        dropped->awaitSorting();
+    }
+    EXPECT_TRUE(dropped->release());
+    db->ExecuteSQL("DELETE FROM people WHERE name = 'while sorting'");
+    EXPECT_EQ(dropped->compares, 1);
+    EXPECT_EQ(db->SelectValue("SELECT count(*) FROM people").IntegerValue(), people);
 }
 
 // The pages read are let go of before the first arranged page is handed on, so that the taker does not hold the rows
