@@ -9,11 +9,14 @@
 #include "support/driver_lists.h"
 #include "support/logged_failures.h"
 #include "support/progress_counts.h"
+#include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/commands/actions.h"
 
 #include <QFileInfo>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +75,44 @@ TEST_F(Output, AddressesWithoutALabelAreSaidToHaveNone)
     EXPECT_EQ(printer.dialogsShown, 0);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("None of the selected addresses has a label to print"),
                                         HasSubstr("None of the selected addresses has a label to print")));
+}
+
+// A long search reads its rows in pages and Select All, given while they come, selects those still to come: the label
+// commands get the id of every selected address and look for the first label among them, which may be far down.
+TEST_F(Output, TheLabelsOfALongSelectionAreFound)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox, Label) SELECT 'Nmeier' || i, 'N' || i, 'N' || i FROM n");
+    const QStringList every = rows("SELECT id FROM im_addresses ORDER BY id");
+    const auto selected = [] {
+        QStringList ids = imUI::arSelectedAddressIDs();
+        std::ranges::sort(ids, {}, [](const QString& id) { return id.toLongLong(); });
+        return ids;
+    };
+    const auto selectAllWhileFilling = [] {
+        search("meier");
+        const auto list = Main::WindowMain->imDataBox1->lists[imModul::address];
+        ASSERT_TRUE(waitUntil([&list] { return list->arrivedRowCount() > 0; }));
+        ASSERT_TRUE(list->isFilling());
+        command(Qt::Key_A);
+    };
+    PrintToFile printer;
+    printer.accepts = false;
+    const char* noSetup = "Print Label Setup failed! Cannot print labels.";
+    const char* none = "None of the selected addresses has a label to print";
+
+    selectAllWhileFilling();
+    EXPECT_EQ(selected(), every);
+    command(Qt::Key_P);
+    EXPECT_THAT(messages(), ElementsAre(noSetup));
+
+    execute("UPDATE im_addresses SET Label = ' ' WHERE id <> 29000");
+    selectAllWhileFilling();
+    command(Qt::Key_P);
+    EXPECT_THAT(messages(), ElementsAre(noSetup)) << "one label, far down the list";
+    execute("UPDATE im_addresses SET Label = NULL");
+    command(Qt::Key_P);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr(none)));
 }
 
 // The labels and the mail of a larger selection read the addresses a part at a time behind a window that counts them.

@@ -19,8 +19,10 @@
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/main_window.h"
 
+#include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 
@@ -191,14 +193,55 @@ bool forEachAddress(const QStringList& ids, qsizetype next, const std::function<
     return true;
 }
 
+// The place in `ids`, from `from` on, of the first address whose label is not blank; the end of `ids` if there is
+// none. The addresses are asked for some hundreds to a statement: asked one at a time, a million addresses without a
+// label held the window for over a minute. Where a statement fails, the place it began at is given, and the addresses
+// are read one at a time from there.
+qsizetype nextLabelled(const QStringList& ids, qsizetype from)
+{
+    constexpr qsizetype kAddressesPerStatement = 500;
+    for (qsizetype start = from; start < ids.size(); start += kAddressesPerStatement) {
+        const qsizetype end = std::min(ids.size(), start + kAddressesPerStatement);
+        QStringList numbers;
+        for (qsizetype place = start; place < end; ++place) {
+            if (const qint64 number = ids[place].trimmed().toLongLong(); number > 0)
+                numbers << QString::number(number);
+        }
+        if (numbers.isEmpty())
+            continue;
+        const QString sql = QString("SELECT id FROM ") + imDB::prefix() + "addresses WHERE id IN (" +
+                            numbers.join(',') + ") AND TRIM(Label) <> ''";
+        QSet<qint64> labelled;
+        try {
+            for (const auto rows = imDB::imDatabase->SelectChecked(sql); !rows->AfterLastRow(); rows->MoveToNextRow())
+                labelled.insert(rows->ColumnAt(0).IntegerValue());
+        } catch (const DatabaseException& error) {
+            im::logError(kLabels.failure + error.Message + " : " + sql);
+            return start;
+        }
+        for (qsizetype place = start; place < end; ++place) {
+            if (labelled.contains(ids[place].trimmed().toLongLong()))
+                return place;
+        }
+    }
+    return ids.size();
+}
+
+// The first label of the addresses, and the place after its address in `ids`.
+std::pair<QString, qsizetype> firstLabelOf(const QStringList& ids)
+{
+    for (qsizetype place = nextLabelled(ids, 0); place < ids.size(); place = nextLabelled(ids, place)) {
+        if (QString label = valueOf(kLabels, ids[place++]); !label.isEmpty())
+            return {label, place};
+    }
+    return {QString(), ids.size()};
+}
+
 // The print dialog comes once the first label to print is known; the others are read as they are printed. Addresses
 // without a label, as those brought in from elsewhere have until they are saved, are said to have none.
 void printLabelsOf(const QStringList& ids)
 {
-    qsizetype next = 0;
-    QString first;
-    while (first.isEmpty() && next < ids.size())
-        first = valueOf(kLabels, ids[next++]);
+    const auto [first, next] = firstLabelOf(ids);
     if (first.isEmpty() && !ids.isEmpty()) {
         MessageBox(imStrings::imLabelNoneToPrint());
         return;
