@@ -76,13 +76,8 @@ QVariant ListField::madeCellTag(int row, int column) const
 
 QString ListField::rowTagID(int row) const
 {
-    if (m_recordTags && !hasOwnRowTag(row)) {
-        try {
-            return CellTextAt(row, ColumnCount());
-        } catch (const OutOfBoundsException&) {
-            return {}; // a row that a script added
-        }
-    }
+    if (m_recordTags && !hasOwnRowTag(row))
+        return keptText(row, ColumnCount()).value_or(QString());
     const auto tag = rowTag<imRowTag>(row);
     return tag ? tag->ID : QString();
 }

@@ -38,13 +38,8 @@ QVariant imListboxLinkData::madeRowTag(int row) const
 
 QString imListboxLinkData::listedID(int row) const
 {
-    if (m_linkKind && !hasOwnRowTag(row)) {
-        try {
-            return CellTextAt(row, ColumnCount());
-        } catch (const OutOfBoundsException&) {
-            return {}; // a row that a script added
-        }
-    }
+    if (m_linkKind && !hasOwnRowTag(row))
+        return keptText(row, ColumnCount()).value_or(QString());
     const auto tag = rowTag<imRowTag>(row);
     return tag ? tag->ID_TO : QString();
 }

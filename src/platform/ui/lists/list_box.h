@@ -300,6 +300,9 @@ public:
     virtual QVariant madeRowTag(int /*row*/) const { return {}; }
     // Whether the row was given a tag, rather than having it made.
     bool hasOwnRowTag(int row) const;
+    // A text that the list keeps beyond its columns for the row's tag, or nothing where the row has none there (a row
+    // that a script added holds only its columns).
+    std::optional<QString> keptText(int row, int place) const;
     // The same for the tag of a cell that was given none, before the tag of its column's cells.
     virtual QVariant madeCellTag(int /*row*/, int /*column*/) const { return {}; }
 

@@ -1,3 +1,4 @@
+#include "platform/base/exception.h"
 #include "platform/base/text.h"
 #include "platform/ui/graphics/mouse_cursor.h"
 #include "platform/ui/lists/list_box.h"
@@ -178,6 +179,14 @@ bool DesktopListBox::hasOwnRowTag(int row) const
 {
     rowAt(row);
     return m_rows->tag(row).isValid();
+}
+std::optional<QString> DesktopListBox::keptText(int row, int place) const
+{
+    try {
+        return CellTextAt(row, place);
+    } catch (const OutOfBoundsException&) {
+        return std::nullopt;
+    }
 }
 void DesktopListBox::SetRowTagAt(int row, QVariant tag)
 {
