@@ -245,7 +245,7 @@ public:
     FileWriter(const std::string& target, bool packed) : m_file(std::fopen(target.c_str(), "wb")), m_packed(packed)
     {
         if (!m_file)
-            throw std::runtime_error("cannot create " + target + ": " + std::strerror(errno));
+            throw std::runtime_error(std::strerror(errno)); // the caller names the file
         std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
         put("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
     }

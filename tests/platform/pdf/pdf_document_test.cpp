@@ -341,6 +341,19 @@ TEST_F(PdfDocumentTest, ADiskThatFillsWhileDrawingIsReportedOnceAndTheRestFailsQ
     EXPECT_EQ(errors.size(), 1);
 }
 
+// A folder gone before the close: the message names the file once, with the cause.
+TEST_F(PdfDocumentTest, AFolderGoneBeforeTheCloseNamesTheFileOnce)
+{
+    ASSERT_TRUE(QDir(support::inHome("")).mkpath("letters"));
+    const QString path = start("letters/gone.pdf");
+    pdf.SetFont("Arial", 0, 11);
+    pdf.WriteText(60, 600, "Never written");
+    ASSERT_TRUE(QDir(support::inHome("letters")).removeRecursively());
+
+    EXPECT_FALSE(pdf.CloseFile());
+    EXPECT_THAT(errors, testing::ElementsAre("7: Cannot write the file " + path + ": No such file or directory"));
+}
+
 // A disk that fills while the file is put together says so once, with the file and the cause; the next close, with
 // room again, writes it whole.
 TEST_F(PdfDocumentTest, ADiskThatFillsWhileTheFileIsWrittenNamesTheFileAndTheCauseOnce)
