@@ -268,23 +268,58 @@ TEST_F(SelectedRecords, ADeletionInALongListChoosesItsNeighbourAmongTheFirstRows
     EXPECT_EQ(list()->RowCount(), 30'006 - 3);
 }
 
-// Select All while a long list still fills selects the records still to come as well: a deletion asked for before they
-// have come counts and deletes every record of the list.
-TEST_F(SelectedRecords, ASelectAllWhileTheListFillsDeletesEveryRecord)
+// Select All at any moment of a long list's fill selects the records still to come as well, also before the first row
+// of a long search has come: a deletion asked for before they have all come counts and deletes every record listed.
+TEST_F(SelectedRecords, ASelectAllAtAnyMomentOfTheFillDeletesEveryRecord)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
-    listAll();
-    lists::clickCell(list(), 1);
-    press(Qt::Key_A, Qt::ControlModifier);
-    ASSERT_TRUE(list()->isFilling());
-    ASSERT_LT(list()->arrivedRowCount(), 30'006);
-    std::vector<std::string> counts;
-    followProgress(counts);
-    answer("Delete");
-    EXPECT_EQ(controller().DoListDelete(), 30'006);
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: 30006")));
-    EXPECT_EQ(count("im_addresses"), 0);
+    const auto whole = [this] { return waitUntil([this] { return !list()->isFilling(); }, 20000); };
+    const struct {
+        const char* moment;
+        std::function<void()> fill;
+        int listed;
+    } moments[] = {
+        // A search's first rows come from the reader, some time after the search.
+        {"before the first row",
+         [this] {
+             controller().FillListboxWithSearchResult("%N%");
+             ASSERT_EQ(list()->arrivedRowCount(), 0);
+             list()->SetFocus();
+         },
+         30'000},
+        {"after a click between pages",
+         [this] {
+             listAll();
+             lists::clickCell(list(), 1);
+             ASSERT_TRUE(list()->isFilling());
+             ASSERT_LT(list()->arrivedRowCount(), 30'006);
+         },
+         30'006},
+        {"after the last row",
+         [&] {
+             listAll();
+             ASSERT_TRUE(whole());
+             lists::clickCell(list(), 1);
+         },
+         30'006},
+    };
+    for (const auto& [moment, fill, listed] : moments) {
+        SCOPED_TRACE(moment);
+        execute("DELETE FROM im_addresses");
+        execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+        addAddresses({"A", "B", "C", "D", "E", "F"});
+        ASSERT_NO_FATAL_FAILURE(fill());
+        press(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([this] { return list()->hasRows(); }, 20000));
+        EXPECT_EQ(list()->selectedRowCountUpTo(2), 2);
+        std::vector<std::string> counts;
+        followProgress(counts);
+        answer("Delete");
+        EXPECT_EQ(controller().DoListDelete(), listed);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: " + std::to_string(listed))));
+        EXPECT_EQ(count("im_addresses"), 30'006 - listed);
+        ASSERT_TRUE(whole());
+    }
 }
 
 // A long search comes again from the reader, whose first rows come some time after the deletion: the row above the

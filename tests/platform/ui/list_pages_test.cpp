@@ -189,7 +189,8 @@ TEST_F(LongList, SaysItHasNoRowsUntilTheFirstComeWithoutWaitingForThem)
     list->AddRowsInPages([&](bool all) { return ready || all ? later(all) : true; });
     list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
     EXPECT_FALSE(list->hasRows());
-    EXPECT_FALSE(list->canEdit(EditCommand::SelectAll));
+    // Select All selects them as they come.
+    EXPECT_TRUE(list->canEdit(EditCommand::SelectAll));
     EXPECT_TRUE(list->isFilling());
     EXPECT_EQ(next, 0);
 
@@ -304,6 +305,56 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
     EXPECT_TRUE(list->isFilling());
     ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
+}
+
+// Select All pressed before the first row of a long read has come selects every row as it comes, also where the first
+// page selects its first row unless one is: the handlers hear that rows are selected once the first have come, and of
+// the whole once the last has. Shift+End and Shift+Ctrl+End select from the row clicked to the last, taking the rest.
+TEST_F(LongList, SelectAllBeforeTheFirstRowAndShiftEndWhileTheRowsComeSelectToTheLastRow)
+{
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    std::vector<int> heard;
+    list->SelectionChanged.connect([&] { heard.push_back(list->arrivedSelectedRowCount()); });
+    bool ready = false;
+    const auto later = pages(5000, 100);
+    list->AddRowsInPages([&](bool all) {
+        if (!ready && !all)
+            return true;
+        const bool hadRows = list->hasRows();
+        const bool more = later(all);
+        if (!hadRows && list->SelectedRowIndex() < 0)
+            list->SetSelectedRowIndex(0);
+        return more;
+    });
+    list->SetFocus();
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(list->hasRows());
+    EXPECT_FALSE(list->hasSelection());
+    ready = true;
+    ASSERT_TRUE(waitUntil([&] { return list->hasRows(); }));
+    settle();
+    ASSERT_TRUE(list->isFilling());
+    EXPECT_EQ(list->selectedRowCountUpTo(2), 2);
+    EXPECT_THAT(heard, ElementsAre(testing::Ge(100)));
+    EXPECT_TRUE(list->isFilling());
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    settle();
+    EXPECT_EQ(list->SelectedRowCount(), 5000);
+    EXPECT_THAT(heard, ElementsAre(testing::Ge(100), 5000));
+
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::ShiftModifier | Qt::ControlModifier}) {
+        list->RemoveAllRows();
+        next = 0;
+        list->AddRowsInPages(pages(5000, 100));
+        lists::clickCell(list, 1);
+        press(Qt::Key_End, modifiers);
+        EXPECT_FALSE(list->isFilling());
+        const std::vector<int> rows = list->selectedRows();
+        ASSERT_EQ(rows.size(), 4999u);
+        EXPECT_EQ(rows.front(), 1);
+        EXPECT_EQ(rows.back(), 4999);
+    }
 }
 
 // Rows go and come at the front, in the middle and at the end of a long list, and the others keep their order.

@@ -78,9 +78,10 @@ public:
     // the others between events, so that the list shows its first rows and takes input while it fills. Whatever
     // depends on every row (RowCount, and with it sorting and reading all cells; the End key) takes the rest first,
     // so that to a caller the list is as if all rows were there. Select All while the rows come selects those that
-    // are there and each that comes after, until the selection is replaced; SelectionChanged follows once more when
-    // the last has come. Until then whoever reads that selection (selectedRows, SelectedRowCount) takes the rest
-    // first, behind the wait cursor, and so gets every row. Removing all rows ends the pages.
+    // are there and each that comes after, also before the first has come, until the selection is replaced;
+    // SelectionChanged follows once more when the last has come (and, for a Select All before the first row, when the
+    // first rows have come as well). Until then whoever reads that selection (selectedRows, SelectedRowCount) takes the
+    // rest first, behind the wait cursor, and so gets every row. Removing all rows ends the pages.
     using PageSource = std::function<bool(bool all)>;
     void AddRowsInPages(PageSource addPage);
     bool isFilling() const { return bool(m_pages); }

@@ -195,7 +195,9 @@ bool DesktopListBox::canEdit(EditCommand command) const
 {
     if (isEditing())
         return view().editor().canEdit(command);
-    return command == EditCommand::SelectAll && RowSelectionType == RowSelectionTypes::Multiple && hasRows();
+    // A list whose first rows are still to come selects them as they come.
+    return command == EditCommand::SelectAll && RowSelectionType == RowSelectionTypes::Multiple &&
+           (hasRows() || isFilling());
 }
 
 void DesktopListBox::edit(EditCommand command)

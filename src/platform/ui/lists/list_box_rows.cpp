@@ -55,6 +55,7 @@ bool DesktopListBox::takePage(bool all)
     if (!m_pages || m_addingPage)
         return bool(m_pages);
     const int source = m_pageSource;
+    const bool noneSelected = m_rows->selectedCount() == 0;
     bool more = false;
     {
         const ScopedValue adding(m_addingPage, true);
@@ -64,8 +65,13 @@ bool DesktopListBox::takePage(bool all)
     }
     if (source != m_pageSource || !m_pages)
         return bool(m_pages);
-    if (more && !all)
+    if (more && !all) {
+        // A Select All before the first row had come: the handlers learn that rows are selected once the first come,
+        // and of the whole once the last has come.
+        if (noneSelected && m_arrivalsSelected)
+            announceSelectionLater();
         return true;
+    }
     m_pages = {};
     view().waitForPages(false);
     m_selectingArrivals = false;

@@ -231,7 +231,10 @@ void ListView::keyPressEvent(QKeyEvent* event)
 {
     event->ignore();
     withList([&](DesktopListBox& box) {
-        event->setAccepted((box.arrivedRowCount() > 0 && handleKey(box, *event)) || selectByTyping(box, *event));
+        // Select All is for the rows still to come as well, also before the first has come.
+        const bool selectsAll = event->matches(QKeySequence::SelectAll) && box.isFilling();
+        event->setAccepted(((box.arrivedRowCount() > 0 || selectsAll) && handleKey(box, *event)) ||
+                           selectByTyping(box, *event));
     });
 }
 
