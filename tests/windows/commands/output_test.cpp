@@ -108,11 +108,51 @@ TEST_F(Output, TheLabelsOfALongSelectionAreFound)
 
     execute("UPDATE im_addresses SET Label = ' ' WHERE id <> 29000");
     selectAllWhileFilling();
+    support::followProgress(*this, false);
     command(Qt::Key_P);
     EXPECT_THAT(messages(), ElementsAre(noSetup)) << "one label, far down the list";
     execute("UPDATE im_addresses SET Label = NULL");
+    support::followProgress(*this, false);
     command(Qt::Key_P);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr(none)));
+}
+
+// Before the print dialog the first address with a label is sought, at once among the first addresses and further
+// down a larger selection behind a window that counts them, whose button stops the command with nothing printed: a
+// million addresses without a label, as those brought in from elsewhere have, took seconds to search.
+TEST_F(Output, TheFirstLabelFurtherDownIsSoughtBehindAWindowThatCanStop)
+{
+    const qsizetype perPart = std::exchange(addressCommands::labelsSoughtPerPart, 1);
+    const ScopeExit partsBack([perPart] { addressCommands::labelsSoughtPerPart = perPart; });
+    selectAllAddresses();
+    PrintToFile printer;
+    const std::vector<std::string> both = {"Addresses done: 1 of 3", "Addresses done: 2 of 3"};
+    const struct {
+        const char* labelled; // which addresses have a label
+        bool cancel;
+        std::vector<std::string> counts;
+        std::vector<std::string> pages;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"LastName = 'Obermeier'", false, both, {"Obermeier"}, {}},
+        {"0", false, both, {}, {"None of the selected addresses has a label to print"}},
+        {"LastName = 'Obermeier'", true, {"Addresses done: 1 of 3"}, {}, {}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.labelled + std::string(each.cancel ? ", stopped" : ""));
+        execute(QString("UPDATE im_addresses SET Label = CASE WHEN %1 THEN LastName END").arg(each.labelled));
+        QFile::remove(printer.path());
+        const auto counts = support::followProgress(*this, each.cancel);
+        command(Qt::Key_P);
+        EXPECT_EQ(*counts, each.counts);
+        std::vector<testing::Matcher<std::string>> pages, said;
+        for (const std::string& page : each.pages)
+            pages.push_back(testing::MatchesRegex(page + "\\s*"));
+        for (const std::string& message : each.messages)
+            said.push_back(HasSubstr(message));
+        EXPECT_THAT(printer.pages(), testing::ElementsAreArray(pages));
+        EXPECT_THAT(messages(), testing::ElementsAreArray(said));
+    }
 }
 
 // The labels and the mail of a larger selection read the addresses a part at a time behind a window that counts them.

@@ -14,6 +14,9 @@ namespace addressCommands {
 // The labels and e-mail addresses of a larger selection are read this many at a time, between the events of a window
 // that counts them and can stop the command. A test may set it.
 inline qsizetype addressesPerPart = 250;
+// Before the labels of a selection are printed, the first address that has one is sought this many at a time, from the
+// second part on between the events of such a window. A test may set it.
+inline qsizetype labelsSoughtPerPart = 5'000;
 } // namespace addressCommands
 
 class imMenuToolbarActions : public Object {

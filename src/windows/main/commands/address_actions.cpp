@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -133,22 +134,25 @@ void printLabels(const QStringList& labels)
         sheets.add(label);
 }
 
-// Work on each of many addresses, a part at a time from the event loop of a window that counts them and whose button
-// stops the work after the address at hand.
+// Work on many addresses, a part at a time from the event loop of a window that counts them and whose button stops the
+// work after the part at hand. A part works on the addresses from its first place up to its second, and answers how far
+// it came: a place short of the second ends the work there.
+using AddressPart = std::function<qsizetype(qsizetype from, qsizetype to)>;
+
 class AddressesInParts : public JobInParts {
 public:
-    AddressesInParts(const QStringList& ids, qsizetype next, std::function<void(const QString&)> each)
-        : m_ids(ids), m_next(next), m_each(std::move(each))
+    AddressesInParts(qsizetype total, qsizetype next, qsizetype perPart, AddressPart part)
+        : m_total(total), m_next(next), m_perPart(perPart), m_part(std::move(part))
     {}
 
-    // False when the user stopped the work.
-    bool run(const QString& status, const QString& cancelPending)
+    // Where the work ended; nothing when it was stopped, or the window closed before it ended.
+    std::optional<qsizetype> run(const QString& status, const QString& cancelPending)
     {
         m_cancelPending = cancelPending;
-        runInWindow(Main::WindowMain, QString(status).replace("{total}", QString::number(m_ids.size())));
+        runInWindow(Main::WindowMain, QString(status).replace("{total}", QString::number(m_total)));
         if (m_failure)
             std::rethrow_exception(m_failure);
-        return !isCancelled();
+        return m_workDone && !isCancelled() ? std::optional(m_next) : std::nullopt;
     }
 
 private:
@@ -156,13 +160,14 @@ private:
     bool nextPart() override
     {
         try {
-            const qsizetype end = std::min(m_ids.size(), m_next + addressCommands::addressesPerPart);
-            for (; m_next < end && !isCancelled(); ++m_next)
-                m_each(m_ids[m_next]);
+            const qsizetype end = std::min(m_total, m_next + m_perPart);
+            m_next = m_part(m_next, end);
+            m_workDone = m_next < end || m_next == m_total;
+            return !m_workDone && !isCancelled();
         } catch (...) {
             m_failure = std::current_exception();
+            return false;
         }
-        return !m_failure && !isCancelled() && m_next < m_ids.size();
     }
 
     QString cancelPendingText() const override { return m_cancelPending; }
@@ -171,37 +176,50 @@ private:
     {
         window.lblCounter->SetText(imStrings::imAddressProgressCounter()
                                        .replace("{done}", QString::number(m_next))
-                                       .replace("{total}", QString::number(m_ids.size())));
-        window.ProgressBar1->SetValue(int(m_next * kBarMaximum / std::max<qsizetype>(m_ids.size(), 1)));
+                                       .replace("{total}", QString::number(m_total)));
+        window.ProgressBar1->SetValue(int(m_next * kBarMaximum / std::max<qsizetype>(m_total, 1)));
     }
 
-    const QStringList& m_ids;
+    qsizetype m_total;
     qsizetype m_next;
-    std::function<void(const QString&)> m_each;
+    qsizetype m_perPart;
+    AddressPart m_part;
+    bool m_workDone = false;
     QString m_cancelPending;
     std::exception_ptr m_failure;
 };
+
+// The addresses from `next` on, behind the progress window when more than `perPart` are left. Where the work ended;
+// nothing when the user stopped it or its window closed first.
+std::optional<qsizetype> inParts(qsizetype total, qsizetype next, qsizetype perPart, const AddressPart& part,
+                                 const QString& status, const QString& cancelPending)
+{
+    if (total - next > perPart)
+        return makeRef<AddressesInParts>(total, next, perPart, part)->run(status, cancelPending);
+    return part(next, total);
+}
 
 // Each of the addresses from `next` on, behind the progress window when they are many. False when the user stopped.
 bool forEachAddress(const QStringList& ids, qsizetype next, const std::function<void(const QString&)>& each,
                     const QString& status, const QString& cancelPending)
 {
-    if (ids.size() - next > addressCommands::addressesPerPart)
-        return makeRef<AddressesInParts>(ids, next, each)->run(status, cancelPending);
-    for (; next < ids.size(); ++next)
-        each(ids[next]);
-    return true;
+    const auto part = [&ids, &each](qsizetype from, qsizetype to) {
+        for (qsizetype place = from; place < to; ++place)
+            each(ids[place]);
+        return to;
+    };
+    return inParts(ids.size(), next, addressCommands::addressesPerPart, part, status, cancelPending).has_value();
 }
 
-// The place in `ids`, from `from` on, of the first address whose label is not blank; the end of `ids` if there is
-// none. The addresses are asked for some hundreds to a statement: asked one at a time, a million addresses without a
-// label held the window for over a minute. Where a statement fails, the place it began at is given, and the addresses
-// are read one at a time from there.
-qsizetype nextLabelled(const QStringList& ids, qsizetype from)
+// The place in `ids`, from `from` up to `to`, of the first address whose label is not blank; `to` if there is none. The
+// addresses are asked for some hundreds to a statement: asked one at a time, a million addresses without a label held
+// the window for over a minute. Where a statement fails, the place it began at is given, and the addresses are read one
+// at a time from there.
+qsizetype nextLabelled(const QStringList& ids, qsizetype from, qsizetype to)
 {
     constexpr qsizetype kAddressesPerStatement = 500;
-    for (qsizetype start = from; start < ids.size(); start += kAddressesPerStatement) {
-        const qsizetype end = std::min(ids.size(), start + kAddressesPerStatement);
+    for (qsizetype start = from; start < to; start += kAddressesPerStatement) {
+        const qsizetype end = std::min(to, start + kAddressesPerStatement);
         QStringList numbers;
         for (qsizetype place = start; place < end; ++place) {
             if (const qint64 number = ids[place].trimmed().toLongLong(); number > 0)
@@ -224,24 +242,50 @@ qsizetype nextLabelled(const QStringList& ids, qsizetype from)
                 return place;
         }
     }
-    return ids.size();
+    return to;
 }
 
-// The first label of the addresses, and the place after its address in `ids`.
-std::pair<QString, qsizetype> firstLabelOf(const QStringList& ids)
+// The first label of the addresses from `from` up to `to`, and the place of its address; `to` if there is none.
+std::pair<QString, qsizetype> firstLabelIn(const QStringList& ids, qsizetype from, qsizetype to)
 {
-    for (qsizetype place = nextLabelled(ids, 0); place < ids.size(); place = nextLabelled(ids, place)) {
-        if (QString label = valueOf(kLabels, ids[place++]); !label.isEmpty())
+    for (qsizetype place = nextLabelled(ids, from, to); place < to; place = nextLabelled(ids, place + 1, to)) {
+        if (QString label = valueOf(kLabels, ids[place]); !label.isEmpty())
             return {label, place};
     }
-    return {QString(), ids.size()};
+    return {QString(), to};
+}
+
+// The first label of the addresses, empty if there is none, and the place after its address in `ids`; nothing when
+// the user stopped the search. The first part is searched at once, as it holds a label in most selections; the rest of
+// a larger selection, which may hold none, behind the progress window: at a million addresses without a label the
+// search takes seconds.
+std::optional<std::pair<QString, qsizetype>> firstLabelOf(const QStringList& ids)
+{
+    const qsizetype perPart = addressCommands::labelsSoughtPerPart;
+    auto [first, place] = firstLabelIn(ids, 0, std::min(ids.size(), perPart));
+    if (first.isEmpty() && place < ids.size()) {
+        const auto search = [&ids, &first](qsizetype from, qsizetype to) {
+            auto [label, found] = firstLabelIn(ids, from, to);
+            first = std::move(label);
+            return found;
+        };
+        const auto ended = inParts(ids.size(), place, perPart, search, imStrings::imLabelSearchStatus(),
+                                   imStrings::imLabelSearchCancelPending());
+        if (!ended)
+            return std::nullopt;
+        place = *ended;
+    }
+    return std::pair(first, first.isEmpty() ? ids.size() : place + 1);
 }
 
 // The print dialog comes once the first label to print is known; the others are read as they are printed. Addresses
 // without a label, as those brought in from elsewhere have until they are saved, are said to have none.
 void printLabelsOf(const QStringList& ids)
 {
-    const auto [first, next] = firstLabelOf(ids);
+    const auto firstLabel = firstLabelOf(ids);
+    if (!firstLabel)
+        return;
+    const auto& [first, next] = *firstLabel;
     if (first.isEmpty() && !ids.isEmpty()) {
         MessageBox(imStrings::imLabelNoneToPrint());
         return;
