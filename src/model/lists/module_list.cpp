@@ -44,6 +44,32 @@ RowOrder ModuleList::rowOrder(int column)
     return [keys](int first, int second) { return keys->compare(first, second); };
 }
 
+DesktopListBox::AsideOrder ModuleList::rowOrderAside(int column)
+{
+    const auto kind = lists::ColumnKeys::kindOf(ColumnTagAt(column).toString());
+    if (kind == lists::ColumnKeys::Kind::plain)
+        return imListbox::rowOrderAside(column);
+    auto cells = std::make_shared<ColumnTexts>(columnTexts(column));
+    return [kind, cells](const Stopped& stopped) -> RowOrder {
+        auto keys = std::make_shared<lists::ColumnKeys>(kind);
+        for (qsizetype row = 0; row < cells->size(); ++row) {
+            if (row % 4096 == 0 && stopped())
+                return {};
+            keys->add(cells->at(row));
+        }
+        *cells = {};
+        return [keys](int first, int second) { return keys->compare(first, second); };
+    };
+}
+
+void ModuleList::rowsSortedBehind(int column)
+{
+    // The sort warns of a cell that shows no number as rowOrder does, once the rows are in order.
+    if (lists::ColumnKeys::kindOf(ColumnTagAt(column).toString()) == lists::ColumnKeys::Kind::number)
+        lists::warnOfCellsThatShowNoNumber(*this, column,
+                                           ColumnSortDirectionAt(column) == ListSortDirection::Descending);
+}
+
 namespace lists {
 
 ColumnKeys::Kind ColumnKeys::kindOf(const QString& sortType)

@@ -16,6 +16,8 @@
 class ModuleList : public imListbox {
 public:
     RowOrder rowOrder(int column) override;
+    AsideOrder rowOrderAside(int column) override;
+    void rowsSortedBehind(int column) override;
 };
 
 namespace lists {

@@ -134,7 +134,7 @@ bool imLinkedListSort::headerPressed(imModul module, DesktopListBox& list, int c
     const bool turns = before != sorts.end() && (*before)->columnIn(list, imFieldKeys(list)) == column &&
                        text::same((*before)->sortDirection, lists::kAscending);
     sort->sortDirection = turns ? lists::kDescending : lists::kAscending;
-    lists::sortBy(list, column, sort->sortDirection, sortsRows);
+    lists::sortBy(list, column, sort->sortDirection, sortsRows ? lists::Sorting::asPressed : lists::Sorting::none);
     linkedBox().imLinkedListSortSave(sort);
     return true;
 }
@@ -172,7 +172,8 @@ void imLinkedListSort::imApplySort(bool sorts)
         found->sort->fieldKey = found->keys[found->column];
         found->sort->databaseGUID = context.databaseGUID;
         found->sort->linkedSortColumn = found->column;
-        lists::sortBy(*list, found->column, found->sort->sortDirection, sorts);
+        lists::sortBy(*list, found->column, found->sort->sortDirection,
+                      sorts ? lists::Sorting::atOnce : lists::Sorting::none);
     }
 }
 

@@ -34,7 +34,8 @@ public:
     // Whether this is a sort for the database and the two modules of `current`.
     bool hasContextOf(const imLinkedListSort& current) const;
 
-    // All that a press on a header of a linked list does: sorts, toggles the direction and stores. Always true. With
+    // All that a press on a header of a linked list does: sorts (a long list behind the window, see
+    // DesktopListBox::SortBehind), toggles the direction and stores. Always true. With
     // `sortsRows` false it only marks the header, for a list that is filled again in that order.
     static bool headerPressed(imModul module, DesktopListBox& list, int column, bool sortsRows = true);
     // To the active linked list, after a fill or a change of tab. With `sorts` false it only marks the header and the

@@ -51,14 +51,16 @@ int onlyColumnOf(const QStringList& keys, const QString& key)
     return onlyIndexOf(fields, fieldOf(key));
 }
 
-void sortBy(DesktopListBox& list, int column, const QString& direction, bool sorts)
+void sortBy(DesktopListBox& list, int column, const QString& direction, Sorting sorting)
 {
     Main::WindowMain->imSetListSortHeading(refTo(&list), column);
     list.SetSortingColumn(column);
     list.SetColumnSortDirectionAt(column, text::same(direction, kAscending) ? ListSortDirection::Ascending
                                                                             : ListSortDirection::Descending);
-    if (sorts)
+    if (sorting == Sorting::atOnce)
         list.Sort();
+    else if (sorting == Sorting::asPressed)
+        list.SortBehind();
 }
 
 void clearSort(DesktopListBox& list)

@@ -24,9 +24,11 @@ bool sameField(const QString& key, const QString& other);
 // The position of the key's field among the keys of a list's columns; -1 if it is missing or there twice.
 int onlyColumnOf(const QStringList& keys, const QString& key);
 
+// What sortBy does with the rows: sorts them at once; sorts them as a press on the header does, a long list behind
+// the window (DesktopListBox::SortBehind); or leaves them, for rows that came in that order already.
+enum class Sorting { atOnce, asPressed, none };
 // Sorts a list of the main window and marks the column's header.
-// `sorts` false only marks the header and the direction, for rows that came in that order already.
-void sortBy(DesktopListBox& list, int column, const QString& direction, bool sorts = true);
+void sortBy(DesktopListBox& list, int column, const QString& direction, Sorting sorting = Sorting::atOnce);
 // Takes the mark away. The rows stay as they are.
 void clearSort(DesktopListBox& list);
 

@@ -94,7 +94,7 @@ bool imMainListSort::HeaderPressed(imListbox& list, imModul module, int column,
     store(module, sort);
     // A long list is read again in its new order, which the engine gives from the first rows on.
     if (!fillsInOrder || !fillsInOrder())
-        lists::sortBy(list, column, sort.direction);
+        lists::sortBy(list, column, sort.direction, lists::Sorting::asPressed);
     return true;
 }
 
@@ -111,7 +111,8 @@ void imMainListSort::Apply(imListbox& list, imModul module, bool inOrder) const
 {
     lists::clearSort(list);
     if (const auto kept = Kept(list, module))
-        lists::sortBy(list, kept->column, kept->descending ? lists::kDescending : lists::kAscending, !inOrder);
+        lists::sortBy(list, kept->column, kept->descending ? lists::kDescending : lists::kAscending,
+                      inOrder ? lists::Sorting::none : lists::Sorting::atOnce);
 }
 
 } // namespace imUI

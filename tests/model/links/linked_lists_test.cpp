@@ -7,6 +7,7 @@
 #include "core/texts/texts.h"
 #include "model/links/link_list_sql.h"
 #include "platform/base/guard.h"
+#include "platform/base/language_order.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "support/failing_statement.h"
@@ -247,6 +248,74 @@ TEST_F(LinkedLists, ALongListInAStoredOrderWaitsForNoRowOnATabPressOrItsMenu)
         ASSERT_EQ(addresses->CellTextAt(row, 0), names[row]) << row;
     EXPECT_EQ(addresses->ColumnSortDirectionAt(0), ListSortDirection::Ascending);
     EXPECT_EQ(addresses->SortingColumn(), 0);
+}
+
+// A press on a header of a long linked list that has all its rows sorts it behind the window: right after the press
+// the rows are as they were and the window goes on, then they take the order that a fill in the stored sort gives,
+// with the selected record still selected. Of two presses the second wins, and a list filled for another record
+// meanwhile shows that record's links in the stored order.
+TEST_F(LinkedLists, APressOnAHeaderOfALongListWithAllItsRowsSortsItBehindTheWindow)
+{
+    constexpr int kLinks = DesktopListBox::kSortsBehindFrom + 1'000;
+    execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO im_addresses "
+            "(LastName, Linkbox) SELECT 'P' || (i * 7919 % 10007), 'L' || i FROM n",
+            {kLinks + 4});
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) SELECT 1, id FROM im_addresses WHERE id > 4 "
+            "UNION ALL SELECT 2, id FROM im_addresses WHERE id > 1004");
+    imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    box.imSetActiveModul(imModul::address);
+    const auto addresses = linked(imModul::address);
+    const auto fillLinksOf = [&](const QString& id) {
+        imDB::linkController(imModul::address, imModul::address)->FillListbox(id, imModul::address);
+        EXPECT_TRUE(waitUntil([&] { return !addresses->isFilling(); }, 30'000));
+    };
+    const auto shown = [&] {
+        std::vector<std::pair<QString, QString>> rows;
+        for (int row = 0; row < addresses->RowCount(); ++row)
+            rows.emplace_back(addresses->CellTextAt(row, 0), addresses->rowTag<imRowTag>(row)->ID_TO);
+        return rows;
+    };
+    const auto sortBehind = [&](int presses) {
+        const auto before = shown();
+        for (int press = 0; press < presses; ++press)
+            addresses->PressHeader(0);
+        EXPECT_TRUE(addresses->isSortingBehind());
+        EXPECT_EQ(shown(), before);
+        EXPECT_TRUE(waitUntil([&] { return !addresses->isSortingBehind(); }, 30'000));
+    };
+
+    fillLinksOf("1");
+    ASSERT_EQ(addresses->RowCount(), kLinks);
+    // The first press sorts ascending; of the three after it, the last turns that.
+    for (const auto& [presses, direction] :
+         {std::pair(1, ListSortDirection::Ascending), std::pair(3, ListSortDirection::Descending)}) {
+        SCOPED_TRACE(presses);
+        addresses->SetSelectedRowIndex(3);
+        const QString selected = addresses->imGetSelectedRecordIDs();
+        sortBehind(presses);
+        const auto sorted = shown();
+        EXPECT_EQ(addresses->imGetSelectedRecordIDs(), selected);
+        EXPECT_EQ(addresses->ColumnSortDirectionAt(0), direction);
+        fillLinksOf("1");
+        EXPECT_EQ(shown(), sorted);
+        EXPECT_NE(sorted.front().first, sorted.back().first);
+    }
+
+    addresses->PressHeader(0);
+    EXPECT_TRUE(addresses->isSortingBehind());
+    fillLinksOf("2");
+    const auto ofBrunner = shown();
+    ASSERT_EQ(ofBrunner.size(), size_t(kLinks - 1'000));
+    settle();
+    EXPECT_FALSE(addresses->isSortingBehind());
+    EXPECT_EQ(shown(), ofBrunner);
+    EXPECT_EQ(addresses->ColumnSortDirectionAt(0), ListSortDirection::Ascending);
+    QStringList names;
+    for (const auto& [name, id] : ofBrunner)
+        names << name;
+    EXPECT_TRUE(std::ranges::is_sorted(names, [](const QString& a, const QString& b) {
+        return text::LanguageOrder::user().key(a) < text::LanguageOrder::user().key(b);
+    }));
 }
 
 TEST_F(LinkedLists, AreNotAskedForOnceTheConnectionIsLost)

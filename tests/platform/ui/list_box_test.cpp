@@ -8,6 +8,10 @@
 
 #include <QApplication>
 
+#include <atomic>
+#include <numeric>
+#include <thread>
+
 using testing::ElementsAre;
 
 namespace {
@@ -296,6 +300,144 @@ TEST_F(ListBox, RowComparisonReadsRowsAtTheirOldPlacesAndMayEmptyTheList)
     empties = true;
     list->Sort();
     EXPECT_EQ(list->RowCount(), 0);
+}
+
+// A list whose keys are made only once the gate is open, or the sort has been dropped.
+class GatedList : public DesktopListBox {
+public:
+    AsideOrder rowOrderAside(int column) override
+    {
+        AsideOrder made = DesktopListBox::rowOrderAside(column);
+        if (!made)
+            return {};
+        ++asked;
+        return [made, gate = gate](const Stopped& stopped) {
+            while (!*gate && !stopped())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return made(stopped);
+        };
+    }
+    void rowsSortedBehind(int column) override { sortedBehind.push_back(column); }
+
+    std::shared_ptr<std::atomic<bool>> gate = std::make_shared<std::atomic<bool>>(false);
+    int asked = 0;
+    std::vector<int> sortedBehind;
+};
+
+// A long list that has all its rows sorts behind the window on a press of its header: the window goes on meanwhile,
+// with the list in its old order, and the rows take the new one at once when it is made, with their selection and
+// the current row. A later sort, a new fill, or changed rows leave no stale order behind.
+TEST_F(ListBox, ALongListSortsBehindTheWindowAndTakesOnlyItsLatestOrder)
+{
+    constexpr int kRows = DesktopListBox::kSortsBehindFrom + 2'000;
+    const auto gated = window->add<GatedList>({"gated", {10, 220, 400, 70}});
+    gated->SetColumnCount(2);
+    gated->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    // Each name twice, in either case, so that the order ignores case and keeps rows with equal names as they were.
+    const auto number = [](int row) { return row * 7919 % (kRows / 2); };
+    const auto fill = [&](const QString& town) {
+        gated->RemoveAllRows();
+        for (int row = 0; row < kRows; ++row)
+            gated->AddRow(
+                {QString(row % 2 ? "n%1" : "N%1").arg(number(row), 5, 10, QChar(u'0')), town + QString::number(row)});
+    };
+    const auto rowsInOrder = [&](bool descending) {
+        std::vector<int> rows(kRows);
+        std::iota(rows.begin(), rows.end(), 0);
+        std::ranges::stable_sort(
+            rows, [&](int a, int b) { return descending ? number(a) > number(b) : number(a) < number(b); });
+        std::vector<std::string> towns;
+        for (const int row : rows)
+            towns.push_back("t" + std::to_string(row));
+        return towns;
+    };
+    const auto towns = [&] { return lists::column(gated, 1); };
+    const auto sortBy = [&](int column, ListSortDirection direction) {
+        gated->SetSortingColumn(column);
+        gated->SetColumnSortDirectionAt(column, direction);
+        gated->SortBehind();
+    };
+    fill("t");
+    const std::vector<std::string> asFilled = towns();
+    lists::clickCell(gated, 5);
+    lists::clickCell(gated, 7, -1, Qt::ControlModifier);
+
+    sortBy(0, ListSortDirection::Ascending);
+    EXPECT_TRUE(gated->isSortingBehind());
+    // The window goes on: a click and the keys still work on the rows as they stand.
+    wait(50);
+    lists::clickCell(gated, 9, -1, Qt::ControlModifier);
+    EXPECT_EQ(towns(), asFilled);
+    EXPECT_THAT(gated->selectedRows(), ElementsAre(5, 7, 9));
+    *gated->gate = true;
+    ASSERT_TRUE(waitUntil([&] { return !gated->isSortingBehind(); }));
+    EXPECT_EQ(towns(), rowsInOrder(false));
+    std::vector<std::string> selected;
+    for (const int row : gated->selectedRows())
+        selected.push_back(gated->CellTextAt(row, 1).toStdString());
+    EXPECT_THAT(selected, testing::UnorderedElementsAre("t5", "t7", "t9"));
+    // The current row is still the one clicked last: Shift+Down goes on from it.
+    keyDown(Qt::Key_Down, Qt::ShiftModifier);
+    int last = 0;
+    while (gated->CellTextAt(last, 1) != "t9")
+        ++last;
+    EXPECT_TRUE(gated->RowSelectedAt(last + 1));
+    EXPECT_FALSE(gated->RowSelectedAt(last - 1));
+    EXPECT_THAT(gated->sortedBehind, ElementsAre(0));
+
+    // A second press before the first order is made wins, and the first is dropped.
+    *gated->gate = false;
+    sortBy(1, ListSortDirection::Ascending);
+    sortBy(0, ListSortDirection::Descending);
+    *gated->gate = true;
+    ASSERT_TRUE(waitUntil([&] { return !gated->isSortingBehind(); }));
+    settle();
+    EXPECT_EQ(towns(), rowsInOrder(true));
+    EXPECT_THAT(gated->sortedBehind, ElementsAre(0, 0));
+
+    // Rows refilled meanwhile are not put in the order of those before.
+    *gated->gate = false;
+    sortBy(0, ListSortDirection::Ascending);
+    fill("u");
+    const std::vector<std::string> refilled = towns();
+    *gated->gate = true;
+    wait(50);
+    settle();
+    EXPECT_FALSE(gated->isSortingBehind());
+    EXPECT_EQ(towns(), refilled);
+
+    // Rows that changed meanwhile are sorted again, as they then are.
+    fill("t");
+    *gated->gate = false;
+    const int asked = gated->asked;
+    sortBy(0, ListSortDirection::Ascending);
+    gated->SetCellTextAt(0, 0, "A");
+    *gated->gate = true;
+    ASSERT_TRUE(waitUntil([&] { return !gated->isSortingBehind(); }));
+    EXPECT_EQ(gated->asked, asked + 2);
+    EXPECT_EQ(gated->CellTextAt(0, 0), "A");
+    EXPECT_EQ(gated->CellTextAt(0, 1), "t0");
+}
+
+// A short list, one whose order needs the window's handler, and one with rows under others sort at once.
+TEST_F(ListBox, OtherListsSortAtOnceWhenPressed)
+{
+    const auto gated = window->add<GatedList>({"gated", {10, 220, 400, 70}});
+    gated->SetColumnCount(1);
+    for (const char* name : {"b", "C", "a"})
+        gated->AddRow(name);
+    gated->SetSortingColumn(0);
+    gated->SortBehind();
+    EXPECT_FALSE(gated->isSortingBehind());
+    EXPECT_THAT(lists::column(gated), ElementsAre("a", "b", "C"));
+
+    for (int row = 0; row < DesktopListBox::kSortsBehindFrom; ++row)
+        gated->AddRow(QString::number(row));
+    gated->RowComparison.connect([](int row1, int row2, int, int& result) { return result = row2 - row1, true; });
+    gated->SortBehind();
+    EXPECT_FALSE(gated->isSortingBehind());
+    EXPECT_EQ(gated->CellTextAt(0, 0), QString::number(DesktopListBox::kSortsBehindFrom - 1));
+    EXPECT_EQ(gated->asked, 0);
 }
 
 TEST_F(ListBox, RowsAddedWhileExpandingAreChildrenAndStayWithTheirParent)

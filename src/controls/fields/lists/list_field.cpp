@@ -254,6 +254,13 @@ DesktopListBox::RowOrder ListField::rowOrder(int column)
                : imListColumnProperties::orderByValue(*this, column, type);
 }
 
+DesktopListBox::AsideOrder ListField::rowOrderAside(int column)
+{
+    // The order by value is made on this thread only.
+    return lookup(m_columnBehaviors, column) == imListColumnProperties::SortType::Default ? Field::rowOrderAside(column)
+                                                                                          : AsideOrder();
+}
+
 void ListField::gradient(Graphics& g) const
 {
     const SelectionColors& colors = Active() ? kActiveSelection : kInactiveSelection;

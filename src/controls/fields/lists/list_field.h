@@ -88,6 +88,7 @@ public:
     void onSelectionChanged() override;
     bool onHeaderPressed(int column) override;
     RowOrder rowOrder(int column) override;
+    AsideOrder rowOrderAside(int column) override;
     bool onPaintCellBackground(Graphics& g, int row, int column) override;
 
 protected:

@@ -14,14 +14,32 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ListCellEditor;
 class ListColumns;
+class ListTexts;
 class ListRows;
 class ListView;
 class Picture;
 struct ListCell;
 struct ListRow;
+
+// The texts of one column of a list's rows, as they were when it was made, for a reader on another thread: it reads
+// them where the list keeps them, which new texts do not move. It reads nothing once the list lets go of its texts, so
+// the list drops such a reader first (DesktopListBox::SortBehind).
+class ColumnTexts {
+public:
+    qsizetype size() const { return qsizetype(m_places.size()); }
+    QString at(qsizetype row) const;
+
+private:
+    friend class ListTexts;
+    int m_column = 0;
+    std::vector<const char*> m_blocks;
+    std::vector<const char*> m_kept;
+    std::vector<quint32> m_places;
+};
 
 class DesktopListBox : public DesktopControl {
 public:
@@ -124,6 +142,9 @@ public:
     // Cells. AllRows and AllColumns read as lines and tab-separated texts. Texts that AddRow gave beyond
     // ColumnCount are kept, but not shown.
     QString CellTextAt(int row, int column = 0) const;
+    // The texts of the column that CellTextAt gives for every row, to be read on another thread while the rows are
+    // sorted behind the window; only the rows' places are copied.
+    ColumnTexts columnTexts(int column) const;
     // The number that the cell's text is the digits of (up to 18, without a leading zero), read without making the
     // text; nothing for any other text.
     std::optional<quint64> CellWholeNumberAt(int row, int column) const;
@@ -198,6 +219,16 @@ public:
     void SetHeadingIndex(int column);
     // By SortingColumn in its direction.
     void Sort();
+    // The same for a press on a header: a list of kSortsBehindFrom rows or more that has all its rows is sorted behind
+    // the window, which goes on meanwhile. What the order needs is taken from the rows at once (rowOrderAside), their
+    // keys are made and the rows ordered on another thread, and the rows take that order, with their selection and
+    // the current row, as soon as it is made. Until then the list answers in the order it has. A later sort, removing
+    // every row, new pages of rows or closing the list drop it; rows that changed meanwhile are sorted again. Any
+    // other list, and a column whose order only this thread can make, sorts at once.
+    void SortBehind();
+    static constexpr int kSortsBehindFrom = 10'000;
+    // Whether a SortBehind is still to put the rows in its order.
+    bool isSortingBehind() const { return bool(m_sortBehind); }
     // What a click on a header does: marks it (turning the direction if it had the mark), raises HeaderPressed, sorts.
     void PressHeader(int column);
 
@@ -295,6 +326,15 @@ public:
     // Asked once for each sort. An override computes one key for each row and returns a function that compares the
     // keys, which is much faster than RowComparison.
     virtual RowOrder rowOrder(int column);
+    // The same order, made on another thread for SortBehind: called on the list's thread, it takes from the rows what
+    // the keys need (their texts, say) and returns what makes the keys of that on the other thread and then compares
+    // them, as rowOrder's would; that gives up with an empty order once `stopped` answers true. Empty where only the
+    // list's thread can make the order, as with a RowComparison handler: the list then sorts at once.
+    using Stopped = std::function<bool()>;
+    using AsideOrder = std::function<RowOrder(const Stopped& stopped)>;
+    virtual AsideOrder rowOrderAside(int column);
+    // After SortBehind has put the rows in the order of the column.
+    virtual void rowsSortedBehind(int /*column*/) {}
 
     // The tag of a row that was given none. A list that keeps what its tags need among the row's texts (beyond the
     // columns) makes them here when they are asked for, so that a long list holds no object for each row.
@@ -334,6 +374,12 @@ private:
     void moveSelectedRows(int gap);
     // The rows in the order of `compare`, unless a handler removed rows meanwhile.
     void reorderRows(const RowOrder& compare);
+    // Position i takes the row that was at order[i].
+    void putRowsInOrder(const std::vector<int>& order);
+    // Sort without its checks, which the caller has made.
+    void sortAtOnce(int column);
+    struct SortingBehind;
+    void takeSortBehind();
     void contentChanged();
     void selectionChanged();
     void announceSelectionLater();
@@ -378,4 +424,6 @@ private:
     bool m_autoHideScrollbars = true;
     bool m_sorting = false;
     bool m_sortIsVoid = false; // a handler has removed rows in the middle of the sort
+    // Last, so that a sort still being made stops before anything else of the list goes.
+    std::shared_ptr<SortingBehind> m_sortBehind;
 };

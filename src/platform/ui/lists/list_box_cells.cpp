@@ -38,6 +38,13 @@ QString DesktopListBox::CellTextAt(int row, int column) const
     return parts.join(row == AllRows ? u'\n' : u'\t');
 }
 
+ColumnTexts DesktopListBox::columnTexts(int column) const
+{
+    checkIndex(column, ColumnCount());
+    RowCount();
+    return m_rows->columnTexts(column);
+}
+
 std::optional<quint64> DesktopListBox::CellWholeNumberAt(int row, int column) const
 {
     rowWithCell(row, column);

@@ -43,6 +43,7 @@ void DesktopListBox::callBeforeRowsChange(std::function<void()> call)
 
 void DesktopListBox::AddRowsInPages(PageSource addPage)
 {
+    m_sortBehind.reset();
     m_pages = std::move(addPage);
     ++m_pageSource;
     m_selectingArrivals = m_arrivalsSelected = false;
@@ -128,6 +129,7 @@ void DesktopListBox::RemoveRowAt(int row)
 
 void DesktopListBox::RemoveAllRows()
 {
+    m_sortBehind.reset();
     endEditing();
     if (std::exchange(m_pages, {})) {
         ++m_pageSource;
@@ -143,6 +145,9 @@ void DesktopListBox::removeRows(int first, int count)
 {
     if (count == 0)
         return;
+    // A sort behind the window reads the texts that go with the last row.
+    if (count == RowCount())
+        m_sortBehind.reset();
     if (m_sorting)
         m_sortIsVoid = true;
     const int selectedBefore = m_rows->selectedCount();

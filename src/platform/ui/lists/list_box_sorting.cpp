@@ -1,18 +1,25 @@
 #include "platform/base/text.h"
+#include "platform/base/thread.h"
 #include "platform/ui/lists/list_box.h"
 #include "platform/ui/lists/list_columns.h"
 #include "platform/ui/lists/list_rows.h"
+#include "platform/ui/lists/list_view.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
-// Merges by hand: the standard algorithms may run off the ends when a handler's answers contradict each other.
-void sortStably(std::vector<int>& rows, const DesktopListBox::RowOrder& compare)
+// Merges by hand: the standard algorithms may run off the ends when a handler's answers contradict each other. Stops
+// half-way, with the rows in no order, once `stopped` says so.
+void sortStably(std::vector<int>& rows, const DesktopListBox::RowOrder& compare,
+                const DesktopListBox::Stopped& stopped = {})
 {
     std::vector<int> merged(rows.size());
     for (size_t width = 1; width < rows.size(); width *= 2) {
         for (size_t begin = 0; begin < rows.size(); begin += 2 * width) {
+            if (stopped && begin % 4096 == 0 && stopped())
+                return;
             const size_t middle = std::min(begin + width, rows.size());
             const size_t end = std::min(middle + width, rows.size());
             for (size_t left = begin, right = middle, out = begin; out < end; ++out) {
@@ -101,8 +108,40 @@ DesktopListBox::RowOrder DesktopListBox::rowOrder(int column)
     };
 }
 
+DesktopListBox::AsideOrder DesktopListBox::rowOrderAside(int column)
+{
+    if (RowComparison.isConnected())
+        return {};
+    struct Cells {
+        ColumnTexts texts;
+        std::vector<char> checked;
+    };
+    auto cells = std::make_shared<Cells>();
+    cells->texts = columnTexts(column);
+    // Only a row of attributes of its own can have a check box that is on.
+    cells->checked.resize(m_rows->anyHasExtras() ? size_t(RowCount()) : 0);
+    for (int row = 0; row < std::ssize(cells->checked); ++row)
+        cells->checked[size_t(row)] = CellCheckBoxValueAt(row, column);
+    return [cells](const Stopped& stopped) -> RowOrder {
+        auto keys = std::make_shared<std::vector<QString>>();
+        keys->reserve(size_t(cells->texts.size()));
+        for (qsizetype row = 0; row < cells->texts.size(); ++row) {
+            if (row % 4096 == 0 && stopped())
+                return {};
+            keys->push_back(text::key(cells->texts.at(row)));
+        }
+        cells->texts = {};
+        return [keys, cells](int row1, int row2) {
+            if (const int byText = (*keys)[size_t(row1)].compare((*keys)[size_t(row2)]); byText != 0)
+                return byText;
+            return cells->checked.empty() ? 0 : int(cells->checked[size_t(row1)]) - int(cells->checked[size_t(row2)]);
+        };
+    };
+}
+
 void DesktopListBox::Sort()
 {
+    m_sortBehind.reset();
     endEditing();
     const int column = m_sortingColumn;
     if (m_sorting || column < 0 || ColumnSortDirectionAt(column) == SortDirections::None)
@@ -112,15 +151,105 @@ void DesktopListBox::Sort()
     const ScopedValue sorting(m_sorting, true);
     if (onColumnSorted(column))
         return;
+    sortAtOnce(column);
+}
 
+void DesktopListBox::sortAtOnce(int column)
+{
     m_sortIsVoid = false;
     const RowOrder ascending = rowOrder(column);
     const bool descending = ColumnSortDirectionAt(column) == SortDirections::Descending;
     reorderRows([&](int row1, int row2) { return descending ? ascending(row2, row1) : ascending(row1, row2); });
 }
 
+// The order being made, which only the list holds: dropping it stops the thread that makes it and waits for that.
+struct DesktopListBox::SortingBehind {
+    int column = -1;
+    bool descending = false;
+    int rows = 0;
+    quint64 changes = 0; // of the rows, as they were read
+    std::vector<int> order;
+    WorkerThread worker; // last, so that it stops before the rest goes
+};
+
+void DesktopListBox::SortBehind()
+{
+    const int column = m_sortingColumn;
+    const auto hasChildRows = [this] {
+        for (int row = 0; row < m_rows->count(); ++row)
+            if ((*m_rows)[row].depth != 0)
+                return true;
+        return false;
+    };
+    if (isFilling() || arrivedRowCount() < kSortsBehindFrom || hasChildRows()) {
+        Sort();
+        return;
+    }
+    m_sortBehind.reset();
+    endEditing();
+    if (m_sorting || column < 0 || ColumnSortDirectionAt(column) == SortDirections::None)
+        return;
+    const ScopedValue sorting(m_sorting, true);
+    if (onColumnSorted(column))
+        return;
+    AsideOrder makeOrder = rowOrderAside(column);
+    if (!makeOrder) {
+        sortAtOnce(column);
+        return;
+    }
+
+    const auto sort = std::make_shared<SortingBehind>();
+    sort->column = column;
+    sort->descending = ColumnSortDirectionAt(column) == SortDirections::Descending;
+    sort->rows = m_rows->count();
+    sort->changes = m_rows->changeCount();
+    m_sortBehind = sort;
+    // The thread holds the order by its address alone: the order goes, and stops it, only with the list's hold on it.
+    SortingBehind& made = *sort;
+    sort->worker.Start([this, &made, weak = std::weak_ptr(sort), makeOrder = std::move(makeOrder)] {
+        const Stopped stopped = [&made] { return made.worker.stopRequested(); };
+        const RowOrder ascending = makeOrder(stopped);
+        if (!ascending)
+            return;
+        std::vector<int> order(size_t(made.rows));
+        std::iota(order.begin(), order.end(), 0);
+        const bool descending = made.descending;
+        sortStably(
+            order, [&](int row1, int row2) { return descending ? ascending(row2, row1) : ascending(row1, row2); },
+            stopped);
+        if (stopped())
+            return;
+        made.order = std::move(order);
+        postToMainThread([this, weak] {
+            if (const auto sort = weak.lock(); sort && sort == m_sortBehind)
+                takeSortBehind();
+        });
+    });
+}
+
+void DesktopListBox::takeSortBehind()
+{
+    endEditing();
+    const auto sort = std::exchange(m_sortBehind, {});
+    // A sort taken away meanwhile, as by a reset of the stored sorts, is not made.
+    const bool sameSort = m_sortingColumn == sort->column && sort->column < ColumnCount() &&
+                          (ColumnSortDirectionAt(sort->column) == SortDirections::Descending) == sort->descending;
+    if (isFilling() || m_sorting || !sameSort)
+        return;
+    if (m_rows->count() != sort->rows || m_rows->changeCount() != sort->changes) {
+        SortBehind();
+        return;
+    }
+    {
+        const ScopedValue sorting(m_sorting, true);
+        putRowsInOrder(sort->order);
+    }
+    rowsSortedBehind(sort->column);
+}
+
 void DesktopListBox::SortRowsBy(const RowOrder& ascending)
 {
+    m_sortBehind.reset();
     endEditing();
     if (m_sorting)
         return;
@@ -140,6 +269,12 @@ void DesktopListBox::reorderRows(const RowOrder& compare)
     appendSorted(branchEnds, 0, int(branchEnds.size()), unlessVoid, order);
     if (m_sortIsVoid || RowCount() != std::ssize(order))
         return;
+    putRowsInOrder(order);
+}
+
+void DesktopListBox::putRowsInOrder(const std::vector<int>& order)
+{
     m_rows->reorder(order);
+    view().rowsReordered(order);
     contentChanged();
 }

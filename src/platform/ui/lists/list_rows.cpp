@@ -1,6 +1,7 @@
 #include "platform/ui/lists/list_rows.h"
 
 #include "platform/base/exception.h"
+#include "platform/ui/lists/list_box.h"
 
 #include <QHash>
 #include <QStringEncoder>
@@ -360,6 +361,49 @@ QString ListTexts::at(Place place, int index) const
     return text;
 }
 
+ColumnTexts ListTexts::column(int index, std::vector<quint32> places) const
+{
+    ColumnTexts texts;
+    texts.m_column = index;
+    for (const Block& block : m_blocks)
+        texts.m_blocks.push_back(block.bytes.data());
+    if (index >= 0 && size_t(index) < m_columns.size())
+        texts.m_kept = m_columns[size_t(index)].kept;
+    texts.m_places = std::move(places);
+    return texts;
+}
+
+QString ColumnTexts::at(qsizetype row) const
+{
+    const quint32 place = m_places[size_t(row)];
+    const char* in = m_blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1));
+    if (m_column < 0 || quint64(m_column) >= readLength(in))
+        return {};
+    for (int skipped = 0; skipped < m_column; ++skipped) {
+        const quint64 lead = readLength(in);
+        if ((lead & ((1 << kKindBits) - 1)) == kStored)
+            in += lead >> kKindBits;
+    }
+    quint64 lead = readLength(in);
+    if ((lead & ((1 << kKindBits) - 1)) == kKept) {
+        // Where the kept text was first stored.
+        in = m_kept[size_t(lead >> kKindBits)];
+        lead = readLength(in);
+    }
+    if ((lead & ((1 << kKindBits) - 1)) == kWhole)
+        return QString::number(lead >> kKindBits);
+    return decode(in, size_t(lead >> kKindBits));
+}
+
+ColumnTexts ListRows::columnTexts(int column) const
+{
+    std::vector<quint32> places;
+    places.reserve(size_t(count()));
+    for (const ListRow& row : m_rows)
+        places.push_back(row.texts.value);
+    return m_texts.column(column, std::move(places));
+}
+
 QStringList ListTexts::all(Place place) const
 {
     QStringList texts;
@@ -470,6 +514,7 @@ ListRows::~ListRows()
 
 void ListRows::changing()
 {
+    ++m_changes;
     if (m_beforeChange)
         std::exchange(m_beforeChange, {})();
 }
@@ -561,8 +606,13 @@ void ListRows::reorder(const std::vector<int>& order)
     changing();
     ListRowArray rows;
     rows.reserve(order.size());
-    for (int row : order)
-        rows.insert(size_t(rows.size())) = m_rows[row];
+    // The rows are read from all over the old order: asking for each a few rows ahead spares most waits for memory.
+    constexpr size_t kAhead = 16;
+    for (size_t row = 0; row < order.size(); ++row) {
+        if (row + kAhead < order.size())
+            __builtin_prefetch(&m_rows[order[row + kAhead]]);
+        rows.insert(size_t(rows.size())) = m_rows[order[row]];
+    }
     m_rows = std::move(rows);
     m_selectionStart = 0;
 }

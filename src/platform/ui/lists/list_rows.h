@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class ColumnTexts;
 class Picture;
 class QStringEncoder;
 
@@ -63,6 +64,8 @@ public:
     // stored, read without making the text; nothing for any other text.
     std::optional<quint64> wholeNumberAt(Place place, int index) const;
     QStringList all(Place place) const;
+    // Where the texts of the column lie for rows of these places.
+    ColumnTexts column(int index, std::vector<quint32> places) const;
 
 private:
     struct Block {
@@ -115,6 +118,8 @@ public:
     ListRow& back() { return rows()[m_count - 1]; }
     ListRow* begin() { return rows(); }
     ListRow* end() { return rows() + m_count; }
+    const ListRow* begin() const { return rows(); }
+    const ListRow* end() const { return rows() + m_count; }
 
     void reserve(size_t count);
     // A new row at `row`. Rows go and come at either end without moving the others, and elsewhere the shorter side
@@ -155,6 +160,8 @@ public:
         return m_texts.wholeNumberAt((*this)[row].texts, column);
     }
     QStringList texts(int row) const { return m_texts.all((*this)[row].texts); }
+    // The texts of a column of every row, read where they lie (ColumnTexts).
+    ColumnTexts columnTexts(int column) const;
     void setTexts(int row, const QStringList& texts);
     // The cell's attributes, made for it if it had none.
     ListCell& editCell(int row, int column);
@@ -168,6 +175,8 @@ public:
     // The parent of a row of that depth placed at `position`; -1 at the top level.
     int parentAt(int position, int depth) const;
 
+    // Whether any row has attributes, a tag or an image of its own.
+    bool anyHasExtras() const { return !m_extras.empty(); }
     int selectedCount() const { return m_selectedCount; }
     int firstSelected() const;
     std::vector<int> selected() const;
@@ -178,6 +187,8 @@ public:
     // Runs `call` once, just before the texts, tags or order of the rows that are there change or the rows go; rows
     // added at the end and the selection change none of them. A later call takes its place, an empty one clears it.
     void callBeforeChange(std::function<void()> call) { m_beforeChange = std::move(call); }
+    // Counts those changes, so that whoever read the rows can tell that they are no longer as read.
+    quint64 changeCount() const { return m_changes; }
 
 private:
     void changing();
@@ -195,4 +206,5 @@ private:
     // No row above this one is selected, so looking for the selection does not depend on the list's length.
     mutable int m_selectionStart = 0;
     std::function<void()> m_beforeChange;
+    quint64 m_changes = 0;
 };

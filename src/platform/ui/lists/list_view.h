@@ -54,6 +54,9 @@ public:
     std::optional<int> reorderGap() const { return m_press ? m_press->gap : std::nullopt; }
     // The row from which the arrow keys and a Shift-click go on.
     void setCurrentRow(int row) { m_anchorRow = m_currentRow = row; }
+    // The current row and the anchor follow their rows into a new order, in which position i holds the row that was
+    // at order[i].
+    void rowsReordered(const std::vector<int>& order);
     // That row while it is selected, else the lowest selected one; -1 for none.
     int currentRow(const DesktopListBox& box) const;
     // Asks the list for its next page between events, as long as this is on.

@@ -264,6 +264,20 @@ bool ListView::selectByTyping(DesktopListBox& box, const QKeyEvent& event)
     return true;
 }
 
+void ListView::rowsReordered(const std::vector<int>& order)
+{
+    int current = -1;
+    int anchor = -1;
+    for (int row = 0; row < std::ssize(order); ++row) {
+        if (order[size_t(row)] == m_currentRow)
+            current = row;
+        if (order[size_t(row)] == m_anchorRow)
+            anchor = row;
+    }
+    m_currentRow = current;
+    m_anchorRow = anchor;
+}
+
 int ListView::currentRow(const DesktopListBox& box) const
 {
     return box.RowSelectedAt(m_currentRow) ? m_currentRow : box.SelectedRowIndex();
