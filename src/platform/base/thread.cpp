@@ -4,7 +4,33 @@
 
 #include <QCoreApplication>
 
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
 #include <unistd.h>
+
+namespace {
+
+// The state of the one work that runs beside the main thread's events.
+struct WorkBeside {
+    std::mutex mutex;
+    std::condition_variable ended;
+    // Written on the main thread; read on any.
+    std::atomic<bool> running = false;
+    // Under the mutex.
+    bool done = false;
+    // Of the main thread alone.
+    std::vector<std::function<void()>> held;
+};
+
+WorkBeside& workBeside()
+{
+    static WorkBeside state;
+    return state;
+}
+
+} // namespace
 
 bool isMainThread()
 {
@@ -23,7 +49,72 @@ void postToMainThread(std::function<void()> function)
 {
     if (auto* application = QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            application, [function = std::move(function)] { guarded(function); }, Qt::QueuedConnection);
+            application,
+            [function = std::move(function)] {
+                if (callsLaterHeld())
+                    holdUntilWorkEnds(function);
+                else
+                    guarded(function);
+            },
+            Qt::QueuedConnection);
+}
+
+bool callsLaterHeld()
+{
+    return workBeside().running && isMainThread();
+}
+
+void holdUntilWorkEnds(std::function<void()> call)
+{
+    workBeside().held.push_back(std::move(call));
+}
+
+void awaitWorkBesideEvents()
+{
+    WorkBeside& state = workBeside();
+    if (!state.running || !isMainThread())
+        return;
+    std::unique_lock lock(state.mutex);
+    state.ended.wait(lock, [&] { return state.done; });
+}
+
+void runBesideEvents(const std::function<void()>& work)
+{
+    WorkBeside& state = workBeside();
+    if (!isMainThread() || !QCoreApplication::instance() || state.running) {
+        awaitWorkBesideEvents();
+        work();
+        return;
+    }
+    state.done = false;
+    state.running = true;
+    std::exception_ptr thrown;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(state.mutex);
+            state.done = true;
+        }
+        state.ended.notify_all();
+    });
+    // The events are handled as they come, and at least every few milliseconds, until the work has ended.
+    constexpr auto kTurn = std::chrono::milliseconds(10);
+    for (bool done = false; !done;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::unique_lock lock(state.mutex);
+        done = state.ended.wait_for(lock, kTurn, [&] { return state.done; });
+    }
+    worker.join();
+    state.running = false;
+    // The calls that were held are made from the events that follow, not inside the caller of this one.
+    for (auto& call : std::exchange(state.held, {}))
+        postToMainThread(std::move(call));
+    if (thrown)
+        std::rethrow_exception(thrown);
 }
 
 WorkerThread::~WorkerThread()

@@ -12,6 +12,20 @@ void callOnMainThread(std::function<void()> function);
 // Always queued.
 void postToMainThread(std::function<void()> function);
 
+// Runs `work` on a thread of its own, and throws what it throws, while the main thread goes on with the toolkit's
+// events: the windows paint and a modal window takes its input. The program's own calls later (Timer, callLater,
+// postToMainThread) are held meanwhile and made after it, in their order, and every use of a database connection on
+// the main thread waits until `work` has ended (awaitWorkBesideEvents), so that nothing of the program's runs beside
+// it. For long work behind a modal window, over a connection that the main thread lends it. Anywhere but on the
+// main thread, and inside another such work, it runs `work` at once.
+void runBesideEvents(const std::function<void()>& work);
+// Whether the program's calls later are held, on the main thread.
+bool callsLaterHeld();
+// To make a call that is held after the work, in its turn.
+void holdUntilWorkEnds(std::function<void()> call);
+// On the main thread while runBesideEvents runs a work: waits until it has ended. Elsewhere it returns at once.
+void awaitWorkBesideEvents();
+
 // Runs one job at a time. Destroying it asks the job to stop and waits for that.
 class WorkerThread {
 public:

@@ -1,6 +1,7 @@
 #include "platform/base/timer.h"
 
 #include "platform/base/guard.h"
+#include "platform/base/thread.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -8,7 +9,20 @@
 Timer::Timer(int period) : m_timer(std::make_unique<QTimer>())
 {
     m_timer->setInterval(period);
-    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { guarded([this] { Action(); }); });
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
+        if (!callsLaterHeld()) {
+            guarded([this] { Action(); });
+            return;
+        }
+        // Once, however often a timer fires while its calls are held.
+        if (!std::exchange(*m_heldAction, true))
+            holdUntilWorkEnds([this, held = std::weak_ptr<bool>(m_heldAction)] {
+                if (const auto alive = held.lock()) {
+                    *alive = false;
+                    Action();
+                }
+            });
+    });
 }
 
 Timer::~Timer() = default;
@@ -54,9 +68,15 @@ PendingCall callLater(int milliseconds, std::function<void()> function)
 {
     PendingCall call;
     call.m_pending = std::make_shared<bool>(true);
-    QTimer::singleShot(milliseconds, QCoreApplication::instance(), [pending = call.m_pending, function] {
+    const auto makeCall = [pending = call.m_pending, function] {
         if (std::exchange(*pending, false))
             guarded(function);
+    };
+    QTimer::singleShot(milliseconds, QCoreApplication::instance(), [makeCall] {
+        if (callsLaterHeld())
+            holdUntilWorkEnds(makeCall);
+        else
+            makeCall();
     });
     return call;
 }

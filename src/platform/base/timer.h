@@ -1,9 +1,11 @@
-// Work that runs later on the main thread. Every call is guarded.
+// Work that runs later on the main thread. Every call is guarded, and held while a work runs beside the events
+// (runBesideEvents).
 #pragma once
 
 #include "platform/base/event.h"
 
 #include <functional>
+#include <memory>
 
 class QTimer;
 
@@ -28,6 +30,8 @@ public:
 
 private:
     std::unique_ptr<QTimer> m_timer;
+    // Whether an Action is held until a work beside the events has ended (runBesideEvents).
+    std::shared_ptr<bool> m_heldAction = std::make_shared<bool>(false);
 };
 
 // The handle of a callLater(). Dropping it does not cancel the call.

@@ -1,10 +1,12 @@
 #include "platform/sql/database.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/thread.h"
 #include "platform/sql/quoting.h"
 
 void Database::admit(const QString& sql)
 {
+    awaitWorkBesideEvents();
     // After some failures, a full disk among them, the engine rolls back by itself. The guard's remaining statements
     // would then be stored one by one, as half of a change.
     if (m_openGuards > 0 && !InTransaction())

@@ -1,5 +1,7 @@
 // A connection to a database of any kind. Every failure is a DatabaseException with the engine's number and message.
-// A connection belongs to one thread at a time; a worker opens its own.
+// A connection belongs to one thread at a time; a worker opens its own. The main thread may lend its connection to a
+// work beside its events (runBesideEvents, where UsableFromAnyThread), and then waits at each use of any connection
+// until that work has ended.
 #pragma once
 
 #include "platform/base/ref.h"
@@ -50,6 +52,8 @@ public:
     // Rolls back what is not committed. Harmless when not connected.
     virtual void Close() = 0;
     virtual bool IsConnected() const = 0;
+    // Whether the connection may be used on another thread than the one that opened it, one thread at a time.
+    virtual bool UsableFromAnyThread() const { return false; }
 
     // Each of these takes ONE statement, with a value for each `?`: `SelectSQL("... WHERE id = ?", {id})`. Text with a
     // second statement is refused whole; empty text does nothing. Values are bound as sql::storedForm gives them.

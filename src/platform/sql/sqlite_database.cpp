@@ -1,6 +1,7 @@
 #include "platform/sql/sqlite_database.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/thread.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_connection.h"
 #include "platform/sql/sqlite_functions.h"
@@ -134,6 +135,7 @@ void SQLiteDatabase::CreateDatabase()
 
 void SQLiteDatabase::Close()
 {
+    awaitWorkBesideEvents();
     stopBackgroundWrites();
     sql::awaitStoppedReads();
     // The engine keeps a handle, and with it the locks of its transaction, until its last statement is gone.
@@ -154,6 +156,7 @@ bool SQLiteDatabase::SortsInMemory() const
 
 sql::Connection& SQLiteDatabase::connection() const
 {
+    awaitWorkBesideEvents();
     if (!m_connection)
         throw DatabaseException("The database is not connected.", kGeneralError);
     return *m_connection;
@@ -351,6 +354,7 @@ QString SQLiteDatabase::ListCollation() const
 
 bool SQLiteDatabase::InTransaction() const
 {
+    awaitWorkBesideEvents();
     return m_connection && !m_connection->engine().get_autocommit(m_connection->handle());
 }
 

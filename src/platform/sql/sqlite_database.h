@@ -44,6 +44,8 @@ public:
     void CreateDatabase();
     void Close() override;
     bool IsConnected() const override;
+    // The engine's connection may go from thread to thread, used by one at a time.
+    bool UsableFromAnyThread() const override { return true; }
 
     // Runs statements separated by semicolons, up to the first that fails. Not for text that holds outside values.
     void ExecuteScript(const QString& statements);

@@ -1,10 +1,12 @@
 #include "platform/sql/transaction.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/thread.h"
 #include "platform/sql/database.h"
 
 Transaction::Transaction(Database& database) : m_database(database)
 {
+    awaitWorkBesideEvents();
     if (database.InTransaction())
         m_savepoint = QString("SAVEPOINT guard_%1").arg(database.m_openGuards);
     database.ExecuteSQL(m_savepoint.isEmpty() ? database.beginWritingStatement() : m_savepoint);
@@ -19,6 +21,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    awaitWorkBesideEvents();
     if (!m_open)
         throw DatabaseException("cannot commit - the transaction has already ended", 1);
     try {
@@ -34,6 +37,7 @@ void Transaction::commit()
 
 bool Transaction::rollback() noexcept
 {
+    awaitWorkBesideEvents();
     if (!m_open)
         return m_rollbackError.isEmpty();
     finish();

@@ -1,7 +1,10 @@
 #include "windows/records/deletion_progress.h"
 
 #include "controls/dialogs/job_in_parts.h"
+#include "core/db/session/session.h"
 #include "core/texts/texts.h"
+#include "platform/base/thread.h"
+#include "platform/sql/database.h"
 #include "windows/main/main_window.h"
 
 namespace {
@@ -19,7 +22,23 @@ public:
 private:
     static constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
-    bool nextPart() override { return m_deleting.next(); }
+    // A part waits whenever the engine writes out the pages that it keeps, and storing the deletion waits for the disk
+    // for a second at a million records: on a connection that may be lent, both run on a thread of their own while the
+    // window paints and answers, and the window's thread waits for them at any use of a connection.
+    void besideEvents(const std::function<void()>& work) const
+    {
+        if (imDB::connection().UsableFromAnyThread())
+            runBesideEvents(work);
+        else
+            work();
+    }
+
+    bool nextPart() override
+    {
+        bool more = false;
+        besideEvents([&] { more = m_deleting.next(); });
+        return more;
+    }
 
     // The window shows the state as often as a background job's does, not after each of a thousand parts.
     void partDone() override
@@ -35,13 +54,14 @@ private:
     {
         if (!isCancelled() && !m_deleting.failed())
             showSaving();
-        m_result = m_deleting.finish(!isCancelled());
+        const bool keep = !isCancelled();
+        besideEvents([&] { m_result = m_deleting.finish(keep); });
     }
 
     QString cancelPendingText() const override { return imStrings::imDeleteCancelPending(); }
 
-    // Storing the deletion, the engine's last step, holds the window for a second at a million records and can no
-    // longer be cancelled: the window shows that before it begins, with what has been deleted.
+    // Storing the deletion, the engine's last step, takes a second at a million records and can no longer be
+    // cancelled: the window shows that before it begins, with what has been deleted.
     void showSaving() const
     {
         const auto window = this->window();

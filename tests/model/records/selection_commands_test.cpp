@@ -9,6 +9,7 @@
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/app/application.h"
+#include "support/base/event_loop.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
 #include "windows/folders/folder_view.h"
@@ -19,6 +20,9 @@
 #include "windows/records/deletion_progress.h"
 
 #include <QCoreApplication>
+
+#include <atomic>
+#include <thread>
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -104,6 +108,23 @@ protected:
                 }
             }
         });
+    }
+
+    // From a statement of the deletion: has the window's thread, busy with its events, run `call` within a few seconds?
+    // A thread that runs the statement itself could not.
+    static bool answersMeanwhile(const std::function<void()>& call)
+    {
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [call, answered] {
+                call();
+                *answered = true;
+            },
+            Qt::QueuedConnection);
+        for (int turn = 0; turn < 500 && !*answered; ++turn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return *answered;
     }
 
     static Ref<WindowProgress> progressWindow()
@@ -193,25 +214,58 @@ TEST_F(SelectedRecords, ALongSelectionIsDeletedInAFewStatementsWithWhatBelongsTo
     EXPECT_THAT(storedLinkBoxIds(), ElementsAre("2", "3"));
 }
 
-// Storing the deletion can no longer be cancelled: when it begins the window says so, with the whole count.
-TEST_F(SelectedRecords, ALongDeletionShowsThatItIsStoredBeforeItsLastStep)
+// Storing the deletion can no longer be cancelled: when it begins the window says so, with the whole count. While it is
+// stored, the window's thread handles its events, but whatever it would ask of the database waits for the deletion's
+// end, and sees it whole.
+TEST_F(SelectedRecords, ALongDeletionShowsThatItIsStoredAndTheWindowAnswersMeanwhile)
 {
     const std::vector<int> selection = aLongSelection();
     std::vector<std::string> counts;
     followProgress(counts);
     std::vector<std::string> atCommit;
+    bool answered = false;
+    std::atomic<qint64> addressesSeen = -1;
     imDB::connection().BeforeStatement = [&](const QString& sql) {
-        if (const auto window = progressWindow(); window && sql == "COMMIT")
-            atCommit = {window->lblText->Text().toStdString(), window->lblCounter->Text().toStdString(),
-                        window->PushButton1->Enabled() ? "enabled" : "disabled",
-                        std::to_string(window->ProgressBar1->Value())};
+        if (sql != "COMMIT" || answered)
+            return;
+        answered = answersMeanwhile([&] {
+            if (const auto window = progressWindow())
+                atCommit = {window->lblText->Text().toStdString(), window->lblCounter->Text().toStdString(),
+                            window->PushButton1->Enabled() ? "enabled" : "disabled",
+                            std::to_string(window->ProgressBar1->Value())};
+        });
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { addressesSeen = count("im_addresses"); }, Qt::QueuedConnection);
     };
     const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
 
     EXPECT_EQ(deleteRows(selection), kMore + 1);
     messages();
+    EXPECT_TRUE(answered);
     EXPECT_THAT(atCommit,
                 ElementsAre("Saving the deletion of 12001 records ...", "Deleted: 12001 of 12001", "disabled", "100"));
+    EXPECT_TRUE(support::eventually([&] { return addressesSeen >= 0; }));
+    EXPECT_EQ(addressesSeen, 5);
+}
+
+// A deletion whose storing fails, as on a full disk or a file that another program keeps locked, is undone whole and
+// the user is told why.
+TEST_F(SelectedRecords, ALongDeletionThatCannotBeStoredIsReportedAndUndone)
+{
+    const std::vector<int> selection = aLongSelection();
+    std::vector<std::string> counts;
+    followProgress(counts);
+    const FailingStatement failure(imDB::connection(), 1, "COMMIT");
+
+    EXPECT_EQ(deleteRows(selection), 0);
+    EXPECT_TRUE(failure.happened());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted"), HasSubstr("linked registrations"),
+                                        HasSubstr("disk I/O error")));
+    EXPECT_FALSE(imDB::connection().InTransaction());
+    EXPECT_EQ(count("im_addresses"), kMore + 6);
+    EXPECT_EQ(count("im_key_adr"), 3);
+    EXPECT_EQ(count("im_link_adr_adr"), 2);
+    EXPECT_EQ(list()->RowCount(), kMore + 6);
 }
 
 // A cancel undoes what was deleted before it: every record stays, with its links, folder rows and link box rows. The

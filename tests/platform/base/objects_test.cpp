@@ -6,10 +6,15 @@
 #include "support/base/event_loop.h"
 #include "support/base/paths.h"
 
+#include <QCoreApplication>
+
 #include <zlib.h>
+
+#include <atomic>
 
 using testing::ElementsAre;
 using testing::Test;
+using testing::UnorderedElementsAre;
 
 namespace {
 
@@ -224,6 +229,36 @@ TEST_F(Later, AWorkerReportsOnTheMainThread)
     EXPECT_THROW(worker.Start([] {}), UnsupportedOperationException);
     worker.requestStop();
     EXPECT_TRUE(support::eventually([&] { return unhandled == QStringList{"IOException"}; }));
+}
+
+// Beside a work, the toolkit's events go on, while the program's calls later wait for its end and are made after it.
+TEST_F(Later, WorkBesideTheEventsHoldsTheProgramsCallsUntilItEnds)
+{
+    QStringList trace;
+    Timer timer(1);
+    timer.Action.connect([&] {
+        trace << "timer";
+        timer.SetRunMode(Timer::RunModes::Off);
+    });
+    timer.SetRunMode(Timer::RunModes::Multiple);
+    callLater(0, [&] { trace << "later"; });
+    std::atomic<bool> answered = false;
+    EXPECT_THROW(runBesideEvents([&] {
+                     EXPECT_FALSE(isMainThread());
+                     postToMainThread([&] { trace << "posted"; });
+                     QMetaObject::invokeMethod(
+                         QCoreApplication::instance(), [&] { answered = true; }, Qt::QueuedConnection);
+                     for (int turn = 0; turn < 500 && !answered; ++turn)
+                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                     // Long enough for the timer to have fired many times.
+                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                     throw IOException();
+                 }),
+                 IOException);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(trace.isEmpty()) << trace.join(',').toStdString();
+    EXPECT_TRUE(support::eventually([&] { return trace.size() == 3; }));
+    EXPECT_THAT(trace, UnorderedElementsAre("timer", "later", "posted"));
 }
 
 } // namespace

@@ -1,6 +1,13 @@
 #include "fixture.h"
+#include "platform/base/thread.h"
 #include "platform/sql/transaction.h"
+#include "support/base/event_loop.h"
 #include "support/failing_statement.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <thread>
 
 ON_BOTH_ENGINES(Transactions);
 
@@ -103,4 +110,30 @@ TEST_P(Transactions, ARollbackThatFailsIsTold)
     ASSERT_TRUE(db->InTransaction());
     db->ExecuteSQL("ROLLBACK");
     EXPECT_EQ(namesIn(*db), "Anna");
+}
+
+// A change stored beside the main thread's events has the connection to itself: a statement of the main thread
+// meanwhile waits for its end, and sees it whole.
+TEST_P(Transactions, AChangeStoredBesideTheEventsKeepsTheMainThreadWaiting)
+{
+    support::startEventLoop();
+    QString seen;
+    std::atomic<bool> asked = false;
+    Transaction change(*db);
+    addPerson(*db, "Bert");
+    runBesideEvents([&] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                asked = true;
+                seen = namesIn(*db);
+            },
+            Qt::QueuedConnection);
+        for (int turn = 0; turn < 500 && !asked; ++turn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        addPerson(*db, "Cora");
+        change.commit();
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(seen, "Anna,Bert,Cora");
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/lists/list_view.h"
 
+#include "platform/base/thread.h"
+
 #include "platform/ui/controls/widget_support.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/lists/list_box.h"
@@ -201,6 +203,9 @@ void ListView::timerEvent(QTimerEvent* event)
         QAbstractScrollArea::timerEvent(event);
         return;
     }
+    // A page may end the list's reading, on which the program's own handlers run: they wait as its other calls do.
+    if (callsLaterHeld())
+        return;
     withList([](DesktopListBox& box) { box.takePage(false); });
     if (!list())
         m_pageTimer.stop();
