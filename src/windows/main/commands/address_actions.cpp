@@ -3,6 +3,7 @@
 
 #include "controls/dialogs/job_in_parts.h"
 #include "controls/dialogs/label_window.h"
+#include "controls/fields/lists/list_field.h"
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
@@ -26,6 +27,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -47,12 +49,11 @@ constexpr AddressColumn kEmailAddresses = {
 
 // The column's value for one address; empty when it is blank. What cannot be read is logged, with the statement, and
 // gives an empty value.
-QString valueOf(const AddressColumn& column, const QString& id)
+QString valueOf(const AddressColumn& column, qint64 number)
 {
-    if (id.trimmed().isEmpty())
+    if (number <= 0)
         return {};
     const QString sql = column.select + imDB::prefix() + "addresses WHERE id = ";
-    const qint64 number = id.toLongLong();
     try {
         const auto rows = imDB::imDatabase->SelectChecked(sql + "?", {number});
         const QString value = rows->AfterLastRow() ? QString() : rows->ColumnAt(0).StringValue();
@@ -63,9 +64,22 @@ QString valueOf(const AddressColumn& column, const QString& id)
     }
 }
 
-QStringList selectedAddressIds(bool fromLinkedDataBox)
+// The ids of the selected addresses in the order of the list, 0 for a row without one. Those of the data box's list are
+// read as numbers, without making their texts: a Select All of a million takes a fraction of the time.
+std::vector<qint64> selectedAddressIds(bool fromLinkedDataBox)
 {
-    return fromLinkedDataBox ? imUI::arSelectedLinkedAddressIDs() : imUI::arSelectedAddressIDs();
+    std::vector<qint64> ids;
+    if (fromLinkedDataBox) {
+        for (const QString& id : imUI::arSelectedLinkedAddressIDs())
+            ids.push_back(id.trimmed().toLongLong());
+        return ids;
+    }
+    const imListbox& list = *Main::WindowMain->imDataBox1->lists[imModul::address];
+    const std::vector<int> rows = list.selectedRows();
+    ids.reserve(rows.size());
+    for (const int row : rows)
+        ids.push_back(qint64(list.rowTagNumber(row)));
+    return ids;
 }
 
 Ref<PrinterSetup> storedLabelSetup()
@@ -200,29 +214,29 @@ std::optional<qsizetype> inParts(qsizetype total, qsizetype next, qsizetype perP
 }
 
 // Each of the addresses from `next` on, behind the progress window when they are many. False when the user stopped.
-bool forEachAddress(const QStringList& ids, qsizetype next, const std::function<void(const QString&)>& each,
+bool forEachAddress(const std::vector<qint64>& ids, qsizetype next, const std::function<void(qint64)>& each,
                     const QString& status, const QString& cancelPending)
 {
     const auto part = [&ids, &each](qsizetype from, qsizetype to) {
         for (qsizetype place = from; place < to; ++place)
-            each(ids[place]);
+            each(ids[size_t(place)]);
         return to;
     };
-    return inParts(ids.size(), next, addressCommands::addressesPerPart, part, status, cancelPending).has_value();
+    return inParts(std::ssize(ids), next, addressCommands::addressesPerPart, part, status, cancelPending).has_value();
 }
 
 // The place in `ids`, from `from` up to `to`, of the first address whose label is not blank; `to` if there is none. The
 // addresses are asked for some hundreds to a statement: asked one at a time, a million addresses without a label held
 // the window for over a minute. Where a statement fails, the place it began at is given, and the addresses are read one
 // at a time from there.
-qsizetype nextLabelled(const QStringList& ids, qsizetype from, qsizetype to)
+qsizetype nextLabelled(const std::vector<qint64>& ids, qsizetype from, qsizetype to)
 {
     constexpr qsizetype kAddressesPerStatement = 500;
     for (qsizetype start = from; start < to; start += kAddressesPerStatement) {
         const qsizetype end = std::min(to, start + kAddressesPerStatement);
         QStringList numbers;
         for (qsizetype place = start; place < end; ++place) {
-            if (const qint64 number = ids[place].trimmed().toLongLong(); number > 0)
+            if (const qint64 number = ids[size_t(place)]; number > 0)
                 numbers << QString::number(number);
         }
         if (numbers.isEmpty())
@@ -238,7 +252,7 @@ qsizetype nextLabelled(const QStringList& ids, qsizetype from, qsizetype to)
             return start;
         }
         for (qsizetype place = start; place < end; ++place) {
-            if (labelled.contains(ids[place].trimmed().toLongLong()))
+            if (labelled.contains(ids[size_t(place)]))
                 return place;
         }
     }
@@ -246,10 +260,10 @@ qsizetype nextLabelled(const QStringList& ids, qsizetype from, qsizetype to)
 }
 
 // The first label of the addresses from `from` up to `to`, and the place of its address; `to` if there is none.
-std::pair<QString, qsizetype> firstLabelIn(const QStringList& ids, qsizetype from, qsizetype to)
+std::pair<QString, qsizetype> firstLabelIn(const std::vector<qint64>& ids, qsizetype from, qsizetype to)
 {
     for (qsizetype place = nextLabelled(ids, from, to); place < to; place = nextLabelled(ids, place + 1, to)) {
-        if (QString label = valueOf(kLabels, ids[place]); !label.isEmpty())
+        if (QString label = valueOf(kLabels, ids[size_t(place)]); !label.isEmpty())
             return {label, place};
     }
     return {QString(), to};
@@ -259,34 +273,35 @@ std::pair<QString, qsizetype> firstLabelIn(const QStringList& ids, qsizetype fro
 // the user stopped the search. The first part is searched at once, as it holds a label in most selections; the rest of
 // a larger selection, which may hold none, behind the progress window: at a million addresses without a label the
 // search takes seconds.
-std::optional<std::pair<QString, qsizetype>> firstLabelOf(const QStringList& ids)
+std::optional<std::pair<QString, qsizetype>> firstLabelOf(const std::vector<qint64>& ids)
 {
+    const qsizetype count = std::ssize(ids);
     const qsizetype perPart = addressCommands::labelsSoughtPerPart;
-    auto [first, place] = firstLabelIn(ids, 0, std::min(ids.size(), perPart));
-    if (first.isEmpty() && place < ids.size()) {
+    auto [first, place] = firstLabelIn(ids, 0, std::min(count, perPart));
+    if (first.isEmpty() && place < count) {
         const auto search = [&ids, &first](qsizetype from, qsizetype to) {
             auto [label, found] = firstLabelIn(ids, from, to);
             first = std::move(label);
             return found;
         };
-        const auto ended = inParts(ids.size(), place, perPart, search, imStrings::imLabelSearchStatus(),
+        const auto ended = inParts(count, place, perPart, search, imStrings::imLabelSearchStatus(),
                                    imStrings::imLabelSearchCancelPending());
         if (!ended)
             return std::nullopt;
         place = *ended;
     }
-    return std::pair(first, first.isEmpty() ? ids.size() : place + 1);
+    return std::pair(first, first.isEmpty() ? count : place + 1);
 }
 
 // The print dialog comes once the first label to print is known; the others are read as they are printed. Addresses
 // without a label, as those brought in from elsewhere have until they are saved, are said to have none.
-void printLabelsOf(const QStringList& ids)
+void printLabelsOf(const std::vector<qint64>& ids)
 {
     const auto firstLabel = firstLabelOf(ids);
     if (!firstLabel)
         return;
     const auto& [first, next] = *firstLabel;
-    if (first.isEmpty() && !ids.isEmpty()) {
+    if (first.isEmpty() && !ids.empty()) {
         MessageBox(imStrings::imLabelNoneToPrint());
         return;
     }
@@ -298,7 +313,7 @@ void printLabelsOf(const QStringList& ids)
     // A stop leaves the job with the labels printed so far.
     forEachAddress(
         ids, next,
-        [&sheets](const QString& id) {
+        [&sheets](qint64 id) {
             if (const QString label = valueOf(kLabels, id); !label.isEmpty())
                 sheets.add(label);
         },
@@ -333,11 +348,11 @@ void imMenuToolbarActions::imFilePrintOneLabel(const QString& label)
 
 void imMenuToolbarActions::imFileSendEmail(bool fromLinkedDataBox)
 {
-    const QStringList ids = selectedAddressIds(fromLinkedDataBox);
+    const std::vector<qint64> ids = selectedAddressIds(fromLinkedDataBox);
     QStringList recipients;
     const bool whole = forEachAddress(
         ids, 0,
-        [&recipients](const QString& id) {
+        [&recipients](qint64 id) {
             if (QString address = valueOf(kEmailAddresses, id); !address.isEmpty())
                 recipients << address;
         },
