@@ -206,6 +206,8 @@ qint64 imUI_ToSQL::DoDetailDelete()
         return 0;
     const auto list = pListBox();
     const int row = list->SelectedRowIndex();
+    // The record above in the list as it is read again, unless other records have come or gone there meanwhile.
+    const QString above = row > 0 ? list->rowTagID(row - 1) : QString();
     if (deleteRecords({QString::number(id)}) == 0)
         return 0;
 
@@ -216,18 +218,26 @@ qint64 imUI_ToSQL::DoDetailDelete()
     FillListboxRefresh();
     if (row < 0)
         return 1;
-    // The row above is among the first rows of a long list, and is shown as soon as those have come, which may be
-    // some time after the deletion; the screen stays empty until then.
+    // The row above comes some time after the deletion in a long list, among the first rows or later, and is shown
+    // as soon as it has come; the screen stays empty until then. Where the first rows have come at once, read in the
+    // list's order, so do the others, and the record above is shown at once: its row is selected once it has come,
+    // and none is meanwhile, so that the steps to the next and previous record wait for it.
     const int neighbour = std::max(row - 1, 0);
-    whenRowHasCome(neighbour, [this, row, neighbour] {
-        // Unless the user has opened a record, or begun one, on the empty screen meanwhile.
+    if (!above.isEmpty() && list->isFilling() && list->hasRows() && neighbour >= list->arrivedRowCount() &&
+        imUI::isBrowsing()) {
+        list->SetSelectedRowIndex(DesktopListBox::NoSelection);
+        FillDetail(above);
+    }
+    whenRowHasCome(neighbour, [this, row, neighbour, shown = m_shownID] {
+        // Unless the user has opened a record, or begun one, meanwhile.
         const auto list = pListBox();
-        if (m_shownID != 0 || !imUI::isBrowsing())
+        if (m_shownID != shown || !imUI::isBrowsing())
             return;
         if (neighbour >= list->arrivedRowCount() && (row > list->RowCount() || list->RowCount() == 0))
             return;
         list->SetSelectedRowIndex(neighbour);
-        FillDetail(list->rowTag<imRowTag>(neighbour)->ID);
+        if (const QString id = list->rowTag<imRowTag>(neighbour)->ID; id != QString::number(shown))
+            FillDetail(id);
     });
     return 1;
 }
@@ -245,7 +255,7 @@ qint64 imUI_ToSQL::DoListDelete()
     const qint64 deleted = deleteRecords(ids);
 
     FillListboxRefresh();
-    // As for the record shown: the row above the first deleted one is among the first rows of a long list.
+    // As for the record shown: the row above the first deleted one is selected as soon as it has come.
     const int above = std::max(firstRow - 1, 0);
     whenRowHasCome(above, [this, above, scrollPosition, shown = m_shownID] {
         // Unless the user has opened a record, or begun one, meanwhile.
@@ -269,13 +279,15 @@ void imUI_ToSQL::whenRowHasCome(int row, std::function<void()> choose)
         return;
     }
     struct Waiting {
+        EventBase::Connection first = 0;
         EventBase::Connection arrived = 0;
         EventBase::Connection whole = 0;
     };
     const auto waiting = std::make_shared<Waiting>();
     // The handlers are the list's own: they hold no reference to it, and the list is there whenever they run.
     const auto stop = [waiting, shown = list.get()] {
-        shown->imRowsAdded.disconnect(waiting->arrived);
+        shown->imRowsAdded.disconnect(waiting->first);
+        shown->RowsArrived.disconnect(waiting->arrived);
         shown->AllRowsAdded.disconnect(waiting->whole);
     };
     const auto isCurrent = [fill = std::weak_ptr(m_fill), was = *m_fill] {
@@ -287,16 +299,20 @@ void imUI_ToSQL::whenRowHasCome(int row, std::function<void()> choose)
     const auto selectsAsTheFill = [shown = list.get()] {
         return shown->SelectedRowIndex() <= 0 && shown->selectedRowCountUpTo(2) <= 1;
     };
-    // Called as the first rows come, before the list selects its first row: the row chosen is the only one selected.
-    waiting->arrived = list->imRowsAdded.connect([stop, isCurrent, selectsAsTheFill, choose, row, shown = list.get()] {
+    // Called as the first rows come, before the list selects its first row: the row chosen is the only one selected;
+    // and as each later page comes, for a row beyond the first ones, which is chosen once it has come unless the user
+    // has chosen others meanwhile.
+    const auto hasCome = [stop, isCurrent, selectsAsTheFill, choose, row, shown = list.get()] {
         if (!isCurrent() || !selectsAsTheFill()) {
             stop();
         } else if (row < shown->arrivedRowCount()) {
             stop();
             choose();
         }
-    });
-    // A row beyond the first rows is chosen once every row has come, unless the user has chosen others meanwhile.
+    };
+    waiting->first = list->imRowsAdded.connect(hasCome);
+    waiting->arrived = list->RowsArrived.connect(hasCome);
+    // A row beyond the last, of a list that has become shorter meanwhile, once every row has come.
     waiting->whole = list->AllRowsAdded.connect([stop, isCurrent, selectsAsTheFill, choose] {
         stop();
         if (isCurrent() && selectsAsTheFill())

@@ -420,6 +420,67 @@ TEST_F(SelectedRecords, ADeletionInALongSearchChoosesItsNeighbourAsTheRowsCome)
     EXPECT_EQ(list()->RowCount(), found - 4);
 }
 
+// A neighbour beyond the first rows of a long list is chosen as soon as its row has come, while the rows below it still
+// come: the record shown in the detail view and the row selected. Where the first rows of the list came at once, read
+// in its order, the record is shown at once, and its row selected once it has come; in a search, whose first rows
+// come later, the screen shows no record until then.
+TEST_F(SelectedRecords, ANeighbourBeyondTheFirstRowsIsChosenOnceItsRowHasCome)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    constexpr int kDeleted = 5'000;
+    const auto chosen = [this] { return list()->rowTag<imRowTag>(list()->SelectedRowIndex())->ID; };
+    const auto whole = [this] { return waitUntil([this] { return !list()->isFilling(); }, 20000); };
+    const struct {
+        QString pattern;
+        bool detail;
+        bool shownAtOnce;
+    } cases[] = {{"%", true, true}, {"%", false, false}, {"%N%", true, false}, {"%N%", false, false}};
+    for (const auto& [pattern, detail, shownAtOnce] : cases) {
+        SCOPED_TRACE(pattern.toStdString() + (detail ? " in the detail view" : " in the list"));
+        controller().FillListboxWithSearchResult(pattern);
+        ASSERT_TRUE(whole());
+        const QString neighbour = list()->rowTag<imRowTag>(kDeleted - 1)->ID;
+        if (detail) {
+            deleteTheShown(kDeleted);
+        } else {
+            EXPECT_EQ(deleteRows({kDeleted}), 1);
+            messages();
+        }
+        ASSERT_LT(list()->arrivedRowCount(), kDeleted);
+        if (shownAtOnce) {
+            EXPECT_EQ(QString::number(controller().shownID()), neighbour);
+            EXPECT_EQ(list()->SelectedRowIndex(), DesktopListBox::NoSelection);
+        } else if (detail) {
+            EXPECT_EQ(controller().shownID(), 0);
+        }
+        ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() >= kDeleted; }, 20000));
+        ASSERT_TRUE(list()->isFilling());
+        EXPECT_EQ(list()->SelectedRowIndex(), kDeleted - 1);
+        EXPECT_EQ(chosen(), neighbour);
+        if (detail) {
+            EXPECT_EQ(QString::number(controller().shownID()), neighbour);
+        }
+        ASSERT_TRUE(whole());
+        EXPECT_EQ(chosen(), neighbour);
+        EXPECT_EQ(list()->SelectedRowCount(), 1);
+        if (detail)
+            imMenuToolbarActions::imSwitchDetailAndListView();
+    }
+
+    // The last record: its neighbour is the one before it.
+    controller().FillListboxWithSearchResult("%");
+    ASSERT_TRUE(whole());
+    const int last = list()->LastRowIndex();
+    const QString beforeLast = list()->rowTag<imRowTag>(last - 1)->ID;
+    deleteTheShown(last);
+    ASSERT_TRUE(list()->isFilling());
+    EXPECT_EQ(QString::number(controller().shownID()), beforeLast);
+    ASSERT_TRUE(whole());
+    EXPECT_EQ(list()->SelectedRowIndex(), last - 1);
+    EXPECT_EQ(chosen(), beforeLast);
+}
+
 // Until the neighbour of a record deleted in the detail view is shown, the screen shows no record, as for an empty
 // list: nothing that acts on the current record meanwhile reaches the deleted one, nor reports it deleted again.
 TEST_F(SelectedRecords, ADeletedRecordIsNoCurrentRecordWhileItsNeighbourIsToCome)
@@ -493,6 +554,19 @@ TEST_F(SelectedRecords, WhatTheUserDoesWhileTheNeighbourIsToComeIsKept)
     list()->SelectAll();
     ASSERT_TRUE(whole());
     EXPECT_EQ(list()->SelectedRowCount(), found - 2);
+
+    // A neighbour shown before its row has come, in the list of every record, gives way to a step to the first record.
+    controller().FillListboxWithSearchResult("%");
+    ASSERT_TRUE(whole());
+    deleteTheShown(list()->LastRowIndex());
+    ASSERT_TRUE(list()->isFilling());
+    ASSERT_NE(controller().shownID(), 0);
+    Main::WindowMain->imDataBox1->imRecordScrollerClicked(imDataBox::Step::first);
+    const QString firstOfAll = list()->rowTag<imRowTag>(0)->ID;
+    ASSERT_TRUE(whole());
+    EXPECT_EQ(QString::number(controller().shownID()), firstOfAll);
+    EXPECT_EQ(list()->SelectedRowIndex(), 0);
+    EXPECT_EQ(list()->SelectedRowCount(), 1);
 }
 
 TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)

@@ -109,6 +109,9 @@ public:
     // come from the reader seconds after the command, and the menus and the toolbar ask this at every key. Whoever
     // shows what it answers follows the rows as they come.
     bool hasRows() const { return arrivedRowCount() > 0; }
+    // Rows of a page have come between events, and more are to come: whoever waits for a row beyond the first ones
+    // takes it as soon as it is there.
+    Event<void()> RowsArrived;
     // The pages have ended, also when a caller took the rest.
     Event<void()> AllRowsAdded;
 

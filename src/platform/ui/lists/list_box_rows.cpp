@@ -57,6 +57,7 @@ bool DesktopListBox::takePage(bool all)
         return bool(m_pages);
     const int source = m_pageSource;
     const bool noneSelected = m_rows->selectedCount() == 0;
+    const int arrived = arrivedRowCount();
     bool more = false;
     {
         const ScopedValue adding(m_addingPage, true);
@@ -71,7 +72,9 @@ bool DesktopListBox::takePage(bool all)
         // and of the whole once the last has come.
         if (noneSelected && m_arrivalsSelected)
             announceSelectionLater();
-        return true;
+        if (arrivedRowCount() > arrived)
+            RowsArrived(); // which may end the pages
+        return bool(m_pages);
     }
     m_pages = {};
     view().waitForPages(false);
