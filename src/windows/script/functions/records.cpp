@@ -22,6 +22,11 @@
 #include "windows/script/functions/topics.h"
 #include "windows/script/letter_template.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
 namespace script {
 
 namespace {
@@ -101,16 +106,35 @@ QString addressLine(int row)
     return cells.join(u',');
 }
 
+// The labels of the selected addresses in the order of the list, read some hundreds to a statement: one statement for
+// each held the window 20 s for a Select All of a million. An address that is not stored has an empty label; where a
+// statement fails, it is logged and the labels read until then are given.
 QStringList selectedLabels(const Call& call)
 {
-    const QString query = "SELECT Label FROM " + imDB::prefix() + "addresses WHERE id = ?";
+    constexpr size_t kAddressesPerStatement = 500;
+    std::vector<qint64> ids;
+    for (const QString& idText : lists::selectedIds(*addressList()))
+        if (const qint64 id = number::toInteger(idText); id > 0)
+            ids.push_back(id);
     QStringList labels;
-    try {
-        for (const QString& idText : lists::selectedIds(*addressList()))
-            if (const qint64 id = number::toInteger(idText); id > 0)
-                labels << imDB::imDBProps->SelectRows(query, {id})->ColumnAt(0).StringValue();
-    } catch (const DatabaseException& error) {
-        call.log("imDatabase.ErrorMessage: " + error.Message + ", SQL : " + query);
+    labels.reserve(qsizetype(ids.size()));
+    for (size_t start = 0; start < ids.size(); start += kAddressesPerStatement) {
+        const size_t end = std::min(ids.size(), start + kAddressesPerStatement);
+        QStringList numbers;
+        for (size_t place = start; place < end; ++place)
+            numbers << QString::number(ids[place]);
+        const QString query =
+            "SELECT id, Label FROM " + imDB::prefix() + "addresses WHERE id IN (" + numbers.join(',') + ")";
+        QHash<qint64, QString> byId;
+        try {
+            for (const auto rows = imDB::imDBProps->SelectRows(query); !rows->AfterLastRow(); rows->MoveToNextRow())
+                byId.insert(rows->ColumnAt(0).IntegerValue(), rows->ColumnAt(1).StringValue());
+        } catch (const DatabaseException& error) {
+            call.log("imDatabase.ErrorMessage: " + error.Message + ", SQL : " + query);
+            return labels;
+        }
+        for (size_t place = start; place < end; ++place)
+            labels << byId.value(ids[place]);
     }
     return labels;
 }
