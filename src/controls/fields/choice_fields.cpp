@@ -11,7 +11,6 @@
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
 #include "platform/base/text.h"
-#include "platform/sql/quoting.h"
 #include "platform/ui/drag/drag_item.h"
 
 template <class Control>
@@ -115,17 +114,16 @@ void imComboBox::FillComboList()
     const QString column = listedColumn();
     if (IsFillComboListByScript || column.isEmpty() || !imUI::isEditingRecordOrLink())
         return;
-    const QString query = QString("SELECT DISTINCT %1 FROM %2 ORDER BY %1")
-                              .arg(sql::identifier(column), sql::identifier(imDB::prefix() + imDBTableName));
+    const QString table = imDB::prefix() + imDBTableName;
     QStringList values;
     try {
-        const auto rows = imDB::imDBProps->SelectRows(query);
+        const auto rows = imDB::imDBProps->SelectDistinctValues(table, column);
         for (const RowSet& row : *rows)
             if (const QString value = row.StringAt(0).trimmed(); !value.isEmpty())
                 values << value;
     } catch (const DatabaseException& error) {
         im::logError("[imComboBox.FillComboList] " + imName + " : Error Filling ComboBox : " + error.Message + " : " +
-                     query);
+                     column + " of " + table);
         return;
     }
     RemoveAllRows();

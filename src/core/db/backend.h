@@ -49,6 +49,8 @@ public:
     virtual Ref<RowSet> TablesChecked() = 0;
     virtual Ref<RowSet> TableColumnsChecked(const QString& table) = 0;
     virtual Ref<RowSet> TableIndexesChecked(const QString& table) = 0;
+    // Database::SelectDistinctValues.
+    virtual Ref<RowSet> SelectDistinctValuesChecked(const QString& table, const QString& column) = 0;
 
     virtual void SetAutoCommit(bool on) = 0;
     // 0 if there is none. Leaves the error state alone.

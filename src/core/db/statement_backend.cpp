@@ -32,6 +32,11 @@ Ref<RowSet> StatementBackend::TableIndexesChecked(const QString& table)
     return checked([&](Database& database) { return database.TableIndexes(table); });
 }
 
+Ref<RowSet> StatementBackend::SelectDistinctValuesChecked(const QString& table, const QString& column)
+{
+    return checked([&](Database& database) { return database.SelectDistinctValues(table, column); });
+}
+
 void StatementBackend::ExecuteSQL(const QString& sql, const QVariantList& values)
 {
     plain([&] { ExecuteChecked(sql, values); });

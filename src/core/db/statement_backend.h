@@ -20,6 +20,7 @@ public:
     Ref<RowSet> TablesChecked() override;
     Ref<RowSet> TableColumnsChecked(const QString& table) override;
     Ref<RowSet> TableIndexesChecked(const QString& table) override;
+    Ref<RowSet> SelectDistinctValuesChecked(const QString& table, const QString& column) override;
 
 protected:
     // The error state that every statement clears first and that a failure fills.

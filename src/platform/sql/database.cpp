@@ -77,6 +77,12 @@ bool Database::SortsEveryRow(const QString&)
     return true;
 }
 
+Ref<RowSet> Database::SelectDistinctValues(const QString& table, const QString& column)
+{
+    return SelectSQL(
+        QString("SELECT DISTINCT %1 FROM %2 ORDER BY %1").arg(sql::identifier(column), sql::identifier(table)));
+}
+
 void Database::AddRow(const QString& table, const DatabaseRow& row)
 {
     const auto identifiers = [](QStringList names, QChar separator) {

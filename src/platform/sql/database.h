@@ -81,6 +81,9 @@ public:
     // Whether the engine would sort every row of the query before it gave the first: no index walks in its order.
     // True where the engine cannot tell.
     virtual bool SortsEveryRow(const QString& query);
+    // The distinct values of a column, in its ascending order; NULL may be among them. Where an index leads with the
+    // column, an engine that would otherwise read every entry of that index reads one for each value.
+    virtual Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column);
     // Whether the engine gives the first rows of a query, which has a LIMIT, much sooner than the same query without
     // it would, so that the first rows of a long list come sooner from a read of their own beside the read of the rest.
     virtual bool SortsFirstRowsSooner(const QString& /*firstRows*/) { return false; }

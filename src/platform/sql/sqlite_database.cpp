@@ -1,6 +1,7 @@
 #include "platform/sql/sqlite_database.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/text.h"
 #include "platform/base/thread.h"
 #include "platform/sql/quoting.h"
 #include "platform/sql/sqlite_connection.h"
@@ -325,6 +326,26 @@ bool SQLiteDatabase::SortsEveryRow(const QString& query)
             return true;
     }
     return false;
+}
+
+// A DISTINCT reads every entry of the column's index. From one value the index leads straight to the next instead,
+// where the engine's plan for that step searches the index for the values above the last one.
+Ref<RowSet> SQLiteDatabase::SelectDistinctValues(const QString& table, const QString& column)
+{
+    const QString lowest = "SELECT MIN(" + sql::identifier(column) + ") FROM " + sql::identifier(table);
+    const QString above = lowest + " WHERE " + sql::identifier(column) + " > ";
+    const auto plan = SelectSQL("EXPLAIN QUERY PLAN " + above + "?", {QString()});
+    bool searchesAnIndex = false;
+    for (const RowSet& step : *plan) {
+        const QString detail = step.StringAt(3);
+        searchesAnIndex =
+            searchesAnIndex || (detail.contains(" INDEX ") && text::contains(detail, "(" + column + ">?)"));
+    }
+    if (!searchesAnIndex)
+        return Database::SelectDistinctValues(table, column);
+    return SelectSQL("WITH RECURSIVE distinct_value(v) AS (" + lowest + " UNION ALL SELECT (" + above +
+                     "distinct_value.v) FROM distinct_value WHERE distinct_value.v IS NOT NULL) "
+                     "SELECT v FROM distinct_value WHERE v IS NOT NULL");
 }
 
 qint64 SQLiteDatabase::LastRowID()

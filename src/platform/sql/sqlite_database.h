@@ -59,6 +59,7 @@ public:
     // Arranged on the reader's thread, where the rows are read.
     Ref<RowPages> SelectArrangedInBackground(const QString& sql, std::shared_ptr<RowArrangement> arrangement) override;
     bool SortsEveryRow(const QString& query) override;
+    Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column) override;
     bool ExecuteInBackground(const QStringList& statements) override;
     // Waits until what ExecuteInBackground runs has ended; answers whether all of it was committed.
     bool AwaitBackgroundWrites();

@@ -1,6 +1,8 @@
 #include "fixture.h"
 #include "platform/sql/quoting.h"
 
+#include <QRegularExpression>
+
 ON_BOTH_ENGINES(Statements);
 
 TEST_P(Statements, BoundValuesComeBackAsStored)
@@ -227,4 +229,52 @@ TEST(Memory, ADatabaseInMemoryIsItsOwnAndTakesPlainFilesAlongside)
     other.Connect();
     EXPECT_EQ(other.Tables()->RowCount(), 0);
     EXPECT_EQ(FolderItem(support::inHome("")).Children().size(), 2U);
+}
+
+// A combo box offers the distinct values of its column whenever a record is edited. Where an index leads with that
+// column, the read goes from one value to the next in it, instead of through every row; elsewhere it reads them once.
+TEST_P(Statements, DistinctValuesComeInTheColumnsOrderAndAnIndexLeadsFromEachToTheNext)
+{
+    db->ExecuteScript("CREATE TABLE places (city TEXT, code INTEGER);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                      "INSERT INTO places SELECT CASE i % 6 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN 'Zug' "
+                      "WHEN 3 THEN 'berlin' WHEN 4 THEN 'Berlin' ELSE 'Zürich' END, i % 4 FROM n");
+    const QStringList cities{"", "Berlin", "Zug", "Zürich", "berlin"};
+    const QStringList codes{"0", "1", "2", "3"};
+    struct Case {
+        const char* index;
+        const char* column;
+        QStringList values;
+        bool stepsThroughTheIndex;
+    };
+    const Case cases[] = {
+        {"", "city", cities, false},
+        {"CREATE INDEX by_value ON places (city)", "city", cities, true},
+        {"CREATE INDEX by_value ON places (code DESC, city)", "code", codes, true},
+        {"CREATE INDEX by_value ON places (city, code)", "code", codes, false},
+        {"CREATE INDEX by_value ON places (city COLLATE NOCASE)", "city", cities, false},
+        {"CREATE INDEX by_value ON places (city) WHERE city <> 'Zug'", "city", cities, false},
+    };
+    QString read;
+    db->BeforeStatement = [&](const QString& statement) { read = statement; };
+    for (const auto& [index, column, values, stepsThroughTheIndex] : cases) {
+        db->ExecuteScript(QString("DROP INDEX IF EXISTS by_value; ") + index);
+        QStringList found;
+        const auto rows = db->SelectDistinctValues("places", column);
+        for (const RowSet& row : *rows)
+            if (!row.IsNullAt(0))
+                found << row.StringAt(0);
+        EXPECT_EQ(found, values) << index;
+        const QString statement = read;
+        bool searches = false;
+        bool repeats = false;
+        const auto plan = db->SelectSQL("EXPLAIN QUERY PLAN " + statement);
+        for (const RowSet& step : *plan) {
+            searches = searches || step.StringAt(3).contains(QString("INDEX by_value (%1>?)").arg(column));
+            repeats = repeats || step.StringAt(3).contains("CORRELATED SCALAR SUBQUERY");
+        }
+        EXPECT_EQ(searches, stepsThroughTheIndex) << index << ": " << statement.toStdString();
+        // Without such an index a read for each value would take longer than one read of every row.
+        EXPECT_EQ(repeats, stepsThroughTheIndex) << index;
+    }
 }

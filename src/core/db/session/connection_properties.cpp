@@ -14,6 +14,13 @@ Ref<RowSet> imDBProperties::SelectRows(const QString& sql, const QVariantList& v
     return myDB->SelectSQL(sql, values);
 }
 
+Ref<RowSet> imDBProperties::SelectDistinctValues(const QString& table, const QString& column) const
+{
+    if (this == imDB::imDBProps.get() && imDB::imDatabase)
+        return imDB::imDatabase->SelectDistinctValuesChecked(table, column);
+    return myDB->SelectDistinctValues(table, column);
+}
+
 QString imDBProperties::LinkFileText(const QString& tablePrefix) const
 {
     JSONItem link;

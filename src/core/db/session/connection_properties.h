@@ -33,6 +33,8 @@ public:
 
     // Through the session's backend if these are the session's properties, else on myDB. Throws DatabaseException.
     Ref<RowSet> SelectRows(const QString& sql, const QVariantList& values = {}) const;
+    // The same way, Database::SelectDistinctValues.
+    Ref<RowSet> SelectDistinctValues(const QString& table, const QString& column) const;
 
     // What a link file holds: these settings and the table prefix, wrapped under the installation's key.
     QString LinkFileText(const QString& tablePrefix) const;
