@@ -205,7 +205,6 @@ TEST_F(LongList, CallersThatNeedEveryRowTakeTheRestFirst)
     const std::vector<std::function<void()>> needEveryRow = {
         [&] { EXPECT_EQ(list->RowCount(), 5000); },
         [&] { EXPECT_EQ(list->CellTextAt(DesktopListBox::AllRows, 0).count(u'\n'), 4999); },
-        [&] { press(Qt::Key_End); },
         // A row asked for by its index, before it has come.
         [&] { EXPECT_EQ(list->CellTextAt(4999, 0), "4999"); },
         [&] {
@@ -309,8 +308,8 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
 
 // Select All pressed before the first row of a long read has come selects every row as it comes, also where the first
 // page selects its first row unless one is: the handlers hear that rows are selected once the first have come, and of
-// the whole once the last has. Shift+End and Shift+Ctrl+End select from the row clicked to the last, taking the rest.
-TEST_F(LongList, SelectAllBeforeTheFirstRowAndShiftEndWhileTheRowsComeSelectToTheLastRow)
+// the whole once the last has.
+TEST_F(LongList, SelectAllBeforeTheFirstRowSelectsEveryRowAsItComes)
 {
     list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
     std::vector<int> heard;
@@ -341,19 +340,90 @@ TEST_F(LongList, SelectAllBeforeTheFirstRowAndShiftEndWhileTheRowsComeSelectToTh
     settle();
     EXPECT_EQ(list->SelectedRowCount(), 5000);
     EXPECT_THAT(heard, ElementsAre(testing::Ge(100), 5000));
+}
 
-    for (const Qt::KeyboardModifiers modifiers :
-         {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::ShiftModifier | Qt::ControlModifier}) {
+// End while the rows come does not wait for them: the list goes on taking pages and input, and shows the last rows
+// that have come. Once the last has come it is the current row, selected alone or with Shift from the row clicked, and
+// in view, as End gives on the whole list. What the user does before then wins.
+TEST_F(LongList, EndWhileTheRowsComeGoesToTheLastRowOnceItHasCome)
+{
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    list->SetColumnSortDirectionAt(0, ListSortDirection::Descending);
+    list->SetSortingColumn(0);
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers control = Qt::ControlModifier;
+    struct Selection {
+        int count;
+        QString first;
+        QString last;
+    };
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        std::function<void()> meanwhile;
+        Selection selected;
+        // With the same modifiers, Up from the current row, the last.
+        std::optional<Selection> afterUp;
+    };
+    const Case cases[] = {
+        {"End", {}, {}, {1, "4999", "4999"}, Selection{1, "4998", "4998"}},
+        {"Ctrl+End", control, {}, {1, "4999", "4999"}, Selection{1, "4998", "4998"}},
+        {"Shift+End", shift, {}, {4999, "1", "4999"}, Selection{4998, "1", "4998"}},
+        {"Shift+Ctrl+End", shift | control, {}, {4999, "1", "4999"}, Selection{4998, "1", "4998"}},
+        {"a click", {}, [&] { lists::clickCell(list, 2); }, {1, "2", "2"}, {}},
+        {"another key", shift, [&] { press(Qt::Key_Down); }, {1, "2", "2"}, {}},
+        {"a sort", {}, [&] { list->Sort(); }, {1, "1", "1"}, {}},
+        {"a new fill",
+         shift,
+         [&] {
+             list->RemoveAllRows();
+             next = 0;
+             list->AddRowsInPages(pages(5000, 100));
+         },
+         {0, {}, {}},
+         {}},
+    };
+    const auto selection = [&] {
+        const std::vector<int> rows = list->selectedRows();
+        if (rows.empty())
+            return Selection{0, {}, {}};
+        return Selection{int(rows.size()), list->CellTextAt(rows.front(), 0), list->CellTextAt(rows.back(), 0)};
+    };
+    for (const auto& [name, modifiers, meanwhile, selected, afterUp] : cases) {
         list->RemoveAllRows();
         next = 0;
         list->AddRowsInPages(pages(5000, 100));
         lists::clickCell(list, 1);
+        int heard = 0;
+        const auto listening = list->SelectionChanged.connect([&] { ++heard; });
         press(Qt::Key_End, modifiers);
-        EXPECT_FALSE(list->isFilling());
-        const std::vector<int> rows = list->selectedRows();
-        ASSERT_EQ(rows.size(), 4999u);
-        EXPECT_EQ(rows.front(), 1);
-        EXPECT_EQ(rows.back(), 4999);
+        ASSERT_TRUE(list->isFilling()) << name;
+        const int arrived = list->arrivedRowCount();
+        EXPECT_LT(arrived, 5000) << name;
+        EXPECT_EQ(list->RowFromXY(20, list->cellBounds(arrived - 1, 0).center().y()), arrived - 1) << name;
+        EXPECT_EQ(heard, 0) << name;
+        // The view follows the rows as they come.
+        ASSERT_TRUE(waitUntil([&] { return list->arrivedRowCount() > arrived + 100; })) << name;
+        if (list->isFilling()) {
+            EXPECT_GE(list->ScrollPosition(), arrived) << name;
+        }
+        if (meanwhile)
+            meanwhile();
+        ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); })) << name;
+        settle();
+        list->SelectionChanged.disconnect(listening);
+        const Selection now = selection();
+        EXPECT_EQ(now.count, selected.count) << name;
+        EXPECT_EQ(now.first, selected.first) << name;
+        EXPECT_EQ(now.last, selected.last) << name;
+        if (!afterUp)
+            continue;
+        EXPECT_EQ(list->RowFromXY(20, list->cellBounds(4999, 0).center().y()), 4999) << name;
+        press(Qt::Key_Up, modifiers & shift);
+        const Selection up = selection();
+        EXPECT_EQ(up.count, afterUp->count) << name;
+        EXPECT_EQ(up.first, afterUp->first) << name;
+        EXPECT_EQ(up.last, afterUp->last) << name;
     }
 }
 

@@ -94,8 +94,9 @@ public:
     // Rows that come in pages, as from a long query. `addPage` adds with AddRow the rows that have come, or with
     // `all` every row that is still to come, and answers whether more will follow. The first page is added at once,
     // the others between events, so that the list shows its first rows and takes input while it fills. Whatever
-    // depends on every row (RowCount, and with it sorting and reading all cells; the End key) takes the rest first,
-    // so that to a caller the list is as if all rows were there. Select All while the rows come selects those that
+    // depends on every row (RowCount, and with it sorting and reading all cells) takes the rest first, so that to a
+    // caller the list is as if all rows were there; the End key shows the rows that have come and follows them, and
+    // goes to the last once it has come. Select All while the rows come selects those that
     // are there and each that comes after, also before the first has come, until the selection is replaced;
     // SelectionChanged follows once more when the last has come (and, for a Select All before the first row, when the
     // first rows have come as well). Until then whoever reads that selection (selectedRows, SelectedRowCount) takes the
@@ -386,6 +387,9 @@ private:
     void contentChanged();
     void selectionChanged();
     void announceSelectionLater();
+    // The user's End pressed while the rows come moves to the last row once it has come, unless the selection changes
+    // or the rows are sorted first.
+    void dropEndToCome();
     const ListCell& cell(int row, int column) const;
     ListRow& rowWithCell(int row, int column) const;
     Alignments effectiveAlignment(int row, int column) const;

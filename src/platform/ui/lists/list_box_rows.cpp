@@ -47,6 +47,7 @@ void DesktopListBox::AddRowsInPages(PageSource addPage)
     m_pages = std::move(addPage);
     ++m_pageSource;
     m_selectingArrivals = m_arrivalsSelected = false;
+    view().dropEndToCome();
     if (takePage(false))
         view().waitForPages(true);
 }
@@ -72,6 +73,7 @@ bool DesktopListBox::takePage(bool all)
         // and of the whole once the last has come.
         if (noneSelected && m_arrivalsSelected)
             announceSelectionLater();
+        view().pageHasCome();
         if (arrivedRowCount() > arrived)
             RowsArrived(); // which may end the pages
         return bool(m_pages);
@@ -81,7 +83,10 @@ bool DesktopListBox::takePage(bool all)
     m_selectingArrivals = false;
     if (std::exchange(m_arrivalsSelected, false))
         announceSelectionLater();
+    // End pressed while the rows came goes to the last row after what the pages' end itself selects.
+    const auto endToCome = view().takeEndToCome();
     AllRowsAdded();
+    view().goToEndLater(endToCome);
     return false;
 }
 
@@ -139,6 +144,7 @@ void DesktopListBox::RemoveAllRows()
         view().waitForPages(false);
     }
     m_selectingArrivals = m_arrivalsSelected = false;
+    view().dropEndToCome();
     m_lastAddedRow = -1;
     view().verticalScrollBar()->setValue(0);
     removeRows(0, RowCount());
@@ -337,9 +343,12 @@ void DesktopListBox::SetSelectedRowIndex(int row)
 
 void DesktopListBox::SetRowSelectedAt(int row, bool selected)
 {
-    if (selected && RowSelectionType == RowSelectionTypes::Single)
+    if (selected && RowSelectionType == RowSelectionTypes::Single) {
         selectRows({row});
-    else if (m_rows->setSelected(reach(row), selected))
+        return;
+    }
+    dropEndToCome();
+    if (m_rows->setSelected(reach(row), selected))
         selectionChanged();
 }
 
@@ -348,6 +357,7 @@ void DesktopListBox::selectRows(const std::vector<int>& rows)
     if (!rows.empty())
         reach(std::ranges::max(rows));
     m_selectingArrivals = false;
+    dropEndToCome();
     if (m_rows->selectOnly(rows))
         selectionChanged();
 }
@@ -373,6 +383,13 @@ void DesktopListBox::SelectAll()
 
 // The rows that the pages selected came inside a page or inside a caller that took the rest; the handlers, which may
 // refill the list, learn of them between events.
+// A page selects rows as the fill does, and leaves the user's End to the last row.
+void DesktopListBox::dropEndToCome()
+{
+    if (!m_addingPage)
+        view().dropEndToCome();
+}
+
 void DesktopListBox::announceSelectionLater()
 {
     QTimer::singleShot(0, &view(),

@@ -276,5 +276,6 @@ void DesktopListBox::putRowsInOrder(const std::vector<int>& order)
 {
     m_rows->reorder(order);
     view().rowsReordered(order);
+    dropEndToCome();
     contentChanged();
 }

@@ -61,6 +61,16 @@ public:
     int currentRow(const DesktopListBox& box) const;
     // Asks the list for its next page between events, as long as this is on.
     void waitForPages(bool waiting);
+    // End while the rows come does not wait for them: the rows that have come are shown, the view follows them as they
+    // come unless the user scrolls elsewhere, and once the last has come it becomes the current row, selected alone or
+    // with Shift from the anchor, as End on the whole list does. The user's next selection, a sort or a new fill
+    // before then drop the move.
+    void dropEndToCome() { m_endToCome.reset(); }
+    void pageHasCome();
+    // Once the last row has come: takes the move, so that the handlers of the pages' end leave it, and then makes it
+    // between events.
+    std::optional<bool> takeEndToCome() { return std::exchange(m_endToCome, std::nullopt); }
+    void goToEndLater(std::optional<bool> extend);
 
 protected:
     bool event(QEvent* event) override;
@@ -96,6 +106,7 @@ private:
     void dragRows(DesktopListBox& box, QPoint point);
     void release(DesktopListBox& box, const Press& press, const QMouseEvent& event);
     bool handleKey(DesktopListBox& box, const QKeyEvent& event);
+    void goToEndToCome(DesktopListBox& box, bool extend);
     bool selectByTyping(DesktopListBox& box, const QKeyEvent& event);
 
     std::unique_ptr<ListCellEditor> m_editor;
@@ -105,6 +116,10 @@ private:
     std::optional<Press> m_press;
     int m_anchorRow = -1;
     int m_currentRow = -1;
+    // Whether End waits for the last row to come, and then extends the selection; and the scroll position that the view
+    // followed the rows to.
+    std::optional<bool> m_endToCome;
+    int m_followedTo = -1;
     bool m_stale = true;
     // The rows in view were asked to repaint since the last layout; rows added below them leave it unasked.
     bool m_repaintAsked = false;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <numeric>
 
@@ -289,9 +290,12 @@ bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
         box.SelectAll();
         return true;
     }
+    if (event.key() == Qt::Key_End && box.isFilling()) {
+        goToEndToCome(box, event.modifiers() & Qt::ShiftModifier);
+        return true;
+    }
     const int current = currentRow(box);
-    const int rowCount = event.key() == Qt::Key_End ? box.RowCount() : box.arrivedRowCount();
-    if (const auto row = rowForKey(event.key(), current, rowCount, rowsPerPage())) {
+    if (const auto row = rowForKey(event.key(), current, box.arrivedRowCount(), rowsPerPage())) {
         box.scrollToRow(*row);
         moveCurrentRow(box, *row, event.modifiers() & Qt::ShiftModifier);
         return true;
@@ -301,4 +305,39 @@ bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
         return false;
     box.SetRowExpandedAt(current, event.key() == Qt::Key_Right);
     return true;
+}
+
+// Taking the rest first held the window for seconds at a million rows.
+void ListView::goToEndToCome(DesktopListBox& box, bool extend)
+{
+    box.scrollToRow(box.arrivedRowCount() - 1);
+    m_followedTo = verticalScrollBar()->value();
+    m_endToCome = extend;
+}
+
+void ListView::pageHasCome()
+{
+    auto* box = list();
+    if (!box || !m_endToCome || verticalScrollBar()->value() != m_followedTo)
+        return;
+    box->scrollToRow(box->arrivedRowCount() - 1);
+    m_followedTo = verticalScrollBar()->value();
+}
+
+void ListView::goToEndLater(std::optional<bool> extend)
+{
+    m_endToCome = extend;
+    if (!extend)
+        return;
+    // Whatever drops the move before then (a click, a key, emptying the list) wins.
+    QTimer::singleShot(0, this, [this] {
+        withList([&](DesktopListBox& box) {
+            const auto move = std::exchange(m_endToCome, std::nullopt);
+            if (!move || box.isFilling() || !box.hasRows())
+                return;
+            const int last = box.arrivedRowCount() - 1;
+            box.scrollToRow(last);
+            moveCurrentRow(box, last, *move);
+        });
+    });
 }
