@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 class FolderItem;
 class imDBProperties;
 
@@ -170,10 +172,11 @@ public:
     virtual qint64 AddKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
                                           const QStringList& recordIds) = 0;
     virtual void FinishKeywordBatch(bool commit) = 0;
-    // Commits like FinishKeywordBatch(true), then runs each statement, one number each, on the same connection before
-    // it closes, so that counting what was filed holds no other thread. A statement that fails gives no number: the
-    // list keeps only those that were read, by their statement.
-    virtual QHash<QString, qint64> FinishKeywordBatchCounting(const QStringList& countStatements) = 0;
+    // Commits like FinishKeywordBatch(true), calls `committed` once the commit is done, then runs each statement, one
+    // number each, on the same connection before it closes, so that counting what was filed holds no other thread. A
+    // statement that fails gives no number: the list keeps only those that were read, by their statement.
+    virtual QHash<QString, qint64> FinishKeywordBatchCounting(const QStringList& countStatements,
+                                                              const std::function<void()>& committed = {}) = 0;
 };
 
 // Fetches a whole server database on a second connection, for a worker thread.

@@ -8,8 +8,6 @@
 #include "windows/folders/background_job.h"
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
-#include "windows/records/module_controller.h"
-#include "windows/records/module_sql.h"
 
 #include <algorithm>
 #include <span>
@@ -38,13 +36,11 @@ class FilingJob : public BackgroundJob {
 public:
     static constexpr qsizetype kRecordsPerPart = 500;
 
-    FilingJob(Filing filing, const Ref<IDBKeywordBatch>& batch) : m_filing(std::move(filing)), m_batch(batch)
+    FilingJob(Filing filing, const Ref<IDBKeywordBatch>& batch)
+        : m_filing(std::move(filing)), m_batch(batch),
+          m_counts(imLink::FolderCounts::ofFolder(m_filing.module, m_filing.folderID))
     {
         setStatus(arbStrings::Tagging_records() + " ...");
-        const imSQL& records = *imDB::moduleControllers[m_filing.module]->msql;
-        for (const QString& folders : imLink::foldersCountedWith(m_filing.module, m_filing.folderID))
-            if (const QString statement = records.CountKeywordRecordsStatement(folders); !statement.isEmpty())
-                m_foldersCountedBy.insert(statement, folders);
     }
     ~FilingJob() override { stopWorker(); }
 
@@ -76,9 +72,7 @@ private:
             throw;
         }
         // A folder of a million records takes a second or two to count, which the window would be held for.
-        const auto counted = m_batch->FinishKeywordBatchCounting(m_foldersCountedBy.keys());
-        for (const auto& [statement, number] : counted.asKeyValueRange())
-            m_counted.insert(m_foldersCountedBy.value(statement), number);
+        m_counted = m_batch->FinishKeywordBatchCounting(m_counts.statements(), [this] { m_counts.begin(); });
     }
 
     // In parts of a few hundred records, each a statement of a millisecond or two, after which a cancel is seen; the
@@ -134,18 +128,18 @@ private:
     void finished() override
     {
         if (isStillWanted())
-            imLink::refreshAfterFiling(m_filing.module, m_filing.folderID, m_counted);
+            imLink::refreshAfterFiling(m_filing.module, m_filing.folderID, m_counts, m_counted);
     }
 
     const Filing m_filing;
     const Ref<IDBKeywordBatch> m_batch;
     std::atomic<qint64> m_processed = 0;
     std::atomic<qint64> m_countNew = 0;
-    // The statements that count the lists of folders that the trees showed when the filing began, and those lists.
-    QHash<QString, QString> m_foldersCountedBy;
-    // The worker's own until it has ended.
+    // The lists of folders that the trees showed when the filing began; one that has changed since is counted anew.
+    // The worker's own until it has ended, with what follows.
+    imLink::FolderCounts m_counts;
     QString m_rollbackError;
-    // The numbers of those lists once the filing is committed, by list; one that has changed since is counted anew.
+    // The numbers of those lists once the filing is committed, by statement.
     QHash<QString, qint64> m_counted;
 };
 

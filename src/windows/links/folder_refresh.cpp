@@ -3,6 +3,7 @@
 #include "core/util/logging.h"
 #include "model/folders/folder_tree.h"
 #include "windows/folders/folder_view.h"
+#include "windows/links/folder_counts.h"
 #include "windows/links/link.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/tree_box.h"
@@ -33,46 +34,25 @@ void count(imTreeViewNode& node, const imSQL& records, QHash<QString, qint64>& c
     }
 }
 
-// The folder, and those above it whose numbers include it.
-std::vector<imTreeViewNode*> countedWith(const imTreeView& tree, const QString& folderID)
-{
-    std::vector<imTreeViewNode*> nodes;
-    for (auto node = tree.findFolder(folderID.toLongLong()); node; node = node->ParentNode().as<imTreeViewNode>()) {
-        if (!node->GetChildrenIDs().split(',').contains(folderID))
-            break;
-        nodes.push_back(&*node);
-    }
-    return nodes;
-}
-
 void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records, QHash<QString, qint64>& counted)
 {
-    for (imTreeViewNode* node : countedWith(tree, folderID))
+    for (imTreeViewNode* node : nodesCountedWith(tree, folderID))
         count(*node, records, counted);
     tree.Refresh();
 }
 
 } // namespace
 
-void imRefreshKeywordCounters(imModul module, const QString& folderID, QHash<QString, qint64> counted)
+void imRefreshKeywordCounters(imModul module, const QString& folderID)
 {
+    QHash<QString, qint64> counted;
     if (const auto window = Main::WindowMain)
         for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2})
             countAgain(*box->trees[module], folderID, *imDB::moduleControllers[module]->msql, counted);
 }
 
-QStringList foldersCountedWith(imModul module, const QString& folderID)
-{
-    QStringList covered;
-    if (const auto window = Main::WindowMain)
-        for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2})
-            for (const imTreeViewNode* node : countedWith(*box->trees[module], folderID))
-                if (const QString folders = node->GetChildrenIDs(); !covered.contains(folders))
-                    covered << folders;
-    return covered;
-}
-
-void refreshAfterFiling(imModul module, const QString& folderID, const QHash<QString, qint64>& counted)
+void refreshAfterFiling(imModul module, const QString& folderID, const FolderCounts& counts,
+                        const QHash<QString, qint64>& numbers)
 {
     if (!Main::WindowMain)
         return;
@@ -81,24 +61,15 @@ void refreshAfterFiling(imModul module, const QString& folderID, const QHash<QSt
         imSyncLinkedFolders(module, folderID);
     else
         dataBox.LastSelectedID.clear();
-    imRefreshKeywordCounters(module, folderID, counted);
+    if (!counts.isEmpty())
+        counts.show(numbers);
+    // Those whose lists the trees have changed meanwhile, or all where the filing has counted none.
+    countInBackground(FolderCounts::ofFolder(module, folderID).besides(counts));
 }
 
 void recountShownFolders(imModul module)
 {
-    const auto window = Main::WindowMain;
-    if (!window)
-        return;
-    QHash<QString, qint64> counted;
-    const imSQL& records = *imDB::moduleControllers[module]->msql;
-    for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2}) {
-        imTreeView& tree = *box->trees[module];
-        for (const auto& folder : tree.allFolders()) {
-            if (folder->imKeywordsCount >= 0)
-                count(*folder, records, counted);
-        }
-        tree.Refresh();
-    }
+    countInBackground(FolderCounts::ofShown(module));
 }
 
 // A long deletion takes its time anyway, and its records' folders would be as long to read as counting them again.
@@ -131,11 +102,17 @@ void leaveShownFolders(imModul module, const QStringList& deletedIds,
         if (const auto folders = held->constFind(id.toLongLong()); folders != held->cend())
             gone.push_back(&*folders);
     }
+    // A number whose count has yet to come is older than the deletion, which its count may not see.
+    QStringList recounted;
     for (const auto& box : {window->imTreeViewBox1, window->imTreeViewBox2}) {
         imTreeView& tree = *box->trees[module];
         for (const auto& folder : tree.allFolders()) {
             if (folder->imKeywordsCount < 0)
                 continue;
+            if (FolderCounts::isPending(module, folder->GetChildrenIDs())) {
+                recounted << folder->GetChildrenIDs();
+                continue;
+            }
             QSet<qint64> covered;
             for (const QString& id : folder->GetChildrenIDs().split(u','))
                 covered.insert(id.toLongLong());
@@ -145,6 +122,7 @@ void leaveShownFolders(imModul module, const QStringList& deletedIds,
         }
         tree.Refresh();
     }
+    countInBackground({module, recounted, true});
 }
 
 void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)
@@ -158,7 +136,7 @@ void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)
     // The selection may be the same as before, but its folders are not.
     Main::WindowMain->imDataBox1->LastSelectedID.clear();
     imSyncLinkedData(module, true);
-    imRefreshKeywordCounters(module, folderID);
+    countInBackground(FolderCounts::ofFolder(module, folderID));
 }
 
 void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/modules.h"
+#include "windows/links/folder_counts.h"
 
 #include <QHash>
 #include <QSet>
@@ -91,14 +92,13 @@ void imDataboxAddNewInfoToRecords();
 void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module);
 // Reloads the first tree and the list of records, if the folder is the selected one.
 void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID);
-// Counts the records of the folder anew, and of those above it if they include their sub-folders, but for those whose
-// list of folders has been counted already, by the folders that each covers, as foldersCountedWith gives them.
-void imRefreshKeywordCounters(imModul module, const QString& folderID, QHash<QString, qint64> counted = {});
-// The lists of folders whose records the trees count for the folder and those above it, each once.
-QStringList foldersCountedWith(imModul module, const QString& folderID);
-// The counters and the second tree, once a filing job has committed, with the lists of folders it has counted.
-void refreshAfterFiling(imModul module, const QString& folderID, const QHash<QString, qint64>& counted = {});
-// Counts anew each folder of the module that shows a number, once records of it are deleted.
+// Counts the records of the folder anew, and of those above it if they include their sub-folders, here and now.
+void imRefreshKeywordCounters(imModul module, const QString& folderID);
+// The counters and the second tree, once a filing has committed, with the numbers, by statement, that the filing has
+// read of `counts` (folder_counts.h); the rest is counted in the background.
+void refreshAfterFiling(imModul module, const QString& folderID, const FolderCounts& counts = {},
+                        const QHash<QString, qint64>& numbers = {});
+// Counts anew in the background each folder of the module that shows a number, once records of it are deleted.
 void recountShownFolders(imModul module);
 // The folders that hold the records, read before the records are deleted; nothing for a long list of them, or where
 // they cannot be read, whose deletion counts the shown folders anew.

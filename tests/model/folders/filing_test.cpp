@@ -1,14 +1,22 @@
 #include "controls/fields/lists/row_tag.h"
+#include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/sqlite/sqlite_backend.h"
+#include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/sql/transaction.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
+#include "support/progress_counts.h"
 #include "support/stepped_feed_clock.h"
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
+#include "windows/records/module_sql.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -285,4 +293,92 @@ TEST_F(Filing, AJobThatEndsInAnotherSessionLeavesItsTreesAlone)
     EXPECT_EQ(filed(), QStringList{"3|1"});
     EXPECT_EQ(folderTree()->findFolder(3)->imKeywordsCount, -1);
     finishJobs();
+}
+
+// The folders shown are counted again on readers of their own once a long deletion has been committed, or records have
+// been taken out of a folder: until the numbers have come the window shows those it had, and goes on with its events.
+TEST_F(Filing, TheFoldersShownAreCountedAgainAwayFromTheWindowAfterALongDeletionOrARemoval)
+{
+    const auto deleteTheList = [this] {
+        records()->SelectAll();
+        answer("Delete");
+        support::followProgress(*this, false);
+        EXPECT_EQ(imDB::moduleControllers[imModul::address]->DoListDelete(), 5010);
+    };
+    const auto takeTheListOutOfActive = [this] {
+        records()->SelectAll();
+        imLink::imSyncLinkedData(imModul::address, true);
+        linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(2));
+        answer("Continue");
+        imLink::imTreeViewBox2_UnlinkFolder(*linkedFolderTree(), imModul::address);
+        EXPECT_EQ(count("im_key_adr WHERE key_id = 2"), 0);
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {{"deletion", deleteTheList},
+                                                                     {"removal", takeTheListOutOfActive}};
+    const auto shown = [] {
+        return std::vector<qint64>{folderTree()->findFolder(1)->imKeywordsCount,
+                                   folderTree()->findFolder(2)->imKeywordsCount,
+                                   folderTree()->findFolder(3)->imKeywordsCount};
+    };
+    for (const auto& [what, change] : changes) {
+        execute("DELETE FROM im_key_adr");
+        execute("DELETE FROM im_addresses WHERE id > 3");
+        execute("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 5013) "
+                "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Name' || i, 'Name ' || i FROM n");
+        execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, 2 FROM im_addresses WHERE id > 3");
+        execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 1), (2, 3)");
+        imLink::imRefreshKeywordCounters(imModul::address, "2");
+        imLink::imRefreshKeywordCounters(imModul::address, "3");
+        imDB::moduleControllers[imModul::address]->FillListbox("2");
+        ASSERT_TRUE(waitUntil([] { return !records()->isFilling() && records()->RowCount() == 5010; })) << what;
+        ASSERT_THAT(shown(), ElementsAre(5011, 5010, 1)) << what;
+
+        change();
+        EXPECT_THAT(shown(), ElementsAre(5011, 5010, 1)) << what;
+        messages();
+        EXPECT_TRUE(waitUntil([&] { return shown() == std::vector<qint64>{1, 0, 1}; })) << what;
+        settle();
+        EXPECT_THAT(shown(), ElementsAre(1, 0, 1)) << what;
+    }
+}
+
+// A filing reads its numbers once it has committed; a later change whose own count begins before the filing's numbers
+// are shown has the last word, whichever comes first. The shown numbers of a deletion stay those of the newer count
+// too.
+TEST_F(Filing, ACountThatANewerChangeOfTheFolderHasOvertakenIsNotShown)
+{
+    imLink::imRefreshKeywordCounters(imModul::address, "3");
+    ASSERT_EQ(folderTree()->findFolder(3)->imKeywordsCount, 0);
+    imProgress::RunTagging(imModul::address, QStringList{"1", "2", "3"}, "3", "Board");
+    // Without a turn of the window's events, so that the job cannot show its numbers yet: once the batch is through,
+    // the next one begins, and the filing has counted the folder with its three records.
+    const auto batch = imDB::imDatabase.as<IDBKeywordBatch>();
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         count("im_key_adr WHERE key_id = 3") < 3 && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    batch->BeginKeywordBatch();
+    batch->FinishKeywordBatch(false);
+
+    execute("DELETE FROM im_key_adr WHERE adr_id = 1");
+    imLink::recountShownFolders(imModul::address);
+    EXPECT_THAT(finishJobs(), ElementsAre("3 processed · 3 newly tagged: Board"));
+    EXPECT_TRUE(waitUntil([] { return folderTree()->findFolder(3)->imKeywordsCount == 2; }));
+    settle();
+    EXPECT_EQ(folderTree()->findFolder(3)->imKeywordsCount, 2);
+
+    // A short deletion takes its records out of the numbers; one whose count is still to come is counted again.
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2)");
+    imLink::imRefreshKeywordCounters(imModul::address, "2");
+    ASSERT_EQ(folderTree()->findFolder(2)->imKeywordsCount, 1);
+    imLink::recountShownFolders(imModul::address);
+    records()->selectRows({0});
+    answer("Delete");
+    EXPECT_EQ(imDB::moduleControllers[imModul::address]->DoListDelete(), 1);
+    messages();
+    EXPECT_TRUE(waitUntil([] {
+        return folderTree()->findFolder(3)->imKeywordsCount == 2 && folderTree()->findFolder(2)->imKeywordsCount == 0;
+    }));
+    settle();
+    EXPECT_EQ(folderTree()->findFolder(3)->imKeywordsCount, 2);
+    EXPECT_EQ(folderTree()->findFolder(2)->imKeywordsCount, 0);
 }

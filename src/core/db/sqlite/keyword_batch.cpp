@@ -99,14 +99,16 @@ void SQLiteDialectBatch::FinishKeywordBatch(bool commit)
 }
 
 // The statements read what is committed, outside any transaction, and so keep no writer waiting.
-QHash<QString, qint64> SQLiteDialectBatch::FinishKeywordBatchCounting(const QStringList& countStatements)
+QHash<QString, qint64> SQLiteDialectBatch::FinishKeywordBatchCounting(const QStringList& countStatements,
+                                                                      const std::function<void()>& committed)
 {
     QHash<QString, qint64> counted;
-    finish(true, countStatements, &counted);
+    finish(true, countStatements, &counted, committed);
     return counted;
 }
 
-void SQLiteDialectBatch::finish(bool commit, const QStringList& countStatements, QHash<QString, qint64>* counted)
+void SQLiteDialectBatch::finish(bool commit, const QStringList& countStatements, QHash<QString, qint64>* counted,
+                                const std::function<void()>& committed)
 {
     const std::lock_guard lock(m_batchMutex);
     m_batchInserts = {};
@@ -125,6 +127,8 @@ void SQLiteDialectBatch::finish(bool commit, const QStringList& countStatements,
         failure = std::current_exception();
     }
     if (!failure && counted) {
+        if (committed)
+            committed();
         for (const QString& statement : countStatements) {
             try {
                 (*counted)[statement] = database->SelectValue(statement).IntegerValue();

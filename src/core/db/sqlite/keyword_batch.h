@@ -16,7 +16,8 @@ public:
     qint64 AddKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
                                   const QStringList& recordIds) override;
     void FinishKeywordBatch(bool commit) override;
-    QHash<QString, qint64> FinishKeywordBatchCounting(const QStringList& countStatements) override;
+    QHash<QString, qint64> FinishKeywordBatchCounting(const QStringList& countStatements,
+                                                      const std::function<void()>& committed = {}) override;
 
     // The records that one statement files at most: one value each and the folder's keep it within the 999 values that
     // a statement of an older engine takes.
@@ -30,7 +31,8 @@ protected:
 
 private:
     // Closes the connection after the commit or rollback, and after reading the numbers, if any are asked.
-    void finish(bool commit, const QStringList& countStatements, QHash<QString, qint64>* counted);
+    void finish(bool commit, const QStringList& countStatements, QHash<QString, qint64>* counted,
+                const std::function<void()>& committed = {});
 
     std::mutex m_batchMutex;
     // A batch begins on a worker, which must not read the settings of a session that is ending.
