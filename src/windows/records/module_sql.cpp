@@ -338,8 +338,8 @@ imSQL::Deletion imSQL::Deleting::finish(bool keep)
         m_result.deleted = 0;
         m_result.deletedIds.clear();
     }
-    // After a cancel every record stays as the user asked, and none was kept back for its links.
-    if (!keep)
+    // After a cancel or a failure every record stays, and none was kept back for its links: the failure alone is told.
+    if (!keep || !m_failure.isEmpty())
         m_result.refused = 0;
     if (!m_failure.isEmpty())
         m_result.error = m_failure;

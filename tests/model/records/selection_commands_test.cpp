@@ -249,7 +249,18 @@ TEST_F(SelectedRecords, ALongDeletionShowsThatItIsStoredAndTheWindowAnswersMeanw
 }
 
 // A deletion whose storing fails, as on a full disk or a file that another program keeps locked, is undone whole and
-// the user is told why.
+// the user is told why, and only why: the records with links were not what kept the others.
+TEST_F(SelectedRecords, ADeletionThatCannotBeStoredIsReportedAndUndone)
+{
+    imDB::imGlobalPrefs->AllowDeleteRecord = false;
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1)");
+    const FailingStatement failure(imDB::connection(), 1, "COMMIT");
+    EXPECT_EQ(deleteRows({0, 1, 2}), 0);
+    EXPECT_TRUE(failure.happened());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("selected records"), HasSubstr("disk I/O error")));
+    EXPECT_EQ(count("im_addresses"), 6);
+}
+
 TEST_F(SelectedRecords, ALongDeletionThatCannotBeStoredIsReportedAndUndone)
 {
     const std::vector<int> selection = aLongSelection();
@@ -259,8 +270,7 @@ TEST_F(SelectedRecords, ALongDeletionThatCannotBeStoredIsReportedAndUndone)
 
     EXPECT_EQ(deleteRows(selection), 0);
     EXPECT_TRUE(failure.happened());
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted"), HasSubstr("linked registrations"),
-                                        HasSubstr("disk I/O error")));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted"), HasSubstr("disk I/O error")));
     EXPECT_FALSE(imDB::connection().InTransaction());
     EXPECT_EQ(count("im_addresses"), kMore + 6);
     EXPECT_EQ(count("im_key_adr"), 3);
