@@ -440,6 +440,92 @@ TEST_F(ListBox, OtherListsSortAtOnceWhenPressed)
     EXPECT_EQ(gated->asked, 0);
 }
 
+// A sort dropped while it merges the rows' two halves, the last step, which orders every row in one go, stops within a
+// few thousand comparisons instead of merging to the end; and neither a dropped sort nor one whose rows take its order
+// has the window wait while its keys are freed.
+TEST_F(ListBox, ASortBehindDroppedInItsLastMergeStopsSoonAndFreesItsKeysAside)
+{
+    // Freed once the test lets them go, or after a few seconds, which the window would have waited for.
+    struct Keys {
+        struct Freeing {
+            std::atomic<bool> mayGo = true;
+            std::atomic<bool> freed = false;
+            std::atomic<bool> freedAfterLettingGo = false;
+        };
+        explicit Keys(std::shared_ptr<Freeing> freeing) : freeing(std::move(freeing)) {}
+        Keys(const Keys&) = delete;
+        Keys& operator=(const Keys&) = delete;
+        ~Keys()
+        {
+            for (int waited = 0; waited < 5'000 && !freeing->mayGo; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            freeing->freedAfterLettingGo = bool(freeing->mayGo);
+            freeing->freed = true;
+        }
+        const std::shared_ptr<Freeing> freeing;
+    };
+    class CountedList : public DesktopListBox {
+    public:
+        AsideOrder rowOrderAside(int) override
+        {
+            return [this, freeing = freeing](const Stopped& stopped) -> RowOrder {
+                return [this, stopped, keys = std::make_shared<Keys>(freeing)](int row1, int row2) {
+                    if (const qint64 count = ++compared; count == holdAt) {
+                        held = true;
+                        while (!stopped())
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    } else if (holdAt > 0 && count > holdAt) {
+                        ++afterStop;
+                    }
+                    const auto key = [](int row) { return quint32(row) * 2654435761u; };
+                    return int(key(row1) > key(row2)) - int(key(row1) < key(row2));
+                };
+            };
+        }
+        std::shared_ptr<Keys::Freeing> freeing = std::make_shared<Keys::Freeing>();
+        std::atomic<qint64> compared = 0;
+        std::atomic<qint64> holdAt = 0;
+        std::atomic<bool> held = false;
+        std::atomic<qint64> afterStop = 0;
+    };
+    constexpr int kRows = 1 << 16;
+    const auto counted = window->add<CountedList>({"counted", {10, 220, 400, 70}});
+    const auto fill = [&] {
+        counted->RemoveAllRows();
+        for (int row = 0; row < kRows; ++row)
+            counted->AddRow(QString::number(row));
+        counted->SetSortingColumn(0);
+    };
+    const auto keysFreedAside = [&](const std::function<void()>& drop) {
+        counted->freeing = std::make_shared<Keys::Freeing>();
+        const auto freeing = counted->freeing;
+        freeing->mayGo = false;
+        drop();
+        freeing->mayGo = true;
+        EXPECT_TRUE(waitUntil([&] { return bool(freeing->freed); }, 10'000));
+        return bool(freeing->freedAfterLettingGo);
+    };
+    fill();
+    EXPECT_TRUE(keysFreedAside([&] {
+        counted->SortBehind();
+        ASSERT_TRUE(waitUntil([&] { return !counted->isSortingBehind(); }));
+    }));
+    const qint64 all = counted->compared;
+    ASSERT_GT(all, kRows);
+
+    // Held where the last merge, of some kRows comparisons, has half of them still to make.
+    fill();
+    counted->compared = 0;
+    counted->holdAt = all - kRows / 2;
+    EXPECT_TRUE(keysFreedAside([&] {
+        counted->SortBehind();
+        ASSERT_TRUE(waitUntil([&] { return bool(counted->held); }));
+        counted->RemoveAllRows();
+    }));
+    EXPECT_FALSE(counted->isSortingBehind());
+    EXPECT_LT(counted->afterStop, 4'096);
+}
+
 TEST_F(ListBox, RowsAddedWhileExpandingAreChildrenAndStayWithTheirParent)
 {
     list->RemoveAllRows();

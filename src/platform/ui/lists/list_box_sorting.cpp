@@ -5,24 +5,38 @@
 #include "platform/ui/lists/list_rows.h"
 #include "platform/ui/lists/list_view.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace {
 
+// What a dropped sort made, a key for each row, is freed on another thread: the window waits for the sort's own. The
+// task frees it itself, whichever thread lets go of the task last.
+template <typename Made>
+void freeAside(Made made)
+{
+    auto held = std::make_shared<std::optional<Made>>(std::move(made));
+    QThreadPool::globalInstance()->start([held] { held->reset(); });
+}
+
 // Merges by hand: the standard algorithms may run off the ends when a handler's answers contradict each other. Stops
-// half-way, with the rows in no order, once `stopped` says so.
+// half-way, with the rows in no order, once `stopped` says so, which is asked every few thousand rows also inside a
+// merge: the last merges each order half of the rows or all of them, which takes as long as the window would wait.
 void sortStably(std::vector<int>& rows, const DesktopListBox::RowOrder& compare,
                 const DesktopListBox::Stopped& stopped = {})
 {
+    constexpr size_t kRowsBetweenAsking = 4096;
     std::vector<int> merged(rows.size());
     for (size_t width = 1; width < rows.size(); width *= 2) {
         for (size_t begin = 0; begin < rows.size(); begin += 2 * width) {
-            if (stopped && begin % 4096 == 0 && stopped())
-                return;
             const size_t middle = std::min(begin + width, rows.size());
             const size_t end = std::min(middle + width, rows.size());
             for (size_t left = begin, right = middle, out = begin; out < end; ++out) {
+                if (stopped && out % kRowsBetweenAsking == 0 && stopped())
+                    return;
                 const bool takeLeft = left < middle && (right == end || compare(rows[left], rows[right]) <= 0);
                 merged[out] = rows[takeLeft ? left++ : right++];
             }
@@ -126,8 +140,10 @@ DesktopListBox::AsideOrder DesktopListBox::rowOrderAside(int column)
         auto keys = std::make_shared<std::vector<QString>>();
         keys->reserve(size_t(cells->texts.size()));
         for (qsizetype row = 0; row < cells->texts.size(); ++row) {
-            if (row % 4096 == 0 && stopped())
+            if (row % 4096 == 0 && stopped()) {
+                freeAside(std::move(keys));
                 return {};
+            }
             keys->push_back(text::key(cells->texts.at(row)));
         }
         cells->texts = {};
@@ -208,7 +224,7 @@ void DesktopListBox::SortBehind()
     SortingBehind& made = *sort;
     sort->worker.Start([this, &made, weak = std::weak_ptr(sort), makeOrder = std::move(makeOrder)] {
         const Stopped stopped = [&made] { return made.worker.stopRequested(); };
-        const RowOrder ascending = makeOrder(stopped);
+        RowOrder ascending = makeOrder(stopped);
         if (!ascending)
             return;
         std::vector<int> order(size_t(made.rows));
@@ -217,6 +233,8 @@ void DesktopListBox::SortBehind()
         sortStably(
             order, [&](int row1, int row2) { return descending ? ascending(row2, row1) : ascending(row1, row2); },
             stopped);
+        // Before the rows take the order, which waits for this thread to end.
+        freeAside(std::exchange(ascending, {}));
         if (stopped())
             return;
         made.order = std::move(order);
