@@ -47,9 +47,11 @@ Timer::RunModes Timer::RunMode() const
 void Timer::SetRunMode(RunModes mode)
 {
     m_timer->setSingleShot(mode == RunModes::Single);
-    if (mode == RunModes::Off)
+    if (mode == RunModes::Off) {
         m_timer->stop();
-    else
+        // An Action held while the timer ran is not made once it is off.
+        m_heldAction = std::make_shared<bool>(false);
+    } else
         m_timer->start();
 }
 

@@ -30,7 +30,8 @@ public:
 
 private:
     std::unique_ptr<QTimer> m_timer;
-    // Whether an Action is held until a work beside the events has ended (runBesideEvents).
+    // Whether an Action is held until a work beside the events has ended (runBesideEvents); a new one once the timer
+    // is off, so that the held Action is not made.
     std::shared_ptr<bool> m_heldAction = std::make_shared<bool>(false);
 };
 

@@ -261,4 +261,29 @@ TEST_F(Later, WorkBesideTheEventsHoldsTheProgramsCallsUntilItEnds)
     EXPECT_THAT(trace, UnorderedElementsAre("timer", "later", "posted"));
 }
 
+// A timer turned off, or a call cancelled, once the work has ended but before what it held is made, acts no more.
+TEST_F(Later, WhatIsStoppedAfterAWorkBesideTheEventsIsNotMadeLater)
+{
+    QStringList trace;
+    Timer timer(1);
+    timer.Action.connect([&] { trace << "timer"; });
+    timer.SetRunMode(Timer::RunModes::Multiple);
+    PendingCall later = callLater(0, [&] { trace << "later"; });
+    std::atomic<bool> answered = false;
+    runBesideEvents([&] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { answered = true; }, Qt::QueuedConnection);
+        for (int turn = 0; turn < 500 && !answered; ++turn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    timer.SetRunMode(Timer::RunModes::Off);
+    later.cancel();
+    bool marker = false;
+    postToMainThread([&] { marker = true; });
+    EXPECT_TRUE(support::eventually([&] { return marker; }));
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(trace.isEmpty()) << trace.join(',').toStdString();
+}
+
 } // namespace
