@@ -16,12 +16,15 @@
 
 class FailingStatement {
 public:
+    // With it for n, every statement that contains `text` fails, as where a damaged page of the file holds its rows.
+    static constexpr int kEvery = -1;
+
     // Fails the n-th statement from now, counting from 1 and only those that contain `text`. With n = 0 it only counts.
     FailingStatement(Database& database, int n, const QString& text = {}) : m_database(database), m_failAt(n)
     {
         database.BeforeStatement = [this, text](const QString& sql) {
             constexpr int kInputOutputError = 10;
-            if (sql.contains(text, Qt::CaseInsensitive) && ++m_count == m_failAt)
+            if (sql.contains(text, Qt::CaseInsensitive) && (++m_count == m_failAt || m_failAt == kEvery))
                 throw DatabaseException("disk I/O error", kInputOutputError);
         };
     }
@@ -29,7 +32,7 @@ public:
     FailingStatement& operator=(const FailingStatement&) = delete;
     ~FailingStatement() { m_database.BeforeStatement = nullptr; }
 
-    bool happened() const { return m_failAt > 0 && m_count >= m_failAt; }
+    bool happened() const { return m_failAt == kEvery ? m_count > 0 : m_failAt > 0 && m_count >= m_failAt; }
     int statementCount() const { return m_count; }
 
 private:

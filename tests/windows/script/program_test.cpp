@@ -6,12 +6,15 @@
 #include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/db/session/session.h"
+#include "core/log/log.h"
+#include "core/log/log_entry.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/system/desktop.h"
 #include "platform/ui/controls/label.h"
 #include "richtext/document/rich_document.h"
 #include "script_runs.h"
 #include "support/driver_lists.h"
+#include "support/failing_statement.h"
 #include "support/program_fixture.h"
 #include "windows/link/link_window.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -331,4 +334,42 @@ TEST_F(ProgramScripts, TheSmallHelpersLabelsAndResultWindowAnswerTheScript)
                   "[imScriptWindowMain.ShowWindowSQL] ERROR : no such column: nowhere, SQL : SELECT nowhere|" +
                   "ERROR : SQL String is missing");
     EXPECT_EQ(shownResult(), "Second: Müller");
+}
+
+TEST_F(ProgramScripts, AFailingReadOfALabelGivesTheLabelsBeforeItAndIsLogged)
+{
+    execute("INSERT INTO im_addresses (id, LastName, Linkbox, Label) VALUES (103, 'Schulz', 'Schulz', 'Carla Schulz')");
+    select(imModul::address, "101,102,103");
+    const QString failed = "[imScriptWindowMain.GetAddressLabels] imDatabase.ErrorMessage: disk I/O error, SQL : "
+                           "SELECT Label FROM im_addresses WHERE id = ";
+    const struct {
+        QString failing; // what the statements that fail contain
+        int which;       // the how-manieth of them fails, or every one
+        QString labels;
+        QStringList logged;
+    } cases[] = {
+        {"102", FailingStatement::kEvery, "Anna Meier", {failed + "102"}},
+        {"101", FailingStatement::kEvery, "", {failed + "101"}},
+        {"103", FailingStatement::kEvery, "Anna Meier;Bert Müller", {failed + "103"}},
+        // Once only, as where the file was locked for a moment: nothing is missing.
+        {"im_addresses WHERE id", 1, "Anna Meier;Bert Müller;Carla Schulz", {}},
+    };
+    const auto logged = [] {
+        imLog::Flush();
+        QStringList messages;
+        for (const QString& line : imLog::Files().back().readText().split('\n', Qt::SkipEmptyParts))
+            if (const QString message = imLogEntry::FromJSON(line).Message; message.contains("GetAddressLabels"))
+                messages << message;
+        return messages;
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.failing.toStdString());
+        const qsizetype before = logged().size();
+        {
+            const FailingStatement failure(imDB::connection(), test.which, test.failing);
+            EXPECT_EQ(printed("Print Join(GetAddressLabels, \";\")"), test.labels);
+            EXPECT_TRUE(failure.happened());
+        }
+        EXPECT_EQ(logged().mid(before), test.logged);
+    }
 }

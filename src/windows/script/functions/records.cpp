@@ -25,6 +25,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace script {
@@ -106,9 +107,31 @@ QString addressLine(int row)
     return cells.join(u',');
 }
 
+// Adds the labels of `ids` to `labels`, one statement for each. A failing statement is logged and ends the reading:
+// false then, and the labels of the addresses before it are in.
+bool readLabelsOneByOne(const Call& call, std::span<const qint64> ids, QStringList& labels)
+{
+    for (const qint64 id : ids) {
+        const QString query = "SELECT Label FROM " + imDB::prefix() + "addresses WHERE id = " + QString::number(id);
+        Ref<RowSet> rows;
+        try {
+            rows = imDB::imDBProps->SelectRows(query);
+        } catch (const DatabaseException& error) {
+            call.log("imDatabase.ErrorMessage: " + error.Message + ", SQL : " + query);
+            return false;
+        }
+        QString label;
+        for (; !rows->AfterLastRow(); rows->MoveToNextRow())
+            label = rows->ColumnAt(0).StringValue();
+        labels << label;
+    }
+    return true;
+}
+
 // The labels of the selected addresses in the order of the list, read some hundreds to a statement: one statement for
-// each held the window 20 s for a Select All of a million. An address that is not stored has an empty label; where a
-// statement fails, it is logged and the labels read until then are given.
+// each held the window 20 s for a Select All of a million. An address that is not stored has an empty label. Where the
+// statement of some hundreds fails, they are read again one by one, so that the labels of the addresses before the one
+// that fails are given, and that one's failure is logged.
 QStringList selectedLabels(const Call& call)
 {
     constexpr size_t kAddressesPerStatement = 500;
@@ -119,22 +142,24 @@ QStringList selectedLabels(const Call& call)
     QStringList labels;
     labels.reserve(qsizetype(ids.size()));
     for (size_t start = 0; start < ids.size(); start += kAddressesPerStatement) {
-        const size_t end = std::min(ids.size(), start + kAddressesPerStatement);
+        const std::span<const qint64> part =
+            std::span(ids).subspan(start, std::min(kAddressesPerStatement, ids.size() - start));
         QStringList numbers;
-        for (size_t place = start; place < end; ++place)
-            numbers << QString::number(ids[place]);
-        const QString query =
-            "SELECT id, Label FROM " + imDB::prefix() + "addresses WHERE id IN (" + numbers.join(',') + ")";
+        for (const qint64 id : part)
+            numbers << QString::number(id);
         QHash<qint64, QString> byId;
         try {
+            const QString query =
+                "SELECT id, Label FROM " + imDB::prefix() + "addresses WHERE id IN (" + numbers.join(',') + ")";
             for (const auto rows = imDB::imDBProps->SelectRows(query); !rows->AfterLastRow(); rows->MoveToNextRow())
                 byId.insert(rows->ColumnAt(0).IntegerValue(), rows->ColumnAt(1).StringValue());
-        } catch (const DatabaseException& error) {
-            call.log("imDatabase.ErrorMessage: " + error.Message + ", SQL : " + query);
-            return labels;
+        } catch (const DatabaseException&) {
+            if (!readLabelsOneByOne(call, part, labels))
+                return labels;
+            continue;
         }
-        for (size_t place = start; place < end; ++place)
-            labels << byId.value(ids[place]);
+        for (const qint64 id : part)
+            labels << byId.value(id);
     }
     return labels;
 }
