@@ -579,6 +579,37 @@ TEST_F(SelectedRecords, WhatTheUserDoesWhileTheNeighbourIsToComeIsKept)
     EXPECT_EQ(list()->SelectedRowCount(), 1);
 }
 
+// The record browser's last record, asked for while a long list still fills, is shown once the last row has come,
+// without waiting for it; a step that the user takes before then wins.
+TEST_F(SelectedRecords, TheLastRecordOfAListThatStillFillsIsShownOnceItsRowHasCome)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    const auto box = Main::WindowMain->imDataBox1;
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"the last alone", {}},
+        {"then the first", [&] { box->imRecordScrollerClicked(imDataBox::Step::first); }},
+    };
+    for (const auto& [name, meanwhile] : cases) {
+        controller().FillListboxWithSearchResult("%");
+        if (box->imIsListView())
+            imMenuToolbarActions::imSwitchDetailAndListView();
+        ASSERT_FALSE(box->imIsListView()) << name;
+        ASSERT_TRUE(list()->isFilling()) << name;
+        box->imRecordScrollerClicked(imDataBox::Step::last);
+        EXPECT_TRUE(list()->isFilling()) << name;
+        if (meanwhile)
+            meanwhile();
+        ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000)) << name;
+        settle();
+        const int row = meanwhile ? 0 : list()->LastRowIndex();
+        EXPECT_EQ(list()->SelectedRowIndex(), row) << name;
+        EXPECT_EQ(list()->SelectedRowCount(), 1) << name;
+        EXPECT_EQ(QString::number(controller().shownID()), list()->rowTag<imRowTag>(row)->ID) << name;
+        EXPECT_EQ(QString::number(box->imGetCurrentID()), list()->rowTag<imRowTag>(row)->ID) << name;
+    }
+}
+
 TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)
 {
     const std::vector<imLinkDragItemProperties> dropped{

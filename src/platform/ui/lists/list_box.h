@@ -205,6 +205,10 @@ public:
     bool selectionTakesRowsToCome() const { return (m_selectingArrivals || m_selectingAll) && m_pages; }
     // Replaces the selection with a single SelectionChanged.
     void selectRows(const std::vector<int>& rows);
+    // Selects the last row alone, makes it the current row and scrolls to it, as End does, and then calls `selected`.
+    // While the rows come that is done once the last has come, between events and without waiting for it, unless the
+    // selection changes, the rows are sorted or the list is emptied before then, or `stillWanted` then says no.
+    void selectLastRow(std::function<bool()> stillWanted, std::function<void()> selected);
     void SelectAll();
 
     // Editing works on any type of cell. Ending it raises CellFocusLost, then CellAction.

@@ -362,6 +362,19 @@ void DesktopListBox::selectRows(const std::vector<int>& rows)
         selectionChanged();
 }
 
+void DesktopListBox::selectLastRow(std::function<bool()> stillWanted, std::function<void()> selected)
+{
+    if (isFilling() && !m_addingPage) {
+        view().goToEndToCome(*this, {.stillWanted = std::move(stillWanted), .made = std::move(selected)});
+        return;
+    }
+    if (!hasRows() || (stillWanted && !stillWanted()))
+        return;
+    SetSelectedRowIndex(LastRowIndex());
+    if (selected)
+        selected();
+}
+
 void DesktopListBox::SelectAll()
 {
     if (RowSelectionType == RowSelectionTypes::Single)

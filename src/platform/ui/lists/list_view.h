@@ -6,6 +6,7 @@
 #include <QBasicTimer>
 #include <QElapsedTimer>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -65,12 +66,19 @@ public:
     // come unless the user scrolls elsewhere, and once the last has come it becomes the current row, selected alone or
     // with Shift from the anchor, as End on the whole list does. The user's next selection, a sort or a new fill
     // before then drop the move.
+    struct EndToCome {
+        bool extend = false;
+        // Asked just before the move, which it may forgo; and told once it is made.
+        std::function<bool()> stillWanted;
+        std::function<void()> made;
+    };
+    void goToEndToCome(DesktopListBox& box, EndToCome move);
     void dropEndToCome() { m_endToCome.reset(); }
     void pageHasCome();
     // Once the last row has come: takes the move, so that the handlers of the pages' end leave it, and then makes it
     // between events.
-    std::optional<bool> takeEndToCome() { return std::exchange(m_endToCome, std::nullopt); }
-    void goToEndLater(std::optional<bool> extend);
+    std::optional<EndToCome> takeEndToCome() { return std::exchange(m_endToCome, std::nullopt); }
+    void goToEndLater(std::optional<EndToCome> move);
 
 protected:
     bool event(QEvent* event) override;
@@ -106,7 +114,6 @@ private:
     void dragRows(DesktopListBox& box, QPoint point);
     void release(DesktopListBox& box, const Press& press, const QMouseEvent& event);
     bool handleKey(DesktopListBox& box, const QKeyEvent& event);
-    void goToEndToCome(DesktopListBox& box, bool extend);
     bool selectByTyping(DesktopListBox& box, const QKeyEvent& event);
 
     std::unique_ptr<ListCellEditor> m_editor;
@@ -116,9 +123,8 @@ private:
     std::optional<Press> m_press;
     int m_anchorRow = -1;
     int m_currentRow = -1;
-    // Whether End waits for the last row to come, and then extends the selection; and the scroll position that the view
-    // followed the rows to.
-    std::optional<bool> m_endToCome;
+    // The move to the last row that waits for it to come, and the scroll position that the view followed the rows to.
+    std::optional<EndToCome> m_endToCome;
     int m_followedTo = -1;
     bool m_stale = true;
     // The rows in view were asked to repaint since the last layout; rows added below them leave it unasked.

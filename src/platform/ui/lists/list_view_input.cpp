@@ -291,7 +291,7 @@ bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
         return true;
     }
     if (event.key() == Qt::Key_End && box.isFilling()) {
-        goToEndToCome(box, event.modifiers() & Qt::ShiftModifier);
+        goToEndToCome(box, {.extend = bool(event.modifiers() & Qt::ShiftModifier)});
         return true;
     }
     const int current = currentRow(box);
@@ -308,11 +308,12 @@ bool ListView::handleKey(DesktopListBox& box, const QKeyEvent& event)
 }
 
 // Taking the rest first held the window for seconds at a million rows.
-void ListView::goToEndToCome(DesktopListBox& box, bool extend)
+void ListView::goToEndToCome(DesktopListBox& box, EndToCome move)
 {
-    box.scrollToRow(box.arrivedRowCount() - 1);
+    if (box.hasRows())
+        box.scrollToRow(box.arrivedRowCount() - 1);
     m_followedTo = verticalScrollBar()->value();
-    m_endToCome = extend;
+    m_endToCome = std::move(move);
 }
 
 void ListView::pageHasCome()
@@ -324,20 +325,22 @@ void ListView::pageHasCome()
     m_followedTo = verticalScrollBar()->value();
 }
 
-void ListView::goToEndLater(std::optional<bool> extend)
+void ListView::goToEndLater(std::optional<EndToCome> move)
 {
-    m_endToCome = extend;
-    if (!extend)
+    m_endToCome = std::move(move);
+    if (!m_endToCome)
         return;
     // Whatever drops the move before then (a click, a key, emptying the list) wins.
     QTimer::singleShot(0, this, [this] {
         withList([&](DesktopListBox& box) {
             const auto move = std::exchange(m_endToCome, std::nullopt);
-            if (!move || box.isFilling() || !box.hasRows())
+            if (!move || box.isFilling() || !box.hasRows() || (move->stillWanted && !move->stillWanted()))
                 return;
             const int last = box.arrivedRowCount() - 1;
             box.scrollToRow(last);
-            moveCurrentRow(box, last, *move);
+            moveCurrentRow(box, last, move->extend);
+            if (move->made)
+                move->made();
         });
     });
 }

@@ -52,7 +52,9 @@ public:
     void imClearFields(imModul module);
     void imClearAllFields();
 
-    // In the detail view, unless a record or the layout is being edited: moves the selection and loads that record.
+    // In the detail view, unless a record or the layout is being edited: moves the selection and loads that record. The
+    // last row of a list that still fills is chosen once it has come, without waiting for it, unless the user has
+    // chosen another row, begun an edit or left the detail view or the module meanwhile.
     void imRecordScrollerClicked(Step step);
     // Shows the position of the selected row in the record browser, or hides that where stepping is not possible.
     void updateRecordBrowser();

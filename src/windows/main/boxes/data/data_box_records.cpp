@@ -84,16 +84,26 @@ void imDataBox::updateRecordBrowser()
 void imDataBox::imRecordScrollerClicked(Step step)
 {
     const imModul module = imGetActiveModul();
-    const auto row = canStep() ? rowAfter(step, *lists[module]) : std::nullopt;
+    const auto list = lists[module];
+    const auto showSelected = [this, module] {
+        if (const auto record = firstSelectedRecord(*lists[module]); record && !record->ID.isEmpty()) {
+            currentIds[module] = number::toInteger(record->ID);
+            imDB::moduleControllers[module]->FillDetail(record->ID);
+        }
+        updateRecordBrowser();
+        Main::WindowMain->cvCatchKey->SetFocus();
+    };
+    // Taking the rest of a million rows first held the window for seconds.
+    if (step == Step::last && canStep() && list->isFilling()) {
+        list->selectLastRow([this, module] { return canStep() && imGetActiveModul() == module; }, showSelected);
+        Main::WindowMain->cvCatchKey->SetFocus();
+        return;
+    }
+    const auto row = canStep() ? rowAfter(step, *list) : std::nullopt;
     if (!row)
         return;
-    lists[module]->SetSelectedRowIndex(*row);
-    if (const auto record = firstSelectedRecord(*lists[module]); record && !record->ID.isEmpty()) {
-        currentIds[module] = number::toInteger(record->ID);
-        imDB::moduleControllers[module]->FillDetail(record->ID);
-    }
-    updateRecordBrowser();
-    Main::WindowMain->cvCatchKey->SetFocus();
+    list->SetSelectedRowIndex(*row);
+    showSelected();
 }
 
 void imDataBox::imKeyPressed(const QString& key)
