@@ -75,7 +75,9 @@ void imSyncLinkedDataAfterSwitchingView(imModul module, const QString& ids);
 void imSyncLinkedFolders(imModul module, const QString& folderID);
 // Fills the linked-data box's active list, which must be that of `linked`. The number of rows.
 int imLinkedDataboxFillList(imModul main, imModul linked, const QString& ids);
-// Marks the tabs that have linked records. True if it switched to another tab.
+// Marks the tabs that have linked records. True if it switched to another tab. For a long selection it asks on readers
+// of their own and answers false: once every answer has come it marks the tabs and, if it switches, fills the list of
+// the tab it went to, unless the selection has changed meanwhile.
 bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool maySwitch);
 // Opens the list's selected records in the data box.
 void imLoadLinkedRecordsToDataBox(imModul module, const imListboxLinkData& list);

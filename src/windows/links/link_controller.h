@@ -23,6 +23,9 @@ public:
     QString GetLinkID(const QString& idFrom, const QString& idTo) const;
     // 1 if any of the records of `side` has a link of this kind, else 0; negative if that cannot be told.
     int HasRegistrations(const QString& ids, imModul side) const;
+    // The statement that HasRegistrations() runs: a row if any of the records has a link of this kind, none if not.
+    // Throws DatabaseException for ids that it refuses.
+    QString anyLinkStatement(const QString& ids, imModul side) const;
     // The records that are linked to them. None after a failure.
     QSet<QString> linkedIDs(const QString& ids, imModul side) const;
 

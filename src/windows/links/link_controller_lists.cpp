@@ -262,11 +262,16 @@ int imUI_Link_ToSQL::HasRegistrations(const QString& ids, imModul side) const
     if (ids.isEmpty())
         return -2;
     try {
-        return imDB::imDatabase->SelectChecked(Query(kind, side, ids).anyLink())->RowCount();
+        return imDB::imDatabase->SelectChecked(anyLinkStatement(ids, side))->RowCount();
     } catch (const DatabaseException& error) {
         im::logError("[imUI_Link_ToSQL.HasRegistrations] " + error.Message);
         return -3;
     }
+}
+
+QString imUI_Link_ToSQL::anyLinkStatement(const QString& ids, imModul side) const
+{
+    return Query(kind, side, ids).anyLink();
 }
 
 QSet<QString> imUI_Link_ToSQL::linkedIDs(const QString& ids, imModul side) const

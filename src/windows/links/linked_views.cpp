@@ -8,9 +8,13 @@
 #include "core/db/session/session.h"
 #include "core/db/session/session_helpers.h"
 #include "core/settings/support.h"
+#include "core/util/logging.h"
 #include "model/folders/folder_tree.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/links/record_ids.h"
+#include "platform/base/timer.h"
+#include "platform/sql/database.h"
+#include "platform/sql/row_pages.h"
 #include "platform/ui/controls/canvas.h"
 #include "windows/folders/folder_view.h"
 #include "windows/links/link.h"
@@ -23,6 +27,8 @@
 #include "windows/records/module_controller.h"
 
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace imLink {
@@ -103,6 +109,112 @@ bool viewsWaitForTheRestOfTheSelection()
     return list->selectionTakesRowsToCome() && list->arrivedSelectedRowCount() > kArrivedRowsShownWhileTheRestComes;
 }
 
+// Above this many records, whether each module has links to them is asked on readers of their own. The ids of a long
+// selection spread over the table, as half of a list in name order is, go one by one into each module's statement,
+// which the engine took 0.3 to 0.7 s to prepare: with one for each module a Shift+click held the window for seconds.
+constexpr qsizetype kRecordsCheckedAwayFromTheWindow = 10'000;
+
+// How often the window looks whether the answers have come.
+constexpr int kLookEveryMs = 20;
+
+// The checks of the latest long selection, until their answers are shown. A newer selection change lets them go, which
+// stops their readers, so that the answers of records no longer selected are never shown.
+struct RegistrationChecks {
+    imModul main = imModul::address;
+    QString ids;
+    bool maySwitch = false;
+    Ref<imDBInterface> session;
+    std::vector<std::pair<imModul, Ref<RowPages>>> readers;
+    PerModule<bool> hasRecords{};
+};
+
+std::shared_ptr<RegistrationChecks>& latestChecks()
+{
+    static std::shared_ptr<RegistrationChecks> latest;
+    return latest;
+}
+
+// The modules whose records the linked-data box would ask about; those that this user may not see are among them.
+std::vector<imModul> checkedModules()
+{
+    std::vector<imModul> checked;
+    for (const ModuleInfo& info : modules())
+        if (info.module == imModul::address || App().offersModule(info.module))
+            checked.push_back(info.module);
+    return checked;
+}
+
+// Marks the tabs, and goes to the first module with linked records if it may; whether it went. No switch passes over a
+// module that the user may not see and that has records.
+bool showRegistrations(const PerModule<bool>& hasRecords, bool maySwitch)
+{
+    imLinkedDataBox& box = linkedDataBox();
+    std::optional<imModul> firstWithRecords;
+    for (const imModul module : checkedModules())
+        if (hasRecords[module] && !firstWithRecords)
+            firstWithRecords = module;
+    box.imTabBar1->imTabsMarked.clear();
+    for (int tab = 0; const auto module = box.moduleOfTab(tab); ++tab)
+        box.imTabBar1->imTabsMarked.push_back(hasRecords[*module] ? imTabBar::Mark::green : imTabBar::Mark::grey);
+    box.imTabBar1->Refresh();
+
+    if (!maySwitch || !imDB::SUPRT->DoAutoSwitchToLinkedDataPanel || !firstWithRecords ||
+        !imUI::isAvailable(*firstWithRecords) || *firstWithRecords == box.imGetActiveModul())
+        return false;
+    box.imSetActiveModul(*firstWithRecords);
+    return true;
+}
+
+// Takes what has come, and looks again later until every reader is through; then shows the answers, and the list of
+// the module it went to, unless a newer selection or another session has come meanwhile.
+void lookAt(const std::shared_ptr<RegistrationChecks>& checks)
+{
+    if (latestChecks() != checks)
+        return;
+    for (auto reader = checks->readers.begin(); reader != checks->readers.end();) {
+        auto& [module, pages] = *reader;
+        try {
+            for (const Ref<RowSet>& page : pages->TakeArrived())
+                checks->hasRecords[module] = checks->hasRecords[module] || page->RowCount() > 0;
+            if (!pages->AtEnd()) {
+                ++reader;
+                continue;
+            }
+        } catch (const DatabaseException& error) {
+            im::logError("[imUI_Link_ToSQL.HasRegistrations] " + error.Message);
+        }
+        reader = checks->readers.erase(reader);
+    }
+    if (!checks->readers.empty()) {
+        callLater(kLookEveryMs, [checks] { lookAt(checks); });
+        return;
+    }
+    latestChecks().reset();
+    if (!Main::WindowMain || imDB::imDatabase != checks->session || dataBox().imGetActiveModul() != checks->main)
+        return;
+    if (showRegistrations(checks->hasRecords, checks->maySwitch))
+        imLinkedDataboxFillList(checks->main, linkedDataBox().imGetActiveModul(), checks->ids);
+}
+
+void checkRegistrationsInBackground(imModul main, const QString& ids, bool maySwitch)
+{
+    auto checks = std::make_shared<RegistrationChecks>();
+    checks->main = main;
+    checks->ids = ids;
+    checks->maySwitch = maySwitch;
+    checks->session = imDB::imDatabase;
+    for (const imModul module : checkedModules()) {
+        try {
+            const QString statement = imDB::linkController(main, module)->anyLinkStatement(ids, main);
+            checks->readers.emplace_back(module, imDB::connection().SelectInBackground(statement));
+        } catch (const DatabaseException& error) {
+            im::logError("[imUI_Link_ToSQL.HasRegistrations] " + error.Message);
+        }
+    }
+    latestChecks() = checks;
+    callLater(kLookEveryMs, [checks] { lookAt(checks); });
+}
+
 bool linkedFoldersFollow()
 {
     return linkedFoldersAreShown() && (imDB::SUPRT->DoAutoShowLinkedFolders || dataBox().imIsListView());
@@ -135,6 +247,7 @@ void loadLinkedData(const QString& ids, bool maySwitch)
 // False if the session has ended over it.
 bool loadLinkedViews(imModul module, const QString& ids, bool maySwitch)
 {
+    latestChecks().reset();
     recordIds::keepOnly(ids);
     if (linkedFoldersAreShown() || linkedDataIsShown()) {
         if (!checkConnection())
@@ -179,27 +292,15 @@ int imLinkedDataboxFillList(imModul main, imModul linked, const QString& ids)
 
 bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool maySwitch)
 {
-    imLinkedDataBox& box = linkedDataBox();
-    // The modules that this user may not see are asked too, and no switch passes over one of them that has records.
-    PerModule<bool> hasRecords{};
-    std::optional<imModul> firstWithRecords;
-    for (const ModuleInfo& info : modules()) {
-        if (info.module != imModul::address && !App().offersModule(info.module))
-            continue;
-        hasRecords[info.module] = imDB::linkController(main, info.module)->HasRegistrations(ids, main) == 1;
-        if (hasRecords[info.module] && !firstWithRecords)
-            firstWithRecords = info.module;
-    }
-    box.imTabBar1->imTabsMarked.clear();
-    for (int tab = 0; const auto module = box.moduleOfTab(tab); ++tab)
-        box.imTabBar1->imTabsMarked.push_back(hasRecords[*module] ? imTabBar::Mark::green : imTabBar::Mark::grey);
-    box.imTabBar1->Refresh();
-
-    if (!maySwitch || !imDB::SUPRT->DoAutoSwitchToLinkedDataPanel || !firstWithRecords ||
-        !imUI::isAvailable(*firstWithRecords) || *firstWithRecords == box.imGetActiveModul())
+    latestChecks().reset();
+    if (recordIds::distinctCount(ids) > kRecordsCheckedAwayFromTheWindow) {
+        checkRegistrationsInBackground(main, ids, maySwitch);
         return false;
-    box.imSetActiveModul(*firstWithRecords);
-    return true;
+    }
+    PerModule<bool> hasRecords{};
+    for (const imModul module : checkedModules())
+        hasRecords[module] = imDB::linkController(main, module)->HasRegistrations(ids, main) == 1;
+    return showRegistrations(hasRecords, maySwitch);
 }
 
 void imLoadLinkedRecordsToDataBox(imModul module, const imListboxLinkData& list)

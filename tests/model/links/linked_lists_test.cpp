@@ -8,6 +8,7 @@
 #include "model/links/link_list_sql.h"
 #include "platform/base/guard.h"
 #include "platform/base/language_order.h"
+#include "platform/base/timer.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/controls/text/search_field.h"
 #include "support/failing_statement.h"
@@ -595,9 +596,47 @@ TEST_F(LinkedLists, ALongSelectionIsAskedForInShortStatementsAndShowsOnlyWhatIts
     imDB::connection().BeforeStatement = nullptr;
 
     EXPECT_LT(longest, 2000);
-    EXPECT_EQ(Main::WindowMain->imLinkedDataBox1->imGetActiveModul(), imModul::event);
+    EXPECT_TRUE(waitUntil([] { return Main::WindowMain->imLinkedDataBox1->imGetActiveModul() == imModul::event; }));
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("PARENT", "  Child", "SELECTED"));
+}
+
+// Whether each module has links to a long selection spread over the table is asked on readers of their own, not on the
+// window's connection, whose events go on meanwhile; once the answers have come the box marks its tabs, goes to the
+// first with records and lists them, as for a short selection. A newer selection wins over one still being asked for.
+TEST_F(LinkedLists, ALongSelectionIsCheckedForLinksAwayFromTheWindowAndANewerSelectionWins)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 30004) "
+            "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Person' || i, 'Person' || i FROM n");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (10002, 1), (30004, 2), (10003, 2)");
+    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    const auto list = records();
+    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+    std::vector<int> even;
+    for (int row = 0; row < list->RowCount(); ++row)
+        if (const qint64 id = list->rowTag<imRowTag>(row)->ID.toLongLong(); id > 4 && id % 2 == 0)
+            even.push_back(row);
+    imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    const auto& marks = box.imTabBar1->imTabsMarked;
+
+    box.imSetActiveModul(imModul::address);
+    bool answeredBeforeTheNextEvent = true;
+    callLater(0, [&] { answeredBeforeTheNextEvent = box.imGetActiveModul() == imModul::event; });
+    list->selectRows(even);
+    ASSERT_TRUE(waitUntil([&] { return box.imGetActiveModul() == imModul::event; }));
+    EXPECT_FALSE(answeredBeforeTheNextEvent);
+    EXPECT_EQ(marks.at(*box.tabOf(imModul::event)), imTabBar::Mark::green);
+    EXPECT_EQ(std::ranges::count(marks, imTabBar::Mark::green), 1);
+    settle();
+    EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
+
+    box.imSetActiveModul(imModul::address);
+    const int zeller = lists::rowWith(list, "Zeller");
+    list->selectRows({zeller});
+    list->selectRows(even);
+    list->selectRows({zeller});
+    EXPECT_FALSE(waitUntil([&] { return box.imGetActiveModul() != imModul::address; }, 1000));
+    EXPECT_EQ(std::ranges::count(marks, imTabBar::Mark::green), 0);
 }
 
 // A Ctrl+click that takes one row out of a Select All while a long list still fills waits for none of the rows to come:
@@ -619,6 +658,7 @@ TEST_F(LinkedLists, ARowTakenOutOfASelectAllWhileTheListFillsWaitsForNoRow)
     settle();
     EXPECT_EQ(list->SelectedRowCount(), 30004 - 1);
     EXPECT_FALSE(list->RowSelectedAt(2));
+    EXPECT_TRUE(waitUntil([] { return lists::column(linked(imModul::event)).size() == 2; }));
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
 }
 
@@ -644,6 +684,7 @@ TEST_F(LinkedLists, ASelectAllOfManyRowsThatStillComeIsShownOnceTheLastHasCome)
     EXPECT_EQ(list->SelectedRowCount(), 40004);
     EXPECT_TRUE(Main::WindowMain->imDataBox1->LastSelectedID.startsWith("1,2,3,4,5,6,"));
     EXPECT_TRUE(Main::WindowMain->imDataBox1->LastSelectedID.endsWith(",40003,40004"));
+    EXPECT_TRUE(waitUntil([] { return lists::column(linked(imModul::event)).size() == 2; }));
     EXPECT_THAT(lists::column(linked(imModul::event)), ElementsAre("Tango", "Yoga"));
 }
 
