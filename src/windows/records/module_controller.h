@@ -123,4 +123,10 @@ private:
     // Stands for the list's last fill, for work that follows it later and not another.
     std::shared_ptr<int> m_fill = std::make_shared<int>(0);
     qint64 m_shownID = 0;
+    // A record shown after a deletion before its row of that fill had come, and that row.
+    struct ShownAhead {
+        int fill = -1;
+        qint64 id = 0;
+        int row = -1;
+    } m_shownAhead;
 };

@@ -205,9 +205,12 @@ qint64 imUI_ToSQL::DoDetailDelete()
     if (id < 1 || !confirmsDeleting(imStrings::imDB_DeleteDialogDetailMessage()))
         return 0;
     const auto list = pListBox();
-    const int row = list->SelectedRowIndex();
+    int row = list->SelectedRowIndex();
+    // A record shown before its row has come stands at that row, as if it were selected.
+    if (row < 0 && m_shownAhead.fill == *m_fill && m_shownAhead.id == id)
+        row = m_shownAhead.row;
     // The record above in the list as it is read again, unless other records have come or gone there meanwhile.
-    const QString above = row > 0 ? list->rowTagID(row - 1) : QString();
+    const QString above = row > 0 && row - 1 < list->arrivedRowCount() ? list->rowTagID(row - 1) : QString();
     if (deleteRecords({QString::number(id)}) == 0)
         return 0;
 
@@ -227,6 +230,7 @@ qint64 imUI_ToSQL::DoDetailDelete()
         imUI::isBrowsing()) {
         list->SetSelectedRowIndex(DesktopListBox::NoSelection);
         FillDetail(above);
+        m_shownAhead = {*m_fill, m_shownID, neighbour};
     }
     whenRowHasCome(neighbour, [this, row, neighbour, shown = m_shownID] {
         // Unless the user has opened a record, or begun one, meanwhile.

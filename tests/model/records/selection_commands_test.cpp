@@ -489,6 +489,19 @@ TEST_F(SelectedRecords, ANeighbourBeyondTheFirstRowsIsChosenOnceItsRowHasCome)
     ASSERT_TRUE(whole());
     EXPECT_EQ(list()->SelectedRowIndex(), last - 1);
     EXPECT_EQ(chosen(), beforeLast);
+
+    // The record shown before its row has come is deleted in turn: the one above it is chosen once its row has come.
+    deleteTheShown(list()->LastRowIndex());
+    ASSERT_TRUE(list()->isFilling());
+    const QString shownAhead = QString::number(controller().shownID());
+    answer("Delete");
+    EXPECT_EQ(controller().DoDetailDelete(), 1);
+    messages();
+    ASSERT_TRUE(whole());
+    EXPECT_EQ(list()->RowCount(), last - 2);
+    EXPECT_EQ(list()->SelectedRowIndex(), last - 3);
+    EXPECT_EQ(QString::number(controller().shownID()), chosen());
+    EXPECT_NE(chosen(), shownAhead);
 }
 
 // Until the neighbour of a record deleted in the detail view is shown, the screen shows no record, as for an empty
