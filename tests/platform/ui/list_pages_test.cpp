@@ -3,6 +3,7 @@
 #include "support/driver_lists.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -340,6 +341,37 @@ TEST_F(LongList, SelectAllBeforeTheFirstRowSelectsEveryRowAsItComes)
     settle();
     EXPECT_EQ(list->SelectedRowCount(), 5000);
     EXPECT_THAT(heard, ElementsAre(testing::Ge(100), 5000));
+}
+
+// A letter typed while the rows come finds the next row that begins with it among those that have come, without
+// waiting for the rest; only a text that none of them after the current one begins with waits, and finds it in the rows
+// still to come, or from the top.
+TEST_F(LongList, TypingWhileTheRowsComeLooksAtTheRowsStillToComeOnlyWhereNoneThatCameMatches)
+{
+    const struct {
+        const char* typed;
+        int clicked;
+        bool waits;
+        int found;
+    } cases[] = {
+        {"3", 1, false, 3},
+        {"4999", 1, true, 4999},
+        {"0", 10, true, 0},
+    };
+    for (const auto& [typed, clicked, waits, found] : cases) {
+        list->RemoveAllRows();
+        next = 0;
+        // The first page, rows 0 to 99, and the rest only when it is taken.
+        const auto later = pages(5000, 100);
+        list->AddRowsInPages([&](bool all) { return all || next == 0 ? later(all) : true; });
+        lists::clickCell(list, clicked);
+        // Apart from the keys of the case before.
+        wait(QApplication::keyboardInputInterval() + 50);
+        for (const QChar key : QString(typed))
+            press(Qt::Key(key.unicode()));
+        EXPECT_EQ(list->isFilling(), !waits) << typed;
+        EXPECT_THAT(list->arrivedSelectedRows(), ElementsAre(found)) << typed;
+    }
 }
 
 // End while the rows come does not wait for them: the list goes on taking pages and input, and shows the last rows

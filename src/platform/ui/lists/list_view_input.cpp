@@ -249,18 +249,25 @@ bool ListView::selectByTyping(DesktopListBox& box, const QKeyEvent& event)
         m_typed.clear();
     m_typedAt.start();
     m_typed += event.text();
-    const int count = box.RowCount();
     const int current = currentRow(box);
     // A first letter moves on from the current row, so that repeating it walks through the rows that begin with it.
     const int first = m_typed.size() == 1 ? current + 1 : std::max(current, 0);
-    for (int step = 0; step < count; ++step) {
-        const int row = (first + step) % count;
-        if (rowText(box, row).startsWith(m_typed, Qt::CaseInsensitive)) {
-            box.scrollToRow(row);
-            moveCurrentRow(box, row, false);
-            return true;
-        }
-    }
+    const auto begins = [&](int row) { return rowText(box, row).startsWith(m_typed, Qt::CaseInsensitive); };
+    const auto select = [&](int row) {
+        box.scrollToRow(row);
+        moveCurrentRow(box, row, false);
+        return true;
+    };
+    // The rows that have come after the current one are looked through first: only where none of them begins with the
+    // text does the search wait for the rows still to come.
+    const int arrived = box.arrivedRowCount();
+    for (int row = first; row < arrived; ++row)
+        if (begins(row))
+            return select(row);
+    const int count = box.RowCount();
+    for (int step = std::max(arrived - first, 0); step < count; ++step)
+        if (const int row = (first + step) % count; begins(row))
+            return select(row);
     System::Beep();
     return true;
 }
