@@ -213,7 +213,8 @@ void countInBackground(FolderCounts counts)
         }
     }
     reading->counts = std::move(counts);
-    lookAt(reading);
+    // Even a count that is read at once comes with the window's next events, after what the caller does next.
+    callLater(0, [reading] { lookAt(reading); });
 }
 
 } // namespace imLink
