@@ -12,6 +12,7 @@
 #include "support/base/event_loop.h"
 #include "support/failing_statement.h"
 #include "support/records_fixture.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/folders/folder_view.h"
 #include "windows/links/link.h"
 #include "windows/lists/list_selection.h"
@@ -337,6 +338,8 @@ TEST_F(SelectedRecords, ADeletionInALongListChoosesItsNeighbourAmongTheFirstRows
 TEST_F(SelectedRecords, ASelectAllAtAnyMomentOfTheFillDeletesEveryRecord)
 {
     const auto whole = [this] { return waitUntil([this] { return !list()->isFilling(); }, 20000); };
+    // A slice takes as many rows however loaded the machine, so that a click still comes between pages.
+    const SteppedFeedClock clock(std::chrono::milliseconds(2));
     const struct {
         const char* moment;
         std::function<void()> fill;
