@@ -338,8 +338,8 @@ TEST_F(ProgramScripts, TheSmallHelpersLabelsAndResultWindowAnswerTheScript)
 
 TEST_F(ProgramScripts, AFailingReadOfALabelGivesTheLabelsBeforeItAndIsLogged)
 {
-    execute("INSERT INTO im_addresses (id, LastName, Linkbox, Label) VALUES (103, 'Schulz', 'Schulz', 'Carla Schulz')");
-    select(imModul::address, "101,102,103");
+    execute("INSERT INTO im_addresses (id, LastName, Linkbox, Label) VALUES (103, 'Adler', 'Adler', 'Carla Adler')");
+    select(imModul::address, "101,102,103"); // listed by name, so not in the order of their ids
     const QString failed = "[imScriptWindowMain.GetAddressLabels] imDatabase.ErrorMessage: disk I/O error, SQL : "
                            "SELECT Label FROM im_addresses WHERE id = ";
     const struct {
@@ -348,11 +348,11 @@ TEST_F(ProgramScripts, AFailingReadOfALabelGivesTheLabelsBeforeItAndIsLogged)
         QString labels;
         QStringList logged;
     } cases[] = {
-        {"102", FailingStatement::kEvery, "Anna Meier", {failed + "102"}},
-        {"101", FailingStatement::kEvery, "", {failed + "101"}},
-        {"103", FailingStatement::kEvery, "Anna Meier;Bert Müller", {failed + "103"}},
+        {"101", FailingStatement::kEvery, "Carla Adler", {failed + "101"}},
+        {"103", FailingStatement::kEvery, "", {failed + "103"}},
+        {"102", FailingStatement::kEvery, "Carla Adler;Anna Meier", {failed + "102"}},
         // Once only, as where the file was locked for a moment: nothing is missing.
-        {"im_addresses WHERE id", 1, "Anna Meier;Bert Müller;Carla Schulz", {}},
+        {"im_addresses WHERE id", 1, "Carla Adler;Anna Meier;Bert Müller", {}},
     };
     const auto logged = [] {
         imLog::Flush();

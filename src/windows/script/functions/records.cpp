@@ -107,31 +107,11 @@ QString addressLine(int row)
     return cells.join(u',');
 }
 
-// Adds the labels of `ids` to `labels`, one statement for each. A failing statement is logged and ends the reading:
-// false then, and the labels of the addresses before it are in.
-bool readLabelsOneByOne(const Call& call, std::span<const qint64> ids, QStringList& labels)
-{
-    for (const qint64 id : ids) {
-        const QString query = "SELECT Label FROM " + imDB::prefix() + "addresses WHERE id = " + QString::number(id);
-        Ref<RowSet> rows;
-        try {
-            rows = imDB::imDBProps->SelectRows(query);
-        } catch (const DatabaseException& error) {
-            call.log("imDatabase.ErrorMessage: " + error.Message + ", SQL : " + query);
-            return false;
-        }
-        QString label;
-        for (; !rows->AfterLastRow(); rows->MoveToNextRow())
-            label = rows->ColumnAt(0).StringValue();
-        labels << label;
-    }
-    return true;
-}
-
-// The labels of the selected addresses in the order of the list, read some hundreds to a statement: one statement for
-// each held the window 20 s for a Select All of a million. An address that is not stored has an empty label. Where the
-// statement of some hundreds fails, they are read again one by one, so that the labels of the addresses before the one
-// that fails are given, and that one's failure is logged.
+// The labels of the selected addresses in the order of the list, read some hundreds to a statement in the order of
+// their ids: one statement for each held the window 20 s for a Select All of a million, and statements in the list's
+// order still 5 to 7 s, since each then looked for its rows all over the file. An address that is not stored has an
+// empty label. Where a statement of some hundreds fails, the labels it should have read are read one by one in the
+// list's order, so that those of the addresses before the one that fails are given, and that one's failure is logged.
 QStringList selectedLabels(const Call& call)
 {
     constexpr size_t kAddressesPerStatement = 500;
@@ -139,27 +119,49 @@ QStringList selectedLabels(const Call& call)
     for (const QString& idText : lists::selectedIds(*addressList()))
         if (const qint64 id = number::toInteger(idText); id > 0)
             ids.push_back(id);
-    QStringList labels;
-    labels.reserve(qsizetype(ids.size()));
-    for (size_t start = 0; start < ids.size(); start += kAddressesPerStatement) {
-        const std::span<const qint64> part =
-            std::span(ids).subspan(start, std::min(kAddressesPerStatement, ids.size() - start));
+    std::vector<qint64> byNumber = ids;
+    std::ranges::sort(byNumber);
+    byNumber.erase(std::ranges::unique(byNumber).begin(), byNumber.end());
+    QHash<qint64, QString> labelOf; // of the addresses whose statement went well
+    labelOf.reserve(qsizetype(byNumber.size()));
+    for (size_t start = 0; start < byNumber.size(); start += kAddressesPerStatement) {
+        const auto part = std::span(byNumber).subspan(start, std::min(kAddressesPerStatement, byNumber.size() - start));
         QStringList numbers;
         for (const qint64 id : part)
             numbers << QString::number(id);
-        QHash<qint64, QString> byId;
+        std::vector<std::pair<qint64, QString>> read;
         try {
             const QString query =
                 "SELECT id, Label FROM " + imDB::prefix() + "addresses WHERE id IN (" + numbers.join(',') + ")";
             for (const auto rows = imDB::imDBProps->SelectRows(query); !rows->AfterLastRow(); rows->MoveToNextRow())
-                byId.insert(rows->ColumnAt(0).IntegerValue(), rows->ColumnAt(1).StringValue());
+                read.emplace_back(rows->ColumnAt(0).IntegerValue(), rows->ColumnAt(1).StringValue());
         } catch (const DatabaseException&) {
-            if (!readLabelsOneByOne(call, part, labels))
-                return labels;
             continue;
         }
         for (const qint64 id : part)
-            labels << byId.value(id);
+            labelOf.insert(id, {});
+        for (auto& [id, label] : read)
+            labelOf[id] = std::move(label);
+    }
+    QStringList labels;
+    labels.reserve(qsizetype(ids.size()));
+    for (const qint64 id : ids) {
+        if (const auto known = labelOf.constFind(id); known != labelOf.cend()) {
+            labels << *known;
+            continue;
+        }
+        const QString query = "SELECT Label FROM " + imDB::prefix() + "addresses WHERE id = " + QString::number(id);
+        Ref<RowSet> rows;
+        try {
+            rows = imDB::imDBProps->SelectRows(query);
+        } catch (const DatabaseException& error) {
+            call.log("imDatabase.ErrorMessage: " + error.Message + ", SQL : " + query);
+            return labels;
+        }
+        QString label;
+        for (; !rows->AfterLastRow(); rows->MoveToNextRow())
+            label = rows->ColumnAt(0).StringValue();
+        labels << label;
     }
     return labels;
 }
