@@ -159,8 +159,8 @@ public:
     virtual qint64 AddKeyword(const QString& moduleCode, const QString& folderId, const QStringList& recordIds) = 0;
 };
 
-// Files many records into a folder in one transaction on a second connection, for a worker thread. Failures are thrown
-// as DatabaseException and leave the error state alone.
+// Files many records into a folder, or takes them out of it, in one transaction on a second connection, for a worker
+// thread. Failures are thrown as DatabaseException and leave the error state alone.
 class IDBKeywordBatch {
 public:
     virtual ~IDBKeywordBatch() = default;
@@ -171,6 +171,10 @@ public:
     // invalid id among them, none is filed.
     virtual qint64 AddKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
                                           const QStringList& recordIds) = 0;
+    // Takes many records out of the folder at once and returns how many of them were in it. With an invalid id among
+    // them, none is taken out.
+    virtual qint64 RemoveKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
+                                             const QStringList& recordIds) = 0;
     virtual void FinishKeywordBatch(bool commit) = 0;
     // Commits like FinishKeywordBatch(true), calls `committed` once the commit is done, then runs each statement, one
     // number each, on the same connection before it closes, so that counting what was filed holds no other thread. A

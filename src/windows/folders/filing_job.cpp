@@ -1,4 +1,5 @@
-// Filing records into a folder: on a worker where the backend has a second connection for that, else at once.
+// Filing records into a folder, or taking many out of one: on a worker where the backend has a second connection for
+// that; else filing is done at once, and the caller takes the records out.
 #include "core/db/backend.h"
 #include "core/db/session/session.h"
 #include "core/texts/texts.h"
@@ -30,6 +31,10 @@ struct Filing {
     std::vector<qint64> IDs;
     QString folderID;
     QString folderName;
+    // Taken out of the folder rather than filed.
+    bool takeOut = false;
+    // Of a removal: the records whose folders the second tree showed when it began, if they are those taken out.
+    QString shownRecordIDs;
 };
 
 class FilingJob : public BackgroundJob {
@@ -40,7 +45,8 @@ public:
         : m_filing(std::move(filing)), m_batch(batch),
           m_counts(imLink::FolderCounts::ofFolder(m_filing.module, m_filing.folderID))
     {
-        setStatus(arbStrings::Tagging_records() + " ...");
+        setStatus((m_filing.takeOut ? imStrings::imDialogDoFolderRemoveTitle() : arbStrings::Tagging_records()) +
+                  " ...");
     }
     ~FilingJob() override { stopWorker(); }
 
@@ -55,7 +61,9 @@ private:
             im::logEvent(source + resultText());
         } catch (const RuntimeException& error) {
             m_countNew = 0;
-            const QString failure = imStrings::imTagFailed().replace("{message}", error.Message);
+            m_failed = true;
+            const QString failure = (m_filing.takeOut ? imStrings::imUntagFailed() : imStrings::imTagFailed())
+                                        .replace("{message}", error.Message);
             im::logError(source + failure);
             // Only the message box adds why the rollback failed too.
             setFailure(failure, m_rollbackError.isEmpty() ? failure : failure + "\n" + m_rollbackError);
@@ -90,7 +98,8 @@ private:
                 return;
             const QStringList part =
                 texts(std::span(ids).subspan(size_t(first), size_t(std::min(kRecordsPerPart, total - first))));
-            const qint64 filed = m_batch->AddKeywordBatchRecords(code, m_filing.folderID, part);
+            const qint64 filed = m_filing.takeOut ? m_batch->RemoveKeywordBatchRecords(code, m_filing.folderID, part)
+                                                  : m_batch->AddKeywordBatchRecords(code, m_filing.folderID, part);
             // Never more new than processed, whenever the window reads them.
             m_processed += part.size();
             m_countNew += filed;
@@ -116,19 +125,33 @@ private:
 
     QString resultText() const
     {
-        const QString status = withCounts(imStrings::imTagCompletedStatus()).replace("{folder}", m_filing.folderName);
+        const QString status =
+            withCounts(m_filing.takeOut ? imStrings::imUntagCompletedStatus() : imStrings::imTagCompletedStatus())
+                .replace("{folder}", m_filing.folderName);
         return isCancelled() ? imStrings::imTagCanceledStatus().replace("{status}", status) : status;
     }
 
     // The ids mean nothing in another session's database.
     bool isStillWanted() const override { return imDB::imDatabase.as<IDBKeywordBatch>() == m_batch; }
-    QString counterText() const override { return withCounts(imStrings::imTagProgressCounter()); }
-    QString cancelPendingText() const override { return imStrings::imTagCancelPending(); }
+    QString counterText() const override
+    {
+        return withCounts(m_filing.takeOut ? imStrings::imUntagProgressCounter() : imStrings::imTagProgressCounter());
+    }
+    QString cancelPendingText() const override
+    {
+        return m_filing.takeOut ? imStrings::imUntagCancelPending() : imStrings::imTagCancelPending();
+    }
 
     void finished() override
     {
-        if (isStillWanted())
-            imLink::refreshAfterFiling(m_filing.module, m_filing.folderID, m_counts, m_counted);
+        if (!isStillWanted())
+            return;
+        if (!m_filing.takeOut)
+            return imLink::refreshAfterFiling(m_filing.module, m_filing.folderID, m_counts, m_counted);
+        // Records of the second tree may still be in the folder after a cancel or a failure.
+        const bool whole = !isCancelled() && !m_failed;
+        imLink::refreshAfterUnfiling(m_filing.module, m_filing.folderID, m_counts, m_counted,
+                                     whole ? m_filing.shownRecordIDs : QString());
     }
 
     const Filing m_filing;
@@ -139,6 +162,7 @@ private:
     // The worker's own until it has ended, with what follows.
     imLink::FolderCounts m_counts;
     QString m_rollbackError;
+    std::atomic<bool> m_failed = false;
     // The numbers of those lists once the filing is committed, by statement.
     QHash<QString, qint64> m_counted;
 };
@@ -182,15 +206,39 @@ void imProgress::RunTagging(imModul module, const QStringList& IDs, const QStrin
     RunTagging(module, std::move(numbers), folderID, folderName);
 }
 
+namespace {
+
+// A backend runs one batch at a time, and one drop may bring several folders.
+void startInTurn(Filing filing, const Ref<IDBKeywordBatch>& batch)
+{
+    static WeakRef<BackgroundJob> latest;
+    const auto job = makeRef<FilingJob>(std::move(filing), batch);
+    job->start(std::exchange(latest, job));
+}
+
+} // namespace
+
 void imProgress::RunTagging(imModul module, std::vector<qint64> IDs, const QString& folderID, const QString& folderName)
 {
-    const Filing filing{module, std::move(IDs), folderID, folderName};
+    Filing filing{module, std::move(IDs), folderID, folderName};
     const auto batch = imDB::imDatabase.as<IDBKeywordBatch>();
     if (!batch)
         return fileAtOnce(filing, *imDB::imDatabase.as<IDBKeywordWriter>());
+    startInTurn(std::move(filing), batch);
+}
 
-    // A backend runs one batch at a time, and one drop may bring several folders.
-    static WeakRef<BackgroundJob> latest;
-    const auto job = makeRef<FilingJob>(filing, batch);
-    job->start(std::exchange(latest, job));
+bool imProgress::RunUntagging(imModul module, const QStringList& IDs, const QString& folderID,
+                              const QString& folderName, const QString& shownRecordIDs)
+{
+    const auto batch = imDB::imDatabase.as<IDBKeywordBatch>();
+    if (!batch)
+        return false;
+    std::vector<qint64> numbers;
+    numbers.reserve(size_t(IDs.size()));
+    for (const QString& id : IDs) {
+        const qint64 number = recordIds::parse(id);
+        numbers.push_back(number > 0 ? number : -1);
+    }
+    startInTurn({module, std::move(numbers), folderID, folderName, true, shownRecordIDs}, batch);
+    return true;
 }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ranges>
 
 namespace {
 
@@ -268,6 +269,40 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
         tree->selectShown(tree->findFolder(number::toInteger(folderID)));
     else if (const auto selected = pTreeView1->selectedFolder())
         tree->selectShown(tree->findFolder(selected->id));
+}
+
+void imFolderView::Show_Folder_Left(qint64 folderID)
+{
+    const auto tree = pTreeView2.lock();
+    const auto left = tree->findFolder(folderID);
+    if (!left)
+        return;
+    left->imIsAttributedKey = false;
+    left->SetTextColor(imUI::imTreeViewNotAttributedKeyColor);
+    left->SetFontBold(false);
+
+    const auto nodes = tree->allFolders();
+    // From the bottom: a folder stays if it holds some of the records, or if one below it stays.
+    QSet<qint64> kept;
+    QSet<qint64> aboveKept;
+    for (const auto& node : std::ranges::reverse_view(nodes)) {
+        if (node->imIsAttributedKey || aboveKept.contains(node->id)) {
+            kept.insert(node->id);
+            aboveKept.insert(node->parent_id);
+        }
+    }
+    if (kept.size() == qsizetype(nodes.size()))
+        return tree->Refresh();
+    const auto selected = tree->selectedFolder();
+    std::vector<Ref<imTreeViewNode>> staying;
+    std::ranges::copy_if(nodes, std::back_inserter(staying), [&](const auto& node) { return kept.contains(node->id); });
+    tree->RemoveAllNodes();
+    fillTree(*tree, staying);
+    tree->ExpandAll(true);
+    if (selected && kept.contains(selected->id))
+        tree->selectShown(selected);
+    else if (const auto shown = pTreeView1->selectedFolder())
+        tree->selectShown(tree->findFolder(shown->id));
 }
 
 QStringList imFolderView::imGetAssignedRecordsIDArray(const QString& folderID) const

@@ -22,6 +22,9 @@ public:
     // Shows the folders of the records (ids joined by ","), with those above them, in the second tree. Without
     // `folderID`, the one that is selected in the first tree is selected there too.
     void Load_Tree_for_ID(const QString& recordIDs, const QString& folderID = {});
+    // The records whose folders the second tree shows have all left the folder: it stays there, as none of theirs,
+    // only where folders below it hold some of them. Reads nothing.
+    void Show_Folder_Left(qint64 folderID);
     // The records that the second tree was last loaded for.
     const QString& shownRecordIDs() const { return m_shownRecordIDs; }
 

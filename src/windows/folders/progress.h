@@ -18,6 +18,12 @@ void RunTagging(imModul module, std::vector<qint64> IDs, const QString& folderID
 // The same with the ids as texts; one that is no number fails the filing.
 void RunTagging(imModul module, const QStringList& IDs, const QString& folderID, const QString& folderName);
 
+// Takes the records (ids in the form the list gives them) out of the folder, all or none, as a filing files them, and
+// then brings the trees up to date; `shownRecordIDs` names the records whose folders the second tree shows, where they
+// are those taken out. False, having done nothing, where the backend has no connection for it.
+bool RunUntagging(imModul module, const QStringList& IDs, const QString& folderID, const QString& folderName,
+                  const QString& shownRecordIDs);
+
 // Copies the session's server database into a new file, and never overwrites one.
 void RunDownload(const FolderItem& downloadFile, bool showDownloadFolder);
 

@@ -67,6 +67,28 @@ void refreshAfterFiling(imModul module, const QString& folderID, const FolderCou
     countInBackground(FolderCounts::ofFolder(module, folderID).besides(counts));
 }
 
+void refreshAfterUnfiling(imModul module, const QString& folderID, const FolderCounts& counts,
+                          const QHash<QString, qint64>& numbers, const QString& shownRecordIDs)
+{
+    if (!Main::WindowMain)
+        return;
+    const bool listed = Main::WindowMain->imTreeViewBox1->selectedFolderID(module) == folderID;
+    imTreeViewBox_FolderRefresh(module, folderID);
+    // The second tree is read again only where it cannot tell by itself: the records it shows, whose folders a hundred
+    // thousand of them take a second to read, have only left this one.
+    const auto folders = imDB::folderViews[module];
+    if (!listed && !shownRecordIDs.isEmpty() && folders && folders->shownRecordIDs() == shownRecordIDs) {
+        folders->Show_Folder_Left(folderID.toLongLong());
+    } else {
+        // The selection may be the same as before, but its folders are not.
+        Main::WindowMain->imDataBox1->LastSelectedID.clear();
+        imSyncLinkedData(module, true);
+    }
+    if (!counts.isEmpty())
+        counts.show(numbers);
+    countInBackground(FolderCounts::ofFolder(module, folderID).besides(counts));
+}
+
 void recountShownFolders(imModul module)
 {
     countInBackground(FolderCounts::ofShown(module));
@@ -131,12 +153,10 @@ void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)
     if (!folder)
         return;
     const QString folderID = QString::number(folder->id);
-    imDB::moduleControllers[module]->DoFolderDeleteFrom(folderID, folder->Text());
-    imTreeViewBox_FolderRefresh(module, folderID);
-    // The selection may be the same as before, but its folders are not.
-    Main::WindowMain->imDataBox1->LastSelectedID.clear();
-    imSyncLinkedData(module, true);
-    countInBackground(FolderCounts::ofFolder(module, folderID));
+    // A long removal brings the trees up to date once it has committed.
+    if (imDB::moduleControllers[module]->DoFolderDeleteFrom(folderID, folder->Text()))
+        return;
+    refreshAfterUnfiling(module, folderID);
 }
 
 void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)
@@ -144,7 +164,15 @@ void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)
     imTreeBox& box = *Main::WindowMain->imTreeViewBox1;
     if (folderID.isEmpty() || box.selectedFolderID(module) != folderID)
         return;
+    // The folders are the same: each keeps the number it showed, which a count brings up to date where it changes.
+    imTreeView& tree = *box.trees[module];
+    QHash<qint64, qint64> shown;
+    for (const auto& node : tree.allFolders())
+        shown.insert(node->id, node->imKeywordsCount);
     imDB::folderViews[module]->Load_Tree(folderID.toLongLong());
+    for (const auto& node : tree.allFolders())
+        node->imKeywordsCount = shown.value(node->id, -1);
+    tree.Refresh();
     box.imLoadRecords(module);
 }
 

@@ -100,6 +100,11 @@ void imRefreshKeywordCounters(imModul module, const QString& folderID);
 // read of `counts` (folder_counts.h); the rest is counted in the background.
 void refreshAfterFiling(imModul module, const QString& folderID, const FolderCounts& counts = {},
                         const QHash<QString, qint64>& numbers = {});
+// The trees, the linked views and the counters once records have been taken out of the folder, with the numbers, by
+// statement, that the removal has read of `counts`; the rest is counted in the background. `shownRecordIDs`, if they
+// are still those whose folders the second tree shows, have all left the folder.
+void refreshAfterUnfiling(imModul module, const QString& folderID, const FolderCounts& counts = {},
+                          const QHash<QString, qint64>& numbers = {}, const QString& shownRecordIDs = {});
 // Counts anew in the background each folder of the module that shows a number, once records of it are deleted.
 void recountShownFolders(imModul module);
 // The folders that hold the records, read before the records are deleted; nothing for a long list of them, or where

@@ -90,8 +90,9 @@ public:
     void DoFolderAddTo(const QString& folderID, const QString& folderName);
     void DoLinkedDatabox_FolderAddTo(const QString& folderID, const QString& folderName);
     void DoAddRecordsToFolder(const QString& folderID, const QString& folderName, std::vector<qint64> ids);
-    // Selected rows only.
-    void DoFolderDeleteFrom(const QString& folderID, const QString& folderName);
+    // Selected rows only. True where a job takes them out, which brings the trees and the linked views up to date
+    // itself once it has committed.
+    bool DoFolderDeleteFrom(const QString& folderID, const QString& folderName);
 
 private:
     const ModuleInfo& info() const { return moduleInfo(pMod); }

@@ -7,6 +7,7 @@
 #include "core/util/logging.h"
 #include "core/util/messages.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "model/links/record_ids.h"
 #include "platform/sql/transaction.h"
 #include "platform/ui/dialogs/message_dialog.h"
 #include "platform/ui/graphics/mouse_cursor.h"
@@ -235,17 +236,42 @@ void imUI_ToSQL::DoLinkedDatabox_FolderAddTo(const QString& folderID, const QStr
         imProgress::RunTagging(pMod, ids, folderID, folderName);
 }
 
-void imUI_ToSQL::DoFolderDeleteFrom(const QString& folderID, const QString& folderName)
+namespace {
+
+// A removal of more records than this takes them out on a worker with a progress window, as a filing does: at a
+// hundred thousand of a folder of seven hundred thousand the window was held for seconds.
+constexpr qsizetype kRecordsUntaggedAtOnce = 500;
+
+// The records whose folders the second tree shows, if they are those selected.
+QString shownIfSelected(const imFolderView& folders, const QStringList& selected)
+{
+    std::vector<qint64> ids;
+    ids.reserve(size_t(selected.size()));
+    for (const QString& id : selected)
+        ids.push_back(recordIds::parse(id));
+    const QString& shown = folders.shownRecordIDs();
+    return recordIds::joined(std::move(ids)) == shown ? shown : QString();
+}
+
+} // namespace
+
+bool imUI_ToSQL::DoFolderDeleteFrom(const QString& folderID, const QString& folderName)
 {
     if (folderID.isEmpty())
-        return;
-    const auto folders = imDB::folderViews[pMod];
-    const QStringList filedIds = folders->imGetAssignedRecordsIDArray(folderID);
-    const QSet<QString> filed(filedIds.begin(), filedIds.end());
-    QStringList ids = lists::selectedIds(*pListBox());
-    ids.removeIf([&](const QString& id) { return !filed.contains(id); });
+        return false;
+    const QStringList selected = lists::selectedIds(*pListBox());
+    QStringList ids;
+    try {
+        ids = msql->FiledIn(folderID, selected);
+    } catch (const DatabaseException& error) {
+        im::logError("[imUI_ToSQL.DoFolderDeleteFrom] " + error.Message);
+    }
     if (ids.isEmpty() || !confirmsUntagging(folderName, ids.size()))
-        return;
+        return false;
+    const auto folders = imDB::folderViews[pMod];
+    if (ids.size() > kRecordsUntaggedAtOnce &&
+        imProgress::RunUntagging(pMod, ids, folderID, folderName, shownIfSelected(*folders, selected)))
+        return true;
     try {
         const WaitCursor waiting;
         msql->FolderDeleteFrom(folderID, ids);
@@ -254,4 +280,5 @@ void imUI_ToSQL::DoFolderDeleteFrom(const QString& folderID, const QString& fold
                                     : arbStrings::ERROR_Number_of_folders() + " " + QString::number(ids.size()));
     }
     folders->Load_Tree_for_ID(ids.join(u','));
+    return false;
 }

@@ -404,6 +404,23 @@ QHash<qint64, QSet<qint64>> imSQL::FoldersOf(const QStringList& recordIds) const
     return held;
 }
 
+// Through the index of folder and record: the folder's other records, which may be many more, are not read.
+QStringList imSQL::FiledIn(const QString& folderId, const QStringList& recordIds) const
+{
+    QStringList ids = onlyIds(recordIds);
+    QSet<qint64> filed;
+    for (qsizetype first = 0; first < ids.size(); first += kIdsPerStatement) {
+        const auto rows = imDB::imDatabase->SelectChecked("SELECT " + m_info.code + "_id FROM " + folderTable() +
+                                                              " WHERE key_id = ? AND " + m_info.code + "_id IN (" +
+                                                              ids.mid(first, kIdsPerStatement).join(u',') + ")",
+                                                          {number::toInteger(folderId)});
+        for (const RowSet& row : *rows)
+            filed.insert(row.ColumnAt(0).IntegerValue());
+    }
+    ids.removeIf([&](const QString& id) { return !filed.contains(number::toInteger(id)); });
+    return ids;
+}
+
 // The folders' assignments are read through the index of folder and record, so that the count takes as many steps as
 // the folders hold records, not as the table has rows, and the records are looked up in the order of their ids, page
 // after page, whatever the order in which they were filed. A record counts once, whatever folders of the list hold it,

@@ -114,6 +114,9 @@ public:
     qint64 CountKeywordRecords(const QString& folderIds) const;
     // The statement that CountKeywordRecords runs, for another connection; empty if those are no ids.
     QString CountKeywordRecordsStatement(const QString& folderIds) const;
+    // Those of the records that are in exactly that folder, in their order; those that are no ids are left out. Throws
+    // DatabaseException.
+    QStringList FiledIn(const QString& folderId, const QStringList& recordIds) const;
     // The folders that hold each of the records, by record id; those in none are left out. Throws DatabaseException.
     QHash<qint64, QSet<qint64>> FoldersOf(const QStringList& recordIds) const;
 

@@ -100,6 +100,16 @@ TEST_F(Backend, ABatchFilesManyRecordsAtOnceEachOnce)
     EXPECT_THAT(rows("SELECT key_id, count(*), count(DISTINCT adr_id), min(adr_id), max(adr_id) FROM im_key_adr "
                      "GROUP BY key_id"),
                 ElementsAre("8|1|1|5|5", "9|1200|1200|1|1200"));
+
+    // And out again: all but the last, in one transaction; those not in the folder and another folder's stay.
+    ids.removeAll("1200");
+    ids << "5000";
+    batch->BeginKeywordBatch();
+    EXPECT_EQ(failureOf([&] { batch->RemoveKeywordBatchRecords("adr", "9", invalid); }),
+              "Invalid ID for tag assignment.");
+    EXPECT_EQ(batch->RemoveKeywordBatchRecords("adr", "9", ids), 1199);
+    batch->FinishKeywordBatch(true);
+    EXPECT_THAT(rows("SELECT key_id, adr_id FROM im_key_adr ORDER BY 1, 2"), ElementsAre("8|5", "9|1200"));
 }
 
 // The numbers are read after the commit, on the batch's connection; a statement that fails only goes without one.

@@ -295,7 +295,7 @@ TEST_F(Filing, AJobThatEndsInAnotherSessionLeavesItsTreesAlone)
     finishJobs();
 }
 
-// The folders shown are counted again on readers of their own once a long deletion has been committed, or records have
+// The folders shown are counted again away from the window once a long deletion has been committed, or records have
 // been taken out of a folder: until the numbers have come the window shows those it had, and goes on with its events.
 TEST_F(Filing, TheFoldersShownAreCountedAgainAwayFromTheWindowAfterALongDeletionOrARemoval)
 {
@@ -311,16 +311,16 @@ TEST_F(Filing, TheFoldersShownAreCountedAgainAwayFromTheWindowAfterALongDeletion
         linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(2));
         answer("Continue");
         imLink::imTreeViewBox2_UnlinkFolder(*linkedFolderTree(), imModul::address);
-        EXPECT_EQ(count("im_key_adr WHERE key_id = 2"), 0);
     };
-    const std::pair<const char*, std::function<void()>> changes[] = {{"deletion", deleteTheList},
-                                                                     {"removal", takeTheListOutOfActive}};
+    // The removal, on a worker, shows the numbers that it counts there once it has ended, whenever that is.
+    const std::tuple<const char*, std::function<void()>, bool> changes[] = {{"deletion", deleteTheList, true},
+                                                                            {"removal", takeTheListOutOfActive, false}};
     const auto shown = [] {
         return std::vector<qint64>{folderTree()->findFolder(1)->imKeywordsCount,
                                    folderTree()->findFolder(2)->imKeywordsCount,
                                    folderTree()->findFolder(3)->imKeywordsCount};
     };
-    for (const auto& [what, change] : changes) {
+    for (const auto& [what, change, countedLater] : changes) {
         execute("DELETE FROM im_key_adr");
         execute("DELETE FROM im_addresses WHERE id > 3");
         execute("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 5013) "
@@ -334,12 +334,80 @@ TEST_F(Filing, TheFoldersShownAreCountedAgainAwayFromTheWindowAfterALongDeletion
         ASSERT_THAT(shown(), ElementsAre(5011, 5010, 1)) << what;
 
         change();
-        EXPECT_THAT(shown(), ElementsAre(5011, 5010, 1)) << what;
+        if (countedLater) {
+            EXPECT_THAT(shown(), ElementsAre(5011, 5010, 1)) << what;
+        }
         messages();
         EXPECT_TRUE(waitUntil([&] { return shown() == std::vector<qint64>{1, 0, 1}; })) << what;
+        finishJobs();
         settle();
         EXPECT_THAT(shown(), ElementsAre(1, 0, 1)) << what;
+        EXPECT_EQ(count("im_key_adr WHERE key_id = 2 AND adr_id IN (SELECT id FROM im_addresses)"), 0) << what;
     }
+}
+
+// A long selection is taken out of a folder on the filing's worker, and the trees follow once it has committed: the
+// folder leaves the second tree without its folders being read again, and the first tree, reloaded where it lists that
+// folder, keeps the numbers of the others.
+TEST_F(Filing, ALongSelectionLeavesAFolderOnAWorkerAndTheTreesKeepWhatStillHolds)
+{
+    const std::pair<const char*, bool> cases[] = {{"the folder listed", true}, {"another list", false}};
+    const auto shown = [] {
+        std::vector<qint64> numbers;
+        for (const qint64 id : {1, 2, 3})
+            numbers.push_back(folderTree()->findFolder(id)->imKeywordsCount);
+        return numbers;
+    };
+    for (const auto& [what, listed] : cases) {
+        execute("DELETE FROM im_key_adr");
+        execute("DELETE FROM im_addresses WHERE id > 3");
+        execute("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 603) "
+                "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Name' || i, 'Name ' || i FROM n");
+        execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, k FROM im_addresses, (SELECT 2 AS k UNION "
+                "SELECT 3) WHERE id > 3");
+        execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 3)");
+        imDB::folderViews[imModul::address]->Load_Tree(listed ? 2 : imFolderView::kNoFolder);
+        for (const char* folder : {"2", "3"})
+            imLink::imRefreshKeywordCounters(imModul::address, folder);
+        if (listed)
+            imDB::moduleControllers[imModul::address]->FillListbox("2");
+        else
+            imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("Name%");
+        ASSERT_TRUE(waitUntil([] { return !records()->isFilling() && records()->RowCount() == 600; })) << what;
+        ASSERT_THAT(shown(), ElementsAre(600, 600, 601)) << what;
+        records()->SelectAll();
+        imLink::imSyncLinkedData(imModul::address, true);
+        ASSERT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD", "MEMBERS", "  Active")) << what;
+        linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(2));
+
+        answer("Continue");
+        imLink::imTreeViewBox2_UnlinkFolder(*linkedFolderTree(), imModul::address);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("600"))) << what;
+        {
+            // The records whose folders the second tree shows have only left Active.
+            const FailingStatement reading(imDB::connection(), 0, "im_key_adr");
+            EXPECT_THAT(finishJobs(), ElementsAre("600 processed · 600 untagged: Active")) << what;
+            if (!listed) {
+                EXPECT_EQ(reading.statementCount(), 0) << what;
+            }
+        }
+        EXPECT_EQ(count("im_key_adr WHERE key_id = 2"), 0) << what;
+        EXPECT_EQ(count("im_key_adr WHERE key_id = 3"), 601) << what;
+        // The listed folder lists none of them any more, and none is selected.
+        EXPECT_EQ(trees::rows(linkedFolderTree()),
+                  listed ? std::vector<std::string>{} : std::vector<std::string>{"BOARD"})
+            << what;
+        EXPECT_THAT(shown(), ElementsAre(0, 0, 601)) << what;
+        settle();
+        EXPECT_THAT(shown(), ElementsAre(0, 0, 601)) << what;
+        EXPECT_EQ(records()->RowCount(), listed ? 0 : 600) << what;
+    }
+
+    // One that fails takes nothing out, says so, and the second tree is read again.
+    imProgress::RunUntagging(imModul::address, {"1", "1 OR 1"}, "3", "Board", {});
+    finishJobs();
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Removing the tag did not complete")));
+    EXPECT_EQ(count("im_key_adr WHERE key_id = 3"), 601);
 }
 
 // A filing reads its numbers once it has committed; a later change whose own count begins before the filing's numbers

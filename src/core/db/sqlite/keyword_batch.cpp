@@ -46,15 +46,7 @@ qint64 SQLiteDialectBatch::AddKeywordBatchRecords(const QString& moduleCode, con
                                                   const QStringList& recordIds)
 {
     const std::lock_guard lock(m_batchMutex);
-    if (!m_batchConnection || !m_batchConnection->InTransaction())
-        throw DatabaseException(imStrings::imDBUITagBatchNotActive());
-    const ModuleInfo* module = moduleByCode(moduleCode);
-    if (!module)
-        throw DatabaseException(imStrings::imDBUITagModuleInvalid());
-    requireId(folderId);
-    for (const QString& id : recordIds)
-        requireId(id);
-
+    const ModuleInfo* module = &checked(moduleCode, folderId, recordIds);
     qint64 filed = 0;
     QVariantList values;
     for (qsizetype first = 0; first < recordIds.size(); first += kRecordsPerStatement) {
@@ -68,6 +60,37 @@ qint64 SQLiteDialectBatch::AddKeywordBatchRecords(const QString& moduleCode, con
         filed += m_batchConnection->ChangedRowCount();
     }
     return filed;
+}
+
+qint64 SQLiteDialectBatch::RemoveKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
+                                                     const QStringList& recordIds)
+{
+    const std::lock_guard lock(m_batchMutex);
+    const ModuleInfo& module = checked(moduleCode, folderId, recordIds);
+    qint64 removed = 0;
+    for (qsizetype first = 0; first < recordIds.size(); first += kRecordsPerStatement) {
+        // The ids are checked digits.
+        m_batchConnection->ExecuteSQL(
+            QString("DELETE FROM %1key_%2 WHERE key_id = ? AND %2_id IN (%3)")
+                .arg(m_batchPrefix, module.code, recordIds.mid(first, kRecordsPerStatement).join(u',')),
+            {folderId.toLongLong()});
+        removed += m_batchConnection->ChangedRowCount();
+    }
+    return removed;
+}
+
+const ModuleInfo& SQLiteDialectBatch::checked(const QString& moduleCode, const QString& folderId,
+                                              const QStringList& recordIds) const
+{
+    if (!m_batchConnection || !m_batchConnection->InTransaction())
+        throw DatabaseException(imStrings::imDBUITagBatchNotActive());
+    const ModuleInfo* module = moduleByCode(moduleCode);
+    if (!module)
+        throw DatabaseException(imStrings::imDBUITagModuleInvalid());
+    requireId(folderId);
+    for (const QString& id : recordIds)
+        requireId(id);
+    return *module;
 }
 
 PreparedSQLStatement& SQLiteDialectBatch::insertFor(const ModuleInfo& module, qsizetype records)

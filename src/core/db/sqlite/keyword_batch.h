@@ -15,6 +15,8 @@ public:
     bool AddKeywordBatch(const QString& moduleCode, const QString& folderId, const QString& recordId) override;
     qint64 AddKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
                                   const QStringList& recordIds) override;
+    qint64 RemoveKeywordBatchRecords(const QString& moduleCode, const QString& folderId,
+                                     const QStringList& recordIds) override;
     void FinishKeywordBatch(bool commit) override;
     QHash<QString, qint64> FinishKeywordBatchCounting(const QStringList& countStatements,
                                                       const std::function<void()>& committed = {}) override;
@@ -30,6 +32,8 @@ protected:
     void setBatchClosed(bool closed);
 
 private:
+    // The module of the batch's statement, once the batch and the ids are checked.
+    const ModuleInfo& checked(const QString& moduleCode, const QString& folderId, const QStringList& recordIds) const;
     // Closes the connection after the commit or rollback, and after reading the numbers, if any are asked.
     void finish(bool commit, const QStringList& countStatements, QHash<QString, qint64>* counted,
                 const std::function<void()>& committed = {});
