@@ -269,11 +269,6 @@ imSQL::Deleting::Deleting(const imSQL& sql, const QStringList& ids)
     : m_sql(sql), m_ids(inTableOrder(onlyIds(ids))), m_asksForLinks(!imDB::imGlobalPrefs->AllowDeleteRecord)
 {
     m_total = m_ids.size();
-    try {
-        m_transaction.emplace(imDB::connection());
-    } catch (const DatabaseException& error) {
-        fail(error);
-    }
 }
 
 qsizetype imSQL::Deleting::recordsPerPart()
@@ -296,9 +291,13 @@ void imSQL::Deleting::fail(const DatabaseException& error)
 
 bool imSQL::Deleting::next()
 {
-    if (!m_failure.isEmpty() || !m_transaction)
+    if (!m_failure.isEmpty() || m_finished)
         return false;
     try {
+        // The transaction begins with the first part: it waits for every reader of the file to read to its end, such as
+        // that of a long list still filling, and a part may run beside the window's events.
+        if (!m_transaction)
+            m_transaction.emplace(imDB::connection());
         // Every record is asked before any is deleted, so that a link between two of them keeps both.
         if (m_asksForLinks && m_asked < m_ids.size()) {
             m_linked.unite(imLink::imRecordsWithLinks(m_sql.m_info.module, m_ids.mid(m_asked, kIdsPerStatement)));
@@ -334,6 +333,7 @@ imSQL::Deletion imSQL::Deleting::finish(bool keep)
         fail(error);
     }
     m_transaction.reset();
+    m_finished = true;
     if (!m_failure.isEmpty() || !keep) {
         m_result.deleted = 0;
         m_result.deletedIds.clear();

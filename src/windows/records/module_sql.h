@@ -63,7 +63,8 @@ public:
     Deletion Delete(const QStringList& ids) const;
 
     // Delete() a part at a time, for a window that shows how far it has come between the parts and may stop it. It
-    // is one transaction, which finish() commits or undoes whole; until then the connection is in it.
+    // is one transaction, which finish() commits or undoes whole; from the first part until then the connection is in
+    // it.
     class Deleting {
     public:
         Deleting(const imSQL& sql, const QStringList& ids);
@@ -96,7 +97,9 @@ public:
         QStringList m_ids;
         const bool m_asksForLinks;
         qint64 m_total = 0;
+        // From the first part until finish().
         std::optional<Transaction> m_transaction;
+        bool m_finished = false;
         QSet<qint64> m_linked;
         qsizetype m_asked = 0;
         qsizetype m_next = 0;

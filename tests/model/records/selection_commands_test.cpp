@@ -249,6 +249,28 @@ TEST_F(SelectedRecords, ALongDeletionShowsThatItIsStoredAndTheWindowAnswersMeanw
     EXPECT_EQ(addressesSeen, 5);
 }
 
+// A long deletion begins with its first part, beside the window's events: beginning, it waits for every reader of the
+// file to read to its end, such as that of a long list still filling, and the window answers meanwhile.
+TEST_F(SelectedRecords, ALongDeletionBeginsWhileTheWindowAnswers)
+{
+    const std::vector<int> selection = aLongSelection();
+    std::vector<std::string> counts;
+    followProgress(counts);
+    bool asked = false;
+    bool answered = false;
+    imDB::connection().BeforeStatement = [&](const QString& sql) {
+        if (sql.startsWith("BEGIN") && !std::exchange(asked, true))
+            answered = answersMeanwhile([] {});
+    };
+    const ScopeExit forget([] { imDB::connection().BeforeStatement = nullptr; });
+
+    EXPECT_EQ(deleteRows(selection), kMore + 1);
+    messages();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(count("im_addresses"), 5);
+}
+
 // A deletion whose storing fails, as on a full disk or a file that another program keeps locked, is undone whole and
 // the user is told why, and only why: the records with links were not what kept the others.
 TEST_F(SelectedRecords, ADeletionThatCannotBeStoredIsReportedAndUndone)
