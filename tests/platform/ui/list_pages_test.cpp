@@ -404,6 +404,11 @@ TEST_F(LongList, EndWhileTheRowsComeGoesToTheLastRowOnceItHasCome)
         {"Shift+Ctrl+End", shift | control, {}, {4999, "1", "4999"}, Selection{4998, "1", "4998"}},
         {"a click", {}, [&] { lists::clickCell(list, 2); }, {1, "2", "2"}, {}},
         {"another key", shift, [&] { press(Qt::Key_Down); }, {1, "2", "2"}, {}},
+        // Neither changes the selection, and what follows them (an edit, a drag, the menu's command, the key's own
+        // action in the window) is for the row that was selected.
+        {"a click on the selected row", {}, [&] { lists::clickCell(list, 1); }, {1, "1", "1"}, {}},
+        {"a menu on the selected row", shift, [&] { lists::rightClickCell(list, 1); }, {1, "1", "1"}, {}},
+        {"a key that the list leaves to the window", shift, [&] { press(Qt::Key_Delete); }, {1, "1", "1"}, {}},
         {"a sort", {}, [&] { list->Sort(); }, {1, "1", "1"}, {}},
         {"a new fill",
          shift,

@@ -64,8 +64,8 @@ public:
     void waitForPages(bool waiting);
     // End while the rows come does not wait for them: the rows that have come are shown, the view follows them as they
     // come unless the user scrolls elsewhere, and once the last has come it becomes the current row, selected alone or
-    // with Shift from the anchor, as End on the whole list does. The user's next selection, a sort or a new fill
-    // before then drop the move.
+    // with Shift from the anchor, as End on the whole list does. The user's next press or key in the list, the next
+    // selection, a sort or a new fill before then drop the move.
     struct EndToCome {
         bool extend = false;
         // Asked just before the move, which it may forgo; and told once it is made.

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -77,6 +78,8 @@ void ListView::mouseDoubleClickEvent(QMouseEvent* event)
 bool ListView::press(DesktopListBox& box, const QMouseEvent& event)
 {
     m_press.reset();
+    // Also a press that leaves the selection as it is, as for a drag, a menu or an edit: what follows is for that row.
+    dropEndToCome();
     box.endEditing();
     if (event.pos().y() < box.HeaderHeight()) {
         pressHeader(box, event);
@@ -231,6 +234,10 @@ void ListView::release(DesktopListBox& box, const Press& press, const QMouseEven
 void ListView::keyPressEvent(QKeyEvent* event)
 {
     event->ignore();
+    // Any key but a modifier, also one that the window handles, acts on the rows selected now.
+    static constexpr int kModifierKeys[] = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Meta, Qt::Key_Alt, Qt::Key_AltGr};
+    if (std::ranges::find(kModifierKeys, event->key()) == std::end(kModifierKeys))
+        dropEndToCome();
     withList([&](DesktopListBox& box) {
         // Select All is for the rows still to come as well, also before the first has come.
         const bool selectsAll = event->matches(QKeySequence::SelectAll) && box.isFilling();
