@@ -34,6 +34,19 @@ void count(imTreeViewNode& node, const imSQL& records, QHash<QString, qint64>& c
     }
 }
 
+// The folders are the same: each keeps the number it showed, which a count brings up to date where it changes.
+void reloadFolderTree(imModul module, const QString& folderID)
+{
+    imTreeView& tree = *Main::WindowMain->imTreeViewBox1->trees[module];
+    QHash<qint64, qint64> shown;
+    for (const auto& node : tree.allFolders())
+        shown.insert(node->id, node->imKeywordsCount);
+    imDB::folderViews[module]->Load_Tree(folderID.toLongLong());
+    for (const auto& node : tree.allFolders())
+        node->imKeywordsCount = shown.value(node->id, -1);
+    tree.Refresh();
+}
+
 void countAgain(imTreeView& tree, const QString& folderID, const imSQL& records, QHash<QString, qint64>& counted)
 {
     for (imTreeViewNode* node : nodesCountedWith(tree, folderID))
@@ -72,13 +85,21 @@ void refreshAfterUnfiling(imModul module, const QString& folderID, const FolderC
 {
     if (!Main::WindowMain)
         return;
+    imDataBox& dataBox = *Main::WindowMain->imDataBox1;
     const bool listed = Main::WindowMain->imTreeViewBox1->selectedFolderID(module) == folderID;
-    imTreeViewBox_FolderRefresh(module, folderID);
+    // A job may end after the user has turned to another module, whose list and views stay as they are.
+    const bool active = dataBox.imGetActiveModul() == module;
+    if (active)
+        imTreeViewBox_FolderRefresh(module, folderID);
+    else if (listed)
+        reloadFolderTree(module, folderID);
     // The second tree is read again only where it cannot tell by itself: the records it shows, whose folders a hundred
     // thousand of them take a second to read, have only left this one.
     const auto folders = imDB::folderViews[module];
     if (!listed && !shownRecordIDs.isEmpty() && folders && folders->shownRecordIDs() == shownRecordIDs) {
         folders->Show_Folder_Left(folderID.toLongLong());
+    } else if (!active) {
+        dataBox.LastSelectedID.clear();
     } else {
         // The selection may be the same as before, but its folders are not.
         Main::WindowMain->imDataBox1->LastSelectedID.clear();
@@ -164,15 +185,7 @@ void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)
     imTreeBox& box = *Main::WindowMain->imTreeViewBox1;
     if (folderID.isEmpty() || box.selectedFolderID(module) != folderID)
         return;
-    // The folders are the same: each keeps the number it showed, which a count brings up to date where it changes.
-    imTreeView& tree = *box.trees[module];
-    QHash<qint64, qint64> shown;
-    for (const auto& node : tree.allFolders())
-        shown.insert(node->id, node->imKeywordsCount);
-    imDB::folderViews[module]->Load_Tree(folderID.toLongLong());
-    for (const auto& node : tree.allFolders())
-        node->imKeywordsCount = shown.value(node->id, -1);
-    tree.Refresh();
+    reloadFolderTree(module, folderID);
     box.imLoadRecords(module);
 }
 

@@ -403,6 +403,26 @@ TEST_F(Filing, ALongSelectionLeavesAFolderOnAWorkerAndTheTreesKeepWhatStillHolds
         EXPECT_EQ(records()->RowCount(), listed ? 0 : 600) << what;
     }
 
+    // One that ends once the user has turned to another module leaves that module shown, with its list.
+    execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, 2 FROM im_addresses WHERE id > 3");
+    imDB::folderViews[imModul::address]->Load_Tree(2);
+    imLink::imRefreshKeywordCounters(imModul::address, "3");
+    imDB::moduleControllers[imModul::address]->FillListbox("2");
+    ASSERT_TRUE(waitUntil([] { return !records()->isFilling() && records()->RowCount() == 600; }));
+    records()->SelectAll();
+    imLink::imSyncLinkedData(imModul::address, true);
+    linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(2));
+    answer("Continue");
+    imLink::imTreeViewBox2_UnlinkFolder(*linkedFolderTree(), imModul::address);
+    messages();
+    imDataBox& box = *Main::WindowMain->imDataBox1;
+    box.imSetActiveModul(imModul::event);
+    EXPECT_THAT(finishJobs(), ElementsAre("600 processed · 600 untagged: Active"));
+    EXPECT_EQ(box.imGetActiveModul(), imModul::event);
+    EXPECT_EQ(count("im_key_adr WHERE key_id = 2"), 0);
+    EXPECT_EQ(folderTree()->selectedFolder()->id, 2);
+    EXPECT_THAT(shown(), ElementsAre(0, 0, 601));
+
     // One that fails takes nothing out, says so, and the second tree is read again.
     imProgress::RunUntagging(imModul::address, {"1", "1 OR 1"}, "3", "Board", {});
     finishJobs();
