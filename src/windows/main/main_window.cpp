@@ -57,7 +57,7 @@ private:
     {
         imDataBox& box = *Main::WindowMain->imDataBox1;
         if (modeIsOn)
-            box.imRecordBrowser->Set(0, 0);
+            box.hideRecordBrowser();
         else
             box.updateRecordBrowser();
     }

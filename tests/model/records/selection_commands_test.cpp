@@ -627,6 +627,25 @@ TEST_F(SelectedRecords, TheLastRecordOfAListThatStillFillsIsShownOnceItsRowHasCo
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"the last alone", {}},
         {"then the first", [&] { box->imRecordScrollerClicked(imDataBox::Step::first); }},
+        // Back in the detail view, or done with the edit, before the last row has come: the record is where the user
+        // left it.
+        {"then the list view and back",
+         [&] {
+             imMenuToolbarActions::imSwitchDetailAndListView();
+             imMenuToolbarActions::imSwitchDetailAndListView();
+         }},
+        {"then another module and back",
+         [&] {
+             box->imSetActiveModul(imModul::event);
+             box->imSetActiveModul(imModul::address);
+         }},
+        {"then an edit, cancelled",
+         [&] {
+             imMenuToolbarActions::imEditModify();
+             ASSERT_TRUE(imUI::imState->IsEditMode());
+             imMenuToolbarActions::imEditCancel();
+             messages();
+         }},
     };
     for (const auto& [name, meanwhile] : cases) {
         controller().FillListboxWithSearchResult("%");

@@ -153,6 +153,8 @@ QString imDataBox::tabCaption(imModul module) const
 
 void imDataBox::imSetActiveModul(imModul module)
 {
+    if (module != imGetActiveModul())
+        ++m_steppingStopped;
     if (const auto tab = tabOf(module)) {
         imTabBar1->imSetTab(*tab);
         imUI::imSetDataBoxView(*tab);

@@ -54,10 +54,12 @@ public:
 
     // In the detail view, unless a record or the layout is being edited: moves the selection and loads that record. The
     // last row of a list that still fills is chosen once it has come, without waiting for it, unless the user has
-    // chosen another row, begun an edit or left the detail view or the module meanwhile.
+    // chosen another row, begun an edit or left the detail view or the module meanwhile, even if back since.
     void imRecordScrollerClicked(Step step);
     // Shows the position of the selected row in the record browser, or hides that where stepping is not possible.
     void updateRecordBrowser();
+    // While a record or the layout is being edited.
+    void hideRecordBrowser();
     // The keys of the detail view: Escape, Tab and the arrows.
     void imKeyPressed(const QString& key);
 
@@ -128,4 +130,6 @@ private:
     std::unique_ptr<MinimumAreaLines> m_minimumArea;
     std::unique_ptr<LayoutGuides> m_guides;
     bool m_isListView = true;
+    // How often stepping has stopped, for an edit, the layout, the list view or another module.
+    int m_steppingStopped = 0;
 };

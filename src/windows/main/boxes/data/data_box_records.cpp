@@ -78,7 +78,13 @@ void imDataBox::updateRecordBrowser()
     if (canStep())
         imRecordBrowser->Set(list->SelectedRowIndex() + 1, list->arrivedRowCount());
     else
-        imRecordBrowser->Set(0, 0);
+        hideRecordBrowser();
+}
+
+void imDataBox::hideRecordBrowser()
+{
+    ++m_steppingStopped;
+    imRecordBrowser->Set(0, 0);
 }
 
 void imDataBox::imRecordScrollerClicked(Step step)
@@ -95,7 +101,10 @@ void imDataBox::imRecordScrollerClicked(Step step)
     };
     // Taking the rest of a million rows first held the window for seconds.
     if (step == Step::last && canStep() && list->isFilling()) {
-        list->selectLastRow([this, module] { return canStep() && imGetActiveModul() == module; }, showSelected);
+        const auto stillWanted = [this, module, stopped = m_steppingStopped] {
+            return canStep() && imGetActiveModul() == module && m_steppingStopped == stopped;
+        };
+        list->selectLastRow(stillWanted, showSelected);
         Main::WindowMain->cvCatchKey->SetFocus();
         return;
     }
