@@ -17,6 +17,7 @@
 #include "support/failing_statement.h"
 #include "support/program_fixture.h"
 #include "windows/link/link_window.h"
+#include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/commands/actions.h"
@@ -76,6 +77,43 @@ protected:
         const QString row = find<DesktopListBox>("lbRecordset")->CellTextAt(0, DesktopListBox::AllColumns);
         viewer->Close();
         return viewer->Title() + ": " + row.simplified();
+    }
+
+    // A script's GetAddressLabels while the statements that contain `failing` fail.
+    struct LabelsRead {
+        QString failing;
+        int which; // the how-manieth of them fails, or every one
+        QStringList labels;
+        QStringList logged;
+        int statements = -1; // that contain `failing`, where it matters
+    };
+    static inline const QString labelFailed = "[imScriptWindowMain.GetAddressLabels] imDatabase.ErrorMessage: disk I/O "
+                                              "error, SQL : SELECT Label FROM im_addresses WHERE id = ";
+
+    static void expectLabels(const LabelsRead& test)
+    {
+        SCOPED_TRACE(test.failing.toStdString() + " " + std::to_string(test.which));
+        const qsizetype before = labelsLogged().size();
+        {
+            const FailingStatement failure(imDB::connection(), test.which, test.failing);
+            EXPECT_EQ(printed("Print Join(GetAddressLabels, \";\")"), test.labels.join(';'));
+            EXPECT_EQ(failure.happened(), test.which != 0);
+            if (test.statements >= 0) {
+                EXPECT_EQ(failure.statementCount(), test.statements);
+            }
+        }
+        EXPECT_EQ(labelsLogged().mid(before), test.logged);
+    }
+
+    // The messages of the log that name GetAddressLabels.
+    static QStringList labelsLogged()
+    {
+        imLog::Flush();
+        QStringList messages;
+        for (const QString& line : imLog::Files().back().readText().split('\n', Qt::SkipEmptyParts))
+            if (const QString message = imLogEntry::FromJSON(line).Message; message.contains("GetAddressLabels"))
+                messages << message;
+        return messages;
     }
 };
 
@@ -340,36 +378,45 @@ TEST_F(ProgramScripts, AFailingReadOfALabelGivesTheLabelsBeforeItAndIsLogged)
 {
     execute("INSERT INTO im_addresses (id, LastName, Linkbox, Label) VALUES (103, 'Adler', 'Adler', 'Carla Adler')");
     select(imModul::address, "101,102,103"); // listed by name, so not in the order of their ids
-    const QString failed = "[imScriptWindowMain.GetAddressLabels] imDatabase.ErrorMessage: disk I/O error, SQL : "
-                           "SELECT Label FROM im_addresses WHERE id = ";
-    const struct {
-        QString failing; // what the statements that fail contain
-        int which;       // the how-manieth of them fails, or every one
-        QString labels;
-        QStringList logged;
-    } cases[] = {
-        {"101", FailingStatement::kEvery, "Carla Adler", {failed + "101"}},
-        {"103", FailingStatement::kEvery, "", {failed + "103"}},
-        {"102", FailingStatement::kEvery, "Carla Adler;Anna Meier", {failed + "102"}},
+    const LabelsRead cases[] = {
+        {"101", FailingStatement::kEvery, {"Carla Adler"}, {labelFailed + "101"}},
+        {"103", FailingStatement::kEvery, {}, {labelFailed + "103"}},
+        {"102", FailingStatement::kEvery, {"Carla Adler", "Anna Meier"}, {labelFailed + "102"}},
         // Once only, as where the file was locked for a moment: nothing is missing.
-        {"im_addresses WHERE id", 1, "Carla Adler;Anna Meier;Bert Müller", {}},
+        {"im_addresses WHERE id", 1, {"Carla Adler", "Anna Meier", "Bert Müller"}, {}},
     };
-    const auto logged = [] {
-        imLog::Flush();
-        QStringList messages;
-        for (const QString& line : imLog::Files().back().readText().split('\n', Qt::SkipEmptyParts))
-            if (const QString message = imLogEntry::FromJSON(line).Message; message.contains("GetAddressLabels"))
-                messages << message;
-        return messages;
+    for (const LabelsRead& test : cases)
+        expectLabels(test);
+}
+
+// Over several statements of some hundreds, listed in the reverse order of their ids, with a label missing, an empty
+// one and a record deleted since it was listed: the labels are those that reading each address on its own gives.
+TEST_F(ProgramScripts, TheLabelsOfALongSelectionAreThoseOfEachAddressInTheListsOrder)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 2200) "
+            "INSERT INTO im_addresses (id, LastName, Linkbox, Label) SELECT i, 'N' || (5000 - i), 'N' || (5000 - i), "
+            "CASE i WHEN 1300 THEN NULL WHEN 1301 THEN '' ELSE 'Label ' || i END FROM n");
+    QStringList listed = {"101", "102"};
+    for (int id = 1001; id <= 2200; ++id)
+        listed << QString::number(id);
+    select(imModul::address, listed.join(','));
+    execute("DELETE FROM im_addresses WHERE id = 1600");
+    const QStringList ids = lists::selectedIds(*list());
+    ASSERT_EQ(ids.size(), listed.size());
+    ASSERT_NE(ids, listed);
+    QStringList each;
+    for (const QString& id : ids)
+        each << rows("SELECT Label FROM im_addresses WHERE id = ?", {id}).value(0);
+    ASSERT_EQ(each.count(""), 3); // 1300, 1301 and 1600
+    const LabelsRead cases[] = {
+        {"IN (", 0, each, {}, 3},
+        // The second of the three statements, once: it is read again, and nothing is missing.
+        {"IN (", 2, each, {}, 3},
+        // Every statement that reads 1700, which the second of the three does too.
+        {"1700", FailingStatement::kEvery, each.mid(0, ids.indexOf("1700")), {labelFailed + "1700"}, 2},
+        // Every statement, as while another program keeps the file locked: each would wait for it in vain.
+        {"im_addresses WHERE id", FailingStatement::kEvery, {}, {labelFailed + "101"}, 3},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.failing.toStdString());
-        const qsizetype before = logged().size();
-        {
-            const FailingStatement failure(imDB::connection(), test.which, test.failing);
-            EXPECT_EQ(printed("Print Join(GetAddressLabels, \";\")"), test.labels);
-            EXPECT_TRUE(failure.happened());
-        }
-        EXPECT_EQ(logged().mid(before), test.logged);
-    }
+    for (const LabelsRead& test : cases)
+        expectLabels(test);
 }

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace script {
@@ -112,6 +113,8 @@ QString addressLine(int row)
 // order still 5 to 7 s, since each then looked for its rows all over the file. An address that is not stored has an
 // empty label. Where a statement of some hundreds fails, the labels it should have read are read one by one in the
 // list's order, so that those of the addresses before the one that fails are given, and that one's failure is logged.
+// Where the next statement fails as well, as with a file that another program keeps locked, no more are tried, since
+// each would wait for the file in vain: the rest are read one by one until one fails.
 QStringList selectedLabels(const Call& call)
 {
     constexpr size_t kAddressesPerStatement = 500;
@@ -124,6 +127,7 @@ QStringList selectedLabels(const Call& call)
     byNumber.erase(std::ranges::unique(byNumber).begin(), byNumber.end());
     QHash<qint64, QString> labelOf; // of the addresses whose statement went well
     labelOf.reserve(qsizetype(byNumber.size()));
+    bool lastFailed = false;
     for (size_t start = 0; start < byNumber.size(); start += kAddressesPerStatement) {
         const auto part = std::span(byNumber).subspan(start, std::min(kAddressesPerStatement, byNumber.size() - start));
         QStringList numbers;
@@ -136,8 +140,11 @@ QStringList selectedLabels(const Call& call)
             for (const auto rows = imDB::imDBProps->SelectRows(query); !rows->AfterLastRow(); rows->MoveToNextRow())
                 read.emplace_back(rows->ColumnAt(0).IntegerValue(), rows->ColumnAt(1).StringValue());
         } catch (const DatabaseException&) {
+            if (std::exchange(lastFailed, true))
+                break;
             continue;
         }
+        lastFailed = false;
         for (const qint64 id : part)
             labelOf.insert(id, {});
         for (auto& [id, label] : read)
