@@ -1,4 +1,5 @@
 // Bringing the folder trees up to date after records were put into a folder or taken out of one.
+#include "controls/state/edit_state.h"
 #include "core/db/session/session.h"
 #include "core/util/logging.h"
 #include "model/folders/folder_tree.h"
@@ -87,8 +88,9 @@ void refreshAfterUnfiling(imModul module, const QString& folderID, const FolderC
         return;
     imDataBox& dataBox = *Main::WindowMain->imDataBox1;
     const bool listed = Main::WindowMain->imTreeViewBox1->selectedFolderID(module) == folderID;
-    // A job may end after the user has turned to another module, whose list and views stay as they are.
-    const bool active = dataBox.imGetActiveModul() == module;
+    // A job may end after the user has turned to another module, or begun to edit a record of the list: what is
+    // shown stays as it is.
+    const bool active = dataBox.imGetActiveModul() == module && !imUI::isEditingRecord() && !imUI::isLayouting();
     if (active)
         imTreeViewBox_FolderRefresh(module, folderID);
     else if (listed)

@@ -1,4 +1,5 @@
 #include "controls/fields/lists/row_tag.h"
+#include "controls/state/edit_state.h"
 #include "core/db/backend.h"
 #include "core/db/session/connection_properties.h"
 #include "core/db/sqlite/sqlite_backend.h"
@@ -403,25 +404,41 @@ TEST_F(Filing, ALongSelectionLeavesAFolderOnAWorkerAndTheTreesKeepWhatStillHolds
         EXPECT_EQ(records()->RowCount(), listed ? 0 : 600) << what;
     }
 
-    // One that ends once the user has turned to another module leaves that module shown, with its list.
-    execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, 2 FROM im_addresses WHERE id > 3");
-    imDB::folderViews[imModul::address]->Load_Tree(2);
-    imLink::imRefreshKeywordCounters(imModul::address, "3");
-    imDB::moduleControllers[imModul::address]->FillListbox("2");
-    ASSERT_TRUE(waitUntil([] { return !records()->isFilling() && records()->RowCount() == 600; }));
-    records()->SelectAll();
-    imLink::imSyncLinkedData(imModul::address, true);
-    linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(2));
-    answer("Continue");
-    imLink::imTreeViewBox2_UnlinkFolder(*linkedFolderTree(), imModul::address);
-    messages();
+    // One that ends once the user has turned to another module, or begun to edit a record, leaves what is shown alone:
+    // the module stays, and the record edited stays in the list.
     imDataBox& box = *Main::WindowMain->imDataBox1;
-    box.imSetActiveModul(imModul::event);
-    EXPECT_THAT(finishJobs(), ElementsAre("600 processed · 600 untagged: Active"));
-    EXPECT_EQ(box.imGetActiveModul(), imModul::event);
-    EXPECT_EQ(count("im_key_adr WHERE key_id = 2"), 0);
-    EXPECT_EQ(folderTree()->selectedFolder()->id, 2);
-    EXPECT_THAT(shown(), ElementsAre(0, 0, 601));
+    const std::pair<const char*, std::function<void()>> meanwhile[] = {
+        {"another module", [&] { box.imSetActiveModul(imModul::event); }},
+        {"an edit", [&] {
+             box.SetimIsListView(false);
+             imUI::imState->SetEditMode(imUI::imBox::dataBox, true);
+         }}};
+    for (const auto& [what, turn] : meanwhile) {
+        box.imSetActiveModul(imModul::address);
+        execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, 2 FROM im_addresses WHERE id > 3");
+        imDB::folderViews[imModul::address]->Load_Tree(2);
+        imLink::imRefreshKeywordCounters(imModul::address, "3");
+        imDB::moduleControllers[imModul::address]->FillListbox("2");
+        ASSERT_TRUE(waitUntil([] { return !records()->isFilling() && records()->RowCount() == 600; })) << what;
+        records()->SelectAll();
+        imLink::imSyncLinkedData(imModul::address, true);
+        linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(2));
+        answer("Continue");
+        imLink::imTreeViewBox2_UnlinkFolder(*linkedFolderTree(), imModul::address);
+        messages();
+        turn();
+        const imModul module = box.imGetActiveModul();
+        const bool listView = box.imIsListView();
+        EXPECT_THAT(finishJobs(), ElementsAre("600 processed · 600 untagged: Active")) << what;
+        EXPECT_EQ(box.imGetActiveModul(), module) << what;
+        EXPECT_EQ(box.imIsListView(), listView) << what;
+        EXPECT_EQ(records()->RowCount(), 600) << what;
+        EXPECT_EQ(count("im_key_adr WHERE key_id = 2"), 0) << what;
+        EXPECT_EQ(folderTree()->selectedFolder()->id, 2) << what;
+        EXPECT_THAT(shown(), ElementsAre(0, 0, 601)) << what;
+    }
+    imUI::imState->SetEditMode(imUI::imBox::dataBox, false);
+    box.SetimIsListView(true);
 
     // One that fails takes nothing out, says so, and the second tree is read again.
     imProgress::RunUntagging(imModul::address, {"1", "1 OR 1"}, "3", "Board", {});
