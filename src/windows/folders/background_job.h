@@ -14,6 +14,8 @@ public:
     // Shows the window, and starts the work once `predecessor` has done its own.
     void start(const WeakRef<BackgroundJob>& predecessor = {});
     bool cancelIfRunning() override;
+    // The work has ended: what it wrote is committed or rolled back.
+    bool hasEnded() const { return m_completed; }
 
 protected:
     // For the worker.

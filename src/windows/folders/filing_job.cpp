@@ -208,12 +208,18 @@ void imProgress::RunTagging(imModul module, const QStringList& IDs, const QStrin
 
 namespace {
 
+// The job that began last; each waits for the one before it.
+WeakRef<BackgroundJob>& latestJob()
+{
+    static WeakRef<BackgroundJob> latest;
+    return latest;
+}
+
 // A backend runs one batch at a time, and one drop may bring several folders.
 void startInTurn(Filing filing, const Ref<IDBKeywordBatch>& batch)
 {
-    static WeakRef<BackgroundJob> latest;
     const auto job = makeRef<FilingJob>(std::move(filing), batch);
-    job->start(std::exchange(latest, job));
+    job->start(std::exchange(latestJob(), job));
 }
 
 } // namespace
@@ -225,6 +231,12 @@ void imProgress::RunTagging(imModul module, std::vector<qint64> IDs, const QStri
     if (!batch)
         return fileAtOnce(filing, *imDB::imDatabase.as<IDBKeywordWriter>());
     startInTurn(std::move(filing), batch);
+}
+
+bool imProgress::IsFilingUnderWay()
+{
+    const auto job = latestJob().lock();
+    return job && !job->hasEnded();
 }
 
 bool imProgress::RunUntagging(imModul module, const QStringList& IDs, const QString& folderID,

@@ -24,6 +24,9 @@ void RunTagging(imModul module, const QStringList& IDs, const QString& folderID,
 bool RunUntagging(imModul module, const QStringList& IDs, const QString& folderID, const QString& folderName,
                   const QString& shownRecordIDs);
 
+// Whether a filing or a removal of the jobs above has yet to end; until then it may hold the database's writes.
+bool IsFilingUnderWay();
+
 // Copies the session's server database into a new file, and never overwrites one.
 void RunDownload(const FolderItem& downloadFile, bool showDownloadFolder);
 

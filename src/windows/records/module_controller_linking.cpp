@@ -269,7 +269,9 @@ bool imUI_ToSQL::DoFolderDeleteFrom(const QString& folderID, const QString& fold
     if (ids.isEmpty() || !confirmsUntagging(folderName, ids.size()))
         return false;
     const auto folders = imDB::folderViews[pMod];
-    if (ids.size() > kRecordsUntaggedAtOnce &&
+    // A few records too take their turn behind a job that may hold the database's writes, which the window would wait
+    // for, and give up on after some seconds.
+    if ((ids.size() > kRecordsUntaggedAtOnce || imProgress::IsFilingUnderWay()) &&
         imProgress::RunUntagging(pMod, ids, folderID, folderName, shownIfSelected(*folders, selected)))
         return true;
     try {

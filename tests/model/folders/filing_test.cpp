@@ -23,6 +23,7 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
+using testing::UnorderedElementsAre;
 
 class Filing : public LinkingTest {
 protected:
@@ -445,6 +446,41 @@ TEST_F(Filing, ALongSelectionLeavesAFolderOnAWorkerAndTheTreesKeepWhatStillHolds
     finishJobs();
     EXPECT_THAT(messages(), ElementsAre(StartsWith("Removing the tag did not complete")));
     EXPECT_EQ(count("im_key_adr WHERE key_id = 3"), 601);
+}
+
+// A short removal from a folder while a long one has yet to commit takes its turn after it, where the window would wait
+// for the other's writes and give up after some seconds.
+TEST_F(Filing, AShortRemovalDuringALongOneTakesItsTurn)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 603) "
+            "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Name' || i, 'Name ' || i FROM n");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) SELECT id, 2 FROM im_addresses WHERE id > 3");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 3), (2, 3)");
+    imDB::folderViews[imModul::address]->Load_Tree(3);
+    imDB::moduleControllers[imModul::address]->FillListbox("3");
+    ASSERT_TRUE(waitUntil([] { return !records()->isFilling() && records()->RowCount() == 2; }));
+    records()->SelectAll();
+    imLink::imSyncLinkedData(imModul::address, true);
+    linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(3));
+
+    // Another user's write keeps the long removal from committing until the short one has been asked for.
+    SQLiteDatabase other;
+    other.DatabaseFile = imDB::imDBProps->imDBFile;
+    other.Connect();
+    other.ExecuteSQL("BEGIN IMMEDIATE");
+    QStringList ids;
+    for (int id = 4; id <= 603; ++id)
+        ids << QString::number(id);
+    ASSERT_TRUE(imProgress::RunUntagging(imModul::address, ids, "2", "Active", {}));
+    answer("Continue");
+    imLink::imTreeViewBox2_UnlinkFolder(*linkedFolderTree(), imModul::address);
+    other.ExecuteSQL("ROLLBACK");
+
+    EXPECT_THAT(finishJobs(),
+                UnorderedElementsAre("600 processed · 600 untagged: Active", "2 processed · 2 untagged: BOARD"));
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Number of records to be untagged: 2")));
+    EXPECT_EQ(count("im_key_adr"), 0);
+    EXPECT_EQ(records()->RowCount(), 0);
 }
 
 // A filing reads its numbers once it has committed; a later change whose own count begins before the filing's numbers
