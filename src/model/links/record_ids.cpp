@@ -40,6 +40,11 @@ struct ReadIds {
     std::vector<qint64> numbers;
     // Those numbers' runs of consecutive ids.
     std::vector<Run> runs;
+    // Whether the long runs go into the condition as ranges; the ids that they leave, as the condition lists them.
+    // Every linked view builds its conditions from the same selection, and writing the list of a spread selection of
+    // half a million ids again for each of them held the window for seconds.
+    bool takesRanges = false;
+    QString listed;
     // The text as it is, for such a number, and the number of ids in it.
     QString asGiven;
     qsizetype givenCount = 0;
@@ -68,12 +73,52 @@ void ascendingOnce(std::vector<qint64>& numbers)
             numbers.push_back(lowest + qint64(offset));
 }
 
+// Written straight into the text, whose length is counted first: a text made for each of a million ids and joined
+// would cost more than the rest of the statements.
+QString textOf(const std::vector<qint64>& ids)
+{
+    const auto digitsOf = [](qint64 id) {
+        qsizetype digits = 1;
+        for (; id >= 10; id /= 10)
+            ++digits;
+        return digits;
+    };
+    qsizetype length = qsizetype(ids.size()) - 1;
+    for (const qint64 id : ids)
+        length += digitsOf(id);
+    QString text(length, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (size_t index = 0; index < ids.size(); ++index) {
+        if (index > 0)
+            *out++ = u',';
+        qint64 id = ids[index];
+        QChar* end = out + digitsOf(id);
+        for (QChar* digit = end; digit != out; id /= 10)
+            *--digit = QChar(u'0' + int(id % 10));
+        out = end;
+    }
+    return text;
+}
+
 std::mutex g_lastMutex;
 std::shared_ptr<const ReadIds> g_last;
+
+bool isRange(const Run& run)
+{
+    return size_t(run.last - run.first) + 1 >= kShortestRange;
+}
 
 std::shared_ptr<const ReadIds> keptAsLast(std::shared_ptr<ReadIds> read)
 {
     read->runs = runsOf(read->numbers);
+    read->takesRanges = size_t(std::ranges::count_if(read->runs, isRange)) <= kMostRanges;
+    std::vector<qint64> listed;
+    for (const Run& run : read->runs)
+        if (!read->takesRanges || !isRange(run))
+            for (qint64 number = run.first; number <= run.last; ++number)
+                listed.push_back(number);
+    if (!listed.empty())
+        read->listed = textOf(listed);
     const std::lock_guard lock(g_lastMutex);
     g_last = std::move(read);
     return g_last;
@@ -106,40 +151,6 @@ std::shared_ptr<const ReadIds> readIds(const QString& ids)
     return keptAsLast(std::move(read));
 }
 
-// Written straight into the text, whose length is counted first: a text made for each of a million ids and joined
-// would cost more than the rest of the statements.
-QString textOf(const std::vector<qint64>& ids)
-{
-    const auto digitsOf = [](qint64 id) {
-        qsizetype digits = 1;
-        for (; id >= 10; id /= 10)
-            ++digits;
-        return digits;
-    };
-    qsizetype length = qsizetype(ids.size()) - 1;
-    for (const qint64 id : ids)
-        length += digitsOf(id);
-    QString text(length, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (size_t index = 0; index < ids.size(); ++index) {
-        if (index > 0)
-            *out++ = u',';
-        qint64 id = ids[index];
-        QChar* end = out + digitsOf(id);
-        for (QChar* digit = end; digit != out; id /= 10)
-            *--digit = QChar(u'0' + int(id % 10));
-        out = end;
-    }
-    return text;
-}
-
-void appendNumber(QString& list, qint64 number)
-{
-    if (!list.isEmpty())
-        list += u',';
-    list += QString::number(number);
-}
-
 } // namespace
 
 qint64 recordIds::parse(const QString& id)
@@ -155,22 +166,12 @@ QString recordIds::sqlCondition(const QString& column, const QString& ids)
     if (read->numbers.empty())
         return column + " IN (" + read->asGiven + ")";
 
-    const std::vector<Run>& runs = read->runs;
-    const auto isRange = [](const Run& run) { return size_t(run.last - run.first) + 1 >= kShortestRange; };
-    const bool takesRanges = size_t(std::ranges::count_if(runs, isRange)) <= kMostRanges;
     QStringList terms;
-    QString list;
-    list.reserve(ids.size());
-    for (const Run& run : runs) {
-        if (takesRanges && isRange(run)) {
+    for (const Run& run : read->runs)
+        if (read->takesRanges && isRange(run))
             terms << QString("%1 BETWEEN %2 AND %3").arg(column).arg(run.first).arg(run.last);
-            continue;
-        }
-        for (qint64 number = run.first; number <= run.last; ++number)
-            appendNumber(list, number);
-    }
-    if (!list.isEmpty())
-        terms.prepend(column + " IN (" + list + ")");
+    if (!read->listed.isEmpty())
+        terms.prepend(column + " IN (" + read->listed + ")");
     return terms.size() == 1 ? terms.front() : "(" + terms.join(" OR ") + ")";
 }
 

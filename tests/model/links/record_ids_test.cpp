@@ -1,0 +1,56 @@
+#include "model/links/record_ids.h"
+#include "platform/base/exception.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString everyThirdOf(int runs)
+{
+    QStringList ids;
+    for (int run = 0; run < runs; ++run)
+        for (int offset = 0; offset < 3; ++offset)
+            ids << QString::number(run * 4 + offset + 1);
+    return ids.join(',');
+}
+
+} // namespace
+
+// The same ids give the same condition whatever their order, however often they are asked for and for whichever
+// column: the linked views each ask for their own columns of one selection.
+TEST(RecordIds, GiveEachIdOnceInAscendingOrderWithLongRunsAsRanges)
+{
+    struct Case {
+        QString ids;
+        QString condition;
+    };
+    const QString manyRuns = everyThirdOf(40);
+    const std::vector<Case> cases = {
+        {"6,2,4", "c IN (2,4,6)"},
+        {"7,7,1", "c IN (1,7)"},
+        {"5,3,4,1", "(c IN (1) OR c BETWEEN 3 AND 5)"},
+        {"10,11,12,13", "c BETWEEN 10 AND 13"},
+        {"20,1,2,3,9,30,31,32", "(c IN (9,20) OR c BETWEEN 1 AND 3 OR c BETWEEN 30 AND 32)"},
+        // More ranges than the engine tries quickly: every id in the list.
+        {manyRuns, "c IN (" + manyRuns + ")"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.ids.left(40).toStdString());
+        for (int time = 0; time < 2; ++time)
+            EXPECT_EQ(recordIds::sqlCondition("c", test.ids), test.condition);
+        QString other = test.condition;
+        EXPECT_EQ(recordIds::sqlCondition("lnk.c", test.ids), other.replace("c ", "lnk.c "));
+        recordIds::keepOnly({});
+        EXPECT_EQ(recordIds::sqlCondition("c", test.ids), test.condition);
+    }
+}
+
+TEST(RecordIds, JoinedIdsAreTakenAsTheyWereGivenAndBadIdsAreRefused)
+{
+    const QString joined = recordIds::joined({9, 3, 3, -1, 4, 5});
+    EXPECT_EQ(joined, "3,4,5,9");
+    EXPECT_EQ(recordIds::sqlCondition("c", joined), "(c IN (9) OR c BETWEEN 3 AND 5)");
+    EXPECT_EQ(recordIds::distinctCount(joined), 4);
+    for (const QString& bad : {QString(), QString("1,a"), QString("1;2")})
+        EXPECT_THROW(recordIds::sqlCondition("c", bad), DatabaseException) << bad.toStdString();
+}
