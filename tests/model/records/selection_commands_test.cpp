@@ -667,6 +667,37 @@ TEST_F(SelectedRecords, TheLastRecordOfAListThatStillFillsIsShownOnceItsRowHasCo
     }
 }
 
+// The last row comes while the user is asked whether to delete the record shown: that record stays in view, and once
+// deleted the record that took its row is shown.
+TEST_F(SelectedRecords, TheLastRecordStillToComeIsNotShownWhileTheUserIsAskedAboutTheShownOne)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    const auto box = Main::WindowMain->imDataBox1;
+    controller().FillListboxWithSearchResult("%");
+    if (box->imIsListView())
+        imMenuToolbarActions::imSwitchDetailAndListView();
+    ASSERT_TRUE(list()->isFilling());
+    box->imRecordScrollerClicked(imDataBox::Step::first);
+    const QString first = list()->rowTag<imRowTag>(0)->ID;
+    const QString second = list()->rowTag<imRowTag>(1)->ID;
+    box->imRecordScrollerClicked(imDataBox::Step::last);
+    QString shownWhileAsked;
+    answerMessageWith([&] {
+        ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+        settle();
+        shownWhileAsked = QString::number(controller().shownID());
+        press(Qt::Key_Return); // Delete
+    });
+    ASSERT_EQ(controller().DoDetailDelete(), 1);
+    messages();
+    EXPECT_EQ(shownWhileAsked, first);
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+    settle();
+    EXPECT_EQ(list()->SelectedRowIndex(), 0);
+    EXPECT_EQ(QString::number(controller().shownID()), second);
+}
+
 TEST_F(SelectedRecords, DroppedRecordsAreLinkedOnceAndNeverToThemselves)
 {
     const std::vector<imLinkDragItemProperties> dropped{

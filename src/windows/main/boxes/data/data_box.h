@@ -54,7 +54,8 @@ public:
 
     // In the detail view, unless a record or the layout is being edited: moves the selection and loads that record. The
     // last row of a list that still fills is chosen once it has come, without waiting for it, unless the user has
-    // chosen another row, begun an edit or left the detail view or the module meanwhile, even if back since.
+    // chosen another row, begun an edit or left the detail view or the module meanwhile, even if back since, or is
+    // being asked something when it comes.
     void imRecordScrollerClicked(Step step);
     // Shows the position of the selected row in the record browser, or hides that where stepping is not possible.
     void updateRecordBrowser();

@@ -9,6 +9,7 @@
 #include "core/db/session/session.h"
 #include "model/links/drag_payload.h"
 #include "platform/base/formats/numbers.h"
+#include "platform/ui/app/application.h"
 #include "platform/ui/controls/canvas.h"
 #include "platform/ui/drag/drag_item.h"
 #include "platform/ui/input/keyboard.h"
@@ -101,8 +102,10 @@ void imDataBox::imRecordScrollerClicked(Step step)
     };
     // Taking the rest of a million rows first held the window for seconds.
     if (step == Step::last && canStep() && list->isFilling()) {
+        // Nor while the user is asked something, such as whether to delete the record shown.
         const auto stillWanted = [this, module, stopped = m_steppingStopped] {
-            return canStep() && imGetActiveModul() == module && m_steppingStopped == stopped;
+            return canStep() && imGetActiveModul() == module && m_steppingStopped == stopped &&
+                   !DesktopApplication::ModalWindowIsShown();
         };
         list->selectLastRow(stillWanted, showSelected);
         Main::WindowMain->cvCatchKey->SetFocus();
