@@ -13,6 +13,9 @@
 #include "model/folders/folder_tree.h"
 #include "model/links/record_ids.h"
 #include "platform/base/formats/numbers.h"
+#include "platform/base/timer.h"
+#include "platform/sql/database.h"
+#include "platform/sql/row_pages.h"
 #include "platform/sql/transaction.h"
 #include "windows/main/boxes/tree_box.h"
 #include "windows/main/main_window.h"
@@ -119,9 +122,16 @@ void storeDepths(imModul module, const FolderTable& table, const std::vector<Ref
 // them: a folder stops at its first such record, where a million records would each be looked up.
 constexpr qsizetype kRecordsLookedUpOneByOne = 10'000;
 
-// The folders that hold any of the records, by depth, then those above them; each once.
-QStringList foldersWithAncestors(imModul module, const FolderTable& table, const QString& recordIDs,
-                                 QSet<qint64>& assigned)
+// Above this many records their folders are read on a reader of their own: the statement names each of them, and the
+// engine took some hundreds of milliseconds to prepare it for half a million records spread over the table, which held
+// the window at each change of such a selection.
+constexpr qsizetype kRecordsReadAwayFromTheWindow = 10'000;
+
+// How often the window looks whether the folders of a long selection have come.
+constexpr int kLookEveryMs = 20;
+
+// The folders that hold any of the records, by depth, each once. Throws DatabaseException for ids that it refuses.
+QString foldersHoldingStatement(imModul module, const QString& recordIDs)
 {
     const QString code = moduleInfo(module).code;
     const QString holdsOne = recordIds::sqlCondition("o." + code + "_id", recordIDs);
@@ -131,13 +141,20 @@ QStringList foldersWithAncestors(imModul module, const FolderTable& table, const
                       "o.key_id=k.id AND %3) ORDER BY k.depth")
             : QString("select distinct o.key_id As key_id, k.depth As depth FROM %1 o, %2 k where o.key_id=k.id AND "
                       "%3  ORDER BY k.depth");
-    const auto rows = imDB::imDatabase->SelectChecked(
-        query.arg(FolderTable::assignmentsName(module), FolderTable::name(module), holdsOne));
-    QStringList ids;
-    for (const RowSet& row : *rows) {
+    return query.arg(FolderTable::assignmentsName(module), FolderTable::name(module), holdsOne);
+}
+
+void collect(RowSet& rows, QStringList& ids, QSet<qint64>& assigned)
+{
+    for (const RowSet& row : rows) {
         assigned.insert(row.ColumnAt(0).IntegerValue());
         ids << row.StringAt(0);
     }
+}
+
+// The folders that hold the records, then those above them; each once.
+QStringList withAncestors(const FolderTable& table, QStringList ids)
+{
     for (const QString& id : QStringList(ids))
         for (const Folder* folder : table.ancestry(id.toLongLong()))
             if (const QString parent = QString::number(folder->parentID);
@@ -222,8 +239,20 @@ void imFolderView::Load_Tree(qint64 folderID)
     }
 }
 
+struct imFolderView::PendingLoad {
+    QString recordIDs;
+    QString folderID;
+    FolderTable table;
+    Ref<RowPages> reader;
+    QStringList ids;
+    QSet<qint64> assigned;
+    // Those that the records have left meanwhile: the reader may have read them before the change was stored.
+    std::vector<qint64> left;
+};
+
 void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& folderID)
 {
+    m_pending.reset();
     const auto tree = pTreeView2.lock();
     if (recordIDs.isEmpty()) {
         tree->RemoveAllNodes();
@@ -243,20 +272,69 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
     QSet<qint64> assigned;
     QStringList ids;
     try {
-        ids = foldersWithAncestors(m_module, *table, recordIDs, assigned);
+        const QString statement = foldersHoldingStatement(m_module, recordIDs);
+        if (recordIds::distinctCount(recordIDs) > kRecordsReadAwayFromTheWindow &&
+            imDB::connection().ReadsInBackground()) {
+            m_pending = std::make_shared<PendingLoad>(PendingLoad{
+                recordIDs, folderID, std::move(*table), imDB::connection().SelectInBackground(statement), {}, {}, {}});
+            callLater(kLookEveryMs, [this, pending = std::weak_ptr(m_pending)] {
+                if (const auto load = pending.lock())
+                    lookAt(load);
+            });
+            return;
+        }
+        collect(*imDB::imDatabase->SelectChecked(statement), ids, assigned);
     } catch (const DatabaseException& error) {
-        m_shownRecordIDs.clear();
-        showFolderViewError("imMakeObjectsKeywordListRows", error);
-        im::imMessageBox(arbStrings::Error_while_retrieving_f());
+        return failToCollect(error);
+    }
+    showFolders(*table, withAncestors(*table, ids), assigned, recordIDs, folderID);
+}
+
+// Takes what has come, and looks again later until the reader is through. The load is dropped with the folder view,
+// and by the next load.
+void imFolderView::lookAt(const std::shared_ptr<PendingLoad>& pending)
+{
+    try {
+        for (const Ref<RowSet>& page : pending->reader->TakeArrived())
+            collect(*page, pending->ids, pending->assigned);
+    } catch (const DatabaseException& error) {
+        m_pending.reset();
+        return failToCollect(error);
+    }
+    if (!pending->reader->AtEnd()) {
+        callLater(kLookEveryMs, [this, weak = std::weak_ptr(pending)] {
+            if (const auto load = weak.lock())
+                lookAt(load);
+        });
         return;
     }
+    m_pending.reset();
+    if (!pTreeView2.lock())
+        return;
+    const FolderTable& table = pending->table;
+    showFolders(table, withAncestors(table, pending->ids), pending->assigned, pending->recordIDs, pending->folderID);
+    for (const qint64 folderID : pending->left)
+        Show_Folder_Left(folderID);
+}
+
+void imFolderView::failToCollect(const DatabaseException& error)
+{
+    m_shownRecordIDs.clear();
+    showFolderViewError("imMakeObjectsKeywordListRows", error);
+    im::imMessageBox(arbStrings::Error_while_retrieving_f());
+}
+
+void imFolderView::showFolders(const FolderTable& table, const QStringList& ids, const QSet<qint64>& assigned,
+                               const QString& recordIDs, const QString& folderID)
+{
     if (ids.isEmpty())
         return;
+    const auto tree = pTreeView2.lock();
     try {
         auto nodes = linkedNodes(m_module, ids, assigned, recordIDs);
         heldBack(nodes, "TreeView2");
         // Siblings stand in the order of the first tree.
-        std::ranges::stable_sort(nodes, {}, [&](const auto& node) { return table->find(node->id); });
+        std::ranges::stable_sort(nodes, {}, [&](const auto& node) { return table.find(node->id); });
         fillTree(*tree, nodes);
     } catch (const DatabaseException& error) {
         m_shownRecordIDs.clear();
@@ -273,6 +351,10 @@ void imFolderView::Load_Tree_for_ID(const QString& recordIDs, const QString& fol
 
 void imFolderView::Show_Folder_Left(qint64 folderID)
 {
+    if (m_pending) {
+        m_pending->left.push_back(folderID);
+        return;
+    }
     const auto tree = pTreeView2.lock();
     const auto left = tree->findFolder(folderID);
     if (!left)

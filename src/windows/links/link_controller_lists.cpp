@@ -5,6 +5,7 @@
 #include "core/util/logging.h"
 #include "model/links/linked_data/linked_data_list.h"
 #include "model/links/linked_data/linked_records_query.h"
+#include "model/links/record_ids.h"
 #include "model/lists/list_columns.h"
 #include "model/records/record_statements.h"
 #include "platform/base/language_order.h"
@@ -173,6 +174,11 @@ private:
     LinkTextOrder m_texts;
 };
 
+// Above this many given records the list is read as a long one, without asking first how many links there are: the
+// statement that asks names each record, and the engine took some hundreds of milliseconds to prepare it on the
+// window's connection for half a million records spread over the table. The readers prepare their own.
+constexpr qsizetype kGivenRecordsAskedForOnTheWindow = 10'000;
+
 // Whether the list may be longer than is read at once: only where the connection can read on other threads.
 bool mayBeLong(const Query& query)
 {
@@ -303,8 +309,11 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
     QString statement;
     try {
         const Query query(kind, side, ids);
-        // Within one module the list is read in two halves, which the count spares where there is nothing to list.
-        if (kind.isWithinOneModule()) {
+        // Within one module the list is read in two halves, which the count spares where there is nothing to list;
+        // the readers of a long list read them away from the window anyway.
+        const bool readsAway =
+            imDB::connection().ReadsInBackground() && recordIds::distinctCount(ids) > kGivenRecordsAskedForOnTheWindow;
+        if (kind.isWithinOneModule() && !readsAway) {
             statement = query.linkCount();
             if (imDB::imDatabase->SelectChecked(statement)->Column("numrec").IntegerValue() == 0)
                 return 0;
@@ -319,7 +328,7 @@ int imUI_Link_ToSQL::FillListbox(const QString& ids, imModul side) const
             list.keepLinkTags(&kind);
         };
         const bool sortsItself = imDB::imDatabase->LeavesLanguageOrderToTheCaller();
-        if (mayBeLong(query)) {
+        if (readsAway || mayBeLong(query)) {
             setUpList();
             addLongList(list, columns, statement, sortsItself);
             return list.arrivedRowCount();

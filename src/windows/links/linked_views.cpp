@@ -117,8 +117,9 @@ constexpr qsizetype kRecordsCheckedAwayFromTheWindow = 10'000;
 // How often the window looks whether the answers have come.
 constexpr int kLookEveryMs = 20;
 
-// The checks of the latest long selection, until their answers are shown. A newer selection change lets them go, which
-// stops their readers, so that the answers of records no longer selected are never shown.
+// The checks of the latest long selection, until their answers are shown. They are held by the call that looks for
+// the answers next, so that none outlives the program's events, and a newer selection change stops their readers, so
+// that the answers of records no longer selected are never shown.
 struct RegistrationChecks {
     imModul main = imModul::address;
     QString ids;
@@ -128,10 +129,17 @@ struct RegistrationChecks {
     PerModule<bool> hasRecords{};
 };
 
-std::shared_ptr<RegistrationChecks>& latestChecks()
+std::weak_ptr<RegistrationChecks>& latestChecks()
 {
-    static std::shared_ptr<RegistrationChecks> latest;
+    static std::weak_ptr<RegistrationChecks> latest;
     return latest;
+}
+
+void dropChecks()
+{
+    if (const auto checks = latestChecks().lock())
+        checks->readers.clear();
+    latestChecks().reset();
 }
 
 // The modules whose records the linked-data box would ask about; those that this user may not see are among them.
@@ -169,7 +177,7 @@ bool showRegistrations(const PerModule<bool>& hasRecords, bool maySwitch)
 // the module it went to, unless a newer selection or another session has come meanwhile.
 void lookAt(const std::shared_ptr<RegistrationChecks>& checks)
 {
-    if (latestChecks() != checks)
+    if (latestChecks().lock() != checks)
         return;
     for (auto reader = checks->readers.begin(); reader != checks->readers.end();) {
         auto& [module, pages] = *reader;
@@ -213,6 +221,10 @@ void checkRegistrationsInBackground(imModul main, const QString& ids, bool maySw
     }
     latestChecks() = checks;
     callLater(kLookEveryMs, [checks] { lookAt(checks); });
+    // Until the answers come the tabs tell nothing, rather than what the records selected before have.
+    imTabBar& tabs = *linkedDataBox().imTabBar1;
+    tabs.imTabsMarked.clear();
+    tabs.Refresh();
 }
 
 bool linkedFoldersFollow()
@@ -247,7 +259,7 @@ void loadLinkedData(const QString& ids, bool maySwitch)
 // False if the session has ended over it.
 bool loadLinkedViews(imModul module, const QString& ids, bool maySwitch)
 {
-    latestChecks().reset();
+    dropChecks();
     recordIds::keepOnly(ids);
     if (linkedFoldersAreShown() || linkedDataIsShown()) {
         if (!checkConnection())
@@ -292,7 +304,7 @@ int imLinkedDataboxFillList(imModul main, imModul linked, const QString& ids)
 
 bool imLinkedDataboxCheckRegistrations(imModul main, const QString& ids, bool maySwitch)
 {
-    latestChecks().reset();
+    dropChecks();
     if (recordIds::distinctCount(ids) > kRecordsCheckedAwayFromTheWindow) {
         checkRegistrationsInBackground(main, ids, maySwitch);
         return false;

@@ -246,6 +246,7 @@ TEST_F(Folders, ALongSelectionIsLoggedByItsFirstRecordsAndItsSizeBeforeTheWholeS
         ids << QString::number(id);
     const qsizetype before = sessionLog().size();
     folders().Load_Tree_for_ID(ids.join(','));
+    EXPECT_TRUE(waitUntil([&] { return !trees::rows(linkedFolderTree()).empty(); }));
     EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD"));
     const QString logged = sessionLog().mid(before);
     EXPECT_THAT(

@@ -44,6 +44,20 @@ protected:
         imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
         lists::clickCell(records(), 1);
     }
+    // Addresses 5 to 30004, all listed: the rows of those with an even id, spread over the list's order.
+    std::vector<int> listManyAndTakeTheEven()
+    {
+        execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 30004) "
+                "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Person' || i, 'Person' || i FROM n");
+        imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+        const auto list = records();
+        EXPECT_TRUE(waitUntil([&] { return !list->isFilling(); }));
+        std::vector<int> even;
+        for (int row = 0; row < list->RowCount(); ++row)
+            if (const qint64 id = list->rowTag<imRowTag>(row)->ID.toLongLong(); id > 4 && id % 2 == 0)
+                even.push_back(row);
+        return even;
+    }
 };
 
 TEST_F(LinkedLists, AreEmptiedFromTheirFirstRowAndTellWhenTheyAreShownOrHidden)
@@ -606,16 +620,9 @@ TEST_F(LinkedLists, ALongSelectionIsAskedForInShortStatementsAndShowsOnlyWhatIts
 // first with records and lists them, as for a short selection. A newer selection wins over one still being asked for.
 TEST_F(LinkedLists, ALongSelectionIsCheckedForLinksAwayFromTheWindowAndANewerSelectionWins)
 {
-    execute("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 30004) "
-            "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT i, 'Person' || i, 'Person' || i FROM n");
     execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (10002, 1), (30004, 2), (10003, 2)");
-    imDB::moduleControllers[imModul::address]->FillListboxWithSearchResult("%");
+    const std::vector<int> even = listManyAndTakeTheEven();
     const auto list = records();
-    ASSERT_TRUE(waitUntil([&] { return !list->isFilling(); }));
-    std::vector<int> even;
-    for (int row = 0; row < list->RowCount(); ++row)
-        if (const qint64 id = list->rowTag<imRowTag>(row)->ID.toLongLong(); id > 4 && id % 2 == 0)
-            even.push_back(row);
     imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
     const auto& marks = box.imTabBar1->imTabsMarked;
 
@@ -637,6 +644,48 @@ TEST_F(LinkedLists, ALongSelectionIsCheckedForLinksAwayFromTheWindowAndANewerSel
     list->selectRows({zeller});
     EXPECT_FALSE(waitUntil([&] { return box.imGetActiveModul() != imModul::address; }, 1000));
     EXPECT_EQ(std::ranges::count(marks, imTabBar::Mark::green), 0);
+}
+
+// The folders of a long selection spread over the table and the links within its module are read on readers of their
+// own too: the window's connection does not count the links first, nor prepare the folders' statement. Until they
+// have come the tree of folders is empty and the tabs show no marks, rather than those of the records selected before,
+// and a folder that the records leave meanwhile is left out once they come. A newer selection wins here as well.
+TEST_F(LinkedLists, ALongSelectionsFoldersAndLinksWithinItsModuleAreReadAwayFromTheWindow)
+{
+    execute("INSERT INTO im_link_adr_adr (id_adr_from, id_adr_to) VALUES (10, 3), (7, 12)");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (4, 1)");
+    addFolders("(1, 0, 'Even'), (2, 0, 'Left'), (3, 0, 'Zeller')");
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (10, 1), (12, 2), (4, 3)");
+    const std::vector<int> even = listManyAndTakeTheEven();
+    const auto list = records();
+    imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    const auto& marks = box.imTabBar1->imTabsMarked;
+    const auto folders = [] { return trees::rows(linkedFolderTree()); };
+    imDB::SUPRT->DoAutoSwitchToLinkedDataPanel = false;
+    box.imSetActiveModul(imModul::address);
+    const int zeller = lists::rowWith(list, "Zeller");
+    list->selectRows({zeller});
+    ASSERT_THAT(folders(), ElementsAre("ZELLER"));
+    ASSERT_EQ(marks.at(*box.tabOf(imModul::event)), imTabBar::Mark::green);
+
+    const FailingStatement counts(imDB::connection(), 0, "SELECT count(1)");
+    list->selectRows(even);
+    EXPECT_THAT(marks, IsEmpty());
+    EXPECT_THAT(folders(), IsEmpty());
+    imDB::folderViews[imModul::address]->Show_Folder_Left(2);
+    EXPECT_TRUE(waitUntil([&] { return !folders().empty() && !marks.empty(); }));
+    EXPECT_TRUE(waitUntil([] { return !linked(imModul::address)->isFilling(); }));
+    settle();
+    EXPECT_EQ(counts.statementCount(), 0);
+    EXPECT_THAT(folders(), ElementsAre("EVEN"));
+    EXPECT_THAT(lists::column(linked(imModul::address)), ElementsAre("O'Neil", "Person7"));
+    EXPECT_EQ(marks.at(*box.tabOf(imModul::address)), imTabBar::Mark::green);
+    EXPECT_EQ(marks.at(*box.tabOf(imModul::event)), imTabBar::Mark::grey);
+
+    list->selectRows(even);
+    list->selectRows({zeller});
+    EXPECT_FALSE(waitUntil([&] { return folders() != std::vector<std::string>{"ZELLER"}; }, 1000));
+    EXPECT_EQ(marks.at(*box.tabOf(imModul::event)), imTabBar::Mark::green);
 }
 
 // A Ctrl+click that takes one row out of a Select All while a long list still fills waits for none of the rows to come:
