@@ -79,12 +79,17 @@ void ScriptCall::setResult(QString value)
     m_result.cell = value.isEmpty() ? nullptr : m_heap.makeText(std::move(value));
 }
 
-void ScriptCall::setResult(const QStringList& values)
+void ScriptCall::setResult(QStringList values)
 {
     const qint64 lastIndex = values.size() - 1;
     basic::Array* array = m_heap.makeArray(&m_textArray, {&lastIndex, 1});
-    for (qsizetype i = 0; i < values.size(); ++i)
-        array->items[size_t(i)] = basic::Word::of(m_heap.makeText(values[i]));
+    // The texts of a list that nothing else holds are taken over: shared, each would be counted once more, which at
+    // a million texts made on another thread takes a third of a second.
+    const bool taken = values.isDetached();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        basic::Text* text = taken ? m_heap.makeText(std::move(values[i])) : m_heap.makeText(values.at(i));
+        array->items[size_t(i)] = basic::Word::of(text);
+    }
     m_result.cell = array;
 }
 

@@ -83,7 +83,7 @@ public:
     void setResult(ScriptColor value) { setResult(qint64(value.value)); }
     void setResult(double value);
     void setResult(QString value);
-    void setResult(const QStringList& values);
+    void setResult(QStringList values);
 
 private:
     basic::Heap& m_heap;

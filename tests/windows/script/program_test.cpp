@@ -16,6 +16,7 @@
 #include "support/driver_lists.h"
 #include "support/failing_statement.h"
 #include "support/program_fixture.h"
+#include "support/progress_counts.h"
 #include "windows/link/link_window.h"
 #include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
@@ -24,6 +25,7 @@
 #include "windows/main/main_window.h"
 #include "windows/preferences/preferences_window.h"
 #include "windows/records/module_controller.h"
+#include "windows/script/functions/topics.h"
 #include "windows/script/manager_window/script_manager_window.h"
 
 using testing::ElementsAre;
@@ -419,4 +421,25 @@ TEST_F(ProgramScripts, TheLabelsOfALongSelectionAreThoseOfEachAddressInTheListsO
     };
     for (const LabelsRead& test : cases)
         expectLabels(test);
+
+    // Read a part at a time behind a window that counts them, the same statements give the same labels.
+    const qsizetype perPart = std::exchange(script::labelsReadPerPart, 500);
+    const ScopeExit partsBack([perPart] { script::labelsReadPerPart = perPart; });
+    for (const LabelsRead& test : cases) {
+        const auto counts = support::followProgress(*this, false);
+        expectLabels(test);
+        ASSERT_FALSE(counts->empty());
+        EXPECT_EQ(counts->front(), "Addresses done: 0 of 1202");
+        EXPECT_GE(counts->size(), test.which == FailingStatement::kEvery ? 2U : 4U);
+    }
+    // Stopped once the first part has been read, the script goes on with the labels of the first addresses of the
+    // list that were read: Meier and Müller, before the highest id.
+    answerWindow([] {
+        for (auto window = existingWindow<WindowProgress>(); window && window->Visible();
+             QCoreApplication::processEvents()) {
+            if (window->lblCounter->Text().startsWith("Addresses done: 500") && window->PushButton1->Enabled())
+                window->PushButton1->Press();
+        }
+    });
+    expectLabels({"IN (", 0, each.mid(0, 2), {}});
 }

@@ -1,6 +1,10 @@
 #include "platform/basic/runtime/heap.h"
 
+#include <QThreadPool>
+
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace basic {
 namespace {
@@ -24,10 +28,22 @@ const TextPositions& Text::positions()
 
 void Array::releaseContents()
 {
-    if (holdsCells()) {
-        for (const Word item : items)
-            release(item.cell());
+    if (!holdsCells())
+        return;
+    // The texts of a long array that go with it are freed on another thread: each lies where the window's thread
+    // has to wait for memory, a third of a second at a million.
+    constexpr size_t kManyTexts = 10'000;
+    if (type->base->is(TypeKind::String) && items.size() >= kManyTexts) {
+        auto aside = std::make_shared<std::vector<QString>>();
+        aside->reserve(items.size());
+        for (const Word item : items) {
+            if (Cell* cell = item.cell(); cell && cell->references == 1)
+                aside->push_back(std::move(static_cast<Text*>(cell)->value));
+        }
+        QThreadPool::globalInstance()->start([aside] { aside->clear(); });
     }
+    for (const Word item : items)
+        release(item.cell());
 }
 
 void Instance::releaseContents()

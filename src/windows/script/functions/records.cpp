@@ -1,4 +1,5 @@
 // The records that the user has in front of them, their folders, and their labels and letters.
+#include "controls/dialogs/job_in_parts.h"
 #include "core/app/app.h"
 #include "core/app/file_types.h"
 #include "core/app/main_windows.h"
@@ -11,6 +12,8 @@
 #include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/formats/numbers.h"
 #include "platform/base/text.h"
+#include "platform/base/thread.h"
+#include "platform/sql/database.h"
 #include "platform/sql/row_set.h"
 #include "windows/link/link_list.h"
 #include "windows/link/link_window.h"
@@ -22,9 +25,9 @@
 #include "windows/script/functions/topics.h"
 #include "windows/script/letter_template.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -115,62 +118,237 @@ QString addressLine(int row)
 // list's order, so that those of the addresses before the one that fails are given, and that one's failure is logged.
 // Where the next statement fails as well, as with a file that another program keeps locked, no more are tried, since
 // each would wait for the file in vain: the rest are read one by one until one fails.
-QStringList selectedLabels(const Call& call)
-{
-    constexpr size_t kAddressesPerStatement = 500;
-    std::vector<qint64> ids;
-    for (const QString& idText : lists::selectedIds(*addressList()))
-        if (const qint64 id = number::toInteger(idText); id > 0)
-            ids.push_back(id);
-    std::vector<qint64> byNumber = ids;
-    std::ranges::sort(byNumber);
-    byNumber.erase(std::ranges::unique(byNumber).begin(), byNumber.end());
-    QHash<qint64, QString> labelOf; // of the addresses whose statement went well
-    labelOf.reserve(qsizetype(byNumber.size()));
-    bool lastFailed = false;
-    for (size_t start = 0; start < byNumber.size(); start += kAddressesPerStatement) {
-        const auto part = std::span(byNumber).subspan(start, std::min(kAddressesPerStatement, byNumber.size() - start));
+//
+// It reads on whichever thread it is called: it touches no session state and logs nothing itself.
+class LabelReading {
+public:
+    // `ids` in the order of the list, each greater than 0.
+    explicit LabelReading(std::vector<qint64> ids) : m_ids(std::move(ids)), m_table(imDB::prefix() + "addresses") {}
+
+    size_t count() const { return m_ids.size(); }
+    // How many of the addresses the statements have come to.
+    size_t read() const { return m_readTo; }
+    // The labels given so far, of the first addresses of the list.
+    QStringList takeLabels() { return std::exchange(m_labels, {}); }
+    // What the log is to say of the failure that ended the reading; empty while none has.
+    const QString& failure() const { return m_failure; }
+
+    // Reads the labels of the next `most` addresses in the order of their ids, some hundreds to a statement, and tells
+    // whether any are left to read so.
+    bool readNext(size_t most)
+    {
+        if (!m_sorted) {
+            m_byNumber = m_ids;
+            std::ranges::sort(m_byNumber);
+            m_byNumber.erase(std::ranges::unique(m_byNumber).begin(), m_byNumber.end());
+            m_known.reserve(m_byNumber.size());
+            m_sorted = true;
+        }
+        const size_t to = std::min(m_byNumber.size(), m_readTo + std::max<size_t>(most, 1));
+        for (size_t start = m_readTo; start < to && !m_statementsFail; start += kAddressesPerStatement)
+            readInOne(std::span(m_byNumber).subspan(start, std::min(kAddressesPerStatement, to - start)));
+        m_readTo = to;
+        return !m_statementsFail && m_readTo < m_byNumber.size();
+    }
+
+    // Gives the labels of the next `most` addresses of the list, in its order, reading one at a time those that no
+    // statement read, and tells whether any are left: none once a failure has ended the reading.
+    bool giveNext(size_t most)
+    {
+        const size_t to = std::min(m_ids.size(), size_t(m_labels.size()) + std::max<size_t>(most, 1));
+        // Where each address is listed once, its label is handed on, not shared: each shared text would be let go of
+        // once more on the window's thread.
+        const bool once = m_byNumber.size() == m_ids.size();
+        for (size_t place = size_t(m_labels.size()); place < to; ++place) {
+            if (QString* label = known(m_ids[place]))
+                give(*label, once);
+            else if (!readOne(m_ids[place]))
+                return false;
+        }
+        return to < m_ids.size();
+    }
+
+    // After a stop: gives the labels of the next addresses of the list up to the first whose label is not read yet.
+    void giveRead()
+    {
+        const bool once = m_byNumber.size() == m_ids.size();
+        for (size_t place = size_t(m_labels.size()); place < m_ids.size(); ++place) {
+            QString* label = known(m_ids[place]);
+            if (!label)
+                return;
+            give(*label, once);
+        }
+    }
+
+private:
+    static constexpr size_t kAddressesPerStatement = 500;
+
+    void give(QString& label, bool last)
+    {
+        if (last)
+            m_labels << std::move(label);
+        else
+            m_labels << label;
+    }
+
+    // The label read by a statement for that address; null where none was.
+    QString* known(qint64 id)
+    {
+        const auto found = std::ranges::lower_bound(m_known, id, {}, &std::pair<qint64, QString>::first);
+        return found != m_known.end() && found->first == id ? &found->second : nullptr;
+    }
+
+    // Those addresses, in the order of their ids, with one statement. As the statements follow that order, the labels
+    // known stay in it.
+    void readInOne(std::span<const qint64> part)
+    {
         QStringList numbers;
         for (const qint64 id : part)
             numbers << QString::number(id);
         std::vector<std::pair<qint64, QString>> read;
         try {
-            const QString query =
-                "SELECT id, Label FROM " + imDB::prefix() + "addresses WHERE id IN (" + numbers.join(',') + ")";
+            const QString query = "SELECT id, Label FROM " + m_table + " WHERE id IN (" + numbers.join(',') + ")";
             for (const auto rows = imDB::imDBProps->SelectRows(query); !rows->AfterLastRow(); rows->MoveToNextRow())
                 read.emplace_back(rows->ColumnAt(0).IntegerValue(), rows->ColumnAt(1).StringValue());
         } catch (const DatabaseException&) {
-            if (std::exchange(lastFailed, true))
-                break;
-            continue;
+            m_statementsFail = std::exchange(m_lastFailed, true);
+            return;
         }
-        lastFailed = false;
+        m_lastFailed = false;
+        const auto first = m_known.size();
         for (const qint64 id : part)
-            labelOf.insert(id, {});
-        for (auto& [id, label] : read)
-            labelOf[id] = std::move(label);
-    }
-    QStringList labels;
-    labels.reserve(qsizetype(ids.size()));
-    for (const qint64 id : ids) {
-        if (const auto known = labelOf.constFind(id); known != labelOf.cend()) {
-            labels << *known;
-            continue;
+            m_known.emplace_back(id, QString());
+        const auto ofPart = std::span(m_known).subspan(first);
+        for (auto& [id, label] : read) {
+            const auto found = std::ranges::lower_bound(ofPart, id, {}, &std::pair<qint64, QString>::first);
+            if (found != ofPart.end() && found->first == id)
+                found->second = std::move(label);
         }
-        const QString query = "SELECT Label FROM " + imDB::prefix() + "addresses WHERE id = " + QString::number(id);
+    }
+
+    // The statement that the label of one address is read with.
+    bool readOne(qint64 id)
+    {
+        const QString query = "SELECT Label FROM " + m_table + " WHERE id = " + QString::number(id);
         Ref<RowSet> rows;
         try {
             rows = imDB::imDBProps->SelectRows(query);
         } catch (const DatabaseException& error) {
-            call.log("imDatabase.ErrorMessage: " + error.Message + ", SQL : " + query);
-            return labels;
+            m_failure = "imDatabase.ErrorMessage: " + error.Message + ", SQL : " + query;
+            return false;
         }
         QString label;
         for (; !rows->AfterLastRow(); rows->MoveToNextRow())
             label = rows->ColumnAt(0).StringValue();
-        labels << label;
+        m_labels << label;
+        return true;
     }
-    return labels;
+
+    const std::vector<qint64> m_ids;
+    const QString m_table;
+    std::vector<qint64> m_byNumber;
+    bool m_sorted = false;
+    size_t m_readTo = 0;
+    // By id: the labels of the addresses whose statement went well, empty for those that are not stored.
+    std::vector<std::pair<qint64, QString>> m_known;
+    bool m_lastFailed = false;
+    bool m_statementsFail = false;
+    QStringList m_labels;
+    QString m_failure;
+};
+
+// The labels of a long selection, read a part at a time behind a window that counts the addresses. On a connection
+// that may be lent, each part runs on a thread of its own while the window paints and answers. The window's button
+// stops the reading after the part at hand, and the script goes on with the labels of the first addresses of the list
+// that have been read until then, as after a failure.
+class LabelsInParts : public JobInParts {
+public:
+    explicit LabelsInParts(LabelReading& reading) : m_reading(reading) {}
+
+    void run()
+    {
+        runInWindow(Main::WindowMain,
+                    imStrings::imLabelReadStatus().replace("{total}", QString::number(m_reading.count())));
+        if (m_thrown)
+            std::rethrow_exception(m_thrown);
+    }
+
+private:
+    static void besideEvents(const std::function<void()>& work)
+    {
+        if (imDB::connection().UsableFromAnyThread())
+            runBesideEvents(work);
+        else
+            work();
+    }
+
+    bool nextPart() override
+    {
+        const auto most = size_t(std::max<qsizetype>(labelsReadPerPart, 1));
+        bool more = false;
+        try {
+            besideEvents([&] { more = m_statements ? m_reading.readNext(most) : m_reading.giveNext(most); });
+        } catch (...) {
+            m_thrown = std::current_exception();
+            return false;
+        }
+        // Once the statements have read what they can, the labels are given in the order of the list.
+        return more || std::exchange(m_statements, false);
+    }
+
+    void ended() override
+    {
+        if (isCancelled() && !m_thrown)
+            besideEvents([this] { m_reading.giveRead(); });
+    }
+
+    QString cancelPendingText() const override { return imStrings::imLabelReadCancelPending(); }
+
+    void showStateIn(WindowProgress& window) const override
+    {
+        const auto total = qint64(m_reading.count());
+        const auto done = qint64(m_reading.read());
+        window.lblCounter->SetText(imStrings::imAddressProgressCounter()
+                                       .replace("{done}", QString::number(done))
+                                       .replace("{total}", QString::number(total)));
+        window.ProgressBar1->SetValue(int(done * kBarMaximum / std::max<qint64>(total, 1)));
+    }
+
+    LabelReading& m_reading;
+    bool m_statements = true;
+    std::exception_ptr m_thrown;
+};
+
+// The ids of the selected addresses greater than 0, in the order of the list; read as numbers where the list keeps
+// them so, without making their texts.
+std::vector<qint64> selectedAddressNumbers()
+{
+    const auto list = addressList();
+    const std::vector<int> rows = list->selectedRows();
+    std::vector<qint64> ids;
+    ids.reserve(rows.size());
+    for (const int row : rows) {
+        qint64 id = qint64(list->rowTagNumber(row));
+        if (id <= 0)
+            id = number::toInteger(list->rowTagID(row));
+        if (id > 0)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+QStringList selectedLabels(const Call& call)
+{
+    LabelReading reading(selectedAddressNumbers());
+    if (qsizetype(reading.count()) > labelsReadPerPart && Main::WindowMain) {
+        makeRef<LabelsInParts>(reading)->run();
+    } else {
+        reading.readNext(reading.count());
+        reading.giveNext(reading.count());
+    }
+    if (!reading.failure().isEmpty())
+        call.log(reading.failure());
+    return reading.takeLabels();
 }
 
 void printLabel(const QString& label)

@@ -24,6 +24,10 @@ void offerMail(WindowContext& context);
 void offerFiles(WindowContext& context);
 void offerOffice(WindowContext& context);
 
+// GetAddressLabels reads the labels of a selection of more than this many addresses in parts of this many, between
+// the events of a window that counts them. A test may set it.
+inline qsizetype labelsReadPerPart = 10'000;
+
 // GetText with an id, and GetTag, which the program also uses itself.
 QString storedText(const Call& call, const QString& name, qint64 id);
 QString folderOfAddress(const Call& call, const QString& folderName, qint64 addressId);
