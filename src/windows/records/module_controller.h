@@ -130,4 +130,9 @@ private:
         qint64 id = 0;
         int row = -1;
     } m_shownAhead;
+    // Whether the record shown is still the one shown ahead of its row in the list's last fill.
+    bool showsRecordAheadOfItsRow() const
+    {
+        return m_shownID != 0 && m_shownAhead.fill == *m_fill && m_shownAhead.id == m_shownID;
+    }
 };

@@ -441,10 +441,12 @@ readKeptFirstPage(Database& connection, lists::KeptSortFirstPage finder, const Q
 // them in both orders before it hands on the first (ListOrderOnReader), and the window only adds them. Where only a
 // kept sort is the reader's, the first page comes before that read of every row begins (KeptSortFirstPageRead), and
 // that read passes over the page's records.
-// `whenWhole` runs once every row has come. Answers whether the rows come in the order of `keptHere`.
+// `whenFirstRows` runs as the first rows come from another thread, `whenWhole` once every row has come. Answers
+// whether the rows come in the order of `keptHere`.
 bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fields, const QString& table,
              const QString& from, const QString& order, const QStringList& textOrder, bool searches,
-             const std::optional<imUI::imMainListSort::KeptSort>& keptHere, const std::function<void()>& whenWhole)
+             const std::optional<imUI::imMainListSort::KeptSort>& keptHere, const std::function<void()>& whenFirstRows,
+             const std::function<void()>& whenWhole)
 {
     list.keepRecordTags(module, amountColumns(fields));
     Database& connection = imDB::connection();
@@ -529,7 +531,7 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
             reader->addSlice(from);
     };
     list.AddRowsInPages([&list, reader, add, firstPageFeed, firstPageTaken, reads, readArranged, keptColumn,
-                         idColumn = int(fields.size()), firstRowsToCome = !atOnce, whenWhole](bool all) {
+                         idColumn = int(fields.size()), firstRowsToCome = !atOnce, whenFirstRows, whenWhole](bool all) {
         try {
             const bool hadRows = list.arrivedRowCount() > 0;
             bool more = true;
@@ -562,11 +564,8 @@ bool addRows(imListbox& list, imModul module, const std::vector<RecordField>& fi
                 add(*reads->rest, all);
                 more = !reads->rest->AtEnd();
             }
-            if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0) {
-                list.imRowsAdded();
-                if (list.SelectedRowIndex() < 0)
-                    list.SetSelectedRowIndex(0);
-            }
+            if (firstRowsToCome && !hadRows && list.arrivedRowCount() > 0)
+                whenFirstRows();
             if (!more) {
                 reader->sortByOrderColumns();
                 whenWhole();
@@ -678,10 +677,17 @@ void imUI_ToSQL::FillListRows(imListbox& list)
         if (progress->whole && std::exchange(progress->sortedByNumber, false))
             lists::warnOfCellsThatShowNoNumber(list, keptSort->column, keptSort->descending);
     };
+    // The first row is selected once it comes, unless a row was selected meanwhile, or a record deleted in the detail
+    // view has its neighbour shown ahead of the neighbour's row, which is selected once it comes.
+    const auto selectFirstRow = [this, &list, fill = std::weak_ptr(m_fill)] {
+        list.imRowsAdded();
+        if (list.SelectedRowIndex() < 0 && !(fill.lock() && showsRecordAheadOfItsRow()))
+            list.SetSelectedRowIndex(0);
+    };
     const bool inKeptOrder =
         addRows(list, pMod, *fields, imDB::prefix() + info().table, m_listSource.chopped(m_listOrder.size()),
                 kept.isEmpty() ? m_listOrder : kept, kept.isEmpty() ? m_listTextOrder : QStringList(), m_listSearches,
-                kept.isEmpty() ? keptSort : std::nullopt,
+                kept.isEmpty() ? keptSort : std::nullopt, selectFirstRow,
                 [progress, warnWhenDone, table = info().table, keptTerm, kept, fill = std::weak_ptr(m_fill)] {
                     progress->whole = true;
                     warnWhenDone();

@@ -207,10 +207,12 @@ qint64 imUI_ToSQL::DoDetailDelete()
     const auto list = pListBox();
     int row = list->SelectedRowIndex();
     // A record shown before its row has come stands at that row, as if it were selected.
-    if (row < 0 && m_shownAhead.fill == *m_fill && m_shownAhead.id == id)
+    if (row < 0 && showsRecordAheadOfItsRow())
         row = m_shownAhead.row;
-    // The record above in the list as it is read again, unless other records have come or gone there meanwhile.
-    const QString above = row > 0 && row - 1 < list->arrivedRowCount() ? list->rowTagID(row - 1) : QString();
+    // The record that takes the neighbour's row in the list as it is read again, unless other records have come or
+    // gone there meanwhile: the one above, or the one below the first.
+    const int besideRow = row > 0 ? row - 1 : row + 1;
+    const QString beside = row >= 0 && besideRow < list->arrivedRowCount() ? list->rowTagID(besideRow) : QString();
     if (deleteRecords({QString::number(id)}) == 0)
         return 0;
 
@@ -221,24 +223,31 @@ qint64 imUI_ToSQL::DoDetailDelete()
     FillListboxRefresh();
     if (row < 0)
         return 1;
-    // The row above comes some time after the deletion in a long list, among the first rows or later, and is shown
-    // as soon as it has come; the screen stays empty until then. Where the first rows have come at once, read in the
-    // list's order, so do the others, and the record above is shown at once: its row is selected once it has come,
-    // and none is meanwhile, so that the steps to the next and previous record wait for it.
+    // The neighbour's row comes some time after the deletion in a long list, among the first rows or later: a
+    // search's and a folder's only once their reader has sorted them all. Its record is shown at once, and its row
+    // selected once it has come; none is meanwhile, not even the first once the first rows come, so that the steps to
+    // the next and previous record wait for it. Should that row hold another record after all, that one is shown then.
     const int neighbour = std::max(row - 1, 0);
-    if (!above.isEmpty() && list->isFilling() && list->hasRows() && neighbour >= list->arrivedRowCount() &&
-        imUI::isBrowsing()) {
+    if (!beside.isEmpty() && list->isFilling() && neighbour >= list->arrivedRowCount() && imUI::isBrowsing()) {
         list->SetSelectedRowIndex(DesktopListBox::NoSelection);
-        FillDetail(above);
+        FillDetail(beside);
         m_shownAhead = {*m_fill, m_shownID, neighbour};
+        // Gone meanwhile, as another user may delete it: it is no current record either.
+        if (m_shownID == 0)
+            dataBox().imClearFields(pMod);
     }
     whenRowHasCome(neighbour, [this, row, neighbour, shown = m_shownID] {
         // Unless the user has opened a record, or begun one, meanwhile.
         const auto list = pListBox();
         if (m_shownID != shown || !imUI::isBrowsing())
             return;
-        if (neighbour >= list->arrivedRowCount() && (row > list->RowCount() || list->RowCount() == 0))
+        // No row is left to show: nor is the record shown ahead of it, which the list no longer holds there.
+        if (neighbour >= list->arrivedRowCount() && (row > list->RowCount() || list->RowCount() == 0)) {
+            if (shown != 0)
+                dataBox().imClearFields(pMod);
             return;
+        }
+        m_shownAhead = {};
         list->SetSelectedRowIndex(neighbour);
         if (const QString id = list->rowTag<imRowTag>(neighbour)->ID; id != QString::number(shown))
             FillDetail(id);

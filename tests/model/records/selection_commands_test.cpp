@@ -456,9 +456,9 @@ TEST_F(SelectedRecords, ADeletionInALongSearchChoosesItsNeighbourAsTheRowsCome)
 }
 
 // A neighbour beyond the first rows of a long list is chosen as soon as its row has come, while the rows below it still
-// come: the record shown in the detail view and the row selected. Where the first rows of the list came at once, read
-// in its order, the record is shown at once, and its row selected once it has come; in a search, whose first rows
-// come later, the screen shows no record until then.
+// come: the record shown in the detail view and the row selected. In the detail view the record is shown at once, also
+// in a search, whose first rows come later, and its row selected once it has come: no row is selected meanwhile, not
+// even the first when the first rows come.
 TEST_F(SelectedRecords, ANeighbourBeyondTheFirstRowsIsChosenOnceItsRowHasCome)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
@@ -470,7 +470,7 @@ TEST_F(SelectedRecords, ANeighbourBeyondTheFirstRowsIsChosenOnceItsRowHasCome)
         QString pattern;
         bool detail;
         bool shownAtOnce;
-    } cases[] = {{"%", true, true}, {"%", false, false}, {"%N%", true, false}, {"%N%", false, false}};
+    } cases[] = {{"%", true, true}, {"%", false, false}, {"%N%", true, true}, {"%N%", false, false}};
     for (const auto& [pattern, detail, shownAtOnce] : cases) {
         SCOPED_TRACE(pattern.toStdString() + (detail ? " in the detail view" : " in the list"));
         controller().FillListboxWithSearchResult(pattern);
@@ -486,8 +486,15 @@ TEST_F(SelectedRecords, ANeighbourBeyondTheFirstRowsIsChosenOnceItsRowHasCome)
         if (shownAtOnce) {
             EXPECT_EQ(QString::number(controller().shownID()), neighbour);
             EXPECT_EQ(list()->SelectedRowIndex(), DesktopListBox::NoSelection);
-        } else if (detail) {
-            EXPECT_EQ(controller().shownID(), 0);
+            {
+                // A slice takes as many rows however loaded the machine: the first rows come well before the
+                // neighbour's.
+                const SteppedFeedClock clock(std::chrono::milliseconds(2));
+                ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000));
+            }
+            ASSERT_LT(list()->arrivedRowCount(), kDeleted);
+            EXPECT_EQ(list()->SelectedRowIndex(), DesktopListBox::NoSelection);
+            EXPECT_EQ(QString::number(controller().shownID()), neighbour);
         }
         ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() >= kDeleted; }, 20000));
         ASSERT_TRUE(list()->isFilling());
@@ -527,10 +534,24 @@ TEST_F(SelectedRecords, ANeighbourBeyondTheFirstRowsIsChosenOnceItsRowHasCome)
     EXPECT_EQ(list()->SelectedRowIndex(), last - 3);
     EXPECT_EQ(QString::number(controller().shownID()), chosen());
     EXPECT_NE(chosen(), shownAhead);
+
+    // The first record of a search: the one below it, which takes its row, is shown before the first rows come.
+    controller().FillListboxWithSearchResult("%N%");
+    ASSERT_TRUE(whole());
+    const QString second = list()->rowTag<imRowTag>(1)->ID;
+    deleteTheShown(0);
+    ASSERT_EQ(list()->arrivedRowCount(), 0);
+    EXPECT_EQ(QString::number(controller().shownID()), second);
+    ASSERT_TRUE(whole());
+    EXPECT_EQ(list()->SelectedRowIndex(), 0);
+    EXPECT_EQ(chosen(), second);
+    EXPECT_EQ(QString::number(controller().shownID()), second);
 }
 
 // Until the neighbour of a record deleted in the detail view is shown, the screen shows no record, as for an empty
-// list: nothing that acts on the current record meanwhile reaches the deleted one, nor reports it deleted again.
+// list: nothing that acts on the current record meanwhile reaches the deleted one, nor reports it deleted again. Here
+// the record above, which would be shown at once, has gone meanwhile, as another user may delete it: the row above
+// then holds the record after it.
 TEST_F(SelectedRecords, ADeletedRecordIsNoCurrentRecordWhileItsNeighbourIsToCome)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
@@ -538,7 +559,8 @@ TEST_F(SelectedRecords, ADeletedRecordIsNoCurrentRecordWhileItsNeighbourIsToCome
     imDB::SUPRT->DoConfirmKeywordLinking = false;
     controller().FillListboxWithSearchResult("%N%");
     ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
-    const QString neighbour = list()->rowTag<imRowTag>(4)->ID;
+    execute("DELETE FROM im_addresses WHERE id = " + list()->rowTag<imRowTag>(4)->ID);
+    const QString neighbour = list()->rowTag<imRowTag>(6)->ID;
     const auto lastName = [] { return find<imTextField>("imTF_adr_LastName"); };
 
     deleteTheShown(5);
