@@ -18,6 +18,8 @@ bool openUrl(const QUrl& url)
 {
     // QDesktopServices reports success even if there is no program for the address.
     const QString address = url.toString(QUrl::FullyEncoded);
+    if (address.size() > kLongestAddress)
+        return false;
     return g_opener ? g_opener(address) : process::launch("xdg-open", {address});
 }
 

@@ -17,8 +17,10 @@ bool open(const FolderItem& item);
 void openAside(const FolderItem& item, std::function<void()> failed);
 // Shows the item in the file manager, or else opens its folder.
 bool reveal(const FolderItem& item);
-// Only http, https, mailto and file addresses.
+// Only http, https, mailto and file addresses, of at most `kLongestAddress` characters once encoded.
 bool GotoURL(const QString& url);
+// The system hands an address to the program that opens it as one argument, which may be 128 kB at most.
+constexpr qsizetype kLongestAddress = 128 * 1024 - 1;
 // Opens a new message with the file attached in the user's mail program.
 bool composeMail(const QString& subject, const FolderItem& attachment);
 

@@ -2,6 +2,7 @@
 
 #include "controls/fields/lists/list_field.h"
 #include "model/links/linked_data/linked_data_list.h"
+#include "platform/base/text.h"
 #include "windows/main/boxes/data/data_box.h"
 #include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
@@ -12,12 +13,13 @@ namespace lists {
 
 namespace {
 
-// The ids of rows. A module list's rows give theirs without making their tags, which would copy the tag of the list's
-// records for each of a million rows.
+// The ids of rows. A module list's rows, and the records of a linked list's, give theirs without making their tags,
+// which would copy the tag of the list's records for each of a million rows.
 class RowIds {
 public:
     RowIds(const DesktopListBox& list, IdMember id)
-        : m_list(list), m_id(id), m_field(id == &imRowTag::ID ? dynamic_cast<const ListField*>(&list) : nullptr)
+        : m_list(list), m_id(id), m_field(id == &imRowTag::ID ? dynamic_cast<const ListField*>(&list) : nullptr),
+          m_links(id == &imRowTag::ID_TO ? dynamic_cast<const imListboxLinkData*>(&list) : nullptr)
     {}
 
     QString operator()(int row) const
@@ -25,13 +27,28 @@ public:
         if (m_field)
             if (QString id = m_field->rowTagID(row); !id.isEmpty())
                 return id;
+        if (m_links)
+            if (QString id = m_links->listedID(row); !id.isEmpty())
+                return id;
         return (*m_list.rowTag<imRowTag>(row)).*m_id;
+    }
+
+    // 0 where the id is not a whole number.
+    qint64 number(int row) const
+    {
+        if (m_field)
+            return qint64(m_field->rowTagNumber(row));
+        if (m_links)
+            return qint64(m_links->listedNumber(row));
+        const QString id = (*this)(row);
+        return text::isDigits(id) ? id.toLongLong() : 0;
     }
 
 private:
     const DesktopListBox& m_list;
     IdMember m_id;
     const ListField* m_field;
+    const imListboxLinkData* m_links;
 };
 
 } // namespace
@@ -56,6 +73,17 @@ QStringList selectedIds(const DesktopListBox& list, IdMember id)
     for (const int row : rows)
         ids << idOf(row);
     return ids;
+}
+
+std::vector<qint64> selectedNumbers(const DesktopListBox& list, IdMember id)
+{
+    const RowIds idOf(list, id);
+    const std::vector<int> rows = list.selectedRows();
+    std::vector<qint64> numbers;
+    numbers.reserve(rows.size());
+    for (const int row : rows)
+        numbers.push_back(idOf.number(row));
+    return numbers;
 }
 
 QStringList selectedOrAllIds(const DesktopListBox& list, IdMember id)

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 class DesktopListBox;
 
 namespace lists {
@@ -15,6 +17,8 @@ using IdMember = QString imRowTag::*;
 QStringList allIds(const DesktopListBox& list, IdMember id = &imRowTag::ID);
 QStringList selectedIds(const DesktopListBox& list, IdMember id = &imRowTag::ID);
 QStringList selectedOrAllIds(const DesktopListBox& list, IdMember id = &imRowTag::ID);
+// The selected rows' ids as numbers, without making their texts; 0 for a row whose id is not a whole number.
+std::vector<qint64> selectedNumbers(const DesktopListBox& list, IdMember id = &imRowTag::ID);
 // Selects exactly the rows with these IDs, with a single SelectionChanged.
 void selectIds(DesktopListBox& list, const QStringList& ids);
 

@@ -7,6 +7,7 @@
 #include "platform/system/desktop.h"
 #include "platform/system/process.h"
 #include "support/driver_lists.h"
+#include "support/failing_statement.h"
 #include "support/logged_failures.h"
 #include "support/progress_counts.h"
 #include "windows/lists/list_selection.h"
@@ -14,6 +15,8 @@
 #include "windows/main/commands/actions.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -187,6 +190,43 @@ TEST_F(Output, ManyAddressesAreReadInPartsThatCanBeStopped)
     choose("FileSendEmail");
     EXPECT_THAT(*counts, ElementsAre("Addresses done: 0 of 3"));
     EXPECT_EQ(opened.size(), 1) << "no mail is started";
+}
+
+// The e-mail addresses are handed to the mail program in one link, whose length the system limits. Once they no longer
+// fit, the reading stops and the user is told how many would; no mail is started. Addresses without one are passed
+// over, and do not count.
+TEST_F(Output, TheMailOfMoreAddressesThanOneLinkHoldsIsRefusedAtOnce)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 14000) "
+            "INSERT INTO im_addresses (LastName, Linkbox, EmailAddress) SELECT 'Nmeier' || i, 'N' || i, "
+            "CASE WHEN i % 2 = 0 THEN printf('someone+%06d@example.org', i) END FROM n");
+    selectAllAddresses();
+    QHash<QString, QString> mailOf;
+    for (const QString& row : rows("SELECT id || ' ' || EmailAddress FROM im_addresses WHERE EmailAddress <> ''"))
+        mailOf.insert(row.section(' ', 0, 0), row.section(' ', 1));
+    // The link of the first so many addresses in the list's order, as the desktop would be handed it.
+    const auto linkOf = [&mailOf](qsizetype count) {
+        QStringList recipients;
+        for (const QString& id : imUI::arSelectedAddressIDs())
+            if (mailOf.contains(id) && recipients.size() < count)
+                recipients << mailOf.value(id);
+        return QUrl("mailto:?bcc=" + QUrl::toPercentEncoding(recipients.join(','), "@,")).toString(QUrl::FullyEncoded);
+    };
+
+    support::followProgress(*this, false);
+    const FailingStatement reads(imDB::connection(), 0, "SELECT EmailAddress FROM");
+    choose("FileSendEmail");
+    EXPECT_TRUE(opened.isEmpty());
+    const auto said = messages();
+    ASSERT_EQ(said.size(), 1u);
+    const QRegularExpressionMatch fit =
+        QRegularExpression("of the 14003 selected addresses .* the first (\\d+) of them")
+            .match(QString::fromStdString(said.front()));
+    ASSERT_TRUE(fit.hasMatch()) << said.front();
+    const qsizetype fitting = fit.captured(1).toLongLong();
+    EXPECT_LE(linkOf(fitting).size(), desktop::kLongestAddress);
+    EXPECT_GT(linkOf(fitting + 1).size(), desktop::kLongestAddress);
+    EXPECT_EQ(reads.statementCount(), fitting + 1) << "the reading stops at the first that does not fit";
 }
 
 TEST_F(Output, ALabelOfMoreLinesIsPrintedSmaller)

@@ -1,6 +1,7 @@
 #include "model/links/linked_data/linked_data_list.h"
 
 #include "controls/fields/lists/row_tag.h"
+#include "platform/base/text.h"
 
 void imListboxLinkData::DeleteAllRows()
 {
@@ -42,6 +43,19 @@ QString imListboxLinkData::listedID(int row) const
         return keptText(row, ColumnCount()).value_or(QString());
     const auto tag = rowTag<imRowTag>(row);
     return tag ? tag->ID_TO : QString();
+}
+
+quint64 imListboxLinkData::listedNumber(int row) const
+{
+    if (!m_linkKind || hasOwnRowTag(row)) {
+        const QString id = listedID(row);
+        return text::isDigits(id) ? id.toULongLong() : 0;
+    }
+    try {
+        return CellWholeNumberAt(row, ColumnCount()).value_or(0);
+    } catch (const OutOfBoundsException&) {
+        return 0; // a row that a script added
+    }
 }
 
 QString imListboxLinkData::listedIDs(bool onlySelected) const

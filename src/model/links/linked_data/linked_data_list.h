@@ -26,9 +26,12 @@ public:
     void keepLinkTags(const LinkKind* kind) { m_linkKind = kind; }
     QVariant madeRowTag(int row) const override;
 
-private:
     // The listed record's id of a row, without making its tag; empty for a row without a tag.
     QString listedID(int row) const;
+    // The same as a number; 0 where it is not a whole number.
+    quint64 listedNumber(int row) const;
+
+private:
     QString listedIDs(bool onlySelected) const;
 
     const LinkKind* m_linkKind = nullptr;

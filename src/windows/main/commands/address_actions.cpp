@@ -10,6 +10,7 @@
 #include "core/texts/texts.h"
 #include "core/util/logging.h"
 #include "core/util/messages.h"
+#include "model/links/linked_data/linked_data_list.h"
 #include "platform/base/text.h"
 #include "platform/sql/row_set.h"
 #include "platform/system/desktop.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/graphics/printer_setup.h"
 #include "windows/lists/list_selection.h"
 #include "windows/main/boxes/data/data_box.h"
+#include "windows/main/boxes/linked_data_box.h"
 #include "windows/main/main_window.h"
 
 #include <QSet>
@@ -37,15 +39,17 @@ constexpr int kLabelLeft = 40;
 
 // What is read of each selected address, and what the log says when it cannot be read.
 struct AddressColumn {
+    const char* name;
     const char* select; // followed by the table
     const char* failure;
 };
 
 constexpr AddressColumn kLabels = {
-    "SELECT Label FROM ",
+    "Label", "SELECT Label FROM ",
     "[imMenuToolbarActions.imFilePrintLabelRows] PrintLabel : Error retrieving Label from database : "};
 constexpr AddressColumn kEmailAddresses = {
-    "SELECT EmailAddress FROM ", "[imMenuToolbarActions.imFileSendEmailRows] Error retrieving Email from database : "};
+    "EmailAddress", "SELECT EmailAddress FROM ",
+    "[imMenuToolbarActions.imFileSendEmailRows] Error retrieving Email from database : "};
 
 // The column's value for one address; empty when it is blank. What cannot be read is logged, with the statement, and
 // gives an empty value.
@@ -64,22 +68,13 @@ QString valueOf(const AddressColumn& column, qint64 number)
     }
 }
 
-// The ids of the selected addresses in the order of the list, 0 for a row without one. Those of the data box's list are
-// read as numbers, without making their texts: a Select All of a million takes a fraction of the time.
+// The ids of the selected addresses in the order of the list, 0 for a row without one, read as numbers without making
+// their texts: a Select All of a million takes a fraction of the time.
 std::vector<qint64> selectedAddressIds(bool fromLinkedDataBox)
 {
-    std::vector<qint64> ids;
-    if (fromLinkedDataBox) {
-        for (const QString& id : imUI::arSelectedLinkedAddressIDs())
-            ids.push_back(id.trimmed().toLongLong());
-        return ids;
-    }
-    const imListbox& list = *Main::WindowMain->imDataBox1->lists[imModul::address];
-    const std::vector<int> rows = list.selectedRows();
-    ids.reserve(rows.size());
-    for (const int row : rows)
-        ids.push_back(qint64(list.rowTagNumber(row)));
-    return ids;
+    return fromLinkedDataBox
+               ? lists::selectedNumbers(*Main::WindowMain->imLinkedDataBox1->lists[imModul::address], &imRowTag::ID_TO)
+               : lists::selectedNumbers(*Main::WindowMain->imDataBox1->lists[imModul::address]);
 }
 
 Ref<PrinterSetup> storedLabelSetup()
@@ -225,34 +220,47 @@ bool forEachAddress(const std::vector<qint64>& ids, qsizetype next, const std::f
     return inParts(std::ssize(ids), next, addressCommands::addressesPerPart, part, status, cancelPending).has_value();
 }
 
-// The place in `ids`, from `from` up to `to`, of the first address whose label is not blank; `to` if there is none. The
-// addresses are asked for some hundreds to a statement: asked one at a time, a million addresses without a label held
-// the window for over a minute. Where a statement fails, the place it began at is given, and the addresses are read one
-// at a time from there.
-qsizetype nextLabelled(const std::vector<qint64>& ids, qsizetype from, qsizetype to)
+// Which of the addresses from `from` up to `to` have a column that is not blank. They are asked for some hundreds to a
+// statement: asked one at a time, a million addresses without a label held the window for over a minute. Nothing when
+// a statement fails, which is logged.
+std::optional<QSet<qint64>> withValue(const AddressColumn& column, const std::vector<qint64>& ids, qsizetype from,
+                                      qsizetype to)
 {
     constexpr qsizetype kAddressesPerStatement = 500;
+    QSet<qint64> found;
     for (qsizetype start = from; start < to; start += kAddressesPerStatement) {
-        const qsizetype end = std::min(to, start + kAddressesPerStatement);
         QStringList numbers;
-        for (qsizetype place = start; place < end; ++place) {
+        for (qsizetype place = start; place < std::min(to, start + kAddressesPerStatement); ++place) {
             if (const qint64 number = ids[size_t(place)]; number > 0)
                 numbers << QString::number(number);
         }
         if (numbers.isEmpty())
             continue;
         const QString sql = QString("SELECT id FROM ") + imDB::prefix() + "addresses WHERE id IN (" +
-                            numbers.join(',') + ") AND TRIM(Label) <> ''";
-        QSet<qint64> labelled;
+                            numbers.join(',') + ") AND TRIM(" + column.name + ") <> ''";
         try {
             for (const auto rows = imDB::imDatabase->SelectChecked(sql); !rows->AfterLastRow(); rows->MoveToNextRow())
-                labelled.insert(rows->ColumnAt(0).IntegerValue());
+                found.insert(rows->ColumnAt(0).IntegerValue());
         } catch (const DatabaseException& error) {
-            im::logError(kLabels.failure + error.Message + " : " + sql);
-            return start;
+            im::logError(column.failure + error.Message + " : " + sql);
+            return std::nullopt;
         }
+    }
+    return found;
+}
+
+// The place in `ids`, from `from` up to `to`, of the first address whose label is not blank; `to` if there is none.
+// Where a statement fails, the place it began at is given, and the addresses are read one at a time from there.
+qsizetype nextLabelled(const std::vector<qint64>& ids, qsizetype from, qsizetype to)
+{
+    constexpr qsizetype kAddressesAtOnce = 500;
+    for (qsizetype start = from; start < to; start += kAddressesAtOnce) {
+        const qsizetype end = std::min(to, start + kAddressesAtOnce);
+        const auto labelled = withValue(kLabels, ids, start, end);
+        if (!labelled)
+            return start;
         for (qsizetype place = start; place < end; ++place) {
-            if (labelled.contains(ids[size_t(place)]))
+            if (labelled->contains(ids[size_t(place)]))
                 return place;
         }
     }
@@ -349,17 +357,43 @@ void imMenuToolbarActions::imFilePrintOneLabel(const QString& label)
 void imMenuToolbarActions::imFileSendEmail(bool fromLinkedDataBox)
 {
     const std::vector<qint64> ids = selectedAddressIds(fromLinkedDataBox);
-    QStringList recipients;
-    const bool whole = forEachAddress(
-        ids, 0,
-        [&recipients](qint64 id) {
-            if (QString address = valueOf(kEmailAddresses, id); !address.isEmpty())
-                recipients << address;
-        },
-        imStrings::imMailProgressStatus(), imStrings::imMailCancelPending());
-    if (!whole || recipients.isEmpty())
-        return;
     // Encoded, so that a stored "a@b.c&body=..." stays a recipient.
-    if (!desktop::GotoURL("mailto:?bcc=" + QUrl::toPercentEncoding(recipients.join(','), "@,")))
+    const auto encoded = [](const QString& text) { return QUrl::toPercentEncoding(text, "@,"); };
+    QByteArray link = "mailto:?bcc=";
+    qsizetype recipients = 0;
+    bool tooLong = false;
+    // Those without an address are passed over some hundreds at a time. The addresses are joined as they are read, and
+    // the reading stops once they no longer fit into the one link that the mail program is handed: a million did not,
+    // and took half a minute to read before the mail program could not be started.
+    const auto part = [&](qsizetype from, qsizetype to) {
+        const auto withAddress = withValue(kEmailAddresses, ids, from, to);
+        for (qsizetype place = from; place < to; ++place) {
+            if (withAddress && !withAddress->contains(ids[size_t(place)]))
+                continue;
+            const QString address = valueOf(kEmailAddresses, ids[size_t(place)]);
+            if (address.isEmpty())
+                continue;
+            const QByteArray recipient = (recipients > 0 ? "," : "") + encoded(address);
+            if (link.size() + recipient.size() > desktop::kLongestAddress) {
+                tooLong = true;
+                return place;
+            }
+            link += recipient;
+            ++recipients;
+        }
+        return to;
+    };
+    const bool whole = inParts(std::ssize(ids), 0, addressCommands::addressesPerPart, part,
+                               imStrings::imMailProgressStatus(), imStrings::imMailCancelPending())
+                           .has_value();
+    if (tooLong) {
+        MessageBox(imStrings::imMailTooManyRecipients()
+                       .replace("{total}", QString::number(ids.size()))
+                       .replace("{fit}", QString::number(recipients)));
+        return;
+    }
+    if (!whole || recipients == 0)
+        return;
+    if (!desktop::GotoURL(QString::fromLatin1(link)))
         MessageBox(imStrings::imMailProgramFailed());
 }
