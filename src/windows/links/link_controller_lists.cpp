@@ -261,6 +261,50 @@ void addLongList(imListboxLinkData& list, const std::vector<LinkedListColumn>& c
     imUI::imLinkedListSort::imApplySort(false);
 }
 
+// The records of `feed` as rows of the link window's list, all of them or as many as a slice of time takes; answers
+// whether more are to come. The window answers each report of new rows by drawing its buttons anew and by closing its
+// searches, so the list tells of the rows only where `tell`, once for all of them.
+bool addRecords(imListbox& list, RowFeed& feed, const QString& word, bool all, bool tell = true)
+{
+    const int rowsBefore = list.arrivedRowCount();
+    const auto add = [&](const RowSet& row) {
+        appendCollectedRow(list, {row.StringAt(0), row.StringAt(1), word, true});
+    };
+    bool more = false;
+    {
+        const Silenced silenced(list.imRowsAdded);
+        if (all)
+            feed.addAll(add);
+        else
+            more = feed.addSlice(add);
+    }
+    if (tell && list.arrivedRowCount() > rowsBefore)
+        list.imRowsAdded();
+    return more;
+}
+
+// The records linked to a record of many links come between events. The list tells of them once, as the first come,
+// as if all came then: a search that the user opens while the rest come stays open.
+void addRecordsInPages(imListbox& list, Ref<RowPages> records, const QString& word, const QString& statement)
+{
+    const auto feed = std::make_shared<RowFeed>(std::move(records));
+    const auto told = std::make_shared<bool>(false);
+    list.AddRowsInPages([target = weakRefTo(&list), feed, told, word, statement](bool all) {
+        const auto list = target.lock();
+        if (!list)
+            return false;
+        try {
+            const bool more = addRecords(*list, *feed, word, all, !*told);
+            *told = *told || list->hasRows();
+            return more;
+        } catch (const DatabaseException& error) {
+            list->imSQL.clear();
+            logFailure("FillListBRows", error, statement);
+            return false;
+        }
+    });
+}
+
 } // namespace
 
 int imUI_Link_ToSQL::HasRegistrations(const QString& ids, imModul side) const
@@ -358,9 +402,13 @@ int imUI_Link_ToSQL::FillListB(const QString& ids, imModul side) const
     try {
         const Query query(kind, side, ids);
         statement = query.distinctRecords();
-        const auto rows = imDB::imDatabase->SelectChecked(statement);
-        for (const RowSet& row : *rows)
-            appendCollectedRow(*list, {row.StringAt(0), row.StringAt(1), query.listedModule().word, true});
+        const QString word = query.listedModule().word;
+        if (mayBeLong(query)) {
+            addRecordsInPages(*list, imDB::connection().SelectInBackground(statement), word, statement);
+            return list->arrivedRowCount();
+        }
+        RowFeed records(RowPages::ofRows(imDB::imDatabase->SelectChecked(statement)));
+        addRecords(*list, records, word, true);
     } catch (const DatabaseException& error) {
         list->imSQL.clear();
         logFailure("FillListBRows", error, statement);

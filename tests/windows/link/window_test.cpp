@@ -232,6 +232,35 @@ TEST_F(LinkWindowTest, ListCommandsChangeOnlyTheLists)
     EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
 }
 
+// The registrations of an event with more than two thousand come into list B between events, each once and ticked, in
+// the order of their texts; the list tells of its rows once, so that the window draws its buttons once.
+TEST_F(LinkWindowTest, ManyRegistrationsComeIntoListBBetweenEvents)
+{
+    const SteppedFeedClock clock(std::chrono::milliseconds(1));
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) "
+            "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT 1000 + i, 'Many' || i, 'Many ' || i FROM n");
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 201 FROM im_addresses WHERE id > 1000");
+    open(imModul::event);
+    lists::clickCell(listA(), 0, kText);
+    ASSERT_EQ(listA()->CellTextAt(0, kText), "Pottery");
+    int told = 0;
+    listB()->imRowsAdded.connect([&] { ++told; });
+
+    answerMenu("Show Registrations");
+    clickListButton(window().imLinkListA, imBoxButton::Action);
+    EXPECT_TRUE(listB()->isFilling());
+    ASSERT_TRUE(waitUntil([] { return !listB()->isFilling(); }));
+    EXPECT_EQ(told, 1);
+    const QStringList expected = rows("SELECT a.Linkbox FROM im_addresses a JOIN im_link_adr_evt l ON l.id_adr = a.id "
+                                      "WHERE l.id_evt = 201 ORDER BY 1");
+    ASSERT_EQ(expected.size(), 2101);
+    QStringList listed;
+    for (const std::string& name : names(listB()))
+        listed << QString::fromStdString(name);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(tickedRows().size(), size_t(2101));
+}
+
 // Only from superuser upwards may one edit the script of list B.
 TEST_F(LinkWindowTest, ListBOffersItsScriptByLevel)
 {
