@@ -50,29 +50,6 @@ struct ReadIds {
     qsizetype givenCount = 0;
 };
 
-// Puts positive numbers in ascending order, each once. The ids of a long selection mostly fill a range of the
-// table's ids, which a mark for each id of the range puts in order many times faster than a sort.
-void ascendingOnce(std::vector<qint64>& numbers)
-{
-    if (numbers.empty())
-        return;
-    const auto [lowest, highest] = std::ranges::minmax(numbers);
-    const auto span = quint64(highest - lowest) + 1;
-    constexpr quint64 kMarksPerNumber = 8;
-    if (span / kMarksPerNumber > numbers.size()) {
-        std::ranges::sort(numbers);
-        numbers.erase(std::ranges::unique(numbers).begin(), numbers.end());
-        return;
-    }
-    std::vector<bool> marked(static_cast<size_t>(span));
-    for (const qint64 number : numbers)
-        marked[size_t(number - lowest)] = true;
-    numbers.clear();
-    for (size_t offset = 0; offset < marked.size(); ++offset)
-        if (marked[offset])
-            numbers.push_back(lowest + qint64(offset));
-}
-
 // Written straight into the text, whose length is counted first: a text made for each of a million ids and joined
 // would cost more than the rest of the statements.
 QString textOf(const std::vector<qint64>& ids)
@@ -147,7 +124,7 @@ std::shared_ptr<const ReadIds> readIds(const QString& ids)
         }
         read->numbers.push_back(number);
     }
-    ascendingOnce(read->numbers);
+    recordIds::ascendingOnce(read->numbers);
     return keptAsLast(std::move(read));
 }
 
@@ -156,6 +133,29 @@ std::shared_ptr<const ReadIds> readIds(const QString& ids)
 qint64 recordIds::parse(const QString& id)
 {
     return text::isDigits(id) ? id.toLongLong() : 0;
+}
+
+// Puts positive numbers in ascending order, each once. The ids of a long selection mostly fill a range of the
+// table's ids, which a mark for each id of the range puts in order many times faster than a sort.
+void recordIds::ascendingOnce(std::vector<qint64>& numbers)
+{
+    if (numbers.empty())
+        return;
+    const auto [lowest, highest] = std::ranges::minmax(numbers);
+    const auto span = quint64(highest - lowest) + 1;
+    constexpr quint64 kMarksPerNumber = 8;
+    if (span / kMarksPerNumber > numbers.size()) {
+        std::ranges::sort(numbers);
+        numbers.erase(std::ranges::unique(numbers).begin(), numbers.end());
+        return;
+    }
+    std::vector<bool> marked(static_cast<size_t>(span));
+    for (const qint64 number : numbers)
+        marked[size_t(number - lowest)] = true;
+    numbers.clear();
+    for (size_t offset = 0; offset < marked.size(); ++offset)
+        if (marked[offset])
+            numbers.push_back(lowest + qint64(offset));
 }
 
 // Ascending and each once in the list: the engine takes an IN list into an index of its own, and the ids of a long
@@ -181,7 +181,7 @@ QString recordIds::joined(std::vector<qint64> ids)
     if (ids.empty())
         return {};
     auto read = std::make_shared<ReadIds>();
-    ascendingOnce(ids);
+    recordIds::ascendingOnce(ids);
     read->text = textOf(ids);
     read->numbers = std::move(ids);
     const QString text = read->text;

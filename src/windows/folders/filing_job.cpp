@@ -25,6 +25,18 @@ QStringList texts(std::span<const qint64> ids)
     return made;
 }
 
+// Those that are no number are -1, which the backend refuses.
+std::vector<qint64> numbersOf(const QStringList& ids)
+{
+    std::vector<qint64> numbers;
+    numbers.reserve(size_t(ids.size()));
+    for (const QString& id : ids) {
+        const qint64 number = recordIds::parse(id);
+        numbers.push_back(number > 0 ? number : -1);
+    }
+    return numbers;
+}
+
 struct Filing {
     imModul module;
     // Those that are no number are -1, which the backend refuses.
@@ -148,10 +160,13 @@ private:
             return;
         if (!m_filing.takeOut)
             return imLink::refreshAfterFiling(m_filing.module, m_filing.folderID, m_counts, m_counted);
-        // Records of the second tree may still be in the folder after a cancel or a failure.
-        const bool whole = !isCancelled() && !m_failed;
-        imLink::refreshAfterUnfiling(m_filing.module, m_filing.folderID, m_counts, m_counted,
-                                     whole ? m_filing.shownRecordIDs : QString());
+        // A failure takes none out, and a cancel those of the parts before it, in which case the others are still in
+        // the folder.
+        const auto taken = m_failed || m_countNew == 0                  ? imLink::TakenOut::none
+                           : m_processed == qint64(m_filing.IDs.size()) ? imLink::TakenOut::all
+                                                                        : imLink::TakenOut::some;
+        imLink::refreshAfterUnfiling(m_filing.module, m_filing.folderID, taken, m_filing.shownRecordIDs, m_counts,
+                                     m_counted);
     }
 
     const Filing m_filing;
@@ -197,13 +212,7 @@ void fileAtOnce(const Filing& filing, IDBKeywordWriter& writer)
 
 void imProgress::RunTagging(imModul module, const QStringList& IDs, const QString& folderID, const QString& folderName)
 {
-    std::vector<qint64> numbers;
-    numbers.reserve(size_t(IDs.size()));
-    for (const QString& id : IDs) {
-        const qint64 number = recordIds::parse(id);
-        numbers.push_back(number > 0 ? number : -1);
-    }
-    RunTagging(module, std::move(numbers), folderID, folderName);
+    RunTagging(module, numbersOf(IDs), folderID, folderName);
 }
 
 namespace {
@@ -242,15 +251,15 @@ bool imProgress::IsFilingUnderWay()
 bool imProgress::RunUntagging(imModul module, const QStringList& IDs, const QString& folderID,
                               const QString& folderName, const QString& shownRecordIDs)
 {
+    return RunUntagging(module, numbersOf(IDs), folderID, folderName, shownRecordIDs);
+}
+
+bool imProgress::RunUntagging(imModul module, std::vector<qint64> IDs, const QString& folderID,
+                              const QString& folderName, const QString& shownRecordIDs)
+{
     const auto batch = imDB::imDatabase.as<IDBKeywordBatch>();
     if (!batch)
         return false;
-    std::vector<qint64> numbers;
-    numbers.reserve(size_t(IDs.size()));
-    for (const QString& id : IDs) {
-        const qint64 number = recordIds::parse(id);
-        numbers.push_back(number > 0 ? number : -1);
-    }
-    startInTurn({module, std::move(numbers), folderID, folderName, true, shownRecordIDs}, batch);
+    startInTurn({module, std::move(IDs), folderID, folderName, true, shownRecordIDs}, batch);
     return true;
 }

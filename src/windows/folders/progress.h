@@ -23,6 +23,9 @@ void RunTagging(imModul module, const QStringList& IDs, const QString& folderID,
 // are those taken out. False, having done nothing, where the backend has no connection for it.
 bool RunUntagging(imModul module, const QStringList& IDs, const QString& folderID, const QString& folderName,
                   const QString& shownRecordIDs);
+// The same with the ids as numbers; one that is not positive fails the removal.
+bool RunUntagging(imModul module, std::vector<qint64> IDs, const QString& folderID, const QString& folderName,
+                  const QString& shownRecordIDs);
 
 // Whether a filing or a removal of the jobs above has yet to end; until then it may hold the database's writes.
 bool IsFilingUnderWay();

@@ -81,11 +81,17 @@ void refreshAfterFiling(imModul module, const QString& folderID, const FolderCou
     countInBackground(FolderCounts::ofFolder(module, folderID).besides(counts));
 }
 
-void refreshAfterUnfiling(imModul module, const QString& folderID, const FolderCounts& counts,
-                          const QHash<QString, qint64>& numbers, const QString& shownRecordIDs)
+void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut taken, const QString& shownRecordIDs,
+                          const FolderCounts& counts, const QHash<QString, qint64>& numbers)
 {
     if (!Main::WindowMain)
         return;
+    // The trees, the list and the linked views show what is still so; a count begun for the removal ends as it would.
+    if (taken == TakenOut::none) {
+        if (!counts.isEmpty() && !numbers.isEmpty())
+            counts.show(numbers);
+        return;
+    }
     imDataBox& dataBox = *Main::WindowMain->imDataBox1;
     const bool listed = Main::WindowMain->imTreeViewBox1->selectedFolderID(module) == folderID;
     // A job may end after the user has turned to another module, or begun to edit a record of the list: what is
@@ -96,10 +102,11 @@ void refreshAfterUnfiling(imModul module, const QString& folderID, const FolderC
     else if (listed)
         reloadFolderTree(module, folderID);
     // The second tree is read again only where it cannot tell by itself: the records it shows, whose folders a hundred
-    // thousand of them take a second to read, have only left this one.
+    // thousand of them take a second to read, have only left this one, all of them or some.
     const auto folders = imDB::folderViews[module];
     if (!listed && !shownRecordIDs.isEmpty() && folders && folders->shownRecordIDs() == shownRecordIDs) {
-        folders->Show_Folder_Left(folderID.toLongLong());
+        if (taken == TakenOut::all)
+            folders->Show_Folder_Left(folderID.toLongLong());
     } else if (!active) {
         dataBox.LastSelectedID.clear();
     } else {
@@ -175,11 +182,8 @@ void imTreeViewBox2_UnlinkFolder(const imTreeView& tree, imModul module)
     const auto folder = tree.selectedFolder();
     if (!folder)
         return;
-    const QString folderID = QString::number(folder->id);
-    // A long removal brings the trees up to date once it has committed.
-    if (imDB::moduleControllers[module]->DoFolderDeleteFrom(folderID, folder->Text()))
-        return;
-    refreshAfterUnfiling(module, folderID);
+    // The removal brings the trees up to date where it has taken records out; a long one once it has committed.
+    imDB::moduleControllers[module]->DoFolderDeleteFrom(QString::number(folder->id), folder->Text());
 }
 
 void imTreeViewBox_FolderRefresh(imModul module, const QString& folderID)

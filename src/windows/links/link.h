@@ -100,11 +100,15 @@ void imRefreshKeywordCounters(imModul module, const QString& folderID);
 // read of `counts` (folder_counts.h); the rest is counted in the background.
 void refreshAfterFiling(imModul module, const QString& folderID, const FolderCounts& counts = {},
                         const QHash<QString, qint64>& numbers = {});
+// How many of the records that a removal from a folder was to take out it took out, and committed.
+enum class TakenOut { none, some, all };
 // The trees, the linked views and the counters once records have been taken out of the folder, with the numbers, by
 // statement, that the removal has read of `counts`; the rest is counted in the background. `shownRecordIDs`, if they
-// are still those whose folders the second tree shows, have all left the folder.
-void refreshAfterUnfiling(imModul module, const QString& folderID, const FolderCounts& counts = {},
-                          const QHash<QString, qint64>& numbers = {}, const QString& shownRecordIDs = {});
+// are still those whose folders the second tree shows, are those that the removal was to take out of the folder: the
+// folder leaves that tree once all have gone, and stays while some are left, without the tree being read again. Only
+// what the removal changed is shown again: where it took out none, the numbers read, and nothing else.
+void refreshAfterUnfiling(imModul module, const QString& folderID, TakenOut taken, const QString& shownRecordIDs,
+                          const FolderCounts& counts = {}, const QHash<QString, qint64>& numbers = {});
 // Counts anew in the background each folder of the module that shows a number, once records of it are deleted.
 void recountShownFolders(imModul module);
 // The folders that hold the records, read before the records are deleted; nothing for a long list of them, or where

@@ -90,9 +90,10 @@ public:
     void DoFolderAddTo(const QString& folderID, const QString& folderName);
     void DoLinkedDatabox_FolderAddTo(const QString& folderID, const QString& folderName);
     void DoAddRecordsToFolder(const QString& folderID, const QString& folderName, std::vector<qint64> ids);
-    // Selected rows only. True where a job takes them out, which brings the trees and the linked views up to date
-    // itself once it has committed.
-    bool DoFolderDeleteFrom(const QString& folderID, const QString& folderName);
+    // Selected rows only, and then the trees, the list and the linked views where records were taken out; a job that
+    // takes out many does that once it has committed. Looks them up in the folder in parts of this many.
+    void DoFolderDeleteFrom(const QString& folderID, const QString& folderName);
+    static inline qsizetype recordsSoughtInFolderPerPart = 2'000;
 
 private:
     const ModuleInfo& info() const { return moduleInfo(pMod); }

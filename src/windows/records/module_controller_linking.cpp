@@ -1,5 +1,6 @@
 // Linking dropped records, and putting records into folders and taking them out.
 #include "controls/dialogs/choice_dialogs.h"
+#include "controls/dialogs/job_in_parts.h"
 #include "controls/dialogs/progress_windows.h"
 #include "core/db/session/session.h"
 #include "core/settings/support.h"
@@ -25,6 +26,13 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -242,45 +250,118 @@ namespace {
 // hundred thousand of a folder of seven hundred thousand the window was held for seconds.
 constexpr qsizetype kRecordsUntaggedAtOnce = 500;
 
-// The records whose folders the second tree shows, if they are those selected.
-QString shownIfSelected(const imFolderView& folders, const QStringList& selected)
+// The ids of the selected rows, ascending and each once, read without making their texts: at a million the texts alone
+// held the window a tenth of a second. A row without a record's id is left out.
+std::vector<qint64> selectedRecordIds(const imListbox& list)
 {
+    const std::vector<int> rows = list.selectedRows();
     std::vector<qint64> ids;
-    ids.reserve(size_t(selected.size()));
-    for (const QString& id : selected)
-        ids.push_back(recordIds::parse(id));
-    const QString& shown = folders.shownRecordIDs();
-    return recordIds::joined(std::move(ids)) == shown ? shown : QString();
+    ids.reserve(rows.size());
+    for (const int row : rows) {
+        if (const quint64 id = list.rowTagNumber(row); id > 0 && id <= quint64(std::numeric_limits<qint64>::max()))
+            ids.push_back(qint64(id));
+    }
+    recordIds::ascendingOnce(ids);
+    return ids;
+}
+
+// Looks the selected records up in the folder a part at a time, behind a window that counts them and whose button
+// stops the removal before its question: a hundred thousand held the window a quarter of a second at once.
+class FolderLookup : public JobInParts {
+public:
+    FolderLookup(const imSQL& records, const QString& folderID, const std::vector<qint64>& ids)
+        : m_records(records), m_folderID(folderID), m_ids(ids)
+    {}
+
+    // Those of the records that the folder holds, ascending; nothing when the user stopped the look-up, or its window
+    // closed before it ended. Throws DatabaseException.
+    std::optional<std::vector<qint64>> run()
+    {
+        runInWindow(Main::WindowMain,
+                    imStrings::imUntagLookupStatus().replace("{total}", QString::number(std::ssize(m_ids))));
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        if (isCancelled() || m_next < std::ssize(m_ids))
+            return std::nullopt;
+        return std::move(m_filed);
+    }
+
+private:
+    bool nextPart() override
+    {
+        try {
+            const auto part = std::span(m_ids).subspan(
+                size_t(m_next), size_t(std::min(imUI_ToSQL::recordsSoughtInFolderPerPart, std::ssize(m_ids) - m_next)));
+            std::ranges::copy(m_records.FiledIn(m_folderID, part), std::back_inserter(m_filed));
+            m_next += std::ssize(part);
+            return m_next < std::ssize(m_ids) && !isCancelled();
+        } catch (...) {
+            m_failure = std::current_exception();
+            return false;
+        }
+    }
+
+    QString cancelPendingText() const override { return imStrings::imUntagLookupCancelPending(); }
+
+    void showStateIn(WindowProgress& window) const override
+    {
+        const qsizetype total = std::ssize(m_ids);
+        window.lblCounter->SetText(imStrings::imUntagLookupCounter()
+                                       .replace("{done}", QString::number(m_next))
+                                       .replace("{total}", QString::number(total)));
+        window.ProgressBar1->SetValue(int(m_next * kBarMaximum / std::max<qsizetype>(total, 1)));
+    }
+
+    const imSQL& m_records;
+    const QString m_folderID;
+    const std::vector<qint64>& m_ids;
+    qsizetype m_next = 0;
+    std::vector<qint64> m_filed;
+    std::exception_ptr m_failure;
+};
+
+// Those of the records that the folder holds; nothing when the user stopped the look-up or it failed.
+std::optional<std::vector<qint64>> filedIn(const imSQL& records, const QString& folderID,
+                                           const std::vector<qint64>& ids)
+{
+    try {
+        if (std::ssize(ids) <= imUI_ToSQL::recordsSoughtInFolderPerPart)
+            return records.FiledIn(folderID, ids);
+        return makeRef<FolderLookup>(records, folderID, ids)->run();
+    } catch (const DatabaseException& error) {
+        im::logError("[imUI_ToSQL.DoFolderDeleteFrom] " + error.Message);
+        return std::nullopt;
+    }
 }
 
 } // namespace
 
-bool imUI_ToSQL::DoFolderDeleteFrom(const QString& folderID, const QString& folderName)
+void imUI_ToSQL::DoFolderDeleteFrom(const QString& folderID, const QString& folderName)
 {
     if (folderID.isEmpty())
-        return false;
-    const QStringList selected = lists::selectedIds(*pListBox());
-    QStringList ids;
-    try {
-        ids = msql->FiledIn(folderID, selected);
-    } catch (const DatabaseException& error) {
-        im::logError("[imUI_ToSQL.DoFolderDeleteFrom] " + error.Message);
-    }
-    if (ids.isEmpty() || !confirmsUntagging(folderName, ids.size()))
-        return false;
+        return;
+    const std::vector<qint64> selected = selectedRecordIds(*pListBox());
+    const auto filed = filedIn(*msql, folderID, selected);
+    if (!filed || filed->empty() || !confirmsUntagging(folderName, std::ssize(*filed)))
+        return;
     const auto folders = imDB::folderViews[pMod];
+    // The records whose folders the second tree shows, if they are those selected: the folder leaves them all, and
+    // the tree need not be read again.
+    const QString shown =
+        recordIds::joined(selected) == folders->shownRecordIDs() ? folders->shownRecordIDs() : QString();
     // A few records too take their turn behind a job that may hold the database's writes, which the window would wait
     // for, and give up on after some seconds.
-    if ((ids.size() > kRecordsUntaggedAtOnce || imProgress::IsFilingUnderWay()) &&
-        imProgress::RunUntagging(pMod, ids, folderID, folderName, shownIfSelected(*folders, selected)))
-        return true;
+    if ((std::ssize(*filed) > kRecordsUntaggedAtOnce || imProgress::IsFilingUnderWay()) &&
+        imProgress::RunUntagging(pMod, *filed, folderID, folderName, shown))
+        return;
     try {
         const WaitCursor waiting;
-        msql->FolderDeleteFrom(folderID, ids);
+        msql->FolderDeleteFrom(folderID, *filed);
     } catch (const DatabaseException&) {
-        im::msgMain(ids.size() == 1 ? arbStrings::ERROR_One_folder_could()
-                                    : arbStrings::ERROR_Number_of_folders() + " " + QString::number(ids.size()));
+        // All or none: what is shown is still so.
+        im::msgMain(filed->size() == 1 ? arbStrings::ERROR_One_folder_could()
+                                       : arbStrings::ERROR_Number_of_folders() + " " + QString::number(filed->size()));
+        return;
     }
-    folders->Load_Tree_for_ID(ids.join(u','));
-    return false;
+    imLink::refreshAfterUnfiling(pMod, folderID, imLink::TakenOut::all, shown);
 }

@@ -50,6 +50,16 @@ QStringList onlyIds(QStringList ids)
     return ids;
 }
 
+// The ids of one statement, from `first` on.
+QString idList(std::span<const qint64> ids, size_t first)
+{
+    QString list;
+    for (const qint64 id : ids.subspan(first, std::min(ids.size() - first, size_t(kIdsPerStatement))))
+        list += QString::number(id) + u',';
+    list.chop(1);
+    return list;
+}
+
 // Ascending and each once. A statement then changes rows that lie together in the table, where the ids of a long
 // selection in the order of its rows would have each statement change pages all over it, each page many times.
 QStringList inTableOrder(const QStringList& ids)
@@ -371,15 +381,14 @@ bool imSQL::FolderAddTo(const QString& folderId, const QString& recordId) const
     }
 }
 
-void imSQL::FolderDeleteFrom(const QString& folderId, const QStringList& recordIds) const
+void imSQL::FolderDeleteFrom(const QString& folderId, std::span<const qint64> recordIds) const
 {
-    const QStringList ids = onlyIds(recordIds);
     QString statement;
     try {
         Transaction transaction(imDB::connection());
-        for (qsizetype first = 0; first < ids.size(); first += kIdsPerStatement) {
+        for (size_t first = 0; first < recordIds.size(); first += size_t(kIdsPerStatement)) {
             statement = "DELETE FROM " + folderTable() + " WHERE " + m_info.code + "_id IN (" +
-                        ids.mid(first, kIdsPerStatement).join(u',') + ") AND key_id = ?";
+                        idList(recordIds, first) + ") AND key_id = ?";
             imDB::imDatabase->ExecuteChecked(statement, {number::toInteger(folderId)});
         }
         transaction.commit();
@@ -404,21 +413,22 @@ QHash<qint64, QSet<qint64>> imSQL::FoldersOf(const QStringList& recordIds) const
     return held;
 }
 
-// Through the index of folder and record: the folder's other records, which may be many more, are not read.
-QStringList imSQL::FiledIn(const QString& folderId, const QStringList& recordIds) const
+// Through the index of folder and record: the folder's other records, which may be many more, are not read. In the
+// order of the ids, each statement looks them up in pages that lie together: in the order of a list they lie all over
+// the index, and take twice as long.
+std::vector<qint64> imSQL::FiledIn(const QString& folderId, std::span<const qint64> recordIds) const
 {
-    QStringList ids = onlyIds(recordIds);
-    QSet<qint64> filed;
-    for (qsizetype first = 0; first < ids.size(); first += kIdsPerStatement) {
+    std::vector<qint64> filed;
+    for (size_t first = 0; first < recordIds.size(); first += size_t(kIdsPerStatement)) {
         const auto rows = imDB::imDatabase->SelectChecked("SELECT " + m_info.code + "_id FROM " + folderTable() +
                                                               " WHERE key_id = ? AND " + m_info.code + "_id IN (" +
-                                                              ids.mid(first, kIdsPerStatement).join(u',') + ")",
+                                                              idList(recordIds, first) + ")",
                                                           {number::toInteger(folderId)});
         for (const RowSet& row : *rows)
-            filed.insert(row.ColumnAt(0).IntegerValue());
+            filed.push_back(row.ColumnAt(0).IntegerValue());
     }
-    ids.removeIf([&](const QString& id) { return !filed.contains(number::toInteger(id)); });
-    return ids;
+    std::ranges::sort(filed);
+    return filed;
 }
 
 // The folders' assignments are read through the index of folder and record, so that the count takes as many steps as

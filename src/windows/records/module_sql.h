@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <vector>
 
 class RowSet;
 
@@ -111,15 +113,15 @@ public:
     // Files one record in one folder. False, after logging, if those are no ids or the database refuses it, as it does
     // for a record that is in the folder already. Inside a caller's transaction the row is kept when that commits.
     bool FolderAddTo(const QString& folderId, const QString& recordId) const;
-    // All or none. Throws DatabaseException, after logging it with the statement.
-    void FolderDeleteFrom(const QString& folderId, const QStringList& recordIds) const;
+    // All or none, of records with positive ids. Throws DatabaseException, after logging it with the statement.
+    void FolderDeleteFrom(const QString& folderId, std::span<const qint64> recordIds) const;
     // The records that are in any of the folders; -1 if those are no ids. Throws DatabaseException.
     qint64 CountKeywordRecords(const QString& folderIds) const;
     // The statement that CountKeywordRecords runs, for another connection; empty if those are no ids.
     QString CountKeywordRecordsStatement(const QString& folderIds) const;
-    // Those of the records that are in exactly that folder, in their order; those that are no ids are left out. Throws
+    // Those of the records (positive ids, ascending and each once) that are in exactly that folder, ascending. Throws
     // DatabaseException.
-    QStringList FiledIn(const QString& folderId, const QStringList& recordIds) const;
+    std::vector<qint64> FiledIn(const QString& folderId, std::span<const qint64> recordIds) const;
     // The folders that hold each of the records, by record id; those in none are left out. Throws DatabaseException.
     QHash<qint64, QSet<qint64>> FoldersOf(const QStringList& recordIds) const;
 

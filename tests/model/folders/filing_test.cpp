@@ -13,10 +13,12 @@
 #include "windows/folders/progress.h"
 #include "windows/links/link.h"
 #include "windows/links/link_box/collected_rows.h"
+#include "windows/records/module_controller.h"
 #include "windows/records/module_sql.h"
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using testing::ElementsAre;
@@ -311,6 +313,8 @@ TEST_F(Filing, TheFoldersShownAreCountedAgainAwayFromTheWindowAfterALongDeletion
         records()->SelectAll();
         imLink::imSyncLinkedData(imModul::address, true);
         linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(2));
+        // More than a part are looked up in the folder behind a window before the question.
+        support::followProgress(*this, false);
         answer("Continue");
         imLink::imTreeViewBox2_UnlinkFolder(*linkedFolderTree(), imModul::address);
     };
@@ -441,11 +445,91 @@ TEST_F(Filing, ALongSelectionLeavesAFolderOnAWorkerAndTheTreesKeepWhatStillHolds
     imUI::imState->SetEditMode(imUI::imBox::dataBox, false);
     box.SetimIsListView(true);
 
-    // One that fails takes nothing out, says so, and the second tree is read again.
-    imProgress::RunUntagging(imModul::address, {"1", "1 OR 1"}, "3", "Board", {});
-    finishJobs();
+    // One that fails takes nothing out and says so; what is shown is still so, and is not read again.
+    const auto board = linkedFolderTree()->findFolder(3);
+    imProgress::RunUntagging(imModul::address, QStringList{"1", "1 OR 1"}, "3", "Board", {});
+    {
+        const FailingStatement reading(imDB::connection(), 0);
+        finishJobs();
+        EXPECT_EQ(reading.statementCount(), 0);
+    }
     EXPECT_THAT(messages(), ElementsAre(StartsWith("Removing the tag did not complete")));
     EXPECT_EQ(count("im_key_adr WHERE key_id = 3"), 601);
+    EXPECT_EQ(linkedFolderTree()->findFolder(3), board);
+}
+
+// A selection longer than a part is looked up in the folder behind a window that counts it, and whose button stops the
+// removal before its question. Only what a removal changes is shown again: where it takes the folder off every record
+// whose folders the second tree shows, the folder leaves that tree; where it takes nothing out, because the look-up or
+// the question was called off or the deletion failed, the trees, the list and its selection stay as they are.
+TEST_F(Filing, ARemovalShowsAgainOnlyWhatItHasChanged)
+{
+    const qsizetype perPart = std::exchange(imUI_ToSQL::recordsSoughtInFolderPerPart, 2);
+    const ScopeExit partsBack([perPart] { imUI_ToSQL::recordsSoughtInFolderPerPart = perPart; });
+    // Active, chosen in the second tree for all three records.
+    const auto chooseActive = [] {
+        execute("DELETE FROM im_key_adr");
+        execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (3, 2), (3, 3)");
+        records()->SelectAll();
+        imDB::folderViews[imModul::address]->Load_Tree_for_ID("1,2,3");
+        linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(2));
+        return linkedFolderTree()->findFolder(2);
+    };
+    const auto takeOutOfActive = [] { imLink::imTreeViewBox2_UnlinkFolder(*linkedFolderTree(), imModul::address); };
+    const std::vector<std::string> lookedUp = {"Looked for: 0 of 3", "Looked for: 2 of 3"};
+
+    // Taken out: asked about the two of the three that are in it.
+    auto counts = support::followProgress(*this, false);
+    answer("Continue");
+    chooseActive();
+    {
+        const FailingStatement reading(imDB::connection(), 0, "depth");
+        takeOutOfActive();
+        EXPECT_EQ(reading.statementCount(), 0);
+    }
+    EXPECT_EQ(*counts, lookedUp);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Number of records to be untagged: 2")));
+    EXPECT_EQ(filed(), QStringList{"3|3"});
+    EXPECT_THAT(trees::rows(linkedFolderTree()), ElementsAre("BOARD"));
+
+    const struct {
+        const char* what;
+        bool stopped;
+        const char* answer; // to the question, if it comes
+        const char* failure;
+    } nothingTakenOut[] = {
+        {"the look-up stopped", true, nullptr, nullptr},
+        {"the question called off", false, "Cancel", nullptr},
+        {"the deletion failed", false, "Continue", "ERROR! Number of folders which could not be unlinked : 2"},
+    };
+    for (const auto& each : nothingTakenOut) {
+        SCOPED_TRACE(each.what);
+        counts = support::followProgress(*this, each.stopped);
+        if (each.answer)
+            answer(each.answer);
+        const auto before = chooseActive();
+        std::optional<FailingStatement> failure;
+        if (each.failure)
+            failure.emplace(imDB::connection(), FailingStatement::kEvery, "DELETE FROM im_key_adr");
+        takeOutOfActive();
+        failure.reset();
+        ASSERT_FALSE(counts->empty());
+        EXPECT_EQ(counts->front(), lookedUp.front());
+        if (!each.stopped) {
+            EXPECT_EQ(*counts, lookedUp);
+        }
+        std::vector<testing::Matcher<std::string>> said;
+        if (each.answer)
+            said.push_back(HasSubstr("Number of records to be untagged: 2"));
+        if (each.failure)
+            said.push_back(each.failure);
+        EXPECT_THAT(messages(), testing::ElementsAreArray(said));
+        EXPECT_EQ(filed(), QStringList({"2|1", "2|3", "3|3"}));
+        // Not read again: the same folder, still selected, and the list's selection kept.
+        EXPECT_EQ(linkedFolderTree()->findFolder(2), before);
+        EXPECT_EQ(linkedFolderTree()->selectedFolder(), before);
+        EXPECT_EQ(records()->SelectedRowCount(), 3);
+    }
 }
 
 // A short removal from a folder while a long one has yet to commit takes its turn after it, where the window would wait

@@ -655,7 +655,7 @@ TEST_F(Saving, AFailedStatementIsLoggedWithItsText)
          {"[imSQL.DeleteRows] address, SQL : DELETE FROM im_addresses WHERE id IN (1)",
           "[imSQL.DeleteRows] ERROR: " + error + ", address, SQL: DELETE FROM im_link_adr_evt WHERE id_adr IN (1)"}},
         {"DELETE FROM im_key_adr",
-         [&] { EXPECT_THROW(controller().msql->FolderDeleteFrom("3", {"1"}), DatabaseException); },
+         [&] { EXPECT_THROW(controller().msql->FolderDeleteFrom("3", std::vector<qint64>{1}), DatabaseException); },
          {"[imSQL.FolderDeleteFrom] " + error,
           "[imSQL.FolderDeleteFrom] address, SQL : DELETE FROM im_key_adr WHERE adr_id IN (1) AND key_id = 3"}},
     };
