@@ -32,6 +32,11 @@ bool showInFileManager(const FolderItem& item)
     return QDBusConnection::sessionBus().call(call, QDBus::Block, kTimeout).type() == QDBusMessage::ReplyMessage;
 }
 
+bool isHandedOver(const QUrl& url)
+{
+    return url.isValid() && text::isOneOf(url.scheme(), {"http", "https", "mailto", "file"});
+}
+
 } // namespace
 
 bool open(const FolderItem& item)
@@ -56,7 +61,17 @@ bool reveal(const FolderItem& item)
 bool GotoURL(const QString& url)
 {
     const QUrl parsed(url.trimmed());
-    return parsed.isValid() && text::isOneOf(parsed.scheme(), {"http", "https", "mailto", "file"}) && openUrl(parsed);
+    return isHandedOver(parsed) && openUrl(parsed);
+}
+
+void GotoURLAside(const QString& url, std::function<void()> failed)
+{
+    const QUrl parsed(url.trimmed());
+    const QString address = parsed.toString(QUrl::FullyEncoded);
+    if (!isHandedOver(parsed) || address.size() > kLongestAddress || (g_opener && !g_opener(address)))
+        postToMainThread(std::move(failed));
+    else if (!g_opener)
+        process::launchAside("xdg-open", {address}, std::move(failed));
 }
 
 bool composeMail(const QString& subject, const FolderItem& attachment)

@@ -19,6 +19,9 @@ void openAside(const FolderItem& item, std::function<void()> failed);
 bool reveal(const FolderItem& item);
 // Only http, https, mailto and file addresses, of at most `kLongestAddress` characters once encoded.
 bool GotoURL(const QString& url);
+// The same without waiting for the desktop, which waits for some mail programs to end: `failed` runs on the main thread
+// when it cannot take the address.
+void GotoURLAside(const QString& url, std::function<void()> failed);
 // The system hands an address to the program that opens it as one argument, which may be 128 kB at most.
 constexpr qsizetype kLongestAddress = 128 * 1024 - 1;
 // Opens a new message with the file attached in the user's mail program.

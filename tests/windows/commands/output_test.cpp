@@ -262,6 +262,13 @@ TEST_F(Output, AStoredAddressCannotAddFieldsToTheMail)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_THAT(QUrlQuery(QUrl(opened.first())).queryItems(QUrl::FullyDecoded),
                 ElementsAre(testing::Pair("bcc", "meier@example.org,a@b.c&body=x")));
+    EXPECT_THAT(messages(), testing::IsEmpty());
+
+    // The mail program is not waited for; that the desktop has none is told once it says so.
+    desktopAccepts = false;
+    choose("FileSendEmail");
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_THAT(messages(), ElementsAre("The mail program could not be opened."));
 }
 
 // An address that cannot be read is logged with the statement, and the others still have their label and mail.

@@ -394,6 +394,5 @@ void imMenuToolbarActions::imFileSendEmail(bool fromLinkedDataBox)
     }
     if (!whole || recipients == 0)
         return;
-    if (!desktop::GotoURL(QString::fromLatin1(link)))
-        MessageBox(imStrings::imMailProgramFailed());
+    desktop::GotoURLAside(QString::fromLatin1(link), [] { MessageBox(imStrings::imMailProgramFailed()); });
 }
