@@ -85,17 +85,24 @@ bool isRange(const Run& run)
     return size_t(run.last - run.first) + 1 >= kShortestRange;
 }
 
-std::shared_ptr<const ReadIds> keptAsLast(std::shared_ptr<ReadIds> read)
+// `textListsNumbers`: the text is that of the numbers, as textOf() writes it.
+std::shared_ptr<const ReadIds> keptAsLast(std::shared_ptr<ReadIds> read, bool textListsNumbers = false)
 {
     read->runs = runsOf(read->numbers);
-    read->takesRanges = size_t(std::ranges::count_if(read->runs, isRange)) <= kMostRanges;
-    std::vector<qint64> listed;
-    for (const Run& run : read->runs)
-        if (!read->takesRanges || !isRange(run))
-            for (qint64 number = run.first; number <= run.last; ++number)
-                listed.push_back(number);
-    if (!listed.empty())
-        read->listed = textOf(listed);
+    const auto ranges = size_t(std::ranges::count_if(read->runs, isRange));
+    read->takesRanges = ranges <= kMostRanges;
+    if (!read->takesRanges || ranges == 0) {
+        if (!read->numbers.empty())
+            read->listed = textListsNumbers ? read->text : textOf(read->numbers);
+    } else {
+        std::vector<qint64> listed;
+        for (const Run& run : read->runs)
+            if (!isRange(run))
+                for (qint64 number = run.first; number <= run.last; ++number)
+                    listed.push_back(number);
+        if (!listed.empty())
+            read->listed = textOf(listed);
+    }
     const std::lock_guard lock(g_lastMutex);
     g_last = std::move(read);
     return g_last;
@@ -162,17 +169,40 @@ void recordIds::ascendingOnce(std::vector<qint64>& numbers)
 // selection in the order of its rows land all over that index, several times slower than in order.
 QString recordIds::sqlCondition(const QString& column, const QString& ids)
 {
-    const auto read = readIds(ids);
-    if (read->numbers.empty())
-        return column + " IN (" + read->asGiven + ")";
+    QString condition;
+    appendSqlCondition(condition, column, ids);
+    return condition;
+}
 
-    QStringList terms;
+void recordIds::appendSqlCondition(QString& statement, const QString& column, const QString& ids)
+{
+    const auto read = readIds(ids);
+    const auto appendList = [&](const QString& list) {
+        statement += column;
+        statement += u" IN (";
+        statement += list;
+        statement += u')';
+    };
+    if (read->numbers.empty())
+        return appendList(read->asGiven);
+
+    QStringList ranges;
     for (const Run& run : read->runs)
         if (read->takesRanges && isRange(run))
-            terms << QString("%1 BETWEEN %2 AND %3").arg(column).arg(run.first).arg(run.last);
-    if (!read->listed.isEmpty())
-        terms.prepend(column + " IN (" + read->listed + ")");
-    return terms.size() == 1 ? terms.front() : "(" + terms.join(" OR ") + ")";
+            ranges << QString("%1 BETWEEN %2 AND %3").arg(column).arg(run.first).arg(run.last);
+    const bool listed = !read->listed.isEmpty();
+    const bool several = ranges.size() + (listed ? 1 : 0) > 1;
+    if (several)
+        statement += u'(';
+    if (listed)
+        appendList(read->listed);
+    for (const QString& range : ranges) {
+        if (listed || &range != &ranges.front())
+            statement += u" OR ";
+        statement += range;
+    }
+    if (several)
+        statement += u')';
 }
 
 QString recordIds::joined(std::vector<qint64> ids)
@@ -185,7 +215,7 @@ QString recordIds::joined(std::vector<qint64> ids)
     read->text = textOf(ids);
     read->numbers = std::move(ids);
     const QString text = read->text;
-    keptAsLast(std::move(read));
+    keptAsLast(std::move(read), true);
     return text;
 }
 

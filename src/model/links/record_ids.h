@@ -15,6 +15,9 @@ void ascendingOnce(std::vector<qint64>& numbers);
 // anything else. The ids are taken in ascending order and each once, and a long run of consecutive ids is one range,
 // so that a whole table's ids make a short statement.
 QString sqlCondition(const QString& column, const QString& ids);
+// The same condition, written at the end of `statement`: a statement about a long selection spread over the table
+// holds its list of ids once, where each text made on the way to it would copy the list again.
+void appendSqlCondition(QString& statement, const QString& column, const QString& ids);
 // The text of these ids, ascending and each once, kept as the last ids read, so that the statements about the same
 // records take them without reading the text again. Ids that are not positive are left out.
 QString joined(std::vector<qint64> ids);

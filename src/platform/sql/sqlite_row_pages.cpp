@@ -397,29 +397,35 @@ public:
             return;
         }
         m_reader.join();
+        for (const Ref<RowSet>& page : m_shelf->pages)
+            m_rowsHandedOn += page->RowCount();
         m_shelf->pages.clear();
         // The pages were allocated on the reader's thread and freed on this one, which leaves them with the allocator.
-        malloc_trim(0);
+        // The few rows of a short read are not worth the walk through the whole heap, which takes milliseconds beside
+        // a long list; the answers of a long selection's checks let go of a reader each.
+        if (m_rowsHandedOn >= kRowsWorthHandingBack)
+            malloc_trim(0);
     }
 
     std::vector<Ref<RowSet>> TakeArrived() override
     {
         std::unique_lock lock(m_shelf->mutex);
-        return take(lock);
+        return counted(take(lock));
     }
 
     std::vector<Ref<RowSet>> TakeRest() override
     {
         std::unique_lock lock(m_shelf->mutex);
         // The reader waits while it is ahead, so the pages are taken as they come.
-        return takeAsTheyCome(*m_shelf, lock, [this](std::unique_lock<std::mutex>& held) { return take(held); });
+        return counted(
+            takeAsTheyCome(*m_shelf, lock, [this](std::unique_lock<std::mutex>& held) { return take(held); }));
     }
 
     std::vector<Ref<RowSet>> TakeNext() override
     {
         std::unique_lock lock(m_shelf->mutex);
         m_shelf->changed.wait(lock, [this] { return m_shelf->done || !m_shelf->pages.empty(); });
-        return take(lock);
+        return counted(take(lock));
     }
 
     void waitUntilRead() const override
@@ -443,6 +449,14 @@ public:
     }
 
 private:
+    // The pages, whose rows are added to those handed on.
+    std::vector<Ref<RowSet>> counted(std::vector<Ref<RowSet>> pages)
+    {
+        for (const Ref<RowSet>& page : pages)
+            m_rowsHandedOn += page->RowCount();
+        return pages;
+    }
+
     std::vector<Ref<RowSet>> take(std::unique_lock<std::mutex>&)
     {
         std::vector<Ref<RowSet>> pages(std::make_move_iterator(m_shelf->pages.begin()),
@@ -454,6 +468,9 @@ private:
         return pages;
     }
 
+    // Above this many rows, those that were handed on go back to the system once this is let go of.
+    static constexpr qint64 kRowsWorthHandingBack = 1'000;
+    qint64 m_rowsHandedOn = 0;
     // Shared with the reader's thread, which may outlive this.
     std::shared_ptr<Shelf> m_shelf = std::make_shared<Shelf>();
     std::thread m_reader; // Last, so that it starts when the shelf is there.

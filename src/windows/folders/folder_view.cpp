@@ -133,15 +133,15 @@ constexpr int kLookEveryMs = 20;
 // The folders that hold any of the records, by depth, each once. Throws DatabaseException for ids that it refuses.
 QString foldersHoldingStatement(imModul module, const QString& recordIDs)
 {
-    const QString code = moduleInfo(module).code;
-    const QString holdsOne = recordIds::sqlCondition("o." + code + "_id", recordIDs);
-    const QString query =
-        recordIds::distinctCount(recordIDs) > kRecordsLookedUpOneByOne
-            ? QString("select k.id As key_id, k.depth As depth FROM %2 k where EXISTS (select 1 FROM %1 o where "
-                      "o.key_id=k.id AND %3) ORDER BY k.depth")
-            : QString("select distinct o.key_id As key_id, k.depth As depth FROM %1 o, %2 k where o.key_id=k.id AND "
-                      "%3  ORDER BY k.depth");
-    return query.arg(FolderTable::assignmentsName(module), FolderTable::name(module), holdsOne);
+    const bool many = recordIds::distinctCount(recordIDs) > kRecordsLookedUpOneByOne;
+    QString statement =
+        QString(many ? "select k.id As key_id, k.depth As depth FROM %2 k where EXISTS (select 1 FROM %1 o where "
+                       "o.key_id=k.id AND "
+                     : "select distinct o.key_id As key_id, k.depth As depth FROM %1 o, %2 k where o.key_id=k.id AND ")
+            .arg(FolderTable::assignmentsName(module), FolderTable::name(module));
+    recordIds::appendSqlCondition(statement, "o." + moduleInfo(module).code + "_id", recordIDs);
+    statement += many ? ") ORDER BY k.depth" : "  ORDER BY k.depth";
+    return statement;
 }
 
 void collect(RowSet& rows, QStringList& ids, QSet<qint64>& assigned)

@@ -40,6 +40,9 @@ TEST(RecordIds, GiveEachIdOnceInAscendingOrderWithLongRunsAsRanges)
             EXPECT_EQ(recordIds::sqlCondition("c", test.ids), test.condition);
         QString other = test.condition;
         EXPECT_EQ(recordIds::sqlCondition("lnk.c", test.ids), other.replace("c ", "lnk.c "));
+        QString statement = "WHERE ";
+        recordIds::appendSqlCondition(statement, "c", test.ids);
+        EXPECT_EQ(statement, "WHERE " + test.condition);
         recordIds::keepOnly({});
         EXPECT_EQ(recordIds::sqlCondition("c", test.ids), test.condition);
     }
@@ -51,6 +54,12 @@ TEST(RecordIds, JoinedIdsAreTakenAsTheyWereGivenAndBadIdsAreRefused)
     EXPECT_EQ(joined, "3,4,5,9");
     EXPECT_EQ(recordIds::sqlCondition("c", joined), "(c IN (9) OR c BETWEEN 3 AND 5)");
     EXPECT_EQ(recordIds::distinctCount(joined), 4);
+    // Without ranges, or with more than the engine tries quickly, the list is the joined text itself.
+    EXPECT_EQ(recordIds::sqlCondition("c", recordIds::joined({6, 2, 4})), "c IN (2,4,6)");
+    std::vector<qint64> manyRuns;
+    for (const QString& id : everyThirdOf(40).split(','))
+        manyRuns.push_back(id.toLongLong());
+    EXPECT_EQ(recordIds::sqlCondition("c", recordIds::joined(manyRuns)), "c IN (" + everyThirdOf(40) + ")");
     for (const QString& bad : {QString(), QString("1,a"), QString("1;2")})
         EXPECT_THROW(recordIds::sqlCondition("c", bad), DatabaseException) << bad.toStdString();
 }

@@ -75,16 +75,12 @@ std::vector<LinkedListColumn> chosenLinkedListColumns(const LinkKind& kind, cons
 
 LinkedRecordsQuery::LinkedRecordsQuery(const LinkKind& kind, imModul given, const QString& ids)
     : m_kind(kind), m_given(moduleInfo(given)), m_listed(moduleInfo(given == kind.first ? kind.second : kind.first)),
-      m_givenAlias(aliasOf(m_given, "1")), m_listedAlias(aliasOf(m_listed, "2"))
+      m_givenAlias(aliasOf(m_given, "1")), m_listedAlias(aliasOf(m_listed, "2")), m_ids(ids)
 {
-    const auto direction = [&](const QString& givenColumn, const QString& listedColumn) {
-        return Direction{givenColumn, listedColumn, recordIds::sqlCondition("lnk." + givenColumn, ids),
-                         recordIds::sqlCondition(givenColumn, ids)};
-    };
     if (given == kind.first)
-        m_directions.push_back(direction(kind.firstColumn, kind.secondColumn));
+        m_directions.push_back({kind.firstColumn, kind.secondColumn});
     if (given == kind.second)
-        m_directions.push_back(direction(kind.secondColumn, kind.firstColumn));
+        m_directions.push_back({kind.secondColumn, kind.firstColumn});
 }
 
 QString LinkedRecordsQuery::aliasOf(const ModuleInfo& module, const QString& suffix) const
@@ -110,47 +106,64 @@ QString LinkedRecordsQuery::tables(const Direction& direction) const
            join(m_listed, m_listedAlias, direction.listedColumn);
 }
 
+// Each statement is written into one text, which holds the list of a long selection's ids once for each direction.
 QString LinkedRecordsQuery::select(const QString& items, const QString& filter, const QString& combiner) const
 {
-    QStringList selects;
-    for (const Direction& direction : m_directions)
-        selects << "SELECT " + items + " FROM " + tables(direction) + " WHERE " + direction.givesOneOf + filter;
-    return selects.join(combiner);
+    QString statement;
+    for (const Direction& direction : m_directions) {
+        if (!statement.isEmpty())
+            statement += combiner;
+        statement += "SELECT " + items + " FROM " + tables(direction) + " WHERE ";
+        recordIds::appendSqlCondition(statement, "lnk." + direction.givenColumn, m_ids);
+        statement += filter;
+    }
+    return statement;
+}
+
+void LinkedRecordsQuery::appendGivesOneOf(QString& statement, const QString& table) const
+{
+    for (const Direction& direction : m_directions) {
+        if (&direction != &m_directions.front())
+            statement += u" OR ";
+        recordIds::appendSqlCondition(
+            statement, table.isEmpty() ? direction.givenColumn : table + "." + direction.givenColumn, m_ids);
+    }
 }
 
 QString LinkedRecordsQuery::anyLink() const
 {
-    QStringList conditions;
-    for (const Direction& direction : m_directions)
-        conditions << direction.bareGivesOneOf;
-    return "SELECT 1 FROM " + imDB::prefix() + m_kind.table + " WHERE " + conditions.join(" OR ") + " LIMIT 1";
+    QString statement = "SELECT 1 FROM " + imDB::prefix() + m_kind.table + " WHERE ";
+    appendGivesOneOf(statement, {});
+    statement += u" LIMIT 1";
+    return statement;
 }
 
 QString LinkedRecordsQuery::linkedGiven() const
 {
-    QStringList selects;
-    for (const Direction& direction : m_directions)
-        selects << "SELECT " + direction.givenColumn + " FROM " + imDB::prefix() + m_kind.table + " WHERE " +
-                       direction.bareGivesOneOf;
-    return selects.join(" UNION ");
+    QString statement;
+    for (const Direction& direction : m_directions) {
+        if (!statement.isEmpty())
+            statement += u" UNION ";
+        statement += "SELECT " + direction.givenColumn + " FROM " + imDB::prefix() + m_kind.table + " WHERE ";
+        recordIds::appendSqlCondition(statement, direction.givenColumn, m_ids);
+    }
+    return statement;
 }
 
 QString LinkedRecordsQuery::linksUpTo(int limit) const
 {
-    QStringList conditions;
-    for (const Direction& direction : m_directions)
-        conditions << direction.bareGivesOneOf;
-    return QString("SELECT count(1) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3)")
-        .arg(imDB::prefix() + m_kind.table, conditions.join(" OR "))
-        .arg(limit);
+    QString statement = "SELECT count(1) FROM (SELECT 1 FROM " + imDB::prefix() + m_kind.table + " WHERE ";
+    appendGivesOneOf(statement, {});
+    statement += QString(" LIMIT %1)").arg(limit);
+    return statement;
 }
 
 QString LinkedRecordsQuery::linkCount() const
 {
-    QStringList conditions;
-    for (const Direction& direction : m_directions)
-        conditions << direction.givesOneOf;
-    return "SELECT count(1) numrec FROM " + tables(m_directions.front()) + " WHERE (" + conditions.join(" OR ") + ")";
+    QString statement = "SELECT count(1) numrec FROM " + tables(m_directions.front()) + " WHERE (";
+    appendGivesOneOf(statement, "lnk");
+    statement += u')';
+    return statement;
 }
 
 QString LinkedRecordsQuery::listRows(const std::vector<LinkedListColumn>& columns, const QString& search) const
@@ -163,10 +176,14 @@ QString LinkedRecordsQuery::listRows(const std::vector<LinkedListColumn>& column
         matches << expressionOf(column) + " LIKE " + sql::quote("%" + search + "%");
     }
     const QString filter = search.trimmed().isEmpty() ? QString() : " AND (" + matches.join(" OR ") + ")";
-    return select(items.join(", "), filter, " UNION ALL ") + " ORDER BY " + imDB::imDatabase->OrderedText("LINKBOX$");
+    QString statement = select(items.join(", "), filter, " UNION ALL ");
+    statement += " ORDER BY " + imDB::imDatabase->OrderedText("LINKBOX$");
+    return statement;
 }
 
 QString LinkedRecordsQuery::distinctRecords() const
 {
-    return select(QString("DISTINCT %1.id id, %1.Linkbox Linkbox").arg(m_listedAlias), {}, " UNION ") + " ORDER BY 2";
+    QString statement = select(QString("DISTINCT %1.id id, %1.Linkbox Linkbox").arg(m_listedAlias), {}, " UNION ");
+    statement += u" ORDER BY 2";
+    return statement;
 }

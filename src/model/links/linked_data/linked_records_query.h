@@ -32,7 +32,7 @@ public:
     // The first columns of listRows(). The chosen ones follow.
     enum Column { kListedID, kListedText, kLinkID, kGivenID, kFirstChosen };
 
-    // `ids` are records of `given`. Throws DatabaseException if they are no ids.
+    // `ids` are records of `given`. Each statement throws DatabaseException if they are no ids.
     LinkedRecordsQuery(const LinkKind& kind, imModul given, const QString& ids);
 
     const ModuleInfo& listedModule() const { return m_listed; }
@@ -57,9 +57,6 @@ private:
     struct Direction {
         QString givenColumn;
         QString listedColumn;
-        // That the given column holds one of the ids, on the link table as `lnk` and as itself.
-        QString givesOneOf;
-        QString bareGivesOneOf;
     };
 
     QString aliasOf(const ModuleInfo& module, const QString& suffix) const;
@@ -67,11 +64,14 @@ private:
     QString tables(const Direction& direction) const;
     QString expressionOf(const LinkedListColumn& column) const;
     QString select(const QString& items, const QString& filter, const QString& combiner) const;
+    // That the given column of any direction holds one of the ids, on the link table as `lnk` or as itself.
+    void appendGivesOneOf(QString& statement, const QString& table) const;
 
     const LinkKind& m_kind;
     const ModuleInfo& m_given;
     const ModuleInfo& m_listed;
     const QString m_givenAlias;
     const QString m_listedAlias;
+    const QString m_ids;
     std::vector<Direction> m_directions;
 };
