@@ -2,10 +2,14 @@
 
 #include "platform/base/exception.h"
 #include "platform/base/text.h"
+#include "platform/base/thread.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <mutex>
+#include <numeric>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -50,30 +54,88 @@ struct ReadIds {
     qsizetype givenCount = 0;
 };
 
+// The decimal digits of one id after another. An id that follows the one before it by one, as the ids of a long
+// selection mostly do once in order, is the last one's digits counted up, without a division for each digit.
+class Digits {
+public:
+    // The digits of `id` (positive), valid until the next call.
+    std::u16string_view of(qint64 id)
+    {
+        if (m_size > 0 && id == m_last + 1 && countUp()) {
+            m_last = id;
+            return view();
+        }
+        m_last = id;
+        m_size = 0;
+        for (; id > 0; id /= 10)
+            m_digits[kRoom - ++m_size] = char16_t(u'0' + int(id % 10));
+        return view();
+    }
+
+private:
+    static constexpr size_t kRoom = 20;
+
+    std::u16string_view view() const { return {m_digits + kRoom - m_size, m_size}; }
+    // False where a new digit would be needed, which the division then writes.
+    bool countUp()
+    {
+        for (size_t place = kRoom; place > kRoom - m_size; --place) {
+            char16_t& digit = m_digits[place - 1];
+            if (digit != u'9') {
+                ++digit;
+                return true;
+            }
+            digit = u'0';
+        }
+        return false;
+    }
+
+    char16_t m_digits[kRoom] = {};
+    size_t m_size = 0;
+    qint64 m_last = 0;
+};
+
+// From this many ids on, the text is counted and written in parts on as many threads, this one waiting: the text of
+// a million ids is fourteen megabytes of memory new to the program, and writing it on one thread took a fifth of what
+// a Select All of a million held the window for.
+constexpr size_t kIdsWrittenInParts = 100'000;
+constexpr size_t kMostParts = 4;
+
 // Written straight into the text, whose length is counted first: a text made for each of a million ids and joined
-// would cost more than the rest of the statements.
+// would cost more than the rest of the statements. The ids are positive.
 QString textOf(const std::vector<qint64>& ids)
 {
-    const auto digitsOf = [](qint64 id) {
-        qsizetype digits = 1;
-        for (; id >= 10; id /= 10)
-            ++digits;
-        return digits;
+    if (ids.empty())
+        return {};
+    const size_t parts = partsFor(ids.size(), kIdsWrittenInParts, kMostParts);
+    const size_t length = (ids.size() + parts - 1) / parts;
+    const auto idsOf = [&](size_t part) {
+        const size_t from = std::min(part * length, ids.size());
+        return std::pair(from, std::min(from + length, ids.size()));
     };
-    qsizetype length = qsizetype(ids.size()) - 1;
-    for (const qint64 id : ids)
-        length += digitsOf(id);
-    QString text(length, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (size_t index = 0; index < ids.size(); ++index) {
-        if (index > 0)
-            *out++ = u',';
-        qint64 id = ids[index];
-        QChar* end = out + digitsOf(id);
-        for (QChar* digit = end; digit != out; id /= 10)
-            *--digit = QChar(u'0' + int(id % 10));
-        out = end;
-    }
+    // The digits of the parts before each part.
+    std::vector<qsizetype> digitsBefore(parts + 1);
+    runInParts(parts, [&](size_t part) {
+        Digits digits;
+        const auto [from, to] = idsOf(part);
+        for (size_t index = from; index < to; ++index)
+            digitsBefore[part + 1] += qsizetype(digits.of(ids[index]).size());
+    });
+    std::partial_sum(digitsBefore.begin(), digitsBefore.end(), digitsBefore.begin());
+    QString text(digitsBefore.back() + qsizetype(ids.size()) - 1, Qt::Uninitialized);
+    QChar* const start = text.data();
+    runInParts(parts, [&](size_t part) {
+        Digits digits;
+        const auto [from, to] = idsOf(part);
+        // Each id but the first follows a comma.
+        QChar* out = start + digitsBefore[part] + qsizetype(from) - (from > 0 ? 1 : 0);
+        for (size_t index = from; index < to; ++index) {
+            if (index > 0)
+                *out++ = u',';
+            for (const char16_t digit : digits.of(ids[index]))
+                *out++ = digit;
+        }
+    });
     return text;
 }
 
@@ -156,13 +218,15 @@ void recordIds::ascendingOnce(std::vector<qint64>& numbers)
         numbers.erase(std::ranges::unique(numbers).begin(), numbers.end());
         return;
     }
-    std::vector<bool> marked(static_cast<size_t>(span));
-    for (const qint64 number : numbers)
-        marked[size_t(number - lowest)] = true;
+    std::vector<quint64> marked(static_cast<size_t>((span + 63) / 64));
+    for (const qint64 number : numbers) {
+        const auto offset = quint64(number - lowest);
+        marked[size_t(offset / 64)] |= quint64(1) << (offset % 64);
+    }
     numbers.clear();
-    for (size_t offset = 0; offset < marked.size(); ++offset)
-        if (marked[offset])
-            numbers.push_back(lowest + qint64(offset));
+    for (size_t word = 0; word < marked.size(); ++word)
+        for (quint64 bits = marked[word]; bits != 0; bits &= bits - 1)
+            numbers.push_back(lowest + qint64(word * 64 + size_t(std::countr_zero(bits))));
 }
 
 // Ascending and each once in the list: the engine takes an IN list into an index of its own, and the ids of a long

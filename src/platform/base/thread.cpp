@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -140,4 +142,40 @@ void WorkerThread::wait()
 {
     if (m_thread.joinable())
         m_thread.join();
+}
+
+void runInParts(size_t parts, const std::function<void(size_t part)>& work)
+{
+    std::vector<std::future<void>> others;
+    size_t part = 1;
+    try {
+        for (; part < parts; ++part)
+            others.push_back(std::async(std::launch::async, work, part));
+    } catch (const std::system_error&) {
+        // The parts that found no thread follow this one's.
+    }
+    const size_t started = part;
+    std::exception_ptr failed;
+    const auto run = [&](const std::function<void()>& each) {
+        try {
+            each();
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+        }
+    };
+    run([&] { work(0); });
+    for (size_t rest = started; rest < parts; ++rest)
+        run([&] { work(rest); });
+    for (auto& other : others)
+        run([&] { other.get(); });
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+size_t partsFor(size_t items, size_t fewest, size_t most)
+{
+    if (items < fewest)
+        return 1;
+    return std::clamp(size_t(std::thread::hardware_concurrency()), size_t(1), most);
 }

@@ -26,6 +26,15 @@ void holdUntilWorkEnds(std::function<void()> call);
 // On the main thread while runBesideEvents runs a work: waits until it has ended. Elsewhere it returns at once.
 void awaitWorkBesideEvents();
 
+// Calls `work` with each part from 0 to `parts` - 1, the first on this thread and the others on threads of their own,
+// and returns once all have returned; then throws the first failure, if any. For work on memory that nothing changes
+// meanwhile, split in parts that share nothing they write, as reading the rows of a long list while the window waits.
+// Where no thread can be made, the parts run here one after the other.
+void runInParts(size_t parts, const std::function<void(size_t part)>& work);
+// How many parts a work of `items` is worth splitting in: one below `fewest`, and no more than the processors or
+// `most`.
+size_t partsFor(size_t items, size_t fewest, size_t most);
+
 // Runs one job at a time. Destroying it asks the job to stop and waits for that.
 class WorkerThread {
 public:

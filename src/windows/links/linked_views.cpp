@@ -84,14 +84,20 @@ QString idsAsGiven(const ListField& list, const std::vector<int>& rows)
 QString selectedIds()
 {
     const auto list = dataBox().imGetActiveListbox();
-    // Those that have come: the list tells again once the last row of a Select All has come.
-    const std::vector<int> rows = list->arrivedSelectedRows();
+    // Those that have come: the list tells again once the last row of a Select All has come. They are read in one
+    // pass, which reading each row by itself made a third of what a Select All of a million held the window for.
+    const std::vector<quint64> numbers = list->arrivedSelectedRowTagNumbers();
     std::vector<qint64> ids;
-    ids.reserve(rows.size());
-    for (const int row : rows) {
-        if (const quint64 id = list->rowTagNumber(row); id > 0 && id <= quint64(std::numeric_limits<qint64>::max()))
+    ids.reserve(numbers.size());
+    std::vector<int> rows; // read only for an id that is not a number
+    for (size_t index = 0; index < numbers.size(); ++index) {
+        if (const quint64 id = numbers[index]; id > 0 && id <= quint64(std::numeric_limits<qint64>::max())) {
             ids.push_back(qint64(id));
-        else if (!list->rowTagID(row).isEmpty())
+            continue;
+        }
+        if (rows.empty())
+            rows = list->arrivedSelectedRows();
+        if (!list->rowTagID(rows[index]).isEmpty())
             return idsAsGiven(*list, rows);
     }
     return recordIds::joined(std::move(ids));

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 QString everyThirdOf(int runs)
@@ -62,4 +65,33 @@ TEST(RecordIds, JoinedIdsAreTakenAsTheyWereGivenAndBadIdsAreRefused)
     EXPECT_EQ(recordIds::sqlCondition("c", recordIds::joined(manyRuns)), "c IN (" + everyThirdOf(40) + ")");
     for (const QString& bad : {QString(), QString("1,a"), QString("1;2")})
         EXPECT_THROW(recordIds::sqlCondition("c", bad), DatabaseException) << bad.toStdString();
+}
+
+// The text of many ids is written in parts: each id once, in order, and its digits whole across the parts and where an
+// id gains a digit, also among ids one apart.
+TEST(RecordIds, TheTextOfManyIdsHasEachOnceWhole)
+{
+    const auto plainly = [](std::vector<qint64> ids) {
+        std::ranges::sort(ids);
+        ids.erase(std::ranges::unique(ids).begin(), ids.end());
+        QStringList texts;
+        for (const qint64 id : ids)
+            texts << QString::number(id);
+        return texts.join(',');
+    };
+    std::vector<qint64> run(150'000);
+    std::iota(run.begin(), run.end(), 1);
+    std::vector<qint64> spread;
+    for (qint64 id = 999'000; id < 1'600'000; id += 3)
+        spread.push_back(id);
+    spread.insert(spread.end(), {99, 100, 101, 9'999'999, 10'000'000, 999'999'999'999'999'999, 5, 5});
+    std::ranges::reverse(spread);
+    const std::vector<qint64> cases[] = {{9, 10, 11, 99, 100}, run, spread};
+    for (const auto& ids : cases) {
+        SCOPED_TRACE(ids.size());
+        const QString joined = recordIds::joined(ids);
+        EXPECT_EQ(joined, plainly(ids));
+        EXPECT_EQ(recordIds::distinctCount(joined), qsizetype(plainly(ids).count(',') + 1));
+    }
+    EXPECT_EQ(recordIds::sqlCondition("c", recordIds::joined(run)), "c BETWEEN 1 AND 150000");
 }

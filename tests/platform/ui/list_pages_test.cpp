@@ -307,6 +307,73 @@ TEST_F(LongList, SelectAllWhileTheRowsComeSelectsTheRowsStillToCome)
     EXPECT_THAT(list->selectedRows(), ElementsAre(2));
 }
 
+// The numbers kept beyond the columns of a long selection, read in one pass over the rows, as each row gives its own:
+// spread over the list, a row without such a number or with a tag of its own among them, and the same selection made
+// again, which changes nothing.
+TEST_F(LongList, ReadsTheNumbersOfALongSelectionAsEachRowGivesThem)
+{
+    list->RowSelectionType = DesktopListBox::RowSelectionTypes::Multiple;
+    constexpr int kRows = 300'000;
+    for (int row = 0; row < kRows; ++row) {
+        if (row % 1000 == 7)
+            list->AddRow({"short", "row"}); // no number beyond the columns
+        else
+            list->AddRow({"name", "row", row % 1000 == 9 ? "x9" : QString::number(7 * qint64(row) + 1)});
+    }
+    for (const int row : {10, 150'002, kRows - 2})
+        list->SetRowTagAt(row, QVariant("own"));
+    int heard = 0;
+    list->SelectionChanged.connect([&] { ++heard; });
+    const auto ofRowWithTag = [](int row) { return quint64(1'000'000'000) + quint64(row); };
+    const auto expected = [&] {
+        std::vector<quint64> numbers;
+        for (const int row : list->arrivedSelectedRows()) {
+            if (list->hasOwnRowTag(row))
+                numbers.push_back(ofRowWithTag(row));
+            else if (list->arrivedRowCount() > row && list->CellTextAt(row, 0) == "short")
+                numbers.push_back(0);
+            else
+                numbers.push_back(list->CellWholeNumberAt(row, 2).value_or(0));
+        }
+        return numbers;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> select;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"a few",
+         [&] {
+             list->selectRows({3, 10, 12});
+         },
+         3},
+        {"every row", [&] { list->SelectAll(); }, kRows},
+        {"a range", [&] { list->selectRowRange(kRows - 1, 5); }, kRows - 5},
+        {"every third",
+         [&] {
+             std::vector<int> rows;
+             for (int row = 2; row < kRows; row += 3)
+                 rows.push_back(row);
+             list->selectRows(rows);
+         },
+         kRows / 3},
+    };
+    for (const auto& [name, select, count] : cases) {
+        heard = 0;
+        select();
+        EXPECT_EQ(heard, 1) << name;
+        const std::vector<quint64> numbers = list->arrivedSelectedWholeNumbers(2, ofRowWithTag);
+        ASSERT_EQ(numbers.size(), count) << name;
+        EXPECT_EQ(numbers, expected()) << name;
+        select();
+        EXPECT_EQ(heard, 1) << name;
+        EXPECT_EQ(list->SelectedRowCount(), int(count)) << name;
+    }
+    EXPECT_THAT(list->arrivedSelectedWholeNumbers(2, ofRowWithTag), testing::Contains(0));
+    EXPECT_THAT(list->arrivedSelectedWholeNumbers(2, ofRowWithTag), testing::Contains(1'000'150'002));
+}
+
 // Select All pressed before the first row of a long read has come selects every row as it comes, also where the first
 // page selects its first row unless one is: the handlers hear that rows are selected once the first have come, and of
 // the whole once the last has.

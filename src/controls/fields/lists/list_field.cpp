@@ -95,6 +95,17 @@ quint64 ListField::rowTagNumber(int row) const
     return tag && text::isDigits(tag->ID) ? tag->ID.toULongLong() : 0;
 }
 
+std::vector<quint64> ListField::arrivedSelectedRowTagNumbers() const
+{
+    const auto ofRowWithTag = [this](int row) { return rowTagNumber(row); };
+    if (m_recordTags)
+        return arrivedSelectedWholeNumbers(ColumnCount(), ofRowWithTag);
+    std::vector<quint64> numbers;
+    for (const int row : arrivedSelectedRows())
+        numbers.push_back(ofRowWithTag(row));
+    return numbers;
+}
+
 std::optional<std::pair<QString, QString>> ListField::rowTagIDAndText(int row) const
 {
     if (m_recordTags && !hasOwnRowTag(row)) {

@@ -74,6 +74,8 @@ public:
     // That ID as a number, read without making its text where the list keeps it; 0 where it is no number that the
     // list keeps as one (up to 18 digits, without a leading zero) or that fits, or empty.
     quint64 rowTagNumber(int row) const;
+    // rowTagNumber() of each selected row that has come (arrivedSelectedRows), in their order, read in one pass.
+    std::vector<quint64> arrivedSelectedRowTagNumbers() const;
     // The ID and LinkText of the row's imRowTag in the same way; nothing without such a tag.
     std::optional<std::pair<QString, QString>> rowTagIDAndText(int row) const;
 

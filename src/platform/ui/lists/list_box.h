@@ -199,12 +199,18 @@ public:
     // views do, learns of the whole then.
     std::vector<int> arrivedSelectedRows() const;
     int arrivedSelectedRowCount() const;
+    // CellWholeNumberAt(row, column) of each of those rows, in their order, with 0 for none, in one pass over the rows;
+    // for a row with a tag of its own, what `ofRowWithTag` gives.
+    std::vector<quint64> arrivedSelectedWholeNumbers(int column,
+                                                     const std::function<quint64(int row)>& ofRowWithTag) const;
     // Whether SelectionChanged will follow once more when the last row has come, because a Select All takes the rows
     // as they come; also inside the SelectionChanged of the Select All itself. A reader of the whole selection can
     // wait for that rather than read hundreds of thousands of rows that have come and then all of them again.
     bool selectionTakesRowsToCome() const { return (m_selectingArrivals || m_selectingAll) && m_pages; }
     // Replaces the selection with a single SelectionChanged.
     void selectRows(const std::vector<int>& rows);
+    // The same for the rows from `first` to `last`, without a list of them.
+    void selectRowRange(int first, int last);
     // Selects the last row alone, makes it the current row and scrolls to it, as End does, and then calls `selected`.
     // While the rows come that is done once the last has come, between events and without waiting for it, unless the
     // selection changes, the rows are sorted or the list is emptied before then, or `stillWanted` then says no.

@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <numeric>
 
 int DesktopListBox::RowCount() const
 {
@@ -309,6 +308,11 @@ int DesktopListBox::arrivedSelectedRowCount() const
 {
     return m_rows->selectedCount();
 }
+std::vector<quint64>
+DesktopListBox::arrivedSelectedWholeNumbers(int column, const std::function<quint64(int row)>& ofRowWithTag) const
+{
+    return m_rows->selectedWholeNumbers(column, ofRowWithTag);
+}
 
 // Select All selected every row, also those still to come: a command that acts on the selection, as a drag, a deletion
 // or a script does, acts on all of them, as it did when Select All waited for them. The handlers that Select All
@@ -362,6 +366,15 @@ void DesktopListBox::selectRows(const std::vector<int>& rows)
         selectionChanged();
 }
 
+void DesktopListBox::selectRowRange(int first, int last)
+{
+    reach(std::max(first, last));
+    m_selectingArrivals = false;
+    dropEndToCome();
+    if (m_rows->selectOnly(first, last))
+        selectionChanged();
+}
+
 void DesktopListBox::selectLastRow(std::function<bool()> stillWanted, std::function<void()> selected)
 {
     if (isFilling() && !m_addingPage) {
@@ -383,11 +396,12 @@ void DesktopListBox::SelectAll()
     // for the rest of a long read.
     const bool filling = m_pages && !m_addingPage;
     const int source = m_pageSource;
-    std::vector<int> rows(size_t(filling ? arrivedRowCount() : RowCount()), 0);
-    std::iota(rows.begin(), rows.end(), 0);
     {
         const ScopedValue selecting(m_selectingAll, filling);
-        selectRows(rows);
+        if (const int rows = filling ? arrivedRowCount() : RowCount(); rows > 0)
+            selectRowRange(0, rows - 1);
+        else
+            selectRows({});
     }
     // Unless a handler has filled the list anew meanwhile.
     if (filling && m_pages && source == m_pageSource)

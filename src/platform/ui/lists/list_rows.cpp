@@ -1,6 +1,7 @@
 #include "platform/ui/lists/list_rows.h"
 
 #include "platform/base/exception.h"
+#include "platform/base/thread.h"
 #include "platform/ui/lists/list_box.h"
 
 #include <QHash>
@@ -20,6 +21,11 @@ constexpr size_t kFirstBlockSize = 4096;
 constexpr size_t kLargestBlockSize = 4 * 1024 * 1024;
 // Below this many rows, freeing them costs less than handing them to another thread.
 constexpr int kRowsFreedAside = 20'000;
+// From this many selected rows on, their numbers are read in stretches on as many threads, this one waiting: the
+// rows of a million lie over tens of megabytes, reading them is mostly waiting for memory, and on one thread it took a
+// third of what a Select All held the window for.
+constexpr size_t kSelectedRowsReadInParts = 100'000;
+constexpr size_t kMostParts = 8;
 
 // Lengths take one byte below 128, two below 16384, and so on.
 size_t writeLength(char* out, quint64 length)
@@ -334,14 +340,28 @@ int ListTexts::count(Place place) const
     return int(readLength(in));
 }
 
+namespace {
+
+// Past the text that starts at `in`, as read() does without a text, for the many rows whose ids are read at once. The
+// lead of most texts is one byte.
+const char* skipText(const char* in)
+{
+    const auto first = quint8(*in);
+    const quint64 lead = first < 0x80 ? (++in, first) : readLength(in);
+    return (lead & ((1 << kKindBits) - 1)) == kStored ? in + (lead >> kKindBits) : in;
+}
+
+} // namespace
+
 std::optional<quint64> ListTexts::wholeNumberAt(Place place, int index) const
 {
-    if (index < 0 || index >= count(place))
+    if (m_blocks.empty() || index < 0)
         return std::nullopt;
     const char* in = begin(place);
-    readLength(in);
+    if (quint64(index) >= readLength(in))
+        return std::nullopt;
     for (int skipped = 0; skipped < index; ++skipped)
-        in = read(in, skipped, nullptr);
+        in = skipText(in);
     const quint64 lead = readLength(in);
     if ((lead & ((1 << kKindBits) - 1)) != kWhole)
         return std::nullopt;
@@ -665,6 +685,50 @@ std::vector<int> ListRows::selected() const
     return rows;
 }
 
+std::vector<quint64> ListRows::selectedWholeNumbers(int column,
+                                                    const std::function<quint64(int row)>& ofRowWithTag) const
+{
+    if (m_selectedCount == 0)
+        return {};
+    // What a stretch of rows gives: the numbers, and where a row with a tag of its own stands in them, by its row,
+    // since its tag is read on this thread alone.
+    struct Read {
+        std::vector<quint64> numbers;
+        std::vector<size_t> withTag;
+    };
+    const auto read = [this, column](int from, int to) {
+        Read stretch;
+        for (int row = from; row < to; ++row) {
+            const ListRow& each = m_rows[row];
+            if (!each.selected)
+                continue;
+            if (each.hasExtras && extrasOf(each)->tag.isValid()) {
+                stretch.withTag.push_back(stretch.numbers.size());
+                stretch.numbers.push_back(quint64(row));
+            } else {
+                stretch.numbers.push_back(m_texts.wholeNumberAt(each.texts, column).value_or(0));
+            }
+        }
+        return stretch;
+    };
+    const int first = firstSelected();
+    const size_t parts = partsFor(size_t(m_selectedCount), kSelectedRowsReadInParts, kMostParts);
+    const int length = (count() - first + int(parts) - 1) / int(parts);
+    std::vector<Read> stretches(parts);
+    runInParts(parts, [&](size_t part) {
+        const int from = std::min(first + int(part) * length, count());
+        stretches[part] = read(from, std::min(from + length, count()));
+    });
+    std::vector<quint64> numbers;
+    numbers.reserve(size_t(m_selectedCount));
+    for (Read& stretch : stretches) {
+        for (const size_t place : stretch.withTag)
+            stretch.numbers[place] = ofRowWithTag(int(stretch.numbers[place]));
+        numbers.insert(numbers.end(), stretch.numbers.begin(), stretch.numbers.end());
+    }
+    return numbers;
+}
+
 bool ListRows::setSelected(int row, bool selected)
 {
     ListRow& changed = (*this)[row];
@@ -685,12 +749,44 @@ bool ListRows::selectOnly(std::vector<int> rows)
     if (!std::ranges::is_sorted(rows))
         std::ranges::sort(rows);
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    const auto before = selected();
-    if (rows == before)
+    // As many rows, all of them selected, are the selection as it was. Listing that only to compare it, and setting
+    // each row through the checks of a single one, took a Select All of a million longer than all the rest of it.
+    if (std::ssize(rows) == m_selectedCount &&
+        std::ranges::all_of(rows, [this](int row) { return m_rows[row].selected; }))
         return false;
-    for (int row : before)
-        setSelected(row, false);
+    selectNone();
     for (int row : rows)
-        setSelected(row, true);
+        m_rows[row].selected = true;
+    m_selectedCount = int(rows.size());
+    m_selectionStart = rows.empty() ? 0 : rows.front();
     return true;
+}
+
+bool ListRows::selectOnly(int first, int last)
+{
+    if (first > last)
+        std::swap(first, last);
+    checkIndex(first, count());
+    checkIndex(last, count());
+    if (last - first + 1 == m_selectedCount && firstSelected() == first &&
+        std::all_of(&m_rows[first], &m_rows[last] + 1, [](const ListRow& row) { return row.selected; }))
+        return false;
+    selectNone();
+    for (ListRow* row = &m_rows[first]; row != &m_rows[last] + 1; ++row)
+        row->selected = true;
+    m_selectedCount = last - first + 1;
+    m_selectionStart = first;
+    return true;
+}
+
+void ListRows::selectNone()
+{
+    for (int row = firstSelected(); m_selectedCount > 0; ++row) {
+        ListRow& each = m_rows[row];
+        if (each.selected) {
+            each.selected = false;
+            --m_selectedCount;
+        }
+    }
+    m_selectionStart = 0;
 }

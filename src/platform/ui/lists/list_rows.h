@@ -180,9 +180,15 @@ public:
     int selectedCount() const { return m_selectedCount; }
     int firstSelected() const;
     std::vector<int> selected() const;
+    // The whole number at `column` of each selected row, in the rows' order, as wholeNumber() reads it, with 0 where it
+    // reads none; for a row with a tag of its own, what `ofRowWithTag` gives. One pass over the rows, which reading
+    // each row on its own makes several times as long at a million.
+    std::vector<quint64> selectedWholeNumbers(int column, const std::function<quint64(int row)>& ofRowWithTag) const;
     // Both answer whether anything changed.
     bool setSelected(int row, bool selected);
     bool selectOnly(std::vector<int> rows);
+    // The rows from `first` to `last` alone, as selectOnly() of them.
+    bool selectOnly(int first, int last);
 
     // Runs `call` once, just before the texts, tags or order of the rows that are there change or the rows go; rows
     // added at the end and the selection change none of them. A later call takes its place, an empty one clears it.
@@ -193,6 +199,7 @@ public:
 private:
     void changing();
     void shareAttributesOfLastRow();
+    void selectNone();
 
     void removeAll();
     const ListRowExtras* extrasOf(const ListRow& row) const;

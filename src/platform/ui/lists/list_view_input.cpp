@@ -12,7 +12,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -159,9 +158,7 @@ void ListView::moveCurrentRow(DesktopListBox& box, int row, bool extend)
     if (!extend || !allowsSeveral(box) || m_anchorRow < 0)
         m_anchorRow = row;
     m_currentRow = row;
-    std::vector<int> rows(size_t(std::abs(row - m_anchorRow) + 1));
-    std::iota(rows.begin(), rows.end(), std::min(row, m_anchorRow));
-    box.selectRows(rows);
+    box.selectRowRange(m_anchorRow, row);
 }
 
 void ListView::mouseMoveEvent(QMouseEvent* event)
