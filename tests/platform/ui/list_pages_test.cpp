@@ -410,6 +410,26 @@ TEST_F(LongList, SelectAllBeforeTheFirstRowSelectsEveryRowAsItComes)
     EXPECT_THAT(heard, ElementsAre(testing::Ge(100), 5000));
 }
 
+// Ctrl+A before the first row has come is the list's Select All where it selects several rows; a list that selects
+// one row at a time leaves it to the window.
+TEST_F(LongList, CtrlABeforeTheFirstRowReachesTheWindowUnlessTheListSelectsSeveral)
+{
+    std::vector<QString> heard;
+    window->KeyDown.connect([&](const QString& key) { return heard.push_back(key), false; });
+    for (const auto type : {DesktopListBox::RowSelectionTypes::Single, DesktopListBox::RowSelectionTypes::Multiple}) {
+        const bool several = type == DesktopListBox::RowSelectionTypes::Multiple;
+        heard.clear();
+        list->RemoveAllRows();
+        list->RowSelectionType = type;
+        list->AddRowsInPages([](bool all) { return !all; });
+        list->SetFocus();
+        press(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_FALSE(list->hasRows()) << several;
+        EXPECT_EQ(heard, several ? std::vector<QString>{} : std::vector<QString>{"a"}) << several;
+        EXPECT_EQ(list->selectionTakesRowsToCome(), several) << several;
+    }
+}
+
 // A letter typed while the rows come finds the next row that begins with it among those that have come, without
 // waiting for the rest; only a text that none of them after the current one begins with waits, and finds it in the rows
 // still to come, or from the top.
@@ -470,6 +490,7 @@ TEST_F(LongList, EndWhileTheRowsComeGoesToTheLastRowOnceItHasCome)
         {"Shift+End", shift, {}, {4999, "1", "4999"}, Selection{4998, "1", "4998"}},
         {"Shift+Ctrl+End", shift | control, {}, {4999, "1", "4999"}, Selection{4998, "1", "4998"}},
         {"a click", {}, [&] { lists::clickCell(list, 2); }, {1, "2", "2"}, {}},
+        {"a scroll elsewhere", shift, [&] { wheel(list, -3); }, {1, "1", "1"}, {}},
         {"another key", shift, [&] { press(Qt::Key_Down); }, {1, "2", "2"}, {}},
         // Neither changes the selection, and what follows them (an edit, a drag, the menu's command, the key's own
         // action in the window) is for the row that was selected.

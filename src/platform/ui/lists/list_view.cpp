@@ -29,6 +29,11 @@ ListView::ListView() : m_editor(std::make_unique<ListCellEditor>(*this))
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     horizontalScrollBar()->setSingleStep(kSidewaysStep);
     viewport()->setMouseTracking(true);
+    // The user's own scrolling, by the wheel or the scroll bar, away from the rows that End follows as they come.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
+        if (m_endToCome && verticalScrollBar()->sliderPosition() != m_followedTo)
+            dropEndToCome();
+    });
 }
 
 ListView::~ListView() = default;

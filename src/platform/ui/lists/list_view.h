@@ -63,8 +63,8 @@ public:
     // Asks the list for its next page between events, as long as this is on.
     void waitForPages(bool waiting);
     // End while the rows come does not wait for them: the rows that have come are shown, the view follows them as they
-    // come unless the user scrolls elsewhere, and once the last has come it becomes the current row, selected alone or
-    // with Shift from the anchor, as End on the whole list does. The user's next press or key in the list, the next
+    // come, and once the last has come it becomes the current row, selected alone or with Shift from the anchor, as End
+    // on the whole list does. The user's next press or key in the list, a scroll of the user's elsewhere, the next
     // selection, a sort or a new fill before then drop the move.
     struct EndToCome {
         bool extend = false;

@@ -236,8 +236,9 @@ void ListView::keyPressEvent(QKeyEvent* event)
     if (std::ranges::find(kModifierKeys, event->key()) == std::end(kModifierKeys))
         dropEndToCome();
     withList([&](DesktopListBox& box) {
-        // Select All is for the rows still to come as well, also before the first has come.
-        const bool selectsAll = event->matches(QKeySequence::SelectAll) && box.isFilling();
+        // Select All is for the rows still to come as well, also before the first has come; a list that selects one
+        // row at a time leaves Ctrl+A to the window.
+        const bool selectsAll = event->matches(QKeySequence::SelectAll) && box.isFilling() && allowsSeveral(box);
         event->setAccepted(((box.arrivedRowCount() > 0 || selectsAll) && handleKey(box, *event)) ||
                            selectByTyping(box, *event));
     });
