@@ -110,7 +110,8 @@ private:
     void showDetailPage();
     void showSavedRecord(qint64 id);
     void endEditing();
-    qint64 deleteRecords(const QStringList& ids);
+    // The ids in any order; those that are not positive are left out.
+    qint64 deleteRecords(std::vector<qint64> ids);
     // Runs `choose` as soon as the row `row` of the list that was just filled has come, or every row has: at once where
     // it has, else as the first rows come from the reader, or once the last has, unless the user has selected rows
     // other than the first meanwhile. Not for a fill that has since been replaced by another. `choose` itself sees

@@ -171,11 +171,18 @@ qint64 imUI_ToSQL::DoInsertBlankRecord()
     }
 }
 
-qint64 imUI_ToSQL::deleteRecords(const QStringList& ids)
+qint64 imUI_ToSQL::deleteRecords(std::vector<qint64> ids)
 {
-    const auto held = imLink::foldersHolding(pMod, ids);
+    // The folders of a long deletion's records are not read: the folders shown are counted again after it.
+    std::optional<QHash<qint64, QSet<qint64>>> held;
+    if (qsizetype(ids.size()) <= imSQL::Deleting::recordsPerPart()) {
+        QStringList texts;
+        for (const qint64 id : ids)
+            texts << QString::number(id);
+        held = imLink::foldersHolding(pMod, texts);
+    }
     const imSQL::Deletion result = [&] {
-        imSQL::Deleting deleting(*msql, ids);
+        imSQL::Deleting deleting(*msql, std::move(ids));
         if (deleting.total() > imSQL::Deleting::recordsPerPart())
             return deleteWithProgress(deleting);
         const WaitCursor waiting;
@@ -213,7 +220,7 @@ qint64 imUI_ToSQL::DoDetailDelete()
     // gone there meanwhile: the one above, or the one below the first.
     const int besideRow = row > 0 ? row - 1 : row + 1;
     const QString beside = row >= 0 && besideRow < list->arrivedRowCount() ? list->rowTagID(besideRow) : QString();
-    if (deleteRecords({QString::number(id)}) == 0)
+    if (deleteRecords({id}) == 0)
         return 0;
 
     // Until the neighbour is shown the screen shows no record, as for an empty list: its fields are empty and closed
@@ -258,14 +265,13 @@ qint64 imUI_ToSQL::DoDetailDelete()
 qint64 imUI_ToSQL::DoListDelete()
 {
     const auto list = pListBox();
-    const QStringList ids = lists::selectedIds(*list);
+    std::vector<qint64> ids = lists::selectedNumbers(*list);
     const int firstRow = list->SelectedRowIndex();
     const int scrollPosition = list->ScrollPosition();
-    if (ids.isEmpty() ||
-        !confirmsDeleting(imStrings::imDB_DeleteDialogMessage(),
-                          imStrings::imDB_DeleteDialogExplanation() + " " + QString::number(ids.size())))
+    if (ids.empty() || !confirmsDeleting(imStrings::imDB_DeleteDialogMessage(),
+                                         imStrings::imDB_DeleteDialogExplanation() + " " + QString::number(ids.size())))
         return 0;
-    const qint64 deleted = deleteRecords(ids);
+    const qint64 deleted = deleteRecords(std::move(ids));
 
     FillListboxRefresh();
     // As for the record shown: the row above the first deleted one is selected as soon as it has come.

@@ -60,21 +60,25 @@ QString idList(std::span<const qint64> ids, size_t first)
     return list;
 }
 
-// Ascending and each once. A statement then changes rows that lie together in the table, where the ids of a long
-// selection in the order of its rows would have each statement change pages all over it, each page many times.
-QStringList inTableOrder(const QStringList& ids)
+// The ids among these texts, as numbers.
+std::vector<qint64> numbersOf(const QStringList& ids)
 {
     std::vector<qint64> numbers;
     numbers.reserve(size_t(ids.size()));
-    for (const QString& id : ids)
+    for (const QString& id : onlyIds(ids))
         numbers.push_back(number::toInteger(id));
-    std::ranges::sort(numbers);
-    numbers.erase(std::ranges::unique(numbers).begin(), numbers.end());
-    QStringList ordered;
-    ordered.reserve(qsizetype(numbers.size()));
-    for (const qint64 id : numbers)
-        ordered << QString::number(id);
-    return ordered;
+    return numbers;
+}
+
+// Those of the ids from `first` on, at most `count`, as the statements take them.
+QStringList textsOf(const std::vector<qint64>& ids, qsizetype first, qsizetype count)
+{
+    QStringList texts;
+    const auto end = std::min(first + count, qsizetype(ids.size()));
+    texts.reserve(std::max<qsizetype>(end - first, 0));
+    for (auto index = first; index < end; ++index)
+        texts << QString::number(ids[size_t(index)]);
+    return texts;
 }
 
 // The column that a field of the module's screen, made under the name `column`, stores now: a field keeps the screen
@@ -275,10 +279,11 @@ bool imSQL::tryDeleting(const QStringList& ids, Deletion& result) const
     }
 }
 
-imSQL::Deleting::Deleting(const imSQL& sql, const QStringList& ids)
-    : m_sql(sql), m_ids(inTableOrder(onlyIds(ids))), m_asksForLinks(!imDB::imGlobalPrefs->AllowDeleteRecord)
+imSQL::Deleting::Deleting(const imSQL& sql, std::vector<qint64> ids)
+    : m_sql(sql), m_ids(std::move(ids)), m_asksForLinks(!imDB::imGlobalPrefs->AllowDeleteRecord)
 {
-    m_total = m_ids.size();
+    std::erase_if(m_ids, [](qint64 id) { return id < 1; });
+    m_total = idCount();
 }
 
 qsizetype imSQL::Deleting::recordsPerPart()
@@ -308,26 +313,33 @@ bool imSQL::Deleting::next()
         // that of a long list still filling, and a part may run beside the window's events.
         if (!m_transaction)
             m_transaction.emplace(imDB::connection());
+        // Ascending and each once. A statement then changes rows that lie together in the table, where the ids of a
+        // long selection in the order of its rows would have each statement change pages all over it, each page many
+        // times.
+        if (!std::exchange(m_inOrder, true)) {
+            std::ranges::sort(m_ids);
+            m_ids.erase(std::ranges::unique(m_ids).begin(), m_ids.end());
+            m_total = idCount();
+        }
         // Every record is asked before any is deleted, so that a link between two of them keeps both.
-        if (m_asksForLinks && m_asked < m_ids.size()) {
-            m_linked.unite(imLink::imRecordsWithLinks(m_sql.m_info.module, m_ids.mid(m_asked, kIdsPerStatement)));
+        if (m_asksForLinks && m_asked < idCount()) {
+            m_linked.unite(imLink::imRecordsWithLinks(m_sql.m_info.module, textsOf(m_ids, m_asked, kIdsPerStatement)));
             m_asked += kIdsPerStatement;
-            if (m_asked >= m_ids.size())
-                m_result.refused =
-                    m_ids.removeIf([&](const QString& id) { return m_linked.contains(id.toLongLong()); });
+            if (m_asked >= idCount())
+                m_result.refused = qint64(std::erase_if(m_ids, [&](qint64 id) { return m_linked.contains(id); }));
             ++m_partsDone;
             return true;
         }
-        if (m_next >= m_ids.size())
+        if (m_next >= idCount())
             return false;
-        const QStringList batch = m_ids.mid(m_next, kIdsDeletedPerPart);
+        const QStringList batch = textsOf(m_ids, m_next, kIdsDeletedPerPart);
         m_next += batch.size();
         ++m_partsDone;
         if (!m_sql.tryDeleting(batch, m_result) && batch.size() > 1) {
             for (const QString& id : batch)
                 m_sql.tryDeleting({id}, m_result);
         }
-        return m_next < m_ids.size();
+        return m_next < idCount();
     } catch (const DatabaseException& error) {
         fail(error);
         return false;
@@ -358,7 +370,7 @@ imSQL::Deletion imSQL::Deleting::finish(bool keep)
 
 imSQL::Deletion imSQL::Delete(const QStringList& ids) const
 {
-    Deleting deleting(*this, ids);
+    Deleting deleting(*this, numbersOf(ids));
     while (deleting.next()) {
     }
     return deleting.finish(true);

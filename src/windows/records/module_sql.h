@@ -69,7 +69,9 @@ public:
     // it.
     class Deleting {
     public:
-        Deleting(const imSQL& sql, const QStringList& ids);
+        // The ids in any order, each as often as it comes; those that are not positive are left out. The first part
+        // puts them in order, so that a long selection is not sorted before the window that shows the deletion opens.
+        Deleting(const imSQL& sql, std::vector<qint64> ids);
         Deleting(const Deleting&) = delete;
         Deleting& operator=(const Deleting&) = delete;
 
@@ -78,6 +80,7 @@ public:
         // Undoes everything unless `keep`.
         Deletion finish(bool keep);
 
+        // Until the first part, that of the ids as given, which may name a record twice.
         qint64 total() const { return m_total; }
         // While the records are asked whether they have links, before any is deleted.
         bool checkingLinks() const { return m_asksForLinks && m_asked < m_total; }
@@ -95,8 +98,12 @@ public:
     private:
         void fail(const DatabaseException& error);
 
+        qsizetype idCount() const { return qsizetype(m_ids.size()); }
+
         const imSQL& m_sql;
-        QStringList m_ids;
+        // Ascending and each once from the first part on.
+        std::vector<qint64> m_ids;
+        bool m_inOrder = false;
         const bool m_asksForLinks;
         qint64 m_total = 0;
         // From the first part until finish().

@@ -22,7 +22,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 using testing::Contains;
@@ -213,6 +215,49 @@ TEST_F(SelectedRecords, ALongSelectionIsDeletedInAFewStatementsWithWhatBelongsTo
     EXPECT_THAT(rows("SELECT id_adr_from, id_adr_to FROM im_link_adr_adr ORDER BY 1"), ElementsAre("1|2", "4|3"));
     EXPECT_THAT(linkBoxIds(), ElementsAre("2", "3"));
     EXPECT_THAT(storedLinkBoxIds(), ElementsAre("2", "3"));
+}
+
+// The selected rows name their records in the list's order, not the table's, and rows that a script added may name a
+// record a second time, in another way, or not at all: each record is deleted once and counted once, in a long
+// deletion, whose window counts the records, not the rows, and in a short one.
+TEST_F(SelectedRecords, RowsThatNameARecordTwiceOrNoneDeleteEachRecordOnce)
+{
+    const auto addRowsNaming = [&](const std::vector<QString>& ids) {
+        std::vector<int> rows;
+        for (const QString& id : ids) {
+            list()->AddRow({"Added"});
+            list()->SetRowTagAt(list()->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = id}));
+            rows.push_back(list()->LastAddedRowIndex());
+        }
+        return rows;
+    };
+    // The linked views tell once the selection is made that some of its rows name no record.
+    const auto deleteSelected = [&](std::vector<int> rows) {
+        list()->selectRows(rows);
+        messages();
+        answer("Delete");
+        return controller().DoListDelete();
+    };
+    std::vector<int> selection = aLongSelection();
+    // N1 is the record 7, N11998 the record 12004.
+    std::ranges::copy(addRowsNaming({"7", "00012004", "x"}), std::back_inserter(selection));
+    std::ranges::reverse(selection);
+    std::vector<std::string> counts;
+    followProgress(counts);
+    EXPECT_EQ(deleteSelected(selection), kMore + 1);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: " + std::to_string(kMore + 5 + 3)),
+                                        HasSubstr("linked registrations")));
+    EXPECT_THAT(counts, IsSupersetOf(
+                            {"Checked for links: 5000 of 12005", "Deleted: 1000 of 12001", "Deleted: 11000 of 12001"}));
+    EXPECT_THAT(column(), ElementsAre("A", "B", "C", "D", "E"));
+
+    imDB::imGlobalPrefs->AllowDeleteRecord = true;
+    std::vector<int> few = {4, 2};
+    std::ranges::copy(addRowsNaming({"3", "005", "x", ""}), std::back_inserter(few));
+    EXPECT_EQ(deleteSelected(few), 2);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: 6")));
+    EXPECT_THAT(column(), ElementsAre("A", "B", "D"));
+    EXPECT_EQ(count("im_addresses"), 3);
 }
 
 // Storing the deletion can no longer be cancelled: when it begins the window says so, with the whole count. While it is
