@@ -250,62 +250,89 @@ namespace {
 // hundred thousand of a folder of seven hundred thousand the window was held for seconds.
 constexpr qsizetype kRecordsUntaggedAtOnce = 500;
 
-// The ids of the selected rows, ascending and each once, read without making their texts: at a million the texts alone
-// held the window a tenth of a second. A row without a record's id is left out.
-std::vector<qint64> selectedRecordIds(const imListbox& list)
+// The record ids of the rows, read without making their texts: at a million the texts alone held the window a tenth of
+// a second. A row without a record's id is left out.
+void addRecordIds(const imListbox& list, std::span<const int> rows, std::vector<qint64>& ids)
 {
-    const std::vector<int> rows = list.selectedRows();
-    std::vector<qint64> ids;
-    ids.reserve(rows.size());
     for (const int row : rows) {
         if (const quint64 id = list.rowTagNumber(row); id > 0 && id <= quint64(std::numeric_limits<qint64>::max()))
             ids.push_back(qint64(id));
     }
-    recordIds::ascendingOnce(ids);
-    return ids;
 }
 
-// Looks the selected records up in the folder a part at a time, behind a window that counts them and whose button
-// stops the removal before its question: a hundred thousand held the window a quarter of a second at once.
+// The selected records, ascending and each once, and those of them that the folder holds.
+struct FiledRecords {
+    std::vector<qint64> selected;
+    std::vector<qint64> filed;
+};
+
+// Reads the selected records' ids and looks them up in the folder, a part at a time behind a window that counts them
+// and whose button stops the removal before its question: at a million records the ids alone held the window 90 ms, and
+// the look-up of a hundred thousand a quarter of a second.
 class FolderLookup : public JobInParts {
 public:
-    FolderLookup(const imSQL& records, const QString& folderID, const std::vector<qint64>& ids)
-        : m_records(records), m_folderID(folderID), m_ids(ids)
+    static constexpr qsizetype kRowsReadPerPart = 100'000;
+
+    FolderLookup(const imSQL& records, const QString& folderID, const imListbox& list, std::vector<int> rows)
+        : m_records(records), m_folderID(folderID), m_list(weakRefTo(&list)), m_rows(std::move(rows))
     {}
 
-    // Those of the records that the folder holds, ascending; nothing when the user stopped the look-up, or its window
-    // closed before it ended. Throws DatabaseException.
-    std::optional<std::vector<qint64>> run()
+    // Nothing when the user stopped the look-up, or its window closed before it ended. Throws DatabaseException.
+    std::optional<FiledRecords> run()
     {
         runInWindow(Main::WindowMain,
-                    imStrings::imUntagLookupStatus().replace("{total}", QString::number(std::ssize(m_ids))));
+                    imStrings::imUntagLookupStatus().replace("{total}", QString::number(std::ssize(m_rows))));
         if (m_failure)
             std::rethrow_exception(m_failure);
-        if (isCancelled() || m_next < std::ssize(m_ids))
+        if (isCancelled() || !m_read || m_next < std::ssize(m_found.selected))
             return std::nullopt;
-        return std::move(m_filed);
+        return std::move(m_found);
     }
 
 private:
     bool nextPart() override
     {
         try {
-            const auto part = std::span(m_ids).subspan(
-                size_t(m_next), size_t(std::min(imUI_ToSQL::recordsSoughtInFolderPerPart, std::ssize(m_ids) - m_next)));
-            std::ranges::copy(m_records.FiledIn(m_folderID, part), std::back_inserter(m_filed));
-            m_next += std::ssize(part);
-            return m_next < std::ssize(m_ids) && !isCancelled();
+            if (!m_read)
+                readIds();
+            else
+                lookUp();
+            return !(m_read && m_next == std::ssize(m_found.selected)) && !isCancelled();
         } catch (...) {
             m_failure = std::current_exception();
             return false;
         }
     }
 
+    void readIds()
+    {
+        const auto list = m_list.lock();
+        if (!list)
+            throw DatabaseException("The list has closed.");
+        const qsizetype count = std::min(kRowsReadPerPart, std::ssize(m_rows) - m_rowsRead);
+        addRecordIds(*list, std::span(m_rows).subspan(size_t(m_rowsRead), size_t(count)), m_found.selected);
+        m_rowsRead += count;
+        if (m_rowsRead < std::ssize(m_rows))
+            return;
+        recordIds::ascendingOnce(m_found.selected);
+        m_read = true;
+    }
+
+    void lookUp()
+    {
+        const qsizetype count =
+            std::min(imUI_ToSQL::recordsSoughtInFolderPerPart, std::ssize(m_found.selected) - m_next);
+        std::ranges::copy(
+            m_records.FiledIn(m_folderID, std::span(m_found.selected).subspan(size_t(m_next), size_t(count))),
+            std::back_inserter(m_found.filed));
+        m_next += count;
+    }
+
     QString cancelPendingText() const override { return imStrings::imUntagLookupCancelPending(); }
 
     void showStateIn(WindowProgress& window) const override
     {
-        const qsizetype total = std::ssize(m_ids);
+        const qsizetype total = m_read ? std::ssize(m_found.selected) : std::ssize(m_rows);
         window.lblCounter->SetText(imStrings::imUntagLookupCounter()
                                        .replace("{done}", QString::number(m_next))
                                        .replace("{total}", QString::number(total)));
@@ -314,20 +341,27 @@ private:
 
     const imSQL& m_records;
     const QString m_folderID;
-    const std::vector<qint64>& m_ids;
+    const WeakRef<const imListbox> m_list;
+    const std::vector<int> m_rows;
+    qsizetype m_rowsRead = 0;
+    bool m_read = false;
     qsizetype m_next = 0;
-    std::vector<qint64> m_filed;
+    FiledRecords m_found;
     std::exception_ptr m_failure;
 };
 
-// Those of the records that the folder holds; nothing when the user stopped the look-up or it failed.
-std::optional<std::vector<qint64>> filedIn(const imSQL& records, const QString& folderID,
-                                           const std::vector<qint64>& ids)
+// Nothing when the user stopped the look-up or it failed.
+std::optional<FiledRecords> filedIn(const imSQL& records, const QString& folderID, const imListbox& list)
 {
     try {
-        if (std::ssize(ids) <= imUI_ToSQL::recordsSoughtInFolderPerPart)
-            return records.FiledIn(folderID, ids);
-        return makeRef<FolderLookup>(records, folderID, ids)->run();
+        std::vector<int> rows = list.selectedRows();
+        if (std::ssize(rows) > imUI_ToSQL::recordsSoughtInFolderPerPart)
+            return makeRef<FolderLookup>(records, folderID, list, std::move(rows))->run();
+        FiledRecords found;
+        addRecordIds(list, rows, found.selected);
+        recordIds::ascendingOnce(found.selected);
+        found.filed = records.FiledIn(folderID, found.selected);
+        return found;
     } catch (const DatabaseException& error) {
         im::logError("[imUI_ToSQL.DoFolderDeleteFrom] " + error.Message);
         return std::nullopt;
@@ -340,27 +374,27 @@ void imUI_ToSQL::DoFolderDeleteFrom(const QString& folderID, const QString& fold
 {
     if (folderID.isEmpty())
         return;
-    const std::vector<qint64> selected = selectedRecordIds(*pListBox());
-    const auto filed = filedIn(*msql, folderID, selected);
-    if (!filed || filed->empty() || !confirmsUntagging(folderName, std::ssize(*filed)))
+    const auto found = filedIn(*msql, folderID, *pListBox());
+    if (!found || found->filed.empty() || !confirmsUntagging(folderName, std::ssize(found->filed)))
         return;
+    const std::vector<qint64>& filed = found->filed;
     const auto folders = imDB::folderViews[pMod];
     // The records whose folders the second tree shows, if they are those selected: the folder leaves them all, and
     // the tree need not be read again.
     const QString shown =
-        recordIds::joined(selected) == folders->shownRecordIDs() ? folders->shownRecordIDs() : QString();
+        recordIds::joined(found->selected) == folders->shownRecordIDs() ? folders->shownRecordIDs() : QString();
     // A few records too take their turn behind a job that may hold the database's writes, which the window would wait
     // for, and give up on after some seconds.
-    if ((std::ssize(*filed) > kRecordsUntaggedAtOnce || imProgress::IsFilingUnderWay()) &&
-        imProgress::RunUntagging(pMod, *filed, folderID, folderName, shown))
+    if ((std::ssize(filed) > kRecordsUntaggedAtOnce || imProgress::IsFilingUnderWay()) &&
+        imProgress::RunUntagging(pMod, filed, folderID, folderName, shown))
         return;
     try {
         const WaitCursor waiting;
-        msql->FolderDeleteFrom(folderID, *filed);
+        msql->FolderDeleteFrom(folderID, filed);
     } catch (const DatabaseException&) {
         // All or none: what is shown is still so.
-        im::msgMain(filed->size() == 1 ? arbStrings::ERROR_One_folder_could()
-                                       : arbStrings::ERROR_Number_of_folders() + " " + QString::number(filed->size()));
+        im::msgMain(filed.size() == 1 ? arbStrings::ERROR_One_folder_could()
+                                      : arbStrings::ERROR_Number_of_folders() + " " + QString::number(filed.size()));
         return;
     }
     imLink::refreshAfterUnfiling(pMod, folderID, imLink::TakenOut::all, shown);
