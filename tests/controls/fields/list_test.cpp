@@ -3,6 +3,7 @@
 #include "core/app/app.h"
 #include "platform/system/desktop.h"
 #include "support/base/paths.h"
+#include "support/progress_counts.h"
 #include "support/screen_fixture.h"
 
 using testing::ElementsAre;
@@ -131,6 +132,31 @@ TEST_F(ListFields, AnExportThatNoProgramOpensSaysSoFromTheEventLoop)
     settle();
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(unhandledExceptions(), IsEmpty());
+}
+
+// A list of more than 20,000 rows is saved behind a window that counts the rows, some thousands at a time, so that
+// the program answers meanwhile; its button stops the export, and the file is then left as it was.
+TEST_F(ListFields, ALongListIsExportedBehindAWindowThatCanStopIt)
+{
+    desktop::interceptOpening([](const QString&) { return true; });
+    const ScopeExit restore([] { desktop::interceptOpening({}); });
+    QString expected = "Name\tPaid\n";
+    for (int row = 0; row < 25'000; ++row) {
+        const QString name = "Guest " + QString::number(row);
+        list->AddRow({name, "x"});
+        expected += name + "\tx\n";
+    }
+    const FolderItem target(support::inHome("guests.txt"));
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "stopped" : "whole");
+        target.writeText("older");
+        const auto counts = support::followProgress(*this, cancel);
+        answerFile(target.NativePath());
+        list->imListboxExportTabDelimited();
+        ASSERT_FALSE(counts->empty());
+        EXPECT_EQ(counts->back(), cancel ? counts->front() : "Rows saved: 20000 of 25000");
+        EXPECT_EQ(target.readText(), cancel ? "older" : expected);
+    }
 }
 
 TEST(ColumnSettings, AnUnusableMemberKeepsItsDefaultAndTheOthersAreRead)

@@ -1,4 +1,5 @@
 // A list's whole content as delimited text, as JSON and as an exported file.
+#include "controls/dialogs/job_in_parts.h"
 #include "controls/fields/lists/list_field.h"
 #include "core/texts/texts.h"
 #include "core/util/file_helpers.h"
@@ -140,6 +141,61 @@ bool ListField::holdsAllOf(const QString& contents) const
     return true;
 }
 
+namespace {
+
+// A longer list is written behind a progress window, some thousands of rows at a time between its events, so that the
+// window paints and takes a Cancel meanwhile; nothing is written unless every row is.
+constexpr int kRowsExportedAtOnce = 20'000;
+constexpr int kRowsInAPart = 10'000;
+
+// Encoded row by row: the text of a million rows, held whole before it is encoded, would take three times the memory
+// of the file.
+void appendRows(const ListField& list, QByteArray& table, int first, int end)
+{
+    for (int row = first; row < end; ++row) {
+        table += list.CellTextAt(row, DesktopListBox::AllColumns).toUtf8();
+        table += '\n';
+    }
+}
+
+class ExportInParts : public JobInParts {
+public:
+    ExportInParts(const ListField& list, QByteArray& table) : m_list(list), m_table(table), m_total(list.RowCount()) {}
+
+    // Whether every row was read.
+    bool run()
+    {
+        runInWindow(m_list.Window(), imStrings::imListboxExportStatus().replace("{total}", QString::number(m_total)));
+        return m_done == m_total;
+    }
+
+private:
+    bool nextPart() override
+    {
+        const int end = std::min(m_done + kRowsInAPart, m_total);
+        appendRows(m_list, m_table, m_done, end);
+        m_done = end;
+        return m_done < m_total;
+    }
+
+    QString cancelPendingText() const override { return imStrings::imListboxExportCancelPending(); }
+
+    void showStateIn(WindowProgress& window) const override
+    {
+        window.lblCounter->SetText(imStrings::imListboxExportCounter()
+                                       .replace("{done}", QString::number(m_done))
+                                       .replace("{total}", QString::number(m_total)));
+        window.ProgressBar1->SetValue(int(qint64(m_done) * kBarMaximum / std::max(m_total, 1)));
+    }
+
+    const ListField& m_list;
+    QByteArray& m_table;
+    const int m_total;
+    int m_done = 0;
+};
+
+} // namespace
+
 void ListField::imListboxExportTabDelimited() const
 {
     if (RowCount() == 0)
@@ -159,13 +215,11 @@ void ListField::imListboxExportTabDelimited() const
     QStringList headers;
     for (int column = 0; column < ColumnCount(); ++column)
         headers << HeaderAt(column);
-    // Encoded row by row: the text of a million rows, held whole before it is encoded, would take three times the
-    // memory of the file.
     QByteArray table = headers.join(u'\t').toUtf8() + '\n';
-    for (int row = 0; row < RowCount(); ++row) {
-        table += CellTextAt(row, AllColumns).toUtf8();
-        table += '\n';
-    }
+    if (RowCount() <= kRowsExportedAtOnce)
+        appendRows(*this, table, 0, RowCount());
+    else if (!makeRef<ExportInParts>(*this, table)->run())
+        return;
     try {
         target.writeAll(table);
     } catch (const IOException& error) {
