@@ -432,14 +432,26 @@ TEST_F(ProgramScripts, TheLabelsOfALongSelectionAreThoseOfEachAddressInTheListsO
         EXPECT_EQ(counts->front(), "Addresses done: 0 of 1202");
         EXPECT_GE(counts->size(), test.which == FailingStatement::kEvery ? 2U : 4U);
     }
-    // Stopped once the first part has been read, the script goes on with the labels of the first addresses of the
-    // list that were read: Meier and Müller, before the highest id.
-    answerWindow([] {
-        for (auto window = existingWindow<WindowProgress>(); window && window->Visible();
-             QCoreApplication::processEvents()) {
-            if (window->lblCounter->Text().startsWith("Addresses done: 500") && window->PushButton1->Enabled())
-                window->PushButton1->Press();
-        }
-    });
-    expectLabels({"IN (", 0, each.mid(0, 2), {}});
+    // Stopped once the first part has been read, the script gets no label, not those of the first addresses of the
+    // list that happen to be read by then: Meier and Müller, before the highest id.
+    const auto cancelAfterFirstPart = [this] {
+        answerWindow([] {
+            for (auto window = existingWindow<WindowProgress>(); window && window->Visible();
+                 QCoreApplication::processEvents()) {
+                if (window->lblCounter->Text().startsWith("Addresses done: 500") && window->PushButton1->Enabled())
+                    window->PushButton1->Press();
+            }
+        });
+    };
+    cancelAfterFirstPart();
+    expectLabels({"IN (", 0, {}, {}});
+    // Nor does the Print button's Address Label print the one label read by then, that of Meier listed before the
+    // highest id: it asks for one address as for any long selection.
+    listed.removeOne("102");
+    select(imModul::address, listed.join(','));
+    PrintToFile printer;
+    cancelAfterFirstPart();
+    chooseFromToolbar("print", "Address Label");
+    EXPECT_THAT(printer.pages(), testing::IsEmpty());
+    EXPECT_THAT(messages(), ElementsAre("Select one address first."));
 }

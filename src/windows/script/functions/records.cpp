@@ -168,18 +168,6 @@ public:
         return to < m_ids.size();
     }
 
-    // After a stop: gives the labels of the next addresses of the list up to the first whose label is not read yet.
-    void giveRead()
-    {
-        const bool once = m_byNumber.size() == m_ids.size();
-        for (size_t place = size_t(m_labels.size()); place < m_ids.size(); ++place) {
-            QString* label = known(m_ids[place]);
-            if (!label)
-                return;
-            give(*label, once);
-        }
-    }
-
 private:
     static constexpr size_t kAddressesPerStatement = 500;
 
@@ -259,18 +247,21 @@ private:
 
 // The labels of a long selection, read a part at a time behind a window that counts the addresses. On a connection
 // that may be lent, each part runs on a thread of its own while the window paints and answers. The window's button
-// stops the reading after the part at hand, and the script goes on with the labels of the first addresses of the list
-// that have been read until then, as after a failure.
+// stops the reading after the part at hand, and the script goes on with no label: those read by then belong to
+// whichever addresses come first by id, and a script that prints what it is given would print them after the user
+// called the printing off.
 class LabelsInParts : public JobInParts {
 public:
     explicit LabelsInParts(LabelReading& reading) : m_reading(reading) {}
 
-    void run()
+    // Whether the reading has come to its end, where it was not stopped.
+    bool run()
     {
         runInWindow(Main::WindowMain,
                     imStrings::imLabelReadStatus().replace("{total}", QString::number(m_reading.count())));
         if (m_thrown)
             std::rethrow_exception(m_thrown);
+        return !isCancelled();
     }
 
 private:
@@ -294,12 +285,6 @@ private:
         }
         // Once the statements have read what they can, the labels are given in the order of the list.
         return more || std::exchange(m_statements, false);
-    }
-
-    void ended() override
-    {
-        if (isCancelled() && !m_thrown)
-            besideEvents([this] { m_reading.giveRead(); });
     }
 
     QString cancelPendingText() const override { return imStrings::imLabelReadCancelPending(); }
@@ -341,7 +326,8 @@ QStringList selectedLabels(const Call& call)
 {
     LabelReading reading(selectedAddressNumbers());
     if (qsizetype(reading.count()) > labelsReadPerPart && Main::WindowMain) {
-        makeRef<LabelsInParts>(reading)->run();
+        if (!makeRef<LabelsInParts>(reading)->run())
+            return {};
     } else {
         reading.readNext(reading.count());
         reading.giveNext(reading.count());
