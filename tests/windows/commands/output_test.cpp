@@ -229,6 +229,34 @@ TEST_F(Output, TheMailOfMoreAddressesThanOneLinkHoldsIsRefusedAtOnce)
     EXPECT_EQ(reads.statementCount(), fitting + 1) << "the reading stops at the first that does not fit";
 }
 
+// The mail from the linked-data box goes to the linked addresses selected there, in that list's order, and not to
+// those of the links; with nothing selected there it starts nothing, whatever the data box has selected.
+TEST_F(Output, TheMailOfTheLinkedDataBoxGoesToItsSelectedRecords)
+{
+    execute("UPDATE im_addresses SET EmailAddress = NULL WHERE LastName = 'Meierhofer'");
+    execute("INSERT INTO im_events (Title, Linkbox) VALUES ('Pottery', 'Pottery')");
+    // Link ids that are address ids too, of other addresses.
+    execute("INSERT INTO im_link_adr_evt (id, id_adr, id_evt) VALUES (3, 1, 1), (1, 2, 1), (2, 3, 1)");
+    selectAllAddresses();
+    command(Qt::Key_2);
+    search("Pottery");
+    open("Pottery");
+    clickTab(*window().imLinkedDataBox1, imModul::address);
+    const auto linked = linkedList();
+    ASSERT_EQ(linked->RowCount(), 3);
+
+    linked->SetSelectedRowIndex(DesktopListBox::NoSelection);
+    ASSERT_GT(dataBox().lists[imModul::address]->SelectedRowCount(), 0);
+    imMenuToolbarActions::imFileSendEmail(true);
+    EXPECT_TRUE(opened.isEmpty()) << "nothing is selected in the linked-data box";
+
+    linked->selectRows({0, 1, 2});
+    imMenuToolbarActions::imFileSendEmail(true);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_THAT(QUrlQuery(QUrl(opened.first())).queryItems(QUrl::FullyDecoded),
+                ElementsAre(testing::Pair("bcc", "meier@example.org,obermeier@example.org")));
+}
+
 TEST_F(Output, ALabelOfMoreLinesIsPrintedSmaller)
 {
     // Stored line ends vary.
