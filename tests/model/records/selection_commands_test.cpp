@@ -629,6 +629,50 @@ TEST_F(SelectedRecords, ADeletedRecordIsNoCurrentRecordWhileItsNeighbourIsToCome
     EXPECT_TRUE(lastName()->Enabled());
 }
 
+// The record shown at once after a deletion is the one that will take the neighbour's row, as the rows before the
+// deletion foretell. Where other records have gone meanwhile, as another user may delete them, the row comes to hold
+// another record, which is shown then; and where the list no longer reaches that row, the screen shows no record.
+TEST_F(SelectedRecords, ARecordShownAheadOfItsRowGivesWayToWhatTheRowHolds)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    const auto idAt = [this](int row) { return list()->rowTag<imRowTag>(row)->ID; };
+    const auto lastName = [] { return find<imTextField>("imTF_adr_LastName"); };
+    const struct {
+        int gone;    // the first rows, deleted by another statement before the deletion
+        int deleted; // from the end of the list for a negative number
+        bool holdsRecord;
+    } cases[] = {{3, 5'000, true}, {10, -1, false}};
+    for (const auto& [gone, deletedRow, holdsRecord] : cases) {
+        SCOPED_TRACE("row " + std::to_string(deletedRow));
+        controller().FillListboxWithSearchResult("%N%");
+        ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+        const int deleted = deletedRow < 0 ? list()->RowCount() + deletedRow : deletedRow;
+        const QString above = idAt(deleted - 1);
+        // The record that the row above holds once the first rows and the deleted one have gone.
+        const QString nowAbove = deleted + gone < list()->RowCount() ? idAt(deleted + gone) : QString();
+        for (int row = 0; row < gone; ++row)
+            execute("DELETE FROM im_addresses WHERE id = " + idAt(row));
+
+        deleteTheShown(deleted);
+        ASSERT_EQ(list()->arrivedRowCount(), 0);
+        EXPECT_EQ(QString::number(controller().shownID()), above);
+        ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+        if (holdsRecord) {
+            EXPECT_EQ(list()->SelectedRowIndex(), deleted - 1);
+            EXPECT_EQ(idAt(deleted - 1), nowAbove);
+            EXPECT_EQ(QString::number(controller().shownID()), nowAbove);
+            EXPECT_EQ(lastName()->Text(), rows("SELECT LastName FROM im_addresses WHERE id = " + nowAbove).value(0));
+        } else {
+            EXPECT_EQ(list()->SelectedRowIndex(), DesktopListBox::NoSelection);
+            EXPECT_EQ(controller().shownID(), 0);
+            EXPECT_LT(Main::WindowMain->imDataBox1->imGetCurrentID(), 1);
+            EXPECT_EQ(lastName()->Text(), "");
+        }
+        imMenuToolbarActions::imSwitchDetailAndListView();
+    }
+}
+
 // What the user does while a neighbour beyond the first rows is still to come is kept: a record that the user opened
 // and edits in the detail view meanwhile is not replaced by the neighbour, nor a Select All of the list by its row.
 TEST_F(SelectedRecords, WhatTheUserDoesWhileTheNeighbourIsToComeIsKept)
