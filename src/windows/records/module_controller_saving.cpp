@@ -107,7 +107,8 @@ bool imUI_ToSQL::DoDetailInsert()
 void imUI_ToSQL::showSavedRecord(qint64 id)
 {
     const QString idText = QString::number(id);
-    if (pListBox()->RowCount() == 1)
+    // A list that still fills is not asked for its count, which would take every row still to come first.
+    if (const auto list = pListBox(); !list->isFilling() && list->RowCount() == 1)
         FillListboxForID(idText);
     else
         refreshListRowOf(id);

@@ -1,6 +1,7 @@
 #include "controls/fields/button_fields.h"
 #include "controls/fields/choice_fields.h"
 #include "controls/fields/date_field.h"
+#include "controls/fields/lists/row_tag.h"
 #include "controls/fields/picture/picture_field.h"
 #include "controls/fields/text_fields.h"
 #include "controls/state/edit_state.h"
@@ -11,9 +12,11 @@
 #include "platform/base/guard.h"
 #include "platform/sql/sqlite_database.h"
 #include "platform/ui/graphics/picture.h"
+#include "support/base/event_loop.h"
 #include "support/failing_statement.h"
 #include "support/logged_failures.h"
 #include "support/records_fixture.h"
+#include "support/stepped_feed_clock.h"
 #include "windows/records/module_sql.h"
 
 using testing::AllOf;
@@ -660,4 +663,33 @@ TEST_F(Saving, AFailedStatementIsLoggedWithItsText)
           "[imSQL.FolderDeleteFrom] address, SQL : DELETE FROM im_key_adr WHERE adr_id IN (1) AND key_id = 3"}},
     };
     support::expectLoggedFailures(*this, cases, true);
+}
+
+// A record saved while a long list still fills: its row shows what was stored, and the rows still to come go on coming
+// between events, where the save took them all first and held the window meanwhile.
+TEST_F(Saving, ARecordSavedWhileTheListFillsLeavesTheRestOfTheRowsToCome)
+{
+    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO im_addresses (LastName, Linkbox) SELECT 'N' || i, 'N' || i FROM n");
+    listAll();
+    controller().FillListboxWithSearchResult("%N%");
+    {
+        // A slice takes as many rows however loaded the machine: the first rows come well before the last.
+        const SteppedFeedClock clock(std::chrono::milliseconds(2));
+        ASSERT_TRUE(waitUntil([this] { return list()->arrivedRowCount() > 0; }, 20000));
+    }
+    ASSERT_EQ(list()->SelectedRowIndex(), 0);
+    const QString id = list()->rowTag<imRowTag>(0)->ID;
+    controller().DoListEdit();
+    ASSERT_TRUE(imUI::imState->IsEditMode());
+    put("imTF_adr_LastName", "Edited");
+    imMenuToolbarActions::imEditSave();
+    EXPECT_TRUE(imUI::isBrowsing());
+    EXPECT_TRUE(list()->isFilling());
+    EXPECT_EQ(list()->CellTextAt(0), "Edited");
+    EXPECT_EQ(QString::number(controller().shownID()), id);
+    EXPECT_THAT(rows("SELECT LastName FROM im_addresses WHERE id = " + id), ElementsAre("Edited"));
+    ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
+    EXPECT_EQ(list()->RowCount(), 30'000);
+    EXPECT_EQ(list()->CellTextAt(0), "Edited");
 }
