@@ -273,18 +273,23 @@ class FolderLookup : public JobInParts {
 public:
     static constexpr qsizetype kRowsReadPerPart = 100'000;
 
-    FolderLookup(const imSQL& records, const QString& folderID, const imListbox& list, std::vector<int> rows)
+    FolderLookup(const imSQL& records, const QString& folderID, imListbox& list, std::vector<int> rows)
         : m_records(records), m_folderID(folderID), m_list(weakRefTo(&list)), m_rows(std::move(rows))
     {}
 
-    // Nothing when the user stopped the look-up, or its window closed before it ended. Throws DatabaseException.
+    // Nothing when the user stopped the look-up, its window closed before it ended, or the list was emptied or
+    // closed meanwhile, as it is when a job that has ended lists a folder's records anew: its rows are no longer those
+    // selected. Throws DatabaseException.
     std::optional<FiledRecords> run()
     {
+        const auto emptied = m_list.lock()->imRowsCleared.connect(this, [this] { m_listChanged = true; });
         runInWindow(Main::WindowMain,
                     imStrings::imUntagLookupStatus().replace("{total}", QString::number(std::ssize(m_rows))));
+        if (const auto list = m_list.lock())
+            list->imRowsCleared.disconnect(emptied);
         if (m_failure)
             std::rethrow_exception(m_failure);
-        if (isCancelled() || !m_read || m_next < std::ssize(m_found.selected))
+        if (isCancelled() || m_listChanged || !m_read || m_next < std::ssize(m_found.selected))
             return std::nullopt;
         return std::move(m_found);
     }
@@ -292,12 +297,14 @@ public:
 private:
     bool nextPart() override
     {
+        if (m_listChanged)
+            return false;
         try {
             if (!m_read)
                 readIds();
             else
                 lookUp();
-            return !(m_read && m_next == std::ssize(m_found.selected)) && !isCancelled();
+            return !(m_read && m_next == std::ssize(m_found.selected)) && !isCancelled() && !m_listChanged;
         } catch (...) {
             m_failure = std::current_exception();
             return false;
@@ -307,8 +314,10 @@ private:
     void readIds()
     {
         const auto list = m_list.lock();
-        if (!list)
-            throw DatabaseException("The list has closed.");
+        if (!list || m_listChanged) {
+            m_listChanged = true;
+            return;
+        }
         const qsizetype count = std::min(kRowsReadPerPart, std::ssize(m_rows) - m_rowsRead);
         addRecordIds(*list, std::span(m_rows).subspan(size_t(m_rowsRead), size_t(count)), m_found.selected);
         m_rowsRead += count;
@@ -341,17 +350,18 @@ private:
 
     const imSQL& m_records;
     const QString m_folderID;
-    const WeakRef<const imListbox> m_list;
+    const WeakRef<imListbox> m_list;
     const std::vector<int> m_rows;
     qsizetype m_rowsRead = 0;
     bool m_read = false;
+    bool m_listChanged = false;
     qsizetype m_next = 0;
     FiledRecords m_found;
     std::exception_ptr m_failure;
 };
 
-// Nothing when the user stopped the look-up or it failed.
-std::optional<FiledRecords> filedIn(const imSQL& records, const QString& folderID, const imListbox& list)
+// Nothing when the user stopped the look-up or it failed, which is told.
+std::optional<FiledRecords> filedIn(const imSQL& records, const QString& folderID, imListbox& list)
 {
     try {
         std::vector<int> rows = list.selectedRows();
@@ -364,6 +374,8 @@ std::optional<FiledRecords> filedIn(const imSQL& records, const QString& folderI
         return found;
     } catch (const DatabaseException& error) {
         im::logError("[imUI_ToSQL.DoFolderDeleteFrom] " + error.Message);
+        // Nothing was taken out, and the user would otherwise not know why nothing was asked.
+        im::msgMain(imStrings::imUntagFailed().replace("{message}", error.Message));
         return std::nullopt;
     }
 }

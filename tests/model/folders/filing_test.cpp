@@ -532,6 +532,53 @@ TEST_F(Filing, ARemovalShowsAgainOnlyWhatItHasChanged)
     }
 }
 
+// Where the selected records cannot be looked up in the folder, nothing is asked or taken out, and the user is told
+// why, the selection short or looked up in parts. Where the list is listed anew while they are looked up, as a job that
+// ends does with the folder it listed, its rows are no longer those selected: nothing is asked or taken out.
+TEST_F(Filing, ALookUpThatFailsOrOutlivesTheSelectionTakesNothingOut)
+{
+    const qsizetype perPart = imUI_ToSQL::recordsSoughtInFolderPerPart;
+    const ScopeExit partsBack([perPart] { imUI_ToSQL::recordsSoughtInFolderPerPart = perPart; });
+    const struct {
+        const char* what;
+        qsizetype perPart;
+        bool fails;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"a short look-up fails", 2'000, true, {"Removing the tag did not complete successfully: disk I/O error"}},
+        {"a look-up in parts fails", 1, true, {"Removing the tag did not complete successfully: disk I/O error"}},
+        {"the list is listed anew meanwhile", 1, false, {}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        imUI_ToSQL::recordsSoughtInFolderPerPart = each.perPart;
+        execute("DELETE FROM im_key_adr");
+        execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (3, 2), (3, 3)");
+        list(imModul::address, "1,2,3");
+        // Arnold and Brunner, of whom only Arnold is in Active; Zeller, who is too, is not selected.
+        records()->selectRows({0, 1});
+        imDB::folderViews[imModul::address]->Load_Tree_for_ID("1,2");
+        linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(2));
+        if (each.fails && each.perPart == 1)
+            support::followProgress(*this, false);
+        if (!each.fails) {
+            answerWindow([] {
+                imDB::moduleControllers[imModul::address]->FillListboxForID("3");
+                for (auto window = existingWindow<WindowProgress>(); window && window->Visible();
+                     QCoreApplication::processEvents()) {
+                }
+            });
+        }
+        std::optional<FailingStatement> failure;
+        if (each.fails)
+            failure.emplace(imDB::connection(), FailingStatement::kEvery, "AND adr_id IN");
+        imLink::imTreeViewBox2_UnlinkFolder(*linkedFolderTree(), imModul::address);
+        failure.reset();
+        EXPECT_THAT(messages(), testing::ElementsAreArray(each.said));
+        EXPECT_EQ(filed(), QStringList({"2|1", "2|3", "3|3"}));
+    }
+}
+
 // A short removal from a folder while a long one has yet to commit takes its turn after it, where the window would wait
 // for the other's writes and give up after some seconds.
 TEST_F(Filing, AShortRemovalDuringALongOneTakesItsTurn)
