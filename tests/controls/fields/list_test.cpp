@@ -135,7 +135,8 @@ TEST_F(ListFields, AnExportThatNoProgramOpensSaysSoFromTheEventLoop)
 }
 
 // A list of more than 20,000 rows is saved behind a window that counts the rows, some thousands at a time, so that
-// the program answers meanwhile; its button stops the export, and the file is then left as it was.
+// the program answers meanwhile; its button stops the export, and the file is then left as it was. A file that cannot
+// be written is told of before any row is counted.
 TEST_F(ListFields, ALongListIsExportedBehindAWindowThatCanStopIt)
 {
     desktop::interceptOpening([](const QString&) { return true; });
@@ -154,9 +155,15 @@ TEST_F(ListFields, ALongListIsExportedBehindAWindowThatCanStopIt)
         answerFile(target.NativePath());
         list->imListboxExportTabDelimited();
         ASSERT_FALSE(counts->empty());
-        EXPECT_EQ(counts->back(), cancel ? counts->front() : "Rows saved: 20000 of 25000");
+        EXPECT_EQ(counts->back(), cancel ? counts->front() : "Rows saved: 25000 of 25000");
         EXPECT_EQ(target.readText(), cancel ? "older" : expected);
     }
+    EXPECT_THAT(messages(), IsEmpty());
+
+    answerFile(support::inHome("missing/guests.txt"));
+    list->imListboxExportTabDelimited();
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Failed to save file.")));
+    EXPECT_EQ(target.readText(), expected);
 }
 
 TEST(ColumnSettings, AnUnusableMemberKeepsItsDefaultAndTheOthersAreRead)

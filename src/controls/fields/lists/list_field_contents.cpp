@@ -5,8 +5,10 @@
 #include "core/util/file_helpers.h"
 #include "core/util/messages.h"
 #include "core/util/text_helpers.h"
+#include "platform/base/files/streams.h"
 #include "platform/base/formats/json.h"
 #include "platform/base/text.h"
+#include "platform/base/thread.h"
 #include "platform/ui/dialogs/file_dialogs.h"
 
 QStringList ListField::valuesOf(int row) const
@@ -144,7 +146,7 @@ bool ListField::holdsAllOf(const QString& contents) const
 namespace {
 
 // A longer list is written behind a progress window, some thousands of rows at a time between its events, so that the
-// window paints and takes a Cancel meanwhile; nothing is written unless every row is.
+// window paints and takes a Cancel meanwhile; the file changes only once every row is written.
 constexpr int kRowsExportedAtOnce = 20'000;
 constexpr int kRowsInAPart = 10'000;
 
@@ -158,24 +160,47 @@ void appendRows(const ListField& list, QByteArray& table, int first, int end)
     }
 }
 
+// Each part goes into the file aside as it is made. Closing the file puts it in place once the disk holds it, which
+// takes a while for the tens of megabytes of a long list: that runs on a thread of its own while the window paints, and
+// can no longer be called off.
 class ExportInParts : public JobInParts {
 public:
-    ExportInParts(const ListField& list, QByteArray& table) : m_list(list), m_table(table), m_total(list.RowCount()) {}
+    ExportInParts(const ListField& list, OutputStream& output)
+        : m_list(list), m_output(output), m_total(list.RowCount())
+    {}
 
-    // Whether every row was read.
+    // Whether the file is in place; throws what writing it threw.
     bool run()
     {
         runInWindow(m_list.Window(), imStrings::imListboxExportStatus().replace("{total}", QString::number(m_total)));
-        return m_done == m_total;
+        if (m_thrown)
+            std::rethrow_exception(m_thrown);
+        return m_closed;
     }
+
+    bool cancelIfRunning() override { return m_closing || JobInParts::cancelIfRunning(); }
 
 private:
     bool nextPart() override
     {
-        const int end = std::min(m_done + kRowsInAPart, m_total);
-        appendRows(m_list, m_table, m_done, end);
-        m_done = end;
-        return m_done < m_total;
+        try {
+            if (m_done < m_total) {
+                QByteArray part;
+                const int end = std::min(m_done + kRowsInAPart, m_total);
+                appendRows(m_list, part, m_done, end);
+                m_output.Write(part);
+                m_done = end;
+                return true;
+            }
+            m_closing = true;
+            if (const auto shown = window())
+                shown->PushButton1->SetEnabled(false);
+            runBesideEvents([this] { m_output.Close(); });
+            m_closed = true;
+        } catch (...) {
+            m_thrown = std::current_exception();
+        }
+        return false;
     }
 
     QString cancelPendingText() const override { return imStrings::imListboxExportCancelPending(); }
@@ -189,9 +214,12 @@ private:
     }
 
     const ListField& m_list;
-    QByteArray& m_table;
+    OutputStream& m_output;
     const int m_total;
     int m_done = 0;
+    bool m_closing = false;
+    bool m_closed = false;
+    std::exception_ptr m_thrown;
 };
 
 } // namespace
@@ -216,12 +244,16 @@ void ListField::imListboxExportTabDelimited() const
     for (int column = 0; column < ColumnCount(); ++column)
         headers << HeaderAt(column);
     QByteArray table = headers.join(u'\t').toUtf8() + '\n';
-    if (RowCount() <= kRowsExportedAtOnce)
-        appendRows(*this, table, 0, RowCount());
-    else if (!makeRef<ExportInParts>(*this, table)->run())
-        return;
     try {
-        target.writeAll(table);
+        if (RowCount() <= kRowsExportedAtOnce) {
+            appendRows(*this, table, 0, RowCount());
+            target.writeAll(table);
+        } else {
+            OutputStream output(target);
+            output.Write(table);
+            if (!makeRef<ExportInParts>(*this, output)->run())
+                return;
+        }
     } catch (const IOException& error) {
         im::imMessageBox(arbStrings::Failed_to_save_file() + im::nl2() + error.Message);
         return;
