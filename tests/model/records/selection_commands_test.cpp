@@ -631,7 +631,8 @@ TEST_F(SelectedRecords, ADeletedRecordIsNoCurrentRecordWhileItsNeighbourIsToCome
 
 // The record shown at once after a deletion is the one that will take the neighbour's row, as the rows before the
 // deletion foretell. Where other records have gone meanwhile, as another user may delete them, the row comes to hold
-// another record, which is shown then; and where the list no longer reaches that row, the screen shows no record.
+// another record, which is shown then; where the record above has gone, the screen shows none until then; and where
+// the list no longer reaches that row, the screen shows no record.
 TEST_F(SelectedRecords, ARecordShownAheadOfItsRowGivesWayToWhatTheRowHolds)
 {
     execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
@@ -639,26 +640,31 @@ TEST_F(SelectedRecords, ARecordShownAheadOfItsRowGivesWayToWhatTheRowHolds)
     const auto idAt = [this](int row) { return list()->rowTag<imRowTag>(row)->ID; };
     const auto lastName = [] { return find<imTextField>("imTF_adr_LastName"); };
     const struct {
-        int gone;    // the first rows, deleted by another statement before the deletion
-        int deleted; // from the end of the list for a negative number
-        bool holdsRecord;
-    } cases[] = {{3, 5'000, true}, {10, -1, false}};
-    for (const auto& [gone, deletedRow, holdsRecord] : cases) {
-        SCOPED_TRACE("row " + std::to_string(deletedRow));
+        std::vector<int> gone; // rows deleted by another statement before the deletion
+        int deleted;           // from the end of the list for a negative number
+        bool aboveIsShown;
+    } cases[] = {{{0, 1, 2}, 5'000, true}, {{4'999}, 5'000, false}, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, -1, true}};
+    for (const auto& [gone, deletedRow, aboveIsShown] : cases) {
+        SCOPED_TRACE("row " + std::to_string(deletedRow) + ", " + std::to_string(gone.size()) + " gone");
         controller().FillListboxWithSearchResult("%N%");
         ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
         const int deleted = deletedRow < 0 ? list()->RowCount() + deletedRow : deletedRow;
         const QString above = idAt(deleted - 1);
-        // The record that the row above holds once the first rows and the deleted one have gone.
-        const QString nowAbove = deleted + gone < list()->RowCount() ? idAt(deleted + gone) : QString();
-        for (int row = 0; row < gone; ++row)
+        // The record that the row above holds once the others and the deleted one have gone.
+        QStringList left = lists::allIds(*list());
+        left[deleted].clear();
+        for (const int row : gone) {
             execute("DELETE FROM im_addresses WHERE id = " + idAt(row));
+            left[row].clear();
+        }
+        left.removeAll(QString());
+        const QString nowAbove = left.value(deleted - 1);
 
         deleteTheShown(deleted);
         ASSERT_EQ(list()->arrivedRowCount(), 0);
-        EXPECT_EQ(QString::number(controller().shownID()), above);
+        EXPECT_EQ(controller().shownID(), aboveIsShown ? above.toLongLong() : 0);
         ASSERT_TRUE(waitUntil([this] { return !list()->isFilling(); }, 20000));
-        if (holdsRecord) {
+        if (!nowAbove.isEmpty()) {
             EXPECT_EQ(list()->SelectedRowIndex(), deleted - 1);
             EXPECT_EQ(idAt(deleted - 1), nowAbove);
             EXPECT_EQ(QString::number(controller().shownID()), nowAbove);
