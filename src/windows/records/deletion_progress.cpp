@@ -15,6 +15,7 @@ public:
 
     imSQL::Deletion run()
     {
+        m_totalShown = m_deleting.total();
         runInWindow(Main::WindowMain, withCounts(imStrings::imDeleteProgressStatus()));
         return m_result;
     }
@@ -40,11 +41,16 @@ private:
         return more;
     }
 
-    // The window shows the state as often as a background job's does, not after each of a thousand parts.
+    // The window shows the state as often as a background job's does, not after each of a thousand parts; and at once
+    // where the first part has found rows that name a record twice, with the count of records in its text as well.
     void partDone() override
     {
         const auto now = deletionProgress::now();
-        if (now - m_shown >= kShowEvery) {
+        const bool recounted = m_deleting.total() != m_totalShown;
+        if (const auto window = this->window(); recounted && window && !isCancelled())
+            window->lblText->SetText(withCounts(imStrings::imDeleteProgressStatus()));
+        m_totalShown = m_deleting.total();
+        if (recounted || now - m_shown >= kShowEvery) {
             m_shown = now;
             showState();
         }
@@ -102,6 +108,7 @@ private:
 
     imSQL::Deleting& m_deleting;
     deletionProgress::Clock::time_point m_shown = deletionProgress::now();
+    qint64 m_totalShown = 0;
     imSQL::Deletion m_result;
 };
 

@@ -89,14 +89,15 @@ protected:
         return allButB;
     }
 
-    // Follows the progress window of the next deletion until it closes, and keeps each count that it showed; with
-    // `cancel`, presses Cancel once some records are deleted.
-    void followProgress(std::vector<std::string>& counts, bool cancel = false)
+    // Follows the progress window of the next deletion until it closes, and keeps each count that it showed, and in
+    // `states` each text and count together; with `cancel`, presses Cancel once some records are deleted.
+    void followProgress(std::vector<std::string>& counts, bool cancel = false,
+                        std::vector<std::string>* states = nullptr)
     {
         // Each reading of the clock is 100 ms later, so that the window shows the count after every part.
         static deletionProgress::Clock::time_point ticks;
         deletionProgress::now = [] { return ticks += std::chrono::milliseconds(100); };
-        answerWindow([&counts, cancel] {
+        answerWindow([&counts, cancel, states] {
             bool pressed = false;
             // One turn of the events at a time: each runs a part of the deletion at most.
             for (Ref<WindowProgress> window = progressWindow(); window && window->Visible();
@@ -104,6 +105,9 @@ protected:
                 const std::string shown = window->lblCounter->Text().toStdString();
                 if (counts.empty() || counts.back() != shown)
                     counts.push_back(shown);
+                if (const std::string state = window->lblText->Text().toStdString() + " | " + shown;
+                    states && (states->empty() || states->back() != state))
+                    states->push_back(state);
                 if (cancel && !pressed && window->lblCounter->Text().startsWith("Deleted: ") &&
                     !window->lblCounter->Text().startsWith("Deleted: 0 ")) {
                     window->PushButton1->Press();
@@ -243,12 +247,21 @@ TEST_F(SelectedRecords, RowsThatNameARecordTwiceOrNoneDeleteEachRecordOnce)
     std::ranges::copy(addRowsNaming({"7", "00012004", "x"}), std::back_inserter(selection));
     std::ranges::reverse(selection);
     std::vector<std::string> counts;
-    followProgress(counts);
+    std::vector<std::string> states;
+    followProgress(counts, false, &states);
     EXPECT_EQ(deleteSelected(selection), kMore + 1);
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("Records to be deleted: " + std::to_string(kMore + 5 + 3)),
                                         HasSubstr("linked registrations")));
     EXPECT_THAT(counts, IsSupersetOf(
                             {"Checked for links: 5000 of 12005", "Deleted: 1000 of 12001", "Deleted: 11000 of 12001"}));
+    // Until the first part has put them in order, the ids are counted as the rows give them; from then on the window's
+    // text, as its count, tells the records.
+    const auto inOrder = std::ranges::find_if(
+        states, [](const std::string& state) { return !state.ends_with("Checked for links: 0 of 12007"); });
+    EXPECT_NE(inOrder, states.end());
+    EXPECT_TRUE(std::all_of(inOrder, states.end(), [](const std::string& state) {
+        return state.starts_with("Deleting 12005 records ... | ") || state.starts_with("Saving the deletion of 12001 ");
+    })) << testing::PrintToString(states);
     EXPECT_THAT(column(), ElementsAre("A", "B", "C", "D", "E"));
 
     imDB::imGlobalPrefs->AllowDeleteRecord = true;
