@@ -11,6 +11,8 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 using testing::ElementsAre;
 using testing::Test;
@@ -175,6 +177,37 @@ TEST(Event, SkipsAReceiverThatIsGone)
     whole.reset();
     event();
     EXPECT_EQ(lambdaCalls, 1);
+}
+
+// Each part runs once, those after the first on threads of their own; a failure, of the first part too, is thrown only
+// once every part has returned, since the parts write into what the caller holds.
+TEST(Parts, EachRunsOnceAndAFailureIsThrownOnceAllHaveReturned)
+{
+    constexpr size_t kParts = 6;
+    std::atomic<int> runs[kParts] = {};
+    std::atomic<int> returned = 0;
+    std::atomic<int> elsewhere = 0;
+    const auto caller = std::this_thread::get_id();
+    EXPECT_THROW(runInParts(kParts,
+                            [&](size_t part) {
+                                ++runs[part];
+                                if (std::this_thread::get_id() != caller)
+                                    ++elsewhere;
+                                if (part == 0)
+                                    throw IOException();
+                                std::this_thread::sleep_for(std::chrono::milliseconds(20 * int(part)));
+                                ++returned;
+                                if (part == 3)
+                                    throw NilObjectException();
+                            }),
+                 IOException);
+    EXPECT_EQ(returned, int(kParts) - 1);
+    for (const auto& each : runs)
+        EXPECT_EQ(each, 1);
+    EXPECT_EQ(elsewhere, int(kParts) - 1);
+    EXPECT_EQ(partsFor(99, 100, 4), 1u);
+    EXPECT_GE(partsFor(100, 100, 4), 1u);
+    EXPECT_LE(partsFor(100, 100, 4), 4u);
 }
 
 class Later : public Test {

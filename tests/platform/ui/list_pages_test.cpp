@@ -491,6 +491,12 @@ TEST_F(LongList, EndWhileTheRowsComeGoesToTheLastRowOnceItHasCome)
         {"Shift+Ctrl+End", shift | control, {}, {4999, "1", "4999"}, Selection{4998, "1", "4998"}},
         {"a click", {}, [&] { lists::clickCell(list, 2); }, {1, "2", "2"}, {}},
         {"a scroll elsewhere", shift, [&] { wheel(list, -3); }, {1, "1", "1"}, {}},
+        // At the last rows that have come the wheel cannot move the view, and the view goes on following them.
+        {"a wheel turned on at the end",
+         shift,
+         [&] { wheel(list, 3); },
+         {4999, "1", "4999"},
+         Selection{4998, "1", "4998"}},
         {"another key", shift, [&] { press(Qt::Key_Down); }, {1, "2", "2"}, {}},
         // Neither changes the selection, and what follows them (an edit, a drag, the menu's command, the key's own
         // action in the window) is for the row that was selected.
