@@ -6,6 +6,7 @@
 #include "core/log/log.h"
 #include "core/util/logging.h"
 #include "model/links/link_list_sql.h"
+#include "model/links/linked_data/linked_records_query.h"
 #include "platform/sql/sqlite_database.h"
 #include "support/failing_statement.h"
 #include "support/linking_fixture.h"
@@ -309,4 +310,24 @@ TEST_F(LinkRecords, TheFocusPassesOverFieldsThatCannotTakeIt)
     EXPECT_TRUE(notes->HasFocus());
     registrations().SetNextFocus(notes->FldProperties->TabIndex);
     EXPECT_TRUE(notes->HasFocus());
+}
+
+// A record is named once however many links it has, and within one module whichever way round its link is stored.
+TEST_F(LinkRecords, TheRecordsThatHaveLinksAreEachNamedOnce)
+{
+    addRecords(imModul::address, {"Arnold", "Brunner"});
+    addRecords(imModul::event, {"Yoga", "Tango", "Salsa", "Samba"});
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (1, 1), (2, 1), (1, 1)");
+    execute("INSERT INTO im_link_evt_evt (id_evt_from, id_evt_to) VALUES (4, 2), (4, 2)");
+    const struct {
+        imModul other;
+        QStringList linked;
+    } cases[] = {{imModul::address, {"1"}}, {imModul::event, {"2", "4"}}};
+    for (const auto& [other, linked] : cases) {
+        const LinkedRecordsQuery query(linkKind(imModul::event, other), imModul::event, "1,2,3,4");
+        QStringList named = rows(query.linkedGiven());
+        named.sort();
+        EXPECT_EQ(named, linked) << moduleInfo(other).word.toStdString();
+    }
+    EXPECT_EQ(imLink::imRecordsWithLinks(imModul::event, {"1", "2", "3", "4"}), (QSet<qint64>{1, 2, 4}));
 }

@@ -138,15 +138,21 @@ QString LinkedRecordsQuery::anyLink() const
     return statement;
 }
 
+// Each given record is asked whether it has a link, which one look into the link table's index answers: an event with
+// half a million registrations is one row, where reading its links would read them all.
 QString LinkedRecordsQuery::linkedGiven() const
 {
-    QString statement;
+    const QString& given = m_givenAlias;
+    QString statement = "SELECT " + given + ".id FROM " + imDB::prefix() + m_given.table + " " + given + " WHERE ";
+    recordIds::appendSqlCondition(statement, given + ".id", m_ids);
+    statement += u" AND (";
     for (const Direction& direction : m_directions) {
-        if (!statement.isEmpty())
-            statement += u" UNION ";
-        statement += "SELECT " + direction.givenColumn + " FROM " + imDB::prefix() + m_kind.table + " WHERE ";
-        recordIds::appendSqlCondition(statement, direction.givenColumn, m_ids);
+        if (&direction != &m_directions.front())
+            statement += u" OR ";
+        statement += "EXISTS (SELECT 1 FROM " + imDB::prefix() + m_kind.table + " lnk WHERE lnk." +
+                     direction.givenColumn + " = " + given + ".id)";
     }
+    statement += u')';
     return statement;
 }
 

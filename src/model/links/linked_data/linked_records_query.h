@@ -39,7 +39,7 @@ public:
 
     // At most one row.
     QString anyLink() const;
-    // The given records that have a link of this kind, each once.
+    // The given records that have a link of this kind, each once; those that are not in their table are left out.
     QString linkedGiven() const;
     // Within one module: the number, "numrec", of the links of the given records, each link once whichever way round
     // it is stored.
