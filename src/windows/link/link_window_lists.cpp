@@ -30,10 +30,12 @@ void paintModuleIcon(const imListbox& list, Graphics& g, int row)
         imUI::drawRowIcon(g, pictures::moduleIcon(info->module, kIconSize), list.RowSelectedAt(row));
 }
 
-// Without waiting for the hits of a search that are still to come.
+// Without waiting for the hits of a search that are still to come. A list that fills is not empty: its rows, as they
+// come, would close a search offered meanwhile and take away what was typed there.
 bool isEmpty(const imLinkList& list)
 {
-    return !list.imGetVisibleListbox()->hasRows();
+    const auto listbox = list.imGetVisibleListbox();
+    return !listbox->hasRows() && !listbox->isFilling();
 }
 
 void showSearchField(imLinkList& list)

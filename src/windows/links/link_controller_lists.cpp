@@ -405,6 +405,9 @@ int imUI_Link_ToSQL::FillListB(const QString& ids, imModul side) const
         const QString word = query.listedModule().word;
         if (mayBeLong(query)) {
             addRecordsInPages(*list, imDB::connection().SelectInBackground(statement), word, statement);
+            // The search that the window offered over the empty list closes now, as it does for rows read at once,
+            // not seconds later as the first rows come from the reader's sort.
+            Main::WindowLink->imLinkSearchCancel();
             return list->arrivedRowCount();
         }
         RowFeed records(RowPages::ofRows(imDB::imDatabase->SelectChecked(statement)));

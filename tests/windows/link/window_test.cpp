@@ -232,14 +232,21 @@ TEST_F(LinkWindowTest, ListCommandsChangeOnlyTheLists)
     EXPECT_THAT(registrations(), ElementsAre("101|201|pays later"));
 }
 
+void registerManyFor201()
+{
+    LinkWindowTest::execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) "
+        "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT 1000 + i, 'Many' || i, 'Many ' || i FROM n");
+    LinkWindowTest::execute(
+        "INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 201 FROM im_addresses WHERE id > 1000");
+}
+
 // The registrations of an event with more than two thousand come into list B between events, each once and ticked, in
 // the order of their texts; the list tells of its rows once, so that the window draws its buttons once.
 TEST_F(LinkWindowTest, ManyRegistrationsComeIntoListBBetweenEvents)
 {
     const SteppedFeedClock clock(std::chrono::milliseconds(1));
-    execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) "
-            "INSERT INTO im_addresses (id, LastName, Linkbox) SELECT 1000 + i, 'Many' || i, 'Many ' || i FROM n");
-    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) SELECT id, 201 FROM im_addresses WHERE id > 1000");
+    registerManyFor201();
     open(imModul::event);
     lists::clickCell(listA(), 0, kText);
     ASSERT_EQ(listA()->CellTextAt(0, kText), "Pottery");
@@ -259,6 +266,27 @@ TEST_F(LinkWindowTest, ManyRegistrationsComeIntoListBBetweenEvents)
         listed << QString::fromStdString(name);
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(tickedRows().size(), size_t(2101));
+}
+
+// A list B whose rows are still to come offers no search when it takes the focus, as a list that has rows does: the
+// rows, as they come, would close the search and take away what was typed there. Once it is empty, it offers it again.
+TEST_F(LinkWindowTest, AListBStillToFillOffersNoSearch)
+{
+    open();
+    clickTab(imModul::address);
+    const auto search = window().imLinkListB->searchfield;
+    press(Qt::Key_Escape);
+    ASSERT_FALSE(search->Visible());
+    listB()->AddRowsInPages([](bool all) { return !all; });
+    ASSERT_TRUE(listB()->isFilling());
+    listA()->SetFocus();
+    listB()->SetFocus();
+    EXPECT_FALSE(search->Visible());
+
+    listB()->DeleteAllRows();
+    listA()->SetFocus();
+    listB()->SetFocus();
+    EXPECT_TRUE(search->Visible());
 }
 
 // Only from superuser upwards may one edit the script of list B.
