@@ -204,9 +204,12 @@ void lookAt(const std::shared_ptr<RegistrationChecks>& checks)
         return;
     }
     latestChecks().reset();
-    if (!Main::WindowMain || imDB::imDatabase != checks->session || dataBox().imGetActiveModul() != checks->main)
+    if (!Main::WindowMain || imDB::imDatabase != checks->session)
         return;
-    if (showRegistrations(checks->hasRecords, checks->maySwitch))
+    // A change of module that asked nothing anew, as one while the screens are laid out, leaves the tabs telling of
+    // the records asked about, as answers that came at once would have; nothing is listed for them in another module.
+    const bool sameModule = dataBox().imGetActiveModul() == checks->main;
+    if (showRegistrations(checks->hasRecords, checks->maySwitch && sameModule))
         imLinkedDataboxFillList(checks->main, linkedDataBox().imGetActiveModul(), checks->ids);
 }
 

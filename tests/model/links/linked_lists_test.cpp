@@ -1,5 +1,6 @@
 #include "controls/containers/tab_bar.h"
 #include "controls/fields/lists/row_tag.h"
+#include "controls/state/edit_state.h"
 #include "core/app/app.h"
 #include "core/app/ui_constants.h"
 #include "core/log/log.h"
@@ -18,6 +19,7 @@
 #include "windows/link/link_window.h"
 #include "windows/links/link.h"
 #include "windows/links/link_controller.h"
+#include "windows/main/commands/actions.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -686,6 +688,31 @@ TEST_F(LinkedLists, ALongSelectionsFoldersAndLinksWithinItsModuleAreReadAwayFrom
     list->selectRows({zeller});
     EXPECT_FALSE(waitUntil([&] { return folders() != std::vector<std::string>{"ZELLER"}; }, 1000));
     EXPECT_EQ(marks.at(*box.tabOf(imModul::event)), imTabBar::Mark::green);
+}
+
+// A change of module that asks nothing anew, as one made while the screens are laid out, leaves the tabs telling what
+// the records asked about are linked to once the answers come, as they would have had the answers come at once; the
+// linked-data box neither switches nor lists anything for them.
+TEST_F(LinkedLists, TheTabsAreMarkedOnceALongSelectionsAnswersComeAfterAChangeOfModuleMeanwhile)
+{
+    execute("INSERT INTO im_link_adr_evt (id_adr, id_evt) VALUES (10002, 1)");
+    const std::vector<int> even = listManyAndTakeTheEven();
+    imLinkedDataBox& box = *Main::WindowMain->imLinkedDataBox1;
+    const auto& marks = box.imTabBar1->imTabsMarked;
+    box.imSetActiveModul(imModul::address);
+
+    records()->selectRows(even);
+    ASSERT_THAT(marks, IsEmpty());
+    imUI::imState->SetIsLayoutMode(true);
+    const ScopeExit leaveLayout([] { imUI::imState->SetIsLayoutMode(false); });
+    Main::WindowMain->imAction->imViewModul(imModul::event);
+    ASSERT_EQ(Main::WindowMain->imDataBox1->imGetActiveModul(), imModul::event);
+    ASSERT_TRUE(waitUntil([&] { return !marks.empty(); }));
+    settle();
+    EXPECT_EQ(marks.at(*box.tabOf(imModul::event)), imTabBar::Mark::green);
+    EXPECT_EQ(marks.at(*box.tabOf(imModul::address)), imTabBar::Mark::grey);
+    EXPECT_EQ(box.imGetActiveModul(), imModul::address);
+    EXPECT_EQ(linked(imModul::event)->RowCount(), 0);
 }
 
 // A Ctrl+click that takes one row out of a Select All while a long list still fills waits for none of the rows to come:
