@@ -283,8 +283,7 @@ public:
     std::optional<FiledRecords> run()
     {
         const auto emptied = m_list.lock()->imRowsCleared.connect(this, [this] { m_listChanged = true; });
-        runInWindow(Main::WindowMain,
-                    imStrings::imUntagLookupStatus().replace("{total}", QString::number(std::ssize(m_rows))));
+        runInWindow(Main::WindowMain, statusOf(std::ssize(m_rows)));
         if (const auto list = m_list.lock())
             list->imRowsCleared.disconnect(emptied);
         if (m_failure)
@@ -325,6 +324,14 @@ private:
             return;
         recordIds::ascendingOnce(m_found.selected);
         m_read = true;
+        // Rows that name a record twice, as rows added by a script may, are counted once from here on.
+        if (const auto window = this->window(); window && std::ssize(m_found.selected) != std::ssize(m_rows))
+            window->lblText->SetText(statusOf(std::ssize(m_found.selected)));
+    }
+
+    static QString statusOf(qsizetype records)
+    {
+        return imStrings::imUntagLookupStatus().replace("{total}", QString::number(records));
     }
 
     void lookUp()

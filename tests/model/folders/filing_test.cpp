@@ -579,6 +579,38 @@ TEST_F(Filing, ALookUpThatFailsOrOutlivesTheSelectionTakesNothingOut)
     }
 }
 
+// Rows that name a record twice, as rows added by a script may, are looked up and asked about once: the window's text,
+// as its count, tells the records once their ids are read.
+TEST_F(Filing, RowsThatNameARecordTwiceAreLookedUpOnce)
+{
+    const qsizetype perPart = std::exchange(imUI_ToSQL::recordsSoughtInFolderPerPart, 2);
+    const ScopeExit partsBack([perPart] { imUI_ToSQL::recordsSoughtInFolderPerPart = perPart; });
+    execute("INSERT INTO im_key_adr (adr_id, key_id) VALUES (1, 2), (3, 2), (3, 3)");
+    for (const char* id : {"1", "3"}) {
+        records()->AddRow({"Added"});
+        records()->SetRowTagAt(records()->LastAddedRowIndex(), makeRef<imRowTag>(imRowTag{.ID = id}));
+    }
+    records()->SelectAll();
+    imDB::folderViews[imModul::address]->Load_Tree_for_ID("1,2,3");
+    linkedFolderTree()->selectShown(linkedFolderTree()->findFolder(2));
+    std::vector<std::string> states;
+    answerWindow([&states] {
+        for (auto window = existingWindow<WindowProgress>(); window && window->Visible();
+             QCoreApplication::processEvents()) {
+            const std::string state = (window->lblText->Text() + " | " + window->lblCounter->Text()).toStdString();
+            if (states.empty() || states.back() != state)
+                states.push_back(state);
+        }
+    });
+    answer("Cancel");
+    imLink::imTreeViewBox2_UnlinkFolder(*linkedFolderTree(), imModul::address);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Number of records to be untagged: 2")));
+    EXPECT_THAT(states, ElementsAre("Looking for the 5 selected records in the tag ... | Looked for: 0 of 5",
+                                    "Looking for the 3 selected records in the tag ... | Looked for: 0 of 3",
+                                    "Looking for the 3 selected records in the tag ... | Looked for: 2 of 3"));
+    EXPECT_EQ(filed(), QStringList({"2|1", "2|3", "3|3"}));
+}
+
 // A short removal from a folder while a long one has yet to commit takes its turn after it, where the window would wait
 // for the other's writes and give up after some seconds.
 TEST_F(Filing, AShortRemovalDuringALongOneTakesItsTurn)
